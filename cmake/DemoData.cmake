@@ -1,0 +1,30 @@
+# Assembles ${CMAKE_BINARY_DIR}/demo: the shipped data/ folder plus files the
+# format tools author. The game runs with this folder as its working folder.
+set(DEMO_DIR ${CMAKE_BINARY_DIR}/demo)
+set(DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
+
+file(GLOB_RECURSE SHIPPED_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
+
+# The sound archives are opened at start-up of the sound system; they start
+# out empty until sounds are authored.
+set(DEMO_ARCHIVES
+  data/interface/dialogs/dialogs.pak
+  data/sounds/fxs.pak
+  data/sounds/expressions.pak
+  data/music/music.pak
+)
+set(DEMO_COMMANDS)
+foreach(archive ${DEMO_ARCHIVES})
+  list(APPEND DEMO_COMMANDS COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/${archive})
+endforeach()
+
+add_custom_command(
+  OUTPUT ${DEMO_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/data ${DEMO_DIR}
+  ${DEMO_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_STAMP}
+  DEPENDS qlkarc ${SHIPPED_DATA} ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Assembling the demo data folder"
+  VERBATIM)
+add_custom_target(demo_data ALL DEPENDS ${DEMO_STAMP})

@@ -1,0 +1,7 @@
+#include "HDU.h"
+
+HDU Hdu;
+
+void HDU::HercPrintf(const char*, ...) {}
+void HDU::Clearscreen() {}
+void HDU::LogPosition(const char*, int) {}

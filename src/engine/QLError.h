@@ -1,0 +1,18 @@
+// Error reports and the debug entry points. Every one of them returns to
+// its caller, which goes on after the call whatever the report says.
+#pragma once
+
+#include <string>
+
+// Reports an error. Logs "file(line): message" so a user can see why
+// something failed, then returns; the fatal flag stops nothing.
+void QLError(bool fatal, const char* sourceFile, int line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+
+void LogLine(const char* text);
+void here(const char* file, int line);
+void DefinedAssertExpression(const char* file, int line, int value);
+void DefinedAssertLimit(const char* file, int line, int value, int low, int high);
+void SetTerminationCallback(void (*callback)(const char*, int, const char*));
+int ReadDebugConfiguration(const char* path);
+std::string GetAppPath();

@@ -1,0 +1,388 @@
+#include "QLFile.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "QLError.h"
+
+std::vector<std::string> QLFile::mvectorAlternatePath;
+std::map<std::string, QLFileArchiveEntry> QLFile::mapVirtualFile;
+std::map<std::string, QLArchiveEntry> QLFile::mapArchive;
+
+namespace {
+
+const char* const kSource = "engine/QLFile";
+
+// Streams still reading entries of an archive keep its shared handle alive
+// after the archive is closed; the last user closes it.
+std::map<RFILE_handle_t*, int> gArchiveHandleUsers;
+
+void UseArchiveHandle(RFILE_handle_t* handle) { ++gArchiveHandleUsers[handle]; }
+
+void ReleaseArchiveHandle(RFILE_handle_t* handle) {
+    auto it = gArchiveHandleUsers.find(handle);
+    if (it == gArchiveHandleUsers.end()) return;
+    if (--it->second == 0) {
+        gArchiveHandleUsers.erase(it);
+        RFILE_close(handle);
+    }
+}
+
+uint32_t ReadU32(const unsigned char* bytes) {
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+int RefuseArchive(RFILE_handle_t* handle, const std::string& name, int code, const char* problem) {
+    QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": %s", name.c_str(), problem);
+    RFILE_close(handle);
+    return code;
+}
+
+}  // namespace
+
+QLFile::QLFile()
+    : mpFile(nullptr),
+      mbRead(false),
+      mulSize(0),
+      mulPosition(0),
+      mlVersion(0),
+      mlLastError(kNoError),
+      mbVirtualFile(false),
+      mulVirtualOffset(0),
+      mbExternalHandle(false) {}
+
+QLFile::QLFile(const std::string& name, int mode) : QLFile() { Open(name, mode); }
+
+QLFile::QLFile(RFILE_handle_t* handle, bool read) : QLFile() {
+    mpFile = handle;
+    mbRead = read;
+    mbExternalHandle = true;
+    mulPosition = static_cast<uint32_t>(RFILE_tell(handle));
+    mulSize = static_cast<uint32_t>(RFILE_size(handle));
+}
+
+QLFile::~QLFile() {
+    if (mbVirtualFile)
+        LeaveArchiveEntry();
+    else if (mpFile != nullptr && !mbExternalHandle)
+        RFILE_close(mpFile);
+}
+
+void QLFile::LeaveArchiveEntry() {
+    ReleaseArchiveHandle(mpFile);
+    mpFile = nullptr;
+    mbVirtualFile = false;
+    mulVirtualOffset = 0;
+}
+
+int QLFile::Open(const std::string& name, int mode) {
+    if (mode != kRead && mode != kWrite && mode != kWriteNew && mode != kAppend) {
+        QLError(false, kSource, __LINE__, "Unable to open \"%s\": unknown open mode %d", name.c_str(), mode);
+        mlLastError = kNotFound;
+        return kNotFound;
+    }
+    // A stream opened again lets go of what it held.
+    if (mbVirtualFile)
+        LeaveArchiveEntry();
+    else if (mpFile != nullptr && !mbExternalHandle)
+        RFILE_close(mpFile);
+    mpFile = nullptr;
+    mbExternalHandle = false;
+
+    if (mode == kRead) {
+        RFILE_handle_t* handle = TryAlternatePath(name, "rb");
+        if (handle != nullptr) {
+            mpFile = handle;
+            mulSize = static_cast<uint32_t>(RFILE_size(handle));
+        } else {
+            auto it = mapVirtualFile.find(name);
+            if (it == mapVirtualFile.end()) {
+                mlLastError = kNotFound;
+                return kNotFound;
+            }
+            mpFile = it->second.mpHandle;
+            UseArchiveHandle(mpFile);
+            mulVirtualOffset = it->second.mulOffset;
+            mulSize = it->second.mulSize;
+            mbVirtualFile = true;
+        }
+        mbRead = true;
+    } else {
+        RFILE_handle_t* handle = RFILE_open_from_file(name.c_str(), mode == kAppend ? "ab" : "wb");
+        if (handle == nullptr) {
+            mlLastError = kNotFound;
+            return kNotFound;
+        }
+        mpFile = handle;
+        mbRead = false;
+        mulSize = static_cast<uint32_t>(RFILE_size(handle));
+    }
+    mulPosition = 0;
+    mlLastError = kNoError;
+    return kNoError;
+}
+
+int QLFile::Close() {
+    if (mbVirtualFile) return 1;
+    int result = RFILE_close(mpFile);
+    mpFile = nullptr;
+    return result;
+}
+
+// Entries of one archive share its handle: move it to this stream's place.
+int QLFile::SeekEntry() {
+    uint32_t target = mulVirtualOffset + mulPosition;
+    if (static_cast<uint32_t>(RFILE_tell(mpFile)) != target &&
+        RFILE_seek(mpFile, static_cast<int32_t>(target), 0) != 0)
+        return kSeekError;
+    return kNoError;
+}
+
+int QLFile::Serialize(void* buffer, int count) {
+    if (mpFile == nullptr) return mlLastError = kNotOpened;
+    int failure = mbRead ? kReadError : kWriteError;
+    if (count < 0) return mlLastError = failure;
+    if (mbVirtualFile) {
+        // A read never runs past the end of its entry into the next one.
+        if (mbRead && (mulPosition > mulSize || static_cast<uint32_t>(count) > mulSize - mulPosition))
+            return mlLastError = kReadError;
+        if (SeekEntry() != kNoError) return mlLastError = failure;
+    }
+    if (count == 0) return mlLastError = kNoError;
+    int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
+    if (done != count) return mlLastError = failure;
+    mulPosition += static_cast<uint32_t>(count);
+    return mlLastError = kNoError;
+}
+
+int QLFile::Serialize2(void* buffer, int count, bool) {
+    if (mpFile == nullptr) {
+        mlLastError = kNotOpened;
+        return 0;
+    }
+    if (count <= 0) {
+        mlLastError = kNoError;
+        return 0;
+    }
+    if (mbVirtualFile) {
+        uint32_t left = mulPosition < mulSize ? mulSize - mulPosition : 0;
+        if (static_cast<uint32_t>(count) > left) count = static_cast<int>(left);
+        if (count == 0 || SeekEntry() != kNoError) {
+            mlLastError = kNoError;
+            return 0;
+        }
+    }
+    int done = mbRead ? RFILE_read(buffer, 1, count, mpFile) : RFILE_write(buffer, 1, count, mpFile);
+    if (done < 0) done = 0;
+    mulPosition += static_cast<uint32_t>(done);
+    mlLastError = kNoError;
+    return done;
+}
+
+int QLFile::Skip(int offset, unsigned int origin) {
+    if (mpFile == nullptr) return mlLastError = kNotOpened;
+    int64_t target = offset;
+    int platformOrigin = static_cast<int>(origin);
+    if (mbVirtualFile) {
+        switch (origin) {
+            case 0: target = int64_t{mulVirtualOffset} + offset; break;
+            case 1: target = int64_t{mulVirtualOffset} + mulPosition + offset; break;
+            case 2: target = int64_t{mulVirtualOffset} + mulSize - offset; break;
+            default: break;
+        }
+        if (origin <= 2) platformOrigin = 0;
+        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+    }
+    if (origin > 2 || RFILE_seek(mpFile, static_cast<int32_t>(target), platformOrigin) != 0)
+        return mlLastError = kSeekError;
+    if (mbVirtualFile)
+        mulPosition = static_cast<uint32_t>(target - mulVirtualOffset);
+    else
+        mulPosition = static_cast<uint32_t>(RFILE_tell(mpFile));
+    return mlLastError = kNoError;
+}
+
+int QLFile::Tell() {
+    if (mbVirtualFile) return static_cast<int>(mulPosition);
+    return RFILE_tell(mpFile);
+}
+
+int QLFile::ReadLine(std::string& line) {
+    line.clear();
+    while (mulPosition < mulSize) {
+        char c;
+        if (Serialize(&c, 1) != kNoError) break;
+        line.push_back(c);
+        if (c == '\n') break;
+    }
+    return 1;
+}
+
+bool QLFile::IsUnicode() {
+    unsigned char mark[2];
+    if (Serialize(mark, 2) != kNoError) return false;
+    return mark[0] == 0xFF && mark[1] == 0xFE;
+}
+
+int QLFile::VirtualOpen(const std::string& name) {
+    auto it = mapVirtualFile.find(name);
+    if (it == mapVirtualFile.end()) {
+        mlLastError = kNotFound;
+        return kNotFound;
+    }
+    if (mbVirtualFile)
+        LeaveArchiveEntry();
+    else if (mpFile != nullptr && !mbExternalHandle)
+        RFILE_close(mpFile);
+    mpFile = it->second.mpHandle;
+    UseArchiveHandle(mpFile);
+    mulVirtualOffset = it->second.mulOffset;
+    mulSize = it->second.mulSize;
+    mbVirtualFile = true;
+    mbExternalHandle = false;
+    mulPosition = 0;
+    mlLastError = kNoError;
+    return kNoError;
+}
+
+std::string& QLFile::TranslateLastError() {
+    switch (mlLastError) {
+        case kNoError: mstrLastError = "No error reported"; break;
+        case kNotFound: mstrLastError = "file not found"; break;
+        case kNotAnArchive: mstrLastError = "the file is not an archive file"; break;
+        case kIncoherentArchive: mstrLastError = "incoherent archive structure"; break;
+        case kNotOpened: mstrLastError = "no file actually opened"; break;
+        case kReadError: mstrLastError = "read error"; break;
+        case kWriteError: mstrLastError = "write error"; break;
+        case kSeekError: mstrLastError = "seek error"; break;
+        case kNoMemory: mstrLastError = "not enough memory to perform the operation"; break;
+        default: mstrLastError = "unknown error"; break;
+    }
+    return mstrLastError;
+}
+
+bool QLFile::Exists(const std::string& name) {
+    RFILE_handle_t* handle = TryAlternatePath(name, "rb");
+    if (handle == nullptr) return false;
+    RFILE_close(handle);
+    return true;
+}
+
+bool QLFile::Delete(const std::string& name) { return RFILE_delete(name.c_str()); }
+
+int QLFile::AddAlternatePath(const std::string& prefix) {
+    for (const std::string& listed : mvectorAlternatePath)
+        if (listed == prefix) return kPathListed;
+    mvectorAlternatePath.push_back(prefix);
+    return kNoError;
+}
+
+int QLFile::RemoveAlternatePath(const std::string& prefix) {
+    for (auto it = mvectorAlternatePath.begin(); it != mvectorAlternatePath.end(); ++it) {
+        if (*it == prefix) {
+            mvectorAlternatePath.erase(it);
+            return kNoError;
+        }
+    }
+    return kPathNotListed;
+}
+
+RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mode) {
+    for (const std::string& prefix : mvectorAlternatePath) {
+        RFILE_handle_t* handle = RFILE_open_from_file((prefix + name).c_str(), mode);
+        if (handle != nullptr) return handle;
+    }
+    return nullptr;
+}
+
+int QLFile::GetValidPath(std::string& name) {
+    for (const std::string& prefix : mvectorAlternatePath) {
+        std::string candidate = prefix + name;
+        RFILE_handle_t* handle = RFILE_open_from_file(candidate.c_str(), "rb");
+        if (handle != nullptr) {
+            RFILE_close(handle);
+            name = candidate;
+            return kNoError;
+        }
+    }
+    return kNotFound;
+}
+
+int QLFile::OpenArchive(const std::string& archiveName) {
+    RFILE_handle_t* handle = RFILE_open_from_file(archiveName.c_str(), "rb");
+    if (handle == nullptr) {
+        QLError(false, kSource, __LINE__, "Unable to open archive \"%s\": file not found", archiveName.c_str());
+        return kNotFound;
+    }
+    const uint32_t fileSize = static_cast<uint32_t>(RFILE_size(handle));
+
+    unsigned char header[kArchiveHeaderSize];
+    if (RFILE_read(header, kArchiveHeaderSize, 1, handle) != 1)
+        return RefuseArchive(handle, archiveName, kNotAnArchive, "shorter than its 16-byte header");
+    if (std::memcmp(header, "QLKARC", 7) != 0)
+        return RefuseArchive(handle, archiveName, kNotAnArchive, "no \"QLKARC\" magic");
+    const uint32_t count = ReadU32(header + 12);
+    if (count > (fileSize - kArchiveHeaderSize) / QLArchiveDirectoryRecord::kDiskSize)
+        return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
+
+    std::vector<QLArchiveDirectoryRecord> directory(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        unsigned char bytes[QLArchiveDirectoryRecord::kDiskSize];
+        if (RFILE_read(bytes, sizeof bytes, 1, handle) != 1)
+            return RefuseArchive(handle, archiveName, kIncoherentArchive, "directory shorter than its entry count");
+        QLArchiveDirectoryRecord& record = directory[i];
+        std::memcpy(record.mszName, bytes, QLArchiveDirectoryRecord::kNameSize);
+        record.mulOffset = ReadU32(bytes + 80);
+        record.mulSize = ReadU32(bytes + 84);
+        if (std::memchr(record.mszName, '\0', QLArchiveDirectoryRecord::kNameSize) == nullptr)
+            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry name lacks its terminator");
+        if (uint64_t{record.mulOffset} + record.mulSize > fileSize)
+            return RefuseArchive(handle, archiveName, kIncoherentArchive, "an entry lies beyond the end of the file");
+    }
+
+    if (mapArchive.count(archiveName) != 0) {
+        // Already open under this name: the registered copy stays.
+        RFILE_close(handle);
+        return kNoError;
+    }
+    for (const QLArchiveDirectoryRecord& record : directory)
+        mapVirtualFile.emplace(record.mszName, QLFileArchiveEntry{archiveName, handle, record.mulOffset, record.mulSize});
+    mapArchive.emplace(archiveName, QLArchiveEntry{handle, count, std::move(directory)});
+    UseArchiveHandle(handle);
+    return kNoError;
+}
+
+int QLFile::CloseArchive(const std::string& archiveName) {
+    auto it = mapArchive.find(archiveName);
+    if (it == mapArchive.end()) return kNotFound;
+    for (const QLArchiveDirectoryRecord& record : it->second.mvectorDirectory) {
+        auto entry = mapVirtualFile.find(record.mszName);
+        if (entry != mapVirtualFile.end())
+            mapVirtualFile.erase(entry);
+        else
+            QLError(false, kSource, __LINE__, "Warning, unable to find a file entry while closing an archive");
+    }
+    RFILE_handle_t* handle = it->second.mpHandle;
+    mapArchive.erase(it);
+    ReleaseArchiveHandle(handle);
+    return kNoError;
+}
+
+int QLFile::CloseAllArchives() {
+    while (!mapArchive.empty()) {
+        int result = CloseArchive(mapArchive.begin()->first);
+        if (result != kNoError) return result;
+    }
+    return kNoError;
+}
+
+uint16_t QLFile::GetNumberOfArchiveEntries() { return static_cast<uint16_t>(mapVirtualFile.size()); }
+
+bool QLFile::GetArchiveEntry(uint16_t index, std::string& name, QLFileArchiveEntry& entry) {
+    if (index >= mapVirtualFile.size()) return false;
+    auto it = std::next(mapVirtualFile.begin(), index);
+    name = it->first;
+    entry = it->second;
+    return true;
+}

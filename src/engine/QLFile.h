@@ -1,0 +1,110 @@
+// The engine's file stream over the platform file layer. One Serialize
+// call reads or writes by the stream's mode, so each persistent class has a
+// single routine for loading and saving. Read opens try the registered
+// search prefixes in order, then the entries of the open "QLKARC" archives.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "RFILE.h"
+
+// A registered archive entry: where its bytes lie in which archive.
+struct QLFileArchiveEntry {
+    std::string mstrArchive;
+    RFILE_handle_t* mpHandle = nullptr;
+    uint32_t mulOffset = 0;
+    uint32_t mulSize = 0;
+};
+
+// One directory record of an archive file as it lies on disk.
+struct QLArchiveDirectoryRecord {
+    static constexpr int kNameSize = 80;
+    static constexpr int kDiskSize = 88;
+    char mszName[kNameSize];
+    uint32_t mulOffset;
+    uint32_t mulSize;
+};
+
+// An open archive: its shared handle and its directory.
+struct QLArchiveEntry {
+    RFILE_handle_t* mpHandle = nullptr;
+    uint32_t mulCount = 0;
+    std::vector<QLArchiveDirectoryRecord> mvectorDirectory;
+};
+
+class QLFile {
+public:
+    // Open modes.
+    static constexpr int kRead = 1;
+    static constexpr int kWrite = 2;
+    static constexpr int kAppend = 4;
+    static constexpr int kWriteNew = 8;
+
+    // Error codes, also the results of the class-wide operations.
+    static constexpr int kNoError = 0;
+    static constexpr int kNotFound = -1;
+    static constexpr int kNotAnArchive = -2;
+    static constexpr int kIncoherentArchive = -3;
+    static constexpr int kNotOpened = -4;
+    static constexpr int kReadError = -5;
+    static constexpr int kWriteError = -6;
+    static constexpr int kSeekError = -7;
+    static constexpr int kNoMemory = -8;
+    static constexpr int kPathListed = -10;
+    static constexpr int kPathNotListed = -11;
+
+    // Bytes of the archive header before the directory.
+    static constexpr uint32_t kArchiveHeaderSize = 16;
+
+    QLFile();
+    QLFile(const std::string& name, int mode);
+    QLFile(RFILE_handle_t* handle, bool read);
+    ~QLFile();
+    QLFile(const QLFile&) = delete;
+    QLFile& operator=(const QLFile&) = delete;
+
+    int Open(const std::string& name, int mode);
+    int Close();
+    int Serialize(void* buffer, int count);
+    int Serialize2(void* buffer, int count, bool write);
+    int Skip(int offset, unsigned int origin);
+    int Tell();
+    int ReadLine(std::string& line);
+    bool IsUnicode();
+    int VirtualOpen(const std::string& name);
+    std::string& TranslateLastError();
+
+    static bool Exists(const std::string& name);
+    static bool Delete(const std::string& name);
+    static int AddAlternatePath(const std::string& prefix);
+    static int RemoveAlternatePath(const std::string& prefix);
+    static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode);
+    static int GetValidPath(std::string& name);
+    static int OpenArchive(const std::string& archiveName);
+    static int CloseArchive(const std::string& archiveName);
+    static int CloseAllArchives();
+    static uint16_t GetNumberOfArchiveEntries();
+    static bool GetArchiveEntry(uint16_t index, std::string& name, QLFileArchiveEntry& entry);
+
+    RFILE_handle_t* mpFile;
+    bool mbRead;
+    uint32_t mulSize;
+    uint32_t mulPosition;
+    int32_t mlVersion;
+    int mlLastError;
+    std::string mstrLastError;
+    bool mbVirtualFile;
+    uint32_t mulVirtualOffset;
+    bool mbExternalHandle;
+
+    static std::vector<std::string> mvectorAlternatePath;
+    static std::map<std::string, QLFileArchiveEntry> mapVirtualFile;
+    static std::map<std::string, QLArchiveEntry> mapArchive;
+
+private:
+    void LeaveArchiveEntry();
+    int SeekEntry();
+};

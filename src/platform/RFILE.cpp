@@ -1,0 +1,143 @@
+#include "RFILE.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "zarsdlfw.h"
+
+char RFILE_fixed_name[4096];
+
+namespace {
+
+bool HasParentComponent(const char* path) {
+    const char* component = path;
+    for (const char* p = path;; ++p) {
+        if (*p == '/' || *p == '\0') {
+            if (p - component == 2 && component[0] == '.' && component[1] == '.') return true;
+            if (*p == '\0') return false;
+            component = p + 1;
+        }
+    }
+}
+
+bool Refuse(const char* path, const char* why) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: refused path \"%s\": %s", path, why);
+    return false;
+}
+
+}  // namespace
+
+bool RFILE_fix_path(const char* path) {
+    if (path == nullptr) return false;
+    size_t length = 0;
+    for (; path[length] != '\0'; ++length) {
+        if (length == sizeof(RFILE_fixed_name) - 1) return Refuse("(too long)", "longer than 4095 characters");
+        RFILE_fixed_name[length] = path[length] == '\\' ? '/' : path[length];
+    }
+    RFILE_fixed_name[length] = '\0';
+
+    // Files in the preferences folder keep their case and may be absolute;
+    // everything else is game data below the working folder.
+    const std::string& pref = zarsdlfw_pref_path;
+    if (!pref.empty() && std::strncmp(RFILE_fixed_name, pref.c_str(), pref.size()) == 0) {
+        if (HasParentComponent(RFILE_fixed_name + pref.size())) return Refuse(path, "leaves the preferences folder");
+        return true;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        char c = RFILE_fixed_name[i];
+        if (c >= 'A' && c <= 'Z') RFILE_fixed_name[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    if (RFILE_fixed_name[0] == '/') return Refuse(path, "absolute data path");
+    if (HasParentComponent(RFILE_fixed_name)) return Refuse(path, "leaves the data folder");
+    return true;
+}
+
+RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
+    if (!RFILE_fix_path(path)) return nullptr;
+    SDL_RWops* stream = SDL_RWFromFile(RFILE_fixed_name, mode);
+    if (stream == nullptr) return nullptr;
+    auto* handle = static_cast<RFILE_handle_t*>(SDL_malloc(sizeof(RFILE_handle_t)));
+    if (handle == nullptr) {
+        SDL_RWclose(stream);
+        return nullptr;
+    }
+    handle->stream = stream;
+    handle->owns = 1;
+    return handle;
+}
+
+RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream) {
+    auto* handle = static_cast<RFILE_handle_t*>(SDL_malloc(sizeof(RFILE_handle_t)));
+    if (handle == nullptr) return nullptr;
+    handle->stream = stream;
+    handle->owns = 0;
+    return handle;
+}
+
+RFILE_handle_t* RFILE_get_handle() { return RFILE_open_from_rwops(nullptr); }
+
+void RFILE_release_handle(RFILE_handle_t* handle) { SDL_free(handle); }
+
+int RFILE_close(RFILE_handle_t* handle) {
+    if (handle == nullptr) return -1;
+    int result = 0;
+    if (handle->owns && handle->stream != nullptr) result = SDL_RWclose(handle->stream);
+    SDL_free(handle);
+    return result;
+}
+
+int RFILE_read(void* buffer, int size, int count, RFILE_handle_t* handle) {
+    if (handle == nullptr) return -1;
+    if (handle->stream == nullptr || size <= 0 || count <= 0) return 0;
+    return static_cast<int>(SDL_RWread(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count)));
+}
+
+int RFILE_write(const void* buffer, int size, int count, RFILE_handle_t* handle) {
+    if (handle == nullptr || handle->stream == nullptr || size <= 0 || count <= 0) return 0;
+    return static_cast<int>(SDL_RWwrite(handle->stream, buffer, static_cast<size_t>(size), static_cast<size_t>(count)));
+}
+
+int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin) {
+    if (handle == nullptr) return 0;
+    if (handle->stream == nullptr) return -1;
+    static const int whence[] = {RW_SEEK_SET, RW_SEEK_CUR, RW_SEEK_END};
+    if (origin < 0 || origin > 2) return -1;
+    return SDL_RWseek(handle->stream, offset, whence[origin]) < 0 ? -1 : 0;
+}
+
+int RFILE_tell(RFILE_handle_t* handle) {
+    if (handle == nullptr || handle->stream == nullptr) return 0;
+    return static_cast<int>(static_cast<uint32_t>(SDL_RWtell(handle->stream)));
+}
+
+int RFILE_size(RFILE_handle_t* handle) {
+    if (handle == nullptr || handle->stream == nullptr) return 0;
+    return static_cast<int>(static_cast<uint32_t>(SDL_RWsize(handle->stream)));
+}
+
+bool RFILE_eof(RFILE_handle_t* handle) {
+    if (handle == nullptr || handle->stream == nullptr) return true;
+    unsigned char byte;
+    if (SDL_RWread(handle->stream, &byte, 1, 1) != 1) return true;
+    SDL_RWseek(handle->stream, -1, RW_SEEK_CUR);
+    return false;
+}
+
+bool RFILE_delete(const char* path) {
+    if (!RFILE_fix_path(path)) return false;
+    return std::remove(RFILE_fixed_name) == 0;
+}
+
+int RFILE_printf(RFILE_handle_t*, const char*, ...) { return 0; }
+
+int RFILE_flush(RFILE_handle_t*) { return 0; }
+
+void strncpy_st(char* destination, size_t destinationSize, const char* source, size_t sourceSize) {
+    size_t n = destinationSize < sourceSize ? destinationSize : sourceSize;
+    for (size_t i = 0; i < n; ++i) {
+        destination[i] = source[i];
+        if (source[i] == '\0') break;
+    }
+}

@@ -1,0 +1,77 @@
+// Platform file layer: stdio-style handles over SDL streams, the path
+// rewriting from the game's "Data\Levels\X.krd" spelling to the on-disk
+// lower-case tree, and the formatted reader used by the compiled scripts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct SDL_RWops;
+
+struct RFILE_handle_t {
+    SDL_RWops* stream;
+    int32_t owns;  // 1 when RFILE_close must close the stream
+};
+
+// Holds the rewritten path of the last open or delete.
+extern char RFILE_fixed_name[4096];
+
+// Rewrites `path` into RFILE_fixed_name: backslashes become slashes and,
+// outside the preferences folder, capitals become lower case. Data paths
+// (outside the preferences folder) must stay inside the working folder:
+// absolute paths and ".." components are refused. Returns false when the
+// path is refused or does not fit.
+bool RFILE_fix_path(const char* path);
+
+RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode);
+RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream);
+RFILE_handle_t* RFILE_get_handle();
+void RFILE_release_handle(RFILE_handle_t* handle);
+int RFILE_close(RFILE_handle_t* handle);
+int RFILE_read(void* buffer, int size, int count, RFILE_handle_t* handle);
+int RFILE_write(const void* buffer, int size, int count, RFILE_handle_t* handle);
+int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin);
+int RFILE_tell(RFILE_handle_t* handle);
+int RFILE_size(RFILE_handle_t* handle);
+bool RFILE_eof(RFILE_handle_t* handle);
+bool RFILE_delete(const char* path);
+int RFILE_printf(RFILE_handle_t* handle, const char* format, ...);
+int RFILE_flush(RFILE_handle_t* handle);
+void strncpy_st(char* destination, size_t destinationSize, const char* source, size_t sourceSize);
+
+// Parses a number of `text` in `base` into *result; returns the number of
+// characters consumed, 0 on failure (then *result is 0 or untouched).
+int RFILE_atob(int32_t* result, const char* text, int base);
+
+// One destination of RFILE_scanf. Text destinations always carry their
+// size, so no conversion can write past them.
+struct RFILE_scan_target {
+    enum class Kind { None, Int32, UInt32, Float, Chars, String };
+    Kind kind = Kind::None;
+    void* pointer = nullptr;
+    size_t capacity = 0;  // bytes, for Chars
+
+    RFILE_scan_target() = default;
+    RFILE_scan_target(int32_t* p) : kind(Kind::Int32), pointer(p) {}
+    RFILE_scan_target(uint32_t* p) : kind(Kind::UInt32), pointer(p) {}
+    RFILE_scan_target(float* p) : kind(Kind::Float), pointer(p) {}
+    RFILE_scan_target(std::string* p) : kind(Kind::String), pointer(p) {}
+    RFILE_scan_target(std::span<char> buffer) : kind(Kind::Chars), pointer(buffer.data()), capacity(buffer.size()) {}
+    template <size_t N>
+    RFILE_scan_target(char (&buffer)[N]) : kind(Kind::Chars), pointer(buffer), capacity(N) {}
+    // There is deliberately no constructor from a bare character pointer:
+    // its size is unknown.
+};
+
+// The formatted reader; targets are taken in order by the conversions that
+// are not suppressed. A conversion whose target is missing, of the wrong
+// kind or too small ends the scan like a mismatch.
+int RFILE_vscanf(RFILE_handle_t* handle, const char* format, std::span<const RFILE_scan_target> targets);
+
+template <class... Targets>
+int RFILE_scanf(RFILE_handle_t* handle, const char* format, Targets&&... targets) {
+    const RFILE_scan_target list[] = {RFILE_scan_target(targets)..., RFILE_scan_target()};
+    return RFILE_vscanf(handle, format, std::span<const RFILE_scan_target>(list, sizeof...(Targets)));
+}

@@ -1,0 +1,240 @@
+#include "QLFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "TempFolder.h"
+
+namespace {
+
+class QLFileTest : public TempFolderTest {
+protected:
+    void SetUp() override {
+        TempFolderTest::SetUp();
+        QLFile::AddAlternatePath("");
+    }
+    void TearDown() override {
+        QLFile::mvectorAlternatePath.clear();
+        TempFolderTest::TearDown();
+    }
+};
+
+TEST_F(QLFileTest, WritesThenReadsBackThroughOneSerializeCall) {
+    struct Record {
+        uint32_t id;
+        uint16_t flags;
+    };
+    {
+        QLFile out("Record.bin", QLFile::kWrite);
+        ASSERT_EQ(out.mlLastError, 0);
+        EXPECT_FALSE(out.mbRead);
+        Record r{0x01020304, 7};
+        EXPECT_EQ(out.Serialize(&r.id, 4), 0);
+        EXPECT_EQ(out.Serialize(&r.flags, 2), 0);
+        EXPECT_EQ(out.Tell(), 6);
+    }
+    QLFile in;
+    ASSERT_EQ(in.Open("RECORD.bin", QLFile::kRead), 0);
+    EXPECT_TRUE(in.mbRead);
+    EXPECT_EQ(in.mulSize, 6u);
+    Record r{};
+    EXPECT_EQ(in.Serialize(&r.id, 4), 0);
+    EXPECT_EQ(in.Serialize(&r.flags, 2), 0);
+    EXPECT_EQ(r.id, 0x01020304u);
+    EXPECT_EQ(r.flags, 7);
+    EXPECT_EQ(in.Close(), 0);
+    EXPECT_EQ(in.Close(), -1);
+}
+
+TEST_F(QLFileTest, ShortReadFailsAndKeepsThePosition) {
+    WriteFile("five.bin", "12345");
+    QLFile file("five.bin", QLFile::kRead);
+    char buffer[8];
+    EXPECT_EQ(file.Serialize(buffer, 2), 0);
+    EXPECT_EQ(file.Serialize(buffer, 4), QLFile::kReadError);
+    EXPECT_EQ(file.mulPosition, 2u);
+    EXPECT_EQ(file.TranslateLastError(), "read error");
+    EXPECT_EQ(file.Skip(2, 0), 0);
+    EXPECT_EQ(file.Serialize(buffer, 3), 0);
+    EXPECT_EQ(std::string(buffer, 3), "345");
+}
+
+TEST_F(QLFileTest, SkipFromEachOrigin) {
+    WriteFile("ten.bin", "0123456789");
+    QLFile file("ten.bin", QLFile::kRead);
+    char c;
+    EXPECT_EQ(file.Skip(-4, 2), 0);
+    EXPECT_EQ(file.Tell(), 6);
+    EXPECT_EQ(file.Skip(2, 1), 0);
+    EXPECT_EQ(file.Tell(), 8);
+    EXPECT_EQ(file.Serialize(&c, 1), 0);
+    EXPECT_EQ(c, '8');
+    EXPECT_EQ(file.Skip(3, 0), 0);
+    EXPECT_EQ(file.mulPosition, 3u);
+    EXPECT_EQ(file.Skip(-20, 1), QLFile::kSeekError);
+    EXPECT_EQ(file.Skip(0, 7), QLFile::kSeekError);
+}
+
+TEST_F(QLFileTest, ClosedStreamsReportNoFile) {
+    QLFile file;
+    char c;
+    EXPECT_EQ(file.Serialize(&c, 1), QLFile::kNotOpened);
+    EXPECT_EQ(file.TranslateLastError(), "no file actually opened");
+    EXPECT_EQ(file.Serialize2(&c, 1, false), 0);
+    EXPECT_EQ(file.mlLastError, QLFile::kNotOpened);
+    EXPECT_EQ(file.Skip(1, 0), QLFile::kNotOpened);
+    EXPECT_EQ(file.Open("missing.bin", QLFile::kRead), QLFile::kNotFound);
+    EXPECT_EQ(file.TranslateLastError(), "file not found");
+}
+
+TEST_F(QLFileTest, UnknownModeFailsAndKeepsTheOpenFile) {
+    WriteFile("a.bin", "ab");
+    QLFile file("a.bin", QLFile::kRead);
+    EXPECT_EQ(file.Open("a.bin", 3), -1);
+    char c;
+    EXPECT_EQ(file.Serialize(&c, 1), 0);
+    EXPECT_EQ(c, 'a');
+}
+
+TEST_F(QLFileTest, ReadLineKeepsLineEndsAndEnds) {
+    WriteFile("lines.txt", "one\r\ntwo\nlast");
+    QLFile file("lines.txt", QLFile::kRead);
+    std::string line;
+    const char* expected[] = {"one\r\n", "two\n", "last", ""};
+    for (const char* text : expected) {
+        EXPECT_EQ(file.ReadLine(line), 1);
+        EXPECT_EQ(line, text);
+    }
+}
+
+TEST_F(QLFileTest, ReadLineStopsAtAFailedRead) {
+    WriteFile("short.txt", "ab");
+    QLFile file("short.txt", QLFile::kRead);
+    file.mulSize = 100;  // a size that promises more than the file holds
+    std::string line;
+    EXPECT_EQ(file.ReadLine(line), 1);
+    EXPECT_EQ(line, "ab");
+}
+
+TEST_F(QLFileTest, Serialize2TransfersWhatThereIs) {
+    WriteFile("three.bin", "xyz");
+    QLFile file("three.bin", QLFile::kRead);
+    char buffer[8];
+    EXPECT_EQ(file.Serialize2(buffer, 8, true), 3);
+    EXPECT_EQ(file.mulPosition, 3u);
+    EXPECT_EQ(file.mlLastError, 0);
+}
+
+TEST_F(QLFileTest, AppendAddsToTheEnd) {
+    WriteFile("log.txt", "ab");
+    {
+        QLFile file("log.txt", QLFile::kAppend);
+        EXPECT_EQ(file.mulSize, 2u);
+        EXPECT_EQ(file.Serialize(const_cast<char*>("cd"), 2), 0);
+    }
+    EXPECT_EQ(ReadFile("log.txt"), "abcd");
+}
+
+TEST_F(QLFileTest, IsUnicodeReadsTheByteOrderMark) {
+    WriteFile("wide.txt", "\xFF\xFEx");
+    WriteFile("narrow.txt", "ab");
+    QLFile wide("wide.txt", QLFile::kRead), narrow("narrow.txt", QLFile::kRead);
+    EXPECT_TRUE(wide.IsUnicode());
+    EXPECT_EQ(wide.Tell(), 2);
+    EXPECT_FALSE(narrow.IsUnicode());
+}
+
+TEST_F(QLFileTest, ExternalHandlesStayOpen) {
+    WriteFile("ext.bin", "abcd");
+    RFILE_handle_t* handle = RFILE_open_from_file("ext.bin", "rb");
+    RFILE_seek(handle, 1, 0);
+    {
+        QLFile file(handle, true);
+        EXPECT_EQ(file.mulPosition, 1u);
+        EXPECT_EQ(file.mulSize, 4u);
+        char c;
+        EXPECT_EQ(file.Serialize(&c, 1), 0);
+        EXPECT_EQ(c, 'b');
+    }
+    EXPECT_EQ(RFILE_tell(handle), 2);
+    RFILE_close(handle);
+}
+
+TEST_F(QLFileTest, SearchPrefixesInOrder) {
+    QLFile::mvectorAlternatePath.clear();
+    WriteFile("data/text.txt", "plain");
+    WriteFile("french/data/text.txt", "localised");
+    EXPECT_FALSE(QLFile::Exists("Data\\Text.txt"));  // no prefix: nothing is found
+    std::string name = "Data\\Text.txt";
+    EXPECT_EQ(QLFile::GetValidPath(name), -1);
+    EXPECT_EQ(name, "Data\\Text.txt");
+
+    EXPECT_EQ(QLFile::AddAlternatePath("French\\"), 0);
+    EXPECT_EQ(QLFile::AddAlternatePath(""), 0);
+    EXPECT_EQ(QLFile::AddAlternatePath("French\\"), QLFile::kPathListed);
+    EXPECT_EQ(QLFile::mvectorAlternatePath.size(), 2u);
+
+    EXPECT_TRUE(QLFile::Exists("Data\\Text.txt"));
+    EXPECT_EQ(QLFile::GetValidPath(name), 0);
+    EXPECT_EQ(name, "French\\Data\\Text.txt");
+    QLFile file("Data\\Text.txt", QLFile::kRead);
+    std::string line;
+    file.ReadLine(line);
+    EXPECT_EQ(line, "localised");
+
+    EXPECT_EQ(QLFile::RemoveAlternatePath("French\\"), 0);
+    EXPECT_EQ(QLFile::RemoveAlternatePath("French\\"), QLFile::kPathNotListed);
+    QLFile plain("Data\\Text.txt", QLFile::kRead);
+    plain.ReadLine(line);
+    EXPECT_EQ(line, "plain");
+}
+
+TEST_F(QLFileTest, DeleteRemovesTheFile) {
+    WriteFile("gone.bin", "x");
+    EXPECT_TRUE(QLFile::Delete("Gone.bin"));
+    EXPECT_FALSE(std::filesystem::exists("gone.bin"));
+    EXPECT_FALSE(QLFile::Delete("Gone.bin"));
+}
+
+TEST_F(QLFileTest, SavesInThePreferencesFolderKeepTheirName) {
+    std::string path = mPrefPath + "Demo_Save01.SAV";
+    {
+        QLFile out(path, QLFile::kWriteNew);
+        ASSERT_EQ(out.mlLastError, 0);
+        uint32_t magic = 1;
+        out.Serialize(&magic, 4);
+    }
+    EXPECT_TRUE(std::filesystem::exists(path));
+    QLFile in(path, QLFile::kRead);
+    EXPECT_EQ(in.mlLastError, 0);
+}
+
+TEST(QLFileErrors, TextOfEveryCode) {
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {0, "No error reported"},
+        {-1, "file not found"},
+        {-2, "the file is not an archive file"},
+        {-3, "incoherent archive structure"},
+        {-4, "no file actually opened"},
+        {-5, "read error"},
+        {-6, "write error"},
+        {-7, "seek error"},
+        {-8, "not enough memory to perform the operation"},
+        {-10, "unknown error"},
+        {-11, "unknown error"},
+        {5, "unknown error"},
+    };
+    QLFile file;
+    for (const Case& c : cases) {
+        file.mlLastError = c.code;
+        EXPECT_EQ(file.TranslateLastError(), c.text);
+        EXPECT_EQ(file.mstrLastError, c.text);
+    }
+}
+
+}  // namespace

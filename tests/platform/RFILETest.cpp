@@ -1,0 +1,163 @@
+#include "RFILE.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "TempFolder.h"
+#include "zarsdlfw.h"
+
+namespace {
+
+class RFILETest : public TempFolderTest {};
+
+TEST_F(RFILETest, DataPathsBecomeLowerCaseWithSlashes) {
+    struct Case {
+        const char* given;
+        const char* fixed;
+    } cases[] = {
+        {"Data\\Levels\\Level_00.krd", "data/levels/level_00.krd"},
+        {"shaders/Blit_Vertex.txt", "shaders/blit_vertex.txt"},
+        {"Data\\Sounds\\FX_1023.WAV", "data/sounds/fx_1023.wav"},
+        {"a..b\\.\\C", "a..b/./c"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RFILE_fix_path(c.given)) << c.given;
+        EXPECT_STREQ(RFILE_fixed_name, c.fixed) << c.given;
+    }
+}
+
+TEST_F(RFILETest, OpensTheRewrittenPath) {
+    WriteFile("data/levels/level_00.krd", "level");
+    RFILE_handle_t* handle = RFILE_open_from_file("Data\\Levels\\Level_00.krd", "rb");
+    ASSERT_NE(handle, nullptr);
+    char text[6] = {};
+    EXPECT_EQ(RFILE_read(text, 1, 5, handle), 5);
+    EXPECT_STREQ(text, "level");
+    EXPECT_EQ(RFILE_close(handle), 0);
+}
+
+TEST_F(RFILETest, PreferencesPathsKeepTheirCase) {
+    std::string path = mPrefPath + "Demo_Profiles.DAT";
+    WriteFile(path, "x");
+    RFILE_handle_t* handle = RFILE_open_from_file(path.c_str(), "rb");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_STREQ(RFILE_fixed_name, path.c_str());
+    RFILE_close(handle);
+
+    // A backslash spelling of the same file still finds it.
+    std::string mixed = mPrefPath + "Saves\\Slot_1.sav";
+    WriteFile(mPrefPath + "Saves/Slot_1.sav", "s");
+    handle = RFILE_open_from_file(mixed.c_str(), "rb");
+    ASSERT_NE(handle, nullptr);
+    RFILE_close(handle);
+}
+
+TEST_F(RFILETest, PathsThatLeaveTheirFolderAreRefused) {
+    WriteFile("secret.txt", "s");
+    std::filesystem::create_directories("data");
+    std::string outsidePrefs = mPrefPath + "..\\secret.txt";
+    const char* refused[] = {
+        "..\\secret.txt", "data\\..\\..\\secret.txt", "/etc/passwd", "\\etc\\passwd", "data/..", outsidePrefs.c_str(),
+    };
+    for (const char* path : refused) {
+        EXPECT_FALSE(RFILE_fix_path(path)) << path;
+        EXPECT_EQ(RFILE_open_from_file(path, "rb"), nullptr) << path;
+        EXPECT_FALSE(RFILE_delete(path)) << path;
+    }
+    EXPECT_TRUE(std::filesystem::exists("secret.txt"));
+}
+
+TEST_F(RFILETest, OverlongPathsFail) {
+    std::string longest(4095, 'a');
+    EXPECT_TRUE(RFILE_fix_path(longest.c_str()));
+    std::string tooLong(4096, 'a');
+    EXPECT_FALSE(RFILE_fix_path(tooLong.c_str()));
+    EXPECT_EQ(RFILE_open_from_file(tooLong.c_str(), "rb"), nullptr);
+    EXPECT_FALSE(RFILE_delete(tooLong.c_str()));
+}
+
+TEST_F(RFILETest, SeekTellSizeAndEndOfFile) {
+    WriteFile("abc.bin", "abcdef");
+    RFILE_handle_t* handle = RFILE_open_from_file("ABC.bin", "rb");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RFILE_size(handle), 6);
+    EXPECT_FALSE(RFILE_eof(handle));
+    EXPECT_EQ(RFILE_tell(handle), 0);
+    EXPECT_EQ(RFILE_seek(handle, -2, 2), 0);
+    EXPECT_EQ(RFILE_tell(handle), 4);
+    EXPECT_EQ(RFILE_seek(handle, 1, 1), 0);
+    EXPECT_EQ(RFILE_tell(handle), 5);
+    EXPECT_EQ(RFILE_seek(handle, -1, 0), -1);
+    char c = 0;
+    EXPECT_EQ(RFILE_read(&c, 1, 1, handle), 1);
+    EXPECT_EQ(c, 'f');
+    EXPECT_TRUE(RFILE_eof(handle));
+    RFILE_close(handle);
+
+    WriteFile("empty.bin", "");
+    handle = RFILE_open_from_file("empty.bin", "rb");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(RFILE_eof(handle));
+    RFILE_close(handle);
+}
+
+TEST_F(RFILETest, WriteAndDelete) {
+    RFILE_handle_t* handle = RFILE_open_from_file("Out.TXT", "wb");
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(RFILE_write("hello", 1, 5, handle), 5);
+    EXPECT_EQ(RFILE_printf(handle, "%d", 5), 0);
+    EXPECT_EQ(RFILE_flush(handle), 0);
+    RFILE_close(handle);
+    EXPECT_EQ(ReadFile("out.txt"), "hello");
+    EXPECT_TRUE(RFILE_delete("OUT.txt"));
+    EXPECT_FALSE(std::filesystem::exists("out.txt"));
+    EXPECT_FALSE(RFILE_delete("OUT.txt"));
+}
+
+TEST(RFILENoHandle, EveryFunctionAnswersWithoutAHandle) {
+    char buffer[4];
+    EXPECT_EQ(RFILE_close(nullptr), -1);
+    EXPECT_EQ(RFILE_read(buffer, 1, 4, nullptr), -1);
+    EXPECT_EQ(RFILE_write(buffer, 1, 4, nullptr), 0);
+    EXPECT_EQ(RFILE_seek(nullptr, 4, 0), 0);
+    EXPECT_EQ(RFILE_tell(nullptr), 0);
+    EXPECT_EQ(RFILE_size(nullptr), 0);
+    EXPECT_TRUE(RFILE_eof(nullptr));
+    int32_t value = 7;
+    EXPECT_EQ(RFILE_scanf(nullptr, "%d", &value), 0);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(RFILE_open_from_file("does/not/exist", "rb"), nullptr);
+}
+
+TEST(RFILEStreams, WrappedStreamsAreNotClosedByTheHandle) {
+    char text[] = "wrapped";
+    SDL_RWops* stream = SDL_RWFromMem(text, sizeof text);
+    RFILE_handle_t* handle = RFILE_open_from_rwops(stream);
+    EXPECT_EQ(handle->owns, 0);
+    EXPECT_EQ(RFILE_size(handle), 8);
+    EXPECT_EQ(RFILE_close(handle), 0);
+    EXPECT_EQ(SDL_RWsize(stream), 8);  // still open
+    SDL_RWclose(stream);
+
+    RFILE_handle_t* empty = RFILE_get_handle();
+    EXPECT_EQ(empty->stream, nullptr);
+    EXPECT_TRUE(RFILE_eof(empty));
+    RFILE_release_handle(empty);
+}
+
+TEST(RFILECopy, StrncpyStStopsAfterTheZeroAndAddsNone) {
+    char out[8];
+    std::memset(out, 'x', sizeof out);
+    strncpy_st(out, sizeof out, "ab\0cd", 5);
+    EXPECT_EQ(std::string(out, 4), std::string("ab\0x", 4));
+    std::memset(out, 'x', sizeof out);
+    strncpy_st(out, 3, "abcdef", 6);
+    EXPECT_EQ(std::string(out, 4), "abcx");
+}
+
+}  // namespace
