@@ -62,18 +62,27 @@ QLFile::QLFile(RFILE_handle_t* handle, bool read) : QLFile() {
     mulSize = static_cast<uint32_t>(RFILE_size(handle));
 }
 
-QLFile::~QLFile() {
+QLFile::~QLFile() { ReleaseHandle(); }
+
+// Lets go of what the stream holds: an archive entry's share of its
+// archive's handle, or an owned file.
+void QLFile::ReleaseHandle() {
     if (mbVirtualFile)
-        LeaveArchiveEntry();
+        ReleaseArchiveHandle(mpFile);
     else if (mpFile != nullptr && !mbExternalHandle)
         RFILE_close(mpFile);
-}
-
-void QLFile::LeaveArchiveEntry() {
-    ReleaseArchiveHandle(mpFile);
     mpFile = nullptr;
     mbVirtualFile = false;
     mulVirtualOffset = 0;
+    mbExternalHandle = false;
+}
+
+void QLFile::EnterArchiveEntry(const QLFileArchiveEntry& entry) {
+    mpFile = entry.mpHandle;
+    UseArchiveHandle(mpFile);
+    mulVirtualOffset = entry.mulOffset;
+    mulSize = entry.mulSize;
+    mbVirtualFile = true;
 }
 
 int QLFile::Open(const std::string& name, int mode) {
@@ -82,13 +91,7 @@ int QLFile::Open(const std::string& name, int mode) {
         mlLastError = kNotFound;
         return kNotFound;
     }
-    // A stream opened again lets go of what it held.
-    if (mbVirtualFile)
-        LeaveArchiveEntry();
-    else if (mpFile != nullptr && !mbExternalHandle)
-        RFILE_close(mpFile);
-    mpFile = nullptr;
-    mbExternalHandle = false;
+    ReleaseHandle();
 
     if (mode == kRead) {
         RFILE_handle_t* handle = TryAlternatePath(name, "rb");
@@ -101,11 +104,7 @@ int QLFile::Open(const std::string& name, int mode) {
                 mlLastError = kNotFound;
                 return kNotFound;
             }
-            mpFile = it->second.mpHandle;
-            UseArchiveHandle(mpFile);
-            mulVirtualOffset = it->second.mulOffset;
-            mulSize = it->second.mulSize;
-            mbVirtualFile = true;
+            EnterArchiveEntry(it->second);
         }
         mbRead = true;
     } else {
@@ -231,16 +230,8 @@ int QLFile::VirtualOpen(const std::string& name) {
         mlLastError = kNotFound;
         return kNotFound;
     }
-    if (mbVirtualFile)
-        LeaveArchiveEntry();
-    else if (mpFile != nullptr && !mbExternalHandle)
-        RFILE_close(mpFile);
-    mpFile = it->second.mpHandle;
-    UseArchiveHandle(mpFile);
-    mulVirtualOffset = it->second.mulOffset;
-    mulSize = it->second.mulSize;
-    mbVirtualFile = true;
-    mbExternalHandle = false;
+    ReleaseHandle();
+    EnterArchiveEntry(it->second);
     mulPosition = 0;
     mlLastError = kNoError;
     return kNoError;

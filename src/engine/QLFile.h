@@ -105,6 +105,7 @@ public:
     static std::map<std::string, QLArchiveEntry> mapArchive;
 
 private:
-    void LeaveArchiveEntry();
+    void ReleaseHandle();
+    void EnterArchiveEntry(const QLFileArchiveEntry& entry);
     int SeekEntry();
 };

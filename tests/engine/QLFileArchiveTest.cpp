@@ -97,6 +97,18 @@ TEST_F(QLFileArchiveTest, CloseOnAnEntryKeepsTheArchive) {
     EXPECT_EQ(ReadAll(second), "xy");
 }
 
+TEST_F(QLFileArchiveTest, VirtualOpenTakesOnlyRegisteredEntries) {
+    MakeArchive("pack.pak", {{"Data\\A.txt", "entry"}});
+    WriteFile("data/a.txt", "loose");
+    QLFile::AddAlternatePath("");
+    ASSERT_EQ(QLFile::OpenArchive("pack.pak"), 0);
+    QLFile file;
+    file.mbRead = true;
+    EXPECT_EQ(file.VirtualOpen("Data\\B.txt"), -1);
+    ASSERT_EQ(file.VirtualOpen("Data\\A.txt"), 0);  // the loose file is not tried
+    EXPECT_EQ(ReadAll(file), "entry");
+}
+
 TEST_F(QLFileArchiveTest, StreamsOutliveTheirClosedArchive) {
     MakeArchive("pack.pak", {{"a", "xy"}});
     ASSERT_EQ(QLFile::OpenArchive("pack.pak"), 0);
