@@ -28,3 +28,15 @@ add_custom_command(
   COMMENT "Assembling the demo data folder"
   VERBATIM)
 add_custom_target(demo_data ALL DEPENDS ${DEMO_STAMP})
+
+# The boot menu's pictures and the start-up sound, authored by bootmenu_art.
+set(DEMO_BOOTMENU_STAMP ${CMAKE_BINARY_DIR}/demo_bootmenu.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_BOOTMENU_STAMP}
+  COMMAND $<TARGET_FILE:bootmenu_art> ${DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_BOOTMENU_STAMP}
+  DEPENDS bootmenu_art
+  COMMENT "Authoring the boot menu's pictures and start-up sound"
+  VERBATIM)
+add_custom_target(demo_bootmenu DEPENDS ${DEMO_BOOTMENU_STAMP})
+add_dependencies(demo_data demo_bootmenu)

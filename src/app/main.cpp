@@ -1,11 +1,30 @@
-// Process entry. The platform shell (window, boot menu, sound) and the game
-// do not exist yet; the program says so and ends.
-#include <cstdio>
+// Process entry: brings up the shell and the mixer, decides the edition and
+// language (a boot word or the boot menu), then runs the game.
+#include "RMIX.h"
+#include "VardelloWinMain.h"
+#include "zarsdlfw.h"
+#include "zarsdlfw_boot.h"
 
-int main() {
-    std::printf(
-        "Vardello: Ashes of the Pass\n"
-        "This build has the engine's file layer, archives, containers and threads only.\n"
-        "It does not open a window, play sound or run the game yet.\n");
+int main(int argc, char** argv) {
+    if (!zarsdlfw_init(argc, argv)) {
+        zarsdlfw_log_error("Vardello cannot start: see the messages above.");
+        return 1;
+    }
+    // Without a sound device the game still runs, silently.
+    RMIX_init(nullptr, nullptr, audio_device_name.empty() ? nullptr : audio_device_name.c_str());
+
+    vardello_boot_mode = zarsdlfw_boot_mode_from_words(zarsdlfw_temp_arguments);
+    zarsdlfw_read_language_file();
+    const uint8_t languageBefore = boot_language;
+    const uint8_t demoLanguageBefore = boot_demo_language;
+
+    if (vardello_boot_mode == 0) {
+        zarsdlfw_boot_menu();
+        if (!zarsdlfw_quit) zarsdlfw_play_startup_sound();
+    }
+    zarsdlfw_save_language_if_changed(languageBefore, demoLanguageBefore);
+
+    if (vardello_boot_mode >= 1 && vardello_boot_mode <= 3) VardelloWinMain();
+    RMIX_exit();
     return 0;
 }

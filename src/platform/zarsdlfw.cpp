@@ -1,9 +1,390 @@
 #include "zarsdlfw.h"
 
+#include <GL/glew.h>
 #include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+
+#include "RMIX.h"
+#include "zarsdlfw_boot.h"
 
 std::string zarsdlfw_pref_path;
 
 std::string& zarsdlfw_get_pref_path() { return zarsdlfw_pref_path; }
 
 void zarsdlfw_log_error(const char* text) { SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
+
+std::vector<std::string> zarsdlfw_temp_arguments;
+std::string audio_device_name;
+std::thread::id zarsdlfw_main_thread_id;
+
+SDL_Window* zarsdlfw_sdl_window = nullptr;
+int32_t zarsdlfw_sdl_window_width = 0;
+int32_t zarsdlfw_sdl_window_height = 0;
+void* zarsdlfw_glctx = nullptr;
+uint8_t zarsdlfw_quit = 0;
+uint32_t zarsdlfw_vao = 0;
+uint32_t zarsdlfw_vbos[2] = {};
+uint32_t zarsdlfw_default_framebuffer = 0;
+uint32_t zarsdlfw_last_framebuffer = 0;
+uint32_t target_width = 0;
+uint32_t target_height = 0;
+uint8_t vardello_smooth_mouse = 1;
+float vardello_mouse_factor = 0.0f;
+uint8_t forceborderless = 0;
+uint8_t active = 1;
+
+void (*zarsdlfw_input_hook)(const SDL_Event& event) = nullptr;
+void (*zarsdlfw_focus_gained_hook)() = nullptr;
+bool (*zarsdlfw_in_game_menu_hook)() = nullptr;
+
+namespace {
+
+constexpr const char* kWindowTitle = "Vardello: Ashes of the Pass";
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 768;
+constexpr uint32_t kDynamicBufferBytes = ZARSDLFW_MAX_DRAW_VERTICES * 2 * sizeof(float);
+
+void Log(const char* text) { SDL_Log("%s", text); }
+
+void ReadWindowSize() {
+    int w = 0;
+    int h = 0;
+    SDL_GL_GetDrawableSize(zarsdlfw_sdl_window, &w, &h);
+    zarsdlfw_sdl_window_width = w;
+    zarsdlfw_sdl_window_height = h;
+}
+
+// Binds the window's framebuffer, forgetting any render target, and makes
+// the whole window the drawing area.
+void BindWindow() {
+    glBindFramebuffer(GL_FRAMEBUFFER, zarsdlfw_default_framebuffer);
+    zarsdlfw_last_framebuffer = 0;
+    target_width = static_cast<uint32_t>(zarsdlfw_sdl_window_width);
+    target_height = static_cast<uint32_t>(zarsdlfw_sdl_window_height);
+    glViewport(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
+}
+
+void ClearToBlack() {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void LogAudioDevices() {
+    const int count = SDL_GetNumAudioDevices(0);
+    for (int i = 0; i < count; ++i) {
+        const char* name = SDL_GetAudioDeviceName(i, 0);
+        SDL_Log("Audio device%i: \"%s\"", i, name != nullptr ? name : "");
+    }
+}
+
+// Some machines cannot start every SDL subsystem (no sound device, no
+// joystick support); the game still runs on the window, events and timer.
+bool StartSdl() {
+    if (SDL_Init(SDL_INIT_EVERYTHING) == 0) return true;
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start every SDL subsystem: %s", SDL_GetError());
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Going on with the window, events and timer only");
+        return true;
+    }
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot start SDL: %s", SDL_GetError());
+    return false;
+}
+
+// Undoes a start-up that failed half-way.
+void AbandonStart() {
+    if (zarsdlfw_glctx != nullptr) SDL_GL_DeleteContext(zarsdlfw_glctx);
+    zarsdlfw_glctx = nullptr;
+    if (zarsdlfw_sdl_window != nullptr) SDL_DestroyWindow(zarsdlfw_sdl_window);
+    zarsdlfw_sdl_window = nullptr;
+    SDL_Quit();
+}
+
+void ToggleFullscreen() {
+    const Uint32 fullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
+    const bool now = (SDL_GetWindowFlags(zarsdlfw_sdl_window) & fullscreen) != 0;
+    SDL_SetWindowFullscreen(zarsdlfw_sdl_window, now ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.key.keysym.scancode = scancode;
+    SDL_PushEvent(&event);
+}
+
+}  // namespace
+
+bool zarsdlfw_apply_words(const std::vector<std::string>& words) {
+    bool list_devices = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const bool has_value = i + 1 < words.size();
+        if (word == "nosmoothmouse" || word == "NOSMOOTHMOUSE") {
+            vardello_smooth_mouse = 0;
+        } else if (word == "mousefactor" || word == "MOUSEFACTOR") {
+            if (has_value) vardello_mouse_factor = std::strtof(words[++i].c_str(), nullptr);
+        } else if (word == "forceborderless" || word == "FORCEBORDERLESS") {
+            forceborderless = 1;
+        } else if (word == "audiodevicelist" || word == "AUDIODEVICELIST") {
+            list_devices = true;
+        } else if (word == "audiodevice" || word == "AUDIODEVICE") {
+            if (has_value) {
+                audio_device_name.clear();
+                for (char c : words[++i])
+                    if (c != '"') audio_device_name += c;
+            }
+        }
+    }
+    return list_devices;
+}
+
+bool zarsdlfw_init(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) zarsdlfw_temp_arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+    zarsdlfw_quit = 0;
+    zarsdlfw_main_thread_id = std::this_thread::get_id();
+
+    Log("Initialising SDL");
+    if (!StartSdl()) return false;
+
+    const bool list_devices = zarsdlfw_apply_words(zarsdlfw_temp_arguments);
+    if (vardello_mouse_factor < 0.00001f) {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0 && mode.w > 0)
+            vardello_mouse_factor = 1024.0f / static_cast<float>(mode.w);
+        else
+            vardello_mouse_factor = 1.0f;
+    }
+    if (list_devices) LogAudioDevices();
+
+    if (char* pref = SDL_GetPrefPath("Zarhollow", "Vardello")) {
+        zarsdlfw_pref_path = pref;
+        SDL_free(pref);
+    } else {
+        zarsdlfw_pref_path = "./";
+    }
+
+    Log("Creating window");
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    zarsdlfw_sdl_window =
+        SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWindowWidth, kWindowHeight,
+                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    if (zarsdlfw_sdl_window == nullptr) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create the window: %s", SDL_GetError());
+        AbandonStart();
+        return false;
+    }
+
+    Log("Creating context");
+    zarsdlfw_glctx = SDL_GL_CreateContext(zarsdlfw_sdl_window);
+    if (zarsdlfw_glctx == nullptr) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot create an OpenGL 3.1 context: %s", SDL_GetError());
+        AbandonStart();
+        return false;
+    }
+    const GLubyte* strings[4] = {glGetString(GL_VENDOR), glGetString(GL_RENDERER), glGetString(GL_VERSION),
+                                 glGetString(GL_SHADING_LANGUAGE_VERSION)};
+    if (strings[0] != nullptr && strings[1] != nullptr && strings[2] != nullptr && strings[3] != nullptr)
+        SDL_Log("%s, %s, %s, %s", reinterpret_cast<const char*>(strings[0]), reinterpret_cast<const char*>(strings[1]),
+                reinterpret_cast<const char*>(strings[2]), reinterpret_cast<const char*>(strings[3]));
+    else
+        Log("<vendor strings are missing>");
+
+    Log("Initialising GLEW");
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    if (glew != GLEW_OK) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot initialise GLEW: %s",
+                     reinterpret_cast<const char*>(glewGetErrorString(glew)));
+        AbandonStart();
+        return false;
+    }
+    zarsdlfw_drain_error();
+
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glActiveTexture(GL_TEXTURE0);
+
+    Log("Creating VAO");
+    glGenVertexArrays(1, &zarsdlfw_vao);
+    glBindVertexArray(zarsdlfw_vao);
+    glEnableVertexAttribArray(0);
+    Log("Creating VBOs");
+    static const float kUnitQuad[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+    glGenBuffers(2, zarsdlfw_vbos);
+    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[0]);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(kUnitQuad), kUnitQuad, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[1]);
+    glBufferData(GL_ARRAY_BUFFER, kDynamicBufferBytes, nullptr, GL_DYNAMIC_DRAW);
+    glDisable(GL_CULL_FACE);
+
+    Log("Creating shaders");
+    zarsdlfw_build_techs();
+
+    SDL_SetRelativeMouseMode(SDL_TRUE);
+
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    zarsdlfw_default_framebuffer = static_cast<uint32_t>(bound);
+    ReadWindowSize();
+    BindWindow();
+    ClearToBlack();
+    return true;
+}
+
+zarsdlfw_viewport_t zarsdlfw_letterbox(uint32_t window_width, uint32_t window_height, uint32_t width,
+                                       uint32_t height) {
+    const uint64_t W = window_width;
+    const uint64_t H = window_height;
+    // A picture without size has no aspect to keep: it fills the window.
+    if (width == 0 || height == 0) return {0, 0, static_cast<int32_t>(W), static_cast<int32_t>(H)};
+    uint64_t w = W;
+    uint64_t h = H;
+    const uint64_t full_height_width = width * H / height;
+    if (W > full_height_width)
+        w = full_height_width;
+    else
+        h = height * W / width;
+    return {static_cast<int32_t>((W - w) / 2), static_cast<int32_t>((H - h) / 2), static_cast<int32_t>(w),
+            static_cast<int32_t>(h)};
+}
+
+void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech) {
+    if (tech == nullptr && render_target.texture == 0) return;
+    if (zarsdlfw_last_framebuffer != 0) BindWindow();
+    const zarsdlfw_viewport_t view = zarsdlfw_letterbox(static_cast<uint32_t>(zarsdlfw_sdl_window_width),
+                                                        static_cast<uint32_t>(zarsdlfw_sdl_window_height),
+                                                        render_target.width, render_target.height);
+    glViewport(view.x, view.y, view.width, view.height);
+    if (tech == nullptr) {
+        tech = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT"));
+        zarsdlfw_set_constant(tech, "constant_color", {1.0f, 1.0f, 1.0f, 1.0f});
+        zarsdlfw_set_texture(tech, "TEXTURE_RGB", render_target.texture);
+    }
+    // Render targets hold their first row at the bottom: turn them upright.
+    zarsdlfw_blit(tech, 0.0f, 0.0f, static_cast<float>(zarsdlfw_sdl_window_width),
+                  static_cast<float>(zarsdlfw_sdl_window_height), 0.0f, 1.0f, 1.0f, -1.0f);
+    glViewport(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
+}
+
+bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            zarsdlfw_quit = 1;
+            return false;
+        }
+        if (event.type == SDL_KEYUP && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+            (event.key.keysym.mod & KMOD_LALT) != 0 && present)
+            ToggleFullscreen();
+        vardello_on_event(event);
+    }
+    if (present) {
+        zarsdlfw_present_target(render_target, tech);
+        SDL_GL_SwapWindow(zarsdlfw_sdl_window);
+        ReadWindowSize();
+        BindWindow();
+        ClearToBlack();
+    }
+    RMIX_update();
+    return true;
+}
+
+void vardello_on_event(const SDL_Event& event) {
+    if (vardello_boot_mode == 0) {
+        if (event.type == SDL_MOUSEMOTION) {
+            boot_cursor_x = SDL_clamp(boot_cursor_x + event.motion.xrel, 0, zarsdlfw_boot_canvas_width - 1);
+            boot_cursor_y = SDL_clamp(boot_cursor_y + event.motion.yrel, 0, zarsdlfw_boot_canvas_height - 1);
+        } else if (event.type == SDL_MOUSEBUTTONUP) {
+            boot_clicked = 1;
+        }
+        return;
+    }
+    if (event.type != SDL_WINDOWEVENT) {
+        if (zarsdlfw_input_hook != nullptr) zarsdlfw_input_hook(event);
+        return;
+    }
+    if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        active = 1;
+        if (zarsdlfw_focus_gained_hook != nullptr) zarsdlfw_focus_gained_hook();
+        // The game opens its in-game menu when the player comes back.
+        const bool menu_open = zarsdlfw_in_game_menu_hook != nullptr && zarsdlfw_in_game_menu_hook();
+        if (!menu_open) {
+            PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
+            PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
+        }
+    } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        active = 0;
+    }
+}
+
+void zarsdlfw_begin_frame() {
+    ReadWindowSize();
+    BindWindow();
+    ClearToBlack();
+}
+
+void zarsdlfw_toggle_fullscren() { ToggleFullscreen(); }
+
+void zarsdlfw_glteardown() {
+    if (zarsdlfw_glctx == nullptr) return;
+    glDeleteVertexArrays(1, &zarsdlfw_vao);
+    glDeleteBuffers(2, zarsdlfw_vbos);
+    zarsdlfw_vao = 0;
+    zarsdlfw_vbos[0] = zarsdlfw_vbos[1] = 0;
+    for (auto& [hash, tech] : zarsdlfw_techs) {
+        if (tech.program == 0) continue;
+        GLuint shaders[2] = {};
+        GLsizei count = 0;
+        glGetAttachedShaders(tech.program, 2, &count, shaders);
+        for (GLsizei i = 0; i < count; ++i) glDeleteShader(shaders[i]);
+        glDeleteProgram(tech.program);
+    }
+    zarsdlfw_techs.clear();
+    SDL_GL_DeleteContext(zarsdlfw_glctx);
+    zarsdlfw_glctx = nullptr;
+}
+
+void zarsdlfw_exit() {
+    zarsdlfw_glteardown();
+    if (zarsdlfw_sdl_window != nullptr) SDL_DestroyWindow(zarsdlfw_sdl_window);
+    zarsdlfw_sdl_window = nullptr;
+    SDL_Quit();
+}
+
+bool zarsdlfw_is_main_thread() { return std::this_thread::get_id() == zarsdlfw_main_thread_id; }
+
+int zarsdlfw_drain_error() {
+    // GL keeps at most one flag per error kind; the bound stops a driver
+    // without a current context from answering errors forever.
+    for (int i = 0; i < 64 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return 0;
+}
+
+void abort_mission(const char*) {}
+
+int vardrand() { return std::rand() & 0x7FFF; }
+
+int64_t GetTickCountSUBST() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() / 1000000;
+}
+
+void GetLocalTimeSUBST(SYSTEMTIME_SUBST* record) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    record->wYear = static_cast<uint16_t>(local.tm_year + 1900);
+    record->wMonth = static_cast<uint16_t>(local.tm_mon + 1);
+    record->wDayOfWeek = static_cast<uint16_t>(local.tm_wday);
+    record->wDay = static_cast<uint16_t>(local.tm_mday);
+    record->wHour = static_cast<uint16_t>(local.tm_hour);
+    record->wMinute = static_cast<uint16_t>(local.tm_min);
+    record->wSecond = static_cast<uint16_t>(local.tm_sec);
+    record->wMilliseconds = 0;
+}

@@ -1,0 +1,342 @@
+#include "zarsdlfw_tech.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <vector>
+
+#include "RFILE.h"
+#include "zarsdlfw.h"
+
+static_assert(ZARSDLFW_VERTEX_SHADER == GL_VERTEX_SHADER && ZARSDLFW_FRAGMENT_SHADER == GL_FRAGMENT_SHADER);
+static_assert(ZARSDLFW_LINES == GL_LINES && ZARSDLFW_TRIANGLES == GL_TRIANGLES &&
+              ZARSDLFW_TRIANGLE_STRIP == GL_TRIANGLE_STRIP);
+static_assert(ZARSDLFW_SRC_ALPHA == GL_SRC_ALPHA && ZARSDLFW_ONE_MINUS_SRC_ALPHA == GL_ONE_MINUS_SRC_ALPHA);
+
+std::map<string_hash_t, zarsdlfw_tech_t> zarsdlfw_techs;
+
+namespace {
+
+constexpr const char* kVertexShader = "shaders/blit_vertex.txt";
+
+struct TechSpec {
+    const char* name;
+    const char* fragment;
+    const char* prefix;
+    bool blend;
+};
+
+// The order matters only for the log; every technique uses the one vertex shader.
+const TechSpec kTechs[] = {
+    {"OPAQUE", "shaders/vardello_fragment.txt", "", true},
+    {"COLORKEY", "shaders/vardello_fragment.txt", "#define COLORKEY 1\r\n", true},
+    {"ALPHARED", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHARED 1\r\n", true},
+    {"ALPHARED-COLORKEY", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define ALPHARED 1\r\n#define COLORKEY 1\r\n", true},
+    {"ALPHABLUE", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n", true},
+    {"ALPHABLUE-COLORKEY", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define COLORKEY 1\r\n", true},
+    {"FILL", "shaders/fill_fragment.txt", "", false},
+    {"BLIT", "shaders/blit_fragment.txt", "", false},
+    {"ALPHABLIT", "shaders/blit_fragment.txt", "", true},
+    {"POLY", "shaders/fill_fragment.txt", "", true},
+    {"VIDEO", "shaders/video_fragment.txt", "", false},
+};
+
+std::string LoadShaderText(const char* path) {
+    std::string text = zarsdlfw_load_text(path);
+    if (text.empty()) SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Shader file \"%s\" is missing or empty", path);
+    return text;
+}
+
+void BindPending(zarsdlfw_tech_t* tech) {
+    for (uint32_t i = 0; i < ZARSDLFW_TECH_UNITS && tech->pending != 0; ++i) {
+        const uint32_t bit = 1u << i;
+        if ((tech->pending & bit) == 0) continue;
+        glActiveTexture(GL_TEXTURE0 + i);
+        glBindTexture(GL_TEXTURE_2D, tech->textures[i]);
+        tech->pending &= ~bit;
+    }
+}
+
+void SetUniform(zarsdlfw_tech_t* tech, const char* name, const zarsdlfw_float4& value) {
+    if (tech->program == 0) return;
+    const GLint location = glGetUniformLocation(tech->program, name);
+    if (location >= 0) glUniform4f(location, value.x, value.y, value.z, value.w);
+}
+
+void UseBuffer(GLuint buffer) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+}
+
+// A new texture on unit 0, bound, with its filters and edge clamping set.
+GLuint MakeTexture(bool linear) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+}  // namespace
+
+std::string zarsdlfw_load_text(const char* path) {
+    std::string text;
+    SDL_RWops* stream = SDL_RWFromFile(path, "rb");
+    if (stream == nullptr) return text;
+    const Sint64 size = SDL_RWsize(stream);
+    if (size > 0) {
+        text.resize(static_cast<size_t>(size));
+        text.resize(SDL_RWread(stream, text.data(), 1, text.size()));
+    }
+    SDL_RWclose(stream);
+    return text;
+}
+
+uint32_t zarsdlfw_create_shader(const std::string& source, const std::string& prefix, uint32_t type) {
+    const GLuint shader = glCreateShader(type);
+    const GLchar* parts[3] = {"#version 140\r\n", prefix.c_str(), source.c_str()};
+    glShaderSource(shader, 3, parts, nullptr);
+    glCompileShader(shader);
+    GLint status = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status == GL_TRUE) return shader;
+
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    if (length > 0) {
+        std::vector<GLchar> log(static_cast<size_t>(length) + 1, '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     type == GL_VERTEX_SHADER ? "Vertex shader failed:\n%s\n\n" : "Fragment shader failed:\n%s\n\n",
+                     log.data());
+    } else {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Logless shader compile error?!?!\n");
+    }
+    glDeleteShader(shader);
+    return 0;
+}
+
+uint32_t zarsdlfw_create_program(const std::string& vertex_source, const std::string& fragment_source,
+                                 const std::string& prefix) {
+    const GLuint vertex = zarsdlfw_create_shader(vertex_source, prefix, GL_VERTEX_SHADER);
+    const GLuint fragment = zarsdlfw_create_shader(fragment_source, prefix, GL_FRAGMENT_SHADER);
+    if (vertex != 0 && fragment != 0) {
+        const GLuint program = glCreateProgram();
+        glAttachShader(program, vertex);
+        glAttachShader(program, fragment);
+        glBindAttribLocation(program, 0, "sg3d_position0");
+        glLinkProgram(program);
+        GLint status = GL_FALSE;
+        glGetProgramiv(program, GL_LINK_STATUS, &status);
+        if (status == GL_TRUE) return program;
+
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "shader program did not link\n");
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        if (length > 0) {
+            std::vector<GLchar> log(static_cast<size_t>(length) + 1, '\0');
+            glGetProgramInfoLog(program, length, nullptr, log.data());
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "shader program link: %s\n", log.data());
+        }
+        glDeleteProgram(program);
+    }
+    if (vertex != 0) glDeleteShader(vertex);
+    if (fragment != 0) glDeleteShader(fragment);
+    return 0;
+}
+
+void zarsdlfw_build_techs() {
+    for (const TechSpec& spec : kTechs) {
+        const std::string vertex = LoadShaderText(kVertexShader);
+        const std::string fragment = LoadShaderText(spec.fragment);
+        const GLuint program = zarsdlfw_create_program(vertex, fragment, spec.prefix);
+        if (program == 0)
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Technique %s has no program (shaders \"%s\", \"%s\")",
+                         spec.name, kVertexShader, spec.fragment);
+        const string_hash_t hash = zarsdlfw_string_hash(spec.name);
+        if (spec.blend) {
+            zarsdlfw_tech_t tech;
+            tech.program = program;
+            tech.blend = 1;
+            zarsdlfw_techs[hash] = tech;
+        } else {
+            zarsdlfw_techs[hash].program = program;
+        }
+    }
+}
+
+zarsdlfw_tech_t* zarsdlfw_set_tech(string_hash_t hash) {
+    zarsdlfw_tech_t* tech = &zarsdlfw_techs[hash];
+    if (tech->blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(tech->source_factor, tech->destination_factor);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glUseProgram(tech->program);
+    return tech;
+}
+
+void zarsdlfw_set_constant(zarsdlfw_tech_t* tech, const char* name, const zarsdlfw_float4& value) {
+    if (tech != nullptr) SetUniform(tech, name, value);
+}
+
+void zarsdlfw_set_texture(zarsdlfw_tech_t* tech, const char* name, uint32_t texture) {
+    if (tech == nullptr) return;
+    int32_t& slot = tech->samplers[zarsdlfw_string_hash(name)];
+    if (slot == 0) {
+        const GLint location = tech->program != 0 ? glGetUniformLocation(tech->program, name) : -1;
+        if (location < 0) {
+            slot = -1;
+        } else if (tech->sampler_count >= ZARSDLFW_TECH_UNITS) {
+            // Four units are all a technique has room for.
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "Sampler \"%s\" refused: its technique already uses all %u texture units", name,
+                         ZARSDLFW_TECH_UNITS);
+            slot = -1;
+        } else {
+            glUniform1i(location, static_cast<GLint>(tech->sampler_count));
+            ++tech->sampler_count;
+            slot = static_cast<int32_t>(tech->sampler_count);
+        }
+    }
+    if (slot >= 1) {
+        tech->textures[slot - 1] = texture;
+        tech->pending |= 1u << (slot - 1);
+    }
+}
+
+int zarsdlfw_validate_tech(zarsdlfw_tech_t* tech) {
+    if (tech != nullptr) BindPending(tech);
+    return 0;
+}
+
+zarsdlfw_float4 zarsdlfw_blit_transform(float x, float y, float w, float h) {
+    const float W = static_cast<float>(target_width);
+    const float H = static_cast<float>(target_height);
+    return {2.0f * w / W, 2.0f * h / H, 2.0f * x / W - 1.0f, 2.0f * y / H - 1.0f};
+}
+
+void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, float u, float v, float uw, float vh) {
+    if (tech == nullptr) return;
+    SetUniform(tech, "sg3d_transform", zarsdlfw_blit_transform(x, y, w, h));
+    SetUniform(tech, "sg3d_uv", {uw, vh, u, v});
+    BindPending(tech);
+    UseBuffer(zarsdlfw_vbos[0]);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices) {
+    if (tech == nullptr) return;
+    if (count <= 0 || vertices == nullptr) return;
+    if (count > ZARSDLFW_MAX_DRAW_VERTICES) {
+        // More would run past the vertex buffer.
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Vertex list of %d vertices refused: at most %d are drawn at once",
+                     count, ZARSDLFW_MAX_DRAW_VERTICES);
+        return;
+    }
+    SetUniform(tech, "sg3d_transform",
+               {2.0f / static_cast<float>(target_width), 2.0f / static_cast<float>(target_height), -1.0f, -1.0f});
+    SetUniform(tech, "sg3d_uv", {0.0f, 0.0f, 0.0f, 0.0f});
+    BindPending(tech);
+    UseBuffer(zarsdlfw_vbos[1]);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * 2 * sizeof(float), vertices);
+    glDrawArrays(primitive, 0, count);
+}
+
+zarsdlfw_render_target_t zarsdlfw_create_render_target(uint32_t width, uint32_t height, uint32_t texture) {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    if (texture == 0) {
+        texture = MakeTexture(true);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0,
+                     GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    }
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Render target of %ux%u cannot be drawn to (status 0x%X)", width,
+                     height, status);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    return {framebuffer, texture, width, height};
+}
+
+void zarsdlfw_destroy_render_target(const zarsdlfw_render_target_t& target) {
+    // GL falls back to the window when the bound framebuffer goes; the cache
+    // must follow, or a new target given the same name would never be bound.
+    if (target.framebuffer != 0 && target.framebuffer == zarsdlfw_last_framebuffer)
+        zarsdlfw_set_render_target(zarsdlfw_render_target_t{});
+    if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
+    if (target.texture != 0) glDeleteTextures(1, &target.texture);
+}
+
+void zarsdlfw_set_render_target(const zarsdlfw_render_target_t& target) {
+    if (target.framebuffer == zarsdlfw_last_framebuffer) return;
+    zarsdlfw_last_framebuffer = target.framebuffer;
+    if (target.framebuffer == 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, zarsdlfw_default_framebuffer);
+        target_width = static_cast<uint32_t>(zarsdlfw_sdl_window_width);
+        target_height = static_cast<uint32_t>(zarsdlfw_sdl_window_height);
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+        target_width = target.width;
+        target_height = target.height;
+    }
+    glViewport(0, 0, static_cast<GLsizei>(target_width), static_cast<GLsizei>(target_height));
+}
+
+zarsdlfw_texture_t load_texture(const char* path, bool linear) {
+    RFILE_handle_t* file = RFILE_open_from_file(path, "rb");
+    if (file == nullptr) return {};
+    const int size = RFILE_size(file);
+    std::vector<stbi_uc> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    const int got = bytes.empty() ? 0 : RFILE_read(bytes.data(), 1, size, file);
+    RFILE_close(file);
+    if (got <= 0 || got != size) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" cannot be read", path);
+        return {};
+    }
+
+    // Grey and grey-with-alpha pictures are widened to RGBA: the upload
+    // below knows only three and four channels.
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), got, &width, &height, &channels)) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
+                     stbi_failure_reason());
+        return {};
+    }
+    const int wanted = channels == 3 ? 3 : 4;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), got, &width, &height, &channels, wanted);
+    if (pixels == nullptr) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
+                     stbi_failure_reason());
+        return {};
+    }
+
+    const GLuint texture = MakeTexture(linear);
+    const GLenum format = wanted == 3 ? GL_RGB : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    stbi_image_free(pixels);
+    return {texture, width, height};
+}
+
+std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, int32_t height) {
+    std::vector<uint8_t> pixels(width > 0 && height > 0 ? static_cast<size_t>(width) * height * 4 : 0);
+    if (!pixels.empty()) glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}

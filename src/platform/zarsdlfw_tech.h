@@ -1,0 +1,109 @@
+// Shader techniques, render targets and textured drawing: every picture of
+// the game reaches the GPU through these. A technique is one linked program
+// with its blend state and the texture units of its samplers, found by the
+// hash of its name. Everything here runs on the main thread with the shell's
+// GL context current.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// h = (h + c) * 65599 over the bytes of a name, each taken as signed.
+using string_hash_t = uint32_t;
+
+constexpr string_hash_t zarsdlfw_string_hash(std::string_view name) {
+    string_hash_t h = 0;
+    for (char c : name) h = (h + static_cast<string_hash_t>(static_cast<int32_t>(static_cast<signed char>(c)))) * 65599u;
+    return h;
+}
+
+// GL enumerants that callers pass through; the values are OpenGL's, so code
+// above the platform needs no GL header.
+inline constexpr uint32_t ZARSDLFW_VERTEX_SHADER = 0x8B31;
+inline constexpr uint32_t ZARSDLFW_FRAGMENT_SHADER = 0x8B30;
+inline constexpr uint32_t ZARSDLFW_LINES = 0x0001;
+inline constexpr uint32_t ZARSDLFW_TRIANGLES = 0x0004;
+inline constexpr uint32_t ZARSDLFW_TRIANGLE_STRIP = 0x0005;
+inline constexpr uint32_t ZARSDLFW_SRC_ALPHA = 0x0302;
+inline constexpr uint32_t ZARSDLFW_ONE_MINUS_SRC_ALPHA = 0x0303;
+
+// Texture units one technique can hand out.
+inline constexpr uint32_t ZARSDLFW_TECH_UNITS = 4;
+// The dynamic vertex buffer holds this many two-float vertices.
+inline constexpr int32_t ZARSDLFW_MAX_DRAW_VERTICES = 128;
+
+struct zarsdlfw_tech_t {
+    uint32_t program = 0;
+    uint8_t blend = 0;
+    uint32_t source_factor = ZARSDLFW_SRC_ALPHA;
+    uint32_t destination_factor = ZARSDLFW_ONE_MINUS_SRC_ALPHA;
+    // Per sampler name: 0 not looked up yet, -1 refused (no such uniform or
+    // no unit left), n >= 1 texture unit n - 1.
+    std::map<string_hash_t, int32_t> samplers;
+    uint32_t sampler_count = 0;
+    uint32_t textures[ZARSDLFW_TECH_UNITS] = {};
+    uint32_t pending = 0;  // bit i: unit i must be bound before the next draw
+};
+
+// A framebuffer with its colour texture; framebuffer 0 is the window.
+struct zarsdlfw_render_target_t {
+    uint32_t framebuffer = 0;
+    uint32_t texture = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+struct zarsdlfw_float4 {
+    float x, y, z, w;
+};
+
+// A texture made by load_texture; all 0 when the file could not be used.
+struct zarsdlfw_texture_t {
+    uint32_t texture = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+extern std::map<string_hash_t, zarsdlfw_tech_t> zarsdlfw_techs;
+
+// The whole file, read with the path unchanged; empty when it cannot be opened.
+std::string zarsdlfw_load_text(const char* path);
+// "#version 140", the prefix and the source compiled together; 0 on failure (logged).
+uint32_t zarsdlfw_create_shader(const std::string& source, const std::string& prefix, uint32_t type);
+// Attribute 0 is bound to "sg3d_position0". 0 on failure (logged).
+uint32_t zarsdlfw_create_program(const std::string& vertex_source, const std::string& fragment_source,
+                                 const std::string& prefix);
+// Builds the table of techniques from the files under "shaders/". A file or
+// program that fails leaves its technique with program 0 and is logged.
+void zarsdlfw_build_techs();
+
+// Makes a technique current; an unknown hash adds a default one (program 0).
+zarsdlfw_tech_t* zarsdlfw_set_tech(string_hash_t hash);
+void zarsdlfw_set_constant(zarsdlfw_tech_t* tech, const char* name, const zarsdlfw_float4& value);
+void zarsdlfw_set_texture(zarsdlfw_tech_t* tech, const char* name, uint32_t texture);
+int zarsdlfw_validate_tech(zarsdlfw_tech_t* tech);
+
+// "sg3d_transform" for a w x h rectangle at (x, y) of the bound target:
+// scale and offset that take the unit quad there in clip coordinates.
+zarsdlfw_float4 zarsdlfw_blit_transform(float x, float y, float w, float h);
+// One w x h rectangle at (x, y) in pixels of the bound target, x right and y
+// down as presented; texture coordinates start at (u, v) and span (uw, vh).
+void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, float u, float v, float uw, float vh);
+// `count` vertices of two floats each, in pixels of the bound target, drawn
+// as the GL primitive kind `primitive`. At most ZARSDLFW_MAX_DRAW_VERTICES.
+void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices);
+
+// A texture of 0 makes a new RGB565 texture of width x height.
+zarsdlfw_render_target_t zarsdlfw_create_render_target(uint32_t width, uint32_t height, uint32_t texture);
+void zarsdlfw_destroy_render_target(const zarsdlfw_render_target_t& target);
+void zarsdlfw_set_render_target(const zarsdlfw_render_target_t& target);
+
+// A PNG (through the file layer) as an RGB or RGBA texture.
+zarsdlfw_texture_t load_texture(const char* path, bool linear);
+
+// RGBA bytes of a rectangle of the bound framebuffer, rows bottom-up as GL
+// stores them (for a render target, row y is pixel row y of its blits).
+std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, int32_t height);

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The program end to end on the demo data folder:
+#  - a boot word skips the menu and starts its edition (the last word wins),
+#    in the language remembered in "language.dat";
+#  - in the menu, a click on a language flag and then on "exit" ends the
+#    process with status 0, starts no edition and remembers the language;
+#    the demo folder's pictures and start-up sound all load.
+# usage: BootEndToEndTest.sh VARDELLO DEMO_DIR
+# Runs on an X server of its own (xvfb-run), so that its mouse moves reach
+# no other test's window; xdotool moves and clicks the mouse.
+set -u
+
+if [ -z "${BOOT_END_TO_END_SERVER:-}" ]; then
+  export BOOT_END_TO_END_SERVER=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+exe=$1
+demo=$2
+command -v xdotool >/dev/null || { echo "FAIL: xdotool is missing (bash scripts/install-deps)"; exit 1; }
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_DATA_HOME=$work/xdg SDL_AUDIODRIVER=dummy
+prefs=$XDG_DATA_HOME/Zarhollow/Vardello
+cd "$demo" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# Runs the program with boot words; it must end by itself, with status 0.
+run_words() {
+  out=$(timeout 60 "$exe" "$@" 2>&1)
+  status=$?
+  [ "$status" -eq 0 ] || { fail "'$*' ended with status $status"; echo "$out" | tail -20; }
+}
+
+# Game language French (index 1, code 2), demo language Spanish (index 3, code 6).
+mkdir -p "$prefs"
+printf '\001\001\003' > "$prefs/language.dat"
+for case in "demo:2:6" "ashen:1:2" "demo ashen:1:2" "ashen demo:2:6"; do
+  IFS=: read -r words mode language <<<"$case"
+  # shellcheck disable=SC2086
+  run_words $words
+  grep -q "edition $mode, language $language\." <<<"$out" || fail "'$words' did not start edition $mode in language $language"
+done
+[ "$(od -An -tx1 "$prefs/language.dat" | tr -d ' \n')" = "010103" ] || fail "boot words rewrote the language file"
+
+# The menu: move by relative motion only, as the game reads it.
+rm -f "$prefs/language.dat"
+"$exe" > "$work/menu.log" 2>&1 &
+pid=$!
+shown=
+for _ in $(seq 1 600); do
+  grep -q "Showing the boot menu" "$work/menu.log" && { shown=1; break; }
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$shown" ]; then
+  fail "the boot menu did not show"
+else
+  # Each step waits for a few menu frames: a click counts where the cursor
+  # is when the next frame is drawn.
+  sleep 1
+  xdotool mousemove 300 300
+  sleep 1
+  # Into the top-left corner of the 1920 x 1080 canvas, which clamps.
+  xdotool mousemove_relative -- -3000 -3000
+  sleep 1
+  # Game language German: the flag at (228, 478).
+  xdotool mousemove_relative -- 250 500
+  sleep 1
+  xdotool click 1
+  sleep 1.5
+  # The exit button's middle (its picture is 300 x 90 at (506, 956)).
+  xdotool mousemove_relative -- 406 500
+  sleep 1
+  xdotool click 1
+fi
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+  fail "the exit button did not end the program"
+else
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 0 ] || fail "the exit button ended the program with status $status"
+fi
+pid=
+grep -q "edition" "$work/menu.log" && fail "the exit button started the game"
+grep -q "Start-up sound" "$work/menu.log" && fail "the demo folder's start-up sound did not load"
+grep -q "Boot menu: picture" "$work/menu.log" && fail "a boot-menu picture of the demo folder did not load"
+if [ "$(od -An -tx1 "$prefs/language.dat" 2>/dev/null | tr -d ' \n')" != "010200" ]; then
+  fail "the chosen language was not remembered: $(od -An -tx1 "$prefs/language.dat" 2>&1)"
+fi
+[ "$failures" -eq 0 ] || { tail -20 "$work/menu.log"; exit 1; }
+echo "boot end to end: all passed"

@@ -1,0 +1,47 @@
+// Shared pieces of the shell tests: the one shell a test program starts
+// (with the source data folder as working folder, so the shaders are found)
+// and pixel read-back helpers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+
+#include "zarsdlfw.h"
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgba& p) {
+    return out << "(" << int(p.r) << ", " << int(p.g) << ", " << int(p.b) << ", " << int(p.a) << ")";
+}
+
+// The words the test shell is started with.
+extern const char* const kShellWords[];
+extern const int kShellWordCount;
+
+// The folder SDL was told to keep user data in (the preferences folder lies below it).
+const std::string& ShellDataHome();
+
+// Makes the window a plain window of w x h and binds it.
+void UseWindow(int w, int h);
+
+// Pixel of the bound framebuffer in GL's convention (row 0 at the bottom);
+// for a render target that is the pixel of blit coordinates (x, y).
+Rgba PixelAt(int x, int y);
+// Pixel of the window as seen, (0, 0) top-left. The window must be bound.
+Rgba WindowPixel(int x, int y);
+
+// Fills a rectangle of the bound target with FILL.
+void FillRect(float x, float y, float w, float h, float r, float g, float b);
+// Binds the target and fills it whole.
+void FillTarget(const zarsdlfw_render_target_t& target, float r, float g, float b);
+
+// Deletes a texture through the render-target teardown, which deletes both.
+inline void DeleteTexture(uint32_t texture) { zarsdlfw_destroy_render_target(zarsdlfw_render_target_t{0, texture, 0, 0}); }
+
+// Each channel within `tolerance` of the expected value (RGB565 targets
+// round colours).
+::testing::AssertionResult Near(const Rgba& pixel, int r, int g, int b, int tolerance = 10);
