@@ -1,0 +1,59 @@
+#include "QLGeoVector3D.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "QLFile.h"
+
+namespace {
+
+// One float as 4 little-endian bytes, whatever the host's byte order.
+int SerializeFloat(QLFile& file, float& value) {
+    uint8_t bytes[4];
+    uint32_t bits = 0;
+    if (!file.mbRead) {
+        std::memcpy(&bits, &value, 4);
+        for (int i = 0; i < 4; ++i)
+            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+    const int result = file.Serialize(bytes, 4);
+    if (result >= 0 && file.mbRead) {
+        for (int i = 0; i < 4; ++i)
+            bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+        std::memcpy(&value, &bits, 4);
+    }
+    return result;
+}
+
+}  // namespace
+
+bool QLGeoVector3D::Serialize(QLFile& file) {
+    // Callers of the space vector never look at a failure: a failed field
+    // keeps what it held.
+    SerializeFloat(file, x);
+    SerializeFloat(file, y);
+    SerializeFloat(file, z);
+    return true;
+}
+
+float QLGeoVector3D::MaxNorm() const {
+    const float ax = std::fabs(x);
+    const float ay = std::fabs(y);
+    const float az = std::fabs(z);
+    const float m = ax > ay ? ax : ay;
+    return m > az ? m : az;
+}
+
+QLGeoVector3D QLGeoVector3D::DistanceVectorToLine(const QLGeoVector3D& a, const QLGeoVector3D& b) const {
+    const QLGeoVector3D e = b - a;
+    const QLGeoVector3D fromA = *this - a;
+    const float squared = e * e;
+    // Two equal line points give no direction: the offset from the point.
+    if (squared == 0.0f)
+        return fromA;
+    const float g = 1.0f / std::sqrt(squared);
+    const QLGeoVector3D unit(e.x * g, e.y * g, e.z * g);
+    const float h = unit * fromA;
+    return fromA - QLGeoVector3D(unit.x * h, unit.y * h, unit.z * h);
+}
