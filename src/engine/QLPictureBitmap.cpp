@@ -1,0 +1,186 @@
+#include "QLPictureBitmap.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+#include "QLError.h"
+#include "QLFile.h"
+
+namespace {
+
+const char* const kSource = "engine/QLPictureBitmap";
+constexpr uint32_t kHeadersSize = QLPictureBMPFileHeader::kDiskSize + QLPictureBMPInfoHeader::kDiskSize;
+constexpr int32_t kPixelsPerMetre = 2834;
+
+uint32_t PaddedPitch(uint64_t rowBytes) { return static_cast<uint32_t>((rowBytes + 3) & ~uint64_t{3}); }
+
+}  // namespace
+
+QLPictureBitmap::QLPictureBitmap() = default;
+
+QLPictureBitmap::QLPictureBitmap(QLFile& file) : QLPictureBitmap() { LoadFromStream(file); }
+
+QLPictureBitmap::QLPictureBitmap(const std::string& name) : QLPictureBitmap() { LoadFromFile(name); }
+
+bool QLPictureBitmap::ReadHeaders(QLFile& file, QLPictureBMPFileHeader& header, QLPictureBMPInfoHeader& info) {
+    uint32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
+    const bool read = ReadU16(file, header.musMagic) && ReadU32(file, header.mulFileSize) &&
+                      ReadU16(file, header.musReserved1) && ReadU16(file, header.musReserved2) &&
+                      ReadU32(file, header.mulDataOffset) && ReadU32(file, info.mulHeaderSize) &&
+                      ReadU32(file, width) && ReadU32(file, height) && ReadU16(file, info.musPlanes) &&
+                      ReadU16(file, info.musBitsPerPixel) && ReadU32(file, info.mulCompression) &&
+                      ReadU32(file, info.mulImageSize) && ReadU32(file, xResolution) &&
+                      ReadU32(file, yResolution) && ReadU32(file, info.mulColorsUsed) &&
+                      ReadU32(file, info.mulColorsImportant);
+    info.mlWidth = static_cast<int32_t>(width);
+    info.mlHeight = static_cast<int32_t>(height);
+    info.mlXResolution = static_cast<int32_t>(xResolution);
+    info.mlYResolution = static_cast<int32_t>(yResolution);
+    return read;
+}
+
+QLPictureInfo* QLPictureBitmap::GetInfoFromFile(const std::string& name) {
+    mInfo = QLPictureInfo();
+    QLFile file;
+    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
+    QLPictureBMPFileHeader header;
+    QLPictureBMPInfoHeader info;
+    if (ReadHeaders(file, header, info) && header.musMagic == kMagic && info.mlWidth >= 0 && info.mlWidth <= 0xFFFF &&
+        info.mlHeight >= 0 && info.mlHeight <= 0xFFFF) {
+        const uint64_t bytes = uint64_t(info.mlWidth) * uint64_t(info.mlHeight) * info.musBitsPerPixel / 8;
+        mInfo.musWidth = static_cast<uint16_t>(info.mlWidth);
+        mInfo.musHeight = static_cast<uint16_t>(info.mlHeight);
+        mInfo.musBitsPerPixel = info.musBitsPerPixel;
+        mInfo.mulByteSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
+    }
+    file.Close();
+    return &mInfo;
+}
+
+bool QLPictureBitmap::LoadFromFile(const std::string& name) { return LoadNamed(name); }
+
+bool QLPictureBitmap::SaveToFile(const std::string& name) { return SaveNamed(name); }
+
+bool QLPictureBitmap::ReadRows(QLFile& file, uint32_t rowBytes, uint32_t filePitch) {
+    const uint64_t size = uint64_t{rowBytes} * musHeight;
+    if (musHeight != 0 && uint64_t{filePitch} * (musHeight - 1) + rowBytes > BytesLeft(file))
+        return RefuseLoad(kSource, __LINE__, "%u rows of %u bytes do not fit in the %u bytes left", musHeight,
+                          filePitch, BytesLeft(file));
+    uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
+    if (size != 0 && pixels == nullptr)
+        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
+    for (uint32_t row = musHeight; row-- > 0;) {
+        const bool last = row == 0;
+        if (!ReadBytes(file, pixels + uint64_t{row} * rowBytes, rowBytes) ||
+            (!last && !SkipBytes(file, filePitch - rowBytes))) {
+            delete[] pixels;
+            return RefuseLoad(kSource, __LINE__, "the pixel rows are cut short");
+        }
+    }
+    TakePixels(pixels, static_cast<uint32_t>(size));
+    return true;
+}
+
+// 1-bit files skip their two-entry palette and are turned top-down with
+// the bits past each row's last pixel cleared. 8- and 32-bit files are read
+// from their pixel data offset, turned top-down and freed of row padding;
+// 24-bit files are one run of bytes right after the headers, as written.
+bool QLPictureBitmap::LoadFromStream(QLFile& file) {
+    Erase();
+    QLPictureBMPFileHeader header;
+    QLPictureBMPInfoHeader info;
+    if (!ReadHeaders(file, header, info))
+        return RefuseLoad(kSource, __LINE__, "shorter than the %u bytes of the BMP headers", kHeadersSize);
+    if (header.musMagic != kMagic) return RefuseLoad(kSource, __LINE__, "no \"BM\" magic");
+    if (info.mlWidth < 0 || info.mlWidth > 0xFFFF || info.mlHeight < 0 || info.mlHeight > 0xFFFF)
+        return RefuseLoad(kSource, __LINE__, "a BMP of %d x %d pixels is not supported (top-down or too large)",
+                          info.mlWidth, info.mlHeight);
+    const uint16_t bits = info.musBitsPerPixel;
+    if (info.mulCompression != 0 && !(info.mulCompression == 3 && bits == 32))
+        return RefuseLoad(kSource, __LINE__, "compressed BMP (compression %u) is not supported", info.mulCompression);
+    musWidth = static_cast<uint16_t>(info.mlWidth);
+    musHeight = static_cast<uint16_t>(info.mlHeight);
+
+    switch (bits) {
+        case 1: {
+            mePixelFormat = QLPicturePixel::Bits1;
+            musPitch = static_cast<uint16_t>((musWidth + 7) / 8);
+            if (!SkipBytes(file, 8)) return RefuseLoad(kSource, __LINE__, "cut short inside its palette");
+            if (!ReadRows(file, musPitch, PaddedPitch(musPitch))) return false;
+            if (musWidth % 8 != 0) {
+                const auto keep = static_cast<uint8_t>(0xFF << (8 - musWidth % 8));
+                for (uint32_t row = 0; row < musHeight; ++row) mpData[uint64_t{row} * musPitch + musPitch - 1] &= keep;
+            }
+            return true;
+        }
+        case 8:
+        case 32: {
+            mePixelFormat = bits == 8 ? QLPicturePixel::Indexed8 : QLPicturePixel::Bits32;
+            const uint32_t rowBytes = uint32_t{musWidth} * (bits / 8);
+            musPitch = static_cast<uint16_t>(rowBytes);
+            if (header.mulDataOffset < kHeadersSize || !SkipBytes(file, header.mulDataOffset - kHeadersSize))
+                return RefuseLoad(kSource, __LINE__, "pixel data offset %u lies outside the file", header.mulDataOffset);
+            return ReadRows(file, rowBytes, PaddedPitch(rowBytes));
+        }
+        case 24: {
+            mePixelFormat = QLPicturePixel::RGB24;
+            musPitch = static_cast<uint16_t>(musWidth * 3);
+            const uint64_t size = uint64_t{musWidth} * musHeight * 3;
+            if (size > BytesLeft(file))
+                return RefuseLoad(kSource, __LINE__, "%u x %u pixels need %llu bytes, %u are left", musWidth,
+                                  musHeight, static_cast<unsigned long long>(size), BytesLeft(file));
+            uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
+            if (size != 0 && pixels == nullptr)
+                return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
+            if (!ReadBytes(file, pixels, size)) {
+                delete[] pixels;
+                return RefuseLoad(kSource, __LINE__, "the pixel data is cut short");
+            }
+            TakePixels(pixels, static_cast<uint32_t>(size));
+            return true;
+        }
+        default: return RefuseLoad(kSource, __LINE__, "%u bits per pixel are not supported", bits);
+    }
+}
+
+bool QLPictureBitmap::SaveToStream(QLFile& file) {
+    const bool oneBit = mePixelFormat == QLPicturePixel::Bits1;
+    if (!oneBit && mePixelFormat != QLPicturePixel::RGB24) {
+        QLError(false, kSource, __LINE__, "Cannot save a picture of pixel format %u as BMP",
+                static_cast<unsigned>(mePixelFormat));
+        return false;
+    }
+    const uint32_t rowBytes = oneBit ? (musWidth + 7u) / 8u : musWidth * 3u;
+    const uint32_t filePitch = oneBit ? PaddedPitch(rowBytes) : rowBytes;
+    const uint64_t pixelBytes = uint64_t{rowBytes} * musHeight;
+    if (pixelBytes > mulSize) {
+        QLError(false, kSource, __LINE__, "Cannot save a %u x %u picture holding only %u bytes as BMP", musWidth,
+                musHeight, mulSize);
+        return false;
+    }
+    const uint32_t dataOffset = kHeadersSize + (oneBit ? 8 : 0);
+    const uint64_t fileSize = dataOffset + uint64_t{filePitch} * musHeight;
+    if (fileSize > std::numeric_limits<uint32_t>::max()) {
+        QLError(false, kSource, __LINE__, "Cannot save a %u x %u picture as BMP: too large", musWidth, musHeight);
+        return false;
+    }
+    bool ok = WriteU16(file, kMagic) && WriteU32(file, static_cast<uint32_t>(fileSize)) && WriteU16(file, 0) &&
+              WriteU16(file, 0) && WriteU32(file, dataOffset) && WriteU32(file, QLPictureBMPInfoHeader::kDiskSize) &&
+              WriteU32(file, musWidth) && WriteU32(file, musHeight) && WriteU16(file, 1) &&
+              WriteU16(file, oneBit ? 1 : 24) && WriteU32(file, 0) && WriteU32(file, 0) &&
+              WriteU32(file, kPixelsPerMetre) && WriteU32(file, kPixelsPerMetre) && WriteU32(file, 0) &&
+              WriteU32(file, 0);
+    if (oneBit) {
+        // Palette: white, then black.
+        ok = ok && WriteU32(file, 0x00FFFFFF) && WriteU32(file, 0);
+        const uint8_t padding[3] = {0, 0, 0};
+        for (uint32_t row = musHeight; ok && row-- > 0;)
+            ok = WriteBytes(file, mpData + uint64_t{row} * rowBytes, rowBytes) &&
+                 WriteBytes(file, padding, filePitch - rowBytes);
+    } else {
+        ok = ok && WriteBytes(file, mpData, pixelBytes);
+    }
+    if (!ok) QLError(false, kSource, __LINE__, "Cannot save a BMP picture: write error");
+    return ok;
+}

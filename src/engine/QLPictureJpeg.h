@@ -1,0 +1,30 @@
+// JPEG pictures through libjpeg, read from and written to a QLFile. A JPEG
+// may sit in the middle of another file (level background patches): a load
+// leaves the stream right after the JPEG's end marker.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "QLPicture.h"
+
+class QLFile;
+
+// The library's file reads and writes, over a QLFile in place of stdio.
+size_t JFREAD(QLFile* file, void* buffer, size_t count);
+size_t JFWRITE(QLFile* file, const void* buffer, size_t count);
+
+class QLPictureJpeg : public QLPicture {
+public:
+    static constexpr int kDefaultQuality = 85;
+
+    QLPictureJpeg();
+
+    bool LoadFromFile(const std::string& name) override;
+    // A damaged or truncated JPEG answers false; the process goes on.
+    bool LoadFromStream(QLFile& file) override;
+    bool SaveToFile(const std::string& name) override;
+    bool SaveToStream(QLFile& file) override;
+
+    int mlQuality;  // used when saving
+};
