@@ -1,0 +1,7 @@
+#include "VMCoreCustom.h"
+
+bool VMCoreCustom::InitializeStaticExtensions() {
+    VMCore::mslNativeFunctionsCount = kNativeFunctionsCount;
+    VMCore::mparrayNativeFunctions = new VMNativeFunction[kNativeFunctionsCount]();
+    return true;
+}

@@ -1,0 +1,37 @@
+// A script class of a compiled script file: its member area size, its
+// functions and the quads of all its functions; debug files add names,
+// assembly texts, source line numbers and the source file's lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "FunctionInformations.h"
+#include "MemberVariable.h"
+#include "QLArray.h"
+#include "QLList.h"
+#include "QLListAutoDelete.h"
+#include "VMQuad.h"
+
+class SCSerialize;
+
+class ClassInformations {
+public:
+    virtual ~ClassInformations() = default;
+    bool Serialize(SCSerialize& reader, bool debug);
+
+    std::string mstrFileName;
+    std::string mstrClassName;
+    int32_t mlSizeOfVariables = 0;
+    QLList<MemberVariable> mlistMemberVariables;
+    QLListAutoDelete<FunctionInformations*> mlistFunctions;
+    QLArray<VMQuad> marrayQuads;
+    QLArray<std::string> marrayAssemblyTexts;
+    QLArray<int32_t> marrayLineNumbers;
+    QLArray<std::string> marraySourceLines;
+
+private:
+    bool ReadQuads(SCSerialize& reader, bool debug);
+    bool ReadAssemblyText(SCSerialize& reader, int32_t index);
+    void ReadSourceLines(SCSerialize& reader);
+};

@@ -1,0 +1,77 @@
+#include "VMArray.h"
+
+#include <cstring>
+#include <utility>
+
+#include "QLError.h"
+#include "QLFile.h"
+
+namespace {
+const char* const kSource = "script/VMArray";
+}
+
+VMArray::~VMArray() { Release(); }
+
+VMArray::VMArray(VMArray&& other) noexcept
+    : mpBytes(std::exchange(other.mpBytes, nullptr)), mlSize(std::exchange(other.mlSize, 0)) {}
+
+VMArray& VMArray::operator=(VMArray&& other) noexcept {
+    if (this != &other) {
+        Release();
+        mpBytes = std::exchange(other.mpBytes, nullptr);
+        mlSize = std::exchange(other.mlSize, 0);
+    }
+    return *this;
+}
+
+int32_t VMArray::Resize(int32_t size, bool keep) {
+    if (size < 1) {
+        Release();
+        return 0;
+    }
+    auto* bytes = new uint8_t[static_cast<size_t>(size)]();
+    if (keep && mlSize > 0) std::memcpy(bytes, mpBytes, static_cast<size_t>(size < mlSize ? size : mlSize));
+    delete[] mpBytes;
+    mpBytes = bytes;
+    mlSize = size;
+    return size;
+}
+
+void VMArray::Release() {
+    delete[] mpBytes;
+    mpBytes = nullptr;
+    mlSize = 0;
+}
+
+uint8_t VMArray::Get(int32_t offset) const { return Contains(offset, 1) ? mpBytes[offset] : 0; }
+
+void VMArray::Set(int32_t offset, uint8_t value) {
+    if (Contains(offset, 1)) mpBytes[offset] = value;
+}
+
+void VMArray::Set(int32_t offset, const void* bytes, int32_t count) {
+    if (count > 0 && Contains(offset, count)) std::memcpy(mpBytes + offset, bytes, static_cast<size_t>(count));
+}
+
+int VMArray::Serialize(QLFile& file) {
+    int32_t size = mlSize;
+    if (file.Serialize(&size, 4) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Script data: cannot %s the size of a script data block.",
+                file.mbRead ? "read" : "write");
+        return 0;
+    }
+    if (file.mbRead && size != mlSize) {
+        QLError(false, kSource, __LINE__,
+                "Script data: the save holds %d bytes where the bound script class has %d; the saved bytes are "
+                "skipped (was the level's compiled script changed?).",
+                size, mlSize);
+        if (size > 0) file.Skip(size, 1);
+        return 0;
+    }
+    if (mlSize > 0 && file.Serialize(mpBytes, mlSize) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Script data: cannot %s a script data block of %d bytes.",
+                file.mbRead ? "read" : "write", mlSize);
+        return 0;
+    }
+    return 1;
+}
