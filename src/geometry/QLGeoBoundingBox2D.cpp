@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "QLError.h"
-#include "QLFile.h"
+#include "QLFileField.h"
 #include "QLGeoChain2D.h"
 #include "QLGeoIntersection2D.h"
 #include "QLGeoPolyLine2DArray.h"
@@ -16,24 +16,6 @@
 namespace {
 
 const char* const kSource = "geometry/QLGeoBoundingBox2D";
-
-// One float as 4 little-endian bytes, whatever the host's byte order.
-int SerializeFloat(QLFile& file, float& value) {
-    uint8_t bytes[4];
-    uint32_t bits = 0;
-    if (!file.mbRead) {
-        std::memcpy(&bits, &value, 4);
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-    const int result = file.Serialize(bytes, 4);
-    if (result >= 0 && file.mbRead) {
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-        std::memcpy(&value, &bits, 4);
-    }
-    return result;
-}
 
 float Min(float a, float b) { return a < b ? a : b; }
 float Max(float a, float b) { return a < b ? b : a; }
@@ -287,7 +269,7 @@ QLGeoBoundingBox2D& QLGeoBoundingBox2D::operator*=(float f) {
 bool QLGeoBoundingBox2D::Serialize(QLFile& file) {
     float* const fields[4] = {&mMin.x, &mMin.y, &mMax.x, &mMax.y};
     for (float* pField : fields) {
-        if (SerializeFloat(file, *pField) < 0) {
+        if (QLSerializeField(file, *pField) < 0) {
             QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
             return false;
         }

@@ -5,29 +5,11 @@
 #include <cstring>
 
 #include "QLError.h"
-#include "QLFile.h"
+#include "QLFileField.h"
 
 namespace {
 
 const char* const kSource = "geometry/QLGeoPoint2D";
-
-// One float as 4 little-endian bytes, whatever the host's byte order.
-int SerializeFloat(QLFile& file, float& value) {
-    uint8_t bytes[4];
-    uint32_t bits = 0;
-    if (!file.mbRead) {
-        std::memcpy(&bits, &value, 4);
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-    const int result = file.Serialize(bytes, 4);
-    if (result >= 0 && file.mbRead) {
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-        std::memcpy(&value, &bits, 4);
-    }
-    return result;
-}
 
 }  // namespace
 
@@ -51,11 +33,11 @@ void QLGeoPoint2D::Floor() {
 QLGeoPoint2D QLGeoPoint2D::GetFloored() const { return QLGeoPoint2D(std::floor(x), std::floor(y)); }
 
 bool QLGeoPoint2D::Serialize(QLFile& file) {
-    if (SerializeFloat(file, x) < 0) {
+    if (QLSerializeField(file, x) < 0) {
         QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
         return false;
     }
-    if (SerializeFloat(file, y) < 0) {
+    if (QLSerializeField(file, y) < 0) {
         QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
         return false;
     }

@@ -1,39 +1,15 @@
 #include "QLGeoVector3D.h"
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
-#include "QLFile.h"
-
-namespace {
-
-// One float as 4 little-endian bytes, whatever the host's byte order.
-int SerializeFloat(QLFile& file, float& value) {
-    uint8_t bytes[4];
-    uint32_t bits = 0;
-    if (!file.mbRead) {
-        std::memcpy(&bits, &value, 4);
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-    const int result = file.Serialize(bytes, 4);
-    if (result >= 0 && file.mbRead) {
-        for (int i = 0; i < 4; ++i)
-            bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-        std::memcpy(&value, &bits, 4);
-    }
-    return result;
-}
-
-}  // namespace
+#include "QLFileField.h"
 
 bool QLGeoVector3D::Serialize(QLFile& file) {
     // Callers of the space vector never look at a failure: a failed field
     // keeps what it held.
-    SerializeFloat(file, x);
-    SerializeFloat(file, y);
-    SerializeFloat(file, z);
+    QLSerializeField(file, x);
+    QLSerializeField(file, y);
+    QLSerializeField(file, z);
     return true;
 }
 

@@ -12,7 +12,7 @@
 #include "FileBytes.h"
 #include "QLFile.h"
 #include "QLPicture.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 // Gives `picture` these 16-bit values, rows packed (pitch in bytes).
 inline void SetPixels16(QLPicture& picture, uint16_t width, uint16_t height, const std::vector<uint16_t>& values,
@@ -61,16 +61,8 @@ inline std::vector<uint16_t> Ramp(size_t count, uint32_t seed = 1) {
     return values;
 }
 
-class PictureFolderTest : public TempFolderTest {
+class PictureFolderTest : public DataFolderTest {
 protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
     void Put(const std::string& path, const Bytes& bytes) { WriteFile(path, std::string(bytes.begin(), bytes.end())); }
     Bytes Get(const std::string& path) {
         std::string text = ReadFile(path);

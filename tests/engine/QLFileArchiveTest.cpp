@@ -4,18 +4,17 @@
 
 #include "ArchiveWriter.h"
 #include "QLFile.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
 Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
-class QLFileArchiveTest : public TempFolderTest {
+class QLFileArchiveTest : public DataFolderTest {
 protected:
-    void TearDown() override {
-        QLFile::CloseAllArchives();
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        QLFile::mvectorAlternatePath.clear();  // entries only, unless a test adds a prefix
     }
 
     // Writes an archive of (name, contents) pairs; returns the name to open it by.

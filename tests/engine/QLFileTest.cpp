@@ -5,21 +5,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
-class QLFileTest : public TempFolderTest {
-protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
-};
+class QLFileTest : public DataFolderTest {};
 
 TEST_F(QLFileTest, WritesThenReadsBackThroughOneSerializeCall) {
     struct Record {

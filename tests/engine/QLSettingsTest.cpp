@@ -7,21 +7,12 @@
 #include <string>
 
 #include "ArchiveWriter.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
-class QLSettingsTest : public TempFolderTest {
+class QLSettingsTest : public DataFolderTest {
 protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::CloseAllArchives();
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
 
     std::string Value(QLSettings& settings, const std::string& key) {
         std::string value = "(absent)";

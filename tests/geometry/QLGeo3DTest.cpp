@@ -9,7 +9,7 @@
 #include "QLGeoPlane3D.h"
 #include "QLGeoSegment3D.h"
 #include "QLGeoVector3D.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
@@ -120,17 +120,7 @@ TEST(QLGeoSegment3D, EqualEitherWayRound) {
     EXPECT_NE(s, QLGeoSegment3D(P3(1, 2, 3), P3(4, 5, 7)));
 }
 
-class QLGeoVector3DFile : public TempFolderTest {
-protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
-};
+class QLGeoVector3DFile : public DataFolderTest {};
 
 TEST_F(QLGeoVector3DFile, RoundTripAndAShortReadKeepsMissingFields) {
     {

@@ -6,7 +6,7 @@
 
 #include "GeometryTestUtil.h"
 #include "QLFile.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
@@ -146,17 +146,7 @@ TEST(QLGeoBoundingBox2D, StraightShapesAgainstTheBox) {
     EXPECT_TRUE(box.IsIntersecting(QLGeoHalfLine2D(P(5, 5), P(5, 6))));
 }
 
-class QLGeoBoundingBox2DFile : public TempFolderTest {
-protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
-};
+class QLGeoBoundingBox2DFile : public DataFolderTest {};
 
 TEST_F(QLGeoBoundingBox2DFile, RecordIsFourFloatsWithoutTheFlag) {
     {

@@ -9,7 +9,7 @@
 #include "GeometryTestUtil.h"
 #include "QLFile.h"
 #include "QLGeoPoint2D.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
 namespace {
 
@@ -123,17 +123,7 @@ TEST(QLGeoPoint2D, ArithmeticRoundingAndNearness) {
     EXPECT_NE(QLGeoPoint2D(nan, 0), QLGeoPoint2D(nan, 0));
 }
 
-class QLGeoPoint2DFile : public TempFolderTest {
-protected:
-    void SetUp() override {
-        TempFolderTest::SetUp();
-        QLFile::AddAlternatePath("");
-    }
-    void TearDown() override {
-        QLFile::mvectorAlternatePath.clear();
-        TempFolderTest::TearDown();
-    }
-};
+class QLGeoPoint2DFile : public DataFolderTest {};
 
 TEST_F(QLGeoPoint2DFile, WritesTwoLittleEndianFloatsAndReadsThemBack) {
     {

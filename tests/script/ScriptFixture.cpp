@@ -6,8 +6,7 @@
 #include "VMHandleRegistry.h"
 
 void ScriptFixture::SetUp() {
-    TempFolderTest::SetUp();
-    QLFile::AddAlternatePath("");
+    DataFolderTest::SetUp();
     SDL_LogGetOutputFunction(&mPreviousOutput, &mpPreviousData);
     SDL_LogSetOutputFunction(&ScriptFixture::Capture, this);
     mlInstructionLimit = VMCore::mslMaxInstructionsPerCall;
@@ -18,8 +17,7 @@ void ScriptFixture::TearDown() {
     VMHandleRegistry::Clear();
     VMCore::mslMaxInstructionsPerCall = mlInstructionLimit;
     SDL_LogSetOutputFunction(mPreviousOutput, mpPreviousData);
-    QLFile::mvectorAlternatePath.clear();
-    TempFolderTest::TearDown();
+    DataFolderTest::TearDown();
 }
 
 void ScriptFixture::Capture(void* fixture, int, SDL_LogPriority, const char* message) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "ScbWriter.h"
-#include "TempFolder.h"
+#include "DataFolderTest.h"
 
-class ScriptFixture : public TempFolderTest {
+class ScriptFixture : public DataFolderTest {
 protected:
     void SetUp() override;
     void TearDown() override;
