@@ -125,68 +125,47 @@ bool QLPicture::ConvertRGB15ToRGB16(QLPictureConversionHint) {
 
 // The buffer is sized from width x height; only as many source pixels as
 // both buffers hold are converted, the rest stays black.
-bool QLPicture::ConvertRGB16ToRGB24(QLPictureConversionHint) {
+template <class Convert>
+bool QLPicture::Repack(uint32_t inBytes, uint32_t outBytes, QLPicturePixel format, Convert convert) {
     const uint64_t count = uint64_t{musWidth} * musHeight;
-    if (count * 3 > kMaxBuffer) return false;
-    uint8_t* out = NewBuffer(count * 3);
-    const uint64_t walk = std::min<uint64_t>(mulSize / 2, count);
-    for (uint64_t i = 0; i < walk; ++i) {
-        uint16_t value = Load16(mpData, i);
-        out[i * 3] = static_cast<uint8_t>((value >> 8) & 0xF8);
-        out[i * 3 + 1] = static_cast<uint8_t>((value >> 3) & 0xFC);
-        out[i * 3 + 2] = static_cast<uint8_t>(value << 3);
-    }
-    TakePixels(out, static_cast<uint32_t>(count * 3));
-    musPitch = static_cast<uint16_t>(musWidth * 3);
-    mePixelFormat = QLPicturePixel::RGB24;
+    if (count * outBytes > kMaxBuffer) return false;
+    uint8_t* out = NewBuffer(count * outBytes);
+    const uint64_t walk = std::min<uint64_t>(mulSize / inBytes, count);
+    for (uint64_t i = 0; i < walk; ++i) convert(mpData + i * inBytes, out + i * outBytes);
+    TakePixels(out, static_cast<uint32_t>(count * outBytes));
+    musPitch = static_cast<uint16_t>(musWidth * outBytes);
+    mePixelFormat = format;
     return true;
+}
+
+bool QLPicture::ConvertRGB16ToRGB24(QLPictureConversionHint) {
+    return Repack(2, 3, QLPicturePixel::RGB24, [](const uint8_t* in, uint8_t* out) {
+        uint16_t value = Load16(in, 0);
+        out[0] = static_cast<uint8_t>((value >> 8) & 0xF8);
+        out[1] = static_cast<uint8_t>((value >> 3) & 0xFC);
+        out[2] = static_cast<uint8_t>(value << 3);
+    });
 }
 
 bool QLPicture::ConvertRGB15ToRGB24(QLPictureConversionHint) {
-    const uint64_t count = uint64_t{musWidth} * musHeight;
-    if (count * 3 > kMaxBuffer) return false;
-    uint8_t* out = NewBuffer(count * 3);
-    const uint64_t walk = std::min<uint64_t>(mulSize / 2, count);
-    for (uint64_t i = 0; i < walk; ++i) {
-        uint16_t value = Load16(mpData, i);
-        out[i * 3] = static_cast<uint8_t>((value >> 7) & 0xF8);
-        out[i * 3 + 1] = static_cast<uint8_t>((value >> 2) & 0xF8);
-        out[i * 3 + 2] = static_cast<uint8_t>(value << 3);
-    }
-    TakePixels(out, static_cast<uint32_t>(count * 3));
-    musPitch = static_cast<uint16_t>(musWidth * 3);
-    mePixelFormat = QLPicturePixel::RGB24;
-    return true;
+    return Repack(2, 3, QLPicturePixel::RGB24, [](const uint8_t* in, uint8_t* out) {
+        uint16_t value = Load16(in, 0);
+        out[0] = static_cast<uint8_t>((value >> 7) & 0xF8);
+        out[1] = static_cast<uint8_t>((value >> 2) & 0xF8);
+        out[2] = static_cast<uint8_t>(value << 3);
+    });
 }
 
 bool QLPicture::ConvertRGB24ToRGB16(QLPictureConversionHint) {
-    const uint64_t count = uint64_t{musWidth} * musHeight;
-    if (count * 2 > kMaxBuffer) return false;
-    uint8_t* out = NewBuffer(count * 2);
-    const uint64_t walk = std::min<uint64_t>(mulSize / 3, count);
-    for (uint64_t i = 0; i < walk; ++i) {
-        const uint8_t* rgb = mpData + i * 3;
-        Store16(out, i, static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)));
-    }
-    TakePixels(out, static_cast<uint32_t>(count * 2));
-    musPitch = static_cast<uint16_t>(musWidth * 2);
-    mePixelFormat = QLPicturePixel::RGB16;
-    return true;
+    return Repack(3, 2, QLPicturePixel::RGB16, [](const uint8_t* rgb, uint8_t* out) {
+        Store16(out, 0, static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)));
+    });
 }
 
 bool QLPicture::ConvertRGB24ToRGB15(QLPictureConversionHint) {
-    const uint64_t count = uint64_t{musWidth} * musHeight;
-    if (count * 2 > kMaxBuffer) return false;
-    uint8_t* out = NewBuffer(count * 2);
-    const uint64_t walk = std::min<uint64_t>(mulSize / 3, count);
-    for (uint64_t i = 0; i < walk; ++i) {
-        const uint8_t* rgb = mpData + i * 3;
-        Store16(out, i, static_cast<uint16_t>(((rgb[0] << 7) & 0x7C00) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)));
-    }
-    TakePixels(out, static_cast<uint32_t>(count * 2));
-    musPitch = static_cast<uint16_t>(musWidth * 2);
-    mePixelFormat = QLPicturePixel::RGB15;
-    return true;
+    return Repack(3, 2, QLPicturePixel::RGB15, [](const uint8_t* rgb, uint8_t* out) {
+        Store16(out, 0, static_cast<uint16_t>(((rgb[0] << 7) & 0x7C00) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)));
+    });
 }
 
 // ---------------------------------------------------------------- resize

@@ -132,6 +132,9 @@ public:
     QLPictureSourceSize mvecSourceSize;  // set by GetCroppedPicture
 
 protected:
+    // Converts every pixel of inBytes into a new buffer of outBytes each.
+    template <class Convert>
+    bool Repack(uint32_t inBytes, uint32_t outBytes, QLPicturePixel format, Convert convert);
     // Replaces the pixel buffer (owned from now on) and its byte size.
     void TakePixels(uint8_t* data, uint32_t size);
     // Reports why a load failed, naming the file being read, leaves the
