@@ -12,7 +12,7 @@
 #include "zarsdlfw.h"
 
 static_assert(ZARSDLFW_VERTEX_SHADER == GL_VERTEX_SHADER && ZARSDLFW_FRAGMENT_SHADER == GL_FRAGMENT_SHADER);
-static_assert(ZARSDLFW_LINES == GL_LINES && ZARSDLFW_TRIANGLES == GL_TRIANGLES &&
+static_assert(ZARSDLFW_LINES == GL_LINES && ZARSDLFW_LINE_LOOP == GL_LINE_LOOP && ZARSDLFW_TRIANGLES == GL_TRIANGLES &&
               ZARSDLFW_TRIANGLE_STRIP == GL_TRIANGLE_STRIP);
 static_assert(ZARSDLFW_SRC_ALPHA == GL_SRC_ALPHA && ZARSDLFW_ONE_MINUS_SRC_ALPHA == GL_ONE_MINUS_SRC_ALPHA);
 
@@ -239,18 +239,20 @@ void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, fl
 void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices) {
     if (tech == nullptr) return;
     if (count <= 0 || vertices == nullptr) return;
-    if (count > ZARSDLFW_MAX_DRAW_VERTICES) {
-        // More would run past the vertex buffer.
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Vertex list of %d vertices refused: at most %d are drawn at once",
-                     count, ZARSDLFW_MAX_DRAW_VERTICES);
-        return;
-    }
     SetUniform(tech, "sg3d_transform",
                {2.0f / static_cast<float>(target_width), 2.0f / static_cast<float>(target_height), -1.0f, -1.0f});
     SetUniform(tech, "sg3d_uv", {0.0f, 0.0f, 0.0f, 0.0f});
     BindPending(tech);
     UseBuffer(zarsdlfw_vbos[1]);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(count) * 2 * sizeof(float), vertices);
+    // Polygon fills send up to 512 points and more: grow the buffer when the
+    // list does not fit rather than writing past its end.
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(count) * 2 * static_cast<GLsizeiptr>(sizeof(float));
+    GLint capacity = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &capacity);
+    if (bytes > capacity)
+        glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_DYNAMIC_DRAW);
+    else
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
     glDrawArrays(primitive, 0, count);
 }
 
@@ -339,4 +341,26 @@ std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, i
     std::vector<uint8_t> pixels(width > 0 && height > 0 ? static_cast<size_t>(width) * height * 4 : 0);
     if (!pixels.empty()) glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
+}
+
+uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear) {
+    const GLuint texture = MakeTexture(linear);
+    // Zeroed from the start, so a surface never shows stale video memory.
+    const std::vector<uint16_t> zeros(static_cast<size_t>(width) * height, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGB,
+                 GL_UNSIGNED_SHORT_5_6_5, zeros.empty() ? nullptr : zeros.data());
+    return texture;
+}
+
+void zarsdlfw_upload_texture_565(uint32_t texture, uint32_t width, uint32_t height, const uint16_t* pixels) {
+    if (texture == 0 || pixels == nullptr || width == 0 || height == 0) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB,
+                    GL_UNSIGNED_SHORT_5_6_5, pixels);
+}
+
+void zarsdlfw_read_pixels_565(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t* pixels) {
+    if (pixels == nullptr || width <= 0 || height <= 0) return;
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, pixels);
 }

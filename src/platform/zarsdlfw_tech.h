@@ -25,6 +25,7 @@ constexpr string_hash_t zarsdlfw_string_hash(std::string_view name) {
 inline constexpr uint32_t ZARSDLFW_VERTEX_SHADER = 0x8B31;
 inline constexpr uint32_t ZARSDLFW_FRAGMENT_SHADER = 0x8B30;
 inline constexpr uint32_t ZARSDLFW_LINES = 0x0001;
+inline constexpr uint32_t ZARSDLFW_LINE_LOOP = 0x0002;
 inline constexpr uint32_t ZARSDLFW_TRIANGLES = 0x0004;
 inline constexpr uint32_t ZARSDLFW_TRIANGLE_STRIP = 0x0005;
 inline constexpr uint32_t ZARSDLFW_SRC_ALPHA = 0x0302;
@@ -32,7 +33,8 @@ inline constexpr uint32_t ZARSDLFW_ONE_MINUS_SRC_ALPHA = 0x0303;
 
 // Texture units one technique can hand out.
 inline constexpr uint32_t ZARSDLFW_TECH_UNITS = 4;
-// The dynamic vertex buffer holds this many two-float vertices.
+// The dynamic vertex buffer holds this many two-float vertices at start-up;
+// zarsdlfw_draw grows it for longer lists.
 inline constexpr int32_t ZARSDLFW_MAX_DRAW_VERTICES = 128;
 
 struct zarsdlfw_tech_t {
@@ -93,7 +95,7 @@ zarsdlfw_float4 zarsdlfw_blit_transform(float x, float y, float w, float h);
 // down as presented; texture coordinates start at (u, v) and span (uw, vh).
 void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, float u, float v, float uw, float vh);
 // `count` vertices of two floats each, in pixels of the bound target, drawn
-// as the GL primitive kind `primitive`. At most ZARSDLFW_MAX_DRAW_VERTICES.
+// as the GL primitive kind `primitive`. The upload is sized for the call.
 void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices);
 
 // A texture of 0 makes a new RGB565 texture of width x height.
@@ -107,3 +109,13 @@ zarsdlfw_texture_t load_texture(const char* path, bool linear);
 // RGBA bytes of a rectangle of the bound framebuffer, rows bottom-up as GL
 // stores them (for a render target, row y is pixel row y of its blits).
 std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// 16-bit RGB565 textures of the draw surfaces. Rows are stored in the order
+// given, row 0 first, which is blit row 0 of a render target made on it.
+// A new texture on unit 0 with zeroed storage; filters linear or nearest.
+uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear);
+// Replaces the whole image (width x height values, rows packed).
+void zarsdlfw_upload_texture_565(uint32_t texture, uint32_t width, uint32_t height, const uint16_t* pixels);
+// RGB565 values of a rectangle of the bound framebuffer, rows in GL order
+// (for a render target, row y is pixel row y of its blits).
+void zarsdlfw_read_pixels_565(int32_t x, int32_t y, int32_t width, int32_t height, uint16_t* pixels);

@@ -113,7 +113,7 @@ TEST(TechBlit, FillsExactlyItsRectangle) {
     zarsdlfw_destroy_render_target(target);
 }
 
-TEST(TechDraw, VertexListsLandInPixelsAndLongListsAreRefused) {
+TEST(TechDraw, VertexListsLandInPixelsAndLongListsDrawWhole) {
     zarsdlfw_render_target_t target = zarsdlfw_create_render_target(16, 16, 0);
     FillTarget(target, 0, 0, 0);
     zarsdlfw_tech_t* poly = zarsdlfw_set_tech(zarsdlfw_string_hash("POLY"));
@@ -124,15 +124,16 @@ TEST(TechDraw, VertexListsLandInPixelsAndLongListsAreRefused) {
     EXPECT_TRUE(Near(PixelAt(7, 7), 128, 0, 0));
     EXPECT_TRUE(Near(PixelAt(8, 8), 0, 0, 0));
 
-    std::vector<float> many(2 * (ZARSDLFW_MAX_DRAW_VERTICES + 1), 0.0f);
-    for (size_t i = 0; i + 6 <= many.size(); i += 6) {
-        const float corners[6] = {8, 8, 16, 8, 8, 16};
-        std::copy(corners, corners + 6, many.begin() + static_cast<long>(i));
-    }
-    zarsdlfw_draw(poly, ZARSDLFW_TRIANGLES, ZARSDLFW_MAX_DRAW_VERTICES + 1, many.data());
-    EXPECT_TRUE(Near(PixelAt(9, 9), 0, 0, 0)) << "a list past the buffer draws nothing";
-    zarsdlfw_draw(poly, ZARSDLFW_TRIANGLES, 3, many.data());
+    // A list longer than the start-up buffer: its last triangle, past the
+    // first 128 vertices, must land too.
+    const int32_t count = 3 * 172;  // whole triangles, four times what fits at first
+    std::vector<float> many(2 * static_cast<size_t>(count), 0.0f);
+    const float corners[6] = {8, 8, 16, 8, 8, 16};
+    std::copy(corners, corners + 6, many.end() - 6);
+    zarsdlfw_draw(poly, ZARSDLFW_TRIANGLES, count, many.data());
     EXPECT_TRUE(Near(PixelAt(9, 9), 128, 0, 0));
+    zarsdlfw_draw(poly, ZARSDLFW_TRIANGLES, 3, many.data() + 2 * (count - 3));
+    EXPECT_TRUE(Near(PixelAt(9, 9), 191, 0, 0)) << "a short list after a long one still draws";
     zarsdlfw_destroy_render_target(target);
 }
 

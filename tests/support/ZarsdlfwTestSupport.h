@@ -1,6 +1,6 @@
-// Shared pieces of the shell tests: the one shell a test program starts
-// (with the source data folder as working folder, so the shaders are found)
-// and pixel read-back helpers.
+// Shared pieces of the tests that need the shell: the one shell a test
+// program starts (with the source data folder as working folder, so the
+// shaders are found) and pixel read-back helpers.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,40 @@
+#include "QLDrawSurfaceInfo.h"
+
+#include "zarsdlfw.h"
+
+namespace {
+
+zarsdlfw_render_target_t TargetOf(const QLDrawSurfaceInfo& info) {
+    return {info.mulRenderTarget, info.mulTexture, info.musWidth, info.musHeight};
+}
+
+size_t PixelCount(const QLDrawSurfaceInfo& info) { return static_cast<size_t>(info.musWidth) * info.musHeight; }
+
+}  // namespace
+
+uint32_t QLDrawSurfaceInfo::get_texture() {
+    if (mbCpuDirty) Upload();
+    return mulTexture;
+}
+
+void QLDrawSurfaceInfo::Upload() {
+    if (mvectorPixels.size() == PixelCount(*this))
+        zarsdlfw_upload_texture_565(mulTexture, musWidth, musHeight, mvectorPixels.data());
+    mbCpuDirty = 0;
+}
+
+void QLDrawSurfaceInfo::ReadBack() {
+    if (mulRenderTarget == 0) return;
+    mvectorPixels.resize(PixelCount(*this), 0);
+    zarsdlfw_set_render_target(TargetOf(*this));
+    zarsdlfw_read_pixels_565(0, 0, musWidth, musHeight, mvectorPixels.data());
+    mbGpuNewer = 0;
+}
+
+void SetRenderTarget(QLDrawSurfaceInfo& info) {
+    if (info.mulRenderTarget == 0)
+        info.mulRenderTarget = zarsdlfw_create_render_target(info.musWidth, info.musHeight, info.mulTexture).framebuffer;
+    if (info.mbCpuDirty) info.Upload();
+    zarsdlfw_set_render_target(TargetOf(info));
+    info.mbGpuNewer = 1;
+}

@@ -1,0 +1,34 @@
+// One draw surface: its texture (and render target once drawn into) and its
+// CPU copy, kept coherent by two flags. Pixels move between the two only
+// when a lock or a GPU operation needs the other copy.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class QLDrawSurfaceInfo {
+public:
+    // Uploads the CPU copy when it holds changes the texture lacks, then
+    // returns the texture.
+    uint32_t get_texture();
+    // Replaces the texture's image with the CPU copy and clears mbCpuDirty.
+    void Upload();
+    // Replaces the CPU copy with the render target's image and clears
+    // mbGpuNewer. The surface must have a render target.
+    void ReadBack();
+
+    uint16_t musWidth = 0;
+    uint16_t musHeight = 0;
+    uint16_t musColorKey = 0;
+    uint8_t mbLocked = 0;  // informative: nothing refuses a second lock
+    std::vector<uint16_t> mvectorPixels;  // rows top to bottom; empty until a pixel lock
+    uint32_t mulTexture = 0;
+    uint32_t mulRenderTarget = 0;  // framebuffer; 0 until first drawn into
+    uint8_t mbGpuNewer = 0;        // the GPU copy holds drawing the CPU copy lacks
+    uint8_t mbCpuDirty = 0;        // the CPU copy holds changes the texture lacks
+};
+
+// Makes the surface the target of GPU drawing: creates its render target on
+// first use, uploads pending CPU edits so later drawing cannot lose them,
+// binds it, and marks the GPU copy newer.
+void SetRenderTarget(QLDrawSurfaceInfo& info);

@@ -1,0 +1,435 @@
+// Draw surfaces: numbering, locks and the coherence of the CPU copy with the
+// texture, display boxes, and the blits and fills, checked on the pixels.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "QLDisBox2D.h"
+#include "QLDisVector2D.h"
+#include "QLGeoBoundingBox2D.h"
+#include "QLGeoVector2D.h"
+
+namespace {
+
+constexpr uint16_t kRed = 0xF800;
+constexpr uint16_t kGreen = 0x07E0;
+constexpr uint16_t kBlue = 0x001F;
+constexpr uint16_t kWhite = 0xFFFF;
+
+// ---------------------------------------------------------------- surfaces
+
+TEST_F(DrawTest, SurfacesNumberUpFromTwoAndNumbersAreNotReused) {
+    EXPECT_EQ(QLDrawManager::mpDrawManager, &mManager);
+    EXPECT_EQ(mManager.GetGlobalFlag(), 0x20000u);
+    EXPECT_EQ(mManager.CreateSurface(8, 8, 0), 2u);
+    EXPECT_EQ(mManager.CreateSurface(8, 8, 18), 3u);
+    EXPECT_EQ(mManager.DeleteSurface(2), 1);
+    EXPECT_EQ(mManager.CreateSurface(8, 8, 16), 4u);
+    EXPECT_EQ(mManager.DeleteSurface(2), 0) << "already gone";
+    EXPECT_EQ(mManager.GetWidth(2), 0);
+    EXPECT_FALSE(mManager.SetColorKeyingForSurface(2, 1));
+    EXPECT_EQ(mManager.GetColorKeyingForSurface(2), 0);
+
+    // 0 stands for the screen, except where it names the placeholder.
+    EXPECT_EQ(mManager.GetWidth(0), 640);
+    EXPECT_EQ(mManager.GetHeight(0), mManager.GetHeight(1));
+    EXPECT_TRUE(mManager.SetColorKeyingForSurface(1, 0x1234));
+    EXPECT_EQ(mManager.GetColorKeyingForSurface(1), 0x1234);
+    EXPECT_EQ(mManager.GetColorKeyingForSurface(0), 0x07C0);
+    EXPECT_EQ(mManager.GetColorKeyingForSurface(3), 0x07C0) << "default key";
+    EXPECT_EQ(mManager.DeleteSurface(0), 1) << "removes the placeholder, reported";
+    EXPECT_EQ(mManager.DeleteSurface(0), 0);
+    EXPECT_EQ(mManager.GetWidth(0), 640) << "the screen itself stays";
+}
+
+TEST_F(DrawTest, CreateColorPacksTheTopBitsOfEachChannel) {
+    struct Case {
+        uint8_t r, g, b;
+        uint16_t colour;
+    } cases[] = {{255, 255, 255, 0xFFFF}, {8, 4, 8, 0x0821}, {7, 3, 7, 0}, {255, 0, 0, 0xF800}, {0, 255, 0, 0x07E0}};
+    for (const Case& c : cases) EXPECT_EQ(QLDrawManager::CreateColor(c.r, c.g, c.b), c.colour) << int(c.r);
+}
+
+TEST_F(DrawTest, LockWithoutPixelAccessGivesSizesOnly) {
+    const uint32_t surface = mManager.CreateSurface(12, 5, 0);
+    QLDrawViewport view;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(surface, view, 0));
+    EXPECT_EQ(view.mulSurface, surface);
+    EXPECT_EQ(view.musWidth, 12);
+    EXPECT_EQ(view.musHeight, 5);
+    EXPECT_EQ(view.mulPitch, 24u);
+    EXPECT_EQ(view.musDepth, 16);
+    EXPECT_EQ(view.musColorKey, 0x07C0);
+    EXPECT_EQ(view.mpPixels, nullptr);
+    EXPECT_TRUE(mManager.mmapSurfaces[surface].mbLocked);
+    EXPECT_TRUE(mManager.mmapSurfaces[surface].mvectorPixels.empty()) << "no CPU copy without pixel access";
+    EXPECT_TRUE(mManager.ReleaseSurfaceViewport(view));
+    EXPECT_FALSE(view.mbLocked);
+    EXPECT_FALSE(mManager.mmapSurfaces[surface].mbLocked);
+
+    QLDrawViewport screen;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(0, screen, 0));
+    EXPECT_EQ(screen.mulSurface, 1u);
+    EXPECT_FALSE(mManager.GetSurfaceViewport(77, view, 0));
+    view.mulSurface = 77;
+    EXPECT_FALSE(mManager.ReleaseSurfaceViewport(view));
+}
+
+TEST_F(DrawTest, ReadLockSeesGpuDrawingAndWriteLockAloneDoesNot) {
+    const uint32_t surface = mManager.CreateSurface(8, 8, 0);
+    EXPECT_EQ(Read(surface), std::vector<uint16_t>(64, 0)) << "new surfaces are black";
+    ASSERT_EQ(mManager.Fill(surface, nullptr, kRed, 0), 1);
+    EXPECT_EQ(Read(surface), std::vector<uint16_t>(64, kRed));
+
+    // GPU draws blue; a write-only lock keeps the stale red copy, and the
+    // next blit from the surface uploads that copy over the blue.
+    ASSERT_EQ(mManager.Fill(surface, nullptr, kBlue, 0), 1);
+    QLDrawViewport view;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite));
+    EXPECT_EQ(view.mpPixels[0], kRed);
+    view.mpPixels[0] = kGreen;
+    mManager.ReleaseSurfaceViewport(view);
+    const uint32_t copy = mManager.CreateSurface(8, 8, 0);
+    ASSERT_EQ(mManager.Blit(surface, nullptr, copy, nullptr, 0), 1);
+    std::vector<uint16_t> expected(64, kRed);
+    expected[0] = kGreen;
+    EXPECT_EQ(Read(copy), expected);
+}
+
+TEST_F(DrawTest, CpuEditsSurviveLaterGpuDrawing) {
+    const uint32_t surface = Solid(8, 8, kGreen);
+    const QLGeoBoundingBox2D corner(0.0f, 0.0f, 4.0f, 4.0f);
+    ASSERT_EQ(mManager.Fill(surface, &corner, kRed, 0), 1);
+    const std::vector<uint16_t> pixels = Read(surface);
+    EXPECT_EQ(pixels[0], kRed);
+    EXPECT_EQ(pixels[3 * 8 + 3], kRed);
+    EXPECT_EQ(pixels[4 * 8 + 4], kGreen) << "uploaded before the fill";
+    EXPECT_EQ(pixels[7], kGreen);
+}
+
+TEST_F(DrawTest, SwitchScreenRemakesTheScreenOnlyForANewSize) {
+    ASSERT_EQ(mManager.Fill(0, nullptr, kRed, 0), 1) << "0 fills the screen";
+    EXPECT_EQ(Pixel(1, 639, 479), kRed);
+    EXPECT_EQ(mManager.SwitchScreen(640, 480), 0);
+    EXPECT_EQ(Pixel(1, 10, 10), kRed);
+    EXPECT_EQ(mManager.SwitchScreen(320, 200), 1);
+    EXPECT_EQ(mManager.GetWidth(0), 320);
+    EXPECT_EQ(mManager.GetHeight(1), 200);
+    // The new screen's texture is black: copy it onto white and look.
+    const uint32_t probe = Solid(320, 200, kWhite);
+    ASSERT_EQ(mManager.Blit(0, nullptr, probe, nullptr, 0), 1);
+    EXPECT_EQ(Read(probe), std::vector<uint16_t>(320 * 200, 0));
+    EXPECT_EQ(mManager.mmapSurfaces[0].musWidth, 640) << "the placeholder keeps the old size";
+}
+
+TEST_F(DrawTest, FlipUploadsTheScreenBeforePresenting) {
+    UseWindow(640, 480);
+    QLDrawViewport view;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(1, view, QLDrawManager::kLockWrite));
+    mManager.ReleaseSurfaceViewport(view);
+    EXPECT_TRUE(mManager.mmapSurfaces[1].mbCpuDirty);
+    EXPECT_EQ(mManager.Flip(), 1);
+    EXPECT_FALSE(mManager.mmapSurfaces[1].mbCpuDirty);
+}
+
+TEST_F(DrawTest, ViewportPixelAccessStaysInsideTheSurface) {
+    const uint32_t surface = Solid(6, 4, kWhite);
+    QLDrawViewport view;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead | QLDrawManager::kLockWrite));
+    EXPECT_EQ((view[PlainPoint{2.9f, 1.2f}]), view.mpPixels + 6 + 2);
+    EXPECT_EQ(view.GetPixel(5, 3), kWhite);
+    EXPECT_EQ(view.GetPixel(6, 0), 0) << "outside";
+    const QLGeoBoundingBox2D box(-3.0f, -3.0f, 2.5f, 2.0f);
+    EXPECT_EQ(view.Clear(&box), 1);
+    EXPECT_EQ(view.Clear(nullptr), 1);
+    const QLGeoBoundingBox2D beyond(4.0f, 2.0f, 90.0f, 90.0f);
+    EXPECT_EQ(view.Clear(&beyond), 1);
+    mManager.ReleaseSurfaceViewport(view);
+    const std::vector<uint16_t> expected = {0,      0,      kWhite, kWhite, kWhite, kWhite,  //
+                                            0,      0,      kWhite, kWhite, kWhite, kWhite,  //
+                                            kWhite, kWhite, kWhite, kWhite, 0,      0,       //
+                                            kWhite, kWhite, kWhite, kWhite, 0,      0};
+    EXPECT_EQ(Read(surface), expected);
+    QLDrawViewport sizes;
+    ASSERT_TRUE(mManager.GetSurfaceViewport(surface, sizes, 0));
+    EXPECT_EQ(sizes.GetPixel(0, 0), 0) << "no pixel access, no read";
+    EXPECT_EQ(sizes.Clear(&box), 1);
+}
+
+TEST_F(DrawTest, ConsoleSurfaceIsMadeOnceAndClearedWhenShown) {
+    EXPECT_TRUE(mManager.InitConsole(QLGeoBoundingBox2D(0.0f, 0.0f, 100.0f, 50.0f)));
+    EXPECT_FALSE(mManager.InitConsole(QLDrawBox(0, 0, 1, 1)));
+    const uint32_t console = mManager.mulConsoleSurface;
+    EXPECT_EQ(console, 2u);
+    EXPECT_EQ(mManager.GetWidth(console), 640);
+    EXPECT_EQ(mManager.mboxConsole.mMax.x, 100.0f);
+    Write(console, std::vector<uint16_t>(640 * 480, kWhite));
+    EXPECT_EQ(mManager.DisplayConsole(true), 1);
+    EXPECT_EQ(Pixel(console, 320, 240), 0);
+    EXPECT_EQ(mManager.Print("%d lines", 3), 1);
+}
+
+TEST(DisplayBox, ConversionsExpansionsAndClipping) {
+    const QLDisBox2D fromBox(QLGeoBoundingBox2D(1.7f, 2.2f, 10.9f, 20.0f));
+    EXPECT_EQ(fromBox, QLDisBox2D(1, 2, 11, 21));
+    EXPECT_EQ(fromBox.mlMaxX, 11);
+    EXPECT_EQ(fromBox.mlMinY, 2);
+
+    QLDisBox2D grown;
+    EXPECT_EQ(grown, QLDisBox2D(32767, 32767, -32767, -32767));
+    grown.Expand(5, 7);
+    EXPECT_EQ(grown, QLDisBox2D(5, 7, 6, 8));
+    grown.Expand(QLDisPoint2D{2, 9});
+    EXPECT_EQ(grown, QLDisBox2D(2, 7, 6, 10));
+    QLDisBox2D unionBox;
+    grown.Expand(unionBox, QLDisBox2D(0, 0, 3, 3));
+    EXPECT_EQ(unionBox, QLDisBox2D(0, 0, 6, 10));
+
+    QLDisBox2D clipped(0, 0, 10, 10);
+    clipped.Clip(QLDisBox2D(5, -5, 20, 4));
+    EXPECT_EQ(clipped, QLDisBox2D(5, 0, 10, 4));
+    QLDisBox2D apart;
+    QLDisBox2D(0, 0, 2, 2).Clip(apart, QLDisBox2D(5, 5, 8, 8));
+    EXPECT_EQ(apart, QLDisBox2D(5, 5, 2, 2)) << "not normalised";
+
+    const QLDisVector2D v(QLGeoVector2D(-2.7f, 3.9f));
+    EXPECT_EQ(v.x, -2);
+    EXPECT_EQ(v.y, 3);
+}
+
+// ---------------------------------------------------------------- blits
+
+TEST_F(DrawTest, ColourKeyedBlitLeavesKeyPixelsUntouched) {
+    const uint32_t source = mManager.CreateSurface(4, 1, 0);
+    Write(source, {kRed, 0x07C0, kWhite, 0x07C0});
+    const uint32_t keyed = Solid(4, 1, kBlue);
+    const uint32_t plain = Solid(4, 1, kBlue);
+    EXPECT_EQ(mManager.Blit(source, nullptr, keyed, nullptr, QLDrawManager::kBlitColorKey), 1);
+    EXPECT_EQ(Read(keyed), (std::vector<uint16_t>{kRed, kBlue, kWhite, kBlue}));
+    EXPECT_EQ(mManager.Blit(source, nullptr, plain, nullptr, 0), 1);
+    EXPECT_EQ(Read(plain), (std::vector<uint16_t>{kRed, 0x07C0, kWhite, 0x07C0}));
+
+    // Another key, set on the source, is the one honoured.
+    mManager.SetColorKeyingForSurface(source, kRed);
+    const uint32_t other = Solid(4, 1, kBlue);
+    EXPECT_EQ(mManager.Blit(source, nullptr, other, nullptr, QLDrawManager::kBlitColorKey), 1);
+    EXPECT_EQ(Read(other), (std::vector<uint16_t>{kBlue, 0x07C0, kWhite, 0x07C0}));
+}
+
+TEST_F(DrawTest, BlitStretchesIntoALargerBoxAndCopiesSubRectangles) {
+    // Left half red, right half blue, one green texel at (5, 9).
+    std::vector<uint16_t> pixels(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) pixels[y * 32 + x] = x < 16 ? kRed : kBlue;
+    pixels[9 * 32 + 5] = kGreen;
+    const uint32_t source = mManager.CreateSurface(32, 32, 0);
+    Write(source, pixels);
+    const uint32_t destination = Solid(80, 80, 0);
+    const QLGeoBoundingBox2D box(0.0f, 0.0f, 64.0f, 64.0f);
+    ASSERT_EQ(mManager.Blit(source, nullptr, destination, &box, 0), 1);
+    const std::vector<uint16_t> out = Read(destination);
+    EXPECT_EQ(out[10 * 80 + 31], kRed);
+    EXPECT_EQ(out[10 * 80 + 32], kBlue);
+    EXPECT_EQ(out[63 * 80 + 63], kBlue);
+    EXPECT_EQ(out[18 * 80 + 10], kGreen);
+    EXPECT_EQ(out[19 * 80 + 11], kGreen) << "one texel became 2 x 2";
+    EXPECT_EQ(out[20 * 80 + 10], kRed);
+    EXPECT_EQ(out[64 * 80 + 10], 0) << "outside the box";
+
+    // A source box picks the texel; the destination box places it.
+    const QLDrawBox texel(5, 9, 6, 10);
+    const QLDrawBox spot(70, 70, 72, 71);
+    ASSERT_EQ(mManager.Blit(source, &texel, destination, &spot, 0), 1);
+    EXPECT_EQ(Pixel(destination, 70, 70), kGreen);
+    EXPECT_EQ(Pixel(destination, 71, 70), kGreen);
+    EXPECT_EQ(Pixel(destination, 72, 70), 0);
+}
+
+TEST_F(DrawTest, BlitRefusesEmptyBoxesAndMissingSurfacesAndReadsZeroAsTheScreen) {
+    const uint32_t source = Solid(4, 4, kWhite);
+    const uint32_t destination = Solid(4, 4, 0);
+    const QLGeoBoundingBox2D thin(1.2f, 0.0f, 1.9f, 4.0f);  // left and right truncate alike
+    EXPECT_EQ(mManager.Blit(source, nullptr, destination, &thin, 0), 0);
+    EXPECT_EQ(mManager.Blit(source, &thin, destination, nullptr, 0), 0);
+    EXPECT_EQ(mManager.Blit(source, nullptr, 99, nullptr, 0), 0);
+    EXPECT_EQ(mManager.Blit(99, nullptr, destination, nullptr, 0), 0);
+    EXPECT_EQ(Read(destination), std::vector<uint16_t>(16, 0));
+
+    EXPECT_EQ(mManager.Blit(source, nullptr, 0, nullptr, 0), 1);
+    EXPECT_EQ(Pixel(1, 0, 0), kWhite) << "0 is the screen for the blit itself too";
+    EXPECT_EQ(Pixel(1, 639, 479), kWhite) << "stretched over the whole screen";
+    EXPECT_EQ(mManager.Blit(0, nullptr, destination, nullptr, 0), 1);
+    EXPECT_EQ(Read(destination), std::vector<uint16_t>(16, kWhite));
+}
+
+TEST_F(DrawTest, BlitGLRefusesSurfacesThatWereDeleted) {
+    const uint32_t source = Solid(4, 4, kWhite);
+    const uint32_t destination = Solid(4, 4, 0);
+    const uint32_t gone = mManager.CreateSurface(4, 4, 0);
+    mManager.DeleteSurface(gone);
+    mManager.BlitGL(gone, 0, nullptr, destination, nullptr, 0, 0, 0, 1, 1);
+    mManager.BlitGL(source, gone, nullptr, destination, nullptr, QLDrawManager::kBlitAlphaBlue, 0, 0, 1, 1);
+    mManager.BlitGL(source, 0, nullptr, gone, nullptr, 0, 0, 0, 1, 1);
+    mManager.BlitGL(0, 0, nullptr, destination, nullptr, 0, 0, 0, 1, 1);
+    EXPECT_EQ(mManager.mmapSurfaces.count(gone), 0u) << "a lookup must not bring it back";
+    EXPECT_EQ(Read(destination), std::vector<uint16_t>(16, 0));
+    EXPECT_FALSE(mManager.BlitAlpha(source, nullptr, destination, nullptr, gone, 0));
+    EXPECT_FALSE(mManager.BlitAlpha(source, nullptr, gone, nullptr, source, 0));
+    EXPECT_FALSE(mManager.mmapSurfaces[source].mbLocked) << "views taken before the refusal are released";
+    EXPECT_FALSE(mManager.BlitAlphaConstant(gone, nullptr, destination, nullptr, 50, 0));
+    EXPECT_FALSE(mManager.BlitAlphaKeying(source, nullptr, gone, nullptr, kBlue, 50, 0));
+}
+
+// A 100 x 100 source, green but for red columns 80-99, and an opaque alpha
+// surface (blue channel full).
+class BlitAlphaTest : public DrawTest {
+protected:
+    void SetUp() override {
+        DrawTest::SetUp();
+        std::vector<uint16_t> pixels(100 * 100);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) pixels[y * 100 + x] = x >= 80 ? kRed : kGreen;
+        mSource = mManager.CreateSurface(100, 100, 0);
+        Write(mSource, pixels);
+        mAlpha = Solid(100, 100, kBlue);
+        mDestination = Solid(64, 64, 0);
+    }
+    uint32_t mSource = 0;
+    uint32_t mAlpha = 0;
+    uint32_t mDestination = 0;
+};
+
+TEST_F(BlitAlphaTest, ShrinkingReadsTheSourceAtTwiceTheDestinationSize) {
+    const QLGeoBoundingBox2D half(0.0f, 0.0f, 50.0f, 50.0f);
+    ASSERT_TRUE(mManager.BlitAlpha(mSource, nullptr, mDestination, &half, mAlpha, 0));
+    EXPECT_EQ(Pixel(mDestination, 45, 10), kRed) << "source rectangle {0, 0, 100, 100}";
+    EXPECT_EQ(Pixel(mDestination, 35, 10), kGreen);
+    EXPECT_EQ(Pixel(mDestination, 55, 10), 0);
+
+    Write(mDestination, std::vector<uint16_t>(64 * 64, 0));
+    const QLGeoBoundingBox2D forty(0.0f, 0.0f, 40.0f, 40.0f);
+    ASSERT_TRUE(mManager.BlitAlpha(mSource, nullptr, mDestination, &forty, mAlpha, 0));
+    EXPECT_EQ(Pixel(mDestination, 39, 39), kGreen) << "source rectangle {0, 0, 80, 80}: no red column";
+    EXPECT_EQ(Pixel(mDestination, 40, 10), 0);
+    EXPECT_FALSE(mManager.mmapSurfaces[mSource].mbLocked);
+    EXPECT_FALSE(mManager.mmapSurfaces[mDestination].mbLocked);
+}
+
+TEST_F(BlitAlphaTest, AlphaSurfaceSetsTheOpacityAndEmptyBoxesAreRefused) {
+    const uint32_t source = Solid(4, 4, kWhite);
+    const uint32_t mask = mManager.CreateSurface(4, 4, 0);
+    Write(mask, {kBlue, 0, 0x0010, kRed, kBlue, 0, 0x0010, kRed, kBlue, 0, 0x0010, kRed, kBlue, 0, 0x0010, kRed});
+    const uint32_t destination = Solid(4, 4, 0);
+    ASSERT_TRUE(mManager.BlitAlpha(source, nullptr, destination, nullptr, mask, 0));
+    const std::vector<uint16_t> all = Read(destination);
+    const std::vector<uint16_t> row(all.begin(), all.begin() + 4);
+    EXPECT_EQ(row[0], kWhite) << "blue 31: opaque";
+    EXPECT_EQ(row[1], 0) << "blue 0: transparent";
+    EXPECT_TRUE(Near565(row[2], 16, 33, 16, 2)) << "blue 16: about half";
+    EXPECT_EQ(row[3], 0) << "the red channel is not read by default";
+
+    const uint32_t red = Solid(4, 4, 0);
+    ASSERT_TRUE(mManager.BlitAlpha(source, nullptr, red, nullptr, mask, QLDrawManager::kBlitAlphaRed));
+    EXPECT_EQ(Pixel(red, 3, 0), kWhite) << "0x100 reads the red channel";
+    EXPECT_EQ(Pixel(red, 0, 0), 0);
+
+    const QLGeoBoundingBox2D flat(0.0f, 0.0f, 4.0f, 0.5f);
+    EXPECT_FALSE(mManager.BlitAlpha(source, nullptr, destination, &flat, mask, 0));
+    EXPECT_FALSE(mManager.mmapSurfaces[source].mbLocked);
+}
+
+TEST_F(BlitAlphaTest, ConstantOpacityBlendsAndRefusesAnUnscaledSizeDifference) {
+    const uint32_t white = Solid(10, 10, kWhite);
+    const uint32_t destination = Solid(20, 20, 0);
+    const QLGeoBoundingBox2D box(0.0f, 0.0f, 20.0f, 20.0f);
+    EXPECT_FALSE(mManager.BlitAlphaConstant(white, nullptr, destination, &box, 50, 0));
+    EXPECT_EQ(Read(destination), std::vector<uint16_t>(400, 0));
+    EXPECT_FALSE(mManager.mmapSurfaces[white].mbLocked);
+
+    const QLGeoBoundingBox2D same(0.0f, 0.0f, 10.0f, 10.0f);
+    ASSERT_TRUE(mManager.BlitAlphaConstant(white, nullptr, destination, &same, 50, 0));
+    EXPECT_TRUE(Near565(Pixel(destination, 5, 5), 16, 32, 16)) << "alpha 0.5";
+    const QLGeoBoundingBox2D right(10.0f, 0.0f, 20.0f, 10.0f);
+    ASSERT_TRUE(mManager.BlitAlphaConstant(white, nullptr, destination, &right, 100, 0));
+    EXPECT_EQ(Pixel(destination, 15, 5), kWhite) << "alpha 1";
+    const QLGeoBoundingBox2D low(0.0f, 10.0f, 10.0f, 20.0f);
+    ASSERT_TRUE(mManager.BlitAlphaConstant(white, nullptr, destination, &low, 100, QLDrawManager::kBlitSkipUnscaled));
+    EXPECT_EQ(Pixel(destination, 5, 15), 0) << "flags 0x800 skip an unscaled blit";
+}
+
+TEST_F(BlitAlphaTest, ConstantOpacityWithASourceBoxScalesEvenWithoutADestinationBox) {
+    const uint32_t destination = Solid(8, 8, 0);
+    // Columns 80-83 of the source are red: a 4 x 4 box there fills the
+    // whole 8 x 8 destination.
+    const QLGeoBoundingBox2D box(80.0f, 0.0f, 84.0f, 4.0f);
+    ASSERT_TRUE(mManager.BlitAlphaConstant(mSource, &box, destination, nullptr, 100, 0));
+    EXPECT_EQ(Read(destination), std::vector<uint16_t>(64, kRed));
+    const QLGeoBoundingBox2D wide(0.0f, 0.0f, 40.0f, 20.0f);
+    const QLGeoBoundingBox2D small(0.0f, 0.0f, 10.0f, 5.0f);
+    const uint32_t larger = Solid(16, 16, 0);
+    ASSERT_TRUE(mManager.BlitAlphaConstant(mSource, &wide, larger, &small, 100, 0));
+    EXPECT_EQ(Pixel(larger, 9, 4), kGreen);
+    EXPECT_EQ(Pixel(larger, 10, 4), 0);
+}
+
+TEST_F(BlitAlphaTest, AlphaKeyDrawsOnlyTheKeyColourTranslucent) {
+    const uint32_t source = mManager.CreateSurface(2, 1, 0);
+    Write(source, {kBlue, kWhite});
+    const uint32_t destination = Solid(2, 1, 0);
+    ASSERT_TRUE(mManager.BlitAlphaKeying(source, nullptr, destination, nullptr, 31, 50, 0));
+    const std::vector<uint16_t> out = Read(destination);
+    EXPECT_TRUE(Near565(out[0], 0, 0, 16)) << "pure blue at opacity 0.5";
+    EXPECT_EQ(out[1], kWhite) << "everything else opaque";
+
+    const uint32_t untouched = Solid(2, 1, 0);
+    EXPECT_TRUE(mManager.BlitAlphaKeying(source, nullptr, untouched, nullptr, 31, 50, QLDrawManager::kBlitSkipUnscaled));
+    EXPECT_EQ(Read(untouched), std::vector<uint16_t>(2, 0));
+}
+
+TEST_F(BlitAlphaTest, ClippedAlphaUsesTheOpacityOverTwoHundredFiftyFive) {
+    const uint32_t white = Solid(4, 4, kWhite);
+    const uint32_t destination = Solid(4, 4, 0);
+    ASSERT_TRUE(mManager.BlitClippedAlpha(white, nullptr, destination, nullptr, mAlpha, 128, 0));
+    EXPECT_TRUE(Near565(Pixel(destination, 1, 1), 16, 32, 16));
+    ASSERT_TRUE(mManager.BlitClippedAlpha(white, nullptr, destination, nullptr, mAlpha, 255, 0));
+    EXPECT_EQ(Pixel(destination, 2, 2), kWhite);
+}
+
+TEST_F(DrawTest, FillCoversItsBoxOrTheWholeSurface) {
+    const uint32_t surface = Solid(8, 8, 0);
+    const QLGeoBoundingBox2D box(2.9f, 1.0f, 5.5f, 3.0f);  // columns 2-4, rows 1-2
+    ASSERT_EQ(mManager.Fill(surface, &box, kGreen, 0), 1);
+    std::vector<uint16_t> expected(64, 0);
+    for (int y = 1; y < 3; ++y)
+        for (int x = 2; x < 5; ++x) expected[y * 8 + x] = kGreen;
+    EXPECT_EQ(Read(surface), expected);
+    const QLGeoBoundingBox2D empty(3.0f, 3.0f, 3.5f, 6.0f);
+    EXPECT_EQ(mManager.Fill(surface, &empty, kRed, 0), 0);
+    EXPECT_EQ(mManager.Fill(99, nullptr, kRed, 0), 0);
+    EXPECT_EQ(Read(surface), expected);
+    ASSERT_EQ(mManager.Fill(surface, nullptr, 0x8410, 0), 1);
+    EXPECT_EQ(Read(surface), std::vector<uint16_t>(64, 0x8410));
+}
+
+TEST_F(DrawTest, ClipForBlitTrimsBothBoxesByTheScreen) {
+    mManager.musScreenWidth = 40;
+    QLGeoBoundingBox2D destination(-10.0f, 5.0f, 50.0f, 60.0f);
+    QLGeoBoundingBox2D source(0.0f, 0.0f, 60.0f, 55.0f);
+    EXPECT_EQ(mManager.ClipForBlit(destination, source), 1);
+    EXPECT_EQ(destination.GetMin().x, 0.0f);
+    EXPECT_EQ(destination.GetMin().y, 5.0f);
+    EXPECT_EQ(destination.GetMax().x, 40.0f);
+    EXPECT_EQ(destination.GetMax().y, 60.0f);
+    EXPECT_EQ(source.GetMin().x, 10.0f);
+    EXPECT_EQ(source.GetMax().x, 50.0f);
+    EXPECT_EQ(source.GetMax().y, 55.0f);
+
+    QLDrawBox outside(-30, 500, -20, 520);
+    QLDrawBox from(0, 0, 10, 20);
+    mManager.ClipForBlit(outside, from);
+    EXPECT_GT(outside.mMin.x, outside.mMax.x) << "wholly outside comes back inverted";
+    EXPECT_GT(outside.mMin.y, outside.mMax.y);
+}
+
+}  // namespace
