@@ -40,3 +40,45 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_bootmenu DEPENDS ${DEMO_BOOTMENU_STAMP})
 add_dependencies(demo_data demo_bootmenu)
+
+# The interface fonts, rasterised from DejaVu by qlfont: name, face, pixel
+# size, colour, outline. The menus pick the four button fonts by look
+# (disabled, normal, focused, pushed) and the list fonts by row state.
+set(DEMO_FONT_FACES /usr/share/fonts/truetype/dejavu)
+set(DEMO_FONTS
+  "buttons_0|DejaVuSans-Bold|16|8A8470|101010"
+  "buttons_1|DejaVuSans-Bold|16|E8DCB8|101010"
+  "buttons_2|DejaVuSans-Bold|16|FFD24A|101010"
+  "buttons_3|DejaVuSans-Bold|16|FF9A3C|101010"
+  "entries_0|DejaVuSans|13|8A8470|101010"
+  "entries_1|DejaVuSans|13|EDE4CC|101010"
+  "list_0|DejaVuSans|13|E0D8C0|101010"
+  "list_1|DejaVuSans|13|FFD24A|101010"
+  "list_2|DejaVuSans|13|A8C890|101010"
+  "title|DejaVuSerif-Bold|24|FFD24A|201008"
+  "dialog|DejaVuSans|14|FFFFFF|000000"
+  "tips|DejaVuSans|12|F0E8D0|000000"
+  "tooltips|DejaVuSans-Bold|11|FFFFFF|000000"
+)
+set(DEMO_FONT_COMMANDS)
+foreach(font ${DEMO_FONTS})
+  string(REPLACE "|" ";" fields "${font}")
+  list(GET fields 0 name)
+  list(GET fields 1 face)
+  list(GET fields 2 pixels)
+  list(GET fields 3 colour)
+  list(GET fields 4 outline)
+  list(APPEND DEMO_FONT_COMMANDS
+    COMMAND $<TARGET_FILE:qlfont> make ${DEMO_FONT_FACES}/${face}.ttf ${pixels}
+            ${DEMO_DIR}/data/interface/fonts/${name}.fnt --colour ${colour} --outline ${outline})
+endforeach()
+set(DEMO_FONTS_STAMP ${CMAKE_BINARY_DIR}/demo_fonts.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_FONTS_STAMP}
+  ${DEMO_FONT_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_FONTS_STAMP}
+  DEPENDS qlfont ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Rasterising the interface fonts"
+  VERBATIM)
+add_custom_target(demo_fonts DEPENDS ${DEMO_FONTS_STAMP})
+add_dependencies(demo_data demo_fonts)

@@ -1,0 +1,3 @@
+#include "QLLayoutObject.h"
+
+QLLayoutObject::~QLLayoutObject() = default;
