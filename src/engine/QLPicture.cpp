@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "QLDrawManager.h"
 #include "QLError.h"
 #include "QLFile.h"
 
@@ -39,6 +40,8 @@ uint64_t TruncatedArea(float width, float height) {
 
 constexpr uint64_t kMaxBuffer = std::numeric_limits<uint32_t>::max();
 
+const char* const kSource = "engine/QLPicture";
+
 }  // namespace
 
 QLPicture::QLPicture()
@@ -51,6 +54,8 @@ QLPicture::QLPicture()
       musHeight(0),
       musPitch(0),
       mvecSourceSize() {}
+
+QLPicture::QLPicture(QLDrawManager* draw, uint32_t surface) : QLPicture() { LoadFromSurface(draw, surface); }
 
 QLPicture::~QLPicture() {
     delete[] mpData;
@@ -459,6 +464,61 @@ QLPicture& QLPicture::operator=(const QLPicture& other) {
     if (copy != nullptr) std::memcpy(copy, other.mpData, other.mulSize);
     TakePixels(copy, other.mulSize);
     return *this;
+}
+
+// ---------------------------------------------------------------- surfaces
+
+bool QLPicture::LoadFromSurface(QLDrawManager* draw, uint32_t surface) {
+    if (draw == nullptr) {
+        QLError(false, kSource, __LINE__, "No draw manager to take surface %u from", surface);
+        return false;
+    }
+    QLDrawViewport view;
+    if (!draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead)) return false;
+    Erase();
+    delete[] mpPalette;
+    mpPalette = nullptr;
+    mePixelFormat = QLPicturePixel::RGB16;
+    musWidth = view.musWidth;
+    musHeight = view.musHeight;
+    musPitch = musWidth;  // in pixels, as the resizes read it
+    const uint64_t rowBytes = uint64_t{musWidth} * 2;
+    const uint64_t size = rowBytes * musHeight;
+    uint8_t* pixels = NewBuffer(size);
+    if (pixels != nullptr && view.mpPixels != nullptr) {
+        const auto* from = reinterpret_cast<const uint8_t*>(view.mpPixels);
+        for (uint32_t row = 0; row < musHeight; ++row)
+            std::memcpy(pixels + row * rowBytes, from + uint64_t{row} * view.mulPitch, rowBytes);
+    }
+    TakePixels(pixels, static_cast<uint32_t>(size));
+    draw->ReleaseSurfaceViewport(view);
+    return true;
+}
+
+bool QLPicture::SaveToSurface(QLDrawManager* draw, uint32_t surface) {
+    if (draw == nullptr) {
+        QLError(false, kSource, __LINE__, "No draw manager to hold surface %u", surface);
+        return false;
+    }
+    if (musWidth != draw->GetWidth(surface) || musHeight != draw->GetHeight(surface)) return false;
+    if (mePixelFormat == QLPicturePixel::RGB24) ConvertRGB24ToRGB16();
+    if (mePixelFormat == QLPicturePixel::RGB15) ConvertRGB15ToRGB16();
+    // Other formats go over as they are, but never from past the buffer.
+    const uint64_t rowBytes = uint64_t{musWidth} * 2;
+    if (mePixelFormat == QLPicturePixel::RGB24 || rowBytes * musHeight > mulSize) {
+        QLError(false, kSource, __LINE__, "A %u x %u picture of %u bytes cannot fill surface %u", musWidth, musHeight,
+                mulSize, surface);
+        return false;
+    }
+    QLDrawViewport view;
+    if (!draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite)) return false;
+    if (view.mpPixels != nullptr && rowBytes != 0) {
+        auto* to = reinterpret_cast<uint8_t*>(view.mpPixels);
+        for (uint32_t row = 0; row < musHeight; ++row)
+            std::memcpy(to + uint64_t{row} * view.mulPitch, mpData + row * rowBytes, rowBytes);
+    }
+    draw->ReleaseSurfaceViewport(view);
+    return true;
 }
 
 // ---------------------------------------------------------------- file helpers

@@ -1,12 +1,15 @@
 // A picture held in memory: a pixel buffer with its format and size. The
 // file codecs derive from it; it carries the pixel work shared by all of
-// them (format conversion, resize, crop, median filter, deep copies).
+// them (format conversion, resize, crop, median filter, deep copies) and the
+// moves between pictures and draw surfaces: files become surfaces through
+// SaveToSurface, surfaces become files through LoadFromSurface.
 #pragma once
 
 #include <concepts>
 #include <cstdint>
 #include <string>
 
+class QLDrawManager;
 class QLFile;
 
 enum class QLPicturePixel : uint32_t {
@@ -49,6 +52,8 @@ concept QLPictureXY = requires(const T& value) {
 class QLPicture {
 public:
     QLPicture();
+    // Takes the pixels of a draw surface (see LoadFromSurface).
+    QLPicture(QLDrawManager* draw, uint32_t surface);
     virtual ~QLPicture();
     QLPicture(const QLPicture&) = delete;
     // Deep copy of format, size and pixels (not the info record).
@@ -58,8 +63,15 @@ public:
     virtual QLPictureInfo* GetInfoFromFile(const std::string& name);
     virtual bool LoadFromFile(const std::string& name);
     virtual bool LoadFromStream(QLFile& file);
+    // Replaces the pixels by the surface's (0 is the screen), as RGB16 with
+    // the pitch in pixels; false when the surface cannot be locked.
+    virtual bool LoadFromSurface(QLDrawManager* draw, uint32_t surface);
     virtual bool SaveToFile(const std::string& name);
     virtual bool SaveToStream(QLFile& file);
+    // Copies the pixels into a surface of the same size, converting 15- and
+    // 24-bit pictures to RGB16 first. False, the surface untouched, when the
+    // sizes differ, the picture holds too few bytes or the lock fails.
+    virtual bool SaveToSurface(QLDrawManager* draw, uint32_t surface);
     virtual uint8_t* GetDataPointer() const { return mpData; }
     virtual uint32_t GetSize() const { return mulSize; }
     virtual uint16_t GetWidth() const { return musWidth; }

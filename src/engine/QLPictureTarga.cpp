@@ -153,3 +153,11 @@ bool QLPictureTarga::SaveScreenshot(bool filter, std::string* savedName) {
     if (savedName != nullptr) *savedName = name;
     return true;
 }
+
+bool QLPictureTarga::TakeScreenshot(QLDrawManager* draw, bool filter, std::string* savedName) {
+    if (!LoadFromSurface(draw, 1)) {
+        QLError(false, kSource, __LINE__, "Screenshot skipped: the screen could not be read");
+        return false;
+    }
+    return SaveScreenshot(filter, savedName);
+}

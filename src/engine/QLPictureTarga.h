@@ -45,6 +45,8 @@ public:
     // screenshot name, after a 3 x 3 median filter when asked. Never
     // overwrites an earlier screenshot.
     bool SaveScreenshot(bool filter, std::string* savedName = nullptr);
+    // Takes the screen surface, then SaveScreenshot.
+    bool TakeScreenshot(QLDrawManager* draw, bool filter, std::string* savedName = nullptr);
 
 private:
     static bool ReadHeader(QLFile& file, QLPictureTGAHeader& header);
