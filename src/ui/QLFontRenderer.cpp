@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 #include "QLDrawManager.h"
@@ -17,39 +16,14 @@ namespace {
 
 const char* const kSource = "ui/QLFontRenderer";
 
-// Lock flags of the draw manager's viewports.
-constexpr uint32_t kFetchPixels = 0x40000;
-constexpr uint32_t kMarkChanged = 0x80000;
+constexpr uint32_t kFetchPixels = QLDrawManager::kLockRead;
+constexpr uint32_t kMarkChanged = QLDrawManager::kLockWrite;
 
 bool IsLineFeed(const std::wstring& separator) { return separator == L"\n"; }
 
 // Widths of lines wider than the box would come out as huge unsigned
 // offsets and gaps; they are held at 0 instead.
 uint32_t Room(uint32_t boxWidth, uint32_t lineWidth) { return boxWidth > lineWidth ? boxWidth - lineWidth : 0; }
-
-// The strip's RGB565 rows into a surface of at least its size, through a
-// write lock (the surface is uploaded at its next use on the GPU).
-bool CopyToSurface(QLDrawManager& manager, const QLPictureSixteen& picture, uint32_t surface) {
-    const uint32_t width = picture.GetWidth();
-    const uint32_t height = picture.GetHeight();
-    if (width == 0 || height == 0) return false;  // a font that did not load, reported then
-    if (picture.GetPixelFormat() != QLPicturePixel::RGB16 || uint64_t{width} * height * 2 > picture.GetSize()) {
-        QLError(false, kSource, __LINE__, "A font strip of %u x %u pixels holds only %u bytes", width, height,
-                picture.GetSize());
-        return false;
-    }
-    QLDrawViewport view;
-    if (!manager.GetSurfaceViewport(surface, view, kMarkChanged)) return false;
-    bool copied = false;
-    if (view.mpPixels != nullptr && view.musWidth >= width && view.musHeight >= height) {
-        const uint16_t* rows = reinterpret_cast<const uint16_t*>(picture.GetDataPointer());
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(view.mpPixels + y * (view.mulPitch / 2), rows + y * width, width * 2);
-        copied = true;
-    }
-    manager.ReleaseSurfaceViewport(view);
-    return copied;
-}
 
 }  // namespace
 
@@ -77,8 +51,10 @@ bool QLFontRenderer::AttachToDisplay() {
     mulGlyphSurface = mpHardwareSupport->CreateSurface(glyphs.GetWidth(), glyphs.GetHeight(), 16);
     mulAlphaSurface = mpHardwareSupport->CreateSurface(alpha.GetWidth(), alpha.GetHeight(), 16);
     if (mulGlyphSurface == 0 || mulAlphaSurface == 0) return false;
-    return CopyToSurface(*mpHardwareSupport, glyphs, mulGlyphSurface) &&
-           CopyToSurface(*mpHardwareSupport, alpha, mulAlphaSurface);
+    // The strips are RGB565 already, so the copies leave the font's
+    // pictures as they are.
+    return const_cast<QLPictureSixteen&>(glyphs).SaveToSurface(mpHardwareSupport, mulGlyphSurface) &&
+           const_cast<QLPictureSixteen&>(alpha).SaveToSurface(mpHardwareSupport, mulAlphaSurface);
 }
 
 bool QLFontRenderer::DetachFromDisplay() {

@@ -37,10 +37,12 @@ QLThreadedInput::QLThreadedInput() {
     mboxClipping = QLGeoBoundingBox2D();
     mouseStateLocal = QLInputMouseState();
     keyboardStateLocal = QLInputKeyboardState();
+    ResetCursor();
     zarsdlfw_input_hook = &QLThreadedInput::OnSDLEvent;
 }
 
 QLThreadedInput::~QLThreadedInput() {
+    DeleteCursorSurfaces();
     if (zarsdlfw_input_hook == &QLThreadedInput::OnSDLEvent) zarsdlfw_input_hook = nullptr;
 }
 
@@ -201,6 +203,7 @@ void QLThreadedInput::Main(void*) {
     while (!mbEnd) MainUpdate();
 }
 
-bool QLThreadedInput::MainStart() { return true; }
+// The cursor's save and work surfaces.
+bool QLThreadedInput::MainStart() { return CreateCursorSurfaces(); }
 
 void QLThreadedInput::MainUpdate() {}

@@ -195,8 +195,10 @@ bool QLThreadedInput::CreateCursorSurfaces() {
            mulOddSurface != 0 && mulEvenSurface != 0;
 }
 
+// Through the draw manager that still exists, if any: the one the cursor
+// was attached to may have gone first.
 void QLThreadedInput::DeleteCursorSurfaces() {
-    QLDrawManager* draw = mpHardwareSupport != nullptr ? mpHardwareSupport : QLDrawManager::mpDrawManager;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
     for (uint32_t* surface :
          {&mulSaveBuffer, &mulWorkingSurface, &mulWorkingSurface2, &mulAlternateBuffer, &mulOddSurface, &mulEvenSurface}) {
         // 0 would name the screen.

@@ -1,0 +1,10 @@
+#include "FontToken.h"
+
+#include "QLTextParserTokenTypes.h"
+
+FontToken::FontToken(const std::string& text) : antlr::CommonToken(QLTextParserTokenTypes::FONT, text) {}
+
+FontToken::FontToken(const std::string& text, const QLFontAttributs& attributes)
+    : antlr::CommonToken(QLTextParserTokenTypes::FONT, text), mFontAttributs(attributes) {}
+
+FontToken::~FontToken() = default;

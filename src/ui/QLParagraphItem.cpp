@@ -1,0 +1,5 @@
+#include "QLParagraphItem.h"
+
+QLParagraphItem::QLParagraphItem(const QLFontManager* fontManager) : QLTextFontedItem(fontManager, nullptr) {}
+
+QLParagraphItem::~QLParagraphItem() = default;

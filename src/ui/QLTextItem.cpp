@@ -1,0 +1,5 @@
+#include "QLTextItem.h"
+
+QLTextItem::QLTextItem() = default;
+
+QLTextItem::~QLTextItem() = default;

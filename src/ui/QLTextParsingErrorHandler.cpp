@@ -1,0 +1,5 @@
+#include "QLTextParsingErrorHandler.h"
+
+QLTextParsingErrorHandler::QLTextParsingErrorHandler() = default;
+
+QLTextParsingErrorHandler::~QLTextParsingErrorHandler() = default;

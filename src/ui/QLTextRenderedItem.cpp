@@ -1,0 +1,5 @@
+#include "QLTextRenderedItem.h"
+
+QLTextRenderedItem::QLTextRenderedItem() = default;
+
+QLTextRenderedItem::~QLTextRenderedItem() = default;
