@@ -82,3 +82,67 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_fonts DEPENDS ${DEMO_FONTS_STAMP})
 add_dependencies(demo_data demo_fonts)
+
+# The demo campaign ("demo.cpg") and the full game's ("malvaro.cpg"), their
+# slide shows and the loading pictures, authored by qlkcamp; the films they
+# name, authored by qlkfilm: name, size, pictures.
+set(DEMO_FILMS
+  "logo_halvorne|160x120|25"
+  "logo_quillmark|160x120|25"
+  "rolling_demo|160x120|50"
+  "episode01|160x120|50"
+  "interlude|160x120|25"
+  "episode02|160x120|50"
+  "episode03|160x120|50"
+  "outro|160x120|50"
+  "credits|160x120|50"
+)
+set(DEMO_FILM_COMMANDS)
+foreach(film ${DEMO_FILMS})
+  string(REPLACE "|" ";" fields "${film}")
+  list(GET fields 0 name)
+  list(GET fields 1 size)
+  list(GET fields 2 frames)
+  list(APPEND DEMO_FILM_COMMANDS
+    COMMAND $<TARGET_FILE:qlkfilm> ${DEMO_DIR}/data/cinematics/${name}.ogv --size ${size} --frames ${frames})
+endforeach()
+set(DEMO_CAMPAIGN_STAMP ${CMAKE_BINARY_DIR}/demo_campaign.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_CAMPAIGN_STAMP}
+  COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR}
+  ${DEMO_FILM_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CAMPAIGN_STAMP}
+  DEPENDS qlkcamp qlkfilm ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the campaigns, films, slide shows and loading pictures"
+  VERBATIM)
+add_custom_target(demo_campaign DEPENDS ${DEMO_CAMPAIGN_STAMP})
+add_dependencies(demo_data demo_campaign)
+
+# The interface resource file "Data\Interface\default.res" with the heads-up
+# display's widget pictures: painted by widget_art, made by qlres.
+set(DEMO_WIDGETS_ART ${CMAKE_BINARY_DIR}/widget_art)
+set(DEMO_WIDGETS_STAMP ${CMAKE_BINARY_DIR}/demo_widgets.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_WIDGETS_STAMP}
+  COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
+  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/default.txt ${DEMO_DIR}/data/interface/default.res
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WIDGETS_STAMP}
+  DEPENDS widget_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Painting the widget pictures and making the interface resource file"
+  VERBATIM)
+add_custom_target(demo_widgets DEPENDS ${DEMO_WIDGETS_STAMP})
+add_dependencies(demo_data demo_widgets)
+
+# The two shipped key presets, authored by qlprof.
+set(DEMO_KEYSETS_STAMP ${CMAKE_BINARY_DIR}/demo_keysets.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_KEYSETS_STAMP}
+  COMMAND $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset1.cfg 0
+  COMMAND $<TARGET_FILE:qlprof> keyset ${DEMO_DIR}/data/configuration/keyset2.cfg 1
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_KEYSETS_STAMP}
+  DEPENDS qlprof ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the key presets"
+  VERBATIM)
+add_custom_target(demo_keysets DEPENDS ${DEMO_KEYSETS_STAMP})
+add_dependencies(demo_data demo_keysets)

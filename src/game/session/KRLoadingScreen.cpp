@@ -1,0 +1,282 @@
+#include "KRLoadingScreen.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "QLDrawManager.h"
+#include "QLError.h"
+#include "QLFile.h"
+#include "QLFontRenderer.h"
+#include "QLGeoPoint2D.h"
+#include "QLPictureSixteen.h"
+#include "QLResourceManager.h"
+#include "Toolbox.h"
+#include "zarsdlfw.h"
+#include "zarsdlfw_boot.h"
+
+uint8_t* gpHeightField = nullptr;
+
+KRLoadingScreen gLoadingScreen;
+
+namespace {
+
+const char* const kSource = "game/session/KRLoadingScreen";
+const char* const kPictures = "Data\\Interface\\Loading.pak";
+const char* const kCaptionFont = "Data\\Interface\\Fonts\\dialog.fnt";
+const char* const kTipsFont = "Data\\Interface\\Fonts\\tips.fnt";
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Components widened to 8 bits by shifting.
+Rgb Widen(uint16_t pixel, uint16_t depth) {
+    if (depth == 15) return {((pixel >> 10) & 0x1F) << 3, ((pixel >> 5) & 0x1F) << 3, (pixel & 0x1F) << 3};
+    return {((pixel >> 11) & 0x1F) << 3, ((pixel >> 5) & 0x3F) << 2, (pixel & 0x1F) << 3};
+}
+
+uint16_t Pack(const Rgb& c, uint16_t depth) {
+    if (depth == 15) return static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
+    return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+}
+
+uint16_t PixelAt(const QLDrawViewport& view, uint32_t x, uint32_t y) {
+    return view.mpPixels[size_t{y} * (view.mulPitch / 2) + x];
+}
+
+}  // namespace
+
+KRLoadingScreen::KRLoadingScreen()
+    : mfTotal(0.0f),
+      mfProgress(0.0f),
+      mpCaptionRenderer(nullptr),
+      mpTipsRenderer(nullptr),
+      mpManager(nullptr),
+      mulWidth(0),
+      mulHeight(0),
+      mulSurfaceFirst(0),
+      mulSurfaceSecond(0),
+      mulCaption(0) {}
+
+KRLoadingScreen::~KRLoadingScreen() = default;
+
+uint32_t KRLoadingScreen::SandLevel(float progress, float total) {
+    if (!(total > 0.0f)) return 0;
+    float done = progress / total;
+    // A loader that adds a little too much must not run the reveal backwards.
+    if (!(done >= 0.0f)) done = 0.0f;
+    if (done > 1.0f) done = 1.0f;
+    const float left = 1.0f - done;
+    return static_cast<uint32_t>(256.0f * left * left);
+}
+
+int KRLoadingScreen::Initialize(float total) {
+    // A load that was never closed gives back what it held first.
+    ReleaseLoad();
+    mfTotal = total;
+    mfProgress = 0.0f;
+    mpManager = QLDrawManager::mpDrawManager;
+    if (mpManager == nullptr) {
+        QLError(false, kSource, __LINE__, "The loading screen has no screen to draw on");
+        return 1;
+    }
+    mulWidth = mpManager->GetWidth(0);
+    mulHeight = mpManager->GetHeight(0);
+    mpManager->Fill(0, nullptr, 0, 0);
+    mpManager->Flip();
+
+    if (mfontCaption.LoadFromFile(kCaptionFont)) mpCaptionRenderer = new QLFontRenderer(&mfontCaption, 0);
+    if (mfontTips.LoadFromFile(kTipsFont)) mpTipsRenderer = new QLFontRenderer(&mfontTips, 0);
+
+    QLFile file;
+    if (file.Open(kPictures, QLFile::kRead) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Unable to open the loading pictures %s", kPictures);
+        mulSurfaceFirst = kNoSurface;
+        mulSurfaceSecond = kNoSurface;
+        gpHeightField = new uint8_t[size_t{mulWidth} * mulHeight]();
+        return 1;
+    }
+    mulSurfaceFirst = CreateSurfaceForPicture(file);
+    mulSurfaceSecond = CreateSurfaceForPicture(file);
+    GenerateSand(file);
+    file.Close();
+    return 1;
+}
+
+uint32_t KRLoadingScreen::CreateSurfaceForPicture(QLFile& file) {
+    QLPictureSixteen picture;
+    if (!picture.LoadFromStream(file) || !picture.IsValid()) {
+        QLError(false, kSource, __LINE__, "Unable to load picture from pak file");
+        return kNoSurface;
+    }
+    if (mpManager == nullptr) return kNoSurface;
+    const uint32_t surface =
+        mpManager->CreateSurface(static_cast<uint16_t>(mulWidth), static_cast<uint16_t>(mulHeight), 16);
+    picture.SetPixelFormat(QLPicturePixel::RGB16);
+    const uint32_t width = picture.GetWidth();
+    const uint32_t height = picture.GetHeight();
+    if (width > mulWidth || height > mulHeight) {
+        // Cut around the centre on each axis the picture overflows; an axis
+        // it does not fill keeps its whole size, never reading outside it.
+        const uint32_t x = width > mulWidth ? (width + 1 - mulWidth) / 2 : 0;
+        const uint32_t y = height > mulHeight ? (height + 1 - mulHeight) / 2 : 0;
+        const uint32_t cutWidth = std::min(width, mulWidth);
+        const uint32_t cutHeight = std::min(height, mulHeight);
+        std::unique_ptr<QLPicture> cut(picture.GetCroppedPicture(static_cast<float>(x), static_cast<float>(y),
+                                                                 static_cast<float>(cutWidth),
+                                                                 static_cast<float>(cutHeight)));
+        // Copied only when it now has the screen's size, as any picture.
+        if (cut != nullptr) cut->SaveToSurface(mpManager, surface);
+    } else {
+        picture.SaveToSurface(mpManager, surface);
+    }
+    return surface;
+}
+
+int KRLoadingScreen::GenerateSand(QLFile& file) {
+    const uint32_t surface = CreateSurfaceForPicture(file);
+    const size_t count = size_t{mulWidth} * mulHeight;
+    delete[] gpHeightField;
+    // Zero until filled: a sand that cannot be read reveals nothing gradually.
+    gpHeightField = new uint8_t[count]();
+    if (surface == kNoSurface || mpManager == nullptr) return 1;
+
+    QLDrawViewport view;
+    if (!mpManager->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead)) {
+        mpManager->DeleteSurface(surface);
+        return 1;
+    }
+    int smallest = 255;
+    int largest = 0;
+    if (view.musDepth != 16 && view.musDepth != 15) {
+        QLError(true, kSource, __LINE__, "Invalid surface depth !");
+    } else if (view.mpPixels != nullptr) {
+        const uint32_t width = std::min<uint32_t>(view.musWidth, mulWidth);
+        const uint32_t height = std::min<uint32_t>(view.musHeight, mulHeight);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x) {
+                const Rgb c = Widen(PixelAt(view, x, y), view.musDepth);
+                const int grey = (39 * c.r + 50 * c.g + 11 * c.b) / 100;
+                gpHeightField[size_t{y} * mulWidth + x] = static_cast<uint8_t>(grey);
+                smallest = std::min(smallest, grey);
+                largest = std::max(largest, grey);
+            }
+        }
+    }
+    mpManager->ReleaseSurfaceViewport(view);
+    mpManager->DeleteSurface(surface);
+
+    if (largest <= smallest) {
+        // One colour: no order to reveal in, and no range to divide by.
+        std::fill(gpHeightField, gpHeightField + count, uint8_t{0});
+        return 1;
+    }
+    const float scale = 255.0f / static_cast<float>(largest - smallest);
+    for (size_t i = 0; i < count; ++i)
+        gpHeightField[i] = static_cast<uint8_t>(scale * static_cast<float>(gpHeightField[i] - smallest));
+    return 1;
+}
+
+void KRLoadingScreen::RenderSand(uint32_t level) {
+    if (mpManager == nullptr || gpHeightField == nullptr) return;
+    const int64_t l = level;
+    const int64_t lo = std::max<int64_t>(l - 4, 0);
+    const int64_t hi = std::min<int64_t>(l + 4, 255);
+
+    // The pictures first: the screen's write lock marks its copy for upload,
+    // which must not happen when nothing is drawn.
+    QLDrawViewport first, second, screen;
+    if (!mpManager->GetSurfaceViewport(mulSurfaceFirst, first, QLDrawManager::kLockRead)) return;
+    if (!mpManager->GetSurfaceViewport(mulSurfaceSecond, second, QLDrawManager::kLockRead)) {
+        mpManager->ReleaseSurfaceViewport(first);
+        return;
+    }
+    if (!mpManager->GetSurfaceViewport(0, screen, QLDrawManager::kLockWrite)) {
+        mpManager->ReleaseSurfaceViewport(second);
+        mpManager->ReleaseSurfaceViewport(first);
+        return;
+    }
+    if (first.mpPixels != nullptr && second.mpPixels != nullptr && screen.mpPixels != nullptr) {
+        // The field was made for the screen at Initialize; a screen that
+        // changed size since is drawn only where all of them overlap.
+        const uint32_t width = std::min({uint32_t{screen.musWidth}, uint32_t{first.musWidth},
+                                         uint32_t{second.musWidth}, mulWidth});
+        const uint32_t height = std::min({uint32_t{screen.musHeight}, uint32_t{first.musHeight},
+                                          uint32_t{second.musHeight}, mulHeight});
+        for (uint32_t y = 0; y < height; ++y) {
+            uint16_t* out = screen.mpPixels + size_t{y} * (screen.mulPitch / 2);
+            const uint8_t* field = gpHeightField + size_t{y} * mulWidth;
+            for (uint32_t x = 0; x < width; ++x) {
+                const int64_t h = field[x];
+                if (h <= lo) {
+                    out[x] = Pack(Widen(PixelAt(first, x, y), first.musDepth), screen.musDepth);
+                } else if (h > hi) {
+                    out[x] = Pack(Widen(PixelAt(second, x, y), second.musDepth), screen.musDepth);
+                } else {
+                    const int weightFirst = static_cast<int>(128 - 32 * (h - l));
+                    const int weightSecond = static_cast<int>(128 + 32 * (h - l));
+                    const Rgb a = Widen(PixelAt(first, x, y), first.musDepth);
+                    const Rgb b = Widen(PixelAt(second, x, y), second.musDepth);
+                    const Rgb mixed{((a.r * weightFirst) >> 8) + ((b.r * weightSecond) >> 8),
+                                    ((a.g * weightFirst) >> 8) + ((b.g * weightSecond) >> 8),
+                                    ((a.b * weightFirst) >> 8) + ((b.b * weightSecond) >> 8)};
+                    out[x] = Pack(mixed, screen.musDepth);
+                }
+            }
+        }
+    }
+    mpManager->ReleaseSurfaceViewport(screen);
+    mpManager->ReleaseSurfaceViewport(second);
+    mpManager->ReleaseSurfaceViewport(first);
+}
+
+int KRLoadingScreen::Refresh() {
+    if (!active) {
+        while (!active && !zarsdlfw_quit) Toolbox::WaitAndProcessMessage();
+        return 1;
+    }
+    if (mpManager == nullptr) return 1;
+    const int32_t width = mpManager->GetWidth(0);
+    const int32_t height = mpManager->GetHeight(0);
+    mpManager->Fill(0, nullptr, 0, 0);
+    RenderSand(SandLevel(mfProgress, mfTotal));
+
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    std::wstring caption;
+    if (mpCaptionRenderer != nullptr && resources != nullptr &&
+        resources->GetStringForResource(kCaptionTable, mulCaption, caption)) {
+        const int32_t x = (width - static_cast<int32_t>(mpCaptionRenderer->GetWidth(caption))) / 2;
+        mpCaptionRenderer->Render(caption, 0, QLGeoPoint2D(static_cast<float>(x), static_cast<float>(height - 60)));
+    }
+    if (mpTipsRenderer != nullptr) {
+        // The demo's label is placed by the width of a longer text.
+        const bool demo = vardello_boot_mode == 2;
+        const std::wstring label = demo ? L"DEMO V.1.00" : L"v1.R ";
+        const std::wstring measure = demo ? L"DEMO VERSION V.1.00" : label;
+        const int32_t x = width - static_cast<int32_t>(mpTipsRenderer->GetWidth(measure));
+        mpTipsRenderer->Render(label, 0, QLGeoPoint2D(static_cast<float>(x), 0.0f));
+    }
+    mpManager->Flip();
+    return 1;
+}
+
+void KRLoadingScreen::ReleaseLoad() {
+    if (mpManager != nullptr) {
+        for (uint32_t* surface : {&mulSurfaceFirst, &mulSurfaceSecond}) {
+            if (*surface != 0 && *surface != kNoSurface) mpManager->DeleteSurface(*surface);
+            *surface = 0;
+        }
+    }
+    delete[] gpHeightField;
+    gpHeightField = nullptr;
+    delete mpCaptionRenderer;
+    mpCaptionRenderer = nullptr;
+    delete mpTipsRenderer;
+    mpTipsRenderer = nullptr;
+}
+
+int KRLoadingScreen::Close() {
+    ReleaseLoad();
+    return 1;
+}

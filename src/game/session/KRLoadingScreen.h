@@ -1,0 +1,71 @@
+// The loading screen shown while a level is read: a first picture that a
+// second one replaces in a sand-like pattern as the load advances, a
+// caption naming the part being read and a version label. The level
+// reader, the element factory and the sound cache drive the one instance,
+// gLoadingScreen: Initialize with the total weight, then per part set the
+// caption, add to the progress and Refresh, and Close at the end.
+#pragma once
+
+#include <cstdint>
+
+#include "QLFont.h"
+
+class QLDrawManager;
+class QLFile;
+class QLFontRenderer;
+
+class KRLoadingScreen {
+public:
+    static constexpr uint32_t kNoSurface = 0xFFFFFFFF;
+    // The resource string table of the captions.
+    static constexpr uint32_t kCaptionTable = 202;
+
+    KRLoadingScreen();
+    virtual ~KRLoadingScreen();
+    KRLoadingScreen(const KRLoadingScreen&) = delete;
+    KRLoadingScreen& operator=(const KRLoadingScreen&) = delete;
+
+    // Blacks the screen, loads the fonts and "Data\Interface\Loading.pak"
+    // (first picture, second picture, sand picture); returns 1.
+    int Initialize(float total);
+    // Draws the reveal for the current progress, the caption and the label,
+    // and presents; while the window is in the background it only waits for
+    // the focus. Returns 1.
+    int Refresh();
+    // Frees what Initialize made; the fonts stay. Returns 1.
+    int Close();
+    // The next picture of the file in a new screen-sized surface, cut around
+    // its centre when larger than the screen; kNoSurface when unreadable.
+    uint32_t CreateSurfaceForPicture(QLFile& file);
+    // The next picture of the file as the height field, stretched to 0-255
+    // (all 0 for a picture of one colour). Returns 1.
+    int GenerateSand(QLFile& file);
+    // The reveal at `level` (256 only the first picture, 0 the second) into
+    // the screen surface; nothing when a surface cannot be locked.
+    void RenderSand(uint32_t level);
+
+    // 256 x (1 - progress / total)^2, progress taken within 0 to total; a
+    // total of 0 or less is a load with nothing left to do.
+    static uint32_t SandLevel(float progress, float total);
+
+    float mfTotal;
+    float mfProgress;
+    QLFontRenderer* mpCaptionRenderer;
+    QLFont mfontCaption;
+    QLFontRenderer* mpTipsRenderer;
+    QLFont mfontTips;
+    QLDrawManager* mpManager;
+    uint32_t mulWidth;
+    uint32_t mulHeight;
+    uint32_t mulSurfaceFirst;
+    uint32_t mulSurfaceSecond;
+    uint32_t mulCaption;  // entry of string table 202
+
+private:
+    void ReleaseLoad();
+};
+
+// One sand height (0-255) per screen pixel, row by row; null between loads.
+extern uint8_t* gpHeightField;
+
+extern KRLoadingScreen gLoadingScreen;

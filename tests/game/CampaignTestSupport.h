@@ -1,0 +1,147 @@
+// Shared pieces of the campaign tests: the lines QLError logs, a working
+// folder with a screen and an input queue on the started shell, and a
+// watchdog that closes the window when a modal loop runs too long.
+#pragma once
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "DataFolderTest.h"
+#include "FileBytes.h"
+#include "QLDrawManager.h"
+#include "QLThreadedInput.h"
+#include "zarsdlfw.h"
+#include "zarsdlfw_boot.h"
+
+// Collects the lines QLError logs while it is alive.
+class LogCapture {
+public:
+    LogCapture() {
+        SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
+        SDL_LogSetOutputFunction(Collect, &mLines);
+    }
+    ~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
+    size_t Count(const std::string& part) const {
+        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
+            return line.find(part) != std::string::npos;
+        }));
+    }
+    const std::vector<std::string>& Lines() const { return mLines; }
+
+private:
+    static void Collect(void* data, int, SDL_LogPriority, const char* message) {
+        static_cast<std::vector<std::string>*>(data)->push_back(message);
+    }
+    SDL_LogOutputFunction mPrevious = nullptr;
+    void* mPreviousData = nullptr;
+    std::vector<std::string> mLines;
+};
+
+// Pushes a quit request after `seconds` unless destroyed first, so a loop
+// that never ends fails its test instead of hanging it.
+class Watchdog {
+public:
+    explicit Watchdog(int seconds) : mThread([this, seconds] {
+        std::unique_lock<std::mutex> lock(mMutex);
+        if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mCancelled; })) {
+            mFired = true;
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }) {}
+    ~Watchdog() { Cancel(); }
+    // True when it had to close the window.
+    bool Cancel() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mCancelled = true;
+        }
+        mDone.notify_all();
+        if (mThread.joinable()) mThread.join();
+        return mFired;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mCancelled = false;
+    bool mFired = false;
+    std::thread mThread;
+};
+
+inline SDL_Event KeyDown(SDL_Scancode scancode) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.sym = SDL_SCANCODE_TO_KEYCODE(scancode);
+    return event;
+}
+
+// A fresh working folder, a 640 x 480 screen and an input queue fed by the
+// shell, with no event left over from earlier tests. Focus changes are kept
+// out: test programs running side by side on one display take the focus
+// from each other, which would pause films and push Escape.
+class ScreenFolderTest : public DataFolderTest {
+protected:
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        SDL_SetEventFilter(NoFocusChanges, nullptr);
+        mBootMode = vardello_boot_mode;
+        vardello_boot_mode = 1;
+        mManager.OpenScreen(640, 480, 1);
+        Drain();
+        active = 1;
+    }
+    void TearDown() override {
+        Drain();
+        zarsdlfw_quit = 0;
+        active = 1;
+        std::vector<uint32_t> numbers;
+        for (const auto& entry : mManager.mmapSurfaces) numbers.push_back(entry.first);
+        for (uint32_t number : numbers)
+            if (number != 0) mManager.DeleteSurface(number);
+        vardello_boot_mode = mBootMode;
+        SDL_SetEventFilter(nullptr, nullptr);
+        DataFolderTest::TearDown();
+    }
+
+    static int NoFocusChanges(void*, SDL_Event* event) {
+        return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                    event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
+    }
+
+    // Events waiting in SDL (a focus change pushes Escape) and the queue.
+    static void Drain() {
+        zarsdlfw_sdl_frame(zarsdlfw_render_target_t{}, nullptr, false);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        QLThreadedInput::CleanUpInputs();
+    }
+    static void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+
+    void Put(const std::string& path, const Bytes& bytes) { WriteFile(path, std::string(bytes.begin(), bytes.end())); }
+
+    // The whole screen surface as the CPU sees it.
+    std::vector<uint16_t> Screen() {
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(0, view, QLDrawManager::kLockRead));
+        std::vector<uint16_t> pixels(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+        mManager.ReleaseSurfaceViewport(view);
+        return pixels;
+    }
+
+    QLDrawManager mManager;
+    QLThreadedInput mInput;
+    int32_t mBootMode = 0;
+};

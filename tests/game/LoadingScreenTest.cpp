@@ -1,0 +1,222 @@
+// The loading screen: the sand reveal on synthetic surfaces, the height
+// field from a sand picture, loading pictures of other sizes than the
+// screen, and a whole load from "Data\Interface\Loading.pak".
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CampaignTestSupport.h"
+#include "KRLoadingScreen.h"
+#include "PictureSixteenWriter.h"
+#include "QLFile.h"
+#include "SlideShowWriter.h"
+
+namespace {
+
+constexpr uint16_t kRed = 0xF800;
+constexpr uint16_t kBlue = 0x001F;
+
+class LoadingScreenTest : public ScreenFolderTest {
+protected:
+    void TearDown() override {
+        mScreen.Close();
+        ScreenFolderTest::TearDown();
+    }
+
+    // A loading screen on the test's 640 x 480 screen without a file.
+    void Prepare() {
+        mScreen.mpManager = &mManager;
+        mScreen.mulWidth = 640;
+        mScreen.mulHeight = 480;
+    }
+
+    uint32_t Solid(uint16_t colour) {
+        const uint32_t surface = mManager.CreateSurface(640, 480, 16);
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite));
+        std::fill(view.mpPixels, view.mpPixels + 640 * 480, colour);
+        mManager.ReleaseSurfaceViewport(view);
+        return surface;
+    }
+
+    // Pictures written back to back and opened as the screen reads them.
+    void Pictures(const std::vector<PictureSixteenWriter>& pictures) {
+        SlideShowWriter file;
+        for (const PictureSixteenWriter& picture : pictures) ASSERT_TRUE(file.Add(picture));
+        Put("data/interface/loading.pak", file.Build());
+    }
+
+    std::vector<uint16_t> Surface(uint32_t surface) {
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead));
+        std::vector<uint16_t> pixels(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+        mManager.ReleaseSurfaceViewport(view);
+        return pixels;
+    }
+
+    KRLoadingScreen mScreen;
+};
+
+TEST(SandLevel, TheRevealRunsWithTheSquareOfWhatIsLeft) {
+    const struct {
+        float progress, total;
+        uint32_t level;
+    } cases[] = {
+        {0, 100, 256}, {50, 100, 64}, {100, 100, 0}, {75, 100, 16},
+        {150, 100, 0},  // a loader that adds too much
+        {-5, 100, 256},
+        {0, 0, 0},  // nothing to load
+        {3, 0, 0},   {0, -1, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KRLoadingScreen::SandLevel(c.progress, c.total), c.level) << c.progress << " of " << c.total;
+}
+
+TEST_F(LoadingScreenTest, TheSandRevealsTheSecondPictureByHeight) {
+    Prepare();
+    mScreen.mulSurfaceFirst = Solid(kRed);
+    mScreen.mulSurfaceSecond = Solid(kBlue);
+    // Heights 0 to 255 along each row.
+    gpHeightField = new uint8_t[640 * 480];
+    for (size_t i = 0; i < 640 * 480; ++i) gpHeightField[i] = static_cast<uint8_t>(i % 640 % 256);
+
+    for (uint32_t level : {256u, 64u, 0u}) {
+        SCOPED_TRACE(level);
+        mManager.Fill(0, nullptr, 0x07E0, 0);
+        mScreen.RenderSand(level);
+        const std::vector<uint16_t> screen = Screen();
+        const int lo = std::max<int>(static_cast<int>(level) - 4, 0);
+        const int hi = std::min<int>(static_cast<int>(level) + 4, 255);
+        for (int h = 0; h < 256; ++h) {
+            const uint16_t pixel = screen[size_t{640} * 7 + static_cast<size_t>(h)];
+            if (h <= lo) {
+                ASSERT_EQ(pixel, kRed) << "height " << h;
+            } else if (h > hi) {
+                ASSERT_EQ(pixel, kBlue) << "height " << h;
+            } else {
+                // Red 248 and blue 248 mixed by 128 -/+ 32 per step of height.
+                const int shift = h - static_cast<int>(level);
+                const int red = (248 * (128 - 32 * shift)) >> 8;
+                const int blue = (248 * (128 + 32 * shift)) >> 8;
+                ASSERT_EQ(pixel, (red >> 3) << 11 | (blue >> 3)) << "height " << h;
+            }
+        }
+        EXPECT_EQ(screen[size_t{640} * 479 + 300], screen[size_t{640} * 7 + 300]) << "every row alike";
+    }
+}
+
+TEST_F(LoadingScreenTest, NothingIsDrawnWhenAPictureIsMissing) {
+    Prepare();
+    mScreen.mulSurfaceFirst = KRLoadingScreen::kNoSurface;
+    mScreen.mulSurfaceSecond = Solid(kBlue);
+    gpHeightField = new uint8_t[640 * 480]();
+    mManager.Fill(0, nullptr, 0x07E0, 0);
+    LogCapture log;
+    mScreen.RenderSand(0);
+    EXPECT_EQ(Screen().at(0), 0x07E0);
+}
+
+TEST_F(LoadingScreenTest, TheSandPictureIsStretchedToTheFullRangeAndAUniformOneGivesZeros) {
+    Prepare();
+    PictureSixteenWriter ramp(640, 480);
+    for (uint16_t y = 0; y < 480; ++y)
+        for (uint16_t x = 0; x < 640; ++x)
+            ramp.Set(x, y, PictureSixteenWriter::Rgb565(static_cast<uint8_t>(x / 4 + 40), static_cast<uint8_t>(x / 4 + 40),
+                                                        static_cast<uint8_t>(x / 4 + 40)));
+    PictureSixteenWriter uniform(640, 480);
+    std::fill(uniform.Pixels().begin(), uniform.Pixels().end(), PictureSixteenWriter::Rgb565(200, 180, 90));
+    Pictures({ramp, uniform});
+
+    QLFile file("Data\\Interface\\Loading.pak", QLFile::kRead);
+    mScreen.GenerateSand(file);
+    ASSERT_NE(gpHeightField, nullptr);
+    EXPECT_EQ(gpHeightField[0], 0);
+    EXPECT_GE(gpHeightField[639], 254);
+    EXPECT_LT(gpHeightField[320], gpHeightField[480]);
+    EXPECT_EQ(gpHeightField[640 * 479 + 639], gpHeightField[639]);
+
+    mScreen.GenerateSand(file);
+    for (size_t i = 0; i < 640 * 480; ++i) ASSERT_EQ(gpHeightField[i], 0) << i;
+    EXPECT_EQ(mManager.mmapSurfaces.size(), 2u) << "the sand surfaces were deleted";
+}
+
+TEST_F(LoadingScreenTest, PicturesOfOtherSizesAreCutAroundTheirCentreOrLeftOut) {
+    Prepare();
+    // A picture whose pixels give their own position.
+    auto positional = [](uint16_t width, uint16_t height) {
+        PictureSixteenWriter picture(width, height);
+        for (uint16_t y = 0; y < height; ++y)
+            for (uint16_t x = 0; x < width; ++x) picture.Set(x, y, static_cast<uint16_t>((y & 0x3F) << 10 | (x & 0x3FF)));
+        return picture;
+    };
+    Pictures({positional(700, 500), positional(700, 400), positional(600, 500), positional(640, 480),
+              positional(100, 100)});
+    QLFile file("Data\\Interface\\Loading.pak", QLFile::kRead);
+
+    // Larger both ways: the corner of the cut is ((701 - 640) / 2, (501 - 480) / 2).
+    const uint32_t both = mScreen.CreateSurfaceForPicture(file);
+    EXPECT_EQ(Surface(both).at(0), 10 << 10 | 30);
+    EXPECT_EQ(Surface(both).at(640 * 479 + 639), (489 & 0x3F) << 10 | 669);
+    // Larger one way and smaller the other: nothing read outside the picture,
+    // and like any picture that does not fill the screen, left out.
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t one = mScreen.CreateSurfaceForPicture(file);
+        ASSERT_NE(one, KRLoadingScreen::kNoSurface);
+        EXPECT_EQ(Surface(one), std::vector<uint16_t>(640 * 480, 0));
+    }
+    const uint32_t same = mScreen.CreateSurfaceForPicture(file);
+    EXPECT_EQ(Surface(same).at(640 * 2 + 5), 2 << 10 | 5);
+    const uint32_t smaller = mScreen.CreateSurfaceForPicture(file);
+    EXPECT_EQ(Surface(smaller), std::vector<uint16_t>(640 * 480, 0));
+
+    LogCapture log;
+    EXPECT_EQ(mScreen.CreateSurfaceForPicture(file), KRLoadingScreen::kNoSurface);
+    EXPECT_EQ(log.Count("Unable to load picture from pak file"), 1u);
+}
+
+TEST_F(LoadingScreenTest, ALoadShowsTheFirstPictureAndEndsOnTheSecond) {
+    PictureSixteenWriter first(640, 480), second(640, 480), sand(640, 480);
+    std::fill(first.Pixels().begin(), first.Pixels().end(), kRed);
+    std::fill(second.Pixels().begin(), second.Pixels().end(), kBlue);
+    for (uint16_t y = 0; y < 480; ++y)
+        for (uint16_t x = 0; x < 640; ++x) {
+            const uint8_t grey = static_cast<uint8_t>(x * 255 / 639);
+            sand.Set(x, y, PictureSixteenWriter::Rgb565(grey, grey, grey));
+        }
+    Pictures({first, second, sand});
+
+    ASSERT_EQ(mScreen.Initialize(10.0f), 1);
+    ASSERT_NE(gpHeightField, nullptr);
+    ASSERT_EQ(mScreen.Refresh(), 1);
+    std::vector<uint16_t> screen = Screen();
+    EXPECT_EQ(screen.at(640 * 200), kRed) << "at the start only the first picture shows";
+    EXPECT_EQ(screen.at(640 * 200 + 300), kRed);
+
+    mScreen.mfProgress = 10.0f;
+    ASSERT_EQ(mScreen.Refresh(), 1);
+    screen = Screen();
+    EXPECT_EQ(screen.at(640 * 200 + 300), kBlue) << "at the end the second picture shows";
+    EXPECT_EQ(screen.at(640 * 200), kRed) << "but for the lowest sand";
+
+    mScreen.mfTotal = 0.0f;
+    ASSERT_EQ(mScreen.Refresh(), 1) << "a load of no weight";
+    EXPECT_EQ(Screen().at(640 * 200 + 300), kBlue);
+
+    const size_t surfaces = mManager.mmapSurfaces.size();
+    ASSERT_EQ(mScreen.Close(), 1);
+    EXPECT_EQ(gpHeightField, nullptr);
+    EXPECT_EQ(mManager.mmapSurfaces.size(), surfaces - 2);
+}
+
+TEST_F(LoadingScreenTest, WithoutItsPicturesTheScreenStaysBlack) {
+    LogCapture log;
+    ASSERT_EQ(mScreen.Initialize(1.0f), 1);
+    EXPECT_EQ(log.Count("Loading.pak"), 1u);
+    mManager.Fill(0, nullptr, 0x07E0, 0);
+    ASSERT_EQ(mScreen.Refresh(), 1);
+    EXPECT_EQ(Screen().at(640 * 240 + 320), 0);
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// qlkcamp: authors and checks campaign files and their pictures.
+//   qlkcamp demo FOLDER                            the demo's campaigns, slide shows
+//                                                  and loading pictures under FOLDER
+//   qlkcamp slides OUT WIDTH HEIGHT COUNT [raw|zlib|bzip2]
+//                                                  COUNT test pictures back to back
+//   qlkcamp check FILE.cpg                         reads a campaign as the game does
+// Films are authored by qlkfilm; the demo campaigns name them (see DemoFilms).
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CampaignWriter.h"
+#include "KRCampaign.h"
+#include "PictureSixteenWriter.h"
+#include "QLFile.h"
+#include "SlideShowWriter.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qlkcamp demo FOLDER\n"
+                 "       qlkcamp slides OUT WIDTH HEIGHT COUNT [raw|zlib|bzip2]\n"
+                 "       qlkcamp check FILE.cpg\n");
+    return 2;
+}
+
+bool ParseNumber(const char* text, long low, long high, long& value) {
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && value >= low && value <= high;
+}
+
+bool ParseKind(const char* text, uint32_t& kind) {
+    const std::string word = text;
+    if (word == "raw") kind = PictureSixteenWriter::kRaw;
+    else if (word == "zlib") kind = PictureSixteenWriter::kZlib;
+    else if (word == "bzip2") kind = PictureSixteenWriter::kBzip2;
+    else return false;
+    return true;
+}
+
+struct Colour {
+    double r, g, b;
+};
+
+Colour Mix(const Colour& a, const Colour& b, double t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+uint16_t Pack(const Colour& c) {
+    auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, v)))); };
+    return PictureSixteenWriter::Rgb565(byte(c.r), byte(c.g), byte(c.b));
+}
+
+// A landscape: a sky from `zenith` to `horizon`, a sun, and a ridge of
+// mountains in `ground`, shifted by `phase` so each picture differs.
+PictureSixteenWriter Landscape(uint16_t width, uint16_t height, const Colour& zenith, const Colour& horizon,
+                               const Colour& ground, double phase) {
+    PictureSixteenWriter picture(width, height);
+    const double sunX = width * (0.25 + 0.5 * std::fmod(phase * 0.37, 1.0));
+    const double sunY = height * 0.35;
+    const double sunRadius = height * 0.08;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width;
+            const double ridge = height * (0.62 + 0.08 * std::sin(u * 9.0 + phase) + 0.04 * std::sin(u * 23.0 + 2 * phase));
+            Colour c;
+            if (y > ridge) {
+                const double depth = (y - ridge) / (height - ridge + 1.0);
+                c = Mix(ground, {ground.r * 0.4, ground.g * 0.4, ground.b * 0.4}, depth);
+            } else {
+                c = Mix(zenith, horizon, static_cast<double>(y) / ridge);
+                const double d = std::hypot(x - sunX, y - sunY);
+                if (d < sunRadius) c = Mix(c, {255, 236, 170}, 1.0 - d / sunRadius * 0.3);
+            }
+            picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), Pack(c));
+        }
+    }
+    return picture;
+}
+
+// The sand: smooth ridges and ripples in grey; its bright parts turn first.
+PictureSixteenWriter Sand(uint16_t width, uint16_t height) {
+    PictureSixteenWriter picture(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            const double u = static_cast<double>(x) / width;
+            const double v = static_cast<double>(y) / height;
+            double value = 0.5 + 0.22 * std::sin(u * 7.0 + std::sin(v * 5.0) * 2.0) +
+                           0.14 * std::sin(v * 11.0 + u * 3.0) + 0.08 * std::sin((u + v) * 41.0) +
+                           0.06 * std::sin(u * 97.0 - v * 53.0);
+            value = std::fmin(1.0, std::fmax(0.0, value));
+            const double grey = 255.0 * value;
+            picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), Pack({grey, grey, grey}));
+        }
+    }
+    return picture;
+}
+
+bool WriteSlides(const std::string& path, int count, const Colour& zenith, const Colour& horizon,
+                 const Colour& ground, double phase) {
+    SlideShowWriter slides;
+    std::string error;
+    for (int i = 0; i < count; ++i) {
+        if (!slides.Add(Landscape(640, 480, zenith, horizon, ground, phase + i * 1.3), PictureSixteenWriter::kBzip2,
+                        &error)) {
+            std::fprintf(stderr, "qlkcamp: %s: %s\n", path.c_str(), error.c_str());
+            return false;
+        }
+    }
+    if (!slides.WriteTo(path, &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The closing material shared by both campaigns.
+void FinalSection(CampaignWriter& campaign) {
+    campaign.Section("Final")
+        .Key("halvorne", "logo_halvorne.bik")
+        .Key("quillmark", "logo_quillmark.bik")
+        .Key("demo", "rolling_demo.bik")
+        .Key("outro", "outro.bik")
+        .Key("title", "The Last Crossing")
+        .Key("credits", "credits.bik")
+        .Key("slidewin", "Slides\\Win.pak")
+        .Key("slideexit", "Slides\\Exit.pak")
+        .Key("slidedelay", "6");
+}
+
+void Episode(CampaignWriter& campaign, const std::string& section, const std::string& title,
+             const std::string& level, const std::string& film, const std::string& slides, int x, int y) {
+    campaign.Section(section).Key("title", title);
+    if (!level.empty()) campaign.Key("level", level);
+    campaign.Key("cinematic", film).Key("slide", slides).Key("slidedelay", "4");
+    if (x >= 0) campaign.Key("Xposition", std::to_string(x)).Key("Yposition", std::to_string(y));
+}
+
+int Demo(const std::string& folder) {
+    namespace fs = std::filesystem;
+    const fs::path root(folder);
+    std::string error;
+
+    // The demo edition plays only "Level_00"; the episodes after it show
+    // what the full game's campaign looks like.
+    CampaignWriter demo;
+    demo.Comment(" Vardello demo campaign");
+    Episode(demo, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", 120, 45);
+    Episode(demo, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(demo, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", 310, 180);
+    FinalSection(demo);
+
+    CampaignWriter full;
+    full.Comment(" Vardello campaign");
+    Episode(full, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", 120, 45);
+    Episode(full, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", 310, 180);
+    Episode(full, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(full, "Episode03", "The Burning Mill", "Level_02", "episode03.bik", "Slides\\Episode03.pak", 455, 260);
+    FinalSection(full);
+
+    if (!demo.WriteTo((root / "data/configuration/demo.cpg").string(), &error) ||
+        !full.WriteTo((root / "data/configuration/malvaro.cpg").string(), &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return 1;
+    }
+
+    const fs::path slides = root / "data/interface/slides";
+    const Colour dawn{70, 60, 120}, dawnHorizon{240, 150, 90}, rock{90, 60, 40};
+    const Colour day{60, 120, 200}, dayHorizon{200, 220, 230}, salt{200, 190, 160};
+    const Colour dusk{40, 20, 50}, duskHorizon{200, 80, 40}, ash{60, 50, 50};
+    if (!WriteSlides((slides / "episode01.pak").string(), 3, dawn, dawnHorizon, rock, 0.0) ||
+        !WriteSlides((slides / "interlude.pak").string(), 2, dusk, duskHorizon, ash, 1.0) ||
+        !WriteSlides((slides / "episode02.pak").string(), 3, day, dayHorizon, salt, 2.0) ||
+        !WriteSlides((slides / "episode03.pak").string(), 3, dusk, duskHorizon, rock, 3.0) ||
+        !WriteSlides((slides / "win.pak").string(), 2, day, dayHorizon, rock, 4.0) ||
+        !WriteSlides((slides / "exit.pak").string(), 1, dusk, duskHorizon, ash, 5.0))
+        return 1;
+
+    // The loading pictures at the game's start-up screen size.
+    SlideShowWriter loading;
+    if (!loading.Add(Landscape(1024, 768, dusk, duskHorizon, ash, 0.5), PictureSixteenWriter::kBzip2, &error) ||
+        !loading.Add(Landscape(1024, 768, day, dayHorizon, salt, 0.5), PictureSixteenWriter::kBzip2, &error) ||
+        !loading.Add(Sand(1024, 768), PictureSixteenWriter::kBzip2, &error) ||
+        !loading.WriteTo((root / "data/interface/loading.pak").string(), &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Slides(int argc, char** argv) {
+    long width = 0, height = 0, count = 0;
+    uint32_t kind = PictureSixteenWriter::kBzip2;
+    if (!ParseNumber(argv[3], 1, 65535, width) || !ParseNumber(argv[4], 1, 65535, height) ||
+        !ParseNumber(argv[5], 1, 1000, count)) {
+        std::fprintf(stderr, "qlkcamp: width and height must be 1 to 65535, the count 1 to 1000\n");
+        return 2;
+    }
+    if (argc == 7 && !ParseKind(argv[6], kind)) return Usage();
+    SlideShowWriter slides;
+    std::string error;
+    for (long i = 0; i < count; ++i) {
+        PictureSixteenWriter picture(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        picture.FillTestPattern();
+        // Each picture its own: a band of grey at its index.
+        for (uint16_t y = 0; y < picture.Height(); ++y)
+            for (uint16_t x = 0; x < std::min<uint16_t>(picture.Width(), static_cast<uint16_t>(8 * (i + 1))); ++x)
+                picture.Set(x, y, 0xFFFF);
+        if (!slides.Add(picture, kind, &error)) {
+            std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (!slides.WriteTo(argv[2], &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Check(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path file(path);
+    std::error_code ec;
+    if (file.has_parent_path()) fs::current_path(file.parent_path(), ec);
+    if (ec) {
+        std::fprintf(stderr, "qlkcamp: %s: %s\n", path.c_str(), ec.message().c_str());
+        return 1;
+    }
+    // The game's file layer reads names in lower case, as here.
+    QLFile::AddAlternatePath("");
+    KRCampaign campaign;
+    if (!campaign.AttachCampaignFile(file.filename().string())) return 1;
+    std::printf("%zu episodes\n", campaign.mvectorEpisodes.size());
+    for (size_t i = 0; i < campaign.mvectorEpisodes.size(); ++i) {
+        const KRCampaignInfo& e = campaign.mvectorEpisodes[i];
+        std::printf("%zu [%s] title \"%s\" level \"%s\" cinematic \"%s\" slide \"%s\" delay %u\n", i,
+                    e.mstrName.c_str(), e.mstrTitle.c_str(), e.mstrLevel.c_str(), e.mstrCinematic.c_str(),
+                    e.mstrSlide.c_str(), static_cast<unsigned>(e.muwSlideDelay));
+    }
+    std::printf("final: halvorne \"%s\" quillmark \"%s\" demo \"%s\" outro \"%s\" credits \"%s\" slidewin \"%s\" "
+                "slideexit \"%s\" delay %u\n",
+                campaign.mstrLogoHalvorne.c_str(), campaign.mstrLogoQuillmark.c_str(), campaign.mstrDemo.c_str(),
+                campaign.mstrOutro.c_str(), campaign.mstrCredits.c_str(), campaign.mstrSlideWin.c_str(),
+                campaign.mstrSlideExit.c_str(), static_cast<unsigned>(campaign.muwSlideDelay));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    if (command == "demo" && argc == 3) return Demo(argv[2]);
+    if (command == "slides" && (argc == 6 || argc == 7)) return Slides(argc, argv);
+    if (command == "check" && argc == 3) return Check(argv[2]);
+    return Usage();
+}

@@ -1,0 +1,288 @@
+// widget_art: paints the pictures of the heads-up display's widgets and
+// writes the description from which qlres makes the interface resource
+// file.
+//   widget_art OUT_DIR
+// writes OUT_DIR/*.16 (16-bit pictures) and OUT_DIR/default.txt; then
+//   qlres make OUT_DIR/default.txt .../data/interface/default.res
+// Every state of a widget has its own look (grey disabled, warm at rest,
+// bright under the pointer, dark and sunk when pushed), outside corners
+// are the colour key so that the pixel hit test follows the shape, and
+// labels are drawn in a small pixel font.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PictureSixteenWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+constexpr uint16_t kKey = 0x07C0;  // the surfaces' default colour key
+constexpr uint16_t kShadowKey = 0x001F;  // drawn at half strength by the shadow renderer
+
+uint16_t Pack(Rgb c) { return PictureSixteenWriter::Rgb565(c.r, c.g, c.b); }
+
+Rgb Shade(Rgb c, float f) {
+    auto channel = [f](uint8_t v) {
+        const float out = f >= 1.0f ? v + (255 - v) * (f - 1.0f) : v * f;
+        return static_cast<uint8_t>(std::clamp(out, 0.0f, 255.0f));
+    };
+    return {channel(c.r), channel(c.g), channel(c.b)};
+}
+
+// 3 x 5 glyphs, rows top to bottom, '#' set.
+const std::map<char, const char*>& Glyphs() {
+    static const std::map<char, const char*> glyphs = {
+        {'0', "####.##.##.####"}, {'1', ".#.##..#..#.###"}, {'2', "###..#####..###"}, {'3', "###..####..####"},
+        {'4', "#.##.####..#..#"}, {'5', "####..###..####"}, {'6', "####..####.####"}, {'7', "###..#..#..#..#"},
+        {'8', "####.#####.####"}, {'9', "####.####..####"}, {'A', ".#.#.#####.##.#"}, {'B', "##.#.###.#.###."},
+        {'C', "####..#..#..###"}, {'D', "##.#.##.##.###."}, {'E', "####..####..###"}, {'F', "####..####..#.."},
+        {'G', "####..#.##.####"}, {'H', "#.##.#####.##.#"}, {'I', "###.#..#..#.###"}, {'K', "#.##.###.#.##.#"},
+        {'L', "#..#..#..#..###"}, {'M', "#.########.##.#"}, {'N', "##.#.##.##.##.#"}, {'O', "####.##.##.####"},
+        {'P', "####.#####..#.."}, {'Q', "####.##.####..#"}, {'R', "##.#.###.#.##.#"}, {'S', "####..###..####"},
+        {'T', "###.#..#..#..#."}, {'U', "#.##.##.##.####"}, {'V', "#.##.##.##.#.#."}, {'W', "#.##.########.#"},
+        {'Y', "#.##.#.#..#..#."}, {'Z', "###..#.#.#..###"}, {'+', "....#.###.#...."}, {'-', "......###......"},
+        {'<', "..#.#.#...#...#"}, {'>', "#...#...#.#.#.."}, {'^', ".#.#.#........."}, {'v', "......#.#.#...."},
+    };
+    return glyphs;
+}
+
+class Canvas {
+public:
+    Canvas(uint16_t width, uint16_t height) : mPicture(width, height) {
+        std::fill(mPicture.Pixels().begin(), mPicture.Pixels().end(), kKey);
+    }
+    int Width() const { return mPicture.Width(); }
+    int Height() const { return mPicture.Height(); }
+
+    void Put(int x, int y, uint16_t value) {
+        if (x >= 0 && y >= 0 && x < Width() && y < Height())
+            mPicture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), value);
+    }
+    void Rect(int x0, int y0, int x1, int y1, Rgb c) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) Put(x, y, Pack(c));
+    }
+    // A rounded panel with a dark rim and a bevel: light on the top-left
+    // edge, dark on the bottom-right, swapped when sunk.
+    void Panel(int x0, int y0, int x1, int y1, Rgb face, bool sunk) {
+        const Rgb light = Shade(face, 1.45f), dark = Shade(face, 0.55f), rim = Shade(face, 0.3f);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const bool cornerX = x == x0 || x == x1 - 1, cornerY = y == y0 || y == y1 - 1;
+                if (cornerX && cornerY) continue;  // rounded: the corner stays transparent
+                Rgb c = face;
+                if (cornerX || cornerY) c = rim;
+                else if (x == x0 + 1 || y == y0 + 1) c = sunk ? dark : light;
+                else if (x == x1 - 2 || y == y1 - 2) c = sunk ? light : dark;
+                Put(x, y, Pack(c));
+            }
+    }
+    void Disc(int cx, int cy, int radius, uint16_t value) {
+        for (int y = -radius; y <= radius; ++y)
+            for (int x = -radius; x <= radius; ++x)
+                if (x * x + y * y <= radius * radius) Put(cx + x, cy + y, value);
+    }
+    // Text in the pixel font at `scale`, centred on (cx, cy).
+    void Text(const std::string& text, int cx, int cy, int scale, Rgb c) {
+        const int width = static_cast<int>(text.size()) * 4 * scale - scale;
+        int x = cx - width / 2;
+        const int y = cy - 5 * scale / 2;
+        for (char ch : text) {
+            const auto found = Glyphs().find(ch);
+            if (found != Glyphs().end())
+                for (int row = 0; row < 5; ++row)
+                    for (int column = 0; column < 3; ++column)
+                        if (found->second[row * 3 + column] == '#')
+                            for (int dy = 0; dy < scale; ++dy)
+                                for (int dx = 0; dx < scale; ++dx)
+                                    Put(x + column * scale + dx, y + row * scale + dy, Pack(c));
+            x += 4 * scale;
+        }
+    }
+    const PictureSixteenWriter& Picture() const { return mPicture; }
+
+private:
+    PictureSixteenWriter mPicture;
+};
+
+const Rgb kWood{150, 104, 60};
+const Rgb kBrass{196, 160, 72};
+const Rgb kInk{40, 24, 12};
+const Rgb kPaper{236, 222, 186};
+const Rgb kGreyFace{120, 116, 108};
+const Rgb kBlood{150, 30, 24};
+
+class Writer {
+public:
+    explicit Writer(fs::path folder) : mFolder(std::move(folder)) {}
+
+    // Writes the picture and returns its description token.
+    std::string Save(const Canvas& canvas, const std::string& name) {
+        std::string error;
+        if (!canvas.Picture().WriteTo((mFolder / (name + ".16")).string(), PictureSixteenWriter::kZlib, &error)) {
+            std::fprintf(stderr, "widget_art: %s\n", error.c_str());
+            mFailed = true;
+        }
+        return "file:" + name + ".16";
+    }
+    void Line(const std::string& line) { mLines += line + "\n"; }
+    bool Finish() {
+        std::ofstream out(mFolder / "default.txt");
+        out << "# The heads-up display's widget pictures, painted by widget_art.\ncompression zlib\n" << mLines;
+        return !mFailed && static_cast<bool>(out);
+    }
+
+private:
+    fs::path mFolder;
+    std::string mLines;
+    bool mFailed = false;
+};
+
+// The face of a state: 0 disabled, 1 normal, 2 focused, 3 pushed or on,
+// 4 on and focused, 5 on and pushed, 6 on and selected-pushed.
+Rgb Face(Rgb base, uint32_t state) {
+    switch (state) {
+        case 0: return kGreyFace;
+        case 2: return Shade(base, 1.3f);
+        case 3: return Shade(base, 0.75f);
+        case 4: return Shade(base, 1.15f);
+        case 5: return Shade(base, 0.9f);
+        case 6: return Shade(base, 0.65f);
+        default: return base;
+    }
+}
+
+// A labelled widget of `states` pictures, each w x h.
+void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int w, int h, Rgb base,
+            const std::string& label) {
+    std::string line = std::string(kind) + " " + std::to_string(id);
+    for (uint32_t state = 0; state < states; ++state) {
+        Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        const bool sunk = state == 3 || state >= 5;
+        canvas.Panel(0, 0, w, h, Face(base, state), sunk);
+        const int scale = std::min(w, h) >= 24 ? 2 : 1;
+        const Rgb ink = state == 0 ? Shade(kGreyFace, 0.5f) : kInk;
+        canvas.Text(label, w / 2 + (sunk ? 1 : 0), h / 2 + (sunk ? 1 : 0), scale, ink);
+        line += " " + std::to_string(state) + "=" +
+                writer.Save(canvas, std::string(kind) + "_" + std::to_string(id) + "_" + std::to_string(state));
+    }
+    writer.Line(line);
+}
+
+// A round button with a blue drop shadow that the shadow renderer lays at
+// half strength over the level.
+void ShadowButton(Writer& writer, uint32_t id, const std::string& label) {
+    std::string line = "button " + std::to_string(id);
+    for (uint32_t state = 0; state < 4; ++state) {
+        Canvas canvas(22, 22);
+        canvas.Disc(12, 12, 9, kShadowKey);
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 9, Pack(Shade(Face(kBrass, state), 0.3f)));
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 8, Pack(Face(kBrass, state)));
+        canvas.Text(label, state == 3 ? 11 : 10, state == 3 ? 11 : 10, 1, kInk);
+        line += " " + std::to_string(state) + "=" + writer.Save(canvas, "quick_" + std::to_string(state));
+    }
+    writer.Line(line);
+}
+
+void Plate(Writer& writer, uint32_t id, int w, int h, Rgb face, const std::string& label) {
+    Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+    canvas.Panel(0, 0, w, h, face, false);
+    if (!label.empty()) canvas.Text(label, w / 2, h / 2, 1, kInk);
+    writer.Line("picture " + std::to_string(id) + " " + writer.Save(canvas, "picture_" + std::to_string(id)));
+}
+
+// The six character buttons (radio buttons over the gauge renderer) and
+// the pictures of their lost health: a portrait plate with the initial,
+// and the same plate faded to blood red.
+void Characters(Writer& writer) {
+    const struct {
+        uint32_t id;
+        const char* initial;
+        Rgb colour;
+    } characters[] = {{2, "B", {70, 110, 160}}, {4, "P", {150, 80, 150}}, {6, "T", {90, 140, 70}},
+                      {8, "Y", {200, 120, 60}}, {10, "Q", {110, 100, 90}}, {12, "L", {60, 150, 150}}};
+    for (const auto& character : characters) {
+        for (uint32_t lost = 0; lost < 2; ++lost) {
+            const uint32_t id = character.id + lost;
+            std::string line = "radio " + std::to_string(id);
+            for (uint32_t state = 0; state < 7; ++state) {
+                Canvas canvas(48, 56);
+                const Rgb base = lost ? Shade(kBlood, 0.9f) : character.colour;
+                canvas.Panel(0, 0, 48, 56, Face(base, state), state == 3 || state >= 5);
+                canvas.Rect(6, 6, 42, 38, state == 0 ? Shade(kGreyFace, 1.3f) : (lost ? Shade(kBlood, 0.6f) : kPaper));
+                canvas.Text(character.initial, 24, 22, 4, lost ? Shade(kBlood, 1.4f) : kInk);
+                if (state == 3 || state >= 4) canvas.Rect(6, 44, 42, 48, kBrass);  // selected mark
+                line += " " + std::to_string(state) + "=" +
+                        writer.Save(canvas, "character_" + std::to_string(id) + "_" + std::to_string(state));
+            }
+            writer.Line(line);
+        }
+    }
+}
+
+// A collection of `count` pictures, each labelled with its index.
+void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb face, bool number) {
+    std::string line = "collection " + std::to_string(id);
+    for (uint32_t index = 0; index < count; ++index) {
+        Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        canvas.Panel(0, 0, w, h, face, false);
+        if (number) canvas.Text(std::to_string(index), w / 2, h / 2, 1, kInk);
+        line += " " + writer.Save(canvas, "collection_" + std::to_string(id) + "_" + std::to_string(index));
+    }
+    writer.Line(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: widget_art OUT_DIR\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    Writer writer(folder);
+
+    Characters(writer);
+    ShadowButton(writer, 107, "Q");
+    Button(writer, "button", 170, 4, 20, 20, kBrass, ">");
+    Plate(writer, 17, 40, 24, kWood, "");
+    Plate(writer, 14, 36, 32, kWood, "");
+    Plate(writer, 55, 30, 44, kWood, "");
+    Button(writer, "button", 96, 4, 30, 16, kBrass, "VIEW");
+    Button(writer, "button", 50, 4, 30, 22, kPaper, "12");
+    Button(writer, "button", 56, 4, 24, 20, kBrass, "+");
+    Button(writer, "button", 57, 4, 24, 20, kBrass, "-");
+    Button(writer, "button", 58, 4, 16, 14, kBrass, "^");
+    Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
+    Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
+    Button(writer, "toggle", 52, 5, 32, 28, kWood, "^");
+    Button(writer, "toggle", 51, 5, 32, 28, kWood, "v");
+    Button(writer, "toggle", 53, 5, 22, 22, kBrass, "L");
+    for (uint32_t action = 1; action <= 5; ++action)
+        Button(writer, "radio", 17 + action, 7, 34, 30, kWood, std::to_string(action));
+    // The reload panel: the action and counter gauges over their fill
+    // pictures, picture n for reload mode n, the ammunition counter and the
+    // reload activator.
+    Collection(writer, 100, 16, 32, 27, kWood, true);
+    Collection(writer, 209, 16, 32, 27, kBrass, true);
+    Collection(writer, 99, 16, 14, 27, kWood, false);
+    Collection(writer, 210, 16, 14, 27, kBlood, false);
+    Collection(writer, 221, 21, 18, 27, kPaper, true);
+    Collection(writer, 101, 16, 32, 27, Shade(kBrass, 1.3f), true);
+
+    if (!writer.Finish()) return 1;
+    return 0;
+}
