@@ -1,5 +1,6 @@
 // Resource files and the resource manager: every record kind, deferral,
 // dismissal and recovery, reference counts, and damaged files.
+#include "LogCapture.h"
 #include "QLResourceManager.h"
 
 #include <SDL.h>
@@ -33,29 +34,6 @@ PictureSixteenWriter Plain(uint16_t width, uint16_t height, uint16_t colour) {
     return picture;
 }
 
-// Keeps the lines QLError logs (and out of the test output) while alive.
-class LogCapture {
-public:
-    LogCapture() {
-        SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
-        SDL_LogSetOutputFunction(Collect, &mLines);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
-    size_t Count(const std::string& part) const {
-        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
-    }
-    void Clear() { mLines.clear(); }
-
-private:
-    static void Collect(void* data, int, SDL_LogPriority, const char* message) {
-        static_cast<std::vector<std::string>*>(data)->push_back(message);
-    }
-    SDL_LogOutputFunction mPrevious = nullptr;
-    void* mPreviousData = nullptr;
-    std::vector<std::string> mLines;
-};
 
 class ResourceTest : public DrawTest {
 protected:

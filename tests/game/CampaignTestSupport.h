@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "LogCapture.h"
 #include "DataFolderTest.h"
 #include "FileBytes.h"
 #include "QLDrawManager.h"
@@ -22,29 +23,6 @@
 #include "zarsdlfw.h"
 #include "zarsdlfw_boot.h"
 
-// Collects the lines QLError logs while it is alive.
-class LogCapture {
-public:
-    LogCapture() {
-        SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
-        SDL_LogSetOutputFunction(Collect, &mLines);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
-    size_t Count(const std::string& part) const {
-        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
-    }
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    static void Collect(void* data, int, SDL_LogPriority, const char* message) {
-        static_cast<std::vector<std::string>*>(data)->push_back(message);
-    }
-    SDL_LogOutputFunction mPrevious = nullptr;
-    void* mPreviousData = nullptr;
-    std::vector<std::string> mLines;
-};
 
 // Pushes a quit request after `seconds` unless destroyed first, so a loop
 // that never ends fails its test instead of hanging it.

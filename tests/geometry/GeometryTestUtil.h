@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "QLGeoPoint2D.h"
 
 inline ::testing::AssertionResult SamePoint(const QLGeoPoint2D& actual, float x, float y) {
@@ -16,13 +17,3 @@ inline ::testing::AssertionResult SamePoint(const QLGeoPoint2D& actual, float x,
                                          << ")";
 }
 
-// Collects the lines QLError logs while it is alive.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    const std::vector<std::string>& Lines() const { return mLines; }
-
-private:
-    std::vector<std::string> mLines;
-};

@@ -11,36 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "DataFolderTest.h"
 #include "FileBytes.h"
 #include "FontWriter.h"
 #include "QLFont.h"
 
-// Collects the lines QLError logs while it is alive.
-class FontLogCapture {
-public:
-    FontLogCapture() {
-        SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
-        SDL_LogSetOutputFunction(Collect, &mLines);
-    }
-    ~FontLogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
-    const std::vector<std::string>& Lines() const { return mLines; }
-    // Lines holding `part`, and `also` after it when given.
-    size_t Count(const std::string& part, const std::string& also = "") const {
-        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
-            const size_t at = line.find(part);
-            return at != std::string::npos && line.find(also, at + part.size()) != std::string::npos;
-        }));
-    }
-
-private:
-    static void Collect(void* data, int, SDL_LogPriority, const char* message) {
-        static_cast<std::vector<std::string>*>(data)->push_back(message);
-    }
-    SDL_LogOutputFunction mPrevious = nullptr;
-    void* mPreviousData = nullptr;
-    std::vector<std::string> mLines;
-};
 
 class FontFolderTest : public DataFolderTest {
 protected:

@@ -92,7 +92,7 @@ TEST_F(FontManagerTest, AddingTwiceFailsAndRemovingAForeignFontKeepsIt) {
 TEST_F(FontManagerTest, LoadsFontFilesAndOwnsThem) {
     Put("a.fnt", Build(WidthFont("A", 12, 9)));
     QLFontManager manager;
-    FontLogCapture log;
+    LogCapture log;
     EXPECT_EQ(manager.AddFont(std::string("missing.fnt"), true), nullptr);
     EXPECT_TRUE(manager.GetFonts().empty());
 

@@ -211,7 +211,7 @@ TEST_F(FontRendererLayoutTest, OneGlyphMovesThePen) {
     EXPECT_FALSE(renderer.Render(L'!', 0, pen, clip));
     EXPECT_EQ(pen.x, 698);
     // No glyph: not drawn, the pen stays.
-    FontLogCapture log;
+    LogCapture log;
     pen = QLGeoPoint2D(100, 10);
     EXPECT_FALSE(renderer.Render(L'~', 0, pen, clip));
     EXPECT_EQ(pen.x, 100);

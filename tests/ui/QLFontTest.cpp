@@ -96,7 +96,7 @@ TEST_F(QLFontTest, OldVersionHasNoSpacingAndSavesAsCurrent) {
 }
 
 TEST_F(QLFontTest, RefusesOtherFilesAndNewerVersions) {
-    FontLogCapture log;
+    LogCapture log;
     QLFont font;
     EXPECT_FALSE(LoadBytes(Build(Small(0x201)), font));
     EXPECT_EQ(log.Count("Wrong font version : current font version is '200', version attempted to read is '201'"), 1u);
@@ -198,7 +198,7 @@ TEST_F(QLFontTest, MissingCharactersAreReportedOncePerName) {
     QLFont one, two;
     ASSERT_TRUE(LoadBytes(Build(writer), one));
     ASSERT_TRUE(LoadBytes(Build(writer), two));
-    FontLogCapture log;
+    LogCapture log;
     EXPECT_EQ(one.GetCharacterInfo(L'q'), nullptr);
     EXPECT_EQ(one.GetCharacterWidth(L'q'), 0);
     EXPECT_EQ(two.GetCharacterRawWidth(L'q'), 0u);
@@ -239,7 +239,7 @@ TEST_F(QLFontTest, DamagedFilesAreRefusedWithAReason) {
         SCOPED_TRACE(c.what);
         Bytes bytes = Build(Small());
         c.damage(bytes);
-        FontLogCapture log;
+        LogCapture log;
         QLFont font;
         EXPECT_FALSE(LoadBytes(bytes, font, "broken.fnt"));
         EXPECT_EQ(log.Count("Font \"broken.fnt\" refused: ", c.reason), 1u);
@@ -258,7 +258,7 @@ TEST_F(QLFontTest, StripsOfDifferentSizesAreRefused) {
     bytes.resize(6 + 64 + 3 * 18);
     bytes.insert(bytes.end(), glyphs.begin(), glyphs.end());
     bytes.insert(bytes.end(), alpha.begin(), alpha.end());
-    FontLogCapture log;
+    LogCapture log;
     QLFont font;
     EXPECT_FALSE(LoadBytes(bytes, font));
     EXPECT_EQ(log.Count("the glyph strip is 9 x 4 pixels but the alpha strip 8 x 4"), 1u);
@@ -269,7 +269,7 @@ TEST_F(QLFontTest, StripsOfDifferentSizesAreRefused) {
 TEST_F(QLFontTest, TruncatedAndBitFlippedFilesNeverCrash) {
     FontWriter writer = Small();
     const Bytes good = Build(writer, PictureSixteenWriter::kZlib);
-    FontLogCapture quiet;  // thousands of refusals
+    LogCapture quiet;  // thousands of refusals
     int refused = 0;
     for (size_t size = 0; size < good.size(); ++size) {
         QLFont font;

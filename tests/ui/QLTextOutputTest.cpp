@@ -92,7 +92,7 @@ TEST_F(TextOutputTest, DrawsEveryLineEvenBelowTheBox) {
 TEST_F(TextOutputTest, AnEmptyManagerIsReportedOncePerLayout) {
     QLFontManager empty;
     QLTextOutput output(&empty, L"ww", nullptr, &mHandler);
-    FontLogCapture log;
+    LogCapture log;
     output.Render(0, Box(100));
     EXPECT_EQ(log.Count(kEmptyManager), 1u);
     output.Render(0, Box(100));
@@ -103,7 +103,7 @@ TEST_F(TextOutputTest, AnEmptyManagerIsReportedOncePerLayout) {
 }
 
 TEST_F(TextOutputTest, TheDefaultHandlerLogsMessages) {
-    FontLogCapture log;
+    LogCapture log;
     QLTextOutput output(&mFonts, L"<x>w", nullptr, nullptr);
     EXPECT_EQ(log.Count("During text parsing : Warning : unknown tag '<x>'"), 1u);
     EXPECT_EQ(output.GetTextItems().size(), 1u);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "LogCapture.h"
 #include "../engine/DrawTestSupport.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
@@ -45,29 +46,6 @@ inline PictureSixteenWriter Plain(uint16_t width, uint16_t height, uint16_t colo
     return picture;
 }
 
-// Collects the lines QLError logs while it is alive.
-class LogCapture {
-public:
-    LogCapture() {
-        SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
-        SDL_LogSetOutputFunction(Collect, &mLines);
-    }
-    ~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
-    size_t Count(const std::string& part) const {
-        return static_cast<size_t>(std::count_if(mLines.begin(), mLines.end(), [&](const std::string& line) {
-            return line.find(part) != std::string::npos;
-        }));
-    }
-    size_t Size() const { return mLines.size(); }
-
-private:
-    static void Collect(void* data, int, SDL_LogPriority, const char* message) {
-        static_cast<std::vector<std::string>*>(data)->push_back(message);
-    }
-    SDL_LogOutputFunction mPrevious = nullptr;
-    void* mPreviousData = nullptr;
-    std::vector<std::string> mLines;
-};
 
 // Milliseconds as the test sets them.
 struct Clock {

@@ -1,0 +1,21 @@
+#include "LogCapture.h"
+
+LogCapture::LogCapture() {
+    SDL_LogGetOutputFunction(&mPrevious, &mPreviousData);
+    SDL_LogSetOutputFunction(Collect, this);
+}
+
+LogCapture::~LogCapture() { SDL_LogSetOutputFunction(mPrevious, mPreviousData); }
+
+size_t LogCapture::Count(const std::string& part, const std::string& also) const {
+    size_t count = 0;
+    for (const std::string& line : mLines) {
+        const size_t at = line.find(part);
+        if (at != std::string::npos && line.find(also, at + part.size()) != std::string::npos) ++count;
+    }
+    return count;
+}
+
+void LogCapture::Collect(void* data, int, SDL_LogPriority, const char* message) {
+    static_cast<LogCapture*>(data)->mLines.push_back(message);
+}

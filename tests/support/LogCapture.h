@@ -1,0 +1,30 @@
+// Test helper: collects the lines QLError (and the rest of the program)
+// logs through SDL while it is alive, and keeps them out of the test output.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    const std::vector<std::string>& Lines() const { return mLines; }
+    size_t Size() const { return mLines.size(); }
+    // Lines holding `part`, and `also` after it when given.
+    size_t Count(const std::string& part, const std::string& also = "") const;
+    void Clear() { mLines.clear(); }
+
+private:
+    static void Collect(void* data, int category, SDL_LogPriority priority, const char* message);
+
+    SDL_LogOutputFunction mPrevious = nullptr;
+    void* mPreviousData = nullptr;
+    std::vector<std::string> mLines;
+};
