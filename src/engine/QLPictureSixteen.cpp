@@ -16,6 +16,81 @@ namespace {
 
 const char* const kSource = "engine/QLPictureSixteen";
 
+// Unpacks a compressed body into `out`, which grows with what the body
+// really gives and never past `limit` bytes: a header that claims a huge
+// picture over a tiny body costs no more memory than the body unpacks to.
+// False, with the library's error in `error`, when the body is damaged or
+// unpacks to more than `limit`.
+bool Unpack(uint32_t kind, const uint8_t* body, uint32_t stored, uint64_t limit, std::vector<uint8_t>& out,
+            int& error) {
+    constexpr uint64_t kFirstStep = 64 * 1024;
+    out.resize(static_cast<size_t>(std::min(limit, kFirstStep)));
+    uint64_t produced = 0;
+    if (kind == QLPictureSixteen::kZlib) {
+        z_stream stream{};
+        stream.next_in = const_cast<Bytef*>(body);
+        stream.avail_in = stored;
+        error = inflateInit(&stream);
+        if (error != Z_OK) return false;
+        for (;;) {
+            stream.next_out = out.data() + produced;
+            stream.avail_out = static_cast<uInt>(out.size() - produced);
+            error = inflate(&stream, Z_NO_FLUSH);
+            produced = stream.total_out;
+            if (error == Z_STREAM_END) break;
+            if (error != Z_OK && error != Z_BUF_ERROR) {
+                inflateEnd(&stream);
+                return false;
+            }
+            if (produced == out.size() && out.size() < limit) {
+                out.resize(static_cast<size_t>(std::min(limit, uint64_t{out.size()} * 2)));
+                continue;
+            }
+            // No progress: the input ran out, or the output is at the limit
+            // and the body goes on.
+            if (error == Z_BUF_ERROR) {
+                inflateEnd(&stream);
+                return false;
+            }
+        }
+        inflateEnd(&stream);
+        error = Z_OK;
+    } else {
+        bz_stream stream{};
+        stream.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(body));
+        stream.avail_in = stored;
+        error = BZ2_bzDecompressInit(&stream, 0, 0);
+        if (error != BZ_OK) return false;
+        for (;;) {
+            stream.next_out = reinterpret_cast<char*>(out.data() + produced);
+            stream.avail_out = static_cast<unsigned int>(out.size() - produced);
+            const unsigned int inBefore = stream.avail_in;
+            const uint64_t outBefore = produced;
+            error = BZ2_bzDecompress(&stream);
+            produced = (uint64_t{stream.total_out_hi32} << 32) | stream.total_out_lo32;
+            if (error == BZ_STREAM_END) break;
+            if (error != BZ_OK) {
+                BZ2_bzDecompressEnd(&stream);
+                return false;
+            }
+            const bool full = produced == out.size();
+            if (full && out.size() < limit) {
+                out.resize(static_cast<size_t>(std::min(limit, uint64_t{out.size()} * 2)));
+                continue;
+            }
+            if (stream.avail_in == inBefore && produced == outBefore) {
+                error = full ? BZ_OUTBUFF_FULL : BZ_UNEXPECTED_EOF;
+                BZ2_bzDecompressEnd(&stream);
+                return false;
+            }
+        }
+        BZ2_bzDecompressEnd(&stream);
+        error = BZ_OK;
+    }
+    out.resize(static_cast<size_t>(produced));
+    return true;
+}
+
 }  // namespace
 
 bool QLPictureSixteen::ReadHeader(QLFile& file, QLPictureSixteenHeader& header) {
@@ -77,48 +152,38 @@ bool QLPictureSixteen::LoadFromStream(QLFile& file) {
         return RefuseLoad(kSource, __LINE__, "raw body holds %u bytes, %u x %u pixels need %llu", stored, musWidth,
                           musHeight, static_cast<unsigned long long>(expected));
 
-    uint8_t* pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
-    if (pixels == nullptr)
-        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
-
     bool ok = true;
     char problem[160] = "";
-    if (kind == kRaw) {
-        ok = ReadBytes(file, pixels, expected);
-        if (!ok) std::snprintf(problem, sizeof problem, "the raw body is cut short");
-    } else {
+    std::vector<uint8_t> unpacked;
+    if (kind != kRaw) {
         std::vector<uint8_t> body(stored == 0 ? 1 : stored);
         ok = ReadBytes(file, body.data(), stored);
         if (!ok) std::snprintf(problem, sizeof problem, "the compressed body is cut short");
-        uint64_t produced = 0;
-        if (ok && kind == kZlib) {
-            uLongf length = static_cast<uLongf>(expected);
-            const int result = uncompress(pixels, &length, body.data(), stored);
-            produced = length;
-            if (result != Z_OK) {
-                ok = false;
-                std::snprintf(problem, sizeof problem, "the zlib body is damaged (zlib error %d)", result);
-            }
-        } else if (ok) {
-            unsigned int length = static_cast<unsigned int>(expected);
-            const int result = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(pixels), &length,
-                                                          reinterpret_cast<char*>(body.data()), stored, 0, 0);
-            produced = length;
-            if (result != BZ_OK) {
-                ok = false;
-                std::snprintf(problem, sizeof problem, "the bzip2 body is damaged (bzip2 error %d)", result);
-            }
+        int result = 0;
+        if (ok && !Unpack(kind, body.data(), stored, expected, unpacked, result)) {
+            ok = false;
+            std::snprintf(problem, sizeof problem, "the %s body is damaged (%s error %d)",
+                          kind == kZlib ? "zlib" : "bzip2", kind == kZlib ? "zlib" : "bzip2", result);
         }
-        if (ok && produced != expected) {
+        if (ok && unpacked.size() != expected) {
             ok = false;
             std::snprintf(problem, sizeof problem, "the body unpacks to %llu bytes, %u x %u pixels need %llu",
-                          static_cast<unsigned long long>(produced), musWidth, musHeight,
+                          static_cast<unsigned long long>(unpacked.size()), musWidth, musHeight,
                           static_cast<unsigned long long>(expected));
         }
+        if (!ok) return RefuseLoad(kSource, __LINE__, "%s", problem);
     }
-    if (!ok) {
-        delete[] pixels;
-        return RefuseLoad(kSource, __LINE__, "%s", problem);
+
+    uint8_t* pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+    if (pixels == nullptr)
+        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
+    if (kind == kRaw) {
+        if (!ReadBytes(file, pixels, expected)) {
+            delete[] pixels;
+            return RefuseLoad(kSource, __LINE__, "the raw body is cut short");
+        }
+    } else if (expected != 0) {
+        std::copy(unpacked.begin(), unpacked.end(), pixels);
     }
     mulStoredSize = stored;
     TakePixels(pixels, static_cast<uint32_t>(expected));

@@ -1,6 +1,7 @@
 // Sounds from WAV files and WAV images in memory.
 #include <climits>
 #include <cstring>
+#include <vector>
 
 #include "RFILE.h"
 #include "RMIX.h"
@@ -10,6 +11,44 @@ namespace {
 
 bool BeginsWithRiff(const void* data, uint32_t size) {
     return size >= 4 && std::memcmp(data, "RIFF", 4) == 0;
+}
+
+uint32_t ReadU32(const uint8_t* bytes) {
+    return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+// SDL allocates a chunk's declared length before reading it, so a length
+// far past the end of the image would ask for gigabytes. Walks the chunks up
+// to "data": a cut-short "data" chunk is given the length the image really
+// holds (SDL keeps what it can read of a cut-short chunk anyway, so the
+// sound is the same); any other chunk running past the end is refused.
+// Returns false when the image is refused; `patched` is left empty when the
+// image can be used as it is.
+bool FitChunkLengths(const uint8_t* bytes, uint32_t size, std::vector<uint8_t>& patched) {
+    // SDL also takes a bare "WAVE" form without the RIFF header; anything
+    // else it refuses before reading a chunk.
+    uint64_t offset = 0;
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0)
+        offset = 12;
+    else if (size >= 4 && std::memcmp(bytes, "WAVE", 4) == 0)
+        offset = 4;
+    else
+        return true;
+    while (offset + 8 <= size) {
+        const uint32_t length = ReadU32(bytes + offset + 4);
+        const uint64_t left = size - offset - 8;
+        const bool data = std::memcmp(bytes + offset, "data", 4) == 0;
+        if (length > left) {
+            if (!data) return false;
+            patched.assign(bytes, bytes + size);
+            const uint32_t fitted = static_cast<uint32_t>(left);
+            for (int i = 0; i < 4; ++i) patched[offset + 4 + i] = static_cast<uint8_t>(fitted >> (8 * i));
+            return true;
+        }
+        if (data) return true;
+        offset += 8 + uint64_t{length} + (length & 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,6 +112,12 @@ RMIX_sound_t* RMIX_sound_create_from_wav_in_memory(const void* data, uint32_t si
         st.errors |= RMIX_ERROR_INVALID;
         return nullptr;
     }
+    std::vector<uint8_t> patched;
+    if (!FitChunkLengths(static_cast<const uint8_t*>(data), size, patched)) {
+        st.errors |= RMIX_ERROR_INVALID;
+        return nullptr;
+    }
+    if (!patched.empty()) data = patched.data();
     SDL_RWops* stream = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (stream == nullptr) {
         st.errors |= RMIX_ERROR_INVALID;

@@ -6,6 +6,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cstring>
 #include <vector>
 
 #include "RFILE.h"
@@ -312,30 +313,70 @@ zarsdlfw_texture_t load_texture(const char* path, bool linear) {
         return {};
     }
 
-    // Grey and grey-with-alpha pictures are widened to RGBA: the upload
-    // below knows only three and four channels.
+    // GL refuses a texture above its size limit, which would leave an empty
+    // texture behind a reported success.
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
     int width = 0;
     int height = 0;
-    int channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), got, &width, &height, &channels)) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
-                     stbi_failure_reason());
-        return {};
-    }
-    const int wanted = channels == 3 ? 3 : 4;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), got, &width, &height, &channels, wanted);
-    if (pixels == nullptr) {
-        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
-                     stbi_failure_reason());
-        return {};
-    }
+    int wanted = 0;
+    stbi_uc* pixels = zarsdlfw_decode_png(bytes.data(), got, path, limit, width, height, wanted);
+    if (pixels == nullptr) return {};
 
     const GLuint texture = MakeTexture(linear);
     const GLenum format = wanted == 3 ? GL_RGB : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    stbi_image_free(pixels);
+    zarsdlfw_free_picture(pixels);
     return {texture, width, height};
 }
+
+uint8_t* zarsdlfw_decode_png(const uint8_t* bytes, int size, const char* path, int limit, int& width, int& height,
+                             int& channels) {
+    // Only PNG: the decoder would also take other formats, some of which
+    // spend seconds on a few bytes that claim a large picture.
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size < 8 || std::memcmp(bytes, kSignature, 8) != 0) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: no PNG signature", path);
+        return nullptr;
+    }
+    // The decoder sizes its buffer from a chunk's declared length before
+    // reading it, so a length past the end of the file would ask for
+    // gigabytes; such a file cannot be decoded anyway.
+    for (int64_t at = 8; at + 8 <= size;) {
+        const uint32_t length = uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 |
+                                uint32_t{bytes[at + 2]} << 8 | uint32_t{bytes[at + 3]};
+        if (std::memcmp(bytes + at + 4, "IEND", 4) == 0) break;
+        if (length > size - at - 12) {
+            SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                         "Picture \"%s\" is not a readable PNG: a %u-byte chunk runs past the end", path, length);
+            return nullptr;
+        }
+        at += 12 + int64_t{length};
+    }
+
+    // Grey and grey-with-alpha pictures are widened to RGBA: the upload
+    // knows only three and four channels.
+    int given = 0;
+    if (!stbi_info_from_memory(bytes, size, &width, &height, &given)) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
+                     stbi_failure_reason());
+        return nullptr;
+    }
+    if (limit > 0 && (width > limit || height > limit)) {
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION,
+                     "Picture \"%s\" is %dx%d, larger than the %d pixels a texture may have", path, width, height,
+                     limit);
+        return nullptr;
+    }
+    channels = given == 3 ? 3 : 4;
+    stbi_uc* pixels = stbi_load_from_memory(bytes, size, &width, &height, &given, channels);
+    if (pixels == nullptr)
+        SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Picture \"%s\" is not a readable PNG: %s", path,
+                     stbi_failure_reason());
+    return pixels;
+}
+
+void zarsdlfw_free_picture(uint8_t* pixels) { stbi_image_free(pixels); }
 
 std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, int32_t height) {
     std::vector<uint8_t> pixels(width > 0 && height > 0 ? static_cast<size_t>(width) * height * 4 : 0);

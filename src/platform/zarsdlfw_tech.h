@@ -105,6 +105,13 @@ void zarsdlfw_set_render_target(const zarsdlfw_render_target_t& target);
 
 // A PNG (through the file layer) as an RGB or RGBA texture.
 zarsdlfw_texture_t load_texture(const char* path, bool linear);
+// The decoding of load_texture: the pixels of a PNG file's bytes, 3 channels
+// for RGB and 4 for every other kind; null, with a report naming `path`,
+// when the bytes are not a usable PNG or a side exceeds `limit` (0: none).
+// The pixels go back through zarsdlfw_free_picture.
+uint8_t* zarsdlfw_decode_png(const uint8_t* bytes, int size, const char* path, int limit, int& width, int& height,
+                             int& channels);
+void zarsdlfw_free_picture(uint8_t* pixels);
 
 // RGBA bytes of a rectangle of the bound framebuffer, rows bottom-up as GL
 // stores them (for a render target, row y is pixel row y of its blits).

@@ -1,0 +1,13 @@
+// QLPictureSixteen files, loaded by name as the game does.
+#include <cstdint>
+
+#include "FuzzFolder.h"
+#include "QLPictureSixteen.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFolder::Enter();
+    FuzzFolder::Write("fuzz.qlp", data, size);
+    QLPictureSixteen picture;
+    picture.LoadFromFile("fuzz.qlp");
+    return 0;
+}

@@ -1,0 +1,48 @@
+// Resource files: attached to a resource manager over a draw manager on a
+// started shell (so it runs under a display, e.g. xvfb-run); every record
+// is read, and the surfaces made are given back after each input.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzFolder.h"
+#include "QLDrawManager.h"
+#include "QLResourceManager.h"
+#include "zarsdlfw.h"
+
+namespace {
+
+QLDrawManager* gDraw = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    namespace fs = std::filesystem;
+    const std::string home = (fs::temp_directory_path() / "vardello-fuzz-shell").string();
+    fs::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The shaders are found from the source data folder.
+    fs::current_path(VARDELLO_SOURCE_DATA);
+    static const char* const kWords[] = {"vardello"};
+    if (!zarsdlfw_init(1, const_cast<char**>(kWords))) std::abort();
+    gDraw = new QLDrawManager();
+    gDraw->OpenScreen(640, 480, 1);
+    FuzzFolder::Enter();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFolder::Write("fuzz.res", data, size);
+    {
+        QLResourceManager resources;
+        resources.AttachResourceFile("fuzz.res");
+    }
+    std::vector<uint32_t> numbers;
+    for (const auto& entry : gDraw->mmapSurfaces) numbers.push_back(entry.first);
+    for (uint32_t number : numbers)
+        if (number != 0) gDraw->DeleteSurface(number);
+    return 0;
+}

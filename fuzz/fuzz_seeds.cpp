@@ -1,0 +1,187 @@
+// Writes the seed inputs of every fuzz target, one folder per target below
+// the folder named on the command line, with the format writers and the
+// engine's own picture savers.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ArchiveWriter.h"
+#include "FileBytes.h"
+#include "FilmWriter.h"
+#include "FontWriter.h"
+#include "PictureSixteenWriter.h"
+#include "PngWriter.h"
+#include "QLFile.h"
+#include "QLPictureBitmap.h"
+#include "QLPictureJpeg.h"
+#include "QLPictureTarga.h"
+#include "ResourceWriter.h"
+#include "ScbAssembler.h"
+#include "ScbWriter.h"
+#include "WavWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool gFailed = false;
+
+void Put(const std::string& target, const std::string& name, const Bytes& bytes) {
+    fs::create_directories(target);
+    std::string error;
+    if (!WriteFileBytes(target + "/" + name, bytes, &error)) {
+        std::fprintf(stderr, "fuzz_seeds: %s/%s: %s\n", target.c_str(), name.c_str(), error.c_str());
+        gFailed = true;
+    }
+}
+
+void PutText(const std::string& target, const std::string& name, const std::string& text) {
+    Put(target, name, Bytes(text.begin(), text.end()));
+}
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "fuzz_seeds: cannot make %s\n", what);
+        gFailed = true;
+    }
+}
+
+// A small picture in `format`, saved by the engine's own writer for `T`.
+template <class T>
+void PutPicture(const std::string& target, const std::string& name, QLPicturePixel format) {
+    T picture;
+    const uint16_t width = 5, height = 3;
+    const uint32_t bytesPerPixel = format == QLPicturePixel::RGB24 ? 3 : 2;
+    picture.mePixelFormat = format;
+    picture.musWidth = width;
+    picture.musHeight = height;
+    picture.musPitch = static_cast<uint16_t>(width * bytesPerPixel);
+    picture.mulSize = uint32_t{height} * picture.musPitch;
+    picture.mpData = new uint8_t[picture.mulSize];
+    for (uint32_t i = 0; i < picture.mulSize; ++i) picture.mpData[i] = static_cast<uint8_t>(i * 37);
+    Check(picture.SaveToFile("seed.tmp"), name.c_str());
+    Bytes bytes;
+    Check(ReadFileBytes("seed.tmp", bytes), name.c_str());
+    Put(target, name, bytes);
+}
+
+const char* const kScript = R"(
+.class Seed size 8 file seed.src
+.member int counter 0
+.function Add params 2 retval 4 temp 8
+.param int a
+.param int b
+    begin 4 8
+    getparam T0 0
+    getparam T4 4
+    add T0 T0 T4
+    retval T0
+.function Loop temp 4
+    begin 0 4
+top:
+    ifz T0 top
+    seti T0 126
+    retval T0
+)";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    fs::create_directories(argv[1]);
+    fs::current_path(argv[1]);
+    QLFile::AddAlternatePath("");
+
+    PutText("rfile_scanf", "numbers", "12 34 1.5 word~5\n-7 0x1F abc 0777 +3e2\n");
+    PutText("rfile_scanf", "words", "[a-z] %n ~~ 2147483648 -2147483649 0b101\n");
+
+    ArchiveWriter archive;
+    archive.Add("Data\\Item.txt", Bytes{'l', 'i', 'n', 'e', '\r', '\n', 'x'});
+    archive.Add("b", Bytes(40, 7));
+    Put("archive", "two", archive.Build());
+
+    PutText("settings", "plain", "Width = 640\nName = Ash\nVolume = 0.5\nFullscreen = true\n");
+    PutText("settings", "odd", "Width=-12\r\n = \nName\n\nVolume = x\n");
+
+    Put("language", "valid", Bytes{1, 3, 2});
+
+    const std::vector<int16_t> samples{0, 1000, -1000, 32767, -32768, 5, 6, 7};
+    Put("wav", "mono16", WavWriter(1, 22050).Build(samples));
+    Put("wav", "stereo16", WavWriter(2, 44100).Build(samples));
+    Put("wav", "mono8", WavWriter(1, 11025, 8).BuildRaw(Bytes{0, 128, 255, 7}));
+
+    PictureSixteenWriter sixteen(6, 4);
+    sixteen.FillTestPattern();
+    for (uint32_t kind : {PictureSixteenWriter::kRaw, PictureSixteenWriter::kZlib, PictureSixteenWriter::kBzip2}) {
+        Bytes bytes;
+        Check(sixteen.Build(kind, bytes), "a 16-bit picture");
+        Put("picture_sixteen", "kind" + std::to_string(kind), bytes);
+    }
+
+    PutPicture<QLPictureTarga>("picture_targa", "rgb16", QLPicturePixel::RGB16);
+    PutPicture<QLPictureTarga>("picture_targa", "rgb24", QLPicturePixel::RGB24);
+    PutPicture<QLPictureBitmap>("picture_bitmap", "rgb24", QLPicturePixel::RGB24);
+    PutPicture<QLPictureJpeg>("picture_jpeg", "rgb24", QLPicturePixel::RGB24);
+
+    Check(WritePng("seed.png", SolidPng(3, 2, 200, 100, 50)), "a PNG");
+    Bytes png;
+    Check(ReadFileBytes("seed.png", png), "a PNG");
+    Put("png", "rgba", png);
+
+    FontWriter font = FontWriter::MakeBlockFont(u"ab ?", 6, 3, 0xFFFF);
+    font.mName = "Seed";
+    for (uint32_t kind : {PictureSixteenWriter::kRaw, PictureSixteenWriter::kBzip2}) {
+        Bytes bytes;
+        Check(font.Build(bytes, kind), "a font");
+        Put("font", "kind" + std::to_string(kind), bytes);
+    }
+
+    ScbWriter script;
+    std::string error;
+    Check(ScbAssembler::Assemble(kScript, script, &error), "a compiled script");
+    Put("scb", "plain", script.Build());
+    ScbWriter debugScript;
+    Check(ScbAssembler::Assemble(std::string(".debug\n") + kScript, debugScript, &error), "a compiled script");
+    Put("scb", "debug", debugScript.Build());
+
+    FilmOptions options;
+    options.width = 16;
+    options.height = 16;
+    options.frames = 2;
+    options.sampleRate = 8000;
+    options.channels = 1;
+    options.audioSeconds = 0.05;
+    Bytes film;
+    Check(FilmWriter::Build(options, film), "a film");
+    Put("film", "small", film);
+
+    PutText("markup", "runs", "<font face=A size=14>Hi</font> <b>a <i>b</i></b>&<&&\n<br>");
+    PutText("markup", "paragraphs", "<p align=centered>a</p>\n<p align=opposite>b</p>");
+    PutText("markup", "tabs", "<tab name=col position=120>a<tab name=col>b<tab>");
+
+    PictureSixteenWriter tile(3, 2);
+    tile.FillTestPattern();
+    ResourceWriter resources;
+    Check(resources.AddPicture(1, tile) && resources.AddCollection(2, {tile, tile}, ResourceWriter::kFlagDeferred) &&
+              resources.AddWidget("BTTN", 3, {{0, tile}, {1, tile}}) &&
+              resources.AddCursor(4, 0, 1, 1, 100, {tile}) && resources.AddStrings(5, {u"Yes", u"No"}) &&
+              resources.AddSamples(6, {"Data\\Sounds\\click.wav"}),
+          "resource records");
+    Bytes resourceBytes;
+    Check(resources.Build(resourceBytes), "a resource file");
+    Put("resource", "records", resourceBytes);
+    ResourceWriter rawResources;
+    rawResources.SetPictureKind(PictureSixteenWriter::kRaw);
+    Check(rawResources.AddPicture(1, tile, ResourceWriter::kFlagDepth2), "a raw resource picture");
+    Check(rawResources.Build(resourceBytes), "a resource file");
+    Put("resource", "raw", resourceBytes);
+
+    fs::remove("seed.tmp");
+    fs::remove("seed.png");
+    return gFailed ? 1 : 0;
+}

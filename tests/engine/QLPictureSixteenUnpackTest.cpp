@@ -1,0 +1,89 @@
+// Compressed 16-bit bodies are unpacked into memory that grows with what
+// the body really gives: a header that claims a huge picture costs nothing
+// before the body has shown it.
+#include <gtest/gtest.h>
+
+#include "LargestAllocation.h"
+#include "PictureSixteenWriter.h"
+#include "PictureTestSupport.h"
+#include "QLPictureSixteen.h"
+
+namespace {
+
+// Room for the decompressors' own state (bzip2 takes 3.6 MB).
+constexpr size_t kSmall = 16 << 20;
+
+class QLPictureSixteenUnpackTest : public PictureFolderTest {
+protected:
+    bool Load(const Bytes& bytes, QLPictureSixteen& picture) {
+        Put("pic.16", bytes);
+        return picture.LoadFromFile("pic.16");
+    }
+    // The body of a written picture, behind a header of our choosing.
+    static Bytes Reheaded(const PictureSixteenWriter& writer, uint32_t kind, uint16_t width, uint16_t height) {
+        Bytes written;
+        EXPECT_TRUE(writer.Build(kind, written));
+        Bytes bytes;
+        AppendU16(bytes, width);
+        AppendU16(bytes, height);
+        AppendU32(bytes, kind);
+        AppendU32(bytes, static_cast<uint32_t>(written.size() - 12));
+        bytes.insert(bytes.end(), written.begin() + 12, written.end());
+        return bytes;
+    }
+};
+
+// Found by fuzzing: 22790 x 53229 pixels over an empty zlib body asked for
+// 2.4 GB before the body was looked at.
+TEST_F(QLPictureSixteenUnpackTest, HugeHeaderOverAnEmptyBodyIsRefusedCheaply) {
+    const Bytes input{0x06, 0x59, 0xed, 0xcf, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    LargestAllocation largest;
+    QLPictureSixteen picture;
+    EXPECT_FALSE(Load(input, picture));
+    EXPECT_FALSE(picture.IsValid());
+    if (largest.Available()) {
+        EXPECT_LT(largest.Bytes(), kSmall);
+    }
+}
+
+TEST_F(QLPictureSixteenUnpackTest, BodiesThatDoNotMatchTheHeaderAreRefusedCheaply) {
+    PictureSixteenWriter small(4, 4);
+    small.FillTestPattern();
+    PictureSixteenWriter larger(8, 8);
+    larger.FillTestPattern();
+    struct Case {
+        const char* what;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"zlib, huge header", Reheaded(small, PictureSixteenWriter::kZlib, 40000, 40000)},
+        {"bzip2, huge header", Reheaded(small, PictureSixteenWriter::kBzip2, 40000, 40000)},
+        {"zlib, body too long", Reheaded(larger, PictureSixteenWriter::kZlib, 4, 4)},
+        {"bzip2, body too long", Reheaded(larger, PictureSixteenWriter::kBzip2, 4, 4)},
+    };
+    for (const Case& c : cases) {
+        LargestAllocation largest;
+        QLPictureSixteen picture;
+        EXPECT_FALSE(Load(c.bytes, picture)) << c.what;
+        EXPECT_FALSE(picture.IsValid()) << c.what;
+        if (largest.Available()) {
+            EXPECT_LT(largest.Bytes(), kSmall) << c.what;
+        }
+    }
+}
+
+// Pictures larger than the first step of the growing buffer.
+TEST_F(QLPictureSixteenUnpackTest, LargeCompressedPicturesLoadWhole) {
+    PictureSixteenWriter writer(400, 300);
+    writer.FillTestPattern();
+    for (uint32_t kind : {PictureSixteenWriter::kZlib, PictureSixteenWriter::kBzip2}) {
+        QLPictureSixteen picture;
+        ASSERT_TRUE(Load(Reheaded(writer, kind, 400, 300), picture)) << kind;
+        ASSERT_EQ(picture.musWidth, 400);
+        ASSERT_EQ(picture.musHeight, 300);
+        const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
+        EXPECT_TRUE(std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels)) << kind;
+    }
+}
+
+}  // namespace
