@@ -53,6 +53,27 @@ void ReleaseView(QLDrawManager& manager, QLDrawViewport& view, const char* messa
     if (!manager.ReleaseSurfaceViewport(view)) QLError(false, kSource, __LINE__, "%s", message);
 }
 
+// The surfaces of one blit. Whatever was locked (a view shared with another
+// is not) is released when the blit ends, destination first.
+struct BlitViews {
+    BlitViews(QLDrawManager& owner, const char* source, const char* alpha, const char* destination)
+        : manager(owner), sourceRelease(source), alphaRelease(alpha), destinationRelease(destination) {}
+    BlitViews(const BlitViews&) = delete;
+    BlitViews& operator=(const BlitViews&) = delete;
+
+    QLDrawManager& manager;
+    const char* sourceRelease;
+    const char* alphaRelease;
+    const char* destinationRelease;
+    QLDrawViewport from, mask, to;
+
+    ~BlitViews() {
+        ReleaseView(manager, to, destinationRelease);
+        ReleaseView(manager, mask, alphaRelease);
+        ReleaseView(manager, from, sourceRelease);
+    }
+};
+
 }  // namespace
 
 QLDrawManager::QLDrawManager(void*, void*, uint32_t, bool, QLDrawWindowProcedure, void*) { mpDrawManager = this; }
@@ -396,28 +417,17 @@ bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint3
     flags |= mulGlobalFlag;
     if (!(flags & (kBlitAlphaRed | kBlitAlphaOther | kBlitAlphaBlue | kBlitAlphaOther2))) flags |= kBlitAlphaBlue;
 
-    QLDrawViewport from, mask, to;
+    BlitViews views{*this, "Cannot release source surface viewport", "Cannot release alpha surface viewport",
+                    "Cannot release destination surface viewport"};
+    QLDrawViewport& from = views.from;
+    QLDrawViewport& mask = views.mask;
+    QLDrawViewport& to = views.to;
     if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport")) return false;
-    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) {
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-        return false;
-    }
-    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) {
-        ReleaseView(*this, mask, "Cannot release alpha surface viewport");
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-        return false;
-    }
-    auto release = [&] {
-        ReleaseView(*this, to, "Cannot release destination surface viewport");
-        ReleaseView(*this, mask, "Cannot release alpha surface viewport");
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-    };
+    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) return false;
+    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) return false;
 
     QLDrawRect d;
-    if (!DestinationGeometry(to, destinationBox, d)) {
-        release();
-        return false;
-    }
+    if (!DestinationGeometry(to, destinationBox, d)) return false;
     const int32_t w = d.right - d.left;
     const int32_t h = d.bottom - d.top;
     int32_t sx, sy, sw, sh;
@@ -431,7 +441,6 @@ bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint3
     }
     BlitGL(from.mulSurface, mask.mulSurface, &s, to.mulSurface, &d, flags,
            (flags & kBlitColorKey) ? from.musColorKey : 0, 0, 1.0f, 1.0f);
-    release();
     return true;
 }
 
@@ -441,57 +450,38 @@ bool QLDrawManager::BlitClippedAlpha(uint32_t source, const QLDrawBox* sourceBox
     flags |= mulGlobalFlag;
     if (!(flags & (kBlitAlphaRed | kBlitAlphaOther | kBlitAlphaBlue | kBlitAlphaOther2))) flags |= kBlitAlphaBlue;
 
-    QLDrawViewport from, mask, to;
+    BlitViews views{*this, "Cannot release source surface viewport", "Cannot release alpha surface viewport",
+                    "Cannot release destination surface viewport"};
+    QLDrawViewport& from = views.from;
+    QLDrawViewport& mask = views.mask;
+    QLDrawViewport& to = views.to;
     if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport")) return false;
-    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) {
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-        return false;
-    }
-    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) {
-        ReleaseView(*this, mask, "Cannot release alpha surface viewport");
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-        return false;
-    }
-    auto release = [&] {
-        ReleaseView(*this, to, "Cannot release destination surface viewport");
-        ReleaseView(*this, mask, "Cannot release alpha surface viewport");
-        ReleaseView(*this, from, "Cannot release source surface viewport");
-    };
+    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) return false;
+    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) return false;
 
     QLDrawRect d;
-    if (!DestinationGeometry(to, destinationBox, d)) {
-        release();
-        return false;
-    }
+    if (!DestinationGeometry(to, destinationBox, d)) return false;
     int32_t sx, sy, sw, sh;
     SourceOrigin(from, sourceBox, sx, sy, sw, sh);
     const QLDrawRect s{sx, sy, QLDrawTrunc(static_cast<double>(sx) + sw), QLDrawTrunc(static_cast<double>(sy) + sh)};
     BlitGL(from.mulSurface, mask.mulSurface, &s, to.mulSurface, &d, flags,
            (flags & kBlitColorKey) ? from.musColorKey : 0, 0, 1.0f, static_cast<float>(opacity) / 255.0f);
-    release();
     return true;
 }
 
 bool QLDrawManager::BlitAlphaConstant(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
                                       const QLDrawBox* destinationBox, uint16_t percent, uint32_t flags) {
-    QLDrawViewport from, to;
+    BlitViews views{*this, "Release of the source surface failed", "", "Release of the destination surface failed"};
+    QLDrawViewport& from = views.from;
+    QLDrawViewport& to = views.to;
     if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport id = " + std::to_string(source)))
         return false;
     if (!LockShared(*this, destination, to, {&from},
-                    "Cannot get destination surface viewport id = " + std::to_string(destination))) {
-        ReleaseView(*this, from, "Release of the source surface failed");
+                    "Cannot get destination surface viewport id = " + std::to_string(destination)))
         return false;
-    }
-    auto release = [&] {
-        ReleaseView(*this, to, "Release of the destination surface failed");
-        ReleaseView(*this, from, "Release of the source surface failed");
-    };
 
     QLDrawRect d;
-    if (!DestinationGeometry(to, destinationBox, d)) {
-        release();
-        return false;
-    }
+    if (!DestinationGeometry(to, destinationBox, d)) return false;
     const int32_t w = d.right - d.left;
     const int32_t h = d.bottom - d.top;
     int32_t sx, sy, sw, sh;
@@ -499,10 +489,7 @@ bool QLDrawManager::BlitAlphaConstant(uint32_t source, const QLDrawBox* sourceBo
     const float alpha = std::floor(static_cast<float>(percent) * 256.0f / 100.0f) / 256.0f;
     QLDrawRect s;
     if (sw == w && sh == h) {
-        if (flags == kBlitSkipUnscaled) {
-            release();
-            return true;
-        }
+        if (flags == kBlitSkipUnscaled) return true;
         s = {sx, sy, sx + w, sy + h};
     } else if (sourceBox != nullptr) {
         // The scale is the destination's size (its box, or the whole
@@ -514,11 +501,9 @@ bool QLDrawManager::BlitAlphaConstant(uint32_t source, const QLDrawBox* sourceBo
              QLDrawTrunc(sy + static_cast<double>(static_cast<float>(h) / scaleY))};
     } else {
         QLError(false, kSource, __LINE__, "Source surface has a different size from the destination one");
-        release();
         return false;
     }
     BlitGL(from.mulSurface, 0, &s, to.mulSurface, &d, flags, from.musColorKey, 0, alpha, 1.0f);
-    release();
     return true;
 }
 
@@ -527,22 +512,14 @@ bool QLDrawManager::BlitAlphaKeying(uint32_t source, const QLDrawBox* sourceBox,
                                     uint32_t flags) {
     const uint32_t given = flags;
     flags |= kBlitAlphaKey;
-    QLDrawViewport from, to;
+    BlitViews views{*this, "Release of the source surface failed", "", "Release of the destination surface failed"};
+    QLDrawViewport& from = views.from;
+    QLDrawViewport& to = views.to;
     if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport")) return false;
-    if (!LockShared(*this, destination, to, {&from}, "Cannot get destination surface viewport")) {
-        ReleaseView(*this, from, "Release of the source surface failed");
-        return false;
-    }
-    auto release = [&] {
-        ReleaseView(*this, to, "Release of the destination surface failed");
-        ReleaseView(*this, from, "Release of the source surface failed");
-    };
+    if (!LockShared(*this, destination, to, {&from}, "Cannot get destination surface viewport")) return false;
 
     QLDrawRect d;
-    if (!DestinationGeometry(to, destinationBox, d)) {
-        release();
-        return false;
-    }
+    if (!DestinationGeometry(to, destinationBox, d)) return false;
     const int32_t w = d.right - d.left;
     const int32_t h = d.bottom - d.top;
     int32_t sx, sy, sw, sh;
@@ -551,17 +528,13 @@ bool QLDrawManager::BlitAlphaKeying(uint32_t source, const QLDrawBox* sourceBox,
         (256.0f - std::floor((100.0f - static_cast<float>(percent)) * 256.0f / 100.0f)) / 256.0f;
     QLDrawRect s;
     if (sw == w && sh == h) {
-        if (given == kBlitSkipUnscaled) {
-            release();
-            return true;
-        }
+        if (given == kBlitSkipUnscaled) return true;
         s = {sx, sy, sx + w, sy + h};
     } else {
         flags |= kBlitScaled;
         s = DownscaleOrStretch(sx, sy, sw, sh, w, h);
     }
     BlitGL(from.mulSurface, 0, &s, to.mulSurface, &d, flags, from.musColorKey, alphaKey, alpha, 1.0f);
-    release();
     return true;
 }
 
