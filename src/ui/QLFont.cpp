@@ -101,8 +101,9 @@ bool QLFont::SaveToFile(const std::string& name) {
     QLFile file;
     if (file.Open(name, QLFile::kWrite) != QLFile::kNoError) return false;
     const bool saved = Save(file);
-    file.Close();
-    return saved;
+    // Closing flushes: a failed close lost data.
+    const bool closed = file.Close() == 0;
+    return saved && closed;
 }
 
 bool QLFont::LoadHeader(QLFile& file, Header& header) {
