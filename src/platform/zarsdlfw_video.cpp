@@ -19,10 +19,10 @@ void zarsdlfw_upload_texture_r8(uint32_t texture, uint32_t width, uint32_t heigh
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     // Plane rows are packed: an odd width must not be read as 4-byte aligned.
+    // The shell keeps 1 for every upload, so it is not set back afterwards.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RED,
                  GL_UNSIGNED_BYTE, pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
 void zarsdlfw_delete_texture(uint32_t texture) {

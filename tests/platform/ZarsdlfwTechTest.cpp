@@ -11,6 +11,10 @@
 #include "TempFolder.h"
 #include "ZarsdlfwTestSupport.h"
 #include "zarsdlfw.h"
+#include "zarsdlfw_tech.h"
+#include "zarsdlfw_video.h"
+
+#include <GL/glew.h>
 
 namespace {
 
@@ -279,3 +283,19 @@ TEST_F(TechTexture, AlphaVariantsReadTheirChannelOfTheAlphaSurface) {
 }
 
 }  // namespace
+
+// A film picture's upload must leave rows packed: 16-bit surfaces of odd
+// width are uploaded from tightly packed rows after it.
+TEST(TechTexture565, OddWidthSurfacesUploadWholeAfterAFilmPicture) {
+    const uint32_t plane = zarsdlfw_create_texture_r8();
+    const std::vector<uint8_t> luma(3 * 3, 200);
+    zarsdlfw_upload_texture_r8(plane, 3, 3, luma.data());
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 1);
+    const uint32_t texture = zarsdlfw_create_texture_565(3, 3, false);
+    const std::vector<uint16_t> pixels(3 * 3, 0xF800);
+    zarsdlfw_upload_texture_565(texture, 3, 3, pixels.data());
+    zarsdlfw_delete_texture(texture);
+    zarsdlfw_delete_texture(plane);
+}
