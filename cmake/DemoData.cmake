@@ -119,20 +119,40 @@ add_custom_target(demo_campaign DEPENDS ${DEMO_CAMPAIGN_STAMP})
 add_dependencies(demo_data demo_campaign)
 
 # The interface resource file "Data\Interface\default.res" with the heads-up
-# display's widget pictures: painted by widget_art, made by qlres.
+# display's widget pictures (widget_art) and the front-end menus' cursor,
+# backgrounds, boxes and widget looks (menu_art, which adds its records to
+# widget_art's description), made by qlres.
 set(DEMO_WIDGETS_ART ${CMAKE_BINARY_DIR}/widget_art)
 set(DEMO_WIDGETS_STAMP ${CMAKE_BINARY_DIR}/demo_widgets.stamp)
 add_custom_command(
   OUTPUT ${DEMO_WIDGETS_STAMP}
   COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
+  COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
-  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/default.txt ${DEMO_DIR}/data/interface/default.res
+  COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WIDGETS_STAMP}
-  DEPENDS widget_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
-  COMMENT "Painting the widget pictures and making the interface resource file"
+  DEPENDS widget_art menu_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Painting the widget and menu pictures and making the interface resource file"
   VERBATIM)
 add_custom_target(demo_widgets DEPENDS ${DEMO_WIDGETS_STAMP})
 add_dependencies(demo_data demo_widgets)
+
+# The menus' string table ("Data\Interface\Texts.res") and the expression
+# sounds' resource file, made by qlres from the descriptions in tools/demo.
+set(DEMO_TEXTS_STAMP ${CMAKE_BINARY_DIR}/demo_texts.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_TEXTS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface ${DEMO_DIR}/data/sounds/expressions
+  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/texts.txt ${DEMO_DIR}/data/interface/texts.res
+  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/expressions.txt
+          ${DEMO_DIR}/data/sounds/expressions/expressions.res
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_TEXTS_STAMP}
+  DEPENDS qlres ${CMAKE_SOURCE_DIR}/tools/demo/texts.txt ${CMAKE_SOURCE_DIR}/tools/demo/expressions.txt
+          ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Making the string table and the expression sounds' resource file"
+  VERBATIM)
+add_custom_target(demo_texts DEPENDS ${DEMO_TEXTS_STAMP})
+add_dependencies(demo_data demo_texts)
 
 # The two shipped key presets, authored by qlprof.
 set(DEMO_KEYSETS_STAMP ${CMAKE_BINARY_DIR}/demo_keysets.stamp)

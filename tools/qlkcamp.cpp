@@ -134,12 +134,100 @@ void FinalSection(CampaignWriter& campaign) {
         .Key("slidedelay", "6");
 }
 
+// The campaign map shared by every episode, under "Data\Interface\Maps\".
+constexpr const char* kMapName = "Vardello.16";
+
 void Episode(CampaignWriter& campaign, const std::string& section, const std::string& title,
              const std::string& level, const std::string& film, const std::string& slides, int x, int y) {
     campaign.Section(section).Key("title", title);
     if (!level.empty()) campaign.Key("level", level);
-    campaign.Key("cinematic", film).Key("slide", slides).Key("slidedelay", "4");
+    campaign.Key("cinematic", film).Key("slide", slides).Key("slidedelay", "4").Key("map", kMapName);
     if (x >= 0) campaign.Key("Xposition", std::to_string(x)).Key("Yposition", std::to_string(y));
+}
+
+// Where the episodes lie on the map, in the menus' 640 x 480 design space
+// (the episode marker's top-left corner).
+struct Site {
+    int x, y;
+};
+constexpr Site kSites[] = {{120, 45}, {310, 180}, {400, 300}};
+
+// The campaign map: an old chart of the pass on parchment, the road from
+// site to site, a dark plate behind the menu's button column, and the
+// marker block (x 0..23, rows h/2 - 12 .. h/2 + 12, colour 0x3A07) that
+// tells the map screen apart. 1024 x 640: design point (x, y) lies at
+// picture (x + 192, y + 80) whatever the screen height, since the picture
+// is centred vertically and stretched only across the width.
+PictureSixteenWriter CampaignMap() {
+    constexpr int kWidth = 1024, kHeight = 640, kDesignX = 192, kDesignY = 80;
+    const Colour parchment{214, 196, 150}, ink{74, 50, 30}, river{90, 120, 140}, plate{26, 20, 18};
+    std::vector<Colour> pixels(static_cast<size_t>(kWidth) * kHeight);
+    auto at = [&](int x, int y) -> Colour& { return pixels[static_cast<size_t>(y) * kWidth + x]; };
+    auto blend = [&](int x, int y, const Colour& c, double a) {
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight && a > 0.0) at(x, y) = Mix(at(x, y), c, std::fmin(a, 1.0));
+    };
+    // Parchment, stained and darker towards the edges.
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const double u = static_cast<double>(x) / kWidth, v = static_cast<double>(y) / kHeight;
+            const double stain = 0.06 * std::sin(u * 13.0 + std::sin(v * 7.0) * 3.0) + 0.04 * std::sin(v * 29.0 + u * 5.0);
+            const double edge = std::fmin(std::fmin(u, 1.0 - u) * 6.0, std::fmin(v, 1.0 - v) * 5.0);
+            at(x, y) = Mix(Mix(parchment, ink, 0.12 + stain), {40, 26, 14}, 0.55 * (1.0 - std::fmin(1.0, edge)));
+        }
+    // Mountains: rows of inked peaks along two ranges that close in on the
+    // pass in the middle.
+    for (int row = 0; row < 14; ++row)
+        for (int peak = 0; peak < 22; ++peak) {
+            const double px = 60.0 + peak * 44.0 + (row % 2) * 22.0;
+            const double side = std::fabs(px - kWidth / 2.0) / (kWidth / 2.0);
+            const double py = 120.0 + row * 30.0 + 40.0 * std::sin(peak * 1.7 + row);
+            if (side < 0.22 || py > 560.0) continue;  // the pass itself stays open
+            const double size = 10.0 + 8.0 * side;
+            for (int t = 0; t <= 40; ++t) {
+                const double f = t / 40.0;
+                // Two flanks of the peak.
+                blend(static_cast<int>(px - size + f * size), static_cast<int>(py - f * size * 1.2), ink, 0.8);
+                blend(static_cast<int>(px + f * size), static_cast<int>(py - size * 1.2 + f * size * 1.2), ink, 0.8);
+            }
+        }
+    // A river winding down the pass.
+    for (int y = 0; y < kHeight; ++y) {
+        const double cx = kWidth / 2.0 + 60.0 * std::sin(y / 70.0) + 20.0 * std::sin(y / 23.0);
+        for (int dx = -3; dx <= 3; ++dx) blend(static_cast<int>(cx) + dx, y, river, 0.7 - std::abs(dx) * 0.15);
+    }
+    // The road from site to site, dashed, and a ringed dot at each site.
+    for (size_t i = 0; i + 1 < std::size(kSites); ++i) {
+        const double x0 = kSites[i].x + kDesignX + 12, y0 = kSites[i].y + kDesignY + 12;
+        const double x1 = kSites[i + 1].x + kDesignX + 12, y1 = kSites[i + 1].y + kDesignY + 12;
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        for (double d = 0; d < length; d += 0.5)
+            if (std::fmod(d, 14.0) < 8.0)
+                for (int w = -1; w <= 1; ++w)
+                    blend(static_cast<int>(x0 + (x1 - x0) * d / length) + w, static_cast<int>(y0 + (y1 - y0) * d / length),
+                          {120, 30, 20}, 0.8);
+    }
+    for (const Site& site : kSites) {
+        const double cx = site.x + kDesignX + 12, cy = site.y + kDesignY + 12;
+        for (int y = -16; y <= 16; ++y)
+            for (int x = -16; x <= 16; ++x) {
+                const double d = std::hypot(x, y);
+                if (d <= 15.0 && d >= 13.0) blend(static_cast<int>(cx) + x, static_cast<int>(cy) + y, ink, 0.9);
+                if (d <= 5.0) blend(static_cast<int>(cx) + x, static_cast<int>(cy) + y, ink, 0.9);
+            }
+    }
+    // The plate behind the six buttons (design (467, 264)-(620, 465)).
+    for (int y = 264 - 12 + kDesignY; y < 465 + 12 + kDesignY; ++y)
+        for (int x = 467 - 12 + kDesignX; x < 620 + 12 + kDesignX; ++x) {
+            const bool rim = x < 467 - 9 + kDesignX || x >= 620 + 9 + kDesignX || y < 264 - 9 + kDesignY ||
+                             y >= 465 + 9 + kDesignY;
+            blend(x, y, rim ? Colour{200, 160, 78} : plate, rim ? 1.0 : 0.9);
+        }
+    PictureSixteenWriter picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), Pack(at(x, y)));
+    for (int y = kHeight / 2 - 12; y <= kHeight / 2 + 12; ++y)
+        for (int x = 0; x < 24; ++x) picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0x3A07);
+    return picture;
 }
 
 int Demo(const std::string& folder) {
@@ -151,17 +239,22 @@ int Demo(const std::string& folder) {
     // what the full game's campaign looks like.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
-    Episode(demo, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", 120, 45);
+    Episode(demo, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
+            kSites[0].y);
     Episode(demo, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(demo, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", 310, 180);
+    Episode(demo, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
+            kSites[1].y);
     FinalSection(demo);
 
     CampaignWriter full;
     full.Comment(" Vardello campaign");
-    Episode(full, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", 120, 45);
-    Episode(full, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", 310, 180);
+    Episode(full, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
+            kSites[0].y);
+    Episode(full, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
+            kSites[1].y);
     Episode(full, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(full, "Episode03", "The Burning Mill", "Level_02", "episode03.bik", "Slides\\Episode03.pak", 455, 260);
+    Episode(full, "Episode03", "The Burning Mill", "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
+            kSites[2].y);
     FinalSection(full);
 
     if (!demo.WriteTo((root / "data/configuration/demo.cpg").string(), &error) ||
@@ -181,6 +274,12 @@ int Demo(const std::string& folder) {
         !WriteSlides((slides / "win.pak").string(), 2, day, dayHorizon, rock, 4.0) ||
         !WriteSlides((slides / "exit.pak").string(), 1, dusk, duskHorizon, ash, 5.0))
         return 1;
+
+    if (!CampaignMap().WriteTo((root / "data/interface/maps/vardello.16").string(), PictureSixteenWriter::kZlib,
+                               &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return 1;
+    }
 
     // The loading pictures at the game's start-up screen size.
     SlideShowWriter loading;
@@ -240,9 +339,10 @@ int Check(const std::string& path) {
     std::printf("%zu episodes\n", campaign.mvectorEpisodes.size());
     for (size_t i = 0; i < campaign.mvectorEpisodes.size(); ++i) {
         const KRCampaignInfo& e = campaign.mvectorEpisodes[i];
-        std::printf("%zu [%s] title \"%s\" level \"%s\" cinematic \"%s\" slide \"%s\" delay %u\n", i,
-                    e.mstrName.c_str(), e.mstrTitle.c_str(), e.mstrLevel.c_str(), e.mstrCinematic.c_str(),
-                    e.mstrSlide.c_str(), static_cast<unsigned>(e.muwSlideDelay));
+        std::printf("%zu [%s] title \"%s\" level \"%s\" cinematic \"%s\" slide \"%s\" delay %u map \"%s\" at (%g, %g)\n",
+                    i, e.mstrName.c_str(), e.mstrTitle.c_str(), e.mstrLevel.c_str(), e.mstrCinematic.c_str(),
+                    e.mstrSlide.c_str(), static_cast<unsigned>(e.muwSlideDelay), e.mstrMap.c_str(),
+                    static_cast<double>(e.mpointMapPosition.x), static_cast<double>(e.mpointMapPosition.y));
     }
     std::printf("final: halvorne \"%s\" quillmark \"%s\" demo \"%s\" outro \"%s\" credits \"%s\" slidewin \"%s\" "
                 "slideexit \"%s\" delay %u\n",

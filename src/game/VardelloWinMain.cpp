@@ -2,13 +2,270 @@
 
 #include <cstdio>
 
+#include "KRCampaign.h"
+#include "KRGame.h"
+#include "KRGameInputTranslator.h"
+#include "KRMenu.h"
+#include "KRPlayerProfileManager.h"
+#include "KRSound.h"
+#include "KRglobalOptions.h"
+#include "QLDrawManager.h"
+#include "QLError.h"
+#include "QLFile.h"
+#include "QLResourceManager.h"
+#include "QLThreadedInput.h"
+#include "zarsdlfw.h"
 #include "zarsdlfw_boot.h"
 
-// The menus, campaign and levels are not built yet: say which edition and
-// language were chosen and return to the caller.
+namespace {
+
+const char* const kLauncherSource = "../code/Game/Launcher";
+
+constexpr int32_t kFullGame = 1;
+constexpr int32_t kDemo = 2;
+constexpr int32_t kAddOn = 3;
+
+constexpr uint16_t kCursor = 110;
+constexpr const char* kDemoLevel = "Level_00";
+
+// The full game's language folders by language code (2-9).
+const char* LanguageFolder(int32_t language) {
+    switch (language) {
+        case 2: return "french";
+        case 3: return "german";
+        case 4: return "italian";
+        case 5: return "russian";
+        case 6: return "spanish";
+        case 7: return "chinese";
+        case 8: return "korean";
+        case 9: return "dutch";
+        default: return nullptr;
+    }
+}
+
+// Runs `play` with mouse tracking off, then restores tracking as it was.
+template <class F>
+void WithoutMouse(F play) {
+    const bool tracking = QLThreadedInput::mbMouseEnabled;
+    QLThreadedInput::SetMouseEnabled(false);
+    play();
+    QLThreadedInput::SetMouseEnabled(tracking);
+}
+
+// What the level loop does next.
+struct LoopFlags {
+    bool backToMenu = false;
+    bool showCinematic = true;
+    bool exitSlide = true;
+};
+
+bool Leaving() { return gGlobalOptions.mbLeaveRequest != 0 || zarsdlfw_quit != 0; }
+
+// Moves the campaign and the level name; a missing episode sends the player
+// back to the menus rather than replaying the level named before.
+bool Proceed(KRCampaign& campaign, KRCampaignProgression progression, uint16_t index, LoopFlags& flags) {
+    if (campaign.ProceedToLevel(progression, gGlobalOptions.mstrLevelName, index)) return true;
+    flags.backToMenu = true;
+    return false;
+}
+
+// Outro, the victory slides and the credits after the last episode.
+void FinishCampaign(KRCampaign& campaign, LoopFlags& flags) {
+    WithoutMouse([&] {
+        campaign.PlayOutro();
+        campaign.PlaySlide(campaign.mstrSlideWin, campaign.muwSlideDelay);
+        campaign.PlayCredits();
+    });
+    QLThreadedInput::SetMouseEnabled(true);
+    flags.backToMenu = true;
+    flags.exitSlide = false;
+    flags.showCinematic = true;
+}
+
+// One level, the reaction to its result, and the profile saved after it.
+void PlayOneLevel(KRCampaign& campaign, KRMenu& menu, KRPlayerProfile* profile, QLThreadedInput* input,
+                  KRSound* sound, QLResourceManager* resources, LoopFlags& flags) {
+    KRGame* game = new KRGame(gGlobalOptions.mstrLevelName, input, sound, resources);
+    if (KRGameInputTranslator::mpInstance != nullptr) KRGameInputTranslator::mpInstance->ResetState();
+    if (profile != nullptr) profile->StartPlayTimeRecording();
+    const int result = game->GameLoop();
+
+    switch (result) {
+        case KRGame::kWon: {
+            if (profile != nullptr) profile->SetCurrentLevelReached();
+            const uint16_t current = profile != nullptr ? static_cast<uint16_t>(profile->mulCurrentLevel) : 0;
+            if (profile != nullptr && current < campaign.mvectorEpisodes.size() &&
+                campaign.ProceedToLevel(KRProgressionNext, gGlobalOptions.mstrLevelName, 0)) {
+                flags.showCinematic = true;
+            } else {
+                // No episode follows: the campaign is finished.
+                FinishCampaign(campaign, flags);
+            }
+            break;
+        }
+        case KRGame::kToMenus:
+            flags.backToMenu = true;
+            break;
+        case KRGame::kChosenLevel:
+            // A level the campaign lacks must not become the profile's.
+            if (!Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags)) break;
+            if (profile != nullptr) profile->SetCurrentLevel(menu.muwRequestedLevel);
+            [[fallthrough]];
+        case KRGame::kRestart:
+            if (menu.mstringSaveGameFile.empty()) menu.muwRequest = KRMenuRequestNone;
+            flags.showCinematic = false;
+            break;
+        default:
+            // Any other result starts the same level again.
+            break;
+    }
+
+    if (profile != nullptr) profile->StopPlayTimeRecording();
+    KRPlayerProfileManager::mInstance.Save();
+    delete game;
+    menu.ClearSentences();
+}
+
+}  // namespace
+
+std::string VardelloSavePrefix(int32_t edition) {
+    std::string prefix = zarsdlfw_get_pref_path();
+    if (edition == kAddOn) prefix += "Addon_";
+    else if (edition == kDemo) prefix += "Demo_";
+    return prefix;
+}
+
+void VardelloAddLocalisationPaths(int32_t edition, int32_t language) {
+    if (edition == kFullGame) {
+        if (const char* folder = LanguageFolder(language))
+            QLFile::AddAlternatePath(std::string("localisation\\") + folder + "\\");
+    } else if (edition == kDemo) {
+        if (language == 2 || language == 3 || language == 6) {
+            const std::string folder = LanguageFolder(language);
+            QLFile::AddAlternatePath("localisation_demo\\" + folder + "\\");
+            QLFile::AddAlternatePath("localisation\\" + folder + "\\");
+        }
+        QLFile::AddAlternatePath("demo\\");
+    } else if (edition == kAddOn) {
+        QLFile::AddAlternatePath("localisation_addon\\english\\");
+        QLFile::AddAlternatePath("addon\\");
+    }
+    QLFile::AddAlternatePath("localisation\\english\\");
+    QLFile::AddAlternatePath("");
+}
+
 uint16_t VardelloWinMain() {
-    std::printf("Vardello: edition %d, language %d. The game itself is not built yet.\n",
-                static_cast<int>(vardello_boot_mode), static_cast<int>(zarsdlfw_get_language()));
+    KRCampaign campaign;
+    gGlobalOptions.SetDefaults();
+    const int32_t edition = vardello_boot_mode;
+    gGlobalOptions.mstrSavePrefix = VardelloSavePrefix(edition);
+
+    if (gGlobalOptions.mbSetRegistry) return 0;
+    switch (gGlobalOptions.muwVersionQuery) {
+        case 3: return gGlobalOptions.muwBuildNumber;
+        case 2: return gGlobalOptions.muwMinorVersion;
+        case 1: return gGlobalOptions.muwMajorVersion;
+        default: break;
+    }
+
+    // Tells a player (and the start-up tests) what was chosen at boot.
+    std::printf("Vardello: edition %d, language %d.\n", static_cast<int>(edition),
+                static_cast<int>(zarsdlfw_get_language()));
     std::fflush(stdout);
+
+    VardelloAddLocalisationPaths(edition, zarsdlfw_get_language());
+
+    QLDrawManager* draw = new QLDrawManager(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    profiles.Load();
+    QLResourceManager* resources = new QLResourceManager();
+    QLThreadedInput* input = new QLThreadedInput();
+    KRMenu* menu = new KRMenu(input);
+
+    // The screen at the active profile's resolution; Load leaves one active.
+    uint16_t width = 1024, height = 640;
+    if (KRPlayerProfile* profile = profiles.GetActiveProfile()) {
+        width = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
+        height = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
+    }
+    draw->OpenScreen(width, height, 1);
+
+    campaign.AttachCampaignFile(edition == kDemo ? "Data\\Configuration\\demo.cpg"
+                                                 : "Data\\Configuration\\Malvaro.cpg");
+    if (gGlobalOptions.mstrLevelName == "NoLevelSpecified")
+        campaign.ProceedToLevel(KRProgressionFirst, gGlobalOptions.mstrLevelName, 0);
+
+    KRSound* sound = new KRSound(0);
+    std::string message;
+    if (!sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
+
+    resources->AttachResourceFile("Data\\Interface\\default.res");
+    resources->AttachResourceFile("Data\\Interface\\Texts.res");
+    resources->AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
+
+    QLThreadedInput::AttachToDisplay(0);
+    QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
+    QLThreadedInput::Create(QLGeoPoint2D(0.0f, 0.0f), QLGeoVector2D(0.0f, 0.0f));
+    input->Run();
+    QLThreadedInput::SetCursor(kCursor, true);
+    QLThreadedInput::mpointPosition = QLGeoPoint2D(width / 2.0f, height / 2.0f);
+
+    gGlobalOptions.mbLeaveRequest = 0;
+    QLThreadedInput::SetMouseEnabled(false);
+    campaign.PlayLogoHalvorne();
+    campaign.PlayLogoQuillmark();
+    campaign.PlayRollingDemo();
+    QLThreadedInput::SetMouseEnabled(true);
+
+    LoopFlags flags;
+    for (;;) {
+        gGlobalOptions.mbLeaveRequest = menu->DisplayMainMenu() ? 0 : 1;
+        KRPlayerProfile* profile = profiles.GetActiveProfile();
+        if (Leaving()) break;
+
+        flags.backToMenu = false;
+        flags.showCinematic = true;
+        if (!menu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
+            flags.backToMenu = true;
+        } else if (menu->muwRequest == KRMenuRequestStartLevel || menu->muwRequest == KRMenuRequestLoadGame) {
+            if (Proceed(campaign, KRProgressionIndex, menu->muwRequestedLevel, flags) && profile != nullptr)
+                profile->SetCurrentLevel(menu->muwRequestedLevel);
+            if (menu->mstringSaveGameFile.empty()) menu->muwRequest = KRMenuRequestNone;
+            flags.showCinematic = false;
+        } else {
+            const uint16_t current = profile != nullptr ? static_cast<uint16_t>(profile->mulCurrentLevel) : 0;
+            Proceed(campaign, KRProgressionIndex, current, flags);
+        }
+
+        while (!flags.backToMenu && !Leaving()) {
+            WithoutMouse([&] {
+                if (flags.showCinematic) campaign.IfAnyCinematicPlayIt();
+                campaign.IfAnySlidePlayIt();
+            });
+            if (Leaving()) break;
+            if (edition == kDemo && gGlobalOptions.mstrLevelName != kDemoLevel) {
+                // The demo plays only its first level.
+                gGlobalOptions.mbLeaveRequest = 1;
+                flags.backToMenu = true;
+                break;
+            }
+            if (gGlobalOptions.mstrLevelName.empty()) {
+                // An episode without a level: on to the next one, if any.
+                Proceed(campaign, KRProgressionNext, 0, flags);
+                continue;
+            }
+            PlayOneLevel(campaign, *menu, profile, input, sound, resources, flags);
+        }
+        if (Leaving()) break;
+    }
+
+    QLThreadedInput::SetMouseEnabled(false);
+    if (flags.exitSlide) campaign.PlaySlide(campaign.mstrSlideExit, campaign.muwSlideDelay);
+    input->Destroy();
+    delete menu;
+    delete input;
+    delete resources;
+    delete sound;
+    delete draw;
     return 0;
 }

@@ -2,6 +2,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// Runs the game for the edition chosen at boot; 0 after a normal end.
+// Runs the game for the edition chosen at boot (vardello_boot_mode) until the
+// player leaves from the main menu or the window is closed; 0 after a
+// normal end.
 uint16_t VardelloWinMain();
+
+// The folder and name prefix of the edition's profiles and saved games: the
+// preferences folder, with "Demo_" for the demo (2) and "Addon_" for the
+// add-on (3).
+std::string VardelloSavePrefix(int32_t edition);
+
+// Adds the localisation search prefixes of an edition (1 full game, 2 demo,
+// 3 add-on) and language code, then the English folder and the data folder
+// itself, to QLFile's prefix list.
+void VardelloAddLocalisationPaths(int32_t edition, int32_t language);

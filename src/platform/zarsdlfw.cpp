@@ -39,6 +39,7 @@ uint8_t active = 1;
 void (*zarsdlfw_input_hook)(const SDL_Event& event) = nullptr;
 void (*zarsdlfw_focus_gained_hook)() = nullptr;
 bool (*zarsdlfw_in_game_menu_hook)() = nullptr;
+void (*zarsdlfw_frame_hook)() = nullptr;
 
 namespace {
 
@@ -272,6 +273,7 @@ void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zars
 }
 
 bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+    if (zarsdlfw_frame_hook != nullptr) zarsdlfw_frame_hook();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {

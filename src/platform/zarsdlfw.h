@@ -61,6 +61,9 @@ extern uint8_t active;
 extern void (*zarsdlfw_input_hook)(const SDL_Event& event);
 extern void (*zarsdlfw_focus_gained_hook)();
 extern bool (*zarsdlfw_in_game_menu_hook)();
+// A per-frame callback for drivers such as tests: called at the start of
+// every zarsdlfw_sdl_frame when set.
+extern void (*zarsdlfw_frame_hook)();
 
 // Date and time of GetLocalTimeSUBST; milliseconds are always 0.
 struct SYSTEMTIME_SUBST {

@@ -36,10 +36,29 @@ fail() {
   failures=$((failures + 1))
 }
 
-# Runs the program with boot words; it must end by itself, with status 0.
+# Runs the program with boot words until its edition has started, then asks
+# it to close (SDL turns SIGTERM into a quit request, as closing the window
+# does); it must then end by itself, with status 0.
 run_words() {
-  out=$(timeout 60 "$exe" "$@" 2>&1)
+  "$exe" "$@" > "$work/words.log" 2>&1 &
+  local run=$!
+  for _ in $(seq 1 600); do
+    grep -q "edition" "$work/words.log" && break
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -TERM "$run" 2>/dev/null
+  for _ in $(seq 1 600); do
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$run" 2>/dev/null; then
+    kill -KILL "$run" 2>/dev/null
+    fail "'$*' did not end when asked to close"
+  fi
+  wait "$run"
   status=$?
+  out=$(cat "$work/words.log")
   [ "$status" -eq 0 ] || { fail "'$*' ended with status $status"; echo "$out" | tail -20; }
 }
 

@@ -1,0 +1,199 @@
+// The one object that runs every full-screen menu. Each screen is a member
+// that builds its own window and widgets, runs a modal loop until a choice
+// ends it, tears everything down and returns; what the caller must do next
+// is its result or the request fields below. It also keeps the running
+// level's objectives. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KRMenuSentence.h"
+#include "QLGeoBoundingBox2D.h"
+#include "QLGeoPoint2D.h"
+#include "QLGeoVector2D.h"
+#include "QLList.h"
+
+class KRCampaign;
+class KRPlayerProfile;
+class QLFont;
+class QLFontRenderer;
+class QLUIRendererText;
+struct QLInputMouseState;
+struct QLUIEvent;
+class KRrawInput;
+class QLDrawManager;
+class QLFile;
+class QLResourceManager;
+class QLThreadedInput;
+class QLUI;
+class QLUIRendererInputField;
+struct QLInputKeyboardState;
+template <class R>
+class KRWidgetInputField;
+
+// What the last screen left for its caller; every consumer writes
+// KRMenuRequestNone back after acting on it.
+enum KRMenuRequest : uint16_t {
+    KRMenuRequestNone = 0,
+    KRMenuRequestLoadGame = 1,
+    KRMenuRequestSaveTitle = 2,
+    KRMenuRequestSkipBriefing = 3,
+    KRMenuRequestStartLevel = 4,
+    KRMenuRequestGraphicsChanged = 5,
+};
+
+// The situation DisplayGameMenu serves.
+enum KRInGameMenuCode : int32_t {
+    KRInGameMenuCodeCampaignMap = 0,
+    KRInGameMenuCodePlay = 1,
+    KRInGameMenuCodeBriefing = 2,
+    KRInGameMenuCodeRetry = 3,
+};
+
+// Chooses the captions of the confirmation box's buttons (0: strings 125
+// and 126, 1: strings 121 and 123).
+enum ConfirmationBoxStyle : uint32_t {
+    ConfirmationBoxStyleYesNo = 0,
+    ConfirmationBoxStyleOther = 1,
+};
+
+// 1 from the start to the end of DisplayGameMenu: the shell then injects
+// no menu key when the window regains the focus.
+extern uint8_t in_game_menu;
+
+class KRMenu {
+public:
+    static KRMenu* mpInstance;
+
+    explicit KRMenu(QLThreadedInput* input);
+    virtual ~KRMenu();
+    KRMenu(const KRMenu&) = delete;
+    KRMenu& operator=(const KRMenu&) = delete;
+
+    // Add the active profile's view offset and return the argument.
+    QLGeoBoundingBox2D& AdjustToResolution(QLGeoBoundingBox2D& box) const;
+    QLGeoPoint2D& AdjustToResolution(QLGeoPoint2D& point) const;
+    QLGeoVector2D& AdjustToResolution(QLGeoVector2D& vector) const;
+    // Moves the box so that its centre lies on the point.
+    QLGeoBoundingBox2D& CenterBoxOnPoint(QLGeoBoundingBox2D& box, const QLGeoPoint2D& point) const;
+
+    // A new screen-sized surface holding the picture stretched across the
+    // width and centred vertically; reported and left empty when the
+    // picture cannot be had.
+    unsigned CreateBackgroundFromPanPicture(unsigned resourceId);
+    unsigned CreateBackgroundFromPanPicture(const std::string& fileName);
+
+    // Modal yes/no box over the current screen: 0 for the first button, 1
+    // for the second. A quit request of the window answers 1, the safe
+    // choice.
+    uint16_t DisplayConfirmationBox(const std::wstring& text, ConfirmationBoxStyle style, QLUI* callerUi,
+                                    const QLGeoPoint2D& centre, QLInputKeyboardState* keyboard) const;
+
+    // Recolours a surface in place to one hue; false when it cannot be locked.
+    bool ColorizeSurface(unsigned surface, unsigned short hue, float factor);
+    static void HSV_To_RGB(float h, float s, float v, float& r, float& g, float& b);
+    static void RGB_To_HSV(float r, float g, float b, float& h, float& s, float& v);
+
+    // Objectives of the running level.
+    void AddSentence(unsigned id);
+    void DoneSentence(unsigned id);
+    // Empties the list between levels and marks it changed.
+    void ClearSentences();
+    // Reads or writes the objective list by the stream's mode; false after
+    // a failed access (reported).
+    bool Serialize(QLFile& file);
+
+    // Screens.
+    bool DisplayMainMenu();
+    bool DisplayPlayerMenu();
+    uint16_t GetActiveProfile(KRWidgetInputField<QLUIRendererInputField>* fields, unsigned short count);
+    uint16_t GetEditProfile(KRWidgetInputField<QLUIRendererInputField>* fields);
+    bool DisplayMovieMenu();
+    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences);
+
+    // The main menu's profile summary. `labels` are strings 153, 154, 155,
+    // 156 and 190 of table 202, in that order; the text is cut to 1023
+    // characters.
+    static std::wstring FormatProfileSummary(const KRPlayerProfile& profile, size_t episodeCount,
+                                             const std::array<std::wstring, 5>& labels);
+
+    QLThreadedInput* mpThreadedInput;
+    QLDrawManager* mpDrawManager;
+    QLResourceManager* mpResourceManager;
+    KRCampaign* mpCampaignManager;
+    std::string mstringSaveGameFile;
+    std::wstring mwstringSaveTitle;
+    uint16_t muwRequestedLevel;  // not set by the constructor
+    uint16_t muwRequest;  // a KRMenuRequest
+    QLList<KRMenuSentence*> mlistSentences;
+    // Set whenever the objective list changes; whoever shows it clears it.
+    bool mbSentencesChanged = true;
+
+private:
+    // The steps every screen shares.
+
+    // A font a screen needs beside the button looks: its file and the
+    // flags of its renderer.
+    struct FontFile {
+        const char* path;
+        unsigned flags;
+    };
+
+    // The fonts a screen draws with: the four looks of a text button
+    // (disabled, normal, focused, pushed), then `more` in the given order.
+    // A font that cannot be read is reported by its loader and its renderer
+    // stays null, which draws nothing.
+    class ScreenFonts {
+    public:
+        explicit ScreenFonts(std::initializer_list<FontFile> more);
+        ~ScreenFonts();
+        ScreenFonts(const ScreenFonts&) = delete;
+        ScreenFonts& operator=(const ScreenFonts&) = delete;
+        QLFontRenderer* Button(int look) const { return mpRenderers[static_cast<size_t>(look)].get(); }
+        // The renderer and the font of entry `index` of `more`.
+        QLFontRenderer* Renderer(size_t index) const { return mpRenderers[kButtonLooks + index].get(); }
+        QLFont* Font(size_t index) const { return mpFonts[kButtonLooks + index].get(); }
+        void SetButtonFonts(QLUIRendererText& renderer) const;
+
+    private:
+        static constexpr size_t kButtonLooks = 4;
+        std::vector<std::unique_ptr<QLFont>> mpFonts;
+        std::vector<std::unique_ptr<QLFontRenderer>> mpRenderers;
+    };
+
+    // The active profile, or null without a report when none is active.
+    static KRPlayerProfile* FindActiveProfile();
+    // The active profile's resolution and view offset; without an active
+    // profile, the current screen's size and the offset that centres the
+    // design space on it.
+    void GetScreenResolution(QLGeoVector2D& resolution, QLGeoVector2D& offset) const;
+    // Makes `background` the UI's background and shows it in both buffers.
+    void ShowScreenBackground(QLUI& ui, unsigned background) const;
+    // Cursor 110 at the software cursor's position in the UI's mouse, and no
+    // input left over.
+    void BeginScreenInput(QLUI& ui) const;
+    // After a sub-screen, a film or the confirmation box.
+    void ResumeScreenAfterSubScreen(QLUI& ui) const;
+    // While the window is inactive, pumps and sleeps and marks the screen
+    // for a restore. False when the platform asked to quit.
+    static bool WaitWhileInactive(bool& restorePending);
+    // One drain of the input queue: at least one pass, each record through
+    // the UI and its reports to `onReport`, which returns false to stop the
+    // drain (the screen is finished). A quit request ends it after the pass.
+    static void DrainScreenInputs(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
+                                  const std::function<bool(const QLUIEvent&)>& onReport);
+    // After the drain: false when the player switches to the desktop (the
+    // frame is skipped and the screen marked for a restore); otherwise does
+    // a pending restore.
+    static bool PrepareScreenFrame(QLUI& ui, QLInputKeyboardState& keys, bool& restorePending);
+    // Refresh, cursor, flip: the end of one loop frame. `overlay` draws
+    // over the refreshed screen before the cursor goes on.
+    void EndScreenFrame(QLUI& ui, unsigned& frame, const std::function<void()>& overlay = nullptr) const;
+};

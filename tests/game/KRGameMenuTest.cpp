@@ -1,0 +1,525 @@
+// The movie menu and the campaign map screen, run modally on the started
+// shell at 1024 x 768. A per-frame hook drives them: once the screen's
+// background is up it plays one scripted step per frame (key presses and
+// clicks pushed as SDL events). Films are named but absent, so a film
+// that plays shows as the player's "Unable to access cinematic" report.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../ui/UITestSupport.h"
+#include "CampaignTestSupport.h"
+#include "CampaignWriter.h"
+#include "FontWriter.h"
+#include "KRCampaign.h"
+#include "KRCustomSaveGame.h"
+#include "KRMenu.h"
+#include "KRPlayerProfileManager.h"
+#include "PictureSixteenWriter.h"
+#include "QLResourceManager.h"
+#include "ResourceWriter.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+constexpr uint16_t kMovieColour = 0x18E3, kMapColour = 0x3A07;
+constexpr uint16_t kDisabledInk = 0xF800, kNormalInk = 0x07E0, kFocusedInk = 0x001F, kPushedInk = 0xFFE0;
+constexpr uint16_t kMarkerInk = 0xFFFF;
+constexpr int kMarkerSize = 8;
+// Steps wait this many frames after the background shows, past the build.
+constexpr int kSettleFrames = 3;
+// With nothing left to do, a screen still open after this many frames is
+// closed so that the test fails instead of hanging.
+constexpr int kIdleFrames = 300;
+
+// Design box (467, 264 + 35k)-(620, 290 + 35k) moved by (192, 144).
+QLGeoPoint2D ButtonCentre(int k) { return QLGeoPoint2D(735.0f, 421.0f + 35.0f * k); }
+QLGeoBoundingBox2D ButtonBox(int k) { return QLGeoBoundingBox2D(659.0f, 408.0f + 35 * k, 812.0f, 434.0f + 35 * k); }
+// The movie menu's list box lands at (212, 209); its rows are 10 pixels.
+QLGeoPoint2D MovieRow(int row) { return QLGeoPoint2D(300.0f, 214.0f + 10.0f * row); }
+// Its play and back buttons: three steps below the main menu's first row.
+QLGeoPoint2D MoviePlay() { return QLGeoPoint2D(735.0f, 561.0f); }
+QLGeoPoint2D MovieBack() { return QLGeoPoint2D(735.0f, 596.0f); }
+QLGeoBoundingBox2D MoviePlayBox() { return QLGeoBoundingBox2D(659.0f, 548.0f, 812.0f, 574.0f); }
+
+class GameMenuTest : public ScreenFolderTest {
+protected:
+    void SetUp() override {
+        ScreenFolderTest::SetUp();
+        mManager.SwitchScreen(kWidth, kHeight);
+        mFactor = vardello_mouse_factor;
+        vardello_mouse_factor = 1.0f;
+
+        WriteFonts();
+        WriteInterface();
+        mResources.emplace();
+        ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\default.res"));
+
+        mProfile.mGraphicConfig.SetScreenResolution(QLGeoVector2D(kWidth, kHeight));
+        KRPlayerProfileManager::mInstance.SetActiveProfile(&mProfile);
+
+        mMenu.emplace(&mInput);
+        mMenu->mpDrawManager = &mManager;
+        mMenu->mpResourceManager = &*mResources;
+        mMenu->mpCampaignManager = &mCampaign;
+
+        // Far from every widget; the cursor is not drawn without Run.
+        mPointer = QLGeoPoint2D(1000.0f, 20.0f);
+        QLThreadedInput::mpointPosition = mPointer;
+        gTest = this;
+        zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
+    }
+    void TearDown() override {
+        zarsdlfw_frame_hook = nullptr;
+        gTest = nullptr;
+        mMenu.reset();
+        KRPlayerProfileManager::mInstance.SetActiveProfile(static_cast<KRPlayerProfile*>(nullptr));
+        mResources.reset();
+        vardello_mouse_factor = mFactor;
+        ScreenFolderTest::TearDown();
+    }
+
+    void WriteFonts() {
+        const struct {
+            const char* name;
+            uint16_t ink;
+        } fonts[] = {{"buttons_0", kDisabledInk}, {"buttons_1", kNormalInk}, {"buttons_2", kFocusedInk},
+                     {"buttons_3", kPushedInk},   {"list_0", 0xFFFF},        {"list_1", 0xFFFF},
+                     {"list_2", 0xFFFF},          {"title", 0xFFFF}};
+        for (const auto& font : fonts) {
+            std::string error;
+            ASSERT_TRUE(FontWriter::MakeBlockFont(u" abcdefghijklmnopqrstuvwxyz0123456789", 10, 6, font.ink)
+                            .WriteTo((mRoot / "data/interface/fonts" / (std::string(font.name) + ".fnt")).string(),
+                                     PictureSixteenWriter::kZlib, &error))
+                << error;
+        }
+    }
+
+    // A background picture of 1024 x 640 with the solid block at x 0-23
+    // around its middle row by which a test tells the screens apart.
+    static PictureSixteenWriter Background(uint16_t colour) {
+        PictureSixteenWriter picture(1024, 640);
+        std::fill(picture.Pixels().begin(), picture.Pixels().end(), 0);
+        for (uint16_t y = 320 - 12; y <= 320 + 12; ++y)
+            for (uint16_t x = 0; x < 24; ++x) picture.Set(x, y, colour);
+        return picture;
+    }
+    static PictureSixteenWriter Plain(uint16_t w, uint16_t h, uint16_t colour) {
+        PictureSixteenWriter picture(w, h);
+        std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
+        return picture;
+    }
+
+    void WriteInterface() {
+        ResourceWriter writer;
+        writer.SetPictureKind(PictureSixteenWriter::kZlib);
+        // Every id its own text ("s<id>"); 157 is long enough to measure.
+        std::vector<std::u16string> strings;
+        for (int id = 0; id <= 200; ++id) {
+            std::string text = id == 157 ? "s157 campaign over" : "s" + std::to_string(id);
+            strings.emplace_back(text.begin(), text.end());
+        }
+        writer.AddStrings(202, strings);
+        writer.AddCursor(110, 1, 0, 0, 1, {Plain(8, 8, 0xFFFF)});
+        writer.AddPicture(243, Background(kMovieColour));
+        writer.AddPicture(213, Plain(kMarkerSize, kMarkerSize, kMarkerInk));
+        writer.AddWidget("SLID", 247,
+                         {{0, Plain(8, 4, 0x8410)}, {1, Plain(8, 4, 0x8410)}, {2, Plain(8, 4, 0x8410)},
+                          {3, Plain(6, 2, 0xFFFF)}, {4, Plain(6, 2, 0xFFFF)}, {5, Plain(6, 2, 0xFFFF)}});
+        std::string error;
+        ASSERT_TRUE(writer.WriteTo((mRoot / "data/interface/default.res").string(), &error)) << error;
+        ASSERT_TRUE(Background(kMapColour).WriteTo((mRoot / "data/interface/maps/map.p16").string(),
+                                                   PictureSixteenWriter::kZlib, &error))
+            << error;
+    }
+
+    // One episode per title (empty: untitled), each with a film of its own
+    // and the marker at (100, 50) of map.p16.
+    void WriteCampaign(const std::vector<std::string>& titles) {
+        mCampaign.mvectorEpisodes.clear();
+        CampaignWriter writer;
+        for (size_t i = 0; i < titles.size(); ++i) {
+            writer.Section("E" + std::to_string(i))
+                .Key("level", "level" + std::to_string(i))
+                .Key("cinematic", "film" + std::to_string(i) + ".bik")
+                .Key("map", "map.p16")
+                .Key("Xposition", "100")
+                .Key("Yposition", "50");
+            if (!titles[i].empty()) writer.Key("title", titles[i]);
+        }
+        writer.Section("Final").Key("title", "the end").Key("outro", "outro.bik");
+        WriteFile("demo.cpg", writer.Text());
+        ASSERT_TRUE(mCampaign.AttachCampaignFile("demo.cpg"));
+    }
+
+    // ------------------------------------------------------------ driving
+
+    static void OnFrame() {
+        if (gTest != nullptr) gTest->Frame();
+    }
+    void Frame() {
+        ++mFrames;
+        if (mWatchColour == 0 || ScreenAt(4, kHeight / 2) != mWatchColour) {
+            mVisible = 0;
+            return;
+        }
+        if (++mVisible < kSettleFrames) return;
+        if (mNext < mSteps.size()) {
+            mSteps[mNext++]();
+            mIdle = 0;
+        } else if (++mIdle == kIdleFrames) {
+            ADD_FAILURE() << "the screen stayed open after the last step";
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    }
+    // Runs the steps on the screen whose background shows `colour`.
+    void Script(uint16_t colour, std::vector<std::function<void()>> steps) {
+        mWatchColour = colour;
+        mSteps = std::move(steps);
+        mNext = 0;
+        mVisible = 0;
+        mIdle = 0;
+    }
+    bool AllStepsRan() const { return mNext == mSteps.size(); }
+
+    // Moves the pointer there and clicks (twice for a double click).
+    std::function<void()> Click(QLGeoPoint2D at, int clicks = 1) {
+        return [this, at, clicks] {
+            Push(MotionEvent(static_cast<int>(at.x - mPointer.x), static_cast<int>(at.y - mPointer.y)));
+            mPointer = at;
+            for (int i = 0; i < clicks; ++i) {
+                Push(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+                Push(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+            }
+        };
+    }
+    static std::function<void()> Press(SDL_Scancode key) {
+        return [key] {
+            Push(KeyDown(key));
+            Push(KeyEvent(SDL_KEYUP, key));
+        };
+    }
+    // A double click's window is 15 input passes, at least one a frame.
+    static void Wait(std::vector<std::function<void()>>& steps, int frames = 20) {
+        for (int i = 0; i < frames; ++i) steps.push_back([] {});
+    }
+    static std::function<void()> Quit() {
+        return [] {
+            SDL_Event quit;
+            SDL_zero(quit);
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        };
+    }
+
+    uint16_t ScreenAt(int x, int y) {
+        QLDrawViewport view;
+        if (!mManager.GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) return 0;
+        const uint16_t pixel = view.mpPixels[size_t(y) * view.musWidth + size_t(x)];
+        mManager.ReleaseSurfaceViewport(view);
+        return pixel;
+    }
+    // How many pixels of the box hold `colour`, and the columns they span.
+    struct Ink {
+        int count = 0;
+        int span = 0;
+    };
+    Ink InkIn(const QLGeoBoundingBox2D& box, uint16_t colour) {
+        const std::vector<uint16_t> screen = Screen();
+        Ink ink;
+        int left = kWidth, right = -1;
+        for (int y = int(box.GetMin().y); y < int(box.GetMax().y); ++y)
+            for (int x = int(box.GetMin().x); x < int(box.GetMax().x); ++x)
+                if (screen[size_t(y) * kWidth + size_t(x)] == colour) {
+                    ++ink.count;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ink.span = right < left ? 0 : right - left + 1;
+        return ink;
+    }
+
+    static inline GameMenuTest* gTest = nullptr;
+    KRPlayerProfile mProfile{0, L"tester"};
+    KRCampaign mCampaign;
+    std::optional<QLResourceManager> mResources;
+    std::optional<KRMenu> mMenu;
+    QLGeoPoint2D mPointer;
+    float mFactor = 1.0f;
+    std::vector<std::function<void()>> mSteps;
+    size_t mNext = 0;
+    uint16_t mWatchColour = 0;
+    int mVisible = 0;
+    int mIdle = 0;
+    int mFrames = 0;
+};
+
+std::string Played(const std::string& film) { return "Unable to access cinematic " + film; }
+
+// -------------------------------------------------------------- movie menu
+
+struct MovieRowsCase {
+    const char* name;
+    uint32_t reached;
+    std::vector<std::string> titles;
+    std::vector<SDL_Scancode> keys;  // pressed before the last Return
+    std::vector<std::string> played;  // in order
+};
+
+TEST_F(GameMenuTest, TheMovieListHoldsTheTitledEpisodesReachedAndTheClosingFilm) {
+    // Left gives the list the keyboard on its first row; Return plays the
+    // selected row; Down stops at the last row.
+    const MovieRowsCase cases[] = {
+        {"level 2 reached", 2, {"one", "two", "three", "four"},
+         {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN},
+         {"film0.bik", "film2.bik"}},
+        {"campaign finished, an untitled episode left out", 4, {"one", "", "three", "four"},
+         {SDL_SCANCODE_DOWN},  // row 1 is episode 2
+         {"film0.bik", "film2.bik"}},
+        {"campaign finished, closing title last", 4, {"one", "", "three", "four"},
+         {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN},
+         {"film0.bik", "outro.bik"}},
+    };
+    for (const MovieRowsCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteCampaign(c.titles);
+        mProfile.mulLevelReached = c.reached;
+        // Away from the buttons: a hovered button holds the keyboard back.
+        mPointer = QLThreadedInput::mpointPosition = QLGeoPoint2D(1000.0f, 20.0f);
+        std::vector<std::function<void()>> steps = {Press(SDL_SCANCODE_LEFT), Press(SDL_SCANCODE_RETURN)};
+        for (SDL_Scancode key : c.keys) steps.push_back(Press(key));
+        steps.push_back(Press(SDL_SCANCODE_RETURN));
+        steps.push_back(Click(MovieBack()));
+        Script(kMovieColour, steps);
+
+        LogCapture log;
+        Watchdog watchdog(30);
+        EXPECT_TRUE(mMenu->DisplayMovieMenu());
+        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_TRUE(AllStepsRan());
+        std::vector<std::string> played;
+        for (const std::string& line : log.Lines())
+            if (line.find("Unable to access cinematic ") != std::string::npos)
+                played.push_back(line.substr(line.find("cinematic ") + 10));
+        EXPECT_EQ(played, c.played);
+    }
+}
+
+TEST_F(GameMenuTest, PlayWaitsForASelectedRowAndADoubleClickPlaysAtOnce) {
+    WriteCampaign({"one", "two", "three"});
+    mProfile.mulLevelReached = 2;
+    std::optional<Ink> before, after;
+    std::vector<std::function<void()>> steps = {
+        Click(MoviePlay()),  // disabled: nothing plays
+        [&] { before = InkIn(MoviePlayBox(), kDisabledInk); },
+    };
+    Wait(steps);
+    steps.push_back(Click(MovieRow(1), 2));
+    Wait(steps);
+    steps.push_back(Click(MovieRow(0)));
+    Wait(steps);
+    steps.push_back([&] { after = InkIn(MoviePlayBox(), kDisabledInk); });
+    steps.push_back(Click(MoviePlay()));
+    Wait(steps);
+    steps.push_back(Click(MovieBack()));
+    Script(kMovieColour, steps);
+    LogCapture log;
+    Watchdog watchdog(30);
+    EXPECT_TRUE(mMenu->DisplayMovieMenu());
+    EXPECT_FALSE(watchdog.Cancel());
+    ASSERT_TRUE(AllStepsRan());
+    EXPECT_GT(before->count, 0) << "the play caption is drawn disabled";
+    EXPECT_EQ(after->count, 0) << "a selected row enables play";
+    EXPECT_EQ(log.Count("Unable to access cinematic "), 2u);
+    EXPECT_EQ(log.Count(Played("film1.bik")), 1u) << "the double-clicked row";
+    EXPECT_EQ(log.Count(Played("film0.bik")), 1u) << "the row selected for the play button";
+}
+
+// ------------------------------------------------------- campaign map
+
+TEST_F(GameMenuTest, QuitOnTheMapEndsAtOnceWithFalse) {
+    WriteCampaign({"one", "two"});
+    Script(kMapColour, {Click(ButtonCentre(5))});
+    mMenu->muwRequest = KRMenuRequestNone;
+    Watchdog watchdog(30);
+    EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
+    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+    EXPECT_EQ(in_game_menu, 0);
+}
+
+struct ResumeCase {
+    const char* name;
+    std::vector<uint32_t> saveLevels;  // oldest first
+    bool load;
+};
+
+TEST_F(GameMenuTest, TheFirstButtonLoadsTheNewestSaveOnlyWhenItIsOfTheCurrentLevel) {
+    WriteCampaign({"one", "two", "three"});
+    const ResumeCase cases[] = {
+        {"no save", {}, false},
+        {"newest of the current level", {0, 1}, true},
+        {"newest of another level", {1, 0}, false},
+    };
+    for (const ResumeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        KRPlayerProfile profile(1, L"saver");
+        profile.mGraphicConfig.SetScreenResolution(QLGeoVector2D(kWidth, kHeight));
+        profile.mulLevelReached = 1;
+        profile.mulCurrentLevel = 1;
+        uint16_t minute = 0;
+        std::string newest;
+        for (uint32_t level : c.saveLevels) {
+            KRCustomSaveGame* save = profile.AddCustomSaveGame(level);
+            save->mTimeStamp = SYSTEMTIME_SUBST{2026, 12, 6, 12, 10, ++minute, 0, 0};
+            newest = save->GetFileName();
+        }
+        KRPlayerProfileManager::mInstance.SetActiveProfile(&profile);
+        mMenu->muwRequest = KRMenuRequestNone;
+        mMenu->mstringSaveGameFile.clear();
+        // Restart is disabled while episodes remain: its click does nothing.
+        Script(kMapColour, {Click(ButtonCentre(4)), Click(ButtonCentre(0))});
+
+        Watchdog watchdog(30);
+        EXPECT_TRUE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
+        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_TRUE(AllStepsRan());
+        if (c.load) {
+            EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
+            EXPECT_EQ(mMenu->muwRequestedLevel, 1);
+            EXPECT_EQ(mMenu->mstringSaveGameFile, newest);
+        } else {
+            EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+            EXPECT_EQ(mMenu->mstringSaveGameFile, "");
+        }
+        EXPECT_EQ(profile.mulCurrentLevel, 1u);
+        KRPlayerProfileManager::mInstance.SetActiveProfile(&mProfile);
+    }
+}
+
+TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
+    WriteCampaign({"one", "two", "three"});
+    mProfile.mulLevelReached = 3;
+    mProfile.mulCurrentLevel = 2;
+    Ink caption;
+    Script(kMapColour, {
+                           [&] { caption = InkIn(ButtonBox(0), kDisabledInk); },
+                           Click(ButtonCentre(0)),  // disabled: the map stays
+                           Click(ButtonCentre(4)),
+                       });
+    mMenu->mstringSaveGameFile = "Save_001.dat";
+    Watchdog watchdog(30);
+    EXPECT_TRUE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
+    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_TRUE(AllStepsRan());
+    // "s157 campaign over" is 25 glyphs of 6 pixels; "s138" only 4.
+    EXPECT_GT(caption.span, 100) << "button 0 shows caption 157, disabled";
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
+    EXPECT_EQ(mMenu->muwRequestedLevel, 0);
+    EXPECT_EQ(mMenu->mstringSaveGameFile, "");
+    EXPECT_EQ(mProfile.mulCurrentLevel, 0u);
+}
+
+TEST_F(GameMenuTest, TheMarkerStandsAtTheCampaignPointMovedByTheViewOffset) {
+    WriteCampaign({"one"});
+    // Point (100, 50) + offset (192, 144).
+    const int x = 292, y = 194;
+    std::vector<uint16_t> screen;
+    Script(kMapColour, {[&] { screen = Screen(); }, Click(ButtonCentre(5))});
+    Watchdog watchdog(30);
+    EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
+    EXPECT_FALSE(watchdog.Cancel());
+    ASSERT_EQ(screen.size(), size_t(kWidth) * kHeight);
+    auto at = [&](int px, int py) { return screen[size_t(py) * kWidth + size_t(px)]; };
+    for (int py = y; py < y + kMarkerSize; ++py)
+        for (int px = x; px < x + kMarkerSize; ++px) ASSERT_NE(at(px, py), 0) << px << ", " << py;
+    for (auto [px, py] : {std::pair{x - 1, y}, {x + kMarkerSize, y}, {x, y - 1}, {x, y + kMarkerSize}})
+        EXPECT_EQ(at(px, py), 0) << "outside the marker at " << px << ", " << py;
+}
+
+TEST_F(GameMenuTest, AMapNameLeavingTheDataFolderIsRefusedAndTheMapLeftEmpty) {
+    // ".." would reach a real picture beside the maps folder; an absolute
+    // name is refused as well.
+    ASSERT_TRUE(Background(kMapColour).WriteTo((mRoot / "data/interface/secret.p16").string(),
+                                               PictureSixteenWriter::kZlib));
+    WriteCampaign({"one"});
+    for (const std::string& name : {std::string("..\\secret.p16"), (mRoot / "data/interface/secret.p16").string()}) {
+        SCOPED_TRACE(name);
+        mCampaign.mvectorEpisodes[0].mstrMap = name;
+        uint16_t marker = 0xDEAD;
+        // The empty map has no block to wait for: act on the fifth frame.
+        int frames = 0;
+        static std::function<void()> sTick;
+        sTick = [&] {
+            if (++frames == 5) {
+                marker = ScreenAt(4, kHeight / 2);
+                Click(ButtonCentre(5))();
+            }
+        };
+        zarsdlfw_frame_hook = [] { sTick(); };
+        LogCapture log;
+        Watchdog watchdog(30);
+        EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
+        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_EQ(marker, 0) << "nothing of the refused picture is shown";
+        EXPECT_EQ(log.Count("leaves the data folder"), 1u);
+        zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
+    }
+}
+
+TEST_F(GameMenuTest, AQuitRequestEndsEitherScreenWithFalseEvenWhileInactive) {
+    WriteCampaign({"one", "two"});
+    mProfile.mulLevelReached = 1;
+    struct Case {
+        const char* name;
+        bool movies;
+        bool inactive;
+    };
+    for (const Case& c : {Case{"movies", true, false}, Case{"map", false, false}, Case{"movies, inactive", true, true},
+                          Case{"map, inactive", false, true}}) {
+        SCOPED_TRACE(c.name);
+        zarsdlfw_quit = 0;
+        active = 1;
+        Drain();
+        int waits = 0;
+        Script(c.movies ? kMovieColour : kMapColour, {c.inactive ? std::function<void()>([] { active = 0; }) : Quit()});
+        // While inactive the screen pumps without presenting; the quit
+        // comes in the first wait. Focus comes back after 50 waits so that
+        // a wait that ignores the quit fails the test instead of hanging it.
+        static std::function<void()> sInactive;
+        sInactive = [&] {
+            if (active) return OnFrame();
+            if (++waits == 1) Quit()();
+            if (waits > 50) active = 1;
+        };
+        zarsdlfw_frame_hook = [] { sInactive(); };
+        Watchdog watchdog(30);
+        const bool result = c.movies ? mMenu->DisplayMovieMenu()
+                                     : mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false);
+        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_FALSE(result);
+        if (c.inactive) {
+            EXPECT_LE(waits, 3) << "the wait for the focus saw the quit";
+        }
+        zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
+    }
+    zarsdlfw_quit = 0;
+    active = 1;
+}
+
+TEST_F(GameMenuTest, TheLevelSituationsReportThatTheyNeedARunningLevel) {
+    for (KRInGameMenuCode code : {KRInGameMenuCodePlay, KRInGameMenuCodeBriefing, KRInGameMenuCodeRetry}) {
+        LogCapture log;
+        EXPECT_TRUE(mMenu->DisplayGameMenu(code, nullptr, false));
+        EXPECT_EQ(log.Count("needs a running level"), 1u);
+        EXPECT_EQ(in_game_menu, 0);
+    }
+}
+
+}  // namespace

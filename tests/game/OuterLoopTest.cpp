@@ -1,0 +1,595 @@
+// The game's start-up and outer loop, run whole: VardelloWinMain in a fresh
+// working folder holding a copy of the demo data with a campaign, map
+// pictures, slide shows and a profile archive of each test's own. A script
+// run from the shell's per-frame hook waits for a screen (told by the marker
+// block of its background at screen pixel (4, H/2)) or for the level's game
+// object, then clicks, types or presses keys as a player would.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "CampaignTestSupport.h"
+#include "CampaignWriter.h"
+#include "KRGame.h"
+#include "KRPlayerProfileManager.h"
+#include "PictureSixteenWriter.h"
+#include "ProfileWriter.h"
+#include "QLDrawManager.h"
+#include "QLFile.h"
+#include "QLThreadedInput.h"
+#include "RMIX.h"
+#include "SlideShowWriter.h"
+#include "VardelloWinMain.h"
+#include "zarsdlfw.h"
+#include "zarsdlfw_boot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Marker colours of the backgrounds, and of this test's slide shows.
+constexpr uint16_t kMainMenu = 0x4208;
+constexpr uint16_t kPlayerMenu = 0x2945;
+constexpr uint16_t kCampaignMap = 0x3A07;
+constexpr uint16_t kWinSlide = 0xF800;
+constexpr uint16_t kExitSlide = 0x001F;
+
+// Frames a screen must stay up before the script acts: its build flips
+// once before it empties the input queue.
+constexpr int kSettledFrames = 4;
+
+// Design-space centres (640 x 480 layout) of the buttons the script uses.
+struct DesignPoint {
+    float x, y;
+};
+constexpr DesignPoint kMainPlay{543, 312};
+constexpr DesignPoint kMainPlayers{543, 347};
+constexpr DesignPoint kMainQuit{543, 452};
+constexpr DesignPoint kPlayersChoose{543, 349};
+constexpr DesignPoint kPlayersNew{543, 384};
+constexpr DesignPoint kMapFirst{543, 277};
+
+// Tags the script leaves in the game object's minutes (nothing else reads
+// them while the stand-in runs): seen, and answered.
+constexpr uint16_t kGameSeen = 0xFFFE;
+constexpr uint16_t kGameAnswered = 0xFFFF;
+
+// What the script watches and has seen.
+struct Frame {
+    uint16_t probe = 0;  // screen pixel (4, H/2)
+    int settled = 0;     // frames the probe has held its value
+};
+
+class Script;
+Script* gScript = nullptr;
+
+// One step: waits until `ready` holds, then `act` pushes the player's input.
+struct Step {
+    std::string what;
+    std::function<bool(const Frame&)> ready;
+    std::function<void()> act;
+};
+
+class Script {
+public:
+    std::vector<Step> steps;
+    size_t next = 0;
+    // Screens and levels in the order they came up: "main", "players",
+    // "map", "win slide", "exit slide", "level Level_00".
+    std::vector<std::string> trace;
+    // Log lines written before each level came up.
+    std::vector<size_t> logAtLevel;
+    const LogCapture* log = nullptr;
+
+    void OnFrame() {
+        Observe();
+        if (next < steps.size() && steps[next].ready(mFrame)) {
+            Step& step = steps[next++];
+            if (step.act) step.act();
+        }
+    }
+
+    std::string Pending() const { return next < steps.size() ? steps[next].what : "nothing"; }
+
+private:
+    void Observe() {
+        const uint16_t probe = Probe();
+        mFrame.settled = probe == mFrame.probe ? mFrame.settled + 1 : 0;
+        if (probe != mFrame.probe) {
+            const char* name = probe == kMainMenu      ? "main"
+                               : probe == kPlayerMenu  ? "players"
+                               : probe == kCampaignMap ? "map"
+                               : probe == kWinSlide    ? "win slide"
+                               : probe == kExitSlide   ? "exit slide"
+                                                       : nullptr;
+            if (name != nullptr) trace.push_back(name);
+        }
+        mFrame.probe = probe;
+        KRGame* game = KRGame::mpInstance;
+        if (game != nullptr && game->muwMinutesPlayed != kGameSeen && game->muwMinutesPlayed != kGameAnswered) {
+            game->muwMinutesPlayed = kGameSeen;
+            trace.push_back("level " + game->mstrLevelName);
+            logAtLevel.push_back(log != nullptr ? log->Size() : 0);
+        }
+    }
+
+    static uint16_t Probe() {
+        QLDrawManager* draw = QLDrawManager::mpDrawManager;
+        if (draw == nullptr) return 0;
+        QLDrawViewport view;
+        if (!draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) return 0;
+        const uint16_t pixel = view.GetPixel(4, static_cast<uint16_t>(view.musHeight / 2));
+        draw->ReleaseSurfaceViewport(view);
+        return pixel;
+    }
+
+    Frame mFrame;
+};
+
+void OnFrame() {
+    if (gScript != nullptr) gScript->OnFrame();
+}
+
+void PushEvent(SDL_Event event) { SDL_PushEvent(&event); }
+
+void PushKey(SDL_Scancode scancode) {
+    SDL_Event event = KeyDown(scancode);
+    PushEvent(event);
+    event.type = SDL_KEYUP;
+    PushEvent(event);
+}
+
+void PushMotion(int dx, int dy) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEMOTION;
+    event.motion.xrel = dx;
+    event.motion.yrel = dy;
+    PushEvent(event);
+}
+
+void PushButton(uint32_t type) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    PushEvent(event);
+}
+
+// A left click at a design point: the cursor is first pushed into the
+// top-left corner, where the cursor and the screen's own pointer agree,
+// then moved (motion is scaled by the mouse factor).
+void Click(DesignPoint point) {
+    QLGeoVector2D offset(192.0f, 80.0f);
+    if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile())
+        offset = profile->mGraphicConfig.mvectorOffset;
+    PushMotion(-20000, -20000);
+    PushMotion(static_cast<int>(std::lround((point.x + offset.x) / vardello_mouse_factor)),
+               static_cast<int>(std::lround((point.y + offset.y) / vardello_mouse_factor)));
+    PushButton(SDL_MOUSEBUTTONDOWN);
+    PushButton(SDL_MOUSEBUTTONUP);
+}
+
+void Type(const std::string& text) {
+    for (char c : text) {
+        SDL_Scancode code = SDL_SCANCODE_UNKNOWN;
+        if (c >= 'a' && c <= 'z') code = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'));
+        else if (c >= '1' && c <= '9') code = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (c - '1'));
+        else if (c == '0') code = SDL_SCANCODE_0;
+        PushKey(code);
+    }
+}
+
+void Quit() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    PushEvent(event);
+}
+
+// Step builders.
+Step OnScreen(const std::string& what, uint16_t marker, std::function<void()> act) {
+    return {what, [marker](const Frame& f) { return f.probe == marker && f.settled >= kSettledFrames; },
+            std::move(act)};
+}
+
+Step ClickOn(const std::string& what, uint16_t marker, DesignPoint point) {
+    return OnScreen(what, marker, [point] { Click(point); });
+}
+
+// The level stand-in is up and not yet answered: `act` answers it.
+Step InLevel(const std::string& what, std::function<void()> act) {
+    return {what,
+            [](const Frame&) {
+                return KRGame::mpInstance != nullptr && KRGame::mpInstance->muwMinutesPlayed == kGameSeen;
+            },
+            [act = std::move(act)] {
+                KRGame::mpInstance->muwMinutesPlayed = kGameAnswered;
+                act();
+            }};
+}
+
+Step AnswerLevel(SDL_Scancode key) {
+    return InLevel(std::string("level, key ") + SDL_GetScancodeName(key), [key] { PushKey(key); });
+}
+
+// From the main menu through the campaign map's first button.
+std::vector<Step> PlayFromMainMenu() {
+    return {ClickOn("main menu: play", kMainMenu, kMainPlay), ClickOn("map: first button", kCampaignMap, kMapFirst)};
+}
+
+Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
+
+// Ends a run that takes too long: asks the window to close and also sets
+// the shell's quit flag, so a loop that no longer pumps events ends too
+// (at its next check) and the test fails instead of hanging.
+class QuitLater {
+public:
+    explicit QuitLater(int seconds)
+        : mThread([this, seconds] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mCancelled; })) return;
+              mFired = true;
+              Quit();
+              std::atomic_ref<uint8_t>(zarsdlfw_quit).store(1);
+          }) {}
+    ~QuitLater() { Cancel(); }
+    // True when it had to end the run.
+    bool Cancel() {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mCancelled = true;
+        }
+        mDone.notify_all();
+        if (mThread.joinable()) mThread.join();
+        return mFired;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mCancelled = false;
+    bool mFired = false;
+    std::thread mThread;
+};
+
+struct Episode {
+    std::string level;  // empty: an episode without a level
+    std::string film;
+};
+
+class OuterLoopTest : public DataFolderTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
+    static void TearDownTestSuite() { RMIX_exit(); }
+
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        // Start-up adds the search prefixes itself.
+        QLFile::mvectorAlternatePath.clear();
+        fs::copy(VARDELLO_DEMO_DATA, mRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        // No film exists: the log then names every film the loop asks for.
+        fs::remove_all(mRoot / "data/cinematics");
+        // Test programs side by side on one display take the focus from
+        // each other; a focus change would push Escape into the menus.
+        SDL_SetEventFilter(NoFocusChanges, nullptr);
+        mBootMode = vardello_boot_mode;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        active = 1;
+        zarsdlfw_quit = 0;
+
+        PictureSixteenWriter map(64, 48);
+        std::fill(map.Pixels().begin(), map.Pixels().end(), PictureSixteenWriter::Rgb565(40, 80, 40));
+        for (uint16_t y = 24 - 12; y <= 24 + 12; ++y)
+            for (uint16_t x = 0; x < 24; ++x) map.Set(x, y, kCampaignMap);
+        std::string error;
+        ASSERT_TRUE(map.WriteTo((mRoot / "data/interface/maps/pass.16").string(), PictureSixteenWriter::kRaw, &error))
+            << error;
+        ASSERT_TRUE(Slides("data/interface/win.pak", kWinSlide));
+        ASSERT_TRUE(Slides("data/interface/exit.pak", kExitSlide));
+    }
+
+    void TearDown() override {
+        zarsdlfw_frame_hook = nullptr;
+        gScript = nullptr;
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        zarsdlfw_quit = 0;
+        active = 1;
+        vardello_boot_mode = mBootMode;
+        SDL_SetEventFilter(nullptr, nullptr);
+        DataFolderTest::TearDown();
+    }
+
+    static int NoFocusChanges(void*, SDL_Event* event) {
+        return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                    event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
+    }
+
+    // A slide show of one picture in a solid colour, tall enough to cover
+    // the probe.
+    static bool Slides(const std::string& path, uint16_t colour) {
+        PictureSixteenWriter picture(16, 1024);
+        std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
+        SlideShowWriter slides;
+        return slides.Add(picture, PictureSixteenWriter::kRaw) && slides.WriteTo(path);
+    }
+
+    // The campaign of the edition: every episode on the one map; films
+    // that do not exist (their names reach the log when they are asked
+    // for); the victory and exit slides shown without delay.
+    void Campaign(int32_t edition, const std::vector<Episode>& episodes) {
+        CampaignWriter campaign;
+        int number = 0;
+        for (const Episode& episode : episodes) {
+            campaign.Section("Episode" + std::to_string(number++)).Key("title", "An episode");
+            if (!episode.level.empty()) campaign.Key("level", episode.level);
+            campaign.Key("cinematic", episode.film).Key("map", "pass.16");
+        }
+        campaign.Section("Final")
+            .Key("outro", "outro.bik")
+            .Key("credits", "credits.bik")
+            .Key("slidewin", "win.pak")
+            .Key("slideexit", "exit.pak")
+            .Key("slidedelay", "0");
+        const char* file = edition == 2 ? "data/configuration/demo.cpg" : "data/configuration/malvaro.cpg";
+        ASSERT_TRUE(campaign.WriteTo((mRoot / file).string()));
+    }
+
+    // One profile, active, at the given campaign position.
+    void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached) {
+        ProfileArchive archive;
+        ProfileRecord record;
+        record.currentLevel = currentLevel;
+        record.levelReached = levelReached;
+        record.name = ProfileRecord::Units("Cade Brannock");
+        archive.profiles.push_back(record);
+        archive.nextProfileNumber = 1;
+        archive.active = 0;
+        ASSERT_TRUE(WriteFileBytes(ArchivePath(edition), archive.Build()));
+    }
+
+    std::string ArchivePath(int32_t edition) const {
+        return mPrefPath + (edition == 2 ? "Demo_" : edition == 3 ? "Addon_" : "") + "Profiles";
+    }
+
+    // Runs the game with the script; every step must have been taken.
+    void Run(int32_t edition, std::vector<Step> steps) {
+        vardello_boot_mode = edition;
+        mScript.steps = std::move(steps);
+        mScript.log = &mLog;
+        gScript = &mScript;
+        zarsdlfw_frame_hook = OnFrame;
+        QuitLater watchdog(60);
+        const uint16_t result = VardelloWinMain();
+        const bool fired = watchdog.Cancel();
+        zarsdlfw_frame_hook = nullptr;
+        gScript = nullptr;
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(fired) << "the game did not end; waiting for: " << mScript.Pending() << "\n" << Trace();
+        EXPECT_EQ(mScript.next, mScript.steps.size()) << "waiting for: " << mScript.Pending() << "\n" << Trace();
+    }
+
+    std::string Trace() const {
+        std::string text = "seen:";
+        for (const std::string& entry : mScript.trace) text += " [" + entry + "]";
+        return text;
+    }
+
+    std::vector<std::string> Levels() const {
+        std::vector<std::string> levels;
+        for (const std::string& entry : mScript.trace)
+            if (entry.rfind("level ", 0) == 0) levels.push_back(entry.substr(6));
+        return levels;
+    }
+
+    bool Seen(const std::string& entry) const {
+        return std::find(mScript.trace.begin(), mScript.trace.end(), entry) != mScript.trace.end();
+    }
+
+    // Index of the first log line naming the film, or -1.
+    long FilmAsked(const std::string& film) const {
+        for (size_t i = 0; i < mLog.Lines().size(); ++i)
+            if (mLog.Lines()[i].find("cinematic " + film) != std::string::npos) return static_cast<long>(i);
+        return -1;
+    }
+    size_t FilmCount(const std::string& film) const { return mLog.Count("cinematic " + film); }
+    size_t SeenCount(const std::string& entry) const {
+        return static_cast<size_t>(std::count(mScript.trace.begin(), mScript.trace.end(), entry));
+    }
+
+    LogCapture mLog;
+    Script mScript;
+    int32_t mBootMode = 0;
+};
+
+TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
+    Campaign(1, {{"Level_00", "first.bik"}, {"Level_01", "second.bik"}});
+    Profile(1, 0, 0);
+    std::vector<Step> steps = {
+        ClickOn("main menu: players", kMainMenu, kMainPlayers),
+        OnScreen("players: new profile", kPlayerMenu,
+                 [] {
+                     Click(kPlayersNew);
+                     Type("rider42");
+                     PushKey(SDL_SCANCODE_RETURN);
+                 }),
+        // Return after typing may close the screen by itself; otherwise
+        // choose the new profile.
+        {"players closed, or choose",
+         [](const Frame& f) {
+             return (f.probe == kMainMenu && f.settled >= kSettledFrames) ||
+                    (f.probe == kPlayerMenu && f.settled >= 25);
+         },
+         [] {
+             if (QLDrawManager::mpDrawManager != nullptr && gScript->trace.back() == "players") Click(kPlayersChoose);
+         }},
+    };
+    for (Step& step : PlayFromMainMenu()) steps.push_back(std::move(step));
+    steps.push_back(AnswerLevel(SDL_SCANCODE_ESCAPE));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+
+    EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"}) << Trace();
+    ASSERT_EQ(mScript.logAtLevel.size(), 1u);
+    const long film = FilmAsked("first.bik");
+    EXPECT_GE(film, 0) << "the episode's cinematic was not asked for";
+    EXPECT_LT(film, static_cast<long>(mScript.logAtLevel[0])) << "the cinematic comes before the level";
+    EXPECT_TRUE(Seen("exit slide")) << "leaving after play shows the exit slide; " << Trace();
+
+    // The archive on disk, read afresh, holds the new profile, active.
+    ASSERT_TRUE(fs::exists(ArchivePath(1)));
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    ASSERT_TRUE(profiles.Load());
+    EXPECT_TRUE(profiles.HasProfile(L"rider42"));
+    ASSERT_NE(profiles.GetActiveProfile(), nullptr);
+    EXPECT_EQ(profiles.GetActiveProfile()->GetName(), L"rider42");
+}
+
+struct ResultCase {
+    const char* name;
+    int32_t edition;
+    std::vector<Episode> episodes;
+    uint32_t currentLevel;  // the profile's, before the run
+    std::vector<SDL_Scancode> answers;  // one key per level played
+    bool backToMainMenu;  // the main menu comes again and is left with quit
+    std::vector<std::string> levels;  // levels played, in order
+    std::vector<std::string> filmsAsked;  // each once
+    std::vector<std::string> filmsNotAsked;
+    bool winSlide;
+    bool exitSlide;
+    uint32_t currentLevelAfter;  // the profile's, read back from disk
+};
+
+TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
+    const std::vector<ResultCase> cases = {
+        {"won on the last episode: outro, victory slides, credits, and no exit slide",
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 1,
+         {SDL_SCANCODE_W}, true, {"Level_01"}, {"e1.bik", "outro.bik", "credits.bik"}, {}, true, false, 2},
+        {"won before the last: the next episode with its cinematic",
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
+         {SDL_SCANCODE_W, SDL_SCANCODE_ESCAPE}, true, {"Level_00", "Level_01"}, {"e0.bik", "e1.bik"},
+         {"outro.bik"}, false, true, 1},
+        {"a digit goes to that episode, without its cinematic",
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"Level_02", "e2.bik"}}, 0,
+         {SDL_SCANCODE_2, SDL_SCANCODE_RETURN}, true, {"Level_00", "Level_02"}, {"e0.bik"}, {"e2.bik"},
+         false, true, 2},
+        {"a digit naming no episode goes back to the menu and leaves the profile's level alone",
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
+         {SDL_SCANCODE_9}, true, {"Level_00"}, {"e0.bik"}, {}, false, true, 0},
+        {"R starts the level again without its cinematic",
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
+         {SDL_SCANCODE_R, SDL_SCANCODE_ESCAPE}, true, {"Level_00", "Level_00"}, {"e0.bik"}, {}, false, true, 0},
+        {"the demo ends after Level_00 once the next episode's film and slides are shown",
+         2, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
+         {SDL_SCANCODE_W}, false, {"Level_00"}, {"e0.bik", "e1.bik"}, {}, false, true, 1},
+        {"episodes without a level are skipped; none left goes back to the menu",
+         1, {{"Level_00", "e0.bik"}, {"", "i1.bik"}, {"", "i2.bik"}}, 0,
+         {SDL_SCANCODE_W}, true, {"Level_00"}, {"e0.bik", "i1.bik", "i2.bik"}, {"outro.bik"}, false, true, 1},
+    };
+    for (const ResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        mScript = Script();
+        mLog.Clear();
+        Campaign(c.edition, c.episodes);
+        Profile(c.edition, c.currentLevel, c.currentLevel);
+        std::vector<Step> steps = PlayFromMainMenu();
+        for (SDL_Scancode key : c.answers) steps.push_back(AnswerLevel(key));
+        if (c.backToMainMenu) steps.push_back(QuitFromMainMenu());
+        Run(c.edition, std::move(steps));
+
+        EXPECT_EQ(Levels(), c.levels) << Trace();
+        for (const std::string& film : c.filmsAsked) EXPECT_EQ(FilmCount(film), 1u) << film;
+        for (const std::string& film : c.filmsNotAsked) EXPECT_EQ(FilmCount(film), 0u) << film;
+        if (c.winSlide) {
+            EXPECT_LT(FilmAsked("outro.bik"), FilmAsked("credits.bik"));
+        }
+        EXPECT_EQ(Seen("win slide"), c.winSlide) << Trace();
+        EXPECT_EQ(Seen("exit slide"), c.exitSlide) << Trace();
+
+        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+        ASSERT_TRUE(fs::exists(ArchivePath(c.edition)));
+        ASSERT_TRUE(profiles.Load());
+        ASSERT_NE(profiles.GetActiveProfile(), nullptr);
+        EXPECT_EQ(profiles.GetActiveProfile()->mulCurrentLevel, c.currentLevelAfter);
+    }
+}
+
+TEST_F(OuterLoopTest, ClosingTheWindowDuringALevelEndsTheGameWithTheProfileSaved) {
+    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}});
+    Profile(1, 0, 0);
+    const std::string archive = ArchivePath(1);
+    std::vector<Step> steps = PlayFromMainMenu();
+    // The archive is taken away while the level runs: only the save after
+    // the level can bring it back.
+    steps.push_back(InLevel("level: close the window", [archive] {
+        fs::remove(archive);
+        Quit();
+    }));
+    Run(1, std::move(steps));
+
+    EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"});
+    EXPECT_EQ(SeenCount("main"), 1u) << "no menu after the window closed; " << Trace();
+    EXPECT_TRUE(fs::exists(archive)) << "the profile was not saved after the level";
+}
+
+// Start-up's search prefixes, checked through QLFile's list.
+TEST(LocalisationPathsTest, PrefixesFollowTheEditionAndLanguage) {
+    struct Case {
+        int32_t edition;
+        int32_t language;
+        std::vector<std::string> paths;
+    };
+    const std::vector<Case> cases = {
+        {1, 1, {"localisation\\english\\", ""}},
+        {1, 2, {"localisation\\french\\", "localisation\\english\\", ""}},
+        {1, 5, {"localisation\\russian\\", "localisation\\english\\", ""}},
+        {1, 9, {"localisation\\dutch\\", "localisation\\english\\", ""}},
+        {1, 10, {"localisation\\english\\", ""}},
+        {2, 1, {"demo\\", "localisation\\english\\", ""}},
+        {2, 3, {"localisation_demo\\german\\", "localisation\\german\\", "demo\\", "localisation\\english\\", ""}},
+        {2, 6, {"localisation_demo\\spanish\\", "localisation\\spanish\\", "demo\\", "localisation\\english\\", ""}},
+        {2, 4, {"demo\\", "localisation\\english\\", ""}},
+        {3, 2, {"localisation_addon\\english\\", "addon\\", "localisation\\english\\", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("edition " + std::to_string(c.edition) + ", language " + std::to_string(c.language));
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(c.edition, c.language);
+        std::vector<std::string> paths = QLFile::mvectorAlternatePath;
+        // The list may keep its prefixes in a spelling of its own.
+        std::vector<std::string> expected;
+        for (const std::string& path : c.paths) {
+            QLFile::mvectorAlternatePath.clear();
+            QLFile::AddAlternatePath(path);
+            expected.push_back(QLFile::mvectorAlternatePath.empty() ? path : QLFile::mvectorAlternatePath[0]);
+        }
+        EXPECT_EQ(paths, expected);
+    }
+    QLFile::mvectorAlternatePath.clear();
+}
+
+TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
+    const std::string saved = zarsdlfw_pref_path;
+    zarsdlfw_pref_path = "/prefs/";
+    EXPECT_EQ(VardelloSavePrefix(1), "/prefs/");
+    EXPECT_EQ(VardelloSavePrefix(2), "/prefs/Demo_");
+    EXPECT_EQ(VardelloSavePrefix(3), "/prefs/Addon_");
+    zarsdlfw_pref_path = saved;
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// The demo folder's interface files, read as the game reads them: the three
+// resource files attach cleanly, every picture the menus fetch is there in
+// the size and order its renderer needs, the string table holds every label,
+// and each episode's campaign map loads with its marker block.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "KRCampaign.h"
+#include "LogCapture.h"
+#include "QLFile.h"
+#include "QLPictureSixteen.h"
+#include "QLResourceManager.h"
+
+namespace {
+
+constexpr uint16_t kColorKey = 0x07C0;
+
+class DemoDataTest : public DrawTest {
+protected:
+    // The shell runs in the demo folder; data names resolve from there.
+    void SetUp() override {
+        DrawTest::SetUp();
+        QLFile::AddAlternatePath("");
+        mLog.Clear();
+        mResources = std::make_unique<QLResourceManager>();
+        for (const char* name :
+             {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res", "Data\\Sounds\\Expressions\\Expressions.res"})
+            EXPECT_TRUE(mResources->AttachResourceFile(name)) << name;
+    }
+    void TearDown() override {
+        mResources.reset();
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+        DrawTest::TearDown();
+    }
+
+    uint32_t Surface(uint32_t id, uint32_t index) {
+        uint32_t surface = 0;
+        EXPECT_TRUE(mResources->GetSurfaceForResource(id, index, surface)) << id << "/" << index;
+        EXPECT_NE(surface, 0u) << "resource " << id << " has no picture " << index;
+        return surface;
+    }
+    std::pair<int, int> Size(uint32_t id, uint32_t index) {
+        const uint32_t surface = Surface(id, index);
+        if (surface == 0) return {0, 0};
+        return {static_cast<int>(mManager.GetWidth(surface)), static_cast<int>(mManager.GetHeight(surface))};
+    }
+
+    LogCapture mLog;
+    std::unique_ptr<QLResourceManager> mResources;
+};
+
+TEST_F(DemoDataTest, FilesAttachWithoutComplaint) { EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front(); }
+
+// Each background stretches across the screen and is centred vertically,
+// so picture row h/2 lies on screen row H/2 at every resolution; the marker
+// block there tells the screens apart.
+TEST_F(DemoDataTest, BackgroundsCarryTheirMarkerBlock) {
+    const struct {
+        uint32_t id;
+        uint16_t marker;
+    } backgrounds[] = {{240, 0x4208}, {203, 0x2945}, {243, 0x18E3}};
+    for (const auto& background : backgrounds) {
+        SCOPED_TRACE(background.id);
+        ASSERT_EQ(Size(background.id, 0), std::make_pair(1024, 640));
+        const uint32_t surface = Surface(background.id, 0);
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{4, 320}, {0, 308}, {23, 308}, {0, 332}, {23, 332}})
+            EXPECT_EQ(Pixel(surface, x, y), background.marker) << x << ", " << y;
+        // Drawn whole: a colour-keyed pixel would show what lay there before.
+        for (const uint16_t pixel : Read(surface)) ASSERT_NE(pixel, kColorKey);
+    }
+}
+
+TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
+    // The confirmation box holds its text box (131, 15)-(379, 96) and two
+    // 87 x 28 buttons at (127, 121) and (293, 121).
+    const auto [boxW, boxH] = Size(259, 0);
+    EXPECT_GE(boxW, 380);
+    EXPECT_GE(boxH, 149);
+    // The episode marker and the menu panel.
+    EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
+    EXPECT_EQ(Size(241, 0), std::make_pair(170, 240));
+
+    // The objective frame: seven pieces. Edges are drawn once per pixel
+    // row (left 0, right 1) or column (2), so they are one pixel long. The
+    // left edge stops where the bottom-right corner (4) begins and the top
+    // edge where it begins across: the bottom-left (5) and top-right (6)
+    // corners must reach that far, or the frame has a gap.
+    ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(251), 7u);
+    EXPECT_EQ(Size(251, 0).second, 1);
+    EXPECT_EQ(Size(251, 1).second, 1);
+    EXPECT_EQ(Size(251, 2).first, 1);
+    EXPECT_GE(Size(251, 5).second, Size(251, 4).second);
+    EXPECT_GE(Size(251, 6).first, Size(251, 4).first);
+    // The top-left ornament reaches past the frame's lines at (16, 9).
+    EXPECT_GT(Size(251, 3).first, 16);
+    EXPECT_GT(Size(251, 3).second, 9);
+}
+
+// Input field pictures by state (disabled, idle, under the pointer,
+// selected, pressed) share the field's size; picture 5 is the caret.
+TEST_F(DemoDataTest, InputFieldLookHasItsStatesAndCaret) {
+    ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(201), 6u);
+    for (uint32_t state = 0; state < 5; ++state) EXPECT_EQ(Size(201, state), std::make_pair(422, 27)) << state;
+    const auto [caretW, caretH] = Size(201, 5);
+    EXPECT_GT(caretW, 0);
+    EXPECT_LE(caretH, 27);
+}
+
+// List box: 0-2 the scroll bar, 3-5 the knob; the knob sits one pixel in
+// from the bar's right edge, so it must be narrower than the bar.
+TEST_F(DemoDataTest, ListBoxLookHasBarAndKnob) {
+    ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(247), 6u);
+    const int bar = Size(247, 0).first, knob = Size(247, 3).first;
+    for (uint32_t i = 1; i < 3; ++i) EXPECT_EQ(Size(247, i).first, bar) << i;
+    for (uint32_t i = 4; i < 6; ++i) EXPECT_EQ(Size(247, i).first, knob) << i;
+    EXPECT_LE(knob + 1, bar);
+}
+
+// The pointer: drawn with the shadow effect, every frame inside the 50 x 50
+// work surfaces and the hot spot on the picture.
+TEST_F(DemoDataTest, CursorFitsTheWorkSurfaces) {
+    EXPECT_EQ(mResources->GetFlagsForMouse(110) & 0xF, 2);
+    const uint32_t frames = mResources->GetNumberOfPictureOfCollection(110);
+    ASSERT_GE(frames, 1u);
+    if (frames > 1) {
+        EXPECT_GT(mResources->GetFrameLengthForMouse(110), 0);
+    }
+    const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(110);
+    for (uint32_t frame = 0; frame < frames; ++frame) {
+        const auto [w, h] = Size(110, frame);
+        EXPECT_LE(w, 50);
+        EXPECT_LE(h, 50);
+        EXPECT_LT(hot.x, w);
+        EXPECT_LT(hot.y, h);
+    }
+}
+
+// The heads-up display's pictures are still in the same file.
+TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
+    for (const uint32_t id : {2u, 14u, 17u, 107u, 100u, 221u}) EXPECT_NE(Surface(id, 0), 0u) << id;
+}
+
+TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
+    std::vector<uint32_t> used = {0, 1, 2, 3, 4, 107, 110, 121, 123, 124, 125, 126, 165, 166, 190};
+    for (uint32_t id = 9; id <= 14; ++id) used.push_back(id);
+    for (uint32_t id = 115; id <= 120; ++id) used.push_back(id);
+    for (uint32_t id = 138; id <= 141; ++id) used.push_back(id);
+    for (uint32_t id = 153; id <= 157; ++id) used.push_back(id);
+    for (const uint32_t id : used) {
+        std::wstring text;
+        EXPECT_TRUE(mResources->GetStringForResource(202, id, text)) << id;
+        EXPECT_FALSE(text.empty()) << id;
+    }
+    const struct {
+        uint32_t id;
+        const wchar_t* text;
+    } exact[] = {{124, L"Delete this profile?"}, {125, L"Yes"}, {126, L"No"}, {140, L"Really quit?"}, {166, L"min"}};
+    for (const auto& entry : exact) {
+        std::wstring text;
+        mResources->GetStringForResource(202, entry.id, text);
+        EXPECT_EQ(text, entry.text) << entry.id;
+    }
+}
+
+// Every episode of both campaigns names a map under "Data\Interface\Maps\"
+// that loads, 1024 x 640 with its marker block, and the episode marker
+// (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
+// clear of the button column at x 467.
+TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
+    for (const char* file : {"Data\\Configuration\\demo.cpg", "Data\\Configuration\\Malvaro.cpg"}) {
+        SCOPED_TRACE(file);
+        KRCampaign campaign;
+        ASSERT_TRUE(campaign.AttachCampaignFile(file));
+        ASSERT_FALSE(campaign.mvectorEpisodes.empty());
+        for (const KRCampaignInfo& episode : campaign.mvectorEpisodes) {
+            SCOPED_TRACE(episode.mstrName);
+            ASSERT_FALSE(episode.mstrMap.empty());
+            QLPictureSixteen map;
+            ASSERT_TRUE(map.LoadFromFile("Data\\Interface\\Maps\\" + episode.mstrMap));
+            ASSERT_EQ(map.GetWidth(), 1024);
+            ASSERT_EQ(map.GetHeight(), 640);
+            const uint8_t* row = map.GetDataPointer() + size_t{320} * map.GetPitch();
+            EXPECT_EQ(row[8] | row[9] << 8, 0x3A07);
+            const QLGeoPoint2D marker = episode.mpointMapPosition;
+            if (marker.x == -1.0f && marker.y == -1.0f) continue;
+            EXPECT_GE(marker.x, 0.0f);
+            EXPECT_GE(marker.y, 0.0f);
+            EXPECT_LE(marker.x + 24.0f, 467.0f);
+            EXPECT_LE(marker.y + 24.0f, 480.0f);
+        }
+    }
+}
+
+}  // namespace
