@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-
 #include "FileBytes.h"
 #include "PngWriter.h"
+#include "ShapeCoverage.h"
+#include "TrueTypeText.h"
 #include "WavWriter.h"
 
 namespace {
@@ -61,16 +59,6 @@ void FillRect(PngImage& image, int x0, int y0, int x1, int y1, Colour c) {
         for (int x = std::max(0, x0); x < std::min(image.width, x1); ++x) Blend(image, x, y, c);
 }
 
-// Coverage of pixel (x, y) by a rectangle with rounded corners, antialiased.
-float RoundRectCoverage(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    const float px = x + 0.5f, py = y + 0.5f;
-    const float cx = std::clamp(px, x0 + radius, x1 - radius);
-    const float cy = std::clamp(py, y0 + radius, y1 - radius);
-    const float d = std::hypot(px - cx, py - cy) - radius;
-    const float edge = std::min({px - x0, x1 - px, py - y0, y1 - py});
-    return std::clamp(std::min(0.5f - d, edge + 0.5f), 0.0f, 1.0f);
-}
-
 // A rounded plate with a vertical gradient and a border of `border` pixels.
 void Plate(PngImage& image, int x0, int y0, int x1, int y1, float radius, Colour top, Colour bottom, Colour edge,
            float border) {
@@ -91,51 +79,21 @@ class Font {
 public:
     bool Load(const std::string& path) {
         std::string error;
-        if (!ReadFileBytes(path, mData, &error) || mData.empty()) {
-            std::fprintf(stderr, "bootmenu_art: %s\n", error.empty() ? (path + ": empty font file").c_str() : error.c_str());
-            return false;
-        }
-        if (!stbtt_InitFont(&mInfo, mData.data(), stbtt_GetFontOffsetForIndex(mData.data(), 0))) {
-            std::fprintf(stderr, "bootmenu_art: %s: not a TrueType font\n", path.c_str());
+        if (!mText.Load(path, &error)) {
+            std::fprintf(stderr, "bootmenu_art: %s\n", error.c_str());
             return false;
         }
         return true;
     }
 
     int Width(const std::string& text, float size) const {
-        const float scale = stbtt_ScaleForPixelHeight(&mInfo, size);
-        float x = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            int advance, bearing;
-            stbtt_GetCodepointHMetrics(&mInfo, static_cast<unsigned char>(text[i]), &advance, &bearing);
-            x += advance * scale;
-            if (i + 1 < text.size())
-                x += scale * stbtt_GetCodepointKernAdvance(&mInfo, static_cast<unsigned char>(text[i]),
-                                                          static_cast<unsigned char>(text[i + 1]));
-        }
-        return static_cast<int>(std::ceil(x));
+        return static_cast<int>(std::ceil(mText.Width(text, size)));
     }
 
     // Draws `text` with its baseline at `baseline`, starting at `left`.
     void Draw(PngImage& image, const std::string& text, float size, float left, int baseline, Colour c) const {
-        const float scale = stbtt_ScaleForPixelHeight(&mInfo, size);
-        float x = left;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const int cp = static_cast<unsigned char>(text[i]);
-            int advance, bearing, w, h, xoff, yoff;
-            stbtt_GetCodepointHMetrics(&mInfo, cp, &advance, &bearing);
-            const float shift = x - std::floor(x);
-            unsigned char* bitmap =
-                stbtt_GetCodepointBitmapSubpixel(&mInfo, scale, scale, shift, 0, cp, &w, &h, &xoff, &yoff);
-            for (int by = 0; by < h; ++by)
-                for (int bx = 0; bx < w; ++bx)
-                    Blend(image, static_cast<int>(std::floor(x)) + xoff + bx, baseline + yoff + by, c,
-                          bitmap[by * w + bx] / 255.0f);
-            stbtt_FreeBitmap(bitmap, nullptr);
-            x += advance * scale;
-            if (i + 1 < text.size())
-                x += scale * stbtt_GetCodepointKernAdvance(&mInfo, cp, static_cast<unsigned char>(text[i + 1]));
-        }
+        mText.Draw(text, size, left, baseline,
+                   [&](int x, int y, unsigned char coverage) { Blend(image, x, y, c, coverage / 255.0f); });
     }
 
     // Centred on `centre`, with a soft dark shadow for legibility.
@@ -147,8 +105,7 @@ public:
     }
 
 private:
-    Bytes mData;
-    stbtt_fontinfo mInfo{};
+    TrueTypeText mText;
 };
 
 struct Fonts {

@@ -18,17 +18,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#define STBTT_STATIC
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-
 #include "FileBytes.h"
+#include "PictureDescriptionWriter.h"
 #include "PictureSixteenWriter.h"
+#include "ShapeCoverage.h"
+#include "TrueTypeText.h"
 
 namespace {
 
@@ -144,16 +142,10 @@ private:
     std::vector<Kind> mKinds;
 };
 
-// Coverage of pixel (x, y) by a rounded rectangle, antialiased.
-float RoundRectCoverage(float x, float y, float x0, float y0, float x1, float y1, float radius) {
-    // Below half a pixel the distance test would halve every inside pixel.
-    radius = std::max(radius, 0.5f);
-    const float px = x + 0.5f, py = y + 0.5f;
-    const float cx = std::clamp(px, x0 + radius, x1 - radius);
-    const float cy = std::clamp(py, y0 + radius, y1 - radius);
-    const float d = std::hypot(px - cx, py - cy) - radius;
-    const float edge = std::min({px - x0, x1 - px, py - y0, y1 - py});
-    return std::clamp(std::min(0.5f - d, edge + 0.5f), 0.0f, 1.0f);
+// Rounded-rectangle coverage with a radius of at least half a pixel: below
+// that the distance test would halve every inside pixel.
+float RoundRect(float x, float y, float x0, float y0, float x1, float y1, float radius) {
+    return RoundRectCoverage(x, y, x0, y0, x1, y1, std::max(radius, 0.5f));
 }
 
 // A dark plate with a brass rim and a fine inner line; `shade` is the
@@ -162,17 +154,17 @@ void Plate(Image& image, int x0, int y0, int x1, int y1, float radius, Colour fa
            float border = 2.0f) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x) {
-            const float outer = RoundRectCoverage(x, y, x0, y0, x1, y1, radius);
+            const float outer = RoundRect(x, y, x0, y0, x1, y1, radius);
             if (outer <= 0.0f) continue;
-            const float inner = RoundRectCoverage(x, y, x0 + border, y0 + border, x1 - border, y1 - border,
+            const float inner = RoundRect(x, y, x0 + border, y0 + border, x1 - border, y1 - border,
                                                   std::max(0.0f, radius - border));
             // A soft fall of light from the top.
             const float t = static_cast<float>(y - y0) / std::max(1, y1 - y0);
             image.Blend(x, y, Scale(face, 1.25f - 0.45f * t), outer * shade);
             image.Blend(x, y, rim, outer * (1.0f - inner));
-            const float line = RoundRectCoverage(x, y, x0 + border + 3, y0 + border + 3, x1 - border - 3,
+            const float line = RoundRect(x, y, x0 + border + 3, y0 + border + 3, x1 - border - 3,
                                                  y1 - border - 3, std::max(0.0f, radius - border - 3));
-            const float lineInner = RoundRectCoverage(x, y, x0 + border + 4, y0 + border + 4, x1 - border - 4,
+            const float lineInner = RoundRect(x, y, x0 + border + 4, y0 + border + 4, x1 - border - 4,
                                                       y1 - border - 4, std::max(0.0f, radius - border - 4));
             image.Blend(x, y, Scale(rim, 0.7f), 0.5f * (line - lineInner));
         }
@@ -205,35 +197,17 @@ class Font {
 public:
     bool Load(const std::string& path) {
         std::string error;
-        if (!ReadFileBytes(path, mData, &error) || mData.empty()) {
-            std::fprintf(stderr, "menu_art: %s\n", error.empty() ? (path + ": empty font file").c_str() : error.c_str());
-            return false;
-        }
-        if (!stbtt_InitFont(&mInfo, mData.data(), stbtt_GetFontOffsetForIndex(mData.data(), 0))) {
-            std::fprintf(stderr, "menu_art: %s: not a TrueType font\n", path.c_str());
+        if (!mText.Load(path, &error)) {
+            std::fprintf(stderr, "menu_art: %s\n", error.c_str());
             return false;
         }
         return true;
     }
 
-    float Width(const std::string& text, float size) const {
-        const float scale = stbtt_ScaleForPixelHeight(&mInfo, size);
-        float x = 0;
-        for (size_t i = 0; i < text.size(); ++i) {
-            int advance, bearing;
-            stbtt_GetCodepointHMetrics(&mInfo, static_cast<unsigned char>(text[i]), &advance, &bearing);
-            x += advance * scale;
-            if (i + 1 < text.size())
-                x += scale * stbtt_GetCodepointKernAdvance(&mInfo, static_cast<unsigned char>(text[i]),
-                                                          static_cast<unsigned char>(text[i + 1]));
-        }
-        return x;
-    }
-
     // Centred on `centre`, baseline at `baseline`, with a dark shadow.
     void DrawCentred(Image& image, const std::string& text, float size, float centre, int baseline, Colour c,
                      float shadow = 2.0f) const {
-        const float left = centre - Width(text, size) / 2.0f;
+        const float left = centre - mText.Width(text, size) / 2.0f;
         if (shadow > 0.0f) Draw(image, text, size, left + shadow, baseline + static_cast<int>(shadow), {0, 0, 0}, 0.7f);
         Draw(image, text, size, left, baseline, c, 1.0f);
     }
@@ -241,61 +215,29 @@ public:
 private:
     void Draw(Image& image, const std::string& text, float size, float left, int baseline, Colour c,
               float alpha) const {
-        const float scale = stbtt_ScaleForPixelHeight(&mInfo, size);
-        float x = left;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const int cp = static_cast<unsigned char>(text[i]);
-            int advance, bearing, w, h, xoff, yoff;
-            stbtt_GetCodepointHMetrics(&mInfo, cp, &advance, &bearing);
-            const float shift = x - std::floor(x);
-            unsigned char* bitmap =
-                stbtt_GetCodepointBitmapSubpixel(&mInfo, scale, scale, shift, 0, cp, &w, &h, &xoff, &yoff);
-            for (int by = 0; by < h; ++by)
-                for (int bx = 0; bx < w; ++bx)
-                    image.Blend(static_cast<int>(std::floor(x)) + xoff + bx, baseline + yoff + by, c,
-                                alpha * bitmap[by * w + bx] / 255.0f);
-            stbtt_FreeBitmap(bitmap, nullptr);
-            x += advance * scale;
-            if (i + 1 < text.size())
-                x += scale * stbtt_GetCodepointKernAdvance(&mInfo, cp, static_cast<unsigned char>(text[i + 1]));
-        }
+        mText.Draw(text, size, left, baseline,
+                   [&](int x, int y, unsigned char coverage) { image.Blend(x, y, c, alpha * coverage / 255.0f); });
     }
 
-    Bytes mData;
-    stbtt_fontinfo mInfo{};
+    TrueTypeText mText;
 };
 
 struct Fonts {
     Font serifBold, serif;
 };
 
-class Writer {
+// The pictures and the description's lines for them.
+class Writer : public PictureDescriptionWriter {
 public:
-    explicit Writer(fs::path folder) : mFolder(std::move(folder)) {}
+    explicit Writer(fs::path folder) : PictureDescriptionWriter(std::move(folder), "menu_art") {}
 
-    // Writes the picture and returns its description token.
-    std::string Save(const PictureSixteenWriter& picture, const std::string& name) {
-        std::string error;
-        if (!picture.WriteTo((mFolder / (name + ".16")).string(), PictureSixteenWriter::kZlib, &error)) {
-            std::fprintf(stderr, "menu_art: %s\n", error.c_str());
-            mFailed = true;
-        }
-        return "file:" + name + ".16";
-    }
+    using PictureDescriptionWriter::Save;
     std::string Save(const Image& image, const std::string& name) { return Save(image.Picture(), name); }
-    void Line(const std::string& line) { mLines += line + "\n"; }
 
     bool Finish(const std::string& base) {
-        std::ofstream out(mFolder / "interface.txt");
-        out << base << "\n# The front-end menus' pictures, painted by menu_art.\ncompression zlib\n" << mLines;
-        out.close();
-        return !mFailed && static_cast<bool>(out);
+        return PictureDescriptionWriter::Finish(
+            "interface.txt", base + "\n# The front-end menus' pictures, painted by menu_art.\ncompression zlib\n");
     }
-
-private:
-    fs::path mFolder;
-    std::string mLines;
-    bool mFailed = false;
 };
 
 // --- backgrounds -----------------------------------------------------------
@@ -428,11 +370,11 @@ void MenuPanel(Writer& writer) {
     Image image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (RoundRectCoverage(x, y, 0, 0, w, h, 12.0f) >= 0.5f) image.SetKind(x, y, Image::kShadow);
+            if (RoundRect(x, y, 0, 0, w, h, 12.0f) >= 0.5f) image.SetKind(x, y, Image::kShadow);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            const float outer = RoundRectCoverage(x, y, 0, 0, w, h, 12.0f);
-            const float inner = RoundRectCoverage(x, y, 4, 4, w - 4, h - 4, 8.0f);
+            const float outer = RoundRect(x, y, 0, 0, w, h, 12.0f);
+            const float inner = RoundRect(x, y, 4, 4, w - 4, h - 4, 8.0f);
             if (outer - inner >= 0.5f) image.Set(x, y, Mix(kBrass, kBrassDark, static_cast<float>(y) / h));
         }
     for (float cx : {12.0f, w - 12.0f})

@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "PictureDescriptionWriter.h"
 #include "PictureSixteenWriter.h"
 
 namespace {
@@ -123,30 +123,18 @@ const Rgb kPaper{236, 222, 186};
 const Rgb kGreyFace{120, 116, 108};
 const Rgb kBlood{150, 30, 24};
 
-class Writer {
+// The pictures and the description's lines for them.
+class Writer : public PictureDescriptionWriter {
 public:
-    explicit Writer(fs::path folder) : mFolder(std::move(folder)) {}
+    explicit Writer(fs::path folder) : PictureDescriptionWriter(std::move(folder), "widget_art") {}
 
-    // Writes the picture and returns its description token.
     std::string Save(const Canvas& canvas, const std::string& name) {
-        std::string error;
-        if (!canvas.Picture().WriteTo((mFolder / (name + ".16")).string(), PictureSixteenWriter::kZlib, &error)) {
-            std::fprintf(stderr, "widget_art: %s\n", error.c_str());
-            mFailed = true;
-        }
-        return "file:" + name + ".16";
+        return PictureDescriptionWriter::Save(canvas.Picture(), name);
     }
-    void Line(const std::string& line) { mLines += line + "\n"; }
     bool Finish() {
-        std::ofstream out(mFolder / "default.txt");
-        out << "# The heads-up display's widget pictures, painted by widget_art.\ncompression zlib\n" << mLines;
-        return !mFailed && static_cast<bool>(out);
+        return PictureDescriptionWriter::Finish(
+            "default.txt", "# The heads-up display's widget pictures, painted by widget_art.\ncompression zlib\n");
     }
-
-private:
-    fs::path mFolder;
-    std::string mLines;
-    bool mFailed = false;
 };
 
 // The face of a state: 0 disabled, 1 normal, 2 focused, 3 pushed or on,

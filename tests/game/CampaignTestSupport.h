@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "../ui/UITestSupport.h"
 #include "LogCapture.h"
 #include "DataFolderTest.h"
 #include "FileBytes.h"
@@ -24,20 +26,28 @@
 #include "zarsdlfw_boot.h"
 
 
+inline SDL_Event QuitEvent() {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_QUIT;
+    return event;
+}
+
 // Pushes a quit request after `seconds` unless destroyed first, so a loop
-// that never ends fails its test instead of hanging it.
+// that never ends fails its test instead of hanging it. With `setQuitFlag`
+// it also sets the shell's quit flag, which ends a loop that no longer
+// pumps events at its next check.
 class Watchdog {
 public:
-    explicit Watchdog(int seconds) : mThread([this, seconds] {
-        std::unique_lock<std::mutex> lock(mMutex);
-        if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mCancelled; })) {
-            mFired = true;
-            SDL_Event quit;
-            SDL_zero(quit);
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
-    }) {}
+    explicit Watchdog(int seconds, bool setQuitFlag = false)
+        : mThread([this, seconds, setQuitFlag] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mCancelled; })) return;
+              mFired = true;
+              SDL_Event quit = QuitEvent();
+              SDL_PushEvent(&quit);
+              if (setQuitFlag) std::atomic_ref<uint8_t>(zarsdlfw_quit).store(1);
+          }) {}
     ~Watchdog() { Cancel(); }
     // True when it had to close the window.
     bool Cancel() {
@@ -58,19 +68,18 @@ private:
     std::thread mThread;
 };
 
-inline SDL_Event KeyDown(SDL_Scancode scancode) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = SDL_SCANCODE_TO_KEYCODE(scancode);
-    return event;
+inline SDL_Event KeyDown(SDL_Scancode scancode) { return KeyEvent(SDL_KEYDOWN, scancode); }
+
+// An SDL event filter that drops focus changes: test programs running side
+// by side on one display take the focus from each other, and a focus
+// change would pause films and push Escape.
+inline int NoFocusChanges(void*, SDL_Event* event) {
+    return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
 }
 
 // A fresh working folder, a 640 x 480 screen and an input queue fed by the
-// shell, with no event left over from earlier tests. Focus changes are kept
-// out: test programs running side by side on one display take the focus
-// from each other, which would pause films and push Escape.
+// shell, with no event left over from earlier tests and no focus changes.
 class ScreenFolderTest : public DataFolderTest {
 protected:
     void SetUp() override {
@@ -93,11 +102,6 @@ protected:
         vardello_boot_mode = mBootMode;
         SDL_SetEventFilter(nullptr, nullptr);
         DataFolderTest::TearDown();
-    }
-
-    static int NoFocusChanges(void*, SDL_Event* event) {
-        return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                                    event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
     }
 
     // Events waiting in SDL (a focus change pushes Escape) and the queue.

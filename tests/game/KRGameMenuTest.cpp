@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "../ui/UITestSupport.h"
-#include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "FontWriter.h"
 #include "KRCampaign.h"
 #include "KRCustomSaveGame.h"
 #include "KRMenu.h"
 #include "KRPlayerProfileManager.h"
+#include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "QLResourceManager.h"
 #include "ResourceWriter.h"
@@ -45,13 +44,11 @@ QLGeoPoint2D MoviePlay() { return QLGeoPoint2D(735.0f, 561.0f); }
 QLGeoPoint2D MovieBack() { return QLGeoPoint2D(735.0f, 596.0f); }
 QLGeoBoundingBox2D MoviePlayBox() { return QLGeoBoundingBox2D(659.0f, 548.0f, 812.0f, 574.0f); }
 
-class GameMenuTest : public ScreenFolderTest {
+class GameMenuTest : public MenuFixture {
 protected:
     void SetUp() override {
-        ScreenFolderTest::SetUp();
+        MenuFixture::SetUp();
         mManager.SwitchScreen(kWidth, kHeight);
-        mFactor = vardello_mouse_factor;
-        vardello_mouse_factor = 1.0f;
 
         WriteFonts();
         WriteInterface();
@@ -61,10 +58,7 @@ protected:
         mProfile.mGraphicConfig.SetScreenResolution(QLGeoVector2D(kWidth, kHeight));
         KRPlayerProfileManager::mInstance.SetActiveProfile(&mProfile);
 
-        mMenu.emplace(&mInput);
-        mMenu->mpDrawManager = &mManager;
-        mMenu->mpResourceManager = &*mResources;
-        mMenu->mpCampaignManager = &mCampaign;
+        MakeMenu();
 
         // Far from every widget; the cursor is not drawn without Run.
         mPointer = QLGeoPoint2D(1000.0f, 20.0f);
@@ -77,41 +71,18 @@ protected:
         gTest = nullptr;
         mMenu.reset();
         KRPlayerProfileManager::mInstance.SetActiveProfile(static_cast<KRPlayerProfile*>(nullptr));
-        mResources.reset();
-        vardello_mouse_factor = mFactor;
-        ScreenFolderTest::TearDown();
+        MenuFixture::TearDown();
     }
 
     void WriteFonts() {
-        const struct {
-            const char* name;
-            uint16_t ink;
-        } fonts[] = {{"buttons_0", kDisabledInk}, {"buttons_1", kNormalInk}, {"buttons_2", kFocusedInk},
-                     {"buttons_3", kPushedInk},   {"list_0", 0xFFFF},        {"list_1", 0xFFFF},
-                     {"list_2", 0xFFFF},          {"title", 0xFFFF}};
-        for (const auto& font : fonts) {
-            std::string error;
-            ASSERT_TRUE(FontWriter::MakeBlockFont(u" abcdefghijklmnopqrstuvwxyz0123456789", 10, 6, font.ink)
-                            .WriteTo((mRoot / "data/interface/fonts" / (std::string(font.name) + ".fnt")).string(),
-                                     PictureSixteenWriter::kZlib, &error))
-                << error;
-        }
+        WriteBlockFonts(u" abcdefghijklmnopqrstuvwxyz0123456789", 10, 6,
+                        {{"buttons_0", kDisabledInk}, {"buttons_1", kNormalInk}, {"buttons_2", kFocusedInk},
+                         {"buttons_3", kPushedInk}, {"list_0", 0xFFFF}, {"list_1", 0xFFFF}, {"list_2", 0xFFFF},
+                         {"title", 0xFFFF}});
     }
 
-    // A background picture of 1024 x 640 with the solid block at x 0-23
-    // around its middle row by which a test tells the screens apart.
-    static PictureSixteenWriter Background(uint16_t colour) {
-        PictureSixteenWriter picture(1024, 640);
-        std::fill(picture.Pixels().begin(), picture.Pixels().end(), 0);
-        for (uint16_t y = 320 - 12; y <= 320 + 12; ++y)
-            for (uint16_t x = 0; x < 24; ++x) picture.Set(x, y, colour);
-        return picture;
-    }
-    static PictureSixteenWriter Plain(uint16_t w, uint16_t h, uint16_t colour) {
-        PictureSixteenWriter picture(w, h);
-        std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
-        return picture;
-    }
+    // A 1024 x 640 background, black but for its marker block.
+    static PictureSixteenWriter Background(uint16_t colour) { return MarkedPicture(1024, 640, 0, colour); }
 
     void WriteInterface() {
         ResourceWriter writer;
@@ -123,12 +94,12 @@ protected:
             strings.emplace_back(text.begin(), text.end());
         }
         writer.AddStrings(202, strings);
-        writer.AddCursor(110, 1, 0, 0, 1, {Plain(8, 8, 0xFFFF)});
+        writer.AddCursor(110, 1, 0, 0, 1, {SolidPicture(8, 8, 0xFFFF)});
         writer.AddPicture(243, Background(kMovieColour));
-        writer.AddPicture(213, Plain(kMarkerSize, kMarkerSize, kMarkerInk));
+        writer.AddPicture(213, SolidPicture(kMarkerSize, kMarkerSize, kMarkerInk));
         writer.AddWidget("SLID", 247,
-                         {{0, Plain(8, 4, 0x8410)}, {1, Plain(8, 4, 0x8410)}, {2, Plain(8, 4, 0x8410)},
-                          {3, Plain(6, 2, 0xFFFF)}, {4, Plain(6, 2, 0xFFFF)}, {5, Plain(6, 2, 0xFFFF)}});
+                         {{0, SolidPicture(8, 4, 0x8410)}, {1, SolidPicture(8, 4, 0x8410)}, {2, SolidPicture(8, 4, 0x8410)},
+                          {3, SolidPicture(6, 2, 0xFFFF)}, {4, SolidPicture(6, 2, 0xFFFF)}, {5, SolidPicture(6, 2, 0xFFFF)}});
         std::string error;
         ASSERT_TRUE(writer.WriteTo((mRoot / "data/interface/default.res").string(), &error)) << error;
         ASSERT_TRUE(Background(kMapColour).WriteTo((mRoot / "data/interface/maps/map.p16").string(),
@@ -172,10 +143,7 @@ protected:
             mIdle = 0;
         } else if (++mIdle == kIdleFrames) {
             ADD_FAILURE() << "the screen stayed open after the last step";
-            SDL_Event quit;
-            SDL_zero(quit);
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushEvent(QuitEvent());
         }
     }
     // Runs the steps on the screen whose background shows `colour`.
@@ -187,6 +155,13 @@ protected:
         mIdle = 0;
     }
     bool AllStepsRan() const { return mNext == mSteps.size(); }
+
+    bool RunMovies() {
+        return RunModal([this] { return mMenu->DisplayMovieMenu(); });
+    }
+    bool RunMap() {
+        return RunModal([this] { return mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false); });
+    }
 
     // Moves the pointer there and clicks (twice for a double click).
     std::function<void()> Click(QLGeoPoint2D at, int clicks = 1) {
@@ -200,22 +175,14 @@ protected:
         };
     }
     static std::function<void()> Press(SDL_Scancode key) {
-        return [key] {
-            Push(KeyDown(key));
-            Push(KeyEvent(SDL_KEYUP, key));
-        };
+        return [key] { PushEvents(Tap(key)); };
     }
     // A double click's window is 15 input passes, at least one a frame.
     static void Wait(std::vector<std::function<void()>>& steps, int frames = 20) {
         for (int i = 0; i < frames; ++i) steps.push_back([] {});
     }
     static std::function<void()> Quit() {
-        return [] {
-            SDL_Event quit;
-            SDL_zero(quit);
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        };
+        return [] { PushEvent(QuitEvent()); };
     }
 
     uint16_t ScreenAt(int x, int y) {
@@ -247,11 +214,7 @@ protected:
 
     static inline GameMenuTest* gTest = nullptr;
     KRPlayerProfile mProfile{0, L"tester"};
-    KRCampaign mCampaign;
-    std::optional<QLResourceManager> mResources;
-    std::optional<KRMenu> mMenu;
     QLGeoPoint2D mPointer;
-    float mFactor = 1.0f;
     std::vector<std::function<void()>> mSteps;
     size_t mNext = 0;
     uint16_t mWatchColour = 0;
@@ -299,9 +262,7 @@ TEST_F(GameMenuTest, TheMovieListHoldsTheTitledEpisodesReachedAndTheClosingFilm)
         Script(kMovieColour, steps);
 
         LogCapture log;
-        Watchdog watchdog(30);
-        EXPECT_TRUE(mMenu->DisplayMovieMenu());
-        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_TRUE(RunMovies());
         EXPECT_TRUE(AllStepsRan());
         std::vector<std::string> played;
         for (const std::string& line : log.Lines())
@@ -330,9 +291,7 @@ TEST_F(GameMenuTest, PlayWaitsForASelectedRowAndADoubleClickPlaysAtOnce) {
     steps.push_back(Click(MovieBack()));
     Script(kMovieColour, steps);
     LogCapture log;
-    Watchdog watchdog(30);
-    EXPECT_TRUE(mMenu->DisplayMovieMenu());
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_TRUE(RunMovies());
     ASSERT_TRUE(AllStepsRan());
     EXPECT_GT(before->count, 0) << "the play caption is drawn disabled";
     EXPECT_EQ(after->count, 0) << "a selected row enables play";
@@ -347,9 +306,7 @@ TEST_F(GameMenuTest, QuitOnTheMapEndsAtOnceWithFalse) {
     WriteCampaign({"one", "two"});
     Script(kMapColour, {Click(ButtonCentre(5))});
     mMenu->muwRequest = KRMenuRequestNone;
-    Watchdog watchdog(30);
-    EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(RunMap());
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
     EXPECT_EQ(in_game_menu, 0);
 }
@@ -386,9 +343,7 @@ TEST_F(GameMenuTest, TheFirstButtonLoadsTheNewestSaveOnlyWhenItIsOfTheCurrentLev
         // Restart is disabled while episodes remain: its click does nothing.
         Script(kMapColour, {Click(ButtonCentre(4)), Click(ButtonCentre(0))});
 
-        Watchdog watchdog(30);
-        EXPECT_TRUE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
-        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_TRUE(RunMap());
         EXPECT_TRUE(AllStepsRan());
         if (c.load) {
             EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
@@ -414,9 +369,7 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
                            Click(ButtonCentre(4)),
                        });
     mMenu->mstringSaveGameFile = "Save_001.dat";
-    Watchdog watchdog(30);
-    EXPECT_TRUE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_TRUE(RunMap());
     EXPECT_TRUE(AllStepsRan());
     // "s157 campaign over" is 25 glyphs of 6 pixels; "s138" only 4.
     EXPECT_GT(caption.span, 100) << "button 0 shows caption 157, disabled";
@@ -432,9 +385,7 @@ TEST_F(GameMenuTest, TheMarkerStandsAtTheCampaignPointMovedByTheViewOffset) {
     const int x = 292, y = 194;
     std::vector<uint16_t> screen;
     Script(kMapColour, {[&] { screen = Screen(); }, Click(ButtonCentre(5))});
-    Watchdog watchdog(30);
-    EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(RunMap());
     ASSERT_EQ(screen.size(), size_t(kWidth) * kHeight);
     auto at = [&](int px, int py) { return screen[size_t(py) * kWidth + size_t(px)]; };
     for (int py = y; py < y + kMarkerSize; ++py)
@@ -464,9 +415,7 @@ TEST_F(GameMenuTest, AMapNameLeavingTheDataFolderIsRefusedAndTheMapLeftEmpty) {
         };
         zarsdlfw_frame_hook = [] { sTick(); };
         LogCapture log;
-        Watchdog watchdog(30);
-        EXPECT_FALSE(mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false));
-        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_FALSE(RunMap());
         EXPECT_EQ(marker, 0) << "nothing of the refused picture is shown";
         EXPECT_EQ(log.Count("leaves the data folder"), 1u);
         zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
@@ -499,10 +448,7 @@ TEST_F(GameMenuTest, AQuitRequestEndsEitherScreenWithFalseEvenWhileInactive) {
             if (waits > 50) active = 1;
         };
         zarsdlfw_frame_hook = [] { sInactive(); };
-        Watchdog watchdog(30);
-        const bool result = c.movies ? mMenu->DisplayMovieMenu()
-                                     : mMenu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false);
-        EXPECT_FALSE(watchdog.Cancel());
+        const bool result = c.movies ? RunMovies() : RunMap();
         EXPECT_FALSE(result);
         if (c.inactive) {
             EXPECT_LE(waits, 3) << "the wait for the focus saw the quit";

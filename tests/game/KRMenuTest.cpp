@@ -9,12 +9,12 @@
 #include <memory>
 #include <optional>
 
-#include "CampaignTestSupport.h"
 #include "FontWriter.h"
 #include "KRCampaign.h"
 #include "KRMenu.h"
 #include "KRPlayerProfileManager.h"
 #include "KRglobalOptions.h"
+#include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "QLResourceManager.h"
 #include "ResourceWriter.h"
@@ -25,37 +25,6 @@ constexpr uint16_t kBackgroundColour = 0x4208;
 constexpr uint16_t kBoxColour = 0xF800;
 constexpr uint16_t kFontColours[4] = {0x8410, 0xFFFF, 0xFFE0, 0x07FF};  // disabled, normal, focused, pushed
 constexpr uint16_t kEntriesColour = 0xF81F;
-
-PictureSixteenWriter Plain(uint16_t width, uint16_t height, uint16_t colour) {
-    PictureSixteenWriter picture(width, height);
-    std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
-    return picture;
-}
-
-SDL_Event Key(SDL_Scancode scancode, bool down) {
-    SDL_Event event = KeyDown(scancode);
-    if (!down) event.type = SDL_KEYUP;
-    return event;
-}
-
-// A key pressed and let go.
-std::vector<SDL_Event> Tap(SDL_Scancode scancode) { return {Key(scancode, true), Key(scancode, false)}; }
-
-SDL_Event Quit() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
-    return event;
-}
-
-SDL_Event LeftButton(bool down) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    return event;
-}
 
 // ---------------------------------------------------------------- no display
 
@@ -203,10 +172,10 @@ protected:
         gGlobalOptions.mstrSavePrefix = mPrefPath;
         ResetProfiles();
         ResourceWriter writer;
-        PictureSixteenWriter background = Plain(200, kPictureHeight, kBackgroundColour);
+        PictureSixteenWriter background = SolidPicture(200, kPictureHeight, kBackgroundColour);
         ASSERT_TRUE(writer.AddPicture(240, background));
-        ASSERT_TRUE(writer.AddPicture(259, Plain(200, 100, kBoxColour)));
-        ASSERT_TRUE(writer.AddCursor(110, 1, 0, 0, 1, {Plain(4, 4, 0xFFFF)}));
+        ASSERT_TRUE(writer.AddPicture(259, SolidPicture(200, 100, kBoxColour)));
+        ASSERT_TRUE(writer.AddCursor(110, 1, 0, 0, 1, {SolidPicture(4, 4, 0xFFFF)}));
         std::vector<std::u16string> texts(191);
         const char16_t* labels[] = {u"Play", u"Players", u"Movies", u"Credits", u"Quit"};
         for (int i = 0; i < 5; ++i) texts[static_cast<size_t>(i)] = labels[i];
@@ -225,14 +194,14 @@ protected:
         mResources.emplace();
         ASSERT_TRUE(mResources->AttachResourceFile("menu.res"));
 
-        std::filesystem::create_directories("data/interface/fonts");
-        const std::u16string characters = u" ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:";
-        const char* names[] = {"buttons_0", "buttons_1", "buttons_2", "buttons_3"};
-        for (int i = 0; i < 4; ++i)
-            ASSERT_TRUE(FontWriter::MakeBlockFont(characters, 12, 4, kFontColours[i])
-                            .WriteTo(std::string("data/interface/fonts/") + names[i] + ".fnt"));
-        ASSERT_TRUE(FontWriter::MakeBlockFont(characters, 12, 4, kEntriesColour)
-                        .WriteTo("data/interface/fonts/entries_1.fnt"));
+        ASSERT_NO_FATAL_FAILURE(WriteBlockFonts(u" ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789:", 12,
+                                                4,
+                                                {{"buttons_0", kFontColours[0]},
+                                                 {"buttons_1", kFontColours[1]},
+                                                 {"buttons_2", kFontColours[2]},
+                                                 {"buttons_3", kFontColours[3]},
+                                                 {"entries_1", kEntriesColour}},
+                                                PictureSixteenWriter::kBzip2));
 
         mCampaign.emplace();
         mCampaign->mvectorEpisodes.resize(4);
@@ -268,12 +237,15 @@ protected:
     // `events[n]` is pushed at the n-th presented frame; `inspect`, when
     // set, sees every frame before its events go.
     void Script(std::vector<std::vector<SDL_Event>> events) { mEvents = std::move(events); }
+    bool RunMainMenu(int seconds = 20) {
+        return RunModal([this] { return mMenu->DisplayMainMenu(); }, seconds);
+    }
     static void Hook() {
         MenuScreenTest& self = *sCurrent;
         const size_t frame = self.mFrame++;
         if (self.mInspect) self.mInspect(frame);
         if (frame < self.mEvents.size())
-            for (SDL_Event event : self.mEvents[frame]) SDL_PushEvent(&event);
+            PushEvents(self.mEvents[frame]);
     }
 
     uint16_t ScreenPixel(int x, int y) { return Pixel(0, x, y); }
@@ -360,7 +332,7 @@ TEST_F(MenuScreenTest, APanPictureSpansTheWidthCentredAtItsHeight) {
     }
 
     // The same from a picture file.
-    ASSERT_TRUE(Plain(64, kPictureHeight, kBoxColour).WriteTo("pan.tsf", PictureSixteenWriter::kZlib));
+    ASSERT_TRUE(SolidPicture(64, kPictureHeight, kBoxColour).WriteTo("pan.tsf", PictureSixteenWriter::kZlib));
     const unsigned fromFile = mMenu->CreateBackgroundFromPanPicture(std::string("pan.tsf"));
     EXPECT_EQ(Pixel(fromFile, 1023, 170), kBoxColour);
     EXPECT_NE(Pixel(fromFile, 1023, 470), kBoxColour);
@@ -425,23 +397,29 @@ TEST_F(MenuScreenTest, TheConfirmationBoxIsCentredAndAnswersByItsButtons) {
             EXPECT_NE(ScreenPixel(left - 1, top), kBoxColour);
             EXPECT_NE(ScreenPixel(left, top + 100), kBoxColour);
         };
-        Watchdog watchdog(20);
-        EXPECT_EQ(mMenu->DisplayConfirmationBox(L"Sure", ConfirmationBoxStyleYesNo, nullptr, c.centre, nullptr),
+        EXPECT_EQ(RunModal(
+                      [&] {
+                          return mMenu->DisplayConfirmationBox(L"Sure", ConfirmationBoxStyleYesNo, nullptr, c.centre,
+                                                               nullptr);
+                      },
+                      20),
                   c.answer);
-        EXPECT_FALSE(watchdog.Cancel());
         EXPECT_EQ(ScreenPixel(left, top), 0x1234) << "the screen under the box comes back";
         EXPECT_GE(mFrame, 3u);
     }
 }
 
 TEST_F(MenuScreenTest, ClosingTheWindowAnswersTheSafeChoice) {
-    Script({{}, {Quit()}});
+    Script({{}, {QuitEvent()}});
     QLInputKeyboardState keys;
     keys[28] = 1;
-    Watchdog watchdog(20);
-    EXPECT_EQ(mMenu->DisplayConfirmationBox(L"Delete?", ConfirmationBoxStyleYesNo, nullptr, QLGeoPoint2D(0, 0), &keys),
+    EXPECT_EQ(RunModal(
+                  [&] {
+                      return mMenu->DisplayConfirmationBox(L"Delete?", ConfirmationBoxStyleYesNo, nullptr,
+                                                           QLGeoPoint2D(0, 0), &keys);
+                  },
+                  20),
               1);
-    EXPECT_FALSE(watchdog.Cancel());
     EXPECT_EQ(keys[28], 0) << "the caller's keyboard state is cleared";
 }
 
@@ -455,12 +433,10 @@ TEST_F(MenuScreenTest, TheMainMenuEndsWithPlayOrQuit) {
     };
     std::vector<SDL_Event> play = Tap(SDL_SCANCODE_DOWN), quit = Tap(SDL_SCANCODE_UP);
     for (SDL_Event e : Tap(SDL_SCANCODE_RETURN)) play.push_back(e), quit.push_back(e);
-    for (const Case& c : {Case{play, true}, Case{quit, false}, Case{{Quit()}, false}}) {
+    for (const Case& c : {Case{play, true}, Case{quit, false}, Case{{QuitEvent()}, false}}) {
         mFrame = 0;
         Script({{}, {}, c.events});
-        Watchdog watchdog(20);
-        EXPECT_EQ(mMenu->DisplayMainMenu(), c.result);
-        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_EQ(RunMainMenu(), c.result);
         EXPECT_GE(mFrame, 3u);
         zarsdlfw_quit = 0;
     }
@@ -472,16 +448,14 @@ TEST_F(MenuScreenTest, TheMainMenuLaysOutForTheProfilesScreenAndShowsItsSummary)
     profile->mulCurrentLevel = 1;
     // A click on the first button where the column starts at 1024 x 768.
     QLThreadedInput::mpointPosition = QLGeoPoint2D(665, 450);
-    Script({{}, {}, {LeftButton(true)}, {LeftButton(false)}});
+    Script({{}, {}, {ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT)}, {ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)}});
     bool summary = false, background = false;
     mInspect = [&](size_t frame) {
         if (frame != 2) return;
         summary = ScreenHas(QLGeoBoundingBox2D(252, 319, 592, 544), kEntriesColour);
         background = ScreenPixel(4, 384) == kBackgroundColour;
     };
-    Watchdog watchdog(20);
-    EXPECT_TRUE(mMenu->DisplayMainMenu());
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_TRUE(RunMainMenu());
     EXPECT_TRUE(summary);
     EXPECT_TRUE(background);
 }
@@ -493,10 +467,8 @@ TEST_F(MenuScreenTest, WithoutAnActiveProfileTheMainMenuKeepsTheScreenAndShowsNo
         summary = ScreenHas(QLGeoBoundingBox2D(60, 175, 400, 400), kEntriesColour);
         EXPECT_EQ(ScreenPixel(4, 240), kBackgroundColour);
     };
-    Script({{}, {}, {Quit()}});
-    Watchdog watchdog(20);
-    EXPECT_FALSE(mMenu->DisplayMainMenu());
-    EXPECT_FALSE(watchdog.Cancel());
+    Script({{}, {}, {QuitEvent()}});
+    EXPECT_FALSE(RunMainMenu());
     EXPECT_FALSE(summary);
     EXPECT_EQ(mManager.musScreenWidth, 640);
 }
@@ -517,9 +489,7 @@ TEST_F(MenuScreenTest, TheDemoDisablesMoviesAndCredits) {
         for (SDL_Event e : Tap(SDL_SCANCODE_DOWN)) keys.push_back(e);
     for (SDL_Event e : Tap(SDL_SCANCODE_RETURN)) keys.push_back(e);
     Script({{}, {}, {}, {}, {}, keys});
-    Watchdog watchdog(20);
-    EXPECT_FALSE(mMenu->DisplayMainMenu());
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(RunMainMenu());
     EXPECT_EQ(disabled, (std::vector<bool>{false, true, true}));
 }
 
@@ -544,7 +514,7 @@ TEST_F(MenuScreenTest, ANewResolutionFromThePlayerMenuRebuildsTheMainMenu) {
     mInspect = [&](size_t) {
         const bool mainMenuUp = ScreenPixel(4, mManager.musScreenHeight / 2) == kBackgroundColour;
         auto go = [&](auto next, const std::vector<SDL_Event>& events) {
-            for (SDL_Event event : events) SDL_PushEvent(&event);
+            PushEvents(events);
             phase = next;
             framesInPhase = 0;
         };
@@ -561,9 +531,7 @@ TEST_F(MenuScreenTest, ANewResolutionFromThePlayerMenuRebuildsTheMainMenu) {
             go(Done, quit);
         }
     };
-    Watchdog watchdog(30);
-    EXPECT_FALSE(mMenu->DisplayMainMenu());
-    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_FALSE(RunMainMenu(30));
     EXPECT_EQ(phase, Done);
     EXPECT_EQ(mManager.GetWidth(1), 1024);
     EXPECT_EQ(mManager.GetHeight(1), 768);

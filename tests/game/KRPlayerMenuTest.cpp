@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "CampaignTestSupport.h"
-#include "../ui/UITestSupport.h"
 #include "FontWriter.h"
 #include "KRCampaign.h"
 #include "KRMenu.h"
 #include "KRPlayerProfileManager.h"
 #include "KRWidgetInputField.h"
+#include "MenuTestSupport.h"
 #include "KRglobalOptions.h"
 #include "ProfileWriter.h"
 #include "QLResourceManager.h"
@@ -50,10 +49,7 @@ struct Driver {
         if (next < steps.size()) {
             steps[next++]();
         } else if (next++ == steps.size()) {
-            SDL_Event quit;
-            SDL_zero(quit);
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
+            PushEvent(QuitEvent());
         }
     }
     static void Reset() {
@@ -63,8 +59,6 @@ struct Driver {
         pointer = kRest;
     }
 };
-
-void PushEvent(SDL_Event event) { SDL_PushEvent(&event); }
 
 // Step builders.
 using Script = std::vector<std::function<void()>>;
@@ -84,10 +78,7 @@ void Click(Script& s, QLGeoPoint2D at) {
     s.push_back([] { PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)); });
 }
 void Key(Script& s, SDL_Scancode code) {
-    s.push_back([code] {
-        PushEvent(KeyEvent(SDL_KEYDOWN, code));
-        PushEvent(KeyEvent(SDL_KEYUP, code));
-    });
+    s.push_back([code] { PushEvents(Tap(code)); });
 }
 // Lower-case letters and spaces.
 void Type(Script& s, const std::string& text) {
@@ -106,24 +97,16 @@ void Answer(Script& s, int button) {
     Wait(s, 6);
 }
 
-PictureSixteenWriter Solid(uint16_t w, uint16_t h, uint16_t colour) {
-    PictureSixteenWriter picture(w, h);
-    std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
-    return picture;
-}
-
 struct ProfileSpec {
     std::string name;
     uint32_t levelReached = 0;
 };
 
-class PlayerMenuTest : public ScreenFolderTest {
+class PlayerMenuTest : public MenuFixture {
 protected:
     void SetUp() override {
-        ScreenFolderTest::SetUp();
+        MenuFixture::SetUp();
         mManager.SwitchScreen(kWidth, kHeight);
-        mFactor = vardello_mouse_factor;
-        vardello_mouse_factor = 1.0f;
         gGlobalOptions.mstrSavePrefix = mPrefPath;
         WriteData();
         mResources.emplace();
@@ -133,10 +116,7 @@ protected:
         QLThreadedInput::SetMouseEnabled(true);
         for (int i = 0; i < 3; ++i) mCampaign.mvectorEpisodes.emplace_back();
         KRCampaign::mpCampaignManager = &mCampaign;
-        mMenu.emplace(&mInput);
-        mMenu->mpDrawManager = &mManager;
-        mMenu->mpResourceManager = &*mResources;
-        mMenu->mpCampaignManager = &mCampaign;
+        MakeMenu();
         Driver::Reset();
         zarsdlfw_frame_hook = &Driver::Hook;
     }
@@ -145,10 +125,8 @@ protected:
         mMenu.reset();
         KRCampaign::mpCampaignManager = nullptr;
         QLThreadedInput::mpResourceManager = nullptr;
-        mResources.reset();
-        vardello_mouse_factor = mFactor;
         gGlobalOptions.mstrSavePrefix.clear();
-        ScreenFolderTest::TearDown();
+        MenuFixture::TearDown();
     }
 
     void WriteData() {
@@ -156,16 +134,13 @@ protected:
         KeySetRecord::Preset(0).Append(keys);
         ASSERT_TRUE(WriteFileBytes("data/configuration/keyset1.cfg", keys));
         ResourceWriter art;
-        PictureSixteenWriter background = Solid(kWidth, kHeight, 0x1082);
-        for (uint16_t y = kHeight / 2 - 12; y <= kHeight / 2 + 12; ++y)
-            for (uint16_t x = 0; x < 24; ++x) background.Set(x, y, 0x2945);
-        art.AddPicture(203, background);
-        art.AddPicture(259, Solid(500, 160, 0x2104));
-        art.AddCursor(110, 1, 0, 0, 1, {Solid(8, 8, 0xFFFF)});
+        art.AddPicture(203, MarkedPicture(kWidth, kHeight, 0x1082, 0x2945));
+        art.AddPicture(259, SolidPicture(500, 160, 0x2104));
+        art.AddCursor(110, 1, 0, 0, 1, {SolidPicture(8, 8, 0xFFFF)});
         art.AddWidget("NPTF", 201,
-                      {{0, Solid(422, 27, kFieldDisabled)}, {1, Solid(422, 27, kFieldNormal)},
-                       {2, Solid(422, 27, kFieldFocused)}, {3, Solid(422, 27, kFieldPushed)},
-                       {4, Solid(422, 27, kFieldSelected)}, {5, Solid(2, 16, 0xFFFF)}});
+                      {{0, SolidPicture(422, 27, kFieldDisabled)}, {1, SolidPicture(422, 27, kFieldNormal)},
+                       {2, SolidPicture(422, 27, kFieldFocused)}, {3, SolidPicture(422, 27, kFieldPushed)},
+                       {4, SolidPicture(422, 27, kFieldSelected)}, {5, SolidPicture(2, 16, 0xFFFF)}});
         std::string error;
         ASSERT_TRUE(art.WriteTo("data/interface/default.res", &error)) << error;
 
@@ -182,18 +157,11 @@ protected:
         texts.AddStrings(202, strings);
         ASSERT_TRUE(texts.WriteTo("data/interface/texts.res", &error)) << error;
 
-        const std::u16string glyphs = u" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-";
-        const std::pair<const char*, uint16_t> fonts[] = {
-            {"buttons_0", kButtonDisabledInk}, {"buttons_1", kButtonInk}, {"buttons_2", kButtonInk},
-            {"buttons_3", kButtonInk},         {"entries_1", kEntryInk},  {"entries_0", kEntryDisabledInk},
-            {"title", 0xFFFF},
-        };
-        for (const auto& [name, ink] : fonts) {
-            FontWriter font = FontWriter::MakeBlockFont(glyphs, 12, 6, ink);
-            ASSERT_TRUE(font.WriteTo(std::string("data/interface/fonts/") + name + ".fnt",
-                                     PictureSixteenWriter::kZlib, &error))
-                << error;
-        }
+        ASSERT_NO_FATAL_FAILURE(
+            WriteBlockFonts(u" abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-", 12, 6,
+                            {{"buttons_0", kButtonDisabledInk}, {"buttons_1", kButtonInk}, {"buttons_2", kButtonInk},
+                             {"buttons_3", kButtonInk}, {"entries_1", kEntryInk}, {"entries_0", kEntryDisabledInk},
+                             {"title", 0xFFFF}}));
     }
 
     // An archive of these profiles with `active` chosen, loaded into the
@@ -224,10 +192,7 @@ protected:
         Driver::Reset();
         Driver::steps = script;
         QLThreadedInput::mpointPosition = kRest;
-        Watchdog watchdog(30);
-        const bool result = mMenu->DisplayPlayerMenu();
-        EXPECT_FALSE(watchdog.Cancel()) << "the screen did not end by itself";
-        return result;
+        return RunModal([this] { return mMenu->DisplayPlayerMenu(); });
     }
     // A step that keeps the screen as it is shown now.
     void Snapshot(Script& s) {
@@ -258,11 +223,7 @@ protected:
         return stored;
     }
 
-    std::optional<QLResourceManager> mResources;
-    KRCampaign mCampaign;
-    std::optional<KRMenu> mMenu;
     std::vector<uint16_t> mShot;
-    float mFactor = 1.0f;
 };
 
 TEST_F(PlayerMenuTest, SlotsShowTheProfilesAndTheNewButtonFollowsTheCount) {

@@ -9,11 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -24,6 +19,7 @@
 #include "CampaignWriter.h"
 #include "KRGame.h"
 #include "KRPlayerProfileManager.h"
+#include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
 #include "QLDrawManager.h"
@@ -142,32 +138,7 @@ void OnFrame() {
     if (gScript != nullptr) gScript->OnFrame();
 }
 
-void PushEvent(SDL_Event event) { SDL_PushEvent(&event); }
-
-void PushKey(SDL_Scancode scancode) {
-    SDL_Event event = KeyDown(scancode);
-    PushEvent(event);
-    event.type = SDL_KEYUP;
-    PushEvent(event);
-}
-
-void PushMotion(int dx, int dy) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_MOUSEMOTION;
-    event.motion.xrel = dx;
-    event.motion.yrel = dy;
-    PushEvent(event);
-}
-
-void PushButton(uint32_t type) {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = type;
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    PushEvent(event);
-}
+void PushKey(SDL_Scancode scancode) { PushEvents(Tap(scancode)); }
 
 // A left click at a design point: the cursor is first pushed into the
 // top-left corner, where the cursor and the screen's own pointer agree,
@@ -176,11 +147,11 @@ void Click(DesignPoint point) {
     QLGeoVector2D offset(192.0f, 80.0f);
     if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile())
         offset = profile->mGraphicConfig.mvectorOffset;
-    PushMotion(-20000, -20000);
-    PushMotion(static_cast<int>(std::lround((point.x + offset.x) / vardello_mouse_factor)),
-               static_cast<int>(std::lround((point.y + offset.y) / vardello_mouse_factor)));
-    PushButton(SDL_MOUSEBUTTONDOWN);
-    PushButton(SDL_MOUSEBUTTONUP);
+    PushEvent(MotionEvent(-20000, -20000));
+    PushEvent(MotionEvent(static_cast<int>(std::lround((point.x + offset.x) / vardello_mouse_factor)),
+                          static_cast<int>(std::lround((point.y + offset.y) / vardello_mouse_factor))));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
 }
 
 void Type(const std::string& text) {
@@ -193,12 +164,7 @@ void Type(const std::string& text) {
     }
 }
 
-void Quit() {
-    SDL_Event event;
-    SDL_zero(event);
-    event.type = SDL_QUIT;
-    PushEvent(event);
-}
+void Quit() { PushEvent(QuitEvent()); }
 
 // Step builders.
 Step OnScreen(const std::string& what, uint16_t marker, std::function<void()> act) {
@@ -233,39 +199,6 @@ std::vector<Step> PlayFromMainMenu() {
 
 Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
 
-// Ends a run that takes too long: asks the window to close and also sets
-// the shell's quit flag, so a loop that no longer pumps events ends too
-// (at its next check) and the test fails instead of hanging.
-class QuitLater {
-public:
-    explicit QuitLater(int seconds)
-        : mThread([this, seconds] {
-              std::unique_lock<std::mutex> lock(mMutex);
-              if (mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mCancelled; })) return;
-              mFired = true;
-              Quit();
-              std::atomic_ref<uint8_t>(zarsdlfw_quit).store(1);
-          }) {}
-    ~QuitLater() { Cancel(); }
-    // True when it had to end the run.
-    bool Cancel() {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mCancelled = true;
-        }
-        mDone.notify_all();
-        if (mThread.joinable()) mThread.join();
-        return mFired;
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mCancelled = false;
-    bool mFired = false;
-    std::thread mThread;
-};
-
 struct Episode {
     std::string level;  // empty: an episode without a level
     std::string film;
@@ -291,10 +224,7 @@ protected:
         active = 1;
         zarsdlfw_quit = 0;
 
-        PictureSixteenWriter map(64, 48);
-        std::fill(map.Pixels().begin(), map.Pixels().end(), PictureSixteenWriter::Rgb565(40, 80, 40));
-        for (uint16_t y = 24 - 12; y <= 24 + 12; ++y)
-            for (uint16_t x = 0; x < 24; ++x) map.Set(x, y, kCampaignMap);
+        const PictureSixteenWriter map = MarkedPicture(64, 48, PictureSixteenWriter::Rgb565(40, 80, 40), kCampaignMap);
         std::string error;
         ASSERT_TRUE(map.WriteTo((mRoot / "data/interface/maps/pass.16").string(), PictureSixteenWriter::kRaw, &error))
             << error;
@@ -313,18 +243,11 @@ protected:
         DataFolderTest::TearDown();
     }
 
-    static int NoFocusChanges(void*, SDL_Event* event) {
-        return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                                                    event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
-    }
-
     // A slide show of one picture in a solid colour, tall enough to cover
     // the probe.
     static bool Slides(const std::string& path, uint16_t colour) {
-        PictureSixteenWriter picture(16, 1024);
-        std::fill(picture.Pixels().begin(), picture.Pixels().end(), colour);
         SlideShowWriter slides;
-        return slides.Add(picture, PictureSixteenWriter::kRaw) && slides.WriteTo(path);
+        return slides.Add(SolidPicture(16, 1024, colour), PictureSixteenWriter::kRaw) && slides.WriteTo(path);
     }
 
     // The campaign of the edition: every episode on the one map; films
@@ -372,7 +295,7 @@ protected:
         mScript.log = &mLog;
         gScript = &mScript;
         zarsdlfw_frame_hook = OnFrame;
-        QuitLater watchdog(60);
+        Watchdog watchdog(60, /*setQuitFlag=*/true);
         const uint16_t result = VardelloWinMain();
         const bool fired = watchdog.Cancel();
         zarsdlfw_frame_hook = nullptr;
