@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "QLDrawManager.h"
 #include "QLFile.h"
 #include "zarsdlfw.h"
 
@@ -49,5 +50,21 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 }
 
 const std::string& PrefPath() { return gPrefPath; }
+
+QLDrawManager* StartScreen(uint16_t width, uint16_t height) {
+    namespace fs = std::filesystem;
+    const std::string home = (fs::temp_directory_path() / "vardello-fuzz-shell").string();
+    fs::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The shaders are found from the source data folder.
+    fs::current_path(VARDELLO_SOURCE_DATA);
+    static const char* const kWords[] = {"vardello"};
+    if (!zarsdlfw_init(1, const_cast<char**>(kWords))) std::abort();
+    QLDrawManager* draw = new QLDrawManager();
+    draw->OpenScreen(width, height, 1);
+    Enter();
+    return draw;
+}
 
 }  // namespace FuzzFolder

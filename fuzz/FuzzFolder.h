@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+class QLDrawManager;
+
 namespace FuzzFolder {
 
 // Creates the folder and moves into it on the first call.
@@ -15,5 +17,8 @@ void Enter();
 void Write(const std::string& path, const uint8_t* data, size_t size);
 // The preferences folder, absolute, ending in "/".
 const std::string& PrefPath();
+// Starts the shell (shaders from the source data folder, so it needs a
+// display) with a draw manager and a screen of the given size, then Enter().
+QLDrawManager* StartScreen(uint16_t width, uint16_t height);
 
 }  // namespace FuzzFolder

@@ -19,18 +19,7 @@ QLDrawManager* gDraw = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    namespace fs = std::filesystem;
-    const std::string home = (fs::temp_directory_path() / "vardello-fuzz-shell").string();
-    fs::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The shaders are found from the source data folder.
-    fs::current_path(VARDELLO_SOURCE_DATA);
-    static const char* const kWords[] = {"vardello"};
-    if (!zarsdlfw_init(1, const_cast<char**>(kWords))) std::abort();
-    gDraw = new QLDrawManager();
-    gDraw->OpenScreen(640, 480, 1);
-    FuzzFolder::Enter();
+    gDraw = FuzzFolder::StartScreen(640, 480);
     return 0;
 }
 

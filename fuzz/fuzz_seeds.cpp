@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
+#include "CampaignWriter.h"
 #include "FileBytes.h"
 #include "FilmWriter.h"
 #include "FontWriter.h"
 #include "PictureSixteenWriter.h"
 #include "PngWriter.h"
+#include "ProfileWriter.h"
 #include "QLFile.h"
 #include "QLPictureBitmap.h"
 #include "QLPictureJpeg.h"
@@ -20,6 +22,7 @@
 #include "ResourceWriter.h"
 #include "ScbAssembler.h"
 #include "ScbWriter.h"
+#include "SlideShowWriter.h"
 #include "WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +183,91 @@ int main(int argc, char** argv) {
     Check(rawResources.AddPicture(1, tile, ResourceWriter::kFlagDepth2), "a raw resource picture");
     Check(rawResources.Build(resourceBytes), "a resource file");
     Put("resource", "raw", resourceBytes);
+
+    CampaignWriter campaign;
+    campaign.Comment("two episodes")
+        .Section("Ford")
+        .Key("level", "Level_01")
+        .Key("map", "map01.qlp")
+        .Key("Xposition", "120")
+        .Key("Yposition", "-40")
+        .Key("text", "bottom")
+        .Key("cinematic", "intro.bik")
+        .Key("slide", "ford.sld")
+        .Key("slidedelay", "70000")
+        .Key("victory", "won")
+        .Key("defeat", "lost")
+        .Section("Pass")
+        .Key("level", "Level_02")
+        .Key("title", "The Pass")
+        .Section("Final")
+        .Key("outro", "outro.bik")
+        .Key("slidewin", "win.sld")
+        .Key("slidedelay", "5")
+        .Key("title", "Ashes");
+    Put("campaign", "crlf", campaign.Build());
+    Put("campaign", "lf", campaign.Build("\n"));
+    CampaignWriter odd;
+    odd.Line("key=before any section").Line("[").Line("[Open").Line("no equals").Line("=x").Line("level = ..\\up");
+    odd.Section("").Key(" level ", "  Level_03").Key("Xposition", "99999999999");
+    Put("campaign", "odd", odd.Build());
+
+    // Three pictures back to back, as a slide show and "Loading.pak" hold them:
+    // one of the (small) fuzzing screen's size, a larger one and a sand.
+    SlideShowWriter slides;
+    PictureSixteenWriter screenSized(64, 48), larger(70, 50), sand(8, 6);
+    screenSized.FillTestPattern();
+    larger.FillTestPattern();
+    sand.FillTestPattern();
+    Check(slides.Add(screenSized, PictureSixteenWriter::kBzip2) && slides.Add(larger, PictureSixteenWriter::kZlib) &&
+              slides.Add(sand, PictureSixteenWriter::kRaw),
+          "a slide show");
+    Put("slides", "three", slides.Build());
+
+    ProfileArchive profiles;
+    profiles.nextProfileNumber = 3;
+    ProfileRecord first;
+    first.number = 0;
+    first.levelReached = 2;
+    first.keys = KeySetRecord::Preset(0);
+    first.keysSecond = KeySetRecord::Preset(1);
+    first.name = ProfileRecord::Units("Cade Brannock");
+    first.nextSaveNumber = 2;
+    first.saves = {{0, "Save_000.dat"}, {1, "Save_001.dat"}};
+    ProfileRecord second;
+    second.number = 2;
+    second.keys.marker = false;
+    second.name = ProfileRecord::Units("Ash");
+    profiles.profiles = {first, second};
+    profiles.active = 1;
+    Put("profiles", "two", profiles.Build());
+
+    // The thumbnail compressed, so the whole header fits the fuzzers' input size.
+    SaveHeader save;
+    save.title = ProfileRecord::Units("At the ford");
+    Bytes saveBytes = save.Build();
+    PictureSixteenWriter thumbnail(160, 120);
+    for (size_t i = 0; i < thumbnail.Pixels().size(); ++i) thumbnail.Pixels()[i] = static_cast<uint16_t>(i / 160 * 0x0841);
+    Bytes packed;
+    Check(thumbnail.Build(PictureSixteenWriter::kBzip2, packed), "a thumbnail");
+    const size_t at = 4 + 4 + 2 + save.levelName.size() + 1;
+    const size_t rawSize = 12 + size_t{160} * 120 * 2;
+    saveBytes.erase(saveBytes.begin() + static_cast<ptrdiff_t>(at), saveBytes.begin() + static_cast<ptrdiff_t>(at + rawSize));
+    saveBytes.insert(saveBytes.begin() + static_cast<ptrdiff_t>(at), packed.begin(), packed.end());
+    Put("save_header", "quick", saveBytes);
+
+    for (int which : {0, 1}) {
+        Bytes keys;
+        KeySetRecord::Preset(which).Append(keys);
+        Put("keyset", "preset" + std::to_string(which), keys);
+    }
+    KeySetRecord older = KeySetRecord::Preset(0);
+    older.marker = false;
+    older.codes.resize(40, 0x1E);
+    older.codes[3] = 300;
+    Bytes olderBytes;
+    older.Append(olderBytes);
+    Put("keyset", "older", olderBytes);
 
     fs::remove("seed.tmp");
     fs::remove("seed.png");

@@ -34,6 +34,14 @@ TEST_F(CampaignFileTest, TheConstructorRegistersAnEmptyCampaign) {
     EXPECT_EQ(mCampaign.muwSlideDelay, 10);
 }
 
+TEST_F(CampaignFileTest, ADestroyedCampaignIsNoLongerRegistered) {
+    {
+        KRCampaign passing;
+        EXPECT_EQ(KRCampaign::mpCampaignManager, &passing);
+    }
+    EXPECT_EQ(KRCampaign::mpCampaignManager, nullptr);
+}
+
 TEST_F(CampaignFileTest, EpisodesAndTheFinalSectionAreReadInFileOrder) {
     CampaignWriter file;
     file.Comment(" a comment")

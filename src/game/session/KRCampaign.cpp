@@ -420,7 +420,10 @@ KRCampaign::KRCampaign()
     mpCampaignManager = this;
 }
 
-KRCampaign::~KRCampaign() = default;
+KRCampaign::~KRCampaign() {
+    // The menus reach the campaign through this pointer: it must not outlive it.
+    if (mpCampaignManager == this) mpCampaignManager = nullptr;
+}
 
 bool KRCampaign::IsDataName(const std::string& name) {
     if (name.empty()) return true;
