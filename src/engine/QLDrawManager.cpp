@@ -74,6 +74,29 @@ struct BlitViews {
     }
 };
 
+// The surfaces of a blit through an alpha surface.
+struct AlphaBlitViews : BlitViews {
+    explicit AlphaBlitViews(QLDrawManager& owner)
+        : BlitViews(owner, "Cannot release source surface viewport", "Cannot release alpha surface viewport",
+                    "Cannot release destination surface viewport") {}
+
+    // Source, alpha and destination in that order; false (reported) at the
+    // first that cannot be had.
+    bool Lock(uint32_t source, uint32_t alphaSurface, uint32_t destination) {
+        return LockShared(manager, source, from, {}, "Cannot get source surface viewport") &&
+               LockShared(manager, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport") &&
+               LockShared(manager, destination, to, {&from, &mask}, "Cannot get destination surface viewport");
+    }
+};
+
+// Without a channel named, the alpha surface's blue channel is read.
+uint32_t WithAlphaChannel(uint32_t flags) {
+    using M = QLDrawManager;
+    if (!(flags & (M::kBlitAlphaRed | M::kBlitAlphaOther | M::kBlitAlphaBlue | M::kBlitAlphaOther2)))
+        flags |= M::kBlitAlphaBlue;
+    return flags;
+}
+
 }  // namespace
 
 QLDrawManager::QLDrawManager(void*, void*, uint32_t, bool, QLDrawWindowProcedure, void*) { mpDrawManager = this; }
@@ -414,17 +437,12 @@ QLDrawRect QLDrawManager::DownscaleOrStretch(int32_t sx, int32_t sy, int32_t sw,
 
 bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
                               const QLDrawBox* destinationBox, uint32_t alphaSurface, uint32_t flags) {
-    flags |= mulGlobalFlag;
-    if (!(flags & (kBlitAlphaRed | kBlitAlphaOther | kBlitAlphaBlue | kBlitAlphaOther2))) flags |= kBlitAlphaBlue;
-
-    BlitViews views{*this, "Cannot release source surface viewport", "Cannot release alpha surface viewport",
-                    "Cannot release destination surface viewport"};
-    QLDrawViewport& from = views.from;
-    QLDrawViewport& mask = views.mask;
-    QLDrawViewport& to = views.to;
-    if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport")) return false;
-    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) return false;
-    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) return false;
+    flags = WithAlphaChannel(flags | mulGlobalFlag);
+    AlphaBlitViews views{*this};
+    if (!views.Lock(source, alphaSurface, destination)) return false;
+    const QLDrawViewport& from = views.from;
+    const QLDrawViewport& mask = views.mask;
+    const QLDrawViewport& to = views.to;
 
     QLDrawRect d;
     if (!DestinationGeometry(to, destinationBox, d)) return false;
@@ -447,17 +465,12 @@ bool QLDrawManager::BlitAlpha(uint32_t source, const QLDrawBox* sourceBox, uint3
 bool QLDrawManager::BlitClippedAlpha(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,
                                      const QLDrawBox* destinationBox, uint32_t alphaSurface, uint16_t opacity,
                                      uint32_t flags) {
-    flags |= mulGlobalFlag;
-    if (!(flags & (kBlitAlphaRed | kBlitAlphaOther | kBlitAlphaBlue | kBlitAlphaOther2))) flags |= kBlitAlphaBlue;
-
-    BlitViews views{*this, "Cannot release source surface viewport", "Cannot release alpha surface viewport",
-                    "Cannot release destination surface viewport"};
-    QLDrawViewport& from = views.from;
-    QLDrawViewport& mask = views.mask;
-    QLDrawViewport& to = views.to;
-    if (!LockShared(*this, source, from, {}, "Cannot get source surface viewport")) return false;
-    if (!LockShared(*this, alphaSurface, mask, {&from}, "Cannot get alpha surface viewport")) return false;
-    if (!LockShared(*this, destination, to, {&from, &mask}, "Cannot get destination surface viewport")) return false;
+    flags = WithAlphaChannel(flags | mulGlobalFlag);
+    AlphaBlitViews views{*this};
+    if (!views.Lock(source, alphaSurface, destination)) return false;
+    const QLDrawViewport& from = views.from;
+    const QLDrawViewport& mask = views.mask;
+    const QLDrawViewport& to = views.to;
 
     QLDrawRect d;
     if (!DestinationGeometry(to, destinationBox, d)) return false;

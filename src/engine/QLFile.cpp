@@ -253,6 +253,22 @@ std::string& QLFile::TranslateLastError() {
     return mstrLastError;
 }
 
+bool QLFile::ReadNamed(const std::string& name, const std::function<bool(QLFile&)>& use) {
+    QLFile file;
+    if (file.Open(name, kRead) != kNoError) return false;
+    const bool done = use(file);
+    file.Close();
+    return done;
+}
+
+bool QLFile::WriteNamed(const std::string& name, const std::function<bool(QLFile&)>& use) {
+    QLFile file;
+    if (file.Open(name, kWrite) != kNoError) return false;
+    const bool done = use(file);
+    const bool closed = file.Close() == 0;
+    return done && closed;
+}
+
 bool QLFile::Exists(const std::string& name) {
     RFILE_handle_t* handle = TryAlternatePath(name, "rb");
     if (handle == nullptr) return false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ public:
     std::string& TranslateLastError();
 
     static bool Exists(const std::string& name);
+    // Open `name` for reading or writing and hand the stream to `use`.
+    // False when the file does not open or `use` fails; writing also fails
+    // when closing fails, since closing flushes what was written.
+    static bool ReadNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
+    static bool WriteNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
     static bool Delete(const std::string& name);
     static int AddAlternatePath(const std::string& prefix);
     static int RemoveAlternatePath(const std::string& prefix);

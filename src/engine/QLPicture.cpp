@@ -524,22 +524,16 @@ bool QLPicture::SaveToSurface(QLDrawManager* draw, uint32_t surface) {
 // ---------------------------------------------------------------- file helpers
 
 bool QLPicture::LoadNamed(const std::string& name) {
-    QLFile file;
-    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return false;
-    mstrLoading = name;
-    const bool loaded = LoadFromStream(file);
-    mstrLoading.clear();
-    file.Close();
-    return loaded;
+    return QLFile::ReadNamed(name, [&](QLFile& file) {
+        mstrLoading = name;
+        const bool loaded = LoadFromStream(file);
+        mstrLoading.clear();
+        return loaded;
+    });
 }
 
 bool QLPicture::SaveNamed(const std::string& name) {
-    QLFile file;
-    if (file.Open(name, QLFile::kWrite) != QLFile::kNoError) return false;
-    const bool saved = SaveToStream(file);
-    // Closing flushes: a failed close lost data.
-    const bool closed = file.Close() == 0;
-    return saved && closed;
+    return QLFile::WriteNamed(name, [&](QLFile& file) { return SaveToStream(file); });
 }
 
 bool QLPicture::RefuseLoad(const char* sourceFile, int line, const char* format, ...) {

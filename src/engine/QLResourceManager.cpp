@@ -1,5 +1,6 @@
 #include "QLResourceManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <utility>
@@ -388,41 +389,19 @@ bool QLResourceManager::LoadStringTable(QLFile* file, uint32_t id, bool reload) 
     uint32_t resource = 0;
     bool duplicate = false;
     if (!BeginRecord(file, id, kTagText, reload, resource, duplicate)) return false;
-    uint32_t flags = 0;
-    uint16_t count = 0;
-    bool ok = ReadU32(*file, flags) && ReadU16(*file, count);
-    if (!ok) Damaged(__LINE__, "the string count is cut short");
     QLArray<std::wstring> table;
-    std::vector<uint8_t> units;
-    for (uint32_t i = 0; ok && i < count; ++i) {
-        uint16_t length = 0;
-        if (!ReadU16(*file, length)) {
-            ok = Damaged(__LINE__, "string %u of %u is cut short", i + 1, count);
-            break;
-        }
-        const uint32_t kept = length > kMaxStringUnits ? kMaxStringUnits : length;
-        if (uint32_t{length} * 2 > BytesLeft(*file)) {
-            ok = Damaged(__LINE__, "string %u of %u (%u units) runs past the end of the file", i + 1, count, length);
-            break;
-        }
-        units.resize(kept * 2);
-        if (!ReadBytes(*file, units.data(), kept * 2)) {
-            ok = Damaged(__LINE__, "string %u of %u cannot be read", i + 1, count);
-            break;
-        }
-        if (length > kMaxStringUnits) {
-            QLError(false, kSource, __LINE__, "String size is greater than 8kb, truncating");
-            SkipBytes(*file, (length - kMaxStringUnits) * 2u);
-        }
-        std::wstring text;
-        text.reserve(kept);
-        for (uint32_t u = 0; u < kept; ++u) {
-            const wchar_t unit = static_cast<wchar_t>(units[u * 2] | units[u * 2 + 1] << 8);
-            if (unit == 0) break;
-            text.push_back(unit);
-        }
-        table.InsertLast(text);
-    }
+    const bool ok = ReadTableEntries(*file, "string", 2, kMaxStringUnits, "String size is greater than 8kb, truncating",
+                                     [&](const uint8_t* bytes, uint32_t units) {
+                                         std::wstring text;
+                                         text.reserve(units);
+                                         for (uint32_t u = 0; u < units; ++u) {
+                                             const wchar_t unit =
+                                                 static_cast<wchar_t>(bytes[u * 2] | bytes[u * 2 + 1] << 8);
+                                             if (unit == 0) break;
+                                             text.push_back(unit);
+                                         }
+                                         table.InsertLast(text);
+                                     });
     if (!ok) {
         ForgetRecord(resource, duplicate, reload);
         return false;
@@ -438,39 +417,44 @@ bool QLResourceManager::LoadWaveTable(QLFile* file, uint32_t id, bool reload) {
     uint32_t resource = 0;
     bool duplicate = false;
     if (!BeginRecord(file, id, kTagWave, reload, resource, duplicate)) return false;
-    uint32_t flags = 0;
-    uint16_t count = 0;
-    bool ok = ReadU32(*file, flags) && ReadU16(*file, count);
-    if (!ok) Damaged(__LINE__, "the name count is cut short");
     QLArray<std::string> table;
-    std::string bytes;
-    for (uint32_t i = 0; ok && i < count; ++i) {
-        uint16_t length = 0;
-        if (!ReadU16(*file, length)) {
-            ok = Damaged(__LINE__, "name %u of %u is cut short", i + 1, count);
-            break;
-        }
-        if (length > BytesLeft(*file)) {
-            ok = Damaged(__LINE__, "name %u of %u (%u bytes) runs past the end of the file", i + 1, count, length);
-            break;
-        }
-        const uint32_t kept = length > kMaxNameBytes ? kMaxNameBytes : length;
-        bytes.assign(kept, '\0');
-        if (!ReadBytes(*file, bytes.data(), kept)) {
-            ok = Damaged(__LINE__, "name %u of %u cannot be read", i + 1, count);
-            break;
-        }
-        if (length > kMaxNameBytes) {
-            QLError(false, kSource, __LINE__, "String size is greater than 4kb, truncating");
-            SkipBytes(*file, length - kMaxNameBytes);
-        }
-        table.InsertLast(std::string(bytes.c_str()));
-    }
+    const bool ok = ReadTableEntries(*file, "name", 1, kMaxNameBytes, "String size is greater than 4kb, truncating",
+                                     [&](const uint8_t* bytes, uint32_t units) {
+                                         const char* text = reinterpret_cast<const char*>(bytes);
+                                         table.InsertLast(std::string(text, std::find(text, text + units, '\0')));
+                                     });
     if (!ok) {
         ForgetRecord(resource, duplicate, reload);
         return false;
     }
     if (!duplicate) mmapSamples.emplace(resource, std::move(table));
+    return true;
+}
+
+bool QLResourceManager::ReadTableEntries(QLFile& file, const char* noun, uint32_t unitSize, uint32_t maxUnits,
+                                         const char* tooLong,
+                                         const std::function<void(const uint8_t*, uint32_t)>& take) {
+    uint32_t flags = 0;
+    uint16_t count = 0;
+    if (!ReadU32(file, flags) || !ReadU16(file, count)) return Damaged(__LINE__, "the %s count is cut short", noun);
+    const char* unitName = unitSize == 1 ? "bytes" : "units";
+    std::vector<uint8_t> bytes;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t length = 0;
+        if (!ReadU16(file, length)) return Damaged(__LINE__, "%s %u of %u is cut short", noun, i + 1, count);
+        if (uint32_t{length} * unitSize > BytesLeft(file))
+            return Damaged(__LINE__, "%s %u of %u (%u %s) runs past the end of the file", noun, i + 1, count, length,
+                           unitName);
+        const uint32_t kept = length > maxUnits ? maxUnits : length;
+        bytes.resize(kept * unitSize);
+        if (!ReadBytes(file, bytes.data(), kept * unitSize))
+            return Damaged(__LINE__, "%s %u of %u cannot be read", noun, i + 1, count);
+        if (length > maxUnits) {
+            QLError(false, kSource, __LINE__, "%s", tooLong);
+            SkipBytes(file, (length - maxUnits) * unitSize);
+        }
+        take(bytes.data(), kept);
+    }
     return true;
 }
 

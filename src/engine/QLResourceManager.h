@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -174,6 +175,13 @@ private:
     bool LoadMouse(QLFile* file, uint32_t id, bool reload);
     bool LoadStringTable(QLFile* file, uint32_t id, bool reload);
     bool LoadWaveTable(QLFile* file, uint32_t id, bool reload);
+    // The entries of a text or name table: u32 flags, u16 count, then each a
+    // u16 length in units of `unitSize` bytes and its units. An entry longer
+    // than `maxUnits` is cut there (`tooLong` reported) and the rest skipped;
+    // `take` gets each entry's kept bytes. False (reported, calling entries
+    // `noun`) when the table is damaged.
+    bool ReadTableEntries(QLFile& file, const char* noun, uint32_t unitSize, uint32_t maxUnits, const char* tooLong,
+                          const std::function<void(const uint8_t* bytes, uint32_t units)>& take);
     // Reads `count` pictures into surfaces at the set's places; `make`
     // false reads them past (deferred, or a repeated id).
     bool ReadPictures(QLFile& file, const QLArray<uint32_t>& places, bool make, uint32_t depth,

@@ -88,22 +88,16 @@ bool QLFont::Refuse(int line, const char* format, ...) {
 }
 
 bool QLFont::LoadFromFile(const std::string& name) {
-    QLFile file;
-    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return false;
-    mstrLoading = name;
-    const bool loaded = Load(file);
-    mstrLoading.clear();
-    file.Close();
-    return loaded;
+    return QLFile::ReadNamed(name, [&](QLFile& file) {
+        mstrLoading = name;
+        const bool loaded = Load(file);
+        mstrLoading.clear();
+        return loaded;
+    });
 }
 
 bool QLFont::SaveToFile(const std::string& name) {
-    QLFile file;
-    if (file.Open(name, QLFile::kWrite) != QLFile::kNoError) return false;
-    const bool saved = Save(file);
-    // Closing flushes: a failed close lost data.
-    const bool closed = file.Close() == 0;
-    return saved && closed;
+    return QLFile::WriteNamed(name, [&](QLFile& file) { return Save(file); });
 }
 
 bool QLFont::LoadHeader(QLFile& file, Header& header) {
