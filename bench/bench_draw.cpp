@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchShell.h"
 #include "QLDrawManager.h"
 #include "zarsdlfw.h"
 
@@ -19,16 +20,7 @@ constexpr uint16_t kHeight = 768;
 // The shell once per run, started in the source data folder (its shaders);
 // preferences go to a scratch folder.
 bool Shell() {
-    static const bool started = [] {
-        namespace fs = std::filesystem;
-        const fs::path scratch = fs::temp_directory_path() / "vardello-bench-draw";
-        fs::create_directories(scratch);
-        setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-        fs::current_path(fs::path(__FILE__).parent_path().parent_path() / "data");
-        static char program[] = "bench_draw";
-        char* argv[] = {program, nullptr};
-        return zarsdlfw_init(1, argv);
-    }();
+    static const bool started = StartBenchShell("bench_draw");
     return started;
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchShell.h"
 #include "FontWriter.h"
 #include "QLDrawManager.h"
 #include "QLFile.h"
@@ -23,16 +24,9 @@ namespace {
 // preferences go to a scratch folder.
 bool Shell() {
     static const bool started = [] {
-        namespace fs = std::filesystem;
-        const fs::path scratch = fs::temp_directory_path() / "vardello-bench-fonts";
-        fs::create_directories(scratch);
-        setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-        const fs::path previous = fs::current_path();
-        fs::current_path(fs::path(__FILE__).parent_path().parent_path() / "data");
-        static char program[] = "bench_fonts";
-        char* argv[] = {program, nullptr};
-        const bool ok = zarsdlfw_init(1, argv);
-        fs::current_path(previous);
+        const std::filesystem::path previous = std::filesystem::current_path();
+        const bool ok = StartBenchShell("bench_fonts");
+        std::filesystem::current_path(previous);
         return ok;
     }();
     return started;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "BenchShell.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
 #include "QLDrawManager.h"
@@ -31,15 +32,9 @@ constexpr int kWidgets = 30;  // as many as the heads-up display's bottom bar ho
 // preferences and the resource file go to a scratch folder.
 bool Shell() {
     static const bool started = [] {
-        namespace fs = std::filesystem;
-        const fs::path scratch = fs::temp_directory_path() / "vardello-bench-widgets";
-        fs::create_directories(scratch);
-        setenv("XDG_DATA_HOME", scratch.c_str(), 1);
-        fs::current_path(fs::path(__FILE__).parent_path().parent_path() / "data");
-        static char program[] = "bench_widgets";
-        char* argv[] = {program, nullptr};
-        if (!zarsdlfw_init(1, argv)) return false;
-        fs::current_path(scratch);
+        std::filesystem::path scratch;
+        if (!StartBenchShell("bench_widgets", &scratch)) return false;
+        std::filesystem::current_path(scratch);
         QLFile::AddAlternatePath("");
         ResourceWriter writer;
         std::map<uint32_t, PictureSixteenWriter> states;
