@@ -84,20 +84,22 @@ bool QLUIRendererInputField::Render(QLResourceWidgetID id) {
             font->Render(mstrSecondText, mulSurface, pen + offset);
         }
     }
-    if (mpText->IsCaretShown()) {
-        uint32_t caret = 0;
-        if (mpResourceManager == nullptr ||
-            !mpResourceManager->GetSurfaceForResource(mulResource, QLResourceWidgetIDSelectedFocused, caret) ||
-            caret == 0 || mpDrawManager == nullptr) {
-            QLError(false, kSource, __LINE__, "Unable to retrieve a resource for the input field renderer");
-            return false;
-        }
-        const float x = mboxText.GetMin().x + static_cast<float>(c + shift);
-        const float y = mboxText.GetMin().y;
-        const QLDrawBox box(x + mvectorCaretOffset.x, y + mvectorCaretOffset.y,
-                            x + mvectorCaretOffset.x + mpDrawManager->GetWidth(caret),
-                            y + mvectorCaretOffset.y + mpDrawManager->GetHeight(caret));
-        mpDrawManager->BlitAlphaKeying(caret, nullptr, mulSurface, &box, 31, 65, QLDrawManager::kBlitColorKey);
+    if (mpText->IsCaretShown())
+        return DrawCaret(mboxText.GetMin().x + static_cast<float>(c + shift), mboxText.GetMin().y);
+    return true;
+}
+
+bool QLUIRendererInputField::DrawCaret(float x, float y) {
+    uint32_t caret = 0;
+    if (mpResourceManager == nullptr ||
+        !mpResourceManager->GetSurfaceForResource(mulResource, QLResourceWidgetIDSelectedFocused, caret) ||
+        caret == 0 || mpDrawManager == nullptr) {
+        QLError(false, kSource, __LINE__, "Unable to retrieve a resource for the input field renderer");
+        return false;
     }
+    const float left = x + mvectorCaretOffset.x;
+    const float top = y + mvectorCaretOffset.y;
+    const QLDrawBox box(left, top, left + mpDrawManager->GetWidth(caret), top + mpDrawManager->GetHeight(caret));
+    mpDrawManager->BlitAlphaKeying(caret, nullptr, mulSurface, &box, 31, 65, QLDrawManager::kBlitColorKey);
     return true;
 }

@@ -38,4 +38,9 @@ public:
     bool mbCaretShown[2] = {false, false};
     uint16_t muwCharacterCount[2] = {0, 0};
     uint32_t mulDrawCounter = 0;
+
+protected:
+    // The caret picture at (x, y) moved by the caret offset; false
+    // (reported) when the picture cannot be had.
+    bool DrawCaret(float x, float y);
 };
