@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 // Starts the shell for the program `name`; its scratch folder is returned
 // through `scratch`. The working folder is left in the data folder. False

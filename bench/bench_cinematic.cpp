@@ -1,4 +1,4 @@
-#include "oggdecoder.h"
+#include "platform/oggdecoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include "QLItemAllocator.h"
-#include "QLList.h"
+#include "engine/QLItemAllocator.h"
+#include "engine/QLList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "BenchShell.h"
-#include "QLDrawManager.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 
 #include "BenchShell.h"
 #include "FontWriter.h"
-#include "QLDrawManager.h"
-#include "QLFile.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "KRLoadingScreen.h"
+#include "game/session/KRLoadingScreen.h"
 #include "BenchShell.h"
-#include "QLDrawManager.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Cost of one second of 44.1 kHz stereo output with all 64 channels playing.
 // The device is opened on SDL's dummy driver and paused; the benchmark calls
 // the mixing routine in device-sized pieces, as the audio thread would.
-#include "RMIX.h"
+#include "platform/RMIX.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "PictureSixteenWriter.h"
-#include "QLFile.h"
-#include "QLPictureBitmap.h"
-#include "QLPictureJpeg.h"
-#include "QLPictureSixteen.h"
-#include "QLPictureTarga.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureBitmap.h"
+#include "engine/QLPictureJpeg.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLPictureTarga.h"
 
 namespace {
 

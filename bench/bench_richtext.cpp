@@ -10,11 +10,11 @@
 #include <string>
 
 #include "FontWriter.h"
-#include "QLFile.h"
-#include "QLFontManager.h"
-#include "QLLayoutBox.h"
-#include "QLTextOutput.h"
-#include "QLTextParsingErrorHandler.h"
+#include "engine/QLFile.h"
+#include "ui/richtext/QLFontManager.h"
+#include "ui/fonts/QLLayoutBox.h"
+#include "ui/richtext/QLTextOutput.h"
+#include "ui/richtext/QLTextParsingErrorHandler.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <string>
 
-#include "QLFile.h"
-#include "QLSimpleVirtualMachine.h"
+#include "engine/QLFile.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ScbAssembler.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include "BenchShell.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
-#include "QLDrawManager.h"
-#include "QLFile.h"
-#include "QLFrameWnd.h"
-#include "QLResourceManager.h"
-#include "QLUIRendererBitmap.h"
-#include "QLWidgetButton.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "ui/widgets/QLFrameWnd.h"
+#include "engine/QLResourceManager.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
+#include "ui/widgets/QLWidgetButton.h"
 #include "ResourceWriter.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

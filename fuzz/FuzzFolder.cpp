@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "QLDrawManager.h"
-#include "QLFile.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "platform/zarsdlfw.h"
 
 namespace FuzzFolder {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "FuzzFolder.h"
-#include "KRCampaign.h"
-#include "QLFile.h"
-#include "QLGeoPoint2D.h"
+#include "game/session/KRCampaign.h"
+#include "engine/QLFile.h"
+#include "geometry/QLGeoPoint2D.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "oggdecoder.h"
+#include "platform/oggdecoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t position = 0;

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "FuzzFolder.h"
-#include "KRKeyConfig.h"
-#include "QLFile.h"
+#include "game/commands/KRKeyConfig.h"
+#include "engine/QLFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "FuzzFolder.h"
-#include "QLFontManager.h"
-#include "QLTextDefaultParsingErrorHandler.h"
-#include "QLTextOutput.h"
+#include "ui/richtext/QLFontManager.h"
+#include "ui/richtext/QLTextDefaultParsingErrorHandler.h"
+#include "ui/richtext/QLTextOutput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "FuzzFolder.h"
-#include "QLPictureJpeg.h"
+#include "engine/QLPictureJpeg.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "FuzzFolder.h"
-#include "QLPictureSixteen.h"
+#include "engine/QLPictureSixteen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzFolder.h"
-#include "zarsdlfw_tech.h"
+#include "platform/zarsdlfw_tech.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "FuzzFolder.h"
-#include "KRPlayerProfileManager.h"
-#include "KRglobalOptions.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/KRglobalOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

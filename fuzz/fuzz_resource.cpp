@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "FuzzFolder.h"
-#include "QLDrawManager.h"
-#include "QLResourceManager.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLResourceManager.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzFolder.h"
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "FuzzFolder.h"
-#include "KRCustomSaveGame.h"
-#include "KRPlayerProfile.h"
-#include "KRQuickSaveGame.h"
-#include "KRglobalOptions.h"
+#include "game/session/KRCustomSaveGame.h"
+#include "game/session/KRPlayerProfile.h"
+#include "game/session/KRQuickSaveGame.h"
+#include "game/KRglobalOptions.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

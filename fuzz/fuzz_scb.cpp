@@ -2,12 +2,12 @@
 // function run with two arguments, under a small instruction limit.
 #include <cstdint>
 
-#include "ClassInformations.h"
-#include "FunctionInformations.h"
+#include "script/ClassInformations.h"
+#include "script/FunctionInformations.h"
 #include "FuzzFolder.h"
-#include "QLSimpleVirtualMachine.h"
-#include "VMCore.h"
-#include "VMHandleRegistry.h"
+#include "script/QLSimpleVirtualMachine.h"
+#include "script/VMCore.h"
+#include "script/VMHandleRegistry.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

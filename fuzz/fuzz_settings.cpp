@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzFolder.h"
-#include "QLSettings.h"
+#include "engine/QLSettings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "FuzzFolder.h"
-#include "KRLoadingScreen.h"
-#include "QLDrawManager.h"
-#include "QLFile.h"
-#include "QLPictureSixteen.h"
-#include "zarsdlfw.h"
+#include "game/session/KRLoadingScreen.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

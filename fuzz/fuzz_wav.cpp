@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "RMIX.h"
+#include "platform/RMIX.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "FontWriter.h"
-#include "QLFile.h"
-#include "QLFont.h"
-#include "zarsdlfw.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFont.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

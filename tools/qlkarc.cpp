@@ -6,8 +6,8 @@
 #include <string>
 
 #include "ArchiveWriter.h"
-#include "QLFile.h"
-#include "zarsdlfw.h"
+#include "engine/QLFile.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

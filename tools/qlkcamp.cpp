@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "CampaignWriter.h"
-#include "KRCampaign.h"
+#include "game/session/KRCampaign.h"
 #include "PictureSixteenWriter.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "SlideShowWriter.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <stb_image.h>
 
 #include "PictureSixteenWriter.h"
-#include "QLFile.h"
-#include "QLPictureSixteen.h"
-#include "zarsdlfw.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

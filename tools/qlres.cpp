@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
-#include "QLFile.h"
-#include "QLPictureSixteen.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
 #include "ResourceDescription.h"
 #include "ResourceWriter.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

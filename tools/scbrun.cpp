@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "QLFile.h"
-#include "QLSimpleVirtualMachine.h"
-#include "zarsdlfw.h"
+#include "engine/QLFile.h"
+#include "script/QLSimpleVirtualMachine.h"
+#include "platform/zarsdlfw.h"
 
 int main(int argc, char** argv) {
     if (argc < 4) {

@@ -1,9 +1,9 @@
 // Process entry: brings up the shell and the mixer, decides the edition and
 // language (a boot word or the boot menu), then runs the game.
-#include "RMIX.h"
-#include "VardelloWinMain.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "platform/RMIX.h"
+#include "game/VardelloWinMain.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 int main(int argc, char** argv) {
     if (!zarsdlfw_init(argc, argv)) {

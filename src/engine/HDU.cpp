@@ -1,4 +1,4 @@
-#include "HDU.h"
+#include "engine/HDU.h"
 
 HDU Hdu;
 

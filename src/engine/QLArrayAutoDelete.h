@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "QLArray.h"
+#include "engine/QLArray.h"
 
 // Array of pointers that owns the pointed objects; null entries are allowed.
 // Inherited operations other than Delete, Destroy and Resize move entries

@@ -1,4 +1,4 @@
-#include "QLDisBox2D.h"
+#include "engine/QLDisBox2D.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "QLDisPoint2D.h"
-#include "QLDrawBox.h"
+#include "engine/QLDisPoint2D.h"
+#include "engine/QLDrawBox.h"
 
 class QLDisBox2D {
 public:

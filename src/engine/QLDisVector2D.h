@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "QLDrawBox.h"
+#include "engine/QLDrawBox.h"
 
 class QLDisVector2D {
 public:

@@ -1,12 +1,12 @@
-#include "QLDrawManager.h"
+#include "engine/QLDrawManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 
-#include "QLError.h"
-#include "zarsdlfw.h"
+#include "engine/QLError.h"
+#include "platform/zarsdlfw.h"
 
 QLDrawManager* QLDrawManager::mpDrawManager = nullptr;
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "QLDrawBox.h"
-#include "QLDrawPolygonEdge.h"
-#include "QLDrawRect.h"
-#include "QLDrawSurfaceInfo.h"
-#include "QLDrawViewport.h"
-#include "QLList.h"
+#include "engine/QLDrawBox.h"
+#include "engine/QLDrawPolygonEdge.h"
+#include "engine/QLDrawRect.h"
+#include "engine/QLDrawSurfaceInfo.h"
+#include "engine/QLDrawViewport.h"
+#include "engine/QLList.h"
 
 enum class QLDrawState : uint32_t { Normal = 0 };
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "QLDrawBox.h"
+#include "engine/QLDrawBox.h"
 
 struct QLDrawRect {
     int32_t left = 0;

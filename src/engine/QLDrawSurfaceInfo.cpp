@@ -1,6 +1,6 @@
-#include "QLDrawSurfaceInfo.h"
+#include "engine/QLDrawSurfaceInfo.h"
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "QLDrawViewport.h"
+#include "engine/QLDrawViewport.h"
 
 #include <algorithm>
 
-#include "QLDrawRect.h"
+#include "engine/QLDrawRect.h"
 
 uint16_t QLDrawViewport::GetPixel(uint16_t x, uint16_t y) const {
     if (mpPixels == nullptr || x >= musWidth || y >= musHeight) return 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "QLDrawBox.h"
+#include "engine/QLDrawBox.h"
 
 class QLDrawViewport {
 public:

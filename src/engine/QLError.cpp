@@ -1,9 +1,9 @@
-#include "QLError.h"
+#include "engine/QLError.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 void QLError(bool fatal, const char* sourceFile, int line, const char* format, ...) {
     char message[1024];

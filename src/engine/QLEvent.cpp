@@ -1,4 +1,4 @@
-#include "QLEvent.h"
+#include "engine/QLEvent.h"
 
 QLEvent::QLEvent(const char*) : mbSignalled(false) {}
 

@@ -1,9 +1,9 @@
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 #include <cstring>
 #include <iterator>
 
-#include "QLError.h"
+#include "engine/QLError.h"
 
 std::vector<std::string> QLFile::mvectorAlternatePath;
 std::map<std::string, QLFileArchiveEntry> QLFile::mapVirtualFile;
@@ -92,6 +92,7 @@ int QLFile::Open(const std::string& name, int mode) {
         return kNotFound;
     }
     ReleaseHandle();
+    mstrName = name;
 
     if (mode == kRead) {
         RFILE_handle_t* handle = TryAlternatePath(name, "rb");
@@ -231,6 +232,7 @@ int QLFile::VirtualOpen(const std::string& name) {
         return kNotFound;
     }
     ReleaseHandle();
+    mstrName = name;
     EnterArchiveEntry(it->second);
     mulPosition = 0;
     mlLastError = kNoError;

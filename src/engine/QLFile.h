@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 // A registered archive entry: where its bytes lie in which archive.
 struct QLFileArchiveEntry {
@@ -96,6 +96,9 @@ public:
     static bool GetArchiveEntry(uint16_t index, std::string& name, QLFileArchiveEntry& entry);
 
     RFILE_handle_t* mpFile;
+    // The name the stream was opened with, for reports; empty for a handle
+    // handed in.
+    std::string mstrName;
     bool mbRead;
     uint32_t mulSize;
     uint32_t mulPosition;

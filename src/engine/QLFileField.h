@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 template <class T>
 int QLSerializeField(QLFile& file, T& value) {

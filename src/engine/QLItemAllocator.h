@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <new>
 
-#include "QLArray.h"
-#include "QLList.h"
+#include "engine/QLArray.h"
+#include "engine/QLList.h"
 
 // Pool handing out fixed-size records from blocks of N items, so callers
 // that need thousands of short-lived records per frame make no heap call for

@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "QLList.h"
+#include "engine/QLList.h"
 
 // List of pointers that owns the pointed objects; null entries are allowed.
 // Only Delete, Destroy, Resize and the destructor delete objects: the other

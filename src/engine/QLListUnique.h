@@ -2,7 +2,7 @@
 
 #include <type_traits>
 
-#include "QLList.h"
+#include "engine/QLList.h"
 
 // List of pointers in which each value occurs at most once (compared as
 // pointers). Only appending checks for duplicates; positional inserts are

@@ -1,4 +1,4 @@
-#include "QLLogFile.h"
+#include "engine/QLLogFile.h"
 
 QLLogFile::QLLogFile() : mlHandle(0), mlLines(0) {}
 QLLogFile::~QLLogFile() {}

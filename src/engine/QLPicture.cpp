@@ -1,4 +1,4 @@
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <new>
 #include <vector>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "QLPictureBitmap.h"
+#include "engine/QLPictureBitmap.h"
 
 #include <algorithm>
 #include <limits>
 #include <new>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 

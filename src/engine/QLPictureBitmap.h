@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 // The two BMP headers as they lie on disk, read field by field.
 struct QLPictureBMPFileHeader {

@@ -1,4 +1,4 @@
-#include "QLPictureJpeg.h"
+#include "engine/QLPictureJpeg.h"
 
 #include <csetjmp>
 #include <cstdint>
@@ -10,8 +10,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 size_t JFREAD(QLFile* file, void* buffer, size_t count) {
     const int done = file->Serialize2(buffer, static_cast<int>(count), false);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 class QLFile;
 

@@ -1,4 +1,4 @@
-#include "QLPictureSixteen.h"
+#include "engine/QLPictureSixteen.h"
 
 #include <bzlib.h>
 #include <zlib.h>
@@ -9,8 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 

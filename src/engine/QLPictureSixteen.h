@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 // The header as it lies on disk, little-endian, read field by field.
 struct QLPictureSixteenHeader {

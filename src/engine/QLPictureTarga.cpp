@@ -1,12 +1,12 @@
-#include "QLPictureTarga.h"
+#include "engine/QLPictureTarga.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <new>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 

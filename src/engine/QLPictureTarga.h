@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 // The 18-byte TGA header, read and written field by field.
 struct QLPictureTGAHeader {

@@ -1,4 +1,4 @@
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLPictureSixteen.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
 
 namespace {
 

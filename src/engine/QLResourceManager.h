@@ -17,9 +17,9 @@
 #include <map>
 #include <string>
 
-#include "QLArray.h"
-#include "QLList.h"
-#include "QLResourceWidgetID.h"
+#include "engine/QLArray.h"
+#include "engine/QLList.h"
+#include "engine/QLResourceWidgetID.h"
 
 class QLDrawManager;
 class QLFile;

@@ -1,4 +1,4 @@
-#include "QLSettings.h"
+#include "engine/QLSettings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "QLError.h"
+#include "engine/QLError.h"
 
 QLSettings gSettingsAccess;
 

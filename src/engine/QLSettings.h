@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 class QLSettings {
 public:

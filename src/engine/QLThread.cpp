@@ -1,4 +1,4 @@
-#include "QLThread.h"
+#include "engine/QLThread.h"
 
 QLThread::QLThread() : mbRunning(false) {}
 

@@ -1,9 +1,9 @@
-#include "QLVideo.h"
+#include "engine/QLVideo.h"
 
 #include <algorithm>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 enum class QLVideoCompressionMode : uint32_t { Default = 0 };
 

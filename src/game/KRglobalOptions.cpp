@@ -1,4 +1,4 @@
-#include "KRglobalOptions.h"
+#include "game/KRglobalOptions.h"
 
 KRglobalOptions gGlobalOptions;
 

@@ -1,15 +1,15 @@
-#include "Toolbox.h"
+#include "game/Toolbox.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 #include <vector>
 
-#include "QLDrawManager.h"
-#include "QLInputKeyboardState.h"
-#include "QLInputMouseState.h"
-#include "QLThreadedInput.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLInputMouseState.h"
+#include "ui/input/QLThreadedInput.h"
+#include "platform/zarsdlfw.h"
 
 std::wstring Toolbox::Convert(const std::string& text) {
     // One wide character per byte at most.

@@ -1,21 +1,21 @@
-#include "VardelloWinMain.h"
+#include "game/VardelloWinMain.h"
 
 #include <cstdio>
 
-#include "KRCampaign.h"
-#include "KRGame.h"
-#include "KRGameInputTranslator.h"
-#include "KRMenu.h"
-#include "KRPlayerProfileManager.h"
-#include "KRSound.h"
-#include "KRglobalOptions.h"
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLResourceManager.h"
-#include "QLThreadedInput.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "game/session/KRCampaign.h"
+#include "game/session/KRGame.h"
+#include "game/commands/KRGameInputTranslator.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/sound/KRSound.h"
+#include "game/KRglobalOptions.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
+#include "ui/input/QLThreadedInput.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 namespace {
 
@@ -107,6 +107,7 @@ void PlayOneLevel(KRCampaign& campaign, KRMenu& menu, KRPlayerProfile* profile, 
             flags.backToMenu = true;
             break;
         case KRGame::kChosenLevel:
+            menu.muwRequestedLevel = game->muwChosenLevel;
             // A level the campaign lacks must not become the profile's.
             if (!Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags)) break;
             if (profile != nullptr) profile->SetCurrentLevel(menu.muwRequestedLevel);

@@ -1,17 +1,17 @@
-#include "QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "QLError.h"
-#include "QLFileField.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
+#include "engine/QLError.h"
+#include "engine/QLFileField.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include <cstdint>
 
-#include "QLGeoHalfLine2D.h"
-#include "QLList.h"
-#include "QLGeoLine2D.h"
-#include "QLGeoPoint2D.h"
-#include "QLGeoSegment2D.h"
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoHalfLine2D.h"
+#include "engine/QLList.h"
+#include "geometry/QLGeoLine2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoSegment2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 class QLFile;
 class QLGeoIntersection2D;

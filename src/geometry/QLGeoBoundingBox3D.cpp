@@ -1,4 +1,4 @@
-#include "QLGeoBoundingBox3D.h"
+#include "geometry/QLGeoBoundingBox3D.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // -1e30, so the first Expand sets both bounds of every axis.
 #pragma once
 
-#include "QLGeoPoint3D.h"
-#include "QLGeoVector3D.h"
+#include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector3D.h"
 
 class QLGeoBoundingBox3D {
 public:

@@ -1,4 +1,4 @@
-#include "QLGeoChain2D.h"
+#include "geometry/QLGeoChain2D.h"
 
 void QLGeoChain2D::InsertEvent(std::vector<Event>& events, const Event& event) {
     auto at = events.begin();

@@ -11,13 +11,13 @@
 #include <memory>
 #include <vector>
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLGeoSegment2D.h"
-#include "QLList.h"
-#include "QLListAutoDelete.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "geometry/QLGeoSegment2D.h"
+#include "engine/QLList.h"
+#include "engine/QLListAutoDelete.h"
 
 class QLGeoChain2D {
 public:

@@ -1,13 +1,13 @@
-#include "QLGeoHalfLine2D.h"
+#include "geometry/QLGeoHalfLine2D.h"
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoSegment2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoSegment2D.h"
 
 bool QLGeoHalfLine2D::operator==(const QLGeoHalfLine2D& other) const {
     return p1 == other.p1 && (p2 - p1).Det(other.p2 - other.p1) == 0.0f;

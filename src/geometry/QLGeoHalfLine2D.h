@@ -1,8 +1,8 @@
 // A ray from its origin p1 through p2 and beyond.
 #pragma once
 
-#include "QLGeoLine2D.h"
-#include "QLList.h"
+#include "geometry/QLGeoLine2D.h"
+#include "engine/QLList.h"
 
 class QLGeoHalfLine2D : public QLGeoLine2D {
 public:

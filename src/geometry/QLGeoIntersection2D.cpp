@@ -1,11 +1,11 @@
-#include "QLGeoIntersection2D.h"
+#include "geometry/QLGeoIntersection2D.h"
 
 #include <utility>
 
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
 
 QLGeoIntersection2D& QLGeoIntersection2D::operator=(const QLGeoIntersection2D& other) {
     if (this != &other)

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "QLGeoHalfLine2D.h"
-#include "QLGeoLine2D.h"
-#include "QLGeoPoint2D.h"
-#include "QLGeoSegment2D.h"
+#include "geometry/QLGeoHalfLine2D.h"
+#include "geometry/QLGeoLine2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoSegment2D.h"
 
 class QLGeoPolyLine2DArray;
 class QLGeoPolyLine2DList;

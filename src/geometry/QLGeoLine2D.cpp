@@ -1,14 +1,14 @@
-#include "QLGeoLine2D.h"
+#include "geometry/QLGeoLine2D.h"
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLGeoHalfLine2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoSegment2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "geometry/QLGeoHalfLine2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoSegment2D.h"
 
 namespace {
 

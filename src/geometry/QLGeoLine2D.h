@@ -3,9 +3,9 @@
 // from it.
 #pragma once
 
-#include "QLGeoPoint2D.h"
-#include "QLList.h"
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "engine/QLList.h"
+#include "geometry/QLGeoVector2D.h"
 
 class QLGeoHalfLine2D;
 class QLGeoSegment2D;

@@ -1,4 +1,4 @@
-#include "QLGeoPlane3D.h"
+#include "geometry/QLGeoPlane3D.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,9 +4,9 @@
 // InitializeAll (or the Compute steps in order).
 #pragma once
 
-#include "QLGeoPoint3D.h"
-#include "QLGeoVector2D.h"
-#include "QLGeoVector3D.h"
+#include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector2D.h"
+#include "geometry/QLGeoVector3D.h"
 
 class QLGeoPlane3D {
 public:

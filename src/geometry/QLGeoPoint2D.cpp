@@ -1,11 +1,11 @@
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "QLError.h"
-#include "QLFileField.h"
+#include "engine/QLError.h"
+#include "engine/QLFileField.h"
 
 namespace {
 

@@ -60,7 +60,7 @@ public:
     float y;
 };
 
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 inline QLGeoVector2D QLGeoPoint2D::operator-(const QLGeoPoint2D& p) const { return QLGeoVector2D(x - p.x, y - p.y); }
 inline QLGeoPoint2D QLGeoPoint2D::operator+(const QLGeoVector2D& v) const { return QLGeoPoint2D(x + v.x, y + v.y); }

@@ -1,3 +1,3 @@
 // The space point is a plain record; every operation on it lives with the
 // plane, the segment and the box.
-#include "QLGeoPoint3D.h"
+#include "geometry/QLGeoPoint3D.h"

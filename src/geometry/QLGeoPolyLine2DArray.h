@@ -2,10 +2,10 @@
 // indexed access. The same operations as QLGeoPolyLine2DList.
 #pragma once
 
-#include "QLArray.h"
-#include "QLGeoPoint2D.h"
-#include "QLGeoSegment2D.h"
-#include "QLList.h"
+#include "engine/QLArray.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoSegment2D.h"
+#include "engine/QLList.h"
 
 class QLGeoBoundingBox2D;
 class QLGeoHalfLine2D;

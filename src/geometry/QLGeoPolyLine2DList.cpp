@@ -1,13 +1,13 @@
-#include "QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolyLine2DList.h"
 
 #include <utility>
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
 
 QLGeoPolyLine2DList::QLGeoPolyLine2DList(const QLGeoPolyLine2DArray& other) { Copy(other); }
 

@@ -12,9 +12,9 @@
 
 #include <cstdint>
 
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLListAutoDelete.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "engine/QLListAutoDelete.h"
 
 class QLGeoBoundingBox2D;
 class QLGeoChain2D;

@@ -1,10 +1,10 @@
-#include "QLGeoPolygon2DList.h"
+#include "geometry/QLGeoPolygon2DList.h"
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolygon2DArray.h"
 
 using Chain = QLGeoChain2D;
 

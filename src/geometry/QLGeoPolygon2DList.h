@@ -12,8 +12,8 @@
 
 #include <cstdint>
 
-#include "QLGeoPolyLine2DList.h"
-#include "QLListAutoDelete.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "engine/QLListAutoDelete.h"
 
 class QLGeoBoundingBox2D;
 class QLGeoChain2D;

@@ -1,12 +1,12 @@
-#include "QLGeoSegment2D.h"
+#include "geometry/QLGeoSegment2D.h"
 
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoChain2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLGeoIntersection2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoChain2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "geometry/QLGeoIntersection2D.h"
 
 bool QLGeoSegment2D::IsIntersecting(const QLGeoPoint2D& q) const {
     return QLGeoBoundingBox2D(*this).IsInside_p(q) && (p2 - p1).Det(q - p1) == 0.0f;

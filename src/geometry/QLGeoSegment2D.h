@@ -2,8 +2,8 @@
 // to IsBetween and is kept by the intersection results.
 #pragma once
 
-#include "QLGeoHalfLine2D.h"
-#include "QLList.h"
+#include "geometry/QLGeoHalfLine2D.h"
+#include "engine/QLList.h"
 
 class QLGeoBoundingBox2D;
 

@@ -1,4 +1,4 @@
-#include "QLGeoSegment3D.h"
+#include "geometry/QLGeoSegment3D.h"
 
 namespace {
 

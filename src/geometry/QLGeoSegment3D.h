@@ -1,7 +1,7 @@
 // A segment in space between p1 and p2.
 #pragma once
 
-#include "QLGeoPoint3D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class QLGeoSegment3D {
 public:

@@ -1,4 +1,4 @@
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 #include <cmath>
 

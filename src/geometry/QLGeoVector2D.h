@@ -97,7 +97,7 @@ public:
     float y;
 };
 
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 inline QLGeoVector2D::QLGeoVector2D(const QLGeoPoint2D& p) : x(p.x), y(p.y) {}
 inline QLGeoVector2D::QLGeoVector2D(const QLGeoPoint2D& from, const QLGeoPoint2D& to)

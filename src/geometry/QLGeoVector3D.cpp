@@ -1,8 +1,8 @@
-#include "QLGeoVector3D.h"
+#include "geometry/QLGeoVector3D.h"
 
 #include <cmath>
 
-#include "QLFileField.h"
+#include "engine/QLFileField.h"
 
 bool QLGeoVector3D::Serialize(QLFile& file) {
     // Callers of the space vector never look at a failure: a failed field

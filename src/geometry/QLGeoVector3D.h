@@ -2,8 +2,8 @@
 // components unset: every user assigns them.
 #pragma once
 
-#include "QLGeoPoint2D.h"
-#include "QLGeoPoint3D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class QLFile;
 

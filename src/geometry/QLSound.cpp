@@ -1,4 +1,4 @@
-#include "QLSound.h"
+#include "geometry/QLSound.h"
 
 uint32_t QLSound::AddMidiTheme(const std::string&) { return mulThemeCount++; }
 

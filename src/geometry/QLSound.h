@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "QLGeoPoint2D.h"
-#include "QLList.h"
-#include "QLSoundSample2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "engine/QLList.h"
+#include "geometry/QLSoundSample2D.h"
 
 // The kind of a sample property; no operation looks at it.
 enum QLSoundProperty : int32_t {};

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 class QLSoundSample2D {
 public:

@@ -1,11 +1,11 @@
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 char RFILE_fixed_name[4096];
 

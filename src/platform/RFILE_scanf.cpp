@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "RMIX.h"
+#include "platform/RMIX.h"
 
 #include <cstring>
 
-#include "RMIX_state.h"
+#include "platform/RMIX_state.h"
 
 RMIX_state_t RMIX_state;
 

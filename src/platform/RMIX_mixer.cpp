@@ -2,8 +2,8 @@
 // every call, so the playing list and channel fields are stable here.
 #include <cstring>
 
-#include "RMIX.h"
-#include "RMIX_state.h"
+#include "platform/RMIX.h"
+#include "platform/RMIX_state.h"
 
 namespace {
 

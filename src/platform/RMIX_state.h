@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "RMIX.h"
+#include "platform/RMIX.h"
 
 struct RMIX_state_t {
     RMIX_allocate_t allocate;

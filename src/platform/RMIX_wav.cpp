@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "RFILE.h"
-#include "RMIX.h"
-#include "RMIX_state.h"
+#include "platform/RFILE.h"
+#include "platform/RMIX.h"
+#include "platform/RMIX_state.h"
 
 namespace {
 

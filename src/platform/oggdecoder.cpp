@@ -1,4 +1,4 @@
-#include "oggdecoder.h"
+#include "platform/oggdecoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "RMIX.h"
-#include "zarsdlfw_boot.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw_boot.h"
 
 std::string zarsdlfw_pref_path;
 

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "zarsdlfw_tech.h"
+#include "platform/zarsdlfw_tech.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -1,13 +1,13 @@
-#include "zarsdlfw_boot.h"
+#include "platform/zarsdlfw_boot.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "RFILE.h"
-#include "RMIX.h"
-#include "zarsdlfw.h"
+#include "platform/RFILE.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
 
 int32_t vardello_boot_mode = 0;
 uint8_t boot_language = 0;

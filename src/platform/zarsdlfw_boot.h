@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zarsdlfw_tech.h"
+#include "platform/zarsdlfw_tech.h"
 
 // Edition to start: 0 none chosen yet, 1 full game, 2 demo, 3 add-on,
 // 5 leave without starting. While it is 0 the event hook feeds the boot menu.

@@ -1,4 +1,4 @@
-#include "zarsdlfw_input.h"
+#include "platform/zarsdlfw_input.h"
 
 #include <SDL.h>
 

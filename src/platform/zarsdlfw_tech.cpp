@@ -1,4 +1,4 @@
-#include "zarsdlfw_tech.h"
+#include "platform/zarsdlfw_tech.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "RFILE.h"
-#include "zarsdlfw.h"
+#include "platform/RFILE.h"
+#include "platform/zarsdlfw.h"
 
 static_assert(ZARSDLFW_VERTEX_SHADER == GL_VERTEX_SHADER && ZARSDLFW_FRAGMENT_SHADER == GL_FRAGMENT_SHADER);
 static_assert(ZARSDLFW_LINES == GL_LINES && ZARSDLFW_LINE_LOOP == GL_LINE_LOOP && ZARSDLFW_TRIANGLES == GL_TRIANGLES &&

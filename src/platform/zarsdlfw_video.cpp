@@ -1,4 +1,4 @@
-#include "zarsdlfw_video.h"
+#include "platform/zarsdlfw_video.h"
 
 #include <GL/glew.h>
 

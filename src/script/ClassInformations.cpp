@@ -1,8 +1,8 @@
-#include "ClassInformations.h"
+#include "script/ClassInformations.h"
 
-#include "QLError.h"
-#include "RFILE.h"
-#include "SCSerialize.h"
+#include "engine/QLError.h"
+#include "platform/RFILE.h"
+#include "script/SCSerialize.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <string>
 
-#include "FunctionInformations.h"
-#include "MemberVariable.h"
-#include "QLArray.h"
-#include "QLList.h"
-#include "QLListAutoDelete.h"
-#include "VMQuad.h"
+#include "script/FunctionInformations.h"
+#include "script/MemberVariable.h"
+#include "engine/QLArray.h"
+#include "engine/QLList.h"
+#include "engine/QLListAutoDelete.h"
+#include "script/VMQuad.h"
 
 class SCSerialize;
 

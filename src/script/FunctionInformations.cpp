@@ -1,6 +1,6 @@
-#include "FunctionInformations.h"
+#include "script/FunctionInformations.h"
 
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 bool FunctionInformations::Serialize(SCSerialize& reader, bool debug) {
     if (!reader.Scan("a function line", 2, "functionName %s , address %d, ", &mstrName, &mlAddress)) return false;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "FunctionParameters.h"
-#include "QLList.h"
-#include "VariableInsideFunction.h"
+#include "script/FunctionParameters.h"
+#include "engine/QLList.h"
+#include "script/VariableInsideFunction.h"
 
 class SCSerialize;
 

@@ -1,6 +1,6 @@
-#include "FunctionParameters.h"
+#include "script/FunctionParameters.h"
 
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 bool FunctionParameters::Serialize(SCSerialize& reader) {
     if (!mType.Serialize(reader)) return false;

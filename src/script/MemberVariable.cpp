@@ -1,6 +1,6 @@
-#include "MemberVariable.h"
+#include "script/MemberVariable.h"
 
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 bool MemberVariable::Serialize(SCSerialize& reader) {
     int32_t kind = 0;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SCType.h"
+#include "script/SCType.h"
 
 class SCSerialize;
 

@@ -1,7 +1,7 @@
-#include "QLSimpleVirtualMachine.h"
+#include "script/QLSimpleVirtualMachine.h"
 
-#include "HDU.h"
-#include "QLError.h"
+#include "engine/HDU.h"
+#include "engine/QLError.h"
 
 namespace {
 const char* const kSource = "script/QLSimpleVirtualMachine";

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "VMCodeManager.h"
-#include "VMCore.h"
-#include "VMStaticArea.h"
+#include "script/VMCodeManager.h"
+#include "script/VMCore.h"
+#include "script/VMStaticArea.h"
 
 class QLSimpleVirtualMachine : public VMCore {
 public:

@@ -1,4 +1,4 @@
-#include "SCErrorMessages.h"
+#include "script/SCErrorMessages.h"
 
 const char* const SCErrorMessages::mErrorMessages[kCount] = {
     "E01:Syntax error",

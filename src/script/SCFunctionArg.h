@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "SCType.h"
+#include "script/SCType.h"
 
 class SCFunctionArg {
 public:

@@ -1,11 +1,11 @@
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 const char* const kSource = "script/SCSerialize";

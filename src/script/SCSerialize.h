@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ClassInformations.h"
-#include "QLListAutoDelete.h"
-#include "RFILE.h"
+#include "script/ClassInformations.h"
+#include "engine/QLListAutoDelete.h"
+#include "platform/RFILE.h"
 
 class SCSerialize {
 public:

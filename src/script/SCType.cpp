@@ -1,8 +1,8 @@
-#include "SCType.h"
+#include "script/SCType.h"
 
-#include "HDU.h"
-#include "SCFunctionArg.h"
-#include "SCSerialize.h"
+#include "engine/HDU.h"
+#include "script/SCFunctionArg.h"
+#include "script/SCSerialize.h"
 
 void SCType::SetToVariable(uint8_t kind, int8_t reference, int32_t count) {
     mubKind = kind;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLList.h"
+#include "engine/QLList.h"
 
 class SCFunctionArg;
 class SCSerialize;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "VMArray.h"
+#include "script/VMArray.h"
 
 struct VMActivationRecord {
     VMArray mParameters;

@@ -1,10 +1,10 @@
-#include "VMArray.h"
+#include "script/VMArray.h"
 
 #include <cstring>
 #include <utility>
 
-#include "QLError.h"
-#include "QLFile.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 
 namespace {
 const char* const kSource = "script/VMArray";

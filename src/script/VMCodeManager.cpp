@@ -1,4 +1,4 @@
-#include "VMCodeManager.h"
+#include "script/VMCodeManager.h"
 
 int32_t VMCodeManager::Load(const std::string& name) {
     if (!mSerialize.OpenSCB(name)) return 0;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 class VMCodeManager {
 public:

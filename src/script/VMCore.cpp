@@ -1,4 +1,4 @@
-#include "VMCore.h"
+#include "script/VMCore.h"
 
 #include <climits>
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "HDU.h"
-#include "QLError.h"
-#include "QLFile.h"
-#include "VMCodeManager.h"
-#include "VMStaticArea.h"
+#include "engine/HDU.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "script/VMCodeManager.h"
+#include "script/VMStaticArea.h"
 
 namespace {
 

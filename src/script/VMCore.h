@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "ClassInformations.h"
-#include "VMArray.h"
-#include "VMNativeStack.h"
-#include "VMQuad.h"
-#include "VMStack.h"
+#include "script/ClassInformations.h"
+#include "script/VMArray.h"
+#include "script/VMNativeStack.h"
+#include "script/VMQuad.h"
+#include "script/VMStack.h"
 
 class QLFile;
 class VMCodeManager;

@@ -1,6 +1,6 @@
-#include "VMHandleRegistry.h"
+#include "script/VMHandleRegistry.h"
 
-#include "QLError.h"
+#include "engine/QLError.h"
 
 namespace {
 const char* const kSource = "script/VMHandleRegistry";

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "VMHandleRegistry.h"
+#include "script/VMHandleRegistry.h"
 
 class VMCore;
 

@@ -1,4 +1,4 @@
-#include "VMStack.h"
+#include "script/VMStack.h"
 
 void VMStack::NewActivationRecord(int32_t returnAddress, int32_t volatileSize) {
     auto* record = new VMActivationRecord;

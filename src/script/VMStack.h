@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "QLListAutoDelete.h"
-#include "VMActivationRecord.h"
-#include "VMArray.h"
+#include "engine/QLListAutoDelete.h"
+#include "script/VMActivationRecord.h"
+#include "script/VMArray.h"
 
 class VMStack {
 public:

@@ -2,6 +2,6 @@
 // size for it, so it stays empty; it is still written into every save.
 #pragma once
 
-#include "VMArray.h"
+#include "script/VMArray.h"
 
 class VMStaticArea : public VMArray {};

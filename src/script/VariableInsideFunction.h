@@ -2,6 +2,6 @@
 // as a member variable, its address an offset in the volatile area.
 #pragma once
 
-#include "MemberVariable.h"
+#include "script/MemberVariable.h"
 
 class VariableInsideFunction : public MemberVariable {};

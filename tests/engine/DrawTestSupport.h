@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "QLDrawManager.h"
+#include "engine/QLDrawManager.h"
 #include "ZarsdlfwTestSupport.h"
 
 // The smallest point a plane-point operation takes.

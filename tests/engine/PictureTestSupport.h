@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "FileBytes.h"
-#include "QLFile.h"
-#include "QLPicture.h"
+#include "engine/QLFile.h"
+#include "engine/QLPicture.h"
 #include "DataFolderTest.h"
 
 // Gives `picture` these 16-bit values, rows packed (pitch in bytes).

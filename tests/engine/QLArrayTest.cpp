@@ -1,5 +1,5 @@
-#include "QLArray.h"
-#include "QLArrayAutoDelete.h"
+#include "engine/QLArray.h"
+#include "engine/QLArrayAutoDelete.h"
 
 #include <gtest/gtest.h>
 

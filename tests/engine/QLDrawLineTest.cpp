@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoPoint2D.h"
-#include "QLGeoVector2D.h"
-#include "QLList.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoVector2D.h"
+#include "engine/QLList.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "QLDisBox2D.h"
-#include "QLDisVector2D.h"
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoVector2D.h"
+#include "engine/QLDisBox2D.h"
+#include "engine/QLDisVector2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 

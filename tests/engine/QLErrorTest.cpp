@@ -1,9 +1,9 @@
-#include "QLError.h"
+#include "engine/QLError.h"
 
 #include <gtest/gtest.h>
 
-#include "HDU.h"
-#include "QLLogFile.h"
+#include "engine/HDU.h"
+#include "engine/QLLogFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "QLEvent.h"
+#include "engine/QLEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "QLThread.h"
+#include "engine/QLThread.h"
 
 namespace {
 

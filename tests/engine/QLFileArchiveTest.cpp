@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ArchiveWriter.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "DataFolderTest.h"
 
 namespace {

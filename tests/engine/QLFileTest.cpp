@@ -1,4 +1,4 @@
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QLItemAllocator.h"
+#include "engine/QLItemAllocator.h"
 
 #include <gtest/gtest.h>
 

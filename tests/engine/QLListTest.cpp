@@ -1,6 +1,6 @@
-#include "QLList.h"
-#include "QLListAutoDelete.h"
-#include "QLListUnique.h"
+#include "engine/QLList.h"
+#include "engine/QLListAutoDelete.h"
+#include "engine/QLListUnique.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "PictureTestSupport.h"
-#include "QLPictureBitmap.h"
-#include "QLPictureJpeg.h"
-#include "QLPictureTarga.h"
+#include "engine/QLPictureBitmap.h"
+#include "engine/QLPictureJpeg.h"
+#include "engine/QLPictureTarga.h"
 
 namespace {
 

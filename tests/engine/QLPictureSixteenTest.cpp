@@ -1,4 +1,4 @@
-#include "QLPictureSixteen.h"
+#include "engine/QLPictureSixteen.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "LargestAllocation.h"
 #include "PictureSixteenWriter.h"
 #include "PictureTestSupport.h"
-#include "QLPictureSixteen.h"
+#include "engine/QLPictureSixteen.h"
 
 namespace {
 

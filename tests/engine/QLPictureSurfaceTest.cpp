@@ -10,8 +10,8 @@
 
 #include "DrawTestSupport.h"
 #include "PictureTestSupport.h"
-#include "QLPicture.h"
-#include "QLPictureTarga.h"
+#include "engine/QLPicture.h"
+#include "engine/QLPictureTarga.h"
 
 namespace {
 

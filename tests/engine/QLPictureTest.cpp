@@ -1,4 +1,4 @@
-#include "QLPicture.h"
+#include "engine/QLPicture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Resource files and the resource manager: every record kind, deferral,
 // dismissal and recovery, reference counts, and damaged files.
 #include "LogCapture.h"
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 
 #include "ArchiveWriter.h"
 #include "DrawTestSupport.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "ResourceDescription.h"
 #include "ResourceWriter.h"
 

@@ -1,4 +1,4 @@
-#include "QLSettings.h"
+#include "engine/QLSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "QLSound.h"
+#include "geometry/QLSound.h"
 
 #include <gtest/gtest.h>
 

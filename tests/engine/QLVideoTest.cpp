@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "QLVideo.h"
+#include "engine/QLVideo.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
-#include "KRCampaign.h"
-#include "QLFile.h"
+#include "game/session/KRCampaign.h"
+#include "engine/QLFile.h"
 
 namespace {
 

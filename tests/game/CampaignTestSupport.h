@@ -20,10 +20,10 @@
 #include "LogCapture.h"
 #include "DataFolderTest.h"
 #include "FileBytes.h"
-#include "QLDrawManager.h"
-#include "QLThreadedInput.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "engine/QLDrawManager.h"
+#include "ui/input/QLThreadedInput.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 
 inline SDL_Event QuitEvent() {

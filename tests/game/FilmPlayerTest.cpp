@@ -8,9 +8,9 @@
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "FilmWriter.h"
-#include "KRCampaign.h"
+#include "game/session/KRCampaign.h"
 #include "PictureSixteenWriter.h"
-#include "RMIX.h"
+#include "platform/RMIX.h"
 #include "SlideShowWriter.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The menu window's keyboard navigation: the arrows through the group of
 // text buttons and through the list boxes, Return pressed and released,
 // and the mouse taking over. Needs a display (the shell's draw manager).
-#include "KRFrameWnd.h"
+#include "game/menus/KRFrameWnd.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "../ui/WidgetTestSupport.h"
 #include "FontWriter.h"
-#include "KRSound.h"
-#include "KRWidgetListBox.h"
-#include "KRWidgetMenuTextButton.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLUIRendererListbox.h"
-#include "QLUIRendererText.h"
+#include "game/sound/KRSound.h"
+#include "game/menus/KRWidgetListBox.h"
+#include "game/menus/KRWidgetMenuTextButton.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/widgets/QLUIRendererListbox.h"
+#include "ui/widgets/QLUIRendererText.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 
 #include "CampaignWriter.h"
 #include "FontWriter.h"
-#include "KRCampaign.h"
-#include "KRCustomSaveGame.h"
-#include "KRMenu.h"
-#include "KRPlayerProfileManager.h"
+#include "game/session/KRCampaign.h"
+#include "game/session/KRCustomSaveGame.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 #include "ResourceWriter.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "FontWriter.h"
-#include "KRCampaign.h"
-#include "KRMenu.h"
-#include "KRPlayerProfileManager.h"
-#include "KRglobalOptions.h"
+#include "game/session/KRCampaign.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/KRglobalOptions.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 #include "ResourceWriter.h"
 
 namespace {

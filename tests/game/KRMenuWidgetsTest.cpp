@@ -9,17 +9,17 @@
 
 #include "../ui/WidgetTestSupport.h"
 #include "FontWriter.h"
-#include "KRSound.h"
-#include "KRUIRendererColumnListBox.h"
-#include "KRWidgetInputField.h"
-#include "KRWidgetListBox.h"
-#include "KRWidgetMenuTextButton.h"
-#include "KRWidgetRadioButton.h"
-#include "KRWidgetToggleButton.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLUIRendererListbox.h"
-#include "QLUIRendererText.h"
+#include "game/sound/KRSound.h"
+#include "game/menus/KRUIRendererColumnListBox.h"
+#include "game/menus/KRWidgetInputField.h"
+#include "game/menus/KRWidgetListBox.h"
+#include "game/menus/KRWidgetMenuTextButton.h"
+#include "game/menus/KRWidgetRadioButton.h"
+#include "game/menus/KRWidgetToggleButton.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/widgets/QLUIRendererListbox.h"
+#include "ui/widgets/QLUIRendererText.h"
 
 class KRCustomSaveGame;
 class KRSaveGame;

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "FontWriter.h"
-#include "KRCampaign.h"
-#include "KRMenu.h"
-#include "KRPlayerProfileManager.h"
-#include "KRWidgetInputField.h"
+#include "game/session/KRCampaign.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/menus/KRWidgetInputField.h"
 #include "MenuTestSupport.h"
-#include "KRglobalOptions.h"
+#include "game/KRglobalOptions.h"
 #include "ProfileWriter.h"
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 #include "ResourceWriter.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "../ui/WidgetTestSupport.h"
-#include "KRUIRendererAlphaConstantCustom.h"
-#include "KRUIRendererCustom.h"
-#include "QLWidgetMultiPicture.h"
-#include "QLWidgetRadioButton.h"
+#include "game/menus/KRUIRendererAlphaConstantCustom.h"
+#include "game/menus/KRUIRendererCustom.h"
+#include "ui/widgets/QLWidgetMultiPicture.h"
+#include "ui/widgets/QLWidgetRadioButton.h"
 
 // The heads-up display's gauge instances, compiled whole.
 template class QLWidgetRadioButton<KRUIRendererCustom>;

@@ -1,13 +1,13 @@
 // Twin buttons: joined sets, the shared look and leaving the set. Needs a
 // display (the hit test reads the pictures' pixels).
-#include "KRWidgetButtonTwin.h"
+#include "game/menus/KRWidgetButtonTwin.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "../ui/WidgetTestSupport.h"
-#include "QLUIRendererBitmap.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
 
 template class KRWidgetButtonTwin<QLUIRendererBitmap>;
 

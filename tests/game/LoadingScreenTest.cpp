@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "CampaignTestSupport.h"
-#include "KRLoadingScreen.h"
+#include "game/session/KRLoadingScreen.h"
 #include "PictureSixteenWriter.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "SlideShowWriter.h"
 
 namespace {

@@ -17,10 +17,10 @@
 #include "../ui/UITestSupport.h"
 #include "CampaignTestSupport.h"
 #include "FontWriter.h"
-#include "KRCampaign.h"
-#include "KRMenu.h"
+#include "game/session/KRCampaign.h"
+#include "game/menus/KRMenu.h"
 #include "PictureSixteenWriter.h"
-#include "QLResourceManager.h"
+#include "engine/QLResourceManager.h"
 
 inline PictureSixteenWriter SolidPicture(uint16_t width, uint16_t height, uint16_t colour) {
     PictureSixteenWriter picture(width, height);

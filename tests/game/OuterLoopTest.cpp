@@ -17,19 +17,19 @@
 
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
-#include "KRGame.h"
-#include "KRPlayerProfileManager.h"
+#include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
-#include "QLDrawManager.h"
-#include "QLFile.h"
-#include "QLThreadedInput.h"
-#include "RMIX.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "ui/input/QLThreadedInput.h"
+#include "platform/RMIX.h"
 #include "SlideShowWriter.h"
-#include "VardelloWinMain.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "game/VardelloWinMain.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 namespace {
 

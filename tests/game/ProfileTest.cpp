@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "DataFolderTest.h"
-#include "KRCampaign.h"
-#include "KRCustomSaveGame.h"
-#include "KRPlayerProfileManager.h"
-#include "KRQuickSaveGame.h"
-#include "KRglobalOptions.h"
+#include "game/session/KRCampaign.h"
+#include "game/session/KRCustomSaveGame.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
+#include "game/KRglobalOptions.h"
 #include "ProfileWriter.h"
 
 namespace {

@@ -3,15 +3,15 @@
 #include <functional>
 #include <string>
 
-#include "IActorNPCScript.h"
-#include "IElementTargetScript.h"
-#include "IEngineScript.h"
-#include "IWaypointScript.h"
-#include "IZoneScript.h"
-#include "KRScript.h"
+#include "game/scripting/IActorNPCScript.h"
+#include "game/scripting/IElementTargetScript.h"
+#include "game/scripting/IEngineScript.h"
+#include "game/scripting/IWaypointScript.h"
+#include "game/scripting/IZoneScript.h"
+#include "game/scripting/KRScript.h"
 #include "ScriptFixture.h"
-#include "VMCoreCustom.h"
-#include "VMHandleRegistry.h"
+#include "game/scripting/VMCoreCustom.h"
+#include "script/VMHandleRegistry.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "DataFolderTest.h"
-#include "KRGraphicConfig.h"
-#include "KRKeyConfig.h"
-#include "KRSoundConfig.h"
+#include "game/session/KRGraphicConfig.h"
+#include "game/commands/KRKeyConfig.h"
+#include "game/sound/KRSoundConfig.h"
 #include "ProfileWriter.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 
 namespace {
 class SettingsRecordsTest : public DataFolderTest {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "CampaignTestSupport.h"
-#include "KRglobalOptions.h"
-#include "QLInputKeyboardState.h"
-#include "Toolbox.h"
+#include "game/KRglobalOptions.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "game/Toolbox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 template <class Chain>
 Chain MakeChain(std::initializer_list<QLGeoPoint2D> points) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 inline ::testing::AssertionResult SamePoint(const QLGeoPoint2D& actual, float x, float y) {
     if (actual.x == x && actual.y == y)

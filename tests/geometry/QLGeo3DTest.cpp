@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "QLFile.h"
-#include "QLGeoBoundingBox3D.h"
-#include "QLGeoPlane3D.h"
-#include "QLGeoSegment3D.h"
-#include "QLGeoVector3D.h"
+#include "engine/QLFile.h"
+#include "geometry/QLGeoBoundingBox3D.h"
+#include "geometry/QLGeoPlane3D.h"
+#include "geometry/QLGeoSegment3D.h"
+#include "geometry/QLGeoVector3D.h"
 #include "DataFolderTest.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The box: its empty state, growing and moving, its record on disk and its
 // tests against points, boxes and straight shapes.
-#include "QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoBoundingBox2D.h"
 
 #include <gtest/gtest.h>
 
 #include "GeometryTestUtil.h"
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "DataFolderTest.h"
 
 namespace {

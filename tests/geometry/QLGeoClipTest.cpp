@@ -4,13 +4,13 @@
 
 #include "GeometryShapes.h"
 #include "GeometryTestUtil.h"
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoIntersection2D.h"
-#include "QLGeoPolyLine2DArray.h"
-#include "QLGeoPolyLine2DList.h"
-#include "QLGeoPolygon2DArray.h"
-#include "QLGeoPolygon2DList.h"
-#include "QLListAutoDelete.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoPolyLine2DArray.h"
+#include "geometry/QLGeoPolyLine2DList.h"
+#include "geometry/QLGeoPolygon2DArray.h"
+#include "geometry/QLGeoPolygon2DList.h"
+#include "engine/QLListAutoDelete.h"
 
 namespace {
 

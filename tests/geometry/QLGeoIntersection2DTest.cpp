@@ -1,6 +1,6 @@
 // Where straight shapes meet (double precision, widened range tests) and
 // the owned result value that carries the answer.
-#include "QLGeoIntersection2D.h"
+#include "geometry/QLGeoIntersection2D.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Lines, half-lines and segments: evaluation, equality and the meeting
 // predicates, which are exact and count touching as meeting.
-#include "QLGeoSegment2D.h"
+#include "geometry/QLGeoSegment2D.h"
 
 #include <gtest/gtest.h>
 
 #include "GeometryTestUtil.h"
-#include "QLGeoHalfLine2D.h"
-#include "QLGeoLine2D.h"
+#include "geometry/QLGeoHalfLine2D.h"
+#include "geometry/QLGeoLine2D.h"
 
 namespace {
 

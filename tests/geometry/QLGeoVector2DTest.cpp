@@ -1,14 +1,14 @@
 // Points and vectors: the sixteen facings, angles, rotation, rounding and
 // the point's record on disk.
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "GeometryTestUtil.h"
-#include "QLFile.h"
-#include "QLGeoPoint2D.h"
+#include "engine/QLFile.h"
+#include "geometry/QLGeoPoint2D.h"
 #include "DataFolderTest.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "PngWriter.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 // libdbus keeps the connection SDL opens for the window until the process
 // ends; that is the library's business. The shell is not shut down at the

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "RMIX.h"
+#include "platform/RMIX.h"
 #include "TempFolder.h"
 #include "WavWriter.h"
-#include "zarsdlfw_boot.h"
+#include "platform/zarsdlfw_boot.h"
 
 // With a display, SDL's audio start-up opens a libdbus connection that
 // libdbus keeps until the process ends; that is the library's business.

@@ -10,7 +10,7 @@
 #include "LargestAllocation.h"
 #include "TempFolder.h"
 #include "ZarsdlfwTestSupport.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 namespace {
 

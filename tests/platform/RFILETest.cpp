@@ -1,4 +1,4 @@
-#include "RFILE.h"
+#include "platform/RFILE.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "TempFolder.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RMIX.h"
+#include "platform/RMIX.h"
 
 #include <gtest/gtest.h>
 

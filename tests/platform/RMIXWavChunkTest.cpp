@@ -7,7 +7,7 @@
 
 #include "FileBytes.h"
 #include "LargestAllocation.h"
-#include "RMIX.h"
+#include "platform/RMIX.h"
 #include "WavWriter.h"
 
 namespace {

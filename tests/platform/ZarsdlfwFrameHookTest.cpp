@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ZarsdlfwTestSupport.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ZarsdlfwTestSupport.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 namespace {
 

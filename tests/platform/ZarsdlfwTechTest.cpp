@@ -10,9 +10,9 @@
 
 #include "TempFolder.h"
 #include "ZarsdlfwTestSupport.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_tech.h"
-#include "zarsdlfw_video.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_tech.h"
+#include "platform/zarsdlfw_video.h"
 
 #include <GL/glew.h>
 

@@ -1,11 +1,11 @@
-#include "SCSerialize.h"
+#include "script/SCSerialize.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "FileBytes.h"
-#include "QLSimpleVirtualMachine.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ScriptFixture.h"
 
 namespace {

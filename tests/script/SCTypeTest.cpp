@@ -1,9 +1,9 @@
-#include "SCType.h"
+#include "script/SCType.h"
 
 #include <gtest/gtest.h>
 
-#include "SCErrorMessages.h"
-#include "SCFunctionArg.h"
+#include "script/SCErrorMessages.h"
+#include "script/SCFunctionArg.h"
 
 namespace {
 

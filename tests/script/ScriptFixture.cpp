@@ -1,9 +1,9 @@
 #include "ScriptFixture.h"
 
-#include "QLFile.h"
-#include "QLSimpleVirtualMachine.h"
+#include "engine/QLFile.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ScbAssembler.h"
-#include "VMHandleRegistry.h"
+#include "script/VMHandleRegistry.h"
 
 void ScriptFixture::SetUp() {
     DataFolderTest::SetUp();

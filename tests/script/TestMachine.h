@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "QLSimpleVirtualMachine.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 // Natives: 0 adds its two arguments, 1 records its six argument words,
 // 2 calls "Inner" on the calling machine with its argument, 3 releases the

@@ -1,4 +1,4 @@
-#include "VMCore.h"
+#include "script/VMCore.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "QLFile.h"
-#include "QLSimpleVirtualMachine.h"
+#include "engine/QLFile.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ScriptFixture.h"
 #include "TestMachine.h"
 

@@ -1,8 +1,8 @@
-#include "VMHandleRegistry.h"
+#include "script/VMHandleRegistry.h"
 
 #include <gtest/gtest.h>
 
-#include "VMNativeStack.h"
+#include "script/VMNativeStack.h"
 
 namespace {
 

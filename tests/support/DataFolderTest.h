@@ -3,7 +3,7 @@
 // by a test are closed after it.
 #pragma once
 
-#include "QLFile.h"
+#include "engine/QLFile.h"
 #include "TempFolder.h"
 
 class DataFolderTest : public TempFolderTest {

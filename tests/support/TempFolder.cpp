@@ -4,7 +4,7 @@
 #include <iterator>
 #include <random>
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 void TempFolderTest::SetUp() {
     namespace fs = std::filesystem;

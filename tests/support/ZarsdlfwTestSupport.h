@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 struct Rgba {
     uint8_t r, g, b, a;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "DrawTestSupport.h"
-#include "KRCampaign.h"
+#include "game/session/KRCampaign.h"
 #include "LogCapture.h"
-#include "QLFile.h"
-#include "QLPictureSixteen.h"
-#include "QLResourceManager.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLResourceManager.h"
 
 namespace {
 

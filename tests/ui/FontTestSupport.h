@@ -15,7 +15,7 @@
 #include "DataFolderTest.h"
 #include "FileBytes.h"
 #include "FontWriter.h"
-#include "QLFont.h"
+#include "ui/fonts/QLFont.h"
 
 
 class FontFolderTest : public DataFolderTest {

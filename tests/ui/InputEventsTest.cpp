@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include "QLInput.h"
-#include "QLThreadedInput.h"
+#include "ui/input/QLInput.h"
+#include "ui/input/QLThreadedInput.h"
 #include "UITestSupport.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 namespace {
 

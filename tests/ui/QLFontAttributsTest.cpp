@@ -1,4 +1,4 @@
-#include "QLFontAttributs.h"
+#include "ui/fonts/QLFontAttributs.h"
 
 #include <gtest/gtest.h>
 

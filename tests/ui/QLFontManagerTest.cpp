@@ -1,10 +1,10 @@
 // The font manager's choice of a font for a request, and who deletes what.
-#include "QLFontManager.h"
+#include "ui/richtext/QLFontManager.h"
 
 #include <gtest/gtest.h>
 
-#include "QLFont.h"
-#include "QLFontRenderer.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
 #include "RichTextTestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Text drawn through the draw manager: glyph pixels land where the layout
 // puts them, alpha-blended or colour-keyed, clipped to the box. Needs a
 // display.
-#include "QLFontRenderer.h"
+#include "ui/fonts/QLFontRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "../engine/DrawTestSupport.h"
 #include "FontWriter.h"
-#include "QLFile.h"
-#include "QLFont.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFont.h"
 
 namespace {
 

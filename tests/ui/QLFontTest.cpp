@@ -1,4 +1,4 @@
-#include "QLFont.h"
+#include "ui/fonts/QLFont.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "FontTestSupport.h"
-#include "QLFile.h"
-#include "QLFontAttributs.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFontAttributs.h"
 
 namespace {
 

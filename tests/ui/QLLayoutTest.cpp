@@ -1,9 +1,9 @@
-#include "QLLayout.h"
+#include "ui/fonts/QLLayout.h"
 
 #include <gtest/gtest.h>
 
-#include "QLLayoutBox.h"
-#include "QLLayoutPoint.h"
+#include "ui/fonts/QLLayoutBox.h"
+#include "ui/fonts/QLLayoutPoint.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The escape syntax of multi-strings, both ways, and the two forms kept
 // consistent by every constructor and append.
-#include "QLMultiString.h"
+#include "ui/richtext/QLMultiString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The rich-text front end: when it parses and lays out again, what it
 // draws and what it reports.
-#include "QLTextOutput.h"
+#include "ui/richtext/QLTextOutput.h"
 
 #include <gtest/gtest.h>
 
-#include "QLLayoutBox.h"
-#include "QLParagraphLine.h"
+#include "ui/fonts/QLLayoutBox.h"
+#include "ui/richtext/QLParagraphLine.h"
 #include "RichTextTestSupport.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // Paragraph layout: line breaking, tab stops, justification, alignment,
 // attribute inheritance and when lines are rebuilt. Fonts are measured
 // without a display; drawing is followed through the pens of test items.
-#include "QLTextParagraph.h"
+#include "ui/richtext/QLTextParagraph.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "QLGeoVector2D.h"
-#include "QLLayoutBox.h"
-#include "QLLayoutPoint.h"
-#include "QLTextOutput.h"
+#include "geometry/QLGeoVector2D.h"
+#include "ui/fonts/QLLayoutBox.h"
+#include "ui/fonts/QLLayoutPoint.h"
+#include "ui/richtext/QLTextOutput.h"
 #include "RichTextTestSupport.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // The markup language: input text -> paragraph tree and handler messages,
 // through the front end's calling order (string buffer, lexer, parser).
-#include "QLTextParser.h"
+#include "ui/richtext/QLTextParser.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "QLStringBuffer.h"
-#include "QLTextLexer.h"
-#include "QLTextOutput.h"
+#include "ui/richtext/QLStringBuffer.h"
+#include "ui/richtext/QLTextLexer.h"
+#include "ui/richtext/QLTextOutput.h"
 #include "RichTextTestSupport.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "QLTextSpliter.h"
+#include "ui/fonts/QLTextSpliter.h"
 
 #include <gtest/gtest.h>
 

@@ -12,10 +12,10 @@
 #include <random>
 
 #include "../engine/DrawTestSupport.h"
-#include "QLFile.h"
-#include "QLResourceManager.h"
-#include "QLThreadedInput.h"
-#include "QLUIClock.h"
+#include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
+#include "ui/input/QLThreadedInput.h"
+#include "ui/input/QLUIClock.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "QLInput.h"
-#include "QLThreadedInput.h"
+#include "ui/input/QLInput.h"
+#include "ui/input/QLThreadedInput.h"
 #include "UITestSupport.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "../engine/DrawTestSupport.h"
-#include "QLFrameWnd.h"
-#include "QLUI.h"
-#include "QLUIMouse.h"
+#include "ui/widgets/QLFrameWnd.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/input/QLUIMouse.h"
 #include "TestWidget.h"
-#include "zarsdlfw.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 

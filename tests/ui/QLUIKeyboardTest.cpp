@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "QLUIKeyboard.h"
+#include "ui/input/QLUIKeyboard.h"
 #include "UITestSupport.h"
 
 namespace {

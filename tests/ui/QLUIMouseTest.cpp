@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "QLUIMouse.h"
+#include "ui/input/QLUIMouse.h"
 #include "UITestSupport.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "FontWriter.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLUIRendererAlphaConstant.h"
-#include "QLUIRendererBitmap.h"
-#include "QLUIRendererShadow.h"
-#include "QLUIRendererText.h"
-#include "QLWidgetButton.h"
-#include "QLWidgetLabel.h"
-#include "QLWidgetMultiPicture.h"
-#include "QLWidgetRadioButton.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/widgets/QLUIRendererAlphaConstant.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
+#include "ui/widgets/QLUIRendererShadow.h"
+#include "ui/widgets/QLUIRendererText.h"
+#include "ui/widgets/QLWidgetButton.h"
+#include "ui/widgets/QLWidgetLabel.h"
+#include "ui/widgets/QLWidgetMultiPicture.h"
+#include "ui/widgets/QLWidgetRadioButton.h"
 #include "WidgetTestSupport.h"
 
 namespace {

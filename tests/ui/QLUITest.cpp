@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "QLFrameWnd.h"
-#include "QLUI.h"
-#include "QLUIMouse.h"
-#include "QLUIMsg.h"
-#include "QLWidget.h"
+#include "ui/widgets/QLFrameWnd.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/input/QLUIMouse.h"
+#include "ui/widgets/QLUIMsg.h"
+#include "ui/widgets/QLWidget.h"
 #include "TestWidget.h"
 #include "UITestSupport.h"
 

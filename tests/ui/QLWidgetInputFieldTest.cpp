@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "FontWriter.h"
-#include "QLFont.h"
-#include "QLUIInputFieldText.h"
-#include "QLUIRendererInputField.h"
-#include "QLUIRendererInputFieldCenter.h"
-#include "QLWidgetInputField.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/widgets/QLUIInputFieldText.h"
+#include "ui/widgets/QLUIRendererInputField.h"
+#include "ui/widgets/QLUIRendererInputFieldCenter.h"
+#include "ui/widgets/QLWidgetInputField.h"
 #include "WidgetTestSupport.h"
 
 template class QLWidgetInputField<QLUIRendererInputField>;

@@ -7,11 +7,11 @@
 #include <optional>
 
 #include "FontWriter.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLUI.h"
-#include "QLUIRendererListbox.h"
-#include "QLWidgetListBox.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/widgets/QLUIRendererListbox.h"
+#include "ui/widgets/QLWidgetListBox.h"
 #include "WidgetTestSupport.h"
 
 template class QLWidgetListBox<QLUIRendererListbox, int>;

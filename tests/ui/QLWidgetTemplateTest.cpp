@@ -4,16 +4,16 @@
 // test reads the pictures' pixels).
 #include <gtest/gtest.h>
 
-#include "QLUIRendererAlphaConstant.h"
-#include "QLUIRendererBitmap.h"
-#include "QLUIRendererShadow.h"
-#include "QLUIRendererText.h"
-#include "QLWidgetButton.h"
-#include "QLWidgetLabel.h"
-#include "QLWidgetMultiPicture.h"
-#include "QLWidgetPicture.h"
-#include "QLWidgetRadioButton.h"
-#include "QLWidgetToggleButton.h"
+#include "ui/widgets/QLUIRendererAlphaConstant.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
+#include "ui/widgets/QLUIRendererShadow.h"
+#include "ui/widgets/QLUIRendererText.h"
+#include "ui/widgets/QLWidgetButton.h"
+#include "ui/widgets/QLWidgetLabel.h"
+#include "ui/widgets/QLWidgetMultiPicture.h"
+#include "ui/widgets/QLWidgetPicture.h"
+#include "ui/widgets/QLWidgetRadioButton.h"
+#include "ui/widgets/QLWidgetToggleButton.h"
 #include "WidgetTestSupport.h"
 
 // The engine's instances that the heads-up display and the menus build,

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "FontTestSupport.h"
-#include "QLFontManager.h"
-#include "QLMultiString.h"
-#include "QLParagraphFontItem.h"
-#include "QLParagraphLineBreak.h"
-#include "QLParagraphLiteral.h"
-#include "QLParagraphSpace.h"
-#include "QLParagraphTabulator.h"
-#include "QLTextItem.h"
-#include "QLTextParagraph.h"
-#include "QLTextParsingError.h"
-#include "QLTextParsingErrorHandler.h"
+#include "ui/richtext/QLFontManager.h"
+#include "ui/richtext/QLMultiString.h"
+#include "ui/richtext/QLParagraphFontItem.h"
+#include "ui/richtext/QLParagraphLineBreak.h"
+#include "ui/richtext/QLParagraphLiteral.h"
+#include "ui/richtext/QLParagraphSpace.h"
+#include "ui/richtext/QLParagraphTabulator.h"
+#include "ui/richtext/QLTextItem.h"
+#include "ui/richtext/QLTextParagraph.h"
+#include "ui/richtext/QLTextParsingError.h"
+#include "ui/richtext/QLTextParsingErrorHandler.h"
 
 // Keeps every message as "line: text".
 class RecordingHandler : public QLTextParsingErrorHandler {

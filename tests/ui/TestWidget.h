@@ -1,9 +1,9 @@
 // A widget for the toolkit tests: it counts what it is asked to do.
 #pragma once
 
-#include "QLUIMouse.h"
-#include "QLUIMsg.h"
-#include "QLWidget.h"
+#include "ui/input/QLUIMouse.h"
+#include "ui/widgets/QLUIMsg.h"
+#include "ui/widgets/QLWidget.h"
 
 // Reports a click when left-clicked inside its box, focus when merely under
 // the pointer; answers refresh probes with a kind the test sets.

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "QLThreadedInput.h"
-#include "QLUIClock.h"
-#include "zarsdlfw.h"
+#include "ui/input/QLThreadedInput.h"
+#include "ui/input/QLUIClock.h"
+#include "platform/zarsdlfw.h"
 
 inline SDL_Event KeyEvent(Uint32 type, SDL_Scancode scancode) {
     SDL_Event event;

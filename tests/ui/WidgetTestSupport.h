@@ -20,12 +20,12 @@
 #include "../engine/DrawTestSupport.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
-#include "QLFile.h"
-#include "QLInputKeyboardState.h"
-#include "QLResourceManager.h"
-#include "QLUIClock.h"
-#include "QLUIInput.h"
-#include "QLUIKeyboard.h"
+#include "engine/QLFile.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "engine/QLResourceManager.h"
+#include "ui/input/QLUIClock.h"
+#include "ui/widgets/QLUIInput.h"
+#include "ui/input/QLUIKeyboard.h"
 #include "ResourceWriter.h"
 
 namespace widgets {

@@ -1,4 +1,4 @@
-#include "KRGameInputTranslator.h"
+#include "game/commands/KRGameInputTranslator.h"
 
 KRGameInputTranslator* KRGameInputTranslator::mpInstance = nullptr;
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "QLInputKeyboardState.h"
+#include "ui/input/QLInputKeyboardState.h"
 
 class KRGameInputTranslator {
 public:

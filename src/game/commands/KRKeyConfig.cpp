@@ -1,8 +1,8 @@
-#include "KRKeyConfig.h"
+#include "game/commands/KRKeyConfig.h"
 
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLFileField.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRKeyConfig";

@@ -1,12 +1,12 @@
-#include "KRFrameWnd.h"
+#include "game/menus/KRFrameWnd.h"
 
 #include <algorithm>
 
-#include "KRWidgetFocusable.h"
-#include "KRWidgetGroupable.h"
-#include "QLUIKeyboard.h"
-#include "QLUIMsg.h"
-#include "QLWidget.h"
+#include "game/menus/KRWidgetFocusable.h"
+#include "game/menus/KRWidgetGroupable.h"
+#include "ui/input/QLUIKeyboard.h"
+#include "ui/widgets/QLUIMsg.h"
+#include "ui/widgets/QLWidget.h"
 
 namespace {
 

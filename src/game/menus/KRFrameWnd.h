@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "QLFrameWnd.h"
+#include "ui/widgets/QLFrameWnd.h"
 
 class KRWidgetFocusable;
 class KRWidgetGroupable;

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "KRMenuSentence.h"
-#include "QLGeoBoundingBox2D.h"
-#include "QLGeoPoint2D.h"
-#include "QLGeoVector2D.h"
-#include "QLList.h"
+#include "game/menus/KRMenuSentence.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoVector2D.h"
+#include "engine/QLList.h"
 
 class KRCampaign;
 class KRPlayerProfile;

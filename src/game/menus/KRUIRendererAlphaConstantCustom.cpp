@@ -1,9 +1,9 @@
-#include "KRUIRendererAlphaConstantCustom.h"
+#include "game/menus/KRUIRendererAlphaConstantCustom.h"
 
-#include "KRUIRendererCustom.h"
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLGeoVector2D.h"
+#include "game/menus/KRUIRendererCustom.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "QLUIRendererAlphaConstant.h"
+#include "ui/widgets/QLUIRendererAlphaConstant.h"
 
 class KRUIRendererAlphaConstantCustom : public QLUIRendererAlphaConstant {
 public:

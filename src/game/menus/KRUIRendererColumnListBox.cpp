@@ -1,4 +1,4 @@
-#include "KRUIRendererColumnListBox.h"
+#include "game/menus/KRUIRendererColumnListBox.h"
 
 #include <algorithm>
 

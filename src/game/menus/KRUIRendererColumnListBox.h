@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "QLFontRenderer.h"
-#include "QLUIRendererListbox.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/widgets/QLUIRendererListbox.h"
 
 class KRUIRendererColumnListBox : public QLUIRendererListbox {
 public:

@@ -1,10 +1,10 @@
-#include "KRUIRendererCustom.h"
+#include "game/menus/KRUIRendererCustom.h"
 
 #include <cmath>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLGeoVector2D.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "geometry/QLGeoVector2D.h"
 
 namespace {
 

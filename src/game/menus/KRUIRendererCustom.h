@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "QLUIRendererBitmap.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
 
 class KRUIRendererCustom : public QLUIRendererBitmap {
 public:

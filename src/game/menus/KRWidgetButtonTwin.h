@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <set>
 
-#include "QLWidgetButton.h"
+#include "ui/widgets/QLWidgetButton.h"
 
 template <class R>
 class KRWidgetButtonTwin : public QLWidgetButton<R> {

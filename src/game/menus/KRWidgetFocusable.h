@@ -2,7 +2,7 @@
 // focus (the menu list boxes).
 #pragma once
 
-#include "QLUIEvent.h"
+#include "ui/widgets/QLUIEvent.h"
 
 class KRFrameWnd;
 class QLWidget;

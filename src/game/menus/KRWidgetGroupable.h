@@ -1,7 +1,7 @@
 // A member of a menu window's keyboard-navigable group (the text buttons).
 #pragma once
 
-#include "QLUIEvent.h"
+#include "ui/widgets/QLUIEvent.h"
 
 class QLWidget;
 

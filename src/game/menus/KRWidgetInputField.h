@@ -1,8 +1,8 @@
 // The menu's input field: the engine field with the input-field sounds.
 #pragma once
 
-#include "KRWidgetNoisy.h"
-#include "QLWidgetInputField.h"
+#include "game/menus/KRWidgetNoisy.h"
+#include "ui/widgets/QLWidgetInputField.h"
 
 template <class R>
 class KRWidgetInputField : public QLWidgetInputField<R>, public KRWidgetNoisy {

@@ -3,10 +3,10 @@
 // selection and Return activating it.
 #pragma once
 
-#include "KRWidgetFocusable.h"
-#include "KRWidgetNoisy.h"
-#include "QLUIKeyboard.h"
-#include "QLWidgetListBox.h"
+#include "game/menus/KRWidgetFocusable.h"
+#include "game/menus/KRWidgetNoisy.h"
+#include "ui/input/QLUIKeyboard.h"
+#include "ui/widgets/QLWidgetListBox.h"
 
 template <class R, class T>
 class KRWidgetListBox : public QLWidgetListBox<R, T>, public KRWidgetNoisy, public KRWidgetFocusable {

@@ -2,10 +2,10 @@
 // keyboard navigation activates, with the menu button sounds.
 #pragma once
 
-#include "KRWidgetGroupable.h"
-#include "KRWidgetNoisy.h"
-#include "QLUI.h"
-#include "QLWidgetRendered.h"
+#include "game/menus/KRWidgetGroupable.h"
+#include "game/menus/KRWidgetNoisy.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/widgets/QLWidgetRendered.h"
 
 template <class R>
 class KRWidgetMenuTextButton : public QLWidgetRendered<R>, public KRWidgetNoisy, public KRWidgetGroupable {

@@ -1,6 +1,6 @@
-#include "KRWidgetNoisy.h"
+#include "game/menus/KRWidgetNoisy.h"
 
-#include "KRSound.h"
+#include "game/sound/KRSound.h"
 
 bool KRWidgetNoisy::ProcessEvents2MakeNoise(const QLUIEvent* chain) const {
     // A chain is at most one record per widget and window; a loop in it

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 
-#include "QLUIEvent.h"
-#include "QLUIMsg.h"
+#include "ui/widgets/QLUIEvent.h"
+#include "ui/widgets/QLUIMsg.h"
 
 enum KRWidgetNoisyID : uint32_t {
     KRWidgetNoisyIDButton = 2,

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "KRWidgetToggleButton.h"
+#include "game/menus/KRWidgetToggleButton.h"
 
 template <class R>
 class KRWidgetRadioButton : public KRWidgetToggleButton<R> {

@@ -2,9 +2,9 @@
 // next click (without one). The mouse press is held modal until release.
 #pragma once
 
-#include "KRWidgetNoisy.h"
-#include "QLUI.h"
-#include "QLWidgetToggleButton.h"
+#include "game/menus/KRWidgetNoisy.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/widgets/QLWidgetToggleButton.h"
 
 template <class R>
 class KRWidgetToggleButton : public QLWidgetToggleButton<R>, public KRWidgetNoisy {

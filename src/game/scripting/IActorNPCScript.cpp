@@ -1,6 +1,6 @@
-#include "IActorNPCScript.h"
+#include "game/scripting/IActorNPCScript.h"
 
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
 int32_t IActorNPCScript::Initialize(KRElement* pNPC) {
     KRScript::ThisScope scope(pNPC);

@@ -1,6 +1,6 @@
-#include "IElementTargetScript.h"
+#include "game/scripting/IElementTargetScript.h"
 
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
 int32_t IElementTargetScript::CommandEvent(const char* event, KRElement* pTarget, KRElement* pActing) {
     KRScript::ThisScope scope(pTarget);

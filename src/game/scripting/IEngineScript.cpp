@@ -1,6 +1,6 @@
-#include "IEngineScript.h"
+#include "game/scripting/IEngineScript.h"
 
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
 int32_t IEngineScript::Initialize(int32_t value) {
     return KRScript::RaiseEvent(mpVirtualMachine, "Initialize", {value});

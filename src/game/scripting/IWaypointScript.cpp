@@ -1,6 +1,6 @@
-#include "IWaypointScript.h"
+#include "game/scripting/IWaypointScript.h"
 
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
 int32_t IWaypointScript::Initialize() { return KRScript::RaiseEvent(mpVirtualMachine, "Initialize", {}); }
 

@@ -1,6 +1,6 @@
-#include "IZoneScript.h"
+#include "game/scripting/IZoneScript.h"
 
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
 int32_t IZoneScript::Initialize() { return KRScript::RaiseEvent(mpVirtualMachine, "Initialize", {}); }
 

@@ -1,8 +1,8 @@
-#include "KRScript.h"
+#include "game/scripting/KRScript.h"
 
-#include "QLError.h"
-#include "VMCore.h"
-#include "VMHandleRegistry.h"
+#include "engine/QLError.h"
+#include "script/VMCore.h"
+#include "script/VMHandleRegistry.h"
 
 namespace {
 const char* const kSource = "game/KRScript";

@@ -1,4 +1,4 @@
-#include "VMCoreCustom.h"
+#include "game/scripting/VMCoreCustom.h"
 
 bool VMCoreCustom::InitializeStaticExtensions() {
     VMCore::mslNativeFunctionsCount = kNativeFunctionsCount;

@@ -2,8 +2,8 @@
 // shared code manager, plus the script services' class.
 #pragma once
 
-#include "KRScript.h"
-#include "QLSimpleVirtualMachine.h"
+#include "game/scripting/KRScript.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 class VMCoreCustom : public QLSimpleVirtualMachine, public KRScript {
 public:

@@ -1,4 +1,4 @@
-#include "KRCampaign.h"
+#include "game/session/KRCampaign.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,21 +11,21 @@
 #include <iterator>
 #include <thread>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLInputKeyboardState.h"
-#include "QLInputMouseState.h"
-#include "QLPictureSixteen.h"
-#include "QLThreadedInput.h"
-#include "RFILE.h"
-#include "RMIX.h"
-#include "Toolbox.h"
-#include "oggdecoder.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_video.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLInputMouseState.h"
+#include "engine/QLPictureSixteen.h"
+#include "ui/input/QLThreadedInput.h"
+#include "platform/RFILE.h"
+#include "platform/RMIX.h"
+#include "game/Toolbox.h"
+#include "platform/oggdecoder.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_video.h"
 
 KRCampaign* KRCampaign::mpCampaignManager = nullptr;
 

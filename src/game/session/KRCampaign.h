@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "KRCampaignInfo.h"
-#include "QLGeoPoint2D.h"
+#include "game/session/KRCampaignInfo.h"
+#include "geometry/QLGeoPoint2D.h"
 
 class QLFile;
 class QLFontRenderer;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 struct KRCampaignInfo {
     std::string mstrName;  // the section name

@@ -1,17 +1,16 @@
-#include "KRGame.h"
+#include "game/session/KRGame.h"
 
 #include <chrono>
 #include <thread>
 
-#include "KRMenu.h"
-#include "QLDrawManager.h"
-#include "QLFont.h"
-#include "QLFontRenderer.h"
-#include "QLInputKeyboardState.h"
-#include "QLInputMouseState.h"
-#include "QLThreadedInput.h"
-#include "Toolbox.h"
-#include "zarsdlfw.h"
+#include "engine/QLDrawManager.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLInputMouseState.h"
+#include "ui/input/QLThreadedInput.h"
+#include "game/Toolbox.h"
+#include "platform/zarsdlfw.h"
 
 KRGame* KRGame::mpInstance = nullptr;
 
@@ -42,13 +41,12 @@ KRGame::~KRGame() {
     if (mpInstance == this) mpInstance = nullptr;
 }
 
-int KRGame::ResultOfKey(uint8_t code) const {
+int KRGame::ResultOfKey(uint8_t code) {
     if (code == kKeyEscape || code == kKeyReturn || code == kKeyPadEnter) return kToMenus;
     if (code == kKeyW) return kWon;
     if (code == kKeyR) return kRestart;
     if (code >= kKeyDigit1 && code <= kKeyDigit0) {
-        if (KRMenu::mpInstance == nullptr) return 0;
-        KRMenu::mpInstance->muwRequestedLevel = static_cast<uint16_t>(code == kKeyDigit0 ? 0 : code - kKeyDigit1 + 1);
+        muwChosenLevel = static_cast<uint16_t>(code == kKeyDigit0 ? 0 : code - kKeyDigit1 + 1);
         return kChosenLevel;
     }
     return 0;

@@ -28,8 +28,8 @@ public:
     KRGame& operator=(const KRGame&) = delete;
 
     // Shows the level's screen until a key chooses: Escape or Return 5 (back
-    // to the menus), W 2 (won), R 1 (start again), a digit N 6 with the
-    // menu's requested level set to N. Closing the window gives 5.
+    // to the menus), W 2 (won), R 1 (start again), a digit N 6 with
+    // muwChosenLevel set to N. Closing the window gives 5.
     int GameLoop();
 
     std::string mstrLevelName;
@@ -38,9 +38,12 @@ public:
     QLResourceManager* mpResourceManager;
     // The level's play time in whole minutes, shown by the in-game menu.
     uint16_t muwMinutesPlayed = 0;
+    // The episode a digit chose (result 6); the outer loop hands it to the
+    // menu as its requested level.
+    uint16_t muwChosenLevel = 0;
 
 private:
     // The key's result, or 0 for a key that chooses nothing.
-    int ResultOfKey(uint8_t code) const;
+    int ResultOfKey(uint8_t code);
     void Draw(QLFontRenderer* renderer) const;
 };

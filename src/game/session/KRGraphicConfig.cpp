@@ -1,8 +1,8 @@
-#include "KRGraphicConfig.h"
+#include "game/session/KRGraphicConfig.h"
 
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLFileField.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
 
 KRGraphicConfig::KRGraphicConfig() {
     SetScreenResolution(QLGeoVector2D(1024.0f, 640.0f));

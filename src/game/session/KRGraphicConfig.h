@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "QLGeoVector2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 class QLFile;
 

@@ -1,19 +1,19 @@
-#include "KRLoadingScreen.h"
+#include "game/session/KRLoadingScreen.h"
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "QLDrawManager.h"
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLFontRenderer.h"
-#include "QLGeoPoint2D.h"
-#include "QLPictureSixteen.h"
-#include "QLResourceManager.h"
-#include "Toolbox.h"
-#include "zarsdlfw.h"
-#include "zarsdlfw_boot.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFontRenderer.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLResourceManager.h"
+#include "game/Toolbox.h"
+#include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
 
 uint8_t* gpHeightField = nullptr;
 

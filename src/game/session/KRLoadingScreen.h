@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "QLFont.h"
+#include "ui/fonts/QLFont.h"
 
 class QLDrawManager;
 class QLFile;

@@ -1,4 +1,4 @@
-#include "KRSound.h"
+#include "game/sound/KRSound.h"
 
 KRSound* KRSound::mpSound = nullptr;
 

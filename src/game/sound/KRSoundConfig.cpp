@@ -1,8 +1,8 @@
-#include "KRSoundConfig.h"
+#include "game/sound/KRSoundConfig.h"
 
-#include "QLError.h"
-#include "QLFile.h"
-#include "QLFileField.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
 
 void KRSoundConfig::SetVolume(uint16_t speech, uint16_t effects, uint16_t dialogue, uint16_t music) {
     muwSpeechVolume = speech;

@@ -1,0 +1,165 @@
+#include "engine/QLRecordReader.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+
+namespace {
+const char* const kSource = "engine/QLRecordReader";
+}
+
+QLRecordReader::QLRecordReader(QLFile& file, std::string record, std::string fileName)
+    : mpFile(&file), mstrFile(fileName.empty() ? file.mstrName : std::move(fileName)), mstrRecord(std::move(record)) {
+    mullBegin = mullPosition = file.mulPosition;
+    mullEnd = file.mulSize > file.mulPosition ? file.mulSize : file.mulPosition;
+    if (file.mpFile == nullptr || !file.mbRead) Fail("the file is not open for reading");
+}
+
+QLRecordReader::QLRecordReader(const void* data, size_t size, std::string fileName, std::string record)
+    : mpData(static_cast<const uint8_t*>(data)), mstrFile(std::move(fileName)), mstrRecord(std::move(record)) {
+    mullEnd = data != nullptr ? size : 0;
+}
+
+QLRecordReader::QLRecordReader(QLRecordReader& parent, std::string record, uint64_t length)
+    : mpParent(&parent),
+      mpFile(parent.mpFile),
+      mpData(parent.mpData),
+      mstrFile(parent.mstrFile),
+      mstrRecord(std::move(record)) {
+    mullBegin = mullPosition = mullEnd = parent.mullPosition;
+    mbSourceBroken = parent.mbSourceBroken;
+    if (parent.mbFailed) {
+        mbFailed = true;
+        return;
+    }
+    if (length > parent.Left()) {
+        Fail("record length %llu exceeds the %llu bytes left", static_cast<unsigned long long>(length),
+             static_cast<unsigned long long>(parent.Left()));
+        // The length came from the parent's bytes: the parent is damaged too.
+        parent.mbFailed = true;
+        return;
+    }
+    mullEnd = mullPosition + length;
+}
+
+void QLRecordReader::Advance(uint64_t count) {
+    for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mullPosition += count;
+}
+
+bool QLRecordReader::SourceRead(void* buffer, size_t count) {
+    if (count == 0) return true;
+    if (mpData != nullptr) {
+        std::memcpy(buffer, mpData + mullPosition, count);
+        return true;
+    }
+    return mpFile->Serialize(buffer, static_cast<int>(count)) == QLFile::kNoError;
+}
+
+bool QLRecordReader::SourceSkip(uint64_t count) {
+    if (count == 0 || mpData != nullptr) return true;
+    // Bounded by Left(), itself bounded by the stream's size.
+    return mpFile->Skip(static_cast<int>(count), 1) == QLFile::kNoError;
+}
+
+bool QLRecordReader::ReadBytes(void* buffer, size_t count) {
+    if (mbFailed) return false;
+    if (count > Left())
+        return Fail("%zu bytes wanted, %llu left", count, static_cast<unsigned long long>(Left()));
+    if (count > static_cast<size_t>(INT32_MAX) || !SourceRead(buffer, count)) {
+        for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
+        return Fail("the file could not be read");
+    }
+    Advance(count);
+    return true;
+}
+
+bool QLRecordReader::Skip(uint64_t count) {
+    if (mbFailed) return false;
+    if (count > Left()) return Fail("%llu bytes to skip, %llu left", static_cast<unsigned long long>(count),
+                                    static_cast<unsigned long long>(Left()));
+    if (count > static_cast<uint64_t>(INT32_MAX) || !SourceSkip(count)) {
+        for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
+        return Fail("the file could not be read");
+    }
+    Advance(count);
+    return true;
+}
+
+bool QLRecordReader::ReadFixedText(std::string& text, size_t size, bool needTerminator) {
+    text.clear();
+    if (mbFailed) return false;
+    if (size > Left()) return Fail("a %zu-byte text, %llu bytes left", size, static_cast<unsigned long long>(Left()));
+    std::string bytes(size, '\0');
+    if (!ReadBytes(bytes.data(), size)) return false;
+    const size_t end = bytes.find('\0');
+    if (end == std::string::npos && needTerminator) return Fail("a %zu-byte text without its terminating zero", size);
+    text = bytes.substr(0, end);
+    return true;
+}
+
+bool QLRecordReader::ReadCountedText16(std::u16string& text) {
+    text.clear();
+    uint16_t count = 0;
+    if (!Read(count) || !CheckCount(count, 2, "text")) return false;
+    text.resize(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t unit = 0;
+        if (!Read(unit)) return false;
+        text[i] = static_cast<char16_t>(unit);
+    }
+    return true;
+}
+
+bool QLRecordReader::CheckCount(uint64_t count, uint64_t itemSize, const char* what) {
+    if (mbFailed) return false;
+    // count * itemSize <= Left(), without overflow.
+    if (itemSize != 0 && count > Left() / itemSize)
+        return Fail("%s: %llu items of %llu bytes exceed the %llu bytes left", what,
+                    static_cast<unsigned long long>(count), static_cast<unsigned long long>(itemSize),
+                    static_cast<unsigned long long>(Left()));
+    return true;
+}
+
+bool QLRecordReader::Finish(bool allowLonger) {
+    if (mbFailed) {
+        // Put a sound parent after this record all the same, so it can go on.
+        if (!mbSourceBroken && mpParent != nullptr && !mpParent->mbFailed && mullEnd > mullPosition &&
+            SourceSkip(mullEnd - mullPosition))
+            Advance(mullEnd - mullPosition);
+        return false;
+    }
+    if (Left() == 0) return true;
+    if (!allowLonger)
+        return Fail("%llu bytes left unread at the end of the record", static_cast<unsigned long long>(Left()));
+    return Skip(Left());
+}
+
+bool QLRecordReader::Fail(const char* format, ...) {
+    if (mbFailed) return false;
+    mbFailed = true;
+    char problem[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(problem, sizeof problem, format, args);
+    va_end(args);
+    QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
+            static_cast<unsigned long long>(mullPosition), problem);
+    return false;
+}
+
+std::string QLRecordReader::TagText(uint32_t tag) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<unsigned char>(tag >> (8 * i));
+        if (c >= 0x20 && c < 0x7F) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            text += escaped;
+        }
+    }
+    return text;
+}

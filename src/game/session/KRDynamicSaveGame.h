@@ -1,0 +1,51 @@
+// A catalogue entry backed by a save file in the profile's name prefix: it
+// reads the file's header for the level name, the time stamp and the title,
+// and its thumbnail for the menus.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/session/KRSaveGame.h"
+#include "platform/zarsdlfw.h"
+
+class QLFile;
+
+class KRDynamicSaveGame : public KRSaveGame {
+public:
+    static constexpr uint32_t kMagic = 0x4B525347;  // "KRSG", the file begins "GSRK"
+    static constexpr uint32_t kVersion = 295;
+    static constexpr uint16_t kThumbnailWidth = 160;
+    static constexpr uint16_t kThumbnailHeight = 120;
+
+    KRDynamicSaveGame(KRSaveGameManager* manager, unsigned level, const std::wstring& title);
+    ~KRDynamicSaveGame() override;
+
+    bool IsValid() const override;
+    const std::string& GetFileName() const override { return mstrFileName; }
+    // Loads the thumbnail into a surface of its own; the flag stays set even
+    // when that fails.
+    bool CreateSummary(QLFontRenderer* renderer) override;
+    bool RenderSummary(unsigned surface, const QLGeoBoundingBox2D& box) const override;
+    void DestroySummary() override;
+
+    // Reads the header: level name, time stamp and title. A missing file
+    // changes nothing; a damaged one is reported and changes nothing either.
+    // The thumbnail's sizes are checked and its body skipped, never loaded.
+    virtual void ReflectFromSaveGameFile();
+
+    // Ordering key: grows with every later time stamp (32-day months,
+    // 13-month years), so it is no span of seconds.
+    double GetTimeVariant() const;
+    // "dd/mm/yyyy hh:mm:ss".
+    std::wstring GetTimeWideString() const;
+    bool MustReflectFromFile() const { return true; }
+
+    std::string GetPath() const;
+
+    SYSTEMTIME_SUBST mTimeStamp{};
+    std::string mstrFileName;
+    std::string mstrLevelName;
+    int32_t mlThumbnailSurface = -1;
+    bool mbReflected = false;
+};

@@ -1,0 +1,129 @@
+#include "game/session/KRPlayerProfile.h"
+
+#include <algorithm>
+
+#include "game/session/KRCampaign.h"
+#include "game/session/KRDefaultSaveGame.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+constexpr const char* kSource = "code/Game/KRPlayerProfileManager";
+}
+
+std::vector<std::wstring> KRPlayerProfile::mvectorUnlockNames = {L"good show", L"quokkathunder"};
+uint32_t KRPlayerProfile::mulUnlockLevel = 24;
+
+std::string GetBriefingDirectory() { return "Briefing_"; }
+
+KRPlayerProfile::KRPlayerProfile() = default;
+
+KRPlayerProfile::KRPlayerProfile(unsigned number, const std::wstring& name) : mulNumber(number), mwstrName(name) {}
+
+std::string KRPlayerProfile::GetSaveGameDirectory() const {
+    std::string digits = std::to_string(mulNumber);
+    if (digits.size() < 2) digits.insert(0, 2 - digits.size(), '0');
+    return KRPlayerProfileManager::GetProfilesDirectory() + "Profile_" + digits + "_";
+}
+
+bool KRPlayerProfile::DeleteSaveGameDirectory() const {
+    bool ok = DeleteCustomSaveFiles();
+    const std::string prefix = GetSaveGameDirectory();
+    for (const char* name : {"Current", "Restart"}) {
+        const std::string path = prefix + GetBriefingDirectory() + name;
+        if (!QLFile::Delete(path) && QLFile::Exists(path)) ok = false;
+    }
+    return ok;
+}
+
+void KRPlayerProfile::SetName(const std::wstring& name) {
+    mwstrName = name;
+    if (std::find(mvectorUnlockNames.begin(), mvectorUnlockNames.end(), name) != mvectorUnlockNames.end())
+        mulLevelReached = std::max(mulLevelReached, mulUnlockLevel);
+}
+
+void KRPlayerProfile::SetCurrentLevelReached() {
+    if (mulCurrentLevel == mulLevelReached) ++mulLevelReached;
+    ++mulCurrentLevel;
+}
+
+void KRPlayerProfile::StartPlayTimeRecording() const {
+    mulRecordingStart = static_cast<uint32_t>(GetTickCountSUBST());
+    mbRecording = true;
+}
+
+void KRPlayerProfile::StopPlayTimeRecording() {
+    if (!mbRecording) return;
+    mulPlayMilliseconds += static_cast<uint32_t>(GetTickCountSUBST()) - mulRecordingStart;
+    mulPlayMinutes = mulPlayMilliseconds / 60000;
+    mbRecording = false;
+}
+
+QLList<KRSaveGame*> KRPlayerProfile::GetDefaultSaveGames() const {
+    unsigned last = mulLevelReached;
+    if (const KRCampaign* campaign = KRCampaign::mpCampaignManager) {
+        // Only episodes the campaign has: a name that unlocks level 24 must
+        // not list starts of episodes a small campaign lacks.
+        const size_t episodes = campaign->mvectorEpisodes.size();
+        if (episodes == 0) return {};
+        if (last >= episodes) last = static_cast<unsigned>(episodes - 1);
+    }
+    return KRSaveGameManager::GetDefaultSaveGames(last);
+}
+
+bool KRPlayerProfile::Serialize(QLFile& file) {
+    auto fail = [&file]() {
+        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+        return false;
+    };
+    if (QLSerializeField(file, mulNumber) < 0 || QLSerializeField(file, mulCurrentLevel) < 0 ||
+        QLSerializeField(file, mulLevelReached) < 0 || QLSerializeField(file, mulPlayMilliseconds) < 0)
+        return fail();
+    if (!mKeyConfig.Serialize(file) || !mKeyConfigSecond.Serialize(file) || !mSoundConfig.Serialize(file) ||
+        !mGraphicConfig.Serialize(file))
+        return false;
+
+    uint32_t length = static_cast<uint32_t>(mwstrName.size());
+    if (QLSerializeField(file, length) < 0) return fail();
+    if (file.mbRead) {
+        if (length > KRSaveGameManager::Remaining(file) / 2) {
+            QLError(false, kSource, __LINE__, "A profile name of %u characters runs past the end of the file.",
+                    length);
+            return false;
+        }
+        std::wstring name;
+        bool cut = false;
+        for (uint32_t i = 0; i < length; ++i) {
+            uint16_t c = 0;
+            if (QLSerializeField(file, c) < 0) return fail();
+            if (c == 0) cut = true;
+            if (!cut) name.push_back(static_cast<wchar_t>(c));
+        }
+        mwstrName = name;
+        mulPlayMinutes = mulPlayMilliseconds / 60000;
+    } else {
+        for (wchar_t character : mwstrName) {
+            uint16_t c = static_cast<uint16_t>(character);
+            if (QLSerializeField(file, c) < 0) return fail();
+        }
+    }
+    return KRSaveGameManager::Serialize(file);
+}
+
+bool KRPlayerProfile::SaveKeyProfile(const char* name) const {
+    QLFile file;
+    if (file.Open(name, QLFile::kWrite) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Unable to write the key set %s", name);
+        return false;
+    }
+    KRKeyConfig keys = mKeyConfig;
+    const bool ok = keys.Serialize(file);
+    return file.Close() == QLFile::kNoError && ok;
+}
+
+bool KRPlayerProfile::SaveKeyProfileAsDefaultSetOne() const { return SaveKeyProfile(KRKeyConfig::PresetFileName(0)); }
+
+bool KRPlayerProfile::SaveKeyProfileAsDefaultSetTwo() const { return SaveKeyProfile(KRKeyConfig::PresetFileName(1)); }

@@ -1,3 +1,0 @@
-#include "QLLayoutObject.h"
-
-QLLayoutObject::~QLLayoutObject() = default;

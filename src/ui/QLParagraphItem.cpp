@@ -1,5 +1,0 @@
-#include "QLParagraphItem.h"
-
-QLParagraphItem::QLParagraphItem(const QLFontManager* fontManager) : QLTextFontedItem(fontManager, nullptr) {}
-
-QLParagraphItem::~QLParagraphItem() = default;

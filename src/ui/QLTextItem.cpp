@@ -1,5 +1,0 @@
-#include "QLTextItem.h"
-
-QLTextItem::QLTextItem() = default;
-
-QLTextItem::~QLTextItem() = default;

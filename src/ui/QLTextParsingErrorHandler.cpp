@@ -1,5 +1,0 @@
-#include "QLTextParsingErrorHandler.h"
-
-QLTextParsingErrorHandler::QLTextParsingErrorHandler() = default;
-
-QLTextParsingErrorHandler::~QLTextParsingErrorHandler() = default;

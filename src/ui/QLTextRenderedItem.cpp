@@ -1,5 +1,0 @@
-#include "QLTextRenderedItem.h"
-
-QLTextRenderedItem::QLTextRenderedItem() = default;
-
-QLTextRenderedItem::~QLTextRenderedItem() = default;

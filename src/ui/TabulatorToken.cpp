@@ -1,8 +1,0 @@
-#include "TabulatorToken.h"
-
-#include "QLTextParserTokenTypes.h"
-
-TabulatorToken::TabulatorToken(const std::string& text, uint32_t position)
-    : antlr::CommonToken(QLTextParserTokenTypes::TABULATOR, text), mulPosition(position) {}
-
-TabulatorToken::~TabulatorToken() = default;

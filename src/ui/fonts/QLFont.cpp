@@ -1,0 +1,288 @@
+#include "ui/fonts/QLFont.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "ui/fonts/QLFontAttributs.h"
+
+namespace {
+
+const char* const kSource = "ui/QLFont";
+constexpr uint32_t kGlyphRecordSize = 2 + QLFont::CharacterInfo::kDiskSize;
+
+uint32_t GetU32(const uint8_t* p) {
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+void PutU32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
+    p[2] = static_cast<uint8_t>(value >> 16);
+    p[3] = static_cast<uint8_t>(value >> 24);
+}
+
+bool Read(QLFile& file, void* buffer, int count) { return file.Serialize(buffer, count) == QLFile::kNoError; }
+
+bool Write(QLFile& file, const void* buffer, int count) {
+    return file.Serialize(const_cast<void*>(buffer), count) == QLFile::kNoError;
+}
+
+uint32_t BytesLeft(const QLFile& file) {
+    if (!file.mbRead || file.mulPosition >= file.mulSize) return 0;
+    return file.mulSize - file.mulPosition;
+}
+
+}  // namespace
+
+const char QLFont::mTag[6] = {'Q', 'L', 'F', 'O', 'N', 'T'};
+const uint32_t QLFont::mulVersion = 0x200;
+std::map<std::string, std::set<wchar_t>> QLFont::mMissingCharsMap;
+
+void QLFont::Header::ToBytes(uint8_t (&bytes)[kDiskSize]) const {
+    PutU32(bytes + 0, mulVersion);
+    std::memcpy(bytes + 4, mszName, kNameSize);
+    PutU32(bytes + 36, mulReserved36);
+    PutU32(bytes + 40, mulStyles);
+    PutU32(bytes + 44, mulHeight);
+    PutU32(bytes + 48, mulReserved48);
+    PutU32(bytes + 52, mulBaseline);
+    PutU32(bytes + 56, mulNumberOfCharacters);
+    PutU32(bytes + 60, static_cast<uint32_t>(mlCharacterSpacing));
+}
+
+void QLFont::Header::FromBytes(const uint8_t (&bytes)[kDiskSize]) {
+    mulVersion = GetU32(bytes + 0);
+    std::memcpy(mszName, bytes + 4, kNameSize);
+    mulReserved36 = GetU32(bytes + 36);
+    mulStyles = GetU32(bytes + 40);
+    mulHeight = GetU32(bytes + 44);
+    mulReserved48 = GetU32(bytes + 48);
+    mulBaseline = GetU32(bytes + 52);
+    mulNumberOfCharacters = GetU32(bytes + 56);
+    mlCharacterSpacing = static_cast<int32_t>(GetU32(bytes + 60));
+}
+
+QLFont::QLFont() = default;
+
+QLFont::QLFont(const QLFont& other) : mHeader(other.mHeader), mmapCharacters(other.mmapCharacters) {
+    mPictures[GlyphPicture].Clone(other.mPictures[GlyphPicture]);
+    mPictures[AlphaPicture].Clone(other.mPictures[AlphaPicture]);
+}
+
+QLFont::~QLFont() = default;
+
+bool QLFont::Refuse(int line, const char* format, ...) {
+    char problem[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(problem, sizeof problem, format, arguments);
+    va_end(arguments);
+    if (mstrLoading.empty())
+        QLError(false, kSource, line, "Font stream refused: %s", problem);
+    else
+        QLError(false, kSource, line, "Font \"%s\" refused: %s", mstrLoading.c_str(), problem);
+    return false;
+}
+
+bool QLFont::LoadFromFile(const std::string& name) {
+    return QLFile::ReadNamed(name, [&](QLFile& file) {
+        mstrLoading = name;
+        const bool loaded = Load(file);
+        mstrLoading.clear();
+        return loaded;
+    });
+}
+
+bool QLFont::SaveToFile(const std::string& name) {
+    return QLFile::WriteNamed(name, [&](QLFile& file) { return Save(file); });
+}
+
+bool QLFont::LoadHeader(QLFile& file, Header& header) {
+    header = Header();
+    char tag[sizeof mTag];
+    if (!Read(file, tag, sizeof tag)) return false;
+    if (std::memcmp(tag, mTag, sizeof tag) != 0) {
+        QLError(false, kSource, __LINE__, "Wrong file type : not a valid QLFont file");
+        return false;
+    }
+    uint8_t bytes[Header::kDiskSize] = {};
+    if (!Read(file, bytes, Header::kOldDiskSize)) return false;
+    const uint32_t version = GetU32(bytes);
+    if (version >= mulVersion && !Read(file, bytes + Header::kOldDiskSize, Header::kDiskSize - Header::kOldDiskSize))
+        return false;
+    if (version > mulVersion) {
+        QLError(false, kSource, __LINE__,
+                "Wrong font version : current font version is '%x', version attempted to read is '%x'", mulVersion,
+                version);
+        return false;
+    }
+    header.FromBytes(bytes);
+    // The name is used as a C string everywhere: a file whose 32 bytes hold
+    // no zero would be read past its end.
+    header.mszName[Header::kNameSize - 1] = '\0';
+    return true;
+}
+
+bool QLFont::LoadHeaderFromFile(const std::string& name, Header& header) {
+    QLFile file;
+    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return false;
+    const bool loaded = LoadHeader(file, header);
+    file.Close();
+    return loaded;
+}
+
+bool QLFont::SaveHeader(QLFile& file, const Header& header) {
+    uint8_t bytes[Header::kDiskSize];
+    header.ToBytes(bytes);
+    return Write(file, mTag, sizeof mTag) && Write(file, bytes, sizeof bytes);
+}
+
+// Every count is checked against the bytes the stream still holds before
+// it is trusted, so a damaged file is refused rather than read for ever.
+bool QLFont::Load(QLFile& file) {
+    if (!file.mbRead) return Refuse(__LINE__, "the stream is not open for reading");
+    if (!LoadHeader(file, mHeader)) return Refuse(__LINE__, "no valid \"QLFONT\" header");
+
+    const uint32_t count = mHeader.mulNumberOfCharacters;
+    const uint32_t left = BytesLeft(file);
+    if (uint64_t{count} * kGlyphRecordSize > left)
+        return Refuse(__LINE__, "%u glyph records need %llu bytes, %u are left", count,
+                      static_cast<unsigned long long>(uint64_t{count} * kGlyphRecordSize), left);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t record[kGlyphRecordSize];
+        if (!Read(file, record, sizeof record)) return Refuse(__LINE__, "glyph record %u is cut short", i);
+        const wchar_t code = static_cast<wchar_t>(record[0] | record[1] << 8);
+        CharacterInfo info;
+        info.mulX = GetU32(record + 2);
+        info.mulWidth = GetU32(record + 6);
+        info.mlPreSpacing = static_cast<int32_t>(GetU32(record + 10));
+        info.mlPostSpacing = static_cast<int32_t>(GetU32(record + 14));
+        mmapCharacters[code] = info;  // a repeated code keeps the last record
+    }
+
+    // The picture stream reports its own problem; the strips are dropped
+    // together so no renderer ever sees one without the other.
+    QLPictureSixteen& glyphs = mPictures[GlyphPicture];
+    QLPictureSixteen& alpha = mPictures[AlphaPicture];
+    bool loaded = glyphs.LoadFromStream(file);
+    if (!loaded) Refuse(__LINE__, "the glyph strip cannot be read");
+    if (loaded) {
+        loaded = alpha.LoadFromStream(file);
+        if (!loaded) Refuse(__LINE__, "the alpha strip cannot be read");
+    }
+    // Colour-key preparation walks both strips with the glyph strip's size.
+    if (loaded && (glyphs.GetWidth() != alpha.GetWidth() || glyphs.GetHeight() != alpha.GetHeight())) {
+        loaded = Refuse(__LINE__, "the glyph strip is %u x %u pixels but the alpha strip %u x %u", glyphs.GetWidth(),
+                        glyphs.GetHeight(), alpha.GetWidth(), alpha.GetHeight());
+    }
+    if (!loaded) {
+        glyphs.Erase();
+        alpha.Erase();
+    }
+    return loaded;
+}
+
+bool QLFont::Save(QLFile& file) {
+    if (file.mbRead) {
+        QLError(false, kSource, __LINE__, "Cannot save a font into a stream open for reading");
+        return false;
+    }
+    mHeader.mulVersion = mulVersion;
+    // The header's count used to be written as it stood while one record
+    // went out per glyph, so a font whose glyphs changed saved a file that
+    // did not load back.
+    mHeader.mulNumberOfCharacters = static_cast<uint32_t>(mmapCharacters.size());
+    if (!SaveHeader(file, mHeader)) return false;
+    for (const auto& [code, info] : mmapCharacters) {
+        uint8_t record[kGlyphRecordSize];
+        record[0] = static_cast<uint8_t>(code);
+        record[1] = static_cast<uint8_t>(code >> 8);
+        PutU32(record + 2, info.mulX);
+        PutU32(record + 6, info.mulWidth);
+        PutU32(record + 10, static_cast<uint32_t>(info.mlPreSpacing));
+        PutU32(record + 14, static_cast<uint32_t>(info.mlPostSpacing));
+        if (!Write(file, record, sizeof record)) return false;
+    }
+    return mPictures[GlyphPicture].SaveToStream(file) && mPictures[AlphaPicture].SaveToStream(file);
+}
+
+const QLFont::CharacterInfo* QLFont::GetCharacterInfo(wchar_t c) const {
+    const auto found = mmapCharacters.find(c);
+    if (found == mmapCharacters.end()) {
+        ReportMissingChar(c);
+        return nullptr;
+    }
+    return &found->second;
+}
+
+uint32_t QLFont::GetCharacterRawWidth(wchar_t c) const {
+    const CharacterInfo* info = GetCharacterInfo(c);
+    return info == nullptr ? 0 : info->mulWidth;
+}
+
+int64_t QLFont::GetCharacterWidth(wchar_t c) const {
+    const CharacterInfo* info = GetCharacterInfo(c);
+    if (info == nullptr) return 0;
+    return int64_t{info->mlPreSpacing} + info->mulWidth + info->mlPostSpacing;
+}
+
+std::wstring QLFont::GetCharacterList() const {
+    std::wstring list;
+    list.reserve(mmapCharacters.size());
+    for (const auto& entry : mmapCharacters) list.push_back(entry.first);
+    return list;
+}
+
+uint32_t QLFont::GetSize() const {
+    return mPictures[GlyphPicture].GetSize() + mPictures[AlphaPicture].GetSize() +
+           2 * static_cast<uint32_t>(mmapCharacters.size());
+}
+
+QLFontAttributs& QLFont::GetAttributs() const {
+    static QLFontAttributs shared;
+    shared.Set(GetName(), mHeader.mulHeight, mHeader.mulStyles);
+    return shared;
+}
+
+// Every glyph record is acceptable as it stands: the renderer clips.
+bool QLFont::Check() const { return true; }
+
+std::string QLFont::GetName() const { return std::string(mHeader.mszName, strnlen(mHeader.mszName, Header::kNameSize)); }
+
+bool QLFont::SetName(const std::string& name) {
+    if (name.size() >= Header::kNameSize) return false;
+    std::memset(mHeader.mszName, 0, Header::kNameSize);
+    std::memcpy(mHeader.mszName, name.data(), name.size());
+    return true;
+}
+
+bool QLFont::SetPicture(PictureName which, const QLPicture& picture) {
+    if (which != GlyphPicture && which != AlphaPicture) return false;
+    QLPictureSixteen& current = mPictures[which];
+    if (picture.GetWidth() != current.GetWidth() || picture.GetHeight() != current.GetHeight()) return false;
+    return current.Clone(picture);
+}
+
+bool QLFont::SetPreSpacing(wchar_t c, int32_t value) {
+    const auto found = mmapCharacters.find(c);
+    if (found == mmapCharacters.end()) return false;
+    found->second.mlPreSpacing = value;
+    return true;
+}
+
+bool QLFont::SetPostSpacing(wchar_t c, int32_t value) {
+    const auto found = mmapCharacters.find(c);
+    if (found == mmapCharacters.end()) return false;
+    found->second.mlPostSpacing = value;
+    return true;
+}
+
+void QLFont::ReportMissingChar(wchar_t c) const {
+    const std::string name = GetName();
+    if (!mMissingCharsMap[name].insert(c).second) return;
+    QLError(false, kSource, __LINE__, "Warning ! Character 0x%02x is missing in the font '%s'",
+            static_cast<unsigned>(c), name.c_str());
+}

@@ -1,0 +1,3 @@
+#include "ui/fonts/QLLayoutObject.h"
+
+QLLayoutObject::~QLLayoutObject() = default;

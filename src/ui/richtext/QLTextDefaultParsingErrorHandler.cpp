@@ -1,0 +1,17 @@
+#include "ui/richtext/QLTextDefaultParsingErrorHandler.h"
+
+#include "engine/QLError.h"
+#include "ui/richtext/QLTextParsingError.h"
+
+namespace {
+const char* const kSource = "ui/QLTextParsingErrorHandler";
+}
+
+QLTextDefaultParsingErrorHandler::QLTextDefaultParsingErrorHandler() = default;
+
+QLTextDefaultParsingErrorHandler::~QLTextDefaultParsingErrorHandler() = default;
+
+void QLTextDefaultParsingErrorHandler::HandleError(const QLTextParsingError* error) {
+    if (error == nullptr) return;
+    QLError(false, kSource, __LINE__, "During text parsing : %s", error->DGetMessage().c_str());
+}

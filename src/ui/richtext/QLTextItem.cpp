@@ -1,0 +1,5 @@
+#include "ui/richtext/QLTextItem.h"
+
+QLTextItem::QLTextItem() = default;
+
+QLTextItem::~QLTextItem() = default;

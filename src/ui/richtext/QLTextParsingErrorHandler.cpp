@@ -1,0 +1,5 @@
+#include "ui/richtext/QLTextParsingErrorHandler.h"
+
+QLTextParsingErrorHandler::QLTextParsingErrorHandler() = default;
+
+QLTextParsingErrorHandler::~QLTextParsingErrorHandler() = default;

@@ -1,0 +1,5 @@
+#include "ui/richtext/QLTextRenderedItem.h"
+
+QLTextRenderedItem::QLTextRenderedItem() = default;
+
+QLTextRenderedItem::~QLTextRenderedItem() = default;

@@ -1,0 +1,27 @@
+#include "ui/widgets/QLUIRendererBitmap.h"
+
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+
+namespace {
+
+const char* const kSource = "ui/QLUIRendererBitmap";
+
+}  // namespace
+
+bool QLUIRendererBitmap::Render(QLResourceWidgetID id) {
+    mCurrentID = id;
+    if (id == QLResourceWidgetIDNone) {
+        CurrentSlot() = 0;
+        return false;
+    }
+    uint32_t surface = 0;
+    if (!Picture(mulResource, id, surface)) {
+        QLError(false, kSource, __LINE__, "Unable to retrieve a resource for the bitmap renderer");
+        return false;
+    }
+    CurrentSlot() = surface;
+    if (surface != 0 && mpDrawManager != nullptr)
+        mpDrawManager->Blit(surface, nullptr, mulSurface, &mBox, QLDrawManager::kBlitColorKey);
+    return true;
+}

@@ -1,0 +1,147 @@
+#include "engine/QLRecordReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "DataFolderTest.h"
+#include "LittleEndianWriter.h"
+#include "LogCapture.h"
+#include "engine/QLFile.h"
+
+namespace {
+
+class QLRecordReaderTest : public DataFolderTest {};
+
+Bytes Sample() {
+    LittleEndianWriter w;
+    w.Tag("HUNK");
+    const size_t length = w.BeginLength();
+    w.U16(0x1234).I32(-5).F32(1.5f).FixedText("name", 8).CountedText16(u"h\u00e9");
+    w.EndLength(length);
+    w.U8(0xAB);
+    return w.bytes();
+}
+
+TEST_F(QLRecordReaderTest, ReadsFieldsAndTextsOfARecordFromAFile) {
+    const Bytes bytes = Sample();
+    WriteFile("sample.bin", std::string(bytes.begin(), bytes.end()));
+    QLFile file("sample.bin", QLFile::kRead);
+    QLRecordReader reader(file);
+    EXPECT_EQ(reader.FileName(), "sample.bin");
+    uint32_t tag = 0, length = 0;
+    ASSERT_TRUE(reader.Read(tag) && reader.Read(length));
+    EXPECT_EQ(QLRecordReader::TagText(tag), "HUNK");
+    QLRecordReader hunk(reader, "hunk HUNK", length);
+    uint16_t a = 0;
+    int32_t b = 0;
+    float c = 0;
+    std::string name;
+    std::u16string text;
+    ASSERT_TRUE(hunk.Read(a) && hunk.Read(b) && hunk.Read(c) && hunk.ReadFixedText(name, 8, true) &&
+                hunk.ReadCountedText16(text));
+    EXPECT_EQ(a, 0x1234);
+    EXPECT_EQ(b, -5);
+    EXPECT_EQ(c, 1.5f);
+    EXPECT_EQ(name, "name");
+    EXPECT_EQ(text, u"h\u00e9");
+    EXPECT_TRUE(hunk.Finish());
+    uint8_t last = 0;
+    EXPECT_TRUE(reader.Read(last));
+    EXPECT_EQ(last, 0xAB);
+    EXPECT_EQ(reader.Left(), 0u);
+    EXPECT_TRUE(reader.Finish());
+}
+
+TEST_F(QLRecordReaderTest, ProblemsAreReportedOnceInOneFormAndStopTheReader) {
+    const Bytes bytes = Sample();
+    struct Case {
+        const char* name;
+        // Does something wrong with the hunk reader; true when it reported.
+        bool (*act)(QLRecordReader& hunk);
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"read past the record", [](QLRecordReader& h) { uint8_t b[64]; return !h.ReadBytes(b, 64); },
+         "sample, hunk HUNK, offset 8: 64 bytes wanted, 24 left"},
+        {"a count beyond the bytes left", [](QLRecordReader& h) { return !h.CheckCount(1000, 4, "frames"); },
+         "sample, hunk HUNK, offset 8: frames: 1000 items of 4 bytes exceed the 24 bytes left"},
+        {"a record left unread", [](QLRecordReader& h) { return !h.Finish(); },
+         "sample, hunk HUNK, offset 8: 24 bytes left unread at the end of the record"},
+        {"a sub-record longer than its record",
+         [](QLRecordReader& h) { QLRecordReader sub(h, "part 1", 25); return sub.Failed(); },
+         "sample, part 1, offset 8: record length 25 exceeds the 24 bytes left"},
+        {"a text without its zero", [](QLRecordReader& h) { std::string t; return h.Skip(10) && !h.ReadFixedText(t, 4, true); },
+         "sample, hunk HUNK, offset 22: a 4-byte text without its terminating zero"},
+        {"a problem of the format", [](QLRecordReader& h) { return !h.Fail("Version Check Failed on %s", "HUNK"); },
+         "sample, hunk HUNK, offset 8: Version Check Failed on HUNK"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        QLRecordReader reader(bytes.data(), bytes.size(), "sample");
+        ASSERT_TRUE(reader.Skip(8));
+        QLRecordReader hunk(reader, "hunk HUNK", 24);
+        EXPECT_TRUE(c.act(hunk)) << c.name;
+        EXPECT_TRUE(hunk.Failed()) << c.name;
+        uint8_t b = 0;
+        EXPECT_FALSE(hunk.Read(b)) << c.name;  // a failed reader reads nothing more
+        ASSERT_EQ(log.Size(), 1u) << c.name;
+        EXPECT_NE(log.Lines()[0].find(c.expected), std::string::npos) << c.name << ": " << log.Lines()[0];
+    }
+}
+
+TEST_F(QLRecordReaderTest, AFailedRecordLeavesItsParentAfterIt) {
+    const Bytes bytes = Sample();
+    LogCapture log;
+    QLRecordReader reader(bytes.data(), bytes.size(), "sample");
+    ASSERT_TRUE(reader.Skip(8));
+    {
+        QLRecordReader hunk(reader, "hunk", 24);
+        uint16_t a = 0;
+        ASSERT_TRUE(hunk.Read(a));
+        hunk.Fail("bad value %u", a);
+        EXPECT_FALSE(hunk.Finish());
+    }
+    uint8_t last = 0;
+    EXPECT_TRUE(reader.Read(last));
+    EXPECT_EQ(last, 0xAB);
+    EXPECT_FALSE(reader.Failed());
+}
+
+TEST_F(QLRecordReaderTest, ALongerRecordIsSkippedWhereTheFormatAllowsIt) {
+    const Bytes bytes = Sample();
+    QLRecordReader reader(bytes.data(), bytes.size(), "sample");
+    ASSERT_TRUE(reader.Skip(8));
+    QLRecordReader hunk(reader, "hunk", 24);
+    uint16_t a = 0;
+    ASSERT_TRUE(hunk.Read(a));
+    EXPECT_TRUE(hunk.Finish(true));
+    EXPECT_EQ(reader.Left(), 1u);
+}
+
+TEST_F(QLRecordReaderTest, ATruncatedFileFailsAtEveryLengthWithoutReadingPast) {
+    const Bytes whole = Sample();
+    for (size_t size = 0; size < whole.size(); ++size) {
+        LogCapture log;
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<long>(size));
+        QLRecordReader reader(cut.data(), cut.size(), "cut");
+        uint32_t tag = 0, length = 0;
+        bool ok = reader.Read(tag) && reader.Read(length);
+        QLRecordReader hunk(reader, "hunk", length);
+        uint16_t a = 0;
+        int32_t b = 0;
+        float c = 0;
+        std::string name;
+        std::u16string text;
+        ok = ok && hunk.Read(a) && hunk.Read(b) && hunk.Read(c) && hunk.ReadFixedText(name, 8) &&
+             hunk.ReadCountedText16(text) && hunk.Finish();
+        uint8_t last = 0;
+        ok = ok && reader.Read(last);
+        EXPECT_FALSE(ok) << size;
+        EXPECT_EQ(log.Size(), 1u) << size;
+    }
+}
+
+}  // namespace
