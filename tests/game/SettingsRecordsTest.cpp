@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "DataFolderTest.h"
-#include "game/session/KRGraphicConfig.h"
+#include "game/level/KRGraphicConfig.h"
 #include "game/commands/KRKeyConfig.h"
 #include "game/sound/KRSoundConfig.h"
 #include "ProfileWriter.h"

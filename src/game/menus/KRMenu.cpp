@@ -9,7 +9,7 @@
 #include "game/session/KRCampaign.h"
 #include "game/session/KRDynamicSaveGame.h"
 #include "game/menus/KRFrameWnd.h"
-#include "game/session/KRGraphicConfig.h"
+#include "game/level/KRGraphicConfig.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/menus/KRWidgetInputField.h"

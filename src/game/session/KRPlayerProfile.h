@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/session/KRGraphicConfig.h"
+#include "game/level/KRGraphicConfig.h"
 #include "game/commands/KRKeyConfig.h"
 #include "game/session/KRSaveGameManager.h"
 #include "game/sound/KRSoundConfig.h"

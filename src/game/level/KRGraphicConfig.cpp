@@ -1,4 +1,4 @@
-#include "game/session/KRGraphicConfig.h"
+#include "game/level/KRGraphicConfig.h"
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"

@@ -1,0 +1,180 @@
+#include "game/level/KRElement.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRGraphicConfig.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+#include "script/VMHandleRegistry.h"
+
+namespace {
+const char* const kSource = "game/level/KRElement";
+
+// Where a save version starts the base record: older versions lack its
+// first fields.
+enum class RecordStart { CreationNumber, MinimapColour1, MinimapDot, InPlay };
+
+RecordStart StartOfRecord(int32_t version) {
+    if (version >= 256 && version <= 258) return RecordStart::InPlay;
+    if ((version >= 259 && version <= 266) || (version >= 272 && version <= 277)) return RecordStart::MinimapDot;
+    if (version >= 278 && version <= 281) return RecordStart::MinimapColour1;
+    return RecordStart::CreationNumber;
+}
+
+// The shadow zone travels as 16 bits; 0xFFFF stands for none.
+constexpr uint16_t kSavedNoShadowZone = 0xFFFF;
+}  // namespace
+
+uint32_t gulCreationCounter = 0;
+
+KRElement::KRElement()
+    : mulCreationID(gulCreationCounter++), mpSprite(new KRSprite), muwKeyColour(KREngine::kDefaultKeyColour) {
+    if (KREngine* engine = KREngine::mpEngine) {
+        mpSequenceManager = engine->mpSequenceManager;
+        mpDrawManager = engine->mpDrawManager;
+        mpFastFindGrid = engine->mpFastFindGrid;
+        mpFrameHolder = engine->mpFrameHolder;
+        muwKeyColour = static_cast<uint16_t>(engine->StateGet(KRstateKeyColour));
+    } else {
+        QLError(false, kSource, __LINE__, "Element %u is built without a level engine: it has no managers.",
+                mulCreationID);
+    }
+    // Scripts name elements by handle, made from the creation number.
+    VMHandleRegistry::Register(VMhandleKind::Element, mulCreationID, this);
+}
+
+KRElement::~KRElement() {
+    VMHandleRegistry::UnregisterObject(this);
+    delete mpSprite;
+    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    if (draw == nullptr) return;
+    if (mulDrawSurface2 != kNoSurface) draw->DeleteSurface(mulDrawSurface2);
+    if (mulDrawSurface != kNoSurface) draw->DeleteSurface(mulDrawSurface);
+}
+
+float KRElement::GetAverageSpeed() const { return mpSprite->GetCurrentAverageSpeed(); }
+
+void KRElement::ComputeDetectionPoints(QLGeoPoint3D& first, QLGeoPoint3D& second, QLGeoPoint3D& third) const {
+    const QLGeoVector3D& p = mpSprite->mPosition3D;
+    first = second = third = QLGeoPoint3D(p.x, p.y, p.z);
+}
+
+bool KRElement::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader reader(file, "element " + std::to_string(mulCreationID));
+        if (!ReadRecord(reader, file.mlVersion)) return false;
+    } else if (!WriteRecord(file, file.mlVersion)) {
+        return false;
+    }
+    return mpSprite->Serialize(file);
+}
+
+bool KRElement::ReadRecord(QLRecordReader& reader, int32_t version) {
+    const RecordStart start = StartOfRecord(version);
+    if (start == RecordStart::CreationNumber) {
+        uint32_t stored = 0;
+        if (!reader.Read(stored)) return false;
+        // A record of another element: the file is not the one these
+        // elements were built from.
+        if (stored != mulCreationID) return reader.Fail("STRENG VERBOTEN ! Creation order error !");
+    }
+    // Fields are taken only once the whole record has been read.
+    uint16_t colour1 = muwMinimapColour1, colour2 = muwMinimapColour2, colour3 = muwMinimapColour3;
+    if (start <= RecordStart::MinimapColour1 &&
+        !(reader.Read(colour1) && reader.Read(colour2) && reader.Read(colour3)))
+        return false;
+    uint16_t dot = muwMinimapDot;
+    if (start <= RecordStart::MinimapDot && !reader.Read(dot)) return false;
+    uint8_t inPlay = 0, relocate = 0, outOfGame = 0;
+    uint16_t kind = 0, zone = 0, marker = 0;
+    float x = 0.0f, y = 0.0f;
+    int16_t scriptIndex = 0;
+    if (!(reader.Read(inPlay) && reader.Read(relocate) && reader.Read(kind) && reader.Read(x) && reader.Read(y) &&
+          reader.Read(outOfGame) && reader.Read(scriptIndex) && reader.Read(zone) && reader.Read(marker)))
+        return false;
+    if (marker != kRecordMarker) return reader.Fail("Read error: File has shifted.");
+
+    muwMinimapColour1 = colour1;
+    muwMinimapColour2 = colour2;
+    muwMinimapColour3 = colour3;
+    muwMinimapDot = dot;
+    mbInPlay = inPlay;
+    mbRelocate = relocate;
+    muwKind = kind;
+    mpointRelocate = QLGeoPoint2D(x, y);
+    mbOutOfGame = outOfGame;
+    mwScriptIndex = scriptIndex;
+    mulShadowZone = zone == kSavedNoShadowZone ? kNoShadowZone : zone;
+    return true;
+}
+
+bool KRElement::WriteRecord(QLFile& file, int32_t version) {
+    const RecordStart start = StartOfRecord(version);
+    float x = mpointRelocate.x, y = mpointRelocate.y;
+    uint16_t zone = static_cast<uint16_t>(mulShadowZone);
+    uint16_t marker = kRecordMarker;
+    bool ok = start != RecordStart::CreationNumber || QLSerializeField(file, mulCreationID) >= 0;
+    if (ok && start <= RecordStart::MinimapColour1)
+        ok = QLSerializeField(file, muwMinimapColour1) >= 0 && QLSerializeField(file, muwMinimapColour2) >= 0 &&
+             QLSerializeField(file, muwMinimapColour3) >= 0;
+    if (ok && start <= RecordStart::MinimapDot) ok = QLSerializeField(file, muwMinimapDot) >= 0;
+    ok = ok && QLSerializeField(file, mbInPlay) >= 0 && QLSerializeField(file, mbRelocate) >= 0 &&
+         QLSerializeField(file, muwKind) >= 0 && QLSerializeField(file, x) >= 0 && QLSerializeField(file, y) >= 0 &&
+         QLSerializeField(file, mbOutOfGame) >= 0 && QLSerializeField(file, mwScriptIndex) >= 0 &&
+         QLSerializeField(file, zone) >= 0 && QLSerializeField(file, marker) >= 0;
+    if (!ok)
+        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return ok;
+}
+
+QLGeoBoundingBox2D* KRElement::GetBoundingBox() { return &mpSprite->mboxScreen; }
+
+uint16_t KRElement::GetSectorNumber() const {
+    const KRSector* sector = mpSprite->mpSector;
+    return sector != nullptr ? static_cast<uint16_t>(sector->mswNumber) : kNoSector;
+}
+
+void KRElement::SetPosture(KRposture posture) {
+    if (mpSprite->mulPosture == KRpostureDead) return;
+    mpSprite->SetPosture(posture);
+    // No deaths while the level loads or during its first tick.
+    const KREngine* engine = KREngine::mpEngine;
+    if (posture == KRpostureDead && engine != nullptr && engine->mulTick >= 2) Kill();
+}
+
+bool KRElement::operator<(const KRElement& other) const {
+    const KRSprite& a = *mpSprite;
+    const KRSprite& b = *other.mpSprite;
+    if (a.mlDisplayOrderBias != b.mlDisplayOrderBias) return a.mlDisplayOrderBias < b.mlDisplayOrderBias;
+    const bool aNaN = std::isnan(a.mfDisplayOrder);
+    const bool bNaN = std::isnan(b.mfDisplayOrder);
+    if (aNaN != bNaN) return bNaN;
+    if (!aNaN && a.mfDisplayOrder != b.mfDisplayOrder) return a.mfDisplayOrder < b.mfDisplayOrder;
+    return mulCreationID < other.mulCreationID;
+}
+
+bool KRElement::operator>(const KRElement& other) const {
+    const KRSprite& a = *mpSprite;
+    const KRSprite& b = *other.mpSprite;
+    if (a.mlDisplayOrderBias != b.mlDisplayOrderBias) return a.mlDisplayOrderBias > b.mlDisplayOrderBias;
+    return a.mfDisplayOrder > b.mfDisplayOrder;
+}
+
+void KRElement::SetGraphicConfig(const KRGraphicConfig& config) { mbAlphaKeying = config.mbAlphaKeyingOption ? 1 : 0; }
+
+KRElement* ConvertToPointer(uint32_t creationID, QLArray<KRElement*>& first, QLArray<KRElement*>& second) {
+    for (QLArray<KRElement*>* array : {&first, &second})
+        for (KRElement* element : *array)
+            if (element != nullptr && element->mulCreationID == creationID) return element;
+    return nullptr;
+}
+
+bool PredEngine(KRElement* a, KRElement* b) { return *a < *b; }
