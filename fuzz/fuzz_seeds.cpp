@@ -21,6 +21,7 @@
 #include "engine/QLPictureTarga.h"
 #include "ResourceWriter.h"
 #include "ScbAssembler.h"
+#include "SavedSections.h"
 #include "ScbWriter.h"
 #include "SlideShowWriter.h"
 #include "WavWriter.h"
@@ -49,6 +50,24 @@ void Check(bool ok, const char* what) {
         std::fprintf(stderr, "fuzz_seeds: cannot make %s\n", what);
         gFailed = true;
     }
+}
+
+// A saved-game section as its own Serialize writes it at a save version,
+// after the first byte that picks section and version.
+void PutSection(size_t section, size_t version) {
+    const SavedSections::Section& s = SavedSections::Sections()[section];
+    const std::string name = std::string(s.name) + "-" + std::to_string(SavedSections::kVersions[version]);
+    {
+        QLFile file;
+        Check(file.Open("seed.tmp", QLFile::kWriteNew) == QLFile::kNoError, name.c_str());
+        file.mlVersion = SavedSections::kVersions[version];
+        Check(s.serialize(file), name.c_str());
+    }
+    Bytes bytes{SavedSections::FirstByte(section, version)};
+    Bytes record;
+    Check(ReadFileBytes("seed.tmp", record), name.c_str());
+    bytes.insert(bytes.end(), record.begin(), record.end());
+    Put("saved_sections", name, bytes);
 }
 
 // A small picture in `format`, saved by the engine's own writer for `T`.
@@ -268,6 +287,10 @@ int main(int argc, char** argv) {
     Bytes olderBytes;
     older.Append(olderBytes);
     Put("keyset", "older", olderBytes);
+
+    for (size_t section = 0; section < SavedSections::Sections().size(); ++section)
+        for (size_t version = 0; version < std::size(SavedSections::kVersions); ++version)
+            PutSection(section, version);
 
     fs::remove("seed.tmp");
     fs::remove("seed.png");
