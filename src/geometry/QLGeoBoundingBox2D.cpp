@@ -1,6 +1,8 @@
 #include "geometry/QLGeoBoundingBox2D.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,23 +31,15 @@ QLGeoPoint2D At(const QLGeoPoint2D& p, float dx, float dy, double t) {
 // The largest float, as a double: the parameter range of unbounded ends.
 constexpr double kLargest = 3.4028234663852886e38;
 
-// Liang-Barsky polygon clip against the box, corners included, followed
-// by the removal of the redundant corners it leaves.
-template <class Polygon>
-void ClipPolygonToBox(const QLGeoBoundingBox2D& box, const Polygon& in, QLGeoPolygon2DList& out) {
-    // Read first: out may be the input itself, and is emptied either way.
-    const unsigned n = in.Size();
-    std::vector<QLGeoPoint2D> vertices;
-    vertices.reserve(n);
-    for (unsigned i = 0; i < n; ++i)
-        vertices.push_back(in.Get(i));
-    out.Delete();
-    if (!box.IsSomewhere() || n == 0)
-        return;
-
+// Liang-Barsky polygon clip of a ring of at least one vertex against the
+// box, corners included, followed by the removal of the redundant corners
+// it leaves. Fewer than three corners left give none.
+std::vector<QLGeoPoint2D> ClipRingToBox(const QLGeoBoundingBox2D& box, const std::vector<QLGeoPoint2D>& vertices) {
+    const size_t n = vertices.size();
     const QLGeoPoint2D& low = box.GetMin();
     const QLGeoPoint2D& high = box.GetMax();
     std::vector<QLGeoPoint2D> result;
+    result.reserve(2 * n);
     QLGeoPoint2D p = vertices[n - 1];
     for (const QLGeoPoint2D& c : vertices) {
         const float dx = c.x - p.x;
@@ -102,12 +96,21 @@ void ClipPolygonToBox(const QLGeoBoundingBox2D& box, const Polygon& in, QLGeoPol
         p = c;
     }
     if (result.size() < 3)
-        return;
+        return {};
 
-    // Edge bits: 1 min y, 2 max x, 4 max y, 8 min x; 16 a box corner.
-    std::vector<uint8_t> masks;
-    masks.reserve(result.size());
-    for (const QLGeoPoint2D& v : result) {
+    // Each point with its neighbours in the ring as it shrinks, its edge
+    // bits (1 min y, 2 max x, 4 max y, 8 min x; 16 a box corner), and
+    // whether it waits to be asked again.
+    struct Link {
+        uint32_t before;
+        uint32_t after;
+        uint8_t mask;
+        uint8_t queued;
+    };
+    const size_t count = result.size();
+    std::vector<Link> links(count);
+    for (size_t i = 0; i < count; ++i) {
+        const QLGeoPoint2D& v = result[i];
         uint8_t mask = 0;
         if (v.x == low.x && v.y == low.y)
             mask = 25;
@@ -125,26 +128,73 @@ void ClipPolygonToBox(const QLGeoBoundingBox2D& box, const Polygon& in, QLGeoPol
             mask = 1;
         else if (v.y == high.y)
             mask = 4;
-        masks.push_back(mask);
+        links[i] = {static_cast<uint32_t>(i == 0 ? count - 1 : i - 1), static_cast<uint32_t>(i + 1 == count ? 0 : i + 1),
+                    mask, 0};
     }
     // A corner is redundant when repeated, or when it folds back along one
-    // box edge; every removal starts the scan again.
-    size_t cur = 0;
-    while (cur < result.size()) {
-        const size_t count = result.size();
-        const size_t prev = cur == 0 ? count - 1 : cur - 1;
-        const size_t next = cur + 1 == count ? 0 : cur + 1;
-        if ((masks[cur] & 16) && (masks[next] == masks[cur] || (masks[prev] & masks[next] & 15))) {
-            result.erase(result.begin() + static_cast<std::ptrdiff_t>(cur));
-            masks.erase(masks.begin() + static_cast<std::ptrdiff_t>(cur));
-            if (result.size() < 3)
-                return;
-            cur = 0;
+    // box edge. Removals come in the order of a scan that starts again from
+    // the first corner after each one; a removal changes only its two
+    // neighbours' answers, so only they are asked again, lowest index first.
+    auto redundant = [&links](size_t i) {
+        const uint8_t mask = links[i].mask;
+        const uint8_t before = links[links[i].before].mask;
+        const uint8_t after = links[links[i].after].mask;
+        return (mask & 16) && (after == mask || (before & after & 15));
+    };
+    size_t left = count;
+    size_t first = 0;
+    size_t scan = 0;  // points from here on are not asked yet
+    std::vector<uint32_t> again;  // a min-heap of points below scan to ask again
+    for (;;) {
+        size_t cur;
+        if (!again.empty()) {
+            std::pop_heap(again.begin(), again.end(), std::greater<>());
+            cur = again.back();
+            again.pop_back();
+            links[cur].queued = 0;
+        } else if (scan < count) {
+            cur = scan++;
         } else {
-            ++cur;
+            break;
+        }
+        if (!redundant(cur))
+            continue;
+        const uint32_t before = links[cur].before;
+        const uint32_t after = links[cur].after;
+        links[before].after = after;
+        links[after].before = before;
+        if (--left < 3)
+            return {};
+        if (cur == first)
+            first = after;
+        for (const uint32_t neighbour : {before, after}) {
+            if (neighbour < scan && !links[neighbour].queued) {
+                links[neighbour].queued = 1;
+                again.push_back(neighbour);
+                std::push_heap(again.begin(), again.end(), std::greater<>());
+            }
         }
     }
-    for (const QLGeoPoint2D& v : result)
+    // The walk from the first corner left visits rising indices.
+    for (size_t i = first, k = 0; k < left; i = links[i].after, ++k)
+        result[k] = result[i];
+    result.resize(left);
+    return result;
+}
+
+template <class Polygon>
+void ClipPolygonToBox(const QLGeoBoundingBox2D& box, const Polygon& in, QLGeoPolygon2DList& out) {
+    // Read first: out may be the input itself, and is emptied either way.
+    const unsigned n = in.Size();
+    std::vector<QLGeoPoint2D> vertices;
+    vertices.reserve(n);
+    for (unsigned i = 0; i < n; ++i)
+        vertices.push_back(in.Get(i));
+    const std::vector<QLGeoPoint2D> clipped =
+        box.IsSomewhere() && n > 0 ? ClipRingToBox(box, vertices) : std::vector<QLGeoPoint2D>();
+    // Emptied only now, so the freed points are at hand for the new ones.
+    out.Delete();
+    for (const QLGeoPoint2D& v : clipped)
         out.AddLast(v);
 }
 
