@@ -1,41 +1,71 @@
 #include "geometry/QLGeoChain2D.h"
 
-void QLGeoChain2D::InsertEvent(std::vector<Event>& events, const Event& event) {
-    auto at = events.begin();
-    while (at != events.end() && at->t < event.t)
-        ++at;
-    events.insert(at, event);
+#include <algorithm>
+#include <cmath>
+
+void QLGeoChain2D::SortEvents(std::vector<Event>& events) {
+    // Along the line, events at the same place latest first. Many events
+    // are sorted; a few, or any with a NaN (from coordinates beyond float
+    // range, which has no place in a sort), go one by one before the first
+    // earlier event not below them, as the walk has always placed them.
+    constexpr size_t kFew = 16;
+    if (events.size() > kFew &&
+        std::none_of(events.begin(), events.end(), [](const Event& e) { return std::isnan(e.t); })) {
+        std::reverse(events.begin(), events.end());
+        std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+        return;
+    }
+    for (auto last = events.begin(); last != events.end(); ++last) {
+        auto at = events.begin();
+        while (at != last && at->t < last->t)
+            ++at;
+        std::rotate(at, last, last + 1);
+    }
 }
 
 QLList<QLGeoSegment2D> QLGeoChain2D::EventsToSegments(std::vector<Event>& events, const QLGeoLine2D& l, double tMin,
                                                       double tMax) {
     // A stretch of boundary along the line: touched from one side it stays
     // as it is; crossed, it counts as one crossing at the end that keeps
-    // the stretch inside the neighbouring inside interval.
-    for (size_t k = 0; k + 1 < events.size();) {
-        if (!events[k].collinear) {
-            ++k;
-            continue;
+    // the stretch inside the neighbouring inside interval. Events are read
+    // in pairs from the front; kept ones are written behind.
+    size_t from = 0;
+    size_t to = 0;
+    while (from + 1 < events.size()) {
+        if (!events[from].collinear) {
+            events[to++] = events[from++];
+        } else if (events[from].side == events[from + 1].side) {
+            events[to++] = events[from++];
+            events[to++] = events[from++];
+        } else {
+            // At an even place the stretch's first end stays, else its last.
+            Event kept = events[to % 2 == 0 ? from : from + 1];
+            kept.collinear = false;
+            events[to++] = kept;
+            from += 2;
         }
-        if (events[k].side == events[k + 1].side) {
-            k += 2;
-            continue;
-        }
-        events.erase(events.begin() + static_cast<std::ptrdiff_t>(k % 2 == 0 ? k + 1 : k));
-        events[k].collinear = false;
-        ++k;
     }
+    while (from < events.size())
+        events[to++] = events[from++];
+    events.resize(to);
 
     // An exit followed at once by an entry at the same place, or a stretch
     // between them, joins the two inside intervals.
     if (events.size() >= 3) {
-        for (size_t j = 1; j + 1 < events.size();) {
-            if (events[j].point == events[j + 1].point || (events[j].collinear && events[j + 1].collinear))
-                events.erase(events.begin() + static_cast<std::ptrdiff_t>(j),
-                             events.begin() + static_cast<std::ptrdiff_t>(j) + 2);
-            else
-                j += 2;
+        from = 1;
+        to = 1;
+        while (from + 1 < events.size()) {
+            const bool join = events[from].point == events[from + 1].point ||
+                              (events[from].collinear && events[from + 1].collinear);
+            if (!join) {
+                events[to++] = events[from];
+                events[to++] = events[from + 1];
+            }
+            from += 2;
         }
+        while (from < events.size())
+            events[to++] = events[from++];
+        events.resize(to);
     }
 
     QLList<QLGeoSegment2D> result;

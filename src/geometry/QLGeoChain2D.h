@@ -668,7 +668,7 @@ private:
         bool side;
     };
 
-    static void InsertEvent(std::vector<Event>& events, const Event& event);
+    static void SortEvents(std::vector<Event>& events);
     static QLList<QLGeoSegment2D> EventsToSegments(std::vector<Event>& events, const QLGeoLine2D& l, double tMin,
                                                    double tMax);
     template <class P>
@@ -697,20 +697,20 @@ QLList<QLGeoSegment2D> QLGeoChain2D::ClipSegmentOrWhatever(const P& p, const QLG
         const float sR = side(r);
         if (sW != 0.0f && sR != 0.0f && (sW < 0.0f) != (sR < 0.0f)) {
             const QLGeoPoint2D x = w + (r - w) * (sW / (sW - sR));
-            InsertEvent(events, {x, along(x), false, true});
+            events.push_back({x, along(x), false, true});
         } else if (sW == 0.0f && sB != 0.0f) {
             // The walk arrives on the line at w.
             const Event at{w, along(w), false, true};
             if (sR != 0.0f && (sR < 0.0f) == (sB < 0.0f)) {
-                InsertEvent(events, at);  // touches the line at w
-                InsertEvent(events, at);
+                events.push_back(at);  // touches the line at w
+                events.push_back(at);
             } else if (sR != 0.0f) {
-                InsertEvent(events, at);  // passes through w
+                events.push_back(at);  // passes through w
             } else {
-                InsertEvent(events, {w, at.t, true, sB > 0.0f});  // a stretch along the line begins
+                events.push_back({w, at.t, true, sB > 0.0f});  // a stretch along the line begins
             }
         } else if (sW == 0.0f && sB == 0.0f && sR != 0.0f) {
-            InsertEvent(events, {w, along(w), true, sR > 0.0f});  // the stretch ends
+            events.push_back({w, along(w), true, sR > 0.0f});  // the stretch ends
         }
         b = w;
         sB = sW;
@@ -719,6 +719,7 @@ QLList<QLGeoSegment2D> QLGeoChain2D::ClipSegmentOrWhatever(const P& p, const QLG
     }
     if (events.size() < 2)
         return QLList<QLGeoSegment2D>();
+    SortEvents(events);
     const double largest = 3.4028234663852886e38;
     const double tMin = boundedFirst ? 0.0 : -largest;
     const double tMax = boundedSecond ? static_cast<double>(d * d) : largest;
