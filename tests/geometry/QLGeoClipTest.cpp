@@ -141,6 +141,53 @@ TYPED_TEST(BoxClipPolygon, PolygonTable) {
     EXPECT_EQ(out.Size(), 0u);
 }
 
+// Outlines that leave the corner clean-up much to do: repeated and
+// collinear vertices, rings folded over a corner. The folded ones pin the
+// order of removals, which decides what is left.
+TYPED_TEST(BoxClipPolygon, DegenerateRings) {
+    struct Case {
+        std::vector<P> in;
+        std::vector<P> out;
+        const char* what;
+    } cases[] = {
+        {{P(1, 1), P(1, 1), P(9, 1), P(5, 8), P(5, 8)}, {P(1, 1), P(1, 1), P(9, 1), P(5, 8), P(5, 8)},
+         "repeated vertices inside stay"},
+        {{P(-5, -5), P(-5, -5), P(15, -5), P(15, 15), P(-5, 15)}, {P(0, 0), P(10, 0), P(10, 10), P(0, 10)},
+         "repeated vertex outside"},
+        {{P(0, 0), P(5, 0), P(10, 0), P(10, 10), P(0, 10)}, {P(0, 0), P(5, 0), P(10, 0), P(10, 10), P(0, 10)},
+         "collinear vertices on an edge stay"},
+        {{P(-5, -5), P(5, -5), P(15, -5), P(15, 15), P(-5, 15)}, {P(0, 0), P(10, 0), P(10, 10), P(0, 10)},
+         "collinear vertices outside"},
+        {{P(5, -5), P(15, 5), P(5, 15), P(-5, 5)}, {P(0, 0), P(10, 0), P(10, 10), P(0, 10)},
+         "edges through the corners"},
+        {{P(-5, -5), P(5, -5), P(5, -1), P(-1, -1), P(-1, 5), P(-5, 5)}, {}, "outside, around a corner"},
+        {{P(10, -5), P(15, 0), P(5, 10), P(10, 5), P(0, 0)}, {P(10, 5), P(5, 10), P(10, 5)},
+         "folded: the first corner goes after the last"},
+        {{P(15, 15), P(15, -5), P(-5, -5), P(10, 10), P(0, 5)}, {P(7.5f, 10), P(10, 10), P(0, 5)},
+         "folded: each removal frees the corner before it"},
+    };
+    for (const Case& c : cases) {
+        TypeParam in;
+        for (const P& p : c.in)
+            in.AddLast(p);
+        QLGeoPolygon2DList out;
+        kBox.ClipAttached(in, out);
+        EXPECT_EQ(PointsOf(out), c.out) << c.what << ": " << HasPoints(out, {}).message();
+    }
+    // Many corners to remove: the ring's lower side zigzags below the box
+    // from one side to the other 200 times.
+    TypeParam zigzag;
+    zigzag.AddLast(P(15, 15));
+    zigzag.AddLast(P(-5, 15));
+    for (int i = 0; i < 200; ++i) {
+        zigzag.AddLast(P(-5, -1));
+        zigzag.AddLast(P(15, -2));
+    }
+    QLGeoPolygon2DList out;
+    kBox.ClipAttached(zigzag, out);
+    EXPECT_TRUE(HasPoints(out, {P(10, 10), P(0, 10), P(0, 0), P(10, 0)}));
+}
+
 TEST(BoxClip, ClippingAPolygonIntoItselfKeepsTheClip) {
     QLGeoPolygon2DList polygon = MakeChain<QLGeoPolygon2DList>({P(5, 5), P(15, 5), P(15, 15), P(5, 15)});
     kBox.ClipAttached(polygon, polygon);
@@ -198,8 +245,7 @@ protected:
 };
 TYPED_TEST_SUITE(PolygonClip, PolygonForms);
 
-::testing::AssertionResult Segments(const QLList<S>& got, std::initializer_list<S> expected) {
-    std::vector<S> wanted(expected);
+::testing::AssertionResult Segments(const QLList<S>& got, const std::vector<S>& wanted) {
     bool same = got.Count() == static_cast<int>(wanted.size());
     for (int i = 0; same && i < got.Count(); ++i)
         same = got[i].p1 == wanted[i].p1 && got[i].p2 == wanted[i].p2;
@@ -210,6 +256,10 @@ TYPED_TEST_SUITE(PolygonClip, PolygonForms);
     for (const S& s : got)
         failure << " (" << s.p1.x << "," << s.p1.y << ")-(" << s.p2.x << "," << s.p2.y << ")";
     return failure;
+}
+
+::testing::AssertionResult Segments(const QLList<S>& got, std::initializer_list<S> expected) {
+    return Segments(got, std::vector<S>(expected));
 }
 
 TYPED_TEST(PolygonClip, StraightShapesInsideThePolygon) {
@@ -235,6 +285,68 @@ TYPED_TEST(PolygonClip, StraightShapesInsideThePolygon) {
     ASSERT_EQ(crossing.Count(), 1);
     EXPECT_EQ(crossing[0].GetType(), QLGeoIntersection2D::kSegment);
     EXPECT_EQ((square ^ QLGeoHalfLine2D(P(2, 2), P(2, 3))).Count(), 1);
+}
+
+// Crossings found out of order along the line, several at one place, and
+// stretches of outline lying on the line.
+TYPED_TEST(PolygonClip, DegenerateOutlines) {
+    // Three teeth on a base; the walk meets a line across them right to left.
+    const TypeParam comb = this->Ring({P(0, 0), P(10, 0), P(10, 4), P(8, 4), P(8, 1), P(6, 1), P(6, 4), P(4, 4),
+                                       P(4, 1), P(2, 1), P(2, 4), P(0, 4)});
+    // The same with every vertex given twice.
+    const TypeParam doubled = this->Ring({P(0, 0), P(0, 0), P(10, 0), P(10, 0), P(10, 4), P(10, 4), P(8, 4), P(8, 4),
+                                          P(8, 1), P(8, 1), P(6, 1), P(6, 1), P(6, 4), P(6, 4), P(4, 4), P(4, 4),
+                                          P(4, 1), P(4, 1), P(2, 1), P(2, 1), P(2, 4), P(2, 4), P(0, 4), P(0, 4)});
+    // A step: the line runs along the edge (4, 2)-(6, 2), the inside above it.
+    const TypeParam step = this->Ring({P(0, 0), P(4, 0), P(4, 2), P(6, 2), P(6, 4), P(0, 4)});
+    // A notch from above reaching down to the line at one vertex.
+    const TypeParam notch = this->Ring({P(0, 0), P(6, 0), P(6, 4), P(4, 4), P(3, 2), P(2, 4), P(0, 4)});
+    // Collinear vertices along the bottom edge.
+    const TypeParam strip = this->Ring({P(0, 0), P(2, 0), P(4, 0), P(6, 0), P(6, 4), P(0, 4)});
+    // Vertex (1, 1) lies on the edge from (0, 0): two events meet there.
+    const TypeParam spike = this->Ring({P(0, 0), P(4, 4), P(1, 3), P(1, 1)});
+    // The same, with a zigzag above touching the line eight times: enough
+    // events to be sorted rather than placed one by one.
+    TypeParam zigzag;
+    for (const P& p : {P(0, 0), P(4, 4), P(4, 20)})
+        zigzag.AddLast(p);
+    for (int y = 19; y >= 5; y -= 2) {
+        zigzag.AddLast(P(1, static_cast<float>(y)));
+        zigzag.AddLast(P(3, static_cast<float>(y - 1)));
+    }
+    zigzag.AddLast(P(1, 3));
+    zigzag.AddLast(P(1, 1));
+    struct Case {
+        const TypeParam* polygon;
+        S segment;
+        std::vector<S> parts;
+        const char* what;
+    } cases[] = {
+        {&comb, S(P(-1, 2), P(11, 2)), {S(P(0, 2), P(2, 2)), S(P(4, 2), P(6, 2)), S(P(8, 2), P(10, 2))}, "teeth"},
+        {&comb, S(P(11, 2), P(-1, 2)), {S(P(10, 2), P(8, 2)), S(P(6, 2), P(4, 2)), S(P(2, 2), P(0, 2))},
+         "teeth, backwards"},
+        {&comb, S(P(3, 2), P(9, 2)), {S(P(4, 2), P(6, 2)), S(P(8, 2), P(9, 2))}, "teeth, starting between"},
+        {&comb, S(P(-1, 1), P(11, 1)), {S(P(0, 1), P(10, 1))}, "along the gaps' floors"},
+        {&doubled, S(P(-1, 2), P(11, 2)), {S(P(0, 2), P(2, 2)), S(P(4, 2), P(6, 2)), S(P(8, 2), P(10, 2))},
+         "repeated vertices"},
+        {&doubled, S(P(-1, 1), P(11, 1)), {S(P(0, 1), P(10, 1))}, "repeated vertices on the line"},
+        {&step, S(P(-1, 2), P(7, 2)), {S(P(0, 2), P(6, 2))}, "along a step"},
+        {&step, S(P(7, 2), P(-1, 2)), {S(P(6, 2), P(0, 2))}, "along a step, backwards"},
+        {&notch, S(P(-1, 2), P(7, 2)), {S(P(0, 2), P(6, 2))}, "touching the notch's tip"},
+        {&notch, S(P(-1, 3), P(7, 3)), {S(P(0, 3), P(2.5f, 3)), S(P(3.5f, 3), P(6, 3))}, "across the notch"},
+        {&strip, S(P(-1, 0), P(7, 0)), {S(P(0, 0), P(6, 0))}, "along collinear vertices"},
+        {&strip, S(P(1, 0), P(5, 0)), {S(P(1, 0), P(5, 0))}, "within collinear vertices"},
+        {&spike, S(P(1, 0), P(1, 4)), {S(P(1, 1), P(1, 3))}, "along an edge from a vertex on another edge"},
+        {&zigzag,
+         S(P(1, 0), P(1, 21)),
+         {S(P(1, 1), P(1, 3)), S(P(1, 5), P(1, 5)), S(P(1, 7), P(1, 7)), S(P(1, 9), P(1, 9)), S(P(1, 11), P(1, 11)),
+          S(P(1, 13), P(1, 13)), S(P(1, 15), P(1, 15)), S(P(1, 17), P(1, 17)), S(P(1, 19), P(1, 19))},
+         "the same among many touches"},
+        {&comb, S(P(12, 2), P(14, 2)), {}, "outside"},
+        {&comb, S(P(1, 3), P(1, 0.5f)), {S(P(1, 3), P(1, 0.5f))}, "inside"},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(Segments(c.polygon->Clip(c.segment), c.parts)) << c.what;
 }
 
 TYPED_TEST(PolygonClip, PolyLinesLeavingAndReentering) {
