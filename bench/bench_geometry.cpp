@@ -2,7 +2,10 @@
 // outline: segment meeting and intersection, and the box's quick tests.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/QLGeoBoundingBox2D.h"
@@ -184,5 +187,71 @@ void BM_PolygonClipsSegment(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 64);
 }
 BENCHMARK(BM_PolygonClipsSegment)->Arg(8)->Arg(64)->Arg(512);
+
+// The reference of a clipping figure is the same clip on an eighth of the
+// vertices, timed in the same run: linear work grows 8 times. Batches of
+// the two alternate, so a busy machine weighs on both alike, and each is
+// timed by the thread's own processor clock.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+template <class Small, class Large>
+void MeasureGrowth(benchmark::State& state, int batch, Small&& small, Large&& large) {
+    double smallSeconds = 0.0;
+    double largeSeconds = 0.0;
+    int64_t calls = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < batch; ++k)
+            small();
+        const double t1 = ThreadSeconds();
+        for (int k = 0; k < batch; ++k)
+            large();
+        const double t2 = ThreadSeconds();
+        smallSeconds += t1 - t0;
+        largeSeconds += t2 - t1;
+        calls += batch;
+    }
+    state.counters["ns_64"] = smallSeconds * 1e9 / static_cast<double>(calls);
+    state.counters["ns_512"] = largeSeconds * 1e9 / static_cast<double>(calls);
+    state.counters["growth"] = largeSeconds / smallSeconds;
+    state.SetLabel("64 -> 512 vertices; linear is 8");
+}
+
+void BM_BoxClipsPolygonGrowth(benchmark::State& state) {
+    const QLGeoPolygon2DList polygon64 = MakeRing<QLGeoPolygon2DList>(64, true);
+    const QLGeoPolygon2DList polygon512 = MakeRing<QLGeoPolygon2DList>(512, true);
+    const QLGeoBoundingBox2D box(30, 30, 90, 90);
+    QLGeoPolygon2DList out;
+    MeasureGrowth(
+        state, 8,
+        [&] {
+            box.ClipAttached(polygon64, out);
+            benchmark::DoNotOptimize(out.Size());
+        },
+        [&] {
+            box.ClipAttached(polygon512, out);
+            benchmark::DoNotOptimize(out.Size());
+        });
+}
+BENCHMARK(BM_BoxClipsPolygonGrowth);
+
+void BM_PolygonClipsSegmentGrowth(benchmark::State& state) {
+    const QLGeoPolygon2DArray polygon64 = MakeRing<QLGeoPolygon2DArray>(64, true);
+    const QLGeoPolygon2DArray polygon512 = MakeRing<QLGeoPolygon2DArray>(512, true);
+    const std::vector<QLGeoSegment2D> segments = MakeSegments(64);
+    auto clipAll = [&segments](const QLGeoPolygon2DArray& polygon) {
+        int parts = 0;
+        for (const QLGeoSegment2D& s : segments)
+            parts += polygon.Clip(s).Count();
+        benchmark::DoNotOptimize(parts);
+    };
+    MeasureGrowth(
+        state, 1, [&] { clipAll(polygon64); }, [&] { clipAll(polygon512); });
+}
+BENCHMARK(BM_PolygonClipsSegmentGrowth);
 
 }  // namespace
