@@ -171,7 +171,8 @@ int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* devi
         SDL_CloseAudioDevice(st.device);
         st.device = 0;
     }
-    if (st.mix_buffer != nullptr) st.release(st.mix_buffer);
+    if (st.mix_wide_buffer != nullptr) st.release(st.mix_wide_buffer);
+    st.mix_wide_buffer = nullptr;
     st.mix_buffer = nullptr;
     st.mixing_frames = 0;
     // Owned data left from an earlier run goes with the functions that
@@ -213,7 +214,9 @@ int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* devi
     }
 
     st.mixing_frames = granted.samples;
-    st.mix_buffer = static_cast<int64_t*>(st.allocate(sizeof(int64_t) * 2 * static_cast<size_t>(st.mixing_frames)));
+    const size_t sums = 2 * static_cast<size_t>(st.mixing_frames);
+    st.mix_wide_buffer = static_cast<int64_t*>(st.allocate((sizeof(int64_t) + sizeof(int32_t)) * sums));
+    st.mix_buffer = st.mix_wide_buffer != nullptr ? reinterpret_cast<int32_t*>(st.mix_wide_buffer + sums) : nullptr;
     if (st.mix_buffer == nullptr) {
         SDL_CloseAudioDevice(st.device);
         st.device = 0;
@@ -234,7 +237,8 @@ void RMIX_exit() {
     RMIX_update();
     if (st.device != 0) SDL_CloseAudioDevice(st.device);
     st.device = 0;
-    if (st.mix_buffer != nullptr) st.release(st.mix_buffer);
+    if (st.mix_wide_buffer != nullptr) st.release(st.mix_wide_buffer);
+    st.mix_wide_buffer = nullptr;
     st.mix_buffer = nullptr;
     st.mixing_frames = 0;
     // With the device gone no channel can be heard, so none is handed out.

@@ -12,7 +12,10 @@ struct RMIX_state_t {
     SDL_AudioDeviceID device;  // 0 while closed
     bool audio_subsystem;      // RMIX_init started SDL's audio subsystem
     int mixing_frames;         // frames per device buffer as granted
-    int64_t* mix_buffer;       // two values per frame; 64-bit so no volume overflows
+    // Two sums per frame of the device buffer, one allocation: 32-bit sums
+    // while every volume allows them, 64-bit sums for larger volumes.
+    int32_t* mix_buffer;
+    int64_t* mix_wide_buffer;
 
     RMIX_command_t commands[RMIX_MAX_COMMANDS];
     int command_count;
