@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "script/FunctionInformations.h"
 #include "script/MemberVariable.h"
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
+#include "script/VMCodeFault.h"
+#include "script/VMInstruction.h"
 #include "script/VMQuad.h"
 
 class SCSerialize;
@@ -29,6 +32,11 @@ public:
     QLArray<std::string> marrayAssemblyTexts;
     QLArray<int32_t> marrayLineNumbers;
     QLArray<std::string> marraySourceLines;
+    // Filled once the class has loaded (VMCodeVerifier): the quads as the
+    // machine runs them and the faults its functions were found to have.
+    std::vector<VMInstruction> mvectorCode;
+    std::vector<VMCodeFault> mvectorFaults;
+    bool mbVerified = false;
 
 private:
     bool ReadQuads(SCSerialize& reader, bool debug);

@@ -25,4 +25,7 @@ public:
     int32_t mlSizeOfVolatile = 0;
     int32_t mlSizeOfTempor = 0;
     QLList<VariableInsideFunction> mlistVariables;
+    // The fault its code was found to have when the class loaded (an index
+    // into the class's faults); -1 when it is sound.
+    int32_t mlFault = -1;
 };

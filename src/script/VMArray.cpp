@@ -1,5 +1,7 @@
 #include "script/VMArray.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -13,26 +15,40 @@ const char* const kSource = "script/VMArray";
 VMArray::~VMArray() { Release(); }
 
 VMArray::VMArray(VMArray&& other) noexcept
-    : mpBytes(std::exchange(other.mpBytes, nullptr)), mlSize(std::exchange(other.mlSize, 0)) {}
+    : mpBytes(std::exchange(other.mpBytes, nullptr)),
+      mlSize(std::exchange(other.mlSize, 0)),
+      mlCapacity(std::exchange(other.mlCapacity, 0)) {}
 
 VMArray& VMArray::operator=(VMArray&& other) noexcept {
     if (this != &other) {
         Release();
-        mpBytes = std::exchange(other.mpBytes, nullptr);
-        mlSize = std::exchange(other.mlSize, 0);
+        Swap(other);
     }
     return *this;
 }
 
-int32_t VMArray::Resize(int32_t size, bool keep) {
+void VMArray::Swap(VMArray& other) noexcept {
+    std::swap(mpBytes, other.mpBytes);
+    std::swap(mlSize, other.mlSize);
+    std::swap(mlCapacity, other.mlCapacity);
+}
+
+// Resize for a size below 1 or beyond the block.
+int32_t VMArray::Reallocate(int32_t size, bool keep) {
     if (size < 1) {
         Release();
         return 0;
     }
-    auto* bytes = new uint8_t[static_cast<size_t>(size)]();
-    if (keep && mlSize > 0) std::memcpy(bytes, mpBytes, static_cast<size_t>(size < mlSize ? size : mlSize));
+    const int32_t kept = keep ? std::min(size, mlSize) : 0;
+    // A block that grows while kept (the pending parameters) doubles, so
+    // pushing word by word stays linear.
+    const int32_t capacity = keep && mlCapacity > 0 ? std::max(size, std::min(2 * mlCapacity, INT32_MAX / 2)) : size;
+    auto* bytes = new uint8_t[static_cast<size_t>(capacity)];
+    if (kept > 0) std::memcpy(bytes, mpBytes, static_cast<size_t>(kept));
     delete[] mpBytes;
     mpBytes = bytes;
+    mlCapacity = capacity;
+    std::memset(mpBytes + kept, 0, static_cast<size_t>(size - kept));
     mlSize = size;
     return size;
 }
@@ -41,6 +57,11 @@ void VMArray::Release() {
     delete[] mpBytes;
     mpBytes = nullptr;
     mlSize = 0;
+    mlCapacity = 0;
+}
+
+void VMArray::Trim(int32_t bytes) {
+    if (mlSize == 0 && mlCapacity > bytes) Release();
 }
 
 uint8_t VMArray::Get(int32_t offset) const { return Contains(offset, 1) ? mpBytes[offset] : 0; }

@@ -1,9 +1,11 @@
 // An owned block of bytes: the member, volatile, temporary and parameter
 // areas of the script machine. Script values are 4-byte words at any byte
-// offset; the machine checks every access against Size().
+// offset; every access lies within Size(), as loading checked or the
+// machine checks as it runs.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 class QLFile;
 
@@ -16,11 +18,39 @@ public:
     VMArray(VMArray&& other) noexcept;
     VMArray& operator=(VMArray&& other) noexcept;
 
-    // For size >= 1 makes a new block of that many bytes, copies the old
-    // bytes that fit when keep is set and clears the rest, so no script ever
-    // reads stale memory. A size below 1 empties the array. Returns the size.
-    int32_t Resize(int32_t size, bool keep);
+    // For size >= 1 gives the array that many bytes, keeps the old bytes
+    // that fit when keep is set and clears the rest, so no script ever reads
+    // stale memory; the block is reused when it is large enough. A size below
+    // 1 empties the array and frees its block. Returns the size.
+    int32_t Resize(int32_t size, bool keep) {
+        if (size < 1 || size > mlCapacity) return Reallocate(size, keep);
+        const int32_t kept = keep && mlSize < size ? mlSize : keep ? size : 0;
+        std::memset(mpBytes + kept, 0, static_cast<size_t>(size - kept));
+        mlSize = size;
+        return size;
+    }
     void Release();
+    // Appends count bytes when the block has room for them; false (and
+    // nothing appended) when it has not.
+    bool AppendInPlace(const void* bytes, int32_t count) {
+        if (count > mlCapacity - mlSize) return false;
+        std::memcpy(mpBytes + mlSize, bytes, static_cast<size_t>(count));
+        mlSize += count;
+        return true;
+    }
+    // Size 0, keeping the block for the next Resize (the machine's records
+    // are reused from call to call).
+    void Clear() { mlSize = 0; }
+    // `size` cleared bytes (none below 1), keeping the block.
+    void Reset(int32_t size) {
+        if (size < 1)
+            Clear();
+        else
+            Resize(size, false);
+    }
+    void Swap(VMArray& other) noexcept;
+    // Frees the block when it holds more than `bytes` and is not in use.
+    void Trim(int32_t bytes);
 
     int32_t Size() const { return mlSize; }
     // True when [offset, offset + count) lies inside the block.
@@ -41,6 +71,9 @@ public:
     int Serialize(QLFile& file);
 
 private:
+    int32_t Reallocate(int32_t size, bool keep);
+
     uint8_t* mpBytes = nullptr;
     int32_t mlSize = 0;
+    int32_t mlCapacity = 0;
 };

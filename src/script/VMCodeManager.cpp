@@ -1,9 +1,15 @@
 #include "script/VMCodeManager.h"
 
+#include "script/VMCodeVerifier.h"
+
 int32_t VMCodeManager::Load(const std::string& name) {
     if (!mSerialize.OpenSCB(name)) return 0;
+    const int held = mSerialize.mlistClasses.Count();
     int32_t result = mSerialize.ReadSCB();
     mSerialize.CloseSCB();
+    // The file's code is checked once, here; the machines trust it after.
+    for (int i = held; i < mSerialize.mlistClasses.Count(); ++i)
+        if (mSerialize.mlistClasses[i] != nullptr) VMCodeVerifier::Verify(*mSerialize.mlistClasses[i]);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "script/VMCodeManager.h"
+#include "script/VMCodeVerifier.h"
 #include "script/VMStaticArea.h"
 
 namespace {
@@ -32,6 +33,15 @@ inline float LoadFloat(const uint8_t* p) {
 }
 
 inline void StoreFloat(uint8_t* p, float value) { std::memcpy(p, &value, 4); }
+
+// Truncation toward zero; floats beyond the integer range clamp and NaN
+// gives 0, where a plain conversion would be undefined.
+inline int32_t FloatToInteger(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value < -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
 
 char AreaLetter(uint16_t operand) { return "GHST"[operand >> 14]; }
 
@@ -72,6 +82,9 @@ bool VMCore::InitializeExtensions() {
 bool VMCore::NewClass(const std::string& name) {
     mpClass = mpCodeManager->SearchClass(name);
     if (mpClass == nullptr) return false;
+    // The code manager checks what it loads; a class read by other means is
+    // checked before its first run.
+    if (!mpClass->mbVerified) VMCodeVerifier::Verify(*mpClass);
     mulClassGeneration = mpCodeManager->GetGeneration();
     mMemberArea.Resize(mpClass->mlSizeOfVariables, true);
     RefreshAreas();
@@ -100,6 +113,7 @@ int32_t VMCore::PushParameter(const void* bytes, int32_t count) {
 
 int32_t VMCore::Call(const std::string& name) {
     const char* problem = nullptr;
+    bool broken = false;
     mpFunction = nullptr;
     if (!ClassIsLive())
         problem = "no script class is bound";
@@ -109,9 +123,14 @@ int32_t VMCore::Call(const std::string& name) {
         problem = "too many script calls are running inside one another";
     else if (mStack.Count() >= kMaxCallDepth)
         problem = "the machine's call depth is exhausted";
-    if (problem != nullptr) {
-        QLError(false, kSource, __LINE__, "VMCore::Call: cannot call %s (class %s): %s; the result is 0.\n",
-                name.c_str(), mpClass != nullptr ? mpClass->mstrClassName.c_str() : "none", problem);
+    else
+        broken = mpFunction->mlFault >= 0;  // its code was found broken when it loaded
+    if (problem != nullptr || broken) {
+        if (broken)
+            ReportCodeFault(mpClass->mvectorFaults[static_cast<size_t>(mpFunction->mlFault)]);
+        else
+            QLError(false, kSource, __LINE__, "VMCore::Call: cannot call %s (class %s): %s; the result is 0.\n",
+                    name.c_str(), mpClass != nullptr ? mpClass->mstrClassName.c_str() : "none", problem);
         mStack.DropPendingParameters();
         mlResult = 0;
         return 0;
@@ -129,13 +148,14 @@ int32_t VMCore::Call(const std::string& name) {
     RefreshAreas();
     mlPC = function->mlAddress;
     ++mslRunDepth;
-    bool done = Run();
+    bool done = mpCodeManager->IsDebug() ? Execute<true>() : Execute<false>();
     --mslRunDepth;
     if (!done) {
         while (mStack.Count() > entryDepth) mStack.DeleteActivationRecord();
         mStack.DropPendingParameters();
         mlResult = 0;
     }
+    if (entryDepth == 0) mStack.Trim();
     RefreshAreas();
     mlPC = savedPC;
     mCurrentQuad = savedQuad;
@@ -231,6 +251,271 @@ bool VMCore::Run() {
     }
     mullInstructions += run;
     return !mbFault;
+}
+
+// The loop for functions whose code was checked when it loaded: operands,
+// jumps, call targets and native indices need no look here. What the run
+// alone can know is still checked, with the same reports as Run().
+template <bool Debug>
+bool VMCore::Execute() {
+    mbStop = false;
+    mbFault = false;
+    mbDivisionReported = false;
+    ClassInformations* const information = mpClass;
+    const VMInstruction* const code = information->mvectorCode.data();
+    const int64_t budget = mslMaxInstructionsPerCall;
+    int64_t left = budget;
+    int32_t lastLine = INT32_MIN;
+    int32_t pc = mlPC;
+
+    // Base of each area an operand's top two bits name. The static area is
+    // empty and no checked code names it.
+    uint8_t* base[4] = {};
+    VMActivationRecord* record = nullptr;
+    auto refresh = [&] {
+        record = mStack.GetCurrent();
+        base[0] = mpStaticArea->GetPtr(0);
+        base[1] = mMemberArea.GetPtr(0);
+        base[2] = record != nullptr ? record->mVolatile.GetPtr(0) : nullptr;
+        base[3] = record != nullptr ? record->mTemporary.GetPtr(0) : nullptr;
+    };
+    auto at = [&](uint16_t operand) { return base[operand >> 14] + (operand & 0x3FFF); };
+    auto load = [&](uint16_t operand) { return Load(at(operand)); };
+    auto loadFloat = [&](uint16_t operand) { return LoadFloat(at(operand)); };
+    refresh();
+
+#define VM_FAULT(...)     \
+    do {                  \
+        mlPC = pc;        \
+        Fault(__VA_ARGS__); \
+        goto finished;    \
+    } while (false)
+
+    for (;;) {
+        if (--left < 0) VM_FAULT("more than %d quads ran in one call (an endless loop?)", mslMaxInstructionsPerCall);
+        const VMInstruction& in = code[pc];
+        if constexpr (Debug) {
+            mlPC = pc;
+            Trace(lastLine);
+        }
+        switch (static_cast<VMoperation>(in.mubOperation)) {
+            case VMoperation::Empty:
+                mlPC = pc;
+                Empty();
+                goto finished;
+            case VMoperation::Nop: ++pc; break;
+            case VMoperation::Param:
+                if (mStack.PushParameter(at(in.muwA), 4) == 0)
+                    VM_FAULT("the pending parameters would exceed %d bytes", VMStack::kMaxPendingBytes);
+                ++pc;
+                break;
+            case VMoperation::BeginFunction:
+                record->mVolatile.Reset(in.muwA);
+                record->mTemporary.Reset(in.muwB);
+                base[2] = record->mVolatile.GetPtr(0);
+                base[3] = record->mTemporary.GetPtr(0);
+                ++pc;
+                break;
+            case VMoperation::EndFunction:
+                QLError(false, kSource, __LINE__, "VMCore::EndFunction: Operation not allowed (add a Return !!!).\n");
+                ++pc;
+                break;
+            case VMoperation::Call:
+                if (mStack.Count() >= kMaxCallDepth) VM_FAULT("the call depth of %d records is exhausted", kMaxCallDepth);
+                if (in.mlCalleeFault >= 0) {
+                    ReportCodeFault(information->mvectorFaults[static_cast<size_t>(in.mlCalleeFault)]);
+                    Stop();
+                    goto finished;
+                }
+                mStack.NewActivationRecord(pc + 1, 0);
+                refresh();
+                pc = in.mlValue;
+                break;
+            case VMoperation::ReturnVal: {
+                const int32_t value = static_cast<int32_t>(load(in.muwA));
+                // The record a host call made returns into the machine's
+                // result, even when that call runs nested inside another
+                // run of this machine.
+                VMActivationRecord* caller = mStack.GetCaller();
+                if (record->mlReturnAddress == -1 || caller == nullptr)
+                    mlResult = value;
+                else
+                    caller->mlReturnSlot = value;
+            }
+                [[fallthrough]];
+            case VMoperation::Return:
+                pc = mStack.DeleteActivationRecord();
+                refresh();
+                if (pc == -1) {
+                    mlPC = pc;
+                    mbStop = true;
+                    goto finished;
+                }
+                break;
+            case VMoperation::GetParam:
+            case VMoperation::SetParam: {
+                VMArray& parameters = record->mParameters;
+                const int32_t offset = in.mlValue;
+                if (!parameters.Contains(offset, 4))
+                    VM_FAULT("parameter offset %d lies outside the %d bytes of parameters", offset, parameters.Size());
+                if (in.mubOperation == static_cast<uint8_t>(VMoperation::GetParam))
+                    std::memcpy(at(in.muwA), parameters.GetPtr(offset), 4);
+                else
+                    std::memcpy(parameters.GetPtr(offset), at(in.muwA), 4);
+                ++pc;
+                break;
+            }
+            case VMoperation::GetReturn:
+                Store(at(in.muwA), static_cast<uint32_t>(record->mlReturnSlot));
+                ++pc;
+                break;
+            case VMoperation::NativeParam:
+                if (!mNativeStack.Push(at(in.muwA)))
+                    VM_FAULT("more than %d parameters are pushed for a native", VMNativeStack::kMaxArguments);
+                ++pc;
+                break;
+            case VMoperation::NativeCall: {
+                const int32_t index = in.mlValue;
+                if (index >= mslNativeFunctionsCount || mparrayNativeFunctions == nullptr)
+                    VM_FAULT("native %d does not exist (the table has %d)", index, mslNativeFunctionsCount);
+                VMNativeFunction native = mparrayNativeFunctions[index];
+                if (native == nullptr) VM_FAULT("native %d is not available", index);
+                mlPC = pc;
+                const int depth = mStack.Count();
+                const int32_t volatileSize = record->mVolatile.Size(), temporarySize = record->mTemporary.Size();
+                mlNativeResult = native(&mNativeStack);
+                mNativeStack.Reset();
+                // The native may have run script calls on this machine, or
+                // rebound or released its class: the checked code holds
+                // only while the class and the running call are as before.
+                if (!ClassIsLive()) VM_FAULT("the script class was released while it ran");
+                if (mpClass != information || mMemberArea.Size() != information->mlSizeOfVariables)
+                    VM_FAULT("the script class was changed while it ran");
+                if (mStack.Count() != depth || mStack.GetCurrent() != record ||
+                    record->mVolatile.Size() != volatileSize || record->mTemporary.Size() != temporarySize)
+                    VM_FAULT("the running call's areas were changed by native %d", index);
+                refresh();
+                ++pc;
+                break;
+            }
+            case VMoperation::NativeGetReturn:
+                Store(at(in.muwA), static_cast<uint32_t>(mlNativeResult));
+                ++pc;
+                break;
+            case VMoperation::Goto: pc = in.mlValue; break;
+            case VMoperation::IfNotZeroGoto: pc = load(in.muwA) != 0 ? in.mlValue : pc + 1; break;
+            case VMoperation::IfZeroGoto: pc = load(in.muwA) == 0 ? in.mlValue : pc + 1; break;
+            case VMoperation::Affect0Integer:
+            case VMoperation::Affect0Float:
+                std::memmove(at(in.muwA), at(in.muwB), 4);
+                ++pc;
+                break;
+            case VMoperation::Affect0ConstantInteger:
+            case VMoperation::Affect0ConstantFloat:
+                Store(at(in.muwA), static_cast<uint32_t>(in.mlValue));
+                ++pc;
+                break;
+            case VMoperation::Affect1MinusInteger:
+                Store(at(in.muwA), 0u - load(in.muwB));
+                ++pc;
+                break;
+            case VMoperation::Affect1MinusFloat:
+                Store(at(in.muwA), load(in.muwB) ^ 0x80000000u);
+                ++pc;
+                break;
+            case VMoperation::Affect1CastToInteger:
+                Store(at(in.muwA), static_cast<uint32_t>(FloatToInteger(loadFloat(in.muwB))));
+                ++pc;
+                break;
+            case VMoperation::Affect1CastToFloat:
+                StoreFloat(at(in.muwA), static_cast<float>(static_cast<int32_t>(load(in.muwB))));
+                ++pc;
+                break;
+
+#define VM_INTEGER(OPERATION, EXPRESSION)             \
+    case VMoperation::OPERATION: {                    \
+        const uint32_t b = load(in.muwB);             \
+        const uint32_t c = load(in.muwC);             \
+        Store(at(in.muwA), (EXPRESSION));             \
+        ++pc;                                         \
+        break;                                        \
+    }
+#define VM_FLOAT(OPERATION, EXPRESSION)               \
+    case VMoperation::OPERATION: {                    \
+        const float b = loadFloat(in.muwB);           \
+        const float c = loadFloat(in.muwC);           \
+        StoreFloat(at(in.muwA), (EXPRESSION));        \
+        ++pc;                                         \
+        break;                                        \
+    }
+#define VM_FLOAT_COMPARE(OPERATION, EXPRESSION)       \
+    case VMoperation::OPERATION: {                    \
+        const float b = loadFloat(in.muwB);           \
+        const float c = loadFloat(in.muwC);           \
+        Store(at(in.muwA), (EXPRESSION) ? kFloatOne : 0u); \
+        ++pc;                                         \
+        break;                                        \
+    }
+            VM_INTEGER(Affect2IntegerAdd, b + c)
+            VM_INTEGER(Affect2IntegerSub, b - c)
+            VM_INTEGER(Affect2IntegerMult, b * c)
+            case VMoperation::Affect2IntegerDiv: {
+                const int32_t b = static_cast<int32_t>(load(in.muwB)), c = static_cast<int32_t>(load(in.muwC));
+                uint32_t quotient;
+                if (c == 0) {
+                    if (!mbDivisionReported)
+                        QLError(false, kSource, __LINE__,
+                                "VMCore: class %s, quad %d: integer division by zero gives 0.\n",
+                                information->mstrClassName.c_str(), pc);
+                    mbDivisionReported = true;
+                    quotient = 0;
+                } else if (b == INT32_MIN && c == -1) {
+                    quotient = static_cast<uint32_t>(b);  // the one quotient that does not fit
+                } else {
+                    quotient = static_cast<uint32_t>(b / c);
+                }
+                Store(at(in.muwA), quotient);
+                ++pc;
+                break;
+            }
+            VM_FLOAT(Affect2FloatAdd, b + c)
+            VM_FLOAT(Affect2FloatSub, b - c)
+            VM_FLOAT(Affect2FloatMult, b * c)
+            VM_FLOAT(Affect2FloatDiv, b / c)
+            VM_INTEGER(Affect2IntegerInfEq, static_cast<int32_t>(b) <= static_cast<int32_t>(c) ? 1u : 0u)
+            VM_INTEGER(Affect2IntegerInf, static_cast<int32_t>(b) < static_cast<int32_t>(c) ? 1u : 0u)
+            VM_INTEGER(Affect2IntegerSupEq, static_cast<int32_t>(b) >= static_cast<int32_t>(c) ? 1u : 0u)
+            VM_INTEGER(Affect2IntegerSup, static_cast<int32_t>(b) > static_cast<int32_t>(c) ? 1u : 0u)
+            VM_INTEGER(Affect2IntegerNEq, b != c ? 1u : 0u)
+            VM_INTEGER(Affect2IntegerEq, b == c ? 1u : 0u)
+            VM_FLOAT_COMPARE(Affect2FloatInfEq, b <= c)
+            VM_FLOAT_COMPARE(Affect2FloatInf, b < c)
+            VM_FLOAT_COMPARE(Affect2FloatSupEq, b >= c)
+            VM_FLOAT_COMPARE(Affect2FloatSup, b > c)
+            VM_FLOAT_COMPARE(Affect2FloatNEq, !(b == c))
+            VM_FLOAT_COMPARE(Affect2FloatEq, b == c)
+#undef VM_INTEGER
+#undef VM_FLOAT
+#undef VM_FLOAT_COMPARE
+            default:
+                // Loading refuses code with unknown operations; kept for safety.
+                QLError(false, kSource, __LINE__, "VMCore::Run: Unexpected quad.\n");
+                VM_FAULT("operation %u is unknown", in.mubOperation);
+        }
+    }
+#undef VM_FAULT
+
+finished:
+    mullInstructions += static_cast<uint64_t>(budget - (left > 0 ? left : 0));
+    return !mbFault;
+}
+
+// A fault found when the class loaded, reported as the run would have.
+void VMCore::ReportCodeFault(const VMCodeFault& fault) {
+    if (fault.mbUnknownOperation) QLError(false, kSource, __LINE__, "VMCore::Run: Unexpected quad.\n");
+    QLError(false, kSource, __LINE__, "VMCore::Run: class %s, call of %s, quad %d: %s; the call ends with 0.\n",
+            mpClass != nullptr ? mpClass->mstrClassName.c_str() : "none",
+            mpFunction != nullptr ? mpFunction->mstrName.c_str() : "?", fault.mlQuad, fault.mstrProblem.c_str());
 }
 
 void VMCore::Trace(int32_t& lastLine) {
@@ -453,19 +738,7 @@ void VMCore::Affect1CastToInteger() {
     uint8_t* a = GetSymbolValuePtr(mCurrentQuad.A());
     uint8_t* b = a != nullptr ? GetSymbolValuePtr(mCurrentQuad.B()) : nullptr;
     if (b == nullptr) return;
-    // Truncation toward zero; floats beyond the integer range clamp and
-    // NaN gives 0, where a plain conversion would be undefined.
-    const float value = LoadFloat(b);
-    int32_t result;
-    if (std::isnan(value))
-        result = 0;
-    else if (value >= 2147483648.0f)
-        result = INT32_MAX;
-    else if (value < -2147483648.0f)
-        result = INT32_MIN;
-    else
-        result = static_cast<int32_t>(value);
-    Store(a, static_cast<uint32_t>(result));
+    Store(a, static_cast<uint32_t>(FloatToInteger(LoadFloat(b))));
     ++mlPC;
 }
 

@@ -1,7 +1,11 @@
 // The quad interpreter of the script machine. Compiled scripts are data
-// files, so every operand, parameter offset, jump, native index and native
-// argument count is checked as it is used: a bad one is reported and ends
-// the host's call with the result 0, and the game goes on.
+// files: what their code fixes (operands, jumps, native indices, operations)
+// is checked once when the file loads (VMCodeVerifier), and a function that
+// breaks a rule is refused with its report; what only the run knows
+// (parameter offsets, empty natives, the six native arguments, the call
+// depth, the quads per host call, a class released meanwhile, division by
+// zero) is checked as it happens. A fault is reported and ends the host's
+// call with the result 0, and the game goes on.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +13,7 @@
 #include <string>
 
 #include "script/ClassInformations.h"
+#include "script/VMCodeFault.h"
 #include "script/VMArray.h"
 #include "script/VMNativeStack.h"
 #include "script/VMQuad.h"
@@ -51,6 +56,8 @@ public:
     int32_t Call(const std::string& name);
     // Pushes each argument as one word, calls and returns the result.
     int32_t CallEvent(const char* name, std::initializer_list<int32_t> arguments);
+    // Runs from the program counter with every check made as the quad runs:
+    // the interpreter for code entered other than by Call(name).
     bool Run();
     void GetReturnValue(int32_t& value) const { value = mlResult; }
     // The value an operand names, or null (reported) outside its area.
@@ -132,6 +139,10 @@ protected:
     FunctionInformations* mpFunction = nullptr;
 
 private:
+    // Runs a checked function from the program counter (see Call(name)).
+    template <bool Debug>
+    bool Execute();
+    void ReportCodeFault(const VMCodeFault& fault);
     bool ClassIsLive();
     void RefreshAreas();
     void Fault(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,32 +1,27 @@
 #include "script/VMStack.h"
 
-void VMStack::NewActivationRecord(int32_t returnAddress, int32_t volatileSize) {
-    auto* record = new VMActivationRecord;
-    record->mParameters = std::move(mPending);
-    record->mlReturnAddress = returnAddress;
-    record->mVolatile.Resize(volatileSize, false);
-    mlistRecords.InsertLast(record);
-    mpCurrent = record;
-}
+namespace {
+// What Trim keeps: records for this depth, blocks up to this size.
+constexpr size_t kKeptRecords = 16;
+constexpr int32_t kKeptBytes = 4096;
+}  // namespace
 
-int32_t VMStack::DeleteActivationRecord() {
-    if (mpCurrent == nullptr) return -1;
-    int32_t returnAddress = mpCurrent->mlReturnAddress;
-    mlistRecords.Delete(mlistRecords.Count() - 1);
-    mpCurrent = mlistRecords.IsEmpty() ? nullptr : mlistRecords[mlistRecords.Count() - 1];
-    return returnAddress;
-}
+void VMStack::AddRecord() { mvectorRecords.push_back(std::make_unique<VMActivationRecord>()); }
 
-int32_t VMStack::PushParameter(const void* bytes, int32_t count) {
-    int32_t size = mPending.Size();
-    if (count <= 0) return 1;
-    if (count > kMaxPendingBytes - size) return 0;
+void VMStack::Grow(const void* bytes, int32_t count) {
+    const int32_t size = mPending.Size();
     mPending.Resize(size + count, true);
     mPending.Set(size, bytes, count);
-    return 1;
 }
 
-VMActivationRecord* VMStack::GetCaller() {
-    int count = mlistRecords.Count();
-    return count >= 2 ? mlistRecords[count - 2] : nullptr;
+void VMStack::Trim() {
+    if (mlCount != 0) return;
+    mPending.Trim(kKeptBytes);
+    if (mvectorRecords.size() > kKeptRecords) mvectorRecords.resize(kKeptRecords);
+    for (auto& record : mvectorRecords) {
+        for (VMArray* area : {&record->mParameters, &record->mVolatile, &record->mTemporary}) {
+            area->Clear();
+            area->Trim(kKeptBytes);
+        }
+    }
 }

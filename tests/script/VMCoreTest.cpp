@@ -29,6 +29,8 @@ int32_t NativeCallBack(VMNativeStack* stack) { return stack->GetMachine()->CallE
 
 int32_t NativeDestroy(VMNativeStack*) { return QLSimpleVirtualMachine::Destroy(); }
 
+int32_t NativeUnbind(VMNativeStack* stack) { return stack->GetMachine()->DeleteClass() ? 1 : 0; }
+
 }  // namespace
 
 bool TestMachine::InitializeStaticExtensions() {
@@ -38,6 +40,7 @@ bool TestMachine::InitializeStaticExtensions() {
     mparrayNativeFunctions[1] = NativeRecord;
     mparrayNativeFunctions[2] = NativeCallBack;
     mparrayNativeFunctions[3] = NativeDestroy;
+    mparrayNativeFunctions[4] = NativeUnbind;
     return true;
 }
 
@@ -213,6 +216,11 @@ const char* const kCalc = R"(
     nativecall 3
     nativegetreturn T0
     retval T0
+.function UnbindWhileRunning retval 4 temp 4
+    begin 0 4
+    nativecall 4
+    mov T0 H0
+    retval T0
 .function Loop
     begin 0 0
 top:
@@ -291,6 +299,19 @@ const char* const kFaults = R"(
     nativeparam T0
     nativecall 1
     return
+.function FaultOnAnUntakenBranch params 1 retval 4 temp 4
+    begin 0 4
+    getparam T0 0
+    ifnz T0 fine
+    mov T0 H8
+fine:
+    retval T0
+.function CallsABrokenFunction retval 4 temp 4
+    begin 0 4
+    seti T0 3
+    mov H0 T0
+    call MemberOperand
+    retval T0
 .function Fine retval 4 temp 4
     begin 0 4
     seti T0 5
@@ -316,6 +337,10 @@ const FaultCase kFaultCases[] = {
     {"EmptyNative", "native 5 is not available"},
     {"SeventhNativeParameter", "more than 6 parameters are pushed for a native"},
     {"RunsOffTheEnd", "outside the class's"},
+    // Refused as it loaded, though this call would not take the branch.
+    {"FaultOnAnUntakenBranch", "operand H8 lies outside its area of 8 bytes"},
+    // Runs until the call: the broken callee is not entered.
+    {"CallsABrokenFunction", "call of CallsABrokenFunction, quad 1: operand H8 lies outside"},
 };
 
 class VMCoreTest : public ScriptFixture {};
@@ -550,6 +575,13 @@ TEST_F(VMCoreTest, ReleasedClassesAreNeverRun) {
     // Released from inside a running script: refused, the script goes on.
     EXPECT_EQ(Call(machine, "DestroyWhileRunning"), 0);
     EXPECT_TRUE(Logged("Destroy: refused while a script runs"));
+    EXPECT_EQ(Call(machine, "Sub", {3, 1}), 2);
+
+    // Unbound by a native: the call ends before the member area is used.
+    EXPECT_EQ(machine.Call("UnbindWhileRunning"), 0);
+    EXPECT_TRUE(Logged("the script class was released while it ran"));
+    EXPECT_EQ(machine.GetStack().Count(), 0);
+    ASSERT_TRUE(machine.Bind("Calc"));
     EXPECT_EQ(Call(machine, "Sub", {3, 1}), 2);
 
     EXPECT_EQ(QLSimpleVirtualMachine::Destroy(), 1);
