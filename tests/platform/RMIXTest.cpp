@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TempFolder.h"
@@ -126,6 +127,58 @@ TEST_F(RMIXTest, LoopCountSetsHowOftenTheLoopRepeats) {
         RMIX_channel_release(channel);
         RMIX_update();
     }
+}
+
+// Frames of a long sound cross several device buffers, loop ends and a
+// trigger; each output frame still carries the frame the loop rules give.
+TEST_F(RMIXTest, LongLoopsPlayFrameExactAcrossDeviceBuffers) {
+    const int frames = 3000, loopStart = 1000, loopEnd = 2500;
+    for (bool stereo : {false, true}) {
+        SCOPED_TRACE(stereo ? "stereo" : "mono");
+        std::vector<int16_t> samples;
+        for (int i = 0; i < frames; ++i) {
+            samples.push_back(static_cast<int16_t>(i));
+            if (stereo) samples.push_back(static_cast<int16_t>(-i));
+        }
+        RMIX_sound_t* sound = Track(RMIX_sound_create(1, samples.data(), frames, stereo, 44100));
+        RMIX_sound_set_loop(sound, loopStart * 256, loopEnd * 256);
+        RMIX_channel_t* channel = RMIX_channel_create(sound);
+        RMIX_channel_set_loop_count(channel, 2);
+        RMIX_update();
+        CallbackLog log;
+        RMIX_channel_set_callback(channel, RMIX_CALLBACK_POSITION, Record, 2000 * 256, &log);
+
+        std::vector<int16_t> expected;
+        auto play = [&](int from, int to) {
+            for (int i = from; i < to; ++i) {
+                expected.push_back(static_cast<int16_t>(i));
+                expected.push_back(static_cast<int16_t>(stereo ? -i : i));
+            }
+        };
+        play(0, loopEnd);
+        play(loopStart, loopEnd);
+        play(loopStart, loopEnd);
+        play(loopStart, loopStart + 1);  // the frame at the loop end is a copy of its start
+        play(loopEnd + 1, frames);
+        expected.resize(2 * 9000, 0);
+        ASSERT_GT(9000, 3 * RMIX_get_mixing_frames());
+        EXPECT_EQ(Mix(9000), expected);
+        EXPECT_EQ(log.calls, 1);
+        RMIX_channel_release(channel);
+        RMIX_update();
+    }
+}
+
+// Volumes too large for 32-bit sums: the terms still cancel exactly.
+TEST_F(RMIXTest, HugeVolumesAreSummedExactly) {
+    const std::pair<int16_t, int32_t> voices[] = {{1000, 1 << 30}, {-2000, 1 << 29}, {100, 256}};
+    std::vector<RMIX_channel_t*> channels;
+    for (auto [sample, volume] : voices) {
+        channels.push_back(RMIX_channel_create(Mono({sample, sample})));
+        RMIX_channel_set_volume(channels.back(), volume, volume);
+    }
+    RMIX_update();
+    EXPECT_EQ(Mix(2), (std::vector<int16_t>{100, 100, 100, 100}));
 }
 
 TEST_F(RMIXTest, LoopCountNeedsALoopRange) {
