@@ -1,20 +1,14 @@
 #include "game/menus/KRMenu.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
 
 #include "game/session/KRCampaign.h"
-#include "game/session/KRDynamicSaveGame.h"
 #include "game/menus/KRFrameWnd.h"
-#include "game/level/KRGraphicConfig.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
-#include "game/menus/KRWidgetInputField.h"
-#include "game/menus/KRWidgetListBox.h"
-#include "game/menus/KRWidgetMenuTextButton.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -29,59 +23,24 @@
 #include "ui/widgets/QLUI.h"
 #include "ui/input/QLUIMouse.h"
 #include "ui/widgets/QLUIMsg.h"
-#include "ui/widgets/QLUIRendererListbox.h"
 #include "ui/widgets/QLUIRendererText.h"
 #include "game/Toolbox.h"
 #include "platform/zarsdlfw.h"
-#include "platform/zarsdlfw_boot.h"
+
+// The menu core: layout, backgrounds, the steps every screen shares,
+// colours and the level's objectives. Each screen has a file of its own
+// (KRMenuMainMenu.cpp, KRMenuPlayerMenu.cpp, KRMenuMovieMenu.cpp,
+// KRMenuCampaignMap.cpp, KRMenuConfirmation.cpp).
 
 uint8_t in_game_menu = 0;
 KRMenu* KRMenu::mpInstance = nullptr;
 
 namespace {
 
-constexpr const char* kSource = "code/Game/KRMenu";
 constexpr uint32_t kStringTable = 202;
 constexpr unsigned short kMenuCursor = 110;
-constexpr uint32_t kConfirmationBoxPicture = 259;
-constexpr uint32_t kMainMenuBackground = 240;
-
-// Fonts beside the button looks.
-constexpr const char* kEntriesFont = "Data\\Interface\\Fonts\\entries_1.fnt";
-constexpr const char* kEntriesDisabledFont = "Data\\Interface\\Fonts\\entries_0.fnt";
-constexpr const char* kTitleFont = "Data\\interface\\Fonts\\title.fnt";
-constexpr const char* kListFonts[3] = {
-    "Data\\interface\\Fonts\\list_0.fnt",
-    "Data\\interface\\Fonts\\list_1.fnt",
-    "Data\\interface\\Fonts\\list_2.fnt",
-};
-
-using TextButton = KRWidgetMenuTextButton<QLUIRendererText>;
 
 bool InGameMenuHook() { return in_game_menu != 0; }
-
-// Text `id` of the menus' string table; empty when it cannot be had.
-std::wstring Label(QLResourceManager* resources, uint32_t id) {
-    std::wstring text;
-    if (resources != nullptr) resources->GetStringForResource(kStringTable, id, text);
-    return text;
-}
-
-void CopyCursorIntoUi(QLUI& ui) {
-    if (QLUIMouse* mouse = ui.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-}
-
-// Attaches the UI to the screen, primes its keyboard and mouse, and makes
-// a fresh "Main Window" over the whole screen its only window.
-void OpenScreenWindow(QLUI& ui, KRFrameWnd& window, const QLGeoVector2D& resolution, QLResourceManager* resources,
-                      QLInputMouseState& mouse, QLInputKeyboardState& keys) {
-    ui.AttachToDisplay(0);
-    ui.InputLoop(mouse, keys, true);
-    window.ClearGroup();
-    window.Create(L"Main Window", QLGeoBoundingBox2D(0.0f, 0.0f, resolution.x, resolution.y), 0, 0, resources);
-    ui.RemoveWindow(nullptr);
-    ui.AddWindow(&window);
-}
 
 // The hue sectors shared by the colourising and HSV_To_RGB; false for a
 // sector past the sixth (a hue of 360 or more, or none).
@@ -174,6 +133,12 @@ QLGeoBoundingBox2D& KRMenu::CenterBoxOnPoint(QLGeoBoundingBox2D& box, const QLGe
     return box;
 }
 
+KRMenu::ScreenLayout::ScreenLayout(const KRPlayerProfile* profile) {
+    if (profile == nullptr) return;
+    resolution = profile->mGraphicConfig.mvectorResolution;
+    offset = profile->mGraphicConfig.mvectorOffset;
+}
+
 // ---------------------------------------------------------------- backgrounds
 
 namespace {
@@ -241,6 +206,27 @@ unsigned KRMenu::CreateBackgroundFromPanPicture(const std::string& fileName) {
 
 // ---------------------------------------------------------------- screen steps
 
+std::wstring KRMenu::Label(uint32_t id) const {
+    std::wstring text;
+    if (mpResourceManager != nullptr) mpResourceManager->GetStringForResource(kStringTable, id, text);
+    return text;
+}
+
+void KRMenu::CopyCursorIntoUi(QLUI& ui) {
+    if (QLUIMouse* mouse = ui.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+}
+
+void KRMenu::OpenScreenWindow(QLUI& ui, KRFrameWnd& window, const QLGeoVector2D& resolution,
+                              QLInputMouseState& mouse, QLInputKeyboardState& keys) const {
+    ui.AttachToDisplay(0);
+    ui.InputLoop(mouse, keys, true);
+    window.ClearGroup();
+    window.Create(L"Main Window", QLGeoBoundingBox2D(0.0f, 0.0f, resolution.x, resolution.y), 0, 0,
+                  mpResourceManager);
+    ui.RemoveWindow(nullptr);
+    ui.AddWindow(&window);
+}
+
 KRMenu::ScreenFonts::ScreenFonts(std::initializer_list<FontFile> more) {
     static const char* const kButtonPaths[kButtonLooks] = {
         "Data\\Interface\\Fonts\\buttons_0.fnt", "Data\\Interface\\Fonts\\buttons_1.fnt",
@@ -289,6 +275,21 @@ void KRMenu::ResumeScreenAfterSubScreen(QLUI& ui) const {
     ui.Restore();
 }
 
+void KRMenu::RunScreenLoop(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys, const bool& finished,
+                           const ScreenLoopSteps& steps) const {
+    bool restorePending = false;
+    unsigned frame = 0;
+    while (!finished && !zarsdlfw_quit) {
+        if (!WaitWhileInactive(restorePending)) break;
+        DrainScreenInputs(ui, mouse, keys, steps.onReport);
+        if (finished || zarsdlfw_quit) break;
+        if (!PrepareScreenFrame(ui, keys, restorePending)) continue;
+        if (steps.beforeFrame) steps.beforeFrame();
+        EndScreenFrame(ui, frame, steps.overlay);
+        if (steps.afterFrame) steps.afterFrame();
+    }
+}
+
 bool KRMenu::WaitWhileInactive(bool& restorePending) {
     while (!active && !zarsdlfw_quit) {
         restorePending = true;
@@ -335,119 +336,6 @@ void KRMenu::EndScreenFrame(QLUI& ui, unsigned& frame, const std::function<void(
     if (mpThreadedInput != nullptr) mpThreadedInput->PopMouseBackground();
     ++frame;
     Toolbox::ProcessMessage();
-}
-
-// ---------------------------------------------------------------- confirmation box
-
-uint16_t KRMenu::DisplayConfirmationBox(const std::wstring& text, ConfirmationBoxStyle style, QLUI* callerUi,
-                                        const QLGeoPoint2D& centre, QLInputKeyboardState* keyboard) const {
-    if (mpDrawManager == nullptr) return 1;
-    QLDrawManager& draw = *mpDrawManager;
-    const std::wstring first = Label(mpResourceManager, style == ConfirmationBoxStyleYesNo ? 125 : 121);
-    const std::wstring second = Label(mpResourceManager, style == ConfirmationBoxStyleYesNo ? 126 : 123);
-
-    // A keeps the screen under the box, B shows the box.
-    const uint16_t width = draw.musScreenWidth;
-    const uint16_t height = draw.musScreenHeight;
-    const uint32_t under = draw.CreateSurface(width, height, 16);
-    draw.Blit(0, nullptr, under, nullptr, 0);
-    const uint32_t shown = draw.CreateSurface(width, height, 16);
-    draw.Blit(under, nullptr, shown, nullptr, 0);
-
-    uint32_t picture = 0;
-    float pictureWidth = 0.0f, pictureHeight = 0.0f;
-    if (mpResourceManager == nullptr || !mpResourceManager->GetSurfaceForResource(kConfirmationBoxPicture, 0u, picture))
-        picture = 0;
-    if (picture != 0) {
-        pictureWidth = draw.GetWidth(picture);
-        pictureHeight = draw.GetHeight(picture);
-    }
-    QLGeoBoundingBox2D box(0.0f, 0.0f, pictureWidth, pictureHeight);
-    if (centre.x != 0.0f || centre.y != 0.0f)
-        CenterBoxOnPoint(box, centre);
-    else
-        CenterBoxOnPoint(box, QLGeoPoint2D(static_cast<float>(width / 2), static_cast<float>(height / 2) - 25.0f));
-    if (picture != 0) draw.Blit(picture, nullptr, shown, &box, 0);
-
-    const ScreenFonts fonts({{kEntriesFont, 0}});
-    const QLGeoVector2D corner(box.GetMin());
-    if (QLFontRenderer* entries = fonts.Renderer(0)) {
-        const QLGeoBoundingBox2D textBox =
-            QLGeoBoundingBox2D(0.0f, 0.0f, 248.0f, 81.0f) + QLGeoVector2D(131.0f, 15.0f) + corner;
-        entries->Render_b(text, shown, textBox, QLFontRenderer::AlignCenter, 0);
-    }
-
-    KRFrameWnd window(KRFrameWnd::GroupOrientationHorizontal);
-    window.Create(L"Main Window", box, 0, 0, mpResourceManager);
-    TextButton buttons[2];
-    const float columns[2] = {127.0f, 293.0f};
-    for (int i = 0; i < 2; ++i) {
-        buttons[i].Create(i == 0 ? first : second,
-                          QLGeoBoundingBox2D(columns[i], 121.0f, columns[i] + 87.0f, 121.0f + 28.0f),
-                          static_cast<uint32_t>(i), QLUIRenderer::kNoResource, mpResourceManager);
-        fonts.SetButtonFonts(buttons[i].mRenderer);
-        window.AddGroupableWidget(&buttons[i]);
-    }
-
-    draw.Blit(shown, nullptr, 0, nullptr, 0);
-    draw.Flip();
-    draw.Blit(shown, nullptr, 0, nullptr, 0);
-    if (mpThreadedInput != nullptr) mpThreadedInput->ClearBackgroundStack();
-
-    std::unique_ptr<QLInputKeyboardState> ownKeyboard;
-    if (keyboard == nullptr) {
-        ownKeyboard = std::make_unique<QLInputKeyboardState>();
-        keyboard = ownKeyboard.get();
-    }
-    *keyboard = QLInputKeyboardState{};
-    QLInputMouseState mouse;
-    QLUI ui;
-    ui.AttachToDisplay(0);
-    ui.mulBackgroundSurface = shown;
-    ui.InputLoop(mouse, *keyboard, true);
-    ui.AddWindow(&window);
-    BeginScreenInput(ui);
-    const bool mouseEnabled = QLThreadedInput::mbMouseEnabled;
-    const bool instantRefresh = QLThreadedInput::mbInstantRefresh;
-    QLThreadedInput::SetMouseEnabled(true);
-    QLThreadedInput::SetInstantRefreshMode(false);
-
-    // Closing the window answers the safe choice, the second button.
-    uint16_t result = 1;
-    bool chosen = false;
-    bool restorePending = false;
-    unsigned frame = 0;
-    while (!chosen) {
-        if (!WaitWhileInactive(restorePending)) break;
-        DrainScreenInputs(ui, mouse, *keyboard, [&](const QLUIEvent& event) {
-            if (event.mulMessage != QLUIMsgClick) return true;
-            if (event.mpSource == static_cast<QLWidget*>(&buttons[0])) {
-                result = 0;
-                chosen = true;
-            } else if (event.mpSource == static_cast<QLWidget*>(&buttons[1])) {
-                result = 1;
-                chosen = true;
-            }
-            return !chosen;
-        });
-        if (chosen) break;
-        if (!PrepareScreenFrame(ui, *keyboard, restorePending)) continue;
-        EndScreenFrame(ui, frame);
-    }
-
-    ui.RemoveWindow(nullptr);
-    draw.Blit(under, nullptr, 0, nullptr, 0);
-    draw.Flip();
-    draw.Blit(under, nullptr, 0, nullptr, 0);
-    draw.DeleteSurface(under);
-    draw.DeleteSurface(shown);
-    if (mpResourceManager != nullptr) mpResourceManager->DismissResource(kConfirmationBoxPicture);
-    QLThreadedInput::SetMouseEnabled(mouseEnabled);
-    QLThreadedInput::SetInstantRefreshMode(instantRefresh);
-    QLThreadedInput::CleanUpInputs();
-    if (mpThreadedInput != nullptr) mpThreadedInput->ClearBackgroundStack();
-    if (callerUi != nullptr) CopyCursorIntoUi(*callerUi);
-    return result;
 }
 
 // ---------------------------------------------------------------- colours
@@ -569,702 +457,4 @@ bool KRMenu::Serialize(QLFile& file) {
         mlistSentences.InsertLast(new KRMenuSentence(record));
     }
     return true;
-}
-
-// ---------------------------------------------------------------- main menu
-
-std::wstring KRMenu::FormatProfileSummary(const KRPlayerProfile& profile, size_t episodeCount,
-                                          const std::array<std::wstring, 5>& labels) {
-    std::wstring text = labels[0] + L" : " + profile.GetName() + L"\n";
-    if (profile.mulCurrentLevel < episodeCount)
-        text += labels[1] + L" : " + std::to_wstring(profile.mulCurrentLevel + 1ull) + L"\n";
-    else
-        text += labels[4] + L"\n";
-    text += labels[2] + L" : " + std::to_wstring(profile.mulLevelReached) + L"\n";
-    text += labels[3] + L" : " + std::to_wstring(profile.mulPlayMinutes) + L" min";
-    // The text buffer holds 1023 characters and the terminator.
-    if (text.size() > 1023) text.resize(1023);
-    return text;
-}
-
-bool KRMenu::DisplayMainMenu() {
-    if (mpDrawManager == nullptr) return false;
-    QLDrawManager& draw = *mpDrawManager;
-    QLThreadedInput::SetInstantRefreshMode(false);
-    const ScreenFonts fonts({{kEntriesFont, 0}});
-    std::array<std::wstring, 5> summaryLabels;
-    const uint32_t summaryIds[5] = {153, 154, 155, 156, 190};
-    for (int i = 0; i < 5; ++i) summaryLabels[static_cast<size_t>(i)] = Label(mpResourceManager, summaryIds[i]);
-
-    bool result = false;
-    bool restart = false;
-    do {
-        restart = false;
-        QLGeoVector2D resolution, offset;
-        GetScreenResolution(resolution, offset);
-        QLGeoBoundingBox2D buttonBox = QLGeoBoundingBox2D(467.0f, 299.0f, 620.0f, 325.0f) + offset;
-        const QLGeoBoundingBox2D summaryBox = QLGeoBoundingBox2D(60.0f, 175.0f, 400.0f, 400.0f) + offset;
-
-        QLUI ui;
-        QLInputMouseState mouse;
-        QLInputKeyboardState keys;
-        KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
-        OpenScreenWindow(ui, window, resolution, mpResourceManager, mouse, keys);
-
-        const uint32_t background = CreateBackgroundFromPanPicture(kMainMenuBackground);
-        const QLGeoBoundingBox2D summarySize(0.0f, 0.0f, summaryBox.GetMax().x - summaryBox.GetMin().x,
-                                             summaryBox.GetMax().y - summaryBox.GetMin().y);
-        const uint32_t summaryCopy = draw.CreateSurface(static_cast<uint16_t>(summarySize.GetMax().x),
-                                                        static_cast<uint16_t>(summarySize.GetMax().y), 16);
-        draw.Blit(background, &summaryBox, summaryCopy, &summarySize, 0);
-        ShowScreenBackground(ui, background);
-
-        TextButton buttons[5];
-        for (int i = 0; i < 5; ++i) {
-            buttons[i].Create(Label(mpResourceManager, static_cast<uint32_t>(i)), buttonBox, static_cast<uint32_t>(i),
-                              QLUIRenderer::kNoResource, mpResourceManager);
-            fonts.SetButtonFonts(buttons[i].mRenderer);
-            window.AddGroupableWidget(&buttons[i]);
-            buttonBox += QLGeoVector2D(0.0f, 35.0f);
-        }
-        // The demo has neither films nor credits.
-        if (vardello_boot_mode == 2) buttons[2].mbEnabled = buttons[3].mbEnabled = false;
-
-        BeginScreenInput(ui);
-        ui.Restore();
-
-        // Only the player menu changes the active profile while this screen
-        // runs, so it is looked up again only after it.
-        KRPlayerProfile* active = FindActiveProfile();
-        const KRPlayerProfile* drawn = nullptr;
-        bool finished = false;
-        bool restorePending = false;
-        unsigned frame = 0;
-        while (!finished && !zarsdlfw_quit) {
-            if (!WaitWhileInactive(restorePending)) break;
-            DrainScreenInputs(ui, mouse, keys, [&](const QLUIEvent& event) {
-                if (event.mulMessage != QLUIMsgClick) return true;
-                if (event.mpSource == static_cast<QLWidget*>(&buttons[0])) {
-                    result = true;
-                    finished = true;
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[4])) {
-                    result = false;
-                    finished = true;
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[3])) {
-                    if (mpCampaignManager != nullptr) mpCampaignManager->PlayCredits();
-                    ResumeScreenAfterSubScreen(ui);
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[2])) {
-                    DisplayMovieMenu();
-                    ResumeScreenAfterSubScreen(ui);
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[1])) {
-                    QLGeoVector2D before, unused;
-                    GetScreenResolution(before, unused);
-                    DisplayPlayerMenu();
-                    CopyCursorIntoUi(ui);
-                    QLThreadedInput::CleanUpInputs();
-                    active = FindActiveProfile();
-                    drawn = nullptr;
-                    QLGeoVector2D after;
-                    GetScreenResolution(after, unused);
-                    if (static_cast<int>(after.x) == static_cast<int>(before.x) &&
-                        static_cast<int>(after.y) == static_cast<int>(before.y)) {
-                        ui.Restore();
-                        if (mpThreadedInput != nullptr) mpThreadedInput->ClearBackgroundStack();
-                    } else {
-                        draw.SwitchScreen(static_cast<uint16_t>(after.x), static_cast<uint16_t>(after.y));
-                        QLThreadedInput::SetClippingBox(QLGeoBoundingBox2D(0.0f, 0.0f, after.x, after.y));
-                        restart = true;
-                        finished = true;
-                    }
-                }
-                return !finished;
-            });
-            if (finished) break;
-            if (!PrepareScreenFrame(ui, keys, restorePending)) continue;
-            if (active != nullptr && active != drawn) {
-                draw.Blit(summaryCopy, &summarySize, background, &summaryBox, 0);
-                const size_t episodes = mpCampaignManager != nullptr ? mpCampaignManager->mvectorEpisodes.size() : 0;
-                if (QLFontRenderer* entries = fonts.Renderer(0))
-                    entries->Render_b(FormatProfileSummary(*active, episodes, summaryLabels), background, summaryBox,
-                                      QLFontRenderer::AlignCenter, 0);
-                ui.Restore();
-                drawn = active;
-            }
-            EndScreenFrame(ui, frame);
-        }
-
-        ui.RemoveWindow(nullptr);
-        draw.DeleteSurface(summaryCopy);
-        draw.DeleteSurface(background);
-        if (restart) result = false;
-    } while (restart && !zarsdlfw_quit);
-    return result;
-}
-
-// ---------------------------------------------------------------- player menu
-//
-// Ten profile slots shown as input fields, with buttons to choose, create,
-// rename and delete a profile. Every change goes to the profile manager at
-// once; the archive is written when a profile is chosen and when a typed
-// name is confirmed.
-
-namespace {
-namespace playermenu {
-
-using Field = KRWidgetInputField<QLUIRendererInputField>;
-using Button = KRWidgetMenuTextButton<QLUIRendererText>;
-
-constexpr uint16_t kNone = 0xFFFF;
-constexpr unsigned kSlots = 10;
-constexpr int32_t kNameLimit = 22;  // so that 21 characters can be typed
-constexpr uint32_t kBackground = 203;
-constexpr uint32_t kFieldResource = 201;
-constexpr const wchar_t* kDefaultName = L"Cade Brannock";
-
-enum ButtonIndex { kChoose = 0, kNew = 1, kRename = 2, kDelete = 3, kButtons = 4 };
-// The screen's fonts beside the button looks.
-enum FontIndex { kEntries, kEntriesDisabled, kTitle };
-
-// Pointed at, selected, pressed or being edited: the bits of 0x100B over
-// state - 1.
-bool IsActiveState(uint32_t state) { return state >= 1 && state <= 32 && ((0x100Bu >> (state - 1)) & 1u) != 0; }
-
-std::wstring LevelLine(const KRPlayerProfile& profile) {
-    return L"Level " + std::to_wstring(static_cast<int>(profile.mulCurrentLevel + 1)) + L" - " +
-           std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" mn.";
-}
-
-// A campaign finished shows only the play time. Without a campaign nothing
-// counts as finished.
-std::wstring ProgressLine(const KRPlayerProfile& profile, const KRCampaign* campaign) {
-    if (campaign != nullptr && profile.mulLevelReached >= campaign->mvectorEpisodes.size())
-        return std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" mn.";
-    return LevelLine(profile);
-}
-
-std::wstring TrimSpaces(const std::wstring& text) {
-    const size_t first = text.find_first_not_of(L' ');
-    if (first == std::wstring::npos) return std::wstring();
-    return text.substr(first, text.find_last_not_of(L' ') - first + 1);
-}
-
-// Shows slot `profile` (null: a free slot) in its field.
-void Fill(Field& field, const KRPlayerProfile* profile, const KRCampaign* campaign) {
-    field.mText.mlCharacterLimit = kNameLimit;
-    field.mbEnabled = profile != nullptr;
-    field.mText.SetText(profile != nullptr ? profile->GetName() : std::wstring());
-    field.mRenderer.mstrSecondText = profile != nullptr ? ProgressLine(*profile, campaign) : std::wstring();
-    field.mRenderer.mbSecondTextShown = profile != nullptr;
-}
-
-// Selects `slot` as a click on a ring member would.
-void Select(std::array<Field, kSlots>& fields, unsigned slot) {
-    for (unsigned i = 0; i < kSlots; ++i) {
-        if (i == slot) continue;
-        if (fields[i].mulState == QLWidgetStateClicked || fields[i].mulState == Field::QLWidgetStateEditing) {
-            fields[i].mText.ShowCaret(false);
-            fields[i].mulState = QLWidgetStateNormal;
-        }
-    }
-    if (slot < kSlots) fields[slot].mulState = QLWidgetStateClicked;
-}
-
-void SetButtons(std::array<Button, kButtons>& buttons, unsigned count) {
-    buttons[kNew].mbEnabled = count < kSlots;
-    buttons[kChoose].mbEnabled = buttons[kRename].mbEnabled = buttons[kDelete].mbEnabled = count >= 1;
-}
-
-bool IsFrom(const void* source, const QLWidget& widget) { return source == static_cast<const void*>(&widget); }
-
-// The slot of a profile field, or kNone for any other source.
-uint16_t SlotOf(const std::array<Field, kSlots>& fields, const void* source) {
-    for (unsigned i = 0; i < kSlots; ++i)
-        if (IsFrom(source, fields[i])) return static_cast<uint16_t>(i);
-    return kNone;
-}
-
-}  // namespace playermenu
-}  // namespace
-
-uint16_t KRMenu::GetActiveProfile(KRWidgetInputField<QLUIRendererInputField>* fields, unsigned short count) {
-    if (fields == nullptr) return playermenu::kNone;
-    for (unsigned short i = 0; i < count; ++i)
-        if (fields[i].mbEnabled && playermenu::IsActiveState(fields[i].mulState)) return i;
-    return playermenu::kNone;
-}
-
-uint16_t KRMenu::GetEditProfile(KRWidgetInputField<QLUIRendererInputField>* fields) {
-    if (fields == nullptr) return playermenu::kNone;
-    for (unsigned short i = 0; i < playermenu::kSlots; ++i)
-        if (fields[i].mulState == playermenu::Field::QLWidgetStateEditing) return i;
-    return playermenu::kNone;
-}
-
-bool KRMenu::DisplayPlayerMenu() {
-    using namespace playermenu;
-    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
-    QLResourceManager* resources = mpResourceManager;
-    const KRCampaign* campaign = mpCampaignManager;
-
-    // The layout and what a new profile starts from: the active profile's
-    // resolution with the offset the graphic settings give it.
-    KRGraphicConfig graphics;
-    if (profiles.GetProfileCount() != 0)
-        if (const KRPlayerProfile* current = profiles.GetActiveProfile())
-            graphics.SetScreenResolution(current->mGraphicConfig.mvectorResolution);
-    const QLGeoVector2D offset = graphics.mvectorOffset;
-    const QLGeoVector2D resolution = graphics.mvectorResolution;
-
-    // Declared in the order they may be torn down backwards: widgets
-    // before the window and the fonts their renderers draw with.
-    const ScreenFonts fonts({{kEntriesFont, 0}, {kEntriesDisabledFont, 0}, {kTitleFont, 0}});
-    QLUI ui;
-    KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
-    std::array<Field, kSlots> fields;
-    std::array<Button, kButtons> buttons;
-    QLInputMouseState mouse;
-    QLInputKeyboardState keys;
-    OpenScreenWindow(ui, window, resolution, resources, mouse, keys);
-
-    const unsigned background = CreateBackgroundFromPanPicture(kBackground);
-    if (QLFontRenderer* title = fonts.Renderer(kTitle))
-        title->Render_b(Label(resources, 107), background, QLGeoBoundingBox2D(20, 20, 442, 500) + offset,
-                        QLFontRenderer::AlignCenter, 0);
-    ShowScreenBackground(ui, background);
-
-    uint16_t remembered = kNone;
-    const KRPlayerProfile* current = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
-    for (unsigned i = 0; i < kSlots; ++i) {
-        Field& field = fields[i];
-        const QLGeoBoundingBox2D box = QLGeoBoundingBox2D(20, 152 + 32.0f * i, 442, 179 + 32.0f * i) + offset;
-        field.Create(L"Profile", box, 0, kFieldResource, resources);
-        field.mRenderer.mvectorCaretOffset = QLGeoVector2D(0, -3);
-        field.mText.mpFont = fonts.Font(kEntries);
-        field.mText.mpFontDisabled = fonts.Font(kEntriesDisabled);
-        field.mRenderer.AttachToInputFieldText(&field.mText);
-        const float w = box.GetMax().x - box.GetMin().x;
-        const float h = box.GetMax().y - box.GetMin().y;
-        field.mRenderer.SetTextFieldBox(QLGeoBoundingBox2D(13, 0, w - 13, h));
-        const KRPlayerProfile* profile = profiles.GetProfile(i);
-        Fill(field, profile, campaign);
-        if (profile != nullptr && profile == current) remembered = static_cast<uint16_t>(i);
-        window.AddWidget(&field);
-    }
-    for (unsigned i = 0; i < kSlots; ++i) fields[i].mpLink = &fields[(i + 1) % kSlots];
-    Select(fields, remembered);
-
-    QLGeoBoundingBox2D buttonBox = QLGeoBoundingBox2D(467, 334, 620, 365) + offset;
-    for (unsigned i = 0; i < kButtons; ++i) {
-        buttons[i].Create(Label(resources, 9 + i), buttonBox, i, QLUIRenderer::kNoResource, resources);
-        fonts.SetButtonFonts(buttons[i].mRenderer);
-        window.AddGroupableWidget(&buttons[i]);
-        buttonBox += QLGeoVector2D(0, 35);
-    }
-    buttons[kNew].mbEnabled = profiles.GetProfileCount() < kSlots;
-
-    BeginScreenInput(ui);
-    QLThreadedInput::SetInstantRefreshMode(false);
-    ui.Restore();
-
-    auto choose = [&](uint16_t slot) {
-        profiles.SetActiveProfile(slot);
-        profiles.Save();
-    };
-
-    uint16_t selected = kNone;
-    bool result = false;
-    bool finished = false;
-    bool restorePending = false;
-    unsigned frame = 0;
-    while (!finished && zarsdlfw_quit == 0) {
-        if (!WaitWhileInactive(restorePending)) break;
-        // Reports queued before the confirmation box are stale after it.
-        bool resumed = false;
-        DrainScreenInputs(ui, mouse, keys, [&](const QLUIEvent& event) {
-            const void* source = event.mpSource;
-            const uint16_t slot = SlotOf(fields, source);
-            switch (event.mulMessage) {
-                case QLUIMsgClick:
-                    if (IsFrom(source, buttons[kDelete])) {
-                        if (selected == kNone) break;
-                        const uint16_t answer = DisplayConfirmationBox(
-                            Label(resources, 124), ConfirmationBoxStyleYesNo, &ui, QLGeoPoint2D(0, 0), nullptr);
-                        ResumeScreenAfterSubScreen(ui);
-                        resumed = true;
-                        if (answer != 0) break;
-                        profiles.DeleteProfile(selected);
-                        for (unsigned i = 0; i < kSlots; ++i) Fill(fields[i], profiles.GetProfile(i), campaign);
-                        if (profiles.GetProfileCount() != 0) {
-                            profiles.SetActiveProfile(0u);
-                            Select(fields, 0);
-                        }
-                        SetButtons(buttons, profiles.GetProfileCount());
-                    } else if (IsFrom(source, buttons[kNew])) {
-                        if (profiles.GetProfileCount() >= kSlots) break;
-                        KRPlayerProfile* profile = profiles.AddProfile(std::wstring());
-                        profile->mGraphicConfig = graphics;
-                        const unsigned index = profiles.GetProfileCount() - 1;
-                        Field& field = fields[index];
-                        field.mText.mlCharacterLimit = kNameLimit;
-                        field.mText.SetText(std::wstring());
-                        field.mRenderer.mstrSecondText = LevelLine(*profile);
-                        field.mRenderer.mbSecondTextShown = true;
-                        field.mbEnabled = true;
-                        Select(fields, index);
-                        field.mulState = Field::QLWidgetStateEditing;
-                        field.mText.SaveChanges();
-                        field.mText.ShowCaret(true);
-                        SetButtons(buttons, profiles.GetProfileCount());
-                        ui.Restore();
-                    } else if (IsFrom(source, buttons[kRename])) {
-                        if (selected == kNone) break;
-                        fields[selected].mulState = Field::QLWidgetStateEditing;
-                        fields[selected].mText.SaveChanges();
-                        fields[selected].mText.ShowCaret(true);
-                    } else if (IsFrom(source, buttons[kChoose]) || slot != kNone) {
-                        // Return after a typed name chooses the field it
-                        // came from, even while the pointer rests on another.
-                        uint16_t chosen = GetActiveProfile(fields.data(), kSlots);
-                        if (slot != kNone && fields[slot].mbEnabled && IsActiveState(fields[slot].mulState))
-                            chosen = slot;
-                        if (chosen == kNone) break;
-                        choose(chosen);
-                        result = true;
-                        finished = true;
-                    }
-                    break;
-                case QLUIMsgDoubleClick:
-                    if (slot == kNone || !fields[slot].mbEnabled || !IsActiveState(fields[slot].mulState)) break;
-                    choose(slot);
-                    result = true;
-                    finished = true;
-                    break;
-                case QLUIMsgClickAgain:
-                    if (slot == kNone) break;
-                    result = true;
-                    finished = true;
-                    break;
-                case QLUIMsgEditEnd: {
-                    if (slot == kNone) break;
-                    KRPlayerProfile* profile = profiles.GetProfile(slot);
-                    if (profile == nullptr) break;
-                    const std::wstring name = TrimSpaces(fields[slot].mText.GetText());
-                    profile->SetName(name.empty() ? std::wstring(kDefaultName) : name);
-                    fields[slot].mText.SetText(profile->GetName());
-                    fields[slot].mRenderer.mstrSecondText = LevelLine(*profile);
-                    choose(slot);
-                    result = false;
-                    ui.Restore();
-                    break;
-                }
-                default: break;
-            }
-            return !finished && !resumed;
-        });
-        if (finished) break;
-
-        if (!PrepareScreenFrame(ui, keys, restorePending)) continue;
-        EndScreenFrame(ui, frame);
-        selected = GetActiveProfile(fields.data(), kSlots);
-    }
-
-    for (Field& field : fields) window.DeleteWidget(&field);
-    for (Button& button : buttons) window.DeleteWidget(&button);
-    window.ClearGroup();
-    ui.RemoveWindow(nullptr);
-    ui.mulBackgroundSurface = 0;
-    if (mpDrawManager != nullptr && background != 0) mpDrawManager->DeleteSurface(background);
-    return result;
-}
-
-// ---------------------------------------------------------------- movie menu and campaign map
-
-namespace {
-namespace gamemenu {
-
-constexpr uint32_t kMovieBackground = 243;
-constexpr uint32_t kListLook = 247;
-constexpr uint32_t kMarkerPicture = 213;
-constexpr uint16_t kMarkerKey = 31;
-constexpr uint16_t kMarkerOpacity = 40;
-constexpr uint32_t kRowCentred = 0x200;
-constexpr float kButtonStep = 35.0f;
-constexpr const char* kMapFolder = "Data\\Interface\\Maps\\";
-
-using MovieList = KRWidgetListBox<QLUIRendererListbox, int>;
-
-// The layout of a screen: design boxes (640 x 480) moved by the view offset.
-struct Layout {
-    QLGeoVector2D resolution{1024.0f, 640.0f};
-    QLGeoVector2D offset{192.0f, 80.0f};
-
-    explicit Layout(const KRPlayerProfile* profile) {
-        if (profile == nullptr) return;
-        resolution = profile->mGraphicConfig.mvectorResolution;
-        offset = profile->mGraphicConfig.mvectorOffset;
-    }
-    QLGeoBoundingBox2D Box(float x0, float y0, float x1, float y1) const {
-        return QLGeoBoundingBox2D(x0, y0, x1, y1) + offset;
-    }
-};
-
-void SetCaption(TextButton& button, const std::wstring& caption) {
-    button.mstrName = caption;
-    button.mRenderer.mText = caption;
-}
-
-// The map picture comes from the campaign: a name that would leave the
-// data folder is refused and the map left empty.
-unsigned MapBackground(KRMenu& menu, const std::string& mapName, const Layout& layout) {
-    const bool refused = !KRCampaign::IsDataName(mapName);
-    if (!refused && !mapName.empty()) return menu.CreateBackgroundFromPanPicture(kMapFolder + mapName);
-    if (refused)
-        QLError(false, kSource, __LINE__, "The campaign map picture '%s' leaves the data folder; the map is left empty",
-                mapName.c_str());
-    else
-        QLError(false, kSource, __LINE__, "The current episode names no campaign map picture");
-    if (menu.mpDrawManager == nullptr) return 0;
-    return menu.mpDrawManager->CreateSurface(static_cast<uint16_t>(layout.resolution.x),
-                                             static_cast<uint16_t>(layout.resolution.y), 16);
-}
-
-}  // namespace gamemenu
-}  // namespace
-
-bool KRMenu::DisplayMovieMenu() {
-    using namespace gamemenu;
-    KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-    const Layout layout(profile);
-
-    // The list draws colour-keyed with list_2, list_1 and list_0.
-    enum FontIndex { kList0, kList1, kList2, kTitle };
-    const ScreenFonts fonts({{kListFonts[0], QLFontRenderer::kNoAlpha},
-                             {kListFonts[1], QLFontRenderer::kNoAlpha},
-                             {kListFonts[2], QLFontRenderer::kNoAlpha},
-                             {kTitleFont, 0}});
-    QLUI ui;
-    KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
-    QLInputMouseState mouse{};
-    QLInputKeyboardState keyboard{};
-    OpenScreenWindow(ui, window, layout.resolution, mpResourceManager, mouse, keyboard);
-
-    const unsigned background = CreateBackgroundFromPanPicture(kMovieBackground);
-    if (background != 0)
-        if (QLFontRenderer* title = fonts.Renderer(kTitle))
-            title->Render_b(Label(mpResourceManager, 110), background, layout.Box(13, 10, 442, 413),
-                            QLFontRenderer::AlignCenter, 0);
-    ShowScreenBackground(ui, background);
-
-    // The button column starts three steps below the main menu's first row.
-    QLGeoBoundingBox2D box = layout.Box(467, 299, 620, 325) + QLGeoVector2D(0.0f, 3 * kButtonStep);
-    TextButton playButton;
-    TextButton backButton;
-    TextButton* buttons[] = {&playButton, &backButton};
-    const uint32_t captions[] = {13, 14};
-    for (size_t i = 0; i < 2; ++i) {
-        buttons[i]->Create(Label(mpResourceManager, captions[i]), box, static_cast<uint32_t>(i),
-                           QLUIRenderer::kNoResource, mpResourceManager);
-        fonts.SetButtonFonts(buttons[i]->mRenderer);
-        window.AddGroupableWidget(buttons[i]);
-        box += QLGeoVector2D(0.0f, kButtonStep);
-    }
-    playButton.mbEnabled = false;
-
-    MovieList list;
-    list.Create(L"List box movies", layout.Box(20, 65, 449, 468), 2, kListLook);
-    list.mRenderer.SetFont(fonts.Renderer(kList2), fonts.Renderer(kList1), fonts.Renderer(kList0));
-    window.AddFocusableWidget(&list);
-
-    // One row per titled episode reached, then the closing film once the
-    // whole campaign is done.
-    if (mpCampaignManager != nullptr && profile != nullptr) {
-        const std::vector<KRCampaignInfo>& episodes = mpCampaignManager->mvectorEpisodes;
-        const uint32_t reached = profile->mulLevelReached;
-        for (uint32_t i = 0; i <= reached && i < episodes.size(); ++i) {
-            if (episodes[i].mstrTitle.empty()) continue;
-            list.mlistTexts.InsertLast(Toolbox::Convert(episodes[i].mstrTitle));
-            list.mlistValues.InsertLast(static_cast<int>(i));
-            list.mlistFlags.InsertLast(kRowCentred);
-        }
-        if (reached >= episodes.size()) {
-            list.mlistTexts.InsertLast(Toolbox::Convert(mpCampaignManager->mstrTitle));
-            list.mlistValues.InsertLast(-1);
-            list.mlistFlags.InsertLast(kRowCentred);
-        }
-    }
-
-    BeginScreenInput(ui);
-    ui.Restore();
-
-    bool finished = false;
-    bool result = false;
-    bool restorePending = false;
-    unsigned frame = 0;
-    while (!finished && !zarsdlfw_quit) {
-        if (!WaitWhileInactive(restorePending)) break;
-        DrainScreenInputs(ui, mouse, keyboard, [&](const QLUIEvent& event) {
-            const bool fromList = event.mpSource == static_cast<QLWidget*>(&list);
-            if (event.mulMessage == QLUIMsgClick && (event.mpSource == static_cast<QLWidget*>(&playButton) || fromList)) {
-                // Only a row plays: a report with no row selected (a double
-                // click below the last row) does nothing.
-                const uint16_t row = list.muwSelected;
-                if (row == MovieList::kNone || row >= list.RowCount() || mpCampaignManager == nullptr) return true;
-                QLThreadedInput::SetMouseEnabled(false);
-                const int value = list.mlistValues[row];
-                if (value == -1)
-                    mpCampaignManager->PlayOutro();
-                else
-                    mpCampaignManager->PlayCinematic(static_cast<uint32_t>(value));
-                keyboard = QLInputKeyboardState{};
-                QLThreadedInput::SetMouseEnabled(true);
-                ResumeScreenAfterSubScreen(ui);
-            } else if (event.mulMessage == QLUIMsgClick && event.mpSource == static_cast<QLWidget*>(&backButton)) {
-                result = true;
-                finished = true;
-            } else if (event.mulMessage == QLUIMsgSelect && fromList) {
-                playButton.mbEnabled = list.muwSelected != MovieList::kNone;
-            }
-            return !finished;
-        });
-
-        if (finished || zarsdlfw_quit) break;
-        if (!PrepareScreenFrame(ui, keyboard, restorePending)) continue;
-        EndScreenFrame(ui, frame);
-    }
-
-    ui.mulBackgroundSurface = 0;
-    if (mpDrawManager != nullptr && background != 0) mpDrawManager->DeleteSurface(background);
-    return result;
-}
-
-// The in-game menu; its entry code 0 is the campaign map shown between
-// levels.
-bool KRMenu::DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) {
-    using namespace gamemenu;
-    in_game_menu = 1;
-    if (code != KRInGameMenuCodeCampaignMap) {
-        QLError(false, kSource, __LINE__, "The in-game menu (entry code %d) needs a running level",
-                static_cast<int>(code));
-        in_game_menu = 0;
-        return true;
-    }
-
-    // The objective fonts serve the play situation only.
-    const ScreenFonts fonts({{kListFonts[0], 0}, {kListFonts[2], 0}});
-    enum Button { Resume = 0, Load = 1, Save = 2, Options = 3, Restart = 4, Quit = 5, ButtonCount = 6 };
-    std::array<TextButton, ButtonCount> buttons;
-
-    bool result = false;
-    bool restorePending = false;
-    bool rebuild = true;
-    while (rebuild) {
-        rebuild = false;
-        bool finished = false;
-        result = false;
-
-        KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-        if (profile == nullptr) break;  // reported; back to the main menu
-        const Layout layout(profile);
-        QLUI ui;
-        KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
-        QLInputMouseState mouse{};
-        QLInputKeyboardState keyboard{};
-        OpenScreenWindow(ui, window, layout.resolution, mpResourceManager, mouse, keyboard);
-
-        QLGeoBoundingBox2D box = layout.Box(467, 299, 620, 325) - QLGeoVector2D(0.0f, kButtonStep);
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            const uint32_t id = static_cast<uint32_t>(i);
-            buttons[i].Create(Label(mpResourceManager, 115 + id), box, id, QLUIRenderer::kNoResource,
-                              mpResourceManager);
-            buttons[i].mbEnabled = true;
-            fonts.SetButtonFonts(buttons[i].mRenderer);
-            window.AddGroupableWidget(&buttons[i]);
-            box += QLGeoVector2D(0.0f, kButtonStep);
-        }
-
-        // The current episode's map with its marker; (-1, -1) shows none.
-        std::string mapName;
-        QLGeoPoint2D marker(-1.0f, -1.0f);
-        bool textAtBottom = false;
-        if (mpCampaignManager == nullptr || !mpCampaignManager->GetMenuMapInfo(mapName, marker, textAtBottom))
-            QLError(false, kSource, __LINE__, "The campaign has no current episode to show on the map");
-        const bool markerShown = !(marker.x == -1.0f && marker.y == -1.0f);
-        if (markerShown) marker += layout.offset;
-        const unsigned background = MapBackground(*this, mapName, layout);
-        QLGeoVector2D markerSize(0.0f, 0.0f);
-        if (mpResourceManager != nullptr) mpResourceManager->GetDimension(kMarkerPicture, markerSize);
-        const QLGeoBoundingBox2D markerBox =
-            QLGeoBoundingBox2D(0.0f, 0.0f, markerSize.x, markerSize.y) + QLGeoVector2D(marker.x, marker.y);
-
-        buttons[Save].mbEnabled = false;
-        // The load and options screens are not part of the game yet.
-        buttons[Load].mbEnabled = false;
-        buttons[Options].mbEnabled = false;
-        const uint16_t episodes =
-            mpCampaignManager == nullptr ? 0 : static_cast<uint16_t>(mpCampaignManager->mvectorEpisodes.size());
-        const bool episodesRemain = profile != nullptr && profile->mulLevelReached < episodes;
-        if (episodesRemain) {
-            SetCaption(buttons[Resume], Label(mpResourceManager, 138));
-            buttons[Restart].mbEnabled = false;
-        } else {
-            SetCaption(buttons[Resume], Label(mpResourceManager, 157));
-            buttons[Resume].mbEnabled = false;
-        }
-
-        ShowScreenBackground(ui, background);
-        BeginScreenInput(ui);
-        unsigned frame = 0;
-        QLThreadedInput::SetInstantRefreshMode(false);
-        ui.Restore();
-
-        // Blended over what the screen holds, every frame.
-        auto drawMarker = [&] {
-            uint32_t markerSurface = 0;
-            if (markerShown && mpDrawManager != nullptr && mpResourceManager != nullptr &&
-                mpResourceManager->GetSurfaceForResource(kMarkerPicture, 0u, markerSurface) && markerSurface != 0)
-                mpDrawManager->BlitAlphaKeying(markerSurface, nullptr, 0, &markerBox, kMarkerKey, kMarkerOpacity, 1);
-        };
-        while (!finished && !zarsdlfw_quit) {
-            if (!WaitWhileInactive(restorePending)) break;
-            DrainScreenInputs(ui, mouse, keyboard, [&](const QLUIEvent& event) {
-                if (event.mulMessage != QLUIMsgClick) return true;
-                if (event.mpSource == static_cast<QLWidget*>(&buttons[Resume])) {
-                    finished = true;
-                    result = true;
-                    // Go on from the newest save when it belongs to the
-                    // current level; otherwise the level starts afresh.
-                    const KRDynamicSaveGame* latest = profile->GetLatestDynamicSaveGame();
-                    if (latest != nullptr && latest->mulLevel == profile->mulCurrentLevel) {
-                        muwRequestedLevel = static_cast<uint16_t>(latest->mulLevel);
-                        mstringSaveGameFile = latest->GetFileName();
-                        muwRequest = KRMenuRequestLoadGame;
-                    }
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[Quit])) {
-                    finished = true;
-                    result = false;
-                } else if (event.mpSource == static_cast<QLWidget*>(&buttons[Restart])) {
-                    // The campaign is done: start it again from episode 0.
-                    profile->SetCurrentLevel(0);
-                    muwRequestedLevel = static_cast<uint16_t>(profile->mulCurrentLevel);
-                    mstringSaveGameFile.clear();
-                    muwRequest = KRMenuRequestStartLevel;
-                    finished = true;
-                    result = true;
-                }
-                return !finished;
-            });
-
-            if (finished || zarsdlfw_quit) break;
-            if (!PrepareScreenFrame(ui, keyboard, restorePending)) continue;
-            EndScreenFrame(ui, frame, drawMarker);
-        }
-
-        ui.mulBackgroundSurface = 0;
-        if (mpDrawManager != nullptr && background != 0) mpDrawManager->DeleteSurface(background);
-        // The panel and the objective frame belong to the level's situations.
-        if (mpResourceManager != nullptr) mpResourceManager->DismissResource(kMarkerPicture);
-    }
-
-    in_game_menu = 0;
-    return result;
 }

@@ -2,7 +2,8 @@
 // that builds its own window and widgets, runs a modal loop until a choice
 // ends it, tears everything down and returns; what the caller must do next
 // is its result or the request fields below. It also keeps the running
-// level's objectives. Main thread only.
+// level's objectives. The class spans one source a screen (KRMenu*.cpp)
+// beside its core in KRMenu.cpp. Main thread only.
 #pragma once
 
 #include <array>
@@ -21,6 +22,7 @@
 #include "engine/QLList.h"
 
 class KRCampaign;
+class KRFrameWnd;
 class KRPlayerProfile;
 class QLFont;
 class QLFontRenderer;
@@ -37,6 +39,8 @@ class QLUIRendererInputField;
 struct QLInputKeyboardState;
 template <class R>
 class KRWidgetInputField;
+template <class R>
+class KRWidgetMenuTextButton;
 
 // What the last screen left for its caller; every consumer writes
 // KRMenuRequestNone back after acting on it.
@@ -137,7 +141,49 @@ public:
     bool mbSentencesChanged = true;
 
 private:
+    // Each screen's state and steps, in a file of its own.
+    class ConfirmationBox;
+    class MainMenuScreen;
+    class PlayerMenuScreen;
+    class MovieMenuScreen;
+    class CampaignMapScreen;
+
     // The steps every screen shares.
+
+    static constexpr const char* kSource = "code/Game/KRMenu";
+    // Between two rows of a button column.
+    static constexpr float kButtonStep = 35.0f;
+    // Fonts beside the button looks.
+    static constexpr const char* kEntriesFont = "Data\\Interface\\Fonts\\entries_1.fnt";
+    static constexpr const char* kEntriesDisabledFont = "Data\\Interface\\Fonts\\entries_0.fnt";
+    static constexpr const char* kTitleFont = "Data\\interface\\Fonts\\title.fnt";
+    static constexpr const char* kListFonts[3] = {
+        "Data\\interface\\Fonts\\list_0.fnt",
+        "Data\\interface\\Fonts\\list_1.fnt",
+        "Data\\interface\\Fonts\\list_2.fnt",
+    };
+
+    using TextButton = KRWidgetMenuTextButton<QLUIRendererText>;
+
+    // The layout of a screen from a profile's graphic settings: design
+    // boxes (640 x 480) moved by its view offset; 1024 x 640 without one.
+    struct ScreenLayout {
+        QLGeoVector2D resolution{1024.0f, 640.0f};
+        QLGeoVector2D offset{192.0f, 80.0f};
+
+        explicit ScreenLayout(const KRPlayerProfile* profile);
+        QLGeoBoundingBox2D Box(float x0, float y0, float x1, float y1) const {
+            return QLGeoBoundingBox2D(x0, y0, x1, y1) + offset;
+        }
+    };
+
+    // Text `id` of the menus' string table; empty when it cannot be had.
+    std::wstring Label(uint32_t id) const;
+    static void CopyCursorIntoUi(QLUI& ui);
+    // Attaches the UI to the screen, primes its keyboard and mouse, and
+    // makes a fresh "Main Window" over the whole screen its only window.
+    void OpenScreenWindow(QLUI& ui, KRFrameWnd& window, const QLGeoVector2D& resolution, QLInputMouseState& mouse,
+                          QLInputKeyboardState& keys) const;
 
     // A font a screen needs beside the button looks: its file and the
     // flags of its renderer.
@@ -181,6 +227,23 @@ private:
     void BeginScreenInput(QLUI& ui) const;
     // After a sub-screen, a film or the confirmation box.
     void ResumeScreenAfterSubScreen(QLUI& ui) const;
+    // What a screen does in its modal loop.
+    struct ScreenLoopSteps {
+        // Each report of the drained input; false ends this drain (the
+        // screen is finished, or a sub-screen made the rest stale).
+        std::function<bool(const QLUIEvent&)> onReport;
+        // Before a frame is drawn, after a pending restore.
+        std::function<void()> beforeFrame = nullptr;
+        // Over the refreshed screen, before the cursor goes on.
+        std::function<void()> overlay = nullptr;
+        // After the frame is shown.
+        std::function<void()> afterFrame = nullptr;
+    };
+    // The modal loop of every screen, until `finished` is set or the
+    // window is closed: waits while the window is inactive, drains the
+    // input, then draws a frame unless the player switches to the desktop.
+    void RunScreenLoop(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys, const bool& finished,
+                       const ScreenLoopSteps& steps) const;
     // While the window is inactive, pumps and sleeps and marks the screen
     // for a restore. False when the platform asked to quit.
     static bool WaitWhileInactive(bool& restorePending);
