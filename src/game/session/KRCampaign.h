@@ -1,9 +1,8 @@
 // The campaign manager: reads the campaign file (".cpg": section lines and
 // key=value lines, one section per episode and a "Final" section), keeps
 // the current episode and walks from episode to episode; it also plays the
-// films, slide shows and logos that the campaign names. One instance lives
-// for the whole run. Main thread only, except the film player's mixer
-// callback.
+// films (through the engine's film player), slide shows and logos that the
+// campaign names. One instance lives for the whole run. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,8 @@
-// Films, slide shows and logos on the started shell, with the mixer on SDL's
-// dummy audio driver. Films are authored by the film writer, slide shows by
-// the slide-show writer, into a fresh working folder.
+// The campaign's films, slide shows and logos on the started shell, with
+// the mixer on SDL's dummy audio driver: which film a name or an episode
+// plays, the player's input that ends it, and the slide-show player. Films
+// are authored by the film writer, slide shows by the slide-show writer,
+// into a fresh working folder.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +17,7 @@
 
 namespace {
 
-class FilmPlayerTest : public ScreenFolderTest {
+class CampaignFilmTest : public ScreenFolderTest {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
     static void TearDownTestSuite() { RMIX_exit(); }
@@ -35,37 +37,7 @@ protected:
     KRCampaign mCampaign;
 };
 
-struct FilmCase {
-    const char* name;
-    bool audio;
-    int rate;
-    int channels;
-};
-
-TEST_F(FilmPlayerTest, FilmsPlayToTheirEndWithAnySoundOrNone) {
-    // Without sound, or at a rate the mixer does not output, the film still
-    // keeps time and ends.
-    const FilmCase cases[] = {
-        {"stereo", true, 44100, 2},
-        {"mono", true, 22050, 1},
-        {"silent", false, 0, 0},
-    };
-    for (const FilmCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        FilmOptions options;
-        options.frames = 12;
-        options.audio = c.audio;
-        options.sampleRate = c.rate;
-        options.channels = c.channels;
-        Film(c.name, options);
-        Watchdog watchdog(20);
-        EXPECT_TRUE(mCampaign.PlayCinematic(std::string(c.name) + ".bik", false));
-        EXPECT_FALSE(watchdog.Cancel()) << "the film did not end by itself";
-        EXPECT_FALSE(AnyChannelHeld()) << "the film's channel was released";
-    }
-}
-
-TEST_F(FilmPlayerTest, EscapeOrAClickEndsAFilmEarly) {
+TEST_F(CampaignFilmTest, EscapeOrAClickEndsAFilmEarly) {
     FilmOptions options;
     options.fpsNumerator = 1;
     options.frames = 60;  // a minute
@@ -88,7 +60,7 @@ TEST_F(FilmPlayerTest, EscapeOrAClickEndsAFilmEarly) {
     }
 }
 
-TEST_F(FilmPlayerTest, AFilmThatCannotBeFoundLeavesTheScreenAlone) {
+TEST_F(CampaignFilmTest, AFilmThatCannotBeFoundLeavesTheScreenAlone) {
     mManager.Fill(0, nullptr, 0x1234, 0);
     const std::vector<uint16_t> before = Screen();
     ASSERT_EQ(before.front(), 0x1234);
@@ -102,7 +74,7 @@ TEST_F(FilmPlayerTest, AFilmThatCannotBeFoundLeavesTheScreenAlone) {
     EXPECT_EQ(Screen(), before);
 }
 
-TEST_F(FilmPlayerTest, CampaignFilmsAreFoundByTheirBinkNames) {
+TEST_F(CampaignFilmTest, CampaignFilmsAreFoundByTheirBinkNames) {
     FilmOptions options;
     options.frames = 3;
     Film("intro", options);
@@ -124,18 +96,9 @@ TEST_F(FilmPlayerTest, CampaignFilmsAreFoundByTheirBinkNames) {
     EXPECT_EQ(log.Count("Unable to access cinematic"), 1u);
 }
 
-TEST_F(FilmPlayerTest, AFileThatIsNoFilmEndsAtOnce) {
-    WriteFile("data/cinematics/noise.ogv", std::string(10000, 'x'));
-    LogCapture log;
-    Watchdog watchdog(10);
-    EXPECT_TRUE(mCampaign.PlayCinematic("noise.bik", false));
-    EXPECT_FALSE(watchdog.Cancel());
-    EXPECT_EQ(log.Count("holds no Theora picture or Vorbis sound stream"), 1u);
-}
-
 // ------------------------------------------------------------ slide shows
 
-class SlideShowTest : public FilmPlayerTest {
+class SlideShowTest : public CampaignFilmTest {
 protected:
     // Pictures of the screen's size, each one colour.
     static PictureSixteenWriter Solid(uint16_t colour) {

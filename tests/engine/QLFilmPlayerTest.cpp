@@ -1,0 +1,156 @@
+// Films on the started shell, with the mixer on SDL's dummy audio driver.
+// Films are authored by the film writer into a fresh working folder; the
+// stop request stands in for the player's input and ends a film that runs
+// past its deadline, which fails the test.
+#include "engine/QLFilmPlayer.h"
+
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "DataFolderTest.h"
+#include "FilmWriter.h"
+#include "LogCapture.h"
+#include "engine/QLDrawManager.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+// Test programs running side by side on one display take the focus from
+// each other, and a lost focus pauses the film.
+int NoFocusChanges(void*, SDL_Event* event) {
+    return !(event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                                                event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
+}
+
+// A stop request that counts its asks and stops the film after `seconds`
+// or after `asks` asks, whichever comes first.
+class StopAfter {
+public:
+    explicit StopAfter(int seconds, int asks = -1)
+        : mDeadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds)), mStopAt(asks) {}
+    QLFilmPlayer::StopRequest Request() {
+        return [this] {
+            ++mAsks;
+            if (mAsks == mStopAt) return true;
+            mTimedOut = std::chrono::steady_clock::now() > mDeadline;
+            return mTimedOut;
+        };
+    }
+    bool TimedOut() const { return mTimedOut; }
+    int Asks() const { return mAsks; }
+
+private:
+    std::chrono::steady_clock::time_point mDeadline;
+    int mStopAt;
+    int mAsks = 0;
+    bool mTimedOut = false;
+};
+
+class QLFilmPlayerTest : public DataFolderTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
+    static void TearDownTestSuite() { RMIX_exit(); }
+
+    void SetUp() override {
+        DataFolderTest::SetUp();
+        SDL_SetEventFilter(NoFocusChanges, nullptr);
+        mManager.OpenScreen(640, 480, 1);
+        zarsdlfw_sdl_frame(zarsdlfw_render_target_t{}, nullptr, false);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        active = 1;
+    }
+    void TearDown() override {
+        zarsdlfw_quit = 0;
+        active = 1;
+        SDL_SetEventFilter(nullptr, nullptr);
+        DataFolderTest::TearDown();
+    }
+
+    void Film(const std::string& name, const FilmOptions& options) {
+        std::string error;
+        ASSERT_TRUE(FilmWriter::WriteTo(name, options, &error)) << error;
+    }
+
+    static bool AnyChannelHeld() {
+        for (int i = 0; i < RMIX_MAX_CHANNELS; ++i)
+            if (RMIX_channel_is_valid(RMIX_channel_get_channel(i))) return true;
+        return false;
+    }
+
+    uint16_t ScreenPixel() {
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(0, view, QLDrawManager::kLockRead));
+        const uint16_t pixel = view.mpPixels[1000];
+        mManager.ReleaseSurfaceViewport(view);
+        return pixel;
+    }
+
+    QLDrawManager mManager;
+};
+
+TEST_F(QLFilmPlayerTest, FilmsPlayToTheirEndWithAnySoundOrNone) {
+    // Without sound, or at a rate the mixer does not output, the film still
+    // keeps time and ends.
+    struct Case {
+        const char* name;
+        bool audio;
+        int rate;
+        int channels;
+    };
+    const Case cases[] = {
+        {"stereo.ogv", true, 44100, 2},
+        {"mono.ogv", true, 22050, 1},
+        {"silent.ogv", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilmOptions options;
+        options.frames = 12;
+        options.audio = c.audio;
+        options.sampleRate = c.rate;
+        options.channels = c.channels;
+        Film(c.name, options);
+        StopAfter stop(20);
+        EXPECT_TRUE(QLFilmPlayer::Play(c.name, stop.Request()));
+        EXPECT_FALSE(stop.TimedOut()) << "the film did not end by itself";
+        EXPECT_GT(stop.Asks(), 0);
+        EXPECT_FALSE(AnyChannelHeld()) << "the film's channel was released";
+    }
+}
+
+TEST_F(QLFilmPlayerTest, AStopRequestEndsTheFilmAtOnce) {
+    FilmOptions options;
+    options.fpsNumerator = 1;
+    options.frames = 60;  // a minute
+    Film("long.ogv", options);
+    StopAfter stop(10, 3);
+    EXPECT_TRUE(QLFilmPlayer::Play("long.ogv", stop.Request()));
+    EXPECT_FALSE(stop.TimedOut());
+    EXPECT_EQ(stop.Asks(), 3);
+    EXPECT_FALSE(AnyChannelHeld());
+}
+
+TEST_F(QLFilmPlayerTest, AFileThatIsNoFilmIsReportedAndEndsAtOnce) {
+    WriteFile("noise.ogv", std::string(10000, 'x'));
+    LogCapture log;
+    StopAfter stop(10);
+    EXPECT_TRUE(QLFilmPlayer::Play("noise.ogv", stop.Request()));
+    EXPECT_FALSE(stop.TimedOut());
+    EXPECT_EQ(log.Count("Cinematic noise.ogv holds no Theora picture or Vorbis sound stream"), 1u);
+}
+
+TEST_F(QLFilmPlayerTest, AFileThatCannotBeOpenedShowsAndReportsNothing) {
+    mManager.Fill(0, nullptr, 0x1234, 0);
+    LogCapture log;
+    EXPECT_FALSE(QLFilmPlayer::Play("missing.ogv", [] { return false; }));
+    EXPECT_EQ(log.Size(), 0u);
+    EXPECT_EQ(ScreenPixel(), 0x1234);
+}
+
+}  // namespace
