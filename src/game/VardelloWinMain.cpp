@@ -1,6 +1,7 @@
 #include "game/VardelloWinMain.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
@@ -82,10 +83,27 @@ void FinishCampaign(KRCampaign& campaign, LoopFlags& flags) {
     flags.showCinematic = true;
 }
 
+// The long-lived managers, created in start-up order. Declared so that
+// they are torn down backwards: the menu, the input object and the resource
+// manager, then the sound, then the draw manager.
+struct Managers {
+    std::unique_ptr<QLDrawManager> draw;
+    std::unique_ptr<KRSound> sound;
+    std::unique_ptr<QLResourceManager> resources;
+    std::unique_ptr<QLThreadedInput> input;
+    std::unique_ptr<KRMenu> menu;
+
+    ~Managers() {
+        // The input object lets go of the screen before anything is deleted.
+        if (input != nullptr) input->Destroy();
+    }
+};
+
 // One level, the reaction to its result, and the profile saved after it.
-void PlayOneLevel(KRCampaign& campaign, KRMenu& menu, KRPlayerProfile* profile, QLThreadedInput* input,
-                  KRSound* sound, QLResourceManager* resources, LoopFlags& flags) {
-    KRGame* game = new KRGame(gGlobalOptions.mstrLevelName, input, sound, resources);
+void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& managers, LoopFlags& flags) {
+    KRMenu& menu = *managers.menu;
+    auto game = std::make_unique<KRGame>(gGlobalOptions.mstrLevelName, managers.input.get(), managers.sound.get(),
+                                         managers.resources.get());
     if (KRGameInputTranslator::mpInstance != nullptr) KRGameInputTranslator::mpInstance->ResetState();
     if (profile != nullptr) profile->StartPlayTimeRecording();
     const int result = game->GameLoop();
@@ -123,7 +141,7 @@ void PlayOneLevel(KRCampaign& campaign, KRMenu& menu, KRPlayerProfile* profile, 
 
     if (profile != nullptr) profile->StopPlayTimeRecording();
     KRPlayerProfileManager::mInstance.Save();
-    delete game;
+    game.reset();
     menu.ClearSentences();
 }
 
@@ -176,12 +194,14 @@ uint16_t VardelloWinMain() {
 
     VardelloAddLocalisationPaths(edition, zarsdlfw_get_language());
 
-    QLDrawManager* draw = new QLDrawManager(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);
+    Managers managers;
+    managers.draw = std::make_unique<QLDrawManager>(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);
     KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
     profiles.Load();
-    QLResourceManager* resources = new QLResourceManager();
-    QLThreadedInput* input = new QLThreadedInput();
-    KRMenu* menu = new KRMenu(input);
+    managers.resources = std::make_unique<QLResourceManager>();
+    managers.input = std::make_unique<QLThreadedInput>();
+    managers.menu = std::make_unique<KRMenu>(managers.input.get());
+    KRMenu& menu = *managers.menu;
 
     // The screen at the active profile's resolution; Load leaves one active.
     uint16_t width = 1024, height = 640;
@@ -189,25 +209,26 @@ uint16_t VardelloWinMain() {
         width = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
         height = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
     }
-    draw->OpenScreen(width, height, 1);
+    managers.draw->OpenScreen(width, height, 1);
 
     campaign.AttachCampaignFile(edition == kDemo ? "Data\\Configuration\\demo.cpg"
                                                  : "Data\\Configuration\\Malvaro.cpg");
     if (gGlobalOptions.mstrLevelName == "NoLevelSpecified")
         campaign.ProceedToLevel(KRProgressionFirst, gGlobalOptions.mstrLevelName, 0);
 
-    KRSound* sound = new KRSound(0);
+    managers.sound = std::make_unique<KRSound>(0);
     std::string message;
-    if (!sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
+    if (!managers.sound->Initialize(message)) QLError(true, kLauncherSource, 829, "%s", message.c_str());
 
-    resources->AttachResourceFile("Data\\Interface\\default.res");
-    resources->AttachResourceFile("Data\\Interface\\Texts.res");
-    resources->AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
+    QLResourceManager& resources = *managers.resources;
+    resources.AttachResourceFile("Data\\Interface\\default.res");
+    resources.AttachResourceFile("Data\\Interface\\Texts.res");
+    resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
 
     QLThreadedInput::AttachToDisplay(0);
     QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
     QLThreadedInput::Create(QLGeoPoint2D(0.0f, 0.0f), QLGeoVector2D(0.0f, 0.0f));
-    input->Run();
+    managers.input->Run();
     QLThreadedInput::SetCursor(kCursor, true);
     QLThreadedInput::mpointPosition = QLGeoPoint2D(width / 2.0f, height / 2.0f);
 
@@ -220,18 +241,18 @@ uint16_t VardelloWinMain() {
 
     LoopFlags flags;
     for (;;) {
-        gGlobalOptions.mbLeaveRequest = menu->DisplayMainMenu() ? 0 : 1;
+        gGlobalOptions.mbLeaveRequest = menu.DisplayMainMenu() ? 0 : 1;
         KRPlayerProfile* profile = profiles.GetActiveProfile();
         if (Leaving()) break;
 
         flags.backToMenu = false;
         flags.showCinematic = true;
-        if (!menu->DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
+        if (!menu.DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
             flags.backToMenu = true;
-        } else if (menu->muwRequest == KRMenuRequestStartLevel || menu->muwRequest == KRMenuRequestLoadGame) {
-            if (Proceed(campaign, KRProgressionIndex, menu->muwRequestedLevel, flags) && profile != nullptr)
-                profile->SetCurrentLevel(menu->muwRequestedLevel);
-            if (menu->mstringSaveGameFile.empty()) menu->muwRequest = KRMenuRequestNone;
+        } else if (menu.muwRequest == KRMenuRequestStartLevel || menu.muwRequest == KRMenuRequestLoadGame) {
+            if (Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags) && profile != nullptr)
+                profile->SetCurrentLevel(menu.muwRequestedLevel);
+            if (menu.mstringSaveGameFile.empty()) menu.muwRequest = KRMenuRequestNone;
             flags.showCinematic = false;
         } else {
             const uint16_t current = profile != nullptr ? static_cast<uint16_t>(profile->mulCurrentLevel) : 0;
@@ -255,18 +276,12 @@ uint16_t VardelloWinMain() {
                 Proceed(campaign, KRProgressionNext, 0, flags);
                 continue;
             }
-            PlayOneLevel(campaign, *menu, profile, input, sound, resources, flags);
+            PlayOneLevel(campaign, profile, managers, flags);
         }
         if (Leaving()) break;
     }
 
     QLThreadedInput::SetMouseEnabled(false);
     if (flags.exitSlide) campaign.PlaySlide(campaign.mstrSlideExit, campaign.muwSlideDelay);
-    input->Destroy();
-    delete menu;
-    delete input;
-    delete resources;
-    delete sound;
-    delete draw;
     return 0;
 }
