@@ -137,6 +137,8 @@ protected:
 };
 
 TEST_F(ScriptEventTest, MachinesShareOneTableOf200Natives) {
+    // Every service's natives took their entries without a clash.
+    EXPECT_FALSE(Logged("InitializeStaticExtensions() unsuccessful"));
     EXPECT_EQ(VMCore::mslNativeFunctionsCount, 200);
     EXPECT_EQ(VMCore::mslVMCount, 5);
     // Entries without a service yet are refused when a script calls them.

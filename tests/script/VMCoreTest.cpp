@@ -9,6 +9,7 @@
 
 #include "engine/QLFile.h"
 #include "script/QLSimpleVirtualMachine.h"
+#include "script/VMNativeTable.h"
 #include "ScriptFixture.h"
 #include "TestMachine.h"
 
@@ -31,18 +32,17 @@ int32_t NativeDestroy(VMNativeStack*) { return QLSimpleVirtualMachine::Destroy()
 
 int32_t NativeUnbind(VMNativeStack* stack) { return stack->GetMachine()->DeleteClass() ? 1 : 0; }
 
+void RegisterTestNatives(VMNativeTable& table) {
+    table.Register({{0, NativeSum, "NativeSum"},
+                    {1, NativeRecord, "NativeRecord"},
+                    {2, NativeCallBack, "NativeCallBack"},
+                    {3, NativeDestroy, "NativeDestroy"},
+                    {4, NativeUnbind, "NativeUnbind"}});
+}
+
 }  // namespace
 
-bool TestMachine::InitializeStaticExtensions() {
-    mslNativeFunctionsCount = 200;
-    mparrayNativeFunctions = new VMNativeFunction[200]();
-    mparrayNativeFunctions[0] = NativeSum;
-    mparrayNativeFunctions[1] = NativeRecord;
-    mparrayNativeFunctions[2] = NativeCallBack;
-    mparrayNativeFunctions[3] = NativeDestroy;
-    mparrayNativeFunctions[4] = NativeUnbind;
-    return true;
-}
+bool TestMachine::InitializeStaticExtensions() { return VMNativeTable::Build(200, {RegisterTestNatives}); }
 
 namespace {
 

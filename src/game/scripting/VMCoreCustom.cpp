@@ -1,7 +1,8 @@
 #include "game/scripting/VMCoreCustom.h"
 
+#include "script/VMNativeTable.h"
+
 bool VMCoreCustom::InitializeStaticExtensions() {
-    VMCore::mslNativeFunctionsCount = kNativeFunctionsCount;
-    VMCore::mparrayNativeFunctions = new VMNativeFunction[kNativeFunctionsCount]();
-    return true;
+    // One registration a service; none has natives yet.
+    return VMNativeTable::Build(kNativeFunctionsCount, {});
 }
