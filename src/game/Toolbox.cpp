@@ -7,6 +7,7 @@
 
 #include "engine/QLDrawManager.h"
 #include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLInputMouseState.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/zarsdlfw.h"

@@ -27,12 +27,4 @@ public:
     // before or during the wait. While active it presents the screen,
     // redrawn from `surface` after a switch to the desktop.
     static bool WaitForKey(uint8_t key, uint32_t surface);
-
-    // Engine key codes of the desktop switches.
-    static constexpr uint8_t kKeyEscape = 1;
-    static constexpr uint8_t kKeyTab = 15;
-    static constexpr uint8_t kKeyControl = 29;
-    static constexpr uint8_t kKeyAlt = 56;
-    static constexpr uint8_t kKeyRightControl = 157;
-    static constexpr uint8_t kKeyRightAlt = 184;
 };

@@ -7,6 +7,7 @@
 #include "CampaignTestSupport.h"
 #include "game/KRglobalOptions.h"
 #include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLKeyCodes.h"
 #include "game/Toolbox.h"
 
 namespace {
@@ -106,20 +107,20 @@ TEST_F(ToolboxWaitTest, AKeyEndsTheWaitAndAQuitIsNoKey) {
     Push(KeyDown(SDL_SCANCODE_SPACE));
     {
         Watchdog watchdog(20);
-        EXPECT_TRUE(Toolbox::WaitForKey(57, 0));
+        EXPECT_TRUE(Toolbox::WaitForKey(kKeySpace, 0));
         EXPECT_FALSE(watchdog.Cancel());
     }
 
     // The window closed during the wait.
     {
         Watchdog watchdog(1);
-        EXPECT_FALSE(Toolbox::WaitForKey(57, 0));
+        EXPECT_FALSE(Toolbox::WaitForKey(kKeySpace, 0));
         EXPECT_TRUE(watchdog.Cancel());
         EXPECT_EQ(zarsdlfw_quit, 1);
     }
     // Closed before the wait.
     Push(KeyDown(SDL_SCANCODE_SPACE));
-    EXPECT_FALSE(Toolbox::WaitForKey(57, 0));
+    EXPECT_FALSE(Toolbox::WaitForKey(kKeySpace, 0));
 }
 
 }  // namespace

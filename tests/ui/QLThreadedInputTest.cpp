@@ -4,6 +4,7 @@
 #include <set>
 
 #include "ui/input/QLInput.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLThreadedInput.h"
 #include "UITestSupport.h"
 
@@ -66,6 +67,24 @@ TEST_F(ThreadedInputTest, KeyTableIsOneToOneAndComplete) {
     EXPECT_EQ(listed, 119);
     EXPECT_EQ(dik_to_sdlscan[0], 0u);
     EXPECT_EQ(dik_to_sdlscan[255], 0u);
+}
+
+// The names the program tests keys by name the key they say.
+TEST_F(ThreadedInputTest, NamedKeyCodesNameTheirKeys) {
+    const struct {
+        uint8_t code;
+        SDL_Scancode scancode;
+    } names[] = {
+        {kKeyEscape, SDL_SCANCODE_ESCAPE}, {kKeyDigit1, SDL_SCANCODE_1},       {kKeyDigit0, SDL_SCANCODE_0},
+        {kKeyBackspace, SDL_SCANCODE_BACKSPACE}, {kKeyTab, SDL_SCANCODE_TAB},  {kKeyW, SDL_SCANCODE_W},
+        {kKeyR, SDL_SCANCODE_R},           {kKeyReturn, SDL_SCANCODE_RETURN},  {kKeyControl, SDL_SCANCODE_LCTRL},
+        {kKeyLeftShift, SDL_SCANCODE_LSHIFT}, {kKeyRightShift, SDL_SCANCODE_RSHIFT}, {kKeyAlt, SDL_SCANCODE_LALT},
+        {kKeySpace, SDL_SCANCODE_SPACE},   {kKeyPadEnter, SDL_SCANCODE_KP_ENTER}, {kKeyRightControl, SDL_SCANCODE_RCTRL},
+        {kKeyRightAlt, SDL_SCANCODE_RALT}, {kKeyHome, SDL_SCANCODE_HOME},      {kKeyUp, SDL_SCANCODE_UP},
+        {kKeyLeft, SDL_SCANCODE_LEFT},     {kKeyRight, SDL_SCANCODE_RIGHT},    {kKeyEnd, SDL_SCANCODE_END},
+        {kKeyDown, SDL_SCANCODE_DOWN},     {kKeyDelete, SDL_SCANCODE_DELETE},
+    };
+    for (const auto& name : names) EXPECT_EQ(dik_to_sdlscan[name.code], uint32_t{name.scancode}) << int{name.code};
 }
 
 TEST_F(ThreadedInputTest, ButtonRecordsSetExactlyThePressedButtonAndAnyReleaseClearsAll) {

@@ -4,19 +4,10 @@
 
 #include "game/menus/KRWidgetFocusable.h"
 #include "game/menus/KRWidgetGroupable.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLUIKeyboard.h"
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLWidget.h"
-
-namespace {
-
-constexpr unsigned short kCodeReturn = 28;
-constexpr unsigned short kCodeUp = 200;
-constexpr unsigned short kCodeLeft = 203;
-constexpr unsigned short kCodeRight = 205;
-constexpr unsigned short kCodeDown = 208;
-
-}  // namespace
 
 KRFrameWnd::KRFrameWnd(GroupOrientation orientation) {
     const bool vertical = orientation != GroupOrientationHorizontal;
@@ -97,17 +88,17 @@ KRFrameWnd::NavigationKey KRFrameWnd::GetKey(const QLUIInput& input) const {
             const int32_t phase = keyboard->GetRepeatPhase(code);
             if (phase != 0 && phase != 2) continue;
             switch (code) {
-                case kCodeReturn:
+                case kKeyReturn:
                     if (phase == 0) return KeyReturnPressed;
                     break;
-                case kCodeUp: return KeyUp;
-                case kCodeLeft: return KeyLeft;
-                case kCodeRight: return KeyRight;
-                case kCodeDown: return KeyDown;
+                case kKeyUp: return KeyUp;
+                case kKeyLeft: return KeyLeft;
+                case kKeyRight: return KeyRight;
+                case kKeyDown: return KeyDown;
                 default: break;
             }
         } else if (state == QLUIKeyboard::KeyUp) {
-            if (code == kCodeReturn && keyboard->HasKeyChanged(code)) return KeyReturnReleased;
+            if (code == kKeyReturn && keyboard->HasKeyChanged(code)) return KeyReturnReleased;
         }
     }
     return KeyNone;

@@ -5,6 +5,7 @@
 
 #include "game/menus/KRWidgetFocusable.h"
 #include "game/menus/KRWidgetNoisy.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLUIKeyboard.h"
 #include "ui/widgets/QLWidgetListBox.h"
 
@@ -12,7 +13,6 @@ template <class R, class T>
 class KRWidgetListBox : public QLWidgetListBox<R, T>, public KRWidgetNoisy, public KRWidgetFocusable {
 public:
     using Base = QLWidgetListBox<R, T>;
-    static constexpr unsigned short kKeyReturn = 28, kKeyUp = 200, kKeyDown = 208;
 
     KRWidgetListBox() : KRWidgetNoisy(KRWidgetNoisyIDListBox) {
         mmapSounds[QLUIMsgHighlight] = KRWidgetNoisyEventFocus;

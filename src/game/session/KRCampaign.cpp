@@ -16,6 +16,7 @@
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLInputMouseState.h"
 #include "engine/QLPictureSixteen.h"
 #include "ui/input/QLThreadedInput.h"
@@ -357,7 +358,7 @@ bool KRCampaign::PlayCinematic(const std::string& name, bool) {
     const auto stopRequested = [&mouse, &keys] {
         bool stop = false;
         while (QLThreadedInput::PopInput(mouse, keys))
-            if (mouse.mubLeft || keys[Toolbox::kKeyEscape]) stop = true;
+            if (mouse.mubLeft || keys[kKeyEscape]) stop = true;
         Toolbox::DoesWeSwitchToDesktop(keys);
         return stop;
     };
@@ -466,7 +467,7 @@ bool KRCampaign::PlaySlide(const std::string& name, uint16_t delay) {
             while (QLThreadedInput::PopInput(mouse, keys)) {
             }
             if (Toolbox::DoesWeSwitchToDesktop(keys)) continue;
-            if (keys[Toolbox::kKeyEscape]) {
+            if (keys[kKeyEscape]) {
                 ended = true;
                 stop = true;
             }

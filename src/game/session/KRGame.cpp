@@ -7,6 +7,7 @@
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/input/QLInputMouseState.h"
 #include "ui/input/QLThreadedInput.h"
 #include "game/Toolbox.h"
@@ -17,15 +18,6 @@ KRGame* KRGame::mpInstance = nullptr;
 namespace {
 
 const char* const kFont = "Data\\Interface\\Fonts\\entries_1.fnt";
-
-// Engine key codes the stand-in answers to.
-constexpr uint8_t kKeyEscape = 1;
-constexpr uint8_t kKeyDigit1 = 2;  // 1-9 follow in order, then 0
-constexpr uint8_t kKeyDigit0 = 11;
-constexpr uint8_t kKeyR = 19;
-constexpr uint8_t kKeyW = 17;
-constexpr uint8_t kKeyReturn = 28;
-constexpr uint8_t kKeyPadEnter = 156;
 
 // The real loop's frame length.
 constexpr int64_t kFrameMilliseconds = 40;

@@ -8,6 +8,7 @@
 
 #include "engine/QLError.h"
 #include "ui/input/QLInput.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/widgets/QLUI.h"
 #include "ui/widgets/QLUIInputFieldText.h"
 #include "ui/widgets/QLUIRendererInputField.h"
@@ -19,10 +20,6 @@ public:
     // States of the field.
     static constexpr uint32_t QLWidgetStateEditPressed = 4;
     static constexpr uint32_t QLWidgetStateEditing = 13;
-    // Key codes the editing acts on.
-    static constexpr unsigned kKeyEscape = 1, kKeyBackspace = 14, kKeyReturn = 28, kKeyLeftShift = 42,
-                              kKeyRightShift = 54, kKeyHome = 199, kKeyUp = 200, kKeyLeft = 203, kKeyRight = 205,
-                              kKeyEnd = 207, kKeyDown = 208, kKeyDelete = 211;
 
     QLWidgetInputField() = default;
     ~QLWidgetInputField() override = default;
