@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "engine/QLColor.h"
 #include "engine/QLError.h"
 #include "platform/zarsdlfw.h"
 
@@ -27,8 +28,8 @@ uint32_t Screen(uint32_t number) { return number == 0 ? 1 : number; }
 
 // An RGB565 colour as the techniques' four floats.
 zarsdlfw_float4 Colour565(uint16_t colour, float fourth) {
-    return {static_cast<float>(colour >> 11) / 31.0f, static_cast<float>((colour >> 5) & 0x3F) / 63.0f,
-            static_cast<float>(colour & 0x1F) / 31.0f, fourth};
+    return {static_cast<float>(QLColor::Red565(colour)) / 31.0f, static_cast<float>(QLColor::Green565(colour)) / 63.0f,
+            static_cast<float>(QLColor::Blue565(colour)) / 31.0f, fourth};
 }
 
 // Locks a surface without pixel access for the alpha blits. A surface that
@@ -642,13 +643,11 @@ void QLDrawManager::BlendPixel(QLDrawViewport& view, int64_t x, int64_t y, doubl
     if (x < 0 || y < 0 || x >= view.musWidth || y >= view.musHeight) return;
     const int a = std::clamp(QLDrawTrunc(coverage), 0, 256);
     uint16_t& pixel = view.mpPixels[static_cast<size_t>(y) * (view.mulPitch / 2) + static_cast<size_t>(x)];
-    const int oldRed = (pixel >> 8) & 0xF8;
-    const int oldGreen = (pixel >> 3) & 0xFC;
-    const int oldBlue = (pixel & 0x1F) << 3;
-    const int r = oldRed * (256 - a) / 256 + red * a / 256;
-    const int g = oldGreen * (256 - a) / 256 + green * a / 256;
-    const int b = oldBlue * (256 - a) / 256 + blue * a / 256;
-    pixel = static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    const QLColor::Rgb8 old = QLColor::Widen565(pixel);
+    const int r = old.r * (256 - a) / 256 + red * a / 256;
+    const int g = old.g * (256 - a) / 256 + green * a / 256;
+    const int b = old.b * (256 - a) / 256 + blue * a / 256;
+    pixel = QLColor::Pack565(r, g, b);
 }
 
 bool QLDrawManager::DrawThickAntiAliasedLine(uint32_t surface, float fromX, float fromY, float toX, float toY,
@@ -669,9 +668,8 @@ bool QLDrawManager::DrawThickAntiAliasedLine(uint32_t surface, float fromX, floa
         QLError(false, kSource, __LINE__, "Cannot get source surface viewport");
         return false;
     }
-    const int red = (colour >> 8) & 0xF8;
-    const int green = (colour >> 3) & 0xFC;
-    const int blue = (colour & 0x1F) << 3;
+    const QLColor::Rgb8 ink = QLColor::Widen565(colour);
+    const int red = ink.r, green = ink.g, blue = ink.b;
 
     const float dx = toX - fromX;
     const float dy = toY - fromY;

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -143,33 +144,36 @@ bool QLPicture::Repack(uint32_t inBytes, uint32_t outBytes, QLPicturePixel forma
     return true;
 }
 
+namespace {
+
+// One 16-bit pixel of either layout to three bytes R, G, B.
+template <QLColor::Rgb8 (*Widen)(uint16_t)>
+void WidenTo24(const uint8_t* in, uint8_t* out) {
+    const QLColor::Rgb8 c = Widen(Load16(in, 0));
+    out[0] = static_cast<uint8_t>(c.r);
+    out[1] = static_cast<uint8_t>(c.g);
+    out[2] = static_cast<uint8_t>(c.b);
+}
+
+}  // namespace
+
 bool QLPicture::ConvertRGB16ToRGB24(QLPictureConversionHint) {
-    return Repack(2, 3, QLPicturePixel::RGB24, [](const uint8_t* in, uint8_t* out) {
-        uint16_t value = Load16(in, 0);
-        out[0] = static_cast<uint8_t>((value >> 8) & 0xF8);
-        out[1] = static_cast<uint8_t>((value >> 3) & 0xFC);
-        out[2] = static_cast<uint8_t>(value << 3);
-    });
+    return Repack(2, 3, QLPicturePixel::RGB24, WidenTo24<QLColor::Widen565>);
 }
 
 bool QLPicture::ConvertRGB15ToRGB24(QLPictureConversionHint) {
-    return Repack(2, 3, QLPicturePixel::RGB24, [](const uint8_t* in, uint8_t* out) {
-        uint16_t value = Load16(in, 0);
-        out[0] = static_cast<uint8_t>((value >> 7) & 0xF8);
-        out[1] = static_cast<uint8_t>((value >> 2) & 0xF8);
-        out[2] = static_cast<uint8_t>(value << 3);
-    });
+    return Repack(2, 3, QLPicturePixel::RGB24, WidenTo24<QLColor::Widen555>);
 }
 
 bool QLPicture::ConvertRGB24ToRGB16(QLPictureConversionHint) {
     return Repack(3, 2, QLPicturePixel::RGB16, [](const uint8_t* rgb, uint8_t* out) {
-        Store16(out, 0, static_cast<uint16_t>(((rgb[0] >> 3) << 11) | ((rgb[1] >> 2) << 5) | (rgb[2] >> 3)));
+        Store16(out, 0, QLColor::Pack565(rgb[0], rgb[1], rgb[2]));
     });
 }
 
 bool QLPicture::ConvertRGB24ToRGB15(QLPictureConversionHint) {
     return Repack(3, 2, QLPicturePixel::RGB15, [](const uint8_t* rgb, uint8_t* out) {
-        Store16(out, 0, static_cast<uint16_t>(((rgb[0] << 7) & 0x7C00) | ((rgb[1] >> 3) << 5) | (rgb[2] >> 3)));
+        Store16(out, 0, QLColor::Pack555(rgb[0], rgb[1], rgb[2]));
     });
 }
 
@@ -244,14 +248,15 @@ bool QLPicture::ResizeNice(float width, float height, bool sixteen) {
                         const uint64_t at = uint64_t{row} * musPitch + column;
                         if (at >= sourceCount) continue;
                         const uint16_t value = Load16(mpData, at);
+                        // Green keeps five bits in either layout.
                         if (sixteen) {
-                            red += value >> 11;
-                            green += (value >> 5) & 0x3E;
+                            red += QLColor::Red565(value);
+                            green += QLColor::Green565(value) & 0x3E;
                         } else {
-                            red += (value >> 10) & 0x1F;
-                            green += (value >> 5) & 0x1F;
+                            red += QLColor::Red555(value);
+                            green += QLColor::Green555(value);
                         }
-                        blue += value & 0x1F;
+                        blue += QLColor::Blue565(value);
                         ++summed;
                     }
                 }
@@ -260,9 +265,7 @@ bool QLPicture::ResizeNice(float width, float height, bool sixteen) {
                     red /= summed;
                     green /= summed;
                     blue /= summed;
-                    value = sixteen ? static_cast<uint16_t>((red << 11) | ((green << 5) & 0x7FF) | (blue & 0x1F))
-                                    : static_cast<uint16_t>(((red << 10) & 0x7FFF) | ((green << 5) & 0x3FF) |
-                                                            (blue & 0x1F));
+                    value = sixteen ? QLColor::Join565(red, green, blue) : QLColor::Join555(red, green, blue);
                 }
                 Store16(out, written++, value);
                 xAcc += xStep;
@@ -285,11 +288,11 @@ uint16_t QLPicture::ComputeArrayOfPixelRGB16(const void* pixels, uint32_t stride
     for (uint32_t row = 0; row < height; ++row)
         for (uint32_t column = 0; column < width; ++column) {
             const uint16_t value = Load16(base, uint64_t{row} * stride + column);
-            red += value >> 11;
-            green += (value >> 5) & 0x3E;
-            blue += value & 0x1F;
+            red += QLColor::Red565(value);
+            green += QLColor::Green565(value) & 0x3E;
+            blue += QLColor::Blue565(value);
         }
-    return static_cast<uint16_t>(((red / n) << 11) | (((green / n) << 5) & 0x7FF) | ((blue / n) & 0x1F));
+    return QLColor::Join565(red / n, green / n, blue / n);
 }
 
 uint16_t QLPicture::ComputeArrayOfPixelRGB15(const void* pixels, uint32_t stride, uint16_t width, uint16_t height) {
@@ -300,11 +303,11 @@ uint16_t QLPicture::ComputeArrayOfPixelRGB15(const void* pixels, uint32_t stride
     for (uint32_t row = 0; row < height; ++row)
         for (uint32_t column = 0; column < width; ++column) {
             const uint16_t value = Load16(base, uint64_t{row} * stride + column);
-            red += (value >> 10) & 0x1F;
-            green += (value >> 5) & 0x1F;
-            blue += value & 0x1F;
+            red += QLColor::Red555(value);
+            green += QLColor::Green555(value);
+            blue += QLColor::Blue555(value);
         }
-    return static_cast<uint16_t>((((red / n) << 10) & 0x7FFF) | (((green / n) << 5) & 0x3FF) | ((blue / n) & 0x1F));
+    return QLColor::Join555(red / n, green / n, blue / n);
 }
 
 // ---------------------------------------------------------------- crop

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 
@@ -14,9 +15,10 @@ const char* const kSource = "engine/QLVideo";
 uint16_t To15(uint16_t v) { return static_cast<uint16_t>((v & 0x1F) | ((v >> 1) & 0x7FC0)); }
 
 uint16_t Average15(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
-    const uint32_t red = (((a >> 11) & 0x1F) + ((b >> 11) & 0x1F) + ((c >> 11) & 0x1F) + ((d >> 11) & 0x1F)) / 4;
-    const uint32_t green = ((a >> 5) & 0x3E) + ((b >> 5) & 0x3E) + ((c >> 5) & 0x3E) + ((d >> 5) & 0x3E);
-    const uint32_t blue = ((a & 0x1F) + (b & 0x1F) + (c & 0x1F) + (d & 0x1F)) / 4;
+    using namespace QLColor;
+    const uint32_t red = (Red565(a) + Red565(b) + Red565(c) + Red565(d)) / 4;
+    const uint32_t green = (Green565(a) & 0x3E) + (Green565(b) & 0x3E) + (Green565(c) & 0x3E) + (Green565(d) & 0x3E);
+    const uint32_t blue = (Blue565(a) + Blue565(b) + Blue565(c) + Blue565(d)) / 4;
     return static_cast<uint16_t>((red << 10) | ((green & 0xF0) << 2) | blue);
 }
 

@@ -3,11 +3,13 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include "engine/QLColor.h"
+
 PictureSixteenWriter::PictureSixteenWriter(uint16_t width, uint16_t height)
     : mWidth(width), mHeight(height), mPixels(size_t{width} * height, 0) {}
 
 uint16_t PictureSixteenWriter::Rgb565(uint8_t red, uint8_t green, uint8_t blue) {
-    return static_cast<uint16_t>((red >> 3) << 11 | (green >> 2) << 5 | blue >> 3);
+    return QLColor::Pack565(red, green, blue);
 }
 
 void PictureSixteenWriter::FillTestPattern() {

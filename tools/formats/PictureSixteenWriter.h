@@ -17,6 +17,7 @@ public:
 
     PictureSixteenWriter(uint16_t width, uint16_t height);
 
+    // QLColor::Pack565, the name the writers and tests know.
     static uint16_t Rgb565(uint8_t red, uint8_t green, uint8_t blue);
 
     uint16_t Width() const { return mWidth; }

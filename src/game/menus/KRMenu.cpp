@@ -9,6 +9,7 @@
 #include "game/menus/KRFrameWnd.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -353,9 +354,9 @@ bool KRMenu::ColorizeSurface(unsigned surface, unsigned short hue, float factor)
     for (uint16_t y = 0; y < viewport.musHeight; ++y, row += rowStep) {
         for (uint16_t x = 0; x < viewport.musWidth; ++x) {
             const uint16_t pixel = row[x];
-            const float r = static_cast<float>(pixel >> 11) / 32.0f * 2.0f * factor;
-            const float g = static_cast<float>((pixel >> 5) & 63) / 64.0f * factor;
-            const float b = static_cast<float>(pixel & 31) / 32.0f * factor;
+            const float r = static_cast<float>(QLColor::Red565(pixel)) / 32.0f * 2.0f * factor;
+            const float g = static_cast<float>(QLColor::Green565(pixel)) / 64.0f * factor;
+            const float b = static_cast<float>(QLColor::Blue565(pixel)) / 32.0f * factor;
             const float v = std::max({r, g, b});
             float red = 0.0f, green = 0.0f, blue = 0.0f;
             if (v != 0.0f) {
@@ -369,7 +370,7 @@ bool KRMenu::ColorizeSurface(unsigned surface, unsigned short hue, float factor)
             const int newRed = static_cast<int>(red * 32.0f);
             const int newGreen = static_cast<int>(green * 64.0f);
             const int newBlue = static_cast<int>(blue * 32.0f);
-            row[x] = static_cast<uint16_t>((newRed << 11) | ((newGreen & 63) << 5) | (newBlue & 31));
+            row[x] = QLColor::Join565(newRed, newGreen, newBlue);
         }
     }
     mpDrawManager->ReleaseSurfaceViewport(viewport);

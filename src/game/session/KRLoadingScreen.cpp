@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -26,19 +27,14 @@ const char* const kPictures = "Data\\Interface\\Loading.pak";
 const char* const kCaptionFont = "Data\\Interface\\Fonts\\dialog.fnt";
 const char* const kTipsFont = "Data\\Interface\\Fonts\\tips.fnt";
 
-struct Rgb {
-    int r, g, b;
-};
+using Rgb = QLColor::Rgb8;
 
-// Components widened to 8 bits by shifting.
 Rgb Widen(uint16_t pixel, uint16_t depth) {
-    if (depth == 15) return {((pixel >> 10) & 0x1F) << 3, ((pixel >> 5) & 0x1F) << 3, (pixel & 0x1F) << 3};
-    return {((pixel >> 11) & 0x1F) << 3, ((pixel >> 5) & 0x3F) << 2, (pixel & 0x1F) << 3};
+    return depth == 15 ? QLColor::Widen555(pixel) : QLColor::Widen565(pixel);
 }
 
 uint16_t Pack(const Rgb& c, uint16_t depth) {
-    if (depth == 15) return static_cast<uint16_t>((c.r >> 3) << 10 | (c.g >> 3) << 5 | (c.b >> 3));
-    return static_cast<uint16_t>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+    return depth == 15 ? QLColor::Pack555(c.r, c.g, c.b) : QLColor::Pack565(c.r, c.g, c.b);
 }
 
 uint16_t PixelAt(const QLDrawViewport& view, uint32_t x, uint32_t y) {

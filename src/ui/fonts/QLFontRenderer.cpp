@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLError.h"
@@ -86,11 +87,11 @@ bool QLFontRenderer::NoAlphaBlit(const QLGeoBoundingBox2D& source, unsigned surf
 }
 
 uint16_t QLFontRenderer::MakeRGB15(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint16_t>(((r << 7) & 0x7C00) | ((g & 0xF8) << 2) | ((b >> 3) & 0x1F));
+    return QLColor::Pack555(r, g, b);
 }
 
 uint16_t QLFontRenderer::MakeRGB16(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint16_t>(((r << 8) & 0xF800) | ((g & 0xFC) << 3) | ((b >> 3) & 0x1F));
+    return QLColor::Pack565(r, g, b);
 }
 
 void QLFontRenderer::PrepareForNoAlpha() {

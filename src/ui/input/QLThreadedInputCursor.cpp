@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLError.h"
@@ -35,13 +36,12 @@ struct Channels {
 };
 
 Channels Split(uint16_t p, bool fifteen) {
-    if (fifteen) return {(p >> 10) & 0x1Fu, (p >> 5) & 0x1Fu, p & 0x1Fu};
-    return {static_cast<uint32_t>(p >> 11), (p >> 5) & 0x3Eu, p & 0x1Fu};
+    if (fifteen) return {QLColor::Red555(p), QLColor::Green555(p), QLColor::Blue555(p)};
+    return {QLColor::Red565(p), QLColor::Green565(p) & 0x3Eu, QLColor::Blue565(p)};
 }
 
 uint16_t Join(uint32_t r, uint32_t g, uint32_t b, bool fifteen) {
-    if (fifteen) return static_cast<uint16_t>(r << 10 | g << 5 | b);
-    return static_cast<uint16_t>(r << 11 | g << 5 | b);
+    return fifteen ? QLColor::Join555(r, g, b) : QLColor::Join565(r, g, b);
 }
 
 // An integer rectangle of an effect routine: origin and size.
@@ -591,16 +591,16 @@ bool QLThreadedInput::BlitDouble(unsigned src, const QLGeoBoundingBox2D& srcBox,
 
 void QLThreadedInput::AccumulateColor16(unsigned short& r, unsigned short& g, unsigned short& b,
                                         unsigned short pixel, unsigned short weight) {
-    r = static_cast<unsigned short>(r + weight * (pixel >> 11));
-    g = static_cast<unsigned short>(g + weight * (((pixel >> 6) & 0x1F) * 2));
-    b = static_cast<unsigned short>(b + weight * (pixel & 0x1F));
+    r = static_cast<unsigned short>(r + weight * QLColor::Red565(pixel));
+    g = static_cast<unsigned short>(g + weight * (QLColor::Green565(pixel) & 0x3E));
+    b = static_cast<unsigned short>(b + weight * QLColor::Blue565(pixel));
 }
 
 void QLThreadedInput::AccumulateColor15(unsigned short& r, unsigned short& g, unsigned short& b,
                                         unsigned short pixel, unsigned short weight) {
-    r = static_cast<unsigned short>(r + weight * ((pixel >> 10) & 0x1F));
-    g = static_cast<unsigned short>(g + weight * ((pixel >> 5) & 0x1F));
-    b = static_cast<unsigned short>(b + weight * (pixel & 0x1F));
+    r = static_cast<unsigned short>(r + weight * QLColor::Red555(pixel));
+    g = static_cast<unsigned short>(g + weight * QLColor::Green555(pixel));
+    b = static_cast<unsigned short>(b + weight * QLColor::Blue555(pixel));
 }
 
 bool QLThreadedInput::LoadScenarioFile(std::string& path) {
