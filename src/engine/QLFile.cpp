@@ -125,6 +125,12 @@ int QLFile::Open(const std::string& name, int mode) {
 
 int QLFile::Close() {
     if (mbVirtualFile) return 1;
+    // A handle handed in stays its owner's to close.
+    if (mbExternalHandle) {
+        mpFile = nullptr;
+        mbExternalHandle = false;
+        return 0;
+    }
     int result = RFILE_close(mpFile);
     mpFile = nullptr;
     return result;
@@ -264,11 +270,12 @@ bool QLFile::ReadNamed(const std::string& name, const std::function<bool(QLFile&
 }
 
 bool QLFile::WriteNamed(const std::string& name, const std::function<bool(QLFile&)>& use) {
-    QLFile file;
-    if (file.Open(name, kWrite) != kNoError) return false;
-    const bool done = use(file);
-    const bool closed = file.Close() == 0;
-    return done && closed;
+    return RFILE_write_replacing(name.c_str(), [&](RFILE_handle_t* handle) {
+        // The file layer closes the handle; the stream only borrows it.
+        QLFile file(handle, false);
+        file.mstrName = name;
+        return use(file);
+    });
 }
 
 bool QLFile::Exists(const std::string& name) {
@@ -279,6 +286,8 @@ bool QLFile::Exists(const std::string& name) {
 }
 
 bool QLFile::Delete(const std::string& name) { return RFILE_delete(name.c_str()); }
+
+bool QLFile::Rename(const std::string& from, const std::string& to) { return RFILE_rename(from.c_str(), to.c_str()); }
 
 int QLFile::AddAlternatePath(const std::string& prefix) {
     for (const std::string& listed : mvectorAlternatePath)

@@ -79,12 +79,16 @@ public:
     std::string& TranslateLastError();
 
     static bool Exists(const std::string& name);
-    // Open `name` for reading or writing and hand the stream to `use`.
-    // False when the file does not open or `use` fails; writing also fails
-    // when closing fails, since closing flushes what was written.
+    // Open `name` for reading and hand the stream to `use`. False when the
+    // file does not open or `use` fails.
     static bool ReadNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
+    // Writes `name` whole through a temporary file that replaces it only
+    // once `use` and the flush to the disk succeeded (RFILE_write_replacing):
+    // a failed or interrupted save leaves the previous file as it was. Every
+    // file the game writes in the preferences folder goes this way.
     static bool WriteNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
     static bool Delete(const std::string& name);
+    static bool Rename(const std::string& from, const std::string& to);
     static int AddAlternatePath(const std::string& prefix);
     static int RemoveAlternatePath(const std::string& prefix);
     static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode);

@@ -1,7 +1,10 @@
 #include "platform/RFILE.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,6 +28,28 @@ bool HasParentComponent(const char* path) {
 bool Refuse(const char* path, const char* why) {
     SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: refused path \"%s\": %s", path, why);
     return false;
+}
+
+bool NotReplaced(const std::string& path, const char* step) {
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: \"%s\" not replaced: %s (%s)", path.c_str(), step,
+                 std::strerror(errno));
+    return false;
+}
+
+// Asks the system to put a file's or a folder's contents on the disk. A
+// file system that cannot (EINVAL) has nothing more to write.
+bool Sync(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 }  // namespace
@@ -128,6 +153,40 @@ bool RFILE_eof(RFILE_handle_t* handle) {
 bool RFILE_delete(const char* path) {
     if (!RFILE_fix_path(path)) return false;
     return std::remove(RFILE_fixed_name) == 0;
+}
+
+bool RFILE_rename(const char* from, const char* to) {
+    if (!RFILE_fix_path(from)) return false;
+    const std::string source = RFILE_fixed_name;
+    if (!RFILE_fix_path(to)) return false;
+    return std::rename(source.c_str(), RFILE_fixed_name) == 0;
+}
+
+bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_handle_t*)>& write) {
+    if (path == nullptr || !RFILE_fix_path(path)) return false;
+    const std::string target = RFILE_fixed_name;
+    const std::string temporary = target + ".tmp";
+    RFILE_handle_t* handle = RFILE_open_from_file((std::string(path) + ".tmp").c_str(), "wb");
+    if (handle == nullptr) return NotReplaced(target, "the temporary file cannot be created");
+    const bool written = write(handle);
+    // Closing flushes what the stream still holds.
+    const bool closed = RFILE_close(handle) == 0;
+    bool replaced = false;
+    if (written) {
+        if (!closed) {
+            NotReplaced(target, "the temporary file cannot be closed");
+        } else if (!Sync(temporary, O_RDONLY)) {
+            NotReplaced(target, "the temporary file cannot be flushed to the disk");
+        } else if (std::rename(temporary.c_str(), target.c_str()) != 0) {
+            NotReplaced(target, "the temporary file cannot be renamed");
+        } else {
+            replaced = true;
+            // The rename itself lasts once the folder is on the disk.
+            Sync(FolderOf(target), O_RDONLY | O_DIRECTORY);
+        }
+    }
+    if (!replaced) std::remove(temporary.c_str());
+    return replaced;
 }
 
 int RFILE_printf(RFILE_handle_t*, const char*, ...) { return 0; }

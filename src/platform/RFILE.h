@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -37,6 +38,15 @@ int RFILE_tell(RFILE_handle_t* handle);
 int RFILE_size(RFILE_handle_t* handle);
 bool RFILE_eof(RFILE_handle_t* handle);
 bool RFILE_delete(const char* path);
+// Renames a file; both paths are rewritten and checked as for opening.
+bool RFILE_rename(const char* from, const char* to);
+// Writes `path` whole without ever leaving it half-written: `write` fills
+// the temporary file "<path>.tmp" beside it, which is flushed to the disk
+// and then renamed over `path`. True when `path` holds the new contents;
+// otherwise the old file is untouched and the temporary file removed.
+// Failures of the file layer itself are logged with the file's name; a
+// `write` that answers false is its caller's to report.
+bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_handle_t*)>& write);
 int RFILE_printf(RFILE_handle_t* handle, const char* format, ...);
 int RFILE_flush(RFILE_handle_t* handle);
 void strncpy_st(char* destination, size_t destinationSize, const char* source, size_t sourceSize);

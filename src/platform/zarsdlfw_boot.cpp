@@ -3,8 +3,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <cstdio>
-
 #include "platform/RFILE.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
@@ -24,7 +22,6 @@ constexpr int kDemoLanguages = 4;
 constexpr int32_t kEnglish = 1;
 
 const char kLanguageFile[] = "language.dat";
-const char kLanguageTempFile[] = "language.dat.tmp";
 
 void LogLanguageFile(const std::string& path, const char* problem) {
     SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "Language file \"%s\": %s", path.c_str(), problem);
@@ -88,26 +85,11 @@ void zarsdlfw_read_language_file() {
 
 bool zarsdlfw_write_language_file() {
     const std::string path = zarsdlfw_pref_path + kLanguageFile;
-    const std::string temp = zarsdlfw_pref_path + kLanguageTempFile;
     const uint8_t bytes[3] = {language_version, boot_language, boot_demo_language};
-
-    RFILE_handle_t* file = RFILE_open_from_file(temp.c_str(), "wb");
-    if (file == nullptr) {
-        LogLanguageFile(path, "cannot be written, the choice is not remembered");
-        return false;
-    }
-    const bool written = RFILE_write(bytes, 1, 3, file) == 3;
-    const bool closed = RFILE_close(file) == 0;
-
-    if (!RFILE_fix_path(temp.c_str())) return false;
-    const std::string tempOnDisk = RFILE_fixed_name;
-    bool renamed = false;
-    if (written && closed && RFILE_fix_path(path.c_str())) renamed = std::rename(tempOnDisk.c_str(), RFILE_fixed_name) == 0;
-    if (!renamed) {
-        std::remove(tempOnDisk.c_str());
-        LogLanguageFile(path, "cannot be written, the choice is not remembered");
-    }
-    return renamed;
+    const bool written =
+        RFILE_write_replacing(path.c_str(), [&](RFILE_handle_t* file) { return RFILE_write(bytes, 1, 3, file) == 3; });
+    if (!written) LogLanguageFile(path, "cannot be written, the choice is not remembered");
+    return written;
 }
 
 // A demo language chosen on its own is remembered too.

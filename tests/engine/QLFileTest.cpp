@@ -147,6 +147,7 @@ TEST_F(QLFileTest, ExternalHandlesStayOpen) {
         char c;
         EXPECT_EQ(file.Serialize(&c, 1), 0);
         EXPECT_EQ(c, 'b');
+        EXPECT_EQ(file.Close(), 0) << "closing the stream lets go of the handle without closing it";
     }
     EXPECT_EQ(RFILE_tell(handle), 2);
     RFILE_close(handle);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "platform/zarsdlfw.h"
 
@@ -117,6 +118,63 @@ TEST_F(RFILETest, WriteAndDelete) {
     EXPECT_TRUE(RFILE_delete("OUT.txt"));
     EXPECT_FALSE(std::filesystem::exists("out.txt"));
     EXPECT_FALSE(RFILE_delete("OUT.txt"));
+}
+
+TEST_F(RFILETest, RenameRewritesBothNames) {
+    WriteFile("from.txt", "x");
+    EXPECT_FALSE(RFILE_rename("FROM.txt", "Data\\To.TXT")) << "the folder does not exist yet";
+    std::filesystem::create_directory("data");
+    EXPECT_TRUE(RFILE_rename("FROM.txt", "Data\\To.TXT"));
+    EXPECT_EQ(ReadFile("data/to.txt"), "x");
+    EXPECT_FALSE(RFILE_rename("data/to.txt", "../outside.txt"));
+    EXPECT_TRUE(std::filesystem::exists("data/to.txt"));
+}
+
+// A whole-file write replaces the old file only when everything went well;
+// otherwise the old file stays and no temporary file is left behind.
+TEST_F(RFILETest, ReplacingWriteKeepsTheOldFileUnlessAllWentWell) {
+    const std::string path = mPrefPath + "Saved.Dat";  // the preferences folder keeps the case
+    auto write = [](const std::string& text) {
+        return [text](RFILE_handle_t* file) {
+            return RFILE_write(text.data(), 1, static_cast<int>(text.size()), file) == static_cast<int>(text.size());
+        };
+    };
+    ASSERT_TRUE(RFILE_write_replacing(path.c_str(), write("first")));
+    EXPECT_EQ(ReadFile(path), "first");
+    EXPECT_TRUE(RFILE_write_replacing(path.c_str(), write("second, longer")));
+    EXPECT_EQ(ReadFile(path), "second, longer");
+
+    EXPECT_FALSE(RFILE_write_replacing(path.c_str(), [](RFILE_handle_t* file) {
+        RFILE_write("half", 1, 4, file);
+        return false;  // the writer gave up half-way
+    }));
+    EXPECT_EQ(ReadFile(path), "second, longer");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+
+    std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
+    {
+        LogCapture log;
+        EXPECT_FALSE(RFILE_write_replacing(path.c_str(), write("third")));
+        EXPECT_EQ(log.Count(path, "the temporary file cannot be created"), 1u);
+    }
+    std::filesystem::remove(path + ".tmp");
+    EXPECT_EQ(ReadFile(path), "second, longer");
+
+    const std::string folder = mPrefPath + "Folder";  // a folder in the way: the rename fails
+    std::filesystem::create_directories(folder + "/inside");
+    {
+        LogCapture log;
+        EXPECT_FALSE(RFILE_write_replacing(folder.c_str(), write("text")));
+        EXPECT_EQ(log.Count(folder, "cannot be renamed"), 1u);
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_FALSE(std::filesystem::exists(folder + ".tmp"));
+
+    std::filesystem::create_directory("data");
+    EXPECT_TRUE(RFILE_write_replacing("Data\\Out.TXT", write("data"))) << "data paths are rewritten";
+    EXPECT_EQ(ReadFile("data/out.txt"), "data");
+    EXPECT_FALSE(RFILE_write_replacing("../out.txt", write("x")));
+    EXPECT_FALSE(RFILE_write_replacing(nullptr, write("x")));
 }
 
 TEST(RFILENoHandle, EveryFunctionAnswersWithoutAHandle) {

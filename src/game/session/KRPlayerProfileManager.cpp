@@ -1,25 +1,12 @@
 #include "game/session/KRPlayerProfileManager.h"
 
-#include <cstdio>
-
 #include "game/KRglobalOptions.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
-#include "platform/RFILE.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRPlayerProfileManager";
-
-// The on-disk name of a path, through the file layer's rewriting and
-// refusals; empty when refused.
-std::string DiskName(const std::string& path) { return RFILE_fix_path(path.c_str()) ? RFILE_fixed_name : ""; }
-
-bool RenameFile(const std::string& from, const std::string& to) {
-    const std::string source = DiskName(from);
-    const std::string target = DiskName(to);
-    return !source.empty() && !target.empty() && std::rename(source.c_str(), target.c_str()) == 0;
-}
 }  // namespace
 
 KRPlayerProfileManager KRPlayerProfileManager::mInstance;
@@ -30,7 +17,7 @@ bool KRPlayerProfileManager::KeepArchiveAside(const std::string& suffix) {
     const std::string path = GetArchivePath();
     const std::string aside = path + suffix;
     QLFile::Delete(aside);
-    if (!RenameFile(path, aside)) {
+    if (!QLFile::Rename(path, aside)) {
         QLError(false, kSource, __LINE__, "Unable to keep the profile archive aside as '%s'", aside.c_str());
         return false;
     }
@@ -101,28 +88,19 @@ bool KRPlayerProfileManager::Load() {
 
 bool KRPlayerProfileManager::Save() const {
     const std::string path = GetArchivePath();
-    const std::string temporary = path + ".tmp";
-    QLFile file;
-    if (file.Open(temporary, QLFile::kWriteNew) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__, "Unable to open the profile file");
-        return false;
-    }
-    uint32_t magic = kMagic;
-    uint32_t version = kVersion;
-    uint32_t next = mulNextProfileNumber;
-    uint32_t count = GetProfileCount();
-    bool ok = QLSerializeField(file, magic) >= 0 && QLSerializeField(file, version) >= 0 &&
-              QLSerializeField(file, next) >= 0 && QLSerializeField(file, count) >= 0;
-    for (KRPlayerProfile* profile : mlistProfiles)
-        if (ok) ok = profile->Serialize(file);
-    int32_t active = mpActiveProfile != nullptr ? GetPlayerProfileIndex(mpActiveProfile) : -1;
-    if (ok) ok = QLSerializeField(file, active) >= 0;
-    if (file.Close() != 0) ok = false;
-    if (ok && !RenameFile(temporary, path)) ok = false;
-    if (!ok) {
-        QLError(false, kSource, __LINE__, "Unable to write the profile file '%s'", path.c_str());
-        QLFile::Delete(temporary);
-    }
+    const bool ok = QLFile::WriteNamed(path, [&](QLFile& file) {
+        uint32_t magic = kMagic;
+        uint32_t version = kVersion;
+        uint32_t next = mulNextProfileNumber;
+        uint32_t count = GetProfileCount();
+        bool written = QLSerializeField(file, magic) >= 0 && QLSerializeField(file, version) >= 0 &&
+                       QLSerializeField(file, next) >= 0 && QLSerializeField(file, count) >= 0;
+        for (KRPlayerProfile* profile : mlistProfiles)
+            if (written) written = profile->Serialize(file);
+        int32_t active = mpActiveProfile != nullptr ? GetPlayerProfileIndex(mpActiveProfile) : -1;
+        return written && QLSerializeField(file, active) >= 0;
+    });
+    if (!ok) QLError(false, kSource, __LINE__, "Unable to write the profile file '%s'", path.c_str());
     return ok;
 }
 
