@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "BenchShell.h"
+#include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "platform/zarsdlfw.h"
 
@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint16_t kWidth = 1024;
 constexpr uint16_t kHeight = 768;
-
-// The shell once per run, started in the source data folder (its shaders);
-// preferences go to a scratch folder.
-bool Shell() {
-    static const bool started = StartBenchShell("bench_draw");
-    return started;
-}
 
 // A draw manager with a screen and a textured full-screen source.
 struct Scene {
@@ -54,7 +47,7 @@ void Report(benchmark::State& state) {
 }
 
 void BM_BlitPlain(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     for (auto _ : state) {
         scene.manager.Blit(scene.source, nullptr, 1, nullptr, 0);
@@ -65,7 +58,7 @@ void BM_BlitPlain(benchmark::State& state) {
 BENCHMARK(BM_BlitPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlitColorKey(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     for (auto _ : state) {
         scene.manager.Blit(scene.source, nullptr, 1, nullptr, QLDrawManager::kBlitColorKey);
@@ -76,7 +69,7 @@ void BM_BlitColorKey(benchmark::State& state) {
 BENCHMARK(BM_BlitColorKey)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BlitAlpha(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     for (auto _ : state) {
         scene.manager.BlitAlpha(scene.source, nullptr, 1, nullptr, scene.alpha, QLDrawManager::kBlitColorKey);
@@ -88,7 +81,7 @@ BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A full-screen read lock after each GPU fill: one read-back per lock.
 void BM_ReadLockAfterGpuDrawing(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     uint16_t colour = 0;
     for (auto _ : state) {
@@ -106,7 +99,7 @@ BENCHMARK(BM_ReadLockAfterGpuDrawing)->Unit(benchmark::kMillisecond)->UseRealTim
 
 // The same lock when nothing was drawn since the last read: no read-back.
 void BM_ReadLockWithoutGpuDrawing(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     for (auto _ : state) {
         QLDrawViewport view;

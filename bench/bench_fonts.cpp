@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "BenchShell.h"
+#include "ShellStart.h"
 #include "FontWriter.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
@@ -25,7 +25,7 @@ namespace {
 bool Shell() {
     static const bool started = [] {
         const std::filesystem::path previous = std::filesystem::current_path();
-        const bool ok = StartBenchShell("bench_fonts");
+        const bool ok = ShellStart::Start("bench_fonts");
         std::filesystem::current_path(previous);
         return ok;
     }();

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "game/session/KRLoadingScreen.h"
-#include "BenchShell.h"
+#include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "platform/zarsdlfw.h"
 
@@ -16,13 +16,6 @@ namespace {
 
 constexpr uint16_t kWidth = 1024;
 constexpr uint16_t kHeight = 768;
-
-// The shell once per run, started in the source data folder (its shaders);
-// preferences go to a scratch folder.
-bool Shell() {
-    static const bool started = StartBenchShell("bench_loading");
-    return started;
-}
 
 uint32_t Picture(QLDrawManager& manager, uint16_t seed) {
     const uint32_t surface = manager.CreateSurface(kWidth, kHeight, 16);
@@ -36,7 +29,7 @@ uint32_t Picture(QLDrawManager& manager, uint16_t seed) {
 // One reveal per iteration at the level of a load half done; the pictures'
 // read locks fetch nothing once their CPU copies are current.
 void BM_RenderSand1024x768(benchmark::State& state) {
-    if (!Shell()) {
+    if (!ShellStart::Start("bench_loading")) {
         state.SkipWithError("the shell did not start (no display?)");
         return;
     }

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "BenchShell.h"
+#include "ShellStart.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLDrawManager.h"
@@ -32,9 +32,8 @@ constexpr int kWidgets = 30;  // as many as the heads-up display's bottom bar ho
 // preferences and the resource file go to a scratch folder.
 bool Shell() {
     static const bool started = [] {
-        std::filesystem::path scratch;
-        if (!StartBenchShell("bench_widgets", &scratch)) return false;
-        std::filesystem::current_path(scratch);
+        if (!ShellStart::Start("bench_widgets")) return false;
+        std::filesystem::current_path(ShellStart::Scratch());
         QLFile::AddAlternatePath("");
         ResourceWriter writer;
         std::map<uint32_t, PictureSixteenWriter> states;

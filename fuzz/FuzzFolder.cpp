@@ -10,6 +10,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "platform/zarsdlfw.h"
+#include "ShellStart.h"
 
 namespace FuzzFolder {
 namespace {
@@ -52,18 +53,15 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 const std::string& PrefPath() { return gPrefPath; }
 
 QLDrawManager* StartScreen(uint16_t width, uint16_t height) {
-    namespace fs = std::filesystem;
-    const std::string home = (fs::temp_directory_path() / "vardello-fuzz-shell").string();
-    fs::create_directories(home);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    // The shaders are found from the source data folder.
-    fs::current_path(VARDELLO_SOURCE_DATA);
-    static const char* const kWords[] = {"vardello"};
-    if (!zarsdlfw_init(1, const_cast<char**>(kWords))) std::abort();
+    Enter();
+    // The shell's user data stays in the scratch folder, under a fixed name
+    // so a run repeats; the shell names its own preferences folder, which
+    // gives way to ours.
+    if (!ShellStart::Start("fuzz", ShellStart::kSourceData, {"vardello"}, gRoot / "Home")) std::abort();
+    zarsdlfw_pref_path = gPrefPath;
+    std::filesystem::current_path(gRoot);
     QLDrawManager* draw = new QLDrawManager();
     draw->OpenScreen(width, height, 1);
-    Enter();
     return draw;
 }
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "../ui/UITestSupport.h"
+#include "UITestSupport.h"
 #include "LogCapture.h"
 #include "DataFolderTest.h"
 #include "FileBytes.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../ui/UITestSupport.h"
+#include "UITestSupport.h"
 #include "CampaignTestSupport.h"
 #include "FontWriter.h"
 #include "game/session/KRCampaign.h"

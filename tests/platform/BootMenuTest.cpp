@@ -4,12 +4,12 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "PngWriter.h"
+#include "ShellStart.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
 
@@ -22,28 +22,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string gDataHome;
-
-// One shell for the program, started where the shaders are.
+// One shell for the program, started where the shaders are; the tests
+// run in the folder they started in.
 class ShellEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::random_device seed;
-        gDataHome = (fs::temp_directory_path() / ("vardello-bootmenu-home-" + std::to_string(seed()))).string();
-        fs::create_directories(gDataHome);
-        setenv("XDG_DATA_HOME", gDataHome.c_str(), 1);
         const fs::path previous = fs::current_path();
-        fs::current_path(VARDELLO_SOURCE_DATA);
-        static char name[] = "vardello";
-        char* words[] = {name};
-        ASSERT_TRUE(zarsdlfw_init(1, words)) << "the shell did not start; GL tests need a display (xvfb-run)";
+        ASSERT_TRUE(ShellStart::Start("bootmenu")) << "the shell did not start; GL tests need a display (xvfb-run)";
         fs::current_path(previous);
     }
-
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(gDataHome, ec);
-    }
+    void TearDown() override { ShellStart::Stop(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gShell = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);

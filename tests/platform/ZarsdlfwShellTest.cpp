@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ShellStart.h"
 #include "ZarsdlfwTestSupport.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
@@ -60,7 +61,7 @@ TEST_F(ShellTest, StartUpOpensTheWindowAndBuildsEveryTechnique) {
     EXPECT_EQ(zarsdlfw_temp_arguments, (std::vector<std::string>{"nosmoothmouse", "mousefactor", "2.5"}));
     EXPECT_EQ(vardello_smooth_mouse, 0);
     EXPECT_FLOAT_EQ(vardello_mouse_factor, 2.5f);
-    EXPECT_EQ(zarsdlfw_pref_path, ShellDataHome() + "/Zarhollow/Vardello/");
+    EXPECT_EQ(zarsdlfw_pref_path, ShellStart::Scratch().string() + "/Zarhollow/Vardello/");
 
     struct Expected {
         const char* name;

@@ -3,46 +3,30 @@
 #include <SDL.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
+#include <vector>
+
+#include "ShellStart.h"
 
 const char* const kShellWords[] = {"vardello", "nosmoothmouse", "mousefactor", "2.5"};
 const int kShellWordCount = 4;
 
 namespace {
 
-std::string gDataHome;
-
+// The one shell of the program, for all its tests.
 class ShellEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        namespace fs = std::filesystem;
-        std::random_device seed;
-        gDataHome = (fs::temp_directory_path() / ("vardello-shell-" + std::to_string(seed()))).string();
-        fs::create_directories(gDataHome);
-        // Keeps the preferences folder out of the user's home.
-        setenv("XDG_DATA_HOME", gDataHome.c_str(), 1);
-        fs::current_path(VARDELLO_SOURCE_DATA);
-        ASSERT_TRUE(zarsdlfw_init(kShellWordCount, const_cast<char**>(kShellWords)))
+        ASSERT_TRUE(ShellStart::Start("test", VARDELLO_SOURCE_DATA,
+                                      std::vector<std::string>(kShellWords, kShellWords + kShellWordCount)))
             << "the shell did not start; GL tests need a display (xvfb-run)";
     }
-
-    void TearDown() override {
-        // The GL objects and context go; SDL stays up as the game leaves it,
-        // since closing the display unloads Mesa's driver with allocations
-        // still in it, which the leak checker would count.
-        zarsdlfw_glteardown();
-        std::error_code ec;
-        std::filesystem::remove_all(gDataHome, ec);
-    }
+    void TearDown() override { ShellStart::Stop(); }
 };
 
 [[maybe_unused]] ::testing::Environment* const gShell = ::testing::AddGlobalTestEnvironment(new ShellEnvironment);
 
 }  // namespace
-
-const std::string& ShellDataHome() { return gDataHome; }
 
 void UseWindow(int w, int h) {
     SDL_SetWindowFullscreen(zarsdlfw_sdl_window, 0);

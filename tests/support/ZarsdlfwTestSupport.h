@@ -1,6 +1,6 @@
 // Shared pieces of the tests that need the shell: the one shell a test
-// program starts (with the source data folder as working folder, so the
-// shaders are found) and pixel read-back helpers.
+// program starts (ShellStart, in the data folder VARDELLO_SOURCE_DATA names,
+// so the shaders are found) and pixel read-back helpers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,9 +21,6 @@ inline std::ostream& operator<<(std::ostream& out, const Rgba& p) {
 // The words the test shell is started with.
 extern const char* const kShellWords[];
 extern const int kShellWordCount;
-
-// The folder SDL was told to keep user data in (the preferences folder lies below it).
-const std::string& ShellDataHome();
 
 // Makes the window a plain window of w x h and binds it.
 void UseWindow(int w, int h);

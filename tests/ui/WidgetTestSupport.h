@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "LogCapture.h"
-#include "../engine/DrawTestSupport.h"
+#include "DrawTestSupport.h"
 #include "FileBytes.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLFile.h"

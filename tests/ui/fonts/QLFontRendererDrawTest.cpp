@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "../engine/DrawTestSupport.h"
+#include "DrawTestSupport.h"
 #include "FontWriter.h"
 #include "engine/QLFile.h"
 #include "ui/fonts/QLFont.h"

@@ -3,7 +3,7 @@
 // the sliding opacity, on multi-pictures). Needs a display.
 #include <gtest/gtest.h>
 
-#include "../ui/WidgetTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "game/menus/KRUIRendererAlphaConstantCustom.h"
 #include "game/menus/KRUIRendererCustom.h"
 #include "ui/widgets/QLWidgetMultiPicture.h"

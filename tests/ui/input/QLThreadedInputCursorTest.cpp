@@ -11,7 +11,7 @@
 #include <optional>
 #include <random>
 
-#include "../engine/DrawTestSupport.h"
+#include "DrawTestSupport.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "ui/input/QLThreadedInput.h"

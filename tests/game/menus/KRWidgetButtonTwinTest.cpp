@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "../ui/WidgetTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "ui/widgets/QLUIRendererBitmap.h"
 
 template class KRWidgetButtonTwin<QLUIRendererBitmap>;

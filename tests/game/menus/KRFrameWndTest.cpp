@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "../ui/WidgetTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "FontWriter.h"
 #include "game/sound/KRSound.h"
 #include "game/menus/KRWidgetListBox.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/widgets/QLUIRendererListbox.h"
 #include "ui/widgets/QLUIRendererText.h"
 
@@ -25,7 +26,6 @@ using namespace widgets;
 using Button = KRWidgetMenuTextButton<QLUIRendererText>;
 using List = KRWidgetListBox<QLUIRendererListbox, int>;
 
-constexpr uint8_t kReturn = 28, kUp = 200, kLeft = 203, kRight = 205, kDown = 208;
 constexpr uint32_t kButtonActivate = 0x00020000;
 
 class NavigationTest : public WidgetTest {
@@ -69,26 +69,26 @@ TEST_F(NavigationTest, DownAndUpCycleThroughTheEnabledButtons) {
     KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
     Button buttons[3];
     Build(window, buttons);
-    EXPECT_EQ(Tap(window, kDown), std::vector<int>{QLUIMsgFocus});
+    EXPECT_EQ(Tap(window, kKeyDown), std::vector<int>{QLUIMsgFocus});
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
     EXPECT_TRUE(buttons[0].mbGroupFocused);
-    Tap(window, kDown);
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
+    Tap(window, kKeyDown);
     EXPECT_EQ(window.GetFocusedGroupable(), 2);
     EXPECT_FALSE(buttons[1].mbGroupFocused);
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
     EXPECT_EQ(window.GetFocusedGroupable(), 0) << "around to the first";
 
     buttons[1].mbEnabled = false;
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
     EXPECT_EQ(window.GetFocusedGroupable(), 2) << "the disabled one is skipped";
-    Tap(window, kUp);
+    Tap(window, kKeyUp);
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
 
     KRFrameWnd fresh(KRFrameWnd::GroupOrientationVertical);
     Button others[3];
     Build(fresh, others);
-    Tap(fresh, kUp);
+    Tap(fresh, kKeyUp);
     EXPECT_EQ(fresh.GetFocusedGroupable(), 2) << "Up with no highlight takes the last";
 }
 
@@ -96,11 +96,11 @@ TEST_F(NavigationTest, HoldingDownRepeatsTheMove) {
     KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
     Button buttons[3];
     Build(window, buttons);
-    Strike(window, kDown);
+    Strike(window, kKeyDown);
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
-    Strike(window, kDown);  // held, before the first repeat
+    Strike(window, kKeyDown);  // held, before the first repeat
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
-    Strike(window, kDown);  // the first repeat tick
+    Strike(window, kKeyDown);  // the first repeat tick
     EXPECT_EQ(window.GetFocusedGroupable(), 1);
 }
 
@@ -108,26 +108,26 @@ TEST_F(NavigationTest, ReturnPressShowsPushedAndReleaseActivatesOnce) {
     KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
     Button buttons[3];
     Build(window, buttons);
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
     mSound.mvectorMenuSoundsAsked.clear();
-    EXPECT_TRUE(Strike(window, kReturn).empty());
+    EXPECT_TRUE(Strike(window, kKeyReturn).empty());
     EXPECT_EQ(buttons[0].TransformStateIntoID(), QLResourceWidgetIDPushed);
-    EXPECT_TRUE(Strike(window, kReturn).empty()) << "held: no repeat";
-    Strike(window, kReturn);
-    EXPECT_TRUE(Strike(window, kReturn, false).empty()) << "just released";
-    EXPECT_EQ(Strike(window, kReturn, false), std::vector<int>{QLUIMsgClick});
+    EXPECT_TRUE(Strike(window, kKeyReturn).empty()) << "held: no repeat";
+    Strike(window, kKeyReturn);
+    EXPECT_TRUE(Strike(window, kKeyReturn, false).empty()) << "just released";
+    EXPECT_EQ(Strike(window, kKeyReturn, false), std::vector<int>{QLUIMsgClick});
     EXPECT_EQ(mSound.mvectorMenuSoundsAsked, std::vector<uint32_t>{kButtonActivate});
     EXPECT_EQ(window.GetFocusedGroupable(), KRFrameWnd::kNoFocus);
     EXPECT_FALSE(buttons[0].mbGroupFocused);
     EXPECT_FALSE(buttons[0].mbGroupSelected);
-    EXPECT_TRUE(Strike(window, kReturn, false).empty()) << "once";
+    EXPECT_TRUE(Strike(window, kKeyReturn, false).empty()) << "once";
 }
 
 TEST_F(NavigationTest, TheMouseWins) {
     KRFrameWnd window(KRFrameWnd::GroupOrientationVertical);
     Button buttons[3];
     Build(window, buttons);
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
     ASSERT_TRUE(buttons[0].mbGroupFocused);
     const QLUIEvent* chain = window.ProcessInput(At(150, 125));  // onto the second button
     EXPECT_FALSE(buttons[0].mbGroupFocused) << "dropped in the same pass";
@@ -135,7 +135,7 @@ TEST_F(NavigationTest, TheMouseWins) {
     bool focus = false;
     for (const QLUIEvent* e = chain; e != nullptr; e = e->mpNext) focus = focus || e->mulMessage == QLUIMsgFocus;
     EXPECT_TRUE(focus);
-    Key(kDown, true, 600);
+    Key(kKeyDown, true, 600);
     window.ProcessInput(At(150, 125));
     EXPECT_EQ(window.GetFocusedGroupable(), KRFrameWnd::kNoFocus) << "a button under the pointer stops the keys";
 }
@@ -162,20 +162,20 @@ TEST_F(NavigationTest, LeftAndRightMoveThroughTheListBoxes) {
         ASSERT_TRUE(window.AddFocusableWidget(&lists[i]));
         EXPECT_EQ(lists[i].mpOwnerWindow, &window);
     }
-    Tap(window, kDown);
-    EXPECT_EQ(Tap(window, kLeft), std::vector<int>{QLUIMsgSelect}) << "the last list box selects its first row";
+    Tap(window, kKeyDown);
+    EXPECT_EQ(Tap(window, kKeyLeft), std::vector<int>{QLUIMsgSelect}) << "the last list box selects its first row";
     EXPECT_TRUE(lists[1].mbActive);
     EXPECT_EQ(window.GetFocusedGroupable(), KRFrameWnd::kNoFocus);
     EXPECT_FALSE(buttons[0].mbGroupFocused);
-    Tap(window, kDown);
+    Tap(window, kKeyDown);
     EXPECT_EQ(window.GetFocusedGroupable(), KRFrameWnd::kNoFocus) << "the list box has the keys";
-    Tap(window, kLeft);
+    Tap(window, kKeyLeft);
     EXPECT_TRUE(lists[0].mbActive);
     EXPECT_FALSE(lists[1].mbActive);
-    Tap(window, kLeft);
+    Tap(window, kKeyLeft);
     EXPECT_EQ(window.GetFocusedFocusable(), 0) << "nothing before the first";
-    Tap(window, kRight);
-    Tap(window, kRight);
+    Tap(window, kKeyRight);
+    Tap(window, kKeyRight);
     EXPECT_EQ(window.GetFocusedFocusable(), KRFrameWnd::kNoFocus);
     EXPECT_FALSE(lists[0].mbActive || lists[1].mbActive);
 }
@@ -184,13 +184,13 @@ TEST_F(NavigationTest, AHorizontalBoxMovesWithLeftAndRight) {
     KRFrameWnd window(KRFrameWnd::GroupOrientationHorizontal);
     Button buttons[3];
     Build(window, buttons);
-    Tap(window, kRight);
-    Tap(window, kRight);
+    Tap(window, kKeyRight);
+    Tap(window, kKeyRight);
     EXPECT_EQ(window.GetFocusedGroupable(), 1);
-    Tap(window, kLeft);
+    Tap(window, kKeyLeft);
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
-    EXPECT_TRUE(Tap(window, kUp).empty());
-    EXPECT_TRUE(Tap(window, kDown).empty());
+    EXPECT_TRUE(Tap(window, kKeyUp).empty());
+    EXPECT_TRUE(Tap(window, kKeyDown).empty());
     EXPECT_EQ(window.GetFocusedGroupable(), 0);
 }
 

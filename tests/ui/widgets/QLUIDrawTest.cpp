@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "../engine/DrawTestSupport.h"
+#include "DrawTestSupport.h"
 #include "ui/widgets/QLFrameWnd.h"
 #include "ui/widgets/QLUI.h"
 #include "ui/input/QLUIMouse.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "../ui/WidgetTestSupport.h"
+#include "WidgetTestSupport.h"
 #include "FontWriter.h"
 #include "game/sound/KRSound.h"
 #include "game/menus/KRUIRendererColumnListBox.h"
@@ -18,6 +18,7 @@
 #include "game/menus/KRWidgetToggleButton.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
+#include "ui/input/QLKeyCodes.h"
 #include "ui/widgets/QLUIRendererListbox.h"
 #include "ui/widgets/QLUIRendererText.h"
 
@@ -211,14 +212,14 @@ TEST_F(MenuWidgetTest, AFocusedListBoxMovesItsSelectionWithTheKeys) {
     // The template's own highlight report joins the chain: one sound.
     Sounds();
     list.mulState = 1;
-    Key(208, true, 600);
+    Key(kKeyDown, true, 600);
     event = list.ProcessInput(At(120, 115));
     ASSERT_EQ(Message(event), QLUIMsgSelect);
     EXPECT_EQ(Message(event->mpNext), QLUIMsgHighlight);
     EXPECT_EQ(Sounds(), std::vector<uint32_t>{kListFocus});
-    Key(208, false, 600);
+    Key(kKeyDown, false, 600);
 
-    Key(28, true, 600);
+    Key(kKeyReturn, true, 600);
     EXPECT_EQ(Message(list.ProcessInput(At(300, 300))), QLUIMsgClick);
     EXPECT_EQ(Sounds(), std::vector<uint32_t>{kListActivate});
 }
@@ -227,14 +228,14 @@ TEST_F(MenuWidgetTest, AListBoxWithoutTheKeyboardOrRowsSelectsNothing) {
     List list;
     MakeList(list, 0);
     EXPECT_EQ(list.SetFocusableActive(true), nullptr) << "no row to select";
-    Key(208, true);
+    Key(kKeyDown, true);
     EXPECT_NE(Message(list.ProcessInput(At(300, 300))), QLUIMsgSelect);
     EXPECT_EQ(list.muwSelected, 0xFFFF) << "row 0 does not exist";
-    Key(208, false);
+    Key(kKeyDown, false);
 
     List idle;
     MakeList(idle, 3);
-    Key(208, true);
+    Key(kKeyDown, true);
     EXPECT_EQ(idle.ProcessInput(At(300, 300)), nullptr) << "not active";
     EXPECT_EQ(idle.muwSelected, 0xFFFF);
 }

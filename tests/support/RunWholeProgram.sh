@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Runs every case of a GoogleTest program in one process, for the programs
+# that start the shell (its start-up costs more than most of their cases).
+# A failed case does not stop the others; a case that kills the process
+# (a crash, a sanitizer report) is named and the program runs again without
+# the cases already run, until every case has had its turn. The run ends
+# with the names of the cases that failed or crashed.
+# Usage: RunWholeProgram.sh PROGRAM [ARGUMENTS...]
+set -u
+program=$1
+shift
+
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+ran=()      # every case that started, so a run again leaves it out
+failed=()
+crashed=()
+after=""    # what went wrong outside the cases
+while :; do
+  arguments=("$@")
+  if [ ${#ran[@]} -gt 0 ]; then
+    skip=$(IFS=:; echo "${ran[*]}")
+    arguments+=("--gtest_filter=-$skip")
+  fi
+  "$program" "${arguments[@]}" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+
+  running=""
+  finished=0
+  while IFS= read -r line; do
+    case "$line" in
+      "[ RUN      ] "*)
+        running=${line#"[ RUN      ] "}
+        ran+=("$running")
+        ;;
+      "[       OK ] "*" ms)"|"[  SKIPPED ] "*" ms)")
+        running=""
+        ;;
+      "[  FAILED  ] "*" ms)")
+        # "Suite.Case (N ms)" or "Suite.Case/0, where GetParam() = ... (N ms)"
+        name=${line#"[  FAILED  ] "}
+        name=${name%% *}
+        failed+=("${name%,}")
+        running=""
+        ;;
+      "[==========] "*" ran."*)
+        finished=1
+        ;;
+    esac
+  done <"$log"
+
+  [ "$status" -eq 0 ] && break
+  if [ -n "$running" ]; then
+    crashed+=("$running")
+    continue
+  fi
+  # Failed cases end the program with status 1; anything else (a leak
+  # report at exit, a failed start) is the program's own.
+  if [ "$finished" -eq 0 ] || [ ${#failed[@]} -eq 0 ] || [ "$status" -ne 1 ]; then
+    after="the program ended with status $status outside its cases (see above)"
+  fi
+  break
+done
+
+if [ ${#failed[@]} -eq 0 ] && [ ${#crashed[@]} -eq 0 ] && [ -z "$after" ]; then
+  exit 0
+fi
+echo
+echo "==== $(basename "$program"): ${#failed[@]} failed, ${#crashed[@]} crashed"
+for name in "${failed[@]}"; do echo "FAILED:  $name"; done
+for name in "${crashed[@]}"; do echo "CRASHED: $name"; done
+[ -n "$after" ] && echo "FAILED:  $after"
+exit 1
