@@ -26,7 +26,9 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-export XDG_DATA_HOME=$work/xdg SDL_AUDIODRIVER=dummy
+# No Mesa shader cache: its thread ends at exit, which the leak checker's
+# scan does not take well (see tests/support/ShellStart.cpp).
+export XDG_DATA_HOME=$work/xdg SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
 prefs=$XDG_DATA_HOME/Zarhollow/Vardello
 cd "$demo" || exit 1
 

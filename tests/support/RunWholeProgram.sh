@@ -4,7 +4,9 @@
 # A failed case does not stop the others; a case that kills the process
 # (a crash, a sanitizer report) is named and the program runs again without
 # the cases already run, until every case has had its turn. The run ends
-# with the names of the cases that failed or crashed.
+# with the names of the cases that failed or crashed. The one retry: a
+# program whose cases all passed but whose leak check could not run at exit
+# (the checker's tracer failed) runs once more, with a note saying so.
 # Usage: RunWholeProgram.sh PROGRAM [ARGUMENTS...]
 set -u
 program=$1
@@ -17,6 +19,7 @@ ran=()      # every case that started, so a run again leaves it out
 failed=()
 crashed=()
 after=""    # what went wrong outside the cases
+tracer=0    # runs again after the leak checker's tracer failed
 while :; do
   arguments=("$@")
   if [ ${#ran[@]} -gt 0 ]; then
@@ -51,6 +54,17 @@ while :; do
   done <"$log"
 
   [ "$status" -eq 0 ] && break
+  # The leak checker could not stop the threads at exit (its tracer
+  # failed): no case failed and no leak was found, the check just did not
+  # happen. Such a program runs once more, whole, so that it does.
+  if [ -z "$running" ] && [ "$finished" -eq 1 ] && [ ${#failed[@]} -eq 0 ] && [ ${#crashed[@]} -eq 0 ] &&
+     [ "$tracer" -eq 0 ] &&
+     grep -q "LeakSanitizer has encountered a fatal error" "$log"; then
+    echo "NOTE: the leak checker's tracer failed at exit; running the program again for its leak check"
+    tracer=1
+    ran=()
+    continue
+  fi
   if [ -n "$running" ]; then
     crashed+=("$running")
     continue

@@ -31,6 +31,12 @@ bool Start(const std::string& name, const std::filesystem::path& dataFolder, con
     std::atexit(&RemoveScratch);
     setenv("XDG_DATA_HOME", gScratch.c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Mesa's shader cache writes from a thread of its own, which Mesa joins
+    // at exit just before the leak checker stops every thread to scan them;
+    // under load that thread's end can overlap the scan, which crashed the
+    // checker's tracer now and then. Without the cache no thread ends at
+    // exit, and nothing is written to the user's cache folder.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     fs::current_path(dataFolder);
     std::vector<std::string> kept = words;
     std::vector<char*> argv;

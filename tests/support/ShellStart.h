@@ -1,8 +1,9 @@
 // Starting the zarsdlfw shell outside the game, for the tests, benchmarks
 // and fuzz targets that draw or play sound: the working folder is a data
 // folder holding "shaders/", the user's data (and so the preferences
-// folder) goes to a scratch folder, and sound to SDL's dummy driver unless
-// the environment names another. Needs a display (xvfb-run without one).
+// folder) goes to a scratch folder, sound to SDL's dummy driver unless the
+// environment names another, and Mesa keeps no shader cache. Needs a
+// display (xvfb-run without one).
 #pragma once
 
 #include <filesystem>
@@ -19,7 +20,7 @@ extern const char* const kSourceData;
 // which is left the working folder. The scratch folder becomes
 // XDG_DATA_HOME and is removed at exit; without `scratch` it is named after
 // `name` and the process, below the system's temporary folder. False when
-// the shell does not start (no display).
+// the shell does not start (no display). Later calls answer as the first.
 bool Start(const std::string& name, const std::filesystem::path& dataFolder = kSourceData,
            const std::vector<std::string>& words = {"vardello"}, const std::filesystem::path& scratch = {});
 
