@@ -88,7 +88,9 @@ bool KRPlayerProfileManager::Load() {
 
 bool KRPlayerProfileManager::Save() const {
     const std::string path = GetArchivePath();
+    bool opened = false;
     const bool ok = QLFile::WriteNamed(path, [&](QLFile& file) {
+        opened = true;
         uint32_t magic = kMagic;
         uint32_t version = kVersion;
         uint32_t next = mulNextProfileNumber;
@@ -100,7 +102,10 @@ bool KRPlayerProfileManager::Save() const {
         int32_t active = mpActiveProfile != nullptr ? GetPlayerProfileIndex(mpActiveProfile) : -1;
         return written && QLSerializeField(file, active) >= 0;
     });
-    if (!ok) QLError(false, kSource, __LINE__, "Unable to write the profile file '%s'", path.c_str());
+    if (!opened)
+        QLError(false, kSource, __LINE__, "Unable to open the profile file");
+    else if (!ok)
+        QLError(false, kSource, __LINE__, "Unable to write the profile file '%s'", path.c_str());
     return ok;
 }
 

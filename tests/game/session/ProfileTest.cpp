@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DataFolderTest.h"
+#include "LogCapture.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRPlayerProfileManager.h"
@@ -228,7 +229,11 @@ TEST_F(ProfileTest, AFailedWriteLeavesThePreviousArchive) {
     const Bytes before = ArchiveBytes();
     mManager->AddProfile(L"Second");
     fs::create_directory(mPrefPath + "Profiles.tmp");  // the temporary file cannot be made
-    EXPECT_FALSE(mManager->Save());
+    {
+        LogCapture log;
+        EXPECT_FALSE(mManager->Save());
+        EXPECT_EQ(log.Count("Unable to open the profile file"), 1u);
+    }
     EXPECT_EQ(ArchiveBytes(), before);
     fs::remove(mPrefPath + "Profiles.tmp");
     EXPECT_TRUE(mManager->Save());
