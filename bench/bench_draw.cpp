@@ -1,10 +1,17 @@
-// Full-screen (1024 x 768) blits per second in the plain, colour-key and
-// alpha forms, and the cost of a read lock after GPU drawing (the read-back
-// the coherence flags exist to avoid). Needs a display: run under
+// Full-screen (1024 x 768) blits in the plain, colour-key and alpha forms,
+// each against a reference timed in the same run, turn about with it: the
+// plain blit (a GPU copy) against memcpy of the same bytes, the shaded ones
+// against a bare textured, blended quad of the same size drawn through the
+// platform. Each prints its GB/s, the reference's and the ratio; absolute
+// figures on a shared machine are noise, the ratio is what to read. Also the
+// cost of a read lock after GPU drawing (the read-back the coherence flags
+// exist to avoid). Needs a display: run under
 // xvfb-run -a -s "-screen 0 1280x1024x24".
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -41,43 +48,96 @@ struct Scene {
 // Waits for the GPU: reading a pixel of the bound target finishes its drawing.
 void Finish() { benchmark::DoNotOptimize(zarsdlfw_read_pixels(0, 0, 1, 1)); }
 
-void Report(benchmark::State& state) {
-    state.counters["blits_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+constexpr double kBytes = 2.0 * kWidth * kHeight;
+
+template <class Body>
+double Seconds(Body&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Times `form` and `reference` in turn on every iteration, so both see the
+// same machine, and reports both rates and form / reference.
+template <class Form, class Reference>
+void Compare(benchmark::State& state, Form&& form, Reference&& reference) {
+    double formSeconds = 0.0;
+    double referenceSeconds = 0.0;
+    for (auto _ : state) {
+        const double once = Seconds(form);
+        referenceSeconds += Seconds(reference);
+        formSeconds += once;
+        state.SetIterationTime(once);
+    }
+    const double bytes = kBytes * static_cast<double>(state.iterations());
+    state.counters["GB/s"] = bytes / formSeconds / 1e9;
+    state.counters["ref_GB/s"] = bytes / referenceSeconds / 1e9;
+    state.counters["ratio"] = referenceSeconds / formSeconds;
+}
+
+// memcpy of a screen's bytes.
+struct Memcpy {
+    std::vector<uint16_t> from = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0x1234);
+    std::vector<uint16_t> to = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0);
+    void operator()() {
+        std::memcpy(to.data(), from.data(), static_cast<size_t>(kBytes));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+};
+
+// A bare textured, blended quad: the source over the whole screen surface
+// through ALPHABLIT, the least a shaded blit can cost on this driver.
+void BareQuad(Scene& scene) {
+    QLDrawSurfaceInfo* screen = scene.manager.FindSurface(1);
+    const uint32_t texture = scene.manager.FindSurface(scene.source)->get_texture();
+    SetRenderTarget(*screen);
+    zarsdlfw_tech_t* tech = zarsdlfw_set_tech(zarsdlfw_string_hash("ALPHABLIT"));
+    zarsdlfw_set_constant(tech, "constant_color", {1.0f, 1.0f, 1.0f, 1.0f});
+    zarsdlfw_set_texture(tech, "TEXTURE_RGB", texture);
+    zarsdlfw_blit(tech, 0.0f, 0.0f, kWidth, kHeight, 0.0f, 0.0f, 1.0f, 1.0f);
+    Finish();
 }
 
 void BM_BlitPlain(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
-    for (auto _ : state) {
-        scene.manager.Blit(scene.source, nullptr, 1, nullptr, 0);
-        Finish();
-    }
-    Report(state);
+    Memcpy copy;
+    Compare(
+        state,
+        [&] {
+            scene.manager.Blit(scene.source, nullptr, 1, nullptr, 0);
+            Finish();
+        },
+        copy);
 }
-BENCHMARK(BM_BlitPlain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BlitColorKey(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
-    for (auto _ : state) {
-        scene.manager.Blit(scene.source, nullptr, 1, nullptr, QLDrawManager::kBlitColorKey);
-        Finish();
-    }
-    Report(state);
+    Compare(
+        state,
+        [&] {
+            scene.manager.Blit(scene.source, nullptr, 1, nullptr, QLDrawManager::kBlitColorKey);
+            Finish();
+        },
+        [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitColorKey)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitColorKey)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BlitAlpha(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
-    for (auto _ : state) {
-        scene.manager.BlitAlpha(scene.source, nullptr, 1, nullptr, scene.alpha, QLDrawManager::kBlitColorKey);
-        Finish();
-    }
-    Report(state);
+    Compare(
+        state,
+        [&] {
+            scene.manager.BlitAlpha(scene.source, nullptr, 1, nullptr, scene.alpha, QLDrawManager::kBlitColorKey);
+            Finish();
+        },
+        [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // A full-screen read lock after each GPU fill: one read-back per lock.
 void BM_ReadLockAfterGpuDrawing(benchmark::State& state) {
