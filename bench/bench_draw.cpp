@@ -60,7 +60,7 @@ double Seconds(Body&& body) {
 // Times `form` and `reference` in turn on every iteration, so both see the
 // same machine, and reports both rates and form / reference.
 template <class Form, class Reference>
-void Compare(benchmark::State& state, Form&& form, Reference&& reference) {
+void Compare(benchmark::State& state, Form&& form, Reference&& reference, double bytesEach = kBytes) {
     double formSeconds = 0.0;
     double referenceSeconds = 0.0;
     for (auto _ : state) {
@@ -69,7 +69,7 @@ void Compare(benchmark::State& state, Form&& form, Reference&& reference) {
         formSeconds += once;
         state.SetIterationTime(once);
     }
-    const double bytes = kBytes * static_cast<double>(state.iterations());
+    const double bytes = bytesEach * static_cast<double>(state.iterations());
     state.counters["GB/s"] = bytes / formSeconds / 1e9;
     state.counters["ref_GB/s"] = bytes / referenceSeconds / 1e9;
     state.counters["ratio"] = referenceSeconds / formSeconds;
@@ -139,6 +139,30 @@ void BM_BlitAlpha(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Small plain blits between keyed ones, as a menu's refresh draws them: 20
+// pairs of 64 x 64 blits, the plain ones shaded (the default below the
+// copy's least area), against the same with every plain blit a copy.
+void BM_BlitPlainSmallAmongKeyed(benchmark::State& state) {
+    if (!Shell()) return state.SkipWithError("no display for the shell");
+    Scene scene;
+    constexpr int kPairs = 20;
+    constexpr int kSide = 64;
+    auto pairs = [&](uint32_t copyArea) {
+        scene.manager.mulPlainCopyArea = copyArea;
+        for (int i = 0; i < kPairs; ++i) {
+            const float x = static_cast<float>((i * 37) % (kWidth - kSide));
+            const float y = static_cast<float>((i * 53) % (kHeight - kSide));
+            const QLDrawBox box(x, y, x + kSide, y + kSide);
+            scene.manager.Blit(scene.source, &box, 1, &box, 0);
+            scene.manager.Blit(scene.source, &box, 1, &box, QLDrawManager::kBlitColorKey);
+        }
+        Finish();
+    };
+    Compare(
+        state, [&] { pairs(QLDrawManager::kPlainCopyArea); }, [&] { pairs(0); }, 2.0 * 2 * kPairs * kSide * kSide);
+}
+BENCHMARK(BM_BlitPlainSmallAmongKeyed)->Unit(benchmark::kMillisecond)->UseManualTime();
+
 // A full-screen read lock after each GPU fill: one read-back per lock.
 void BM_ReadLockAfterGpuDrawing(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
@@ -171,3 +195,4 @@ void BM_ReadLockWithoutGpuDrawing(benchmark::State& state) {
 BENCHMARK(BM_ReadLockWithoutGpuDrawing)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
+

@@ -90,6 +90,23 @@ struct AlphaBlitViews : BlitViews {
     }
 };
 
+// An opaque blit of the plain technique draws every texel as it is, so it
+// can be a copy that skips the shading. Only unscaled, inside the source
+// (the shading repeats edge texels beyond it), between two surfaces (a
+// surface read while drawn into is undefined either way), and of at least
+// `area` pixels.
+bool IsPlainCopy(uint32_t flags, bool masked, float alpha, const QLDrawRect& s, const QLDrawRect& d, bool same,
+                 int64_t sourceWidth, int64_t sourceHeight, int64_t area) {
+    using M = QLDrawManager;
+    constexpr uint32_t kShaded =
+        M::kBlitColorKey | M::kBlitAlphaRed | M::kBlitAlphaBlue | M::kBlitBlack | M::kBlitAlphaKey;
+    if ((flags & kShaded) != 0 || masked || alpha != 1.0f || same) return false;
+    const int64_t w = int64_t{s.right} - s.left;
+    const int64_t h = int64_t{s.bottom} - s.top;
+    return w > 0 && h > 0 && w * h >= area && int64_t{d.right} - d.left == w && int64_t{d.bottom} - d.top == h &&
+           s.left >= 0 && s.top >= 0 && s.right <= sourceWidth && s.bottom <= sourceHeight;
+}
+
 // Without a channel named, the alpha surface's blue channel is read.
 uint32_t WithAlphaChannel(uint32_t flags) {
     using M = QLDrawManager;
@@ -334,6 +351,15 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     }
     if (from->musWidth == 0 || from->musHeight == 0) return;
 
+    const QLDrawRect s = sourceRect != nullptr ? *sourceRect : QLDrawRect{0, 0, from->musWidth, from->musHeight};
+    const QLDrawRect d =
+        destinationRect != nullptr ? *destinationRect : QLDrawRect{0, 0, to->musWidth, to->musHeight};
+    if (IsPlainCopy(flags, mask != nullptr, alpha, s, d, from == to, from->musWidth, from->musHeight,
+                    mulPlainCopyArea)) {
+        CopyRenderTarget(*from, s.left, s.top, *to, d.left, d.top, d.right - d.left, d.bottom - d.top);
+        return;
+    }
+
     const bool keyed = (flags & kBlitColorKey) != 0;
     string_hash_t technique;
     if (flags & kBlitAlphaRed)
@@ -356,9 +382,6 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     zarsdlfw_set_texture(tech, "TEXTURE_RGB", from->get_texture());
     if (mask != nullptr) zarsdlfw_set_texture(tech, "TEXTURE_ALPHA", mask->get_texture());
 
-    const QLDrawRect s = sourceRect != nullptr ? *sourceRect : QLDrawRect{0, 0, from->musWidth, from->musHeight};
-    const QLDrawRect d =
-        destinationRect != nullptr ? *destinationRect : QLDrawRect{0, 0, to->musWidth, to->musHeight};
     SetRenderTarget(*to);
     const float sw = static_cast<float>(from->musWidth);
     const float sh = static_cast<float>(from->musHeight);

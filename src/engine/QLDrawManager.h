@@ -46,6 +46,13 @@ public:
     static constexpr uint32_t kLockRead = 0x40000;
     static constexpr uint32_t kLockWrite = 0x80000;
     static constexpr uint16_t kDefaultColorKey = 0x07C0;
+    // Plain opaque unscaled blits of at least this many pixels go as a GPU
+    // copy without shading. Smaller ones are shaded: a software driver
+    // finishes the drawing queued for the destination before each copy,
+    // which costs more than shading a small rectangle (measured on Mesa's
+    // llvmpipe: 64 x 64 copies between keyed blits take twice as long; the
+    // two break even near 256 x 256).
+    static constexpr uint32_t kPlainCopyArea = 256 * 256;
 
     static QLDrawManager* mpDrawManager;
 
@@ -251,6 +258,7 @@ public:
     uint32_t mulNextSurface = 2;
     std::map<uint32_t, QLDrawSurfaceInfo> mmapSurfaces;
     uint32_t mulGlobalFlag = 0;
+    uint32_t mulPlainCopyArea = kPlainCopyArea;  // benchmarks move it to compare the two paths
     uint32_t mulScreenOptions = 0;
     uint32_t mulConsoleSurface = 0;
     uint16_t musDepth = 16;

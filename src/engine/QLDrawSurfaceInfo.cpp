@@ -10,6 +10,11 @@ zarsdlfw_render_target_t TargetOf(const QLDrawSurfaceInfo& info) {
 
 size_t PixelCount(const QLDrawSurfaceInfo& info) { return static_cast<size_t>(info.musWidth) * info.musHeight; }
 
+void MakeRenderTarget(QLDrawSurfaceInfo& info) {
+    if (info.mulRenderTarget == 0)
+        info.mulRenderTarget = zarsdlfw_create_render_target(info.musWidth, info.musHeight, info.mulTexture).framebuffer;
+}
+
 }  // namespace
 
 uint32_t QLDrawSurfaceInfo::get_texture() {
@@ -32,9 +37,17 @@ void QLDrawSurfaceInfo::ReadBack() {
 }
 
 void SetRenderTarget(QLDrawSurfaceInfo& info) {
-    if (info.mulRenderTarget == 0)
-        info.mulRenderTarget = zarsdlfw_create_render_target(info.musWidth, info.musHeight, info.mulTexture).framebuffer;
+    MakeRenderTarget(info);
     if (info.mbCpuDirty) info.Upload();
     zarsdlfw_set_render_target(TargetOf(info));
     info.mbGpuNewer = 1;
+}
+
+void CopyRenderTarget(QLDrawSurfaceInfo& from, int32_t sx, int32_t sy, QLDrawSurfaceInfo& to, int32_t x, int32_t y,
+                      int32_t w, int32_t h) {
+    // The copy reads through a framebuffer on the source's texture.
+    MakeRenderTarget(from);
+    from.get_texture();
+    SetRenderTarget(to);
+    zarsdlfw_copy_rect(TargetOf(from), sx, sy, TargetOf(to), x, y, w, h);
 }

@@ -32,3 +32,10 @@ public:
 // first use, uploads pending CPU edits so later drawing cannot lose them,
 // binds it, and marks the GPU copy newer.
 void SetRenderTarget(QLDrawSurfaceInfo& info);
+
+// Copies the w x h rectangle at (sx, sy) of `from` to (x, y) of `to` on the
+// GPU, texel for texel, without shading: pending CPU edits of both go up
+// first and `to` becomes the render target. The rectangle must lie inside
+// `from`, and `from` must not be `to`.
+void CopyRenderTarget(QLDrawSurfaceInfo& from, int32_t sx, int32_t sy, QLDrawSurfaceInfo& to, int32_t x, int32_t y,
+                      int32_t w, int32_t h);

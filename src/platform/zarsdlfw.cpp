@@ -222,6 +222,8 @@ bool zarsdlfw_init(int argc, char** argv) {
     glBindBuffer(GL_ARRAY_BUFFER, zarsdlfw_vbos[1]);
     glBufferData(GL_ARRAY_BUFFER, kDynamicBufferBytes, nullptr, GL_DYNAMIC_DRAW);
     glDisable(GL_CULL_FACE);
+    // A new context: nothing the shell remembers as bound holds any more.
+    zarsdlfw_forget_bindings();
 
     Log("Creating shaders");
     zarsdlfw_build_techs();
@@ -347,6 +349,7 @@ void zarsdlfw_glteardown() {
         glDeleteProgram(tech.program);
     }
     zarsdlfw_techs.clear();
+    zarsdlfw_forget_bindings();
     SDL_GL_DeleteContext(zarsdlfw_glctx);
     zarsdlfw_glctx = nullptr;
 }

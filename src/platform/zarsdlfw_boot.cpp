@@ -224,11 +224,11 @@ void zarsdlfw_boot_menu_close(zarsdlfw_boot_menu_t& menu) {
                                       &menu.demo[1],  &menu.ashen[0],   &menu.ashen[1], &menu.exit[0],
                                       &menu.exit[1]};
     for (zarsdlfw_texture_t* picture : pictures) {
-        glDeleteTextures(1, &picture->texture);
+        zarsdlfw_release_texture(picture->texture);
         *picture = {};
     }
     for (zarsdlfw_texture_t& flag : menu.flags) {
-        glDeleteTextures(1, &flag.texture);
+        zarsdlfw_release_texture(flag.texture);
         flag = {};
     }
 }

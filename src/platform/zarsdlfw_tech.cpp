@@ -53,33 +53,66 @@ std::string LoadShaderText(const char* path) {
     return text;
 }
 
+// What the shell last bound, so that a draw changes only what differs from
+// the draw before (a name of kUnknown is re-bound at its next use). The
+// shell makes every one of these bindings itself.
+constexpr uint32_t kUnknown = 0xFFFFFFFFu;
+struct Bindings {
+    uint32_t program = kUnknown;
+    int blend = -1;  // -1 unknown, 0 off, 1 on
+    uint32_t sourceFactor = kUnknown;
+    uint32_t destinationFactor = kUnknown;
+    uint32_t activeUnit = kUnknown;
+    uint32_t textures[ZARSDLFW_TECH_UNITS] = {kUnknown, kUnknown, kUnknown, kUnknown};
+    uint32_t arrayBuffer = kUnknown;      // GL_ARRAY_BUFFER
+    uint32_t attributeBuffer = kUnknown;  // where attribute 0 reads
+};
+Bindings gBound;
+
+void ActivateUnit(uint32_t unit) {
+    if (gBound.activeUnit == unit) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    gBound.activeUnit = unit;
+}
+
 void BindPending(zarsdlfw_tech_t* tech) {
     for (uint32_t i = 0; i < ZARSDLFW_TECH_UNITS && tech->pending != 0; ++i) {
         const uint32_t bit = 1u << i;
         if ((tech->pending & bit) == 0) continue;
-        glActiveTexture(GL_TEXTURE0 + i);
-        glBindTexture(GL_TEXTURE_2D, tech->textures[i]);
+        zarsdlfw_bind_texture(i, tech->textures[i]);
         tech->pending &= ~bit;
     }
 }
 
 void SetUniform(zarsdlfw_tech_t* tech, const char* name, const zarsdlfw_float4& value) {
     if (tech->program == 0) return;
-    const GLint location = glGetUniformLocation(tech->program, name);
-    if (location >= 0) glUniform4f(location, value.x, value.y, value.z, value.w);
+    const auto [entry, added] = tech->uniforms.try_emplace(zarsdlfw_string_hash(name));
+    zarsdlfw_tech_t::uniform_t& uniform = entry->second;
+    if (added) uniform.location = glGetUniformLocation(tech->program, name);
+    if (uniform.location < 0) return;
+    const float v[4] = {value.x, value.y, value.z, value.w};
+    if (uniform.set && std::memcmp(uniform.value, v, sizeof v) == 0) return;
+    glUniform4f(uniform.location, value.x, value.y, value.z, value.w);
+    std::memcpy(uniform.value, v, sizeof v);
+    uniform.set = true;
+}
+
+void BindArrayBuffer(GLuint buffer) {
+    if (gBound.arrayBuffer == buffer) return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    gBound.arrayBuffer = buffer;
 }
 
 void UseBuffer(GLuint buffer) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    BindArrayBuffer(buffer);
+    if (gBound.attributeBuffer == buffer) return;
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    gBound.attributeBuffer = buffer;
 }
 
 // A new texture on unit 0, bound, with its filters and edge clamping set.
 GLuint MakeTexture(bool linear) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    const GLuint texture = zarsdlfw_generate_texture();
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -179,12 +212,20 @@ void zarsdlfw_build_techs() {
 zarsdlfw_tech_t* zarsdlfw_set_tech(string_hash_t hash) {
     zarsdlfw_tech_t* tech = &zarsdlfw_techs[hash];
     if (tech->blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(tech->source_factor, tech->destination_factor);
-    } else {
+        if (gBound.blend != 1) glEnable(GL_BLEND);
+        if (gBound.sourceFactor != tech->source_factor || gBound.destinationFactor != tech->destination_factor)
+            glBlendFunc(tech->source_factor, tech->destination_factor);
+        gBound.blend = 1;
+        gBound.sourceFactor = tech->source_factor;
+        gBound.destinationFactor = tech->destination_factor;
+    } else if (gBound.blend != 0) {
         glDisable(GL_BLEND);
+        gBound.blend = 0;
     }
-    glUseProgram(tech->program);
+    if (gBound.program != tech->program) {
+        glUseProgram(tech->program);
+        gBound.program = tech->program;
+    }
     return tech;
 }
 
@@ -237,6 +278,49 @@ void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, fl
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
+void zarsdlfw_bind_texture(uint32_t unit, uint32_t texture) {
+    if (unit >= ZARSDLFW_TECH_UNITS) return;
+    ActivateUnit(unit);
+    if (gBound.textures[unit] == texture) return;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    gBound.textures[unit] = texture;
+}
+
+uint32_t zarsdlfw_generate_texture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    // A new name is bound nowhere, whatever a binding refused by GL left on record.
+    for (uint32_t& bound : gBound.textures)
+        if (bound == texture) bound = kUnknown;
+    zarsdlfw_bind_texture(0, texture);
+    return texture;
+}
+
+void zarsdlfw_release_texture(uint32_t texture) {
+    if (texture == 0) return;
+    const GLuint name = texture;
+    glDeleteTextures(1, &name);
+    // GL unbinds it everywhere; a new texture may get the same name.
+    for (uint32_t& bound : gBound.textures)
+        if (bound == texture) bound = 0;
+}
+
+void zarsdlfw_forget_bindings() { gBound = Bindings{}; }
+
+void zarsdlfw_copy_rect(const zarsdlfw_render_target_t& source, int32_t sx, int32_t sy,
+                        const zarsdlfw_render_target_t& destination, int32_t dx, int32_t dy, int32_t width,
+                        int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    zarsdlfw_set_render_target(destination);
+    const GLuint from = source.framebuffer != 0 ? source.framebuffer : zarsdlfw_default_framebuffer;
+    const GLuint to = destination.framebuffer != 0 ? destination.framebuffer : zarsdlfw_default_framebuffer;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+    glBlitFramebuffer(sx, sy, sx + width, sy + height, dx, dy, dx + width, dy + height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    // Reading goes on from the bound target, as after any other draw.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, to);
+}
+
 void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices) {
     if (tech == nullptr) return;
     if (count <= 0 || vertices == nullptr) return;
@@ -283,7 +367,7 @@ void zarsdlfw_destroy_render_target(const zarsdlfw_render_target_t& target) {
     if (target.framebuffer != 0 && target.framebuffer == zarsdlfw_last_framebuffer)
         zarsdlfw_set_render_target(zarsdlfw_render_target_t{});
     if (target.framebuffer != 0) glDeleteFramebuffers(1, &target.framebuffer);
-    if (target.texture != 0) glDeleteTextures(1, &target.texture);
+    zarsdlfw_release_texture(target.texture);
 }
 
 void zarsdlfw_set_render_target(const zarsdlfw_render_target_t& target) {
@@ -395,8 +479,7 @@ uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linea
 
 void zarsdlfw_upload_texture_565(uint32_t texture, uint32_t width, uint32_t height, const uint16_t* pixels) {
     if (texture == 0 || pixels == nullptr || width == 0 || height == 0) return;
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    zarsdlfw_bind_texture(0, texture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGB,
                     GL_UNSIGNED_SHORT_5_6_5, pixels);
 }

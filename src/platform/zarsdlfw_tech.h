@@ -48,6 +48,14 @@ struct zarsdlfw_tech_t {
     uint32_t sampler_count = 0;
     uint32_t textures[ZARSDLFW_TECH_UNITS] = {};
     uint32_t pending = 0;  // bit i: unit i must be bound before the next draw
+    // Four-float uniforms by name hash: location (-1: none) and the value
+    // last set, so a draw sends only what changed.
+    struct uniform_t {
+        int32_t location = -1;
+        bool set = false;
+        float value[4] = {};
+    };
+    std::map<string_hash_t, uniform_t> uniforms;
 };
 
 // A framebuffer with its colour texture; framebuffer 0 is the window.
@@ -97,6 +105,26 @@ void zarsdlfw_blit(zarsdlfw_tech_t* tech, float x, float y, float w, float h, fl
 // `count` vertices of two floats each, in pixels of the bound target, drawn
 // as the GL primitive kind `primitive`. The upload is sized for the call.
 void zarsdlfw_draw(zarsdlfw_tech_t* tech, uint32_t primitive, int32_t count, const float* vertices);
+
+// Makes a unit (0-3) active and binds a texture on it, unless it is bound
+// there already. Every binding the shell makes goes through here, so draws
+// skip those already made.
+void zarsdlfw_bind_texture(uint32_t unit, uint32_t texture);
+// A new texture name, bound on unit 0 (left active).
+uint32_t zarsdlfw_generate_texture();
+// Deletes a texture and forgets where it was bound (GL may hand its name out again).
+void zarsdlfw_release_texture(uint32_t texture);
+// Forgets every GL binding the shell remembers; for a new or lost context.
+void zarsdlfw_forget_bindings();
+
+// Copies a width x height rectangle at (sx, sy) of one render target to
+// (dx, dy) of another, texel for texel, without shading or blending, in the
+// pixel coordinates of zarsdlfw_blit. The source rectangle must lie inside
+// its target; what falls outside the destination is dropped. The
+// destination is left bound.
+void zarsdlfw_copy_rect(const zarsdlfw_render_target_t& source, int32_t sx, int32_t sy,
+                        const zarsdlfw_render_target_t& destination, int32_t dx, int32_t dy, int32_t width,
+                        int32_t height);
 
 // A texture of 0 makes a new RGB565 texture of width x height.
 zarsdlfw_render_target_t zarsdlfw_create_render_target(uint32_t width, uint32_t height, uint32_t texture);

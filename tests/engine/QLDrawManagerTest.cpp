@@ -2,6 +2,8 @@
 // texture, display boxes, and the blits and fills, checked on the pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "DrawTestSupport.h"
@@ -279,6 +281,57 @@ TEST_F(DrawTest, BlitGLRefusesSurfacesThatWereDeleted) {
     EXPECT_FALSE(mManager.mmapSurfaces[source].mbLocked) << "views taken before the refusal are released";
     EXPECT_FALSE(mManager.BlitAlphaConstant(gone, nullptr, destination, nullptr, 50, 0));
     EXPECT_FALSE(mManager.BlitAlphaKeying(source, nullptr, gone, nullptr, kBlue, 50, 0));
+}
+
+// Plain opaque blits of enough pixels go as a GPU copy: the same pixels as
+// the shaded blit, for every placement. Each case runs on fresh surfaces
+// whose pixels were just written on the CPU (not yet uploaded, the source
+// never drawn into), once copied and once shaded.
+TEST_F(DrawTest, PlainBlitAsACopyDrawsWhatTheShadedBlitDraws) {
+    struct Case {
+        const char* name;
+        uint16_t sourceWidth, sourceHeight;
+        std::optional<QLDrawBox> from, to;
+    } cases[] = {
+        {"whole surfaces", 40, 32, std::nullopt, std::nullopt},
+        {"sub-rectangle", 48, 40, QLDrawBox(5, 7, 25, 19), QLDrawBox(10, 3, 30, 15)},
+        {"sticking out right and below", 48, 40, QLDrawBox(0, 0, 20, 20), QLDrawBox(30, 20, 50, 40)},
+        {"sticking out left and above", 48, 40, QLDrawBox(2, 3, 22, 23), QLDrawBox(-6, -4, 14, 16)},
+        {"source box past the source", 40, 32, QLDrawBox(30, 25, 50, 45), QLDrawBox(0, 0, 20, 20)},
+    };
+    auto pattern = [](uint16_t w, uint16_t h, uint16_t seed) {
+        std::vector<uint16_t> pixels(static_cast<size_t>(w) * h);
+        for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint16_t>(i * 2654435761u >> 7) ^ seed;
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> drawn[2];
+        for (int copy = 0; copy < 2; ++copy) {
+            mManager.mulPlainCopyArea = copy ? 0 : UINT32_MAX;
+            const uint32_t source = mManager.CreateSurface(c.sourceWidth, c.sourceHeight, 16);
+            const uint32_t destination = mManager.CreateSurface(40, 32, 16);
+            Write(source, pattern(c.sourceWidth, c.sourceHeight, 0x1234));
+            Write(destination, pattern(40, 32, 0x8001));
+            ASSERT_EQ(mManager.Blit(source, c.from ? &*c.from : nullptr, destination, c.to ? &*c.to : nullptr, 0), 1)
+                << c.name;
+            drawn[copy] = Read(destination);
+        }
+        EXPECT_EQ(drawn[1], drawn[0]) << c.name;
+        EXPECT_NE(drawn[1], pattern(40, 32, 0x8001)) << c.name << ": nothing was drawn";
+    }
+    // The screen's texture filters linearly; unscaled, it copies as it shades.
+    const std::vector<uint16_t> screen = pattern(640, 480, 0x0F0F);
+    Write(1, screen);
+    const QLDrawBox from(600, 440, 640, 472);
+    std::vector<uint16_t> drawn[2];
+    for (int copy = 0; copy < 2; ++copy) {
+        mManager.mulPlainCopyArea = copy ? 0 : UINT32_MAX;
+        const uint32_t destination = Solid(40, 32, 0);
+        ASSERT_EQ(mManager.Blit(0, &from, destination, nullptr, 0), 1);
+        drawn[copy] = Read(destination);
+    }
+    EXPECT_EQ(drawn[1], drawn[0]) << "from the screen";
+    EXPECT_EQ(drawn[1][0], screen[440 * 640 + 600]);
 }
 
 // A 100 x 100 source, green but for red columns 80-99, and an opaque alpha

@@ -164,6 +164,38 @@ TEST(TechRenderTarget, DrawingFollowsTheBoundTargetEvenAfterOneIsDestroyed) {
     zarsdlfw_destroy_render_target(second);
 }
 
+// Draws skip bindings already made; uploads, new textures and deleted ones
+// (whose names GL hands out again) must not leave a draw on a stale one.
+TEST(TechBindings, DrawsUseTheirTextureAfterUploadsAndReusedNames) {
+    zarsdlfw_render_target_t target = zarsdlfw_create_render_target(4, 1, 0);
+    auto solid = [](uint16_t colour) {
+        const uint32_t texture = zarsdlfw_create_texture_565(4, 1, false);
+        const std::vector<uint16_t> pixels(4, colour);
+        zarsdlfw_upload_texture_565(texture, 4, 1, pixels.data());
+        return texture;
+    };
+    auto draw = [&](uint32_t texture) {
+        zarsdlfw_set_render_target(target);
+        zarsdlfw_tech_t* blit = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT"));
+        zarsdlfw_set_constant(blit, "constant_color", {1, 1, 1, 1});
+        zarsdlfw_set_texture(blit, "TEXTURE_RGB", texture);
+        zarsdlfw_blit(blit, 0, 0, 4, 1, 0, 0, 1, 1);
+        return PixelAt(2, 0);
+    };
+    const uint32_t red = solid(0xF800);
+    EXPECT_TRUE(Near(draw(red), 255, 0, 0));
+    const uint32_t green = solid(0x07E0);  // made and uploaded on unit 0
+    EXPECT_TRUE(Near(draw(red), 255, 0, 0)) << "after another texture's upload";
+    const uint32_t plane = zarsdlfw_create_texture_r8();
+    EXPECT_TRUE(Near(draw(red), 255, 0, 0)) << "after a film plane was made";
+    zarsdlfw_delete_texture(red);
+    const uint32_t blue = solid(0x001F);
+    EXPECT_TRUE(Near(draw(blue), 0, 0, 255)) << "texture " << blue << " after " << red << " went";
+    EXPECT_TRUE(Near(draw(green), 0, 255, 0));
+    for (uint32_t texture : {green, plane, blue}) zarsdlfw_delete_texture(texture);
+    zarsdlfw_destroy_render_target(target);
+}
+
 class TechTexture : public TempFolderTest {
 protected:
     void WritePng(const std::string& path, int w, int h, int channels, const std::vector<uint8_t>& pixels) {
