@@ -16,6 +16,7 @@
 #include "platform/RMIX.h"
 #include "platform/oggdecoder.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_pace.h"
 #include "platform/zarsdlfw_video.h"
 
 namespace {
@@ -159,7 +160,8 @@ public:
                 zarsdlfw_sdl_frame(zarsdlfw_render_target_t{}, nullptr, false);
                 mLastPresent = now;
             } else if (!busy) {
-                std::this_thread::yield();
+                // Nothing due: rest like a presented frame does.
+                zarsdlfw_rest_frame();
             }
         }
     }

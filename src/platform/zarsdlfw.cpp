@@ -9,6 +9,7 @@
 
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_pace.h"
 
 std::string zarsdlfw_pref_path;
 
@@ -194,6 +195,10 @@ bool zarsdlfw_init(int argc, char** argv) {
                 reinterpret_cast<const char*>(strings[2]), reinterpret_cast<const char*>(strings[3]));
     else
         Log("<vendor strings are missing>");
+    // Swaps held to the display's refresh; without them (software drivers,
+    // virtual displays) the frame step paces itself.
+    zarsdlfw_vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
+    Log(zarsdlfw_vsync ? "Vertical sync on" : "No vertical sync: frames are paced to 1/60 s");
 
     Log("Initialising GLEW");
     glewExperimental = GL_TRUE;
@@ -289,7 +294,10 @@ bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_
     }
     if (present) {
         zarsdlfw_present_target(render_target, tech);
+        if (!zarsdlfw_vsync) zarsdlfw_rest_frame();
         SDL_GL_SwapWindow(zarsdlfw_sdl_window);
+        if (zarsdlfw_vsync) zarsdlfw_mark_frame();
+        ++zarsdlfw_presented_frames;
         ReadWindowSize();
         BindWindow();
         ClearToBlack();

@@ -90,6 +90,8 @@ bool zarsdlfw_apply_words(const std::vector<std::string>& words);
 // One frame step: pumps the events, presents `render_target` letterboxed
 // (through `tech`, or BLIT of its texture when `tech` is null) when `present`
 // is set, swaps, and updates the mixer. False when a quit request arrived.
+// Without vertical sync a presenting step first waits out the rest of its
+// 1/60 s frame (zarsdlfw_pace.h).
 bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present);
 
 // The presentation part of the frame step, without the swap: draws the
