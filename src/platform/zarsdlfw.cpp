@@ -268,14 +268,32 @@ void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zars
                                                         static_cast<uint32_t>(zarsdlfw_sdl_window_height),
                                                         render_target.width, render_target.height);
     glViewport(view.x, view.y, view.width, view.height);
+    // Texel for pixel, a linear filter reads each texel alone, as the
+    // nearest one does at a fraction of the cost (a software driver spends
+    // most of an idle menu's time in this blit).
+    GLint filters[2] = {};
+    const bool unscaled = tech == nullptr && static_cast<uint32_t>(view.width) == render_target.width &&
+                          static_cast<uint32_t>(view.height) == render_target.height;
     if (tech == nullptr) {
         tech = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT"));
         zarsdlfw_set_constant(tech, "constant_color", {1.0f, 1.0f, 1.0f, 1.0f});
         zarsdlfw_set_texture(tech, "TEXTURE_RGB", render_target.texture);
     }
+    if (unscaled) {
+        zarsdlfw_bind_texture(0, render_target.texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filters[1]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     // Render targets hold their first row at the bottom: turn them upright.
     zarsdlfw_blit(tech, 0.0f, 0.0f, static_cast<float>(zarsdlfw_sdl_window_width),
                   static_cast<float>(zarsdlfw_sdl_window_height), 0.0f, 1.0f, 1.0f, -1.0f);
+    if (unscaled) {
+        zarsdlfw_bind_texture(0, render_target.texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters[0]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filters[1]);
+    }
     glViewport(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
 }
 

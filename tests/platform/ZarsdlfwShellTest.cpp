@@ -1,4 +1,5 @@
 // The shell's start-up, frame step, presentation and event hook.
+#include <GL/glew.h>
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,31 @@ TEST_F(ShellTest, PresentsACanvasLetterboxedAndUpright) {
         EXPECT_TRUE(Near(WindowPixel(cx, cy), 0, 0, 0)) << "cleared after the swap";
     }
     zarsdlfw_destroy_render_target(canvas);
+}
+
+// A target of the window's size is presented texel for pixel (sampled at
+// the nearest texel for speed), and its texture keeps its own filtering.
+TEST_F(ShellTest, PresentsATargetOfTheWindowsSizeTexelForPixel) {
+    UseWindow(64, 48);
+    std::vector<uint16_t> checks(64 * 48);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) checks[y * 64 + x] = (x + y) % 2 != 0 ? 0xF800 : 0x07E0;
+    const uint32_t texture = zarsdlfw_create_texture_565(64, 48, true);
+    zarsdlfw_upload_texture_565(texture, 64, 48, checks.data());
+    zarsdlfw_render_target_t target = zarsdlfw_create_render_target(64, 48, texture);
+    zarsdlfw_present_target(target, nullptr);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool red = checks[y * 64 + x] == 0xF800;
+            ASSERT_TRUE(Near(WindowPixel(x, y), red ? 255 : 0, red ? 0 : 255, 0)) << x << ", " << y;
+        }
+    zarsdlfw_bind_texture(0, texture);
+    GLint filters[2] = {};
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters[0]);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filters[1]);
+    EXPECT_EQ(filters[0], GL_LINEAR);
+    EXPECT_EQ(filters[1], GL_LINEAR);
+    zarsdlfw_destroy_render_target(target);
 }
 
 TEST_F(ShellTest, PresentingATargetWithoutTextureOrTechniqueDrawsNothing) {
