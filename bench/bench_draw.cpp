@@ -143,7 +143,7 @@ BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseManualTime();
 // pairs of 64 x 64 blits, the plain ones shaded (the default below the
 // copy's least area), against the same with every plain blit a copy.
 void BM_BlitPlainSmallAmongKeyed(benchmark::State& state) {
-    if (!Shell()) return state.SkipWithError("no display for the shell");
+    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
     Scene scene;
     constexpr int kPairs = 20;
     constexpr int kSide = 64;
