@@ -72,6 +72,8 @@ int KRLoadingScreen::Initialize(float total) {
     ReleaseLoad();
     mfTotal = total;
     mfProgress = 0.0f;
+    // The sound cache moves the progress while it reads the effect bank.
+    mpLoadingScreen = this;
     mpManager = QLDrawManager::mpDrawManager;
     if (mpManager == nullptr) {
         QLError(false, kSource, __LINE__, "The loading screen has no screen to draw on");
@@ -273,6 +275,7 @@ void KRLoadingScreen::ReleaseLoad() {
 }
 
 int KRLoadingScreen::Close() {
+    if (mpLoadingScreen == this) mpLoadingScreen = nullptr;
     ReleaseLoad();
     return 1;
 }

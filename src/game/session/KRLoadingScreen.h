@@ -8,13 +8,14 @@
 
 #include <cstdint>
 
+#include "game/sound/KRLoadingScreenInterface.h"
 #include "ui/fonts/QLFont.h"
 
 class QLDrawManager;
 class QLFile;
 class QLFontRenderer;
 
-class KRLoadingScreen {
+class KRLoadingScreen : public KRLoadingScreenInterface {
 public:
     static constexpr uint32_t kNoSurface = 0xFFFFFFFF;
     // The resource string table of the captions.
@@ -31,7 +32,8 @@ public:
     // Draws the reveal for the current progress, the caption and the label,
     // and presents; while the window is in the background it only waits for
     // the focus. Returns 1.
-    int Refresh();
+    int Refresh() override;
+    void AddProgress(float amount) override { mfProgress += amount; }
     // Frees what Initialize made; the fonts stay. Returns 1.
     int Close();
     // The next picture of the file in a new screen-sized surface, cut around

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "game/session/KRPlayerProfile.h"
+#include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "engine/QLListAutoDelete.h"
 
-class KRPlayerProfileManager {
+class KRPlayerProfileManager : public KRPlayerProfileManagerInterface {
 public:
     static constexpr uint32_t kMagic = 0x50524F46;  // the file begins "FORP"
     static constexpr uint32_t kVersion = 773;
@@ -50,6 +51,10 @@ public:
     KRPlayerProfile* GetActiveProfile() const;
     void SetActiveProfile(unsigned index);
     void SetActiveProfile(KRPlayerProfile* profile) { mpActiveProfile = profile; }
+    // The sound reads its volumes here; none while no profile is active.
+    const KRSoundConfig* GetActiveSoundConfig() const override {
+        return mpActiveProfile != nullptr ? &mpActiveProfile->mSoundConfig : nullptr;
+    }
 
     // The preferences folder with the edition's prefix, from the global
     // options; file names are appended to it directly.

@@ -10,7 +10,9 @@
 
 #include "WidgetTestSupport.h"
 #include "FontWriter.h"
+#include "game/KRglobalOptions.h"
 #include "game/sound/KRSound.h"
+#include "SoundTestSupport.h"
 #include "game/menus/KRWidgetListBox.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "ui/fonts/QLFont.h"
@@ -32,10 +34,15 @@ class NavigationTest : public WidgetTest {
 protected:
     void SetUp() override {
         WidgetTest::SetUp();
-        KRSound::mpSound = &mSound;
+        soundtest::WriteMenuBank({2});
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        mMixer.emplace();
+        ASSERT_TRUE(mMixer->IsOpen());
+        mSound.emplace(0);
     }
     void TearDown() override {
-        KRSound::mpSound = nullptr;
+        mSound.reset();
+        mMixer.reset();
         WidgetTest::TearDown();
     }
     void Build(KRFrameWnd& window, Button (&buttons)[3]) {
@@ -62,7 +69,8 @@ protected:
         return messages;
     }
 
-    KRSound mSound;
+    std::optional<soundtest::Mixer> mMixer;
+    std::optional<KRSound> mSound;
 };
 
 TEST_F(NavigationTest, DownAndUpCycleThroughTheEnabledButtons) {
@@ -109,14 +117,14 @@ TEST_F(NavigationTest, ReturnPressShowsPushedAndReleaseActivatesOnce) {
     Button buttons[3];
     Build(window, buttons);
     Tap(window, kKeyDown);
-    mSound.mvectorMenuSoundsAsked.clear();
+    soundtest::TakeMenuChannels({2});
     EXPECT_TRUE(Strike(window, kKeyReturn).empty());
     EXPECT_EQ(buttons[0].TransformStateIntoID(), QLResourceWidgetIDPushed);
     EXPECT_TRUE(Strike(window, kKeyReturn).empty()) << "held: no repeat";
     Strike(window, kKeyReturn);
     EXPECT_TRUE(Strike(window, kKeyReturn, false).empty()) << "just released";
     EXPECT_EQ(Strike(window, kKeyReturn, false), std::vector<int>{QLUIMsgClick});
-    EXPECT_EQ(mSound.mvectorMenuSoundsAsked, std::vector<uint32_t>{kButtonActivate});
+    EXPECT_EQ(soundtest::TakeMenuChannels({2}), std::vector<uint32_t>{kButtonActivate}) << "a menu-bank channel";
     EXPECT_EQ(window.GetFocusedGroupable(), KRFrameWnd::kNoFocus);
     EXPECT_FALSE(buttons[0].mbGroupFocused);
     EXPECT_FALSE(buttons[0].mbGroupSelected);

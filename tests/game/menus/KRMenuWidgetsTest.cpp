@@ -9,7 +9,9 @@
 
 #include "WidgetTestSupport.h"
 #include "FontWriter.h"
+#include "game/KRglobalOptions.h"
 #include "game/sound/KRSound.h"
+#include "SoundTestSupport.h"
 #include "game/menus/KRUIRendererColumnListBox.h"
 #include "game/menus/KRWidgetInputField.h"
 #include "game/menus/KRWidgetListBox.h"
@@ -41,6 +43,8 @@ constexpr uint32_t kToggleResource = 50;  // 40 x 10, five states
 constexpr uint32_t kListResource = 51;
 constexpr uint32_t kButtonFocus = 0x00020001, kButtonActivate = 0x00020000;
 constexpr uint32_t kListFocus = 0x00140001, kListActivate = 0x00140000;
+// The widget groups of the menus, in the menu bank.
+const std::vector<uint32_t> kSoundGroups = {2, 11, 20, 42};
 constexpr int kNoReport = -1;
 
 using Button = KRWidgetMenuTextButton<QLUIRendererText>;
@@ -67,19 +71,21 @@ protected:
         ASSERT_TRUE(font.WriteTo("menu.fnt", PictureSixteenWriter::kZlib, &error)) << error;
         ASSERT_TRUE(mFont.LoadFromFile("menu.fnt"));
         mFontRenderer.emplace(&mFont, 0);
-        KRSound::mpSound = &mSound;
+        soundtest::WriteMenuBank(kSoundGroups);
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        mMixer.emplace();
+        ASSERT_TRUE(mMixer->IsOpen());
+        mSound.emplace(0);
     }
     void TearDown() override {
-        KRSound::mpSound = nullptr;
+        mSound.reset();
+        mMixer.reset();
         mFontRenderer.reset();
         WidgetTest::TearDown();
     }
-    // The sounds asked for since the last call.
-    std::vector<uint32_t> Sounds() {
-        std::vector<uint32_t> sounds;
-        sounds.swap(mSound.mvectorMenuSoundsAsked);
-        return sounds;
-    }
+    // The menu sounds started on the mixer since the last call, in
+    // ascending order.
+    std::vector<uint32_t> Sounds() { return soundtest::TakeMenuChannels(kSoundGroups); }
     template <class W>
     void Make(W& widget, float x, float y, uint32_t resource = QLUIRenderer::kNoResource) {
         ASSERT_TRUE(widget.Create(L"abc", QLGeoBoundingBox2D(x, y, x + 40, y + 10), 0, resource, &*mResources));
@@ -96,7 +102,8 @@ protected:
         }
     }
 
-    KRSound mSound;
+    std::optional<soundtest::Mixer> mMixer;
+    std::optional<KRSound> mSound;
     QLFont mFont;
     std::optional<QLFontRenderer> mFontRenderer;
 };
@@ -119,7 +126,7 @@ TEST_F(MenuWidgetTest, TheTextButtonClicksOnReleaseInsideAndPlaysItsSounds) {
     button.ProcessInput(At(110, 105, 0x40));  // back inside before the release
     EXPECT_EQ(Message(button.ProcessInput(At(110, 105, 0x01))), QLUIMsgClick);
     EXPECT_EQ(button.mulState, 1u) << "keeps the focused look";
-    EXPECT_EQ(Sounds(), (std::vector<uint32_t>{kButtonFocus, kButtonActivate}));
+    EXPECT_EQ(Sounds(), (std::vector<uint32_t>{kButtonActivate, kButtonFocus}));
 }
 
 TEST_F(MenuWidgetTest, ADisabledTextButtonIgnoresMouseAndActivate) {
@@ -144,7 +151,7 @@ TEST_F(MenuWidgetTest, TheToggleSoundsWhenSwitchedOnOnly) {
     toggle.ProcessInput(At(110, 105, 0x40));
     EXPECT_EQ(Message(toggle.ProcessInput(At(110, 105, 0x01))), QLUIMsgClickAgain);
     EXPECT_FALSE(toggle.mbOn);
-    EXPECT_EQ(Sounds(), (std::vector<uint32_t>{kButtonFocus, kButtonActivate, kButtonFocus}));
+    EXPECT_EQ(Sounds(), (std::vector<uint32_t>{kButtonActivate, kButtonFocus, kButtonFocus}));
 }
 
 TEST_F(MenuWidgetTest, RadioButtonsReleaseTheirGroupAndSurviveABrokenRing) {
@@ -242,7 +249,7 @@ TEST_F(MenuWidgetTest, AListBoxWithoutTheKeyboardOrRowsSelectsNothing) {
 
 TEST_F(MenuWidgetTest, TheSaveListDeletesByValue) {
     KRWidgetListBox<KRUIRendererColumnListBox, KRCustomSaveGame*> list;
-    auto* saves = reinterpret_cast<KRCustomSaveGame*>(&mSound);  // never dereferenced
+    auto* saves = reinterpret_cast<KRCustomSaveGame*>(&mFont);  // never dereferenced
     list.mlistValues.InsertLast(saves);
     list.mlistTexts.InsertLast(L"a|b");
     list.mlistFlags.InsertLast(0);
