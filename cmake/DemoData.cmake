@@ -5,13 +5,11 @@ set(DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
 
 file(GLOB_RECURSE SHIPPED_DATA CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*)
 
-# The sound archives are opened at start-up of the sound system; they start
-# out empty until sounds are authored.
+# The dialogues' voice archive is opened at start-up of the sound system;
+# it stays empty until dialogues are authored. The sound archives are made
+# below with the sounds.
 set(DEMO_ARCHIVES
   data/interface/dialogs/dialogs.pak
-  data/sounds/fxs.pak
-  data/sounds/expressions.pak
-  data/music/music.pak
 )
 set(DEMO_COMMANDS)
 foreach(archive ${DEMO_ARCHIVES})
@@ -166,3 +164,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_keysets DEPENDS ${DEMO_KEYSETS_STAMP})
 add_dependencies(demo_data demo_keysets)
+
+# The sounds, from the description tools/demo/sounds.txt: qlksound writes the
+# effect, menu and sound banks and the exclamation lists into the demo
+# folder, the samples and Level_00's sound hunk bodies into demo_sound/, and
+# qlkarc packs the samples into the three sound archives.
+set(DEMO_SOUND_STAGE ${CMAKE_BINARY_DIR}/demo_sound)
+set(DEMO_SOUND_STAMP ${CMAKE_BINARY_DIR}/demo_sound.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_SOUND_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:qlksound> demo ${CMAKE_SOURCE_DIR}/tools/demo/sounds.txt ${DEMO_DIR} ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/fxs.pak @${DEMO_SOUND_STAGE}/fxs.list
+  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/sounds/expressions.pak @${DEMO_SOUND_STAGE}/expressions.list
+  COMMAND $<TARGET_FILE:qlkarc> create ${DEMO_DIR}/data/music/music.pak @${DEMO_SOUND_STAGE}/music.list
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_SOUND_STAMP}
+  DEPENDS qlksound qlkarc ${CMAKE_SOURCE_DIR}/tools/demo/sounds.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the sounds, their banks and archives"
+  VERBATIM)
+add_custom_target(demo_sounds DEPENDS ${DEMO_SOUND_STAMP})
+add_dependencies(demo_data demo_sounds)

@@ -1,9 +1,12 @@
 // qlkarc: writes and lists "QLKARC" archives.
-//   qlkarc create OUT.pak [NAME=FILE ...]   NAME as the game opens it
+//   qlkarc create OUT.pak [NAME=FILE ...]   NAME as the game opens it; @LIST takes
+//                                            NAME=FILE lines from the file LIST
 //   qlkarc list ARCHIVE                      reads it as the game does
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ArchiveWriter.h"
 #include "engine/QLFile.h"
@@ -16,10 +19,32 @@ int Usage() {
     return 2;
 }
 
-int Create(int argc, char** argv) {
-    ArchiveWriter writer;
+// NAME=FILE pairs from the command line, a list file standing for its lines.
+bool Entries(int argc, char** argv, std::vector<std::string>& entries) {
     for (int i = 3; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg.empty() || arg[0] != '@') {
+            entries.push_back(arg);
+            continue;
+        }
+        Bytes list;
+        std::string error;
+        if (!ReadFileBytes(arg.substr(1), list, &error)) {
+            std::fprintf(stderr, "qlkarc: %s\n", error.c_str());
+            return false;
+        }
+        std::istringstream lines(std::string(list.begin(), list.end()));
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) entries.push_back(line);
+    }
+    return true;
+}
+
+int Create(int argc, char** argv) {
+    ArchiveWriter writer;
+    std::vector<std::string> entries;
+    if (!Entries(argc, argv, entries)) return 1;
+    for (const std::string& arg : entries) {
         size_t eq = arg.find('=');
         if (eq == std::string::npos) return Usage();
         std::string name = arg.substr(0, eq), path = arg.substr(eq + 1), error;
