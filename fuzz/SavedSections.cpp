@@ -1,7 +1,12 @@
 #include "SavedSections.h"
 
+#include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSource.h"
+#include "game/sound/KRSoundSourceClock.h"
+#include "game/sound/KRSoundSourceManager.h"
 #include "game/sprite/KRSprite.h"
 
 namespace SavedSections {
@@ -33,13 +38,36 @@ KRElement* MakeElement(KREngine& engine) {
     return element;
 }
 
+// The sound with the sound option off, so reading a part changes nothing
+// it then writes: a running clock and a repeating source of two points.
+KRSound* MakeSound() {
+    gGlobalOptions.SetDefaults();
+    gGlobalOptions.mbSoundOption = 0;
+    auto* sound = new KRSound(0);
+    auto* clock = new KRSoundSourceClock;
+    clock->Start(QLGeoPoint2D(40.0f, 60.0f));
+    auto* source = new KRSoundSource;
+    source->mulKind = 2;
+    source->mulSampleID = 201;
+    source->muwLongestDelay = 90;
+    source->muwCountdown = 12;
+    source->mvectorPoints = {QLGeoPoint2D(10.0f, 20.0f), QLGeoPoint2D(300.0f, 20.0f)};
+    source->mbSwitchedOn = 1;
+    sound->mpSourceManager->mvectorSources = {clock, nullptr, source};
+    sound->mulQuietLevel = 100;
+    sound->muwLoopIndex = 1;
+    return sound;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
+    static KRSound* sound = MakeSound();
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
+        {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
     };
     return sections;
 }

@@ -17,6 +17,10 @@ struct Section {
     const char* name;
     // Reads or writes the section by the stream's mode and version.
     std::function<bool(QLFile&)> serialize;
+    // What it reads it writes back byte for byte. A section that ignores
+    // some of what it reads (the sound's flags, a cache entry it does not
+    // know) writes back instead what it then reads again the same.
+    bool exact = true;
 };
 
 // The first input byte: the section in its low five bits, the save version

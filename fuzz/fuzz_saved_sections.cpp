@@ -1,7 +1,8 @@
 // Saved-game sections, each read alone from a stream at a save version, as
 // the saved-game file reads them in turn: the first input byte picks the
 // section and the version (SavedSections.h), the section's Serialize reads
-// the rest. A section that reads must write back the bytes it consumed.
+// the rest. A section that reads must write back the bytes it consumed, or,
+// where it ignores some of them, bytes it reads again and writes the same.
 #include <cstdint>
 #include <cstdio>
 #include <algorithm>
@@ -11,6 +12,23 @@
 #include "FuzzFolder.h"
 #include "SavedSections.h"
 #include "engine/QLFile.h"
+
+namespace {
+
+// The section as its Serialize writes it now.
+std::vector<uint8_t> Write(const SavedSections::Section& section, int32_t version) {
+    QLFile out("written.sav", QLFile::kWriteNew);
+    out.mlVersion = version;
+    if (!section.serialize(out) || out.Close() != QLFile::kNoError) std::abort();
+    std::vector<uint8_t> written;
+    std::FILE* back = std::fopen("written.sav", "rb");
+    if (back == nullptr) std::abort();
+    for (int c; (c = std::fgetc(back)) != EOF;) written.push_back(static_cast<uint8_t>(c));
+    std::fclose(back);
+    return written;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
@@ -27,14 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (consumed > size - 1) std::abort();
     in.Close();
 
-    QLFile out("written.sav", QLFile::kWriteNew);
-    out.mlVersion = version;
-    if (!section.serialize(out) || out.Close() != QLFile::kNoError) std::abort();
-    std::vector<uint8_t> written(static_cast<size_t>(consumed) + 1);
-    std::FILE* back = std::fopen("written.sav", "rb");
-    if (back == nullptr) std::abort();
-    const size_t length = std::fread(written.data(), 1, written.size(), back);
-    std::fclose(back);
-    if (length != consumed || !std::equal(written.begin(), written.begin() + consumed, data + 1)) std::abort();
+    std::vector<uint8_t> written = Write(section, version);
+    if (section.exact) {
+        if (written.size() != consumed || !std::equal(written.begin(), written.end(), data + 1)) std::abort();
+        return 0;
+    }
+    FuzzFolder::Write("section.sav", written.data(), written.size());
+    QLFile again("section.sav", QLFile::kRead);
+    again.mlVersion = version;
+    if (!section.serialize(again) || again.mulPosition != written.size()) std::abort();
+    again.Close();
+    if (Write(section, version) != written) std::abort();
     return 0;
 }

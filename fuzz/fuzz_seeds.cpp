@@ -24,6 +24,7 @@
 #include "SavedSections.h"
 #include "ScbWriter.h"
 #include "SlideShowWriter.h"
+#include "SoundWriter.h"
 #include "WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -288,11 +289,64 @@ int main(int argc, char** argv) {
     older.Append(olderBytes);
     Put("keyset", "older", olderBytes);
 
+    // The sound's files after the byte that picks the reader (fuzz_sound_data).
+    auto putSound = [](uint8_t reader, const std::string& name, const Bytes& file) {
+        Bytes bytes{reader};
+        bytes.insert(bytes.end(), file.begin(), file.end());
+        Put("sound_data", name, bytes);
+    };
+    EffectBank effects;
+    effects.Single(1, "fx\\one").Group(EffectBankRecord::kRandom, 2, 1, {"fx\\a", "fx\\b"});
+    effects.Group(EffectBankRecord::kMaterial, 3, 0, {"m0", "m1", "m2"}).Group(7, 4, 0, {});
+    putSound(0, "effects", effects.Build());
+    EffectBank menu;
+    menu.Group(EffectBankRecord::kMaterial, 2, 0, {"press", "focus", "spare"}).Group(EffectBankRecord::kMaterial, 11, 0, {"a"});
+    putSound(1, "menu", menu.Build());
+    SoundBank sounds;
+    sounds.records = {{0, "Sources\\zero.wav"}, {1, "one"}, {7, std::string(64, 'x')}, {9, "nine"}, {200, "last"}};
+    putSound(2, "sounds", sounds.Build());
+    ExclamationList remarks;
+    remarks.exclamations = {{0, 3}, {}, {1}};
+    putSound(3, "remarks", remarks.Build());
+    SoundListHunk list;
+    list.effects = {1, 2, 3};
+    list.sounds = {1, 9, 112};
+    list.villains = {0, 1};
+    list.civilians = {2};
+    list.players = {0};
+    putSound(4, "list", list.Build());
+    MusicHunk music;
+    music.pools[0] = {"quiet_01.wav", "quiet_02.wav"};
+    music.pools[2] = {"fight_01.wav"};
+    putSound(5, "music", music.Build());
+    SoundSourceHunk sources;
+    SoundSourceRecord ambient;
+    ambient.ambient = 1;
+    ambient.sample = 9;
+    SoundSourceRecord repeating;
+    repeating.kind = 2;
+    repeating.sample = 1;
+    repeating.longestDelay = 30;
+    repeating.points = {{300, 200}, {340, 260}, {300, 200}};
+    repeating.nearRadius = 100;
+    repeating.farRadius = 100;
+    repeating.noiseCovering = 400;
+    sources.sources = {ambient, repeating};
+    putSound(6, "sources", sources.Build());
+
+    // The sound section's sound object opens its archives and menu bank
+    // here: empty ones keep it quiet.
+    for (const char* archive : {"data/interface/dialogs/dialogs.pak", "data/sounds/fxs.pak",
+                                "data/sounds/expressions.pak", "data/music/music.pak"})
+        Check(ArchiveWriter().WriteTo(archive), "an empty archive");
+    Check(WriteFileBytes("data/sounds/menu/menu.fxg", EffectBank{}.Build()), "an empty menu bank");
     for (size_t section = 0; section < SavedSections::Sections().size(); ++section)
         for (size_t version = 0; version < std::size(SavedSections::kVersions); ++version)
             PutSection(section, version);
 
+    QLFile::CloseAllArchives();
     fs::remove("seed.tmp");
+    fs::remove_all("data");
     fs::remove("seed.png");
     return gFailed ? 1 : 0;
 }
