@@ -1,0 +1,3 @@
+#include "game/spatial/KREngineInterface.h"
+
+KREngineInterface* KREngineInterface::mpEngineInterface = nullptr;

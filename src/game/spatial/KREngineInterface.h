@@ -1,0 +1,26 @@
+// What the spatial model and the sprites read of the level engine, which
+// lies above them and implements this. Later steps add what they call.
+#pragma once
+
+#include <cstdint>
+
+class KREngineInterface {
+public:
+    // The running level engine, set while one exists.
+    static KREngineInterface* mpEngineInterface;
+
+    KREngineInterface() { mpEngineInterface = this; }
+    KREngineInterface(const KREngineInterface&) = delete;
+    KREngineInterface& operator=(const KREngineInterface&) = delete;
+    virtual ~KREngineInterface() {
+        if (mpEngineInterface == this) mpEngineInterface = nullptr;
+    }
+
+    // The level is a night level (the night flag of the miscellaneous hunk).
+    virtual bool IsNight() const = 0;
+    // The percentage that darkens sprite pixels on a night level (state 14).
+    virtual uint8_t GetNightBrightness() const = 0;
+    // The level's shadow colour, RGB565 (state 15): 0x03FF until the
+    // miscellaneous hunk sets it.
+    virtual uint16_t GetShadowColour() const = 0;
+};
