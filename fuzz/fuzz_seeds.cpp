@@ -25,6 +25,7 @@
 #include "ScbWriter.h"
 #include "SlideShowWriter.h"
 #include "SoundWriter.h"
+#include "SpriteWriter.h"
 #include "WavWriter.h"
 
 namespace fs = std::filesystem;
@@ -343,6 +344,38 @@ int main(int argc, char** argv) {
     for (size_t section = 0; section < SavedSections::Sections().size(); ++section)
         for (size_t version = 0; version < std::size(SavedSections::kVersions); ++version)
             PutSection(section, version);
+
+    // Frames: a u16 count, then frame records (the counted stream's form
+    // is the same count followed by shorter headers).
+    SpriteWriter sprites;
+    SpriteWriter::Picture figure(6, 5);
+    for (int y = 1; y < 5; ++y)
+        for (int x = y % 2; x < 5; ++x) figure.At(x, y) = static_cast<uint16_t>(0x8410 + 0x0821 * x + y);
+    figure.At(2, 3) = SpriteWriter::kShadowKey;
+    figure.At(3, 3) = SpriteWriter::kTransparent;
+    sprites.AddFrame(figure);
+    sprites.AddFrame(SpriteWriter::Picture(3, 2));
+    // Rows that store nothing: last 0xFFFF under any first, and a first
+    // beyond its last; then one pixel of the shadow colour.
+    sprites.AddPacked(4, 3, {2, SpriteWriter::kNoPixel, 3, 1, 1, 1, 0x03FF});
+    Bytes krf;
+    AppendU16(krf, static_cast<uint16_t>(sprites.FrameCount()));
+    const Bytes records = sprites.Records();
+    krf.insert(krf.end(), records.begin(), records.end());
+    Put("frames", "records", krf);
+    Put("frames", "stream", sprites.Stream());
+    const SpriteWriter::Damage damages[] = {SpriteWriter::Damage::LastAtWidth, SpriteWriter::Damage::SizeNotRows,
+                                            SpriteWriter::Damage::AboveTwoMiB, SpriteWriter::Damage::Truncated};
+    for (SpriteWriter::Damage damage : damages) {
+        SpriteWriter damaged;
+        damaged.AddFrame(figure);
+        damaged.AddFrame(figure, damage);
+        Bytes bytes;
+        AppendU16(bytes, 2);
+        const Bytes more = damaged.Records();
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        Put("frames", "damaged" + std::to_string(static_cast<int>(damage)), bytes);
+    }
 
     QLFile::CloseAllArchives();
     fs::remove("seed.tmp");

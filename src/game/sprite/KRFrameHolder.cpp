@@ -55,15 +55,22 @@ KRFrameHolder* KRFrameHolder::mpFrameHolder = nullptr;
 KRFrameHolder::KRFrameHolder() : mpDrawManager(QLDrawManager::mpDrawManager) { mpFrameHolder = this; }
 
 KRFrameHolder::~KRFrameHolder() {
+    Empty();
+    if (mpFrameHolder == this) mpFrameHolder = nullptr;
+}
+
+void KRFrameHolder::Empty() {
     for (int i = 0; i < marrayFrames.Count(); ++i) {
         KRpackedSprite* frame = marrayFrames[i];
         // Paged frames borrow theirs from the memory manager's heaps.
-        if (!frame->mbPaged) delete[] frame->mpuwData;
+        if (!frame->mbPaged)
+            delete[] frame->mpuwData;
+        else if (frame->mpuwData != nullptr)
+            mMemoryManager.FreeMem(frame->mpuwData);
         delete frame;
     }
     marrayFrames.Resize(0);
     mmapSharedFiles.clear();
-    if (mpFrameHolder == this) mpFrameHolder = nullptr;
 }
 
 bool KRFrameHolder::InitializeSpriteBank(std::string& levelName, QLFile& file) {

@@ -50,6 +50,10 @@ public:
     KRFrameHolder(const KRFrameHolder&) = delete;
     KRFrameHolder& operator=(const KRFrameHolder&) = delete;
 
+    // Forgets every frame and shared name: resident copies go back to
+    // where they came from. The bank, its fill and the counters stay.
+    void Empty();
+
     // Makes the bank exactly 64 MiB, empty and not full (the arguments are
     // not read). Returns the full flag: false.
     bool InitializeSpriteBank(std::string& levelName, QLFile& file);
