@@ -36,7 +36,8 @@ void ForEachPixel(uint16_t* data, uint32_t words, Visit visit) {
     }
 }
 
-// Packed words are little-endian in files and in the bank.
+// Packed words are little-endian in files; the store keeps them in the
+// host's order.
 void WordsFromLittleEndian(uint16_t* words, uint32_t count) {
     if constexpr (std::endian::native == std::endian::big) {
         for (uint32_t i = 0; i < count; ++i) words[i] = static_cast<uint16_t>((words[i] >> 8) | (words[i] << 8));

@@ -7,7 +7,8 @@
 //
 // Pixels are RGB565; 0x07C0 is transparent and 0x001F the shadow key,
 // which the loaders turn into the level's shadow colour. Every frame is
-// checked when it is added, so unpacking trusts its rows.
+// checked row by row when it is added, and unpacking writes only inside
+// its viewport.
 #pragma once
 
 #include <cstdint>
