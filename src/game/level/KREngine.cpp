@@ -20,6 +20,8 @@ KREngine::~KREngine() {
 
 uint32_t KREngine::StateGet(KRstate state) const {
     switch (state) {
+        case KRstateNight:
+            return mubNightBrightness;
         case KRstateKeyColour:
             return muwKeyColour;
         default:

@@ -1,14 +1,16 @@
 // The level engine: one per running level, reached through
 // KREngine::mpEngine. So far it owns the element registry, counts ticks,
-// answers the key colour and resolves the element references of saved
-// sections; the managers, the level file, the tick and the drawing come
-// in later steps.
+// answers the key colour and the night settings (which the frame store
+// reads through KREngineInterface) and resolves the element references of
+// saved sections; the managers, the level file, the tick and the drawing
+// come in later steps.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/QLArray.h"
 #include "game/level/KRstate.h"
+#include "game/spatial/KREngineInterface.h"
 
 class KRElement;
 class KRFastFindGrid;
@@ -18,7 +20,7 @@ class QLDrawManager;
 class QLFile;
 class QLRecordReader;
 
-class KREngine {
+class KREngine : public KREngineInterface {
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
 
@@ -34,6 +36,11 @@ public:
 
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
+
+    // What the spatial model and the sprites read.
+    bool IsNight() const override { return mbNight != 0; }
+    uint8_t GetNightBrightness() const override { return static_cast<uint8_t>(StateGet(KRstateNight)); }
+    uint16_t GetShadowColour() const override { return static_cast<uint16_t>(StateGet(KRstateKeyColour)); }
 
     // An element reference of a saved section: the creation number,
     // 0xFFFFFFFF for none, resolved among the elements and then the
@@ -54,5 +61,7 @@ public:
     KRSequenceManager* mpSequenceManager = nullptr;
 
     uint32_t mulTick = 0;
-    uint16_t muwKeyColour = kDefaultKeyColour;  // RGB565 key of alpha-keyed blits
+    uint16_t muwKeyColour = kDefaultKeyColour;  // RGB565 key of alpha-keyed blits, the shadow colour
+    uint8_t mbNight = 0;                         // a night level
+    uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night
 };
