@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLError.h"
@@ -581,10 +582,11 @@ int KRFrameHolder::UnCompressFrameIntoTheShadow(QLDrawViewport& viewport, unsign
 void KRFrameHolder::ApplyNightEffect(uint16_t* data, uint32_t bytes, uint16_t percent) {
     ForEachPixel(data, bytes / 2, [percent](uint16_t& v) {
         if (v == kShadowKey || v == kTransparent) return;
-        const uint32_t red = ((v >> 11) * percent / 100u) & 0x1F;
-        const uint32_t green = (((v >> 5) & 0x3E) * percent / 100u) & 0x3E;
-        const uint32_t blue = ((v & 0x1Fu) * percent / 100u) & 0x1F;
-        v = static_cast<uint16_t>(red << 11 | green << 5 | blue);
+        // Green keeps five bits like the others: its lowest bit is cleared.
+        const unsigned red = QLColor::Red565(v) * percent / 100u;
+        const unsigned green = ((QLColor::Green565(v) & 0x3Eu) * percent / 100u) & 0x3Eu;
+        const unsigned blue = QLColor::Blue565(v) * percent / 100u;
+        v = QLColor::Join565(red, green, blue);
     });
 }
 
