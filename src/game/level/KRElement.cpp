@@ -142,6 +142,12 @@ uint16_t KRElement::GetSectorNumber() const {
     return sector != nullptr ? static_cast<uint16_t>(sector->mswNumber) : kNoSector;
 }
 
+uint16_t KRElement::GetLevel() const { return mpSprite->muwLevel; }
+
+QLGeoPoint2D KRElement::GetMapPoint() const { return mpSprite->mPositionMap; }
+
+KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
+
 void KRElement::SetPosture(KRposture posture) {
     if (mpSprite->mulPosture == KRpostureDead) return;
     mpSprite->SetPosture(posture);

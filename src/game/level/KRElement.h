@@ -14,6 +14,7 @@
 #include "engine/QLList.h"
 #include "game/level/KRChange.h"
 #include "game/level/KRfocus.h"
+#include "game/spatial/KRElementInterface.h"
 #include "game/sprite/KRposture.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
@@ -66,7 +67,7 @@ enum KRelementType : uint32_t {
     KRelementTypeLirae = 0x60F,
 };
 
-class KRElement {
+class KRElement : public KRElementInterface {
 public:
     static constexpr uint32_t kNoSurface = 0xFFFFFFFF;
     static constexpr uint32_t kNoShadowZone = 0xFFFFFFFF;
@@ -86,7 +87,7 @@ public:
     KRElement& operator=(const KRElement&) = delete;
 
     // Virtual operations, in slot order.
-    virtual ~KRElement();
+    ~KRElement() override;
     virtual bool IsQuintaroNPC() { return false; }
     virtual bool IsImmortal() const { return false; }
     virtual bool IsEngineLocked() const { return false; }
@@ -127,7 +128,11 @@ public:
     // The sprite's box on the map.
     QLGeoBoundingBox2D* GetBoundingBox();
     // The sprite's sector number; kNoSector without one.
-    uint16_t GetSectorNumber() const;
+    uint16_t GetSectorNumber() const override;
+    // The sprite's level and map point; what the spatial model reads.
+    uint16_t GetLevel() const override;
+    QLGeoPoint2D GetMapPoint() const override;
+    KRElement* GetElement() override { return this; }
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);

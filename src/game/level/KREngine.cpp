@@ -1,12 +1,18 @@
 #include "game/level/KREngine.h"
 
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementReference.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSightObstacle.h"
 
 KREngine* KREngine::mpEngine = nullptr;
 
 KREngine::KREngine() {
     gulCreationCounter = 0;
+    gswTotalNumberOfSectors = 0;
+    gulTotalNumberOfSightObstacles = 0;
     mpEngine = this;
 }
 
@@ -35,4 +41,14 @@ bool KREngine::SerializeElementPointer(QLFile& file, KRElement*& element) {
 
 bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElement*& element) {
     return ReadElementPointerForEngine(reader, &element);
+}
+
+bool KREngine::WriteActorReference(QLFile& file, KRElementActor* actor) {
+    if (!file.mbRead) return SerializeElementPointer(file, actor);
+    QLError(false, "game/level/KREngine", __LINE__, "An actor reference is written to a stream opened for reading.");
+    return false;
+}
+
+bool KREngine::ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) {
+    return ReadElementPointer(reader, actor);
 }

@@ -13,6 +13,7 @@
 #include "game/spatial/KREngineInterface.h"
 
 class KRElement;
+class KRElementActor;
 class KRFastFindGrid;
 class KRFrameHolder;
 class KRSequenceManager;
@@ -24,7 +25,8 @@ class KREngine : public KREngineInterface {
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
 
-    // Becomes the live engine and restarts the creation numbers at 0.
+    // Becomes the live engine and restarts the creation numbers and the
+    // serial numbers of sectors and sight obstacles at 0.
     KREngine();
     // Deletes every element of both arrays.
     virtual ~KREngine();
@@ -41,6 +43,9 @@ public:
     bool IsNight() const override { return mbNight != 0; }
     uint8_t GetNightBrightness() const override { return static_cast<uint8_t>(StateGet(KRstateNight)); }
     uint16_t GetShadowColour() const override { return static_cast<uint16_t>(StateGet(KRstateKeyColour)); }
+    uint32_t GetTick() const override { return mulTick; }
+    bool WriteActorReference(QLFile& file, KRElementActor* actor) override;
+    bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) override;
 
     // An element reference of a saved section: the creation number,
     // 0xFFFFFFFF for none, resolved among the elements and then the
@@ -50,6 +55,9 @@ public:
     static bool SerializeElementPointer(QLFile& file, KRElement*& element);
     // The reading form, for sections read through a record reader.
     static bool ReadElementPointer(QLRecordReader& reader, KRElement*& element);
+    // Defined in actors/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActor*& actor);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActor*& actor);
 
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
@@ -61,6 +69,7 @@ public:
     KRSequenceManager* mpSequenceManager = nullptr;
 
     uint32_t mulTick = 0;
+    uint32_t mulLevelPictureSurface = 0;  // the background picture's surface
     uint16_t muwKeyColour = kDefaultKeyColour;  // RGB565 key of alpha-keyed blits, the shadow colour
     uint8_t mbNight = 0;                         // a night level
     uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night

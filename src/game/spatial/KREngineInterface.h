@@ -4,6 +4,10 @@
 
 #include <cstdint>
 
+class KRElementActor;
+class QLFile;
+class QLRecordReader;
+
 class KREngineInterface {
 public:
     // The running level engine, set while one exists.
@@ -23,4 +27,11 @@ public:
     // The level's shadow colour, RGB565 (state 15): 0x03FF until the
     // miscellaneous hunk sets it.
     virtual uint16_t GetShadowColour() const = 0;
+    // The tick counter, raised by one each tick.
+    virtual uint32_t GetTick() const = 0;
+
+    // An actor reference of a saved section: the creation number, none for
+    // an element that is not an actor. False on a stream error (reported).
+    virtual bool WriteActorReference(QLFile& file, KRElementActor* actor) = 0;
+    virtual bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) = 0;
 };

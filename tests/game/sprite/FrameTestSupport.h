@@ -17,6 +17,9 @@ public:
     bool IsNight() const override { return mbNight; }
     uint8_t GetNightBrightness() const override { return mubNightBrightness; }
     uint16_t GetShadowColour() const override { return muwShadowColour; }
+    uint32_t GetTick() const override { return 0; }
+    bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
+    bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
 
     bool mbNight = false;
     uint8_t mubNightBrightness = 0;

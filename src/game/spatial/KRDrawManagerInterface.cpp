@@ -1,0 +1,3 @@
+#include "game/spatial/KRDrawManagerInterface.h"
+
+KRDrawManagerInterface* KRDrawManagerInterface::mpDrawManagerInterface = nullptr;

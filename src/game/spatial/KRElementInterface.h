@@ -1,0 +1,30 @@
+// What the spatial model reads of a level element, which lies above it and
+// implements this from its sprite. A sector that holds a pointer to an
+// element or an actor reaches this side of it through KRElementInterfaceOf,
+// defined in the folder where that class is complete.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/QLGeoPoint2D.h"
+
+class KRElement;
+class KRElementActor;
+
+class KRElementInterface {
+public:
+    virtual ~KRElementInterface() = default;
+
+    // The layer the element stands on.
+    virtual uint16_t GetLevel() const = 0;
+    // Serial number of the sector it stands in; 0xFFFF for none.
+    virtual uint16_t GetSectorNumber() const = 0;
+    // Where it is drawn: (x, y - z).
+    virtual QLGeoPoint2D GetMapPoint() const = 0;
+    // The element itself, as the script events take it.
+    virtual KRElement* GetElement() = 0;
+};
+
+// Null for null. Defined in level/ and actors/.
+KRElementInterface* KRElementInterfaceOf(KRElement* element);
+KRElementInterface* KRElementInterfaceOf(KRElementActor* actor);

@@ -1,0 +1,20 @@
+#include "game/spatial/KRSectorMotionArea.h"
+
+#include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSightObstacle.h"
+
+void KRSectorMotionArea::AddDoor(KRDoor* door, bool firstSide) {
+    mlistDoors.InsertLast(door);
+    mlistDoorSides.InsertLast(firstSide);
+}
+
+KRSightObstacle* KRSectorMotionArea::GetProjectionArea(const QLGeoPoint2D& screenPoint) const {
+    // One test serves every count: a candidate whose screen box holds the
+    // point is taken when its plane sector holds it too.
+    for (KRSightObstacle* area : mlistProjectionAreas) {
+        if (area == nullptr || !area->mScreenBox.IsInside_p(screenPoint)) continue;
+        const KRSectorPlane* plane = area->mpSectorPlane;
+        if (plane != nullptr && plane->IsInside_p(screenPoint)) return area;
+    }
+    return nullptr;
+}

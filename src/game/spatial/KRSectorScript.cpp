@@ -1,0 +1,122 @@
+#include "game/spatial/KRSectorScript.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KREngineInterface.h"
+
+namespace {
+const char* const kSource = "game/spatial/KRSectorScript";
+constexpr uint16_t kMarker = 0x7777;
+constexpr int kReferenceSize = 4;
+
+bool StreamFailed(QLFile& file) {
+    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+}  // namespace
+
+KRSectorScript::KRSectorScript() : KRSector(KRsectorTypeScriptArea), KRObjectScript(kKindSector) {}
+
+int KRSectorScript::LoadFromFile(QLRecordReader& parent) {
+    const int polygon = KRSector::LoadFromFile(parent);
+    if (polygon < 0) return -1;
+    if (!parent.Read(muwLevel) || !parent.Read(mswSectorNumber) || !parent.Read(mbHasScript)) return -1;
+    if (mbHasScript == 0) return polygon + 5;
+    uint16_t length = 0;
+    if (!parent.Read(length) || !parent.CheckCount(length, 1, "script class name")) return -1;
+    if (gGlobalOptions.mbScriptOption == 0) {
+        mbHasScript = 0;
+        return parent.Skip(length) ? polygon + 7 + length : -1;
+    }
+    std::vector<char> name(length);
+    if (length != 0 && !parent.ReadBytes(name.data(), length)) return -1;
+    SetScriptName(name.data(), length);
+    InitializeExtensions();
+    mbScriptBound = Bind(mpszScriptName);
+    mpVirtualMachine = this;
+    if (mbScriptBound)
+        IZoneScript::Initialize();
+    else  // the zone keeps its flag; its events are skipped
+        QLError(false, kSource, __LINE__,
+                "Structural error in KRD, a Sector has got a script reference that does not exist !");
+    return polygon + 7 + length;
+}
+
+int KRSectorScript::LoadFromFile(QLFile& file) {
+    QLRecordReader reader(file, "script sector " + std::to_string(mswNumber));
+    return LoadFromFile(reader);
+}
+
+void KRSectorScript::Enter(KRElementActor* actor) {
+    KRElementInterface* element = KRElementInterfaceOf(actor);
+    if (element == nullptr) return;
+    if (mlistOccupants.Find(actor) >= 0) {
+        const QLGeoPoint2D at = element->GetMapPoint();
+        QLError(false, kSource, __LINE__, "VERBOTEN : Actor entering a script sector twice (%3.2f,%3.2f) !", at.x,
+                at.y);
+    } else {
+        mlistOccupants.InsertLast(actor);
+    }
+    if (HasRunningScript()) IZoneScript::EnterZone(element->GetElement());
+}
+
+void KRSectorScript::Leave(KRElementActor* actor) {
+    KRElementInterface* element = KRElementInterfaceOf(actor);
+    if (element == nullptr) return;
+    const int index = mlistOccupants.Find(actor);
+    if (index >= 0) {
+        mlistOccupants.Delete(index);
+    } else {
+        const QLGeoPoint2D at = element->GetMapPoint();
+        QLError(false, kSource, __LINE__, "VERBOTEN : Actor leaving a script sector he hadn't entered (%3.2f,%3.2f) !",
+                at.x, at.y);
+    }
+    if (HasRunningScript()) IZoneScript::ExitZone(element->GetElement());
+}
+
+bool KRSectorScript::IsReallyInside(KRElement* element) const {
+    const KRElementInterface* inside = KRElementInterfaceOf(element);
+    if (inside == nullptr) return false;
+    return inside->GetLevel() == muwLevel && inside->GetSectorNumber() == static_cast<uint16_t>(mswSectorNumber) &&
+           IsInside_p(inside->GetMapPoint());
+}
+
+bool KRSectorScript::Serialize(QLFile& file) {
+    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) {
+        QLError(false, kSource, __LINE__, "Script sector %d: its occupants are saved or loaded without a level engine.",
+                mswNumber);
+        return false;
+    }
+    if (file.mbRead) {
+        QLRecordReader reader(file, "script sector " + std::to_string(mswNumber));
+        uint16_t count = 0;
+        if (!reader.Read(count) || !reader.CheckCount(count, kReferenceSize, "occupants")) return false;
+        mlistOccupants.Destroy();
+        for (unsigned i = 0; i < count; ++i) {
+            KRElementActor* actor = nullptr;
+            if (!engine->ReadActorReference(reader, actor)) return false;
+            if (actor != nullptr) mlistOccupants.InsertLast(actor);
+        }
+    } else {
+        uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
+        if (QLSerializeField(file, count) < 0) return StreamFailed(file);
+        for (KRElementActor* actor : mlistOccupants)
+            if (!engine->WriteActorReference(file, actor)) return false;
+    }
+    if (gGlobalOptions.mbScriptOption != 0 && SerializeMemberVariable(file) == 0) return false;
+    uint16_t marker = kMarker;
+    if (QLSerializeField(file, marker) < 0) return StreamFailed(file);
+    if (marker != kMarker) {
+        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,19 @@
+// A night shadow area. Its centre, mean radius and 3D point are computed
+// by Initialize when the grid is finished, from the grid's plane sectors.
+#pragma once
+
+#include <cstdint>
+
+#include "game/spatial/KRSector.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoVector3D.h"
+
+class KRSectorShadow : public KRSector {
+public:
+    KRSectorShadow() : KRSector(KRsectorTypeShadowArea) {}
+
+    uint16_t muwLayer = 0;
+    float mfMeanRadius = 0.0f;
+    QLGeoPoint2D mCenter;
+    QLGeoVector3D mPosition3D{0.0f, 0.0f, 0.0f};
+};

@@ -1,0 +1,87 @@
+// Authors the records of level files: sector polygons, surround rings,
+// script zones, sight obstacles and masks, each as the level file holds it,
+// and damaged variants for the readers' tests and the fuzzer's seeds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FileBytes.h"
+
+namespace LevelWriter {
+
+struct Point16 {
+    int16_t x;
+    int16_t y;
+};
+
+// u16 count, then i16 x and y per vertex.
+Bytes Polygon(const std::vector<Point16>& vertices);
+
+struct WayPoint {
+    int16_t x;
+    int16_t y;
+    uint16_t sector = 0xFFFF;
+    uint16_t level = 0;
+    uint8_t flag = 0;
+};
+// The polygon, u16 count, 9 bytes per way point.
+Bytes Surround(const std::vector<Point16>& polygon, const std::vector<WayPoint>& wayPoints);
+
+struct ScriptZone {
+    std::vector<Point16> polygon;
+    uint16_t level = 0;
+    int16_t sector = 0;
+    bool hasScript = false;
+    std::string className;  // written only with hasScript
+};
+Bytes Zone(const ScriptZone& zone);
+
+struct ObstacleVertex {
+    float x;
+    float y;
+    float bottom;
+    float top;
+};
+struct SightObstacle {
+    std::vector<ObstacleVertex> vertices;
+    float minX = 0, minY = 0, minZ = 0;  // written x, z, y
+    float maxX = 0, maxY = 0, maxZ = 0;
+    bool projection = false;
+    uint16_t layer = 0;
+    uint16_t motionArea = 0;
+    uint8_t stopsSight = 1;
+    uint8_t stopsProjectiles = 1;
+    uint8_t bit8 = 0;
+    uint8_t material = 0;
+    float bounce1 = 0;
+    float bounce2 = 0;
+    uint8_t extraFlag = 0;
+};
+// 44 + 16n bytes, 48 + 16n with the projection-area fields.
+Bytes Obstacle(const SightObstacle& obstacle);
+
+struct Mask {
+    uint8_t flags = 0x4;
+    std::vector<std::pair<uint16_t, uint16_t>> characterOutline;   // written with flag 0x1
+    std::vector<std::pair<uint16_t, uint16_t>> projectileOutline;  // written with flag 0x2
+    uint16_t obstacleIndex = 0;                                    // written with 0x2 and 0x10
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    Bytes data;
+};
+Bytes MaskRecord(const Mask& mask);
+
+// The picture of a mask: one string per row, '#' a covering pixel. Equal
+// bytes in a row become runs, others literal packets.
+Bytes MaskData(const std::vector<std::string>& rows);
+
+// Ways to damage a mask picture.
+enum class MaskDamage {
+    RowPastData,    // the last row's length byte counts a byte more than there is
+    PacketPastRow,  // a literal packet counts a byte more than its row holds
+    MissingRow,     // the last row is left out
+};
+Bytes DamagedMaskData(const std::vector<std::string>& rows, MaskDamage damage);
+
+}  // namespace LevelWriter
