@@ -1,19 +1,23 @@
 #include "SavedSections.h"
 
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActor.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
+#include "game/spatial/KRSectorScript.h"
 #include "game/sprite/KRSprite.h"
 
 namespace SavedSections {
 namespace {
 
-// An element of no class: the base record and the sprite's section.
-class FuzzElement : public KRElement {
+// An element of no class: the base record and the sprite's section; and
+// an actor for the references of script zones.
+template <class Base>
+class FuzzPlaced : public Base {
 public:
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
@@ -24,6 +28,8 @@ public:
     bool Hourglass() override { return true; }
     int LoadStateFromFile(QLFile&) override { return 0; }
 };
+using FuzzElement = FuzzPlaced<KRElement>;
+using FuzzActor = FuzzPlaced<KRElementActor>;
 
 KRElement* MakeElement(KREngine& engine) {
     engine.marrayElements.InsertLast(new FuzzElement);  // number 0
@@ -59,15 +65,28 @@ KRSound* MakeSound() {
     return sound;
 }
 
+// A zone with two actors inside (numbers 2 and 3); element 1 is no actor.
+KRSectorScript* MakeZone(KREngine& engine) {
+    auto* zone = new KRSectorScript;
+    for (int i = 0; i < 2; ++i) {
+        auto* actor = new FuzzActor;
+        engine.marrayElements.InsertLast(actor);
+        zone->mlistOccupants.InsertLast(actor);
+    }
+    return zone;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
     static KRSound* sound = MakeSound();
+    static KRSectorScript* zone = MakeZone(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
+        {"script zone", [](QLFile& file) { return zone->Serialize(file); }, false},
     };
     return sections;
 }

@@ -19,7 +19,9 @@ struct Section {
     std::function<bool(QLFile&)> serialize;
     // What it reads it writes back byte for byte. A section that ignores
     // some of what it reads (the sound's flags, a cache entry it does not
-    // know) writes back instead what it then reads again the same.
+    // know) or names elements (a number naming no element that fits the
+    // reference reads as none) writes back instead what it then reads again
+    // the same.
     bool exact = true;
 };
 

@@ -23,6 +23,9 @@ public:
     bool IsNight() const override { return true; }
     uint8_t GetNightBrightness() const override { return 60; }
     uint16_t GetShadowColour() const override { return 0x03FF; }
+    uint32_t GetTick() const override { return 0; }
+    bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
+    bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
 };
 
 void Unpack(KRFrameHolder& holder, unsigned id, uint16_t width, uint16_t height) {

@@ -12,6 +12,8 @@
 #include "FileBytes.h"
 #include "FilmWriter.h"
 #include "FontWriter.h"
+#include "LevelRecords.h"
+#include "LevelWriter.h"
 #include "PictureSixteenWriter.h"
 #include "PngWriter.h"
 #include "ProfileWriter.h"
@@ -375,6 +377,54 @@ int main(int argc, char** argv) {
         const Bytes more = damaged.Records();
         bytes.insert(bytes.end(), more.begin(), more.end());
         Put("frames", "damaged" + std::to_string(static_cast<int>(damage)), bytes);
+    }
+
+    // Level records: the reader's byte, then the record.
+    auto level = [](const char* name, LevelRecords::Reader reader, const Bytes& record) {
+        Bytes bytes{static_cast<uint8_t>(reader)};
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        Put("level_records", name, bytes);
+    };
+    const std::vector<LevelWriter::Point16> square = {{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    level("polygon", LevelRecords::kPolygon, LevelWriter::Polygon(square));
+    level("surround", LevelRecords::kSurround,
+          LevelWriter::Surround(square, {{0, 0, 1, 0, 1}, {30, 0, 0xFFFF, 1, 0}, {5, 5, 2, 0, 3}}));
+    LevelWriter::ScriptZone zone;
+    zone.polygon = square;
+    zone.level = 1;
+    zone.sector = 2;
+    level("zone", LevelRecords::kScriptZone, LevelWriter::Zone(zone));
+    zone.hasScript = true;
+    zone.className = "Gate";
+    level("zone-named", LevelRecords::kScriptZone, LevelWriter::Zone(zone));
+    LevelWriter::SightObstacle obstacle;
+    obstacle.vertices = {{0, 0, 0, 8}, {20, 0, 0, 8}, {20, 10, 1, 12}, {0, 10, 0, 8}};
+    obstacle.maxX = 20;
+    obstacle.maxY = 10;
+    obstacle.maxZ = 12;
+    level("obstacle", LevelRecords::kSightObstacle, LevelWriter::Obstacle(obstacle));
+    obstacle.projection = true;
+    obstacle.layer = 1;
+    obstacle.motionArea = 3;
+    level("obstacle-projection", LevelRecords::kSightObstacle, LevelWriter::Obstacle(obstacle));
+    const std::vector<std::string> picture = {"###########.....", "#..............#", "....######......"};
+    LevelWriter::Mask mask;
+    mask.flags = 0x13;
+    mask.characterOutline = {{0, 10}, {8, 14}, {16, 12}};
+    mask.projectileOutline = {{0, 8}, {16, 8}};
+    mask.obstacleIndex = LevelRecords::kObstacles - 1;
+    mask.width = 16;
+    mask.height = 3;
+    mask.data = LevelWriter::MaskData(picture);
+    level("mask", LevelRecords::kMask, LevelWriter::MaskRecord(mask));
+    const LevelWriter::MaskDamage maskDamages[] = {LevelWriter::MaskDamage::RowPastData,
+                                                   LevelWriter::MaskDamage::PacketPastRow,
+                                                   LevelWriter::MaskDamage::MissingRow};
+    for (LevelWriter::MaskDamage damage : maskDamages) {
+        LevelWriter::Mask damaged = mask;
+        damaged.data = LevelWriter::DamagedMaskData(picture, damage);
+        level(("mask-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kMask,
+              LevelWriter::MaskRecord(damaged));
     }
 
     QLFile::CloseAllArchives();

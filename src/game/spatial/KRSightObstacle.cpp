@@ -36,7 +36,9 @@ uint32_t KRSightObstacle::mulTimeViewedGround = 0;
 
 KRSightObstacle::KRSightObstacle() : KRSightObstacle(KRsightObstacleProjectiles | KRsightObstacleSight) {}
 
-KRSightObstacle::KRSightObstacle(uint32_t type) : mulType(type), mulNumber(gulTotalNumberOfSightObstacles++) {}
+KRSightObstacle::KRSightObstacle(uint32_t type) : mulType(type), mulNumber(gulTotalNumberOfSightObstacles++) {
+    SetPlanes();  // flat at 0 until a record gives them
+}
 
 int KRSightObstacle::LoadFromFile(QLRecordReader& parent) {
     const uint64_t start = parent.Consumed();

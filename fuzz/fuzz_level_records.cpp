@@ -1,0 +1,98 @@
+// Level-file records, each read alone through the bounded record reader:
+// the first input byte picks the reader (LevelRecords.h), which reads the
+// rest. What a reader keeps is then used as the game uses it: a mask's
+// rows are decoded and its tests asked, an obstacle is given its plane
+// sector and moved, a zone's inside test is asked.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "FuzzFolder.h"
+#include "LevelRecords.h"
+#include "engine/QLRecordReader.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRMask.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSectorSurround.h"
+#include "game/spatial/KRSightObstacle.h"
+
+namespace {
+
+KRFastFindGrid* MakeGrid() {
+    auto* grid = new KRFastFindGrid;
+    for (int i = 0; i < 4; ++i) grid->AddSector(new KRSector);
+    for (int i = 0; i < LevelRecords::kObstacles; ++i) {
+        auto* obstacle = new KRSightObstacle;
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(64, 0), QLGeoPoint2D(64, 64)})
+            obstacle->mPolygon.AddLast(p);
+        obstacle->mBoundingBox = QLGeoBoundingBox2D(0, 0, 64, 64);
+        grid->marrayLoadedSightObstacles.InsertLast(obstacle);
+    }
+    return grid;
+}
+
+void UseMask(const KRMask& mask) {
+    std::vector<uint8_t> row;
+    const uint32_t height = static_cast<uint32_t>(mask.mBoundingBox.GetMax().y - mask.mBoundingBox.GetMin().y);
+    for (uint32_t r = 0; r <= height; ++r) mask.DecodeRow(r, row);
+    uint32_t sum = 0;
+    for (uint32_t i = 0; i <= mask.muwDataSize; ++i) sum += mask[i];
+    const QLGeoPoint2D centre = mask.mBoundingBox.GetCenter();
+    sum += mask.IsAppliedToPointCharacter(centre) + mask.IsAppliedToPoint(QLGeoPoint3D(centre.x, centre.y, 1.0f));
+    sum += mask.IsAppliedToBox(mask.mBoundingBox);
+    if (sum == 0xFFFFFFFF) std::abort();  // keeps the reads
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    FuzzFolder::Enter();
+    static KRFastFindGrid* grid = MakeGrid();
+    QLRecordReader reader(data + 1, size - 1, "fuzz.krd", "record");
+    int read = -1;
+    switch (data[0] % LevelRecords::kReaderCount) {
+        case LevelRecords::kPolygon: {
+            KRSector sector;
+            read = sector.LoadFromFile(reader);
+            if (read >= 0) sector.IsInside_p(QLGeoPoint2D(1, 1));
+            break;
+        }
+        case LevelRecords::kSurround: {
+            KRSectorSurround ring;
+            read = ring.LoadFromFile(reader);
+            if (read >= 0 && ring.marrayFlags.Count() != ring.marrayDistances.Count()) std::abort();
+            break;
+        }
+        case LevelRecords::kScriptZone: {
+            KRSectorScript zone;
+            read = zone.LoadFromFile(reader);
+            if (read >= 0) zone.IsReallyInside(nullptr);
+            break;
+        }
+        case LevelRecords::kSightObstacle: {
+            KRSightObstacle obstacle;
+            read = obstacle.LoadFromFile(reader);
+            if (read >= 0) {
+                std::unique_ptr<KRSectorPlane> plane(obstacle.CreateSectorPlane());
+                obstacle.Translate(QLGeoVector2D(3, -2));
+                if (plane->Size() != static_cast<unsigned>(obstacle.mlistVertices.Count())) std::abort();
+            }
+            break;
+        }
+        default: {
+            KRMask mask;
+            read = mask.LoadFromFile(reader, grid);
+            if (read >= 0) UseMask(mask);
+            break;
+        }
+    }
+    if (read >= 0 && static_cast<uint64_t>(read) != reader.Consumed()) std::abort();
+    // Sectors number themselves in 16 bits; keep the fuzzer's run from
+    // wrapping them.
+    gswTotalNumberOfSectors = 16;
+    return 0;
+}
