@@ -14,6 +14,9 @@
 
 class KRElement;
 class KRElementActor;
+class KRElementMobile;
+class KRElementObject;
+class KRElementProjectile;
 class KRFastFindGrid;
 class KRFrameHolder;
 class KRSequenceManager;
@@ -46,6 +49,9 @@ public:
     uint32_t GetTick() const override { return mulTick; }
     bool WriteActorReference(QLFile& file, KRElementActor* actor) override;
     bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) override;
+    // The vehicles (defined with them).
+    int GetNumberOfMobiles() const override { return marrayMobiles.Count(); }
+    KRMobileInterface* GetMobile(int index) const override;
 
     // An element reference of a saved section: the creation number,
     // 0xFFFFFFFF for none, resolved among the elements and then the
@@ -58,9 +64,15 @@ public:
     // Defined in actors/.
     static bool SerializeElementPointer(QLFile& file, KRElementActor*& actor);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActor*& actor);
+    static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
+    static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementProjectile*& element);
 
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
+    QLArray<KRElementActor*> marrayActors;    // the actors in level-file order; level records index it
+    QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
 
     // The managers elements cache at construction; none until their steps.
     QLDrawManager* mpDrawManager = nullptr;

@@ -7,11 +7,20 @@
 
 #include "game/spatial/KRLine.h"
 
+class KRFastFindGrid;
 class KRSightObstacle;
 
 class KRElevationLine : public KRLine {
 public:
+    // Bytes of the elevation-line record.
+    static constexpr int kRecordSize = 12;
+
     KRElevationLine() { mulType = kLineElevation | kLineCrossing; }
+
+    // The segment, then the numbers of its two projection areas in the
+    // grid's list (0 for none): its size, or -1 after the reader reported
+    // the problem (a number beyond the grid's list among them).
+    int LoadFromFile(QLRecordReader& parent, KRFastFindGrid* grid);
 
     // While highlight drawings are left, one is spent: the line is drawn
     // twice in the highlight colour, one pixel below and one above.

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 class KRElementActor;
+class KRMobileInterface;
 class QLFile;
+class QLGeoBoundingBox2D;
 class QLRecordReader;
 
 class KREngineInterface {
@@ -34,4 +36,14 @@ public:
     // an element that is not an actor. False on a stream error (reported).
     virtual bool WriteActorReference(QLFile& file, KRElementActor* actor) = 0;
     virtual bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) = 0;
+
+    // The vehicles, in creation order: the grid's moving-element queries
+    // walk them. None unless the engine has some.
+    virtual int GetNumberOfMobiles() const { return 0; }
+    virtual KRMobileInterface* GetMobile(int index) const { return nullptr; }
+    // The first playable character's upright and lying move boxes, around
+    // the origin; false when the level has no such character.
+    virtual bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const {
+        return false;
+    }
 };

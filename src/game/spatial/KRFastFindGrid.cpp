@@ -1,32 +1,758 @@
 #include "game/spatial/KRFastFindGrid.h"
 
+#include <climits>
+#include <cmath>
+
+#include "engine/QLError.h"
+#include "engine/QLRecordReader.h"
+#include "game/spatial/KREngineInterface.h"
+#include "game/spatial/KRElevationLine.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRPoint.h"
+#include "game/spatial/KRRepulsiveLine.h"
+#include "game/spatial/KRRepulsivePoint.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
 
+namespace {
+
+const char kSource[] = "KRFastFindGrid.cpp";
+
+// The sector type bits the grid tests.
+constexpr uint32_t kWalkable = 0x1;
+constexpr uint32_t kRepulsiveBorder = 0x2;
+constexpr uint32_t kPatchSector = 0x4;
+constexpr uint32_t kScriptSector = 0x8;
+constexpr uint32_t kMaterialSector = 0x10;
+constexpr uint32_t kMotionSector = 0x40;
+constexpr uint32_t kLift = 0x200;
+constexpr uint32_t kDoorSector = 0x1000;
+constexpr uint32_t kRailroad = 0x10000;
+
+// The force of the repulsive lines and points made from sector borders.
+constexpr float kBorderInner = 0.0f;
+constexpr float kBorderWidth = 5.0f;
+
+constexpr int kMaximumPushes = 50;
+
+bool Fits(uint32_t asked, uint32_t type) { return (asked & type) == asked; }
+
+bool Contains(const KRSector& sector, const QLGeoPoint2D& point) {
+    return sector.mBoundingBox.IsInside_p(point) && sector.IsInside_p(point);
+}
+
+template <class T>
+bool FitsCompact(const QLArray<T*>& array, const char* what) {
+    if (array.Count() <= 0xFFFF) return true;
+    QLError(true, kSource, __LINE__, "The grid cannot hold %d %s in one list (at most 65535)", array.Count(), what);
+    return false;
+}
+
+template <class T>
+void Compact(const QLArray<T*>& array, KRgridList<T>& list) {
+    list.muwCount = static_cast<uint16_t>(array.Count());
+    list.mpItems = nullptr;
+    if (list.muwCount == 0) return;
+    list.mpItems = new T*[list.muwCount];
+    for (int i = 0; i < array.Count(); ++i) list.mpItems[i] = array[i];
+}
+
+template <class T>
+void Release(KRgridList<T>& list) {
+    delete[] list.mpItems;
+    list.mpItems = nullptr;
+    list.muwCount = 0;
+}
+
+// Removes the entries from `first` on that fail the test, keeping the order
+// of the others.
+template <class T, class Test>
+void KeepFrom(QLListUnique<T*>& list, int first, Test test) {
+    for (int i = first; i < list.Count();) {
+        if (test(list[i]))
+            ++i;
+        else
+            list.Delete(i);
+    }
+}
+
+// The unit normal of a line, on the side its type bit 0x1 chooses.
+QLGeoVector2D LineNormal(const KRLine& line) {
+    return (line.p2 - line.p1).GetNormalized().GetNormal((line.mulType & kLineNormalSide) != 0);
+}
+
+}  // namespace
+
+QLList<KRdoorLink*> glistAllDoorLinks;
+
 KRFastFindGrid* KRFastFindGrid::mpFastFindGrid = nullptr;
+const QLGeoVector2D KRFastFindGrid::mvGridsetDiagonal(64.0f, 64.0f);
 
 KRFastFindGrid::KRFastFindGrid() { mpFastFindGrid = this; }
 
 KRFastFindGrid::~KRFastFindGrid() {
+    // The layer lists own their points and lines: the compact ones once
+    // finalized, the load-time ones before.
+    if (mpLayers != nullptr) {
+        for (int layer = 0; layer <= muwNumberOfLayers; ++layer) {
+            const KRgridLayer& lists = mpLayers[layer];
+            for (int i = 0; i < lists.mPoints.muwCount; ++i) delete lists.mPoints.mpItems[i];
+            for (int i = 0; i < lists.mLines.muwCount; ++i) delete lists.mLines.mpItems[i];
+        }
+    } else {
+        for (KRgridLayerTemp& lists : mArrayLayerTemp) {
+            for (KRPoint* point : lists.arrayPoints) delete point;
+            for (KRLine* line : lists.arrayLines) delete line;
+        }
+    }
+    FreeCompactLists();
     for (KRSector* sector : mArraySectors) delete sector;
-    mArraySectors.Destroy();
+    for (KRSector* sector : mArrayReplacedSectors) delete sector;
     for (KRSightObstacle* obstacle : marrayLoadedSightObstacles) delete obstacle;
-    marrayLoadedSightObstacles.Destroy();
+    for (KRdoorLink* link : glistAllDoorLinks) delete link;
+    glistAllDoorLinks.Destroy();
     if (mpFastFindGrid == this) mpFastFindGrid = nullptr;
 }
 
-void KRFastFindGrid::AddSector(KRSector* sector) {
-    if (sector == nullptr || sector->mswNumber < 0) return;
-    const int number = sector->mswNumber;
-    if (number >= mArraySectors.Count()) {
-        const int old = mArraySectors.Count();
-        mArraySectors.Resize(number + 1);
-        for (int i = old; i <= number; ++i) mArraySectors[i] = nullptr;
+void KRFastFindGrid::FreeCompactLists() {
+    if (mpBlocks != nullptr) {
+        for (uint32_t i = 0; i < mulNumberOfCompactBlocks; ++i) {
+            KRgridBlock& block = mpBlocks[i];
+            Release(block.mPoints);
+            Release(block.mLines);
+            Release(block.mSectors);
+            Release(block.mObstacles);
+            Release(block.mMasks);
+        }
+        delete[] mpBlocks;
+        mpBlocks = nullptr;
     }
-    if (mArraySectors[number] != sector) delete mArraySectors[number];
-    mArraySectors[number] = sector;
+    if (mpLayers != nullptr) {
+        for (int i = 0; i <= muwNumberOfLayers; ++i) {
+            KRgridLayer& layer = mpLayers[i];
+            Release(layer.mPoints);
+            Release(layer.mLines);
+            Release(layer.mSectors);
+            Release(layer.mObstacles);
+            Release(layer.mMasks);
+            Release(layer.mPatches);
+        }
+        delete[] mpLayers;
+        mpLayers = nullptr;
+    }
+    mulNumberOfCompactBlocks = 0;
+}
+
+bool KRFastFindGrid::SizeMap(uint16_t width, uint16_t height) {
+    muwWidthInBlocks = width;
+    muwHeightInBlocks = height;
+    mMapBox = QLGeoBoundingBox2D(0.0f, 0.0f, kBlockSize * static_cast<float>(width) - 1.0f,
+                                 kBlockSize * static_cast<float>(height) - 1.0f);
+    return true;
+}
+
+void KRFastFindGrid::SizeLayers(uint16_t layers) {
+    muwNumberOfLayers = layers;
+    mArrayLayerTemp.Resize(layers + 1);
+    mArrayBlockTemp.Resize(static_cast<int>(NumberOfBlocks()));
+    mbLayersSized = true;
+}
+
+bool KRFastFindGrid::IsLoading() const { return mbLayersSized && !mbFinalized; }
+
+bool KRFastFindGrid::IsReady() const {
+    return mbFinalized && mpBlocks != nullptr && muwWidthInBlocks > 0 && muwHeightInBlocks > 0;
+}
+
+bool KRFastFindGrid::CheckRegistration(uint16_t layer, const char* what) const {
+    if (!mbLayersSized) {
+        QLError(true, kSource, __LINE__, "A %s is filed in the grid before the motion hunk sized it", what);
+        return false;
+    }
+    if (mbFinalized) {
+        QLError(true, kSource, __LINE__, "A %s is filed in the grid after it was finalized", what);
+        return false;
+    }
+    if (layer > muwNumberOfLayers) {
+        QLError(true, kSource, __LINE__, "A %s is filed on layer %u of a grid of %u layers", what, layer,
+                muwNumberOfLayers);
+        return false;
+    }
+    return true;
+}
+
+int32_t KRFastFindGrid::BlockCoordinate(float value) {
+    if (std::isnan(value)) return -1;
+    if (value >= 2147483520.0f) return INT32_MAX >> 6;
+    if (value <= -2147483648.0f) return INT32_MIN >> 6;
+    return static_cast<int32_t>(value) >> 6;
+}
+
+bool KRFastFindGrid::BlockRange(const QLGeoBoundingBox2D& box, int32_t& x1, int32_t& y1, int32_t& x2,
+                                int32_t& y2) const {
+    if (!box.IsSomewhere() || muwWidthInBlocks == 0 || muwHeightInBlocks == 0) return false;
+    auto clamp = [](int32_t value, int32_t size) { return value < 0 ? 0 : value >= size ? size - 1 : value; };
+    x1 = clamp(BlockCoordinate(box.GetMin().x), muwWidthInBlocks);
+    y1 = clamp(BlockCoordinate(box.GetMin().y), muwHeightInBlocks);
+    x2 = clamp(BlockCoordinate(box.GetMax().x), muwWidthInBlocks);
+    y2 = clamp(BlockCoordinate(box.GetMax().y), muwHeightInBlocks);
+    return true;
+}
+
+bool KRFastFindGrid::BlockOfPoint(const QLGeoPoint2D& point, int32_t& x, int32_t& y) const {
+    // Written so that a NaN is off the map too.
+    if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < kBlockSize * static_cast<float>(muwWidthInBlocks) &&
+          point.y < kBlockSize * static_cast<float>(muwHeightInBlocks)))
+        return false;
+    x = BlockCoordinate(point.x);
+    y = BlockCoordinate(point.y);
+    return true;
+}
+
+QLGeoBoundingBox2D KRFastFindGrid::BlockSquare(int32_t x, int32_t y) {
+    const QLGeoPoint2D corner(static_cast<float>(kBlockSize * x), static_cast<float>(kBlockSize * y));
+    return QLGeoBoundingBox2D(corner, corner + mvGridsetDiagonal);
+}
+
+const KRgridBlock* KRFastFindGrid::GetBlock(uint32_t block) const {
+    return IsReady() && block < mulNumberOfCompactBlocks ? &mpBlocks[block] : nullptr;
+}
+
+const KRgridLayer* KRFastFindGrid::GetLayer(uint16_t layer) const {
+    return mpLayers != nullptr && layer <= muwNumberOfLayers ? &mpLayers[layer] : nullptr;
+}
+
+template <class Visit>
+void KRFastFindGrid::ForEachBlock(uint16_t layer, const QLGeoBoundingBox2D& box, Visit visit) const {
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (layer > muwNumberOfLayers || !BlockRange(box, x1, y1, x2, y2)) return;
+    for (int32_t y = y1; y <= y2; ++y)
+        for (int32_t x = x1; x <= x2; ++x) visit(BlockNumber(layer, x, y), x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void KRFastFindGrid::EnterSector(KRSector* sector) {
+    const int number = sector->mswNumber;
+    if (number < mArraySectors.Count()) {
+        KRSector*& entry = mArraySectors[number];
+        if (entry != nullptr && entry != sector) mArrayReplacedSectors.InsertLast(entry);
+        entry = sector;
+    } else {
+        while (mArraySectors.Count() < number) mArraySectors.InsertLast(nullptr);
+        mArraySectors.InsertLast(sector);
+    }
+}
+
+void KRFastFindGrid::AddSector(KRSector* sector) {
+    if (sector == nullptr) return;
+    if (sector->mswNumber < 0) {
+        QLError(true, kSource, __LINE__, "A sector with the serial number %d cannot be filed", sector->mswNumber);
+        delete sector;
+        return;
+    }
+    EnterSector(sector);
 }
 
 KRSector* KRFastFindGrid::GetSector(uint16_t number) const {
     return number < mArraySectors.Count() ? mArraySectors[number] : nullptr;
+}
+
+bool KRFastFindGrid::AddSector(KRSector* sector, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "sector")) return false;
+    if (sector->mswNumber < 0) {
+        QLError(true, kSource, __LINE__, "A sector with the serial number %d cannot be filed", sector->mswNumber);
+        return false;
+    }
+    EnterSector(sector);
+    if (sector->Size() == 0) return true;
+    if (record) mArrayLayerTemp[layer].arraySectors.InsertLast(sector);
+    ForEachBlock(layer, sector->mBoundingBox, [&](uint32_t block, int32_t x, int32_t y) {
+        if (sector->IsIntersecting(BlockSquare(x, y)))
+            mArrayBlockTemp[static_cast<int>(block)].arraySectors.InsertLast(sector);
+    });
+    return true;
+}
+
+bool KRFastFindGrid::AddLine(KRLine* line, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "line")) return false;
+    if (record) mArrayLayerTemp[layer].arrayLines.InsertLast(line);
+    const QLGeoBoundingBox2D box(line->GetXMin(), line->GetYMin(), line->GetXMax(), line->GetYMax());
+    ForEachBlock(layer, box, [&](uint32_t block, int32_t x, int32_t y) {
+        if (line->IsIntersecting(BlockSquare(x, y)))
+            mArrayBlockTemp[static_cast<int>(block)].arrayLines.InsertLast(line);
+    });
+    return true;
+}
+
+bool KRFastFindGrid::AddPoint(KRPoint* point, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "point")) return false;
+    if (record) mArrayLayerTemp[layer].arrayPoints.InsertLast(point);
+    ForEachBlock(layer, QLGeoBoundingBox2D(*point), [&](uint32_t block, int32_t, int32_t) {
+        mArrayBlockTemp[static_cast<int>(block)].arrayPoints.InsertLast(point);
+    });
+    return true;
+}
+
+bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "sector border")) return false;
+    const uint32_t type = sector->mulType;
+    // The first row of the border table that the type matches. Script and
+    // patch borders come with the script and patch sectors.
+    const bool repulsive = (type & kRepulsiveBorder) != 0;
+    uint32_t lineType = 0;
+    if (repulsive)
+        lineType = kLineMotion | kLineRepulsive | ((type & kWalkable) != 0 ? uint32_t{kLineNormalSide} : 0u);
+    else if ((type & kRailroad) != 0)
+        lineType = kLineRailroad | kLineCrossing;
+    else if ((type & kScriptSector) == 0 && (type & kMaterialSector) != 0)
+        lineType = kLineMaterial | kLineCrossing;
+    if (lineType == 0) return true;
+    const unsigned count = sector->Size();
+    for (unsigned i = 0; i < count; ++i) {
+        // The edges from the last vertex to vertex 0, then in vertex order.
+        const QLGeoPoint2D& from = sector->Get(i == 0 ? count - 1 : i - 1);
+        const QLGeoPoint2D& to = sector->Get(i);
+        KRLine* line = nullptr;
+        if (repulsive) {
+            auto* border = new KRRepulsiveLine(from, to, kBorderInner, kBorderWidth);
+            border->mulType = lineType;
+            border->mswSectorNumber = sector->mswNumber;
+            border->InitializeNormal();
+            line = border;
+        } else {
+            line = new KRLine;
+            line->p1 = from;
+            line->p2 = to;
+            line->mulType = lineType;
+            line->mpOwnerSector = sector;
+        }
+        line->mbActive = sector->mbActive;
+        if (!AddLine(line, layer, record)) {
+            delete line;
+            return false;
+        }
+    }
+    return true;
+}
+
+KRRepulsivePoint* KRFastFindGrid::MakeCornerPoint(const KRSector& sector, unsigned corner) {
+    const unsigned count = sector.Size();
+    const QLGeoPoint2D& previous = sector.Get(corner == 0 ? count - 1 : corner - 1);
+    const QLGeoPoint2D& vertex = sector.Get(corner);
+    const QLGeoPoint2D& next = sector.Get(corner + 1 == count ? 0 : corner + 1);
+    const QLGeoVector2D incoming = vertex - previous;
+    const QLGeoVector2D outgoing = next - vertex;
+    const float det = incoming.Det(outgoing);
+    const bool walkable = (sector.mulType & kWalkable) != 0;
+    if (walkable ? !(det < 0.0f) : !(det > 0.0f)) return nullptr;
+    QLGeoPoint2D position = vertex;
+    auto* point = new KRRepulsivePoint(position, kBorderInner, kBorderWidth);
+    point->SetActionField(incoming.GetNormal(false), outgoing.GetNormal(false));
+    return point;
+}
+
+bool KRFastFindGrid::AddSectorPoints(KRSector* sector, uint16_t layer, bool) {
+    if (!CheckRegistration(layer, "sector corner")) return false;
+    const unsigned count = sector->Size();
+    if (count < 3) return true;
+    // Corners from vertex 1 on, vertex 0 last.
+    for (unsigned k = 1; k <= count; ++k) {
+        KRRepulsivePoint* point = MakeCornerPoint(*sector, k == count ? 0 : k);
+        if (point != nullptr && !AddPoint(point, layer, true)) {
+            delete point;
+            return false;
+        }
+    }
+    return true;
+}
+
+void KRFastFindGrid::CreateRepulsivePoints(QLList<KRRepulsivePoint*>& points, KRSector* sector) {
+    const unsigned count = sector->Size();
+    if (count < 3) return;
+    for (unsigned k = 1; k <= count; ++k)
+        if (KRRepulsivePoint* point = MakeCornerPoint(*sector, k == count ? 0 : k)) points.InsertLast(point);
+}
+
+void KRFastFindGrid::CreateRepulsiveLines(QLList<KRRepulsiveLine*>& lines, KRSector* sector) {
+    const unsigned count = sector->Size();
+    for (unsigned i = 0; i < count; ++i) {
+        auto* line = new KRRepulsiveLine(sector->Get(i == 0 ? count - 1 : i - 1), sector->Get(i), kBorderInner,
+                                         kBorderWidth);
+        if ((sector->mulType & kWalkable) != 0) line->mulType |= kLineNormalSide;
+        line->mbActive = sector->mbActive;
+        line->InitializeNormal();
+        lines.InsertLast(line);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Finalize
+
+bool KRFastFindGrid::Finalize() {
+    if (!IsLoading()) {
+        QLError(true, kSource, __LINE__, "The grid is finalized %s",
+                mbFinalized ? "twice" : "before the motion hunk sized it");
+        return false;
+    }
+    // Every list must fit its 16-bit count before anything is built.
+    for (const KRgridBlockTemp& block : mArrayBlockTemp)
+        if (!FitsCompact(block.arrayPoints, "points") || !FitsCompact(block.arrayLines, "lines") ||
+            !FitsCompact(block.arraySectors, "sectors") || !FitsCompact(block.arrayObstacles, "sight obstacles") ||
+            !FitsCompact(block.arrayMasks, "masks"))
+            return false;
+    for (const KRgridLayerTemp& layer : mArrayLayerTemp)
+        if (!FitsCompact(layer.arrayPoints, "points") || !FitsCompact(layer.arrayLines, "lines") ||
+            !FitsCompact(layer.arraySectors, "sectors") || !FitsCompact(layer.arrayObstacles, "sight obstacles") ||
+            !FitsCompact(layer.arrayMasks, "masks") || !FitsCompact(layer.arrayPatches, "patches"))
+            return false;
+
+    mulNumberOfCompactBlocks = static_cast<uint32_t>(mArrayBlockTemp.Count());
+    mpBlocks = new KRgridBlock[mulNumberOfCompactBlocks];
+    for (uint32_t i = 0; i < mulNumberOfCompactBlocks; ++i) {
+        const KRgridBlockTemp& from = mArrayBlockTemp[static_cast<int>(i)];
+        KRgridBlock& to = mpBlocks[i];
+        Compact(from.arrayPoints, to.mPoints);
+        Compact(from.arrayLines, to.mLines);
+        Compact(from.arraySectors, to.mSectors);
+        Compact(from.arrayObstacles, to.mObstacles);
+        Compact(from.arrayMasks, to.mMasks);
+    }
+    mpLayers = new KRgridLayer[muwNumberOfLayers + 1];
+    for (int i = 0; i <= muwNumberOfLayers; ++i) {
+        const KRgridLayerTemp& from = mArrayLayerTemp[i];
+        KRgridLayer& to = mpLayers[i];
+        Compact(from.arrayPoints, to.mPoints);
+        Compact(from.arrayLines, to.mLines);
+        Compact(from.arraySectors, to.mSectors);
+        Compact(from.arrayObstacles, to.mObstacles);
+        Compact(from.arrayMasks, to.mMasks);
+        Compact(from.arrayPatches, to.mPatches);
+    }
+    mArrayBlockTemp.Destroy();
+    mArrayLayerTemp.Destroy();
+    mbFinalized = true;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Sector look-ups
+
+void KRFastFindGrid::GetSectors(QLListUnique<KRSector*>& list, uint32_t block, uint32_t type) const {
+    const KRgridBlock* lists = GetBlock(block);
+    if (lists == nullptr) return;
+    for (int i = 0; i < lists->mSectors.muwCount; ++i) {
+        KRSector* sector = lists->mSectors.mpItems[i];
+        if (sector->mbActive && Fits(type, sector->mulType)) list.InsertLast(sector);
+    }
+}
+
+void KRFastFindGrid::GetSectors(QLListUnique<KRSector*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                uint32_t type) const {
+    if (!IsReady()) return;
+    ForEachBlock(layer, box, [&](uint32_t block, int32_t, int32_t) { GetSectors(list, block, type); });
+}
+
+void KRFastFindGrid::GetSectors(QLListUnique<KRSector*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                                uint32_t type) const {
+    if (!IsReady()) return;
+    ForEachBlock(layer, QLGeoBoundingBox2D(segment), [&](uint32_t block, int32_t x, int32_t y) {
+        if (BlockSquare(x, y).IsIntersecting(segment)) GetSectors(list, block, type);
+    });
+}
+
+void KRFastFindGrid::GetSectorLines(QLListUnique<KRLine*>& list, uint16_t layer, KRSector* sector) const {
+    if (!IsReady()) return;
+    ForEachBlock(layer, sector->mBoundingBox, [&](uint32_t block, int32_t, int32_t) {
+        const KRgridList<KRLine>& lines = mpBlocks[block].mLines;
+        for (int i = 0; i < lines.muwCount; ++i)
+            if (lines.mpItems[i]->mpOwnerSector == sector) list.InsertLast(lines.mpItems[i]);
+    });
+}
+
+int16_t KRFastFindGrid::GetSector(const QLGeoPoint2D& point, uint16_t layer, KRSector*& out) const {
+    int32_t x = 0, y = 0;
+    if (!IsReady() || layer > muwNumberOfLayers || !BlockOfPoint(point, x, y)) return kNothing;
+    QLListUnique<KRSector*> candidates;
+    GetSectors(candidates, BlockNumber(layer, x, y), kMotionSector);
+    if (candidates.IsEmpty()) return kNothing;
+    // Patch, lift and door sectors lie over the motion areas: the first
+    // that holds the point is the answer.
+    for (int i = 0; i < candidates.Count();) {
+        KRSector* sector = candidates[i];
+        if ((sector->mulType & (kPatchSector | kLift | kDoorSector)) == 0) {
+            ++i;
+            continue;
+        }
+        if (Contains(*sector, point)) {
+            out = sector;
+            return sector->mswNumber;
+        }
+        candidates.Delete(i);
+    }
+    int16_t found = kNothing;
+    for (KRSector* sector : candidates) {
+        if (!Contains(*sector, point)) continue;
+        if ((sector->mulType & kWalkable) == 0) return kInsideObstacle;
+        out = sector;
+        found = sector->mswNumber;
+    }
+    return found;
+}
+
+int16_t KRFastFindGrid::GetSector(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const {
+    const int16_t first = GetSector(point, layer, out);
+    if (first != kInsideObstacle) return first;
+    // Layers above (not the lift layer), then below.
+    for (int other = layer + 1; other <= muwNumberOfLayers - 2; ++other) {
+        const int16_t result = GetSector(point, static_cast<uint16_t>(other), out);
+        if (result != kInsideObstacle) {
+            layer = static_cast<uint16_t>(other);
+            return result;
+        }
+    }
+    for (int other = layer - 1; other >= 0; --other) {
+        const int16_t result = GetSector(point, static_cast<uint16_t>(other), out);
+        if (result != kInsideObstacle) {
+            layer = static_cast<uint16_t>(other);
+            return result;
+        }
+    }
+    return kInsideObstacle;
+}
+
+int16_t KRFastFindGrid::GetSectorScreen(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const {
+    for (int other = muwNumberOfLayers - 1; other >= 0; --other) {
+        const int16_t result = GetSector(point, static_cast<uint16_t>(other), out);
+        if (result != kNothing) {
+            layer = static_cast<uint16_t>(other);
+            return result;
+        }
+    }
+    layer = 0xFFFF;
+    return kInsideObstacle;
+}
+
+int16_t KRFastFindGrid::GetSectorScreenAccessible(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const {
+    for (int other = muwNumberOfLayers - 1; other >= 0; --other) {
+        KRSector* found = nullptr;
+        const int16_t result = GetSector(point, static_cast<uint16_t>(other), found);
+        if (result >= 0 && found != nullptr && (found->mulType & (kWalkable | kRepulsiveBorder)) == 3) {
+            out = found;
+            layer = static_cast<uint16_t>(other);
+            return result;
+        }
+    }
+    return kInsideObstacle;
+}
+
+int16_t KRFastFindGrid::GetSectorScreenHidden(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const {
+    bool top = false;
+    int16_t topResult = kNothing;
+    for (int other = muwNumberOfLayers - 1; other >= 0; --other) {
+        const int16_t result = GetSector(point, static_cast<uint16_t>(other), out);
+        if (result == kNothing) continue;
+        layer = static_cast<uint16_t>(other);
+        if (top) return result;
+        top = true;
+        topResult = result;
+    }
+    return topResult;
+}
+
+KRSector* KRFastFindGrid::FindMotionSector(const QLGeoPoint2D&, uint16_t) const {
+    // Nothing calls it, and the walk it stands for answers no sector.
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Points and lines
+
+void KRFastFindGrid::GetPoints(QLListUnique<KRPoint*>& list, uint32_t block, uint32_t type) const {
+    const KRgridBlock* lists = GetBlock(block);
+    if (lists == nullptr) return;
+    for (int i = 0; i < lists->mPoints.muwCount; ++i) {
+        KRPoint* point = lists->mPoints.mpItems[i];
+        if (point->mbActive && Fits(type, point->mulType)) list.InsertLast(point);
+    }
+}
+
+void KRFastFindGrid::GetLines(QLListUnique<KRLine*>& list, uint32_t block, uint32_t type) const {
+    const KRgridBlock* lists = GetBlock(block);
+    if (lists == nullptr) return;
+    for (int i = 0; i < lists->mLines.muwCount; ++i) {
+        KRLine* line = lists->mLines.mpItems[i];
+        if (line->mbActive && Fits(type, line->mulType)) list.InsertLast(line);
+    }
+}
+
+void KRFastFindGrid::GetPoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                               uint32_t type) const {
+    if (!IsReady()) return;
+    ForEachBlock(layer, box, [&](uint32_t block, int32_t, int32_t) { GetPoints(list, block, type); });
+    if ((type & kPointRepulsive) != 0) GetMobilePoints(list, layer, box, type);
+}
+
+void KRFastFindGrid::GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                              uint32_t type) const {
+    if (!IsReady()) return;
+    const int first = list.Count();
+    ForEachBlock(layer, box, [&](uint32_t block, int32_t, int32_t) { GetLines(list, block, type); });
+    KeepFrom(list, first, [&](KRLine* line) { return line->IsIntersecting(box); });
+}
+
+void KRFastFindGrid::GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                              uint32_t type) const {
+    if (!IsReady()) return;
+    const int first = list.Count();
+    ForEachBlock(layer, QLGeoBoundingBox2D(segment), [&](uint32_t block, int32_t x, int32_t y) {
+        if (BlockSquare(x, y).IsIntersecting(segment)) GetLines(list, block, type);
+    });
+    KeepFrom(list, first, [&](KRLine* line) { return line->IsIntersecting(segment); });
+}
+
+void KRFastFindGrid::GetLinesCrossed(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                                     uint32_t type) const {
+    if (!IsReady()) return;
+    const int first = list.Count();
+    ForEachBlock(layer, QLGeoBoundingBox2D(segment), [&](uint32_t block, int32_t x, int32_t y) {
+        if (BlockSquare(x, y).IsIntersecting(segment)) GetLines(list, block, type);
+    });
+    KeepFrom(list, first, [&](KRLine* line) { return line->IsCrossed(segment); });
+}
+
+// ---------------------------------------------------------------------------
+// Moving elements
+
+void KRFastFindGrid::GetMobilePoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                     uint32_t) const {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) return;
+    for (int i = 0; i < engine->GetNumberOfMobiles(); ++i) {
+        const KRMobileInterface* mobile = engine->GetMobile(i);
+        if (mobile == nullptr || mobile->GetMobileLayer() != layer || !mobile->GetSightObstacleBox().IsIntersecting(box))
+            continue;
+        for (KRRepulsivePoint* point : mobile->GetMobileRepulsivePoints())
+            if (box.IsInside_p(*point)) list.InsertLast(point);
+    }
+}
+
+void KRFastFindGrid::GetMobileLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                    uint32_t) const {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) return;
+    for (int i = 0; i < engine->GetNumberOfMobiles(); ++i) {
+        const KRMobileInterface* mobile = engine->GetMobile(i);
+        if (mobile == nullptr || mobile->GetMobileLayer() != layer || !mobile->GetMovingSectorBox().IsIntersecting(box))
+            continue;
+        for (KRRepulsiveLine* line : mobile->GetMobileRepulsiveLines())
+            if (line->IsIntersecting(box)) list.InsertLast(line);
+    }
+}
+
+bool KRFastFindGrid::GetMobileRepulsiveObjects(QLList<KRElement*>& elements, QLList<KRRepulsivePoint*>& points,
+                                               QLList<KRRepulsiveLine*>& lines, uint16_t layer,
+                                               const QLGeoBoundingBox2D& box) const {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) return false;
+    bool any = false;
+    for (int i = 0; i < engine->GetNumberOfMobiles(); ++i) {
+        KRMobileInterface* mobile = engine->GetMobile(i);
+        if (mobile == nullptr || mobile->GetMobileLayer() != layer || !mobile->GetSightObstacleBox().IsIntersecting(box))
+            continue;
+        bool hit = false;
+        for (KRRepulsiveLine* line : mobile->GetMobileRepulsiveLines())
+            if (line->IsIntersecting(box)) {
+                lines.InsertLast(line);
+                hit = true;
+            }
+        for (KRRepulsivePoint* point : mobile->GetMobileRepulsivePoints())
+            if (box.IsInside_p(*point)) {
+                points.InsertLast(point);
+                hit = true;
+            }
+        if (hit) {
+            elements.InsertLast(mobile->GetMobileElement());
+            any = true;
+        }
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------
+// Position tests
+
+bool KRFastFindGrid::IsPositionAutorized(const QLGeoBoundingBox2D& box, uint16_t layer) const {
+    if (!mMapBox.IsIntersecting(box)) return false;
+    QLListUnique<KRLine*> lines;
+    GetLines(lines, layer, box, kLineMotion);
+    return lines.IsEmpty();
+}
+
+bool KRFastFindGrid::FindAutorizedPosition(QLGeoBoundingBox2D& box, uint16_t layer) const {
+    if (!IsReady() || !box.IsSomewhere()) return false;
+    if (!mMapBox.IsIntersecting(box)) {
+        const QLGeoPoint2D& low = box.GetMin();
+        const QLGeoPoint2D& high = box.GetMax();
+        const QLGeoPoint2D& mapHigh = mMapBox.GetMax();
+        const float dx = high.x < 0.0f ? -low.x : low.x > mapHigh.x ? -(high.x - mapHigh.x) : 0.0f;
+        const float dy = high.y < 0.0f ? -low.y : low.y > mapHigh.y ? -(high.y - mapHigh.y) : 0.0f;
+        box += QLGeoVector2D(dx, dy);
+    }
+    for (int pass = 0; pass < kMaximumPushes; ++pass) {
+        QLListUnique<KRLine*> lines;
+        GetLines(lines, layer, box, kLineMotion);
+        if (lines.IsEmpty()) return true;
+        for (KRLine* line : lines) {
+            const QLGeoPoint2D p = line->p1;
+            const QLGeoVector2D n = LineNormal(*line);
+            if (!(n * (box.GetCenter() - p) > 0.0f)) continue;
+            for (int corner = 0; corner < 4; ++corner) {
+                const QLGeoPoint2D& low = box.GetMin();
+                const QLGeoPoint2D& high = box.GetMax();
+                const QLGeoPoint2D c = corner == 0   ? low
+                                       : corner == 1 ? high
+                                       : corner == 2 ? QLGeoPoint2D(high.x, low.y)
+                                                     : QLGeoPoint2D(low.x, high.y);
+                const float d = n * (p - c);
+                if (d > -0.1f) box += (d + 1.0f) * n;
+            }
+        }
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Hunk readers
+
+int KRFastFindGrid::LoadElevationLinesFromFile(QLRecordReader& hunk) {
+    uint32_t version = 0;
+    uint16_t count = 0;
+    // The version is not compared with any expected value.
+    if (!hunk.Read(version) || !hunk.Read(count)) return -1;
+    if (!hunk.CheckCount(count, KRElevationLine::kRecordSize + 2, "elevation lines")) return -1;
+    int bytes = 6;
+    for (unsigned i = 0; i < count; ++i) {
+        auto* line = new KRElevationLine;
+        const int read = line->LoadFromFile(hunk, this);
+        uint16_t layer = 0;
+        if (read < 0 || !hunk.Read(layer)) {
+            delete line;
+            return -1;
+        }
+        if (layer > muwNumberOfLayers) {
+            delete line;
+            hunk.Fail("elevation line %u lies on layer %u of a grid of %u layers", i, layer, muwNumberOfLayers);
+            return -1;
+        }
+        if (!AddLine(line, layer, true)) {
+            delete line;
+            hunk.Fail("elevation line %u cannot be filed", i);
+            return -1;
+        }
+        bytes += read + 2;
+    }
+    return bytes;
 }

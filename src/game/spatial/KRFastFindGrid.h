@@ -1,34 +1,260 @@
-// The level's spatial grid. So far only what the sectors, sight obstacles
-// and masks read of it: the sector table, indexed by serial number, and
-// layer 0's sight obstacles in the order the level file gave them; the
-// blocks, the queries and the hunk readers complete it.
+// The spatial index of one level. The ground of each layer is cut into
+// blocks of 64 by 64 map units; every static item (sector, line, point,
+// sight obstacle, mask, patch) is filed in the blocks it touches, so a
+// question about a point, a box or a segment looks at a handful of blocks.
+// Layers 0 to N - 1 are walkable ground, the last of them holding lifts and
+// buildings; slot N gathers the masks that cover projectiles.
+//
+// Life: sized by the background hunk (SizeMap), its load-time lists sized
+// by the motion hunk, filled by the hunk readers, compacted once by
+// Finalize, then only queried. Registration outside that window fails, and
+// a grid that is not sized or not finalized finds nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/QLArray.h"
+#include "engine/QLList.h"
+#include "engine/QLListUnique.h"
+#include "game/spatial/KRdoorLink.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoSegment2D.h"
+#include "geometry/QLGeoVector2D.h"
 
+class KRDoor;
+class KRElement;
+class KRLine;
+class KRMask;
+class KRObjectScript;
+class KRPatch;
+class KRPoint;
+class KRRepulsiveLine;
+class KRRepulsivePoint;
 class KRSector;
+class KRSectorBuilding;
 class KRSightObstacle;
+class KRTitbits;
+class QLFile;
+class QLRecordReader;
+
+// Load-time lists of one layer; they decide what the compact layer lists
+// hold, and so what the grid deletes.
+struct KRgridLayerTemp {
+    QLArray<KRPoint*> arrayPoints;
+    QLArray<KRLine*> arrayLines;
+    QLArray<KRSector*> arraySectors;
+    QLArray<KRSightObstacle*> arrayObstacles;
+    QLArray<KRMask*> arrayMasks;
+    QLArray<KRPatch*> arrayPatches;
+};
+
+// Load-time lists of one block.
+struct KRgridBlockTemp {
+    QLArray<KRPoint*> arrayPoints;
+    QLArray<KRLine*> arrayLines;
+    QLArray<KRSector*> arraySectors;
+    QLArray<KRSightObstacle*> arrayObstacles;
+    QLArray<KRMask*> arrayMasks;
+};
+
+// A compact list: a count and exactly that many pointers (none when 0).
+template <class T>
+struct KRgridList {
+    uint16_t muwCount = 0;
+    T** mpItems = nullptr;
+};
+
+struct KRgridBlock {
+    KRgridList<KRPoint> mPoints;
+    KRgridList<KRLine> mLines;
+    KRgridList<KRSector> mSectors;
+    KRgridList<KRSightObstacle> mObstacles;
+    KRgridList<KRMask> mMasks;
+};
+
+struct KRgridLayer {
+    KRgridList<KRPoint> mPoints;
+    KRgridList<KRLine> mLines;
+    KRgridList<KRSector> mSectors;
+    KRgridList<KRSightObstacle> mObstacles;
+    KRgridList<KRMask> mMasks;
+    KRgridList<KRPatch> mPatches;
+};
+
+// Every door link of the level; the grid's destructor deletes them.
+extern QLList<KRdoorLink*> glistAllDoorLinks;
 
 class KRFastFindGrid {
 public:
-    // Becomes the running grid.
+    // The side of a block in map units.
+    static constexpr int kBlockSize = 64;
+    // The answers of GetSector besides a serial number.
+    static constexpr int16_t kInsideObstacle = -1;
+    static constexpr int16_t kNothing = -2;
+
+    // The single instance, set by the constructor.
+    static KRFastFindGrid* mpFastFindGrid;
+    // The diagonal of one block.
+    static const QLGeoVector2D mvGridsetDiagonal;
+
     KRFastFindGrid();
-    // Deletes the sectors and the obstacles it holds.
-    ~KRFastFindGrid();
+    virtual ~KRFastFindGrid();
     KRFastFindGrid(const KRFastFindGrid&) = delete;
     KRFastFindGrid& operator=(const KRFastFindGrid&) = delete;
 
-    // The running grid; null when none.
-    static KRFastFindGrid* mpFastFindGrid;
+    // The map's size in blocks; the map box becomes (0, 0) to
+    // (64 width - 1, 64 height - 1).
+    bool SizeMap(uint16_t width, uint16_t height);
+    // Sizes the load-time lists for N layers (slots 0 to N) and sets the
+    // number of layers: the motion hunk does this before anything is filed.
+    void SizeLayers(uint16_t layers);
+    // Compacts the lists, links the doors, places the shadow sectors on a
+    // night level and checks the doors; false (reported) when a list holds
+    // more than 65,535 items.
+    bool Finalize();
 
-    // Files a sector at its serial number (owned).
+    // The grid accepts items: sized, layers sized, not finalized.
+    bool IsLoading() const;
+    // The grid answers queries: finalized with a map of at least one block.
+    bool IsReady() const;
+
+    // Enters a sector in the table at its serial number (owned), and in no
+    // block: sectors that are only named by number.
     void AddSector(KRSector* sector);
     // The sector of that serial number; null for 0xFFFF and for a number
     // no sector has.
     KRSector* GetSector(uint16_t number) const;
 
-    QLArray<KRSector*> mArraySectors;                      // owned; index = serial number
-    QLArray<KRSightObstacle*> marrayLoadedSightObstacles;  // owned; layer 0's, in file order
+    // Registration. A layer beyond slot N, or a call outside the loading
+    // window, is refused (false, reported) and files nothing. `record`
+    // also puts the item in the layer's list, which owns it from then on.
+    bool AddSector(KRSector* sector, uint16_t layer, bool record);
+    bool AddLine(KRLine* line, uint16_t layer, bool record);
+    bool AddPoint(KRPoint* point, uint16_t layer, bool record);
+    // The border lines of a sector, by its type.
+    bool AddSectorLines(KRSector* sector, uint16_t layer, bool record);
+    // Repulsive points at the sector's outward corners; always recorded.
+    bool AddSectorPoints(KRSector* sector, uint16_t layer, bool record);
+    // The same lines and points for a vehicle's sector, appended to the
+    // caller's lists (the vehicle owns them).
+    static void CreateRepulsiveLines(QLList<KRRepulsiveLine*>& lines, KRSector* sector);
+    static void CreateRepulsivePoints(QLList<KRRepulsivePoint*>& points, KRSector* sector);
+
+    // Sector look-ups: active sectors whose type holds every bit asked.
+    void GetSectors(QLListUnique<KRSector*>& list, uint32_t block, uint32_t type) const;
+    void GetSectors(QLListUnique<KRSector*>& list, uint16_t layer, const QLGeoBoundingBox2D& box, uint32_t type) const;
+    void GetSectors(QLListUnique<KRSector*>& list, uint16_t layer, const QLGeoSegment2D& segment, uint32_t type) const;
+    // Every line of the sector's blocks whose owning sector it is.
+    void GetSectorLines(QLListUnique<KRLine*>& list, uint16_t layer, KRSector* sector) const;
+    // The motion sector under a point on one layer: its serial number,
+    // kInsideObstacle, or kNothing (also for a point off the map).
+    int16_t GetSector(const QLGeoPoint2D& point, uint16_t layer, KRSector*& out) const;
+    // The same, trying the other layers when the point is in an obstacle.
+    int16_t GetSector(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const;
+    // The topmost layer with something under the point.
+    int16_t GetSectorScreen(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const;
+    // The topmost walkable motion area under the point.
+    int16_t GetSectorScreenAccessible(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const;
+    // The floor beneath the topmost one under the point.
+    int16_t GetSectorScreenHidden(const QLGeoPoint2D& point, KRSector*& out, uint16_t& layer) const;
+    // Walks the motion areas of the point's block; answers no sector.
+    KRSector* FindMotionSector(const QLGeoPoint2D& point, uint16_t layer) const;
+
+    // Item look-ups of one block: its active items whose type holds every
+    // bit asked, in the block's order.
+    void GetPoints(QLListUnique<KRPoint*>& list, uint32_t block, uint32_t type) const;
+    void GetLines(QLListUnique<KRLine*>& list, uint32_t block, uint32_t type) const;
+    // Area look-ups; entries already in the list stay as they are.
+    void GetPoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box, uint32_t type) const;
+    void GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoBoundingBox2D& box, uint32_t type) const;
+    void GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment, uint32_t type) const;
+    void GetLinesCrossed(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                         uint32_t type) const;
+    // Moving elements' items on a layer (found through the vehicles).
+    void GetMobilePoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                         uint32_t type) const;
+    void GetMobileLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                        uint32_t type) const;
+    void GetMobileLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                        uint32_t type) const {}
+    bool GetMobileRepulsiveObjects(QLList<KRElement*>& elements, QLList<KRRepulsivePoint*>& points,
+                                   QLList<KRRepulsiveLine*>& lines, uint16_t layer,
+                                   const QLGeoBoundingBox2D& box) const;
+
+    // No motion line of the layer meets the box, which meets the map.
+    bool IsPositionAutorized(const QLGeoBoundingBox2D& box, uint16_t layer) const;
+    // Moves the box into the map and pushes it clear of the motion lines;
+    // false when 50 pushes do not clear it.
+    bool FindAutorizedPosition(QLGeoBoundingBox2D& box, uint16_t layer) const;
+
+    // The hunk of elevation lines, through its hunk's reader: the bytes
+    // read, or -1 after the reader reported the problem.
+    int LoadElevationLinesFromFile(QLRecordReader& hunk);
+
+    // The block number of block (x, y) of a layer.
+    uint32_t BlockNumber(uint16_t layer, int32_t x, int32_t y) const {
+        return static_cast<uint32_t>(x) + muwWidthInBlocks * (static_cast<uint32_t>(layer) * muwHeightInBlocks +
+                                                               static_cast<uint32_t>(y));
+    }
+    // One map coordinate as a block coordinate: truncated toward zero,
+    // then shifted right by 6 in 32 bits, so coordinates from 32768 up stay
+    // where they are (before clamping).
+    static int32_t BlockCoordinate(float value);
+    // The blocks a box covers, clamped to the map; false when the grid has
+    // no blocks or the box is empty. The range may still be empty (first
+    // above last).
+    bool BlockRange(const QLGeoBoundingBox2D& box, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) const;
+    // The block under a point; false off the map.
+    bool BlockOfPoint(const QLGeoPoint2D& point, int32_t& x, int32_t& y) const;
+    // The square of block (x, y).
+    static QLGeoBoundingBox2D BlockSquare(int32_t x, int32_t y);
+    const KRgridBlock* GetBlock(uint32_t block) const;
+    const KRgridLayer* GetLayer(uint16_t layer) const;
+    uint32_t NumberOfBlocks() const {
+        return static_cast<uint32_t>(muwNumberOfLayers + 1) * muwWidthInBlocks * muwHeightInBlocks;
+    }
+
+    QLGeoBoundingBox2D mMapBox;
+    uint16_t muwWidthInBlocks = 0;
+    uint16_t muwHeightInBlocks = 0;
+    uint16_t muwNumberOfLayers = 0;
+    QLArray<KRgridLayerTemp> mArrayLayerTemp;
+    QLArray<KRgridBlockTemp> mArrayBlockTemp;
+    KRgridLayer* mpLayers = nullptr;  // N + 1 entries once finalized
+    KRgridBlock* mpBlocks = nullptr;
+    KRTitbits* mpTitbits = nullptr;
+    QLArray<KRSightObstacle*> mArrayProjectionAreas;
+    QLArray<KRSector*> mArraySectors;  // owned; by serial number, holes null
+    // Layer 0's sight obstacles in the order they were filed (the sight
+    // hunk's reading order, by which the material and mask hunks name
+    // them); owned, and kept after Finalize.
+    QLArray<KRSightObstacle*> marrayLoadedSightObstacles;
+    QLArray<KRDoor*> mArrayDoors;      // owned
+    QLArray<KRPatch*> mArrayPatches;
+    QLArray<KRSectorBuilding*> mArrayBuildings;
+    QLArray<KRObjectScript*> mArrayScriptObjects;
+    uint8_t mbShadowZonesChanged = 0;
+    QLList<KRDoor*> mListOpenDoors;
+
+private:
+    // Refuses a registration outside the loading window or beyond slot N.
+    bool CheckRegistration(uint16_t layer, const char* what) const;
+    // Visits the blocks of a box's range on a layer, row by row.
+    template <class Visit>
+    void ForEachBlock(uint16_t layer, const QLGeoBoundingBox2D& box, Visit visit) const;
+    // Makes the repulsive point of one sector corner, or none.
+    static KRRepulsivePoint* MakeCornerPoint(const KRSector& sector, unsigned corner);
+    // Releases the compact lists (not their items).
+    void FreeCompactLists();
+
+    // Enters a sector in the table, keeping one it replaces.
+    void EnterSector(KRSector* sector);
+
+    // Sectors pushed out of the table by another sector with their serial
+    // number; kept so that the block lists never point at freed sectors.
+    QLArray<KRSector*> mArrayReplacedSectors;
+    uint32_t mulNumberOfCompactBlocks = 0;
+    bool mbLayersSized = false;
+    bool mbFinalized = false;
 };

@@ -1,0 +1,19 @@
+#include "game/objects/KRElementMobile.h"
+
+#include "game/level/KREngine.h"
+#include "game/spatial/KRRepulsiveLine.h"
+#include "game/spatial/KRRepulsivePoint.h"
+#include "game/sprite/KRSprite.h"
+
+KRElementMobile::KRElementMobile() { mulType = KRelementTypeMobile; }
+
+KRElementMobile::~KRElementMobile() {
+    for (KRRepulsiveLine* line : marrayRepulsiveLines) delete line;
+    for (KRRepulsivePoint* point : marrayRepulsivePoints) delete point;
+}
+
+uint16_t KRElementMobile::GetMobileLayer() const { return mpSprite->muwLevel; }
+
+KRMobileInterface* KREngine::GetMobile(int index) const {
+    return index >= 0 && index < marrayMobiles.Count() ? marrayMobiles[index] : nullptr;
+}

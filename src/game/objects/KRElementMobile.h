@@ -1,0 +1,46 @@
+// A vehicle of the level: a cart, a wagon or a train on a fixed path. So
+// far what the grid's moving-element queries read: its layer, its sight
+// obstacles with the box that covers them, its moving obstacle sector and
+// the repulsive lines and points made from it. Motion, records, drawing and
+// sounds come with the vehicles.
+#pragma once
+
+#include "engine/QLArray.h"
+#include "game/level/KRElement.h"
+#include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRSector.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+
+class KRElementMobile : public KRElement, public KRMobileInterface {
+public:
+    // The moving sector is an obstacle sector.
+    static constexpr uint32_t kMovingSectorType = 66;
+
+    KRElementMobile();
+    // Deletes its repulsive lines and points.
+    ~KRElementMobile() override;
+
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLFile&) override { return 0; }
+
+    // What the grid reads.
+    KRElement* GetMobileElement() override { return this; }
+    uint16_t GetMobileLayer() const override;
+    const QLGeoBoundingBox2D& GetSightObstacleBox() const override { return mboxSightObstacles; }
+    const QLGeoBoundingBox2D& GetMovingSectorBox() const override { return mSectorMoving.mBoundingBox; }
+    const QLArray<KRRepulsivePoint*>& GetMobileRepulsivePoints() const override { return marrayRepulsivePoints; }
+    const QLArray<KRRepulsiveLine*>& GetMobileRepulsiveLines() const override { return marrayRepulsiveLines; }
+    const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const override { return marraySightObstacles; }
+
+    QLArray<KRSightObstacle*> marraySightObstacles;  // owned
+    KRSector mSectorMoving{kMovingSectorType};
+    QLArray<KRRepulsivePoint*> marrayRepulsivePoints;  // owned
+    QLArray<KRRepulsiveLine*> marrayRepulsiveLines;    // owned
+    QLGeoBoundingBox2D mboxSightObstacles;             // the union of the obstacles' boxes
+};

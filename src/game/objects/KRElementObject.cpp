@@ -1,0 +1,12 @@
+#include "game/objects/KRElementObject.h"
+
+#include "game/level/KRElementReference.h"
+#include "game/level/KREngine.h"
+
+bool KREngine::SerializeElementPointer(QLFile& file, KRElementObject*& element) {
+    return SerializeElementPointerForEngine(file, &element);
+}
+
+bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementObject*& element) {
+    return ReadElementPointerForEngine(reader, &element);
+}

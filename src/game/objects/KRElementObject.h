@@ -1,0 +1,20 @@
+// A still element of a level that is not an actor: equipment, items,
+// supplies and decoration. So far the class and its type bits; the object
+// types, records, use and drawing come with the level objects.
+#pragma once
+
+#include "game/level/KRElement.h"
+
+class KRElementObject : public KRElement {
+public:
+    KRElementObject() { mulType = KRelementTypeObject; }
+
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLFile&) override { return 0; }
+};

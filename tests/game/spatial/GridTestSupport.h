@@ -1,0 +1,41 @@
+// Small grids for the spatial tests: sectors made from points, and a grid
+// sized and ready to take items.
+#pragma once
+
+#include <initializer_list>
+
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "geometry/QLGeoPoint2D.h"
+
+namespace GridTest {
+
+// Sector type masks as the readers make them.
+constexpr uint32_t kMotionArea = 0x43;
+constexpr uint32_t kObstacle = 0x42;
+constexpr uint32_t kLift = 0x243;
+
+template <class Sector = KRSector>
+Sector* Make(uint32_t type, std::initializer_list<QLGeoPoint2D> points) {
+    auto* sector = new Sector;
+    sector->mulType = type;
+    for (const QLGeoPoint2D& p : points) {
+        sector->AddLast(p);
+        sector->mBoundingBox.Expand(p);
+    }
+    return sector;
+}
+
+// An axis-aligned rectangle, counter-clockwise on screen (y down).
+template <class Sector = KRSector>
+Sector* Rect(uint32_t type, float x1, float y1, float x2, float y2) {
+    return Make<Sector>(type, {{x1, y1}, {x1, y2}, {x2, y2}, {x2, y1}});
+}
+
+// A grid of width x height blocks with `layers` layers, ready for items.
+inline void Prepare(KRFastFindGrid& grid, uint16_t width, uint16_t height, uint16_t layers) {
+    grid.SizeMap(width, height);
+    grid.SizeLayers(layers);
+}
+
+}  // namespace GridTest

@@ -1,0 +1,605 @@
+#include "LevelDescription.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <type_traits>
+#include <vector>
+
+#include "LittleEndianWriter.h"
+
+namespace {
+
+struct Point {
+    int16_t x = 0, y = 0;
+};
+using Polygon = std::vector<Point>;
+
+struct Area {
+    Polygon polygon;
+    std::vector<Point> segments;  // start and end points, two a segment
+    std::vector<Polygon> obstacles;
+};
+struct MoveLayer {
+    uint16_t skip = 0;
+    std::vector<Area> areas;
+};
+
+struct ObstacleVertex {
+    float x = 0, y = 0, bottom = 0, top = 0;
+};
+struct SightObstacle {
+    std::vector<ObstacleVertex> vertices;
+    std::optional<std::pair<uint16_t, uint16_t>> projection;
+    uint8_t sight = 1, projectiles = 1, bit8 = 0, material = 0, extra = 0;
+    float bounce1 = 0.5f, bounce2 = 0.5f;
+};
+
+struct Zone {
+    uint8_t kind = 8;
+    uint16_t layer = 0;
+    uint32_t value1 = 0, value2 = 0;
+    uint8_t flag = 0;
+    Polygon polygon;
+};
+struct Group {
+    uint16_t index = 0xFFFF;
+    std::vector<Zone> zones;
+};
+
+struct DoorPoint {
+    int16_t x = 0, y = 0;
+    uint16_t sector = 0, layer = 0;
+};
+struct Door {
+    uint8_t kind = 0, enabled = 1, squad = 0, pickable = 0, villains = 0, others = 0;
+    uint8_t alternative[4] = {0, 0, 0, 0};
+    Polygon polygon;
+    uint16_t pointCount = 3;
+    DoorPoint points[3];
+    std::optional<uint16_t> patch;
+    uint8_t linkActive = 1, switches = 0;
+};
+struct Building {
+    uint16_t capacity = 100;
+    std::vector<uint16_t> occupants;
+    std::vector<Door> doors;
+};
+
+struct Lift {
+    uint16_t serial = 0;
+    uint8_t code = 0;
+    uint16_t firstSector = 0, firstLayer = 0, secondSector = 0, secondLayer = 0;
+    Point points[6];
+    Polygon polygon;
+    uint16_t direction = 0;
+};
+
+struct ElevationLine {
+    Point from, to;
+    uint16_t first = 0, second = 0, layer = 0;
+};
+
+struct Mask {
+    uint8_t flags = 0;
+    uint16_t x = 0, y = 0, width = 0, height = 0;
+    uint16_t obstacle = 0;
+    std::optional<Bytes> data;
+    Polygon character, projectile;
+};
+
+struct Hunk {
+    std::string tag;
+    std::optional<uint32_t> version;
+    std::optional<uint32_t> length;
+    uint32_t cut = 0;
+    Bytes raw;
+    std::vector<MoveLayer> move;
+    std::vector<SightObstacle> sight;
+    std::vector<Group> groups;
+    std::vector<Lift> lifts;
+    std::vector<Building> buildings;
+    std::vector<Door> freeDoors;
+    bool inFree = false;
+    std::vector<ElevationLine> elevation;
+    std::vector<std::vector<Mask>> masks;
+};
+
+bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    const long long number = std::strtoll(text.c_str(), &end, 0);
+    if (*end != '\0' || number < low || number > high) return false;
+    value = number;
+    return true;
+}
+
+template <class T>
+bool Number(const std::string& text, T& value) {
+    long long number = 0;
+    constexpr long long low = std::is_signed_v<T> ? static_cast<long long>(std::numeric_limits<T>::min()) : 0;
+    if (!ParseNumber(text, low, static_cast<long long>(std::numeric_limits<T>::max()), number)) return false;
+    value = static_cast<T>(number);
+    return true;
+}
+
+bool Float(const std::string& text, float& value) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    value = std::strtof(text.c_str(), &end);
+    return *end == '\0';
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream stream(text);
+    while (std::getline(stream, part, separator)) parts.push_back(part);
+    if (!text.empty() && text.back() == separator) parts.push_back("");
+    return parts;
+}
+
+template <class T>
+bool Numbers(const std::string& text, char separator, std::vector<T>& values, size_t count = 0) {
+    values.clear();
+    for (const std::string& part : Split(text, separator)) {
+        T value{};
+        if (!Number(part, value)) return false;
+        values.push_back(value);
+    }
+    return count == 0 ? !values.empty() : values.size() == count;
+}
+
+bool ParsePoint(const std::string& text, Point& point) {
+    std::vector<int16_t> values;
+    if (!Numbers(text, ',', values, 2)) return false;
+    point = {values[0], values[1]};
+    return true;
+}
+
+bool ParsePolygon(const std::vector<std::string>& tokens, size_t from, Polygon& polygon) {
+    polygon.clear();
+    for (size_t i = from; i < tokens.size(); ++i) {
+        Point point;
+        if (!ParsePoint(tokens[i], point)) return false;
+        polygon.push_back(point);
+    }
+    return true;
+}
+
+bool ParseHex(const std::string& text, Bytes& bytes) {
+    if (text.size() % 2 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        long long value = 0;
+        if (!ParseNumber("0x" + text.substr(i, 2), 0, 255, value)) return false;
+        bytes.push_back(static_cast<uint8_t>(value));
+    }
+    return true;
+}
+
+bool ParseDoorPoint(const std::string& text, DoorPoint& point) {
+    std::vector<std::string> parts = Split(text, ',');
+    return parts.size() == 4 && Number(parts[0], point.x) && Number(parts[1], point.y) &&
+           Number(parts[2], point.sector) && Number(parts[3], point.layer);
+}
+
+// key=value tokens from `from` on; plain words are kept as keys with no value.
+std::vector<std::pair<std::string, std::string>> Options(const std::vector<std::string>& tokens, size_t from) {
+    std::vector<std::pair<std::string, std::string>> options;
+    for (size_t i = from; i < tokens.size(); ++i) {
+        const size_t equals = tokens[i].find('=');
+        if (equals == std::string::npos)
+            options.emplace_back(tokens[i], "");
+        else
+            options.emplace_back(tokens[i].substr(0, equals), tokens[i].substr(equals + 1));
+    }
+    return options;
+}
+
+void PutPolygon(LittleEndianWriter& w, const Polygon& polygon) {
+    w.U16(static_cast<uint16_t>(polygon.size()));
+    for (const Point& p : polygon) w.I16(p.x).I16(p.y);
+}
+
+void PutDoor(LittleEndianWriter& w, const Door& door) {
+    w.U8(door.kind).U8(door.enabled).U8(door.squad).U8(door.pickable).U8(door.villains).U8(door.others);
+    for (uint8_t value : door.alternative) w.U8(value);
+    PutPolygon(w, door.polygon);
+    w.U16(door.pointCount);
+    for (const DoorPoint& p : door.points) w.I16(p.x).I16(p.y).U16(p.sector).U16(p.layer);
+    w.U16(door.patch.value_or(0xFFFF));
+    if (door.patch) w.U8(door.linkActive).U8(door.switches);
+}
+
+// Every pixel of the box set: each row is run packets of 0xFF bytes.
+Bytes FullMaskData(uint16_t width, uint16_t height) {
+    Bytes data;
+    const unsigned rowBytes = (width + 7u) / 8u;
+    for (unsigned row = 0; row < height; ++row) {
+        Bytes packets;
+        for (unsigned left = rowBytes; left > 0;) {
+            const unsigned run = std::min(left, 127u);
+            packets.push_back(static_cast<uint8_t>(0x80 | run));
+            packets.push_back(0xFF);
+            left -= run;
+        }
+        data.push_back(static_cast<uint8_t>(packets.size()));
+        data.insert(data.end(), packets.begin(), packets.end());
+    }
+    return data;
+}
+
+uint32_t DefaultVersion(const std::string& tag) {
+    if (tag == "MOVE") return 1;
+    if (tag == "MAT ") return 4;
+    if (tag == "LIFT") return 2;
+    if (tag == "BUIL") return 4;
+    if (tag == "SGHT") return 6;
+    if (tag == "MASK") return 4;
+    return 1;
+}
+
+Bytes Body(const Hunk& h) {
+    LittleEndianWriter w;
+    const bool known = h.tag == "MOVE" || h.tag == "MAT " || h.tag == "LIFT" || h.tag == "BUIL" || h.tag == "BOND" ||
+                       h.tag == "SGHT" || h.tag == "MASK";
+    if (known) w.U32(h.version.value_or(DefaultVersion(h.tag)));
+    if (h.tag == "MOVE") {
+        w.U16(static_cast<uint16_t>(h.move.size()));
+        for (const MoveLayer& layer : h.move) {
+            w.U16(layer.skip).U16(static_cast<uint16_t>(layer.areas.size()));
+            for (const Area& area : layer.areas) {
+                PutPolygon(w, area.polygon);
+                w.U16(static_cast<uint16_t>(area.segments.size() / 2));
+                for (const Point& p : area.segments) w.I16(p.x).I16(p.y);
+                w.U16(static_cast<uint16_t>(area.obstacles.size()));
+                for (const Polygon& obstacle : area.obstacles) PutPolygon(w, obstacle);
+            }
+        }
+    } else if (h.tag == "SGHT") {
+        w.U16(static_cast<uint16_t>(h.sight.size()));
+        for (const SightObstacle& o : h.sight) {
+            w.U16(static_cast<uint16_t>(o.vertices.size()));
+            float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
+            for (const ObstacleVertex& v : o.vertices) {
+                w.F32(v.x).F32(v.y).F32(v.bottom).F32(v.top);
+                const float hull[2][3] = {{v.x, v.bottom, v.y}, {v.x, v.top, v.y}};
+                for (const auto& corner : hull)
+                    for (int i = 0; i < 3; ++i) {
+                        low[i] = std::min(low[i], corner[i]);
+                        high[i] = std::max(high[i], corner[i]);
+                    }
+            }
+            if (o.vertices.empty()) std::fill(low, low + 3, 0.0f), std::fill(high, high + 3, 0.0f);
+            for (float value : low) w.F32(value);
+            for (float value : high) w.F32(value);
+            w.U8(o.projection ? 1 : 0);
+            if (o.projection) w.U16(o.projection->first).U16(o.projection->second);
+            w.U8(o.sight).U8(o.projectiles).U8(o.bit8).U8(o.material).F32(o.bounce1).F32(o.bounce2).U8(o.extra).U32(0);
+        }
+    } else if (h.tag == "MAT ") {
+        w.U16(static_cast<uint16_t>(h.groups.size()));
+        for (const Group& g : h.groups) {
+            w.U16(g.index).U16(static_cast<uint16_t>(g.zones.size()));
+            for (const Zone& z : g.zones) {
+                w.U8(z.kind);
+                if (z.kind == 8)
+                    w.U16(z.layer);
+                else
+                    w.U32(z.value1).U32(z.value2).U8(z.flag).U32(0);
+                PutPolygon(w, z.polygon);
+            }
+        }
+    } else if (h.tag == "LIFT") {
+        w.U16(static_cast<uint16_t>(h.lifts.size()));
+        for (const Lift& l : h.lifts) {
+            w.U16(l.serial).U8(l.code).U16(l.firstSector).U16(l.firstLayer).U16(l.secondSector).U16(l.secondLayer);
+            PutPolygon(w, l.polygon);
+            for (const Point& p : l.points) w.I16(p.x).I16(p.y);
+            w.U16(l.direction);
+        }
+    } else if (h.tag == "BUIL") {
+        w.U16(static_cast<uint16_t>(h.buildings.size()));
+        for (const Building& b : h.buildings) {
+            w.U16(b.capacity).U16(static_cast<uint16_t>(b.occupants.size()));
+            for (uint16_t index : b.occupants) w.U16(index);
+            w.U16(static_cast<uint16_t>(b.doors.size()));
+            for (const Door& door : b.doors) PutDoor(w, door);
+        }
+        w.U16(static_cast<uint16_t>(h.freeDoors.size()));
+        for (const Door& door : h.freeDoors) PutDoor(w, door);
+    } else if (h.tag == "BOND") {
+        w.U16(static_cast<uint16_t>(h.elevation.size()));
+        for (const ElevationLine& e : h.elevation)
+            w.I16(e.from.x).I16(e.from.y).I16(e.to.x).I16(e.to.y).U16(e.first).U16(e.second).U16(e.layer);
+    } else if (h.tag == "MASK") {
+        w.U16(static_cast<uint16_t>(h.masks.size()));
+        for (const std::vector<Mask>& layer : h.masks) {
+            w.U16(static_cast<uint16_t>(layer.size()));
+            for (const Mask& m : layer) {
+                w.U8(m.flags);
+                if (m.flags & 0x1) {
+                    w.U16(static_cast<uint16_t>(m.character.size()));
+                    for (const Point& p : m.character) w.U16(static_cast<uint16_t>(p.x)).U16(static_cast<uint16_t>(p.y));
+                }
+                if (m.flags & 0x2) {
+                    w.U16(static_cast<uint16_t>(m.projectile.size()));
+                    for (const Point& p : m.projectile) w.U16(static_cast<uint16_t>(p.x)).U16(static_cast<uint16_t>(p.y));
+                    if (m.flags & 0x10) w.U16(m.obstacle);
+                }
+                w.U16(m.x).U16(m.y).U16(m.width).U16(m.height);
+                const Bytes data = m.data ? *m.data : FullMaskData(m.width, m.height);
+                w.U16(static_cast<uint16_t>(data.size())).Raw(data);
+            }
+        }
+    }
+    w.Raw(h.raw);
+    Bytes body = w.bytes();
+    body.resize(body.size() - std::min<size_t>(h.cut, body.size()));
+    return body;
+}
+
+}  // namespace
+
+bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* error) {
+    std::vector<Hunk> hunks;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;) tokens.push_back(word);
+        if (tokens.empty()) continue;
+        const std::string& keyword = tokens[0];
+
+        if (keyword == "hunk") {
+            if (tokens.size() < 2 || tokens[1].size() > 4) return fail("hunk TAG [version=N] [length=N] [cut=N]");
+            Hunk hunk;
+            hunk.tag = tokens[1];
+            hunk.tag.resize(4, ' ');
+            for (const auto& [key, value] : Options(tokens, 2)) {
+                uint32_t v = 0;
+                if (!Number(value, v)) return fail("\"" + key + "\" needs a number");
+                if (key == "version") hunk.version = v;
+                else if (key == "length") hunk.length = v;
+                else if (key == "cut") hunk.cut = v;
+                else return fail("unknown hunk option \"" + key + "\"");
+            }
+            hunks.push_back(std::move(hunk));
+            continue;
+        }
+        if (hunks.empty()) return fail("\"" + keyword + "\" before the first hunk");
+        Hunk& h = hunks.back();
+        if (keyword == "raw") {
+            for (size_t i = 1; i < tokens.size(); ++i)
+                if (!ParseHex(tokens[i], h.raw)) return fail("raw bytes are pairs of hexadecimal digits");
+            continue;
+        }
+
+        if (h.tag == "MOVE") {
+            if (keyword == "layer") {
+                MoveLayer layer;
+                for (const auto& [key, value] : Options(tokens, 1))
+                    if (key != "skip" || !Number(value, layer.skip)) return fail("layer [skip=N]");
+                h.move.push_back(layer);
+            } else if (keyword == "area") {
+                if (h.move.empty()) return fail("an area before its layer");
+                Area area;
+                if (!ParsePolygon(tokens, 1, area.polygon)) return fail("area X,Y X,Y ...");
+                h.move.back().areas.push_back(area);
+            } else if (keyword == "segment" || keyword == "obstacle") {
+                if (h.move.empty() || h.move.back().areas.empty()) return fail("\"" + keyword + "\" before its area");
+                Area& area = h.move.back().areas.back();
+                Polygon points;
+                if (!ParsePolygon(tokens, 1, points)) return fail(keyword + " X,Y ...");
+                if (keyword == "segment") {
+                    if (points.size() != 2) return fail("segment X,Y X,Y");
+                    area.segments.insert(area.segments.end(), points.begin(), points.end());
+                } else {
+                    area.obstacles.push_back(points);
+                }
+            } else {
+                return fail("unknown MOVE line \"" + keyword + "\"");
+            }
+        } else if (h.tag == "SGHT") {
+            if (keyword != "obstacle") return fail("unknown SGHT line \"" + keyword + "\"");
+            SightObstacle o;
+            for (const auto& [key, value] : Options(tokens, 1)) {
+                bool ok = true;
+                if (key == "projection") {
+                    std::vector<uint16_t> v;
+                    ok = Numbers(value, ',', v, 2);
+                    if (ok) o.projection = std::make_pair(v[0], v[1]);
+                } else if (key == "sight") ok = Number(value, o.sight);
+                else if (key == "projectiles") ok = Number(value, o.projectiles);
+                else if (key == "bit8") ok = Number(value, o.bit8);
+                else if (key == "material") ok = Number(value, o.material);
+                else if (key == "extra") ok = Number(value, o.extra);
+                else if (key == "bounce") {
+                    const std::vector<std::string> parts = Split(value, ',');
+                    ok = parts.size() == 2 && Float(parts[0], o.bounce1) && Float(parts[1], o.bounce2);
+                } else if (value.empty()) {
+                    const std::vector<std::string> parts = Split(key, ',');
+                    ObstacleVertex v;
+                    ok = parts.size() == 4 && Float(parts[0], v.x) && Float(parts[1], v.y) &&
+                         Float(parts[2], v.bottom) && Float(parts[3], v.top);
+                    o.vertices.push_back(v);
+                } else {
+                    return fail("unknown obstacle option \"" + key + "\"");
+                }
+                if (!ok) return fail("obstacle X,Y,BOTTOM,TOP... [projection=L,A] [sight=N] ...: bad \"" + key + "\"");
+            }
+            h.sight.push_back(o);
+        } else if (h.tag == "MAT ") {
+            if (keyword == "group") {
+                Group g;
+                if (tokens.size() != 2 || (tokens[1] != "ground" && !Number(tokens[1], g.index)))
+                    return fail("group ground|INDEX");
+                h.groups.push_back(g);
+            } else if (keyword == "shadow" || keyword == "material") {
+                if (h.groups.empty()) return fail("a zone before its group");
+                Zone z;
+                size_t from = 0;
+                if (keyword == "shadow") {
+                    if (tokens.size() < 2 || !Number(tokens[1], z.layer)) return fail("shadow LAYER POLYGON");
+                    from = 2;
+                } else {
+                    if (tokens.size() < 5 || !Number(tokens[1], z.kind) || z.kind == 8 || !Number(tokens[2], z.value1) ||
+                        !Number(tokens[3], z.value2) || !Number(tokens[4], z.flag))
+                        return fail("material KIND V1 V2 FLAG POLYGON (kind 8 is a shadow)");
+                    from = 5;
+                }
+                if (!ParsePolygon(tokens, from, z.polygon)) return fail("a zone's polygon is X,Y X,Y ...");
+                h.groups.back().zones.push_back(z);
+            } else {
+                return fail("unknown MAT line \"" + keyword + "\"");
+            }
+        } else if (h.tag == "LIFT") {
+            if (keyword == "lift") {
+                Lift l;
+                if (tokens.size() < 2 || !Number(tokens[1], l.serial)) return fail("lift SERIAL code=C ...");
+                for (const auto& [key, value] : Options(tokens, 2)) {
+                    bool ok = true;
+                    if (key == "code") ok = Number(value, l.code);
+                    else if (key == "direction") ok = Number(value, l.direction);
+                    else if (key == "first" || key == "second") {
+                        std::vector<uint16_t> v;
+                        ok = Numbers(value, '/', v, 2);
+                        if (ok) (key == "first" ? l.firstSector : l.secondSector) = v[0];
+                        if (ok) (key == "first" ? l.firstLayer : l.secondLayer) = v[1];
+                    } else return fail("unknown lift option \"" + key + "\"");
+                    if (!ok) return fail("bad lift option \"" + key + "\"");
+                }
+                h.lifts.push_back(l);
+            } else if (keyword == "points" || keyword == "polygon") {
+                if (h.lifts.empty()) return fail("\"" + keyword + "\" before its lift");
+                Lift& l = h.lifts.back();
+                Polygon points;
+                if (!ParsePolygon(tokens, 1, points)) return fail(keyword + " X,Y ...");
+                if (keyword == "polygon") {
+                    l.polygon = points;
+                } else {
+                    if (points.size() != 6) return fail("points takes six points");
+                    std::copy(points.begin(), points.end(), l.points);
+                }
+            } else {
+                return fail("unknown LIFT line \"" + keyword + "\"");
+            }
+        } else if (h.tag == "BUIL") {
+            if (keyword == "building") {
+                if (h.inFree) return fail("buildings come before the free doors");
+                Building b;
+                for (const auto& [key, value] : Options(tokens, 1)) {
+                    if (key == "capacity") {
+                        if (!Number(value, b.capacity)) return fail("capacity=N");
+                    } else if (key == "occupants") {
+                        if (!Numbers(value, ',', b.occupants)) return fail("occupants=I,J,...");
+                    } else {
+                        return fail("unknown building option \"" + key + "\"");
+                    }
+                }
+                h.buildings.push_back(b);
+            } else if (keyword == "free") {
+                h.inFree = true;
+            } else if (keyword == "door") {
+                Door d;
+                if (tokens.size() < 2 || !Number(tokens[1], d.kind)) return fail("door KIND first=... middle=... second=...");
+                for (const auto& [key, value] : Options(tokens, 2)) {
+                    bool ok = true;
+                    if (key == "first") ok = ParseDoorPoint(value, d.points[0]);
+                    else if (key == "middle") ok = ParseDoorPoint(value, d.points[1]);
+                    else if (key == "second") ok = ParseDoorPoint(value, d.points[2]);
+                    else if (key == "disabled") d.enabled = 0;
+                    else if (key == "squad") d.squad = 1;
+                    else if (key == "pickable") d.pickable = 1;
+                    else if (key == "villains") d.villains = 1;
+                    else if (key == "others") d.others = 1;
+                    else if (key == "points") ok = Number(value, d.pointCount);
+                    else if (key == "alternative") {
+                        std::vector<uint8_t> v;
+                        ok = Numbers(value, ',', v, 4);
+                        if (ok) std::copy(v.begin(), v.end(), d.alternative);
+                    } else if (key == "patch") {
+                        std::vector<uint16_t> v;
+                        ok = Numbers(value, ',', v, 3);
+                        if (ok) d.patch = v[0], d.linkActive = static_cast<uint8_t>(v[1]), d.switches = static_cast<uint8_t>(v[2]);
+                    } else return fail("unknown door option \"" + key + "\"");
+                    if (!ok) return fail("bad door option \"" + key + "\"");
+                }
+                if (h.inFree)
+                    h.freeDoors.push_back(d);
+                else if (!h.buildings.empty())
+                    h.buildings.back().doors.push_back(d);
+                else
+                    return fail("a door before its building (or \"free\")");
+            } else if (keyword == "polygon") {
+                Door* door = h.inFree ? (h.freeDoors.empty() ? nullptr : &h.freeDoors.back())
+                                      : (h.buildings.empty() || h.buildings.back().doors.empty()
+                                             ? nullptr
+                                             : &h.buildings.back().doors.back());
+                if (door == nullptr) return fail("a polygon before its door");
+                if (!ParsePolygon(tokens, 1, door->polygon)) return fail("polygon X,Y ...");
+            } else {
+                return fail("unknown BUIL line \"" + keyword + "\"");
+            }
+        } else if (h.tag == "BOND") {
+            ElevationLine e;
+            if (keyword != "line" || tokens.size() != 6 || !ParsePoint(tokens[1], e.from) || !ParsePoint(tokens[2], e.to) ||
+                !Number(tokens[3], e.first) || !Number(tokens[4], e.second) || !Number(tokens[5], e.layer))
+                return fail("line X,Y X,Y FIRST SECOND LAYER");
+            h.elevation.push_back(e);
+        } else if (h.tag == "MASK") {
+            if (keyword == "layer") {
+                h.masks.emplace_back();
+            } else if (keyword == "mask") {
+                if (h.masks.empty()) return fail("a mask before its layer");
+                Mask m;
+                if (tokens.size() < 2 || !Number(tokens[1], m.flags)) return fail("mask FLAGS box=X,Y,W,H ...");
+                bool box = false;
+                for (const auto& [key, value] : Options(tokens, 2)) {
+                    bool ok = true;
+                    if (key == "box") {
+                        std::vector<uint16_t> v;
+                        ok = box = Numbers(value, ',', v, 4);
+                        if (ok) m.x = v[0], m.y = v[1], m.width = v[2], m.height = v[3];
+                    } else if (key == "obstacle") ok = Number(value, m.obstacle);
+                    else if (key == "data") {
+                        m.data = Bytes();
+                        ok = ParseHex(value, *m.data);
+                    } else return fail("unknown mask option \"" + key + "\"");
+                    if (!ok) return fail("bad mask option \"" + key + "\"");
+                }
+                if (!box) return fail("a mask needs box=X,Y,W,H");
+                h.masks.back().push_back(m);
+            } else if (keyword == "character" || keyword == "projectile") {
+                if (h.masks.empty() || h.masks.back().empty()) return fail("an outline before its mask");
+                Mask& m = h.masks.back().back();
+                if (!ParsePolygon(tokens, 1, keyword == "character" ? m.character : m.projectile))
+                    return fail(keyword + " X,Y ...");
+            } else {
+                return fail("unknown MASK line \"" + keyword + "\"");
+            }
+        } else {
+            return fail("a " + h.tag + " hunk takes raw lines only");
+        }
+    }
+    LittleEndianWriter w;
+    for (const Hunk& h : hunks) {
+        const Bytes body = Body(h);
+        w.Raw(h.tag.data(), 4);
+        w.U32(h.length.value_or(static_cast<uint32_t>(body.size())));
+        w.Raw(body);
+    }
+    out = w.bytes();
+    return true;
+}

@@ -1,0 +1,52 @@
+// A readable description of a level file's spatial hunks, one item a line;
+// "#" starts a comment, blank lines are ignored. Points are X,Y (signed
+// 16-bit map units unless said otherwise); a polygon is a list of points.
+//
+//   hunk TAG [version=N] [length=N]   starts a hunk: MOVE, MAT, LIFT, BUIL,
+//                                     BOND, SGHT or MASK (any other four
+//                                     characters take raw lines only);
+//                                     length= writes a wrong length
+//   raw HEX...                        bytes appended to the hunk as they are
+//
+//   MOVE:  layer [skip=N]             the next layer
+//          area POLYGON               a motion area of the last layer
+//          segment X,Y X,Y            a boundary segment of the last area
+//          obstacle POLYGON           an obstacle sector of the last area
+//   SGHT:  obstacle X,Y,BOTTOM,TOP... [projection=LAYER,AREA] [sight=0|1]
+//                 [projectiles=0|1] [bit8=0|1] [material=N] [bounce=A,B]
+//                 [extra=N]          (floats; the 3D box is their hull)
+//   MAT:   group ground|INDEX         a group on the ground or a sight obstacle
+//          shadow LAYER POLYGON       a night shadow zone of the last group
+//          material KIND V1 V2 FLAG POLYGON
+//   LIFT:  lift SERIAL code=C first=SECTOR/LAYER second=SECTOR/LAYER
+//               [direction=D]        then the lines:
+//          points X,Y X,Y X,Y X,Y X,Y X,Y   the two doors' first, middle and
+//                                     second points
+//          polygon POLYGON            the associated sector
+//   BUIL:  building [capacity=N] [occupants=I,J,...]   its doors follow
+//          free                       the doors that follow are free doors
+//          door KIND first=X,Y,SECTOR,LAYER middle=X,Y,SECTOR,LAYER
+//               second=X,Y,SECTOR,LAYER [disabled] [squad] [pickable]
+//               [villains] [others] [alternative=A,B,C,D] [points=N]
+//               [patch=INDEX,ACTIVE,SWITCHES]
+//          polygon POLYGON            the door sector of the last door
+//   BOND:  line X,Y X,Y FIRST SECOND LAYER   an elevation line and its layer
+//   MASK:  layer                      the next layer
+//          mask FLAGS box=X,Y,W,H [obstacle=N] [data=HEX]   (unsigned box;
+//               without data= every pixel of the box is set)
+//          character X,Y...           the last mask's character outline
+//          projectile X,Y...          the last mask's projectile outline
+//
+// Numbers are decimal or 0x hexadecimal.
+#pragma once
+
+#include <string>
+
+#include "FileBytes.h"
+
+class LevelDescription {
+public:
+    // The hunks, back to back; false with "line N: problem" on the first
+    // line that is wrong.
+    static bool Parse(const std::string& text, Bytes& out, std::string* error = nullptr);
+};

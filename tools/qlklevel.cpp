@@ -1,0 +1,123 @@
+// qlklevel: authors and inspects the spatial hunks of level files (".krd").
+//   qlklevel make DESCRIPTION OUT.krd   builds the hunks from a description
+//                                       (see tools/formats/LevelDescription.h)
+//   qlklevel dump FILE.krd [WxH]        lists every hunk and reads the grid's
+//                                       hunks as the game does, on a map of
+//                                       W x H blocks (64 x 64 by default),
+//                                       with what each one added
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "LevelDescription.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPathFinder.h"
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: qlklevel make DESCRIPTION OUT.krd\n"
+                 "       qlklevel dump FILE.krd [WxH]\n");
+    return 2;
+}
+
+int Make(const char* description, const char* out) {
+    Bytes text;
+    std::string error;
+    if (!ReadFileBytes(description, text, &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
+    }
+    Bytes level;
+    if (!LevelDescription::Parse(std::string(text.begin(), text.end()), level, &error)) {
+        std::fprintf(stderr, "qlklevel: %s: %s\n", description, error.c_str());
+        return 1;
+    }
+    if (!WriteFileBytes(out, level, &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// What the grid holds, to show what each hunk added.
+struct Counts {
+    int sectors = 0, lines = 0, points = 0, doors = 0, buildings = 0, areas = 0;
+
+    static Counts Of(const KRFastFindGrid& grid) {
+        Counts c;
+        for (KRSector* sector : grid.mArraySectors) c.sectors += sector != nullptr;
+        for (const KRgridLayerTemp& layer : grid.mArrayLayerTemp) {
+            c.lines += layer.arrayLines.Count();
+            c.points += layer.arrayPoints.Count();
+        }
+        c.doors = grid.mArrayDoors.Count();
+        c.buildings = grid.mArrayBuildings.Count();
+        c.areas = grid.mArrayProjectionAreas.Count();
+        return c;
+    }
+};
+
+int Dump(const char* path, const char* size) {
+    unsigned width = 64, height = 64;
+    if (size != nullptr && (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
+                            width > 0xFFFF || height > 0xFFFF)) {
+        std::fprintf(stderr, "qlklevel: \"%s\" is no map size WxH in blocks\n", size);
+        return 2;
+    }
+    Bytes bytes;
+    std::string error;
+    if (!ReadFileBytes(path, bytes, &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
+    }
+    KREngine engine;
+    KRPathFinder pathFinder;
+    KRFastFindGrid grid;
+    grid.SizeMap(static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    QLRecordReader file(bytes.data(), bytes.size(), path, "level");
+    bool ok = true;
+    for (;;) {
+        const uint64_t offset = file.Offset();
+        const Counts before = Counts::Of(grid);
+        uint32_t tag = 0;
+        int consumed = 0;
+        const KRGridHunks::Result result = KRGridHunks::ReadHunk(file, grid, engine.marrayElements, tag, consumed);
+        if (result == KRGridHunks::kEnd) break;
+        uint32_t length = 0, version = 0;
+        if (offset + 8 <= bytes.size()) std::memcpy(&length, bytes.data() + offset + 4, 4);
+        if (offset + 12 <= bytes.size() && length >= 4) std::memcpy(&version, bytes.data() + offset + 8, 4);
+        std::printf("%-6s at %llu: %u bytes", ("\"" + QLRecordReader::TagText(tag) + "\"").c_str(),
+                    static_cast<unsigned long long>(offset), length);
+        if (result == KRGridHunks::kSkipped) {
+            std::printf(", not a grid hunk\n");
+            continue;
+        }
+        if (result == KRGridHunks::kFailed) {
+            std::printf(", refused (see the report above)\n");
+            ok = false;
+            break;
+        }
+        const Counts after = Counts::Of(grid);
+        std::printf(", version %u, consumed %d: %+d sectors, %+d lines, %+d points, %+d doors, %+d buildings, "
+                    "%+d projection areas\n",
+                    version, consumed, after.sectors - before.sectors, after.lines - before.lines,
+                    after.points - before.points, after.doors - before.doors, after.buildings - before.buildings,
+                    after.areas - before.areas);
+    }
+    if (ok && !grid.Finalize()) ok = false;
+    if (ok) std::printf("grid: %u layers of %u x %u blocks, finalized\n", grid.muwNumberOfLayers, width, height);
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], argv[3]);
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
+    return Usage();
+}
