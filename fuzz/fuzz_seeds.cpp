@@ -12,6 +12,7 @@
 #include "FileBytes.h"
 #include "FilmWriter.h"
 #include "FontWriter.h"
+#include "LevelDescription.h"
 #include "LevelRecords.h"
 #include "LevelWriter.h"
 #include "PictureSixteenWriter.h"
@@ -111,6 +112,70 @@ top:
     seti T0 126
     retval T0
 )";
+
+// A two-layer level: ground areas with an obstacle, a lift on the last
+// layer, a roof and a wall, elevation lines, material and shadow zones, the
+// lift's record, a building with two doors, a free door, and masks.
+const char kLevelHunks[] = R"(
+hunk MOVE
+layer
+area 0,0 0,300 300,300 300,0
+segment 0,0 0,300
+obstacle 100,100 100,150 150,150 150,100
+area 300,0 300,300 450,300 450,0
+layer
+area 200,200 200,260 260,260 260,200
+hunk SGHT
+obstacle 20,20,0,30 20,60,0,30 60,60,0,30 60,20,0,30 projection=0,0
+obstacle 200,20,0,50 200,40,0,50 240,40,0,50 bounce=0.2,0.8 material=5
+hunk BOND
+line 20,20 60,20 1 0 0
+hunk MAT
+group ground
+material 2 7 9 1 0,0 0,50 50,50 50,0
+shadow 0 400,10 400,60 440,60
+group 0
+material 3 0 0 0 25,25 25,35 35,35
+hunk LIFT
+lift 3 code=1 first=0/0 second=0/0 direction=4
+points 190,230 195,230 200,230 270,230 265,230 260,230
+polygon 200,200 200,260 260,260 260,200
+hunk BUIL
+building
+door 1 first=250,50,0,0 middle=260,50,0,0 second=270,50,0,1
+polygon 255,45 255,55 265,55 265,45
+door 2 first=250,90,0,0 middle=260,90,0,0 second=270,90,0,1
+free
+door 0 first=290,150,0,0 middle=300,150,0,0 second=310,150,2,0
+polygon 295,140 295,160 305,160 305,140
+hunk MASK
+layer
+mask 4 box=10,10,20,8
+mask 0x13 box=30,30,16,4 obstacle=0
+character 30,40 46,40
+projectile 30,38 46,38
+)";
+
+void PutLevelHunks() {
+    const struct {
+        const char* name;
+        std::string text;
+    } levels[] = {
+        {"fixture", kLevelHunks},
+        {"empty", "hunk MOVE\nhunk SGHT\nhunk BUIL\nhunk MAT\nhunk MASK\nhunk BOND\n"},
+        {"version", std::string(kLevelHunks).replace(std::string(kLevelHunks).find("hunk LIFT"), 9,
+                                                      "hunk LIFT version=3")},
+        {"cut", std::string(kLevelHunks).replace(std::string(kLevelHunks).find("hunk BUIL"), 9,
+                                                  "hunk BUIL cut=5")},
+        {"unknown", "hunk MOVE\nlayer\nhunk ZZZZ\nraw 00112233\n"},
+    };
+    for (const auto& level : levels) {
+        Bytes bytes;
+        std::string error;
+        Check(LevelDescription::Parse(level.text, bytes, &error), level.name);
+        Put("level_hunks", level.name, bytes);
+    }
+}
 
 }  // namespace
 
@@ -426,6 +491,8 @@ int main(int argc, char** argv) {
         level(("mask-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kMask,
               LevelWriter::MaskRecord(damaged));
     }
+
+    PutLevelHunks();
 
     QLFile::CloseAllArchives();
     fs::remove("seed.tmp");

@@ -11,6 +11,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "script/VMHandleRegistry.h"
@@ -147,6 +148,12 @@ uint16_t KRElement::GetLevel() const { return mpSprite->muwLevel; }
 QLGeoPoint2D KRElement::GetMapPoint() const { return mpSprite->mPositionMap; }
 
 KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
+
+void KRElement::SetSector(uint16_t number) {
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    // 0xFFFF, and a number no sector has, give none.
+    mpSprite->mpSector = grid != nullptr ? grid->GetSector(number) : nullptr;
+}
 
 void KRElement::SetPosture(KRposture posture) {
     if (mpSprite->mulPosture == KRpostureDead) return;

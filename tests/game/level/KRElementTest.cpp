@@ -17,6 +17,7 @@
 #include "game/scripting/IZoneScript.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "script/VMHandleRegistry.h"
@@ -204,6 +205,20 @@ TEST_F(KRElementTest, QueriesAnsweredFromTheSprite) {
     sector.mswNumber = 17;
     element->mpSprite->mpSector = &sector;
     EXPECT_EQ(element->GetSectorNumber(), 17);
+
+    // SetSector takes the grid's sector of that number; none for 0xFFFF and
+    // for a number beyond the table.
+    KRFastFindGrid grid;
+    auto* filed = new KRSector;
+    filed->mswNumber = 2;
+    grid.SizeMap(1, 1);
+    grid.SizeLayers(1);
+    ASSERT_TRUE(grid.AddSector(filed, 0, true));
+    for (const auto& [number, expected] : {std::pair<uint16_t, KRSector*>{2, filed}, {1, nullptr}, {3, nullptr},
+                                           {0xFFFF, nullptr}}) {
+        element->SetSector(number);
+        EXPECT_EQ(element->mpSprite->mpSector, expected) << number;
+    }
 
     QLGeoBoundingBox2D* box = element->GetBoundingBox();
     EXPECT_EQ(box, &element->mpSprite->mboxScreen);

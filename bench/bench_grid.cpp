@@ -1,0 +1,114 @@
+// The spatial grid's look-ups on a dense level: 3 layers of 4096 x 4096
+// map units (64 x 64 blocks), each a field of motion areas with an
+// obstacle in every area and their border lines and corner points. Each
+// benchmark runs 10^5 random queries per iteration.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRSector.h"
+
+namespace {
+
+constexpr int kLayers = 3;
+constexpr int kBlocks = 64;
+constexpr int kArea = 128;  // side of a motion area in map units
+constexpr int kQueries = 100000;
+
+class Random {
+public:
+    float Next(float range) {
+        mulSeed = mulSeed * 1103515245u + 12345u;
+        return static_cast<float>((mulSeed >> 8) & 0xFFFFFF) / 16777216.0f * range;
+    }
+
+private:
+    uint32_t mulSeed = 12345;
+};
+
+KRSector* Rect(uint32_t type, float x1, float y1, float x2, float y2) {
+    auto* sector = new KRSector(type);
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(x1, y1), QLGeoPoint2D(x1, y2), QLGeoPoint2D(x2, y2),
+                                  QLGeoPoint2D(x2, y1)}) {
+        sector->AddLast(p);
+        sector->mBoundingBox.Expand(p);
+    }
+    return sector;
+}
+
+// The level, built once for every benchmark.
+struct Level {
+    Level() {
+        grid.SizeMap(kBlocks, kBlocks);
+        grid.SizeLayers(kLayers);
+        const int areas = kBlocks * 64 / kArea;
+        for (uint16_t layer = 0; layer < kLayers; ++layer)
+            for (int y = 0; y < areas; ++y)
+                for (int x = 0; x < areas; ++x) {
+                    const float x1 = static_cast<float>(x * kArea), y1 = static_cast<float>(y * kArea);
+                    KRSector* area = Rect(0x43, x1, y1, x1 + kArea, y1 + kArea);
+                    grid.AddSector(area, layer, true);
+                    grid.AddSectorPoints(area, layer, false);
+                    grid.AddSectorLines(area, layer, true);
+                    KRSector* obstacle = Rect(0x42, x1 + 40, y1 + 40, x1 + 80, y1 + 70);
+                    grid.AddSector(obstacle, layer, true);
+                    grid.AddSectorPoints(obstacle, layer, false);
+                    grid.AddSectorLines(obstacle, layer, true);
+                }
+        grid.Finalize();
+        Random random;
+        for (int i = 0; i < kQueries; ++i) {
+            const QLGeoPoint2D p(random.Next(4096.0f), random.Next(4096.0f));
+            points.push_back(p);
+            boxes.emplace_back(p.x, p.y, p.x + 24.0f, p.y + 40.0f);
+            layers.push_back(static_cast<uint16_t>(random.Next(kLayers)));
+        }
+    }
+
+    KREngine engine;
+    KRFastFindGrid grid;
+    std::vector<QLGeoPoint2D> points;
+    std::vector<QLGeoBoundingBox2D> boxes;
+    std::vector<uint16_t> layers;
+};
+
+Level& TheLevel() {
+    static Level* level = new Level;
+    return *level;
+}
+
+void BM_GetLines(benchmark::State& state) {
+    Level& level = TheLevel();
+    for (auto _ : state) {
+        size_t found = 0;
+        for (int i = 0; i < kQueries; ++i) {
+            QLListUnique<KRLine*> lines;
+            level.grid.GetLines(lines, level.layers[i], level.boxes[i], kLineMotion);
+            found += lines.Count();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_GetLines)->Unit(benchmark::kMillisecond);
+
+void BM_GetSector(benchmark::State& state) {
+    Level& level = TheLevel();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 0; i < kQueries; ++i) {
+            KRSector* sector = nullptr;
+            sum += level.grid.GetSector(level.points[i], level.layers[i], sector);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_GetSector)->Unit(benchmark::kMillisecond);
+
+}  // namespace

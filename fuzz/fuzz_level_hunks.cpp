@@ -1,0 +1,42 @@
+// The grid's hunks of a level file: the input is read as a sequence of
+// hunks (tag, u32 length, body) on a map of 8 x 8 blocks, each hunk handed
+// to the grid's reader of its tag, which must consume exactly its length;
+// after the last hunk the grid is finalized (on a night level, so shadow
+// sectors are placed) and asked a few questions.
+#include <cstdint>
+#include <cstdlib>
+
+#include "FuzzFolder.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSector.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFolder::Enter();
+    static KREngine* engine = [] {
+        auto* e = new KREngine;
+        e->mbNight = 1;
+        return e;
+    }();
+    static KRPathFinder pathFinder;
+    KRPathFinder::ClearMoveLayers();
+    gswTotalNumberOfSectors = 0;
+
+    KRFastFindGrid grid;
+    grid.SizeMap(8, 8);
+    QLRecordReader file(data, size, "fuzz.krd", "level");
+    if (!KRGridHunks::ReadHunks(file, grid, engine->marrayElements) || !grid.Finalize()) return 0;
+    for (uint16_t layer = 0; layer <= grid.muwNumberOfLayers; ++layer) {
+        KRSector* sector = nullptr;
+        for (float x : {-5.0f, 0.0f, 100.0f, 511.0f, 600.0f}) grid.GetSector(QLGeoPoint2D(x, 100.0f), layer, sector);
+        QLListUnique<KRLine*> lines;
+        grid.GetLines(lines, layer, QLGeoBoundingBox2D(-10.0f, 0.0f, 300.0f, 300.0f), 0);
+        QLGeoBoundingBox2D box(90.0f, 90.0f, 110.0f, 110.0f);
+        grid.FindAutorizedPosition(box, layer);
+    }
+    return 0;
+}
