@@ -2,6 +2,7 @@
 
 #include "game/level/KRElementReference.h"
 #include "game/level/KREngine.h"
+#include "game/sprite/KRSprite.h"
 
 bool KREngine::SerializeElementPointer(QLFile& file, KRElementActor*& actor) {
     return SerializeElementPointerForEngine(file, &actor);
@@ -12,3 +13,13 @@ bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementActor*& actor
 }
 
 KRElementInterface* KRElementInterfaceOf(KRElementActor* actor) { return actor; }
+
+KRActorInterface* KRActorInterfaceOf(KRElementActor* actor) { return actor; }
+
+void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) {
+    // On the ground of that point until positions are computed in full.
+    mpSprite->muwLevel = level;
+    mpSprite->mpSector = sector;
+    mpSprite->mPositionMap = mapPoint;
+    mpSprite->mPosition3D = QLGeoVector3D(mapPoint.x, mapPoint.y, 0.0f);
+}

@@ -4,9 +4,22 @@
 // with the actors.
 #pragma once
 
-#include "game/level/KRElement.h"
+#include <cstdint>
 
-class KRElementActor : public KRElement {
+#include "game/level/KRElement.h"
+#include "game/spatial/KRActorInterface.h"
+
+class KRElementActor : public KRElement, public KRActorInterface {
 public:
     KRElementActor() { mulType = KRelementTypeActor; }
+
+    // What doors, lifts and buildings read and set.
+    uint32_t GetActorType() const override { return mulType; }
+    uint32_t GetSpecies() const override { return mulSpecies; }
+    // Animations come with the sprite's rows.
+    uint32_t GetAnimation() const override { return kNoAnimation; }
+    void SetShown(bool shown) override { mbShown = shown ? 1 : 0; }
+    void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) override;
+
+    uint32_t mulSpecies = 0;  // an animal's species
 };

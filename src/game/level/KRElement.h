@@ -158,6 +158,7 @@ public:
     uint16_t muwKind = 0;
     uint32_t mulType = KRelementTypeElement;
     uint8_t mbInPlay = 1;
+    uint8_t mbShown = 1;  // cleared while hidden (inside a building, by a patch)
     KRChange mChange;
     KRSprite* mpSprite;  // owned
     uint32_t mulDrawSurface = kNoSurface;   // owned

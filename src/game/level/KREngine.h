@@ -49,6 +49,13 @@ public:
     uint32_t GetTick() const override { return mulTick; }
     bool WriteActorReference(QLFile& file, KRElementActor* actor) override;
     bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) override;
+    // Defined with the projectiles.
+    bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) override;
+    bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) override;
+    int GetNumberOfActors() const override { return marrayActors.Count(); }
+    KRElementActor* GetActor(int index) const override {
+        return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;
+    }
     // The vehicles (defined with them).
     int GetNumberOfMobiles() const override { return marrayMobiles.Count(); }
     KRMobileInterface* GetMobile(int index) const override;

@@ -1,6 +1,8 @@
 #include "game/objects/KRElementProjectile.h"
 
 #include "game/level/KRElementReference.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
 #include "game/level/KREngine.h"
 
 bool KREngine::SerializeElementPointer(QLFile& file, KRElementProjectile*& element) {
@@ -9,4 +11,15 @@ bool KREngine::SerializeElementPointer(QLFile& file, KRElementProjectile*& eleme
 
 bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementProjectile*& element) {
     return ReadElementPointerForEngine(reader, &element);
+}
+
+bool KREngine::WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) {
+    if (!file.mbRead) return SerializeElementPointer(file, projectile);
+    QLError(false, "game/objects/KRElementProjectile", __LINE__,
+            "A projectile reference is written to a stream opened for reading.");
+    return false;
+}
+
+bool KREngine::ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) {
+    return ReadElementPointer(reader, projectile);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class KRElementActor;
+class KRElementProjectile;
 class KRMobileInterface;
 class QLFile;
 class QLGeoBoundingBox2D;
@@ -36,6 +37,13 @@ public:
     // an element that is not an actor. False on a stream error (reported).
     virtual bool WriteActorReference(QLFile& file, KRElementActor* actor) = 0;
     virtual bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) = 0;
+    // The same for a projectile.
+    virtual bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) = 0;
+    virtual bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) = 0;
+
+    // The actor table, in level-file order: level records index it.
+    virtual int GetNumberOfActors() const { return 0; }
+    virtual KRElementActor* GetActor(int index) const { return nullptr; }
 
     // The vehicles, in creation order: the grid's moving-element queries
     // walk them. None unless the engine has some.

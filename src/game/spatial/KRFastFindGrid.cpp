@@ -12,7 +12,18 @@
 #include "game/spatial/KRPoint.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRLineScript.h"
+#include "game/spatial/KRMask.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMaterial.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSectorShadow.h"
 #include "game/spatial/KRSightObstacle.h"
 
 namespace {
@@ -94,18 +105,23 @@ KRFastFindGrid::KRFastFindGrid() { mpFastFindGrid = this; }
 KRFastFindGrid::~KRFastFindGrid() {
     // The layer lists own their points and lines: the compact ones once
     // finalized, the load-time ones before.
+    // (Sight obstacles are owned through marrayLoadedSightObstacles.)
     if (mpLayers != nullptr) {
         for (int layer = 0; layer <= muwNumberOfLayers; ++layer) {
             const KRgridLayer& lists = mpLayers[layer];
             for (int i = 0; i < lists.mPoints.muwCount; ++i) delete lists.mPoints.mpItems[i];
             for (int i = 0; i < lists.mLines.muwCount; ++i) delete lists.mLines.mpItems[i];
+            for (int i = 0; i < lists.mMasks.muwCount; ++i) delete lists.mMasks.mpItems[i];
         }
     } else {
         for (KRgridLayerTemp& lists : mArrayLayerTemp) {
             for (KRPoint* point : lists.arrayPoints) delete point;
             for (KRLine* line : lists.arrayLines) delete line;
+            for (KRMask* mask : lists.arrayMasks) delete mask;
         }
     }
+    for (KRDoor* door : mArrayDoors) delete door;
+    delete mpGroundProjectionArea;
     FreeCompactLists();
     for (KRSector* sector : mArraySectors) delete sector;
     for (KRSector* sector : mArrayReplacedSectors) delete sector;
@@ -302,12 +318,15 @@ bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool recor
     // The first row of the border table that the type matches. Script and
     // patch borders come with the script and patch sectors.
     const bool repulsive = (type & kRepulsiveBorder) != 0;
+    const bool script = !repulsive && (type & kRailroad) == 0 && (type & kScriptSector) != 0;
     uint32_t lineType = 0;
     if (repulsive)
         lineType = kLineMotion | kLineRepulsive | ((type & kWalkable) != 0 ? uint32_t{kLineNormalSide} : 0u);
     else if ((type & kRailroad) != 0)
         lineType = kLineRailroad | kLineCrossing;
-    else if ((type & kScriptSector) == 0 && (type & kMaterialSector) != 0)
+    else if (script)
+        lineType = kLineScript | kLineCrossing;
+    else if ((type & kMaterialSector) != 0)
         lineType = kLineMaterial | kLineCrossing;
     if (lineType == 0) return true;
     const unsigned count = sector->Size();
@@ -321,6 +340,13 @@ bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool recor
             border->mulType = lineType;
             border->mswSectorNumber = sector->mswNumber;
             border->InitializeNormal();
+            line = border;
+        } else if (script) {
+            auto* border = new KRLineScript;
+            border->p1 = from;
+            border->p2 = to;
+            border->mulType = lineType;
+            border->mpSectorScript = dynamic_cast<KRSectorScript*>(sector);
             line = border;
         } else {
             line = new KRLine;
@@ -434,7 +460,60 @@ bool KRFastFindGrid::Finalize() {
     mArrayBlockTemp.Destroy();
     mArrayLayerTemp.Destroy();
     mbFinalized = true;
+
+    for (int i = 0; i < mArrayDoors.Count(); ++i)
+        for (int j = i + 1; j < mArrayDoors.Count(); ++j) mArrayDoors[i]->Link(mArrayDoors[j]);
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine != nullptr && engine->IsNight())
+        for (KRSector* sector : mArraySectors)
+            if (sector != nullptr && (sector->mulType & KRsectorTypeShadow) != 0)
+                if (auto* shadow = dynamic_cast<KRSectorShadow*>(sector)) shadow->Initialize(*this);
+    CheckDoors();
     return true;
+}
+
+void KRFastFindGrid::CheckDoors() const {
+    // Without the first character there are no boxes to test with.
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    QLGeoBoundingBox2D upright, lying;
+    if (engine == nullptr || !engine->GetFirstCharacterMoveBoxes(upright, lying)) return;
+    auto at = [](const QLGeoBoundingBox2D& box, const QLGeoPoint2D& point) {
+        return box + QLGeoVector2D(point.x, point.y);
+    };
+    auto isBuilding = [](const KRSector* sector) {
+        return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+    };
+    for (const KRDoor* door : mArrayDoors) {
+        struct Side {
+            const KRSector* sector;
+            QLGeoPoint2D point;
+            uint16_t layer;
+            const char* name;
+        };
+        const Side sides[2] = {{door->mpSecondSector, door->mSecondPoint, door->muwSecondLayer, "IN"},
+                               {door->mpFirstSector, door->mFirstPoint, door->muwFirstLayer, "OUT"}};
+        const uint32_t kind = door->mulKind;
+        const bool lift = kind == 1 || kind == 2 || kind == 4 || kind == 5;
+        const bool plain = kind == 0 || kind == 3;
+        if (!lift && !plain) continue;
+        for (const Side& side : sides) {
+            const float x = side.point.x, y = side.point.y;
+            if (isBuilding(side.sector)) {
+                if (plain)
+                    QLError(false, kSource, __LINE__, "Door invalid (GATE/DEFAULT member of building) (%f,%f) !", x, y);
+                continue;
+            }
+            if (!IsPositionAutorized(at(upright, side.point), side.layer))
+                QLError(false, kSource, __LINE__, "Door invalid (%s, UPRIGHT) (%f,%f) !", side.name, x, y);
+            if (!plain) continue;
+            QLGeoBoundingBox2D box = at(lying, side.point);
+            if (!IsPositionAutorized(box, side.layer) && FindAutorizedPosition(box, side.layer)) {
+                const QLGeoPoint2D centre = box.GetCenter();
+                QLError(false, kSource, __LINE__, "Door invalid (%s, LYING) (%f,%f) Try : (%f,%f) !", side.name, x, y,
+                        centre.x, centre.y);
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -755,4 +834,408 @@ int KRFastFindGrid::LoadElevationLinesFromFile(QLRecordReader& hunk) {
         bytes += read + 2;
     }
     return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Sight obstacles and masks
+
+bool KRFastFindGrid::AddObstacle(KRSightObstacle* obstacle, uint16_t, bool record) {
+    // Sight obstacles always go to layer 0.
+    if (!CheckRegistration(0, "sight obstacle")) return false;
+    if (record) {
+        mArrayLayerTemp[0].arrayObstacles.InsertLast(obstacle);
+        marrayLoadedSightObstacles.InsertLast(obstacle);
+    }
+    ForEachBlock(0, obstacle->mBoundingBox, [&](uint32_t block, int32_t x, int32_t y) {
+        if (obstacle->mPolygon.IsIntersecting(BlockSquare(x, y)))
+            mArrayBlockTemp[static_cast<int>(block)].arrayObstacles.InsertLast(obstacle);
+    });
+    return true;
+}
+
+bool KRFastFindGrid::AddMask(KRMask* mask, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "mask")) return false;
+    if (record) mArrayLayerTemp[layer].arrayMasks.InsertLast(mask);
+    ForEachBlock(layer, mask->mBoundingBox, [&](uint32_t block, int32_t, int32_t) {
+        mArrayBlockTemp[static_cast<int>(block)].arrayMasks.InsertLast(mask);
+    });
+    return true;
+}
+
+void KRFastFindGrid::GetObstacles(QLListUnique<KRSightObstacle*>& list, uint32_t block, uint32_t type) const {
+    const KRgridBlock* lists = GetBlock(block);
+    if (lists == nullptr) return;
+    for (int i = 0; i < lists->mObstacles.muwCount; ++i) {
+        KRSightObstacle* obstacle = lists->mObstacles.mpItems[i];
+        if (obstacle->mbActive && Fits(type, obstacle->mulType)) list.InsertLast(obstacle);
+    }
+}
+
+void KRFastFindGrid::GetMasks(QLListUnique<KRMask*>& list, uint32_t block, uint32_t type) const {
+    const KRgridBlock* lists = GetBlock(block);
+    if (lists == nullptr) return;
+    for (int i = 0; i < lists->mMasks.muwCount; ++i) {
+        KRMask* mask = lists->mMasks.mpItems[i];
+        if (mask->mbActive && Fits(type, mask->mulType)) list.InsertLast(mask);
+    }
+}
+
+void KRFastFindGrid::GetObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                  uint32_t type) const {
+    if (!IsReady()) return;
+    const int first = list.Count();
+    ForEachBlock(layer, box, [&](uint32_t block, int32_t, int32_t) { GetObstacles(list, block, type); });
+    if ((type & (KRsightObstacleProjectiles | KRsightObstacleSight)) != 0) GetMobileObstacles(list, layer, box, type);
+    KeepFrom(list, first, [&](KRSightObstacle* obstacle) { return obstacle->mBoundingBox.IsIntersecting(box); });
+}
+
+void KRFastFindGrid::GetObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer,
+                                  const QLGeoSegment2D& segment, uint32_t type) const {
+    if (!IsReady()) return;
+    const int first = list.Count();
+    ForEachBlock(layer, QLGeoBoundingBox2D(segment), [&](uint32_t block, int32_t x, int32_t y) {
+        if (BlockSquare(x, y).IsIntersecting(segment)) GetObstacles(list, block, type);
+    });
+    if ((type & (KRsightObstacleProjectiles | KRsightObstacleSight)) != 0)
+        GetMobileObstacles(list, layer, segment, type);
+    KeepFrom(list, first, [&](KRSightObstacle* obstacle) { return obstacle->mBoundingBox.IsIntersecting(segment); });
+}
+
+namespace {
+
+// The mask query shared by the forms: masks of a type in the box's blocks,
+// kept when their box meets the box and `covers` holds.
+template <class Covers>
+void MasksOver(const KRFastFindGrid& grid, QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+               uint32_t type, Covers covers) {
+    if (!grid.IsReady()) return;
+    const int first = list.Count();
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (layer > grid.muwNumberOfLayers || !grid.BlockRange(box, x1, y1, x2, y2)) return;
+    for (int32_t y = y1; y <= y2; ++y)
+        for (int32_t x = x1; x <= x2; ++x) grid.GetMasks(list, grid.BlockNumber(layer, x, y), type);
+    KeepFrom(list, first, [&](KRMask* mask) { return mask->mBoundingBox.IsIntersecting(box) && covers(*mask); });
+}
+
+}  // namespace
+
+void KRFastFindGrid::GetMasksAppliedToBoxCenter(QLListUnique<KRMask*>& list, uint16_t layer,
+                                                const QLGeoBoundingBox2D& box) const {
+    const QLGeoPoint2D centre = box.GetCenter();
+    MasksOver(*this, list, layer, box, KRmaskCharacter,
+              [&](const KRMask& mask) { return mask.IsAppliedToPointCharacter(centre); });
+}
+
+void KRFastFindGrid::GetMasksAppliedToCharacter(QLListUnique<KRMask*>& list, uint16_t layer,
+                                                const QLGeoBoundingBox2D& box, const QLGeoPoint2D& point) const {
+    MasksOver(*this, list, layer, box, KRmaskCharacter,
+              [&](const KRMask& mask) { return mask.IsAppliedToPointCharacter(point); });
+}
+
+void KRFastFindGrid::GetMasksAppliedToPoint(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                            const QLGeoPoint2D& point) const {
+    GetMasksAppliedToCharacter(list, layer, box, point);
+}
+
+void KRFastFindGrid::GetMasksAppliedToPoint(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                            const QLGeoPoint3D& point) const {
+    MasksOver(*this, list, layer, box, KRmaskProjectile, [&](const KRMask& mask) { return mask.IsAppliedToPoint(point); });
+}
+
+void KRFastFindGrid::GetMasksAppliedToProjectile(QLListUnique<KRMask*>& list, uint16_t layer,
+                                                 const QLGeoBoundingBox2D& box, const QLGeoPoint3D& point) const {
+    GetMasksAppliedToPoint(list, layer, box, point);
+}
+
+void KRFastFindGrid::GetMasksAppliedToBox(QLListUnique<KRMask*>& list, uint16_t layer,
+                                          const QLGeoBoundingBox2D& box) const {
+    MasksOver(*this, list, layer, box, KRmaskBox, [](const KRMask&) { return true; });
+}
+
+void KRFastFindGrid::GetMobileObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer,
+                                        const QLGeoBoundingBox2D& box, uint32_t) const {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) return;
+    for (int i = 0; i < engine->GetNumberOfMobiles(); ++i) {
+        const KRMobileInterface* mobile = engine->GetMobile(i);
+        if (mobile == nullptr || mobile->GetMobileLayer() != layer || !mobile->GetSightObstacleBox().IsIntersecting(box))
+            continue;
+        for (KRSightObstacle* obstacle : mobile->GetMobileSightObstacles())
+            if (obstacle->mBoundingBox.IsIntersecting(box)) list.InsertLast(obstacle);
+    }
+}
+
+void KRFastFindGrid::GetMobileObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer,
+                                        const QLGeoSegment2D& segment, uint32_t) const {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) return;
+    for (int i = 0; i < engine->GetNumberOfMobiles(); ++i) {
+        const KRMobileInterface* mobile = engine->GetMobile(i);
+        if (mobile == nullptr || mobile->GetMobileLayer() != layer ||
+            !mobile->GetSightObstacleBox().IsIntersecting(segment))
+            continue;
+        for (KRSightObstacle* obstacle : mobile->GetMobileSightObstacles())
+            if (obstacle->mBoundingBox.IsIntersecting(segment)) list.InsertLast(obstacle);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The other hunk readers
+
+bool KRFastFindGrid::CheckVersion(QLRecordReader& hunk, const char* name, uint32_t expected) {
+    uint32_t version = 0;
+    if (!hunk.Read(version)) return false;
+    if (version == expected) return true;
+    // Another layout read as this one would only give garbage.
+    return hunk.Fail("Version Check Failed on %s (file version %u, expected version %u).", name, version, expected);
+}
+
+int KRFastFindGrid::LoadMotionObstaclesFromFile(QLRecordReader& hunk, KRPathFinder*) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t layers = 0;
+    if (!CheckVersion(hunk, "Hunk motion", 1) || !hunk.Read(layers)) return -1;
+    if (mbLayersSized) return hunk.Fail("a second motion hunk; the grid's lists are sized already"), -1;
+    KRPathFinder::MoveLayers* moveLayers = KRPathFinder::mlpListMoveLayers;
+    KRPathFinder::MoveLayers* alternative = KRPathFinder::mlpListAlternativeMoveLayers;
+    if (moveLayers == nullptr || alternative == nullptr) return hunk.Fail("no path finder takes the motion areas"), -1;
+    if (!hunk.CheckCount(layers, 4, "layers")) return -1;
+    SizeLayers(layers);
+    for (uint16_t layer = 0; layer < layers; ++layer) {
+        uint16_t skipped = 0, areas = 0;
+        if (!hunk.Read(skipped) || !hunk.Read(areas) || !hunk.CheckCount(areas, 6, "motion areas")) return -1;
+        moveLayers->InsertLast(QLArray<KRmotionArea*>());
+        alternative->InsertLast(QLArray<KRmotionArea*>());
+        QLArray<KRmotionArea*>& table = (*moveLayers)[moveLayers->Count() - 1];
+        for (uint16_t a = 0; a < areas; ++a) {
+            auto* area = new KRmotionArea;
+            table.InsertLast(area);
+            // The last layer holds the lifts.
+            KRSectorMotionArea* sector = layer + 1 == layers ? new KRSectorLift : new KRSectorMotionArea;
+            sector->mulType |= KRsectorTypeMotionLayer;
+            if (sector->LoadFromFile(hunk) < 0) {
+                delete sector;
+                return -1;
+            }
+            if (!AddSector(sector, layer, true)) {
+                delete sector;
+                return -1;
+            }
+            area->mpSector = sector;
+            uint16_t segments = 0, obstacles = 0;
+            if (!AddSectorPoints(sector, layer, false) || !AddSectorLines(sector, layer, true) ||
+                !hunk.Read(segments) || !hunk.CheckCount(segments, 8, "boundary segments"))
+                return -1;
+            for (uint16_t i = 0; i < segments; ++i) {
+                int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                if (!hunk.Read(x1) || !hunk.Read(y1) || !hunk.Read(x2) || !hunk.Read(y2)) return -1;
+                area->marraySegments.InsertLast(QLGeoSegment2D(QLGeoPoint2D(x1, y1), QLGeoPoint2D(x2, y2)));
+            }
+            if (!hunk.Read(obstacles) || !hunk.CheckCount(obstacles, 2, "obstacles")) return -1;
+            for (uint16_t i = 0; i < obstacles; ++i) {
+                auto* obstacle = new KRSector(KRsectorTypeObstacle);
+                if (obstacle->LoadFromFile(hunk) < 0 || !AddSector(obstacle, layer, true)) {
+                    delete obstacle;
+                    return -1;
+                }
+                if (!AddSectorPoints(obstacle, layer, false) || !AddSectorLines(obstacle, layer, true)) return -1;
+            }
+        }
+    }
+    return static_cast<int>(hunk.Consumed() - start);
+}
+
+int KRFastFindGrid::LoadSightObstaclesFromFile(QLRecordReader& hunk) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t count = 0;
+    if (!CheckVersion(hunk, "Hunk sight obstacles", 6) || !hunk.Read(count)) return -1;
+    if (!IsLoading()) return hunk.Fail("sight obstacles before the motion hunk sized the grid"), -1;
+    if (mpGroundProjectionArea != nullptr) return hunk.Fail("a second sight-obstacle hunk"), -1;
+    // The ground: projection area 0, in no block and without a plane sector.
+    auto* ground = new KRSightObstacle(KRsightObstacleProjection);
+    for (QLGeoPlane3D* plane : {&ground->mTopPlane, &ground->mBottomPlane}) {
+        plane->SetPoints(QLGeoPoint3D(0, 0, 0), QLGeoPoint3D(10, 0, 0), QLGeoPoint3D(0, 10, 0));
+        plane->InitializeAll();
+    }
+    ground->mBoundingBox = QLGeoBoundingBox2D(0.0f, 0.0f, 2000.0f, 2000.0f);
+    ground->muwProjectionLayer = 0;
+    ground->muwMotionAreaNumber = 0;
+    mpGroundProjectionArea = ground;
+    mArrayProjectionAreas.InsertLast(ground);
+    if (!hunk.CheckCount(count, 44, "sight obstacles")) return -1;
+    for (uint16_t i = 0; i < count; ++i) {
+        auto* obstacle = new KRSightObstacle;
+        if (obstacle->LoadFromFile(hunk) < 0 || !AddObstacle(obstacle, 0, true)) {
+            delete obstacle;
+            return -1;
+        }
+        if ((obstacle->mulType & KRsightObstacleProjection) == 0) continue;
+        mArrayProjectionAreas.InsertLast(obstacle);
+        auto* area = dynamic_cast<KRSectorMotionArea*>(GetSector(obstacle->muwMotionAreaNumber));
+        if (area != nullptr && (area->mulType & 3) == 3)
+            area->mlistProjectionAreas.InsertLast(obstacle);
+        else
+            QLError(true, kSource, __LINE__,
+                    "%s, %s, offset %llu: sight obstacle %u names sector %u as its motion area. "
+                    "Illegal sight obstacle/motion area association !",
+                    hunk.FileName().c_str(), hunk.RecordName().c_str(), static_cast<unsigned long long>(hunk.Offset()),
+                    i, obstacle->muwMotionAreaNumber);
+        KRSectorPlane* plane = obstacle->CreateSectorPlane();
+        obstacle->mpSectorPlane = plane;
+        if (!AddSector(plane, 0, true)) {
+            delete plane;
+            obstacle->mpSectorPlane = nullptr;
+            return -1;
+        }
+    }
+    return static_cast<int>(hunk.Consumed() - start);
+}
+
+int KRFastFindGrid::LoadMaterialSectorsFromFile(QLRecordReader& hunk) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t groups = 0;
+    if (!CheckVersion(hunk, "Hunk material zones", 4) || !hunk.Read(groups)) return -1;
+    if (groups == 0) return 6;
+    if (!IsLoading()) return hunk.Fail("material zones before the motion hunk sized the grid"), -1;
+    if (!hunk.CheckCount(groups, 4, "groups")) return -1;
+    for (uint16_t g = 0; g < groups; ++g) {
+        uint16_t index = 0, zones = 0;
+        if (!hunk.Read(index) || !hunk.Read(zones) || !hunk.CheckCount(zones, 5, "zones")) return -1;
+        KRSightObstacle* obstacle = nullptr;
+        if (index != 0xFFFF) {
+            if (index >= marrayLoadedSightObstacles.Count())
+                return hunk.Fail("group %u names sight obstacle %u of %d", g, index, marrayLoadedSightObstacles.Count()),
+                       -1;
+            obstacle = marrayLoadedSightObstacles[index];
+        }
+        for (uint16_t z = 0; z < zones; ++z) {
+            uint8_t kind = 0;
+            if (!hunk.Read(kind)) return -1;
+            if (kind == 8) {
+                auto* shadow = new KRSectorShadow;
+                shadow->mulType = KRsectorTypeShadowArea;
+                if (!hunk.Read(shadow->muwLayer) || shadow->LoadFromFile(hunk) < 0) {
+                    delete shadow;
+                    return -1;
+                }
+                if (!AddSector(shadow, shadow->muwLayer, true)) {
+                    delete shadow;
+                    return hunk.Fail("shadow zone on layer %u of a grid of %u layers", shadow->muwLayer,
+                                     muwNumberOfLayers),
+                           -1;
+                }
+                continue;
+            }
+            auto* material = new KRSectorMaterial;
+            material->mulMaterial = kind;
+            if (!hunk.Read(material->mulMaterialValue1) || !hunk.Read(material->mulMaterialValue2) ||
+                !hunk.Read(material->mubMaterialFlag) || !hunk.Skip(4) || material->LoadFromFile(hunk) < 0) {
+                delete material;
+                return -1;
+            }
+            if (obstacle == nullptr) {
+                if (!AddSector(material, 0, true)) {
+                    delete material;
+                    return -1;
+                }
+                if (!AddSectorLines(material, 0, true)) return -1;
+                continue;
+            }
+            if (material->mswNumber < 0) {
+                delete material;
+                return hunk.Fail("too many sectors for their serial numbers"), -1;
+            }
+            obstacle->mlistMaterialSectors.InsertLast(material);
+            // Only on a walkable top is the zone filed in blocks, on the
+            // layer of the top; the table owns it either way.
+            if ((obstacle->mulType & KRsightObstacleProjection) == 0) {
+                AddSector(material);
+                continue;
+            }
+            const uint16_t layer = obstacle->muwProjectionLayer;
+            if (!AddSector(material, layer, true)) {
+                obstacle->mlistMaterialSectors.Delete(obstacle->mlistMaterialSectors.Count() - 1);
+                delete material;
+                return hunk.Fail("material zone on layer %u of a grid of %u layers", layer, muwNumberOfLayers), -1;
+            }
+            if (!AddSectorLines(material, layer, true)) return -1;
+        }
+    }
+    return static_cast<int>(hunk.Consumed() - start);
+}
+
+int KRFastFindGrid::LoadLiftsFromFile(QLRecordReader& hunk) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t count = 0;
+    if (!CheckVersion(hunk, "Hunk lifts", 2) || !hunk.Read(count)) return -1;
+    if (!IsLoading()) return hunk.Fail("lifts before the motion hunk sized the grid"), -1;
+    if (!hunk.CheckCount(count, 39, "lifts")) return -1;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t number = 0;
+        if (!hunk.Read(number)) return -1;
+        // A lift record cannot be skipped: its length is known only to the
+        // lift it belongs to.
+        auto* lift = dynamic_cast<KRSectorLift*>(GetSector(number));
+        if (lift == nullptr || (lift->mulType & KRsectorTypeLift) == 0)
+            return hunk.Fail("Illegal lift sector : %d !", number), -1;
+        if (lift->LoadFromFile(hunk, *this) < 0) return -1;
+    }
+    return static_cast<int>(hunk.Consumed() - start);
+}
+
+int KRFastFindGrid::LoadBuildingsFromFile(QLRecordReader& hunk, QLArray<KRElement*>& elements) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t buildings = 0, doors = 0;
+    if (!CheckVersion(hunk, "Hunk buildings", 4) || !hunk.Read(buildings)) return -1;
+    if (!IsLoading()) return hunk.Fail("buildings before the motion hunk sized the grid"), -1;
+    if (!hunk.CheckCount(buildings, 6, "buildings")) return -1;
+    const uint16_t last = muwNumberOfLayers > 0 ? muwNumberOfLayers - 1 : 0;
+    for (uint16_t i = 0; i < buildings; ++i) {
+        auto* building = new KRSectorBuilding;
+        // Entered first, so that the table owns it whatever its record holds.
+        if (!AddSector(building, last, true)) {
+            delete building;
+            return -1;
+        }
+        mArrayBuildings.InsertLast(building);
+        if (building->LoadFromFile(hunk, *this, elements) < 0) return -1;
+    }
+    if (!hunk.Read(doors) || !hunk.CheckCount(doors, 40, "free doors")) return -1;
+    for (uint16_t i = 0; i < doors; ++i) {
+        auto* door = new KRDoor;
+        if (door->LoadFromFile(hunk, *this, nullptr) < 0) {
+            delete door;
+            return -1;
+        }
+        if (door->mulKind != KRDoor::kDefault && door->mulKind != KRDoor::kGate)
+            QLError(true, kSource, __LINE__,
+                    "Doors of neither a building nor a lift must be of kind DEFAULT or GATE (door at %f,%f)",
+                    door->mMiddlePoint.x, door->mMiddlePoint.y);
+        mArrayDoors.InsertLast(door);
+    }
+    return static_cast<int>(hunk.Consumed() - start);
+}
+
+int KRFastFindGrid::LoadMaskFromFile(QLRecordReader& hunk) {
+    const uint64_t start = hunk.Consumed();
+    uint16_t layers = 0;
+    if (!CheckVersion(hunk, "Hunk Mkpo", 4) || !hunk.Read(layers)) return -1;
+    if (layers == 0) return 6;
+    if (!IsLoading()) return hunk.Fail("masks before the motion hunk sized the grid"), -1;
+    if (!hunk.CheckCount(layers, 2, "mask layers")) return -1;
+    for (uint16_t layer = 0; layer < layers; ++layer) {
+        uint16_t count = 0;
+        if (!hunk.Read(count) || !hunk.CheckCount(count, 11, "masks")) return -1;
+        if (count > 0 && layer > muwNumberOfLayers)
+            return hunk.Fail("masks on layer %u of a grid of %u layers", layer, muwNumberOfLayers), -1;
+        for (uint16_t i = 0; i < count; ++i) {
+            auto* mask = new KRMask;
+            if (mask->LoadFromFile(hunk, this) < 0 || !AddMask(mask, layer, true)) {
+                delete mask;
+                return -1;
+            }
+            // Slot N gathers the masks that cover projectiles.
+            if ((mask->mulType & KRmaskProjectile) != 0 && !AddMask(mask, muwNumberOfLayers, false)) return -1;
+        }
+    }
+    return static_cast<int>(hunk.Consumed() - start);
 }

@@ -19,11 +19,13 @@
 #include "game/spatial/KRdoorLink.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoSegment2D.h"
 #include "geometry/QLGeoVector2D.h"
 
 class KRDoor;
 class KRElement;
+class KRPathFinder;
 class KRLine;
 class KRMask;
 class KRObjectScript;
@@ -136,6 +138,11 @@ public:
     bool AddSectorLines(KRSector* sector, uint16_t layer, bool record);
     // Repulsive points at the sector's outward corners; always recorded.
     bool AddSectorPoints(KRSector* sector, uint16_t layer, bool record);
+    // A sight obstacle goes to layer 0 whatever the layer asked, in the
+    // blocks its outline meets; recorded, the grid owns it.
+    bool AddObstacle(KRSightObstacle* obstacle, uint16_t layer, bool record);
+    // A mask goes in every block its box touches.
+    bool AddMask(KRMask* mask, uint16_t layer, bool record);
     // The same lines and points for a vehicle's sector, appended to the
     // caller's lists (the vehicle owns them).
     static void CreateRepulsiveLines(QLList<KRRepulsiveLine*>& lines, KRSector* sector);
@@ -165,12 +172,31 @@ public:
     // bit asked, in the block's order.
     void GetPoints(QLListUnique<KRPoint*>& list, uint32_t block, uint32_t type) const;
     void GetLines(QLListUnique<KRLine*>& list, uint32_t block, uint32_t type) const;
+    void GetObstacles(QLListUnique<KRSightObstacle*>& list, uint32_t block, uint32_t type) const;
+    void GetMasks(QLListUnique<KRMask*>& list, uint32_t block, uint32_t type) const;
     // Area look-ups; entries already in the list stay as they are.
     void GetPoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box, uint32_t type) const;
     void GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoBoundingBox2D& box, uint32_t type) const;
     void GetLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment, uint32_t type) const;
     void GetLinesCrossed(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
                          uint32_t type) const;
+    void GetObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                      uint32_t type) const;
+    void GetObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                      uint32_t type) const;
+    // Masks over a character (type 1), a point in space (type 2) or a box
+    // (type 4) whose box meets the box asked and that cover the point.
+    void GetMasksAppliedToBoxCenter(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box) const;
+    void GetMasksAppliedToCharacter(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                    const QLGeoPoint2D& point) const;
+    void GetMasksAppliedToPoint(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                const QLGeoPoint2D& point) const;
+    void GetMasksAppliedToPoint(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                const QLGeoPoint3D& point) const;
+    void GetMasksAppliedToProjectile(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                                     const QLGeoPoint3D& point) const;
+    void GetMasksAppliedToBox(QLListUnique<KRMask*>& list, uint16_t layer, const QLGeoBoundingBox2D& box) const;
+
     // Moving elements' items on a layer (found through the vehicles).
     void GetMobilePoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
                          uint32_t type) const;
@@ -178,6 +204,10 @@ public:
                         uint32_t type) const;
     void GetMobileLines(QLListUnique<KRLine*>& list, uint16_t layer, const QLGeoSegment2D& segment,
                         uint32_t type) const {}
+    void GetMobileObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
+                            uint32_t type) const;
+    void GetMobileObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoSegment2D& segment,
+                            uint32_t type) const;
     bool GetMobileRepulsiveObjects(QLList<KRElement*>& elements, QLList<KRRepulsivePoint*>& points,
                                    QLList<KRRepulsiveLine*>& lines, uint16_t layer,
                                    const QLGeoBoundingBox2D& box) const;
@@ -188,9 +218,25 @@ public:
     // false when 50 pushes do not clear it.
     bool FindAutorizedPosition(QLGeoBoundingBox2D& box, uint16_t layer) const;
 
-    // The hunk of elevation lines, through its hunk's reader: the bytes
-    // read, or -1 after the reader reported the problem.
+    // The hunk readers, each through its hunk's reader: the bytes read, or
+    // -1 after the reader reported the problem (naming file, hunk and
+    // offset). A hunk of another version is refused.
+    // MOVE: the layers, their motion areas (lifts on the last layer) with
+    // their obstacles; sizes the load-time lists; the areas go to the path
+    // finder's tables.
+    int LoadMotionObstaclesFromFile(QLRecordReader& hunk, KRPathFinder* pathFinder);
+    // MAT : material and night shadow zones.
+    int LoadMaterialSectorsFromFile(QLRecordReader& hunk);
+    // LIFT: the records of the lift sectors MOVE made.
+    int LoadLiftsFromFile(QLRecordReader& hunk);
+    // BUIL: buildings with their doors, then the free doors.
+    int LoadBuildingsFromFile(QLRecordReader& hunk, QLArray<KRElement*>& elements);
+    // BOND: elevation lines.
     int LoadElevationLinesFromFile(QLRecordReader& hunk);
+    // SGHT: sight obstacles, after the ground projection area.
+    int LoadSightObstaclesFromFile(QLRecordReader& hunk);
+    // MASK: masks layer by layer.
+    int LoadMaskFromFile(QLRecordReader& hunk);
 
     // The block number of block (x, y) of a layer.
     uint32_t BlockNumber(uint16_t layer, int32_t x, int32_t y) const {
@@ -248,12 +294,17 @@ private:
     // Releases the compact lists (not their items).
     void FreeCompactLists();
 
+    // Reads a hunk's version and refuses another one.
+    static bool CheckVersion(QLRecordReader& hunk, const char* name, uint32_t expected);
+    // Reports the doors that stand where the first character could not.
+    void CheckDoors() const;
     // Enters a sector in the table, keeping one it replaces.
     void EnterSector(KRSector* sector);
 
     // Sectors pushed out of the table by another sector with their serial
     // number; kept so that the block lists never point at freed sectors.
     QLArray<KRSector*> mArrayReplacedSectors;
+    KRSightObstacle* mpGroundProjectionArea = nullptr;  // owned
     uint32_t mulNumberOfCompactBlocks = 0;
     bool mbLayersSized = false;
     bool mbFinalized = false;

@@ -7,13 +7,23 @@ namespace {
 
 // The grid's reader of a hunk's body: the bytes it consumed, or -1.
 int ReadBody(uint32_t tag, QLRecordReader& hunk, KRFastFindGrid& grid, QLArray<KRElement*>& elements) {
+    if (tag == KRGridHunks::Tag("MOVE")) return grid.LoadMotionObstaclesFromFile(hunk, nullptr);
+    if (tag == KRGridHunks::Tag("MAT ")) return grid.LoadMaterialSectorsFromFile(hunk);
+    if (tag == KRGridHunks::Tag("LIFT")) return grid.LoadLiftsFromFile(hunk);
+    if (tag == KRGridHunks::Tag("BUIL")) return grid.LoadBuildingsFromFile(hunk, elements);
     if (tag == KRGridHunks::Tag("BOND")) return grid.LoadElevationLinesFromFile(hunk);
-    return -2;
+    if (tag == KRGridHunks::Tag("SGHT")) return grid.LoadSightObstaclesFromFile(hunk);
+    if (tag == KRGridHunks::Tag("MASK")) return grid.LoadMaskFromFile(hunk);
+    return -1;
 }
 
 }  // namespace
 
-bool KRGridHunks::IsGridHunk(uint32_t tag) { return tag == Tag("BOND"); }
+bool KRGridHunks::IsGridHunk(uint32_t tag) {
+    for (uint32_t known : {Tag("MOVE"), Tag("MAT "), Tag("LIFT"), Tag("BUIL"), Tag("BOND"), Tag("SGHT"), Tag("MASK")})
+        if (tag == known) return true;
+    return false;
+}
 
 KRGridHunks::Result KRGridHunks::ReadHunk(QLRecordReader& file, KRFastFindGrid& grid, QLArray<KRElement*>& elements,
                                           uint32_t& tag, int& consumed) {

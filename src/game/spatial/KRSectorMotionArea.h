@@ -10,6 +10,7 @@
 
 class KRDoor;
 class KRSightObstacle;
+class QLDrawManager;
 
 class KRSectorMotionArea : public KRSector {
 public:
@@ -21,6 +22,11 @@ public:
     // plane: among those whose screen box holds it, the first in load order
     // whose plane sector holds it; none when no top does.
     KRSightObstacle* GetProjectionArea(const QLGeoPoint2D& screenPoint) const;
+    // Fills the active door sectors of the enabled doors translucently; a
+    // train door is only marked for its train to draw. Only the area's own
+    // doors are used of the arguments.
+    void DisplayDoors(QLDrawManager* manager, unsigned surface, const QLGeoBoundingBox2D& view, float zoom,
+                      unsigned short colour);
 
     QLList<KRDoor*> mlistDoors;
     QLList<bool> mlistDoorSides;  // true: the area is the door's first side

@@ -20,6 +20,8 @@ public:
     uint32_t GetTick() const override { return 0; }
     bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
     bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
+    bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
+    bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
 
     bool mbNight = false;
     uint8_t mubNightBrightness = 0;

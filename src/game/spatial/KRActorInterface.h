@@ -1,0 +1,34 @@
+// What doors, lifts and buildings read and set of an actor, which lies
+// above the spatial model and implements this. A sector holding an actor
+// pointer reaches this side of it through KRActorInterfaceOf, defined
+// where the actor class is complete.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/QLGeoPoint2D.h"
+
+class KRElementActor;
+class KRSector;
+
+class KRActorInterface {
+public:
+    // The animation number that means none.
+    static constexpr uint32_t kNoAnimation = 185;
+
+    virtual ~KRActorInterface() = default;
+
+    // The element's kind code and type bits (271 Brannock, 259 a horse).
+    virtual uint32_t GetActorType() const = 0;
+    // An animal's species: 0 a horse, 1 to 6 the level's, 7 Lirae's animal.
+    virtual uint32_t GetSpecies() const = 0;
+    // The sprite's current animation; kNoAnimation without one.
+    virtual uint32_t GetAnimation() const = 0;
+    // Shows or hides the element (hidden inside a building).
+    virtual void SetShown(bool shown) = 0;
+    // Puts the element's position at a map point of a sector and layer.
+    virtual void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) = 0;
+};
+
+// Null for null. Defined in actors/.
+KRActorInterface* KRActorInterfaceOf(KRElementActor* actor);

@@ -1,0 +1,146 @@
+#include "game/spatial/KRSectorBuilding.h"
+
+#include <string>
+#include <vector>
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/spatial/KRActorInterface.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KREngineInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
+
+namespace {
+
+const char* const kSource = "game/spatial/KRSectorBuilding";
+constexpr uint32_t kBrannock = 271;
+constexpr uint32_t kQuintaro = 1295;
+// The smallest door record: flags, an empty polygon, three points and no
+// patch.
+constexpr uint64_t kSmallestDoor = 40;
+constexpr uint32_t kLyingAnimation = 14;
+
+bool StreamFailed(QLFile& file) {
+    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+
+}  // namespace
+
+int KRSectorBuilding::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, QLArray<KRElement*>&) {
+    QLRecordReader& r = parent;
+    const uint64_t start = r.Consumed();
+    uint16_t capacity = 0, count = 0;
+    if (!r.Read(capacity) || !r.Read(count) || !r.CheckCount(count, 2, "occupants")) return -1;
+    muwCapacity = kCapacity;
+    std::vector<uint16_t> indices(count);
+    for (uint16_t& index : indices)
+        if (!r.Read(index)) return -1;
+    uint16_t doors = 0;
+    if (!r.Read(doors) || !r.CheckCount(doors, kSmallestDoor, "doors")) return -1;
+    KRDoor* last = nullptr;
+    for (unsigned i = 0; i < doors; ++i) {
+        auto* door = new KRDoor;
+        if (door->LoadFromFile(r, grid, this) < 0) {
+            delete door;
+            return -1;
+        }
+        grid.mArrayDoors.InsertLast(door);
+        last = door;
+    }
+    if (count == 0) return static_cast<int>(r.Consumed() - start);
+    if (last == nullptr) return r.Fail("building %d has %u occupants and no door to put them at", mswNumber, count), -1;
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    const int actors = engine != nullptr ? engine->GetNumberOfActors() : 0;
+    for (uint16_t index : indices)
+        if (index >= actors) return r.Fail("building %d: occupant %u is beyond the %d actors", mswNumber, index, actors), -1;
+    const uint16_t level = grid.muwNumberOfLayers > 0 ? grid.muwNumberOfLayers - 1 : 0;
+    for (uint16_t index : indices) {
+        KRElementActor* actor = engine->GetActor(index);
+        mlistOccupants.InsertLast(actor);
+        if (KRActorInterface* who = KRActorInterfaceOf(actor)) {
+            who->SetShown(false);
+            who->PlaceAt(level, this, last->mSecondPoint);
+        }
+    }
+    return static_cast<int>(r.Consumed() - start);
+}
+
+void KRSectorBuilding::Enter(KRElementActor* actor) { mlistOccupants.InsertLast(actor); }
+
+void KRSectorBuilding::Leave(KRElementActor* actor) {
+    const int at = mlistOccupants.Find(actor);
+    if (at >= 0) mlistOccupants.Delete(at);
+    const KRActorInterface* who = KRActorInterfaceOf(actor);
+    const uint32_t type = who != nullptr ? who->GetActorType() : 0;
+    if (type != kBrannock && type != kQuintaro) return;
+    // The other of the two still inside keeps the others shown.
+    const uint32_t other = type == kBrannock ? kQuintaro : kBrannock;
+    for (KRElementActor* occupant : mlistOccupants) {
+        const KRActorInterface* inside = KRActorInterfaceOf(occupant);
+        const KRElementInterface* element = KRElementInterfaceOf(occupant);
+        if (inside != nullptr && inside->GetActorType() == other && element != nullptr &&
+            element->GetSectorNumber() == static_cast<uint16_t>(mswNumber))
+            return;
+    }
+    for (KRElementActor* occupant : mlistOccupants)
+        if (KRActorInterface* inside = KRActorInterfaceOf(occupant)) inside->SetShown(false);
+}
+
+int KRSectorBuilding::GetKindOfOccupants(uint16_t& count) const {
+    if (mlistOccupants.IsEmpty()) return kNobody;
+    uint16_t villains = 0, civilians = 0;
+    for (KRElementActor* occupant : mlistOccupants) {
+        const KRActorInterface* who = KRActorInterfaceOf(occupant);
+        if (who == nullptr || (who->GetActorType() & 0xF) != 0x7 || who->GetAnimation() == kLyingAnimation) continue;
+        ++((who->GetActorType() & 0x1F) == 0x17 ? villains : civilians);
+    }
+    if (villains > 0) {
+        count = villains;
+        return kVillains;
+    }
+    count = civilians;
+    return civilians > 0 ? kCivilians : kNobody;
+}
+
+void KRSectorBuilding::DisplayDoors(QLDrawManager* manager, unsigned surface, const QLGeoBoundingBox2D& view,
+                                    float zoom, unsigned short colour) {
+    KRSectorMotionArea::DisplayDoors(manager, surface, view, zoom, colour);
+}
+
+bool KRSectorBuilding::Serialize(QLFile& file) {
+    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr) {
+        QLError(false, kSource, __LINE__, "Building %d: its occupants are saved or loaded without a level engine.",
+                mswNumber);
+        return false;
+    }
+    uint16_t marker = kMarker;
+    if (file.mbRead) {
+        QLRecordReader reader(file, "building " + std::to_string(mswNumber));
+        uint16_t count = 0;
+        if (!reader.Read(count) || !reader.CheckCount(count, 4, "occupants")) return false;
+        mlistOccupants.Destroy();
+        for (unsigned i = 0; i < count; ++i) {
+            KRElementActor* actor = nullptr;
+            if (!engine->ReadActorReference(reader, actor)) return false;
+            mlistOccupants.InsertLast(actor);
+        }
+        if (!engine->ReadProjectileReference(reader, mpKnife) || !reader.Read(marker)) return false;
+    } else {
+        uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
+        if (QLSerializeField(file, count) < 0) return StreamFailed(file);
+        for (KRElementActor* actor : mlistOccupants)
+            if (!engine->WriteActorReference(file, actor)) return false;
+        if (!engine->WriteProjectileReference(file, mpKnife) || QLSerializeField(file, marker) < 0)
+            return StreamFailed(file);
+    }
+    if (marker != kMarker) {
+        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+        return false;
+    }
+    return true;
+}
