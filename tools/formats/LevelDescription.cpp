@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 
 namespace {
@@ -199,8 +200,9 @@ std::vector<std::pair<std::string, std::string>> Options(const std::vector<std::
 }
 
 void PutPolygon(LittleEndianWriter& w, const Polygon& polygon) {
-    w.U16(static_cast<uint16_t>(polygon.size()));
-    for (const Point& p : polygon) w.I16(p.x).I16(p.y);
+    std::vector<LevelWriter::Point16> vertices;
+    for (const Point& p : polygon) vertices.push_back({p.x, p.y});
+    w.Raw(LevelWriter::Polygon(vertices));
 }
 
 void PutDoor(LittleEndianWriter& w, const Door& door) {
@@ -215,20 +217,7 @@ void PutDoor(LittleEndianWriter& w, const Door& door) {
 
 // Every pixel of the box set: each row is run packets of 0xFF bytes.
 Bytes FullMaskData(uint16_t width, uint16_t height) {
-    Bytes data;
-    const unsigned rowBytes = (width + 7u) / 8u;
-    for (unsigned row = 0; row < height; ++row) {
-        Bytes packets;
-        for (unsigned left = rowBytes; left > 0;) {
-            const unsigned run = std::min(left, 127u);
-            packets.push_back(static_cast<uint8_t>(0x80 | run));
-            packets.push_back(0xFF);
-            left -= run;
-        }
-        data.push_back(static_cast<uint8_t>(packets.size()));
-        data.insert(data.end(), packets.begin(), packets.end());
-    }
-    return data;
+    return LevelWriter::MaskData(std::vector<std::string>(height, std::string(width, '#')));
 }
 
 uint32_t DefaultVersion(const std::string& tag) {
@@ -261,23 +250,31 @@ Bytes Body(const Hunk& h) {
     } else if (h.tag == "SGHT") {
         w.U16(static_cast<uint16_t>(h.sight.size()));
         for (const SightObstacle& o : h.sight) {
-            w.U16(static_cast<uint16_t>(o.vertices.size()));
-            float low[3] = {1e30f, 1e30f, 1e30f}, high[3] = {-1e30f, -1e30f, -1e30f};
-            for (const ObstacleVertex& v : o.vertices) {
-                w.F32(v.x).F32(v.y).F32(v.bottom).F32(v.top);
-                const float hull[2][3] = {{v.x, v.bottom, v.y}, {v.x, v.top, v.y}};
-                for (const auto& corner : hull)
-                    for (int i = 0; i < 3; ++i) {
-                        low[i] = std::min(low[i], corner[i]);
-                        high[i] = std::max(high[i], corner[i]);
-                    }
+            // The 3D box is the hull of the vertices' bottoms and tops.
+            LevelWriter::SightObstacle record;
+            if (!o.vertices.empty()) {
+                record.minX = record.minY = record.minZ = 1e30f;
+                record.maxX = record.maxY = record.maxZ = -1e30f;
             }
-            if (o.vertices.empty()) std::fill(low, low + 3, 0.0f), std::fill(high, high + 3, 0.0f);
-            for (float value : low) w.F32(value);
-            for (float value : high) w.F32(value);
-            w.U8(o.projection ? 1 : 0);
-            if (o.projection) w.U16(o.projection->first).U16(o.projection->second);
-            w.U8(o.sight).U8(o.projectiles).U8(o.bit8).U8(o.material).F32(o.bounce1).F32(o.bounce2).U8(o.extra).U32(0);
+            for (const ObstacleVertex& v : o.vertices) {
+                record.vertices.push_back({v.x, v.y, v.bottom, v.top});
+                record.minX = std::min(record.minX, v.x);
+                record.maxX = std::max(record.maxX, v.x);
+                record.minY = std::min(record.minY, v.y);
+                record.maxY = std::max(record.maxY, v.y);
+                record.minZ = std::min({record.minZ, v.bottom, v.top});
+                record.maxZ = std::max({record.maxZ, v.bottom, v.top});
+            }
+            record.projection = o.projection.has_value();
+            if (o.projection) record.layer = o.projection->first, record.motionArea = o.projection->second;
+            record.stopsSight = o.sight;
+            record.stopsProjectiles = o.projectiles;
+            record.bit8 = o.bit8;
+            record.material = o.material;
+            record.bounce1 = o.bounce1;
+            record.bounce2 = o.bounce2;
+            record.extraFlag = o.extra;
+            w.Raw(LevelWriter::Obstacle(record));
         }
     } else if (h.tag == "MAT ") {
         w.U16(static_cast<uint16_t>(h.groups.size()));
@@ -319,19 +316,16 @@ Bytes Body(const Hunk& h) {
         for (const std::vector<Mask>& layer : h.masks) {
             w.U16(static_cast<uint16_t>(layer.size()));
             for (const Mask& m : layer) {
-                w.U8(m.flags);
-                if (m.flags & 0x1) {
-                    w.U16(static_cast<uint16_t>(m.character.size()));
-                    for (const Point& p : m.character) w.U16(static_cast<uint16_t>(p.x)).U16(static_cast<uint16_t>(p.y));
-                }
-                if (m.flags & 0x2) {
-                    w.U16(static_cast<uint16_t>(m.projectile.size()));
-                    for (const Point& p : m.projectile) w.U16(static_cast<uint16_t>(p.x)).U16(static_cast<uint16_t>(p.y));
-                    if (m.flags & 0x10) w.U16(m.obstacle);
-                }
-                w.U16(m.x).U16(m.y).U16(m.width).U16(m.height);
-                const Bytes data = m.data ? *m.data : FullMaskData(m.width, m.height);
-                w.U16(static_cast<uint16_t>(data.size())).Raw(data);
+                LevelWriter::Mask record;
+                record.flags = m.flags;
+                for (const Point& p : m.character)
+                    record.characterOutline.emplace_back(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y));
+                for (const Point& p : m.projectile)
+                    record.projectileOutline.emplace_back(static_cast<uint16_t>(p.x), static_cast<uint16_t>(p.y));
+                record.obstacleIndex = m.obstacle;
+                record.x = m.x, record.y = m.y, record.width = m.width, record.height = m.height;
+                record.data = m.data ? *m.data : FullMaskData(m.width, m.height);
+                w.Raw(LevelWriter::MaskRecord(record));
             }
         }
     }

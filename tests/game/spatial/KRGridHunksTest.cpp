@@ -1,0 +1,357 @@
+// The grid's hunks of a level file, read from short descriptions: a
+// two-layer fixture and damaged variants.
+#include "game/spatial/KRGridHunks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LevelDescription.h"
+#include "LogCapture.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElevationLine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRMask.h"
+#include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMaterial.h"
+#include "game/spatial/KRSectorShadow.h"
+#include "game/spatial/KRSightObstacle.h"
+
+namespace {
+
+// Layer 0: area 0 (with obstacle 1) and area 2 side by side; layer 1, the
+// last, holds lift 3. The sight hunk makes a roof over area 0 (plane
+// sector 4) and a wall; the material hunk sectors 5 to 8 (6 the shadow),
+// the lift's floor is 9; the building is sector 10, its doors' sectors 11
+// and 12 (the second has no polygon and is dropped), the free door's 13.
+const char kFixture[] = R"(
+hunk MOVE
+layer
+area 0,0 0,300 300,300 300,0
+segment 0,0 0,300
+obstacle 100,100 100,150 150,150 150,100
+area 300,0 300,300 450,300 450,0
+layer
+area 200,200 200,260 260,260 260,200
+hunk SGHT
+obstacle 20,20,0,30 20,60,0,30 60,60,0,30 60,20,0,30 projection=0,0
+obstacle 200,20,0,50 200,40,0,50 240,40,0,50 bounce=0.2,0.8 material=5
+hunk BOND
+line 20,20 60,20 1 0 0
+hunk MAT
+group ground
+material 2 7 9 1 0,0 0,50 50,50 50,0
+shadow 0 400,10 400,60 440,60
+group 0
+material 3 0 0 0 25,25 25,35 35,35
+group 1
+material 4 0 0 0 200,20 200,30 210,30
+hunk LIFT
+lift 3 code=1 first=0/0 second=2/0 direction=4
+points 190,230 195,230 200,230 310,230 305,230 300,230
+polygon 200,200 200,260 260,260 260,200
+hunk BUIL
+building
+door 1 first=250,50,0,0 middle=260,50,0,0 second=270,50,0,1
+polygon 255,45 255,55 265,55 265,45
+door 2 first=250,90,0,0 middle=260,90,0,0 second=270,90,0,1
+free
+door 0 first=290,150,0,0 middle=300,150,0,0 second=310,150,2,0 pickable
+polygon 295,140 295,160 305,160 305,140
+hunk MASK
+layer
+mask 4 box=10,10,20,8
+mask 0x13 box=30,30,16,4 obstacle=0
+character 30,40 46,40
+projectile 30,38 46,38
+)";
+
+Bytes Make(const std::string& description) {
+    Bytes bytes;
+    std::string error;
+    EXPECT_TRUE(LevelDescription::Parse(description, bytes, &error)) << error;
+    return bytes;
+}
+
+// The fixture with one line replaced.
+std::string Variant(const std::string& from, const std::string& to) {
+    std::string text = kFixture;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+class GridHunks : public ::testing::Test {
+protected:
+    GridHunks() { grid.SizeMap(8, 8); }
+
+    // Reads every hunk; the tag and consumed bytes of each read hunk.
+    bool Read(const Bytes& bytes, std::vector<std::pair<std::string, int>>* read = nullptr) {
+        QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+        for (;;) {
+            uint32_t tag = 0;
+            int consumed = 0;
+            const KRGridHunks::Result result = KRGridHunks::ReadHunk(file, grid, engine.marrayElements, tag, consumed);
+            if (result == KRGridHunks::kEnd) return true;
+            if (result == KRGridHunks::kFailed) return false;
+            if (read != nullptr) read->emplace_back(QLRecordReader::TagText(tag), consumed);
+        }
+    }
+
+    KREngine engine;  // first: it restarts the serial numbers
+    KRPathFinder pathFinder;
+    KRFastFindGrid grid;
+};
+
+TEST_F(GridHunks, TheFixtureReadsWholeAndAnswersItsQuestions) {
+    engine.mbNight = 1;
+    const Bytes bytes = Make(kFixture);
+    std::vector<std::pair<std::string, int>> read;
+    ASSERT_TRUE(Read(bytes, &read));
+    // Each hunk's stated length is what its reader consumed.
+    size_t offset = 0;
+    for (const auto& [tag, consumed] : read) {
+        uint32_t length = 0;
+        std::memcpy(&length, bytes.data() + offset + 4, 4);
+        EXPECT_EQ(static_cast<uint32_t>(consumed), length) << tag;
+        offset += 8 + length;
+    }
+    EXPECT_EQ(read.size(), 7u);
+    ASSERT_TRUE(grid.Finalize());
+
+    ASSERT_EQ(grid.muwNumberOfLayers, 2);
+    ASSERT_EQ(KRPathFinder::mlpListMoveLayers->Count(), 2);
+    EXPECT_EQ((*KRPathFinder::mlpListMoveLayers)[0].Count(), 2);
+    EXPECT_EQ((*KRPathFinder::mlpListMoveLayers)[0][0]->marraySegments.Count(), 1);
+    EXPECT_EQ(KRPathFinder::mlpListAlternativeMoveLayers->Count(), 2);
+    auto* lift = dynamic_cast<KRSectorLift*>(grid.GetSector(3));
+    ASSERT_NE(lift, nullptr) << "the last layer's areas are lifts";
+    EXPECT_EQ(lift->mulType, 0x243u);
+    EXPECT_EQ(lift->mulLiftKind, 1u);
+    EXPECT_EQ(lift->muwDirection, 4);
+
+    KRSector* out = nullptr;
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(80, 80), 0, out), 0);
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(120, 120), 0, out), -1) << "inside the obstacle";
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(500, 100), 0, out), -2) << "outside every sector";
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(600, 100), 0, out), -2) << "beyond the map";
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(99999, 100), 0, out), -2) << "far beyond the map";
+    uint16_t layer = 0;
+    EXPECT_EQ(grid.GetSectorScreen(QLGeoPoint2D(230, 230), out, layer), 3) << "the lift over the motion area";
+    EXPECT_EQ(layer, 1);
+    QLListUnique<KRSector*> clamped;
+    grid.GetSectors(clamped, 0, QLGeoBoundingBox2D(-10, 0, 30, 30), KRsectorTypeMotionLayer);
+    EXPECT_GE(clamped.Find(grid.GetSector(0)), 0) << "a box from x = -10 to 30, as clamped";
+
+    // The roof: projection area 1, linked to area 0, with its plane sector.
+    ASSERT_EQ(grid.mArrayProjectionAreas.Count(), 2);
+    KRSightObstacle* roof = grid.mArrayProjectionAreas[1];
+    EXPECT_EQ(static_cast<KRSector*>(roof->mpSectorPlane), grid.GetSector(4));
+    EXPECT_EQ(dynamic_cast<KRSectorMotionArea*>(grid.GetSector(0))->mlistProjectionAreas.Count(), 1);
+    QLListUnique<KRSightObstacle*> obstacles;
+    grid.GetObstacles(obstacles, 0, QLGeoBoundingBox2D(0, 0, 300, 300), KRsightObstacleSight);
+    EXPECT_EQ(obstacles.Count(), 2);
+
+    // The elevation line links the roof and the ground.
+    QLListUnique<KRLine*> lines;
+    grid.GetLines(lines, 0, QLGeoBoundingBox2D(20, 15, 60, 25), kLineElevation);
+    ASSERT_EQ(lines.Count(), 1);
+    EXPECT_EQ(static_cast<KRElevationLine*>(lines[0])->mpFirstObstacle, roof);
+    EXPECT_EQ(static_cast<KRElevationLine*>(lines[0])->mpSecondObstacle, nullptr);
+
+    // Material zones: on the ground with border lines, on the roof, and on
+    // the wall (which is no projection area: in no block).
+    QLListUnique<KRSector*> materials;
+    grid.GetSectors(materials, 0, QLGeoBoundingBox2D(0, 0, 300, 300), KRsectorTypeMaterial);
+    ASSERT_EQ(materials.Count(), 2);
+    EXPECT_EQ(static_cast<KRSectorMaterial*>(materials[0])->mulMaterialValue2, 9u);
+    EXPECT_EQ(roof->mlistMaterialSectors.Count(), 1);
+    EXPECT_EQ(grid.marrayLoadedSightObstacles[1]->mlistMaterialSectors.Count(), 1);
+    auto* shadow = dynamic_cast<KRSectorShadow*>(grid.GetSector(6));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FLOAT_EQ(shadow->mCenter.x, 1240.0f / 3.0f) << "placed at Finalize on a night level";
+
+    // Doors: the lift's two, the building's two, the free one.
+    ASSERT_EQ(grid.mArrayDoors.Count(), 5);
+    EXPECT_EQ(grid.mArrayDoors[0]->mulKind, KRDoor::kLiftFirst);
+    EXPECT_EQ(grid.mArrayDoors[1]->mpFirstSector, grid.GetSector(2));
+    auto* building = dynamic_cast<KRSectorBuilding*>(grid.GetSector(10));
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->muwCapacity, 100);
+    EXPECT_EQ(building->mlistDoors.Count(), 2);
+    EXPECT_EQ(static_cast<KRSector*>(grid.mArrayDoors[2]->mpSectorDoor), grid.GetSector(11));
+    EXPECT_EQ(grid.mArrayDoors[3]->mpSectorDoor, nullptr) << "a door sector without vertices is dropped";
+    EXPECT_EQ(grid.mArrayDoors[3]->marrayActions[1], 194u);
+    EXPECT_EQ(grid.mArrayDoors[4]->mbLockPickable, 1);
+    EXPECT_FALSE(glistAllDoorLinks.IsEmpty());
+    EXPECT_EQ(grid.GetSector(QLGeoPoint2D(300, 150), 0, out), 13) << "a door sector lies over the areas";
+
+    // Masks: on layer 0, and the projectile one also on slot N.
+    QLListUnique<KRMask*> masks;
+    grid.GetMasksAppliedToBox(masks, 0, QLGeoBoundingBox2D(0, 0, 50, 50));
+    EXPECT_EQ(masks.Count(), 1);
+    masks.Destroy();
+    grid.GetMasksAppliedToProjectile(masks, 2, QLGeoBoundingBox2D(0, 0, 60, 60), QLGeoPoint3D(35, 30, 0));
+    ASSERT_EQ(masks.Count(), 1);
+    EXPECT_EQ(masks[0]->mpObstacle, roof);
+}
+
+TEST_F(GridHunks, DamagedFixturesAreRefusedNamingFileAndHunk) {
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* hunk;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"another version", Variant("hunk LIFT", "hunk LIFT version=3"), "hunk LIFT",
+         "Version Check Failed on Hunk lifts (file version 3, expected version 2)."},
+        {"a lift naming a motion area", Variant("lift 3 code=1", "lift 0 code=1"), "hunk LIFT",
+         "Illegal lift sector : 0 !"},
+        {"a door naming no sector", Variant("first=250,50,0,0", "first=250,50,99,0"), "hunk BUIL", "names sector 99"},
+        {"a cut hunk", Variant("hunk BUIL", "hunk BUIL cut=3"), "hunk BUIL", "left"},
+        {"a longer hunk", Variant("hunk BOND", "hunk BOND\nraw 00"), "hunk BOND",
+         "Processed and expected length are not matching in hunk BOND.(21 != 20)"},
+        {"a material group beyond the obstacles", Variant("group 1", "group 2"), "hunk MAT", "sight obstacle 2 of 2"},
+        {"an elevation line beyond the areas", Variant("line 20,20 60,20 1 0 0", "line 20,20 60,20 1 2 0"),
+         "hunk BOND", "projection area 2 is beyond"},
+        {"occupants beyond the actor table", Variant("building", "building occupants=0"), "hunk BUIL",
+         "beyond the 0 actors"},
+        {"a mask beyond the layers", Variant("mask 4 box", "layer\nlayer\nlayer\nmask 4 box"), "hunk MASK",
+         "on layer 3"},
+        {"the sight hunk before the motion hunk", std::string("hunk SGHT\n") + kFixture, "hunk SGHT",
+         "before the motion hunk"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        KREngine engine;
+        KRPathFinder pathFinder;
+        KRFastFindGrid grid;
+        grid.SizeMap(8, 8);
+        const Bytes bytes = Make(c.description);
+        QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+        EXPECT_FALSE(KRGridHunks::ReadHunks(file, grid, engine.marrayElements)) << c.name;
+        EXPECT_EQ(log.Count(std::string("fixture.krd, ") + c.hunk, c.problem), 1u) << c.name;
+    }
+}
+
+TEST_F(GridHunks, ReportedFaultsThatStillLoad) {
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* report;
+    };
+    // A projection area naming a door sector: the building hunk comes
+    // right after the motion hunk, so that sector 5 is a door's.
+    std::string doorArea = kFixture;
+    const size_t building = doorArea.find("hunk BUIL");
+    const size_t mask = doorArea.find("hunk MASK");
+    const std::string buildings = doorArea.substr(building, mask - building);
+    doorArea.erase(building, mask - building);
+    doorArea.insert(doorArea.find("hunk SGHT"), buildings);
+    doorArea.replace(doorArea.find("projection=0,0"), 14, "projection=0,5");
+    const Case cases[] = {
+        {"a sight obstacle naming a door sector", doorArea, "Illegal sight obstacle/motion area association"},
+        {"a free door of kind 1", Variant("door 0 first=290", "door 1 first=290"), "kind DEFAULT or GATE"},
+        {"a door of two points", Variant("door 2 first", "door 2 points=2 first"), "A door is not valid (2 points)"},
+        {"a door naming a patch", Variant("door 2 first", "door 2 patch=0,1,0 first"), "names patch 0 of 0"},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        KREngine engine;
+        KRPathFinder pathFinder;
+        KRFastFindGrid grid;
+        grid.SizeMap(8, 8);
+        const Bytes bytes = Make(c.description);
+        QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+        EXPECT_TRUE(KRGridHunks::ReadHunks(file, grid, engine.marrayElements)) << c.name;
+        EXPECT_EQ(log.Count(c.report), 1u) << c.name;
+        EXPECT_TRUE(grid.Finalize()) << c.name;
+    }
+}
+
+TEST_F(GridHunks, HunksOfNothing) {
+    struct Case {
+        const char* description;
+        uint32_t length;
+    };
+    const Case cases[] = {
+        {"hunk MOVE\n", 6},                  // N = 0
+        {"hunk MOVE\nlayer\nhunk SGHT\n", 6},  // count 0, after the ground area
+        {"hunk MOVE\nlayer\nhunk BUIL\n", 8},
+        {"hunk MOVE\nlayer\nhunk MAT\n", 6},
+        {"hunk MOVE\nlayer\nhunk MASK\n", 6},
+        {"hunk MOVE\nlayer\nhunk BOND\n", 6},
+        {"hunk MOVE\nlayer\nhunk LIFT\n", 6},
+    };
+    for (const Case& c : cases) {
+        KREngine engine;
+        KRPathFinder pathFinder;
+        KRFastFindGrid grid;
+        grid.SizeMap(2, 2);
+        std::vector<std::pair<std::string, int>> read;
+        const Bytes bytes = Make(c.description);
+        QLRecordReader file(bytes.data(), bytes.size(), "empty.krd", "level");
+        for (uint32_t tag = 0;;) {
+            int consumed = 0;
+            const auto result = KRGridHunks::ReadHunk(file, grid, engine.marrayElements, tag, consumed);
+            ASSERT_NE(result, KRGridHunks::kFailed) << c.description;
+            if (result == KRGridHunks::kEnd) break;
+            read.emplace_back(QLRecordReader::TagText(tag), consumed);
+        }
+        EXPECT_EQ(static_cast<uint32_t>(read.back().second), c.length) << c.description;
+        if (read.back().first == "SGHT") {
+            EXPECT_EQ(grid.mArrayProjectionAreas.Count(), 1) << "the ground";
+        }
+        EXPECT_TRUE(grid.Finalize());
+    }
+}
+
+TEST_F(GridHunks, OneLayerMakesLiftsAndAShadowWithoutVerticesIsPlacedAtTheOrigin) {
+    engine.mbNight = 1;
+    ASSERT_TRUE(Read(Make("hunk MOVE\nlayer\narea 0,0 0,50 50,50 50,0\n"
+                          "hunk MAT\ngroup ground\nshadow 0\ngroup ground\nshadow 0 10,10 10,20 20,20\n")));
+    ASSERT_TRUE(grid.Finalize());
+    EXPECT_NE(dynamic_cast<KRSectorLift*>(grid.GetSector(0)), nullptr);
+    auto* empty = dynamic_cast<KRSectorShadow*>(grid.GetSector(1));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->mCenter, QLGeoPoint2D(0, 0));
+    EXPECT_EQ(empty->mfMeanRadius, 0.0f);
+    auto* shadow = dynamic_cast<KRSectorShadow*>(grid.GetSector(2));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_FLOAT_EQ(shadow->mCenter.x, 40.0f / 3.0f);
+    EXPECT_EQ(shadow->mPosition3D.z, 0.0f) << "no top face under the centre";
+}
+
+TEST(KRFastFindGridObstacleTest, SightObstaclesGoToLayerZero) {
+    KREngine engine;
+    KRFastFindGrid grid;
+    grid.SizeMap(4, 4);
+    grid.SizeLayers(4);
+    auto* obstacle = new KRSightObstacle;
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(10, 30), QLGeoPoint2D(10, 120), QLGeoPoint2D(100, 120)}) {
+        obstacle->mPolygon.AddLast(p);
+        obstacle->mBoundingBox.Expand(p);
+    }
+    ASSERT_TRUE(grid.AddObstacle(obstacle, 3, true));
+    ASSERT_EQ(grid.marrayLoadedSightObstacles.Count(), 1);
+    ASSERT_TRUE(grid.Finalize());
+    QLListUnique<KRSightObstacle*> found;
+    grid.GetObstacles(found, 3, QLGeoBoundingBox2D(0, 0, 200, 200), 0);
+    EXPECT_TRUE(found.IsEmpty());
+    grid.GetObstacles(found, 0, QLGeoBoundingBox2D(0, 0, 200, 200), 0);
+    EXPECT_EQ(found.Count(), 1);
+    found.Destroy();
+    grid.GetObstacles(found, grid.BlockNumber(0, 1, 0), 0);
+    EXPECT_TRUE(found.IsEmpty()) << "only the blocks its outline meets";
+}
+
+}  // namespace
