@@ -1,7 +1,8 @@
 // The spatial grid's look-ups on a dense level: 3 layers of 4096 x 4096
 // map units (64 x 64 blocks), each a field of motion areas with an
-// obstacle in every area and their border lines and corner points. Each
-// benchmark runs 10^5 random queries per iteration.
+// obstacle in every area and their border lines and corner points, and a
+// sight obstacle over every area. Each benchmark runs 10^5 random queries
+// per iteration.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSightObstacle.h"
 
 namespace {
 
@@ -59,6 +61,15 @@ struct Level {
                     grid.AddSector(obstacle, layer, true);
                     grid.AddSectorPoints(obstacle, layer, false);
                     grid.AddSectorLines(obstacle, layer, true);
+                    if (layer != 0) continue;
+                    // Sight obstacles all lie on layer 0.
+                    auto* sight = new KRSightObstacle;
+                    for (const QLGeoPoint2D& p : {QLGeoPoint2D(x1 + 30, y1 + 30), QLGeoPoint2D(x1 + 30, y1 + 90),
+                                                  QLGeoPoint2D(x1 + 90, y1 + 90), QLGeoPoint2D(x1 + 90, y1 + 30)}) {
+                        sight->mPolygon.AddLast(p);
+                        sight->mBoundingBox.Expand(p);
+                    }
+                    grid.AddObstacle(sight, 0, true);
                 }
         grid.Finalize();
         Random random;
@@ -110,5 +121,20 @@ void BM_GetSector(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 BENCHMARK(BM_GetSector)->Unit(benchmark::kMillisecond);
+
+void BM_GetObstacles(benchmark::State& state) {
+    Level& level = TheLevel();
+    for (auto _ : state) {
+        size_t found = 0;
+        for (int i = 0; i < kQueries; ++i) {
+            QLListUnique<KRSightObstacle*> obstacles;
+            level.grid.GetObstacles(obstacles, 0, level.boxes[i], KRsightObstacleSight);
+            found += obstacles.Count();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_GetObstacles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,10 @@
 #include "game/actors/KRElementActor.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
@@ -76,6 +80,37 @@ KRSectorScript* MakeZone(KREngine& engine) {
     return zone;
 }
 
+// A door with locks and authorisations, a lift in use, and a building
+// with an actor inside (number 4) and a knife (number 5).
+KRDoor* MakeDoor() {
+    auto* door = new KRDoor;
+    door->mbLockedForSquad = 1;
+    door->mbLockPickable = 1;
+    door->muwSpecialAutorisationsIn = 2;
+    door->mbHasSpecialAutorisations = 1;
+    return door;
+}
+
+KRSectorLift* MakeLift() {
+    auto* lift = new KRSectorLift;
+    lift->muwOccupants = 2;
+    lift->muwSquadOccupants = 1;
+    lift->mbGoingUp = 1;
+    lift->mslWait = 40;
+    return lift;
+}
+
+KRSectorBuilding* MakeBuilding(KREngine& engine) {
+    auto* building = new KRSectorBuilding;
+    auto* actor = new FuzzActor;
+    engine.marrayElements.InsertLast(actor);
+    building->mlistOccupants.InsertLast(actor);
+    auto* knife = new KRElementProjectile;
+    engine.marrayElements.InsertLast(knife);
+    building->mpKnife = knife;
+    return building;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -83,10 +118,16 @@ const std::vector<Section>& Sections() {
     static KRElement* element = MakeElement(*engine);
     static KRSound* sound = MakeSound();
     static KRSectorScript* zone = MakeZone(*engine);
+    static KRDoor* door = MakeDoor();
+    static KRSectorLift* lift = MakeLift();
+    static KRSectorBuilding* building = MakeBuilding(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
         {"script zone", [](QLFile& file) { return zone->Serialize(file); }, false},
+        {"door", [](QLFile& file) { return door->Serialize(file); }},
+        {"lift", [](QLFile& file) { return lift->Serialize(file); }},
+        {"building", [](QLFile& file) { return building->Serialize(file); }, false},
     };
     return sections;
 }

@@ -3,6 +3,7 @@
 #include "game/level/KREngine.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 
 KRElementMobile::KRElementMobile() { mulType = KRelementTypeMobile; }
@@ -10,6 +11,7 @@ KRElementMobile::KRElementMobile() { mulType = KRelementTypeMobile; }
 KRElementMobile::~KRElementMobile() {
     for (KRRepulsiveLine* line : marrayRepulsiveLines) delete line;
     for (KRRepulsivePoint* point : marrayRepulsivePoints) delete point;
+    for (KRSightObstacle* obstacle : marraySightObstacles) delete obstacle;
 }
 
 uint16_t KRElementMobile::GetMobileLayer() const { return mpSprite->muwLevel; }

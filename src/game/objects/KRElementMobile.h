@@ -17,7 +17,7 @@ public:
     static constexpr uint32_t kMovingSectorType = 66;
 
     KRElementMobile();
-    // Deletes its repulsive lines and points.
+    // Deletes its sight obstacles, repulsive lines and points.
     ~KRElementMobile() override;
 
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,40 @@ TEST_F(GridHunks, OneLayerMakesLiftsAndAShadowWithoutVerticesIsPlacedAtTheOrigin
     ASSERT_NE(shadow, nullptr);
     EXPECT_FLOAT_EQ(shadow->mCenter.x, 40.0f / 3.0f);
     EXPECT_EQ(shadow->mPosition3D.z, 0.0f) << "no top face under the centre";
+}
+
+// An engine whose first character stands 10 high and lies 30 long.
+class CharacterEngine : public KREngine {
+public:
+    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const override {
+        upright = QLGeoBoundingBox2D(-5, -10, 5, 0);
+        lying = QLGeoBoundingBox2D(-15, -5, 15, 5);
+        return true;
+    }
+};
+
+TEST(KRFastFindGridDoorCheckTest, FinalizeReportsDoorsWhereTheFirstCharacterCannotStand) {
+    for (bool character : {false, true}) {
+        std::unique_ptr<KREngine> engine = character ? std::make_unique<CharacterEngine>() : std::make_unique<KREngine>();
+        KRPathFinder pathFinder;
+        KRFastFindGrid grid;
+        grid.SizeMap(8, 8);
+        // Border normals face inwards; the door's outer point leaves room
+        // to stand but not to lie, its inner point is on the east wall.
+        const Bytes bytes = Make(
+            "hunk MOVE\nlayer\narea 0,0 300,0 300,300 0,300\n"
+            "hunk BUIL\nfree\ndoor 0 first=12,150,0,0 middle=150,150,0,0 second=296,150,0,0\n");
+        QLRecordReader file(bytes.data(), bytes.size(), "doors.krd", "level");
+        ASSERT_TRUE(KRGridHunks::ReadHunks(file, grid, engine->marrayElements));
+        LogCapture log;
+        ASSERT_TRUE(grid.Finalize());
+        EXPECT_EQ(log.Count("Door invalid (IN, UPRIGHT) (296.000000,150.000000) !"), character ? 1u : 0u);
+        EXPECT_EQ(log.Count("Door invalid (IN, LYING) (296.000000,150.000000) Try : (284.000000,150.000000) !"),
+                  character ? 1u : 0u);
+        EXPECT_EQ(log.Count("Door invalid (OUT, LYING) (12.000000,150.000000) Try : (16.000000,150.000000) !"),
+                  character ? 1u : 0u);
+        EXPECT_EQ(log.Count("OUT, UPRIGHT"), 0u);
+    }
 }
 
 TEST(KRFastFindGridObstacleTest, SightObstaclesGoToLayerZero) {
