@@ -46,7 +46,7 @@ int Make(const char* description, const char* out) {
 
 // What the grid holds, to show what each hunk added.
 struct Counts {
-    int sectors = 0, lines = 0, points = 0, doors = 0, buildings = 0, areas = 0;
+    int sectors = 0, lines = 0, points = 0, obstacles = 0, masks = 0, doors = 0, buildings = 0, areas = 0;
 
     static Counts Of(const KRFastFindGrid& grid) {
         Counts c;
@@ -54,7 +54,9 @@ struct Counts {
         for (const KRgridLayerTemp& layer : grid.mArrayLayerTemp) {
             c.lines += layer.arrayLines.Count();
             c.points += layer.arrayPoints.Count();
+            c.masks += layer.arrayMasks.Count();
         }
+        c.obstacles = grid.marrayLoadedSightObstacles.Count();
         c.doors = grid.mArrayDoors.Count();
         c.buildings = grid.mArrayBuildings.Count();
         c.areas = grid.mArrayProjectionAreas.Count();
@@ -103,11 +105,11 @@ int Dump(const char* path, const char* size) {
             break;
         }
         const Counts after = Counts::Of(grid);
-        std::printf(", version %u, consumed %d: %+d sectors, %+d lines, %+d points, %+d doors, %+d buildings, "
-                    "%+d projection areas\n",
+        std::printf(", version %u, consumed %d: %+d sectors, %+d lines, %+d points, %+d sight obstacles, "
+                    "%+d projection areas, %+d masks, %+d doors, %+d buildings\n",
                     version, consumed, after.sectors - before.sectors, after.lines - before.lines,
-                    after.points - before.points, after.doors - before.doors, after.buildings - before.buildings,
-                    after.areas - before.areas);
+                    after.points - before.points, after.obstacles - before.obstacles, after.areas - before.areas,
+                    after.masks - before.masks, after.doors - before.doors, after.buildings - before.buildings);
     }
     if (ok && !grid.Finalize()) ok = false;
     if (ok) std::printf("grid: %u layers of %u x %u blocks, finalized\n", grid.muwNumberOfLayers, width, height);

@@ -228,6 +228,8 @@ TEST_F(GridHunks, DamagedFixturesAreRefusedNamingFileAndHunk) {
          "beyond the 0 actors"},
         {"a mask beyond the layers", Variant("mask 4 box", "layer\nlayer\nlayer\nmask 4 box"), "hunk MASK",
          "on layer 3"},
+        {"occupants without a door", "hunk MOVE\nlayer\nlayer\nhunk BUIL\nbuilding occupants=0\n", "hunk BUIL",
+         "no door to put them at"},
         {"the sight hunk before the motion hunk", std::string("hunk SGHT\n") + kFixture, "hunk SGHT",
          "before the motion hunk"},
     };
@@ -275,6 +277,7 @@ TEST_F(GridHunks, ReportedFaultsThatStillLoad) {
         QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
         EXPECT_TRUE(KRGridHunks::ReadHunks(file, grid, engine.marrayElements)) << c.name;
         EXPECT_EQ(log.Count(c.report), 1u) << c.name;
+        EXPECT_EQ(grid.mArrayDoors.Count(), 5) << c.name << ": every door is kept";
         EXPECT_TRUE(grid.Finalize()) << c.name;
     }
 }
