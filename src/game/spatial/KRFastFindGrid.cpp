@@ -1117,11 +1117,10 @@ int KRFastFindGrid::LoadMaterialSectorsFromFile(QLRecordReader& hunk) {
                     delete shadow;
                     return -1;
                 }
-                if (!AddSector(shadow, shadow->muwLayer, true)) {
+                const uint16_t layer = shadow->muwLayer;
+                if (!AddSector(shadow, layer, true)) {
                     delete shadow;
-                    return hunk.Fail("shadow zone on layer %u of a grid of %u layers", shadow->muwLayer,
-                                     muwNumberOfLayers),
-                           -1;
+                    return hunk.Fail("shadow zone on layer %u of a grid of %u layers", layer, muwNumberOfLayers), -1;
                 }
                 continue;
             }

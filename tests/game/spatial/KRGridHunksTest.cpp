@@ -228,6 +228,8 @@ TEST_F(GridHunks, DamagedFixturesAreRefusedNamingFileAndHunk) {
          "beyond the 0 actors"},
         {"a mask beyond the layers", Variant("mask 4 box", "layer\nlayer\nlayer\nmask 4 box"), "hunk MASK",
          "on layer 3"},
+        {"a shadow zone beyond the layers", Variant("shadow 0 400", "shadow 5 400"), "hunk MAT",
+         "shadow zone on layer 5"},
         {"occupants without a door", "hunk MOVE\nlayer\nlayer\nhunk BUIL\nbuilding occupants=0\n", "hunk BUIL",
          "no door to put them at"},
         {"the sight hunk before the motion hunk", std::string("hunk SGHT\n") + kFixture, "hunk SGHT",
