@@ -28,6 +28,11 @@ public:
     bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
     bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
     bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
+    int GetNumberOfActors() const override { return 0; }
+    KRElementActor* GetActor(int) const override { return nullptr; }
+    int GetNumberOfMobiles() const override { return 0; }
+    KRMobileInterface* GetMobile(int) const override { return nullptr; }
+    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
 };
 
 void Unpack(KRFrameHolder& holder, unsigned id, uint16_t width, uint16_t height) {

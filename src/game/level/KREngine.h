@@ -59,6 +59,8 @@ public:
     // The vehicles (defined with them).
     int GetNumberOfMobiles() const override { return marrayMobiles.Count(); }
     KRMobileInterface* GetMobile(int index) const override;
+    // None until the characters' move boxes come with their sprites.
+    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
 
     // An element reference of a saved section: the creation number,
     // 0xFFFFFFFF for none, resolved among the elements and then the

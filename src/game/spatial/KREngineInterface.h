@@ -41,17 +41,16 @@ public:
     virtual bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) = 0;
     virtual bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) = 0;
 
-    // The actor table, in level-file order: level records index it.
-    virtual int GetNumberOfActors() const { return 0; }
-    virtual KRElementActor* GetActor(int index) const { return nullptr; }
+    // The actor table, in level-file order: level records index it. Null
+    // beyond it.
+    virtual int GetNumberOfActors() const = 0;
+    virtual KRElementActor* GetActor(int index) const = 0;
 
     // The vehicles, in creation order: the grid's moving-element queries
-    // walk them. None unless the engine has some.
-    virtual int GetNumberOfMobiles() const { return 0; }
-    virtual KRMobileInterface* GetMobile(int index) const { return nullptr; }
+    // walk them. Null beyond them.
+    virtual int GetNumberOfMobiles() const = 0;
+    virtual KRMobileInterface* GetMobile(int index) const = 0;
     // The first playable character's upright and lying move boxes, around
     // the origin; false when the level has no such character.
-    virtual bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const {
-        return false;
-    }
+    virtual bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const = 0;
 };
