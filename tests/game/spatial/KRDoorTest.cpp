@@ -12,12 +12,15 @@
 #include "game/actors/KRElementActor.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRDrawManagerInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorDoor.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRdoorLink.h"
 #include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoPolygon2DList.h"
 
 namespace {
 
@@ -277,6 +280,40 @@ TEST_F(KRDoorTest, BuildingsCountTheirOccupants) {
     building.Leave(quintaro);
     EXPECT_EQ(building.mlistOccupants.Find(quintaro), -1);
     EXPECT_EQ(civilian->mbShown, 0);
+}
+
+// Counts the translucent fills the doors ask for.
+class CountingDrawing : public KRDrawManagerInterface {
+public:
+    void DrawAlphaConstantPolygon(const QLGeoPolygon2DList& polygon, unsigned colour, unsigned alpha, bool) override {
+        ++mCalls;
+        mColour = colour;
+        mAlpha = alpha;
+    }
+    int mCalls = 0;
+    unsigned mColour = 0, mAlpha = 0;
+};
+
+TEST_F(KRDoorTest, AreasFillTheirEnabledDoorsAndMarkTrainDoors) {
+    CountingDrawing drawing;
+    KRSectorBuilding building;
+    KRDoor doors[4];
+    KRSectorDoor sectors[4];
+    for (int i = 0; i < 4; ++i) {
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 10), QLGeoPoint2D(10, 10)})
+            sectors[i].AddLast(p);
+        doors[i].mpSectorDoor = &sectors[i];
+        building.AddDoor(&doors[i], false);
+    }
+    doors[1].mbEnabled = 0;
+    doors[2].mbTrainDoor = 1;
+    sectors[3].mbActive = 0;
+    building.DisplayDoors(nullptr, 0, QLGeoBoundingBox2D(0, 0, 100, 100), 1.0f, 0);
+    EXPECT_EQ(drawing.mCalls, 1) << "only the enabled, active door of no train";
+    EXPECT_EQ(drawing.mColour, 0x60D0u);
+    EXPECT_EQ(drawing.mAlpha, 96u);
+    EXPECT_EQ(doors[2].mbDisplayRequested, 1) << "the train draws its own doors";
+    EXPECT_EQ(doors[1].mbDisplayRequested, 0);
 }
 
 TEST_F(KRDoorTest, SavedSectionsRoundTrip) {
