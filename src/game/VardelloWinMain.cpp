@@ -1,5 +1,6 @@
 #include "game/VardelloWinMain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -70,8 +71,16 @@ bool Proceed(KRCampaign& campaign, KRCampaignProgression progression, uint16_t i
     return false;
 }
 
-// Outro, the victory slides and the credits after the last episode.
-void FinishCampaign(KRCampaign& campaign, LoopFlags& flags) {
+// Outro, the victory slides and the credits after the last episode. The
+// profile is left at the episode count: its current level and the level
+// reached both say "finished", which the main menu's summary, the movie
+// menu's closing film and the campaign map's restart button go by.
+void FinishCampaign(KRCampaign& campaign, KRPlayerProfile* profile, LoopFlags& flags) {
+    if (profile != nullptr) {
+        const auto episodes = static_cast<uint32_t>(campaign.mvectorEpisodes.size());
+        profile->SetCurrentLevel(episodes);
+        if (profile->mulLevelReached < episodes) profile->mulLevelReached = episodes;
+    }
     WithoutMouse([&] {
         campaign.PlayOutro();
         campaign.PlaySlide(campaign.mstrSlideWin, campaign.muwSlideDelay);
@@ -99,6 +108,15 @@ struct Managers {
     }
 };
 
+// The campaign map shows the active profile's episode; a finished campaign
+// shows its last one.
+void ShowProfileEpisode(KRCampaign& campaign, const KRPlayerProfile* profile) {
+    const size_t episodes = campaign.mvectorEpisodes.size();
+    if (profile == nullptr || episodes == 0) return;
+    const auto index = static_cast<uint16_t>(std::min<size_t>(profile->mulCurrentLevel, episodes - 1));
+    campaign.ProceedToLevel(KRProgressionIndex, gGlobalOptions.mstrLevelName, index);
+}
+
 // One level, the reaction to its result, and the profile saved after it.
 void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& managers, LoopFlags& flags) {
     KRMenu& menu = *managers.menu;
@@ -117,7 +135,7 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
                 flags.showCinematic = true;
             } else {
                 // No episode follows: the campaign is finished.
-                FinishCampaign(campaign, flags);
+                FinishCampaign(campaign, profile, flags);
             }
             break;
         }
@@ -247,6 +265,7 @@ uint16_t VardelloWinMain() {
 
         flags.backToMenu = false;
         flags.showCinematic = true;
+        ShowProfileEpisode(campaign, profile);
         if (!menu.DisplayGameMenu(KRInGameMenuCodeCampaignMap, nullptr, false)) {
             flags.backToMenu = true;
         } else if (menu.muwRequest == KRMenuRequestStartLevel || menu.muwRequest == KRMenuRequestLoadGame) {
@@ -272,8 +291,13 @@ uint16_t VardelloWinMain() {
                 break;
             }
             if (gGlobalOptions.mstrLevelName.empty()) {
-                // An episode without a level: on to the next one, if any.
-                Proceed(campaign, KRProgressionNext, 0, flags);
+                // An episode without a level is passed as a won one would
+                // be, so that the profile keeps in step with the campaign;
+                // past the last episode the campaign is finished.
+                if (profile != nullptr) profile->SetCurrentLevelReached();
+                if (!campaign.ProceedToLevel(KRProgressionNext, gGlobalOptions.mstrLevelName, 0))
+                    FinishCampaign(campaign, profile, flags);
+                profiles.Save();
                 continue;
             }
             PlayOneLevel(campaign, profile, managers, flags);

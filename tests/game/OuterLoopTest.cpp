@@ -1,14 +1,16 @@
 // The game's start-up and outer loop, run whole: VardelloWinMain in a fresh
 // working folder holding a copy of the demo data with a campaign, map
 // pictures, slide shows and a profile archive of each test's own. A script
-// run from the shell's per-frame hook waits for a screen (told by the marker
-// block of its background at screen pixel (4, H/2)) or for the level's game
-// object, then clicks, types or presses keys as a player would.
+// run from the shell's per-frame hook waits for a screen (a menu screen by
+// the menu's own record of it; between screens, a slide show by its colour
+// at screen pixel (4, H/2)) or for the level's game object, then clicks,
+// types or presses keys as a player would.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,7 @@
 #include "ProfileWriter.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
 #include "SlideShowWriter.h"
@@ -35,12 +38,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Marker colours of the backgrounds, and of this test's slide shows.
-constexpr uint16_t kMainMenu = 0x4208;
-constexpr uint16_t kPlayerMenu = 0x2945;
-constexpr uint16_t kCampaignMap = 0x3A07;
-constexpr uint16_t kWinSlide = 0xF800;
-constexpr uint16_t kExitSlide = 0x001F;
+// What a frame shows: a menu screen, or between screens the colour of
+// screen pixel (4, H/2), which tells this test's slide shows apart.
+using Sign = uint32_t;
+constexpr Sign ScreenSign(KRMenuScreen screen) { return 0x10000u + screen; }
+constexpr Sign kMainMenu = ScreenSign(KRMenuScreenMainMenu);
+constexpr Sign kPlayerMenu = ScreenSign(KRMenuScreenPlayerMenu);
+constexpr Sign kMovieMenu = ScreenSign(KRMenuScreenMovieMenu);
+constexpr Sign kCampaignMap = ScreenSign(KRMenuScreenCampaignMap);
+constexpr Sign kWinSlide = 0xF800;
+constexpr Sign kExitSlide = 0x001F;
+// The colour of this test's map picture at the probe.
+constexpr uint16_t kMapColour = 0x3A07;
 
 // Frames a screen must stay up before the script acts: its build flips
 // once before it empties the input queue.
@@ -52,10 +61,13 @@ struct DesignPoint {
 };
 constexpr DesignPoint kMainPlay{543, 312};
 constexpr DesignPoint kMainPlayers{543, 347};
+constexpr DesignPoint kMainMovies{543, 382};
 constexpr DesignPoint kMainQuit{543, 452};
 constexpr DesignPoint kPlayersChoose{543, 349};
 constexpr DesignPoint kPlayersNew{543, 384};
+constexpr DesignPoint kMoviesBack{543, 452};
 constexpr DesignPoint kMapFirst{543, 277};
+constexpr DesignPoint kMapRestart{543, 417};
 
 // Tags the script leaves in the game object's minutes (nothing else reads
 // them while the stand-in runs): seen, and answered.
@@ -64,8 +76,9 @@ constexpr uint16_t kGameAnswered = 0xFFFF;
 
 // What the script watches and has seen.
 struct Frame {
+    Sign sign = 0;
     uint16_t probe = 0;  // screen pixel (4, H/2)
-    int settled = 0;     // frames the probe has held its value
+    int settled = 0;     // frames the sign has held its value
 };
 
 class Script;
@@ -98,20 +111,26 @@ public:
     }
 
     std::string Pending() const { return next < steps.size() ? steps[next].what : "nothing"; }
+    const Frame& Now() const { return mFrame; }
 
 private:
     void Observe() {
         const uint16_t probe = Probe();
-        mFrame.settled = probe == mFrame.probe ? mFrame.settled + 1 : 0;
-        if (probe != mFrame.probe) {
-            const char* name = probe == kMainMenu      ? "main"
-                               : probe == kPlayerMenu  ? "players"
-                               : probe == kCampaignMap ? "map"
-                               : probe == kWinSlide    ? "win slide"
-                               : probe == kExitSlide   ? "exit slide"
-                                                       : nullptr;
+        const uint16_t screen =
+            KRMenu::mpInstance != nullptr ? KRMenu::mpInstance->muwScreen : uint16_t{KRMenuScreenNone};
+        const Sign sign = screen != KRMenuScreenNone ? ScreenSign(static_cast<KRMenuScreen>(screen)) : probe;
+        mFrame.settled = sign == mFrame.sign ? mFrame.settled + 1 : 0;
+        if (sign != mFrame.sign) {
+            const char* name = sign == kMainMenu      ? "main"
+                               : sign == kPlayerMenu  ? "players"
+                               : sign == kMovieMenu   ? "movies"
+                               : sign == kCampaignMap ? "map"
+                               : sign == kWinSlide    ? "win slide"
+                               : sign == kExitSlide   ? "exit slide"
+                                                      : nullptr;
             if (name != nullptr) trace.push_back(name);
         }
+        mFrame.sign = sign;
         mFrame.probe = probe;
         KRGame* game = KRGame::mpInstance;
         if (game != nullptr && game->muwMinutesPlayed != kGameSeen && game->muwMinutesPlayed != kGameAnswered) {
@@ -167,13 +186,12 @@ void Type(const std::string& text) {
 void Quit() { PushEvent(QuitEvent()); }
 
 // Step builders.
-Step OnScreen(const std::string& what, uint16_t marker, std::function<void()> act) {
-    return {what, [marker](const Frame& f) { return f.probe == marker && f.settled >= kSettledFrames; },
-            std::move(act)};
+Step OnScreen(const std::string& what, Sign sign, std::function<void()> act) {
+    return {what, [sign](const Frame& f) { return f.sign == sign && f.settled >= kSettledFrames; }, std::move(act)};
 }
 
-Step ClickOn(const std::string& what, uint16_t marker, DesignPoint point) {
-    return OnScreen(what, marker, [point] { Click(point); });
+Step ClickOn(const std::string& what, Sign sign, DesignPoint point) {
+    return OnScreen(what, sign, [point] { Click(point); });
 }
 
 // The level stand-in is up and not yet answered: `act` answers it.
@@ -224,7 +242,7 @@ protected:
         active = 1;
         zarsdlfw_quit = 0;
 
-        const PictureSixteenWriter map = MarkedPicture(64, 48, PictureSixteenWriter::Rgb565(40, 80, 40), kCampaignMap);
+        const PictureSixteenWriter map = MarkedPicture(64, 48, PictureSixteenWriter::Rgb565(40, 80, 40), kMapColour);
         std::string error;
         ASSERT_TRUE(map.WriteTo((mRoot / "data/interface/maps/pass.16").string(), PictureSixteenWriter::kRaw, &error))
             << error;
@@ -257,11 +275,13 @@ protected:
         CampaignWriter campaign;
         int number = 0;
         for (const Episode& episode : episodes) {
-            campaign.Section("Episode" + std::to_string(number++)).Key("title", "An episode");
+            campaign.Section("Episode" + std::to_string(number)).Key("title", "Episode " + std::to_string(number));
+            ++number;
             if (!episode.level.empty()) campaign.Key("level", episode.level);
             campaign.Key("cinematic", episode.film).Key("map", "pass.16");
         }
         campaign.Section("Final")
+            .Key("title", "The end")
             .Key("outro", "outro.bik")
             .Key("credits", "credits.bik")
             .Key("slidewin", "win.pak")
@@ -353,8 +373,8 @@ TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
         // choose the new profile.
         {"players closed, or choose",
          [](const Frame& f) {
-             return (f.probe == kMainMenu && f.settled >= kSettledFrames) ||
-                    (f.probe == kPlayerMenu && f.settled >= 25);
+             return (f.sign == kMainMenu && f.settled >= kSettledFrames) ||
+                    (f.sign == kPlayerMenu && f.settled >= 25);
          },
          [] {
              if (QLDrawManager::mpDrawManager != nullptr && gScript->trace.back() == "players") Click(kPlayersChoose);
@@ -418,9 +438,10 @@ TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
         {"the demo ends after Level_00 once the next episode's film and slides are shown",
          2, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
          {SDL_SCANCODE_W}, false, {"Level_00"}, {"e0.bik", "e1.bik"}, {}, false, true, 1},
-        {"episodes without a level are skipped; none left goes back to the menu",
+        {"episodes without a level are passed after their films; passing the last one finishes the campaign",
          1, {{"Level_00", "e0.bik"}, {"", "i1.bik"}, {"", "i2.bik"}}, 0,
-         {SDL_SCANCODE_W}, true, {"Level_00"}, {"e0.bik", "i1.bik", "i2.bik"}, {"outro.bik"}, false, true, 1},
+         {SDL_SCANCODE_W}, true, {"Level_00"}, {"e0.bik", "i1.bik", "i2.bik", "outro.bik", "credits.bik"}, {},
+         true, false, 3},
     };
     for (const ResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,6 +471,72 @@ TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
         ASSERT_NE(profiles.GetActiveProfile(), nullptr);
         EXPECT_EQ(profiles.GetActiveProfile()->mulCurrentLevel, c.currentLevelAfter);
     }
+}
+
+// The whole campaign won with W, an episode without a level among them;
+// then what a finished campaign offers: the main menu's summary says so, the
+// movie menu lists every titled episode and the closing film last, and the
+// campaign map shows its picture and starts the campaign again.
+TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
+    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"", "i.bik"}, {"Level_02", "e2.bik"}});
+    Profile(1, 0, 0);
+    uint32_t current = 0, reached = 0;
+    std::wstring summary;
+    size_t logAtMovies = 0;
+    uint16_t mapPixel = 0;
+    std::vector<Step> steps = PlayFromMainMenu();
+    for (int level = 0; level < 3; ++level) steps.push_back(AnswerLevel(SDL_SCANCODE_W));
+    steps.push_back(OnScreen("main menu after the credits: the summary, then the movies", kMainMenu, [&] {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        current = profile->mulCurrentLevel;
+        reached = profile->mulLevelReached;
+        std::array<std::wstring, 5> labels;
+        const uint32_t ids[5] = {153, 154, 155, 156, 190};
+        for (size_t i = 0; i < labels.size(); ++i)
+            QLResourceManager::mpResourceManager->GetStringForResource(202, ids[i], labels[i]);
+        summary = KRMenu::FormatProfileSummary(*profile, KRCampaign::mpCampaignManager->mvectorEpisodes.size(),
+                                               labels);
+        Click(kMainMovies);
+    }));
+    // Left gives the list the keyboard on its first row and Return plays
+    // the row; each Down moves one row and stops at the last.
+    steps.push_back(OnScreen("movies: first row", kMovieMenu, [&] {
+        logAtMovies = mLog.Size();
+        PushKey(SDL_SCANCODE_LEFT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    for (int row = 1; row < 6; ++row)
+        steps.push_back(OnScreen("movies: next row", kMovieMenu, [] {
+            PushKey(SDL_SCANCODE_DOWN);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
+    steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
+    steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
+    steps.push_back(OnScreen("map: restart", kCampaignMap, [&] {
+        mapPixel = gScript->Now().probe;
+        Click(kMapRestart);
+    }));
+    steps.push_back(AnswerLevel(SDL_SCANCODE_ESCAPE));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_01", "Level_02", "Level_00"})) << Trace();
+    EXPECT_EQ(current, 4u) << "the current level of a finished campaign is the episode count";
+    EXPECT_EQ(reached, 4u);
+    EXPECT_NE(summary.find(L"\nCampaign finished\n"), std::wstring::npos) << "string 190 in the summary";
+    std::vector<std::string> films;
+    for (size_t i = logAtMovies; i < mLog.Lines().size(); ++i) {
+        const std::string& line = mLog.Lines()[i];
+        const size_t at = line.find("cinematic ");
+        if (at != std::string::npos) films.push_back(line.substr(at + 10));
+    }
+    EXPECT_EQ(films, (std::vector<std::string>{"e0.bik", "e1.bik", "i.bik", "e2.bik", "outro.bik", "outro.bik"}))
+        << "every titled episode, then the closing film, last";
+    EXPECT_EQ(mapPixel, kMapColour) << "the finished campaign's map shows its picture";
+    // Restart made episode 0 current; what was reached stays.
+    ASSERT_TRUE(KRPlayerProfileManager::mInstance.Load());
+    EXPECT_EQ(KRPlayerProfileManager::mInstance.GetActiveProfile()->mulCurrentLevel, 0u);
+    EXPECT_EQ(KRPlayerProfileManager::mInstance.GetActiveProfile()->mulLevelReached, 4u);
 }
 
 TEST_F(OuterLoopTest, ClosingTheWindowDuringALevelEndsTheGameWithTheProfileSaved) {

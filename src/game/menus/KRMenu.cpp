@@ -276,8 +276,15 @@ void KRMenu::ResumeScreenAfterSubScreen(QLUI& ui) const {
     ui.Restore();
 }
 
-void KRMenu::RunScreenLoop(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys, const bool& finished,
-                           const ScreenLoopSteps& steps) const {
+void KRMenu::RunScreenLoop(KRMenuScreen screen, QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
+                           const bool& finished, const ScreenLoopSteps& steps) const {
+    // The screen that opened this one shows again when it ends.
+    struct Shown {
+        uint16_t& current;
+        const uint16_t before;
+        ~Shown() { current = before; }
+    } shown{muwScreen, muwScreen};
+    muwScreen = screen;
     bool restorePending = false;
     unsigned frame = 0;
     while (!finished && !zarsdlfw_quit) {

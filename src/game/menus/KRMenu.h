@@ -61,6 +61,17 @@ enum KRInGameMenuCode : int32_t {
     KRInGameMenuCodeRetry = 3,
 };
 
+// The screen whose modal loop runs, the innermost one when a screen opens
+// another.
+enum KRMenuScreen : uint16_t {
+    KRMenuScreenNone = 0,
+    KRMenuScreenMainMenu = 1,
+    KRMenuScreenPlayerMenu = 2,
+    KRMenuScreenMovieMenu = 3,
+    KRMenuScreenCampaignMap = 4,
+    KRMenuScreenConfirmation = 5,
+};
+
 // Chooses the captions of the confirmation box's buttons (0: strings 125
 // and 126, 1: strings 121 and 123).
 enum ConfirmationBoxStyle : uint32_t {
@@ -139,6 +150,9 @@ public:
     QLList<KRMenuSentence*> mlistSentences;
     // Set whenever the objective list changes; whoever shows it clears it.
     bool mbSentencesChanged = true;
+    // A KRMenuScreen: what the player sees, for whoever drives the menus
+    // from outside (the end-to-end tests). Kept by the modal loop.
+    mutable uint16_t muwScreen = KRMenuScreenNone;
 
 private:
     // Each screen's state and steps, in a file of its own.
@@ -242,8 +256,8 @@ private:
     // The modal loop of every screen, until `finished` is set or the
     // window is closed: waits while the window is inactive, drains the
     // input, then draws a frame unless the player switches to the desktop.
-    void RunScreenLoop(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys, const bool& finished,
-                       const ScreenLoopSteps& steps) const;
+    void RunScreenLoop(KRMenuScreen screen, QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
+                       const bool& finished, const ScreenLoopSteps& steps) const;
     // While the window is inactive, pumps and sleeps and marks the screen
     // for a restore. False when the platform asked to quit.
     static bool WaitWhileInactive(bool& restorePending);

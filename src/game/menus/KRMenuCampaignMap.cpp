@@ -58,7 +58,7 @@ public:
 
     // True to play (the menu's request fields say how); false to leave.
     bool Run() {
-        mMenu.RunScreenLoop(mUi, mMouse, mKeyboard, mFinished,
+        mMenu.RunScreenLoop(KRMenuScreenCampaignMap, mUi, mMouse, mKeyboard, mFinished,
                             {.onReport =
                                  [this](const QLUIEvent& event) {
                                      if (event.mulMessage == QLUIMsgClick) OnClick(event.mpSource);

@@ -85,7 +85,7 @@ public:
                            TextButton (&buttons)[2]) const {
         uint16_t result = 1;
         bool chosen = false;
-        mMenu.RunScreenLoop(ui, mouse, keyboard, chosen, {[&](const QLUIEvent& event) {
+        mMenu.RunScreenLoop(KRMenuScreenConfirmation, ui, mouse, keyboard, chosen, {[&](const QLUIEvent& event) {
                                 if (event.mulMessage != QLUIMsgClick) return true;
                                 for (uint16_t i = 0; i < 2; ++i) {
                                     if (event.mpSource != static_cast<QLWidget*>(&buttons[i])) continue;

@@ -65,7 +65,7 @@ public:
 
     // True to play; false to leave, and after a change of resolution.
     bool Run() {
-        mMenu.RunScreenLoop(mUi, mMouse, mKeys, mFinished,
+        mMenu.RunScreenLoop(KRMenuScreenMainMenu, mUi, mMouse, mKeys, mFinished,
                             {.onReport =
                                  [this](const QLUIEvent& event) {
                                      if (event.mulMessage == QLUIMsgClick) OnClick(event.mpSource);

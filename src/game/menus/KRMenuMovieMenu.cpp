@@ -70,7 +70,7 @@ public:
 
     // True when the player goes back.
     bool Run() {
-        mMenu.RunScreenLoop(mUi, mMouse, mKeyboard, mFinished, {[this](const QLUIEvent& event) {
+        mMenu.RunScreenLoop(KRMenuScreenMovieMenu, mUi, mMouse, mKeyboard, mFinished, {[this](const QLUIEvent& event) {
                                 OnReport(event);
                                 return !mFinished;
                             }});

@@ -150,7 +150,7 @@ public:
 
     // True when a profile was chosen.
     bool Run() {
-        mMenu.RunScreenLoop(mUi, mMouse, mKeys, mFinished,
+        mMenu.RunScreenLoop(KRMenuScreenPlayerMenu, mUi, mMouse, mKeys, mFinished,
                             {.onReport =
                                  [this](const QLUIEvent& event) {
                                      OnReport(event);
