@@ -10,6 +10,7 @@
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_boot.h"
 #include "platform/zarsdlfw_pace.h"
+#include "platform/zarsdlfw_window.h"
 
 std::string zarsdlfw_pref_path;
 
@@ -36,6 +37,7 @@ uint8_t vardello_smooth_mouse = 1;
 float vardello_mouse_factor = 0.0f;
 uint8_t forceborderless = 0;
 uint8_t active = 1;
+uint8_t zarsdlfw_focus_seen = 0;
 
 void (*zarsdlfw_input_hook)(const SDL_Event& event) = nullptr;
 void (*zarsdlfw_focus_gained_hook)() = nullptr;
@@ -51,12 +53,51 @@ constexpr uint32_t kDynamicBufferBytes = ZARSDLFW_MAX_DRAW_VERTICES * 2 * sizeof
 
 void Log(const char* text) { SDL_Log("%s", text); }
 
+// The picture is laid out for the window the server really has, which
+// can differ from SDL's record of it (see FitDesktop).
 void ReadWindowSize() {
     int w = 0;
     int h = 0;
     SDL_GL_GetDrawableSize(zarsdlfw_sdl_window, &w, &h);
+    zarsdlfw_real_drawable_size(&w, &h);
     zarsdlfw_sdl_window_width = w;
     zarsdlfw_sdl_window_height = h;
+}
+
+// Whether the window the server has is the size SDL reports.
+bool SizeAgrees(int& realWidth, int& realHeight, int& sdlWidth, int& sdlHeight) {
+    SDL_GL_GetDrawableSize(zarsdlfw_sdl_window, &sdlWidth, &sdlHeight);
+    realWidth = sdlWidth;
+    realHeight = sdlHeight;
+    if (!zarsdlfw_real_drawable_size(&realWidth, &realHeight)) return true;
+    return realWidth == sdlWidth && realHeight == sdlHeight;
+}
+
+// A full-screen window on an X server without a window manager keeps the
+// size it was made with while SDL reports the desktop's. Leaving full
+// screen, sizing the window to the desktop at its corner and entering full
+// screen again makes the window really that size.
+void FitDesktop() {
+    if ((SDL_GetWindowFlags(zarsdlfw_sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != SDL_WINDOW_FULLSCREEN_DESKTOP)
+        return;
+    int rw = 0, rh = 0, sw = 0, sh = 0;
+    if (SizeAgrees(rw, rh, sw, sh)) return;
+    const int display = SDL_max(SDL_GetWindowDisplayIndex(zarsdlfw_sdl_window), 0);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    SDL_SetWindowFullscreen(zarsdlfw_sdl_window, 0);
+    SDL_SetWindowPosition(zarsdlfw_sdl_window, bounds.x, bounds.y);
+    SDL_SetWindowSize(zarsdlfw_sdl_window, bounds.w, bounds.h);
+    SDL_SetWindowFullscreen(zarsdlfw_sdl_window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // The server takes the new size a moment later.
+    for (int i = 0; i < 50 && !SizeAgrees(rw, rh, sw, sh); ++i) {
+        SDL_PumpEvents();
+        SDL_Delay(10);
+    }
+    if (!SizeAgrees(rw, rh, sw, sh))
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION,
+                    "The window is %d x %d while SDL reports %d x %d: the picture is fitted to the window", rw, rh,
+                    sw, sh);
 }
 
 // Binds the window's framebuffer, forgetting any render target, and makes
@@ -108,6 +149,13 @@ void ToggleFullscreen() {
     const Uint32 fullscreen = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP;
     const bool now = (SDL_GetWindowFlags(zarsdlfw_sdl_window) & fullscreen) != 0;
     SDL_SetWindowFullscreen(zarsdlfw_sdl_window, now ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (now) {
+        // A window of its first size again, not the desktop's.
+        SDL_SetWindowSize(zarsdlfw_sdl_window, kWindowWidth, kWindowHeight);
+        SDL_SetWindowPosition(zarsdlfw_sdl_window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        FitDesktop();
+    }
 }
 
 void PushKey(Uint32 type, SDL_Scancode scancode) {
@@ -170,6 +218,7 @@ bool zarsdlfw_init(int argc, char** argv) {
     }
 
     Log("Creating window");
+    zarsdlfw_focus_seen = 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     zarsdlfw_sdl_window =
@@ -234,6 +283,7 @@ bool zarsdlfw_init(int argc, char** argv) {
     zarsdlfw_build_techs();
 
     SDL_SetRelativeMouseMode(SDL_TRUE);
+    FitDesktop();
 
     GLint bound = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
@@ -341,9 +391,13 @@ void vardello_on_event(const SDL_Event& event) {
     if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
         active = 1;
         if (zarsdlfw_focus_gained_hook != nullptr) zarsdlfw_focus_gained_hook();
-        // The game opens its in-game menu when the player comes back.
+        // The game opens its in-game menu when the player comes back; the
+        // focus the window takes when it opens is no coming back (Escape
+        // would skip the first logo film).
+        const bool first = zarsdlfw_focus_seen == 0;
+        zarsdlfw_focus_seen = 1;
         const bool menu_open = zarsdlfw_in_game_menu_hook != nullptr && zarsdlfw_in_game_menu_hook();
-        if (!menu_open) {
+        if (!first && !menu_open) {
             PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE);
             PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE);
         }

@@ -50,6 +50,9 @@ extern float vardello_mouse_factor;
 extern uint8_t forceborderless;
 // 0 while the window has lost the input focus.
 extern uint8_t active;
+// 1 once the window has had the focus: its first focus gain after it opens
+// is not a return to the game and pushes no Escape key.
+extern uint8_t zarsdlfw_focus_seen;
 
 // Hooks through which the event hook reaches the layers above the platform.
 // They register at start-up; each one left unset is skipped.

@@ -341,6 +341,14 @@ TEST_F(ShellTest, GameEventsGoToTheInputAndFocusFollowsTheWindow) {
     vardello_on_event(WindowEvent(SDL_WINDOWEVENT_RESIZED));
     EXPECT_EQ(calls, std::vector<std::string>{"input " + std::to_string(SDL_KEYDOWN)});
 
+    // The focus the window takes when it opens pushes nothing.
+    zarsdlfw_focus_seen = 0;
+    active = 0;
+    vardello_on_event(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_EQ(active, 1);
+    EXPECT_EQ(calls.back(), "focus");
+    EXPECT_EQ(CountQueued(SDL_KEYDOWN) + CountQueued(SDL_KEYUP), 0) << "no Escape for the first focus gain";
+
     vardello_on_event(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
     EXPECT_EQ(active, 0);
     EXPECT_EQ(CountQueued(SDL_KEYDOWN), 0);

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# The program on desktops of other sizes, each on an X server of its own
+# without a window manager (as the README's Xvfb route runs it): the window
+# takes the desktop's size, the main menu's buttons show inside it, and
+# left Alt + Return leaves full screen for a 1024 x 768 window and comes
+# back.
+# usage: ScreenSizesEndToEndTest.sh VARDELLO DEMO_DIR
+set -u
+
+exe=$1
+demo=$2
+if [ -n "${SCREEN_SIZE:-}" ]; then
+  read -r W H <<<"${SCREEN_SIZE/x/ }"
+else
+  for command in xdotool xwininfo import; do
+    command -v "$command" >/dev/null || { echo "FAIL: $command is missing (bash scripts/install-deps)"; exit 1; }
+  done
+  status=0
+  for size in 1920x1080 800x600; do
+    SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@" || status=1
+  done
+  exit $status
+fi
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_DATA_HOME=$work/xdg SDL_AUDIODRIVER=dummy MESA_SHADER_CACHE_DISABLE=true
+cd "$demo" || exit 1
+
+failures=0
+fail() {
+  echo "FAIL ($W x $H): $*"
+  failures=$((failures + 1))
+}
+
+window_geometry() {
+  xwininfo -root -tree | sed -n 's/.*"Vardello: Ashes of the Pass".* \([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\) .*/\1/p' | head -1
+}
+
+# Brightest grey (0 to 1) of the 40 x 10 screen pixels around a main-menu
+# button's middle, given in the menu's 640 x 480 design space: the picture
+# is 1024 x 640, its menus centred, shown letterboxed in a window of size
+# WW x WH at (WX, WY).
+button_brightness() {
+  local box
+  box=$(awk -v x="$1" -v y="$2" -v W="$WW" -v H="$WH" -v X="$WX" -v Y="$WY" 'BEGIN {
+    s = W / 1024; if (H / 640 < s) s = H / 640
+    ox = X + (W - 1024 * s) / 2; oy = Y + (H - 640 * s) / 2
+    printf "40x10+%d+%d", ox + (x + 192) * s - 20, oy + (y + 80) * s - 5 }')
+  import -window root -crop "$box" +repage -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null
+}
+
+# Waits up to a minute for the Play and Quit buttons' captions to show.
+buttons_show() {
+  for _ in $(seq 1 60); do
+    local play quit
+    play=$(button_brightness 543 312)
+    quit=$(button_brightness 543 452)
+    awk -v a="${play:-0}" -v b="${quit:-0}" 'BEGIN { exit !(a > 0.6 && b > 0.6) }' && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 1
+  done
+  return 1
+}
+
+"$exe" ashen > "$work/game.log" 2>&1 &
+pid=$!
+WX=0 WY=0 WW=$W WH=$H
+if ! buttons_show; then
+  fail "the main menu's buttons are not inside the window (window $(window_geometry))"
+else
+  geometry=$(window_geometry)
+  [ "$geometry" = "${W}x${H}+0+0" ] || fail "the full-screen window is $geometry"
+  # Left Alt + Return, to the focused window: a window of 1024 x 768 in
+  # the middle, the menu fitted to it; then full screen again.
+  xdotool search --name "Vardello: Ashes of the Pass" windowfocus --sync
+  toggle() {
+    xdotool keydown Alt_L
+    sleep 0.3
+    xdotool key Return
+    sleep 0.3
+    xdotool keyup Alt_L
+    sleep 2
+  }
+  toggle
+  geometry=$(window_geometry)
+  expected="1024x768+$(((W - 1024) / 2))+$(((H - 768) / 2))"
+  [ "$geometry" = "$expected" ] || fail "leaving full screen gave a window of $geometry, not $expected"
+  WX=$(((W - 1024) / 2)) WY=$(((H - 768) / 2)) WW=1024 WH=768
+  [ "$W" -ge 1024 ] && { buttons_show || fail "the menu's buttons are not inside the 1024 x 768 window"; }
+  toggle
+  geometry=$(window_geometry)
+  [ "$geometry" = "${W}x${H}+0+0" ] || fail "full screen again gave a window of $geometry"
+  WX=0 WY=0 WW=$W WH=$H
+  buttons_show || fail "the main menu's buttons are not inside the window after full screen again"
+fi
+kill -TERM "$pid" 2>/dev/null
+for _ in $(seq 1 300); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill -KILL "$pid"; fail "the game did not end when asked to close"; }
+wait "$pid"
+status=$?
+pid=
+[ "$status" -eq 0 ] || fail "the game ended with status $status"
+[ "$failures" -eq 0 ] || { tail -20 "$work/game.log"; exit 1; }
+echo "screen size $W x $H: all passed"
