@@ -14,7 +14,21 @@ void QLError(bool fatal, const char* sourceFile, int line, const char* format, .
     char text[1400];
     std::snprintf(text, sizeof text, "%s%s(%d): %s", fatal ? "FATAL " : "", sourceFile != nullptr ? sourceFile : "?",
                   line, message);
-    zarsdlfw_log_error(text);
+    if (fatal)
+        zarsdlfw_log_error(text);
+    else
+        zarsdlfw_log_warning(text);
+}
+
+void QLNote(const char* sourceFile, int line, const char* format, ...) {
+    char message[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(message, sizeof message, format != nullptr ? format : "", arguments);
+    va_end(arguments);
+    char text[1400];
+    std::snprintf(text, sizeof text, "%s(%d): %s", sourceFile != nullptr ? sourceFile : "?", line, message);
+    zarsdlfw_log_info(text);
 }
 
 void LogLine(const char*) {}

@@ -5,9 +5,13 @@
 #include <string>
 
 // Reports an error. Logs "file(line): message" so a user can see why
-// something failed, then returns; the fatal flag stops nothing.
+// something failed, then returns; the fatal flag stops nothing. A fatal
+// report is logged as an error, any other as a warning.
 void QLError(bool fatal, const char* sourceFile, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+// Logs "file(line): message" as information: something worth knowing that
+// went as it should (a first start without saved profiles).
+void QLNote(const char* sourceFile, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 void LogLine(const char* text);
 void here(const char* file, int line);

@@ -11,6 +11,7 @@
 #include "platform/zarsdlfw.h"
 
 char RFILE_fixed_name[4096];
+std::string RFILE_last_failure;
 
 namespace {
 
@@ -31,8 +32,9 @@ bool Refuse(const char* path, const char* why) {
 }
 
 bool NotReplaced(const std::string& path, const char* step) {
-    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: \"%s\" not replaced: %s (%s)", path.c_str(), step,
-                 std::strerror(errno));
+    RFILE_last_failure = std::string(step) + " (" + std::strerror(errno) + ")";
+    SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "File layer: \"%s\" not replaced: %s", path.c_str(),
+                 RFILE_last_failure.c_str());
     return false;
 }
 
@@ -166,6 +168,10 @@ bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_hand
     if (path == nullptr || !RFILE_fix_path(path)) return false;
     const std::string target = RFILE_fixed_name;
     const std::string temporary = target + ".tmp";
+    RFILE_last_failure.clear();
+    // A temporary file left by a save that was cut short goes first: it may
+    // be one the game can no longer write.
+    ::unlink(temporary.c_str());
     RFILE_handle_t* handle = RFILE_open_from_file((std::string(path) + ".tmp").c_str(), "wb");
     if (handle == nullptr) return NotReplaced(target, "the temporary file cannot be created");
     const bool written = write(handle);
@@ -182,7 +188,9 @@ bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_hand
         } else {
             replaced = true;
             // The rename itself lasts once the folder is on the disk.
-            Sync(FolderOf(target), O_RDONLY | O_DIRECTORY);
+            if (!Sync(FolderOf(target), O_RDONLY | O_DIRECTORY))
+                SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "File layer: the folder of \"%s\" cannot be flushed (%s)",
+                            target.c_str(), std::strerror(errno));
         }
     }
     if (!replaced) std::remove(temporary.c_str());

@@ -44,9 +44,13 @@ bool RFILE_rename(const char* from, const char* to);
 // the temporary file "<path>.tmp" beside it, which is flushed to the disk
 // and then renamed over `path`. True when `path` holds the new contents;
 // otherwise the old file is untouched and the temporary file removed.
-// Failures of the file layer itself are logged with the file's name; a
-// `write` that answers false is its caller's to report.
+// Failures of the file layer itself are logged with the file's name and
+// kept in RFILE_last_failure; a `write` that answers false is its caller's
+// to report. A temporary file left by an earlier write is removed first.
 bool RFILE_write_replacing(const char* path, const std::function<bool(RFILE_handle_t*)>& write);
+// What stopped the last RFILE_write_replacing, with the system's reason;
+// empty when the file layer itself did not fail.
+extern std::string RFILE_last_failure;
 int RFILE_printf(RFILE_handle_t* handle, const char* format, ...);
 int RFILE_flush(RFILE_handle_t* handle);
 void strncpy_st(char* destination, size_t destinationSize, const char* source, size_t sourceSize);

@@ -17,6 +17,8 @@ std::string zarsdlfw_pref_path;
 std::string& zarsdlfw_get_pref_path() { return zarsdlfw_pref_path; }
 
 void zarsdlfw_log_error(const char* text) { SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
+void zarsdlfw_log_warning(const char* text) { SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
+void zarsdlfw_log_info(const char* text) { SDL_LogInfo(SDL_LOG_CATEGORY_APPLICATION, "%s", text); }
 
 std::vector<std::string> zarsdlfw_temp_arguments;
 std::string audio_device_name;

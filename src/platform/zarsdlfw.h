@@ -19,8 +19,11 @@ extern std::string zarsdlfw_pref_path;
 
 std::string& zarsdlfw_get_pref_path();
 
-// Writes one error line to the program's log (SDL's logging).
+// Writes one line to the program's log (SDL's logging) at the severity
+// named.
 void zarsdlfw_log_error(const char* text);
+void zarsdlfw_log_warning(const char* text);
+void zarsdlfw_log_info(const char* text);
 
 // Command-line words after the program name, in order.
 extern std::vector<std::string> zarsdlfw_temp_arguments;

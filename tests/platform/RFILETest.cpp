@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "LogCapture.h"
@@ -151,11 +152,23 @@ TEST_F(RFILETest, ReplacingWriteKeepsTheOldFileUnlessAllWentWell) {
     EXPECT_EQ(ReadFile(path), "second, longer");
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
 
+    // A temporary file left by a save cut short, empty and read-only, is
+    // removed by the next save.
+    {
+        std::ofstream stale(path + ".tmp");
+    }
+    std::filesystem::permissions(path + ".tmp", std::filesystem::perms::owner_read);
+    EXPECT_TRUE(RFILE_write_replacing(path.c_str(), write("after a kill")));
+    EXPECT_EQ(ReadFile(path), "after a kill");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    ASSERT_TRUE(RFILE_write_replacing(path.c_str(), write("second, longer")));
+
     std::filesystem::create_directory(path + ".tmp");  // the temporary file cannot be made
     {
         LogCapture log;
         EXPECT_FALSE(RFILE_write_replacing(path.c_str(), write("third")));
         EXPECT_EQ(log.Count(path, "the temporary file cannot be created"), 1u);
+        EXPECT_EQ(RFILE_last_failure.rfind("the temporary file cannot be created (", 0), 0u) << RFILE_last_failure;
     }
     std::filesystem::remove(path + ".tmp");
     EXPECT_EQ(ReadFile(path), "second, longer");

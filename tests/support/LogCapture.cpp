@@ -16,6 +16,15 @@ size_t LogCapture::Count(const std::string& part, const std::string& also) const
     return count;
 }
 
-void LogCapture::Collect(void* data, int, SDL_LogPriority, const char* message) {
-    static_cast<LogCapture*>(data)->mLines.push_back(message);
+size_t LogCapture::CountAtLeast(SDL_LogPriority priority) const {
+    size_t count = 0;
+    for (SDL_LogPriority p : mPriorities)
+        if (p >= priority) ++count;
+    return count;
+}
+
+void LogCapture::Collect(void* data, int, SDL_LogPriority priority, const char* message) {
+    auto* capture = static_cast<LogCapture*>(data);
+    capture->mLines.push_back(message);
+    capture->mPriorities.push_back(priority);
 }

@@ -17,9 +17,14 @@ public:
 
     const std::vector<std::string>& Lines() const { return mLines; }
     size_t Size() const { return mLines.size(); }
+    // Lines logged at `priority` or above (SDL_LOG_PRIORITY_ERROR: errors).
+    size_t CountAtLeast(SDL_LogPriority priority) const;
     // Lines holding `part`, and `also` after it when given.
     size_t Count(const std::string& part, const std::string& also = "") const;
-    void Clear() { mLines.clear(); }
+    void Clear() {
+        mLines.clear();
+        mPriorities.clear();
+    }
 
 private:
     static void Collect(void* data, int category, SDL_LogPriority priority, const char* message);
@@ -27,4 +32,5 @@ private:
     SDL_LogOutputFunction mPrevious = nullptr;
     void* mPreviousData = nullptr;
     std::vector<std::string> mLines;
+    std::vector<SDL_LogPriority> mPriorities;
 };

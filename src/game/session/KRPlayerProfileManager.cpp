@@ -4,6 +4,12 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
+#include "platform/RFILE.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 constexpr const char* kSource = "code/Game/KRPlayerProfileManager";
@@ -27,9 +33,21 @@ bool KRPlayerProfileManager::KeepArchiveAside(const std::string& suffix) {
 
 bool KRPlayerProfileManager::Load() {
     QLFile file;
-    if (file.Open(GetArchivePath(), QLFile::kRead) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__,
-                "Warning : no current player profile archive. Creating default player profiles.");
+    const std::string path = GetArchivePath();
+    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error) && !error) {
+            // A first start.
+            QLNote(kSource, __LINE__, "No profile archive yet at '%s': making the default profile.", path.c_str());
+            return CreateDefaultProfiles();
+        }
+        // There but unreadable: kept aside rather than replaced.
+        std::FILE* probe = std::fopen(path.c_str(), "rb");
+        const char* reason = probe != nullptr ? "it cannot be read" : std::strerror(errno);
+        if (probe != nullptr) std::fclose(probe);
+        QLError(false, kSource, __LINE__, "Unable to open the profile archive '%s' (%s): making the default profile.",
+                path.c_str(), reason);
+        KeepArchiveAside(".bak");
         return CreateDefaultProfiles();
     }
     uint32_t magic = 0;
@@ -71,8 +89,8 @@ bool KRPlayerProfileManager::Load() {
     file.Close();
 
     if (damaged) {
-        QLError(false, kSource, __LINE__, "The profile archive is damaged: %u of %u profiles could be read.",
-                GetProfileCount(), count);
+        QLError(false, kSource, __LINE__, "The profile archive '%s' is damaged: %u of %u profiles could be read.",
+                path.c_str(), GetProfileCount(), count);
         KeepArchiveAside(".bak");
     } else if (active >= 0 && static_cast<uint32_t>(active) < GetProfileCount()) {
         mpActiveProfile = mlistProfiles[active];
@@ -83,6 +101,9 @@ bool KRPlayerProfileManager::Load() {
         if (profile->mulNumber >= mulNextProfileNumber) mulNextProfileNumber = profile->mulNumber + 1;
     if (mlistProfiles.IsEmpty()) return CreateDefaultProfiles();
     EnsureActiveProfile();
+    // The profiles read from a damaged archive are written back at once:
+    // the damaged file is only kept aside.
+    if (damaged) return Save();
     return true;
 }
 
@@ -102,10 +123,11 @@ bool KRPlayerProfileManager::Save() const {
         int32_t active = mpActiveProfile != nullptr ? GetPlayerProfileIndex(mpActiveProfile) : -1;
         return written && QLSerializeField(file, active) >= 0;
     });
-    if (!opened)
-        QLError(false, kSource, __LINE__, "Unable to open the profile file");
-    else if (!ok)
-        QLError(false, kSource, __LINE__, "Unable to write the profile file '%s'", path.c_str());
+    if (!ok)
+        QLError(false, kSource, __LINE__, "Unable to save the profile archive '%s': %s", path.c_str(),
+                !RFILE_last_failure.empty() ? RFILE_last_failure.c_str()
+                : opened                    ? "the profiles could not be written"
+                                            : "the path is refused");
     return ok;
 }
 

@@ -201,6 +201,53 @@ TEST_F(ProfileTest, DamagedArchivesLoadAndTheOriginalSurvives) {
     for (size_t bit = 0; bit < original.size() * 8; bit += 5) check(BitFlipped(original, bit), "bit " + std::to_string(bit));
 }
 
+// A damaged archive's readable profiles are written back at once, so the
+// start after next still has them; the damaged file stays as ".bak".
+TEST_F(ProfileTest, ProfilesReadFromADamagedArchiveAreSavedAtOnce) {
+    ProfileArchive archive = RichArchive();
+    archive.profiles.push_back(Profile(7, "Third"));
+    const Bytes original = archive.Build();
+    const Bytes damaged = Truncated(original, original.size() - 20);
+    WriteArchive(damaged);
+    {
+        LogCapture log;
+        KRPlayerProfileManager manager;
+        EXPECT_TRUE(manager.Load());
+        EXPECT_EQ(manager.GetProfileCount(), 2u);
+        EXPECT_EQ(log.Count("The profile archive '" + Archive() + "' is damaged: 2 of 3 profiles could be read."), 1u);
+    }
+    Bytes aside;
+    ASSERT_TRUE(ReadFileBytes(Archive() + ".bak", aside));
+    EXPECT_EQ(aside, damaged);
+    KRPlayerProfileManager again;
+    ASSERT_TRUE(again.Load());
+    ASSERT_EQ(again.GetProfileCount(), 2u) << "the recovered profiles were not written back";
+    EXPECT_EQ(again.GetProfile(0)->GetName(), L"Mara");
+    EXPECT_EQ(again.GetProfile(0)->mulLevelReached, 4u);
+    EXPECT_EQ(again.GetProfile(1)->GetName(), L"Tobin");
+}
+
+// A first start is no error; saving into a folder that refuses it names the
+// path and the system's reason.
+TEST_F(ProfileTest, MessagesSayWhatHappenedAndWhy) {
+    {
+        LogCapture log;
+        ASSERT_TRUE(mManager->Load());
+        EXPECT_EQ(log.Count("No profile archive yet at '" + Archive() + "'"), 1u);
+        EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << "a first start is not an error";
+    }
+    fs::remove(Archive());
+    gGlobalOptions.mstrSavePrefix = mPrefPath + "missing/";
+    {
+        LogCapture log;
+        EXPECT_FALSE(mManager->Save());
+        EXPECT_EQ(log.Count("Unable to save the profile archive '" + mPrefPath + "missing/Profiles'",
+                            "(No such file or directory)"),
+                  1u);
+        EXPECT_EQ(log.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 1u) << "only the file layer's own failure is an error";
+    }
+}
+
 TEST_F(ProfileTest, HugeCountsAreBoundedByTheFile) {
     ProfileArchive archive = RichArchive();
     Bytes bytes = archive.Build();
@@ -232,7 +279,9 @@ TEST_F(ProfileTest, AFailedWriteLeavesThePreviousArchive) {
     {
         LogCapture log;
         EXPECT_FALSE(mManager->Save());
-        EXPECT_EQ(log.Count("Unable to open the profile file"), 1u);
+        EXPECT_EQ(log.Count("Unable to save the profile archive '" + Archive() + "'",
+                            "the temporary file cannot be created ("),
+                  1u);
     }
     EXPECT_EQ(ArchiveBytes(), before);
     fs::remove(mPrefPath + "Profiles.tmp");
