@@ -32,3 +32,5 @@ int32_t zarsdlfw_key_from_scancode(uint32_t scancode) {
     if (scancode >= SDL_NUM_SCANCODES) return 0;
     return SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
 }
+
+bool zarsdlfw_caps_lock() { return (SDL_GetModState() & KMOD_CAPS) != 0; }

@@ -23,3 +23,6 @@ void zarsdlfw_read_input_event(const SDL_Event& event, zarsdlfw_input_event_t* o
 // The key symbol of a scancode under the current keyboard layout (0 for
 // none; bit 0x40000000 marks a key without a character).
 int32_t zarsdlfw_key_from_scancode(uint32_t scancode);
+
+// True while Caps Lock is on.
+bool zarsdlfw_caps_lock();

@@ -1,6 +1,9 @@
 #include "ui/input/QLInput.h"
 
+#include <cwctype>
+
 #include "platform/zarsdlfw_input.h"
+#include "ui/input/QLKeyCodes.h"
 
 namespace {
 
@@ -54,4 +57,12 @@ uint8_t sdlscan_to_dik(uint32_t scancode) {
 
 bool QLInput::Scan2Unicode(unsigned code, wchar_t* out, unsigned, ShiftBehaviour) { return CharacterOf(code, out); }
 
-bool QLInput::Scan2Unicode(unsigned code, wchar_t* out, unsigned char*, unsigned) { return CharacterOf(code, out); }
+bool QLInput::Scan2Unicode(unsigned code, wchar_t* out, unsigned char* keyState, unsigned) {
+    if (!CharacterOf(code, out)) return false;
+    // Typed text: Shift or Caps Lock (not both) gives a capital letter. Other
+    // signs stay as the key names them: their shifted forms depend on a
+    // layout the key symbols do not tell.
+    const bool shift = keyState != nullptr && (keyState[kKeyLeftShift] == 1 || keyState[kKeyRightShift] == 1);
+    if (shift != zarsdlfw_caps_lock()) *out = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(*out)));
+    return true;
+}

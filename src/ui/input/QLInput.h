@@ -19,8 +19,10 @@ public:
 
     // The unshifted character of a key under the current layout: true with
     // one character at `out`, false (nothing written) for a key that has
-    // none. The room, the shift behaviour and the key state are accepted
-    // for callers that pass them; the character never depends on them.
+    // none. The room and the shift behaviour are accepted for callers that
+    // pass them; the character never depends on them (key names).
     static bool Scan2Unicode(unsigned code, wchar_t* out, unsigned count, ShiftBehaviour behaviour);
+    // The same for typed text: with either Shift held in `keyState` (state 1
+    // is down), or Caps Lock on, but not both, a letter is a capital.
     static bool Scan2Unicode(unsigned code, wchar_t* out, unsigned char* keyState, unsigned count);
 };

@@ -73,7 +73,7 @@ TEST_F(InputEventsTest, TheBootMenuKeepsEventsFromTheQueue) {
     EXPECT_EQ(QLThreadedInput::GetNumberOfInputs(), 0);
 }
 
-TEST_F(InputEventsTest, KeysWithACharacterGiveTheUnshiftedOne) {
+TEST_F(InputEventsTest, KeysWithACharacterGiveTheUnshiftedOneAndTypedLettersTakeShiftAndCapsLock) {
     struct Case {
         unsigned code;
         bool has;
@@ -87,11 +87,35 @@ TEST_F(InputEventsTest, KeysWithACharacterGiveTheUnshiftedOne) {
         EXPECT_EQ(QLInput::Scan2Unicode(c.code, out, 2, QLInput::ShiftFromState), c.has) << "code " << c.code;
         EXPECT_EQ(out[0], c.has ? c.character : L'#') << "code " << c.code;
         unsigned char held[256] = {};
-        held[0x2A] = 1;
         wchar_t other[2] = {L'#', 0};
         EXPECT_EQ(QLInput::Scan2Unicode(c.code, other, held, 2), c.has) << "code " << c.code;
-        EXPECT_EQ(other[0], out[0]) << "shift plays no part";
+        EXPECT_EQ(other[0], out[0]) << "no shift";
     }
+    // Typed text: Shift (either one) or Caps Lock, not both, capitalises a
+    // letter; a digit stays as it is.
+    struct Typed {
+        unsigned shiftKey;  // 0: none
+        bool capsLock;
+        wchar_t letter, digit;
+    } typed[] = {
+        {0x2A, false, L'A', L'1'}, {0x36, false, L'A', L'1'}, {0, true, L'A', L'1'}, {0x2A, true, L'a', L'1'},
+    };
+    const SDL_Keymod before = SDL_GetModState();
+    for (const Typed& t : typed) {
+        SDL_SetModState(t.capsLock ? KMOD_CAPS : KMOD_NONE);
+        unsigned char held[256] = {};
+        if (t.shiftKey != 0) held[t.shiftKey] = 1;
+        wchar_t letter = 0, digit = 0;
+        EXPECT_TRUE(QLInput::Scan2Unicode(0x1E, &letter, held, 2));
+        EXPECT_TRUE(QLInput::Scan2Unicode(0x02, &digit, held, 2));
+        EXPECT_EQ(letter, t.letter) << "shift key " << t.shiftKey << ", caps lock " << t.capsLock;
+        EXPECT_EQ(digit, t.digit);
+        // Key names stay unshifted.
+        wchar_t name = 0;
+        EXPECT_TRUE(QLInput::Scan2Unicode(0x1E, &name, 2, QLInput::ShiftFromState));
+        EXPECT_EQ(name, L'a');
+    }
+    SDL_SetModState(before);
 }
 
 }  // namespace

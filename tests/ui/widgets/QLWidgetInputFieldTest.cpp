@@ -173,6 +173,20 @@ TEST_F(InputFieldTest, TheKeyTable) {
     EXPECT_NE(field.mulState, Field::QLWidgetStateEditing);
 }
 
+TEST_F(InputFieldTest, ShiftHeldTypesCapitals) {
+    Field field;
+    Make(field);
+    StartEditing(field);
+    Type(field, kA);
+    Key(42, true, 600);  // left Shift held
+    field.ProcessInput(At(150, 110));
+    Type(field, kB);
+    Key(42, false, 600);
+    field.ProcessInput(At(150, 110));
+    Type(field, kA);
+    EXPECT_EQ(field.mText.GetText(), L"aBa");
+}
+
 TEST_F(InputFieldTest, ReturnEndsEditingOnlyWithText) {
     Field field;
     Make(field);
