@@ -10,9 +10,7 @@
 //
 // Pictures use three kinds of pixel: colours, the surfaces' colour key
 // (never drawn) and the shadow key 31 (drawn translucent by the
-// alpha-keyed blits). Every background carries a solid marker block at its
-// left edge, in a colour of its own, so that a test can tell the screens
-// apart by one screen pixel.
+// alpha-keyed blits).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -35,12 +33,8 @@ namespace fs = std::filesystem;
 constexpr uint16_t kKey = 0x07C0;        // the surfaces' default colour key
 constexpr uint16_t kShadowKey = 0x001F;  // blended by the alpha-keyed blits
 
-// Background size and the marker block the screens are told apart by.
 constexpr int kBackgroundWidth = 1024;
 constexpr int kBackgroundHeight = 640;
-constexpr uint16_t kMarkerMainMenu = 0x4208;
-constexpr uint16_t kMarkerPlayerMenu = 0x2945;
-constexpr uint16_t kMarkerMovieMenu = 0x18E3;
 
 // Design coordinates (640 x 480) land at this offset on a 1024 x 640
 // background, whatever the screen height: the picture is centred vertically.
@@ -285,17 +279,8 @@ void DesignPlate(Image& image, int x0, int y0, int x1, int y1, float shade = 0.7
     Plate(image, x0 + kDesignX, y0 + kDesignY, x1 + kDesignX, y1 + kDesignY, 10.0f, kInkPanel, shade, kBrass, 2.5f);
 }
 
-// The block at picture x 0..23, rows h/2 - 12 .. h/2 + 12.
-void MarkerBlock(PictureSixteenWriter& picture, uint16_t colour) {
-    const int middle = picture.Height() / 2;
-    for (int y = middle - 12; y <= middle + 12; ++y)
-        for (int x = 0; x < 24; ++x) picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
-}
-
-std::string Background(Writer& writer, Image image, uint16_t marker, const std::string& name) {
-    PictureSixteenWriter picture = image.Picture();
-    MarkerBlock(picture, marker);
-    return writer.Save(picture, name);
+std::string Background(Writer& writer, Image image, const std::string& name) {
+    return writer.Save(image.Picture(), name);
 }
 
 // The main menu: the game's name over the pass, a plate for the profile
@@ -308,7 +293,7 @@ void MainMenu(Writer& writer, const Fonts& fonts) {
     Line(image, 362, 176, 662, 176, 1.5f, kBrass, 0.8f);
     DesignPlate(image, 50, 165, 410, 410);
     DesignPlate(image, 458, 289, 629, 475);
-    writer.Line("picture 240 deferred " + Background(writer, std::move(image), kMarkerMainMenu, "menu_240"));
+    writer.Line("picture 240 deferred " + Background(writer, std::move(image), "menu_240"));
 }
 
 // The player menu: the heading stays free at the top; one plate behind the
@@ -318,7 +303,7 @@ void PlayerMenu(Writer& writer) {
     Image image = Pass({{14, 20, 44}, {70, 90, 140}, {44, 52, 78}, {16, 18, 28}, 2});
     DesignPlate(image, 8, 140, 452, 479, 0.6f);
     DesignPlate(image, 458, 324, 629, 479);
-    writer.Line("picture 203 deferred " + Background(writer, std::move(image), kMarkerPlayerMenu, "menu_203"));
+    writer.Line("picture 203 deferred " + Background(writer, std::move(image), "menu_203"));
 }
 
 // The movie menu: a plate under the list box (design (20, 65)-(449, 468))
@@ -327,7 +312,7 @@ void MovieMenu(Writer& writer) {
     Image image = Pass({{30, 28, 30}, {140, 120, 100}, {70, 62, 58}, {24, 22, 22}, 3});
     DesignPlate(image, 10, 56, 455, 477);
     DesignPlate(image, 458, 394, 629, 475);
-    writer.Line("picture 243 deferred " + Background(writer, std::move(image), kMarkerMovieMenu, "menu_243"));
+    writer.Line("picture 243 deferred " + Background(writer, std::move(image), "menu_243"));
 }
 
 // --- pictures of the screens -------------------------------------------------

@@ -153,9 +153,8 @@ struct Site {
 constexpr Site kSites[] = {{120, 45}, {310, 180}, {400, 300}};
 
 // The campaign map: an old chart of the pass on parchment, the road from
-// site to site, a dark plate behind the menu's button column, and the
-// marker block (x 0..23, rows h/2 - 12 .. h/2 + 12, colour 0x3A07) that
-// tells the map screen apart. 1024 x 640: design point (x, y) lies at
+// site to site and a dark plate behind the menu's button column.
+// 1024 x 640: design point (x, y) lies at
 // picture (x + 192, y + 80) whatever the screen height, since the picture
 // is centred vertically and stretched only across the width.
 PictureSixteenWriter CampaignMap() {
@@ -225,8 +224,6 @@ PictureSixteenWriter CampaignMap() {
     PictureSixteenWriter picture(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), Pack(at(x, y)));
-    for (int y = kHeight / 2 - 12; y <= kHeight / 2 + 12; ++y)
-        for (int x = 0; x < 24; ++x) picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), 0x3A07);
     return picture;
 }
 

@@ -1,10 +1,11 @@
 // The demo folder's interface files, read as the game reads them: the three
 // resource files attach cleanly, every picture the menus fetch is there in
 // the size and order its renderer needs, the string table holds every label,
-// and each episode's campaign map loads with its marker block.
+// and each episode's campaign map loads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,20 +58,23 @@ protected:
 
 TEST_F(DemoDataTest, FilesAttachWithoutComplaint) { EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front(); }
 
-// Each background stretches across the screen and is centred vertically,
-// so picture row h/2 lies on screen row H/2 at every resolution; the marker
-// block there tells the screens apart.
-TEST_F(DemoDataTest, BackgroundsCarryTheirMarkerBlock) {
-    const struct {
-        uint32_t id;
-        uint16_t marker;
-    } backgrounds[] = {{240, 0x4208}, {203, 0x2945}, {243, 0x18E3}};
-    for (const auto& background : backgrounds) {
-        SCOPED_TRACE(background.id);
-        ASSERT_EQ(Size(background.id, 0), std::make_pair(1024, 640));
-        const uint32_t surface = Surface(background.id, 0);
-        for (const auto& [x, y] : std::vector<std::pair<int, int>>{{4, 320}, {0, 308}, {23, 308}, {0, 332}, {23, 332}})
-            EXPECT_EQ(Pixel(surface, x, y), background.marker) << x << ", " << y;
+// True when the 24 x 25 pixels at the picture's left edge, mid-height, are
+// all one colour: the test block the art once carried there.
+bool HasLeftEdgeBlock(const std::function<uint16_t(int, int)>& pixel, int height) {
+    const uint16_t first = pixel(0, height / 2);
+    for (int y = height / 2 - 12; y <= height / 2 + 12; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (pixel(x, y) != first) return false;
+    return true;
+}
+
+// The backgrounds are drawn whole, and carry nothing but the art.
+TEST_F(DemoDataTest, BackgroundsAreWholeArt) {
+    for (const uint32_t id : {240u, 203u, 243u}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(Size(id, 0), std::make_pair(1024, 640));
+        const uint32_t surface = Surface(id, 0);
+        EXPECT_FALSE(HasLeftEdgeBlock([&](int x, int y) { return Pixel(surface, x, y); }, 640));
         // Drawn whole: a colour-keyed pixel would show what lay there before.
         for (const uint16_t pixel : Read(surface)) ASSERT_NE(pixel, kColorKey);
     }
@@ -169,7 +173,7 @@ TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
 }
 
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
-// that loads, 1024 x 640 with its marker block, and the episode marker
+// that loads, 1024 x 640 and nothing but the art, and the episode marker
 // (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
 // clear of the button column at x 467.
 TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
@@ -185,8 +189,12 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
             ASSERT_TRUE(map.LoadFromFile("Data\\Interface\\Maps\\" + episode.mstrMap));
             ASSERT_EQ(map.GetWidth(), 1024);
             ASSERT_EQ(map.GetHeight(), 640);
-            const uint8_t* row = map.GetDataPointer() + size_t{320} * map.GetPitch();
-            EXPECT_EQ(row[8] | row[9] << 8, 0x3A07);
+            EXPECT_FALSE(HasLeftEdgeBlock(
+                [&](int x, int y) {
+                    const uint8_t* row = map.GetDataPointer() + static_cast<size_t>(y) * map.GetPitch();
+                    return static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+                },
+                640));
             const QLGeoPoint2D marker = episode.mpointMapPosition;
             if (marker.x == -1.0f && marker.y == -1.0f) continue;
             EXPECT_GE(marker.x, 0.0f);
