@@ -429,10 +429,10 @@ TEST_F(BlitAlphaTest, ConstantOpacityWithASourceBoxScalesEvenWithoutADestination
 TEST_F(BlitAlphaTest, AlphaKeyDrawsOnlyTheKeyColourTranslucent) {
     const uint32_t source = mManager.CreateSurface(2, 1, 0);
     Write(source, {kBlue, kWhite});
-    const uint32_t destination = Solid(2, 1, 0);
+    const uint32_t destination = Solid(2, 1, kWhite);
     ASSERT_TRUE(mManager.BlitAlphaKeying(source, nullptr, destination, nullptr, 31, 50, 0));
     const std::vector<uint16_t> out = Read(destination);
-    EXPECT_TRUE(Near565(out[0], 0, 0, 16)) << "pure blue at opacity 0.5";
+    EXPECT_TRUE(Near565(out[0], 16, 32, 16)) << "pure blue: black at opacity 0.5, a shadow over white";
     EXPECT_EQ(out[1], kWhite) << "everything else opaque";
 
     const uint32_t untouched = Solid(2, 1, 0);

@@ -258,7 +258,7 @@ TEST_F(TechTexture, MissingOrBrokenPicturesGiveNoTexture) {
     }
 }
 
-// The boot cursor's keys: green 248 is left out, blue 248 drawn at the key's opacity.
+// The boot cursor's keys: green 248 is left out, blue 248 drawn black at the key's opacity.
 TEST_F(TechTexture, ColourKeyLeavesOutAndAlphaKeyHalvesItsTexels) {
     WritePng("cursor.png", 3, 1, 3, {0, 248, 0, 0, 0, 248, 255, 0, 0});
     const zarsdlfw_texture_t texture = load_texture("cursor.png", false);
@@ -272,7 +272,7 @@ TEST_F(TechTexture, ColourKeyLeavesOutAndAlphaKeyHalvesItsTexels) {
     zarsdlfw_set_texture(tech, "TEXTURE_RGB", texture.texture);
     zarsdlfw_blit(tech, 0, 0, 3, 1, 0, 0, 1, 1);
     EXPECT_TRUE(Near(PixelAt(0, 0), 255, 255, 255)) << "colour key left out";
-    EXPECT_TRUE(Near(PixelAt(1, 0), 128, 128, 252)) << "alpha key at half opacity";
+    EXPECT_TRUE(Near(PixelAt(1, 0), 128, 128, 128)) << "alpha key: black at half opacity";
     EXPECT_TRUE(Near(PixelAt(2, 0), 255, 0, 0)) << "other texels drawn";
     DeleteTexture(texture.texture);
 }

@@ -166,7 +166,7 @@ TEST_F(CursorTest, ShadowPulsesTenAStep) {
     EXPECT_TRUE(QLThreadedInput::mbDirection);
 }
 
-// The frame's pure blue pixels are its shadow: half-transparent, or in
+// The frame's pure blue pixels are its shadow: black at half opacity, or in
 // pulse mode the pulse colour; its colour-key pixels are not drawn.
 TEST_F(CursorTest, ShadowAndPulseDrawing) {
     const uint32_t frame = Solid(6, 2, kRed);
@@ -178,7 +178,7 @@ TEST_F(CursorTest, ShadowAndPulseDrawing) {
     QLThreadedInput::Refresh(false);
     std::vector<uint16_t> screen = Read(1);
     EXPECT_EQ(ScreenAt(screen, 200, 200), kRed);
-    EXPECT_TRUE(Near565(ScreenAt(screen, 201, 200), 15, 31, 31, 1)) << "blue over white at 50 %";
+    EXPECT_TRUE(Near565(ScreenAt(screen, 201, 200), 15, 31, 15, 1)) << "a shadow over white at 50 %";
     EXPECT_EQ(ScreenAt(screen, 202, 200), kWhite);
 
     QLThreadedInput::mbPulseMode = true;

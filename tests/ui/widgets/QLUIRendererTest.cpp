@@ -151,12 +151,12 @@ TEST_F(RendererTest, TheBitmapRendererDrawsColourKeyedAndRecordsItsSurface) {
     EXPECT_NE(button.mRenderer.mulLastRendered[1], 0u);
 }
 
-TEST_F(RendererTest, TheShadowRendererLaysTheKeyColourAtHalfStrength) {
+TEST_F(RendererTest, TheShadowRendererLaysTheKeyAsAHalfStrengthShadow) {
     mManager.Fill(1, nullptr, kWhite, 0);
     QLWidgetButton<QLUIRendererShadow> picture;
     Make(picture, 20, 20, kShadowed);
     EXPECT_TRUE(picture.mRenderer.Render(QLResourceWidgetIDDisabled));
-    EXPECT_TRUE(Near565(ScreenAt(22, 25), 16, 32, 31, 2)) << "blue key over white at 50 per cent";
+    EXPECT_TRUE(Near565(ScreenAt(22, 25), 16, 32, 16, 2)) << "blue key: black over white at 50 per cent";
     EXPECT_EQ(ScreenAt(27, 25), kRed);
     EXPECT_EQ(ScreenAt(30, 25), kWhite);
 

@@ -39,7 +39,7 @@ protected:
         states.emplace(5, Plain(2, 10, kYellow));  // the caret
         writer.AddWidget("NPTF", kFieldResource, states);
         ASSERT_TRUE(Attach(writer));
-        FontWriter font = FontWriter::MakeBlockFont(u" abcdef", 10, 5, kWhite);
+        FontWriter font = FontWriter::MakeBlockFont(u" abcdefAB", 10, 5, kWhite);
         font.mSpacing = 1;
         std::string error;
         ASSERT_TRUE(font.WriteTo("field.fnt", PictureSixteenWriter::kZlib, &error)) << error;
