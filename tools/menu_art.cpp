@@ -462,8 +462,11 @@ void InputField(Writer& writer) {
         Plate(image, 0, 0, w, h, 5.0f, looks[state].face, 1.0f, looks[state].rim, looks[state].border);
         line += " " + std::to_string(state) + "=" + writer.Save(image, "menu_201_" + std::to_string(state));
     }
-    Image caret(2, 20, Image::kColour);
-    caret.Fill(0, 0, 2, 20, kBrassLight);
+    // The menus draw the caret 3 pixels above the text box, which is the
+    // field's height: the picture's keyed top rows make up for that, and
+    // the bar stands inside the frame (field rows 4 to 23).
+    Image caret(2, h);
+    caret.Fill(0, 7, 2, h, kBrassLight);
     line += " 5=" + writer.Save(caret, "menu_201_5");
     writer.Line(line);
 }

@@ -113,7 +113,18 @@ TEST_F(DemoDataTest, InputFieldLookHasItsStatesAndCaret) {
     for (uint32_t state = 0; state < 5; ++state) EXPECT_EQ(Size(201, state), std::make_pair(422, 27)) << state;
     const auto [caretW, caretH] = Size(201, 5);
     EXPECT_GT(caretW, 0);
-    EXPECT_LE(caretH, 27);
+    // The menus draw the caret at (0, -3) from the text box, whose top is
+    // the field's: what shows of it stands inside the field's frame.
+    const uint32_t caret = Surface(201, 5);
+    int shown = 0;
+    for (int y = 0; y < caretH; ++y)
+        for (int x = 0; x < caretW; ++x) {
+            if (Pixel(caret, x, y) == kColorKey) continue;
+            ++shown;
+            EXPECT_GE(y - 3, 2) << "row " << y << " above the frame";
+            EXPECT_LE(y - 3, 24) << "row " << y << " below the frame";
+        }
+    EXPECT_GT(shown, 0);
 }
 
 // List box: 0-2 the scroll bar, 3-5 the knob; the knob sits one pixel in
