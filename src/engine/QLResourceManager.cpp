@@ -503,7 +503,9 @@ bool QLResourceManager::RecoverResource(uint32_t id) {
     const auto found = mmapFileEntries.find(id);
     if (found == mmapFileEntries.end()) {
         // No resource file has been attached that recorded this id.
-        QLError(false, kSource, __LINE__, "Asking to recover a resource with unknow id");
+        if (msetReportedIds.insert(id).second)
+            QLError(false, kSource, __LINE__,
+                    "Asking to recover a resource with unknown id %u: no resource file attached holds it", id);
         return false;
     }
     const uint32_t kind = found->second.mulKind;
@@ -517,7 +519,8 @@ typename Table::mapped_type* QLResourceManager::Find(Table& table, uint32_t id) 
     auto found = table.find(id);
     if (found == table.end()) {
         if (!RecoverResource(id)) {
-            QLError(false, kSource, __LINE__, "Unable to recover a resource");
+            if (msetReportedIds.insert(id).second)
+                QLError(false, kSource, __LINE__, "Unable to recover the resource %u", id);
             return nullptr;
         }
         found = table.find(id);

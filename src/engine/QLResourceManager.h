@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/QLArray.h"
@@ -201,4 +202,6 @@ private:
     const QLFile* mpRecordFile = nullptr;
     uint32_t mulRecordTag = 0;
     uint32_t mulRecordId = 0;
+    // Ids asked for in vain and reported: screens ask again every frame.
+    std::set<uint32_t> msetReportedIds;
 };

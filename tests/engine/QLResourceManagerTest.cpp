@@ -271,8 +271,11 @@ TEST_F(ResourceTest, OutOfRangeIndicesAndUnknownIdsAreRefused) {
     EXPECT_EQ(mResources->GetNumberOfStringOfCollection(999), 0);
     EXPECT_EQ(mResources->GetFlagsForMouse(999), 0);
     EXPECT_EQ(mResources->GetHotSpotForMouse(999).x, 0.0f);
-    EXPECT_EQ(mLog.Count("Asking to recover a resource with unknow id"), 4u);
-    EXPECT_EQ(mLog.Count("Unable to recover a resource"), 4u);
+    EXPECT_EQ(mResources->GetNumberOfStringOfCollection(998), 0);
+    // Once for each id, however often it is asked for.
+    EXPECT_EQ(mLog.Count("Asking to recover a resource with unknown id 999: no resource file attached holds it"), 1u);
+    EXPECT_EQ(mLog.Count("Asking to recover a resource with unknown id 998"), 1u);
+    EXPECT_EQ(mLog.Size(), 2u);
 
     // Asked of the wrong kind, a resource is read again and still answers
     // nothing; its surfaces are made anew, none left behind.

@@ -539,6 +539,32 @@ TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
     EXPECT_EQ(KRPlayerProfileManager::mInstance.GetActiveProfile()->mulLevelReached, 4u);
 }
 
+// Menu fonts and the text file missing, the interface resource file cut
+// short: each failing file is reported once, however often the screens ask
+// for it, and the menus still answer the mouse.
+TEST_F(OuterLoopTest, MissingOrDamagedDataIsReportedOnceAndTheMenusStillWork) {
+    Campaign(1, {{"Level_00", "e0.bik"}});
+    Profile(1, 0, 0);
+    for (const char* font : {"buttons_0", "buttons_1", "buttons_2", "buttons_3", "entries_0", "entries_1"})
+        ASSERT_TRUE(fs::remove(mRoot / "data/interface/fonts" / (std::string(font) + ".fnt"))) << font;
+    ASSERT_TRUE(fs::remove(mRoot / "data/interface/texts.res"));
+    fs::resize_file(mRoot / "data/interface/default.res", 5000);
+    Run(1, {ClickOn("main menu: movies", kMainMenu, kMainMovies), ClickOn("movies: back", kMovieMenu, kMoviesBack),
+            ClickOn("main menu: movies again", kMainMenu, kMainMovies),
+            ClickOn("movies: back again", kMovieMenu, kMoviesBack), QuitFromMainMenu()});
+
+    EXPECT_EQ(SeenCount("movies"), 2u) << Trace();
+    EXPECT_EQ(mLog.Count("Unable to load the menu font 'Data\\Interface\\Fonts\\buttons_0.fnt': the file is missing"),
+              1u);
+    EXPECT_EQ(mLog.Count("Unable to load the menu font 'Data\\Interface\\Fonts\\entries_1.fnt': the file is missing"),
+              1u);
+    EXPECT_EQ(mLog.Count("Unable to open the resource file \"Data\\Interface\\Texts.res\""), 1u);
+    EXPECT_EQ(mLog.Count("Resource file \"Data\\Interface\\default.res\"", "refused"), 1u);
+    const std::vector<std::string> reports = mLog.LinesAtLeast(SDL_LOG_PRIORITY_WARN);
+    for (const std::string& line : reports)
+        EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 1) << "reported more than once: " << line;
+}
+
 TEST_F(OuterLoopTest, ClosingTheWindowDuringALevelEndsTheGameWithTheProfileSaved) {
     Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}});
     Profile(1, 0, 0);

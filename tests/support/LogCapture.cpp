@@ -23,6 +23,13 @@ size_t LogCapture::CountAtLeast(SDL_LogPriority priority) const {
     return count;
 }
 
+std::vector<std::string> LogCapture::LinesAtLeast(SDL_LogPriority priority) const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < mLines.size(); ++i)
+        if (mPriorities[i] >= priority) lines.push_back(mLines[i]);
+    return lines;
+}
+
 void LogCapture::Collect(void* data, int, SDL_LogPriority priority, const char* message) {
     auto* capture = static_cast<LogCapture*>(data);
     capture->mLines.push_back(message);

@@ -19,6 +19,7 @@ public:
     size_t Size() const { return mLines.size(); }
     // Lines logged at `priority` or above (SDL_LOG_PRIORITY_ERROR: errors).
     size_t CountAtLeast(SDL_LogPriority priority) const;
+    std::vector<std::string> LinesAtLeast(SDL_LogPriority priority) const;
     // Lines holding `part`, and `also` after it when given.
     size_t Count(const std::string& part, const std::string& also = "") const;
     void Clear() {

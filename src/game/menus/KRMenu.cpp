@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "game/session/KRCampaign.h"
@@ -69,6 +70,11 @@ bool HueSector(float h, float s, float v, float& r, float& g, float& b) {
 
 // ---------------------------------------------------------------- object
 
+std::set<std::string>& KRMenu::FailedFonts() {
+    static std::set<std::string> failed;
+    return failed;
+}
+
 KRMenu::KRMenu(QLThreadedInput* input)
     : mpThreadedInput(input),
       mpDrawManager(QLDrawManager::mpDrawManager),
@@ -77,6 +83,7 @@ KRMenu::KRMenu(QLThreadedInput* input)
       muwRequest(KRMenuRequestNone) {
     mpInstance = this;
     zarsdlfw_in_game_menu_hook = &InGameMenuHook;
+    FailedFonts().clear();
 }
 
 KRMenu::~KRMenu() {
@@ -166,14 +173,13 @@ unsigned KRMenu::CreateBackgroundFromPanPicture(unsigned resourceId) {
     const uint32_t background =
         mpDrawManager->CreateSurface(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 16);
     uint32_t picture = 0;
-    if (mpResourceManager == nullptr || !mpResourceManager->GetSurfaceForResource(resourceId, 0u, picture) ||
-        picture == 0) {
-        QLError(false, kSource, __LINE__, "Unable to read a background surface from the resource file (id = %d)",
-                static_cast<int>(resourceId));
-    } else {
+    // A background the resource manager cannot give has been reported by
+    // it, once: the screen stays black.
+    if (mpResourceManager != nullptr && mpResourceManager->GetSurfaceForResource(resourceId, 0u, picture) &&
+        picture != 0) {
         PanInto(*mpDrawManager, picture, background, width, height);
+        mpResourceManager->DismissResource(resourceId);
     }
-    if (mpResourceManager != nullptr) mpResourceManager->DismissResource(resourceId);
     return background;
 }
 
@@ -236,7 +242,14 @@ KRMenu::ScreenFonts::ScreenFonts(std::initializer_list<FontFile> more) {
     auto load = [this](const char* path, unsigned flags) {
         mpFonts.push_back(std::make_unique<QLFont>());
         QLFont* font = mpFonts.back().get();
-        mpRenderers.push_back(font->LoadFromFile(path) ? std::make_unique<QLFontRenderer>(font, flags) : nullptr);
+        // A font that failed is reported once and not tried again: every
+        // screen asks for the same files.
+        std::set<std::string>& failed = FailedFonts();
+        const bool loaded = failed.count(path) == 0 && font->LoadFromFile(path);
+        if (!loaded && failed.insert(path).second)
+            QLError(false, kSource, __LINE__, "Unable to load the menu font '%s': %s; its texts are not shown", path,
+                    QLFile::Exists(path) ? "the file is damaged" : "the file is missing");
+        mpRenderers.push_back(loaded ? std::make_unique<QLFontRenderer>(font, flags) : nullptr);
     };
     for (const char* path : kButtonPaths) load(path, 0);
     for (const FontFile& file : more) load(file.path, file.flags);

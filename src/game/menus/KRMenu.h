@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,6 +228,9 @@ private:
         std::vector<std::unique_ptr<QLFont>> mpFonts;
         std::vector<std::unique_ptr<QLFontRenderer>> mpRenderers;
     };
+    // Menu fonts that failed to load since the menus were made: reported
+    // once, not tried again.
+    static std::set<std::string>& FailedFonts();
 
     // The active profile, or null without a report when none is active.
     static KRPlayerProfile* FindActiveProfile();

@@ -344,7 +344,9 @@ TEST_F(MenuScreenTest, AMissingPanPictureIsReportedAndLeavesAnEmptyScreenSizedSu
     ASSERT_NE(missing, 0u);
     EXPECT_EQ(mManager.GetWidth(missing), 640) << "the screen's size without a profile";
     EXPECT_EQ(Pixel(missing, 320, 240), 0);
-    EXPECT_EQ(mLog.Count("Unable to read a background surface from the resource file (id = 999)"), 1u);
+    EXPECT_EQ(mLog.Count("unknown id 999"), 1u) << "the resource manager's report";
+    mMenu->CreateBackgroundFromPanPicture(999u);
+    EXPECT_EQ(mLog.Count("999"), 1u) << "once, however often it is asked for";
 
     const unsigned noFile = mMenu->CreateBackgroundFromPanPicture(std::string("Data\\nothing.tsf"));
     EXPECT_NE(noFile, 0u);
