@@ -83,34 +83,16 @@ add_dependencies(demo_data demo_fonts)
 
 # The demo campaign ("demo.cpg") and the full game's ("malvaro.cpg"), their
 # slide shows and the loading pictures, authored by qlkcamp; the films they
-# name, authored by qlkfilm: name, size, pictures.
-set(DEMO_FILMS
-  "logo_halvorne|160x120|25"
-  "logo_quillmark|160x120|25"
-  "rolling_demo|160x120|50"
-  "episode01|160x120|50"
-  "interlude|160x120|25"
-  "episode02|160x120|50"
-  "episode03|160x120|50"
-  "outro|160x120|50"
-  "credits|160x120|50"
-)
-set(DEMO_FILM_COMMANDS)
-foreach(film ${DEMO_FILMS})
-  string(REPLACE "|" ";" fields "${film}")
-  list(GET fields 0 name)
-  list(GET fields 1 size)
-  list(GET fields 2 frames)
-  list(APPEND DEMO_FILM_COMMANDS
-    COMMAND $<TARGET_FILE:qlkfilm> ${DEMO_DIR}/data/cinematics/${name}.ogv --size ${size} --frames ${frames})
-endforeach()
+# name (logos, rolling demo, episodes, outro, credits), painted by
+# demo_films.
 set(DEMO_CAMPAIGN_STAMP ${CMAKE_BINARY_DIR}/demo_campaign.stamp)
 add_custom_command(
   OUTPUT ${DEMO_CAMPAIGN_STAMP}
   COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR}
-  ${DEMO_FILM_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/cinematics
+  COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/data/cinematics ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CAMPAIGN_STAMP}
-  DEPENDS qlkcamp qlkfilm ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  DEPENDS qlkcamp demo_films ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the campaigns, films, slide shows and loading pictures"
   VERBATIM)
 add_custom_target(demo_campaign DEPENDS ${DEMO_CAMPAIGN_STAMP})

@@ -157,6 +157,38 @@ TEST_F(CinematicTest, GeneratedFilmGivesItsMovingPicturesAndItsTone) {
     EXPECT_EQ(decoder.readframe(frame), oggdecoder::kEndOfData);
 }
 
+// Pictures the caller paints come out in Y'CbCr: left half red, right half
+// white on a picture whose coded frame is rounded up.
+TEST_F(CinematicTest, PaintedPicturesComeOutInTheirColours) {
+    FilmOptions options;
+    options.width = 40;
+    options.height = 30;
+    options.frames = 3;
+    options.picture = [](int, std::vector<uint8_t>& rgb) {
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint8_t* p = &rgb[(static_cast<size_t>(y) * 40 + x) * 3];
+                p[0] = 255;
+                p[1] = p[2] = x < 20 ? 0 : 255;
+            }
+    };
+    FilmSource source{MakeFilm(options)};
+    oggdecoder decoder(source.Reader(), source.Seeker());
+    Decoded film = DecodeAll(decoder);
+    // Pictures that repeat the one before are coded as repeats.
+    ASSERT_GE(film.pictures.size(), 1u);
+    const oggdecoder::frame_t& picture = film.pictures[0];
+    const auto& p = picture.properties;
+    auto plane = [&](int n, int x, int y) {
+        const std::string k = "plane" + std::to_string(n);
+        return int{picture.data[static_cast<size_t>(p.at(k + "offset") + y * p.at(k + "stride") + x)]};
+    };
+    EXPECT_NEAR(plane(0, 5, 15), 82, 6) << "red's luma";
+    EXPECT_NEAR(plane(2, 2, 7), 240, 8) << "red's Cr";
+    EXPECT_NEAR(plane(0, 35, 15), 235, 6) << "white's luma";
+    EXPECT_NEAR(plane(1, 17, 7), 128, 6) << "white's Cb";
+}
+
 TEST_F(CinematicTest, PlaneSizesFollowThePictureSize) {
     struct Case {
         int width, height;

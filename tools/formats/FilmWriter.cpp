@@ -5,6 +5,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -84,8 +85,42 @@ struct VorbisParts {
     }
 };
 
+// The caller's picture in studio-range Y'CbCr (BT.601); the frame's
+// rounding beyond the picture repeats its last row and column.
+void ConvertFrame(int index, const FilmOptions& o, const th_info& info, std::vector<uint8_t>& y,
+                  std::vector<uint8_t>& cb, std::vector<uint8_t>& cr) {
+    const int fw = static_cast<int>(info.frame_width), fh = static_cast<int>(info.frame_height);
+    std::vector<uint8_t> rgb(static_cast<size_t>(o.width) * o.height * 3, 0);
+    o.picture(index, rgb);
+    auto at = [&](int col, int row) {
+        const size_t i = (static_cast<size_t>(std::min(row, o.height - 1)) * o.width + std::min(col, o.width - 1)) * 3;
+        return std::array<double, 3>{double(rgb[i]), double(rgb[i + 1]), double(rgb[i + 2])};
+    };
+    for (int row = 0; row < fh; ++row)
+        for (int col = 0; col < fw; ++col) {
+            const auto [r, g, b] = at(col, row);
+            y[static_cast<size_t>(row) * fw + col] =
+                static_cast<uint8_t>(std::lround(16.0 + (65.738 * r + 129.057 * g + 25.064 * b) / 256.0));
+        }
+    for (int row = 0; row < fh / 2; ++row)
+        for (int col = 0; col < fw / 2; ++col) {
+            double r = 0, g = 0, b = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const auto p = at(col * 2 + dx, row * 2 + dy);
+                    r += p[0] / 4;
+                    g += p[1] / 4;
+                    b += p[2] / 4;
+                }
+            const size_t i = static_cast<size_t>(row) * (fw / 2) + col;
+            cb[i] = static_cast<uint8_t>(std::clamp(std::lround(128.0 + (-37.945 * r - 74.494 * g + 112.439 * b) / 256.0), 16L, 240L));
+            cr[i] = static_cast<uint8_t>(std::clamp(std::lround(128.0 + (112.439 * r - 94.154 * g - 18.285 * b) / 256.0), 16L, 240L));
+        }
+}
+
 void DrawFrame(int index, const FilmOptions& o, const th_info& info, std::vector<uint8_t>& y,
                std::vector<uint8_t>& cb, std::vector<uint8_t>& cr) {
+    if (o.picture) return ConvertFrame(index, o, info, y, cb, cr);
     const int fw = static_cast<int>(info.frame_width), fh = static_cast<int>(info.frame_height);
     const int size = FilmWriter::SquareSize(o.width, o.height);
     const int sx = FilmWriter::SquareX(index, o.width);

@@ -1,9 +1,13 @@
 // Authors small Ogg films with the libraries' own encoders: Theora 4:2:0
-// pictures of a bright square moving left to right over a gradient, and a
-// Vorbis sine tone. Either stream may be left out.
+// pictures of a bright square moving left to right over a gradient (or
+// pictures painted by the caller), and a Vorbis sine tone. Either stream
+// may be left out.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "FileBytes.h"
 
@@ -15,6 +19,9 @@ struct FilmOptions {
     int fpsNumerator = 25;
     int fpsDenominator = 1;
     int quality = 32;      // Theora quality 0-63
+    // When set, paints picture `index` instead of the square: `rgb` holds
+    // width x height pixels of three bytes (red, green, blue), row by row.
+    std::function<void(int index, std::vector<uint8_t>& rgb)> picture;
 
     bool audio = true;
     int sampleRate = 22050;
