@@ -89,8 +89,9 @@ if [ -z "$shown" ]; then
   fail "the boot menu did not show"
 else
   # Each step waits for a few menu frames: a click counts where the cursor
-  # is when the next frame is drawn.
-  sleep 1
+  # is when the next frame is drawn. A loaded machine (sanitizers, parallel
+  # tests) can take a second a frame while the menu starts.
+  sleep 3
   xdotool mousemove 300 300
   sleep 1
   # Into the top-left corner of the 1920 x 1080 canvas, which clamps.
@@ -98,7 +99,7 @@ else
   sleep 1
   # Game language German: the flag at (228, 478).
   xdotool mousemove_relative -- 250 500
-  sleep 1
+  sleep 2
   xdotool click 1
   sleep 1.5
   # The exit button's middle (its picture is 300 x 90 at (506, 956)).
