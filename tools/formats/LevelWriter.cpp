@@ -134,4 +134,103 @@ Bytes DamagedMaskData(const std::vector<std::string>& rows, MaskDamage damage) {
     return {};
 }
 
+Bytes PathGraphPart(const PathGraph& graph) {
+    LittleEndianWriter out;
+    out.U16(static_cast<uint16_t>(graph.halfDiagonals.size()));
+    for (const auto& [hx, hy] : graph.halfDiagonals) out.F32(hx).F32(hy);
+    out.U16(static_cast<uint16_t>(graph.layers.size()));
+    for (const auto& areas : graph.layers) {
+        out.U16(static_cast<uint16_t>(areas.size()));
+        for (const auto& groups : areas) {
+            out.U16(static_cast<uint16_t>(groups.size()));
+            for (const auto& nodes : groups) {
+                out.U16(static_cast<uint16_t>(nodes.size()));
+                for (const GraphNode& node : nodes) {
+                    out.U16(static_cast<uint16_t>(node.masks.size()));
+                    for (uint8_t mask : node.masks) out.U8(mask);
+                    out.I16(node.x).I16(node.y).I16(node.bx).I16(node.by).I16(node.ax).I16(node.ay);
+                    out.U16(static_cast<uint16_t>(node.links.size()));
+                    for (uint16_t link : node.links) out.U16(link);
+                }
+            }
+        }
+    }
+    out.U16(static_cast<uint16_t>(graph.links.size()));
+    for (const GraphLink& link : graph.links) {
+        for (const GraphNodeRef& ref : {link.target, link.source})
+            out.U16(ref.layer).U16(ref.area).U16(ref.group).U16(ref.position);
+        out.F32(link.length);
+        out.U16(static_cast<uint16_t>(link.configurations.size()));
+        for (uint16_t configuration : link.configurations) out.U16(configuration);
+    }
+    out.U16(static_cast<uint16_t>(graph.configurations.size()));
+    for (const GraphConfiguration& configuration : graph.configurations) {
+        out.U8(configuration.usable);
+        if (configuration.usable == 255) continue;
+        out.U8(configuration.targetPlaces);
+        out.U16(static_cast<uint16_t>(configuration.sources.size()));
+        for (uint8_t place : configuration.sources) out.U8(place);
+        out.U16(static_cast<uint16_t>(configuration.targets.size()));
+        for (uint8_t place : configuration.targets) out.U8(place);
+    }
+    return out.bytes();
+}
+
+size_t PathGraphSize(const PathGraph& graph) {
+    size_t size = 2 + 8 * graph.halfDiagonals.size() + 2;
+    for (const auto& areas : graph.layers) {
+        size += 2;
+        for (const auto& groups : areas) {
+            size += 2;
+            for (const auto& nodes : groups) {
+                size += 2;
+                for (const GraphNode& node : nodes) size += 2 + node.masks.size() + 12 + 2 + 2 * node.links.size();
+            }
+        }
+    }
+    size += 2;
+    for (const GraphLink& link : graph.links) size += 22 + 2 * link.configurations.size();
+    size += 2;
+    for (const GraphConfiguration& configuration : graph.configurations)
+        size += configuration.usable == 255 ? 1 : 4 + configuration.sources.size() + 2 + configuration.targets.size();
+    return size;
+}
+
+PathGraph SquareObstacleGraph(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float h) {
+    PathGraph graph;
+    graph.halfDiagonals = {{h, h}};
+    // Corners clockwise on screen from the top left; the places a body can
+    // take beside each (all but the one inside the obstacle), and side
+    // vectors (n.y, -n.x) of the two outward normals n.
+    std::vector<GraphNode> nodes(4);
+    nodes[0] = {{1 | 2 | 8}, x1, y1, -1, 0, 0, 1, {}};
+    nodes[1] = {{1 | 2 | 4}, x2, y1, -1, 0, 0, -1, {}};
+    nodes[2] = {{2 | 4 | 8}, x2, y2, 1, 0, 0, -1, {}};
+    nodes[3] = {{1 | 4 | 8}, x1, y2, 1, 0, 0, 1, {}};
+    // Legs along the sides, both ways: from place s of one corner to place
+    // t of the next.
+    struct Leg {
+        uint16_t from, to;
+        uint8_t source, target;
+    };
+    const Leg legs[] = {{0, 1, 2, 1}, {1, 0, 1, 2}, {1, 2, 4, 2}, {2, 1, 2, 4},
+                        {2, 3, 8, 4}, {3, 2, 4, 8}, {3, 0, 1, 8}, {0, 3, 8, 1}};
+    const float lengthX = static_cast<float>(x2 - x1), lengthY = static_cast<float>(y2 - y1);
+    for (uint16_t i = 0; i < 8; ++i) {
+        const Leg& leg = legs[i];
+        nodes[leg.from].links.push_back(i);
+        GraphLink link;
+        link.target = {0, 0, 0, leg.to};
+        link.source = {0, 0, 0, leg.from};
+        // Corners 0-1 and 2-3 share a horizontal side, 1-2 and 3-0 a vertical one.
+        const bool horizontal = leg.from / 2 == leg.to / 2;
+        link.length = horizontal ? lengthX : lengthY;
+        link.configurations = {i};
+        graph.links.push_back(link);
+        graph.configurations.push_back({0, leg.target, {leg.source}, {leg.target}});
+    }
+    graph.layers = {{{nodes}}};
+    return graph;
+}
+
 }  // namespace LevelWriter

@@ -84,4 +84,45 @@ enum class MaskDamage {
 };
 Bytes DamagedMaskData(const std::vector<std::string>& rows, MaskDamage damage);
 
+// The path graph that follows the motion obstacles in the motion hunk.
+// Nodes name links and links name configurations by their index in the
+// graph's arrays; a link names its nodes by layer, area, group and
+// position in the group.
+struct GraphNode {
+    std::vector<uint8_t> masks;  // one place mask per size index
+    int16_t x = 0, y = 0;
+    int16_t bx = 0, by = 0;  // second side vector (written first)
+    int16_t ax = 0, ay = 0;  // first side vector
+    std::vector<uint16_t> links;
+};
+struct GraphNodeRef {
+    uint16_t layer = 0, area = 0, group = 0, position = 0;
+};
+struct GraphLink {
+    GraphNodeRef target;
+    GraphNodeRef source;
+    float length = 0;
+    std::vector<uint16_t> configurations;  // one per size index
+};
+struct GraphConfiguration {
+    uint8_t usable = 0;  // 255: unusable, written as this byte alone
+    uint8_t targetPlaces = 0;
+    std::vector<uint8_t> sources;
+    std::vector<uint8_t> targets;
+};
+struct PathGraph {
+    std::vector<std::pair<float, float>> halfDiagonals;
+    // layers[l][a][g]: the nodes of obstacle group g of area a.
+    std::vector<std::vector<std::vector<std::vector<GraphNode>>>> layers;
+    std::vector<GraphLink> links;
+    std::vector<GraphConfiguration> configurations;
+};
+Bytes PathGraphPart(const PathGraph& graph);
+// The part's length by its counts.
+size_t PathGraphSize(const PathGraph& graph);
+// A square obstacle from (x1, y1) to (x2, y2) on one layer and area: its
+// four corners with the places a body of half extents (h, h) can take,
+// and the eight legs along its sides, for one size index.
+PathGraph SquareObstacleGraph(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float h);
+
 }  // namespace LevelWriter

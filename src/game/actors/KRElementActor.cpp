@@ -23,3 +23,7 @@ void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2
     mpSprite->mPositionMap = mapPoint;
     mpSprite->mPosition3D = QLGeoVector3D(mapPoint.x, mapPoint.y, 0.0f);
 }
+
+QLGeoPoint2D KRElementActor::GetPositionMap() const {
+    return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
+}

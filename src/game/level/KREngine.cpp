@@ -49,6 +49,16 @@ bool KREngine::WriteActorReference(QLFile& file, KRElementActor* actor) {
     return false;
 }
 
+bool KREngine::WriteElementReference(QLFile& file, KRElement* element) {
+    if (!file.mbRead) return SerializeElementPointer(file, element);
+    QLError(false, "game/level/KREngine", __LINE__, "An element reference is written to a stream opened for reading.");
+    return false;
+}
+
+bool KREngine::ReadElementReference(QLRecordReader& reader, KRElement*& element) {
+    return ReadElementPointer(reader, element);
+}
+
 bool KREngine::ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) {
     return ReadElementPointer(reader, actor);
 }

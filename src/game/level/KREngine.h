@@ -49,6 +49,8 @@ public:
     uint32_t GetTick() const override { return mulTick; }
     bool WriteActorReference(QLFile& file, KRElementActor* actor) override;
     bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) override;
+    bool WriteElementReference(QLFile& file, KRElement* element) override;
+    bool ReadElementReference(QLRecordReader& reader, KRElement*& element) override;
     // Defined with the projectiles.
     bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) override;
     bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) override;

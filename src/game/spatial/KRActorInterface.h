@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
 
 class KRElementActor;
@@ -28,6 +29,12 @@ public:
     virtual void SetShown(bool shown) = 0;
     // Puts the element's position at a map point of a sector and layer.
     virtual void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) = 0;
+    // What the path finder reads: the movement box on the map, the map
+    // position, and the path-finder size index of a posture (0 standing,
+    // 2 crawling).
+    virtual QLGeoBoundingBox2D GetMoveBoxMap() const = 0;
+    virtual QLGeoPoint2D GetPositionMap() const = 0;
+    virtual uint16_t GetPathFinderIndex(uint16_t posture) const = 0;
 };
 
 // Null for null. Defined in actors/.

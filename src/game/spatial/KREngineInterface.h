@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class KRElement;
 class KRElementActor;
 class KRElementProjectile;
 class KRMobileInterface;
@@ -40,6 +41,10 @@ public:
     // The same for a projectile.
     virtual bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) = 0;
     virtual bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) = 0;
+    // The same for any element; an engine without elements writes and
+    // reads none of them.
+    virtual bool WriteElementReference(QLFile& file, KRElement* element);
+    virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element);
 
     // The actor table, in level-file order: level records index it. Null
     // beyond it.

@@ -1,0 +1,3 @@
+#include "game/spatial/KRSequenceManagerInterface.h"
+
+KRSequenceManagerInterface* KRSequenceManagerInterface::mpSequenceManagerInterface = nullptr;

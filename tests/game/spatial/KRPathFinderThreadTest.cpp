@@ -1,0 +1,239 @@
+// The path finder's worker thread: stopping it from every status,
+// suspending it, restarting it, deleting it while it runs, and a stress
+// run of posts, cancels and gait changes during searches.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "LogCapture.h"
+#include "PathFinderTestSupport.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRPathFinder.h"
+
+namespace {
+
+using PathTest::Level;
+using PathTest::Load;
+using PathTest::TestActor;
+
+// Polls until the condition holds; false after five seconds.
+bool Eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 5000; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+}
+
+// A graph whose search runs long: 1,500 nodes, each linked to the next 40,
+// none of which sees the goal behind a boundary of the motion area; only
+// the first is useful from the start.
+LevelWriter::PathGraph LongGraph() {
+    LevelWriter::PathGraph graph;
+    graph.halfDiagonals = {{10, 10}};
+    constexpr int kNodes = 1500, kReach = 40;
+    std::vector<LevelWriter::GraphNode> nodes(kNodes);
+    for (int i = 0; i < kNodes; ++i) {
+        LevelWriter::GraphNode& node = nodes[i];
+        node.masks = {15};
+        node.x = static_cast<int16_t>(20 + (i % 40) * 4);
+        node.y = static_cast<int16_t>(20 + (i / 40) * 4);
+        for (int j = i + 1; j <= i + kReach && j < kNodes; ++j) {
+            node.links.push_back(static_cast<uint16_t>(graph.links.size()));
+            LevelWriter::GraphLink link;
+            link.source = {0, 0, 0, static_cast<uint16_t>(i)};
+            link.target = {0, 0, 0, static_cast<uint16_t>(j)};
+            link.length = 1.0f;
+            link.configurations = {0};
+            graph.links.push_back(link);
+        }
+    }
+    nodes[0].x = 100;
+    nodes[0].y = 100;
+    nodes[0].ax = 1;
+    nodes[0].by = 1;
+    graph.configurations.push_back({0, 15, {1, 2, 4, 8}, {1, 2, 4, 8}});
+    graph.layers = {{{nodes}}};
+    return graph;
+}
+
+class KRPathFinderThreadTest : public ::testing::Test {
+protected:
+    KRpathRequest* Request(TestActor* actor, QLGeoPoint2D start = {250, 150}, QLGeoPoint2D goal = {250, 350}) {
+        auto* request = new KRpathRequest;
+        request->mpActor = actor;
+        request->mubPriority = 1;
+        request->mStart = start;
+        request->mGoal = goal;
+        return request;
+    }
+    // Collects the next route: the result flag, or -1 after five seconds.
+    int Collect(KRPathFinder& finder, QLGeoPolyLine2DList& path) {
+        int result = -1;
+        Eventually([&] {
+            KRpathRequest* out = nullptr;
+            const int flag = finder.ProcessPathRequests(&out, path, view);
+            if (out == nullptr) return false;
+            delete out;
+            result = flag;
+            return true;
+        });
+        return result;
+    }
+
+    KREngine engine;  // the elements' managers
+    TestActor actor;
+    QLGeoBoundingBox2D view{0, 0, 512, 512};
+};
+
+TEST_F(KRPathFinderThreadTest, TurnOffReturnsFromEveryStatus) {
+    // 1: idle.
+    {
+        Level level;
+        ASSERT_EQ(level.finder->TurnOn(), 1);
+        ASSERT_TRUE(Eventually([&] { return level.finder->GetStatus() == KRPathFinder::kIdle; }));
+        level.finder->TurnOff();
+        EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kOff);
+    }
+    // 2: posted, and stopped before the worker takes it (or as it does).
+    {
+        Level level;
+        ASSERT_EQ(level.finder->TurnOn(), 1);
+        ASSERT_TRUE(level.finder->AddPathRequest(Request(&actor)));
+        KRpathRequest* out = nullptr;
+        QLGeoPolyLine2DList path;
+        level.finder->ProcessPathRequests(&out, path, view);
+        level.finder->TurnOff();
+        EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kOff);
+    }
+    // 3: done, the result not collected.
+    {
+        Level level;
+        ASSERT_EQ(level.finder->TurnOn(), 1);
+        ASSERT_TRUE(level.finder->AddPathRequest(Request(&actor)));
+        KRpathRequest* out = nullptr;
+        QLGeoPolyLine2DList path;
+        level.finder->ProcessPathRequests(&out, path, view);
+        ASSERT_TRUE(Eventually([&] { return level.finder->GetStatus() == KRPathFinder::kDone; }));
+        level.finder->TurnOff();
+    }
+    // 4: searching, and 5: suspended during a search.
+    for (bool suspend : {false, true}) {
+        Level level(false);
+        (*KRPathFinder::mlpListMoveLayers)[0][0]->marraySegments.InsertLast(
+            QLGeoSegment2D(QLGeoPoint2D(5, 400), QLGeoPoint2D(505, 400)));
+        ASSERT_GT(Load(LevelWriter::PathGraphPart(LongGraph())), 0);
+        KRPathFinder::SetNumberOfAttempts(0);
+        ASSERT_EQ(level.finder->TurnOn(), 1);
+        ASSERT_TRUE(level.finder->AddPathRequest(Request(&actor, {100, 50}, {250, 450})));
+        KRpathRequest* out = nullptr;
+        QLGeoPolyLine2DList path;
+        level.finder->ProcessPathRequests(&out, path, view);
+        ASSERT_TRUE(Eventually([&] { return level.finder->GetStatus() == KRPathFinder::kWorking; }));
+        if (suspend) {
+            level.finder->Suspend();
+            EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kSuspended);
+        }
+        level.finder->TurnOff();
+        EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kOff);
+    }
+    // 5: suspended while idle.
+    {
+        Level level;
+        ASSERT_EQ(level.finder->TurnOn(), 1);
+        level.finder->Suspend();
+        level.finder->TurnOff();
+    }
+}
+
+TEST_F(KRPathFinderThreadTest, SuspendResumeThenARequestIsServed) {
+    Level level;
+    KRPathFinder& finder = *level.finder;
+    ASSERT_EQ(finder.TurnOn(), 1);
+    finder.Suspend();
+    ASSERT_TRUE(finder.AddPathRequest(Request(&actor)));
+    QLGeoPolyLine2DList path;
+    KRpathRequest* out = nullptr;
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(finder.GetStatus(), KRPathFinder::kSuspended) << "nothing is posted while suspended";
+    finder.Resume();
+    EXPECT_EQ(Collect(finder, path), 1);
+    EXPECT_EQ(path.Size(), 4u);
+    finder.TurnOff();
+}
+
+TEST_F(KRPathFinderThreadTest, ASecondTurnOnAnswersZeroAndDeletingJoins) {
+    LogCapture log;
+    auto* level = new Level;
+    ASSERT_EQ(level->finder->TurnOn(), 1);
+    EXPECT_EQ(level->finder->TurnOn(), 0);
+    EXPECT_EQ(log.Count("already running"), 1u);
+    ASSERT_TRUE(level->finder->AddPathRequest(Request(&actor)));
+    KRpathRequest* out = nullptr;
+    QLGeoPolyLine2DList path;
+    level->finder->ProcessPathRequests(&out, path, view);
+    // Deleted running, with a request posted: the worker is joined and the
+    // request freed.
+    delete level;
+    SUCCEED();
+}
+
+TEST_F(KRPathFinderThreadTest, StressPostsCancelsAndGaitChangesDuringSearches) {
+    Level level;
+    KRPathFinder& finder = *level.finder;
+    TestActor actors[6];
+    srand(24);
+    ASSERT_EQ(finder.TurnOn(), 1);
+    int served = 0;
+    for (int step = 0; step < 1500; ++step) {
+        TestActor* who = &actors[rand() % 6];
+        switch (rand() % 8) {
+            case 0:
+            case 1:
+            case 2: {
+                KRpathRequest* request = Request(who, {static_cast<float>(30 + rand() % 150), 150},
+                                                 {static_cast<float>(30 + rand() % 400), 350});
+                request->mubPriority = static_cast<uint8_t>(rand() % 5);
+                if (!finder.AddPathRequest(request)) delete request;
+                break;
+            }
+            case 3: finder.CancelPathRequest(who); break;
+            case 4: finder.MakeRunning(who); break;
+            case 5: finder.MakeCrawling(who); break;
+            case 6:
+                if (rand() % 20 == 0) {
+                    finder.TurnOff();
+                    finder.TurnOn();
+                }
+                break;
+            default: break;
+        }
+        KRpathRequest* out = nullptr;
+        QLGeoPolyLine2DList path;
+        finder.ProcessPathRequests(&out, path, view);
+        if (out != nullptr) {
+            ++served;
+            delete out;
+        }
+        if (step % 50 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    // Everything left is served.
+    ASSERT_TRUE(Eventually([&] {
+        KRpathRequest* out = nullptr;
+        QLGeoPolyLine2DList path;
+        finder.ProcessPathRequests(&out, path, view);
+        if (out != nullptr) {
+            ++served;
+            delete out;
+        }
+        return finder.GetRequests().IsEmpty() && finder.GetStatus() == KRPathFinder::kIdle;
+    }));
+    EXPECT_GT(served, 0);
+    finder.TurnOff();
+}
+
+}  // namespace
