@@ -2,6 +2,7 @@
 
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
@@ -10,6 +11,7 @@
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorScript.h"
@@ -111,6 +113,27 @@ KRSectorBuilding* MakeBuilding(KREngine& engine) {
     return building;
 }
 
+// A path finder whose queue holds two requests of an actor, without
+// sequence elements (the manager holds none yet).
+KRPathFinder* MakePathFinder(KREngine& engine) {
+    static KRSequenceManager* sequences = new KRSequenceManager;
+    (void)sequences;
+    auto* finder = new KRPathFinder;
+    KRPathFinder::mListHalfDiagonals.InsertLast(QLGeoVector2D(10.0f, 10.0f));
+    auto* actor = new FuzzActor;
+    engine.marrayElements.InsertLast(actor);
+    for (uint8_t priority : {0, 3}) {
+        auto* request = new KRpathRequest;
+        request->mpActor = actor;
+        request->mubPriority = priority;
+        request->mulCommand = 196;
+        request->mStart = QLGeoPoint2D(10.0f, 20.0f);
+        request->mGoal = QLGeoPoint2D(300.0f, 40.0f);
+        if (!finder->AddPathRequest(request)) delete request;
+    }
+    return finder;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -121,6 +144,7 @@ const std::vector<Section>& Sections() {
     static KRDoor* door = MakeDoor();
     static KRSectorLift* lift = MakeLift();
     static KRSectorBuilding* building = MakeBuilding(*engine);
+    static KRPathFinder* pathFinder = MakePathFinder(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -128,6 +152,7 @@ const std::vector<Section>& Sections() {
         {"door", [](QLFile& file) { return door->Serialize(file); }},
         {"lift", [](QLFile& file) { return lift->Serialize(file); }},
         {"building", [](QLFile& file) { return building->Serialize(file); }, false},
+        {"path requests", [](QLFile& file) { return pathFinder->Serialize(file) == 1; }, false},
     };
     return sections;
 }

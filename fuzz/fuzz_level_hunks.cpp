@@ -2,7 +2,8 @@
 // hunks (tag, u32 length, body) on a map of 8 x 8 blocks, each hunk handed
 // to the grid's reader of its tag, which must consume exactly its length;
 // after the last hunk the grid is finalized (on a night level, so shadow
-// sectors are placed) and asked a few questions.
+// sectors are placed) and asked a few questions, and the path graph the
+// motion hunk carries is searched once per size index.
 #include <cstdint>
 #include <cstdlib>
 
@@ -24,6 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     static KRPathFinder pathFinder;
     KRPathFinder::ClearMoveLayers();
+    KRPathFinder::FreeGraph();
     gswTotalNumberOfSectors = 0;
 
     KRFastFindGrid grid;
@@ -38,5 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QLGeoBoundingBox2D box(90.0f, 90.0f, 110.0f, 110.0f);
         grid.FindAutorizedPosition(box, layer);
     }
+    // A search per size index over the graph, as the worker would run it.
+    KRPathFinder::mlpFastFindGrid = &grid;
+    for (uint16_t size = 0; size < KRPathFinder::mListHalfDiagonals.Count() && size < 4; ++size)
+        KRPathFinder::FindPath(0, 0, size, QLGeoPoint2D(120.0f, 80.0f), QLGeoPoint2D(120.0f, 170.0f));
     return 0;
 }

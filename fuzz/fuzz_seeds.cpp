@@ -122,6 +122,30 @@ layer
 area 0,0 0,300 300,300 300,0
 segment 0,0 0,300
 obstacle 100,100 100,150 150,150 150,100
+sizes 10,10
+group
+group
+node 100,100 masks=11 a=0,1 b=-1,0 links=0,7
+node 150,100 masks=7 a=0,-1 b=-1,0 links=1,2
+node 150,150 masks=14 a=0,-1 b=1,0 links=3,4
+node 100,150 masks=13 a=0,1 b=1,0 links=5,6
+link 0/0/1/1 0/0/1/0 length=50 configurations=0
+link 0/0/1/0 0/0/1/1 length=50 configurations=1
+link 0/0/1/2 0/0/1/1 length=50 configurations=2
+link 0/0/1/1 0/0/1/2 length=50 configurations=3
+link 0/0/1/3 0/0/1/2 length=50 configurations=4
+link 0/0/1/2 0/0/1/3 length=50 configurations=5
+link 0/0/1/0 0/0/1/3 length=50 configurations=6
+link 0/0/1/3 0/0/1/0 length=50 configurations=7
+configuration targets=1 pairs=2>1
+configuration targets=2 pairs=1>2
+configuration targets=2 pairs=4>2
+configuration targets=4 pairs=2>4
+configuration targets=4 pairs=8>4
+configuration targets=8 pairs=4>8
+configuration targets=8 pairs=1>8
+configuration targets=1 pairs=8>1
+configuration unusable
 area 300,0 300,300 450,300 450,0
 layer
 area 200,200 200,260 260,260 260,200
@@ -168,6 +192,8 @@ void PutLevelHunks() {
         {"cut", std::string(kLevelHunks).replace(std::string(kLevelHunks).find("hunk BUIL"), 9,
                                                   "hunk BUIL cut=5")},
         {"unknown", "hunk MOVE\nlayer\nhunk ZZZZ\nraw 00112233\n"},
+        {"graph_cut", std::string(kLevelHunks).replace(std::string(kLevelHunks).find("hunk MOVE"), 9,
+                                                        "hunk MOVE cut=9")},
     };
     for (const auto& level : levels) {
         Bytes bytes;

@@ -4,7 +4,10 @@
 //   qlklevel dump FILE.krd [WxH]        lists every hunk and reads the grid's
 //                                       hunks as the game does, on a map of
 //                                       W x H blocks (64 x 64 by default),
-//                                       with what each one added
+//                                       with what each one added, and the
+//                                       path graph of the motion hunk (a
+//                                       motion area whose serial number is
+//                                       not its graph key fails the dump)
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,6 +18,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorMotionArea.h"
 
 namespace {
 
@@ -64,6 +68,46 @@ struct Counts {
     }
 };
 
+// The path graph the motion hunk built. A motion area whose sector's
+// serial number is not its key in the sector-to-area table is flagged: a
+// search from it would run in another area, or area 0.
+bool DumpGraph() {
+    const int sizes = KRPathFinder::mListHalfDiagonals.Count();
+    std::printf("path graph: %d size indices", sizes);
+    for (const QLGeoVector2D& hd : KRPathFinder::mListHalfDiagonals) std::printf(" (%g, %g)", hd.x, hd.y);
+    std::printf("\n");
+    bool ok = true;
+    int entry = 0, links = 0;
+    for (int layer = 0; layer < KRPathFinder::mListPathGraphLayers.Count(); ++layer) {
+        const KRPathFinder::LayerAreas& areas = KRPathFinder::mListPathGraphLayers[layer];
+        for (int area = 0; area < areas.Count(); ++area, ++entry) {
+            const uint16_t key = KRPathFinder::mListSectorConversion[entry].muwKey;
+            const KRmotionArea* motion = (*KRPathFinder::mlpListMoveLayers)[layer][area];
+            const int serial = motion->mpSector != nullptr ? motion->mpSector->mswNumber : -1;
+            int nodes = 0;
+            for (const KRPathFinder::NodeList& group : areas[area]) {
+                nodes += group.Count();
+                for (const KRpathGraphNode* node : group) {
+                    links += node->mListLinks.Count();
+                    std::printf("  node (%g, %g) masks", node->mPoint.x, node->mPoint.y);
+                    for (uint8_t mask : node->mArrayPlaceMasks) std::printf(" %u", mask);
+                    std::printf(", %d links\n", node->mListLinks.Count());
+                }
+            }
+            std::printf("layer %d area %d: key %u, sector %d, %d obstacle groups, %d nodes\n", layer, area, key,
+                        serial, areas[area].Count(), nodes);
+            if (serial != key) {
+                std::printf("  FLAGGED: the sector's serial number %d differs from its key %u; "
+                            "searches from it use another area or area 0\n",
+                            serial, key);
+                ok = false;
+            }
+        }
+    }
+    std::printf("path graph: %d links leave the nodes\n", links);
+    return ok;
+}
+
 int Dump(const char* path, const char* size) {
     unsigned width = 64, height = 64;
     if (size != nullptr && (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
@@ -111,6 +155,7 @@ int Dump(const char* path, const char* size) {
                     after.points - before.points, after.obstacles - before.obstacles, after.areas - before.areas,
                     after.masks - before.masks, after.doors - before.doors, after.buildings - before.buildings);
     }
+    if (ok) ok = DumpGraph();
     if (ok && !grid.Finalize()) ok = false;
     if (ok) std::printf("grid: %u layers of %u x %u blocks, finalized\n", grid.muwNumberOfLayers, width, height);
     return ok ? 0 : 1;

@@ -20,6 +20,7 @@ using Polygon = std::vector<Point>;
 
 struct Area {
     Polygon polygon;
+    std::vector<std::vector<LevelWriter::GraphNode>> groups;  // the path graph's obstacle groups
     std::vector<Point> segments;  // start and end points, two a segment
     std::vector<Polygon> obstacles;
 };
@@ -98,6 +99,9 @@ struct Hunk {
     uint32_t cut = 0;
     Bytes raw;
     std::vector<MoveLayer> move;
+    std::vector<std::pair<float, float>> sizes;  // the path graph's half extents per size index
+    std::vector<LevelWriter::GraphLink> links;
+    std::vector<LevelWriter::GraphConfiguration> configurations;
     std::vector<SightObstacle> sight;
     std::vector<Group> groups;
     std::vector<Lift> lifts;
@@ -247,6 +251,23 @@ Bytes Body(const Hunk& h) {
                 for (const Polygon& obstacle : area.obstacles) PutPolygon(w, obstacle);
             }
         }
+        // The path graph. Each area has at least one obstacle group for
+        // itself and one for each obstacle, so that the running count of
+        // groups (its key in the path finder's table) equals the serial
+        // number of its sector when the motion hunk numbers the sectors.
+        LevelWriter::PathGraph graph;
+        graph.halfDiagonals = h.sizes;
+        for (const MoveLayer& layer : h.move) {
+            graph.layers.emplace_back();
+            for (const Area& area : layer.areas) {
+                std::vector<std::vector<LevelWriter::GraphNode>> groups = area.groups;
+                if (groups.size() < 1 + area.obstacles.size()) groups.resize(1 + area.obstacles.size());
+                graph.layers.back().push_back(groups);
+            }
+        }
+        graph.links = h.links;
+        graph.configurations = h.configurations;
+        w.Raw(LevelWriter::PathGraphPart(graph));
     } else if (h.tag == "SGHT") {
         w.U16(static_cast<uint16_t>(h.sight.size()));
         for (const SightObstacle& o : h.sight) {
@@ -402,6 +423,83 @@ bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* e
                 } else {
                     area.obstacles.push_back(points);
                 }
+            } else if (keyword == "sizes") {
+                for (size_t i = 1; i < tokens.size(); ++i) {
+                    const std::vector<std::string> parts = Split(tokens[i], ',');
+                    float hx = 0, hy = 0;
+                    if (parts.size() != 2 || !Float(parts[0], hx) || !Float(parts[1], hy))
+                        return fail("sizes HX,HY ...");
+                    h.sizes.emplace_back(hx, hy);
+                }
+            } else if (keyword == "group") {
+                if (h.move.empty() || h.move.back().areas.empty()) return fail("a group before its area");
+                h.move.back().areas.back().groups.emplace_back();
+            } else if (keyword == "node") {
+                if (h.move.empty() || h.move.back().areas.empty() || h.move.back().areas.back().groups.empty())
+                    return fail("a node before its group");
+                LevelWriter::GraphNode node;
+                Point at, side;
+                if (tokens.size() < 2 || !ParsePoint(tokens[1], at)) return fail("node X,Y masks=M,... a=X,Y b=X,Y");
+                node.x = at.x;
+                node.y = at.y;
+                for (const auto& [key, value] : Options(tokens, 2)) {
+                    bool ok = true;
+                    if (key == "masks") {
+                        ok = Numbers(value, ',', node.masks);
+                    } else if (key == "a" || key == "b") {
+                        ok = ParsePoint(value, side);
+                        (key == "a" ? node.ax : node.bx) = side.x;
+                        (key == "a" ? node.ay : node.by) = side.y;
+                    } else if (key == "links") {
+                        ok = Numbers(value, ',', node.links);
+                    } else {
+                        return fail("unknown node option \"" + key + "\"");
+                    }
+                    if (!ok) return fail("node option \"" + key + "\" needs numbers");
+                }
+                h.move.back().areas.back().groups.back().push_back(node);
+            } else if (keyword == "link") {
+                LevelWriter::GraphLink link;
+                auto ref = [](const std::string& text, LevelWriter::GraphNodeRef& r) {
+                    std::vector<uint16_t> v;
+                    if (!Numbers(text, '/', v, 4)) return false;
+                    r = {v[0], v[1], v[2], v[3]};
+                    return true;
+                };
+                if (tokens.size() < 3 || !ref(tokens[1], link.target) || !ref(tokens[2], link.source))
+                    return fail("link L/A/G/P L/A/G/P length=F configurations=I,...");
+                for (const auto& [key, value] : Options(tokens, 3)) {
+                    bool ok = true;
+                    if (key == "length") ok = Float(value, link.length);
+                    else if (key == "configurations") ok = Numbers(value, ',', link.configurations);
+                    else return fail("unknown link option \"" + key + "\"");
+                    if (!ok) return fail("link option \"" + key + "\" needs numbers");
+                }
+                h.links.push_back(link);
+            } else if (keyword == "configuration") {
+                LevelWriter::GraphConfiguration configuration;
+                for (const auto& [key, value] : Options(tokens, 1)) {
+                    bool ok = true;
+                    if (key == "unusable") {
+                        configuration.usable = 255;
+                    } else if (key == "targets") {
+                        ok = Number(value, configuration.targetPlaces);
+                    } else if (key == "pairs") {
+                        for (const std::string& pair : Split(value, ',')) {
+                            std::vector<uint8_t> v;
+                            if (!Numbers(pair, '>', v, 2)) {
+                                ok = false;
+                                break;
+                            }
+                            configuration.sources.push_back(v[0]);
+                            configuration.targets.push_back(v[1]);
+                        }
+                    } else {
+                        return fail("unknown configuration option \"" + key + "\"");
+                    }
+                    if (!ok) return fail("configuration option \"" + key + "\" needs numbers");
+                }
+                h.configurations.push_back(configuration);
             } else {
                 return fail("unknown MOVE line \"" + keyword + "\"");
             }

@@ -12,6 +12,20 @@
 //          area POLYGON               a motion area of the last layer
 //          segment X,Y X,Y            a boundary segment of the last area
 //          obstacle POLYGON           an obstacle sector of the last area
+//          sizes HX,HY...             the path graph's half extents per size
+//                                     index (floats)
+//          group                      an obstacle group of the last area (an
+//                                     area gets at least 1 + its obstacles,
+//                                     empty ones added)
+//          node X,Y masks=M,... a=X,Y b=X,Y [links=I,...]   a corner in the
+//                                     last group: place masks per size, the
+//                                     side vectors, the indices of its links
+//          link L/A/G/P L/A/G/P length=F configurations=I,...   a leg to
+//                                     the first node from the second (layer,
+//                                     area, group, position), with one
+//                                     configuration index per size
+//          configuration unusable | targets=T pairs=S>T,...   how a size
+//                                     takes a link (source > target places)
 //   SGHT:  obstacle X,Y,BOTTOM,TOP... [projection=LAYER,AREA] [sight=0|1]
 //                 [projectiles=0|1] [bit8=0|1] [material=N] [bounce=A,B]
 //                 [extra=N]          (floats; the 3D box is their hull)

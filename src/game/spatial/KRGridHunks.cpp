@@ -2,12 +2,19 @@
 
 #include "engine/QLRecordReader.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPathFinder.h"
 
 namespace {
 
 // The grid's reader of a hunk's body: the bytes it consumed, or -1.
 int ReadBody(uint32_t tag, QLRecordReader& hunk, KRFastFindGrid& grid, QLArray<KRElement*>& elements) {
-    if (tag == KRGridHunks::Tag("MOVE")) return grid.LoadMotionObstaclesFromFile(hunk, nullptr);
+    if (tag == KRGridHunks::Tag("MOVE")) {
+        // The motion obstacles, then the path graph over them.
+        const int obstacles = grid.LoadMotionObstaclesFromFile(hunk, nullptr);
+        if (obstacles < 0) return -1;
+        const int graph = KRPathFinder::LoadGraphFromFile(hunk);
+        return graph < 0 ? -1 : obstacles + graph;
+    }
     if (tag == KRGridHunks::Tag("MAT ")) return grid.LoadMaterialSectorsFromFile(hunk);
     if (tag == KRGridHunks::Tag("LIFT")) return grid.LoadLiftsFromFile(hunk);
     if (tag == KRGridHunks::Tag("BUIL")) return grid.LoadBuildingsFromFile(hunk, elements);

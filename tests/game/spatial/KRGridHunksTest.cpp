@@ -39,6 +39,30 @@ layer
 area 0,0 0,300 300,300 300,0
 segment 0,0 0,300
 obstacle 100,100 100,150 150,150 150,100
+sizes 10,10
+group
+group
+node 100,100 masks=11 a=0,1 b=-1,0 links=0,7
+node 150,100 masks=7 a=0,-1 b=-1,0 links=1,2
+node 150,150 masks=14 a=0,-1 b=1,0 links=3,4
+node 100,150 masks=13 a=0,1 b=1,0 links=5,6
+link 0/0/1/1 0/0/1/0 length=50 configurations=0
+link 0/0/1/0 0/0/1/1 length=50 configurations=1
+link 0/0/1/2 0/0/1/1 length=50 configurations=2
+link 0/0/1/1 0/0/1/2 length=50 configurations=3
+link 0/0/1/3 0/0/1/2 length=50 configurations=4
+link 0/0/1/2 0/0/1/3 length=50 configurations=5
+link 0/0/1/0 0/0/1/3 length=50 configurations=6
+link 0/0/1/3 0/0/1/0 length=50 configurations=7
+configuration targets=1 pairs=2>1
+configuration targets=2 pairs=1>2
+configuration targets=2 pairs=4>2
+configuration targets=4 pairs=2>4
+configuration targets=4 pairs=8>4
+configuration targets=8 pairs=4>8
+configuration targets=8 pairs=1>8
+configuration targets=1 pairs=8>1
+configuration unusable
 area 300,0 300,300 450,300 450,0
 layer
 area 200,200 200,260 260,260 260,200
@@ -234,6 +258,11 @@ TEST_F(GridHunks, DamagedFixturesAreRefusedNamingFileAndHunk) {
          "no door to put them at"},
         {"the sight hunk before the motion hunk", std::string("hunk SGHT\n") + kFixture, "hunk SGHT",
          "before the motion hunk"},
+        {"a graph link to a node past its group", Variant("link 0/0/1/1 0/0/1/0", "link 0/0/1/4 0/0/1/0"),
+         "hunk MOVE", "names node 4 of group 1, area 0, layer 0, which does not exist"},
+        {"a graph node without its masks", Variant("node 150,100 masks=7", "node 150,100 masks=7,7"), "hunk MOVE",
+         "2 place masks for 1 size indices"},
+        {"a cut graph", Variant("hunk MOVE", "hunk MOVE cut=1"), "hunk MOVE", "left"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -284,13 +313,30 @@ TEST_F(GridHunks, ReportedFaultsThatStillLoad) {
     }
 }
 
+TEST_F(GridHunks, TheFixturesGraphRoutesAroundItsObstacle) {
+    ASSERT_TRUE(Read(Make(kFixture)));
+    ASSERT_TRUE(grid.Finalize());
+    KRPathFinder::SetObstacles(&grid, KRPathFinder::mlpListMoveLayers, KRPathFinder::mlpListAlternativeMoveLayers);
+    ASSERT_EQ(KRPathFinder::mListSectorConversion.Count(), 3);
+    EXPECT_EQ(KRPathFinder::ConvertSector(2), 1) << "the second area is sector 2, after the first's obstacle";
+    const QLGeoPoint2D start(125, 70), goal(125, 180);
+    ASSERT_EQ(KRPathFinder::FindPath(0, 0, 0, start, goal), 1);
+    const QLGeoPolyLine2DList& path = KRPathFinder::mPath;
+    ASSERT_GE(path.Size(), 3u);
+    EXPECT_EQ(path.Get(0), start);
+    EXPECT_EQ(path.Get(path.Size() - 1), goal);
+    for (unsigned i = 0; i + 1 < path.Size(); ++i)
+        EXPECT_TRUE(KRPathFinder::IsReachableGrid(path.Get(i), path.Get(i + 1))) << i;
+    EXPECT_FALSE(KRPathFinder::IsReachableGrid(start, goal));
+}
+
 TEST_F(GridHunks, HunksOfNothing) {
     struct Case {
         const char* description;
         uint32_t length;
     };
     const Case cases[] = {
-        {"hunk MOVE\n", 6},                  // N = 0
+        {"hunk MOVE\n", 14},                 // N = 0, then an empty path graph
         {"hunk MOVE\nlayer\nhunk SGHT\n", 6},  // count 0, after the ground area
         {"hunk MOVE\nlayer\nhunk BUIL\n", 8},
         {"hunk MOVE\nlayer\nhunk MAT\n", 6},
