@@ -41,10 +41,9 @@ public:
     // The same for a projectile.
     virtual bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) = 0;
     virtual bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) = 0;
-    // The same for any element; an engine without elements writes and
-    // reads none of them.
-    virtual bool WriteElementReference(QLFile& file, KRElement* element);
-    virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element);
+    // The same for any element (the path requests' targets).
+    virtual bool WriteElementReference(QLFile& file, KRElement* element) = 0;
+    virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element) = 0;
 
     // The actor table, in level-file order: level records index it. Null
     // beyond it.

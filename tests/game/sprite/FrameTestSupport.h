@@ -22,6 +22,8 @@ public:
     bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
     bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
     bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
+    bool WriteElementReference(QLFile&, KRElement*) override { return false; }
+    bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
     int GetNumberOfActors() const override { return 0; }
     KRElementActor* GetActor(int) const override { return nullptr; }
     int GetNumberOfMobiles() const override { return 0; }
