@@ -25,6 +25,7 @@ public:
     QLGeoBoundingBox2D GetMoveBoxMap() const override { return QLGeoBoundingBox2D(GetPositionMap()); }
     QLGeoPoint2D GetPositionMap() const override;
     uint16_t GetPathFinderIndex(uint16_t) const override { return 0; }
+    KRElementActor* AsActor() override { return this; }
 
     uint32_t mulSpecies = 0;  // an animal's species
 };

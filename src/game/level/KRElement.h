@@ -133,6 +133,7 @@ public:
     uint16_t GetLevel() const override;
     QLGeoPoint2D GetMapPoint() const override;
     KRElement* GetElement() override { return this; }
+    uint32_t GetTypeBits() const override { return mulType; }
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);

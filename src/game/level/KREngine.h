@@ -54,6 +54,10 @@ public:
     // Defined with the projectiles.
     bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) override;
     bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) override;
+    int GetNumberOfElements() const override { return marrayElements.Count(); }
+    KRElement* GetElement(int index) const override {
+        return index >= 0 && index < marrayElements.Count() ? marrayElements[index] : nullptr;
+    }
     int GetNumberOfActors() const override { return marrayActors.Count(); }
     KRElementActor* GetActor(int index) const override {
         return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;

@@ -23,6 +23,10 @@ public:
     virtual QLGeoPoint2D GetMapPoint() const = 0;
     // The element itself, as the script events take it.
     virtual KRElement* GetElement() = 0;
+    // Its type bits: objects have bits & 3 = 1, actors & 3 = 3.
+    virtual uint32_t GetTypeBits() const = 0;
+    // The element as an actor; null for an element of another class.
+    virtual KRElementActor* AsActor() { return nullptr; }
 };
 
 // Null for null. Defined in level/ and actors/.

@@ -45,6 +45,10 @@ public:
     virtual bool WriteElementReference(QLFile& file, KRElement* element) = 0;
     virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element) = 0;
 
+    // Every element of the level, in the engine's order. Null beyond them.
+    virtual int GetNumberOfElements() const = 0;
+    virtual KRElement* GetElement(int index) const = 0;
+
     // The actor table, in level-file order: level records index it. Null
     // beyond it.
     virtual int GetNumberOfActors() const = 0;

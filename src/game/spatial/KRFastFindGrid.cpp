@@ -4,7 +4,16 @@
 #include <cmath>
 
 #include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KRObjectScript.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRposition.h"
+#include "geometry/QLGeoIntersection2D.h"
+#include "geometry/QLGeoLine2D.h"
+#include "geometry/QLGeoPlane3D.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRLine.h"
@@ -1237,4 +1246,839 @@ int KRFastFindGrid::LoadMaskFromFile(QLRecordReader& hunk) {
         }
     }
     return static_cast<int>(hunk.Consumed() - start);
+}
+
+// ---------------------------------------------------------------------------
+// Sight and fire
+
+namespace {
+
+// A segment's ray, computed the first time an obstacle needs it.
+struct Ray {
+    bool mbComputed = false;
+    bool mbAlongX = false;
+    float mfSlope = 0.0f;
+    float mfIntercept = 0.0f;
+
+    void Compute(const QLGeoPoint3D& from, const QLGeoPoint3D& to) {
+        if (mbComputed) return;
+        mbAlongX = KRFastFindGrid::ComputeRayEquation(from, to, mfSlope, mfIntercept);
+        mbComputed = true;
+    }
+    float HeightAt(const QLGeoPoint2D& point) const { return mfSlope * (mbAlongX ? point.x : point.y) + mfIntercept; }
+};
+
+QLGeoPoint2D Shadow(const QLGeoPoint3D& point) { return QLGeoPoint2D(point.x, point.y); }
+
+float Top(const KRSightObstacle& obstacle, const QLGeoPoint2D& at) { return obstacle.mTopPlane.ComputeZ(at.x, at.y); }
+float Bottom(const KRSightObstacle& obstacle, const QLGeoPoint2D& at) {
+    return obstacle.mBottomPlane.ComputeZ(at.x, at.y);
+}
+
+// Edge i of an outline runs from vertex i - 1 to vertex i; edge 0 closes it.
+QLGeoSegment2D Edge(const QLGeoPolygon2DArray& outline, unsigned i) {
+    const unsigned count = outline.Size();
+    return QLGeoSegment2D(outline.Get(i == 0 ? count - 1 : i - 1), outline.Get(i));
+}
+
+bool InsideFootprint(const KRSightObstacle& obstacle, const QLGeoPoint2D& point) {
+    return obstacle.mBoundingBox.IsInside_p(point) && obstacle.mPolygon.IsInside_p(point);
+}
+
+// The point where a segment crosses a plane, given the heights of its ends
+// over that plane (of different sides).
+QLGeoPoint2D Crossing(const QLGeoPoint3D& from, const QLGeoPoint3D& to, float hFrom, float hTo) {
+    const float t = hFrom / (hFrom - hTo);
+    return QLGeoPoint2D(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+}
+
+// A single intersection point of the segment with an edge, if there is one.
+bool CrossingPoint(const QLGeoSegment2D& segment, const QLGeoSegment2D& edge, QLGeoPoint2D& point) {
+    if (!segment.IsIntersecting(edge)) return false;
+    const QLGeoIntersection2D meet = segment ^ edge;
+    if (meet.GetType() != QLGeoIntersection2D::kPoint) return false;
+    point = meet.GetPoint();
+    return true;
+}
+
+bool OnOutline(const KRSightObstacle& obstacle, const QLGeoPoint2D& point) {
+    for (unsigned i = 0; i < obstacle.mPolygon.Size(); ++i)
+        if (Edge(obstacle.mPolygon, i).IsIntersecting(point)) return true;
+    return false;
+}
+
+// A vertical segment has no ray slope: its point is tested against the
+// footprint and the planes (an end above the top and one at or below it,
+// or one below the bottom and one at or above it, crosses a face there).
+bool BlocksVertical(const KRSightObstacle& obstacle, const QLGeoPoint3D& from, const QLGeoPoint3D& to) {
+    const QLGeoPoint2D at = Shadow(from);
+    if (!obstacle.mBoundingBox.IsInside_p(at)) return false;
+    const float top = Top(obstacle, at);
+    const float bottom = Bottom(obstacle, at);
+    const bool aboveFrom = from.z > top, aboveTo = to.z > top;
+    if (aboveFrom && aboveTo) return false;
+    const bool ground = obstacle.mbOnGround != 0;
+    const bool belowFrom = !ground && from.z < bottom, belowTo = !ground && to.z < bottom;
+    if (belowFrom && belowTo) return false;
+    if (OnOutline(obstacle, at)) return true;
+    if (!obstacle.mPolygon.IsInside_p(at)) return false;
+    return aboveFrom != aboveTo || belowFrom != belowTo;
+}
+
+// The point where the ray through the segment meets the ground. A
+// horizontal ray has none: its start, lowered to the ground.
+QLGeoPoint3D GroundPoint(const QLGeoPoint3D& from, const QLGeoPoint3D& to, const Ray& ray) {
+    if (ray.mfSlope == 0.0f || !std::isfinite(ray.mfSlope)) return QLGeoPoint3D(from.x, from.y, 0.0f);
+    const float t = -ray.mfIntercept / ray.mfSlope;
+    const QLGeoLine2D line(Shadow(from), Shadow(to));
+    return ray.mbAlongX ? QLGeoPoint3D(t, line.EvalY(t), 0.0f) : QLGeoPoint3D(line.EvalX(t), t, 0.0f);
+}
+
+struct Candidate {
+    QLGeoPoint3D mPoint;
+    KRSightObstacle* mpObstacle;
+    int16_t mswCode;
+};
+
+// Obstacles with overlapping footprints, examined together.
+struct KRobstacleGroup {
+    QLList<KRSightObstacle*> mlistObstacles;
+    QLGeoBoundingBox2D mBox;
+};
+
+}  // namespace
+
+bool KRFastFindGrid::ComputeRayEquation(const QLGeoPoint3D& from, const QLGeoPoint3D& to, float& slope,
+                                        float& intercept) {
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    if (std::fabs(dx) > std::fabs(dy)) {
+        slope = dz / dx;
+        intercept = from.z - slope * from.x;
+        return true;
+    }
+    slope = dz / dy;
+    intercept = from.z - slope * from.y;
+    return false;
+}
+
+bool KRFastFindGrid::IsReachable(const QLGeoPoint3D& from, const QLGeoPoint3D& to, bool sight) const {
+    // Through the ground; a height of 0 is on neither side.
+    if ((from.z > 0.0f && to.z < 0.0f) || (from.z < 0.0f && to.z > 0.0f)) return false;
+    const QLGeoSegment2D segment(Shadow(from), Shadow(to));
+    QLListUnique<KRSightObstacle*> obstacles;
+    GetObstacles(obstacles, 0, segment, sight ? KRsightObstacleSight : KRsightObstacleProjectiles);
+    if (obstacles.IsEmpty()) return true;
+    const bool vertical = from.x == to.x && from.y == to.y;
+    Ray ray;
+    for (KRSightObstacle* obstacle : obstacles) {
+        if (!obstacle->mBoundingBox.IsIntersecting(segment)) continue;
+        if (vertical) {
+            if (BlocksVertical(*obstacle, from, to)) return false;
+            continue;
+        }
+        const float tFrom = from.z - Top(*obstacle, Shadow(from)), tTo = to.z - Top(*obstacle, Shadow(to));
+        const bool aboveFrom = tFrom > 0.0f, aboveTo = tTo > 0.0f;
+        const unsigned edges = obstacle->mPolygon.Size();
+        if (obstacle->mbOnGround) {
+            if (aboveFrom && aboveTo) continue;
+            for (unsigned i = 0; i < edges; ++i) {
+                const QLGeoSegment2D edge = Edge(obstacle->mPolygon, i);
+                if (!segment.IsIntersecting(edge)) continue;
+                if (!aboveFrom && !aboveTo) return false;
+                QLGeoPoint2D at;
+                if (!CrossingPoint(segment, edge, at)) continue;
+                ray.Compute(from, to);
+                if (Top(*obstacle, at) >= ray.HeightAt(at)) return false;
+            }
+            if (aboveFrom != aboveTo && InsideFootprint(*obstacle, Crossing(from, to, tFrom, tTo))) return false;
+            continue;
+        }
+        const float bFrom = from.z - Bottom(*obstacle, Shadow(from)), bTo = to.z - Bottom(*obstacle, Shadow(to));
+        const bool belowFrom = bFrom < 0.0f, belowTo = bTo < 0.0f;
+        if ((aboveFrom && aboveTo) || (belowFrom && belowTo)) continue;
+        for (unsigned i = 0; i < edges; ++i) {
+            const QLGeoSegment2D edge = Edge(obstacle->mPolygon, i);
+            if (!segment.IsIntersecting(edge)) continue;
+            if (!aboveFrom && !aboveTo && !belowFrom && !belowTo) return false;
+            QLGeoPoint2D at;
+            if (!CrossingPoint(segment, edge, at)) continue;
+            ray.Compute(from, to);
+            const float height = ray.HeightAt(at);
+            if (Bottom(*obstacle, at) <= height && height <= Top(*obstacle, at)) return false;
+        }
+        if (aboveFrom != aboveTo && InsideFootprint(*obstacle, Crossing(from, to, tFrom, tTo))) return false;
+        if (belowFrom != belowTo && InsideFootprint(*obstacle, Crossing(from, to, bFrom, bTo))) return false;
+    }
+    return true;
+}
+
+bool KRFastFindGrid::IsReachableImpact(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                                       KRSightObstacle*& obstacle, uint32_t type) const {
+    return ImpactSearch(from, to, impact, obstacle, type, nullptr);
+}
+
+bool KRFastFindGrid::ImpactSearch(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                                  KRSightObstacle*& obstacle, uint32_t type, int16_t* code) const {
+    if (from.x == to.x && from.y == to.y) {
+        if (code != nullptr) *code = 0;
+        return from.z > to.z ? IsReachableImpactFall(from, to.z, impact, obstacle)
+                             : IsReachableImpactUp(from, to.z, impact, obstacle);
+    }
+    const QLGeoSegment2D segment(Shadow(from), Shadow(to));
+    QLListUnique<KRSightObstacle*> obstacles;
+    GetObstacles(obstacles, 0, segment, type);
+    if (obstacles.IsEmpty() && from.z >= 0.0f && to.z >= 0.0f) return true;
+    Ray ray;
+    ray.Compute(from, to);
+    const QLGeoVector2D travel(to.x - from.x, to.y - from.y);
+    const bool increasing = ray.mbAlongX ? travel.x > 0.0f : travel.y > 0.0f;
+    if (obstacles.IsEmpty()) {
+        // The extended ray's ground point, even when both ends lie below.
+        impact = GroundPoint(from, to, ray);
+        obstacle = nullptr;
+        if (code != nullptr) *code = 0;
+        return false;
+    }
+
+    // Obstacles whose footprints meet go in one group, the first that
+    // meets; groups are not merged later.
+    QLArray<KRobstacleGroup*> groups;
+    struct Release {
+        QLArray<KRobstacleGroup*>& groups;
+        ~Release() {
+            for (KRobstacleGroup* group : groups) delete group;
+        }
+    } release{groups};
+    for (KRSightObstacle* item : obstacles) {
+        if (!item->mBoundingBox.IsIntersecting(segment)) continue;
+        KRobstacleGroup* home = nullptr;
+        for (KRobstacleGroup* group : groups)
+            if (group->mBox.IsIntersecting(item->mBoundingBox)) {
+                home = group;
+                break;
+            }
+        if (home == nullptr) {
+            home = new KRobstacleGroup;
+            home->mBox = item->mBoundingBox;
+            groups.InsertLast(home);
+        } else {
+            home->mBox.Expand(item->mBoundingBox);
+        }
+        home->mlistObstacles.InsertLast(item);
+    }
+
+    // Groups ordered along the travel by a bounded bubble sort; toward
+    // smaller coordinates the successor's largest coordinate is compared,
+    // so overlapping groups trade places each pass until the limit.
+    auto exchange = [&](const KRobstacleGroup& a, const KRobstacleGroup& b) {
+        if (ray.mbAlongX)
+            return increasing ? a.mBox.GetMin().x > b.mBox.GetMax().x : b.mBox.GetMax().x > a.mBox.GetMin().x;
+        return increasing ? a.mBox.GetMin().y > b.mBox.GetMax().y : b.mBox.GetMax().y > a.mBox.GetMin().y;
+    };
+    const int count = groups.Count();
+    for (int pass = 0; pass < count - 1; ++pass) {
+        bool exchanged = false;
+        for (int i = 0; i + 1 < count - pass; ++i)
+            if (exchange(*groups[i], *groups[i + 1])) {
+                KRobstacleGroup* first = groups[i];
+                groups[i] = groups[i + 1];
+                groups[i + 1] = first;
+                exchanged = true;
+            }
+        if (!exchanged) break;
+    }
+
+    QLArray<Candidate> candidates;
+    for (KRobstacleGroup* group : groups) {
+        for (KRSightObstacle* item : group->mlistObstacles) {
+            const float tFrom = from.z - Top(*item, Shadow(from)), tTo = to.z - Top(*item, Shadow(to));
+            const float bFrom = from.z - Bottom(*item, Shadow(from)), bTo = to.z - Bottom(*item, Shadow(to));
+            if ((tFrom > 0.0f && tTo > 0.0f) || (bFrom < 0.0f && bTo < 0.0f)) continue;
+            // Side faces whose normal (e.y, -e.x) points against the travel.
+            for (unsigned i = 0; i < item->mPolygon.Size(); ++i) {
+                const QLGeoSegment2D edge = Edge(item->mPolygon, i);
+                const QLGeoVector2D e(edge.p1, edge.p2);
+                if (!(e.Det(travel) > 0.0f)) continue;
+                QLGeoPoint2D at;
+                if (!CrossingPoint(segment, edge, at)) continue;
+                const float height = ray.HeightAt(at);
+                if (Top(*item, at) >= height && height >= Bottom(*item, at))
+                    candidates.InsertLast({QLGeoPoint3D(at.x, at.y, height), item, static_cast<int16_t>(i)});
+            }
+            if (tFrom > 0.0f && tTo <= 0.0f) {
+                const QLGeoPoint2D at = Crossing(from, to, tFrom, tTo);
+                if (InsideFootprint(*item, at)) candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Top(*item, at)), item, -1});
+            }
+            if (bFrom < 0.0f && bTo >= 0.0f && !item->mbOnGround) {
+                const QLGeoPoint2D at = Crossing(from, to, bFrom, bTo);
+                if (InsideFootprint(*item, at))
+                    candidates.InsertLast({QLGeoPoint3D(at.x, at.y, Bottom(*item, at)), item, -2});
+            }
+        }
+        if (!candidates.IsEmpty()) break;
+    }
+    if ((from.z >= 0.0f && to.z < 0.0f) || (from.z < 0.0f && to.z >= 0.0f))
+        candidates.InsertLast({GroundPoint(from, to, ray), nullptr, 0});
+    if (candidates.IsEmpty()) return true;
+
+    // The nearest to the start, the earliest of equals. Every candidate
+    // counts, however far: false always comes with an impact.
+    int best = 0;
+    auto distance = [&](const QLGeoPoint3D& p) {
+        const float dx = p.x - from.x, dy = p.y - from.y, dz = p.z - from.z;
+        return dx * dx + dy * dy + dz * dz;
+    };
+    float bestDistance = distance(candidates[0].mPoint);
+    for (int i = 1; i < candidates.Count(); ++i) {
+        const float d = distance(candidates[i].mPoint);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    impact = candidates[best].mPoint;
+    obstacle = candidates[best].mpObstacle;
+    if (code != nullptr) *code = candidates[best].mswCode;
+    return false;
+}
+
+bool KRFastFindGrid::VerticalBlock(const QLGeoPoint3D& from, uint32_t& block) const {
+    // Truncated toward zero; a NaN or a huge value is off the map.
+    if (!(std::fabs(from.x) < 2147483520.0f && std::fabs(from.y) < 2147483520.0f)) return false;
+    const int32_t x = static_cast<int32_t>(from.x), y = static_cast<int32_t>(from.y);
+    if (x < 0 || y < 0 || x >= kBlockSize * muwWidthInBlocks || y >= kBlockSize * muwHeightInBlocks) return false;
+    block = BlockNumber(0, x / kBlockSize, y / kBlockSize);
+    return true;
+}
+
+bool KRFastFindGrid::IsReachableImpactFall(const QLGeoPoint3D& from, float height, QLGeoPoint3D& impact,
+                                           KRSightObstacle*& obstacle) const {
+    if (height >= from.z) {
+        impact = QLGeoPoint3D(from.x, from.y, height);
+        obstacle = nullptr;
+        return false;
+    }
+    uint32_t block = 0;
+    if (!VerticalBlock(from, block)) {
+        impact = QLGeoPoint3D(from.x, from.y, 0.0f);
+        obstacle = nullptr;
+        return false;
+    }
+    // Static obstacles only: vehicles play no part in a vertical move.
+    QLListUnique<KRSightObstacle*> obstacles;
+    GetObstacles(obstacles, block, KRsightObstacleProjectiles);
+    const QLGeoPoint2D at = Shadow(from);
+    float best = 0.0f;
+    for (KRSightObstacle* item : obstacles) {
+        if (!InsideFootprint(*item, at)) continue;
+        const float z = Top(*item, at);
+        if (z > best && z >= height && z <= from.z) {
+            obstacle = item;
+            best = z;
+        }
+    }
+    if (best != 0.0f) {
+        impact = QLGeoPoint3D(from.x, from.y, best);
+        return false;
+    }
+    if (height > 0.0f) return true;
+    impact = QLGeoPoint3D(from.x, from.y, 0.0f);
+    obstacle = nullptr;
+    return false;
+}
+
+bool KRFastFindGrid::IsReachableImpactUp(const QLGeoPoint3D& from, float height, QLGeoPoint3D& impact,
+                                         KRSightObstacle*& obstacle) const {
+    if (height <= from.z) {
+        impact = QLGeoPoint3D(from.x, from.y, height);
+        obstacle = nullptr;
+        return false;
+    }
+    uint32_t block = 0;
+    if (!VerticalBlock(from, block)) {
+        impact = QLGeoPoint3D(from.x, from.y, 0.0f);
+        obstacle = nullptr;
+        return false;
+    }
+    QLListUnique<KRSightObstacle*> obstacles;
+    GetObstacles(obstacles, block, KRsightObstacleProjectiles);
+    if (obstacles.IsEmpty()) return true;
+    const QLGeoPoint2D at = Shadow(from);
+    constexpr float kNone = 1e15f;
+    float best = kNone;
+    for (KRSightObstacle* item : obstacles) {
+        if (!InsideFootprint(*item, at)) continue;
+        const float z = Bottom(*item, at);
+        if (z < best && z <= height && z >= from.z) {
+            obstacle = item;
+            best = z;
+        }
+    }
+    if (best != kNone) {
+        impact = QLGeoPoint3D(from.x, from.y, best);
+        return false;
+    }
+    if (height > 0.0f) return true;
+    impact = QLGeoPoint3D(from.x, from.y, 0.0f);
+    obstacle = nullptr;
+    return false;
+}
+
+bool KRFastFindGrid::IsReachableImpactBounce(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                                             QLGeoVector3D& normal, KRimpactType& kind,
+                                             KRSightObstacle*& obstacle) const {
+    if (from.x == to.x && from.y == to.y) {
+        const bool free = from.z > to.z ? IsReachableImpactFall(from, to.z, impact, obstacle)
+                                        : IsReachableImpactUp(from, to.z, impact, obstacle);
+        if (free) return true;
+        kind = KRimpactGround;
+        normal = obstacle != nullptr ? obstacle->mTopPlane.GetNormal() : QLGeoVector3D(0.0f, 0.0f, 1.0f);
+        return false;
+    }
+    int16_t code = 0;
+    if (ImpactSearch(from, to, impact, obstacle, KRsightObstacleProjectiles, &code)) return true;
+    if (obstacle == nullptr) {
+        // The projectile computes a ground bounce itself; the normal is
+        // set all the same, so that it is never stale.
+        kind = KRimpactGround;
+        normal = QLGeoVector3D(0.0f, 0.0f, 1.0f);
+    } else if (code == -2) {
+        kind = KRimpactUnderside;
+        normal = obstacle->mBottomPlane.GetNormal();
+    } else if (code < 0) {
+        kind = KRimpactTop;
+        normal = obstacle->mTopPlane.GetNormal();
+    } else {
+        // Against the travel: (e.y, -e.x) of the edge, made unit.
+        const QLGeoSegment2D edge = Edge(obstacle->mPolygon, static_cast<unsigned>(code));
+        QLGeoVector2D n(edge.p2.y - edge.p1.y, edge.p1.x - edge.p2.x);
+        n /= n.Norm();
+        normal = QLGeoVector3D(n.x, n.y, 0.0f);
+        kind = KRimpactSide;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Straight moves against the motion lines
+
+bool KRFastFindGrid::IsReachable(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer) const {
+    const QLGeoSegment2D segment(from, to);
+    QLListUnique<KRLine*> lines;
+    GetLines(lines, layer, QLGeoBoundingBox2D(segment), kLineMotion);
+    for (KRLine* line : lines)
+        if (line->IsIntersecting(segment)) return false;
+    return true;
+}
+
+bool KRFastFindGrid::IsReachableThick(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                      const QLGeoVector2D& half) const {
+    return IsReachableThick(from, to, layer, half, false);
+}
+
+bool KRFastFindGrid::IsReachableThickMobile(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                            const QLGeoVector2D& half) const {
+    return IsReachableThick(from, to, layer, half, true);
+}
+
+bool KRFastFindGrid::IsReachableThick(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                      const QLGeoVector2D& half, bool mobile) const {
+    if (from == to) return true;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float ex = half.x - 1.0f, ey = half.y - 1.0f;
+    const QLGeoPoint2D& f = from;
+    const QLGeoPoint2D& t = to;
+    auto at = [](const QLGeoPoint2D& p, float a, float b) { return QLGeoPoint2D(p.x + a, p.y + b); };
+    // The corridor swept by the box, its corners counter-clockwise with y
+    // up; along x it reaches one unit further at the lower end than at the
+    // higher one.
+    QLGeoPoint2D c1, c2, c3, c4, q1, q2;
+    if (dx > 0.0f && dy > 0.0f) {
+        c1 = at(f, ex, -ey), c2 = at(t, ex, -ey), c3 = at(t, -ex, ey), c4 = at(f, -ex, ey);
+        q1 = at(f, -ex, -ey), q2 = at(t, ex, ey);
+    } else if (dx > 0.0f && dy < 0.0f) {
+        c1 = at(f, -ex, -ey), c2 = at(t, -ex, -ey), c3 = at(t, ex, ey), c4 = at(f, ex, ey);
+        q1 = at(f, -ex, ey), q2 = at(t, ex, -ey);
+    } else if (dx > 0.0f && dy == 0.0f) {
+        c1 = at(f, -ex - 1.0f, -ey), c2 = at(t, ex - 1.0f, -ey), c3 = at(t, ex - 1.0f, ey), c4 = at(f, -ex - 1.0f, ey);
+        q1 = c1, q2 = c3;
+    } else if (dx < 0.0f && dy > 0.0f) {
+        c1 = at(t, -ex, -ey), c2 = at(f, -ex, -ey), c3 = at(f, ex, ey), c4 = at(t, ex, ey);
+        q1 = at(t, -ex, ey), q2 = at(f, ex, -ey);
+    } else if (dx < 0.0f && dy < 0.0f) {
+        c1 = at(t, ex, -ey), c2 = at(f, ex, -ey), c3 = at(f, -ex, ey), c4 = at(t, -ex, ey);
+        q1 = at(t, -ex, -ey), q2 = at(f, ex, ey);
+    } else if (dx < 0.0f && dy == 0.0f) {
+        c1 = at(t, -ex - 1.0f, -ey), c2 = at(f, ex - 1.0f, -ey), c3 = at(f, ex - 1.0f, ey), c4 = at(t, -ex - 1.0f, ey);
+        q1 = c1, q2 = c3;
+    } else if (dx == 0.0f && dy > 0.0f) {
+        c1 = at(f, ex, -ey), c2 = at(t, ex, ey), c3 = at(t, -ex, ey), c4 = at(f, -ex, -ey);
+        q1 = c4, q2 = c2;
+    } else if (dx == 0.0f && dy < 0.0f) {
+        c1 = at(f, -ex, ey), c2 = at(t, -ex, -ey), c3 = at(t, ex, -ey), c4 = at(f, ex, ey);
+        q1 = c4, q2 = c2;
+    } else {
+        return false;  // a coordinate that is not a number goes nowhere
+    }
+    QLGeoBoundingBox2D query;
+    query.Expand(q1);
+    query.Expand(q2);
+    QLListUnique<KRLine*> lines;
+    GetLines(lines, layer, query, kLineMotion);
+    if (mobile) GetMobileLines(lines, layer, query, kLineMotion);
+    if (lines.IsEmpty()) return true;
+    const QLGeoSegment2D side1(c1, c2), side2(c3, c4);
+    for (KRLine* line : lines)
+        if (line->IsIntersecting(side1) || line->IsIntersecting(side2)) return false;
+    // Only a line's start is tested for lying inside.
+    auto left = [](const QLGeoPoint2D& a, const QLGeoPoint2D& b, const QLGeoPoint2D& p) {
+        return QLGeoVector2D(a, b).Det(QLGeoVector2D(a, p)) > 0.0f;
+    };
+    for (KRLine* line : lines) {
+        const QLGeoPoint2D& p = line->p1;
+        if (left(c1, c2, p) && left(c3, c4, p) && left(c2, c3, p) && left(c4, c1, p)) return false;
+    }
+    return true;
+}
+
+bool KRFastFindGrid::IsStraightMovementAutorized(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                                 const QLGeoBoundingBox2D& box) const {
+    if (!box.IsSomewhere()) return false;
+    const QLGeoVector2D offset(to.x, to.y);
+    const QLGeoBoundingBox2D there(box.GetMin() + offset, box.GetMax() + offset);
+    if (!IsPositionAutorized(there, layer)) return false;
+    return IsReachableThick(from, to, layer, QLGeoVector2D(box.GetMax().x, box.GetMax().y));
+}
+
+bool KRFastFindGrid::FindAutorizedPosition(QLGeoBoundingBox2D& box, const QLGeoPoint2D& reference,
+                                           uint16_t layer) const {
+    if (!box.IsSomewhere()) return false;
+    for (int pass = 0; pass < kMaximumPushes; ++pass) {
+        QLListUnique<KRLine*> lines;
+        GetLines(lines, layer, QLGeoSegment2D(box.GetCenter(), reference), kLineMotion);
+        GetLines(lines, layer, box, kLineMotion);
+        if (lines.IsEmpty()) return true;
+        for (KRLine* line : lines) {
+            const QLGeoPoint2D a = line->p1;
+            const QLGeoVector2D n = LineNormal(*line);
+            // Lines the reference lies behind (or on) are left alone.
+            if (!(n * QLGeoVector2D(a, reference) > 0.0f)) continue;
+            for (int corner = 0; corner < 4; ++corner) {
+                const QLGeoPoint2D& low = box.GetMin();
+                const QLGeoPoint2D& high = box.GetMax();
+                const QLGeoPoint2D c = corner == 0   ? low
+                                       : corner == 1 ? high
+                                       : corner == 2 ? QLGeoPoint2D(high.x, low.y)
+                                                     : QLGeoPoint2D(low.x, high.y);
+                const float m = n * QLGeoVector2D(c, a);
+                if (m > -0.1f) box += (m + 1.0f) * n;
+            }
+        }
+    }
+    return false;
+}
+
+bool KRFastFindGrid::IsIntersectingSectorBoundary(uint16_t layer, const QLGeoBoundingBox2D& box) const {
+    QLListUnique<KRLine*> lines;
+    GetLines(lines, layer, box, kLineMotion);  // keeps the lines that touch the box
+    return !lines.IsEmpty();
+}
+
+// ---------------------------------------------------------------------------
+// The saved state
+
+namespace {
+
+constexpr uint16_t kSectionMarker = 0x7777;
+constexpr uint16_t kNoReference = 0xFFFF;
+// Saves before this version carry no door-sector part (256 to 264), no
+// shadow zones (before 291).
+constexpr uint32_t kFirstDoorSectorVersion = 265;
+constexpr int32_t kShadowZoneVersion = 291;
+constexpr uint32_t kPlaneSector = 0x20;
+constexpr uint32_t kBuildingSector = 0x2000;
+
+bool StreamFailed(QLFile& file) {
+    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+
+// A marker between the parts. A wrong one means the parts before read
+// other bytes than they wrote: the section is refused.
+bool SerializeMarker(QLFile& file) {
+    if (!file.mbRead) {
+        uint16_t marker = kSectionMarker;
+        return QLSerializeField(file, marker) >= 0 || StreamFailed(file);
+    }
+    QLRecordReader reader(file, "grid state");
+    uint16_t marker = 0;
+    if (!reader.Read(marker)) return false;
+    if (marker == kSectionMarker) return true;
+    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+    return false;
+}
+
+// One 16-bit reference: written as is, read into `value`.
+bool SerializeReference(QLFile& file, uint16_t& value, const char* what) {
+    if (!file.mbRead) return QLSerializeField(file, value) >= 0 || StreamFailed(file);
+    QLRecordReader reader(file, what);
+    return reader.Read(value);
+}
+
+// The height of a plane seen at a map point: the map's y is the ground's
+// y less the height. Not finite for a plane seen edge-on.
+float PlaneHeightAt(const QLGeoPlane3D& plane, const QLGeoPoint2D& point) {
+    return (plane.za * point.x + plane.zb * point.y + plane.zc) / (1.0f - plane.zb);
+}
+
+}  // namespace
+
+bool KRFastFindGrid::Serialize(QLFile& file) {
+    if (!SerializeMarker(file)) return false;
+    // Background patches come with their own part; none is kept yet.
+    if (!SerializeMarker(file)) return false;
+    for (KRDoor* door : mArrayDoors)
+        if (!door->Serialize(file)) return false;
+    if (!SerializeMarker(file)) return false;
+    for (KRObjectScript* script : mArrayScriptObjects) {
+        if (script == nullptr || script->mulObjectKind != KRObjectScript::kKindSector) continue;
+        // Only a script zone makes a script part of the sector kind.
+        if (!static_cast<KRSectorScript*>(script)->Serialize(file)) return false;
+    }
+    if (!SerializeMarker(file)) return false;
+    const bool doorSectors = static_cast<uint32_t>(file.mlVersion) - 256u >= kFirstDoorSectorVersion - 256u;
+    for (KRSector* sector : mArraySectors) {
+        if (sector == nullptr) continue;
+        // Railroad sectors come with the vehicles on rails; none is kept yet.
+        if ((sector->mulType & kDoorSector) != 0 && doorSectors) {
+            auto* door = dynamic_cast<KRSectorDoor*>(sector);
+            if (door != nullptr && !door->Serialize(file)) return false;
+        } else if ((sector->mulType & kDoorSector) == 0 && (sector->mulType & kBuildingSector) != 0) {
+            auto* building = dynamic_cast<KRSectorBuilding*>(sector);
+            if (building != nullptr && !building->Serialize(file)) return false;
+        } else if ((sector->mulType & (kDoorSector | kBuildingSector | kRailroad)) == 0 &&
+                   (sector->mulType & kLift) != 0) {
+            auto* lift = dynamic_cast<KRSectorLift*>(sector);
+            if (lift != nullptr && !lift->Serialize(file)) return false;
+        }
+    }
+    if (file.mlVersion >= kShadowZoneVersion) {
+        if (file.mbRead) {
+            QLRecordReader reader(file, "shadow zones");
+            uint8_t changed = 0;
+            uint16_t count = 0;
+            if (!reader.Read(changed) || !reader.Read(count) || !reader.CheckCount(count, 6, "shadow zones"))
+                return false;
+            // The next update reports a change, whatever was saved.
+            mbShadowZonesChanged = 1;
+            for (const KRdisabledShadowZone& record : mListDisabledShadowZones) record.mpZone->mbActive = 1;
+            mListDisabledShadowZones.Destroy();
+            for (unsigned i = 0; i < count; ++i) {
+                KRdisabledShadowZone record;
+                if (!SerializeSightObstaclePointer(file, &record.mpZone)) return false;
+                QLRecordReader remaining(file, "shadow zone");
+                if (!remaining.Read(record.mulRemaining)) return false;
+                // A zone that names no obstacle is dropped.
+                if (record.mpZone == nullptr) continue;
+                record.mpZone->mbActive = 0;
+                mListDisabledShadowZones.InsertLast(record);
+            }
+        } else {
+            uint16_t count = static_cast<uint16_t>(mListDisabledShadowZones.Count());
+            if (QLSerializeField(file, mbShadowZonesChanged) < 0 || QLSerializeField(file, count) < 0)
+                return StreamFailed(file);
+            for (KRdisabledShadowZone& record : mListDisabledShadowZones) {
+                if (!SerializeSightObstaclePointer(file, &record.mpZone)) return false;
+                if (QLSerializeField(file, record.mulRemaining) < 0) return StreamFailed(file);
+            }
+        }
+    }
+    return SerializeMarker(file);
+}
+
+bool KRFastFindGrid::SerializeSectorPointer(QLFile& file, KRSector** sector) {
+    uint16_t value = *sector != nullptr ? static_cast<uint16_t>((*sector)->mswNumber) : kNoReference;
+    if (!file.mbRead && value != kNoReference && value >= mArraySectors.Count())
+        QLError(true, kSource, __LINE__, "VERBOTEN : Serializing unknown sector.");
+    if (!SerializeReference(file, value, "sector reference")) return false;
+    if (!file.mbRead) return true;
+    *sector = nullptr;
+    if (value == kNoReference) return true;
+    if (value < mArraySectors.Count())
+        *sector = mArraySectors[value];
+    else
+        QLError(true, kSource, __LINE__, "VERBOTEN : Serializing unknown sector.");
+    return true;
+}
+
+bool KRFastFindGrid::SerializeDoorPointer(QLFile& file, KRDoor** door) {
+    uint16_t value = kNoReference;
+    if (!file.mbRead && *door != nullptr) {
+        const int index = mArrayDoors.Find(*door);
+        if (index >= 0 && index < kNoReference) value = static_cast<uint16_t>(index);
+    }
+    if (!SerializeReference(file, value, "door reference")) return false;
+    if (file.mbRead) *door = value < mArrayDoors.Count() ? mArrayDoors[value] : nullptr;
+    return true;
+}
+
+bool KRFastFindGrid::SerializeProjectionAreaPointer(QLFile& file, KRSightObstacle** area) {
+    uint16_t value = kNoReference;
+    if (!file.mbRead && *area != nullptr) {
+        const int index = mArrayProjectionAreas.Find(*area);
+        if (index >= 0 && index < kNoReference) value = static_cast<uint16_t>(index);
+    }
+    if (!SerializeReference(file, value, "projection area reference")) return false;
+    if (file.mbRead) *area = value < mArrayProjectionAreas.Count() ? mArrayProjectionAreas[value] : nullptr;
+    return true;
+}
+
+bool KRFastFindGrid::SerializeSightObstaclePointer(QLFile& file, KRSightObstacle** obstacle) {
+    // The serial number less one: its place in layer 0's list while the
+    // numbering follows the sight hunk.
+    uint16_t value = *obstacle != nullptr ? static_cast<uint16_t>((*obstacle)->mulNumber - 1) : kNoReference;
+    if (!SerializeReference(file, value, "sight obstacle reference")) return false;
+    if (file.mbRead) *obstacle = value == kNoReference ? nullptr : FindSightObstacle(value + 1u);
+    return true;
+}
+
+KRSightObstacle* KRFastFindGrid::FindSightObstacle(uint32_t number) const {
+    // Searched by number, so that an obstacle numbered out of turn (a
+    // vehicle's) cannot shift the others; the place is tried first.
+    if (number == 0) return nullptr;
+    const uint32_t place = number - 1;
+    if (place < static_cast<uint32_t>(marrayLoadedSightObstacles.Count()) &&
+        marrayLoadedSightObstacles[static_cast<int>(place)]->mulNumber == number)
+        return marrayLoadedSightObstacles[static_cast<int>(place)];
+    for (KRSightObstacle* obstacle : marrayLoadedSightObstacles)
+        if (obstacle->mulNumber == number) return obstacle;
+    return nullptr;
+}
+
+void KRFastFindGrid::DisableShadowZone(uint32_t serialNumber, uint32_t refreshes) {
+    KRSightObstacle* zone = FindSightObstacle(serialNumber);
+    if (zone == nullptr) return;
+    zone->mbActive = 0;
+    for (KRdisabledShadowZone& record : mListDisabledShadowZones)
+        if (record.mpZone == zone) {
+            record.mulRemaining = refreshes;
+            return;
+        }
+    mListDisabledShadowZones.InsertLast({refreshes, zone});
+    mbShadowZonesChanged = 1;
+}
+
+bool KRFastFindGrid::UpdateShadowZones() {
+    bool changed = mbShadowZonesChanged != 0;
+    mbShadowZonesChanged = 0;
+    for (int i = 0; i < mListDisabledShadowZones.Count();) {
+        KRdisabledShadowZone& record = mListDisabledShadowZones[i];
+        if (record.mulRemaining != 0) {
+            --record.mulRemaining;
+            ++i;
+            continue;
+        }
+        record.mpZone->mbActive = 1;
+        mListDisabledShadowZones.Delete(i);
+        changed = true;
+    }
+    return changed;
+}
+
+void KRFastFindGrid::InitializeScriptSectorOccupants() {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    if (engine == nullptr || !IsReady()) return;
+    for (int i = 0; i < engine->GetNumberOfElements(); ++i) {
+        KRElementInterface* element = KRElementInterfaceOf(engine->GetElement(i));
+        if (element == nullptr) continue;
+        // The occupants are actors: objects and effects are not counted.
+        KRElementActor* actor = (element->GetTypeBits() & 3) == 3 ? element->AsActor() : nullptr;
+        if (actor == nullptr) continue;
+        const QLGeoPoint2D point = element->GetMapPoint();
+        const uint16_t layer = element->GetLevel();
+        int32_t x = 0, y = 0;
+        if (!mMapBox.IsInside_p(point) || layer > muwNumberOfLayers || !BlockOfPoint(point, x, y)) continue;
+        QLListUnique<KRSector*> sectors;
+        GetSectors(sectors, BlockNumber(layer, x, y), kScriptSector);
+        for (KRSector* sector : sectors) {
+            auto* zone = dynamic_cast<KRSectorScript*>(sector);
+            if (zone != nullptr && zone->IsInside_p(point) && zone->mlistOccupants.Find(actor) < 0)
+                zone->mlistOccupants.InsertLast(actor);
+        }
+    }
+}
+
+QLGeoPlane3D* KRFastFindGrid::GetPlane(const QLGeoPoint2D& mapPoint, float& height) const {
+    height = 0.0f;
+    int32_t x = 0, y = 0;
+    // Off the map there is no block to look in.
+    if (!IsReady() || !BlockOfPoint(mapPoint, x, y)) return nullptr;
+    QLListUnique<KRSector*> sectors;
+    GetSectors(sectors, BlockNumber(0, x, y), kPlaneSector);
+    QLGeoPlane3D* best = nullptr;
+    float bestHeight = -1000000.0f;
+    for (KRSector* sector : sectors) {
+        auto* plane = dynamic_cast<KRSectorPlane*>(sector);
+        if (plane == nullptr || plane->mpObstacle == nullptr || !plane->IsInside_p(mapPoint)) continue;
+        const float z = PlaneHeightAt(plane->mpObstacle->mTopPlane, mapPoint);
+        if (std::isfinite(z) && z > bestHeight) {
+            bestHeight = z;
+            best = &plane->mpObstacle->mTopPlane;
+        }
+    }
+    if (best != nullptr) height = bestHeight;
+    return best;
+}
+
+void KRFastFindGrid::Convert2DTo3D(QLGeoPoint3D& result, const QLGeoPoint2D& mapPoint, uint32_t type) const {
+    // From where the map point's projection ray leaves the top of the map
+    // down to the ground under it.
+    const float top = static_cast<float>(kBlockSize * muwHeightInBlocks);
+    const QLGeoPoint3D from(mapPoint.x, top, top - mapPoint.y);
+    const QLGeoPoint3D to(mapPoint.x, mapPoint.y, 0.0f);
+    KRSightObstacle* obstacle = nullptr;
+    QLGeoPoint3D impact;
+    result = IsReachableImpact(from, to, impact, obstacle, type) ? to : impact;
+}
+
+QLGeoPoint3D KRFastFindGrid::PositionToPoint3D(const KRposition& position) const {
+    const QLGeoPoint2D point(position.mfX, position.mfY);
+    float height = 0.0f;
+    auto* area = dynamic_cast<KRSectorMotionArea*>(position.mpSector);
+    if (area != nullptr && (area->mulType & kRepulsiveBorder) != 0) {
+        const KRSightObstacle* projection = area->GetProjectionArea(point);
+        if (projection != nullptr) {
+            const float z = PlaneHeightAt(projection->mTopPlane, point);
+            if (std::isfinite(z)) height = z;
+        }
+    }
+    return QLGeoPoint3D(point.x, point.y + height, height);
+}
+
+bool KRFastFindGrid::FindAutorizedPosition(QLGeoPoint3D& point, QLGeoBoundingBox2D&, KRSector*& sector,
+                                           uint16_t& layer) const {
+    point.z += 5.0f;
+    static const QLGeoVector3D kProbes[] = {{10, 10, -10}, {10, -10, -10}, {-10, -10, -10}, {-10, 10, -10}};
+    for (const QLGeoVector3D& probe : kProbes) {
+        const QLGeoPoint3D end(point.x + probe.x, point.y + probe.y, point.z + probe.z);
+        QLGeoPoint3D impact;
+        KRSightObstacle* hit = nullptr;
+        if (IsReachableImpact(point, end, impact, hit, KRsightObstacleProjectiles)) continue;
+        if (hit == nullptr || (hit->mulType & KRsightObstacleProjection) == 0) continue;
+        const float dx = impact.x - point.x, dy = impact.y - point.y, dz = impact.z - point.z;
+        if (!(dx * dx + dy * dy + dz * dz < 100.0f)) continue;
+        layer = hit->muwProjectionLayer;
+        const QLGeoPoint2D map(impact.x, impact.y - impact.z);
+        int32_t x = 0, y = 0;
+        if (layer > muwNumberOfLayers || !BlockOfPoint(map, x, y)) continue;
+        QLListUnique<KRSector*> sectors;
+        GetSectors(sectors, BlockNumber(layer, x, y), kRepulsiveBorder);
+        for (KRSector* candidate : sectors)
+            if (Contains(*candidate, map)) {
+                sector = candidate;
+                point = impact;
+                return true;
+            }
+    }
+    return false;
 }

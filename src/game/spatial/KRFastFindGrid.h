@@ -22,6 +22,7 @@
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoSegment2D.h"
 #include "geometry/QLGeoVector2D.h"
+#include "geometry/QLGeoVector3D.h"
 
 class KRDoor;
 class KRElement;
@@ -38,7 +39,24 @@ class KRSectorBuilding;
 class KRSightObstacle;
 class KRTitbits;
 class QLFile;
+class QLGeoPlane3D;
 class QLRecordReader;
+struct KRposition;
+
+// What a shot or a thrown object hit.
+enum KRimpactType : uint32_t {
+    KRimpactNone = 0,
+    KRimpactGround = 1,  // the ground, or any vertical drop or rise
+    KRimpactSide = 2,
+    KRimpactTop = 3,
+    KRimpactUnderside = 4,
+};
+
+// A shadow zone switched off for a number of refreshes.
+struct KRdisabledShadowZone {
+    uint32_t mulRemaining = 0;
+    KRSightObstacle* mpZone = nullptr;
+};
 
 // Load-time lists of one layer; they decide what the compact layer lists
 // hold, and so what the grid deletes.
@@ -218,6 +236,78 @@ public:
     // false when 50 pushes do not clear it.
     bool FindAutorizedPosition(QLGeoBoundingBox2D& box, uint16_t layer) const;
 
+    // Straight segments in space against the sight obstacles of layer 0.
+    // The ray's height over a ground point is slope * x + intercept when
+    // the segment runs mostly along x (the answer true), slope * y +
+    // intercept otherwise.
+    static bool ComputeRayEquation(const QLGeoPoint3D& from, const QLGeoPoint3D& to, float& slope, float& intercept);
+    // Line of sight (obstacles that stop sight) or of fire (those that stop
+    // projectiles): true when the segment is free.
+    bool IsReachable(const QLGeoPoint3D& from, const QLGeoPoint3D& to, bool sight) const;
+    // True when free (outputs untouched); false with the first impact and
+    // the obstacle hit (null: the ground).
+    bool IsReachableImpact(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                           KRSightObstacle*& obstacle, uint32_t type) const;
+    // Vertical drop or rise from `from` to a height, against the static
+    // obstacles that stop projectiles.
+    bool IsReachableImpactFall(const QLGeoPoint3D& from, float height, QLGeoPoint3D& impact,
+                               KRSightObstacle*& obstacle) const;
+    bool IsReachableImpactUp(const QLGeoPoint3D& from, float height, QLGeoPoint3D& impact,
+                             KRSightObstacle*& obstacle) const;
+    // The impact of a thrown object with the surface's kind and normal.
+    bool IsReachableImpactBounce(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                                 QLGeoVector3D& normal, KRimpactType& kind, KRSightObstacle*& obstacle) const;
+
+    // Straight moves on a layer against its motion lines.
+    bool IsReachable(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer) const;
+    // A body of half extents `half` swept from `from` to `to`.
+    bool IsReachableThick(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                          const QLGeoVector2D& half) const;
+    // The same, also against the lines of the vehicles.
+    bool IsReachableThickMobile(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                const QLGeoVector2D& half) const;
+    // The body box (around the body's position) is allowed at `to` and the
+    // straight move is thick-reachable.
+    bool IsStraightMovementAutorized(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                                     const QLGeoBoundingBox2D& box) const;
+    // Pushes the box off the lines that face the reference point; false
+    // after 50 passes, the box left where the last pass put it.
+    bool FindAutorizedPosition(QLGeoBoundingBox2D& box, const QLGeoPoint2D& reference, uint16_t layer) const;
+    // A motion line of the layer touches the box.
+    bool IsIntersectingSectorBoundary(uint16_t layer, const QLGeoBoundingBox2D& box) const;
+
+    // The grid's section of a saved game: doors, script zones, door,
+    // building and lift sectors, shadow zones (from version 291).
+    bool Serialize(QLFile& file);
+    // References to grid-owned things in saved sections: 16 bits, 0xFFFF
+    // for none; a number that names nothing reads as none.
+    bool SerializeSectorPointer(QLFile& file, KRSector** sector);
+    bool SerializeDoorPointer(QLFile& file, KRDoor** door);
+    bool SerializeProjectionAreaPointer(QLFile& file, KRSightObstacle** area);
+    bool SerializeSightObstaclePointer(QLFile& file, KRSightObstacle** obstacle);
+    // Layer 0's sight obstacle of that serial number; null for none.
+    KRSightObstacle* FindSightObstacle(uint32_t number) const;
+
+    // Switches a shadow zone off for `refreshes` refreshes.
+    void DisableShadowZone(uint32_t serialNumber, uint32_t refreshes);
+    // Counts down and switches zones back on; true when the set of active
+    // zones may have changed since the last call.
+    bool UpdateShadowZones();
+    // Makes the actors standing in script zones their occupants.
+    void InitializeScriptSectorOccupants();
+    // The highest walkable plane seen at a map point; null (height 0)
+    // over open ground or off the map.
+    QLGeoPlane3D* GetPlane(const QLGeoPoint2D& mapPoint, float& height) const;
+    // The first thing of that sight-obstacle type seen at a map point, or
+    // the ground.
+    void Convert2DTo3D(QLGeoPoint3D& result, const QLGeoPoint2D& mapPoint, uint32_t type) const;
+    QLGeoPoint3D PositionToPoint3D(const KRposition& position) const;
+    // Finds the walkable floor just under a point: the point (raised by 5)
+    // becomes the floor's point, with its motion area and layer. The box
+    // is not used.
+    bool FindAutorizedPosition(QLGeoPoint3D& point, QLGeoBoundingBox2D& box, KRSector*& sector,
+                               uint16_t& layer) const;
+
     // The hunk readers, each through its hunk's reader: the bytes read, or
     // -1 after the reader reported the problem (naming file, hunk and
     // offset). A hunk of another version is refused.
@@ -281,9 +371,21 @@ public:
     QLArray<KRSectorBuilding*> mArrayBuildings;
     QLArray<KRObjectScript*> mArrayScriptObjects;
     uint8_t mbShadowZonesChanged = 0;
+    QLList<KRdisabledShadowZone> mListDisabledShadowZones;
     QLList<KRDoor*> mListOpenDoors;
 
 private:
+    // The impact search shared by IsReachableImpact and the bounce test;
+    // `code` receives the surface hit (edge index, -1 top, -2 underside,
+    // 0 ground) when asked.
+    bool ImpactSearch(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
+                      KRSightObstacle*& obstacle, uint32_t type, int16_t* code) const;
+    // The corridor test of both thick forms.
+    bool IsReachableThick(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer,
+                          const QLGeoVector2D& half, bool mobile) const;
+    // A vertical drop or rise's block of layer 0; false off the map.
+    bool VerticalBlock(const QLGeoPoint3D& from, uint32_t& block) const;
+
     // Refuses a registration outside the loading window or beyond slot N.
     bool CheckRegistration(uint16_t layer, const char* what) const;
     // Visits the blocks of a box's range on a layer, row by row.

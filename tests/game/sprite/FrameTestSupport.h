@@ -24,6 +24,8 @@ public:
     bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
     bool WriteElementReference(QLFile&, KRElement*) override { return false; }
     bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
+    int GetNumberOfElements() const override { return 0; }
+    KRElement* GetElement(int) const override { return nullptr; }
     int GetNumberOfActors() const override { return 0; }
     KRElementActor* GetActor(int) const override { return nullptr; }
     int GetNumberOfMobiles() const override { return 0; }
