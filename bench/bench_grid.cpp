@@ -2,11 +2,15 @@
 // map units (64 x 64 blocks), each a field of motion areas with an
 // obstacle in every area and their border lines and corner points, and a
 // sight obstacle over every area. Each benchmark runs 10^5 random queries
-// per iteration.
+// per iteration. The straight-segment tests run on a town of 500 houses
+// (2048 x 2048 units), each a sight obstacle of its own height over an
+// obstacle sector with its border lines: 10^5 lines of sight, 10^4 shots
+// to their impact and 10^5 bodies moving.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/level/KREngine.h"
@@ -136,5 +140,91 @@ void BM_GetObstacles(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 BENCHMARK(BM_GetObstacles)->Unit(benchmark::kMillisecond);
+
+// The town: 25 x 20 houses of 40 x 40 units, 80 units apart.
+struct Town {
+    Town() {
+        grid.SizeMap(32, 32);
+        grid.SizeLayers(1);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 25; ++x) {
+                const float x1 = static_cast<float>(x * 80 + 20), y1 = static_cast<float>(y * 80 + 20);
+                const float top = static_cast<float>(10 + (x * 7 + y * 13) % 50);
+                KRSector* walls = Rect(0x42, x1, y1, x1 + 40, y1 + 40);
+                grid.AddSector(walls, 0, true);
+                grid.AddSectorLines(walls, 0, true);
+                auto* house = new KRSightObstacle(KRsightObstacleProjectiles | KRsightObstacleSight);
+                for (const QLGeoPoint2D& p : {QLGeoPoint2D(x1, y1), QLGeoPoint2D(x1 + 40, y1), QLGeoPoint2D(x1 + 40, y1 + 40),
+                                              QLGeoPoint2D(x1, y1 + 40)}) {
+                    house->mPolygon.AddLast(p);
+                    house->mBoundingBox.Expand(p);
+                }
+                house->mTopPlane.SetPoints(QLGeoPoint3D(x1, y1, top), QLGeoPoint3D(x1 + 40, y1, top),
+                                           QLGeoPoint3D(x1, y1 + 40, top));
+                house->mTopPlane.InitializeAll();
+                house->mBottomPlane.SetPoints(QLGeoPoint3D(x1, y1, 0), QLGeoPoint3D(x1 + 40, y1, 0),
+                                              QLGeoPoint3D(x1, y1 + 40, 0));
+                house->mBottomPlane.InitializeAll();
+                grid.AddObstacle(house, 0, true);
+            }
+        grid.Finalize();
+        Random random;
+        for (int i = 0; i < kQueries; ++i) {
+            const QLGeoPoint3D from(random.Next(2048.0f), random.Next(2048.0f), random.Next(40.0f));
+            const QLGeoPoint3D to(from.x + random.Next(600.0f) - 300.0f, from.y + random.Next(600.0f) - 300.0f,
+                                  random.Next(60.0f) - 5.0f);
+            segments.emplace_back(from, to);
+        }
+    }
+
+    KRFastFindGrid grid;
+    std::vector<std::pair<QLGeoPoint3D, QLGeoPoint3D>> segments;
+};
+
+Town& TheTown() {
+    static Town* town = new Town;
+    return *town;
+}
+
+void BM_IsReachableSight(benchmark::State& state) {
+    Town& town = TheTown();
+    for (auto _ : state) {
+        int free = 0;
+        for (const auto& [from, to] : town.segments) free += town.grid.IsReachable(from, to, true);
+        benchmark::DoNotOptimize(free);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_IsReachableSight)->Unit(benchmark::kMillisecond);
+
+void BM_IsReachableImpact(benchmark::State& state) {
+    Town& town = TheTown();
+    for (auto _ : state) {
+        float sum = 0;
+        for (int i = 0; i < kQueries / 10; ++i) {
+            QLGeoPoint3D impact;
+            KRSightObstacle* hit = nullptr;
+            if (!town.grid.IsReachableImpact(town.segments[i].first, town.segments[i].second, impact, hit,
+                                             KRsightObstacleProjectiles))
+                sum += impact.z;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries / 10);
+}
+BENCHMARK(BM_IsReachableImpact)->Unit(benchmark::kMillisecond);
+
+void BM_IsReachableThick(benchmark::State& state) {
+    Town& town = TheTown();
+    const QLGeoVector2D half(12, 8);
+    for (auto _ : state) {
+        int free = 0;
+        for (const auto& [from, to] : town.segments)
+            free += town.grid.IsReachableThick(QLGeoPoint2D(from.x, from.y), QLGeoPoint2D(to.x, to.y), 0, half);
+        benchmark::DoNotOptimize(free);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_IsReachableThick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
