@@ -1,5 +1,9 @@
 #include "SavedSections.h"
 
+#include <cstdlib>
+
+#include "LevelDescription.h"
+#include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceManager.h"
@@ -11,10 +15,13 @@
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 
 namespace SavedSections {
@@ -113,13 +120,22 @@ KRSectorBuilding* MakeBuilding(KREngine& engine) {
     return building;
 }
 
+// One path finder for the process: building one frees the class-wide graph
+// and motion lists that the grid's level fills.
+KRPathFinder& SharedPathFinder() {
+    static KRPathFinder finder;
+    return finder;
+}
+
 // A path finder whose queue holds two requests of an actor, without
 // sequence elements (the manager holds none yet).
 KRPathFinder* MakePathFinder(KREngine& engine) {
     static KRSequenceManager* sequences = new KRSequenceManager;
     (void)sequences;
-    auto* finder = new KRPathFinder;
-    KRPathFinder::mListHalfDiagonals.InsertLast(QLGeoVector2D(10.0f, 10.0f));
+    KRPathFinder* finder = &SharedPathFinder();
+    // The grid's level has no graph: give the requests their size index.
+    if (KRPathFinder::mListHalfDiagonals.IsEmpty())
+        KRPathFinder::mListHalfDiagonals.InsertLast(QLGeoVector2D(10.0f, 10.0f));
     auto* actor = new FuzzActor;
     engine.marrayElements.InsertLast(actor);
     for (uint8_t priority : {0, 3}) {
@@ -134,6 +150,60 @@ KRPathFinder* MakePathFinder(KREngine& engine) {
     return finder;
 }
 
+// A small level for the grid's section: two layers with a lift, a roof
+// and a wall, a building with a door and a free door, and a script zone
+// with an actor inside (number 6); the wall is switched off as a shadow
+// zone, so the seeds carry a zone.
+const char kGridLevel[] = R"(
+hunk MOVE
+layer
+area 0,0 0,300 300,300 300,0
+area 300,0 300,300 450,300 450,0
+layer
+area 200,200 200,260 260,260 260,200
+hunk SGHT
+obstacle 20,20,0,30 20,60,0,30 60,60,0,30 60,20,0,30 projection=0,0
+obstacle 200,20,0,50 200,40,0,50 240,40,0,50
+hunk LIFT
+lift 2 code=1 first=0/0 second=1/0 direction=4
+points 190,230 195,230 200,230 310,230 305,230 300,230
+polygon 200,200 200,260 260,260 260,200
+hunk BUIL
+building
+door 1 first=250,50,0,0 middle=260,50,0,0 second=270,50,0,1
+polygon 255,45 255,55 265,55 265,45
+free
+door 0 first=290,150,0,0 middle=300,150,0,0 second=310,150,1,0 pickable
+polygon 295,140 295,160 305,160 305,140
+)";
+
+KRFastFindGrid* MakeGrid(KREngine& engine) {
+    SharedPathFinder();
+    // The level names its sectors and obstacles by the numbers a new level
+    // engine gives them; the other sections' objects took some already.
+    gswTotalNumberOfSectors = 0;
+    gulTotalNumberOfSightObstacles = 0;
+    auto* grid = new KRFastFindGrid;
+    grid->SizeMap(8, 8);
+    Bytes bytes;
+    if (!LevelDescription::Parse(kGridLevel, bytes)) std::abort();
+    QLRecordReader file(bytes.data(), bytes.size(), "grid.krd", "level");
+    if (!KRGridHunks::ReadHunks(file, *grid, engine.marrayElements)) std::abort();
+    auto* zone = new KRSectorScript;
+    zone->mulType = 8;
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(320, 20), QLGeoPoint2D(320, 80), QLGeoPoint2D(380, 80)}) {
+        zone->AddLast(p);
+        zone->mBoundingBox.Expand(p);
+    }
+    if (!grid->AddSector(zone, 0, true) || !grid->Finalize()) std::abort();
+    grid->mArrayScriptObjects.InsertLast(zone);
+    auto* actor = new FuzzActor;
+    engine.marrayElements.InsertLast(actor);
+    zone->mlistOccupants.InsertLast(actor);
+    grid->DisableShadowZone(2, 30);
+    return grid;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -144,6 +214,8 @@ const std::vector<Section>& Sections() {
     static KRDoor* door = MakeDoor();
     static KRSectorLift* lift = MakeLift();
     static KRSectorBuilding* building = MakeBuilding(*engine);
+    // The grid's level fills the path finder's class-wide lists: load it first.
+    static KRFastFindGrid* grid = MakeGrid(*engine);
     static KRPathFinder* pathFinder = MakePathFinder(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
@@ -153,6 +225,7 @@ const std::vector<Section>& Sections() {
         {"lift", [](QLFile& file) { return lift->Serialize(file); }},
         {"building", [](QLFile& file) { return building->Serialize(file); }, false},
         {"path requests", [](QLFile& file) { return pathFinder->Serialize(file) == 1; }, false},
+        {"grid", [](QLFile& file) { return grid->Serialize(file); }, false},
     };
     return sections;
 }
