@@ -1853,11 +1853,10 @@ bool KRFastFindGrid::Serialize(QLFile& file) {
         if ((sector->mulType & kDoorSector) != 0 && doorSectors) {
             auto* door = dynamic_cast<KRSectorDoor*>(sector);
             if (door != nullptr && !door->Serialize(file)) return false;
-        } else if ((sector->mulType & kDoorSector) == 0 && (sector->mulType & kBuildingSector) != 0) {
+        } else if ((sector->mulType & kBuildingSector) != 0) {
             auto* building = dynamic_cast<KRSectorBuilding*>(sector);
             if (building != nullptr && !building->Serialize(file)) return false;
-        } else if ((sector->mulType & (kDoorSector | kBuildingSector | kRailroad)) == 0 &&
-                   (sector->mulType & kLift) != 0) {
+        } else if ((sector->mulType & kRailroad) == 0 && (sector->mulType & kLift) != 0) {
             auto* lift = dynamic_cast<KRSectorLift*>(sector);
             if (lift != nullptr && !lift->Serialize(file)) return false;
         }
