@@ -1,5 +1,6 @@
 #include "engine/QLRecordReader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -48,26 +49,41 @@ void QLRecordReader::Advance(uint64_t count) {
     for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mullPosition += count;
 }
 
+// The stream moves at most this many bytes a call.
+constexpr uint64_t kChunk = uint64_t{1} << 30;
+
 bool QLRecordReader::SourceRead(void* buffer, size_t count) {
     if (count == 0) return true;
     if (mpData != nullptr) {
         std::memcpy(buffer, mpData + mullPosition, count);
         return true;
     }
-    return mpFile->Serialize(buffer, static_cast<int>(count)) == QLFile::kNoError;
+    auto* bytes = static_cast<uint8_t*>(buffer);
+    for (size_t done = 0; done < count;) {
+        const size_t step = static_cast<size_t>(std::min<uint64_t>(kChunk, count - done));
+        if (mpFile->Serialize(bytes + done, static_cast<int>(step)) != QLFile::kNoError) return false;
+        done += step;
+    }
+    return true;
 }
 
-bool QLRecordReader::SourceSkip(uint64_t count) {
+bool QLRecordReader::SourceSkip(int64_t count) {
     if (count == 0 || mpData != nullptr) return true;
-    // Bounded by Left(), itself bounded by the stream's size.
-    return mpFile->Skip(static_cast<int>(count), 1) == QLFile::kNoError;
+    // Bounded by what was read or what is left, itself bounded by the
+    // stream's size.
+    while (count != 0) {
+        const int64_t step = std::clamp<int64_t>(count, -static_cast<int64_t>(kChunk), static_cast<int64_t>(kChunk));
+        if (mpFile->Skip(static_cast<int>(step), 1) != QLFile::kNoError) return false;
+        count -= step;
+    }
+    return true;
 }
 
 bool QLRecordReader::ReadBytes(void* buffer, size_t count) {
     if (mbFailed) return false;
     if (count > Left())
         return Fail("%zu bytes wanted, %llu left", count, static_cast<unsigned long long>(Left()));
-    if (count > static_cast<size_t>(INT32_MAX) || !SourceRead(buffer, count)) {
+    if (!SourceRead(buffer, count)) {
         for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
         return Fail("the file could not be read");
     }
@@ -79,7 +95,7 @@ bool QLRecordReader::Skip(uint64_t count) {
     if (mbFailed) return false;
     if (count > Left()) return Fail("%llu bytes to skip, %llu left", static_cast<unsigned long long>(count),
                                     static_cast<unsigned long long>(Left()));
-    if (count > static_cast<uint64_t>(INT32_MAX) || !SourceSkip(count)) {
+    if (!SourceSkip(static_cast<int64_t>(count))) {
         for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
         return Fail("the file could not be read");
     }
@@ -126,7 +142,7 @@ bool QLRecordReader::Finish(bool allowLonger) {
     if (mbFailed) {
         // Put a sound parent after this record all the same, so it can go on.
         if (!mbSourceBroken && mpParent != nullptr && !mpParent->mbFailed && mullEnd > mullPosition &&
-            SourceSkip(mullEnd - mullPosition))
+            SourceSkip(static_cast<int64_t>(mullEnd - mullPosition)))
             Advance(mullEnd - mullPosition);
         return false;
     }
@@ -136,17 +152,42 @@ bool QLRecordReader::Finish(bool allowLonger) {
     return Skip(Left());
 }
 
+bool QLRecordReader::Unread(uint64_t count) {
+    if (mbFailed) return false;
+    if (count > Consumed())
+        return Fail("%llu bytes to give back, %llu were read", static_cast<unsigned long long>(count),
+                    static_cast<unsigned long long>(Consumed()));
+    if (!SourceSkip(-static_cast<int64_t>(count))) {
+        for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mbSourceBroken = true;
+        return Fail("the file could not be read");
+    }
+    for (QLRecordReader* r = this; r != nullptr; r = r->mpParent) r->mullPosition -= count;
+    return true;
+}
+
+void QLRecordReader::Report(const char* format, va_list args) {
+    char problem[512];
+    std::vsnprintf(problem, sizeof problem, format, args);
+    QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
+            static_cast<unsigned long long>(mullPosition), problem);
+}
+
 bool QLRecordReader::Fail(const char* format, ...) {
     if (mbFailed) return false;
     mbFailed = true;
-    char problem[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(problem, sizeof problem, format, args);
+    Report(format, args);
     va_end(args);
-    QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
-            static_cast<unsigned long long>(mullPosition), problem);
     return false;
+}
+
+void QLRecordReader::Warn(const char* format, ...) {
+    if (mbFailed) return;
+    va_list args;
+    va_start(args, format);
+    Report(format, args);
+    va_end(args);
 }
 
 std::string QLRecordReader::TagText(uint32_t tag) {

@@ -9,6 +9,7 @@
 // more, so one damaged field gives one message.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -63,6 +64,15 @@ public:
     // Reports `problem` (a printf format) in the reader's form, marks the
     // reader failed and returns false. Only the first problem is reported.
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // Reports something the reader goes on past (a value cut to its limit,
+    // a decoder's warning) in the same form; the reader stays sound.
+    // Nothing is reported once the reader has failed.
+    void Warn(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // Gives back the last `count` bytes read, for a decoder that reads
+    // ahead in blocks and stops short of them. At most what this reader
+    // has read; false (reported) otherwise.
+    bool Unread(uint64_t count);
 
     bool Failed() const { return mbFailed; }
     // Bytes left in this record.
@@ -83,9 +93,11 @@ public:
 private:
     // Moves this reader and every reader it lies in on by `count` bytes.
     void Advance(uint64_t count);
+    void Report(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
     // Reads from the source at this reader's position (no bound check).
     bool SourceRead(void* buffer, size_t count);
-    bool SourceSkip(uint64_t count);
+    // Moves the source by `count` bytes, back when negative.
+    bool SourceSkip(int64_t count);
 
     QLRecordReader* mpParent = nullptr;
     QLFile* mpFile = nullptr;
