@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
@@ -81,7 +81,23 @@ void QLPicture::TakePixels(uint8_t* data, uint32_t size) {
 
 QLPictureInfo* QLPicture::GetInfoFromFile(const std::string&) { return &mInfo; }
 bool QLPicture::LoadFromFile(const std::string&) { return false; }
-bool QLPicture::LoadFromStream(QLFile&) { return false; }
+bool QLPicture::ReadRecord(QLRecordReader&, const std::string&) { return false; }
+
+bool QLPicture::LoadFromStream(QLFile& file) {
+    QLRecordReader reader(file, "file");
+    return LoadFromRecord(reader);
+}
+
+bool QLPicture::LoadFromRecord(QLRecordReader& reader, const std::string& name) {
+    Erase();
+    if (ReadRecord(reader, name)) return true;
+    Erase();
+    return false;
+}
+
+std::string QLPicture::PartName(const std::string& name, const char* part) {
+    return name.empty() ? std::string(part) : name + " " + part;
+}
 bool QLPicture::SaveToFile(const std::string&) { return false; }
 bool QLPicture::SaveToStream(QLFile&) { return false; }
 
@@ -527,59 +543,11 @@ bool QLPicture::SaveToSurface(QLDrawManager* draw, uint32_t surface) {
 // ---------------------------------------------------------------- file helpers
 
 bool QLPicture::LoadNamed(const std::string& name) {
-    return QLFile::ReadNamed(name, [&](QLFile& file) {
-        mstrLoading = name;
-        const bool loaded = LoadFromStream(file);
-        mstrLoading.clear();
-        return loaded;
-    });
+    return QLFile::ReadNamed(name, [&](QLFile& file) { return LoadFromStream(file); });
 }
 
 bool QLPicture::SaveNamed(const std::string& name) {
     return QLFile::WriteNamed(name, [&](QLFile& file) { return SaveToStream(file); });
-}
-
-bool QLPicture::RefuseLoad(const char* sourceFile, int line, const char* format, ...) {
-    char problem[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(problem, sizeof problem, format, arguments);
-    va_end(arguments);
-    if (mstrLoading.empty())
-        QLError(false, sourceFile, line, "Picture stream refused: %s", problem);
-    else
-        QLError(false, sourceFile, line, "Picture \"%s\" refused: %s", mstrLoading.c_str(), problem);
-    Erase();
-    return false;
-}
-
-bool QLPicture::ReadU8(QLFile& file, uint8_t& value) { return file.Serialize(&value, 1) == QLFile::kNoError; }
-
-bool QLPicture::ReadU16(QLFile& file, uint16_t& value) {
-    uint8_t bytes[2];
-    if (file.Serialize(bytes, 2) != QLFile::kNoError) return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    return true;
-}
-
-bool QLPicture::ReadU32(QLFile& file, uint32_t& value) {
-    uint8_t bytes[4];
-    if (file.Serialize(bytes, 4) != QLFile::kNoError) return false;
-    value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-    return true;
-}
-
-// The stream moves at most 1 GiB per call.
-constexpr uint64_t kChunk = 1u << 30;
-
-bool QLPicture::ReadBytes(QLFile& file, void* buffer, uint64_t count) {
-    auto* bytes = static_cast<uint8_t*>(buffer);
-    for (uint64_t done = 0; done < count;) {
-        const uint64_t step = std::min(kChunk, count - done);
-        if (file.Serialize(bytes + done, static_cast<int>(step)) != QLFile::kNoError) return false;
-        done += step;
-    }
-    return true;
 }
 
 bool QLPicture::WriteU8(QLFile& file, uint8_t value) { return file.Serialize(&value, 1) == QLFile::kNoError; }
@@ -595,6 +563,9 @@ bool QLPicture::WriteU32(QLFile& file, uint32_t value) {
     return file.Serialize(bytes, 4) == QLFile::kNoError;
 }
 
+// The stream moves at most 1 GiB per call.
+constexpr uint64_t kChunk = 1u << 30;
+
 bool QLPicture::WriteBytes(QLFile& file, const void* buffer, uint64_t count) {
     // Serialize moves bytes in the stream's direction; writing leaves them
     // as they are.
@@ -605,19 +576,4 @@ bool QLPicture::WriteBytes(QLFile& file, const void* buffer, uint64_t count) {
         done += step;
     }
     return true;
-}
-
-bool QLPicture::SkipBytes(QLFile& file, uint32_t count) {
-    if (count > BytesLeft(file)) return false;
-    while (count != 0) {
-        const uint32_t step = std::min<uint32_t>(count, kChunk);
-        if (file.Skip(static_cast<int>(step), 1) != QLFile::kNoError) return false;
-        count -= step;
-    }
-    return true;
-}
-
-uint32_t QLPicture::BytesLeft(const QLFile& file) {
-    if (!file.mbRead || file.mulPosition >= file.mulSize) return 0;
-    return file.mulSize - file.mulPosition;
 }

@@ -11,6 +11,7 @@
 
 class QLDrawManager;
 class QLFile;
+class QLRecordReader;
 
 enum class QLPicturePixel : uint32_t {
     Bits1 = 0,     // one bit per pixel, most significant bit first
@@ -62,7 +63,15 @@ public:
     virtual void Erase();
     virtual QLPictureInfo* GetInfoFromFile(const std::string& name);
     virtual bool LoadFromFile(const std::string& name);
+    // Reads from the stream's position through a record reader over the
+    // rest of the stream (LoadFromRecord).
     virtual bool LoadFromStream(QLFile& file);
+    // Reads a picture that starts at the reader's position, through
+    // sub-readers of its parts: "header", "body" (or "<name> header" and
+    // so on inside another file's record, `name` saying which picture).
+    // A damaged picture is reported once, in the reader's form, and leaves
+    // the picture without pixels.
+    bool LoadFromRecord(QLRecordReader& reader, const std::string& name = {});
     // Replaces the pixels by the surface's (0 is the screen), as RGB16 with
     // the pitch in pixels; false when the surface cannot be locked.
     virtual bool LoadFromSurface(QLDrawManager* draw, uint32_t surface);
@@ -149,31 +158,23 @@ protected:
     bool Repack(uint32_t inBytes, uint32_t outBytes, QLPicturePixel format, Convert convert);
     // Replaces the pixel buffer (owned from now on) and its byte size.
     void TakePixels(uint8_t* data, uint32_t size);
-    // Reports why a load failed, naming the file being read, leaves the
-    // picture without pixels and returns false.
-    bool RefuseLoad(const char* sourceFile, int line, const char* format, ...)
-        __attribute__((format(printf, 4, 5)));
+    // The codec's reading, for LoadFromRecord; a picture that cannot read
+    // files answers false.
+    virtual bool ReadRecord(QLRecordReader& reader, const std::string& name);
+    // The name of one part of a picture in reports: `part` for a file of
+    // its own, "<name> <part>" inside another file.
+    static std::string PartName(const std::string& name, const char* part);
 
-    // Little-endian fields; false on a short transfer.
-    static bool ReadU8(QLFile& file, uint8_t& value);
-    static bool ReadU16(QLFile& file, uint16_t& value);
-    static bool ReadU32(QLFile& file, uint32_t& value);
-    static bool ReadBytes(QLFile& file, void* buffer, uint64_t count);
+    // Little-endian fields for the writers; false on a short transfer.
     static bool WriteU8(QLFile& file, uint8_t value);
     static bool WriteU16(QLFile& file, uint16_t value);
     static bool WriteU32(QLFile& file, uint32_t value);
     static bool WriteBytes(QLFile& file, const void* buffer, uint64_t count);
-    static bool SkipBytes(QLFile& file, uint32_t count);
-    // Bytes a read stream still holds after its position.
-    static uint32_t BytesLeft(const QLFile& file);
 
     // Open a file by name (reading through the search paths, or writing)
     // and run LoadFromStream or SaveToStream on it.
     bool LoadNamed(const std::string& name);
     bool SaveNamed(const std::string& name);
-
-    // The file a load by name is reading, for reports; empty for a stream.
-    std::string mstrLoading;
 
 private:
     bool ResizeNice(float width, float height, bool sixteen);

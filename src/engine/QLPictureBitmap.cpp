@@ -6,6 +6,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
@@ -23,30 +24,26 @@ QLPictureBitmap::QLPictureBitmap(QLFile& file) : QLPictureBitmap() { LoadFromStr
 
 QLPictureBitmap::QLPictureBitmap(const std::string& name) : QLPictureBitmap() { LoadFromFile(name); }
 
-bool QLPictureBitmap::ReadHeaders(QLFile& file, QLPictureBMPFileHeader& header, QLPictureBMPInfoHeader& info) {
-    uint32_t width = 0, height = 0, xResolution = 0, yResolution = 0;
-    const bool read = ReadU16(file, header.musMagic) && ReadU32(file, header.mulFileSize) &&
-                      ReadU16(file, header.musReserved1) && ReadU16(file, header.musReserved2) &&
-                      ReadU32(file, header.mulDataOffset) && ReadU32(file, info.mulHeaderSize) &&
-                      ReadU32(file, width) && ReadU32(file, height) && ReadU16(file, info.musPlanes) &&
-                      ReadU16(file, info.musBitsPerPixel) && ReadU32(file, info.mulCompression) &&
-                      ReadU32(file, info.mulImageSize) && ReadU32(file, xResolution) &&
-                      ReadU32(file, yResolution) && ReadU32(file, info.mulColorsUsed) &&
-                      ReadU32(file, info.mulColorsImportant);
-    info.mlWidth = static_cast<int32_t>(width);
-    info.mlHeight = static_cast<int32_t>(height);
-    info.mlXResolution = static_cast<int32_t>(xResolution);
-    info.mlYResolution = static_cast<int32_t>(yResolution);
-    return read;
+bool QLPictureBitmap::ReadHeaders(QLRecordReader& reader, QLPictureBMPFileHeader& header,
+                                  QLPictureBMPInfoHeader& info) {
+    return reader.Read(header.musMagic) && reader.Read(header.mulFileSize) && reader.Read(header.musReserved1) &&
+           reader.Read(header.musReserved2) && reader.Read(header.mulDataOffset) && reader.Read(info.mulHeaderSize) &&
+           reader.Read(info.mlWidth) && reader.Read(info.mlHeight) && reader.Read(info.musPlanes) &&
+           reader.Read(info.musBitsPerPixel) && reader.Read(info.mulCompression) && reader.Read(info.mulImageSize) &&
+           reader.Read(info.mlXResolution) && reader.Read(info.mlYResolution) && reader.Read(info.mulColorsUsed) &&
+           reader.Read(info.mulColorsImportant);
 }
 
 QLPictureInfo* QLPictureBitmap::GetInfoFromFile(const std::string& name) {
     mInfo = QLPictureInfo();
     QLFile file;
     if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
+    QLRecordReader reader(file);
     QLPictureBMPFileHeader header;
     QLPictureBMPInfoHeader info;
-    if (ReadHeaders(file, header, info) && header.musMagic == kMagic && info.mlWidth >= 0 && info.mlWidth <= 0xFFFF &&
+    // A file shorter than its headers gives an empty record, as one that
+    // does not open.
+    if (reader.Left() >= kHeadersSize && ReadHeaders(reader, header, info) && header.musMagic == kMagic && info.mlWidth >= 0 && info.mlWidth <= 0xFFFF &&
         info.mlHeight >= 0 && info.mlHeight <= 0xFFFF) {
         const uint64_t bytes = uint64_t(info.mlWidth) * uint64_t(info.mlHeight) * info.musBitsPerPixel / 8;
         mInfo.musWidth = static_cast<uint16_t>(info.mlWidth);
@@ -62,21 +59,23 @@ bool QLPictureBitmap::LoadFromFile(const std::string& name) { return LoadNamed(n
 
 bool QLPictureBitmap::SaveToFile(const std::string& name) { return SaveNamed(name); }
 
-bool QLPictureBitmap::ReadRows(QLFile& file, uint32_t rowBytes, uint32_t filePitch) {
+bool QLPictureBitmap::ReadRows(QLRecordReader& reader, const std::string& name, uint32_t rowBytes,
+                               uint32_t filePitch) {
     const uint64_t size = uint64_t{rowBytes} * musHeight;
-    if (musHeight != 0 && uint64_t{filePitch} * (musHeight - 1) + rowBytes > BytesLeft(file))
-        return RefuseLoad(kSource, __LINE__, "%u rows of %u bytes do not fit in the %u bytes left", musHeight,
-                          filePitch, BytesLeft(file));
+    // The last row needs no padding after it.
+    const uint64_t needed = musHeight == 0 ? 0 : uint64_t{filePitch} * (musHeight - 1) + rowBytes;
+    QLRecordReader body(reader, PartName(name, "pixels"), std::min(needed, reader.Left()));
+    if (body.Left() < needed)
+        return body.Fail("%u rows of %u bytes do not fit in the %llu bytes left", musHeight, filePitch,
+                         static_cast<unsigned long long>(body.Left()));
     uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
-    if (size != 0 && pixels == nullptr)
-        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
-    for (uint32_t row = musHeight; row-- > 0;) {
-        const bool last = row == 0;
-        if (!ReadBytes(file, pixels + uint64_t{row} * rowBytes, rowBytes) ||
-            (!last && !SkipBytes(file, filePitch - rowBytes))) {
-            delete[] pixels;
-            return RefuseLoad(kSource, __LINE__, "the pixel rows are cut short");
-        }
+    if (size != 0 && pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+    bool ok = true;
+    for (uint32_t row = musHeight; ok && row-- > 0;)
+        ok = body.ReadBytes(pixels + uint64_t{row} * rowBytes, rowBytes) && (row == 0 || body.Skip(filePitch - rowBytes));
+    if (!ok || !body.Finish()) {
+        delete[] pixels;
+        return false;
     }
     TakePixels(pixels, static_cast<uint32_t>(size));
     return true;
@@ -86,19 +85,19 @@ bool QLPictureBitmap::ReadRows(QLFile& file, uint32_t rowBytes, uint32_t filePit
 // the bits past each row's last pixel cleared. 8- and 32-bit files are read
 // from their pixel data offset, turned top-down and freed of row padding;
 // 24-bit files are one run of bytes right after the headers, as written.
-bool QLPictureBitmap::LoadFromStream(QLFile& file) {
-    Erase();
+bool QLPictureBitmap::ReadRecord(QLRecordReader& reader, const std::string& name) {
+    QLRecordReader head(reader, PartName(name, "headers"), std::min<uint64_t>(kHeadersSize, reader.Left()));
+    if (head.Left() < kHeadersSize) return head.Fail("shorter than the %u bytes of the BMP headers", kHeadersSize);
     QLPictureBMPFileHeader header;
     QLPictureBMPInfoHeader info;
-    if (!ReadHeaders(file, header, info))
-        return RefuseLoad(kSource, __LINE__, "shorter than the %u bytes of the BMP headers", kHeadersSize);
-    if (header.musMagic != kMagic) return RefuseLoad(kSource, __LINE__, "no \"BM\" magic");
+    if (!ReadHeaders(head, header, info) || !head.Finish()) return false;
+    if (header.musMagic != kMagic) return head.Fail("no \"BM\" magic");
     if (info.mlWidth < 0 || info.mlWidth > 0xFFFF || info.mlHeight < 0 || info.mlHeight > 0xFFFF)
-        return RefuseLoad(kSource, __LINE__, "a BMP of %d x %d pixels is not supported (top-down or too large)",
-                          info.mlWidth, info.mlHeight);
+        return head.Fail("a BMP of %d x %d pixels is not supported (top-down or too large)", info.mlWidth,
+                         info.mlHeight);
     const uint16_t bits = info.musBitsPerPixel;
     if (info.mulCompression != 0 && !(info.mulCompression == 3 && bits == 32))
-        return RefuseLoad(kSource, __LINE__, "compressed BMP (compression %u) is not supported", info.mulCompression);
+        return head.Fail("compressed BMP (compression %u) is not supported", info.mulCompression);
     musWidth = static_cast<uint16_t>(info.mlWidth);
     musHeight = static_cast<uint16_t>(info.mlHeight);
 
@@ -106,8 +105,8 @@ bool QLPictureBitmap::LoadFromStream(QLFile& file) {
         case 1: {
             mePixelFormat = QLPicturePixel::Bits1;
             musPitch = static_cast<uint16_t>((musWidth + 7) / 8);
-            if (!SkipBytes(file, 8)) return RefuseLoad(kSource, __LINE__, "cut short inside its palette");
-            if (!ReadRows(file, musPitch, PaddedPitch(musPitch))) return false;
+            if (reader.Left() < 8) return head.Fail("cut short inside its palette");
+            if (!reader.Skip(8) || !ReadRows(reader, name, musPitch, PaddedPitch(musPitch))) return false;
             if (musWidth % 8 != 0) {
                 const auto keep = static_cast<uint8_t>(0xFF << (8 - musWidth % 8));
                 for (uint32_t row = 0; row < musHeight; ++row) mpData[uint64_t{row} * musPitch + musPitch - 1] &= keep;
@@ -119,28 +118,30 @@ bool QLPictureBitmap::LoadFromStream(QLFile& file) {
             mePixelFormat = bits == 8 ? QLPicturePixel::Indexed8 : QLPicturePixel::Bits32;
             const uint32_t rowBytes = uint32_t{musWidth} * (bits / 8);
             musPitch = static_cast<uint16_t>(rowBytes);
-            if (header.mulDataOffset < kHeadersSize || !SkipBytes(file, header.mulDataOffset - kHeadersSize))
-                return RefuseLoad(kSource, __LINE__, "pixel data offset %u lies outside the file", header.mulDataOffset);
-            return ReadRows(file, rowBytes, PaddedPitch(rowBytes));
+            if (header.mulDataOffset < kHeadersSize || header.mulDataOffset - kHeadersSize > reader.Left())
+                return head.Fail("pixel data offset %u lies outside the file", header.mulDataOffset);
+            return reader.Skip(header.mulDataOffset - kHeadersSize) &&
+                   ReadRows(reader, name, rowBytes, PaddedPitch(rowBytes));
         }
         case 24: {
             mePixelFormat = QLPicturePixel::RGB24;
             musPitch = static_cast<uint16_t>(musWidth * 3);
             const uint64_t size = uint64_t{musWidth} * musHeight * 3;
-            if (size > BytesLeft(file))
-                return RefuseLoad(kSource, __LINE__, "%u x %u pixels need %llu bytes, %u are left", musWidth,
-                                  musHeight, static_cast<unsigned long long>(size), BytesLeft(file));
+            if (size > reader.Left())
+                return head.Fail("%u x %u pixels need %llu bytes, %llu are left", musWidth, musHeight,
+                                 static_cast<unsigned long long>(size), static_cast<unsigned long long>(reader.Left()));
+            QLRecordReader body(reader, PartName(name, "pixels"), size);
             uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
             if (size != 0 && pixels == nullptr)
-                return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
-            if (!ReadBytes(file, pixels, size)) {
+                return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+            if (!body.ReadBytes(pixels, size) || !body.Finish()) {
                 delete[] pixels;
-                return RefuseLoad(kSource, __LINE__, "the pixel data is cut short");
+                return false;
             }
             TakePixels(pixels, static_cast<uint32_t>(size));
             return true;
         }
-        default: return RefuseLoad(kSource, __LINE__, "%u bits per pixel are not supported", bits);
+        default: return head.Fail("%u bits per pixel are not supported", bits);
     }
 }
 

@@ -42,12 +42,15 @@ public:
 
     QLPictureInfo* GetInfoFromFile(const std::string& name) override;
     bool LoadFromFile(const std::string& name) override;
-    bool LoadFromStream(QLFile& file) override;
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
 
+protected:
+    bool ReadRecord(QLRecordReader& reader, const std::string& name) override;
+
 private:
-    static bool ReadHeaders(QLFile& file, QLPictureBMPFileHeader& fileHeader, QLPictureBMPInfoHeader& info);
+    // The 54 bytes of both headers, from a reader that holds them.
+    static bool ReadHeaders(QLRecordReader& reader, QLPictureBMPFileHeader& fileHeader, QLPictureBMPInfoHeader& info);
     // Reads rows stored bottom-up with padding into top-down rows.
-    bool ReadRows(QLFile& file, uint32_t rowBytes, uint32_t filePitch);
+    bool ReadRows(QLRecordReader& reader, const std::string& name, uint32_t rowBytes, uint32_t filePitch);
 };

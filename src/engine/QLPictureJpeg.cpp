@@ -1,5 +1,6 @@
 #include "engine/QLPictureJpeg.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 size_t JFREAD(QLFile* file, void* buffer, size_t count) {
     const int done = file->Serialize2(buffer, static_cast<int>(count), false);
@@ -34,6 +36,7 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    QLRecordReader* reader;  // warnings go there; none when writing
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -46,21 +49,26 @@ struct ErrorManager {
 void OutputMessage(j_common_ptr cinfo) {
     char text[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, text);
-    QLError(false, kSource, __LINE__, "JPEG warning: %s", text);
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    if (errors->reader != nullptr)
+        errors->reader->Warn("JPEG warning: %s", text);
+    else
+        QLError(false, kSource, __LINE__, "JPEG warning: %s", text);
 }
 
-void UseErrorManager(ErrorManager& errors, jpeg_common_struct& cinfo) {
+void UseErrorManager(ErrorManager& errors, jpeg_common_struct& cinfo, QLRecordReader* reader) {
     cinfo.err = jpeg_std_error(&errors.pub);
     errors.pub.error_exit = ErrorExit;
     errors.pub.output_message = OutputMessage;
     errors.message[0] = '\0';
+    errors.reader = reader;
 }
 
 // ---------------------------------------------------------------- source
 
 struct Source {
     jpeg_source_mgr pub;
-    QLFile* file;
+    QLRecordReader* reader;
     JOCTET* buffer;
     bool startOfFile;
     bool ranDry;  // the stream ended before the end marker
@@ -72,7 +80,8 @@ void InitSource(j_decompress_ptr cinfo) { reinterpret_cast<Source*>(cinfo->src)-
 // does, and is remembered: the picture is then refused as truncated.
 boolean FillInputBuffer(j_decompress_ptr cinfo) {
     auto* source = reinterpret_cast<Source*>(cinfo->src);
-    size_t count = JFREAD(source->file, source->buffer, kBufferSize);
+    size_t count = static_cast<size_t>(std::min<uint64_t>(kBufferSize, source->reader->Left()));
+    if (count != 0 && !source->reader->ReadBytes(source->buffer, count)) count = 0;
     if (count == 0) {
         if (source->startOfFile) ERREXIT(cinfo, JERR_INPUT_EMPTY);
         WARNMS(cinfo, JWRN_JPEG_EOF);
@@ -100,7 +109,7 @@ void SkipInputData(j_decompress_ptr cinfo, long count) {
 
 void TermSource(j_decompress_ptr) {}
 
-void UseStreamSource(j_decompress_ptr cinfo, QLFile* file) {
+void UseStreamSource(j_decompress_ptr cinfo, QLRecordReader* reader) {
     auto* source = static_cast<Source*>(
         (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(Source)));
     source->buffer = static_cast<JOCTET*>(
@@ -112,7 +121,7 @@ void UseStreamSource(j_decompress_ptr cinfo, QLFile* file) {
     source->pub.term_source = TermSource;
     source->pub.bytes_in_buffer = 0;
     source->pub.next_input_byte = nullptr;
-    source->file = file;
+    source->reader = reader;
     source->startOfFile = true;
     source->ranDry = false;
     cinfo->src = &source->pub;
@@ -173,9 +182,9 @@ struct Decoded {
 // Between setjmp and a jump back only plain C state lives, so the jump
 // skips no destructor; the work sits in these helpers to keep the frame
 // that calls setjmp free of clobbered locals.
-void DecodeBody(jpeg_decompress_struct& cinfo, QLFile& file, Decoded& result) {
+void DecodeBody(jpeg_decompress_struct& cinfo, QLRecordReader& reader, Decoded& result) {
     jpeg_create_decompress(&cinfo);
-    UseStreamSource(&cinfo, &file);
+    UseStreamSource(&cinfo, &reader);
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -199,17 +208,17 @@ void DecodeBody(jpeg_decompress_struct& cinfo, QLFile& file, Decoded& result) {
     jpeg_destroy_decompress(&cinfo);
 }
 
-bool Decode(QLFile& file, Decoded& result) {
+bool Decode(QLRecordReader& reader, Decoded& result) {
     jpeg_decompress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     ErrorManager errors;
-    UseErrorManager(errors, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
+    UseErrorManager(errors, *reinterpret_cast<jpeg_common_struct*>(&cinfo), &reader);
     if (setjmp(errors.jump) != 0) {
         std::memcpy(result.message, errors.message, sizeof result.message);
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    DecodeBody(cinfo, file, result);
+    DecodeBody(cinfo, reader, result);
     return true;
 }
 
@@ -237,7 +246,7 @@ bool Encode(QLFile& file, const uint8_t* pixels, uint32_t width, uint32_t height
     jpeg_compress_struct cinfo;
     std::memset(&cinfo, 0, sizeof cinfo);
     ErrorManager errors;
-    UseErrorManager(errors, *reinterpret_cast<jpeg_common_struct*>(&cinfo));
+    UseErrorManager(errors, *reinterpret_cast<jpeg_common_struct*>(&cinfo), nullptr);
     if (setjmp(errors.jump) != 0) {
         std::memcpy(message, errors.message, JMSG_LENGTH_MAX);
         jpeg_destroy_compress(&cinfo);
@@ -255,24 +264,23 @@ bool QLPictureJpeg::LoadFromFile(const std::string& name) { return LoadNamed(nam
 
 bool QLPictureJpeg::SaveToFile(const std::string& name) { return SaveNamed(name); }
 
-bool QLPictureJpeg::LoadFromStream(QLFile& file) {
-    Erase();
+bool QLPictureJpeg::ReadRecord(QLRecordReader& reader, const std::string& name) {
+    // The JPEG's length is known once it is decoded: the part covers the
+    // rest of the record, and what follows the end marker is given back.
+    QLRecordReader data(reader, PartName(name, "JPEG data"), reader.Left());
     Decoded result;
-    const bool decoded = Decode(file, result);
+    const bool decoded = Decode(data, result);
     if (!decoded || result.ranDry) {
         delete[] result.pixels;
-        if (!decoded) return RefuseLoad(kSource, __LINE__, "damaged JPEG: %s", result.message);
-        return RefuseLoad(kSource, __LINE__, "the JPEG data ends before its end marker");
+        if (!decoded) return data.Fail("damaged JPEG: %s", result.message);
+        return data.Fail("the JPEG data ends before its end marker");
     }
     musWidth = static_cast<uint16_t>(result.width);
     musHeight = static_cast<uint16_t>(result.height);
     mePixelFormat = QLPicturePixel::RGB24;
     musPitch = static_cast<uint16_t>(musWidth * 3);
     TakePixels(result.pixels, result.width * result.height * 3);
-    // The source reads ahead in blocks: give back what lies past the end
-    // marker, so the caller reads on right after the JPEG.
-    if (result.left > 0) file.Skip(-static_cast<int>(result.left), 1);
-    return true;
+    return result.left == 0 || data.Unread(result.left);
 }
 
 bool QLPictureJpeg::SaveToStream(QLFile& file) {

@@ -11,6 +11,8 @@
 class QLFile;
 
 // The library's file reads and writes, over a QLFile in place of stdio.
+// Loading reads through the record reader instead, so it never reads past
+// the record it is given.
 size_t JFREAD(QLFile* file, void* buffer, size_t count);
 size_t JFWRITE(QLFile* file, const void* buffer, size_t count);
 
@@ -21,10 +23,14 @@ public:
     QLPictureJpeg();
 
     bool LoadFromFile(const std::string& name) override;
-    // A damaged or truncated JPEG answers false; the process goes on.
-    bool LoadFromStream(QLFile& file) override;
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
 
     int mlQuality;  // used when saving
+
+protected:
+    // A damaged or truncated JPEG answers false; the process goes on. The
+    // library reads ahead in blocks: what it read past the end marker is
+    // given back, so the caller reads on right after the JPEG.
+    bool ReadRecord(QLRecordReader& reader, const std::string& name) override;
 };

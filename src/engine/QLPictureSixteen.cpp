@@ -11,91 +11,102 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
 const char* const kSource = "engine/QLPictureSixteen";
 
-// Unpacks a compressed body into `out`, which grows with what the body
-// really gives and never past `limit` bytes: a header that claims a huge
-// picture over a tiny body costs no more memory than the body unpacks to.
-// False, with the library's error in `error`, when the body is damaged or
-// unpacks to more than `limit`.
-bool Unpack(uint32_t kind, const uint8_t* body, uint32_t stored, uint64_t limit, std::vector<uint8_t>& out,
-            int& error) {
-    constexpr uint64_t kFirstStep = 64 * 1024;
-    out.resize(static_cast<size_t>(std::min(limit, kFirstStep)));
-    uint64_t produced = 0;
-    if (kind == QLPictureSixteen::kZlib) {
-        z_stream stream{};
-        stream.next_in = const_cast<Bytef*>(body);
-        stream.avail_in = stored;
-        error = inflateInit(&stream);
-        if (error != Z_OK) return false;
-        for (;;) {
-            stream.next_out = out.data() + produced;
-            stream.avail_out = static_cast<uInt>(out.size() - produced);
-            error = inflate(&stream, Z_NO_FLUSH);
-            produced = stream.total_out;
-            if (error == Z_STREAM_END) break;
-            if (error != Z_OK && error != Z_BUF_ERROR) {
-                inflateEnd(&stream);
-                return false;
-            }
-            if (produced == out.size() && out.size() < limit) {
-                out.resize(static_cast<size_t>(std::min(limit, uint64_t{out.size()} * 2)));
-                continue;
-            }
-            // No progress: the input ran out, or the output is at the limit
-            // and the body goes on.
-            if (error == Z_BUF_ERROR) {
-                inflateEnd(&stream);
-                return false;
-            }
+// Before a compressed body has shown what it unpacks to, the pixels are
+// allocated at once only up to this size, or this many times the body's
+// stored size: a header that claims a huge picture over a tiny body costs
+// no more. Larger pictures over small bodies unpack into blocks that grow
+// with what the body gives.
+constexpr uint64_t kAtOnce = 4 << 20;
+constexpr uint64_t kAtOnceRatio = 64;
+constexpr size_t kFirstBlock = 64 * 1024;
+
+// One zlib or bzip2 stream over a body in memory, unpacked piece by piece.
+class Unpacker {
+public:
+    Unpacker(uint32_t kind, const uint8_t* body, uint32_t stored) : mbZlib(kind == QLPictureSixteen::kZlib) {
+        if (mbZlib) {
+            mZlib.next_in = const_cast<Bytef*>(body);
+            mZlib.avail_in = stored;
+            mlError = inflateInit(&mZlib);
+            mbOpen = mlError == Z_OK;
+        } else {
+            mBzip2.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(body));
+            mBzip2.avail_in = stored;
+            mlError = BZ2_bzDecompressInit(&mBzip2, 0, 0);
+            mbOpen = mlError == BZ_OK;
         }
-        inflateEnd(&stream);
-        error = Z_OK;
-    } else {
-        bz_stream stream{};
-        stream.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(body));
-        stream.avail_in = stored;
-        error = BZ2_bzDecompressInit(&stream, 0, 0);
-        if (error != BZ_OK) return false;
-        for (;;) {
-            stream.next_out = reinterpret_cast<char*>(out.data() + produced);
-            stream.avail_out = static_cast<unsigned int>(out.size() - produced);
-            const unsigned int inBefore = stream.avail_in;
-            const uint64_t outBefore = produced;
-            error = BZ2_bzDecompress(&stream);
-            produced = (uint64_t{stream.total_out_hi32} << 32) | stream.total_out_lo32;
-            if (error == BZ_STREAM_END) break;
-            if (error != BZ_OK) {
-                BZ2_bzDecompressEnd(&stream);
-                return false;
-            }
-            const bool full = produced == out.size();
-            if (full && out.size() < limit) {
-                out.resize(static_cast<size_t>(std::min(limit, uint64_t{out.size()} * 2)));
-                continue;
-            }
-            if (stream.avail_in == inBefore && produced == outBefore) {
-                error = full ? BZ_OUTBUFF_FULL : BZ_UNEXPECTED_EOF;
-                BZ2_bzDecompressEnd(&stream);
-                return false;
-            }
-        }
-        BZ2_bzDecompressEnd(&stream);
-        error = BZ_OK;
     }
-    out.resize(static_cast<size_t>(produced));
-    return true;
-}
+    ~Unpacker() {
+        if (!mbOpen) return;
+        if (mbZlib)
+            inflateEnd(&mZlib);
+        else
+            BZ2_bzDecompressEnd(&mBzip2);
+    }
+    Unpacker(const Unpacker&) = delete;
+    Unpacker& operator=(const Unpacker&) = delete;
+
+    // Unpacks into `out` until it is full or the stream ends; `wrote` gets
+    // the bytes written. False, the library's code in Error(), when the
+    // stream is damaged or its body ends before the stream does.
+    bool Fill(uint8_t* out, size_t room, size_t& wrote) {
+        wrote = 0;
+        if (!mbOpen) return false;
+        while (wrote < room && !mbEnded) {
+            const size_t before = wrote;
+            int result;
+            const auto step = static_cast<unsigned int>(std::min<size_t>(room - wrote, UINT32_MAX));
+            if (mbZlib) {
+                const uInt inBefore = mZlib.avail_in;
+                mZlib.next_out = out + wrote;
+                mZlib.avail_out = step;
+                result = inflate(&mZlib, Z_NO_FLUSH);
+                wrote += step - mZlib.avail_out;
+                if (result == Z_STREAM_END) mbEnded = true;
+                if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) return Failed(result);
+                if (!mbEnded && wrote == before && mZlib.avail_in == inBefore) return Failed(Z_BUF_ERROR);
+            } else {
+                const unsigned int inBefore = mBzip2.avail_in;
+                mBzip2.next_out = reinterpret_cast<char*>(out + wrote);
+                mBzip2.avail_out = step;
+                result = BZ2_bzDecompress(&mBzip2);
+                wrote += step - mBzip2.avail_out;
+                if (result == BZ_STREAM_END) mbEnded = true;
+                if (result != BZ_OK && result != BZ_STREAM_END) return Failed(result);
+                if (!mbEnded && wrote == before && mBzip2.avail_in == inBefore) return Failed(BZ_UNEXPECTED_EOF);
+            }
+        }
+        return true;
+    }
+    bool Ended() const { return mbEnded; }
+    int Error() const { return mlError; }
+    const char* Library() const { return mbZlib ? "zlib" : "bzip2"; }
+
+private:
+    bool Failed(int error) {
+        mlError = error;
+        return false;
+    }
+
+    bool mbZlib;
+    bool mbOpen = false;
+    bool mbEnded = false;
+    int mlError = 0;
+    z_stream mZlib{};
+    bz_stream mBzip2{};
+};
 
 }  // namespace
 
-bool QLPictureSixteen::ReadHeader(QLFile& file, QLPictureSixteenHeader& header) {
-    return ReadU16(file, header.musWidth) && ReadU16(file, header.musHeight) &&
-           ReadU32(file, header.mulCompression) && ReadU32(file, header.mulStoredSize);
+bool QLPictureSixteen::ReadHeader(QLRecordReader& reader, QLPictureSixteenHeader& header) {
+    return reader.Read(header.musWidth) && reader.Read(header.musHeight) && reader.Read(header.mulCompression) &&
+           reader.Read(header.mulStoredSize);
 }
 
 QLPictureSixteen::QLPictureSixteen() : mulCompression(kBzip2), mulStoredSize(0) {}
@@ -108,8 +119,11 @@ QLPictureInfo* QLPictureSixteen::GetInfoFromFile(const std::string& name) {
     mInfo = QLPictureInfo();
     QLFile file;
     if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
+    QLRecordReader reader(file);
     QLPictureSixteenHeader header;
-    if (ReadHeader(file, header)) {
+    // A file shorter than its header gives an empty record, as one that
+    // does not open.
+    if (reader.Left() >= QLPictureSixteenHeader::kDiskSize && ReadHeader(reader, header)) {
         const uint64_t bytes = uint64_t{header.musWidth} * header.musHeight * 2;
         mInfo.musWidth = header.musWidth;
         mInfo.musHeight = header.musHeight;
@@ -128,11 +142,12 @@ bool QLPictureSixteen::SaveToFile(const std::string& name) { return SaveNamed(na
 // bytes the stream still holds before anything is allocated or read, and
 // every library result is checked: a damaged file is refused, never half
 // loaded.
-bool QLPictureSixteen::LoadFromStream(QLFile& file) {
-    Erase();
+bool QLPictureSixteen::ReadRecord(QLRecordReader& reader, const std::string& name) {
+    constexpr uint32_t kHeaderSize = QLPictureSixteenHeader::kDiskSize;
+    QLRecordReader head(reader, PartName(name, "header"), std::min<uint64_t>(kHeaderSize, reader.Left()));
+    if (head.Left() < kHeaderSize) return head.Fail("shorter than the %u-byte header", kHeaderSize);
     QLPictureSixteenHeader header;
-    if (!ReadHeader(file, header))
-        return RefuseLoad(kSource, __LINE__, "shorter than the %u-byte header", QLPictureSixteenHeader::kDiskSize);
+    if (!ReadHeader(head, header) || !head.Finish()) return false;
     musWidth = header.musWidth;
     musHeight = header.musHeight;
     mePixelFormat = QLPicturePixel::RGB16;
@@ -140,53 +155,82 @@ bool QLPictureSixteen::LoadFromStream(QLFile& file) {
 
     const uint32_t kind = header.mulCompression;
     const uint32_t stored = header.mulStoredSize;
-    if (kind > kBzip2) return RefuseLoad(kSource, __LINE__, "unknown body kind %u", kind);
+    if (kind > kBzip2) return head.Fail("unknown body kind %u", kind);
     const uint64_t expected = uint64_t{musWidth} * musHeight * 2;
     if (expected > std::numeric_limits<uint32_t>::max())
-        return RefuseLoad(kSource, __LINE__, "%u x %u pixels are too many", musWidth, musHeight);
-    const uint32_t left = BytesLeft(file);
-    if (stored > left)
-        return RefuseLoad(kSource, __LINE__, "the %u-byte body runs past the end of the data (%u bytes left)",
-                          stored, left);
+        return head.Fail("%u x %u pixels are too many", musWidth, musHeight);
+    if (stored > reader.Left())
+        return head.Fail("the %u-byte body runs past the end of the data (%llu bytes left)", stored,
+                         static_cast<unsigned long long>(reader.Left()));
     if (kind == kRaw && stored != expected)
-        return RefuseLoad(kSource, __LINE__, "raw body holds %u bytes, %u x %u pixels need %llu", stored, musWidth,
-                          musHeight, static_cast<unsigned long long>(expected));
+        return head.Fail("raw body holds %u bytes, %u x %u pixels need %llu", stored, musWidth, musHeight,
+                         static_cast<unsigned long long>(expected));
 
-    bool ok = true;
-    char problem[160] = "";
-    std::vector<uint8_t> unpacked;
-    if (kind != kRaw) {
-        std::vector<uint8_t> body(stored == 0 ? 1 : stored);
-        ok = ReadBytes(file, body.data(), stored);
-        if (!ok) std::snprintf(problem, sizeof problem, "the compressed body is cut short");
-        int result = 0;
-        if (ok && !Unpack(kind, body.data(), stored, expected, unpacked, result)) {
-            ok = false;
-            std::snprintf(problem, sizeof problem, "the %s body is damaged (%s error %d)",
-                          kind == kZlib ? "zlib" : "bzip2", kind == kZlib ? "zlib" : "bzip2", result);
-        }
-        if (ok && unpacked.size() != expected) {
-            ok = false;
-            std::snprintf(problem, sizeof problem, "the body unpacks to %llu bytes, %u x %u pixels need %llu",
-                          static_cast<unsigned long long>(unpacked.size()), musWidth, musHeight,
-                          static_cast<unsigned long long>(expected));
-        }
-        if (!ok) return RefuseLoad(kSource, __LINE__, "%s", problem);
-    }
-
-    uint8_t* pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
-    if (pixels == nullptr)
-        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
-    if (kind == kRaw) {
-        if (!ReadBytes(file, pixels, expected)) {
-            delete[] pixels;
-            return RefuseLoad(kSource, __LINE__, "the raw body is cut short");
-        }
-    } else if (expected != 0) {
-        std::copy(unpacked.begin(), unpacked.end(), pixels);
+    QLRecordReader body(reader, PartName(name, "body"), stored);
+    uint8_t* pixels = nullptr;
+    const bool read = kind == kRaw ? ReadRaw(body, expected, pixels) : Unpack(body, kind, expected, pixels);
+    if (!read || !body.Finish()) {
+        delete[] pixels;
+        return false;
     }
     mulStoredSize = stored;
     TakePixels(pixels, static_cast<uint32_t>(expected));
+    return true;
+}
+
+bool QLPictureSixteen::ReadRaw(QLRecordReader& body, uint64_t expected, uint8_t*& pixels) {
+    pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+    if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+    return body.ReadBytes(pixels, expected);
+}
+
+bool QLPictureSixteen::Unpack(QLRecordReader& body, uint32_t kind, uint64_t expected, uint8_t*& pixels) {
+    const uint32_t stored = static_cast<uint32_t>(body.Left());
+    std::vector<uint8_t> packed(stored == 0 ? 1 : stored);
+    if (!body.ReadBytes(packed.data(), stored)) return false;
+    Unpacker unpacker(kind, packed.data(), stored);
+    auto damaged = [&] {
+        return body.Fail("the %s body is damaged (%s error %d)", unpacker.Library(), unpacker.Library(),
+                         unpacker.Error());
+    };
+    auto unpacked = [&](uint64_t produced, bool more) {
+        return body.Fail("the body unpacks to %s%llu bytes, %u x %u pixels need %llu", more ? "more than " : "",
+                         static_cast<unsigned long long>(produced), musWidth, musHeight,
+                         static_cast<unsigned long long>(expected));
+    };
+    uint8_t extra = 0;
+    size_t wrote = 0;
+    if (expected <= std::max(kAtOnce, uint64_t{stored} * kAtOnceRatio)) {
+        // Straight into the pixels: no copy, and no memory beyond them.
+        pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+        if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+        if (!unpacker.Fill(pixels, expected, wrote)) return damaged();
+        if (wrote != expected) return unpacked(wrote, false);
+        if (!unpacker.Ended()) {
+            // Full: the stream must end here.
+            if (!unpacker.Fill(&extra, 1, wrote)) return damaged();
+            if (wrote != 0) return unpacked(expected, true);
+        }
+        return true;
+    }
+    // Blocks that double in size, joined once the body has given the whole
+    // picture; one byte more than the picture is asked for, to see a body
+    // that goes on.
+    std::vector<std::vector<uint8_t>> blocks;
+    uint64_t produced = 0;
+    size_t size = kFirstBlock;
+    while (!unpacker.Ended() && produced <= expected) {
+        blocks.emplace_back(static_cast<size_t>(std::min<uint64_t>(size, expected + 1 - produced)));
+        if (!unpacker.Fill(blocks.back().data(), blocks.back().size(), wrote)) return damaged();
+        blocks.back().resize(wrote);
+        produced += wrote;
+        size *= 2;
+    }
+    if (produced != expected) return unpacked(std::min(produced, expected), produced > expected);
+    pixels = new (std::nothrow) uint8_t[expected];
+    if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+    uint8_t* at = pixels;
+    for (const std::vector<uint8_t>& block : blocks) at = std::copy(block.begin(), block.end(), at);
     return true;
 }
 

@@ -30,13 +30,20 @@ public:
 
     QLPictureInfo* GetInfoFromFile(const std::string& name) override;
     bool LoadFromFile(const std::string& name) override;
-    bool LoadFromStream(QLFile& file) override;
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
 
     uint32_t mulCompression;  // body kind used when saving
     uint32_t mulStoredSize;   // stored body size of the last load or save
 
+protected:
+    bool ReadRecord(QLRecordReader& reader, const std::string& name) override;
+
 private:
-    static bool ReadHeader(QLFile& file, QLPictureSixteenHeader& header);
+    // The 12 bytes of the header, from a reader that holds them.
+    static bool ReadHeader(QLRecordReader& reader, QLPictureSixteenHeader& header);
+    // Read the body into `pixels` (new[], the caller's also after a
+    // failure): exactly `expected` bytes, raw or unpacked.
+    bool ReadRaw(QLRecordReader& body, uint64_t expected, uint8_t*& pixels);
+    bool Unpack(QLRecordReader& body, uint32_t kind, uint64_t expected, uint8_t*& pixels);
 };

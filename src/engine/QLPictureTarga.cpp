@@ -7,6 +7,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
@@ -20,21 +21,23 @@ QLPictureTarga::QLPictureTarga(QLFile& file) : QLPictureTarga() { LoadFromStream
 
 QLPictureTarga::QLPictureTarga(const std::string& name) : QLPictureTarga() { LoadFromFile(name); }
 
-bool QLPictureTarga::ReadHeader(QLFile& file, QLPictureTGAHeader& header) {
-    return ReadU8(file, header.mubIDLength) && ReadU8(file, header.mubColorMapType) &&
-           ReadU8(file, header.mubImageType) && ReadU16(file, header.musColorMapFirst) &&
-           ReadU16(file, header.musColorMapLength) && ReadU8(file, header.mubColorMapEntrySize) &&
-           ReadU16(file, header.musXOrigin) && ReadU16(file, header.musYOrigin) && ReadU16(file, header.musWidth) &&
-           ReadU16(file, header.musHeight) && ReadU8(file, header.mubBitsPerPixel) &&
-           ReadU8(file, header.mubDescriptor);
+bool QLPictureTarga::ReadHeader(QLRecordReader& reader, QLPictureTGAHeader& header) {
+    return reader.Read(header.mubIDLength) && reader.Read(header.mubColorMapType) &&
+           reader.Read(header.mubImageType) && reader.Read(header.musColorMapFirst) &&
+           reader.Read(header.musColorMapLength) && reader.Read(header.mubColorMapEntrySize) &&
+           reader.Read(header.musXOrigin) && reader.Read(header.musYOrigin) && reader.Read(header.musWidth) &&
+           reader.Read(header.musHeight) && reader.Read(header.mubBitsPerPixel) && reader.Read(header.mubDescriptor);
 }
 
 QLPictureInfo* QLPictureTarga::GetInfoFromFile(const std::string& name) {
     mInfo = QLPictureInfo();
     QLFile file;
     if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
+    QLRecordReader reader(file);
     QLPictureTGAHeader header;
-    if (ReadHeader(file, header)) {
+    // A file shorter than its header gives an empty record, as one that
+    // does not open.
+    if (reader.Left() >= QLPictureTGAHeader::kDiskSize && ReadHeader(reader, header)) {
         const uint64_t bytes = uint64_t{header.musWidth} * header.musHeight * header.mubBitsPerPixel / 8;
         mInfo.musWidth = header.musWidth;
         mInfo.musHeight = header.musHeight;
@@ -52,15 +55,16 @@ bool QLPictureTarga::SaveToFile(const std::string& name) { return SaveNamed(name
 // Uncompressed files only. The ID field and a colour map are skipped so
 // that they are not read as pixels. 16-bit rows are turned top-down; 8-,
 // 24- and 32-bit bodies are kept in file order.
-bool QLPictureTarga::LoadFromStream(QLFile& file) {
-    Erase();
+bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name) {
+    constexpr uint32_t kHeaderSize = QLPictureTGAHeader::kDiskSize;
+    QLRecordReader head(reader, PartName(name, "header"), std::min<uint64_t>(kHeaderSize, reader.Left()));
+    if (head.Left() < kHeaderSize) return head.Fail("shorter than the %u-byte TGA header", kHeaderSize);
     QLPictureTGAHeader header;
-    if (!ReadHeader(file, header))
-        return RefuseLoad(kSource, __LINE__, "shorter than the %u-byte TGA header", QLPictureTGAHeader::kDiskSize);
+    if (!ReadHeader(head, header) || !head.Finish()) return false;
     musWidth = header.musWidth;
     musHeight = header.musHeight;
     if (header.mubImageType < 1 || header.mubImageType > 3)
-        return RefuseLoad(kSource, __LINE__, "TGA image type %u is not an uncompressed picture", header.mubImageType);
+        return head.Fail("TGA image type %u is not an uncompressed picture", header.mubImageType);
 
     uint32_t bytesPerPixel = 0;
     switch (header.mubBitsPerPixel) {
@@ -68,33 +72,35 @@ bool QLPictureTarga::LoadFromStream(QLFile& file) {
         case 16: mePixelFormat = QLPicturePixel::RGB15; bytesPerPixel = 2; break;
         case 24: mePixelFormat = QLPicturePixel::RGB24; bytesPerPixel = 3; break;
         case 32: mePixelFormat = QLPicturePixel::Bits32; bytesPerPixel = 4; break;
-        default: return RefuseLoad(kSource, __LINE__, "%u bits per pixel are not supported", header.mubBitsPerPixel);
+        default: return head.Fail("%u bits per pixel are not supported", header.mubBitsPerPixel);
     }
     musPitch = static_cast<uint16_t>(musWidth * bytesPerPixel);
 
     const uint32_t mapBytes =
         header.mubColorMapType == 0 ? 0 : uint32_t{header.musColorMapLength} * ((header.mubColorMapEntrySize + 7u) / 8u);
-    if (!SkipBytes(file, header.mubIDLength) || !SkipBytes(file, mapBytes))
-        return RefuseLoad(kSource, __LINE__, "cut short inside its ID field or colour map");
+    const uint64_t skipped = uint64_t{header.mubIDLength} + mapBytes;
+    if (skipped > reader.Left()) return head.Fail("cut short inside its ID field or colour map");
+    if (!reader.Skip(skipped)) return false;
 
     const uint64_t rowBytes = uint64_t{musWidth} * bytesPerPixel;
     const uint64_t size = rowBytes * musHeight;
-    if (size > BytesLeft(file))
-        return RefuseLoad(kSource, __LINE__, "%u x %u pixels of %u bits need %llu bytes, %u are left", musWidth,
-                          musHeight, header.mubBitsPerPixel, static_cast<unsigned long long>(size), BytesLeft(file));
+    if (size > reader.Left())
+        return head.Fail("%u x %u pixels of %u bits need %llu bytes, %llu are left", musWidth, musHeight,
+                         header.mubBitsPerPixel, static_cast<unsigned long long>(size),
+                         static_cast<unsigned long long>(reader.Left()));
+    QLRecordReader body(reader, PartName(name, "pixels"), size);
     uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
-    if (size != 0 && pixels == nullptr)
-        return RefuseLoad(kSource, __LINE__, "not enough memory for %u x %u pixels", musWidth, musHeight);
+    if (size != 0 && pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
 
     bool ok = true;
     if (bytesPerPixel == 2) {
-        for (uint32_t row = musHeight; ok && row-- > 0;) ok = ReadBytes(file, pixels + row * rowBytes, rowBytes);
+        for (uint32_t row = musHeight; ok && row-- > 0;) ok = body.ReadBytes(pixels + row * rowBytes, rowBytes);
     } else {
-        ok = ReadBytes(file, pixels, size);
+        ok = body.ReadBytes(pixels, size);
     }
-    if (!ok) {
+    if (!ok || !body.Finish()) {
         delete[] pixels;
-        return RefuseLoad(kSource, __LINE__, "the body is cut short");
+        return false;
     }
     TakePixels(pixels, static_cast<uint32_t>(size));
     return true;

@@ -34,7 +34,6 @@ public:
 
     QLPictureInfo* GetInfoFromFile(const std::string& name) override;
     bool LoadFromFile(const std::string& name) override;
-    bool LoadFromStream(QLFile& file) override;
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
 
@@ -48,6 +47,10 @@ public:
     // Takes the screen surface, then SaveScreenshot.
     bool TakeScreenshot(QLDrawManager* draw, bool filter, std::string* savedName = nullptr);
 
+protected:
+    bool ReadRecord(QLRecordReader& reader, const std::string& name) override;
+
 private:
-    static bool ReadHeader(QLFile& file, QLPictureTGAHeader& header);
+    // The 18 bytes of the header, from a reader that holds them.
+    static bool ReadHeader(QLRecordReader& reader, QLPictureTGAHeader& header);
 };
