@@ -1,8 +1,6 @@
 #include "engine/QLResourceManager.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -10,6 +8,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
@@ -21,45 +20,9 @@ constexpr uint32_t kPictureHeaderSize = QLPictureSixteenHeader::kDiskSize;
 // Tag, id and flags word.
 constexpr uint32_t kSmallestRecord = 12;
 
-uint32_t BytesLeft(const QLFile& file) { return file.mulPosition < file.mulSize ? file.mulSize - file.mulPosition : 0; }
-
-bool ReadBytes(QLFile& file, void* buffer, uint32_t count) {
-    return count == 0 || file.Serialize(buffer, static_cast<int>(count)) == QLFile::kNoError;
-}
-
-bool ReadU16(QLFile& file, uint16_t& value) {
-    uint8_t bytes[2];
-    if (!ReadBytes(file, bytes, 2)) return false;
-    value = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-    return true;
-}
-
-bool ReadU32(QLFile& file, uint32_t& value) {
-    uint8_t bytes[4];
-    if (!ReadBytes(file, bytes, 4)) return false;
-    value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
-    return true;
-}
-
-// Skips bytes that the file holds; a seek past the end would succeed.
-bool SkipBytes(QLFile& file, uint32_t count) {
-    return count <= BytesLeft(file) && (count == 0 || file.Skip(static_cast<int>(count), 1) == QLFile::kNoError);
-}
-
-// A tag as text for reports; bytes that are not printable are escaped.
-std::string TagText(uint32_t tag) {
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<unsigned char>(tag >> (8 * i));
-        if (c >= 0x20 && c < 0x7F) {
-            text.push_back(static_cast<char>(c));
-        } else {
-            char escaped[5];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            text += escaped;
-        }
-    }
-    return text;
+// A record in reports: "resource 101 (PICC)".
+std::string RecordName(uint32_t id, uint32_t tag) {
+    return "resource " + std::to_string(id) + " (" + QLRecordReader::TagText(tag) + ")";
 }
 
 // Picture-holding kinds: how many states (0: a counted collection), the
@@ -113,58 +76,52 @@ bool QLResourceManager::AttachResourceFile(const std::string& name) {
         return false;
     }
     mmapFileNames[file] = name;
-    uint32_t magic = 0, version = 0;
     bool loaded = false;
-    if (!ReadU32(*file, magic) || !ReadU32(*file, version)) {
-        QLError(false, kSource, __LINE__, "Resource file \"%s\" is shorter than its 8-byte header", name.c_str());
-    } else if (magic != kMagic) {
-        QLError(false, kSource, __LINE__, "Tried to add a file which is not a resource to the resource manager");
-    } else {
-        file->mlVersion = static_cast<int32_t>(version);
-        if (version != kVersion)
-            QLError(false, kSource, __LINE__, "Unsupported version of the resource file");
-        else
-            loaded = LoadFileResourceVersion100(*file);
-    }
-    if (loaded) {
-        mlistFiles.InsertFirst(file);
-        return true;
-    }
-    // Records read before the fault point at the file: it stays open, as
-    // long as the manager, so they can be read again.
-    for (const auto& [id, entry] : mmapFileEntries) {
-        if (entry.mpFile == file) {
-            QLError(false, kSource, __LINE__,
-                    "Resource file \"%s\" refused; the resources read before the fault stay available",
-                    name.c_str());
-            mlistFiles.InsertFirst(file);
-            return false;
+    {
+        QLRecordReader header(*file, "header", name);
+        uint32_t magic = 0, version = 0;
+        if (header.Left() < 8) {
+            header.Fail("the file is shorter than its 8-byte header");
+        } else if (header.Read(magic) && header.Read(version)) {
+            if (magic != kMagic) {
+                header.Fail("Tried to add a file which is not a resource to the resource manager");
+            } else {
+                file->mlVersion = static_cast<int32_t>(version);
+                if (version != kVersion)
+                    header.Fail("Unsupported version of the resource file");
+                else
+                    loaded = LoadFileResourceVersion100(*file);
+            }
         }
     }
-    QLError(false, kSource, __LINE__, "Resource file \"%s\" refused", name.c_str());
+    // Records read before a fault point at the file: it stays open, as long
+    // as the manager, so they can be read again.
+    const bool used = std::any_of(mmapFileEntries.begin(), mmapFileEntries.end(),
+                                  [file](const auto& entry) { return entry.second.mpFile == file; });
+    if (loaded || used) {
+        mlistFiles.InsertFirst(file);
+        return loaded;
+    }
     mmapFileNames.erase(file);
     delete file;
     return false;
 }
 
 bool QLResourceManager::LoadFileResourceVersion100(QLFile& file) {
-    mpRecordFile = &file;
-    mulRecordTag = 0;
-    mulRecordId = 0;
+    QLRecordReader reader(file, "header", FileName(&file));
     uint32_t count = 0;
-    if (!ReadU32(file, count)) return Damaged(__LINE__, "the record count is cut short");
-    if (count > BytesLeft(file) / kSmallestRecord)
-        return Damaged(__LINE__, "%u records cannot fit in the %u bytes left", count, BytesLeft(file));
+    if (!reader.Read(count)) return false;
+    if (count > reader.Left() / kSmallestRecord)
+        return reader.Fail("%u records cannot fit in the %llu bytes left", count,
+                           static_cast<unsigned long long>(reader.Left()));
     for (uint32_t i = 0; i < count; ++i) {
-        mpRecordFile = &file;
-        mulRecordTag = 0;
-        mulRecordId = 0;
+        reader.SetRecordName("record " + std::to_string(i + 1) + " of " + std::to_string(count));
         uint32_t tag = 0, id = 0;
-        if (!ReadU32(file, tag) || !ReadU32(file, id))
-            return Damaged(__LINE__, "record %u of %u is cut short", i + 1, count);
+        if (!reader.Read(tag) || !reader.Read(id)) return false;
         mulCurrentId = id;
+        reader.SetRecordName(RecordName(id, tag));
         const bool counted = mmapReferences.emplace(id, 0).second;
-        if (!LoadRecord(tag, &file, id, false)) {
+        if (!LoadRecord(tag, file, reader, id, false)) {
             // A record that was not read is no resource.
             if (counted) mmapReferences.erase(id);
             return false;
@@ -173,7 +130,7 @@ bool QLResourceManager::LoadFileResourceVersion100(QLFile& file) {
     return true;
 }
 
-bool QLResourceManager::LoadRecord(uint32_t tag, QLFile* file, uint32_t id, bool reload) {
+bool QLResourceManager::LoadRecord(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
     switch (tag) {
         case kTagPicture:
         case kTagCollection:
@@ -181,73 +138,73 @@ bool QLResourceManager::LoadRecord(uint32_t tag, QLFile* file, uint32_t id, bool
         case kTagToggle:
         case kTagInputField:
         case kTagSlider:
-        case kTagRadio: return LoadPictureKind(tag, file, id, reload);
-        case kTagMouse: return LoadMouse(file, id, reload);
-        case kTagText: return LoadStringTable(file, id, reload);
-        case kTagWave: return LoadWaveTable(file, id, reload);
+        case kTagRadio: return LoadPictureKind(tag, file, reader, id, reload);
+        case kTagMouse: return LoadMouse(file, reader, id, reload);
+        case kTagText: return LoadStringTable(file, reader, id, reload);
+        case kTagWave: return LoadWaveTable(file, reader, id, reload);
         default:
-            QLError(false, kSource, __LINE__, "Unsupported resource type in resource file (%s)", TagText(tag).c_str());
-            return false;
+            return reader.Fail("Unsupported resource type in resource file (%s)", QLRecordReader::TagText(tag).c_str());
     }
 }
 
-bool QLResourceManager::LoadPictureResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagPicture, file, id, id != 0);
-}
-bool QLResourceManager::LoadPictureCollectionResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagCollection, file, id, id != 0);
-}
-bool QLResourceManager::LoadButtonResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagButton, file, id, id != 0);
-}
-bool QLResourceManager::LoadToggleButtonResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagToggle, file, id, id != 0);
-}
-bool QLResourceManager::LoadInputFieldResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagInputField, file, id, id != 0);
-}
-bool QLResourceManager::LoadSliderResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagSlider, file, id, id != 0);
-}
-bool QLResourceManager::LoadRadioResource(QLFile* file, uint32_t id) {
-    return LoadPictureKind(kTagRadio, file, id, id != 0);
-}
-bool QLResourceManager::LoadMouseResource(QLFile* file, uint32_t id) { return LoadMouse(file, id, id != 0); }
-bool QLResourceManager::LoadStringTableResource(QLFile* file, uint32_t id) {
-    return LoadStringTable(file, id, id != 0);
-}
-bool QLResourceManager::LoadWaveTableResource(QLFile* file, uint32_t id) { return LoadWaveTable(file, id, id != 0); }
-
-// A first load takes the id in mulCurrentId and records where the body
-// lies; a repeated id is read but keeps the first record's entry. A reload
-// goes back to the recorded body. The reload flag, not id 0, tells them
-// apart, so a resource numbered 0 reloads too.
-bool QLResourceManager::BeginRecord(QLFile*& file, uint32_t id, uint32_t tag, bool reload, uint32_t& resource,
-                                    bool& duplicate) {
-    mulRecordTag = tag;
-    duplicate = false;
-    if (!reload) {
-        resource = mulCurrentId;
-        mulRecordId = resource;
-        mpRecordFile = file;
-        if (file == nullptr) return Damaged(__LINE__, "no file to read from");
-        duplicate = !mmapFileEntries.emplace(resource, QLResourceFileEntry{file, file->mulPosition, tag}).second;
-        ++mulCurrentId;
-        return true;
+// Id 0 reads the record at the file's position, any other id reloads it
+// from its recorded place with this kind's loader. The reload flag, not id
+// 0, tells them apart inside, so a resource numbered 0 reloads too.
+bool QLResourceManager::LoadKind(uint32_t tag, QLFile* file, uint32_t id) {
+    if (id != 0) return Reload(tag, id);
+    if (file == nullptr) {
+        QLError(false, kSource, __LINE__, "Resource %u (%s): no file to read from", mulCurrentId,
+                QLRecordReader::TagText(tag).c_str());
+        return false;
     }
-    resource = id;
-    mulRecordId = id;
+    QLRecordReader reader(*file, RecordName(mulCurrentId, tag), FileName(file));
+    return LoadRecord(tag, *file, reader, 0, false);
+}
+
+bool QLResourceManager::Reload(uint32_t tag, uint32_t id) {
     const auto found = mmapFileEntries.find(id);
     if (found == mmapFileEntries.end()) {
-        mpRecordFile = nullptr;
+        // No resource file has been attached that recorded this id.
         QLError(false, kSource, __LINE__, "Asking to recover a resource with unknow id");
         return false;
     }
-    file = found->second.mpFile;
-    mpRecordFile = file;
-    if (file->Skip(static_cast<int>(found->second.mulPosition), 0) != QLFile::kNoError)
-        return Damaged(__LINE__, "cannot go back to the record at byte %u", found->second.mulPosition);
-    return true;
+    QLFile& file = *found->second.mpFile;
+    const uint32_t position = found->second.mulPosition;
+    const bool placed = file.Skip(static_cast<int>(position), 0) == QLFile::kNoError;
+    QLRecordReader reader(file, RecordName(id, tag), FileName(&file));
+    if (!placed) return reader.Fail("cannot go back to the record at byte %u", position);
+    return LoadRecord(tag, file, reader, id, true);
+}
+
+bool QLResourceManager::LoadPictureResource(QLFile* file, uint32_t id) { return LoadKind(kTagPicture, file, id); }
+bool QLResourceManager::LoadPictureCollectionResource(QLFile* file, uint32_t id) {
+    return LoadKind(kTagCollection, file, id);
+}
+bool QLResourceManager::LoadButtonResource(QLFile* file, uint32_t id) { return LoadKind(kTagButton, file, id); }
+bool QLResourceManager::LoadToggleButtonResource(QLFile* file, uint32_t id) { return LoadKind(kTagToggle, file, id); }
+bool QLResourceManager::LoadInputFieldResource(QLFile* file, uint32_t id) {
+    return LoadKind(kTagInputField, file, id);
+}
+bool QLResourceManager::LoadSliderResource(QLFile* file, uint32_t id) { return LoadKind(kTagSlider, file, id); }
+bool QLResourceManager::LoadRadioResource(QLFile* file, uint32_t id) { return LoadKind(kTagRadio, file, id); }
+bool QLResourceManager::LoadMouseResource(QLFile* file, uint32_t id) { return LoadKind(kTagMouse, file, id); }
+bool QLResourceManager::LoadStringTableResource(QLFile* file, uint32_t id) { return LoadKind(kTagText, file, id); }
+bool QLResourceManager::LoadWaveTableResource(QLFile* file, uint32_t id) { return LoadKind(kTagWave, file, id); }
+
+// A first load takes the id in mulCurrentId and records where the body
+// lies; a repeated id is read but keeps the first record's entry. A reload
+// reads the resource of the id given.
+void QLResourceManager::BeginRecord(QLFile& file, QLRecordReader& reader, uint32_t id, uint32_t tag, bool reload,
+                                    uint32_t& resource, bool& duplicate) {
+    duplicate = false;
+    if (reload) {
+        resource = id;
+        return;
+    }
+    resource = mulCurrentId;
+    reader.SetRecordName(RecordName(resource, tag));
+    duplicate = !mmapFileEntries.emplace(resource, QLResourceFileEntry{&file, file.mulPosition, tag}).second;
+    ++mulCurrentId;
 }
 
 void QLResourceManager::ForgetRecord(uint32_t resource, bool duplicate, bool reload) {
@@ -256,7 +213,8 @@ void QLResourceManager::ForgetRecord(uint32_t resource, bool duplicate, bool rel
 
 // Picture, collection and widget records: flags, then a count (collection)
 // or a state mask (widgets), then the pictures.
-bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile* file, uint32_t id, bool reload) {
+bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id,
+                                        bool reload) {
     PictureKind kind{};
     if (!FindPictureKind(tag, kind)) return false;
     if (reload) {
@@ -269,30 +227,26 @@ bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile* file, uint32_t id,
     }
     uint32_t resource = 0;
     bool duplicate = false;
-    if (!BeginRecord(file, id, tag, reload, resource, duplicate)) return false;
+    BeginRecord(file, reader, id, tag, reload, resource, duplicate);
 
     uint32_t flags = 0;
     QLArray<uint32_t> places;  // the set's place of each picture in the body
     uint32_t size = 0;         // entries of the set
-    bool ok = ReadU32(*file, flags);
-    if (!ok) {
-        Damaged(__LINE__, "the flags word is cut short");
-    } else if (tag == kTagPicture) {
+    bool ok = reader.Read(flags);
+    if (ok && tag == kTagPicture) {
         size = 1;
         places.InsertLast(0);
-    } else if (tag == kTagCollection) {
+    } else if (ok && tag == kTagCollection) {
         uint32_t count = 0;
-        ok = ReadU32(*file, count);
-        if (!ok)
-            Damaged(__LINE__, "the picture count is cut short");
-        else if (count > BytesLeft(*file) / kPictureHeaderSize)
-            ok = Damaged(__LINE__, "%u pictures cannot fit in the %u bytes left", count, BytesLeft(*file));
+        ok = reader.Read(count);
+        if (ok && count > reader.Left() / kPictureHeaderSize)
+            ok = reader.Fail("%u pictures cannot fit in the %llu bytes left", count,
+                             static_cast<unsigned long long>(reader.Left()));
         size = count;
         for (uint32_t i = 0; ok && i < count; ++i) places.InsertLast(i);
-    } else {
+    } else if (ok) {
         uint32_t mask = 0;
-        ok = ReadU32(*file, mask);
-        if (!ok) Damaged(__LINE__, "the state mask is cut short");
+        ok = reader.Read(mask);
         size = kind.states;
         // Bits past the kind's states name no picture.
         for (uint32_t state = 0; ok && state < kind.states; ++state)
@@ -303,7 +257,7 @@ bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile* file, uint32_t id,
     QLArray<uint32_t> set;
     if (ok) {
         set.Resize(static_cast<int>(size));
-        ok = ReadPictures(*file, places, make, depth, set);
+        ok = ReadPictures(reader, places, make, depth, set);
     }
     if (!ok) {
         ForgetRecord(resource, duplicate, reload);
@@ -313,21 +267,24 @@ bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile* file, uint32_t id,
     return true;
 }
 
-bool QLResourceManager::ReadPictures(QLFile& file, const QLArray<uint32_t>& places, bool make, uint32_t depth,
-                                     QLArray<uint32_t>& set) {
+bool QLResourceManager::ReadPictures(QLRecordReader& reader, const QLArray<uint32_t>& places, bool make,
+                                     uint32_t depth, QLArray<uint32_t>& set) {
+    const std::string record = reader.RecordName();
     for (int i = 0; i < places.Count(); ++i) {
         QLPictureSixteen picture;
-        if (!picture.LoadFromStream(file)) {
+        const std::string name =
+            record + " picture " + std::to_string(i + 1) + " of " + std::to_string(places.Count());
+        if (!picture.LoadFromRecord(reader, name)) {
             DeleteSurfaces(set);
-            return Damaged(__LINE__, "picture %d of %d is damaged", i + 1, places.Count());
+            return false;
         }
         if (!make) continue;
-        if (mpDraw == nullptr) return Damaged(__LINE__, "there is no draw manager to hold its pictures");
+        if (mpDraw == nullptr) return reader.Fail("there is no draw manager to hold its pictures");
         const uint32_t surface = mpDraw->CreateSurface(picture.GetWidth(), picture.GetHeight(), depth);
         set[static_cast<int>(places[i])] = surface;
         if (!picture.SaveToSurface(mpDraw, surface)) {
             DeleteSurfaces(set);
-            return Damaged(__LINE__, "picture %d of %d could not be put on a surface", i + 1, places.Count());
+            return reader.Fail("picture %d of %d could not be put on a surface", i + 1, places.Count());
         }
     }
     return true;
@@ -341,7 +298,7 @@ void QLResourceManager::DeleteSurfaces(const QLArray<uint32_t>& set) {
 
 // Cursor: flags, cursor flags, hot spot, frame length, frame count, then
 // the frames; never deferred.
-bool QLResourceManager::LoadMouse(QLFile* file, uint32_t id, bool reload) {
+bool QLResourceManager::LoadMouse(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
     if (reload) {
         const auto held = mmapSurfaces.find(id);
         if (held != mmapSurfaces.end()) {
@@ -351,20 +308,19 @@ bool QLResourceManager::LoadMouse(QLFile* file, uint32_t id, bool reload) {
     }
     uint32_t resource = 0;
     bool duplicate = false;
-    if (!BeginRecord(file, id, kTagMouse, reload, resource, duplicate)) return false;
+    BeginRecord(file, reader, id, kTagMouse, reload, resource, duplicate);
     uint32_t flags = 0, count = 0;
     uint16_t cursorFlags = 0, x = 0, y = 0, frameLength = 0;
-    bool ok = ReadU32(*file, flags) && ReadU16(*file, cursorFlags) && ReadU16(*file, x) && ReadU16(*file, y) &&
-              ReadU16(*file, frameLength) && ReadU32(*file, count);
-    if (!ok)
-        Damaged(__LINE__, "the cursor fields are cut short");
-    else if (count > BytesLeft(*file) / kPictureHeaderSize)
-        ok = Damaged(__LINE__, "%u frames cannot fit in the %u bytes left", count, BytesLeft(*file));
+    bool ok = reader.Read(flags) && reader.Read(cursorFlags) && reader.Read(x) && reader.Read(y) &&
+              reader.Read(frameLength) && reader.Read(count);
+    if (ok && count > reader.Left() / kPictureHeaderSize)
+        ok = reader.Fail("%u frames cannot fit in the %llu bytes left", count,
+                         static_cast<unsigned long long>(reader.Left()));
     QLArray<uint32_t> places, set;
     if (ok) {
         for (uint32_t i = 0; i < count; ++i) places.InsertLast(i);
         set.Resize(static_cast<int>(count));
-        ok = ReadPictures(*file, places, !duplicate, 0, set);
+        ok = ReadPictures(reader, places, !duplicate, 0, set);
     }
     if (!ok) {
         ForgetRecord(resource, duplicate, reload);
@@ -384,13 +340,13 @@ bool QLResourceManager::LoadMouse(QLFile* file, uint32_t id, bool reload) {
 // Strings: u16 count, then each a u16 length in UTF-16 units and the
 // units. Each unit becomes one wide character; a string ends at its first
 // zero unit.
-bool QLResourceManager::LoadStringTable(QLFile* file, uint32_t id, bool reload) {
+bool QLResourceManager::LoadStringTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
     if (reload) mmapStrings.erase(id);
     uint32_t resource = 0;
     bool duplicate = false;
-    if (!BeginRecord(file, id, kTagText, reload, resource, duplicate)) return false;
+    BeginRecord(file, reader, id, kTagText, reload, resource, duplicate);
     QLArray<std::wstring> table;
-    const bool ok = ReadTableEntries(*file, "string", 2, kMaxStringUnits, "String size is greater than 8kb, truncating",
+    const bool ok = ReadTableEntries(reader, "string", 2, kMaxStringUnits, "String size is greater than 8kb, truncating",
                                      [&](const uint8_t* bytes, uint32_t units) {
                                          std::wstring text;
                                          text.reserve(units);
@@ -412,13 +368,13 @@ bool QLResourceManager::LoadStringTable(QLFile* file, uint32_t id, bool reload) 
 
 // Sample names: u16 count, then each a u16 length in bytes and the bytes; a
 // name ends at its first zero byte.
-bool QLResourceManager::LoadWaveTable(QLFile* file, uint32_t id, bool reload) {
+bool QLResourceManager::LoadWaveTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
     if (reload) mmapSamples.erase(id);
     uint32_t resource = 0;
     bool duplicate = false;
-    if (!BeginRecord(file, id, kTagWave, reload, resource, duplicate)) return false;
+    BeginRecord(file, reader, id, kTagWave, reload, resource, duplicate);
     QLArray<std::string> table;
-    const bool ok = ReadTableEntries(*file, "name", 1, kMaxNameBytes, "String size is greater than 4kb, truncating",
+    const bool ok = ReadTableEntries(reader, "name", 1, kMaxNameBytes, "String size is greater than 4kb, truncating",
                                      [&](const uint8_t* bytes, uint32_t units) {
                                          const char* text = reinterpret_cast<const char*>(bytes);
                                          table.InsertLast(std::string(text, std::find(text, text + units, '\0')));
@@ -431,46 +387,34 @@ bool QLResourceManager::LoadWaveTable(QLFile* file, uint32_t id, bool reload) {
     return true;
 }
 
-bool QLResourceManager::ReadTableEntries(QLFile& file, const char* noun, uint32_t unitSize, uint32_t maxUnits,
-                                         const char* tooLong,
+bool QLResourceManager::ReadTableEntries(QLRecordReader& reader, const char* noun, uint32_t unitSize,
+                                         uint32_t maxUnits, const char* tooLong,
                                          const std::function<void(const uint8_t*, uint32_t)>& take) {
     uint32_t flags = 0;
     uint16_t count = 0;
-    if (!ReadU32(file, flags) || !ReadU16(file, count)) return Damaged(__LINE__, "the %s count is cut short", noun);
+    // Every entry holds at least its 16-bit length.
+    if (!reader.Read(flags) || !reader.Read(count) || !reader.CheckCount(count, 2, noun)) return false;
     const char* unitName = unitSize == 1 ? "bytes" : "units";
+    const std::string record = reader.RecordName();
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t length = 0;
-        if (!ReadU16(file, length)) return Damaged(__LINE__, "%s %u of %u is cut short", noun, i + 1, count);
-        if (uint32_t{length} * unitSize > BytesLeft(file))
-            return Damaged(__LINE__, "%s %u of %u (%u %s) runs past the end of the file", noun, i + 1, count, length,
-                           unitName);
+        if (!reader.Read(length)) return false;
+        if (uint32_t{length} * unitSize > reader.Left())
+            return reader.Fail("%s %u of %u (%u %s) runs past the end of the file", noun, i + 1, count, length,
+                               unitName);
+        QLRecordReader entry(reader, record + " " + noun + " " + std::to_string(i + 1), uint32_t{length} * unitSize);
         const uint32_t kept = length > maxUnits ? maxUnits : length;
         bytes.resize(kept * unitSize);
-        if (!ReadBytes(file, bytes.data(), kept * unitSize))
-            return Damaged(__LINE__, "%s %u of %u cannot be read", noun, i + 1, count);
+        if (!entry.ReadBytes(bytes.data(), kept * unitSize)) return false;
         if (length > maxUnits) {
-            QLError(false, kSource, __LINE__, "%s", tooLong);
-            SkipBytes(file, (length - maxUnits) * unitSize);
+            entry.Warn("%s", tooLong);
+            if (!entry.Skip((length - maxUnits) * unitSize)) return false;
         }
+        if (!entry.Finish()) return false;
         take(bytes.data(), kept);
     }
     return true;
-}
-
-bool QLResourceManager::Damaged(int line, const char* format, ...) {
-    char problem[256];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(problem, sizeof problem, format, arguments);
-    va_end(arguments);
-    const char* name = FileName(mpRecordFile).c_str();
-    if (mulRecordTag == 0)
-        QLError(false, kSource, line, "Resource file \"%s\": %s", name, problem);
-    else
-        QLError(false, kSource, line, "Resource file \"%s\", resource %u (%s): %s", name, mulRecordId,
-                TagText(mulRecordTag).c_str(), problem);
-    return false;
 }
 
 const std::string& QLResourceManager::FileName(const QLFile* file) const {
@@ -508,8 +452,7 @@ bool QLResourceManager::RecoverResource(uint32_t id) {
                     "Asking to recover a resource with unknown id %u: no resource file attached holds it", id);
         return false;
     }
-    const uint32_t kind = found->second.mulKind;
-    return LoadRecord(kind, found->second.mpFile, id, true);
+    return Reload(found->second.mulKind, id);
 }
 
 // ---------------------------------------------------------------- accessors

@@ -24,6 +24,7 @@
 
 class QLDrawManager;
 class QLFile;
+class QLRecordReader;
 
 // The hot spot of a cursor: the pixel of its pictures that sits on the
 // pointer. Plain floats, since the geometry library lives above the engine.
@@ -164,32 +165,41 @@ public:
     std::map<uint32_t, QLArray<std::string>> mmapSamples;
 
 private:
-    // Where the record being read begins or ends; on a reload the file
-    // entry's file, moved to the body. False, with a report, when the id has
-    // no entry or the file cannot be moved there.
-    bool BeginRecord(QLFile*& file, uint32_t id, uint32_t tag, bool reload, uint32_t& resource, bool& duplicate);
+    // The public loaders: id 0 reads at the file's position, any other id
+    // reloads that resource.
+    bool LoadKind(uint32_t tag, QLFile* file, uint32_t id);
+    // Moves the resource's file to its recorded body and reads it again
+    // with the loader of `tag`. False, with a report, when the id has no
+    // entry or the record is damaged.
+    bool Reload(uint32_t tag, uint32_t id);
+    // A first load registers the record under mulCurrentId (a repeated id
+    // keeps its first entry) and names the reader after it; a reload reads
+    // the resource `id`.
+    void BeginRecord(QLFile& file, QLRecordReader& reader, uint32_t id, uint32_t tag, bool reload,
+                     uint32_t& resource, bool& duplicate);
     // Drops what a first load registered for a record that turned out
     // damaged.
     void ForgetRecord(uint32_t resource, bool duplicate, bool reload);
-    bool LoadRecord(uint32_t tag, QLFile* file, uint32_t id, bool reload);
-    bool LoadPictureKind(uint32_t tag, QLFile* file, uint32_t id, bool reload);
-    bool LoadMouse(QLFile* file, uint32_t id, bool reload);
-    bool LoadStringTable(QLFile* file, uint32_t id, bool reload);
-    bool LoadWaveTable(QLFile* file, uint32_t id, bool reload);
+    // Record loaders, reading through `reader` over `file` at the body.
+    bool LoadRecord(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
+    bool LoadPictureKind(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
+    bool LoadMouse(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
+    bool LoadStringTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
+    bool LoadWaveTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
     // The entries of a text or name table: u32 flags, u16 count, then each a
-    // u16 length in units of `unitSize` bytes and its units. An entry longer
-    // than `maxUnits` is cut there (`tooLong` reported) and the rest skipped;
-    // `take` gets each entry's kept bytes. False (reported, calling entries
-    // `noun`) when the table is damaged.
-    bool ReadTableEntries(QLFile& file, const char* noun, uint32_t unitSize, uint32_t maxUnits, const char* tooLong,
-                          const std::function<void(const uint8_t* bytes, uint32_t units)>& take);
-    // Reads `count` pictures into surfaces at the set's places; `make`
-    // false reads them past (deferred, or a repeated id).
-    bool ReadPictures(QLFile& file, const QLArray<uint32_t>& places, bool make, uint32_t depth,
+    // u16 length in units of `unitSize` bytes and its units, each entry a
+    // record of its own. An entry longer than `maxUnits` is cut there
+    // (`tooLong` reported) and the rest skipped; `take` gets each entry's
+    // kept bytes. False (reported, calling entries `noun`) when the table is
+    // damaged.
+    bool ReadTableEntries(QLRecordReader& reader, const char* noun, uint32_t unitSize, uint32_t maxUnits,
+                          const char* tooLong, const std::function<void(const uint8_t* bytes, uint32_t units)>& take);
+    // Reads the pictures into surfaces at the set's places; `make` false
+    // reads them past (deferred, or a repeated id).
+    bool ReadPictures(QLRecordReader& reader, const QLArray<uint32_t>& places, bool make, uint32_t depth,
                       QLArray<uint32_t>& set);
     void DeleteSurfaces(const QLArray<uint32_t>& set);
-    // Reports a fault of the record being read, naming its file; false.
-    bool Damaged(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The name a file was attached under, for reports.
     const std::string& FileName(const QLFile* file) const;
 
     // The entry of a table, recovering the resource once when it is absent.
@@ -198,10 +208,6 @@ private:
 
     QLResourceHotSpot mpointNoHotSpot;
     std::map<const QLFile*, std::string> mmapFileNames;  // for reports
-    // The record being read, for reports.
-    const QLFile* mpRecordFile = nullptr;
-    uint32_t mulRecordTag = 0;
-    uint32_t mulRecordId = 0;
     // Ids asked for in vain and reported: screens ask again every frame.
     std::set<uint32_t> msetReportedIds;
 };

@@ -335,11 +335,13 @@ TEST_F(ResourceTest, RefusesFilesThatAreNotVersion256ResourceFiles) {
     struct Case {
         Bytes bytes;
         const char* message;
-    } cases[] = {{header("SREZ", 256), "Tried to add a file which is not a resource to the resource manager"},
-                 {header("SRES", 255), "Unsupported version of the resource file"},
-                 {header("SRES", 257), "Unsupported version of the resource file"},
-                 {Bytes{'S', 'R', 'E', 'S', 0, 1}, "is shorter than its 8-byte header"},
-                 {header("SRES", 256), nullptr}};
+    } cases[] = {
+        {header("SREZ", 256),
+         "ui.res, header, offset 8: Tried to add a file which is not a resource to the resource manager"},
+        {header("SRES", 255), "ui.res, header, offset 8: Unsupported version of the resource file"},
+        {header("SRES", 257), "ui.res, header, offset 8: Unsupported version of the resource file"},
+        {Bytes{'S', 'R', 'E', 'S', 0, 1}, "ui.res, header, offset 0: the file is shorter than its 8-byte header"},
+        {header("SRES", 256), nullptr}};
     for (const Case& c : cases) {
         mLog.Clear();
         Put("ui.res", c.bytes);
@@ -350,7 +352,7 @@ TEST_F(ResourceTest, RefusesFilesThatAreNotVersion256ResourceFiles) {
         }
         EXPECT_FALSE(attached) << c.message;
         EXPECT_EQ(mLog.Count(c.message), 1u) << c.message;
-        EXPECT_EQ(mLog.Count("Resource file \"ui.res\" refused"), 1u);
+        EXPECT_EQ(mLog.Size(), 1u) << c.message;
         EXPECT_EQ(mResources->mlistFiles.Count(), 0) << "the file is not kept";
     }
     EXPECT_FALSE(mResources->AttachResourceFile("missing.res"));
@@ -475,13 +477,15 @@ TEST_F(ResourceTest, TruncatedFilesAreRefusedWithoutStraySurfaces) {
     for (size_t length = 0; length < whole.size(); ++length) {
         Put("cut.res", Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length)));
         RM resources;
+        mLog.Clear();
         EXPECT_FALSE(resources.AttachResourceFile("cut.res")) << length;
+        EXPECT_EQ(mLog.Size(), 1u) << length;
+        EXPECT_EQ(mLog.Count("cut.res, "), 1u) << length;
         ASSERT_TRUE(NoStraySurfaces(resources)) << length;
         TouchEverything(resources);
         ASSERT_TRUE(NoStraySurfaces(resources)) << length;
         DeleteSetSurfaces(resources);
     }
-    EXPECT_GT(mLog.Count("Resource file \"cut.res\""), whole.size());
 }
 
 TEST_F(ResourceTest, BitFlippedFilesAreReadOrRefusedWithoutStraySurfaces) {
