@@ -1,11 +1,11 @@
 #include "ui/fonts/QLFont.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 #include "ui/fonts/QLFontAttributs.h"
 
 namespace {
@@ -13,26 +13,13 @@ namespace {
 const char* const kSource = "ui/QLFont";
 constexpr uint32_t kGlyphRecordSize = 2 + QLFont::CharacterInfo::kDiskSize;
 
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-void PutU32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-    p[2] = static_cast<uint8_t>(value >> 16);
-    p[3] = static_cast<uint8_t>(value >> 24);
-}
-
-bool Read(QLFile& file, void* buffer, int count) { return file.Serialize(buffer, count) == QLFile::kNoError; }
-
 bool Write(QLFile& file, const void* buffer, int count) {
     return file.Serialize(const_cast<void*>(buffer), count) == QLFile::kNoError;
 }
 
-uint32_t BytesLeft(const QLFile& file) {
-    if (!file.mbRead || file.mulPosition >= file.mulSize) return 0;
-    return file.mulSize - file.mulPosition;
+// Little-endian, for the writer.
+void PutU32(uint8_t* p, uint32_t value) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 }  // namespace
@@ -53,18 +40,6 @@ void QLFont::Header::ToBytes(uint8_t (&bytes)[kDiskSize]) const {
     PutU32(bytes + 60, static_cast<uint32_t>(mlCharacterSpacing));
 }
 
-void QLFont::Header::FromBytes(const uint8_t (&bytes)[kDiskSize]) {
-    mulVersion = GetU32(bytes + 0);
-    std::memcpy(mszName, bytes + 4, kNameSize);
-    mulReserved36 = GetU32(bytes + 36);
-    mulStyles = GetU32(bytes + 40);
-    mulHeight = GetU32(bytes + 44);
-    mulReserved48 = GetU32(bytes + 48);
-    mulBaseline = GetU32(bytes + 52);
-    mulNumberOfCharacters = GetU32(bytes + 56);
-    mlCharacterSpacing = static_cast<int32_t>(GetU32(bytes + 60));
-}
-
 QLFont::QLFont() = default;
 
 QLFont::QLFont(const QLFont& other) : mHeader(other.mHeader), mmapCharacters(other.mmapCharacters) {
@@ -74,26 +49,8 @@ QLFont::QLFont(const QLFont& other) : mHeader(other.mHeader), mmapCharacters(oth
 
 QLFont::~QLFont() = default;
 
-bool QLFont::Refuse(int line, const char* format, ...) {
-    char problem[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(problem, sizeof problem, format, arguments);
-    va_end(arguments);
-    if (mstrLoading.empty())
-        QLError(false, kSource, line, "Font stream refused: %s", problem);
-    else
-        QLError(false, kSource, line, "Font \"%s\" refused: %s", mstrLoading.c_str(), problem);
-    return false;
-}
-
 bool QLFont::LoadFromFile(const std::string& name) {
-    return QLFile::ReadNamed(name, [&](QLFile& file) {
-        mstrLoading = name;
-        const bool loaded = Load(file);
-        mstrLoading.clear();
-        return loaded;
-    });
+    return QLFile::ReadNamed(name, [&](QLFile& file) { return Load(file); });
 }
 
 bool QLFont::SaveToFile(const std::string& name) {
@@ -101,25 +58,32 @@ bool QLFont::SaveToFile(const std::string& name) {
 }
 
 bool QLFont::LoadHeader(QLFile& file, Header& header) {
+    QLRecordReader reader(file);
+    return ReadHeader(reader, header);
+}
+
+// The version decides the header's length: 60 bytes before 0x200, 64 from
+// then on.
+bool QLFont::ReadHeader(QLRecordReader& reader, Header& header) {
     header = Header();
     char tag[sizeof mTag];
-    if (!Read(file, tag, sizeof tag)) return false;
-    if (std::memcmp(tag, mTag, sizeof tag) != 0) {
-        QLError(false, kSource, __LINE__, "Wrong file type : not a valid QLFont file");
+    if (!reader.ReadBytes(tag, sizeof tag)) return false;
+    if (std::memcmp(tag, mTag, sizeof tag) != 0) return reader.Fail("Wrong file type : not a valid QLFont file");
+    uint32_t version = 0;
+    if (!reader.Read(version)) return false;
+    if (version > mulVersion)
+        return reader.Fail("Wrong font version : current font version is '%x', version attempted to read is '%x'",
+                           mulVersion, version);
+    const uint32_t size = version >= mulVersion ? Header::kDiskSize : Header::kOldDiskSize;
+    QLRecordReader rest(reader, "header", std::min<uint64_t>(size - 4, reader.Left()));
+    if (rest.Left() < size - 4) return rest.Fail("a %u-byte header, %llu bytes left", size,
+                                                 static_cast<unsigned long long>(rest.Left() + 4));
+    header.mulVersion = version;
+    if (!rest.ReadBytes(header.mszName, Header::kNameSize) || !rest.Read(header.mulReserved36) ||
+        !rest.Read(header.mulStyles) || !rest.Read(header.mulHeight) || !rest.Read(header.mulReserved48) ||
+        !rest.Read(header.mulBaseline) || !rest.Read(header.mulNumberOfCharacters) ||
+        (version >= mulVersion && !rest.Read(header.mlCharacterSpacing)) || !rest.Finish())
         return false;
-    }
-    uint8_t bytes[Header::kDiskSize] = {};
-    if (!Read(file, bytes, Header::kOldDiskSize)) return false;
-    const uint32_t version = GetU32(bytes);
-    if (version >= mulVersion && !Read(file, bytes + Header::kOldDiskSize, Header::kDiskSize - Header::kOldDiskSize))
-        return false;
-    if (version > mulVersion) {
-        QLError(false, kSource, __LINE__,
-                "Wrong font version : current font version is '%x', version attempted to read is '%x'", mulVersion,
-                version);
-        return false;
-    }
-    header.FromBytes(bytes);
     // The name is used as a C string everywhere: a file whose 32 bytes hold
     // no zero would be read past its end.
     header.mszName[Header::kNameSize - 1] = '\0';
@@ -143,40 +107,36 @@ bool QLFont::SaveHeader(QLFile& file, const Header& header) {
 // Every count is checked against the bytes the stream still holds before
 // it is trusted, so a damaged file is refused rather than read for ever.
 bool QLFont::Load(QLFile& file) {
-    if (!file.mbRead) return Refuse(__LINE__, "the stream is not open for reading");
-    if (!LoadHeader(file, mHeader)) return Refuse(__LINE__, "no valid \"QLFONT\" header");
+    QLRecordReader reader(file);
+    if (!ReadHeader(reader, mHeader)) return false;
 
     const uint32_t count = mHeader.mulNumberOfCharacters;
-    const uint32_t left = BytesLeft(file);
-    if (uint64_t{count} * kGlyphRecordSize > left)
-        return Refuse(__LINE__, "%u glyph records need %llu bytes, %u are left", count,
-                      static_cast<unsigned long long>(uint64_t{count} * kGlyphRecordSize), left);
+    reader.SetRecordName("glyph records");
+    if (uint64_t{count} * kGlyphRecordSize > reader.Left())
+        return reader.Fail("%u glyph records need %llu bytes, %llu are left", count,
+                           static_cast<unsigned long long>(uint64_t{count} * kGlyphRecordSize),
+                           static_cast<unsigned long long>(reader.Left()));
+    QLRecordReader records(reader, "glyph records", uint64_t{count} * kGlyphRecordSize);
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t record[kGlyphRecordSize];
-        if (!Read(file, record, sizeof record)) return Refuse(__LINE__, "glyph record %u is cut short", i);
-        const wchar_t code = static_cast<wchar_t>(record[0] | record[1] << 8);
+        uint16_t code = 0;
         CharacterInfo info;
-        info.mulX = GetU32(record + 2);
-        info.mulWidth = GetU32(record + 6);
-        info.mlPreSpacing = static_cast<int32_t>(GetU32(record + 10));
-        info.mlPostSpacing = static_cast<int32_t>(GetU32(record + 14));
-        mmapCharacters[code] = info;  // a repeated code keeps the last record
+        if (!records.Read(code) || !records.Read(info.mulX) || !records.Read(info.mulWidth) ||
+            !records.Read(info.mlPreSpacing) || !records.Read(info.mlPostSpacing))
+            return false;
+        mmapCharacters[static_cast<wchar_t>(code)] = info;  // a repeated code keeps the last record
     }
+    if (!records.Finish()) return false;
 
-    // The picture stream reports its own problem; the strips are dropped
-    // together so no renderer ever sees one without the other.
+    // The picture reports its own problem; the strips are dropped together
+    // so no renderer ever sees one without the other.
     QLPictureSixteen& glyphs = mPictures[GlyphPicture];
     QLPictureSixteen& alpha = mPictures[AlphaPicture];
-    bool loaded = glyphs.LoadFromStream(file);
-    if (!loaded) Refuse(__LINE__, "the glyph strip cannot be read");
-    if (loaded) {
-        loaded = alpha.LoadFromStream(file);
-        if (!loaded) Refuse(__LINE__, "the alpha strip cannot be read");
-    }
+    bool loaded = glyphs.LoadFromRecord(reader, "glyph strip") && alpha.LoadFromRecord(reader, "alpha strip");
     // Colour-key preparation walks both strips with the glyph strip's size.
     if (loaded && (glyphs.GetWidth() != alpha.GetWidth() || glyphs.GetHeight() != alpha.GetHeight())) {
-        loaded = Refuse(__LINE__, "the glyph strip is %u x %u pixels but the alpha strip %u x %u", glyphs.GetWidth(),
-                        glyphs.GetHeight(), alpha.GetWidth(), alpha.GetHeight());
+        reader.SetRecordName("alpha strip");
+        loaded = reader.Fail("the glyph strip is %u x %u pixels but the alpha strip %u x %u", glyphs.GetWidth(),
+                             glyphs.GetHeight(), alpha.GetWidth(), alpha.GetHeight());
     }
     if (!loaded) {
         glyphs.Erase();

@@ -17,6 +17,7 @@
 
 class QLFile;
 class QLFontAttributs;
+class QLRecordReader;
 
 class QLFont {
 public:
@@ -35,9 +36,8 @@ public:
         uint32_t mulNumberOfCharacters = 0;
         int32_t mlCharacterSpacing = 0;  // added after every character
 
-        // The 64 bytes as they lie on disk, and back.
+        // The 64 bytes as they lie on disk.
         void ToBytes(uint8_t (&bytes)[kDiskSize]) const;
-        void FromBytes(const uint8_t (&bytes)[kDiskSize]);
     };
 
     struct CharacterInfo {
@@ -98,10 +98,11 @@ public:
     uint16_t GetHeight() const { return mPictures[GlyphPicture].GetHeight(); }
 
 private:
-    bool Refuse(int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The magic and the header through a record reader; a damaged header is
+    // reported in the reader's form.
+    static bool ReadHeader(QLRecordReader& reader, Header& header);
 
     Header mHeader;
     std::map<wchar_t, CharacterInfo> mmapCharacters;
     QLPictureSixteen mPictures[2];
-    std::string mstrLoading;  // the file a load by name reads, for reports
 };

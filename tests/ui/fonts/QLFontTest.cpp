@@ -221,19 +221,33 @@ TEST_F(QLFontTest, HeaderAlone) {
     EXPECT_EQ(written, Bytes(whole.begin(), whole.begin() + 70));
 }
 
-// Damaged files are refused with the file's name and the problem, and the
-// font keeps no strip of a half-read file.
+// Damaged files are refused with one report naming the file, the record
+// and the offset, and the font keeps no strip of a half-read file.
 TEST_F(QLFontTest, DamagedFilesAreRefusedWithAReason) {
+    // Magic and header, then three glyph records; the strips follow.
+    constexpr size_t kGlyphStrip = 6 + 64 + 3 * 18;
+    Bytes alpha;
+    ASSERT_TRUE(Small().mAlphaStrip.Build(PictureSixteenWriter::kBzip2, alpha));
+    const size_t alphaStrip = Build(Small()).size() - alpha.size();
     struct Case {
         const char* what;
         std::function<void(Bytes&)> damage;
-        const char* reason;
+        std::string report;
     };
     const Case cases[] = {
-        {"huge glyph count", [](Bytes& b) { PutU32(b, 6 + 56, 0x10000000); }, "glyph records need"},
-        {"one record more than written", [](Bytes& b) { PutU32(b, 6 + 56, 4); }, "the glyph strip cannot be read"},
-        {"cut in the alpha strip", [](Bytes& b) { b.resize(b.size() - 3); }, "the alpha strip cannot be read"},
-        {"cut in the glyph strip", [](Bytes& b) { b.resize(6 + 64 + 3 * 18 + 5); }, "the glyph strip cannot be read"},
+        {"huge glyph count", [](Bytes& b) { PutU32(b, 6 + 56, 0x10000000); },
+         "broken.fnt, glyph records, offset 70: 268435456 glyph records need 4831838208 bytes, "},
+        {"one record more than written", [](Bytes& b) { PutU32(b, 6 + 56, 4); },
+         "broken.fnt, glyph strip header, offset " + std::to_string(kGlyphStrip + 18 + 12) + ": "},
+        {"cut in the alpha strip", [](Bytes& b) { b.resize(b.size() - 3); },
+         "broken.fnt, alpha strip header, offset " + std::to_string(alphaStrip + 12) + ": the "},
+        {"cut in the glyph strip", [](Bytes& b) { b.resize(kGlyphStrip + 5); },
+         "broken.fnt, glyph strip header, offset 124: shorter than the 12-byte header"},
+        {"wrong magic", [](Bytes& b) { b[0] = 'X'; },
+         "broken.fnt, header, offset 6: Wrong file type : not a valid QLFont file"},
+        {"newer version", [](Bytes& b) { PutU32(b, 6, 0x201); },
+         "broken.fnt, header, offset 10: Wrong font version : current font version is '200', version attempted "
+         "to read is '201'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -242,7 +256,8 @@ TEST_F(QLFontTest, DamagedFilesAreRefusedWithAReason) {
         LogCapture log;
         QLFont font;
         EXPECT_FALSE(LoadBytes(bytes, font, "broken.fnt"));
-        EXPECT_EQ(log.Count("Font \"broken.fnt\" refused: ", c.reason), 1u);
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_EQ(log.Count(c.report), 1u) << log.Lines()[0];
         EXPECT_EQ(font.GetPicture(QLFont::GlyphPicture).GetSize(), 0u);
         EXPECT_EQ(font.GetPicture(QLFont::AlphaPicture).GetSize(), 0u);
     }
