@@ -104,9 +104,13 @@ bool KRCampaign::IsDataName(const std::string& name) {
 
 // ------------------------------------------------------------ the file
 
+std::string KRCampaign::Place() const {
+    const std::string section = mbReadingSection ? "section [" + mstrCurrentSection + "]" : "before any section";
+    return mstrReading + ", " + section + ", line " + std::to_string(mulLine);
+}
+
 void KRCampaign::ReportLine(const char* problem) const {
-    QLError(false, kSource, __LINE__, "Campaign file %s, line %u: %s; the line is skipped", mstrReading.c_str(),
-            mulLine, problem);
+    QLError(false, kSource, __LINE__, "%s: %s; the line is skipped", Place().c_str(), problem);
 }
 
 int KRCampaign::ReadIniLine(QLFile& file) {
@@ -134,6 +138,7 @@ int KRCampaign::ReadIniLine(QLFile& file) {
                 continue;
             }
             mbSectionRefused = false;
+            mbReadingSection = true;
             mstrCurrentSection = line.substr(1, line.size() - 2);
             return kSectionLine;
         }
@@ -154,9 +159,8 @@ int KRCampaign::ReadIniLine(QLFile& file) {
 
 bool KRCampaign::AcceptName(const std::string& key, const std::string& value) const {
     if (IsDataName(value)) return true;
-    QLError(false, kSource, __LINE__,
-            "Campaign file %s, line %u: the %s \"%s\" leaves the data folder; the line is skipped",
-            mstrReading.c_str(), mulLine, key.c_str(), value.c_str());
+    QLError(false, kSource, __LINE__, "%s: the %s \"%s\" leaves the data folder; the line is skipped",
+            Place().c_str(), key.c_str(), value.c_str());
     return false;
 }
 
@@ -213,6 +217,7 @@ bool KRCampaign::AttachCampaignFile(const std::string& name) {
     mstrReading = name;
     mulLine = 0;
     mbSectionRefused = false;
+    mbReadingSection = false;
     enum class Place { None, Final, Episode } place = Place::None;
     int kind;
     while ((kind = ReadIniLine(file)) != kEndOfFile) {

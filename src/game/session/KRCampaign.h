@@ -117,11 +117,16 @@ private:
     void ApplyEpisodeKey(KRCampaignInfo& episode, const std::string& key, const std::string& value);
     // Whether a file-name value may be used; reports it otherwise.
     bool AcceptName(const std::string& key, const std::string& value) const;
+    // Where the reader stands, for reports: "file, section [name], line N"
+    // ("before any section" until the first section line).
+    std::string Place() const;
     // Reports a line of the file being read that is skipped.
     void ReportLine(const char* problem) const;
 
-    // Reader state: the file being read and its line number, for reports.
+    // Reader state: the file being read, whether a section line has been
+    // read (its name is mstrCurrentSection) and the line number.
     std::string mstrReading;
+    bool mbReadingSection = false;
     uint32_t mulLine = 0;
     // Set by a section line that was refused: its key lines are skipped.
     bool mbSectionRefused = false;
