@@ -186,17 +186,20 @@ bool QLPictureSixteen::ReadRaw(QLRecordReader& body, uint64_t expected, uint8_t*
 
 bool QLPictureSixteen::Unpack(QLRecordReader& body, uint32_t kind, uint64_t expected, uint8_t*& pixels) {
     const uint32_t stored = static_cast<uint32_t>(body.Left());
+    const uint64_t start = body.Offset();
     std::vector<uint8_t> packed(stored == 0 ? 1 : stored);
     if (!body.ReadBytes(packed.data(), stored)) return false;
+    // Problems of the unpacked body are the whole body's: reported at its
+    // start.
     Unpacker unpacker(kind, packed.data(), stored);
     auto damaged = [&] {
-        return body.Fail("the %s body is damaged (%s error %d)", unpacker.Library(), unpacker.Library(),
-                         unpacker.Error());
+        return body.FailAt(start, "the %s body is damaged (%s error %d)", unpacker.Library(), unpacker.Library(),
+                           unpacker.Error());
     };
     auto unpacked = [&](uint64_t produced, bool more) {
-        return body.Fail("the body unpacks to %s%llu bytes, %u x %u pixels need %llu", more ? "more than " : "",
-                         static_cast<unsigned long long>(produced), musWidth, musHeight,
-                         static_cast<unsigned long long>(expected));
+        return body.FailAt(start, "the body unpacks to %s%llu bytes, %u x %u pixels need %llu",
+                           more ? "more than " : "", static_cast<unsigned long long>(produced), musWidth, musHeight,
+                           static_cast<unsigned long long>(expected));
     };
     uint8_t extra = 0;
     size_t wrote = 0;

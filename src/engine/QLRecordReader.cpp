@@ -165,11 +165,11 @@ bool QLRecordReader::Unread(uint64_t count) {
     return true;
 }
 
-void QLRecordReader::Report(const char* format, va_list args) {
+void QLRecordReader::Report(uint64_t offset, const char* format, va_list args) {
     char problem[512];
     std::vsnprintf(problem, sizeof problem, format, args);
     QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
-            static_cast<unsigned long long>(mullPosition), problem);
+            static_cast<unsigned long long>(offset), problem);
 }
 
 bool QLRecordReader::Fail(const char* format, ...) {
@@ -177,7 +177,17 @@ bool QLRecordReader::Fail(const char* format, ...) {
     mbFailed = true;
     va_list args;
     va_start(args, format);
-    Report(format, args);
+    Report(mullPosition, format, args);
+    va_end(args);
+    return false;
+}
+
+bool QLRecordReader::FailAt(uint64_t offset, const char* format, ...) {
+    if (mbFailed) return false;
+    mbFailed = true;
+    va_list args;
+    va_start(args, format);
+    Report(offset, format, args);
     va_end(args);
     return false;
 }
@@ -186,7 +196,7 @@ void QLRecordReader::Warn(const char* format, ...) {
     if (mbFailed) return;
     va_list args;
     va_start(args, format);
-    Report(format, args);
+    Report(mullPosition, format, args);
     va_end(args);
 }
 

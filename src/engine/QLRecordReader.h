@@ -64,6 +64,10 @@ public:
     // Reports `problem` (a printf format) in the reader's form, marks the
     // reader failed and returns false. Only the first problem is reported.
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same, reported at `offset` rather than where the reader stands:
+    // for a problem of a whole record read earlier (a compressed body that
+    // does not unpack), given at the record's start.
+    bool FailAt(uint64_t offset, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Reports something the reader goes on past (a value cut to its limit,
     // a decoder's warning) in the same form; the reader stays sound.
     // Nothing is reported once the reader has failed.
@@ -93,7 +97,7 @@ public:
 private:
     // Moves this reader and every reader it lies in on by `count` bytes.
     void Advance(uint64_t count);
-    void Report(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+    void Report(uint64_t offset, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
     // Reads from the source at this reader's position (no bound check).
     bool SourceRead(void* buffer, size_t count);
     // Moves the source by `count` bytes, back when negative.

@@ -1,7 +1,10 @@
-// Compressed 16-bit bodies are unpacked into memory that grows with what
-// the body really gives: a header that claims a huge picture costs nothing
-// before the body has shown it.
+// Compressed 16-bit bodies unpack straight into the picture's pixels when
+// the header's size is in proportion to the body; otherwise into memory
+// that grows with what the body really gives: a header that claims a huge
+// picture costs nothing before the body has shown it.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "LargestAllocation.h"
 #include "PictureSixteenWriter.h"
@@ -72,7 +75,6 @@ TEST_F(QLPictureSixteenUnpackTest, BodiesThatDoNotMatchTheHeaderAreRefusedCheapl
     }
 }
 
-// Pictures larger than the first step of the growing buffer.
 TEST_F(QLPictureSixteenUnpackTest, LargeCompressedPicturesLoadWhole) {
     PictureSixteenWriter writer(400, 300);
     writer.FillTestPattern();
@@ -83,6 +85,32 @@ TEST_F(QLPictureSixteenUnpackTest, LargeCompressedPicturesLoadWhole) {
         ASSERT_EQ(picture.musHeight, 300);
         const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
         EXPECT_TRUE(std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels)) << kind;
+    }
+}
+
+// One colour packs tightly: 4.5 MB from a few kilobytes, beyond what is
+// allocated before the body shows it, so the picture grows block by block.
+TEST_F(QLPictureSixteenUnpackTest, LargePicturesOverTinyBodiesLoadWhole) {
+    PictureSixteenWriter writer(1600, 1400);
+    std::fill(writer.Pixels().begin(), writer.Pixels().end(), uint16_t{0x1234});
+    for (uint32_t kind : {PictureSixteenWriter::kZlib, PictureSixteenWriter::kBzip2}) {
+        Bytes bytes;
+        ASSERT_TRUE(writer.Build(kind, bytes));
+        ASSERT_LT((bytes.size() - 12) * 64, writer.Pixels().size() * 2) << "a body this small grows in blocks";
+        QLPictureSixteen picture;
+        ASSERT_TRUE(Load(bytes, picture)) << kind;
+        ASSERT_EQ(picture.GetSize(), writer.Pixels().size() * 2);
+        const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
+        EXPECT_TRUE(std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels)) << kind;
+
+        // The same body under a header one row short or one row long.
+        for (uint16_t height : {uint16_t{1399}, uint16_t{1401}}) {
+            Bytes wrongHeight = bytes;
+            wrongHeight[2] = static_cast<uint8_t>(height);
+            wrongHeight[3] = static_cast<uint8_t>(height >> 8);
+            QLPictureSixteen wrong;
+            EXPECT_FALSE(Load(wrongHeight, wrong)) << kind << ", " << height;
+        }
     }
 }
 

@@ -77,6 +77,9 @@ TEST_F(QLRecordReaderTest, ProblemsAreReportedOnceInOneFormAndStopTheReader) {
          "sample, hunk HUNK, offset 22: a 4-byte text without its terminating zero"},
         {"a problem of the format", [](QLRecordReader& h) { return !h.Fail("Version Check Failed on %s", "HUNK"); },
          "sample, hunk HUNK, offset 8: Version Check Failed on HUNK"},
+        {"a problem of the whole record, at its start",
+         [](QLRecordReader& h) { return h.Skip(24) && !h.FailAt(8, "the body does not unpack"); },
+         "sample, hunk HUNK, offset 8: the body does not unpack"},
     };
     for (const Case& c : cases) {
         LogCapture log;
@@ -142,6 +145,45 @@ TEST_F(QLRecordReaderTest, ATruncatedFileFailsAtEveryLengthWithoutReadingPast) {
         EXPECT_FALSE(ok) << size;
         EXPECT_EQ(log.Size(), 1u) << size;
     }
+}
+
+// A decoder that reads ahead in blocks gives back what it did not use: the
+// record, the readers it lies in and the file move back with it.
+TEST_F(QLRecordReaderTest, BytesReadAheadAreGivenBackThroughEveryParent) {
+    const Bytes bytes = Sample();
+    WriteFile("sample.bin", std::string(bytes.begin(), bytes.end()));
+    QLFile file("sample.bin", QLFile::kRead);
+    QLRecordReader reader(file);
+    ASSERT_TRUE(reader.Skip(8));
+    QLRecordReader hunk(reader, "hunk", 24);
+    uint8_t block[16];
+    ASSERT_TRUE(hunk.ReadBytes(block, sizeof block));
+    ASSERT_TRUE(hunk.Unread(14));  // only the 16-bit field was used
+    EXPECT_EQ(hunk.Offset(), 10u);
+    EXPECT_EQ(reader.Offset(), 10u);
+    EXPECT_EQ(file.mulPosition, 10u);
+    int32_t b = 0;
+    ASSERT_TRUE(hunk.Read(b));
+    EXPECT_EQ(b, -5);
+
+    LogCapture log;
+    EXPECT_FALSE(hunk.Unread(7));
+    EXPECT_EQ(log.Count("sample.bin, hunk, offset 14: 7 bytes to give back, 6 were read"), 1u);
+}
+
+TEST_F(QLRecordReaderTest, WarningsTakeTheFormAndReadingGoesOn) {
+    const Bytes bytes = Sample();
+    LogCapture log;
+    QLRecordReader reader(bytes.data(), bytes.size(), "sample");
+    ASSERT_TRUE(reader.Skip(8));
+    reader.Warn("cut to %d units", 4);
+    uint16_t a = 0;
+    EXPECT_TRUE(reader.Read(a));
+    EXPECT_FALSE(reader.Failed());
+    reader.Fail("damaged");
+    reader.Warn("not reported after a failure");
+    ASSERT_EQ(log.Size(), 2u);
+    EXPECT_EQ(log.Count("sample, header, offset 8: cut to 4 units"), 1u);
 }
 
 }  // namespace
