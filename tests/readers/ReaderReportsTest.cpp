@@ -1,0 +1,94 @@
+// One damaged file for each reader of the game's data: each gives a single
+// report that says which file, where in it, and what is wrong; binary files
+// by record and offset, the text campaign file by section and line.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "CampaignWriter.h"
+#include "DataFolderTest.h"
+#include "FontWriter.h"
+#include "LogCapture.h"
+#include "PictureSixteenWriter.h"
+#include "ResourceWriter.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLResourceManager.h"
+#include "game/session/KRCampaign.h"
+#include "ui/fonts/QLFont.h"
+
+namespace {
+
+class ReaderReportsTest : public DataFolderTest {};
+
+PictureSixteenWriter Pattern(uint16_t width, uint16_t height) {
+    PictureSixteenWriter picture(width, height);
+    picture.FillTestPattern();
+    return picture;
+}
+
+TEST_F(ReaderReportsTest, ADamagedFileGivesOneReportNamingFileAndPlace) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<Bytes()> bytes;
+        // Reads the file; true when it was taken.
+        std::function<bool(const std::string&)> read;
+        std::string report;
+    };
+    const Case cases[] = {
+        {"resource file: a picture of unknown body kind",
+         "ui.res",
+         [] {
+             ResourceWriter writer;
+             writer.AddPicture(100, Pattern(4, 4), ResourceWriter::kFlagDeferred);
+             Bytes bytes;
+             writer.Build(bytes);
+             // Header 12, tag and id 8, flags 4: the picture's body kind.
+             PutU32(bytes, 24 + 4, 3);
+             return bytes;
+         },
+         [](const std::string& name) { return QLResourceManager().AttachResourceFile(name); },
+         "ui.res, resource 100 (PIC ) picture 1 of 1 header, offset 36: unknown body kind 3"},
+        {"16-bit picture: a damaged zlib body",
+         "picture.16",
+         [] {
+             Bytes bytes;
+             Pattern(4, 4).Build(PictureSixteenWriter::kZlib, bytes);
+             bytes[14] ^= 0x55;
+             return bytes;
+         },
+         [](const std::string& name) { return QLPictureSixteen().LoadFromFile(name); },
+         "picture.16, body, offset 12: the zlib body is damaged (zlib error -3)"},
+        {"font: more glyph records than the file holds",
+         "broken.fnt",
+         [] {
+             FontWriter font = FontWriter::MakeBlockFont(u"ab", 4, 2, 0xFFFF);
+             font.mHasCountOverride = true;
+             font.mCountOverride = 1000;
+             Bytes bytes;
+             font.Build(bytes);
+             return bytes;
+         },
+         [](const std::string& name) { return QLFont().LoadFromFile(name); },
+         "broken.fnt, glyph records, offset 70: 1000 glyph records need 18000 bytes, "},
+        {"campaign file: a key line without \"=\"",
+         "bad.cpg",
+         [] {
+             return CampaignWriter().Section("Episode 1").Key("level", "Level_00").Line("title Dawn").Build();
+         },
+         [](const std::string& name) { return KRCampaign().AttachCampaignFile(name); },
+         "bad.cpg, section [Episode 1], line 3: a key line needs \"=\" between its key and its value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes bytes = c.bytes();
+        WriteFile(c.file, std::string(bytes.begin(), bytes.end()));
+        LogCapture log;
+        c.read(c.file);
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_EQ(log.Count(c.report), 1u) << log.Lines()[0];
+    }
+}
+
+}  // namespace
