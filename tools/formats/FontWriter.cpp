@@ -1,5 +1,9 @@
 #include "FontWriter.h"
 
+#include <utility>
+
+#include "LittleEndianWriter.h"
+
 FontWriter::FontWriter(uint16_t stripWidth, uint16_t stripHeight)
     : mGlyphStrip(stripWidth, stripHeight), mAlphaStrip(stripWidth, stripHeight) {}
 
@@ -34,26 +38,15 @@ bool FontWriter::Build(Bytes& out, uint32_t kind, std::string* error) const {
     Bytes glyphStrip, alphaStrip;
     if (!mGlyphStrip.Build(kind, glyphStrip, error) || !mAlphaStrip.Build(kind, alphaStrip, error)) return false;
 
-    out.clear();
-    AppendText(out, "QLFONT");
-    AppendU32(out, mVersion);
-    AppendFixedText(out, mName.substr(0, 31), 32);
-    AppendU32(out, mReserved36);
-    AppendU32(out, mStyles);
-    AppendU32(out, mHeight);
-    AppendU32(out, mReserved48);
-    AppendU32(out, mBaseline);
-    AppendU32(out, mHasCountOverride ? mCountOverride : static_cast<uint32_t>(mGlyphs.size()));
-    if (mVersion >= kCurrentVersion) AppendU32(out, static_cast<uint32_t>(mSpacing));
-    for (const Glyph& glyph : mGlyphs) {
-        AppendU16(out, glyph.code);
-        AppendU32(out, glyph.x);
-        AppendU32(out, glyph.width);
-        AppendU32(out, static_cast<uint32_t>(glyph.preSpacing));
-        AppendU32(out, static_cast<uint32_t>(glyph.postSpacing));
-    }
-    out.insert(out.end(), glyphStrip.begin(), glyphStrip.end());
-    out.insert(out.end(), alphaStrip.begin(), alphaStrip.end());
+    LittleEndianWriter file;
+    file.Raw("QLFONT", 6).U32(mVersion).FixedText(mName.substr(0, 31), 32);
+    file.U32(mReserved36).U32(mStyles).U32(mHeight).U32(mReserved48).U32(mBaseline);
+    file.U32(mHasCountOverride ? mCountOverride : static_cast<uint32_t>(mGlyphs.size()));
+    if (mVersion >= kCurrentVersion) file.I32(mSpacing);
+    for (const Glyph& glyph : mGlyphs)
+        file.U16(glyph.code).U32(glyph.x).U32(glyph.width).I32(glyph.preSpacing).I32(glyph.postSpacing);
+    file.Raw(glyphStrip).Raw(alphaStrip);
+    out = std::move(file.bytes());
     return true;
 }
 

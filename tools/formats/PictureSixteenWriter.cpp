@@ -3,6 +3,9 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <utility>
+
+#include "LittleEndianWriter.h"
 #include "engine/QLColor.h"
 
 PictureSixteenWriter::PictureSixteenWriter(uint16_t width, uint16_t height)
@@ -26,9 +29,10 @@ void PictureSixteenWriter::FillTestPattern() {
 }
 
 bool PictureSixteenWriter::Build(uint32_t kind, Bytes& out, std::string* error) const {
-    Bytes raw;
-    raw.reserve(mPixels.size() * 2 + 1);
-    for (uint16_t value : mPixels) AppendU16(raw, value);
+    LittleEndianWriter pixels;
+    pixels.bytes().reserve(mPixels.size() * 2 + 1);
+    for (uint16_t value : mPixels) pixels.U16(value);
+    Bytes& raw = pixels.bytes();
     Bytes body;
     if (kind == kRaw) {
         body = raw;
@@ -58,12 +62,9 @@ bool PictureSixteenWriter::Build(uint32_t kind, Bytes& out, std::string* error) 
         if (error) *error = "unknown body kind " + std::to_string(kind);
         return false;
     }
-    out.clear();
-    AppendU16(out, mWidth);
-    AppendU16(out, mHeight);
-    AppendU32(out, kind);
-    AppendU32(out, static_cast<uint32_t>(body.size()));
-    out.insert(out.end(), body.begin(), body.end());
+    LittleEndianWriter file;
+    file.U16(mWidth).U16(mHeight).U32(kind).U32(static_cast<uint32_t>(body.size())).Raw(body);
+    out = std::move(file.bytes());
     return true;
 }
 

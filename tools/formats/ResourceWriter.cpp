@@ -1,6 +1,9 @@
 #include "ResourceWriter.h"
 
 #include <bit>
+#include <utility>
+
+#include "LittleEndianWriter.h"
 
 uint32_t ResourceWriter::Tag(std::string_view text) {
     uint32_t tag = 0;
@@ -107,65 +110,56 @@ bool ResourceWriter::AddCursor(uint32_t id, uint16_t cursorFlags, uint16_t hotX,
 bool ResourceWriter::AddPictureStreams(std::string_view tagText, uint32_t id, uint32_t flags, uint32_t mask,
                                        const std::vector<Bytes>& streams) {
     const uint32_t tag = Tag(tagText);
-    Bytes body;
-    AppendU32(body, flags);
+    LittleEndianWriter body;
+    body.U32(flags);
     if (tag == Tag("PIC ")) {
         if (streams.size() != 1) return Fail("a picture record holds exactly one picture");
     } else if (tag == Tag("PICC")) {
-        AppendU32(body, static_cast<uint32_t>(streams.size()));
+        body.U32(static_cast<uint32_t>(streams.size()));
     } else if (const uint32_t states = WidgetStates(tag); states != 0) {
         // The reader takes one picture per set bit below the kind's states.
         const uint32_t used = mask & ((1u << states) - 1);
         if (static_cast<size_t>(std::popcount(used)) != streams.size())
             return Fail("widget " + std::string(tagText) + " " + std::to_string(id) + ": mask and pictures differ");
-        AppendU32(body, mask);
+        body.U32(mask);
     } else {
         return Fail("\"" + std::string(tagText) + "\" is not a picture record");
     }
-    for (const Bytes& stream : streams) body.insert(body.end(), stream.begin(), stream.end());
-    mRecords.push_back({tag, id, std::move(body)});
+    for (const Bytes& stream : streams) body.Raw(stream);
+    mRecords.push_back({tag, id, std::move(body.bytes())});
     return true;
 }
 
 bool ResourceWriter::AddCursorStreams(uint32_t id, uint16_t cursorFlags, uint16_t hotX, uint16_t hotY,
                                       uint16_t frameLength, const std::vector<Bytes>& frames, uint32_t flags) {
-    Bytes body;
-    AppendU32(body, flags);
-    AppendU16(body, cursorFlags);
-    AppendU16(body, hotX);
-    AppendU16(body, hotY);
-    AppendU16(body, frameLength);
-    AppendU32(body, static_cast<uint32_t>(frames.size()));
-    for (const Bytes& stream : frames) body.insert(body.end(), stream.begin(), stream.end());
-    mRecords.push_back({Tag("CUR "), id, std::move(body)});
+    LittleEndianWriter body;
+    body.U32(flags).U16(cursorFlags).U16(hotX).U16(hotY).U16(frameLength).U32(static_cast<uint32_t>(frames.size()));
+    for (const Bytes& stream : frames) body.Raw(stream);
+    mRecords.push_back({Tag("CUR "), id, std::move(body.bytes())});
     return true;
 }
 
 bool ResourceWriter::AddStrings(uint32_t id, const std::vector<std::u16string>& strings, uint32_t flags) {
     if (strings.size() > 0xFFFF) return Fail("a string table holds at most 65535 strings");
-    Bytes body;
-    AppendU32(body, flags);
-    AppendU16(body, static_cast<uint16_t>(strings.size()));
+    LittleEndianWriter body;
+    body.U32(flags).U16(static_cast<uint16_t>(strings.size()));
     for (const std::u16string& text : strings) {
         if (text.size() > 0xFFFF) return Fail("a string holds at most 65535 units");
-        AppendU16(body, static_cast<uint16_t>(text.size()));
-        for (char16_t unit : text) AppendU16(body, static_cast<uint16_t>(unit));
+        body.CountedText16(text);
     }
-    mRecords.push_back({Tag("TEXT"), id, std::move(body)});
+    mRecords.push_back({Tag("TEXT"), id, std::move(body.bytes())});
     return true;
 }
 
 bool ResourceWriter::AddSamples(uint32_t id, const std::vector<std::string>& names, uint32_t flags) {
     if (names.size() > 0xFFFF) return Fail("a sample table holds at most 65535 names");
-    Bytes body;
-    AppendU32(body, flags);
-    AppendU16(body, static_cast<uint16_t>(names.size()));
+    LittleEndianWriter body;
+    body.U32(flags).U16(static_cast<uint16_t>(names.size()));
     for (const std::string& name : names) {
         if (name.size() > 0xFFFF) return Fail("a sample name holds at most 65535 bytes");
-        AppendU16(body, static_cast<uint16_t>(name.size()));
-        AppendText(body, name);
+        body.U16(static_cast<uint16_t>(name.size())).Raw(name.data(), name.size());
     }
-    mRecords.push_back({Tag("WAVE"), id, std::move(body)});
+    mRecords.push_back({Tag("WAVE"), id, std::move(body.bytes())});
     return true;
 }
 
@@ -186,15 +180,10 @@ bool ResourceWriter::Build(Bytes& out, std::string* error) const {
         if (error) *error = mError;
         return false;
     }
-    out.clear();
-    AppendText(out, "SRES");
-    AppendU32(out, kVersion);
-    AppendU32(out, static_cast<uint32_t>(mRecords.size()));
-    for (const Record& record : mRecords) {
-        AppendU32(out, record.tag);
-        AppendU32(out, record.id);
-        out.insert(out.end(), record.body.begin(), record.body.end());
-    }
+    LittleEndianWriter file;
+    file.Tag("SRES").U32(kVersion).U32(static_cast<uint32_t>(mRecords.size()));
+    for (const Record& record : mRecords) file.U32(record.tag).U32(record.id).Raw(record.body);
+    out = std::move(file.bytes());
     return true;
 }
 
