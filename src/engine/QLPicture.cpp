@@ -542,6 +542,24 @@ bool QLPicture::SaveToSurface(QLDrawManager* draw, uint32_t surface) {
 
 // ---------------------------------------------------------------- file helpers
 
+QLPictureInfo* QLPicture::ReadInfo(const std::string& name, uint32_t headerSize,
+                                   const std::function<bool(QLRecordReader&, QLPictureInfo&)>& read) {
+    mInfo = QLPictureInfo();
+    QLFile file;
+    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
+    QLRecordReader reader(file);
+    QLPictureInfo info;
+    // A file shorter than its header gives an empty record, as one that
+    // does not open.
+    if (reader.Left() >= headerSize && read(reader, info)) {
+        const uint64_t bytes = uint64_t{info.musWidth} * info.musHeight * info.musBitsPerPixel / 8;
+        info.mulByteSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
+        mInfo = info;
+    }
+    file.Close();
+    return &mInfo;
+}
+
 bool QLPicture::LoadNamed(const std::string& name) {
     return QLFile::ReadNamed(name, [&](QLFile& file) { return LoadFromStream(file); });
 }

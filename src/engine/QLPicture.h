@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLDrawManager;
@@ -170,6 +171,13 @@ protected:
     static bool WriteU16(QLFile& file, uint16_t value);
     static bool WriteU32(QLFile& file, uint32_t value);
     static bool WriteBytes(QLFile& file, const void* buffer, uint64_t count);
+
+    // GetInfoFromFile's work: the info record emptied, then, when the file
+    // opens and holds `headerSize` bytes, `read` takes the header and
+    // answers width, height and bits per pixel (false: not this format).
+    // The byte size follows from them.
+    QLPictureInfo* ReadInfo(const std::string& name, uint32_t headerSize,
+                            const std::function<bool(QLRecordReader&, QLPictureInfo&)>& read);
 
     // Open a file by name (reading through the search paths, or writing)
     // and run LoadFromStream or SaveToStream on it.

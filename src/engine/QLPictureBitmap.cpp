@@ -35,24 +35,15 @@ bool QLPictureBitmap::ReadHeaders(QLRecordReader& reader, QLPictureBMPFileHeader
 }
 
 QLPictureInfo* QLPictureBitmap::GetInfoFromFile(const std::string& name) {
-    mInfo = QLPictureInfo();
-    QLFile file;
-    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
-    QLRecordReader reader(file);
-    QLPictureBMPFileHeader header;
-    QLPictureBMPInfoHeader info;
-    // A file shorter than its headers gives an empty record, as one that
-    // does not open.
-    if (reader.Left() >= kHeadersSize && ReadHeaders(reader, header, info) && header.musMagic == kMagic && info.mlWidth >= 0 && info.mlWidth <= 0xFFFF &&
-        info.mlHeight >= 0 && info.mlHeight <= 0xFFFF) {
-        const uint64_t bytes = uint64_t(info.mlWidth) * uint64_t(info.mlHeight) * info.musBitsPerPixel / 8;
-        mInfo.musWidth = static_cast<uint16_t>(info.mlWidth);
-        mInfo.musHeight = static_cast<uint16_t>(info.mlHeight);
-        mInfo.musBitsPerPixel = info.musBitsPerPixel;
-        mInfo.mulByteSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
-    }
-    file.Close();
-    return &mInfo;
+    return ReadInfo(name, kHeadersSize, [](QLRecordReader& reader, QLPictureInfo& info) {
+        QLPictureBMPFileHeader header;
+        QLPictureBMPInfoHeader bmp;
+        if (!ReadHeaders(reader, header, bmp) || header.musMagic != kMagic || bmp.mlWidth < 0 ||
+            bmp.mlWidth > 0xFFFF || bmp.mlHeight < 0 || bmp.mlHeight > 0xFFFF)
+            return false;
+        info = {static_cast<uint16_t>(bmp.mlWidth), static_cast<uint16_t>(bmp.mlHeight), bmp.musBitsPerPixel, 0};
+        return true;
+    });
 }
 
 bool QLPictureBitmap::LoadFromFile(const std::string& name) { return LoadNamed(name); }

@@ -116,22 +116,12 @@ QLPictureSixteen::QLPictureSixteen(QLFile& file) : QLPictureSixteen() { LoadFrom
 QLPictureSixteen::QLPictureSixteen(const std::string& name) : QLPictureSixteen() { LoadFromFile(name); }
 
 QLPictureInfo* QLPictureSixteen::GetInfoFromFile(const std::string& name) {
-    mInfo = QLPictureInfo();
-    QLFile file;
-    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
-    QLRecordReader reader(file);
-    QLPictureSixteenHeader header;
-    // A file shorter than its header gives an empty record, as one that
-    // does not open.
-    if (reader.Left() >= QLPictureSixteenHeader::kDiskSize && ReadHeader(reader, header)) {
-        const uint64_t bytes = uint64_t{header.musWidth} * header.musHeight * 2;
-        mInfo.musWidth = header.musWidth;
-        mInfo.musHeight = header.musHeight;
-        mInfo.musBitsPerPixel = 16;
-        mInfo.mulByteSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
-    }
-    file.Close();
-    return &mInfo;
+    return ReadInfo(name, QLPictureSixteenHeader::kDiskSize, [](QLRecordReader& reader, QLPictureInfo& info) {
+        QLPictureSixteenHeader header;
+        if (!ReadHeader(reader, header)) return false;
+        info = {header.musWidth, header.musHeight, 16, 0};
+        return true;
+    });
 }
 
 bool QLPictureSixteen::LoadFromFile(const std::string& name) { return LoadNamed(name); }

@@ -30,22 +30,12 @@ bool QLPictureTarga::ReadHeader(QLRecordReader& reader, QLPictureTGAHeader& head
 }
 
 QLPictureInfo* QLPictureTarga::GetInfoFromFile(const std::string& name) {
-    mInfo = QLPictureInfo();
-    QLFile file;
-    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) return &mInfo;
-    QLRecordReader reader(file);
-    QLPictureTGAHeader header;
-    // A file shorter than its header gives an empty record, as one that
-    // does not open.
-    if (reader.Left() >= QLPictureTGAHeader::kDiskSize && ReadHeader(reader, header)) {
-        const uint64_t bytes = uint64_t{header.musWidth} * header.musHeight * header.mubBitsPerPixel / 8;
-        mInfo.musWidth = header.musWidth;
-        mInfo.musHeight = header.musHeight;
-        mInfo.musBitsPerPixel = header.mubBitsPerPixel;
-        mInfo.mulByteSize = static_cast<uint32_t>(std::min<uint64_t>(bytes, std::numeric_limits<uint32_t>::max()));
-    }
-    file.Close();
-    return &mInfo;
+    return ReadInfo(name, QLPictureTGAHeader::kDiskSize, [](QLRecordReader& reader, QLPictureInfo& info) {
+        QLPictureTGAHeader header;
+        if (!ReadHeader(reader, header)) return false;
+        info = {header.musWidth, header.musHeight, header.mubBitsPerPixel, 0};
+        return true;
+    });
 }
 
 bool QLPictureTarga::LoadFromFile(const std::string& name) { return LoadNamed(name); }

@@ -165,7 +165,9 @@ bool QLRecordReader::Unread(uint64_t count) {
     return true;
 }
 
-void QLRecordReader::Report(uint64_t offset, const char* format, va_list args) {
+void QLRecordReader::Report(uint64_t offset, bool fail, const char* format, va_list args) {
+    if (mbFailed) return;
+    mbFailed = fail;
     char problem[512];
     std::vsnprintf(problem, sizeof problem, format, args);
     QLError(false, kSource, __LINE__, "%s, %s, offset %llu: %s", mstrFile.c_str(), mstrRecord.c_str(),
@@ -173,30 +175,25 @@ void QLRecordReader::Report(uint64_t offset, const char* format, va_list args) {
 }
 
 bool QLRecordReader::Fail(const char* format, ...) {
-    if (mbFailed) return false;
-    mbFailed = true;
     va_list args;
     va_start(args, format);
-    Report(mullPosition, format, args);
+    Report(mullPosition, true, format, args);
     va_end(args);
     return false;
 }
 
 bool QLRecordReader::FailAt(uint64_t offset, const char* format, ...) {
-    if (mbFailed) return false;
-    mbFailed = true;
     va_list args;
     va_start(args, format);
-    Report(offset, format, args);
+    Report(offset, true, format, args);
     va_end(args);
     return false;
 }
 
 void QLRecordReader::Warn(const char* format, ...) {
-    if (mbFailed) return;
     va_list args;
     va_start(args, format);
-    Report(mullPosition, format, args);
+    Report(mullPosition, false, format, args);
     va_end(args);
 }
 

@@ -97,7 +97,9 @@ public:
 private:
     // Moves this reader and every reader it lies in on by `count` bytes.
     void Advance(uint64_t count);
-    void Report(uint64_t offset, const char* format, va_list args) __attribute__((format(printf, 3, 0)));
+    // Reports in the reader's form at `offset`, failing the reader with
+    // `fail`; nothing once it has failed.
+    void Report(uint64_t offset, bool fail, const char* format, va_list args) __attribute__((format(printf, 4, 0)));
     // Reads from the source at this reader's position (no bound check).
     bool SourceRead(void* buffer, size_t count);
     // Moves the source by `count` bytes, back when negative.

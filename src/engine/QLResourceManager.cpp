@@ -25,6 +25,26 @@ std::string RecordName(uint32_t id, uint32_t tag) {
     return "resource " + std::to_string(id) + " (" + QLRecordReader::TagText(tag) + ")";
 }
 
+// Strings: each a u16 length in UTF-16 units and the units. Each unit
+// becomes one wide character; a string ends at its first zero unit.
+std::wstring MakeString(const uint8_t* bytes, uint32_t units) {
+    std::wstring text;
+    text.reserve(units);
+    for (uint32_t u = 0; u < units; ++u) {
+        const wchar_t unit = static_cast<wchar_t>(bytes[u * 2] | bytes[u * 2 + 1] << 8);
+        if (unit == 0) break;
+        text.push_back(unit);
+    }
+    return text;
+}
+
+// Sample names: each a u16 length in bytes and the bytes; a name ends at
+// its first zero byte.
+std::string MakeSampleName(const uint8_t* bytes, uint32_t units) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    return std::string(text, std::find(text, text + units, '\0'));
+}
+
 // Picture-holding kinds: how many states (0: a counted collection), the
 // depth argument, and whether a dismissal frees the surfaces.
 struct PictureKind {
@@ -49,6 +69,11 @@ bool FindPictureKind(uint32_t tag, PictureKind& kind) {
 }  // namespace
 
 QLResourceManager* QLResourceManager::mpResourceManager = nullptr;
+
+const QLResourceManager::TableFormat<std::wstring> QLResourceManager::kStrings = {
+    kTagText, "string", 2, kMaxStringUnits, "String size is greater than 8kb, truncating", MakeString};
+const QLResourceManager::TableFormat<std::string> QLResourceManager::kSampleNames = {
+    kTagWave, "name", 1, kMaxNameBytes, "String size is greater than 4kb, truncating", MakeSampleName};
 
 QLResourceManager::QLResourceManager() : mpDraw(QLDrawManager::mpDrawManager), mulCurrentId(1) {
     mpResourceManager = this;
@@ -140,8 +165,8 @@ bool QLResourceManager::LoadRecord(uint32_t tag, QLFile& file, QLRecordReader& r
         case kTagSlider:
         case kTagRadio: return LoadPictureKind(tag, file, reader, id, reload);
         case kTagMouse: return LoadMouse(file, reader, id, reload);
-        case kTagText: return LoadStringTable(file, reader, id, reload);
-        case kTagWave: return LoadWaveTable(file, reader, id, reload);
+        case kTagText: return LoadTable(kStrings, mmapStrings, file, reader, id, reload);
+        case kTagWave: return LoadTable(kSampleNames, mmapSamples, file, reader, id, reload);
         default:
             return reader.Fail("Unsupported resource type in resource file (%s)", QLRecordReader::TagText(tag).c_str());
     }
@@ -217,14 +242,7 @@ bool QLResourceManager::LoadPictureKind(uint32_t tag, QLFile& file, QLRecordRead
                                         bool reload) {
     PictureKind kind{};
     if (!FindPictureKind(tag, kind)) return false;
-    if (reload) {
-        // A reload starts from nothing.
-        const auto held = mmapSurfaces.find(id);
-        if (held != mmapSurfaces.end()) {
-            DeleteSurfaceOfPictureResource(held);
-            mmapSurfaces.erase(held);
-        }
-    }
+    if (reload) DropSurfaces(id);  // a reload starts from nothing
     uint32_t resource = 0;
     bool duplicate = false;
     BeginRecord(file, reader, id, tag, reload, resource, duplicate);
@@ -299,13 +317,7 @@ void QLResourceManager::DeleteSurfaces(const QLArray<uint32_t>& set) {
 // Cursor: flags, cursor flags, hot spot, frame length, frame count, then
 // the frames; never deferred.
 bool QLResourceManager::LoadMouse(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
-    if (reload) {
-        const auto held = mmapSurfaces.find(id);
-        if (held != mmapSurfaces.end()) {
-            DeleteSurfaceOfPictureResource(held);
-            mmapSurfaces.erase(held);
-        }
-    }
+    if (reload) DropSurfaces(id);
     uint32_t resource = 0;
     bool duplicate = false;
     BeginRecord(file, reader, id, kTagMouse, reload, resource, duplicate);
@@ -337,82 +349,47 @@ bool QLResourceManager::LoadMouse(QLFile& file, QLRecordReader& reader, uint32_t
     return true;
 }
 
-// Strings: u16 count, then each a u16 length in UTF-16 units and the
-// units. Each unit becomes one wide character; a string ends at its first
-// zero unit.
-bool QLResourceManager::LoadStringTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
-    if (reload) mmapStrings.erase(id);
+template <class Entry>
+bool QLResourceManager::LoadTable(const TableFormat<Entry>& format, std::map<uint32_t, QLArray<Entry>>& tables,
+                                  QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
+    if (reload) tables.erase(id);
     uint32_t resource = 0;
     bool duplicate = false;
-    BeginRecord(file, reader, id, kTagText, reload, resource, duplicate);
-    QLArray<std::wstring> table;
-    const bool ok = ReadTableEntries(reader, "string", 2, kMaxStringUnits, "String size is greater than 8kb, truncating",
-                                     [&](const uint8_t* bytes, uint32_t units) {
-                                         std::wstring text;
-                                         text.reserve(units);
-                                         for (uint32_t u = 0; u < units; ++u) {
-                                             const wchar_t unit =
-                                                 static_cast<wchar_t>(bytes[u * 2] | bytes[u * 2 + 1] << 8);
-                                             if (unit == 0) break;
-                                             text.push_back(unit);
-                                         }
-                                         table.InsertLast(text);
-                                     });
-    if (!ok) {
+    BeginRecord(file, reader, id, format.tag, reload, resource, duplicate);
+    QLArray<Entry> table;
+    if (!ReadTable(format, reader, table)) {
         ForgetRecord(resource, duplicate, reload);
         return false;
     }
-    if (!duplicate) mmapStrings.emplace(resource, std::move(table));
+    if (!duplicate) tables.emplace(resource, std::move(table));
     return true;
 }
 
-// Sample names: u16 count, then each a u16 length in bytes and the bytes; a
-// name ends at its first zero byte.
-bool QLResourceManager::LoadWaveTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
-    if (reload) mmapSamples.erase(id);
-    uint32_t resource = 0;
-    bool duplicate = false;
-    BeginRecord(file, reader, id, kTagWave, reload, resource, duplicate);
-    QLArray<std::string> table;
-    const bool ok = ReadTableEntries(reader, "name", 1, kMaxNameBytes, "String size is greater than 4kb, truncating",
-                                     [&](const uint8_t* bytes, uint32_t units) {
-                                         const char* text = reinterpret_cast<const char*>(bytes);
-                                         table.InsertLast(std::string(text, std::find(text, text + units, '\0')));
-                                     });
-    if (!ok) {
-        ForgetRecord(resource, duplicate, reload);
-        return false;
-    }
-    if (!duplicate) mmapSamples.emplace(resource, std::move(table));
-    return true;
-}
-
-bool QLResourceManager::ReadTableEntries(QLRecordReader& reader, const char* noun, uint32_t unitSize,
-                                         uint32_t maxUnits, const char* tooLong,
-                                         const std::function<void(const uint8_t*, uint32_t)>& take) {
+template <class Entry>
+bool QLResourceManager::ReadTable(const TableFormat<Entry>& format, QLRecordReader& reader, QLArray<Entry>& table) {
     uint32_t flags = 0;
     uint16_t count = 0;
     // Every entry holds at least its 16-bit length.
-    if (!reader.Read(flags) || !reader.Read(count) || !reader.CheckCount(count, 2, noun)) return false;
-    const char* unitName = unitSize == 1 ? "bytes" : "units";
+    if (!reader.Read(flags) || !reader.Read(count) || !reader.CheckCount(count, 2, format.noun)) return false;
+    const uint32_t unit = format.unitSize;
     const std::string record = reader.RecordName();
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t length = 0;
         if (!reader.Read(length)) return false;
-        if (uint32_t{length} * unitSize > reader.Left())
-            return reader.Fail("%s %u of %u (%u %s) runs past the end of the file", noun, i + 1, count, length,
-                               unitName);
-        QLRecordReader entry(reader, record + " " + noun + " " + std::to_string(i + 1), uint32_t{length} * unitSize);
-        const uint32_t kept = length > maxUnits ? maxUnits : length;
-        bytes.resize(kept * unitSize);
-        if (!entry.ReadBytes(bytes.data(), kept * unitSize)) return false;
-        if (length > maxUnits) {
-            entry.Warn("%s", tooLong);
-            if (!entry.Skip((length - maxUnits) * unitSize)) return false;
+        if (uint32_t{length} * unit > reader.Left())
+            return reader.Fail("%s %u of %u (%u %s) runs past the end of the file", format.noun, i + 1, count, length,
+                               unit == 1 ? "bytes" : "units");
+        QLRecordReader entry(reader, record + " " + format.noun + " " + std::to_string(i + 1), uint32_t{length} * unit);
+        const uint32_t kept = std::min<uint32_t>(length, format.maxUnits);
+        bytes.resize(kept * unit);
+        if (!entry.ReadBytes(bytes.data(), kept * unit)) return false;
+        if (length > kept) {
+            entry.Warn("%s", format.tooLong);
+            if (!entry.Skip((length - kept) * unit)) return false;
         }
         if (!entry.Finish()) return false;
-        take(bytes.data(), kept);
+        table.InsertLast(format.make(bytes.data(), kept));
     }
     return true;
 }
@@ -432,7 +409,10 @@ void QLResourceManager::DismissResource(uint32_t id) {
         return;
     }
     PictureKind kind{};
-    if (!FindPictureKind(entry->second.mulKind, kind) || !kind.dismissed) return;
+    if (FindPictureKind(entry->second.mulKind, kind) && kind.dismissed) DropSurfaces(id);
+}
+
+void QLResourceManager::DropSurfaces(uint32_t id) {
     const auto held = mmapSurfaces.find(id);
     if (held == mmapSurfaces.end()) return;
     DeleteSurfaceOfPictureResource(held);
@@ -520,28 +500,26 @@ int QLResourceManager::GetNumberOfSampleOfCollection(uint32_t id) {
     return table == nullptr ? 0 : table->Count();
 }
 
-bool QLResourceManager::GetStringForResource(uint32_t id, uint32_t index, std::wstring& text) {
-    QLArray<std::wstring>* table = Find(mmapStrings, id);
+template <class Entry>
+bool QLResourceManager::CopyEntry(std::map<uint32_t, QLArray<Entry>>& tables, uint32_t id, uint32_t index,
+                                  Entry& entry, const char* kind, const char* entries, const char* one) {
+    QLArray<Entry>* table = Find(tables, id);
     if (table == nullptr) return false;
     if (index >= static_cast<uint32_t>(table->Count())) {
-        QLError(false, kSource, __LINE__, "String table %u holds %d strings: string %u refused", id, table->Count(),
+        QLError(false, kSource, __LINE__, "%s %u holds %d %s: %s %u refused", kind, id, table->Count(), entries, one,
                 index);
         return false;
     }
-    text = (*table)[static_cast<int>(index)];
+    entry = (*table)[static_cast<int>(index)];
     return true;
 }
 
+bool QLResourceManager::GetStringForResource(uint32_t id, uint32_t index, std::wstring& text) {
+    return CopyEntry(mmapStrings, id, index, text, "String table", "strings", "string");
+}
+
 bool QLResourceManager::GetSampleForResource(uint32_t id, uint32_t index, std::string& name) {
-    QLArray<std::string>* table = Find(mmapSamples, id);
-    if (table == nullptr) return false;
-    if (index >= static_cast<uint32_t>(table->Count())) {
-        QLError(false, kSource, __LINE__, "Sample table %u holds %d names: name %u refused", id, table->Count(),
-                index);
-        return false;
-    }
-    name = (*table)[static_cast<int>(index)];
-    return true;
+    return CopyEntry(mmapSamples, id, index, name, "Sample table", "names", "name");
 }
 
 uint16_t QLResourceManager::GetFlagsForMouse(uint32_t id) {

@@ -13,7 +13,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -184,24 +183,43 @@ private:
     bool LoadRecord(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
     bool LoadPictureKind(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
     bool LoadMouse(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
-    bool LoadStringTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
-    bool LoadWaveTable(QLFile& file, QLRecordReader& reader, uint32_t id, bool reload);
-    // The entries of a text or name table: u32 flags, u16 count, then each a
-    // u16 length in units of `unitSize` bytes and its units, each entry a
-    // record of its own. An entry longer than `maxUnits` is cut there
-    // (`tooLong` reported) and the rest skipped; `take` gets each entry's
-    // kept bytes. False (reported, calling entries `noun`) when the table is
-    // damaged.
-    bool ReadTableEntries(QLRecordReader& reader, const char* noun, uint32_t unitSize, uint32_t maxUnits,
-                          const char* tooLong, const std::function<void(const uint8_t* bytes, uint32_t units)>& take);
+    // Text and name tables: u32 flags, u16 count, then each entry a u16
+    // length in units of `unitSize` bytes and its units, read as a record of
+    // its own. An entry longer than `maxUnits` is cut there (`tooLong`
+    // reported) and the rest skipped; `make` turns the kept bytes into the
+    // table's entry.
+    template <class Entry>
+    struct TableFormat {
+        uint32_t tag;
+        const char* noun;
+        uint32_t unitSize;
+        uint32_t maxUnits;
+        const char* tooLong;
+        Entry (*make)(const uint8_t* bytes, uint32_t units);
+    };
+    static const TableFormat<std::wstring> kStrings;
+    static const TableFormat<std::string> kSampleNames;
+    template <class Entry>
+    bool LoadTable(const TableFormat<Entry>& format, std::map<uint32_t, QLArray<Entry>>& tables, QLFile& file,
+                   QLRecordReader& reader, uint32_t id, bool reload);
+    // The entries; false (reported) when the table is damaged.
+    template <class Entry>
+    bool ReadTable(const TableFormat<Entry>& format, QLRecordReader& reader, QLArray<Entry>& table);
     // Reads the pictures into surfaces at the set's places; `make` false
     // reads them past (deferred, or a repeated id).
     bool ReadPictures(QLRecordReader& reader, const QLArray<uint32_t>& places, bool make, uint32_t depth,
                       QLArray<uint32_t>& set);
     void DeleteSurfaces(const QLArray<uint32_t>& set);
+    // Deletes the surfaces of the id's set, if it has one, and the set.
+    void DropSurfaces(uint32_t id);
     // The name a file was attached under, for reports.
     const std::string& FileName(const QLFile* file) const;
 
+    // Copies entry `index` of a table; an index past it is reported as
+    // "<kind> N holds M <entries>: <one> I refused".
+    template <class Entry>
+    bool CopyEntry(std::map<uint32_t, QLArray<Entry>>& tables, uint32_t id, uint32_t index, Entry& entry,
+                   const char* kind, const char* entries, const char* one);
     // The entry of a table, recovering the resource once when it is absent.
     template <class Table>
     typename Table::mapped_type* Find(Table& table, uint32_t id);
