@@ -118,10 +118,10 @@ bool QLPictureBitmap::ReadRecord(QLRecordReader& reader, const std::string& name
             mePixelFormat = QLPicturePixel::RGB24;
             musPitch = static_cast<uint16_t>(musWidth * 3);
             const uint64_t size = uint64_t{musWidth} * musHeight * 3;
-            if (size > reader.Left())
-                return head.Fail("%u x %u pixels need %llu bytes, %llu are left", musWidth, musHeight,
-                                 static_cast<unsigned long long>(size), static_cast<unsigned long long>(reader.Left()));
-            QLRecordReader body(reader, PartName(name, "pixels"), size);
+            QLRecordReader body(reader, PartName(name, "pixels"), std::min(size, reader.Left()));
+            if (body.Left() < size)
+                return body.Fail("%u x %u pixels need %llu bytes, %llu are left", musWidth, musHeight,
+                                 static_cast<unsigned long long>(size), static_cast<unsigned long long>(body.Left()));
             uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
             if (size != 0 && pixels == nullptr)
                 return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);

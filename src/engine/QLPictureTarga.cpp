@@ -74,11 +74,11 @@ bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name)
 
     const uint64_t rowBytes = uint64_t{musWidth} * bytesPerPixel;
     const uint64_t size = rowBytes * musHeight;
-    if (size > reader.Left())
-        return head.Fail("%u x %u pixels of %u bits need %llu bytes, %llu are left", musWidth, musHeight,
+    QLRecordReader body(reader, PartName(name, "pixels"), std::min(size, reader.Left()));
+    if (body.Left() < size)
+        return body.Fail("%u x %u pixels of %u bits need %llu bytes, %llu are left", musWidth, musHeight,
                          header.mubBitsPerPixel, static_cast<unsigned long long>(size),
-                         static_cast<unsigned long long>(reader.Left()));
-    QLRecordReader body(reader, PartName(name, "pixels"), size);
+                         static_cast<unsigned long long>(body.Left()));
     uint8_t* pixels = size == 0 ? nullptr : new (std::nothrow) uint8_t[size];
     if (size != 0 && pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
 
