@@ -101,12 +101,22 @@ void Bitmap(benchmark::State& state, const char* name) { Decode<QLPictureBitmap>
 // Seconds and minor page faults of a number of decodes.
 struct Figures {
     double seconds = -1;  // below 0: a decode failed
+    double cpu = 0;       // seconds of processor time, the process's own
     long faults = 0;
 };
 
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // Runs `decode` in a child process forked from this one: once, not
 // counted, then `rounds` times. Each side of a comparison thus starts from
-// the same memory and the same state of the allocator, whatever ran before.
+// the same memory and the same state of the allocator, whatever ran before
+// (the old unpacking faulted 1,770 pages a decode when it ran first in a
+// process and none after libbz2 had run).
 template <class Decode>
 Figures InChild(int64_t rounds, Decode decode) {
     int channel[2];
@@ -118,11 +128,13 @@ Figures InChild(int64_t rounds, Decode decode) {
         Figures figures;
         if (decode()) {
             const long faults = MinorFaults();
+            const double cpu = ProcessorSeconds();
             const auto start = std::chrono::steady_clock::now();
             bool ok = true;
             for (int64_t i = 0; ok && i < rounds; ++i) ok = decode();
             if (ok) {
                 figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                figures.cpu = ProcessorSeconds() - cpu;
                 figures.faults = MinorFaults() - faults;
             }
         }
@@ -138,10 +150,10 @@ Figures InChild(int64_t rounds, Decode decode) {
 }
 
 // The bzip2 picture loaded by name against libbz2 alone decoding the same
-// body, already in memory, into a buffer made once. Per decode: the time,
-// "lib_ms", "faults" and "lib_faults" (minor page faults of the process),
-// and the ratios (faults divided by at least one, as the reference may
-// have none).
+// body, already in memory, into a buffer made once. Per decode: the time
+// and "lib_ms", processor time "cpu_ms" and "lib_cpu_ms", "faults" and
+// "lib_faults" (minor page faults of the process), and the ratios (faults
+// divided by at least one, as the reference may have none).
 void Bzip2AgainstLibrary(benchmark::State& state) {
     EnsureFiles();
     Bytes file;
@@ -151,28 +163,47 @@ void Bzip2AgainstLibrary(benchmark::State& state) {
     }
     std::vector<char> body(file.begin() + 12, file.end());
     std::vector<char> ready(size_t{kWidth} * kHeight * 2);
-    const auto rounds = static_cast<int64_t>(state.max_iterations);
-    const Figures ours = InChild(rounds, [] {
+    auto decodeOurs = [] {
         QLPictureSixteen picture;
         const bool loaded = picture.LoadFromFile("bzip2.16");
         benchmark::DoNotOptimize(picture.GetDataPointer());
         return loaded;
-    });
-    const Figures library = InChild(rounds, [&] {
+    };
+    auto decodeLibrary = [&] {
         unsigned int length = static_cast<unsigned int>(ready.size());
         const int result = BZ2_bzBuffToBuffDecompress(ready.data(), &length, body.data(),
                                                       static_cast<unsigned int>(body.size()), 0, 0);
         benchmark::DoNotOptimize(ready.data());
         return result == BZ_OK && length == ready.size();
-    });
-    if (ours.seconds < 0 || library.seconds < 0) {
-        state.SkipWithError("a decode failed");
-        return;
+    };
+    // The two sides take turns in a few parts, so a change in the machine's
+    // load falls on both.
+    const auto rounds = static_cast<int64_t>(state.max_iterations);
+    const int64_t parts = std::min<int64_t>(rounds, 4);
+    Figures ours{0, 0, 0}, library{0, 0, 0};
+    for (int64_t part = 0; part < parts; ++part) {
+        const int64_t share = rounds / parts + (part < rounds % parts ? 1 : 0);
+        const Figures a = InChild(share, decodeOurs);
+        const Figures b = InChild(share, decodeLibrary);
+        if (a.seconds < 0 || b.seconds < 0) {
+            state.SkipWithError("a decode failed");
+            return;
+        }
+        ours.seconds += a.seconds;
+        ours.cpu += a.cpu;
+        ours.faults += a.faults;
+        library.seconds += b.seconds;
+        library.cpu += b.cpu;
+        library.faults += b.faults;
     }
     for (auto _ : state) state.SetIterationTime(ours.seconds / static_cast<double>(rounds));
     const double n = static_cast<double>(rounds);
     state.counters["lib_ms"] = library.seconds * 1000 / n;
     state.counters["time_ratio"] = library.seconds > 0 ? ours.seconds / library.seconds : 0;
+    // Processor time, less moved by other work on a shared machine.
+    state.counters["cpu_ms"] = ours.cpu * 1000 / n;
+    state.counters["lib_cpu_ms"] = library.cpu * 1000 / n;
+    state.counters["cpu_ratio"] = library.cpu > 0 ? ours.cpu / library.cpu : 0;
     state.counters["faults"] = static_cast<double>(ours.faults) / n;
     state.counters["lib_faults"] = static_cast<double>(library.faults) / n;
     state.counters["fault_ratio"] =
