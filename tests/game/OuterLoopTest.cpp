@@ -559,7 +559,8 @@ TEST_F(OuterLoopTest, MissingOrDamagedDataIsReportedOnceAndTheMenusStillWork) {
     EXPECT_EQ(mLog.Count("Unable to load the menu font 'Data\\Interface\\Fonts\\entries_1.fnt': the file is missing"),
               1u);
     EXPECT_EQ(mLog.Count("Unable to open the resource file \"Data\\Interface\\Texts.res\""), 1u);
-    EXPECT_EQ(mLog.Count("Resource file \"Data\\Interface\\default.res\"", "refused"), 1u);
+    // The file cut short: one report in the readers' form, naming the file and the place.
+    EXPECT_EQ(mLog.Count("Data\\Interface\\default.res, ", ", offset "), 1u);
     const std::vector<std::string> reports = mLog.LinesAtLeast(SDL_LOG_PRIORITY_WARN);
     for (const std::string& line : reports)
         EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 1) << "reported more than once: " << line;
