@@ -13,6 +13,7 @@
 #include "ui/widgets/QLUIRefreshRecord.h"
 
 class QLFrameWnd;
+class QLUIRenderer;
 
 class QLWidget {
 public:
@@ -31,6 +32,9 @@ public:
     virtual QLUIEvent* ProcessInput(const QLUIInput& input) = 0;
     // Moves the box by the vector from (0, 0) to `origin`.
     virtual void SetOrigin(const QLGeoPoint2D& origin);
+    // The renderer a window drives directly (fades); none for widgets
+    // drawn otherwise.
+    virtual QLUIRenderer* GetUIRenderer() { return nullptr; }
 
     bool Create(const std::wstring& name, const QLGeoBoundingBox2D& box, unsigned id);
 

@@ -82,6 +82,7 @@ public:
     }
 
     R& GetRenderer() { return mRenderer; }
+    QLUIRenderer* GetUIRenderer() override { return &mRenderer; }
 
     R mRenderer;
 

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../engine/DrawTestSupport.h"
+#include "engine/QLDrawViewport.h"
 #include "game/spatial/KRSector.h"
 #include "geometry/QLGeoPolygon2DList.h"
+#include "geometry/QLGeoSegment2D.h"
 
 namespace {
 
@@ -61,6 +65,116 @@ TEST_F(KRDrawManagerTest, ASectorIsFilledThroughTheDrawingLayer) {
     sector.DisplayAlpha(0xFFFFFF, 255, false);
     EXPECT_NE(Pixel(mSurface, 5, 5), 0);
     EXPECT_EQ(Pixel(mSurface, 15, 15), 0);
+}
+
+// A viewport over memory with a guard band around it: plotting must keep
+// inside the width, height and pitch it is given.
+struct GuardedViewport {
+    static constexpr uint16_t kWidth = 16, kHeight = 12, kPitchPixels = 20, kGuardRows = 4;
+    GuardedViewport() : memory((kHeight + 2 * kGuardRows) * kPitchPixels, 0) {
+        view.musWidth = kWidth;
+        view.musHeight = kHeight;
+        view.mulPitch = kPitchPixels * 2;
+        view.mpPixels = memory.data() + kGuardRows * kPitchPixels;
+    }
+    uint16_t At(int x, int y) const { return memory[(y + kGuardRows) * kPitchPixels + x]; }
+    int CountInside() const {
+        int count = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) count += At(x, y) != 0;
+        return count;
+    }
+    bool GuardsClean() const {
+        for (int y = -kGuardRows; y < kHeight + kGuardRows; ++y)
+            for (int x = 0; x < kPitchPixels; ++x)
+                if ((y < 0 || y >= kHeight || x >= kWidth) && At(x, y) != 0) return false;
+        return true;
+    }
+    std::vector<uint16_t> memory;
+    QLDrawViewport view;
+};
+
+TEST_F(KRDrawManagerTest, ARadiusOfZeroPlotsTheCentreOnly) {
+    GuardedViewport port;
+    mDraw.DrawEllipse(port.view, QLGeoPoint2D(105, 106), 0, 0xFFFF);
+    EXPECT_EQ(port.CountInside(), 1);
+    EXPECT_EQ(port.At(5, 6), 0xFFFF);
+    GuardedViewport circle;
+    mDraw.DrawCircle(circle.view, QLGeoPoint2D(105, 106), 0, 0xFFFF);
+    EXPECT_EQ(circle.CountInside(), 1);
+}
+
+TEST_F(KRDrawManagerTest, EllipsesAndCirclesAreSymmetricAndFlattenedOnTheGround) {
+    GuardedViewport circle;
+    mDraw.DrawCircle(circle.view, QLGeoPoint2D(108, 106), 4, 1);
+    for (auto [x, y] : {std::pair{12, 6}, {4, 6}, {8, 10}, {8, 2}}) EXPECT_EQ(circle.At(x, y), 1) << x << "," << y;
+    EXPECT_EQ(circle.At(8, 6), 0);
+    GuardedViewport ellipse;
+    mDraw.DrawEllipse(ellipse.view, QLGeoPoint2D(108, 106), 4, 1);
+    // b = 4 x 0.5736: the top and bottom rows are 2 from the centre.
+    EXPECT_EQ(ellipse.At(8, 8), 1);
+    EXPECT_EQ(ellipse.At(8, 4), 1);
+    EXPECT_EQ(ellipse.At(12, 6), 1);
+    for (int x = 0; x < GuardedViewport::kWidth; ++x) EXPECT_EQ(ellipse.At(x, 9), 0);
+}
+
+TEST_F(KRDrawManagerTest, ShapesPartlyOrFarOutsideWriteNothingOutsideTheViewport) {
+    for (const QLGeoPoint2D& centre : {QLGeoPoint2D(100, 100), QLGeoPoint2D(115, 111), QLGeoPoint2D(95, 108),
+                                       QLGeoPoint2D(1e9f, -1e9f), QLGeoPoint2D(-40000, 40000)}) {
+        GuardedViewport port;
+        mDraw.DrawEllipse(port.view, centre, 9, 0xFFFF);
+        mDraw.DrawCircle(port.view, centre, 9, 0xFFFF);
+        EXPECT_TRUE(port.GuardsClean()) << centre.x << "," << centre.y;
+    }
+    GuardedViewport port;
+    mDraw.DrawCircle(port.view, QLGeoPoint2D(100, 100), 5, 0xFFFF);
+    EXPECT_GT(port.CountInside(), 0) << "the visible quarter is drawn";
+}
+
+TEST_F(KRDrawManagerTest, TheZoomScalesTheCentreAndTheRadius) {
+    GuardedViewport port;
+    mDraw.mfZoom = 2.0f;
+    mDraw.DrawCircle(port.view, QLGeoPoint2D(104, 103), 2, 1);  // centre (8, 6), radius 4
+    EXPECT_EQ(port.At(12, 6), 1);
+    EXPECT_EQ(port.At(8, 2), 1);
+}
+
+TEST_F(KRDrawManagerTest, AGaugeFillsItsFractionOverTheBackground) {
+    mDraw.mViewBox = QLGeoBoundingBox2D(0, 0, 100, 30);
+    uint32_t wide = Solid(100, 30, 0);
+    mDraw.mulTargetSurface = wide;
+    struct Case {
+        float fraction;
+        int barPixels;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{0.5f, 32}, Case{1.0f, 64}}) {
+        mManager.Fill(wide, nullptr, 0, 0);
+        mDraw.DisplayGauge(QLGeoPoint2D(10, 5), c.fraction, 0x0001, 0xF800);
+        const std::vector<uint16_t> pixels = Read(wide);
+        const int row = 10 * 100;
+        EXPECT_EQ(std::count(pixels.begin() + row, pixels.begin() + row + 100, 0xF800), c.barPixels) << c.fraction;
+        EXPECT_EQ(std::count(pixels.begin() + row, pixels.begin() + row + 100, 0x0001), 64 - c.barPixels);
+        EXPECT_EQ(Pixel(wide, 10, 19), 0) << "14 rows high";
+    }
+}
+
+TEST_F(KRDrawManagerTest, ColoursPackAndPointsAreCheckedAgainstTheSurface) {
+    EXPECT_EQ(KRDrawManager::GetPackedColor(0xFFFFFF), 0xFFFFu);
+    EXPECT_EQ(KRDrawManager::GetPackedColor(0xFF0000), 0xF800u);
+    EXPECT_EQ(KRDrawManager::GetPackedColor(0x00FF00), 0x07E0u);
+    EXPECT_EQ(KRDrawManager::GetPackedColor(0x0000FF), 0x001Fu);
+    EXPECT_TRUE(KRDrawManager::CheckPointForDrawing(0, 0, 1, 1));
+    EXPECT_FALSE(KRDrawManager::CheckPointForDrawing(1, 0, 1, 1));
+    EXPECT_FALSE(KRDrawManager::CheckPointForDrawing(-1, 0, 4, 4));
+}
+
+TEST_F(KRDrawManagerTest, ASegmentIsClippedToTheView) {
+    mDraw.DrawSegment(QLGeoSegment2D(QLGeoPoint2D(90, 110), QLGeoPoint2D(140, 110)), 0xFFFF);
+    EXPECT_NE(Pixel(mSurface, 0, 10), 0);
+    EXPECT_NE(Pixel(mSurface, 31, 10), 0);
+    const std::vector<uint16_t> before = Read(mSurface);
+    mDraw.DrawSegment(QLGeoSegment2D(QLGeoPoint2D(0, 0), QLGeoPoint2D(50, 0)), 0xFFFF);
+    EXPECT_EQ(Read(mSurface), before);
 }
 
 }  // namespace

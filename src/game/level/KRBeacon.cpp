@@ -1,0 +1,191 @@
+#include "game/level/KRBeacon.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/QLArray.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRstate.h"
+#include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
+namespace {
+const char* const kSource = "game/level/KRBeacon";
+constexpr uint64_t kReferenceSize = 4;
+
+bool StreamFailed(QLFile& file) {
+    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+}  // namespace
+
+KRBeacon::KRBeacon()
+    : mpSprite(new KRSprite()), mpFrameHolder(KRFrameHolder::mpFrameHolder), mpDrawManager(QLDrawManager::mpDrawManager) {}
+
+KRBeacon::~KRBeacon() {
+    if (mpDrawManager != nullptr) {
+        if (mulBeaconSurface != kNoSurface) mpDrawManager->DeleteSurface(mulBeaconSurface);
+        if (mulOutlineSurface != kNoSurface) mpDrawManager->DeleteSurface(mulOutlineSurface);
+    }
+    delete mpSprite;
+    mlistCandidates.Destroy();
+}
+
+int KRBeacon::LoadFromResource(QLResourceManager* resources) {
+    muwKeyColour = KREngine::mpEngine != nullptr
+                       ? static_cast<uint16_t>(KREngine::mpEngine->StateGet(KRstateKeyColour))
+                       : KREngine::kDefaultKeyColour;
+    if (mpFrameHolder == nullptr) mpFrameHolder = KRFrameHolder::mpFrameHolder;
+    if (mpFrameHolder == nullptr || resources == nullptr) return 0;
+    QLArray<QLGeoVector2D> offsets;
+    QLGeoVector2D firstOffset(0.0f, 0.0f);
+    for (int row = 0; row < kRows; ++row) {
+        const unsigned collection = row < 10 ? 84 + row : 83;
+        uint16_t count = 0;
+        offsets.Destroy();
+        muwRowFirst[row] = mpFrameHolder->AddRowFromResource(resources, collection, count, offsets);
+        muwRowCount[row] = count;
+        if (row == 0 && offsets.Count() > 0) firstOffset = offsets[0];
+    }
+    muwCurrentRow = 0;
+    if (muwRowCount[0] == 0 || mpDrawManager == nullptr) return 0;
+    const uint16_t width = mpFrameHolder->GetSpriteWidth(muwRowFirst[0]);
+    const uint16_t height = mpFrameHolder->GetSpriteHeight(muwRowFirst[0]);
+    if (mulBeaconSurface != kNoSurface) mpDrawManager->DeleteSurface(mulBeaconSurface);
+    if (mulOutlineSurface != kNoSurface) mpDrawManager->DeleteSurface(mulOutlineSurface);
+    mulBeaconSurface = mpDrawManager->CreateSurface(width, height, 16);
+    mulOutlineSurface = mpDrawManager->CreateSurface(static_cast<uint16_t>(width + 2), static_cast<uint16_t>(height + 2), 16);
+    if (mulBeaconSurface == 0) mulBeaconSurface = kNoSurface;
+    if (mulOutlineSurface == 0) mulOutlineSurface = kNoSurface;
+    const float halfX = (firstOffset.x + width) * 0.5f;
+    const float halfY = (firstOffset.y + height) * 0.5f + 5.0f;
+    mpSprite->mboxScreen = QLGeoBoundingBox2D(-halfX, -halfY, halfX, halfY);
+    return 0;
+}
+
+void KRBeacon::ForgetCandidates() {
+    mlistCandidates.Destroy();
+    mbCandidateReturned = 0;
+}
+
+bool KRBeacon::Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle* obstacle) {
+    mbActive = 1;
+    ForgetCandidates();
+    mpSprite->muwLevel = layer;
+    mpObstacle = obstacle;
+    mpSprite->mPosition3D = point;
+    mpSprite->mPositionMap = QLGeoPoint2D(point.x, point.y - point.z);
+    return true;
+}
+
+bool KRBeacon::SetActive(bool active) {
+    mbActive = active ? 1 : 0;
+    if (!active) ForgetCandidates();
+    return true;
+}
+
+bool KRBeacon::AddCandidate(KRElement* element) {
+    if (element == nullptr || mlistCandidates.Find(element) >= 0) return false;
+    mlistCandidates.InsertLast(element);
+    muwCurrentRow = static_cast<uint16_t>(std::min(mlistCandidates.Count(), 10));
+    return true;
+}
+
+KRElement* KRBeacon::GetNextCandidate() {
+    const int count = mlistCandidates.Count();
+    if (count == 0) return nullptr;
+    muwCursor = static_cast<uint16_t>(muwCursor + 1 >= count ? 0 : muwCursor + 1);
+    mbCandidateReturned = 1;
+    muwLastReturned = muwCursor;
+    return mlistCandidates[muwCursor];
+}
+
+KRElement* KRBeacon::GetPreviousCandidate() {
+    const int count = mlistCandidates.Count();
+    if (count == 0) return nullptr;
+    mbCandidateReturned = 1;
+    if (muwCursor >= count) muwCursor = 0;
+    muwCursor = static_cast<uint16_t>(muwCursor == 0 ? count - 1 : muwCursor - 1);
+    muwLastReturned = muwCursor;
+    return mlistCandidates[muwCursor];
+}
+
+uint16_t KRBeacon::GetIndexOfLastReturnedCandidate() const {
+    return mbCandidateReturned ? static_cast<uint16_t>(muwLastReturned + 1) : 0;
+}
+
+bool KRBeacon::IsFocused(const QLGeoPoint2D& mapPoint) const {
+    const float dx = mapPoint.x - mpSprite->mPositionMap.x;
+    const float dy = mapPoint.y - mpSprite->mPositionMap.y;
+    return dx * dx + dy * dy < 1600.0f;
+}
+
+const QLGeoVector3D& KRBeacon::GetPosition() const { return mpSprite->mPosition3D; }
+
+const QLGeoPoint2D& KRBeacon::GetPositionMap() const { return mpSprite->mPositionMap; }
+
+float KRBeacon::GetDisplayOrder() const { return mpSprite->mfDisplayOrder; }
+
+int16_t KRBeacon::GetPriorityOrder() const {
+    return static_cast<int16_t>(std::trunc(mpSprite->mPosition3D.y + mpSprite->mPosition3D.z));
+}
+
+void KRBeacon::ClampIndices() {
+    const int count = mlistCandidates.Count();
+    if (muwCursor >= count) muwCursor = static_cast<uint16_t>(count > 0 ? count - 1 : 0);
+    if (muwLastReturned >= count) muwLastReturned = static_cast<uint16_t>(count > 0 ? count - 1 : 0);
+}
+
+bool KRBeacon::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader reader(file, "beacon");
+        uint8_t active = 0, returned = 0;
+        uint16_t reserved1 = 0, reserved2 = 0, cursor = 0, last = 0;
+        uint32_t count = 0;
+        if (!reader.Read(active) || !reader.Read(reserved1) || !reader.Read(reserved2) || !reader.Read(cursor) ||
+            !reader.Read(last) || !reader.Read(count) || !reader.CheckCount(count, kReferenceSize, "candidates"))
+            return false;
+        mlistCandidates.Destroy();
+        for (uint32_t i = 0; i < count; ++i) {
+            KRElement* element = nullptr;
+            if (!KREngine::ReadElementPointer(reader, element)) return false;
+            if (element != nullptr && mlistCandidates.Find(element) < 0) mlistCandidates.InsertLast(element);
+        }
+        if (!reader.Read(returned)) return false;
+        mbActive = active;
+        muwReserved1 = reserved1;
+        muwReserved2 = reserved2;
+        muwCursor = cursor;
+        muwLastReturned = last;
+        mbCandidateReturned = returned;
+        ClampIndices();
+        muwCurrentRow = static_cast<uint16_t>(std::min(mlistCandidates.Count(), 10));
+        if (!mpSprite->Serialize(file)) return false;
+        QLRecordReader tail(file, "beacon marker");
+        uint16_t marker = 0;
+        if (!tail.Read(marker)) return false;
+        if (marker != kMarker) {
+            QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+            return false;
+        }
+        return true;
+    }
+    uint32_t count = static_cast<uint32_t>(mlistCandidates.Count());
+    if (QLSerializeField(file, mbActive) < 0 || QLSerializeField(file, muwReserved1) < 0 ||
+        QLSerializeField(file, muwReserved2) < 0 || QLSerializeField(file, muwCursor) < 0 ||
+        QLSerializeField(file, muwLastReturned) < 0 || QLSerializeField(file, count) < 0)
+        return StreamFailed(file);
+    for (KRElement* element : mlistCandidates)
+        if (!KREngine::SerializeElementPointer(file, element)) return false;
+    if (QLSerializeField(file, mbCandidateReturned) < 0) return StreamFailed(file);
+    if (!mpSprite->Serialize(file)) return false;
+    uint16_t marker = kMarker;
+    if (QLSerializeField(file, marker) < 0) return StreamFailed(file);
+    return true;
+}
