@@ -36,7 +36,7 @@ QLFramePannelFX::~QLFramePannelFX() {
     if (mpPannelFX == this) mpPannelFX = nullptr;
 }
 
-bool QLFramePannelFX::Create(std::wstring name, const QLGeoBoundingBox2D& box, unsigned id, unsigned resourceNumber,
+bool QLFramePannelFX::Create(const std::wstring& name, const QLGeoBoundingBox2D& box, unsigned id, unsigned resourceNumber,
                              QLResourceManager* resourceManager) {
     QLFrameWnd::Create(name, box, id, resourceNumber, resourceManager);
     mulFrameSurface = 0;

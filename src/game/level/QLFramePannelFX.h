@@ -22,11 +22,10 @@ public:
     // The live panel, reached by the dialogue window.
     static QLFramePannelFX* mpPannelFX;
 
-    using QLFrameWnd::Create;
     // The base window, then the decoration frame (resource 95); false when
     // the frame cannot be had (the window stays created).
-    virtual bool Create(std::wstring name, const QLGeoBoundingBox2D& box, unsigned id, unsigned resourceNumber,
-                        QLResourceManager* resourceManager);
+    bool Create(const std::wstring& name, const QLGeoBoundingBox2D& box, unsigned id, unsigned resourceNumber,
+                QLResourceManager* resourceManager) override;
 
     // Asks for a panel (0 = none); true when the request changes what will
     // be shown.

@@ -169,9 +169,11 @@ TEST_F(KRDrawManagerTest, ColoursPackAndPointsAreCheckedAgainstTheSurface) {
 }
 
 TEST_F(KRDrawManagerTest, ASegmentIsClippedToTheView) {
-    mDraw.DrawSegment(QLGeoSegment2D(QLGeoPoint2D(90, 110), QLGeoPoint2D(140, 110)), 0xFFFF);
-    EXPECT_NE(Pixel(mSurface, 0, 10), 0);
-    EXPECT_NE(Pixel(mSurface, 31, 10), 0);
+    // Along the middle of pixel row 10, from beyond the view on both sides.
+    mDraw.DrawSegment(QLGeoSegment2D(QLGeoPoint2D(90, 110.5f), QLGeoPoint2D(140, 110.5f)), 0xFFFF);
+    EXPECT_NE(Pixel(mSurface, 1, 10), 0);
+    EXPECT_NE(Pixel(mSurface, 29, 10), 0);
+    EXPECT_EQ(Pixel(mSurface, 15, 12), 0);
     const std::vector<uint16_t> before = Read(mSurface);
     mDraw.DrawSegment(QLGeoSegment2D(QLGeoPoint2D(0, 0), QLGeoPoint2D(50, 0)), 0xFFFF);
     EXPECT_EQ(Read(mSurface), before);
