@@ -1,29 +1,159 @@
 #include "game/level/KREngine.h"
 
+#include <cmath>
+
+#include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
+#include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementReference.h"
+#include "game/level/KRGraphicConfig.h"
+#include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "script/VMHandleRegistry.h"
+
+namespace {
+const char* const kSource = "game/level/KREngine";
+const char kCacheHeader[] = "# Paged frames;Paged Memory;# Non Paged frames;Non Paged Memory\n";
+constexpr uint32_t kViewSurfaceFlags = 18;
+constexpr uint32_t kResizedViewSurfaceFlags = 16;
+}  // namespace
 
 KREngine* KREngine::mpEngine = nullptr;
 
-KREngine::KREngine() {
+KREngine::KREngine(QLDrawManager* drawManager, KRSound* sound) {
+    VMCore::InitializeExtensions();
+    mpVirtualMachine = nullptr;
     gulCreationCounter = 0;
     gswTotalNumberOfSectors = 0;
     gulTotalNumberOfSightObstacles = 0;
+    KRScript::mpEngine = this;
+    mpDrawManager = drawManager;
+    mpSound = sound;
+    mvViewSize = GetResolution();
+    if (mpDrawManager != nullptr)
+        mulViewSurface = mpDrawManager->CreateSurface(static_cast<uint16_t>(mvViewSize.x),
+                                                      static_cast<uint16_t>(mvViewSize.y), kViewSurfaceFlags);
+    mDialogue.mulViewSurface = mulViewSurface;
+    FillScrollSpeeds();
+    mFrameHolder.mpDrawManager = drawManager;
+    mpFrameHolder = &mFrameHolder;
+    if (!Bind("StartUp"))
+        QLError(false, kSource, __LINE__, "Structural error in KRD, a Level is missing its startup script.");
     mpEngine = this;
+    PublishUniversalFrameCounter(&mulTick);
+    mpVirtualMachine = this;
+    OpenCacheStatistics();
 }
 
 KREngine::~KREngine() {
+    if (mbCacheStatistics) mfileCacheStatistics.Close();
     for (KRElement* element : marrayElements) delete element;
     marrayElements.Destroy();
     for (KRElement* element : marrayTemplates) delete element;
     marrayTemplates.Destroy();
-    if (mpEngine == this) mpEngine = nullptr;
+    if (mpDrawManager != nullptr) {
+        for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
+                                  &mulMinimapSurface, &mulViewSurface}) {
+            if (*surface != 0) mpDrawManager->DeleteSurface(*surface);
+            *surface = 0;
+        }
+    }
+    if (mpEngine == this) {
+        mpEngine = nullptr;
+        PublishUniversalFrameCounter(nullptr);
+    }
+    if (KRScript::mpEngine == this) KRScript::mpEngine = nullptr;
+    // The level's script words name objects that are gone.
+    VMHandleRegistry::Clear();
 }
 
+QLGeoVector2D KREngine::GetResolution() const {
+    const KRPlayerProfileManagerInterface* profiles = KRPlayerProfileManagerInterface::mpProfileManager;
+    if (profiles != nullptr)
+        if (const KRGraphicConfig* config = profiles->GetActiveGraphicConfig()) return config->mvectorResolution;
+    const QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    if (draw != nullptr && draw->musScreenWidth != 0)
+        return QLGeoVector2D(draw->musScreenWidth, draw->musScreenHeight);
+    return QLGeoVector2D(1024.0f, 768.0f);
+}
+
+void KREngine::FillScrollSpeeds() {
+    marrayScrollSpeedX[0] = marrayScrollSpeedY[0] = 0.0f;
+    float x = 6.0f;
+    for (int i = 1; i < kScrollSpeeds; ++i) {
+        if (static_cast<int>(x) % 2 != 0) x += 1.0f;
+        marrayScrollSpeedX[i] = marrayScrollSpeedY[i] = std::floor(x);
+        if (x < 31.0f) x *= 1.05f;
+    }
+}
+
+void KREngine::OpenCacheStatistics() {
+    mbCacheStatistics = gGlobalOptions.mbFrameCacheStatistics;
+    if (!mbCacheStatistics) return;
+    QLFile::Delete(kCacheStatisticsFile);
+    if (mfileCacheStatistics.Open(kCacheStatisticsFile, QLFile::kWriteNew) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Unable to open the frame-cache statistics file %s", kCacheStatisticsFile);
+        mbCacheStatistics = 0;
+        return;
+    }
+    char header[sizeof(kCacheHeader) - 1];
+    std::copy(kCacheHeader, kCacheHeader + sizeof(header), header);
+    mfileCacheStatistics.Serialize(header, static_cast<int>(sizeof(header)));
+}
+
+bool KREngine::LoadStaticElementFromResource(QLResourceManager* resources) {
+    mSelectionMark.LoadFromResource(resources);
+    mBeacon.LoadFromResource(resources);
+    return true;
+}
+
+void KREngine::GetActorsPC() {
+    mlistPC.Destroy();
+    for (KRElementActorPC* pc : {mpBrannock, mpTobin, mpYsolde, mpQuintaro, mpLirae, mpPellam})
+        if (pc != nullptr) mlistPC.InsertLast(pc);
+}
+
+bool KREngine::RemoveElement(KRElement* element) {
+    if (element != nullptr) element->mbInPlay = 0;
+    return true;
+}
+
+bool KREngine::ForgetDisplay() const { return mbFastForward != 0 && (mulTick & 0x1E) != 0; }
+
+bool KREngine::Resize() {
+    mvViewSize = GetResolution();
+    if (mpDrawManager != nullptr) {
+        if (mulViewSurface != 0) mpDrawManager->DeleteSurface(mulViewSurface);
+        mulViewSurface = mpDrawManager->CreateSurface(static_cast<uint16_t>(mvViewSize.x),
+                                                      static_cast<uint16_t>(mvViewSize.y), kResizedViewSurfaceFlags);
+    }
+    mDialogue.mulViewSurface = mulViewSurface;
+    if (mpointCameraTarget.x != -1.0f)
+        mpointCameraTarget = CheckLocationIsValidForCamera(
+            QLGeoPoint2D(mpointCameraTarget.x + mvViewSize.x / 2.0f, mpointCameraTarget.y + mvViewSize.y / 2.0f));
+    if (mubScrollState == 4) {
+        mbZoomRunning = 0;
+        if (mpDrawManager != nullptr && mulZoomFinalSurface != 0)
+            mpDrawManager->Blit(mulZoomFinalSurface, nullptr, 0, nullptr, 0);
+        uint32_t& temporary = mbZoomInPending ? mulZoomSourceSurface : mulZoomFinalSurface;
+        if (temporary != 0 && mpDrawManager != nullptr) mpDrawManager->DeleteSurface(temporary);
+        temporary = 0;
+        if (mbZoomInPending)
+            mbZoomInPending = 0;
+        else
+            mbZoomOutPending = 0;
+        mbViewValid = 0;
+        mpointViewPrevious = mpointView;
+        mfZoomPrevious = mfZoom;
+    }
+    mbViewValid = 1;
+    mpointView = CheckLocationIsValidForCamera(
+        QLGeoPoint2D(mpointView.x + mvViewSize.x / 2.0f, mpointView.y + mvViewSize.y / 2.0f));
+    return true;
+}
 uint32_t KREngine::StateGet(KRstate state) const {
     switch (state) {
         case KRstateNight:

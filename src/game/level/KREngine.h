@@ -1,43 +1,79 @@
 // The level engine: one per running level, reached through
-// KREngine::mpEngine. So far it owns the element registry, counts ticks,
-// answers the key colour and the night settings (which the frame store
-// reads through KREngineInterface) and resolves the element references of
-// saved sections; the managers, the level file, the tick and the drawing
-// come in later steps.
+// KREngine::mpEngine. It is the level's script machine too (class
+// "StartUp"), whose events the IEngineScript part raises. So far it owns
+// the element registry, the frame store, the dialogue window, the
+// selection mark and the beacon, keeps the view and level state, counts
+// ticks, answers the key colour and the night settings (which the frame
+// store reads through KREngineInterface) and resolves the element
+// references of saved sections; the other managers, the level file, the
+// tick and the drawing come in later steps.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/QLArray.h"
+#include "engine/QLFile.h"
+#include "engine/QLList.h"
+#include "game/level/KRBeacon.h"
+#include "game/level/KRDialogue.h"
+#include "game/level/KRSelectionMark.h"
 #include "game/level/KRstate.h"
+#include "game/scripting/IEngineScript.h"
+#include "game/scripting/VMCoreCustom.h"
 #include "game/spatial/KREngineInterface.h"
+#include "game/sprite/KRFrameHolder.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoVector2D.h"
 
 class KRElement;
 class KRElementActor;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
+class KRElementActorPC;
 class KRFastFindGrid;
-class KRFrameHolder;
 class KRSequenceManager;
+class KRSound;
 class QLDrawManager;
-class QLFile;
 class QLRecordReader;
+class QLResourceManager;
 
-class KREngine : public KREngineInterface {
+class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInterface {
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
+    static constexpr int kScrollSpeeds = 32;
+    static constexpr const char* kCacheStatisticsFile = "cache.csv";
 
-    // Becomes the live engine and restarts the creation numbers and the
-    // serial numbers of sectors and sight obstacles at 0.
-    KREngine();
-    // Deletes every element of both arrays.
-    virtual ~KREngine();
+    // Becomes the live engine, restarts the creation numbers and the serial
+    // numbers of sectors and sight obstacles at 0, binds the level script's
+    // "StartUp" class and makes the view surface at the active profile's
+    // resolution (the screen's without a profile).
+    explicit KREngine(QLDrawManager* drawManager = nullptr, KRSound* sound = nullptr);
+    // Deletes every element of both arrays, releases the engine's surfaces
+    // and forgets the level's script handles.
+    ~KREngine() override;
     KREngine(const KREngine&) = delete;
     KREngine& operator=(const KREngine&) = delete;
 
     // The live engine; null when none.
     static KREngine* mpEngine;
+
+    // The pictures of the static marks; true.
+    bool LoadStaticElementFromResource(QLResourceManager* resources);
+    // mlistPC = the characters present: Brannock, Tobin, Ysolde, Quintaro,
+    // Lirae, Pellam.
+    void GetActorsPC();
+    // Each character's last step before the first frame (characters/).
+    void LastMinuteInitializationsPC();
+    // Takes the element out of play; it stays in its array. True.
+    bool RemoveElement(KRElement* element);
+    bool ForgetDisplay() const;
+    // After a change of resolution: a new view surface, a valid camera
+    // travel target, no zoom transition, the view centred again. True.
+    bool Resize();
+    // The view size: the active profile's resolution, or the screen's.
+    QLGeoVector2D GetResolution() const;
 
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
@@ -88,6 +124,22 @@ public:
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
     QLArray<KRElementActor*> marrayActors;    // the actors in level-file order; level records index it
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
+    QLList<KRElementActorPC*> mlistSelection;
+    KRElementActorPC* mpBrannock = nullptr;
+    KRElementActorPC* mpPellam = nullptr;
+    KRElementActorPC* mpQuintaro = nullptr;
+    KRElementActorPC* mpTobin = nullptr;
+    KRElementActorPC* mpYsolde = nullptr;
+    KRElementActorPC* mpLirae = nullptr;
+    QLList<KRElementActorPC*> mlistPC;  // the characters present, in GetActorsPC's order
+    uint32_t mulLevelElementCount = 0;
+
+    std::string mstrLevelName;
+    std::string mstrSavedText;
+    KRFrameHolder mFrameHolder;
+    KRDialogue mDialogue;
+    KRSelectionMark mSelectionMark;
+    KRBeacon mBeacon;
 
     // The managers elements cache at construction; none until their steps.
     QLDrawManager* mpDrawManager = nullptr;
@@ -95,9 +147,66 @@ public:
     KRFrameHolder* mpFrameHolder = nullptr;
     KRSequenceManager* mpSequenceManager = nullptr;
 
-    uint32_t mulTick = 0;
+    KRSound* mpSound = nullptr;
+    QLResourceManager* mpLevelResources = nullptr;
+
+    // The view.
+    uint32_t mulViewSurface = 0;
     uint32_t mulLevelPictureSurface = 0;  // the background picture's surface
+    uint32_t mulMinimapSurface = 0;
+    QLGeoVector2D mvViewSize;
+    QLGeoVector2D mvMapSize;
+    QLGeoPoint2D mpointView{800.0f, 500.0f};
+    QLGeoPoint2D mpointCameraTarget{-1.0f, -1.0f};  // x -1: no camera travel
+    QLGeoPoint2D mpointViewPrevious;
+    float mfZoom = 1.0f;
+    float mfZoomRequested = 1.0f;
+    float mfZoomPrevious = 1.0f;
+    float marrayZoomLevels[3] = {0.5f, 1.0f, 2.0f};
+    uint16_t muwZoomIndex = 1;
+    uint8_t mubScrollState = 2;
+    uint8_t mbZoomRunning = 0;
+    uint8_t mbZoomInPending = 0;
+    uint8_t mbZoomOutPending = 0;
+    uint8_t mbViewValid = 0;
+    uint8_t mbFastForward = 0;
+    KRElementActor* mpFollowed = nullptr;
+    KRElementActor* mpLastFollowed = nullptr;
+    float marrayScrollSpeedX[kScrollSpeeds] = {};
+    float marrayScrollSpeedY[kScrollSpeeds] = {};
+    float mfCameraTravelSpeed = 1.0f;
+    uint32_t mulZoomSourceSurface = 0;
+    uint32_t mulZoomFinalSurface = 0;
+
+    // The level's properties.
     uint16_t muwKeyColour = kDefaultKeyColour;  // RGB565 key of alpha-keyed blits, the shadow colour
     uint8_t mbNight = 0;                         // a night level
     uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night
+    uint8_t mbThunderStorm = 0;
+    uint16_t muwStormMaxTicks = 0;
+    uint16_t muwStormMinTicks = 0;
+    QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};
+    uint8_t mbAlternateBodyPoints = 0;
+    QLArray<int> marrayScriptGlobals;
+
+    // Tick and frame.
+    uint32_t mulTick = 0;
+    uint32_t mulElapsedSeconds = 0;
+    uint32_t mulFirstTickTime = 0;
+    uint8_t mbVictoryCheckRequested = 0;
+    uint8_t mbWonNow = 0;
+    uint8_t mbLostNow = 0;
+    uint8_t mbShowAllBriefings = 0;
+    uint16_t muwMousePointer = 110;
+
+    // Statistics and debug.
+    QLFile mfileCacheStatistics;
+    uint8_t mbCacheStatistics = 0;  // the option as it was at construction
+    uint8_t mbNoiseDisplay = 0;
+
+private:
+    // Makes NPCs and animals read the tick counter (npc/).
+    static void PublishUniversalFrameCounter(uint32_t* counter);
+    void FillScrollSpeeds();
+    void OpenCacheStatistics();
 };

@@ -1,6 +1,9 @@
 #include "game/scripting/KRScript.h"
 
+#include <cmath>
+
 #include "engine/QLError.h"
+#include "game/level/KREngine.h"
 #include "script/VMCore.h"
 #include "script/VMHandleRegistry.h"
 
@@ -9,6 +12,41 @@ const char* const kSource = "game/KRScript";
 }
 
 KRElement* KRScript::pScriptThis = nullptr;
+KREngine* KRScript::mpEngine = nullptr;
+
+QLGeoPoint2D KRScript::CheckLocationIsValidForCamera(const QLGeoPoint2D& centre) {
+    KREngine* engine = mpEngine;
+    if (engine == nullptr) return centre;
+    const float zoom = engine->mfZoom;
+    const float w = engine->mvViewSize.x;
+    const float h = engine->mvViewSize.y;
+    float x = std::trunc(centre.x - w / (2.0f * zoom));
+    float y = std::trunc(centre.y - h / (2.0f * zoom));
+    const bool clampedX = x < 0.0f;
+    const bool clampedY = y < 0.0f;
+    if (clampedX) x = 0.0f;
+    if (clampedY) y = 0.0f;
+    if (engine->mvMapSize.x < x + w / zoom) {
+        if (clampedX) {
+            engine->mfZoom = 1.0f;
+            return QLGeoPoint2D(0.0f, 0.0f);
+        }
+        x = engine->mvMapSize.x - w / zoom;
+    }
+    if (engine->mvMapSize.y < y + (h - 40.0f) / zoom) {
+        if (clampedY) {
+            engine->mfZoom = 1.0f;
+            return QLGeoPoint2D(0.0f, 0.0f);
+        }
+        y = engine->mvMapSize.y - (h - 40.0f) / zoom;
+    }
+    if (zoom == 0.5f) {
+        // Half zoom keeps the corner on even map units.
+        if (std::fmod(std::trunc(x), 2.0f) != 0.0f) x -= 1.0f;
+        if (std::fmod(std::trunc(y), 2.0f) != 0.0f) y -= 1.0f;
+    }
+    return QLGeoPoint2D(x, y);
+}
 
 int32_t KRScript::ElementWord(const KRElement* element, const char* event) {
     if (element == nullptr) return 0;

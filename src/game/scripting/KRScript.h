@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "geometry/QLGeoPoint2D.h"
+
 class KRElement;
+class KREngine;
 class VMCore;
 
 class KRScript {
@@ -15,6 +18,13 @@ public:
 
     // The element whose event is running; the native IThis returns it.
     static KRElement* pScriptThis;
+    // The live level engine, null when none.
+    static KREngine* mpEngine;
+
+    // The view corner that shows a wanted centre at the engine's zoom,
+    // kept inside the map (the zoom drops to 1 and (0, 0) is answered when
+    // the map is smaller than the view), even at zoom 0.5.
+    static QLGeoPoint2D CheckLocationIsValidForCamera(const QLGeoPoint2D& centre);
 
     // Sets pScriptThis for the life of the scope and puts the previous
     // value back after, so events nest.

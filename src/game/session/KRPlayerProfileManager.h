@@ -55,6 +55,10 @@ public:
     const KRSoundConfig* GetActiveSoundConfig() const override {
         return mpActiveProfile != nullptr ? &mpActiveProfile->mSoundConfig : nullptr;
     }
+    // The level engine reads its view size here.
+    const KRGraphicConfig* GetActiveGraphicConfig() const override {
+        return mpActiveProfile != nullptr ? &mpActiveProfile->mGraphicConfig : nullptr;
+    }
 
     // The preferences folder with the edition's prefix, from the global
     // options; file names are appended to it directly.

@@ -1,7 +1,9 @@
-// What the sound reads of the player profiles: the active profile's sound
-// settings. The profile manager lies above the sound and implements this.
+// What the sound and the level engine read of the player profiles: the
+// active profile's sound and graphic settings. The profile manager lies
+// above them and implements this.
 #pragma once
 
+class KRGraphicConfig;
 class KRSoundConfig;
 
 class KRPlayerProfileManagerInterface {
@@ -16,4 +18,6 @@ public:
 
     // The active profile's sound settings; null while no profile is active.
     virtual const KRSoundConfig* GetActiveSoundConfig() const = 0;
+    // The active profile's graphic settings; null while no profile is active.
+    virtual const KRGraphicConfig* GetActiveGraphicConfig() const = 0;
 };

@@ -29,6 +29,7 @@ class Profiles : public KRPlayerProfileManagerInterface {
 public:
     ~Profiles() override { mpProfileManager = mpPrevious; }
     const KRSoundConfig* GetActiveSoundConfig() const override { return &mConfig; }
+    const KRGraphicConfig* GetActiveGraphicConfig() const override { return nullptr; }
     KRSoundConfig mConfig;
 
 private:

@@ -1,0 +1,3 @@
+#include "game/actors/KRElementActorAnimal.h"
+
+uint32_t* KRElementActorAnimal::mpUniversalFrameCounter = nullptr;
