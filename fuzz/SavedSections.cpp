@@ -9,6 +9,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/QLFramePannelFX.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -204,6 +205,29 @@ KRFastFindGrid* MakeGrid(KREngine& engine) {
     return grid;
 }
 
+// A placed beacon watched by the zone's two actors (numbers 2 and 3).
+KRBeacon* MakeBeacon(KREngine& engine) {
+    KRBeacon& beacon = engine.mBeacon;
+    beacon.Move(QLGeoVector3D(120.0f, 80.0f, 4.0f), 1, nullptr);
+    beacon.AddCandidate(engine.marrayElements[2]);
+    beacon.AddCandidate(engine.marrayElements[3]);
+    beacon.GetNextCandidate();
+    return &beacon;
+}
+
+// A panel cross-fading to a character's panel with the portrait up.
+QLFramePannelFX* MakePannel() {
+    auto* pannel = new QLFramePannelFX;
+    pannel->mbInTransition = pannel->mbPendingChange = true;
+    pannel->mulCurrentPannel = 3;
+    pannel->mulNextPannel = 5;
+    pannel->mfFadeLevel = 180.5f;
+    pannel->mfFadeStep = 21.0f;
+    pannel->mulMouth = 4;
+    pannel->mulHurtCountdown = 7;
+    return pannel;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -217,6 +241,11 @@ const std::vector<Section>& Sections() {
     // The grid's level fills the path finder's class-wide lists: load it first.
     static KRFastFindGrid* grid = MakeGrid(*engine);
     static KRPathFinder* pathFinder = MakePathFinder(*engine);
+    static KRBeacon* beacon = MakeBeacon(*engine);
+    static QLFramePannelFX* pannel = MakePannel();
+    // An idle window: a record of a playing dialogue names one the level
+    // does not hold and is refused.
+    static KRDialogue* dialogue = &engine->mDialogue;
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -226,6 +255,10 @@ const std::vector<Section>& Sections() {
         {"building", [](QLFile& file) { return building->Serialize(file); }, false},
         {"path requests", [](QLFile& file) { return pathFinder->Serialize(file) == 1; }, false},
         {"grid", [](QLFile& file) { return grid->Serialize(file); }, false},
+        {"beacon", [](QLFile& file) { return beacon->Serialize(file); }, false},
+        // Old records carry two fields that are read and ignored.
+        {"upper panel", [](QLFile& file) { return pannel->Serialize(file); }, false},
+        {"dialogue", [](QLFile& file) { return dialogue->Serialize(file); }},
     };
     return sections;
 }

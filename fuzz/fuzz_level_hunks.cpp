@@ -3,7 +3,9 @@
 // to the grid's reader of its tag, which must consume exactly its length;
 // after the last hunk the grid is finalized (on a night level, so shadow
 // sectors are placed) and asked a few questions, and the path graph the
-// motion hunk carries is searched once per size index.
+// motion hunk carries is searched once per size index. The dialogue hunks
+// ("DLGS") are read first, by the dialogue window, which must consume
+// each exactly; a dialogue read is then armed and refreshed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -16,6 +18,29 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 
+namespace {
+
+void ReadDialogueHunks(const uint8_t* data, size_t size, KRDialogue& dialogue) {
+    QLRecordReader file(data, size, "fuzz.krd", "level");
+    constexpr uint32_t kDialogueTag = KRGridHunks::Tag("DLGS");
+    while (file.Left() > 0) {
+        uint32_t tag = 0, length = 0;
+        if (!file.Read(tag) || !file.Read(length)) return;
+        QLRecordReader hunk(file, "hunk " + QLRecordReader::TagText(tag), length);
+        if (hunk.Failed()) return;
+        if (tag != kDialogueTag) {
+            if (!hunk.Skip(length)) return;
+            continue;
+        }
+        const uint32_t consumed = dialogue.LoadDialogue(hunk);
+        if (consumed != length || hunk.Consumed() != length) return;
+        for (uint32_t i = 0; i < dialogue.GetNumberOfDialogues() && i < 4; ++i)
+            if (dialogue.PreparePlayDialogue(i)) dialogue.SkipDialogue();
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();
     static KREngine* engine = [] {
@@ -27,6 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KRPathFinder::ClearMoveLayers();
     KRPathFinder::FreeGraph();
     gswTotalNumberOfSectors = 0;
+
+    ReadDialogueHunks(data, size, engine->mDialogue);
 
     KRFastFindGrid grid;
     grid.SizeMap(8, 8);

@@ -180,6 +180,19 @@ character 30,40 46,40
 projectile 30,38 46,38
 )";
 
+const char kDialogueHunk[] = R"(hunk DLGS
+tables 500 501
+dialogue
+line 1 0 7
+line 0 1
+dialogue
+line 24 2
+hints 502 0 1
+menu 503 4
+debriefing 504 0 1
+debriefing2 2
+)";
+
 void PutLevelHunks() {
     const struct {
         const char* name;
@@ -194,6 +207,9 @@ void PutLevelHunks() {
         {"unknown", "hunk MOVE\nlayer\nhunk ZZZZ\nraw 00112233\n"},
         {"graph_cut", std::string(kLevelHunks).replace(std::string(kLevelHunks).find("hunk MOVE"), 9,
                                                         "hunk MOVE cut=9")},
+        {"dialogues", kDialogueHunk},
+        {"dialogues version", std::string(kDialogueHunk).replace(0, 9, "hunk DLGS version=3")},
+        {"dialogues cut", std::string(kDialogueHunk).replace(0, 9, "hunk DLGS cut=6")},
     };
     for (const auto& level : levels) {
         Bytes bytes;

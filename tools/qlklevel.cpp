@@ -1,4 +1,5 @@
-// qlklevel: authors and inspects the spatial hunks of level files (".krd").
+// qlklevel: authors and inspects the spatial and dialogue hunks of level
+// files (".krd").
 //   qlklevel make DESCRIPTION OUT.krd   builds the hunks from a description
 //                                       (see tools/formats/LevelDescription.h)
 //   qlklevel dump FILE.krd [WxH]        lists every hunk and reads the grid's
@@ -139,6 +140,24 @@ int Dump(const char* path, const char* size) {
         if (offset + 12 <= bytes.size() && length >= 4) std::memcpy(&version, bytes.data() + offset + 8, 4);
         std::printf("%-6s at %llu: %u bytes", ("\"" + QLRecordReader::TagText(tag) + "\"").c_str(),
                     static_cast<unsigned long long>(offset), length);
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("DLGS")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk DLGS");
+            KRDialogue& dialogue = engine.mDialogue;
+            const uint32_t read = dialogue.LoadDialogue(body);
+            if (read != length) {
+                std::printf(", dialogues refused (see the report above)\n");
+                ok = false;
+                break;
+            }
+            uint32_t lines = 0;
+            for (uint32_t i = 0; i < dialogue.GetNumberOfDialogues(); ++i)
+                lines += dialogue.marrayDialogues[static_cast<int>(i)].GetNumberOfLines();
+            std::printf(", version %u: %u dialogues of %u lines, %d hints, %d menu texts, %d + %d debriefing texts\n",
+                        version, dialogue.GetNumberOfDialogues(), lines, dialogue.marrayHints.Count(),
+                        dialogue.marrayMenuTexts.Count(), static_cast<int>(dialogue.mulDebriefingSplit),
+                        dialogue.marrayDebriefing.Count() - static_cast<int>(dialogue.mulDebriefingSplit));
+            continue;
+        }
         if (result == KRGridHunks::kSkipped) {
             std::printf(", not a grid hunk\n");
             continue;

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "DialogueWriter.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 
@@ -110,6 +111,7 @@ struct Hunk {
     bool inFree = false;
     std::vector<ElevationLine> elevation;
     std::vector<std::vector<Mask>> masks;
+    DialogueWriter::Hunk dialogues;
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -239,6 +241,11 @@ Bytes Body(const Hunk& h) {
     const bool known = h.tag == "MOVE" || h.tag == "MAT " || h.tag == "LIFT" || h.tag == "BUIL" || h.tag == "BOND" ||
                        h.tag == "SGHT" || h.tag == "MASK";
     if (known) w.U32(h.version.value_or(DefaultVersion(h.tag)));
+    if (h.tag == "DLGS") {
+        DialogueWriter::Hunk dialogues = h.dialogues;
+        if (h.version) dialogues.version = *h.version;
+        w.Raw(DialogueWriter::Body(dialogues));
+    }
     if (h.tag == "MOVE") {
         w.U16(static_cast<uint16_t>(h.move.size()));
         for (const MoveLayer& layer : h.move) {
@@ -680,6 +687,33 @@ bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* e
                     return fail(keyword + " X,Y ...");
             } else {
                 return fail("unknown MASK line \"" + keyword + "\"");
+            }
+        } else if (h.tag == "DLGS") {
+            DialogueWriter::Hunk& d = h.dialogues;
+            std::vector<uint32_t> v;
+            for (size_t i = 1; i < tokens.size(); ++i) {
+                uint32_t n = 0;
+                if (!Number(tokens[i], n)) return fail("\"" + keyword + "\" takes numbers");
+                v.push_back(n);
+            }
+            if (keyword == "tables") {
+                if (v.size() != 2) return fail("tables TEXT SAMPLE");
+                d.textTable = v[0], d.sampleTable = v[1];
+            } else if (keyword == "dialogue") {
+                d.dialogues.emplace_back();
+            } else if (keyword == "line") {
+                if (d.dialogues.empty() || v.size() < 2 || v.size() > 3) return fail("line SPEAKER TEXT [SAMPLE]");
+                d.dialogues.back().push_back({v[0], v[1], v.size() == 3 ? v[2] : DialogueWriter::kNoSample});
+            } else if (keyword == "hints" || keyword == "menu" || keyword == "debriefing") {
+                if (v.empty()) return fail(keyword + " TABLE ID...");
+                uint32_t& table = keyword == "hints" ? d.hintTable : keyword == "menu" ? d.menuTextTable : d.debriefingTable;
+                std::vector<uint32_t>& ids = keyword == "hints" ? d.hints : keyword == "menu" ? d.menuTexts : d.debriefingFirst;
+                table = v[0];
+                ids.assign(v.begin() + 1, v.end());
+            } else if (keyword == "debriefing2") {
+                d.debriefingSecond = v;
+            } else {
+                return fail("unknown DLGS line \"" + keyword + "\"");
             }
         } else {
             return fail("a " + h.tag + " hunk takes raw lines only");

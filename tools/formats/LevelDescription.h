@@ -3,7 +3,7 @@
 // 16-bit map units unless said otherwise); a polygon is a list of points.
 //
 //   hunk TAG [version=N] [length=N]   starts a hunk: MOVE, MAT, LIFT, BUIL,
-//                                     BOND, SGHT or MASK (any other four
+//                                     BOND, SGHT, MASK or DLGS (any other four
 //                                     characters take raw lines only);
 //                                     length= writes a wrong length
 //   raw HEX...                        bytes appended to the hunk as they are
@@ -50,6 +50,12 @@
 //               without data= every pixel of the box is set)
 //          character X,Y...           the last mask's character outline
 //          projectile X,Y...          the last mask's projectile outline
+//   DLGS:  tables TEXT SAMPLE         the string and wave tables of the lines
+//          dialogue                   the next dialogue
+//          line SPEAKER TEXT [SAMPLE] a line of the last dialogue; without a
+//                                     sample it is shown on a timer
+//          hints|menu|debriefing TABLE ID...   a text list and its table
+//          debriefing2 ID...          the debriefing's second part
 //
 // Numbers are decimal or 0x hexadecimal.
 #pragma once

@@ -10,6 +10,7 @@
 
 #include "DialogueWriter.h"
 #include "FontWriter.h"
+#include "LevelDescription.h"
 #include "WidgetTestSupport.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
@@ -123,6 +124,23 @@ TEST_F(KRDialogueTest, TheHunkFillsTheListsAndRefusesWhatItCannotRead) {
         QLRecordReader reader(bytes.data(), bytes.size(), "level.krd", "DLGS");
         EXPECT_EQ(mDialogue->LoadDialogue(reader), 0u) << bytes.size();
     }
+}
+
+TEST_F(KRDialogueTest, TheLevelDescriptionWritesTheHunk) {
+    Bytes level;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse("hunk DLGS\ntables 500 501\ndialogue\nline 2 0 9\nline 1 1\n"
+                                        "debriefing 504 3\ndebriefing2 4 5\n",
+                                        level, &error))
+        << error;
+    ASSERT_GT(level.size(), 8u);
+    QLRecordReader reader(level.data() + 8, level.size() - 8, "level.krd", "DLGS");
+    EXPECT_EQ(mDialogue->LoadDialogue(reader), level.size() - 8);
+    ASSERT_EQ(mDialogue->GetNumberOfDialogues(), 1u);
+    EXPECT_EQ(mDialogue->marrayDialogues[0].marraySamples[0], 9u);
+    EXPECT_EQ(mDialogue->marrayDialogues[0].marraySamples[1], DialogueWriter::kNoSample);
+    EXPECT_EQ(mDialogue->mulDebriefingSplit, 1u);
+    EXPECT_EQ(mDialogue->marrayDebriefing.Count(), 3);
 }
 
 TEST_F(KRDialogueTest, InvalidDialoguesAreRefused) {
