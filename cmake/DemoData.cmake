@@ -99,19 +99,21 @@ add_custom_target(demo_campaign DEPENDS ${DEMO_CAMPAIGN_STAMP})
 add_dependencies(demo_data demo_campaign)
 
 # The interface resource file "Data\Interface\default.res" with the heads-up
-# display's widget pictures (widget_art) and the front-end menus' cursor,
+# display's widget pictures (widget_art), the front-end menus' cursor,
 # backgrounds, boxes and widget looks (menu_art, which adds its records to
-# widget_art's description), made by qlres.
+# widget_art's description) and the level's ground marks (marker_art, which
+# adds its records after menu_art's), made by qlres.
 set(DEMO_WIDGETS_ART ${CMAKE_BINARY_DIR}/widget_art)
 set(DEMO_WIDGETS_STAMP ${CMAKE_BINARY_DIR}/demo_widgets.stamp)
 add_custom_command(
   OUTPUT ${DEMO_WIDGETS_STAMP}
   COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
   COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
+  COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
   COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_WIDGETS_STAMP}
-  DEPENDS widget_art menu_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  DEPENDS widget_art menu_art marker_art qlres ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Painting the widget and menu pictures and making the interface resource file"
   VERBATIM)
 add_custom_target(demo_widgets DEPENDS ${DEMO_WIDGETS_STAMP})

@@ -270,6 +270,26 @@ int main(int argc, char** argv) {
     Collection(writer, 210, 16, 14, 27, kBlood, false);
     Collection(writer, 221, 21, 18, 27, kPaper, true);
     Collection(writer, 101, 16, 32, 27, Shade(kBrass, 1.3f), true);
+    // The upper panel: its 42 pictures (the characters, their skills and
+    // weapons, then the four looks of the multi-weapon button), the
+    // decoration frame, the characters' hurt variants and the portraits
+    // of the fallback speaker (five mouths), all of the window's size.
+    Collection(writer, 1, 42, 180, 118, kWood, true);
+    Collection(writer, 95, 1, 180, 118, kBrass, false);
+    Collection(writer, 249, 6, 180, 118, kBlood, true);
+    Collection(writer, 194, 5, 180, 118, kPaper, true);
+    // The dialogue panel's frame: the left piece, a one-pixel column and
+    // the right piece, 135 pixels high.
+    {
+        std::string line = "collection 190";
+        const int widths[3] = {90, 1, 17};
+        for (int index = 0; index < 3; ++index) {
+            Canvas canvas(static_cast<uint16_t>(widths[index]), 135);
+            canvas.Panel(0, 0, widths[index], 135, kWood, false);
+            line += " " + writer.Save(canvas, "dialogue_frame_" + std::to_string(index));
+        }
+        writer.Line(line);
+    }
 
     if (!writer.Finish()) return 1;
     return 0;

@@ -161,6 +161,21 @@ TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
     for (const uint32_t id : {2u, 14u, 17u, 107u, 100u, 221u}) EXPECT_NE(Surface(id, 0), 0u) << id;
 }
 
+TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {
+    struct Case {
+        uint32_t id, count;
+        int width, height;
+    };
+    for (const Case& c : {Case{1, 42, 180, 118}, Case{95, 1, 180, 118}, Case{249, 6, 180, 118},
+                          Case{194, 5, 180, 118}, Case{190, 3, 90, 135}, Case{81, 2, 48, 24}}) {
+        EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.count) << c.id;
+        EXPECT_EQ(Size(c.id, 0), std::make_pair(c.width, c.height)) << c.id;
+    }
+    EXPECT_EQ(Size(190, 1).first, 1) << "the dialogue frame's middle column";
+    EXPECT_EQ(Size(81, 1), Size(81, 0)) << "colour and opacity of one size";
+    for (uint32_t id = 83; id <= 93; ++id) EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(id), 3u) << id;
+}
+
 TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
     std::vector<uint32_t> used = {0, 1, 2, 3, 4, 107, 110, 121, 123, 124, 125, 126, 165, 166, 190};
     for (uint32_t id = 9; id <= 14; ++id) used.push_back(id);

@@ -1,0 +1,124 @@
+// marker_art: paints the level's ground marks (the selection mark, the
+// watch beacon) and adds their records to a resource description.
+//   marker_art OUT_DIR BASE_DESCRIPTION
+// writes OUT_DIR/*.16 and OUT_DIR/interface.txt: the base description
+// followed by collection 81 (the selection mark: its opacity picture, then
+// its colour picture) and collections 83 to 93 (the beacon: 84 to 93 for
+// 0 to 9 watchers, 83 for ten or more, each a short pulsing row).
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "FileBytes.h"
+#include "PictureDescriptionWriter.h"
+#include "PictureSixteenWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kKey = 0x07C0;  // transparent in resource pictures
+
+// 3 x 5 digits, rows top to bottom, '#' set.
+const char* const kDigits[10] = {"####.##.##.####", ".#.##..#..#.###", "###..#####..###", "###..####..####",
+                                 "#.##.####..#..#", "####..###..####", "####..####.####", "###..#..#..#..#",
+                                 "####.#####.####", "####.####..####"};
+
+PictureSixteenWriter Blank(uint16_t w, uint16_t h) {
+    PictureSixteenWriter picture(w, h);
+    for (uint16_t& p : picture.Pixels()) p = kKey;
+    return picture;
+}
+
+// An ellipse ring on the ground, 2:1 like the ground's projection.
+PictureSixteenWriter Ring(uint16_t w, uint16_t h, float thickness, uint16_t colour) {
+    PictureSixteenWriter picture = Blank(w, h);
+    const float a = w / 2.0f, b = h / 2.0f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f - a) / a, dy = (y + 0.5f - b) / b;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r <= 1.0f && r >= 1.0f - thickness) picture.Pixels()[y * w + x] = colour;
+        }
+    return picture;
+}
+
+void Digit(PictureSixteenWriter& picture, int digit, int cx, int cy, int scale, uint16_t colour) {
+    const uint16_t w = picture.Width();
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 3; ++column) {
+            if (kDigits[digit][row * 3 + column] != '#') continue;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx) {
+                    const int x = cx - 3 * scale / 2 + column * scale + dx;
+                    const int y = cy - 5 * scale / 2 + row * scale + dy;
+                    if (x >= 0 && y >= 0 && x < w && y < picture.Height()) picture.Pixels()[y * w + x] = colour;
+                }
+        }
+}
+
+// A beacon frame: a post over a ground ring, the count on its flag; the
+// flag's brightness pulses with the frame.
+PictureSixteenWriter Beacon(int count, int frame) {
+    constexpr uint16_t w = 32, h = 48;
+    PictureSixteenWriter picture = Blank(w, h);
+    const uint8_t glow = static_cast<uint8_t>(160 + 30 * frame);
+    const uint16_t flag = PictureSixteenWriter::Rgb565(glow, count == 0 ? glow : 60, 40);
+    const uint16_t post = PictureSixteenWriter::Rgb565(90, 70, 50);
+    for (int y = 6; y < 44; ++y) picture.Pixels()[y * w + 15] = picture.Pixels()[y * w + 16] = post;
+    for (int y = 4; y < 20; ++y)
+        for (int x = 17; x < 30; ++x) picture.Pixels()[y * w + x] = flag;
+    if (count < 10) Digit(picture, count, 23, 12, 2, 0x0000);
+    else {
+        Digit(picture, 1, 20, 12, 1, 0x0000);
+        Digit(picture, 0, 25, 12, 1, 0x0000);
+    }
+    const PictureSixteenWriter ring = Ring(w, 10, 0.35f, PictureSixteenWriter::Rgb565(240, 200, 60));
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < w; ++x)
+            if (ring.Pixels()[y * w + x] != kKey) picture.Pixels()[(38 + y) * w + x] = ring.Pixels()[y * w + x];
+    return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: marker_art OUT_DIR BASE_DESCRIPTION\n");
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    Bytes base;
+    std::string error;
+    if (!ReadFileBytes(argv[2], base, &error)) {
+        std::fprintf(stderr, "marker_art: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    PictureDescriptionWriter writer(folder, "marker_art");
+
+    // The selection mark: the opacity picture (white where it shows), then
+    // the colour picture, the same size.
+    const PictureSixteenWriter opacity = Ring(48, 24, 0.3f, 0xFFFF);
+    const PictureSixteenWriter colour = Ring(48, 24, 0.3f, PictureSixteenWriter::Rgb565(90, 230, 90));
+    writer.Line("collection 81 " + writer.Save(opacity, "selection_opacity") + " " +
+                writer.Save(colour, "selection_colour"));
+
+    for (int count = 0; count <= 10; ++count) {
+        const uint32_t id = count < 10 ? 84 + count : 83;
+        std::string line = "collection " + std::to_string(id);
+        for (int frame = 0; frame < 3; ++frame)
+            line += " " + writer.Save(Beacon(count, frame),
+                                      "beacon_" + std::to_string(count) + "_" + std::to_string(frame));
+        writer.Line(line);
+    }
+    if (!writer.Finish("interface.txt", std::string(base.begin(), base.end()) +
+                                            "\n# The level's ground marks, painted by marker_art.\n")) {
+        std::fprintf(stderr, "marker_art: cannot write %s\n", (folder / "interface.txt").string().c_str());
+        return 1;
+    }
+    return 0;
+}
