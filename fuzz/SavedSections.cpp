@@ -19,10 +19,14 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRPositionInterface.h"
 #include "game/sprite/KRSprite.h"
 
 namespace SavedSections {
@@ -228,6 +232,36 @@ QLFramePannelFX* MakePannel() {
     return pannel;
 }
 
+// A grid with two motion areas, a door and a projection area to name, and
+// a position on them that follows element 1.
+KRFastFindGrid* MakePositionGrid() {
+    auto* grid = new KRFastFindGrid;
+    for (int i = 0; i < 2; ++i) {
+        auto* area = new KRSectorMotionArea;
+        if (grid->mArraySectors.Count() <= area->mswNumber) grid->mArraySectors.Resize(area->mswNumber + 1);
+        grid->mArraySectors[area->mswNumber] = area;
+    }
+    grid->mArrayDoors.InsertLast(new KRDoor);
+    auto* roof = new KRSightObstacle;
+    grid->marrayLoadedSightObstacles.InsertLast(roof);
+    grid->mArrayProjectionAreas.InsertLast(roof);
+    return grid;
+}
+
+KRPositionInterface* MakePosition(KRFastFindGrid& grid, KRElement* followed) {
+    auto* position = new KRPositionInterface;
+    position->mpSector = grid.mArraySectors[grid.mArraySectors.Count() - 1];
+    position->mpDoor = grid.mArrayDoors[0];
+    position->SetObstacle(grid.mArrayProjectionAreas[0]);
+    position->mpFollowedElement = followed;
+    position->SetPositionMap(QLGeoPoint2D(40.5f, 12.25f));
+    position->ComputePositionAll();
+    position->mGoalMap = QLGeoPoint2D(80.0f, 12.25f);
+    position->ComputeIncrementAll(true);
+    position->UpdateBoxBlocked(position->mPositionMap);
+    return position;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -246,6 +280,9 @@ const std::vector<Section>& Sections() {
     // An idle window: a record of a playing dialogue names one the level
     // does not hold and is refused.
     static KRDialogue* dialogue = &engine->mDialogue;
+    // Made last: the position's references resolve in the running grid.
+    static KRFastFindGrid* positionGrid = MakePositionGrid();
+    static KRPositionInterface* position = MakePosition(*positionGrid, element);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -259,6 +296,7 @@ const std::vector<Section>& Sections() {
         // Old records carry two fields that are read and ignored.
         {"upper panel", [](QLFile& file) { return pannel->Serialize(file); }, false},
         {"dialogue", [](QLFile& file) { return dialogue->Serialize(file); }},
+        {"position", [](QLFile& file) { return position->Serialize(file); }, false},
     };
     return sections;
 }

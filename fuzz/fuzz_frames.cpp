@@ -37,6 +37,7 @@ public:
     int GetNumberOfMobiles() const override { return 0; }
     KRMobileInterface* GetMobile(int) const override { return nullptr; }
     bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
+    uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
 };
 
 void Unpack(KRFrameHolder& holder, unsigned id, uint16_t width, uint16_t height) {

@@ -2,6 +2,7 @@
 
 #include "game/level/KRElementReference.h"
 #include "game/level/KREngine.h"
+#include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
 
 bool KREngine::SerializeElementPointer(QLFile& file, KRElementActor*& actor) {
@@ -17,11 +18,13 @@ KRElementInterface* KRElementInterfaceOf(KRElementActor* actor) { return actor; 
 KRActorInterface* KRActorInterfaceOf(KRElementActor* actor) { return actor; }
 
 void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) {
-    // On the ground of that point until positions are computed in full.
-    mpSprite->muwLevel = level;
-    mpSprite->mpSector = sector;
-    mpSprite->mPositionMap = mapPoint;
-    mpSprite->mPosition3D = QLGeoVector3D(mapPoint.x, mapPoint.y, 0.0f);
+    KRposition position;
+    position.mfX = mapPoint.x;
+    position.mfY = mapPoint.y;
+    position.mpSector = sector;
+    position.muwLevel = level;
+    mpSprite->SetPosition(position);
+    mpSprite->ComputePositionAll();
 }
 
 QLGeoPoint2D KRElementActor::GetPositionMap() const {

@@ -147,6 +147,8 @@ uint16_t KRElement::GetLevel() const { return mpSprite->muwLevel; }
 
 QLGeoPoint2D KRElement::GetMapPoint() const { return mpSprite->mPositionMap; }
 
+float KRElement::GetRadius() const { return mpSprite->mfRadius; }
+
 KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
 
 void KRElement::SetSector(uint16_t number) {

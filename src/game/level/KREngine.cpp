@@ -10,6 +10,7 @@
 #include "game/level/KRElementReference.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "script/VMHandleRegistry.h"
@@ -173,12 +174,6 @@ bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElement*& element) {
     return ReadElementPointerForEngine(reader, &element);
 }
 
-bool KREngine::WriteActorReference(QLFile& file, KRElementActor* actor) {
-    if (!file.mbRead) return SerializeElementPointer(file, actor);
-    QLError(false, "game/level/KREngine", __LINE__, "An actor reference is written to a stream opened for reading.");
-    return false;
-}
-
 bool KREngine::WriteElementReference(QLFile& file, KRElement* element) {
     if (!file.mbRead) return SerializeElementPointer(file, element);
     QLError(false, "game/level/KREngine", __LINE__, "An element reference is written to a stream opened for reading.");
@@ -187,6 +182,16 @@ bool KREngine::WriteElementReference(QLFile& file, KRElement* element) {
 
 bool KREngine::ReadElementReference(QLRecordReader& reader, KRElement*& element) {
     return ReadElementPointer(reader, element);
+}
+
+uint16_t KREngine::GetNumberOfPathFinderIndices() const {
+    return static_cast<uint16_t>(KRPathFinder::mListHalfDiagonals.Count());
+}
+
+bool KREngine::WriteActorReference(QLFile& file, KRElementActor* actor) {
+    if (!file.mbRead) return SerializeElementPointer(file, actor);
+    QLError(false, "game/level/KREngine", __LINE__, "An actor reference is written to a stream opened for reading.");
+    return false;
 }
 
 bool KREngine::ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) {

@@ -94,6 +94,8 @@ public:
     KRElement* GetElement(int index) const override {
         return index >= 0 && index < marrayElements.Count() ? marrayElements[index] : nullptr;
     }
+    // The path finder's size indices: its half diagonals.
+    uint16_t GetNumberOfPathFinderIndices() const override;
     int GetNumberOfActors() const override { return marrayActors.Count(); }
     KRElementActor* GetActor(int index) const override {
         return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;

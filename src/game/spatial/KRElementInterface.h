@@ -27,6 +27,10 @@ public:
     virtual uint32_t GetTypeBits() const = 0;
     // The element as an actor; null for an element of another class.
     virtual KRElementActor* AsActor() { return nullptr; }
+    // Its type bits (259 a horse) and its body's anti-collision radius,
+    // which a position following it reads.
+    virtual uint32_t GetElementType() const = 0;
+    virtual float GetRadius() const = 0;
 };
 
 // Null for null. Defined in level/ and actors/.

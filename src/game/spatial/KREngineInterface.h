@@ -48,6 +48,9 @@ public:
     // Every element of the level, in the engine's order. Null beyond them.
     virtual int GetNumberOfElements() const = 0;
     virtual KRElement* GetElement(int index) const = 0;
+    // The number of path-finder size indices of the loaded level; a valid
+    // index is below it.
+    virtual uint16_t GetNumberOfPathFinderIndices() const = 0;
 
     // The actor table, in level-file order: level records index it. Null
     // beyond it.

@@ -31,6 +31,7 @@ public:
     int GetNumberOfMobiles() const override { return 0; }
     KRMobileInterface* GetMobile(int) const override { return nullptr; }
     bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
+    uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
 
     bool mbNight = false;
     uint8_t mubNightBrightness = 0;
