@@ -262,6 +262,22 @@ KRPositionInterface* MakePosition(KRFastFindGrid& grid, KRElement* followed) {
     return position;
 }
 
+// A sprite on its alternate profile with two animation replacements.
+KRSprite* MakeSprite(KRFastFindGrid& grid, KRElement* followed) {
+    auto* sprite = new KRSprite;
+    sprite->mpSector = grid.mArraySectors[grid.mArraySectors.Count() - 1];
+    sprite->mpFollowedElement = followed;
+    sprite->SetPositionMap(QLGeoPoint2D(7.0f, 9.5f));
+    sprite->mulAnimation = 12;
+    sprite->muwRow = 3;
+    sprite->SwitchAlternateProfile();
+    for (uint32_t a : {4u, 9u}) {
+        sprite->mlistReplacedAnimations.InsertLast(a);
+        sprite->mlistReplacingAnimations.InsertLast(a + 100);
+    }
+    return sprite;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -283,8 +299,9 @@ const std::vector<Section>& Sections() {
     // Made last: the position's references resolve in the running grid.
     static KRFastFindGrid* positionGrid = MakePositionGrid();
     static KRPositionInterface* position = MakePosition(*positionGrid, element);
+    static KRSprite* sprite = MakeSprite(*positionGrid, element);
     static const std::vector<Section> sections = {
-        {"element", [](QLFile& file) { return element->Serialize(file); }},
+        {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
         {"script zone", [](QLFile& file) { return zone->Serialize(file); }, false},
         {"door", [](QLFile& file) { return door->Serialize(file); }},
@@ -297,6 +314,7 @@ const std::vector<Section>& Sections() {
         {"upper panel", [](QLFile& file) { return pannel->Serialize(file); }, false},
         {"dialogue", [](QLFile& file) { return dialogue->Serialize(file); }},
         {"position", [](QLFile& file) { return position->Serialize(file); }, false},
+        {"sprite", [](QLFile& file) { return sprite->Serialize(file); }, false},
     };
     return sections;
 }

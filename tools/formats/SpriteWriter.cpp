@@ -1,5 +1,10 @@
 #include "SpriteWriter.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include "LittleEndianWriter.h"
 
 std::vector<uint16_t> SpriteWriter::Pack(const Picture& picture) {
@@ -69,4 +74,186 @@ Bytes SpriteWriter::Stream() const {
     out.U16(static_cast<uint16_t>(mFrames.size()));
     for (const Frame& frame : mFrames) out.U32(frame.size).U16(frame.width).U16(frame.height).Raw(frame.data);
     return out.bytes();
+}
+
+Bytes SpriteWriter::File(FileDamage damage) const {
+    LittleEndianWriter w;
+    uint16_t width = 0, height = 0;
+    for (const Frame& f : mFrames) {
+        width = std::max(width, f.width);
+        height = std::max(height, f.height);
+    }
+    w.U16(damage == FileDamage::Version ? 0x0201 : 0x0200).U16(static_cast<uint16_t>(mFrames.size())).U16(0);
+    w.U16(width).U16(height).Raw(Bytes(20, 0));
+    w.Raw(Records());
+    w.U16(static_cast<uint16_t>(mProfiles.size()));
+    for (const Profile& p : mProfiles) {
+        const bool given = p.factorA != 0 || p.factorB != 0;
+        w.FixedText(p.name, 32).U16(given ? p.factorA : static_cast<uint16_t>(p.rows.size())).Raw(Bytes(32, 0));
+        w.U16(given ? p.factorB : 1).Raw(Bytes(20, 0)).I32(p.hotX).I32(p.hotY).Raw(Bytes(20, 0));
+        for (const Row& r : p.rows) {
+            w.U32(0).U16(static_cast<uint16_t>(r.frames.size())).U16(r.action).U16(0);
+            w.I32(r.specialX).I32(r.specialY).U16(0).U16(r.animation).Raw(Bytes(32, 0));
+            for (const FrameUse& f : r.frames)
+                w.U16(f.index).U16(f.duration).U16(f.step).I16(f.offsetX).I16(f.offsetY).U16(f.sound).U16(0);
+        }
+    }
+    Bytes bytes = w.bytes();
+    if (damage == FileDamage::Truncated) bytes.resize(bytes.size() - 7);
+    return bytes;
+}
+
+namespace {
+
+bool Pair(const std::string& word, const char* key, long& a, long& b) {
+    const std::string prefix = std::string(key) + "=";
+    if (word.compare(0, prefix.size(), prefix) != 0) return false;
+    char tail = 0;
+    return std::sscanf(word.c_str() + prefix.size(), "%ld,%ld%c", &a, &b, &tail) == 2;
+}
+
+bool One(const std::string& word, const char* key, long& a) {
+    const std::string prefix = std::string(key) + "=";
+    if (word.compare(0, prefix.size(), prefix) != 0) return false;
+    char tail = 0;
+    return std::sscanf(word.c_str() + prefix.size(), "%li%c", &a, &tail) == 1;
+}
+
+}  // namespace
+
+bool SpriteWriter::FromDescription(const std::string& text, SpriteWriter& out, std::string& error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        if (words.empty()) continue;
+        const std::string& item = words[0];
+        std::vector<long> numbers;
+        size_t i = 1;
+        for (; i < words.size() && words[i].find('=') == std::string::npos; ++i) {
+            char* end = nullptr;
+            const long v = std::strtol(words[i].c_str(), &end, 0);
+            if (item != "profile" && (*end != '\0' || end == words[i].c_str())) return fail("not a number: " + words[i]);
+            numbers.push_back(v);
+        }
+        if (item == "frame") {
+            if (numbers.size() < 2 || numbers.size() > 3 || numbers[0] < 1 || numbers[1] < 1 || numbers[0] > 1024 ||
+                numbers[1] > 1024)
+                return fail("frame WIDTH HEIGHT [COLOUR], sizes 1 to 1024");
+            out.AddFrame(Picture(static_cast<uint16_t>(numbers[0]), static_cast<uint16_t>(numbers[1]),
+                                 static_cast<uint16_t>(numbers.size() == 3 ? numbers[2] : 0xF800)));
+        } else if (item == "profile") {
+            if (words.size() < 2 || words[1].find('=') != std::string::npos) return fail("profile NAME");
+            if (words[1].size() > 31) return fail("a profile name has at most 31 characters");
+            Profile p;
+            p.name = words[1];
+            for (size_t k = 2; k < words.size(); ++k) {
+                long a = 0, b = 0;
+                if (Pair(words[k], "hotspot", a, b)) {
+                    p.hotX = static_cast<int32_t>(a);
+                    p.hotY = static_cast<int32_t>(b);
+                } else if (Pair(words[k], "factors", a, b)) {
+                    p.factorA = static_cast<uint16_t>(a);
+                    p.factorB = static_cast<uint16_t>(b);
+                } else {
+                    return fail("unknown: " + words[k]);
+                }
+            }
+            out.mProfiles.push_back(p);
+        } else if (item == "row") {
+            if (out.mProfiles.empty()) return fail("a row before any profile");
+            if (numbers.size() != 1 || numbers[0] < 0 || numbers[0] > 0xFFFF) return fail("row ANIMATION");
+            Row r;
+            r.animation = static_cast<uint16_t>(numbers[0]);
+            for (; i < words.size(); ++i) {
+                long a = 0, b = 0;
+                if (One(words[i], "action", a))
+                    r.action = static_cast<uint16_t>(a);
+                else if (Pair(words[i], "special", a, b)) {
+                    r.specialX = static_cast<int32_t>(a);
+                    r.specialY = static_cast<int32_t>(b);
+                } else
+                    return fail("unknown: " + words[i]);
+            }
+            out.mProfiles.back().rows.push_back(r);
+        } else if (item == "use") {
+            if (out.mProfiles.empty() || out.mProfiles.back().rows.empty()) return fail("a frame use before any row");
+            if (numbers.size() != 3) return fail("use INDEX DURATION STEP");
+            FrameUse f;
+            f.index = static_cast<uint16_t>(numbers[0]);
+            f.duration = static_cast<uint16_t>(numbers[1]);
+            f.step = static_cast<uint16_t>(numbers[2]);
+            for (; i < words.size(); ++i) {
+                long a = 0, b = 0;
+                if (Pair(words[i], "offset", a, b)) {
+                    f.offsetX = static_cast<int16_t>(a);
+                    f.offsetY = static_cast<int16_t>(b);
+                } else if (One(words[i], "sound", a))
+                    f.sound = static_cast<uint16_t>(a);
+                else
+                    return fail("unknown: " + words[i]);
+            }
+            out.mProfiles.back().rows.back().frames.push_back(f);
+        } else {
+            return fail("unknown item: " + item);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void Name(LittleEndianWriter& w, const std::string& text) {
+    w.U16(static_cast<uint16_t>(text.size())).Raw(text.data(), text.size());
+}
+
+}  // namespace
+
+Bytes SpriteWriter::FilePart(const std::string& file, const std::string& profile, bool effect,
+                             const std::string& altFile, const std::string& altProfile) {
+    LittleEndianWriter w;
+    Name(w, file);
+    Name(w, profile);
+    if (!effect) {
+        const bool alternate = !altFile.empty();
+        w.U8(alternate ? 1 : 0);
+        if (alternate) {
+            Name(w, altFile);
+            Name(w, altProfile);
+        }
+    }
+    return w.bytes();
+}
+
+Bytes SpriteWriter::ActorPart(const ActorPlace& p) {
+    LittleEndianWriter w;
+    w.U8(p.index);
+    for (uint16_t v : p.box) w.U16(v);
+    w.U8(p.altIndex);
+    for (uint16_t v : p.altBox) w.U16(v);
+    w.I16(p.x).I16(p.y).U16(p.level).U16(p.sector).U16(p.area).U8(p.material).U8(p.direction);
+    return w.bytes();
+}
+
+Bytes SpriteWriter::EffectPart(int16_t x, int16_t y, uint16_t z) {
+    LittleEndianWriter w;
+    w.I16(x).I16(y).U16(z);
+    return w.bytes();
+}
+
+Bytes SpriteWriter::ObjectPart(bool placed, uint16_t value, int16_t x, int16_t y, uint16_t level, uint16_t sector,
+                               uint16_t area, uint16_t direction, uint16_t animation) {
+    LittleEndianWriter w;
+    w.U8(placed ? 0 : 1).U16(value);
+    if (placed) w.I16(x).I16(y).U16(level).U16(sector).U16(area).U16(direction).U16(animation);
+    return w.bytes();
 }

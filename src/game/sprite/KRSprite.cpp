@@ -1,5 +1,546 @@
 #include "game/sprite/KRSprite.h"
 
-KRSprite::KRSprite() : mboxScreen(0.0f, 0.0f, 1.0f, 1.0f) {}
+#include <algorithm>
+#include <cmath>
 
-bool KRSprite::Serialize(QLFile&) { return true; }
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
+#include "game/spatial/KREngineInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRspriteScript.h"
+
+namespace {
+
+const char* const kSource = "game/sprite/KRSprite";
+constexpr uint16_t kMarker = 0x7777;
+constexpr uint32_t kProjectionAreaBit = 4;  // a sight obstacle that can be stood on
+constexpr uint32_t kFallbackAnimation = 7;
+
+// A u16 length, then the bytes. A name longer than the level records
+// allow is consumed, then refused.
+bool ReadName(QLRecordReader& reader, std::string& text, size_t limit, const char* what) {
+    uint16_t length = 0;
+    if (!reader.Read(length) || !reader.CheckCount(length, 1, what)) return false;
+    text.assign(length, '\0');
+    if (!reader.ReadBytes(text.data(), length)) return false;
+    if (length > limit)
+        return reader.Fail("%s \"%.80s\" is %u bytes, more than the %zu allowed", what, text.c_str(), length, limit);
+    return true;
+}
+
+bool StreamFailed(QLFile& file) {
+    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+
+template <class T>
+bool Transfer(QLFile& file, T& value) {
+    return QLSerializeField(file, value) >= 0 || StreamFailed(file);
+}
+
+bool Transfer(QLFile& file, bool& value) {
+    uint8_t byte = value ? 1 : 0;
+    if (!Transfer(file, byte)) return false;
+    value = byte != 0;
+    return true;
+}
+
+}  // namespace
+
+// The parts of a profile record that are read.
+struct KRSprite::Profile {
+    std::string name;
+    uint16_t rows = 0;  // the two factors' product, modulo 65,536
+    int32_t hotX = 0;
+    int32_t hotY = 0;
+};
+
+namespace {
+
+bool ReadProfile(QLRecordReader& reader, std::string& name, uint16_t& rows, int32_t& hotX, int32_t& hotY) {
+    uint16_t a = 0, b = 0;
+    if (!reader.ReadFixedText(name, 32) || !reader.Read(a) || !reader.Skip(32) || !reader.Read(b) ||
+        !reader.Skip(20) || !reader.Read(hotX) || !reader.Read(hotY) || !reader.Skip(20))
+        return false;
+    rows = static_cast<uint16_t>(a * b);
+    return true;
+}
+
+// Skips a profile's rows: each row record and its frame records.
+bool SkipRows(QLRecordReader& reader, uint16_t rows) {
+    for (uint16_t i = 0; i < rows; ++i) {
+        uint16_t frames = 0;
+        if (!reader.Skip(4) || !reader.Read(frames) || !reader.Skip(KRSprite::kRowSize - 6) ||
+            !reader.CheckCount(frames, KRSprite::kFrameSize, "frames") ||
+            !reader.Skip(static_cast<uint64_t>(frames) * KRSprite::kFrameSize))
+            return false;
+    }
+    return true;
+}
+
+// Reads profile records until the named one; the reader then stands after
+// it. False when none has the name (a count of 0 still reads one record).
+bool SeekProfile(QLRecordReader& reader, const std::string& wanted, std::string& name, uint16_t& rows, int32_t& hotX,
+                 int32_t& hotY) {
+    uint16_t count = 0;
+    if (!reader.Read(count) || !ReadProfile(reader, name, rows, hotX, hotY)) return false;
+    for (int i = 1; i < count && name != wanted; ++i)
+        if (!SkipRows(reader, rows) || !ReadProfile(reader, name, rows, hotX, hotY)) return false;
+    return name == wanted;
+}
+
+}  // namespace
+
+KRSprite::KRSprite()
+    : mboxScreen(0.0f, 0.0f, 1.0f, 1.0f),
+      mpFrameHolder(KRFrameHolder::mpFrameHolder),
+      mpFastFindGrid(KRFastFindGrid::mpFastFindGrid) {
+    marrayRowOfAnimation.Resize(kNumberOfAnimations);
+    marrayRowOfAnimationOther.Resize(kNumberOfAnimations);
+    for (uint32_t i = 0; i < kNumberOfAnimations; ++i) {
+        marrayRowOfAnimation[i] = kNoRow;
+        marrayRowOfAnimationOther[i] = kNoRow;
+    }
+}
+
+KRSprite::~KRSprite() {
+    DeleteRows(marrayRows);
+    DeleteRows(marrayAltRows);
+    delete[] mpuwEdgeMap;
+}
+
+void KRSprite::DeleteRows(QLArray<KRspriteScript*>& rows) {
+    for (KRspriteScript* row : rows) delete row;
+    rows.Destroy();
+}
+
+// --- the element record's sprite part ------------------------------------------
+
+int KRSprite::LoadSpriteFromFile(QLFile& file, KRframeKind kind) {
+    QLRecordReader reader(file, "sprite part");
+    return LoadSpriteFromFile(reader, kind);
+}
+
+int KRSprite::LoadFrameInfoFromFile(QLFile& file, KRframeKind kind) {
+    QLRecordReader reader(file, "sprite file part");
+    return LoadFrameInfoFromFile(reader, kind);
+}
+
+int KRSprite::LoadPositionInfoFromFile(QLFile& file, KRframeKind kind) {
+    QLRecordReader reader(file, "sprite position part");
+    return LoadPositionInfoFromFile(reader, kind);
+}
+
+int KRSprite::LoadSpriteFromFile(QLRecordReader& reader, KRframeKind kind) {
+    const int files = LoadFrameInfoFromFile(reader, kind);
+    if (files < 0) return -1;
+    const int position = LoadPositionInfoFromFile(reader, kind);
+    if (position < 0) return -1;
+    return files + position;
+}
+
+int KRSprite::LoadFrameInfoFromFile(QLRecordReader& reader, KRframeKind kind) {
+    const uint64_t start = reader.Consumed();
+    std::string profile, altProfile;
+    if (!ReadName(reader, mstrFileName, kMaxFileName, "file name") ||
+        !ReadName(reader, profile, kMaxProfileName, "profile name"))
+        return -1;
+    std::string folder;
+    bool alternate = false;
+    if (kind == KRframeKindActor || kind == KRframeKindObject) {
+        folder = gGlobalOptions.mstrCharactersFolder;
+        uint8_t flag = 0;
+        if (!reader.Read(flag)) return -1;
+        alternate = flag != 0;
+        if (alternate && (!ReadName(reader, mstrAltFileName, kMaxFileName, "alternate file name") ||
+                          !ReadName(reader, altProfile, kMaxProfileName, "alternate profile name")))
+            return -1;
+    } else if (kind == KRframeKindEffect) {
+        folder = gGlobalOptions.mstrAnimationsFolder;
+    }
+    const int consumed = static_cast<int>(reader.Consumed() - start);
+    // A missing or damaged animation file fails the element's record here,
+    // named, rather than as a length mismatch further on.
+    if (!LoadAnimationFile(folder, mstrFileName, profile, mstrFileName, false, kind)) return -1;
+    if (alternate && !LoadAnimationFile(folder, mstrAltFileName, altProfile, mstrAltFileName, true, kind)) return -1;
+    return consumed;
+}
+
+bool KRSprite::LoadAnimationFile(const std::string& folder, const std::string& name, const std::string& profileName,
+                                 const std::string& shareName, bool alternate, KRframeKind kind) {
+    const std::string fileName = name + ".krf";
+    const std::string path = folder.empty() ? fileName : folder + "\\" + fileName;
+    QLFile file;
+    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) {
+        QLError(true, kSource, __LINE__, "Unable to read KRF file %s in directory %s, file error", fileName.c_str(),
+                folder.c_str());
+        return false;
+    }
+    uint16_t version = 0, frameCount = 0, width = 0, height = 0;
+    {
+        QLRecordReader header(file, "header", path);
+        if (!header.Read(version)) return false;
+        if (version != kVersion) {
+            QLError(true, kSource, __LINE__, "Incompatible krf version please check, error on %s", fileName.c_str());
+            return false;
+        }
+        if (!header.Read(frameCount) || !header.Skip(2) || !header.Read(width) || !header.Read(height) ||
+            !header.Skip(20))
+            return false;
+    }
+    if (mpFrameHolder == nullptr) {
+        QLError(true, kSource, __LINE__, "%s: no frame store to load its frames into", path.c_str());
+        return false;
+    }
+    std::string share = shareName;
+    const uint16_t firstID =
+        mpFrameHolder->AddRowFromKRFStream(file, frameCount, share, false, kind == KRframeKindEffect);
+    if (firstID == KRFrameHolder::kNoFrame && frameCount > 0) return false;
+
+    QLRecordReader reader(file, "profiles", path);
+    Profile profile;
+    if (!SeekProfile(reader, profileName, profile.name, profile.rows, profile.hotX, profile.hotY)) {
+        if (!reader.Failed())
+            QLError(true, kSource, __LINE__, "Unable to read profile named %s from the krf file %s",
+                    profileName.c_str(), path.c_str());
+        return false;
+    }
+    if (alternate) {
+        muwMaxWidth = std::max(muwMaxWidth, width);
+        muwMaxHeight = std::max(muwMaxHeight, height);
+    } else {
+        muwMaxWidth = width;
+        muwMaxHeight = height;
+        mHotSpot = QLGeoVector2D(static_cast<float>(profile.hotX), static_cast<float>(profile.hotY));
+    }
+    QLArray<KRspriteScript*>& rows = alternate ? marrayAltRows : marrayRows;
+    QLArray<uint16_t>& table = alternate ? marrayRowOfAnimationOther : marrayRowOfAnimation;
+    return ReadRows(reader, profile, frameCount, firstID, rows, table);
+}
+
+bool KRSprite::ReadRows(QLRecordReader& reader, const Profile& profile, uint16_t frameCount, uint32_t firstID,
+                        QLArray<KRspriteScript*>& rows, QLArray<uint16_t>& table) {
+    DeleteRows(rows);
+    if (!reader.CheckCount(profile.rows, kRowSize, "rows")) return false;
+    rows.Resize(profile.rows);
+    for (uint16_t i = 0; i < profile.rows; ++i) {
+        reader.SetRecordName("profile " + profile.name + ", row " + std::to_string(i));
+        uint16_t frames = 0, action = 0, animation = 0;
+        int32_t x = 0, y = 0;
+        if (!reader.Skip(4) || !reader.Read(frames) || !reader.Read(action) || !reader.Skip(2) || !reader.Read(x) ||
+            !reader.Read(y) || !reader.Skip(2) || !reader.Read(animation) || !reader.Skip(32))
+            return false;
+        if (animation >= kNumberOfAnimations)
+            return reader.Fail("animation %u is not below %u", animation, kNumberOfAnimations);
+        if (!reader.CheckCount(frames, kFrameSize, "frames")) return false;
+        if (table[animation] == kNoRow) table[animation] = i;
+        auto* row = new KRspriteScript;
+        rows[i] = row;
+        row->muwActionFrame = action;
+        row->mpointSpecial = QLGeoPoint2D(static_cast<float>(x), static_cast<float>(y));
+        row->Resize(frames);
+        for (uint16_t j = 0; j < frames; ++j) {
+            uint16_t index = 0, duration = 0, step = 0, sound = 0;
+            int16_t ox = 0, oy = 0;
+            if (!reader.Read(index) || !reader.Read(duration) || !reader.Read(step) || !reader.Read(ox) ||
+                !reader.Read(oy) || !reader.Read(sound) || !reader.Skip(2))
+                return false;
+            if (index >= frameCount)
+                return reader.Fail("frame %u names frame %u of a file of %u frames", j, index, frameCount);
+            row->marrayFrameIDs[j] = firstID + index;
+            row->marrayDurations[j] = duration;
+            row->marraySteps[j] = step;
+            row->marrayOffsets[j] = QLGeoVector2D(static_cast<float>(ox), static_cast<float>(oy));
+            row->marraySoundIDs[j] = sound;
+        }
+        row->ComputeAverageSpeed();
+    }
+    return true;
+}
+
+bool KRSprite::FindProfile(QLFile& file, const char* name) {
+    const int start = file.Tell();
+    QLRecordReader reader(file, "profiles");
+    Profile profile;
+    if (!SeekProfile(reader, name, profile.name, profile.rows, profile.hotX, profile.hotY)) return false;
+    return file.Skip(start + static_cast<int>(reader.Consumed()) - kProfileSize, 0) == QLFile::kNoError;
+}
+
+// --- the position part --------------------------------------------------------
+
+bool KRSprite::ReadGround(QLRecordReader& reader, bool actor) {
+    uint16_t sector = 0, area = 0;
+    if (!reader.Read(muwLevel) || !reader.Read(sector) || !reader.Read(area)) return false;
+    const QLGeoPoint2D at = mPositionMap;
+    mpSector = nullptr;
+    if (sector != 0xFFFF) {
+        if (mpFastFindGrid == nullptr || sector >= mpFastFindGrid->mArraySectors.Count() ||
+            mpFastFindGrid->mArraySectors[sector] == nullptr)
+            return reader.Fail("sector %u is not a sector of the level", sector);
+        mpSector = mpFastFindGrid->mArraySectors[sector];
+        if (actor && (mpSector->mulType & 3) != 3)
+            QLError(false, kSource, __LINE__, "VERBOTEN : Character not lying on motion area (%f,%f) !", at.x, at.y);
+    }
+    if (area == 0) {
+        if (actor) SetObstacle(nullptr);
+        return true;
+    }
+    // An area the level does not have leaves the element on the ground.
+    KRSightObstacle* obstacle = nullptr;
+    if (mpFastFindGrid != nullptr && area < mpFastFindGrid->mArrayProjectionAreas.Count())
+        obstacle = mpFastFindGrid->mArrayProjectionAreas[area];
+    if (obstacle == nullptr) {
+        QLError(false, kSource, __LINE__, "VERBOTEN : %s on projection area %u, which the level lacks (%f,%f) !",
+                actor ? "Character" : "Object", area, at.x, at.y);
+        SetObstacle(nullptr);
+        return true;
+    }
+    if (!(obstacle->mulType & kProjectionAreaBit))
+        QLError(false, kSource, __LINE__, "VERBOTEN : %s not lying on view area (%f,%f) !",
+                actor ? "Character" : "Object", at.x, at.y);
+    SetObstacle(obstacle);
+    if (!obstacle->mScreenBox.IsInside_p(mPositionSprite + mHotSpot))
+        QLError(false, kSource, __LINE__, "VERBOTEN : %s lying on wrong view area (%f,%f) !",
+                actor ? "Character" : "Object", at.x, at.y);
+    return true;
+}
+
+int KRSprite::LoadPositionInfoFromFile(QLRecordReader& reader, KRframeKind kind) {
+    const uint64_t start = reader.Consumed();
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    const uint16_t indices = engine != nullptr ? engine->GetNumberOfPathFinderIndices() : 0;
+    auto readBox = [&](uint16_t& index, QLGeoBoundingBox2D& box, QLGeoVector2D& centre, const char* which) {
+        uint8_t i = 0;
+        uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!reader.Read(i) || !reader.Read(x1) || !reader.Read(y1) || !reader.Read(x2) || !reader.Read(y2))
+            return false;
+        // An index the path graph lacks is reported and not kept: the path
+        // finder then refuses this body's requests.
+        index = i;
+        if (i >= indices) {
+            QLError(false, kSource, __LINE__,
+                    "VERBOTEN : Pathfinder graph does not contain the %sindex %d corresponding to box ((%d,%d),(%d,%d)) !",
+                    which, i, x1, y1, x2, y2);
+            index = 0;
+        }
+        centre = QLGeoVector2D((x1 + x2) * 0.5f, (y1 + y2) * 0.5f);
+        box = QLGeoBoundingBox2D(x1 - centre.x, y1 - centre.y, x2 - centre.x, y2 - centre.y);
+        return true;
+    };
+    auto readSpritePoint = [&]() {
+        int16_t x = 0, y = 0;
+        if (!reader.Read(x) || !reader.Read(y)) return false;
+        mPositionSprite = QLGeoPoint2D(std::floor(static_cast<float>(x)), std::floor(static_cast<float>(y)));
+        mulPositionValidity = kValidSprite;
+        ComputePositionMap();
+        return true;
+    };
+    switch (kind) {
+    case KRframeKindActor: {
+        QLGeoVector2D centre;
+        if (!readBox(muwPathFinderIndex, mMoveBox, centre, "") ||
+            !readBox(muwAlternatePathFinderIndex, mAlternateMoveBox, centre, "(alternate) "))
+            return -1;
+        mHotSpot = centre;
+        if (!readSpritePoint() || !ReadGround(reader, true)) return -1;
+        uint8_t material = 0, direction = 0;
+        if (!reader.Read(material) || !reader.Read(direction)) return -1;
+        mulMaterial = material;
+        ComputePositionAll();
+        mfDisplayOrder = mPosition3D.y;
+        mPreviousPosition3D = mPosition3D;
+        mPreviousPositionMap = mPositionMap;
+        muwDirection = muwDesiredDirection = direction & 15;
+        muwFrame = 0;
+        muwRow = direction;
+        if (muwRow >= GetRows().Count()) {
+            QLError(false, kSource, __LINE__, "%s: the record starts row %u of %d rows; row 0 instead",
+                    mstrFileName.c_str(), direction, GetRows().Count());
+            muwRow = 0;
+        }
+        break;
+    }
+    case KRframeKindEffect: {
+        int16_t x = 0, y = 0;
+        uint16_t z = 0;
+        if (!reader.Read(x) || !reader.Read(y) || !reader.Read(z)) return -1;
+        mPosition3D = QLGeoVector3D(x + mHotSpot.x, y + mHotSpot.y + z, z);
+        mulPositionValidity = kValid3D;
+        ComputePositionAll();
+        mfDisplayOrder = mPosition3D.y;
+        break;
+    }
+    case KRframeKindObject: {
+        uint8_t unplaced = 0;
+        if (!reader.Read(unplaced) || !reader.Read(muwObjectValue)) return -1;
+        mbPlaced = (unplaced ^ 1) != 0;
+        mPositionSprite = QLGeoPoint2D(0.0f, 0.0f);
+        mulPositionValidity = kValidSprite;
+        if (mbPlaced) {
+            uint16_t direction = 0, animation = 0;
+            if (!readSpritePoint() || !ReadGround(reader, false) || !reader.Read(direction) ||
+                !reader.Read(animation))
+                return -1;
+            muwDirection = muwDesiredDirection = direction & 15;
+            if (animation < kNumberOfAnimations && marrayRowOfAnimation[animation] != kNoRow) {
+                muwRow = marrayRowOfAnimation[animation];
+                mulAnimation = animation;
+                muwFrame = 0;
+                muwWait = 0;
+            } else {
+                // 7, else the lowest the profile has; none when it has none.
+                mulAnimation = kNoAnimation;
+                if (marrayRowOfAnimation[kFallbackAnimation] != kNoRow) {
+                    mulAnimation = kFallbackAnimation;
+                } else {
+                    for (uint32_t a = 0; a < kNumberOfAnimations; ++a)
+                        if (marrayRowOfAnimation[a] != kNoRow) {
+                            mulAnimation = a;
+                            break;
+                        }
+                }
+                muwRow = 0;
+                muwFrame = 0;
+            }
+        }
+        mMoveBox = QLGeoBoundingBox2D(-2.0f, -2.0f, 2.0f, 2.0f);
+        ComputePositionAll();
+        mfDisplayOrder = mPosition3D.y;
+        break;
+    }
+    default:
+        return 0;
+    }
+    return static_cast<int>(reader.Consumed() - start);
+}
+
+// --- saved section ------------------------------------------------------------
+
+bool KRSprite::Serialize(QLFile& file) {
+    const bool wasAlt = mbAltProfile;
+    if (!(Transfer(file, muwRow) && Transfer(file, muwFrame) && Transfer(file, muwWait) &&
+          Transfer(file, muwMaxHeight) && Transfer(file, muwMaxWidth) && Transfer(file, mulAnimation) &&
+          Transfer(file, mbTargetRendered) && Transfer(file, mbAltProfile) && Transfer(file, mbTargetMasked) &&
+          Transfer(file, mfDisplayOrder) && Transfer(file, mlDisplayOrderBias) && Transfer(file, muwActionFrame) &&
+          Transfer(file, muwActionWait) && Transfer(file, mwFlightTicks) && Transfer(file, muwLastSoundID) &&
+          Transfer(file, mulLastOrderID) && mboxScreen.Serialize(file)))
+        return false;
+    if (file.mbRead) {
+        QLRecordReader reader(file, "sprite replacements");
+        uint32_t count = 0;
+        if (!reader.Read(count) || !reader.CheckCount(count, 8, "replacements")) return false;
+        mlistReplacedAnimations.Destroy();
+        mlistReplacingAnimations.Destroy();
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t replaced = 0, replacing = 0;
+            if (!reader.Read(replaced) || !reader.Read(replacing)) return false;
+            mlistReplacedAnimations.InsertLast(replaced);
+            mlistReplacingAnimations.InsertLast(replacing);
+        }
+        if (mbAltProfile != wasAlt) {
+            mbAltProfile = !wasAlt;
+            SwapTables();
+        }
+    } else {
+        uint32_t count = static_cast<uint32_t>(mlistReplacedAnimations.Count());
+        if (!Transfer(file, count)) return false;
+        for (uint32_t i = 0; i < count; ++i)
+            if (!Transfer(file, mlistReplacedAnimations[i]) || !Transfer(file, mlistReplacingAnimations[i]))
+                return false;
+    }
+    uint16_t marker = kMarker;
+    if (!Transfer(file, marker)) return false;
+    if (marker != kMarker) {
+        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+        return false;
+    }
+    return KRPositionInterface::Serialize(file);
+}
+
+// --- profiles and rows --------------------------------------------------------
+
+void KRSprite::SwapTables() {
+    for (uint32_t i = 0; i < kNumberOfAnimations; ++i) std::swap(marrayRowOfAnimation[i], marrayRowOfAnimationOther[i]);
+}
+
+void KRSprite::SwitchAlternateProfile() {
+    mbAltProfile = !mbAltProfile;
+    SwapTables();
+}
+
+int KRSprite::CloneSpriteScriptFrom(const KRSprite& other) {
+    if (&other == this) return 1;
+    DeleteRows(marrayRows);
+    marrayRows.Resize(other.marrayRows.Count());
+    marrayRowOfAnimation = other.marrayRowOfAnimation;
+    for (int i = 0; i < other.marrayRows.Count(); ++i) {
+        auto* row = new KRspriteScript(*other.marrayRows[i]);
+        // The copy's speed comes from its own frames.
+        row->ComputeAverageSpeed();
+        marrayRows[i] = row;
+    }
+    mstrFileName = other.mstrFileName;
+    muwMaxWidth = other.muwMaxWidth;
+    muwMaxHeight = other.muwMaxHeight;
+    mHotSpot = other.mHotSpot;
+    mMoveBox = *other.GetMoveBox(other.mulPosture);
+    return 1;
+}
+
+int KRSprite::InitializeScriptFromLoadedFrame(uint32_t firstID, uint16_t count, uint16_t duration, uint16_t step,
+                                              QLArray<QLGeoVector2D>& offsets) {
+    DeleteRows(marrayRows);
+    marrayRows.Resize(1);
+    muwMaxWidth = 0;
+    muwMaxHeight = 0;
+    return InitializeScriptRowFromLoadedFrame(0, firstID, count, duration, step, offsets);
+}
+
+int KRSprite::InitializeScriptRowFromLoadedFrame(uint16_t row, uint32_t firstID, uint16_t count, uint16_t duration,
+                                                 uint16_t step, QLArray<QLGeoVector2D>& offsets) {
+    if (row >= marrayRows.Count()) marrayRows.Resize(row + 1);
+    auto* script = new KRspriteScript;
+    script->Resize(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        script->marrayFrameIDs[i] = firstID + i;
+        script->marrayDurations[i] = duration;
+        script->marraySteps[i] = step;
+        script->marrayOffsets[i] = i < offsets.Count() ? offsets[i] : QLGeoVector2D();
+        script->marraySoundIDs[i] = 0;
+        if (mpFrameHolder != nullptr) {
+            muwMaxWidth = std::max(muwMaxWidth, mpFrameHolder->GetSpriteWidth(firstID + i));
+            muwMaxHeight = std::max(muwMaxHeight, mpFrameHolder->GetSpriteHeight(firstID + i));
+        }
+    }
+    delete marrayRows[row];
+    marrayRows[row] = script;
+    return 1;
+}
+
+uint16_t KRSprite::GetNumberOfFrameForSprite(uint16_t row) const { return GetRows()[row]->GetFrameCount(); }
+uint16_t KRSprite::GetActionDone(uint16_t row) const { return GetRows()[row]->muwActionFrame; }
+uint32_t KRSprite::GetBankIDFor(uint16_t row, uint16_t frame) const { return GetRows()[row]->marrayFrameIDs[frame]; }
+QLGeoVector2D& KRSprite::GetOffset(uint16_t row, uint16_t frame) const { return GetRows()[row]->marrayOffsets[frame]; }
+uint16_t KRSprite::GetSoundID(uint16_t row, uint16_t frame) const { return GetRows()[row]->marraySoundIDs[frame]; }
+uint16_t KRSprite::GetSpriteWidth(uint16_t row, uint16_t frame) const {
+    return mpFrameHolder != nullptr ? mpFrameHolder->GetSpriteWidth(GetBankIDFor(row, frame)) : 0;
+}
+uint16_t KRSprite::GetSpriteHeight(uint16_t row, uint16_t frame) const {
+    return mpFrameHolder != nullptr ? mpFrameHolder->GetSpriteHeight(GetBankIDFor(row, frame)) : 0;
+}
+QLGeoPoint2D& KRSprite::GetPoint(uint16_t row) const { return GetRows()[row]->mpointSpecial; }
+QLGeoPoint2D& KRSprite::GetPoint(uint32_t animation, int16_t direction) const {
+    return GetPoint(static_cast<uint16_t>(marrayRowOfAnimation[animation] + direction));
+}
+QLGeoPoint2D KRSprite::GetCurrentPointMap() const { return mPositionSprite + QLGeoVector2D(GetPoint(muwRow)); }
+
+float KRSprite::GetCurrentAverageSpeed() const {
+    const QLArray<KRspriteScript*>& rows = GetRows();
+    return muwRow < rows.Count() && rows[muwRow] != nullptr ? rows[muwRow]->mfAverageSpeed : 0.0f;
+}

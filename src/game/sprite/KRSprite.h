@@ -1,29 +1,139 @@
-// The animated picture of an element, on its position. So far the keys of
-// the drawing order, the box its frame covers and an empty save section;
-// rows, frames and playback come with the sprite files.
+// The animated picture of an element, on its position: the rows of frames
+// it plays from a sprite animation file (".krf"), the tables from an
+// animation number to its first row in each profile, the reading of the
+// element record's sprite part and the sprite's saved section.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+#include "engine/QLArray.h"
+#include "engine/QLList.h"
 #include "game/sprite/KRPositionInterface.h"
+#include "game/sprite/KRframeKind.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
+class KRFastFindGrid;
+class KRFrameHolder;
+class KRspriteScript;
 class QLFile;
+class QLRecordReader;
 
 class KRSprite : public KRPositionInterface {
 public:
+    // Animation numbers run below this; it also means none.
+    static constexpr uint32_t kNumberOfAnimations = 185;
+    static constexpr uint32_t kNoAnimation = 185;
+    static constexpr uint16_t kNoRow = 0xFFFF;
+    static constexpr uint16_t kVersion = 512;
+    static constexpr int kHeaderSize = 30;
+    static constexpr int kProfileSize = 116;
+    static constexpr int kRowSize = 54;
+    static constexpr int kFrameSize = 14;
+    // The longest file and profile names the level records may give.
+    static constexpr size_t kMaxFileName = 59;
+    static constexpr size_t kMaxProfileName = 63;
+
     KRSprite();
-    virtual ~KRSprite() = default;
+    virtual ~KRSprite();
     KRSprite(const KRSprite&) = delete;
     KRSprite& operator=(const KRSprite&) = delete;
 
-    // The current row's average speed in map units per tick; 0 without rows.
-    float GetCurrentAverageSpeed() const { return 0.0f; }
+    // The element record's sprite part at the stream's position: the file
+    // part, then the position part. Bytes read, or -1 after a report
+    // naming the file and the problem.
+    int LoadSpriteFromFile(QLFile& file, KRframeKind kind);
+    int LoadFrameInfoFromFile(QLFile& file, KRframeKind kind);
+    int LoadPositionInfoFromFile(QLFile& file, KRframeKind kind);
+    // The same through a reader of the level file.
+    int LoadSpriteFromFile(QLRecordReader& reader, KRframeKind kind);
+    int LoadFrameInfoFromFile(QLRecordReader& reader, KRframeKind kind);
+    int LoadPositionInfoFromFile(QLRecordReader& reader, KRframeKind kind);
+    // A stream standing at a ".krf" file's profile count is left at the
+    // named profile's record: true; false when no profile has the name.
+    static bool FindProfile(QLFile& file, const char* name);
 
-    // The sprite's saved section: nothing to transfer yet.
+    // The saved section, ending with the position's record. False after a
+    // failed transfer or a wrong marker (reported).
     bool Serialize(QLFile& file);
 
+    void SwitchAlternateProfile();
+    // Copies of another sprite's main rows and table; returns 1.
+    int CloneSpriteScriptFrom(const KRSprite& other);
+    // Rows of frames already in the frame store (marks and icons): no
+    // animation table, speed 0. Return 1.
+    int InitializeScriptFromLoadedFrame(uint32_t firstID, uint16_t count, uint16_t duration, uint16_t step,
+                                        QLArray<QLGeoVector2D>& offsets);
+    int InitializeScriptRowFromLoadedFrame(uint16_t row, uint32_t firstID, uint16_t count, uint16_t duration,
+                                           uint16_t step, QLArray<QLGeoVector2D>& offsets);
+
+    // Row queries on the active profile; the indices are not checked.
+    const QLArray<KRspriteScript*>& GetRows() const { return mbAltProfile ? marrayAltRows : marrayRows; }
+    uint16_t GetNumberOfFrameForSprite(uint16_t row) const;
+    uint16_t GetActionDone(uint16_t row) const;
+    uint32_t GetBankIDFor(uint16_t row, uint16_t frame) const;
+    QLGeoVector2D& GetOffset(uint16_t row, uint16_t frame) const;
+    uint16_t GetSoundID(uint16_t row, uint16_t frame) const;
+    uint16_t GetSpriteWidth(uint16_t row, uint16_t frame) const;
+    uint16_t GetSpriteHeight(uint16_t row, uint16_t frame) const;
+    uint16_t GetCurrentSpriteWidth() const { return GetSpriteWidth(muwRow, muwFrame); }
+    uint16_t GetCurrentSpriteHeight() const { return GetSpriteHeight(muwRow, muwFrame); }
+    QLGeoPoint2D& GetPoint(uint16_t row) const;
+    QLGeoPoint2D& GetPoint(uint32_t animation, int16_t direction) const;
+    QLGeoPoint2D GetCurrentPointMap() const;
+
+    // The current row's average speed in map units per tick; 0 without rows.
+    float GetCurrentAverageSpeed() const;
+
+    uint16_t muwSavedRow = 0;
+    uint16_t muwSavedFrame = 0;
+    uint16_t muwSavedWait = 0;
+    uint32_t mulSavedAnimation = kNoAnimation;
+    uint32_t mulLastOrderID = 0xFFFF;
+    uint16_t muwRow = 0;
+    uint16_t muwFrame = 0;
+    uint16_t muwWait = 0xFFFF;  // 0xFFFF: the frame has not been shown yet
+    uint16_t muwLastSoundID = 0;
+    uint16_t muwActionFrame = 0xFFFF;
+    uint16_t muwActionWait = 0xFFFF;
+    int16_t mwFlightTicks = 0;
+    QLArray<uint16_t> marrayRowOfAnimation;       // the active profile's
+    QLArray<uint16_t> marrayRowOfAnimationOther;  // the other profile's
+    QLArray<KRspriteScript*> marrayRows;          // owned
+    QLArray<KRspriteScript*> marrayAltRows;       // owned
+    std::string mstrFileName;
+    std::string mstrAltFileName;
+    bool mbTargetRendered = false;
+    bool mbTargetMasked = false;
+    bool mbAltProfile = false;
+    bool mbPlaced = false;
+    uint16_t muwObjectValue = 0;
+    uint16_t muwMaxWidth = 0;
+    uint16_t muwMaxHeight = 0;
     QLGeoBoundingBox2D mboxScreen;  // the frame's box on the map
-    float mfDisplayOrder = 0.0f;    // depth: the second key of the drawing order
-    int32_t mlDisplayOrderBias = 0; // display order: the first key
+    uint16_t* mpuwEdgeMap = nullptr;  // owned
+    uint32_t mulEdgeMapFrame = 0xFFFFFFFF;
+    uint16_t muwEdgeMinX = 0;
+    uint16_t muwEdgeMaxX = 0;
+    bool mbEdgeMapFresh = false;
+    float mfDisplayOrder = 0.0f;     // depth: the second key of the drawing order
+    int32_t mlDisplayOrderBias = 0;  // display order: the first key
+    KRFrameHolder* mpFrameHolder;
+    KRFastFindGrid* mpFastFindGrid;
+    uint32_t mulAnimation = kNoAnimation;
+    QLList<uint32_t> mlistReplacedAnimations;
+    QLList<uint32_t> mlistReplacingAnimations;
+    uint8_t mubFootprintCount = 0;
+
+private:
+    struct Profile;
+    // One ".krf" file's frames and named profile into a row list and table.
+    bool LoadAnimationFile(const std::string& folder, const std::string& file, const std::string& profile,
+                           const std::string& shareName, bool alternate, KRframeKind kind);
+    bool ReadRows(QLRecordReader& reader, const Profile& profile, uint16_t frameCount, uint32_t firstID,
+                  QLArray<KRspriteScript*>& rows, QLArray<uint16_t>& table);
+    // Sight obstacle and sector of the position part; false after a report.
+    bool ReadGround(QLRecordReader& reader, bool actor);
+    void SwapTables();
+    void DeleteRows(QLArray<KRspriteScript*>& rows);
 };

@@ -1,6 +1,8 @@
-// The base part of an element's saved record, by save version.
+// The base part of an element's saved record, by save version; the
+// sprite's section that follows it is the sprite tests'.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "DataFolderTest.h"
@@ -9,6 +11,7 @@
 #include "TestElement.h"
 #include "engine/QLFile.h"
 #include "game/level/KREngine.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
@@ -44,6 +47,17 @@ protected:
         return element;
     }
 
+    // The element's sprite section as it stands.
+    Bytes SpriteSection(KRElement& element) {
+        {
+            QLFile file("sprite.bin", QLFile::kWriteNew);
+            EXPECT_TRUE(element.mpSprite->Serialize(file));
+        }
+        const std::string text = ReadFile("sprite.bin");
+        return Bytes(text.begin(), text.end());
+    }
+
+    // The base record alone: the sprite's section is checked and cut off.
     Bytes Write(KRElement& element, int32_t version) {
         QLFile file;
         EXPECT_EQ(file.Open("record.bin", QLFile::kWriteNew), QLFile::kNoError);
@@ -51,10 +65,21 @@ protected:
         EXPECT_TRUE(element.Serialize(file));
         file.Close();
         const std::string text = ReadFile("record.bin");
-        return Bytes(text.begin(), text.end());
+        const Bytes sprite = SpriteSection(element);
+        EXPECT_GE(text.size(), sprite.size());
+        const size_t base = text.size() - std::min(text.size(), sprite.size());
+        EXPECT_EQ(Bytes(text.begin() + static_cast<ptrdiff_t>(base), text.end()), sprite);
+        return Bytes(text.begin(), text.begin() + static_cast<ptrdiff_t>(base));
     }
 
-    bool Read(KRElement& element, const Bytes& bytes, int32_t version) {
+    // A base record, followed by the element's sprite section unless the
+    // record is to end the stream.
+    bool Read(KRElement& element, const Bytes& base, int32_t version, bool withSprite = true) {
+        Bytes bytes = base;
+        if (withSprite) {
+            const Bytes sprite = SpriteSection(element);
+            bytes.insert(bytes.end(), sprite.begin(), sprite.end());
+        }
         WriteFile("record.bin", std::string(bytes.begin(), bytes.end()));
         QLFile file("record.bin", QLFile::kRead);
         file.mlVersion = version;
@@ -173,7 +198,7 @@ TEST_F(KRElementRecordTest, ACutRecordIsRefusedAtEveryLength) {
             SCOPED_TRACE(testing::Message() << "version " << version << ", " << length << " bytes");
             LogCapture log;
             EXPECT_FALSE(Read(*mpElement, Bytes(whole.begin(), whole.begin() + static_cast<ptrdiff_t>(length)),
-                              version));
+                              version, false));
             EXPECT_EQ(log.Count("record.bin, element 1"), 1u);
         }
     }

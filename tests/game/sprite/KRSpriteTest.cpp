@@ -29,13 +29,4 @@ TEST_F(KRSpriteTest, SetPostureKeepsThePreviousOne) {
     EXPECT_EQ(sprite.mulPreviousPosture, KRpostureCrouched);
 }
 
-TEST_F(KRSpriteTest, TheSavedSectionHoldsNothingYet) {
-    KRSprite sprite;
-    {
-        QLFile file("sprite.bin", QLFile::kWriteNew);
-        EXPECT_TRUE(sprite.Serialize(file));
-    }
-    EXPECT_EQ(ReadFile("sprite.bin"), "");
-}
-
 }  // namespace
