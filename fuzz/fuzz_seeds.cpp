@@ -25,6 +25,7 @@
 #include "ResourceWriter.h"
 #include "ScbAssembler.h"
 #include "SavedSections.h"
+#include "SpriteInputs.h"
 #include "ScbWriter.h"
 #include "SlideShowWriter.h"
 #include "SoundWriter.h"
@@ -484,6 +485,20 @@ int main(int argc, char** argv) {
         const Bytes more = damaged.Records();
         bytes.insert(bytes.end(), more.begin(), more.end());
         Put("frames", "damaged" + std::to_string(static_cast<int>(damage)), bytes);
+    }
+
+    // Sprite files and records: the file, then the record of each kind,
+    // sound and damaged.
+    for (unsigned kind = 0; kind < 3; ++kind) {
+        auto put = [&](const char* name, bool file, const Bytes& rest) {
+            Bytes bytes{SpriteInputs::FirstByte(file, kind)};
+            bytes.insert(bytes.end(), rest.begin(), rest.end());
+            Put("sprite", std::string(name) + std::to_string(kind), bytes);
+        };
+        put("file", true, SpriteInputs::Hero().File());
+        put("oldfile", true, SpriteInputs::Hero().File(SpriteWriter::FileDamage::Version));
+        put("cutfile", true, SpriteInputs::Hero().File(SpriteWriter::FileDamage::Truncated));
+        put("record", false, SpriteInputs::Record(kind));
     }
 
     // Level records: the reader's byte, then the record.
