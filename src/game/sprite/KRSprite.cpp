@@ -8,11 +8,16 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "platform/zarsdlfw.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLineDisplayOrder.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRposition.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KROrderInterface.h"
 #include "game/sprite/KRspriteScript.h"
 
 namespace {
@@ -543,4 +548,444 @@ QLGeoPoint2D KRSprite::GetCurrentPointMap() const { return mPositionSprite + QLG
 float KRSprite::GetCurrentAverageSpeed() const {
     const QLArray<KRspriteScript*>& rows = GetRows();
     return muwRow < rows.Count() && rows[muwRow] != nullptr ? rows[muwRow]->mfAverageSpeed : 0.0f;
+}
+
+// --- playback -----------------------------------------------------------------
+
+const KRspriteScript* KRSprite::CurrentRow() const {
+    const QLArray<KRspriteScript*>& rows = GetRows();
+    return muwRow < rows.Count() ? rows[muwRow] : nullptr;
+}
+
+bool KRSprite::StepLoop(const KRspriteScript& row, float factor) {
+    const int n = row.GetFrameCount();
+    if (muwFrame >= n) muwFrame = 0;
+    auto duration = [&](int f) {
+        return factor == 1.0f ? row.marrayDurations[f]
+                              : static_cast<uint16_t>(static_cast<float>(row.marrayDurations[f]) * factor);
+    };
+    ++muwWait;
+    if (muwWait > duration(muwFrame)) {
+        muwWait = 0;
+        if (++muwFrame >= n) muwFrame = 0;
+    }
+    const uint16_t d = duration(muwFrame);
+    return muwFrame == n - 1 && (muwWait == d || d == 0);
+}
+
+bool KRSprite::IncrementFrame(KRframeProgression progression) {
+    const KRspriteScript* row = CurrentRow();
+    if (row == nullptr || row->GetFrameCount() == 0) return false;
+    const int n = row->GetFrameCount();
+    if (muwFrame >= n && progression != KRframeProgressionOnePerCall) muwFrame = 0;
+    auto d = [&](int f) { return row->marrayDurations[f]; };
+    switch (progression) {
+    case KRframeProgressionLoop:
+    case KRframeProgressionLoop2:
+        return StepLoop(*row, 1.0f);
+    case KRframeProgressionLoopSilent:
+        StepLoop(*row, 1.0f);
+        return false;
+    case KRframeProgressionOnePerCall:
+        // The end is reported as the frame passes the last one, which wraps
+        // at once: no call leaves the row without a frame.
+        muwWait = 0;
+        if (++muwFrame >= n) {
+            muwFrame = 0;
+            return true;
+        }
+        return false;
+    case KRframeProgressionTwoPerStep:
+        ++muwWait;
+        if (muwWait > d(muwFrame)) {
+            muwWait = 0;
+            muwFrame = static_cast<uint16_t>(muwFrame + 2);
+            if (muwFrame >= n) muwFrame = 0;  // an odd count wraps too
+        }
+        return muwFrame == n - 2 && muwWait == d(muwFrame);
+    case KRframeProgressionRandomStart:
+    case KRframeProgressionRandomStart2:
+        if (muwFrame == 0 && muwWait == 0 &&
+            vardrand() > (progression == KRframeProgressionRandomStart ? 130 : 326))
+            return false;
+        StepLoop(*row, 1.0f);
+        return false;
+    case KRframeProgressionTurning:
+        if (muwFrame == row->muwActionFrame) {
+            ++muwWait;
+            if (muwWait > 8) {
+                muwWait = 0;
+                // An action frame that is the last wraps like any other.
+                if (++muwFrame >= n) muwFrame = 0;
+            } else {
+                muwDirection = muwDesiredDirection = static_cast<uint16_t>((muwDirection - 2) & 15);
+            }
+        } else {
+            StepLoop(*row, 1.0f);
+        }
+        return muwFrame == n - 1 && muwWait == d(muwFrame) && muwFrame != row->muwActionFrame;
+    case KRframeProgressionHoldLast:
+    case KRframeProgressionHoldBeforeLast: {
+        const int hold = progression == KRframeProgressionHoldLast ? n - 1 : n - 2;
+        if (muwFrame < hold) {
+            ++muwWait;
+            if (muwWait > d(muwFrame)) {
+                muwWait = 0;
+                ++muwFrame;
+            }
+        }
+        return false;
+    }
+    case KRframeProgressionStill:
+        return false;
+    case KRframeProgressionFirst:
+        muwFrame = 0;
+        return false;
+    case KRframeProgressionLast:
+        muwFrame = static_cast<uint16_t>(n - 1);
+        return false;
+    case KRframeProgressionBackwards:
+        ++muwWait;
+        if (muwWait > d(muwFrame)) {
+            muwWait = 0;
+            muwFrame = muwFrame == 0 ? static_cast<uint16_t>(n - 1) : static_cast<uint16_t>(muwFrame - 1);
+        }
+        return muwFrame == 0 && (muwWait == d(0) || d(0) == 0);
+    default:
+        return false;
+    }
+}
+
+bool KRSprite::IncrementFrameModulated(float factor, KRframeProgression progression) {
+    if (progression != KRframeProgressionLoop && progression != KRframeProgressionLoop2) return false;
+    const KRspriteScript* row = CurrentRow();
+    if (row == nullptr || row->GetFrameCount() == 0) return false;
+    return StepLoop(*row, factor);
+}
+
+int KRSprite::PerformVirginIncrement(KRframeProgression progression) {
+    if (IncrementFrame(progression)) return kEnded;
+    const KRspriteScript* row = CurrentRow();
+    return row != nullptr && muwWait == 0 && muwFrame == row->muwActionFrame ? kActionPoint : kGoingOn;
+}
+
+int KRSprite::PerformIncrementModulated(float factor, KRframeProgression progression) {
+    if (IncrementFrameModulated(factor, progression)) {
+        DropFrameForCurrentRow();
+        return kEnded;
+    }
+    const KRspriteScript* row = CurrentRow();
+    return row != nullptr && muwWait == 0 && muwFrame == row->muwActionFrame ? kActionPoint : kGoingOn;
+}
+
+bool KRSprite::MaybeInitializeFrame(uint32_t animation, KRframeProgression progression) {
+    if (animation == mulAnimation) return false;
+    mulAnimation = animation;
+    switch (progression) {
+    case KRframeProgressionLoopSilent:
+        break;
+    case KRframeProgressionLoop2: {
+        const QLArray<KRspriteScript*>& rows = GetRows();
+        const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+        muwFrame = first < rows.Count() ? rows[first]->muwActionFrame : 0;
+        muwWait = 0xFFFF;
+        break;
+    }
+    case KRframeProgressionStill:
+        muwFrame = 0;
+        muwWait = 0;
+        break;
+    case KRframeProgressionLast:
+    case KRframeProgressionBackwards: {
+        const KRspriteScript* row = CurrentRow();
+        muwFrame = row != nullptr && row->GetFrameCount() > 0 ? static_cast<uint16_t>(row->GetFrameCount() - 1) : 0;
+        muwWait = 0xFFFF;
+        break;
+    }
+    default:
+        muwFrame = 0;
+        muwWait = 0xFFFF;
+        break;
+    }
+    mForecastedMovement = QLGeoVector3D(0.0f, 0.0f, 0.0f);
+    return true;
+}
+
+void KRSprite::InitializeActionDone(uint32_t animation) {
+    const QLArray<KRspriteScript*>& rows = GetRows();
+    const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+    if (first >= rows.Count() || rows[first]->GetFrameCount() == 0) {
+        muwActionFrame = muwActionWait = 0xFFFF;  // no frames, no action point
+        return;
+    }
+    const KRspriteScript& row = *rows[first];
+    const int a = row.muwActionFrame, m = row.GetFrameCount();
+    muwActionFrame = static_cast<uint16_t>(a);
+    muwActionWait = 0;
+    if (m == 1 && row.marrayDurations[0] <= 1) {
+        muwActionFrame = 761;  // never reached
+        muwActionWait = 1984;
+    } else if (a != 0 && a >= m - 1) {
+        if (a >= 2) {
+            muwActionFrame = static_cast<uint16_t>(m - 2);
+            muwActionWait = row.marrayDurations[m - 2];
+        } else {
+            muwActionFrame = 0xFFFF;
+        }
+    } else if (a == 0) {
+        if (row.marrayDurations[0] != 0)
+            muwActionWait = 1;
+        else
+            muwActionFrame = 1;
+    }
+}
+
+int KRSprite::ResetSpriteFrame(bool toLast) {
+    const KRspriteScript* row = CurrentRow();
+    muwFrame = toLast && row != nullptr && row->GetFrameCount() > 0 ? static_cast<uint16_t>(row->GetFrameCount() - 1) : 0;
+    muwWait = 0xFFFF;
+    return 1;
+}
+
+int KRSprite::DropFrameForCurrentRow() {
+    const KRspriteScript* row = CurrentRow();
+    if (row == nullptr || mpFrameHolder == nullptr) return 1;
+    for (int i = 0; i < row->GetFrameCount(); ++i) mpFrameHolder->DropPagedFrame(row->marrayFrameIDs[i]);
+    return 1;
+}
+
+bool KRSprite::SynchronizeHorseFalling(KRSprite* other) {
+    const KRspriteScript* row = CurrentRow();
+    const int n = row != nullptr ? row->GetFrameCount() : 0;
+    if (other->muwFrame < n) {
+        muwFrame = other->muwFrame;
+        return other->muwWait == 0 && other->muwFrame > 1;
+    }
+    muwFrame = n > 0 ? static_cast<uint16_t>(n - 1) : 0;
+    return false;
+}
+
+void KRSprite::PushState() {
+    muwSavedRow = muwRow;
+    muwSavedFrame = muwFrame;
+    muwSavedWait = muwWait;
+    mulSavedAnimation = mulAnimation;
+}
+
+void KRSprite::PopState() {
+    muwRow = muwSavedRow;
+    muwFrame = muwSavedFrame;
+    muwWait = muwSavedWait;
+    mulAnimation = mulSavedAnimation;
+}
+
+void KRSprite::ReplaceAnim(uint32_t replaced, uint32_t by) {
+    for (int i = 0; i < mlistReplacedAnimations.Count(); ++i)
+        if (mlistReplacedAnimations[i] == replaced) {
+            mlistReplacingAnimations[i] = by;
+            return;
+        }
+    for (int i = 0; i < mlistReplacingAnimations.Count(); ++i)
+        if (mlistReplacingAnimations[i] == replaced) {
+            mlistReplacingAnimations[i] = by;
+            return;
+        }
+    mlistReplacedAnimations.InsertLast(replaced);
+    mlistReplacingAnimations.InsertLast(by);
+}
+
+void KRSprite::RestoreAnim(uint32_t replaced) {
+    for (int i = 0; i < mlistReplacedAnimations.Count(); ++i)
+        if (mlistReplacedAnimations[i] == replaced) {
+            mlistReplacedAnimations.Delete(i);
+            mlistReplacingAnimations.Delete(i);
+            return;
+        }
+}
+
+uint32_t KRSprite::GetReplacement(uint32_t animation) const {
+    for (int i = 0; i < mlistReplacedAnimations.Count(); ++i)
+        if (mlistReplacedAnimations[i] == animation) return mlistReplacingAnimations[i];
+    return animation;
+}
+
+int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
+                            bool restart) {
+    animation = GetReplacement(animation);
+    const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+    if (first == kNoRow) {
+        QLError(true, kSource, __LINE__, "Trying to play non-existing animation %u of sprite %s",
+                static_cast<unsigned>(animation & 0xFFFF), (mbAltProfile ? mstrAltFileName : mstrFileName).c_str());
+        return kNoRowForIt;
+    }
+    muwRow = static_cast<uint16_t>(first + muwDirection);
+    if (muwRow >= GetRows().Count()) {
+        // A file with fewer directions than the element faces.
+        QLError(false, kSource, __LINE__, "%s: animation %u has no row for direction %u; its first row instead",
+                (mbAltProfile ? mstrAltFileName : mstrFileName).c_str(), animation, muwDirection);
+        muwRow = first;
+    }
+    bool ended = false;
+    int result = -1;
+    if (order != nullptr && order->GetOrderID() != mulLastOrderID) {
+        mulLastOrderID = order->GetOrderID();
+        if (restart) {
+            muwFrame = 0;
+            muwWait = 0xFFFF;
+            InitializeActionDone(animation);
+            result = kStarted;
+        }
+    }
+    if (result < 0) {
+        if (MaybeInitializeFrame(animation, progression)) {
+            InitializeActionDone(animation);
+            result = kStarted;
+        } else {
+            ended = IncrementFrame(progression);
+            result = kGoingOn;
+        }
+    }
+    if (muwFrame == muwActionFrame && muwWait == muwActionWait) result = kActionPoint;
+    if (ended) {
+        DropFrameForCurrentRow();
+        return kEnded;
+    }
+    return result;
+}
+
+void KRSprite::ReadyForTakeOff(uint32_t animation, const KRposition& target, const QLGeoVector2D* push,
+                               const QLGeoBoundingBox2D& box, KRflightstyle style) {
+    const QLGeoVector3D start = mPosition3D;
+    // The push needs the grid's straight-move test; until then the jump
+    // lands on the target itself.
+    (void)push;
+    (void)box;
+    const QLGeoPoint2D landingMap(target.mfX, target.mfY);
+    KRSightObstacle* area = nullptr;
+    if (const auto* motion = dynamic_cast<const KRSectorMotionArea*>(target.mpSector))
+        area = motion->GetProjectionArea(landingMap);
+    QLGeoVector3D landing(landingMap.x, landingMap.y, 0.0f);
+    if (area != nullptr) {
+        const QLGeoPlane3D& plane = area->mTopPlane;
+        const float h = (plane.za * landingMap.x + plane.zb * landingMap.y + plane.zc) / (1.0f - plane.zb);
+        landing = QLGeoVector3D(landingMap.x, landingMap.y + h, h);
+    }
+    SetObstacle(area);
+    int ticks = 0;
+    if (style == KRflightstyleFall) {
+        mwFlightTicks = static_cast<int16_t>((start.z - landing.z) * 0.25f);
+        ticks = mwFlightTicks;
+    } else {
+        ticks = 1;
+        const QLArray<KRspriteScript*>& rows = GetRows();
+        const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+        if (first < rows.Count())
+            for (int i = 0; i + 1 < rows[first]->GetFrameCount(); ++i) ticks += rows[first]->marrayDurations[i] + 1;
+    }
+    const float f = ticks != 0 ? 1.0f / static_cast<float>(ticks) : 1.0f;
+    mIncrement3D = QLGeoVector3D((landing.x - start.x) * f, (landing.y - start.y) * f, (landing.z - start.z) * f);
+    mFlightLanding3D = landing;
+    mulIncrementValidity = 0;
+    muwFlightLevel = target.muwLevel;
+    mpFlightSector = target.mpSector;
+}
+
+int KRSprite::PerformFlight(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
+                            KRflightstyle style, bool restart) {
+    int result = PerformAction(order, animation, progression, restart);
+    const KRspriteScript* row = CurrentRow();
+    if (row != nullptr && muwWait == 0 && muwFrame + 1 == row->GetFrameCount()) {
+        mIncrement3D = QLGeoVector3D(0.0f, 0.0f, 0.0f);
+        mulIncrementValidity = kIncrement3D;
+    }
+    mulIncrementValidity |= kIncrement3D;
+    mPosition3D = mPosition3D + mIncrement3D;
+    mulPositionValidity = kValid3D;
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    if (style == KRflightstyleFall) {
+        --mwFlightTicks;
+        if (mwFlightTicks <= 0) result = kEnded;
+    }
+    if (result == kEnded) {
+        DropFrameForCurrentRow();
+        mbAntiCollision = 1;
+        muwLevel = muwFlightLevel;
+        mpSector = mpFlightSector;
+        mPosition3D = mFlightLanding3D;
+        mulPositionValidity = kValid3D;
+        mIncrement3D = QLGeoVector3D(0.0f, 0.0f, 0.0f);
+        mulIncrementValidity = kIncrement3D;
+        ComputePositionAll();
+        InitializeDisplayOrder(true);
+        mfDisplayOrder = mPosition3D.y;
+    } else if (result == kStarted) {
+        mbHasNextGoal = 0;
+        mbAntiCollision = 0;
+        mbAvoiding = 0;
+    }
+    return result;
+}
+
+void KRSprite::ComputeDisplayOrder(const KRSprite* other, bool behind) {
+    if (other != nullptr)
+        mfDisplayOrder = other->mfDisplayOrder + (behind ? -0.001f : 0.001f);
+    else
+        mfDisplayOrder = mPosition3D.y;
+}
+
+void KRSprite::InitializeDisplayOrder(bool) {
+    // The level has no display-order lines yet: every sprite takes the
+    // lowest bias.
+    mlDisplayOrderBias = -static_cast<int32_t>(KRLineDisplayOrder::mulNumberOfZones);
+}
+
+uint16_t KRSprite::GetCurrentSoundID() {
+    if (muwWait != 0) {
+        muwLastSoundID = 0;
+        return 0;
+    }
+    const KRspriteScript* row = CurrentRow();
+    if (row == nullptr || muwFrame >= row->GetFrameCount()) return 0;
+    const uint16_t sound = row->marraySoundIDs[muwFrame];
+    if (sound == muwLastSoundID) return 0;
+    muwLastSoundID = sound;
+    return sound;
+}
+
+uint16_t KRSprite::GetWaitTime(uint16_t row, uint16_t frame) const { return GetRows()[row]->marrayDurations[frame]; }
+uint16_t KRSprite::GetDistance(uint16_t row, uint16_t frame) const { return GetRows()[row]->marraySteps[frame]; }
+
+uint16_t KRSprite::GetDistance() const {
+    const KRspriteScript* row = CurrentRow();
+    return muwWait == 0 && row != nullptr && muwFrame < row->GetFrameCount() ? row->marraySteps[muwFrame] : 0;
+}
+
+float KRSprite::GetDistanceForAnimation(uint32_t animation) const {
+    const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+    if (first >= GetRows().Count()) return 0.0f;
+    const KRspriteScript& row = *GetRows()[first];
+    uint16_t sum = 0;
+    for (int i = 0; i < row.GetFrameCount(); ++i) sum = static_cast<uint16_t>(sum + row.marraySteps[i]);
+    return static_cast<float>(sum);
+}
+
+uint16_t KRSprite::GetTotalTimeForRow(uint16_t row) const {
+    const KRspriteScript& r = *GetRows()[row];
+    uint16_t sum = 0;
+    for (int i = 0; i < r.GetFrameCount(); ++i) sum = static_cast<uint16_t>(sum + r.marrayDurations[i] + 1);
+    return sum;
+}
+
+uint16_t KRSprite::GetTimeForAnim(uint32_t animation) const {
+    const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+    return first < GetRows().Count() ? GetTotalTimeForRow(first) : 0;
+}
+
+float KRSprite::GetActionDistance(uint32_t animation) const {
+    const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+    const uint16_t row = static_cast<uint16_t>(first + muwDirection);
+    if (first == kNoRow || row >= GetRows().Count()) return 0.0f;
+    const QLGeoPoint2D point = mPositionSprite + QLGeoVector2D(GetRows()[row]->mpointSpecial);
+    return (point - mPositionMap).Norm();
 }

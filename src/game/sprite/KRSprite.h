@@ -10,12 +10,16 @@
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "game/sprite/KRPositionInterface.h"
+#include "game/sprite/KRflightstyle.h"
 #include "game/sprite/KRframeKind.h"
+#include "game/sprite/KRframeProgression.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
 class KRFastFindGrid;
 class KRFrameHolder;
+class KROrderInterface;
 class KRspriteScript;
+struct KRposition;
 class QLFile;
 class QLRecordReader;
 
@@ -82,6 +86,55 @@ public:
     QLGeoPoint2D& GetPoint(uint32_t animation, int16_t direction) const;
     QLGeoPoint2D GetCurrentPointMap() const;
 
+    // Playback. Results of the Perform operations: 0 the action point was
+    // reached this tick, 1 the animation started, 2 it goes on, 3 the row
+    // ended (its resident frames released) or the flight landed, 4 no row
+    // for the animation.
+    static constexpr int kActionPoint = 0;
+    static constexpr int kStarted = 1;
+    static constexpr int kGoingOn = 2;
+    static constexpr int kEnded = 3;
+    static constexpr int kNoRowForIt = 4;
+    int PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression, bool restart);
+    // Prepares a jump to the target's map point (moved by `push` when the
+    // ground allows; without a grid the target itself).
+    void ReadyForTakeOff(uint32_t animation, const KRposition& target, const QLGeoVector2D* push,
+                         const QLGeoBoundingBox2D& box, KRflightstyle style);
+    int PerformFlight(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
+                      KRflightstyle style, bool restart);
+    // One step of a progression; true when the row reports its end.
+    bool IncrementFrame(KRframeProgression progression);
+    // Progressions 0 and 6 with every duration scaled; others do nothing.
+    bool IncrementFrameModulated(float factor, KRframeProgression progression);
+    // 3 at the row's end, 0 on the first tick of the action frame, else 2.
+    int PerformVirginIncrement(KRframeProgression progression);
+    int PerformIncrementModulated(float factor, KRframeProgression progression);
+    bool MaybeInitializeFrame(uint32_t animation, KRframeProgression progression);
+    void InitializeActionDone(uint32_t animation);
+    int ResetSpriteFrame(bool toLast);
+    int DropFrameForCurrentRow();
+    bool SynchronizeHorseFalling(KRSprite* other);
+    void PushState();
+    void PopState();
+    // Animation replacements: `replaced` plays as `by`.
+    void ReplaceAnim(uint32_t replaced, uint32_t by);
+    void RestoreAnim(uint32_t replaced);
+    // The animation that plays for `animation`.
+    uint32_t GetReplacement(uint32_t animation) const;
+    // Just behind or before another sprite; at its own depth without one.
+    void ComputeDisplayOrder(const KRSprite* other, bool behind);
+    void InitializeDisplayOrder(bool lineOnly);
+    // The current frame's sound on the frame's first tick, once; else 0.
+    uint16_t GetCurrentSoundID();
+
+    // Time and distance; indices are not checked.
+    uint16_t GetWaitTime(uint16_t row, uint16_t frame) const;
+    uint16_t GetDistance(uint16_t row, uint16_t frame) const;
+    uint16_t GetDistance() const;
+    float GetDistanceForAnimation(uint32_t animation) const;
+    uint16_t GetTotalTimeForRow(uint16_t row) const;
+    uint16_t GetTimeForAnim(uint32_t animation) const;
+    float GetActionDistance(uint32_t animation) const;
     // The current row's average speed in map units per tick; 0 without rows.
     float GetCurrentAverageSpeed() const;
 
@@ -135,5 +188,9 @@ private:
     // Sight obstacle and sector of the position part; false after a report.
     bool ReadGround(QLRecordReader& reader, bool actor);
     void SwapTables();
+    // The current row, or none when R is past the row list.
+    const KRspriteScript* CurrentRow() const;
+    // The step of progression 0 with durations scaled by `factor`.
+    bool StepLoop(const KRspriteScript& row, float factor);
     void DeleteRows(QLArray<KRspriteScript*>& rows);
 };
