@@ -1,8 +1,9 @@
 // Sprite files through the element record's sprite part: the first input
 // byte picks the kind and whether the damaged bytes are the ".krf" file
 // or the record (SpriteInputs.h). A sprite that loads has every frame of
-// every row looked up, its current row and point asked for, its profile
-// switched and its saved section written and read back.
+// every row looked up, every animation played a few ticks under every
+// progression, its current row and point asked for, its profile switched
+// and its saved section written and read back.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,19 @@ void Use(KRSprite& sprite) {
         std::abort();  // a loaded sprite stands on a row it has
     }
     if (sprite.mulAnimation > KRSprite::kNoAnimation) std::abort();
+    // Every animation a few ticks under every progression: the frame stays
+    // within its row.
+    for (uint32_t a = 0; a < KRSprite::kNumberOfAnimations; ++a) {
+        if (sprite.marrayRowOfAnimation[a] == KRSprite::kNoRow) continue;
+        for (uint32_t p = 0; p < 15; ++p)
+            for (int tick = 0; tick < 3; ++tick) {
+                if (sprite.PerformAction(nullptr, a, static_cast<KRframeProgression>(p), tick == 0) == 4) std::abort();
+                const uint16_t frames = sprite.GetNumberOfFrameForSprite(sprite.muwRow);
+                if (sprite.muwRow >= rows.Count() || (frames != 0 && sprite.muwFrame >= frames)) std::abort();
+                sum += sprite.GetCurrentSoundID() + sprite.GetDistance();
+            }
+        sum += sprite.GetTimeForAnim(a) + static_cast<unsigned>(sprite.GetDistanceForAnimation(a));
+    }
     sprite.SwitchAlternateProfile();
     {
         QLFile out("sprite.sav", QLFile::kWriteNew);

@@ -687,7 +687,10 @@ bool KRSprite::MaybeInitializeFrame(uint32_t animation, KRframeProgression progr
     case KRframeProgressionLoop2: {
         const QLArray<KRspriteScript*>& rows = GetRows();
         const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
+        // An action frame past the row's frames starts the row at 0.
         muwFrame = first < rows.Count() ? rows[first]->muwActionFrame : 0;
+        const KRspriteScript* row = CurrentRow();
+        if (row == nullptr || muwFrame >= row->GetFrameCount()) muwFrame = 0;
         muwWait = 0xFFFF;
         break;
     }
