@@ -729,7 +729,8 @@ void KRSprite::InitializeActionDone(uint32_t animation) {
         muwActionFrame = 761;  // never reached
         muwActionWait = 1984;
     } else if (a != 0 && a >= m - 1) {
-        if (a >= 2) {
+        // A single long frame has no frame before its last to act on.
+        if (a >= 2 && m >= 2) {
             muwActionFrame = static_cast<uint16_t>(m - 2);
             muwActionWait = row.marrayDurations[m - 2];
         } else {

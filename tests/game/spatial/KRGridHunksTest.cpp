@@ -12,6 +12,7 @@
 #include "LevelDescription.h"
 #include "LogCapture.h"
 #include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActor.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -25,6 +26,7 @@
 #include "game/spatial/KRSectorMaterial.h"
 #include "game/spatial/KRSectorShadow.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
@@ -381,6 +383,37 @@ TEST_F(GridHunks, OneLayerMakesLiftsAndAShadowWithoutVerticesIsPlacedAtTheOrigin
     ASSERT_NE(shadow, nullptr);
     EXPECT_FLOAT_EQ(shadow->mCenter.x, 40.0f / 3.0f);
     EXPECT_EQ(shadow->mPosition3D.z, 0.0f) << "no top face under the centre";
+}
+
+// An actor of no particular kind, to stand in a building.
+class Occupant : public KRElementActor {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLFile&) override { return 0; }
+};
+
+TEST_F(GridHunks, ABuildingPutsItsOccupantsAtItsLastDoorsSecondPoint) {
+    auto* occupant = new Occupant;
+    engine.marrayElements.InsertLast(occupant);
+    engine.marrayActors.InsertLast(occupant);
+    occupant->mpSprite->mHotSpot = QLGeoVector2D(3.0f, 4.0f);
+    ASSERT_TRUE(Read(Make(Variant("building", "building occupants=0"))));
+    auto* building = dynamic_cast<KRSectorBuilding*>(grid.GetSector(10));
+    ASSERT_NE(building, nullptr);
+    EXPECT_EQ(building->mlistOccupants.Find(occupant), 0);
+    const KRSprite& sprite = *occupant->mpSprite;
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(270, 90)) << "the second door's second point";
+    EXPECT_EQ(sprite.muwLevel, 1) << "the last layer";
+    EXPECT_EQ(sprite.mpSector, building);
+    EXPECT_EQ(sprite.mulPositionValidity, 7u) << "every form follows";
+    EXPECT_EQ(sprite.mPositionSprite, QLGeoPoint2D(267, 86));
+    EXPECT_EQ(occupant->mbShown, 0);
 }
 
 // An engine whose first character stands 10 high and lies 30 long.

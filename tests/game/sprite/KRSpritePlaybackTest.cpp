@@ -165,10 +165,14 @@ TEST(KRSpritePlayback, PerformActionStartsGoesOnAndEnds) {
     EXPECT_EQ(sprite.PerformAction(nullptr, 9, KRframeProgressionLoop, false), KRSprite::kNoRowForIt);
     EXPECT_EQ(log.Count("Trying to play non-existing animation 9 of sprite"), 1u);
 
-    // A row of one short frame has no action point.
+    // A row of one short frame has no action point; nor has one long frame
+    // whose action frame lies past it (found by fuzz_sprite).
     KRSprite one;
     AddRow(one, 5, {1});
+    AddRow(one, 6, {4}, 3);
     for (int i = 0; i < 6; ++i) EXPECT_NE(one.PerformAction(nullptr, 5, KRframeProgressionLoop, false), 0);
+    one.InitializeActionDone(6);
+    EXPECT_EQ(one.muwActionFrame, 0xFFFF);
 }
 
 TEST(KRSpritePlayback, ReplacementsChain) {
