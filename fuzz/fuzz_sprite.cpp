@@ -28,13 +28,13 @@ void Put(const std::string& path, const Bytes& bytes) { FuzzFolder::Write(path, 
 
 void Use(KRSprite& sprite) {
     const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    unsigned sum = 0;
+    double sum = 0.0;  // uses every answer; points may be negative
     for (int r = 0; r < rows.Count(); ++r)
         for (uint16_t f = 0; f < sprite.GetNumberOfFrameForSprite(static_cast<uint16_t>(r)); ++f)
             sum += sprite.GetSpriteWidth(static_cast<uint16_t>(r), f) + sprite.GetSoundID(static_cast<uint16_t>(r), f);
     if (sprite.muwRow < rows.Count()) {
-        sum += static_cast<unsigned>(sprite.GetCurrentPointMap().x);
-        sum += static_cast<unsigned>(sprite.GetCurrentAverageSpeed());
+        sum += sprite.GetCurrentPointMap().x;
+        sum += sprite.GetCurrentAverageSpeed();
     } else if (rows.Count() != 0) {
         std::abort();  // a loaded sprite stands on a row it has
     }
@@ -50,7 +50,7 @@ void Use(KRSprite& sprite) {
                 if (sprite.muwRow >= rows.Count() || (frames != 0 && sprite.muwFrame >= frames)) std::abort();
                 sum += sprite.GetCurrentSoundID() + sprite.GetDistance();
             }
-        sum += sprite.GetTimeForAnim(a) + static_cast<unsigned>(sprite.GetDistanceForAnimation(a));
+        sum += sprite.GetTimeForAnim(a) + sprite.GetDistanceForAnimation(a);
     }
     sprite.SwitchAlternateProfile();
     {
