@@ -69,7 +69,7 @@ int Dump(const char* path) {
         if (!r.ReadFixedText(name, 32) || !r.Read(a) || !r.Skip(32) || !r.Read(b) || !r.Skip(20) || !r.Read(hotX) ||
             !r.Read(hotY) || !r.Skip(20))
             return 1;
-        const uint16_t rows = static_cast<uint16_t>(a * b);
+        const uint16_t rows = static_cast<uint16_t>(static_cast<uint32_t>(a) * b);
         std::printf("profile \"%s\": %u rows (%u x %u), hot spot (%d, %d)\n", name.c_str(), rows, a, b, hotX, hotY);
         for (unsigned i = 0; i < rows; ++i) {
             r.SetRecordName("profile \"" + name + "\", row " + std::to_string(i));

@@ -73,7 +73,7 @@ bool ReadProfile(QLRecordReader& reader, std::string& name, uint16_t& rows, int3
     if (!reader.ReadFixedText(name, 32) || !reader.Read(a) || !reader.Skip(32) || !reader.Read(b) ||
         !reader.Skip(20) || !reader.Read(hotX) || !reader.Read(hotY) || !reader.Skip(20))
         return false;
-    rows = static_cast<uint16_t>(a * b);
+    rows = static_cast<uint16_t>(static_cast<uint32_t>(a) * b);  // modulo 65,536
     return true;
 }
 
@@ -561,8 +561,10 @@ bool KRSprite::StepLoop(const KRspriteScript& row, float factor) {
     const int n = row.GetFrameCount();
     if (muwFrame >= n) muwFrame = 0;
     auto duration = [&](int f) {
-        return factor == 1.0f ? row.marrayDurations[f]
-                              : static_cast<uint16_t>(static_cast<float>(row.marrayDurations[f]) * factor);
+        if (factor == 1.0f) return row.marrayDurations[f];
+        // Kept within 16 bits, whatever the factor.
+        const float scaled = static_cast<float>(row.marrayDurations[f]) * factor;
+        return scaled >= 0.0f ? static_cast<uint16_t>(std::min(scaled, 65535.0f)) : uint16_t{0};
     };
     ++muwWait;
     if (muwWait > duration(muwFrame)) {
@@ -877,7 +879,7 @@ void KRSprite::ReadyForTakeOff(uint32_t animation, const KRposition& target, con
     SetObstacle(area);
     int ticks = 0;
     if (style == KRflightstyleFall) {
-        mwFlightTicks = static_cast<int16_t>((start.z - landing.z) * 0.25f);
+        mwFlightTicks = static_cast<int16_t>(std::clamp((start.z - landing.z) * 0.25f, -32768.0f, 32767.0f));
         ticks = mwFlightTicks;
     } else {
         ticks = 1;

@@ -163,6 +163,11 @@ TEST_F(KRSpriteFileTest, ProfilesFactorsAndFindProfile) {
     const Bytes record = Join(SpriteWriter::FilePart("hero", "walk", false), SpriteWriter::ObjectPart(false, 0));
     ASSERT_GT(Load(sprite, record, KRframeKindObject), 0);
     EXPECT_EQ(sprite.marrayRows.Count(), 4);
+    w.mProfiles[0].factorA = w.mProfiles[0].factorB = 65535;  // 65535 squared: 1 row
+    PutKrf("hero", w.File());
+    KRSprite big;
+    ASSERT_GT(Load(big, record, KRframeKindObject), 0);
+    EXPECT_EQ(big.marrayRows.Count(), 1);
 
     const Bytes bytes = Hero().File();
     WriteFile("find.krf", std::string(bytes.begin(), bytes.end()));
