@@ -134,7 +134,6 @@ public:
     QLGeoPoint2D GetMapPoint() const override;
     KRElement* GetElement() override { return this; }
     uint32_t GetTypeBits() const override { return mulType; }
-    uint32_t GetElementType() const override { return mulType; }
     float GetRadius() const override;
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).

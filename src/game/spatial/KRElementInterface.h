@@ -23,13 +23,11 @@ public:
     virtual QLGeoPoint2D GetMapPoint() const = 0;
     // The element itself, as the script events take it.
     virtual KRElement* GetElement() = 0;
-    // Its type bits: objects have bits & 3 = 1, actors & 3 = 3.
+    // Its type bits: objects have bits & 3 = 1, actors & 3 = 3, a horse 259.
     virtual uint32_t GetTypeBits() const = 0;
     // The element as an actor; null for an element of another class.
     virtual KRElementActor* AsActor() { return nullptr; }
-    // Its type bits (259 a horse) and its body's anti-collision radius,
-    // which a position following it reads.
-    virtual uint32_t GetElementType() const = 0;
+    // Its body's anti-collision radius, which a position following it reads.
     virtual float GetRadius() const = 0;
 };
 

@@ -355,7 +355,7 @@ bool KRPositionInterface::IsGoalReached() const {
     const float far = std::max(std::fabs(v.x), std::fabs(v.y));
     if (mpFollowedElement != nullptr) {
         const KRElementInterface* followed = KRElementInterfaceOf(mpFollowedElement);
-        if (followed != nullptr && followed->GetElementType() != 259 &&
+        if (followed != nullptr && followed->GetTypeBits() != 259 &&
             mfRadius + followed->GetRadius() + 10.0f > far)
             return true;
     }
