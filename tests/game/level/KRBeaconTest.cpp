@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "DataFolderTest.h"
@@ -13,8 +15,21 @@
 #include "TestElement.h"
 #include "engine/QLFile.h"
 #include "game/level/KREngine.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
+
+// The record of a beacon's sprite at rest, as its own section writes it.
+std::string SpriteRecord() {
+    KRBeacon beacon;
+    {
+        QLFile file;
+        EXPECT_EQ(file.Open("sprite.sav", QLFile::kWriteNew), QLFile::kNoError);
+        EXPECT_TRUE(beacon.mpSprite->Serialize(file));
+    }
+    std::ifstream in("sprite.sav", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class KRBeaconTest : public DataFolderTest {
 protected:
@@ -92,7 +107,7 @@ TEST_F(KRBeaconTest, TheRecordRoundTrips) {
     Watched(3);
     mBeacon.GetNextCandidate();
     ASSERT_TRUE(Write("beacon.sav"));
-    EXPECT_EQ(std::filesystem::file_size("beacon.sav"), 13u + 12u + 1u + 2u);
+    EXPECT_EQ(std::filesystem::file_size("beacon.sav"), 13u + 12u + 1u + SpriteRecord().size() + 2u);
 
     KRBeacon back;
     ASSERT_TRUE(ReadInto(back, "beacon.sav"));
@@ -105,7 +120,7 @@ TEST_F(KRBeaconTest, TheRecordRoundTrips) {
 }
 
 // Records written by hand: active, reserved, reserved, cursor, last, N, the
-// references, candidate returned, (an empty sprite record), marker.
+// references, candidate returned, the sprite's record, marker.
 std::string Record(uint16_t cursor, uint16_t last, uint32_t count, std::initializer_list<uint32_t> references,
                    uint16_t marker) {
     LittleEndianWriter w;
@@ -117,8 +132,11 @@ std::string Record(uint16_t cursor, uint16_t last, uint32_t count, std::initiali
     w.U32(count);
     for (uint32_t reference : references) w.U32(reference);
     w.U8(1);
-    w.U16(marker);
-    return std::string(w.bytes().begin(), w.bytes().end());
+    std::string bytes(w.bytes().begin(), w.bytes().end());
+    bytes += SpriteRecord();
+    bytes += char(marker & 0xFF);
+    bytes += char(marker >> 8);
+    return bytes;
 }
 
 TEST_F(KRBeaconTest, ABadRecordReadsAsFalse) {
