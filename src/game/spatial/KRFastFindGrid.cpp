@@ -62,6 +62,15 @@ bool Contains(const KRSector& sector, const QLGeoPoint2D& point) {
     return sector.mBoundingBox.IsInside_p(point) && sector.IsInside_p(point);
 }
 
+// Adds the active items of one block's list that carry every asked type bit.
+template <class T>
+void AddActive(QLListUnique<T*>& list, const KRgridList<T>& items, uint32_t type) {
+    for (int i = 0; i < items.muwCount; ++i) {
+        T* item = items.mpItems[i];
+        if (item->mbActive && Fits(type, item->mulType)) list.InsertLast(item);
+    }
+}
+
 template <class T>
 bool FitsCompact(const QLArray<T*>& array, const char* what) {
     if (array.Count() <= 0xFFFF) return true;
@@ -529,12 +538,7 @@ void KRFastFindGrid::CheckDoors() const {
 // Sector look-ups
 
 void KRFastFindGrid::GetSectors(QLListUnique<KRSector*>& list, uint32_t block, uint32_t type) const {
-    const KRgridBlock* lists = GetBlock(block);
-    if (lists == nullptr) return;
-    for (int i = 0; i < lists->mSectors.muwCount; ++i) {
-        KRSector* sector = lists->mSectors.mpItems[i];
-        if (sector->mbActive && Fits(type, sector->mulType)) list.InsertLast(sector);
-    }
+    if (const KRgridBlock* lists = GetBlock(block)) AddActive(list, lists->mSectors, type);
 }
 
 void KRFastFindGrid::GetSectors(QLListUnique<KRSector*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
@@ -659,21 +663,11 @@ KRSector* KRFastFindGrid::FindMotionSector(const QLGeoPoint2D&, uint16_t) const 
 // Points and lines
 
 void KRFastFindGrid::GetPoints(QLListUnique<KRPoint*>& list, uint32_t block, uint32_t type) const {
-    const KRgridBlock* lists = GetBlock(block);
-    if (lists == nullptr) return;
-    for (int i = 0; i < lists->mPoints.muwCount; ++i) {
-        KRPoint* point = lists->mPoints.mpItems[i];
-        if (point->mbActive && Fits(type, point->mulType)) list.InsertLast(point);
-    }
+    if (const KRgridBlock* lists = GetBlock(block)) AddActive(list, lists->mPoints, type);
 }
 
 void KRFastFindGrid::GetLines(QLListUnique<KRLine*>& list, uint32_t block, uint32_t type) const {
-    const KRgridBlock* lists = GetBlock(block);
-    if (lists == nullptr) return;
-    for (int i = 0; i < lists->mLines.muwCount; ++i) {
-        KRLine* line = lists->mLines.mpItems[i];
-        if (line->mbActive && Fits(type, line->mulType)) list.InsertLast(line);
-    }
+    if (const KRgridBlock* lists = GetBlock(block)) AddActive(list, lists->mLines, type);
 }
 
 void KRFastFindGrid::GetPoints(QLListUnique<KRPoint*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
@@ -872,21 +866,11 @@ bool KRFastFindGrid::AddMask(KRMask* mask, uint16_t layer, bool record) {
 }
 
 void KRFastFindGrid::GetObstacles(QLListUnique<KRSightObstacle*>& list, uint32_t block, uint32_t type) const {
-    const KRgridBlock* lists = GetBlock(block);
-    if (lists == nullptr) return;
-    for (int i = 0; i < lists->mObstacles.muwCount; ++i) {
-        KRSightObstacle* obstacle = lists->mObstacles.mpItems[i];
-        if (obstacle->mbActive && Fits(type, obstacle->mulType)) list.InsertLast(obstacle);
-    }
+    if (const KRgridBlock* lists = GetBlock(block)) AddActive(list, lists->mObstacles, type);
 }
 
 void KRFastFindGrid::GetMasks(QLListUnique<KRMask*>& list, uint32_t block, uint32_t type) const {
-    const KRgridBlock* lists = GetBlock(block);
-    if (lists == nullptr) return;
-    for (int i = 0; i < lists->mMasks.muwCount; ++i) {
-        KRMask* mask = lists->mMasks.mpItems[i];
-        if (mask->mbActive && Fits(type, mask->mulType)) list.InsertLast(mask);
-    }
+    if (const KRgridBlock* lists = GetBlock(block)) AddActive(list, lists->mMasks, type);
 }
 
 void KRFastFindGrid::GetObstacles(QLListUnique<KRSightObstacle*>& list, uint16_t layer, const QLGeoBoundingBox2D& box,
