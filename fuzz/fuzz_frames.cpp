@@ -13,32 +13,18 @@
 #include "FuzzFolder.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLFile.h"
-#include "game/spatial/KREngineInterface.h"
+#include "StubEngine.h"
 #include "game/sprite/KRFrameHolder.h"
 
 namespace {
 
-class FuzzEngine : public KREngineInterface {
-public:
-    bool IsNight() const override { return true; }
-    uint8_t GetNightBrightness() const override { return 60; }
-    uint16_t GetShadowColour() const override { return 0x03FF; }
-    uint32_t GetTick() const override { return 0; }
-    bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
-    bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
-    bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
-    bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
-    bool WriteElementReference(QLFile&, KRElement*) override { return false; }
-    bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
-    int GetNumberOfElements() const override { return 0; }
-    KRElement* GetElement(int) const override { return nullptr; }
-    int GetNumberOfActors() const override { return 0; }
-    KRElementActor* GetActor(int) const override { return nullptr; }
-    int GetNumberOfMobiles() const override { return 0; }
-    KRMobileInterface* GetMobile(int) const override { return nullptr; }
-    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
-    uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
-};
+// A night level: the night rule runs on every frame.
+StubEngine& FuzzEngine() {
+    static StubEngine engine;
+    engine.mbNight = true;
+    engine.mubNightBrightness = 60;
+    return engine;
+}
 
 void Unpack(KRFrameHolder& holder, unsigned id, uint16_t width, uint16_t height) {
     std::vector<uint16_t> pixels(static_cast<size_t>(width) * height + 1);
@@ -56,7 +42,8 @@ void Unpack(KRFrameHolder& holder, unsigned id, uint16_t width, uint16_t height)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzFolder::Enter();
-    static FuzzEngine engine;
+    static StubEngine& engine = FuzzEngine();
+    (void)engine;
     // One store for the run (its 64 MiB bank and first heap are made
     // once), emptied after each input.
     static KRFrameHolder holder;

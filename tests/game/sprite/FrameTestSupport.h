@@ -7,36 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "StubEngine.h"
 #include "engine/QLDrawViewport.h"
-#include "game/spatial/KREngineInterface.h"
 #include "game/sprite/KRFrameHolder.h"
 
 // Stands for the level engine while a test runs.
-class TestEngine : public KREngineInterface {
-public:
-    bool IsNight() const override { return mbNight; }
-    uint8_t GetNightBrightness() const override { return mubNightBrightness; }
-    uint16_t GetShadowColour() const override { return muwShadowColour; }
-    uint32_t GetTick() const override { return 0; }
-    bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
-    bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
-    bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
-    bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
-    bool WriteElementReference(QLFile&, KRElement*) override { return false; }
-    bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
-    int GetNumberOfElements() const override { return 0; }
-    KRElement* GetElement(int) const override { return nullptr; }
-    int GetNumberOfActors() const override { return 0; }
-    KRElementActor* GetActor(int) const override { return nullptr; }
-    int GetNumberOfMobiles() const override { return 0; }
-    KRMobileInterface* GetMobile(int) const override { return nullptr; }
-    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
-    uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
-
-    bool mbNight = false;
-    uint8_t mubNightBrightness = 0;
-    uint16_t muwShadowColour = 0x03FF;
-};
+using TestEngine = StubEngine;
 
 // A viewport over memory filled with `background`, for unpacking.
 struct MemoryViewport {

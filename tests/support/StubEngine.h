@@ -1,0 +1,34 @@
+// A level engine for the lower folders' programs that run without one (the
+// frame store's tests and fuzz target): night settings it is given, and no
+// elements, actors, vehicles or references.
+#pragma once
+
+#include <cstdint>
+
+#include "game/spatial/KREngineInterface.h"
+
+class StubEngine : public KREngineInterface {
+public:
+    bool IsNight() const override { return mbNight; }
+    uint8_t GetNightBrightness() const override { return mubNightBrightness; }
+    uint16_t GetShadowColour() const override { return muwShadowColour; }
+    uint32_t GetTick() const override { return 0; }
+    bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
+    bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
+    bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
+    bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
+    bool WriteElementReference(QLFile&, KRElement*) override { return false; }
+    bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
+    int GetNumberOfElements() const override { return 0; }
+    KRElement* GetElement(int) const override { return nullptr; }
+    int GetNumberOfActors() const override { return 0; }
+    KRElementActor* GetActor(int) const override { return nullptr; }
+    int GetNumberOfMobiles() const override { return 0; }
+    KRMobileInterface* GetMobile(int) const override { return nullptr; }
+    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
+    uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
+
+    bool mbNight = false;
+    uint8_t mubNightBrightness = 0;
+    uint16_t muwShadowColour = 0x03FF;
+};
