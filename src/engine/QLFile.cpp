@@ -245,6 +245,11 @@ int QLFile::VirtualOpen(const std::string& name) {
     return kNoError;
 }
 
+bool QLFile::ReportFailure(const char* sourceFile, int line) {
+    QLError(false, sourceFile, line, "Serialize failed reason is %s", TranslateLastError().c_str());
+    return false;
+}
+
 std::string& QLFile::TranslateLastError() {
     switch (mlLastError) {
         case kNoError: mstrLastError = "No error reported"; break;

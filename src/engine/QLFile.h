@@ -77,6 +77,9 @@ public:
     bool IsUnicode();
     int VirtualOpen(const std::string& name);
     std::string& TranslateLastError();
+    // Logs a failed transfer of a saved section at the caller's place, with
+    // the stream's last error, and answers false for the caller to return.
+    bool ReportFailure(const char* sourceFile, int line);
 
     static bool Exists(const std::string& name);
     // Open `name` for reading and hand the stream to `use`. False when the

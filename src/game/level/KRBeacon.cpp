@@ -19,10 +19,6 @@ namespace {
 const char* const kSource = "game/level/KRBeacon";
 constexpr uint64_t kReferenceSize = 4;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
 }  // namespace
 
 KRBeacon::KRBeacon()
@@ -180,12 +176,12 @@ bool KRBeacon::Serialize(QLFile& file) {
     if (QLSerializeField(file, mbActive) < 0 || QLSerializeField(file, muwReserved1) < 0 ||
         QLSerializeField(file, muwReserved2) < 0 || QLSerializeField(file, muwCursor) < 0 ||
         QLSerializeField(file, muwLastReturned) < 0 || QLSerializeField(file, count) < 0)
-        return StreamFailed(file);
+        return file.ReportFailure(kSource, __LINE__);
     for (KRElement* element : mlistCandidates)
         if (!KREngine::SerializeElementPointer(file, element)) return false;
-    if (QLSerializeField(file, mbCandidateReturned) < 0) return StreamFailed(file);
+    if (QLSerializeField(file, mbCandidateReturned) < 0) return file.ReportFailure(kSource, __LINE__);
     if (!mpSprite->Serialize(file)) return false;
     uint16_t marker = kMarker;
-    if (QLSerializeField(file, marker) < 0) return StreamFailed(file);
+    if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
 }

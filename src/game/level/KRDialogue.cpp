@@ -27,11 +27,6 @@ constexpr int kColumns = 882;
 constexpr uint64_t kLineSize = 12;
 constexpr uint64_t kIdSize = 4;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 KRSound* Sound() { return KRSound::mpSound; }
 
 // A counted list of ids; the count is bounded by the bytes left.
@@ -406,7 +401,7 @@ bool KRDialogue::Serialize(QLFile& file) {
     uint8_t playing = mbPlaying ? 1 : 0;
     if (QLSerializeField(file, playing) < 0 || QLSerializeField(file, muwDialogue) < 0 ||
         QLSerializeField(file, muwLine) < 0)
-        return StreamFailed(file);
+        return file.ReportFailure(kSource, __LINE__);
     mboxPanel.Serialize(file);
     return true;
 }

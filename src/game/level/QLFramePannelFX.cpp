@@ -22,10 +22,6 @@ constexpr uint32_t kHurtResource = 249;
 // Saved files up to this version carry a stale surface and a spare word.
 constexpr int32_t kOldRecordVersion = 268;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
 }  // namespace
 
 QLFramePannelFX* QLFramePannelFX::mpPannelFX = nullptr;
@@ -462,7 +458,7 @@ bool QLFramePannelFX::Serialize(QLFile& file) {
     }
     uint8_t flags[5] = {mbPendingChange, mbDialogueMode, mbSelected, mbInTransition, mbWidgetsShown};
     for (uint8_t& flag : flags)
-        if (QLSerializeField(file, flag) < 0) return StreamFailed(file);
+        if (QLSerializeField(file, flag) < 0) return file.ReportFailure(kSource, __LINE__);
     uint32_t stale = 0;
     uint16_t spare = 0;
     if (QLSerializeField(file, mfFadeLevel) < 0 || QLSerializeField(file, mfFadeStep) < 0 ||
@@ -472,6 +468,6 @@ bool QLFramePannelFX::Serialize(QLFile& file) {
         QLSerializeField(file, mulPreviousMouth) < 0 || (old && QLSerializeField(file, spare) < 0) ||
         QLSerializeField(file, mulMouthBand) < 0 || QLSerializeField(file, mulMouthHold) < 0 ||
         QLSerializeField(file, mulHurtCountdown) < 0)
-        return StreamFailed(file);
+        return file.ReportFailure(kSource, __LINE__);
     return true;
 }

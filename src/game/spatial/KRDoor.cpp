@@ -54,11 +54,6 @@ KRSectorMotionArea* DoorSide(KRFastFindGrid& grid, uint16_t number) {
     return dynamic_cast<KRSectorMotionArea*>(grid.GetSector(number));
 }
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 }  // namespace
 
 bool KRLiftAdmits(uint32_t liftKind, uint32_t actorType, uint32_t species) {
@@ -264,7 +259,7 @@ bool KRDoor::Serialize(QLFile& file) {
                QLSerializeField(file, muwSpecialAutorisationsIn) < 0 ||
                QLSerializeField(file, muwSpecialAutorisationsOut) < 0 || QLSerializeField(file, mbTrainDoor) < 0 ||
                QLSerializeField(file, mbDisplayRequested) < 0 || QLSerializeField(file, marker) < 0) {
-        return StreamFailed(file);
+        return file.ReportFailure(kSource, __LINE__);
     }
     if (marker != kMarker) {
         QLError(false, kSource, __LINE__, "Read error: File has shifted.");

@@ -1782,17 +1782,12 @@ constexpr int32_t kShadowZoneVersion = 291;
 constexpr uint32_t kPlaneSector = 0x20;
 constexpr uint32_t kBuildingSector = 0x2000;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 // A marker between the parts. A wrong one means the parts before read
 // other bytes than they wrote: the section is refused.
 bool SerializeMarker(QLFile& file) {
     if (!file.mbRead) {
         uint16_t marker = kSectionMarker;
-        return QLSerializeField(file, marker) >= 0 || StreamFailed(file);
+        return QLSerializeField(file, marker) >= 0 || file.ReportFailure(kSource, __LINE__);
     }
     QLRecordReader reader(file, "grid state");
     uint16_t marker = 0;
@@ -1804,7 +1799,7 @@ bool SerializeMarker(QLFile& file) {
 
 // One 16-bit reference: written as is, read into `value`.
 bool SerializeReference(QLFile& file, uint16_t& value, const char* what) {
-    if (!file.mbRead) return QLSerializeField(file, value) >= 0 || StreamFailed(file);
+    if (!file.mbRead) return QLSerializeField(file, value) >= 0 || file.ReportFailure(kSource, __LINE__);
     QLRecordReader reader(file, what);
     return reader.Read(value);
 }
@@ -1869,10 +1864,10 @@ bool KRFastFindGrid::Serialize(QLFile& file) {
         } else {
             uint16_t count = static_cast<uint16_t>(mListDisabledShadowZones.Count());
             if (QLSerializeField(file, mbShadowZonesChanged) < 0 || QLSerializeField(file, count) < 0)
-                return StreamFailed(file);
+                return file.ReportFailure(kSource, __LINE__);
             for (KRdisabledShadowZone& record : mListDisabledShadowZones) {
                 if (!SerializeSightObstaclePointer(file, &record.mpZone)) return false;
-                if (QLSerializeField(file, record.mulRemaining) < 0) return StreamFailed(file);
+                if (QLSerializeField(file, record.mulRemaining) < 0) return file.ReportFailure(kSource, __LINE__);
             }
         }
     }

@@ -156,11 +156,6 @@ uint8_t PassAround(const KRpathGraphNode* node, uint8_t places, uint8_t targets,
     return walk.place;
 }
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 }  // namespace
 
 QLEvent geventWakeUp("Wake up");
@@ -1246,7 +1241,7 @@ int KRPathFinder::Serialize(QLFile& file) {
         QLError(false, kSource, __LINE__, "%d path requests do not fit a saved game.", mListRequests.Count());
         return 0;
     }
-    if (QLSerializeField(file, ignore) < 0 || QLSerializeField(file, count) < 0) return StreamFailed(file);
+    if (QLSerializeField(file, ignore) < 0 || QLSerializeField(file, count) < 0) return file.ReportFailure(kSource, __LINE__);
     for (KRpathRequest* request : mListRequests) {
         float gx = request->mGoal.x, gy = request->mGoal.y, sx = request->mStart.x, sy = request->mStart.y;
         if (QLSerializeField(file, request->mulCommand) < 0 || QLSerializeField(file, request->mubOrderFlag) < 0 ||
@@ -1256,12 +1251,12 @@ int KRPathFinder::Serialize(QLFile& file) {
             QLSerializeField(file, request->muwSizeIndex) < 0 || QLSerializeField(file, request->muwLayer) < 0 ||
             QLSerializeField(file, request->muwSpare) < 0 || QLSerializeField(file, gx) < 0 ||
             QLSerializeField(file, gy) < 0 || QLSerializeField(file, sx) < 0 || QLSerializeField(file, sy) < 0)
-            return StreamFailed(file);
+            return file.ReportFailure(kSource, __LINE__);
         if (!engine->WriteActorReference(file, request->mpActor) ||
             !engine->WriteElementReference(file, request->mpTarget) ||
             !manager->SerializeSequenceElementPointer(file, &request->mpSequenceElement))
             return 0;
     }
-    if (QLSerializeField(file, marker) < 0) return StreamFailed(file);
+    if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
     return 1;
 }

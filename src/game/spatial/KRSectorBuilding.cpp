@@ -23,11 +23,6 @@ constexpr uint32_t kQuintaro = 1295;
 constexpr uint64_t kSmallestDoor = 40;
 constexpr uint32_t kLyingAnimation = 14;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 }  // namespace
 
 int KRSectorBuilding::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, QLArray<KRElement*>&) {
@@ -132,11 +127,11 @@ bool KRSectorBuilding::Serialize(QLFile& file) {
         if (!engine->ReadProjectileReference(reader, mpKnife) || !reader.Read(marker)) return false;
     } else {
         uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
-        if (QLSerializeField(file, count) < 0) return StreamFailed(file);
+        if (QLSerializeField(file, count) < 0) return file.ReportFailure(kSource, __LINE__);
         for (KRElementActor* actor : mlistOccupants)
             if (!engine->WriteActorReference(file, actor)) return false;
         if (!engine->WriteProjectileReference(file, mpKnife) || QLSerializeField(file, marker) < 0)
-            return StreamFailed(file);
+            return file.ReportFailure(kSource, __LINE__);
     }
     if (marker != kMarker) {
         QLError(false, kSource, __LINE__, "Read error: File has shifted.");

@@ -16,10 +16,6 @@ const char* const kSource = "game/spatial/KRSectorScript";
 constexpr uint16_t kMarker = 0x7777;
 constexpr int kReferenceSize = 4;
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
 }  // namespace
 
 KRSectorScript::KRSectorScript() : KRSector(KRsectorTypeScriptArea), KRObjectScript(kKindSector) {}
@@ -107,13 +103,13 @@ bool KRSectorScript::Serialize(QLFile& file) {
         }
     } else {
         uint16_t count = static_cast<uint16_t>(mlistOccupants.Count());
-        if (QLSerializeField(file, count) < 0) return StreamFailed(file);
+        if (QLSerializeField(file, count) < 0) return file.ReportFailure(kSource, __LINE__);
         for (KRElementActor* actor : mlistOccupants)
             if (!engine->WriteActorReference(file, actor)) return false;
     }
     if (gGlobalOptions.mbScriptOption != 0 && SerializeMemberVariable(file) == 0) return false;
     uint16_t marker = kMarker;
-    if (QLSerializeField(file, marker) < 0) return StreamFailed(file);
+    if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
     if (marker != kMarker) {
         QLError(false, kSource, __LINE__, "Read error: File has shifted.");
         return false;

@@ -36,14 +36,9 @@ const QLGeoBoundingBox2D kZeroBox(0.0f, 0.0f, 0.0f, 0.0f);
 
 bool PostureIn(uint32_t set, uint32_t posture) { return posture <= kLastPosture && ((set >> posture) & 1) != 0; }
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 template <class T>
 bool Put(QLFile& file, T value) {
-    return QLSerializeField(file, value) >= 0 || StreamFailed(file);
+    return QLSerializeField(file, value) >= 0 || file.ReportFailure(kSource, __LINE__);
 }
 
 bool Put(QLFile& file, const QLGeoPoint2D& p) { return Put(file, p.x) && Put(file, p.y); }

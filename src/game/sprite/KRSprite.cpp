@@ -39,14 +39,9 @@ bool ReadName(QLRecordReader& reader, std::string& text, size_t limit, const cha
     return true;
 }
 
-bool StreamFailed(QLFile& file) {
-    QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
-    return false;
-}
-
 template <class T>
 bool Transfer(QLFile& file, T& value) {
-    return QLSerializeField(file, value) >= 0 || StreamFailed(file);
+    return QLSerializeField(file, value) >= 0 || file.ReportFailure(kSource, __LINE__);
 }
 
 bool Transfer(QLFile& file, bool& value) {
