@@ -26,6 +26,12 @@ public:
     QLGeoPoint2D GetPositionMap() const override;
     uint16_t GetPathFinderIndex(uint16_t) const override { return 0; }
     KRElementActor* AsActor() override { return this; }
+    bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
+    KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }
 
     uint32_t mulSpecies = 0;  // an animal's species
+    // Set while the body lies where it would block a door: others then
+    // walk through it.
+    uint8_t mbBodyBlocksDoor = 0;
+    KRSequenceElement* mpRunningElement = nullptr;  // the command carried out; not owned
 };

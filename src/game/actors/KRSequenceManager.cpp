@@ -42,3 +42,23 @@ bool KRSequenceManager::ReadSequenceElementPointer(QLRecordReader& reader, KRSeq
 uint32_t KRSequenceManager::GetSequenceElementID(const KRSequenceElement* element) const {
     return element == nullptr ? 0 : element->mulID;
 }
+
+int32_t KRSequenceManager::GetSequenceElementState(const KRSequenceElement* element) const {
+    return element == nullptr ? 0 : element->meState;
+}
+
+KRSequenceElement* KRSequenceManager::CreatePhysicsOperation(uint16_t step, uint32_t command, KRElement* subject,
+                                                             const QLGeoPoint2D& point, KRElement* source,
+                                                             uint16_t value1, uint16_t value2, uint16_t value3,
+                                                             uint16_t value4) {
+    auto* element = new KRSequenceElement;
+    element->AsPhysicsOperation(step, command, subject, point, source, value1, value2, value3, value4);
+    return element;
+}
+
+KRSequence* KRSequenceManager::LaunchSequenceElement(KRSequenceElement* element) {
+    if (element == nullptr) return nullptr;
+    element->muwStep = 1;
+    mlstLaunchedElements.InsertLast(element);
+    return nullptr;
+}

@@ -149,6 +149,8 @@ QLGeoPoint2D KRElement::GetMapPoint() const { return mpSprite->mPositionMap; }
 
 float KRElement::GetRadius() const { return mpSprite->mfRadius; }
 
+KRPositionInterface* KRElement::GetPositionInterface() { return mpSprite; }
+
 KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
 
 void KRElement::SetSector(uint16_t number) {

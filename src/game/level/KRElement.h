@@ -120,7 +120,7 @@ public:
     virtual bool IsDangerousAsMenacer(KRElementActor*) { return false; }
     virtual void Kill() {}
     virtual bool IsObviouslyHostile() { return false; }
-    virtual void GetRepulsiveObjects(QLList<KRRepulsivePoint*>&, QLList<KRRepulsiveLine*>&, KRPositionInterface*) {}
+    void GetRepulsiveObjects(QLList<KRRepulsivePoint*>&, QLList<KRRepulsiveLine*>&, KRPositionInterface*) override {}
     virtual void SetShadowZone(uint32_t zone) { mulShadowZone = zone; }
     virtual uint32_t GetShadowZone() { return kNoShadowZone; }
     virtual uint32_t InitializeShadowZone() { return kNoShadowZone; }
@@ -135,6 +135,8 @@ public:
     KRElement* GetElement() override { return this; }
     uint32_t GetTypeBits() const override { return mulType; }
     float GetRadius() const override;
+    bool IsInPlay() const override { return mbInPlay != 0; }
+    KRPositionInterface* GetPositionInterface() override;
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);

@@ -34,6 +34,8 @@ public:
     uint16_t GetMobileLayer() const override;
     const QLGeoBoundingBox2D& GetSightObstacleBox() const override { return mboxSightObstacles; }
     const QLGeoBoundingBox2D& GetMovingSectorBox() const override { return mSectorMoving.mBoundingBox; }
+    const KRSector& GetMovingSector() const override { return mSectorMoving; }
+    KRMobileInterface* AsMobile() override { return this; }
     const QLArray<KRRepulsivePoint*>& GetMobileRepulsivePoints() const override { return marrayRepulsivePoints; }
     const QLArray<KRRepulsiveLine*>& GetMobileRepulsiveLines() const override { return marrayRepulsiveLines; }
     const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const override { return marraySightObstacles; }

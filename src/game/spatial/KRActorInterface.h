@@ -11,6 +11,7 @@
 
 class KRElementActor;
 class KRSector;
+class KRSequenceElement;
 
 class KRActorInterface {
 public:
@@ -35,6 +36,11 @@ public:
     virtual QLGeoBoundingBox2D GetMoveBoxMap() const = 0;
     virtual QLGeoPoint2D GetPositionMap() const = 0;
     virtual uint16_t GetPathFinderIndex(uint16_t posture) const = 0;
+    // What a moving body's anti-collision step reads: the actor's own
+    // anti-collision is off (its body would block a door), and the command
+    // it is carrying out, none when idle.
+    virtual bool IsAntiCollisionDisabled() const = 0;
+    virtual KRSequenceElement* GetRunningElement() const = 0;
 };
 
 // Null for null. Defined in actors/.

@@ -6,10 +6,15 @@
 
 #include <cstdint>
 
+#include "engine/QLList.h"
 #include "geometry/QLGeoPoint2D.h"
 
 class KRElement;
 class KRElementActor;
+class KRMobileInterface;
+class KRPositionInterface;
+class KRRepulsiveLine;
+class KRRepulsivePoint;
 
 class KRElementInterface {
 public:
@@ -29,6 +34,17 @@ public:
     virtual KRElementActor* AsActor() { return nullptr; }
     // Its body's anti-collision radius, which a position following it reads.
     virtual float GetRadius() const = 0;
+    // The element as a vehicle; null for an element of another class.
+    virtual KRMobileInterface* AsMobile() { return nullptr; }
+
+    // What the anti-collision step of a moving body reads of the elements
+    // near it: whether the element is still in play, its sprite's
+    // position, and the repulsive points and lines it carries for that
+    // body, appended at the lists' tails.
+    virtual bool IsInPlay() const = 0;
+    virtual KRPositionInterface* GetPositionInterface() = 0;
+    virtual void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>& lines,
+                                     KRPositionInterface* asker) = 0;
 };
 
 // Null for null. Defined in level/ and actors/.

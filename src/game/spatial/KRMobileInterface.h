@@ -11,6 +11,7 @@
 class KRElement;
 class KRRepulsiveLine;
 class KRRepulsivePoint;
+class KRSector;
 class KRSightObstacle;
 
 class KRMobileInterface {
@@ -25,6 +26,9 @@ public:
     virtual const QLGeoBoundingBox2D& GetSightObstacleBox() const = 0;
     // The bounding box of its own obstacle sector.
     virtual const QLGeoBoundingBox2D& GetMovingSectorBox() const = 0;
+    // That sector, whose polygon a body moving beside the vehicle must not
+    // meet.
+    virtual const KRSector& GetMovingSector() const = 0;
     virtual const QLArray<KRRepulsivePoint*>& GetMobileRepulsivePoints() const = 0;
     virtual const QLArray<KRRepulsiveLine*>& GetMobileRepulsiveLines() const = 0;
     virtual const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const = 0;

@@ -8,14 +8,19 @@
 #include "engine/QLFileField.h"
 #include "engine/QLListUnique.h"
 #include "engine/QLRecordReader.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRPoint.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "game/spatial/KRSectorMaterial.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSequenceManagerInterface.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/spatial/KRposition.h"
 
@@ -342,9 +347,9 @@ bool KRPositionInterface::IsGoalReached() const {
     const bool plain = mfGoalTolerance >= mIncrementMap * v;
     if (!mbAvoiding) return plain;
     if (mbHasNextGoal) {
-        // The detour ends as soon as the next leg is free; without the
-        // grid's thick test the detour goes on to its own goal.
-        return false;
+        // The detour ends as soon as the next leg is free.
+        const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+        return grid != nullptr && grid->IsReachableThick(mPositionMap, mNextGoalMap, muwLevel, HalfExtents());
     }
     if (muwBlockedCounter == 0) return plain;
     const float far = std::max(std::fabs(v.x), std::fabs(v.y));
@@ -374,6 +379,256 @@ QLGeoVector2D KRPositionInterface::GetAverageSpeedMap() {
     mAverageSpeedMap.x -= r.x;
     mAverageSpeedMap.y -= r.y;
     return r;
+}
+
+// --- anti-collision movement ---------------------------------------------------
+
+namespace {
+
+// Elements' type bits.
+bool IsObjectType(uint32_t type) { return (type & 3) == 1; }
+bool IsActorType(uint32_t type) { return (type & 3) == 3; }
+bool IsHumanType(uint32_t type) { return (type & 7) == 7; }
+
+constexpr float kSearchMargin = 30.0f;  // around the candidate, beyond the radius
+constexpr float kAheadDistance = 5.0f;  // how far ahead along the way an actor must stand
+constexpr uint32_t kMakeWayCommand = 39;
+constexpr int32_t kInterruptibleState = 8;
+
+QLGeoBoundingBox2D SearchBox(const QLGeoPoint2D& candidate, float radius) {
+    const float r = radius + kSearchMargin;
+    return QLGeoBoundingBox2D(candidate.x - r, candidate.y - r, candidate.x + r, candidate.y + r);
+}
+
+// A dot product as the 16-bit value of a command: truncated, then wrapped.
+uint16_t CommandValue(float value) {
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
+    return static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(value)));
+}
+
+}  // namespace
+
+QLGeoVector2D KRPositionInterface::HalfExtents() const { return QLGeoVector2D(GetMoveBox(mulPosture)->GetMax()); }
+
+bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked) {
+    blocked = false;
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    const QLGeoPoint2D cur = mPositionMap;
+    QLGeoVector2D displacement = mIncrementMap * step;
+    // A step of no length has no direction to bend: no step at all.
+    if (displacement.x == 0.0f && displacement.y == 0.0f) return false;
+    QLGeoPoint2D candidate = cur + displacement;
+    QLGeoBoundingBox2D box = SearchBox(candidate, mfRadius);
+
+    QLList<KRRepulsivePoint*> points;
+    QLList<KRRepulsiveLine*> lines;
+    QLList<KRElement*> actorsAhead;
+    QLList<KRElement*> mobiles;
+    const int count = engine != nullptr ? engine->GetNumberOfElements() : 0;
+    for (int i = 0; i < count; ++i) {
+        KRElementInterface* element = KRElementInterfaceOf(engine->GetElement(i));
+        if (element == nullptr || !element->IsInPlay()) continue;
+        KRPositionInterface* other = element->GetPositionInterface();
+        if (other == nullptr || other == this || other->mpSector != mpSector || other->muwLevel != muwLevel) continue;
+        const uint32_t type = element->GetTypeBits();
+        if (IsObjectType(type)) {
+            if (box.IsInside_p(other->mPositionMap)) element->GetRepulsiveObjects(points, lines, this);
+        } else if (IsActorType(type)) {
+            const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor());
+            if ((actor != nullptr && actor->IsAntiCollisionDisabled()) || other->mPositionMap == cur) continue;
+            if (IsHumanType(type) && (other->mulPosture == KRpostureOnHorse || other->mulPosture == KRpostureCarried))
+                continue;
+            if (box.IsInside_p(other->mPositionMap) && mIncrementMap * (other->mPositionMap - cur) >= kAheadDistance) {
+                actorsAhead.InsertLast(element->GetElement());
+                element->GetRepulsiveObjects(points, lines, this);
+            }
+        }
+    }
+    const bool mobilesFound =
+        grid != nullptr && grid->GetMobileRepulsiveObjects(mobiles, points, lines, muwLevel, box);
+
+    auto reachable = [&](const QLGeoPoint2D& from) {
+        return grid == nullptr || grid->IsReachableThick(from, mGoalMap, muwLevel, HalfExtents());
+    };
+
+    if (points.Count() == 0 && lines.Count() == 0) {
+        if (!mbAvoiding) {
+            SetPositionMap(candidate);
+            return false;
+        }
+        if (reachable(candidate)) {
+            if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
+                blocked = true;
+                return true;
+            }
+            LeaveDetour(candidate);
+            return false;
+        }
+        return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
+    }
+
+    // Something movable is near: the level's own items count too.
+    if (grid != nullptr) {
+        QLListUnique<KRLine*> levelLines;
+        QLListUnique<KRPoint*> levelPoints;
+        grid->GetLines(levelLines, muwLevel, box, kLineRepulsive);
+        grid->GetPoints(levelPoints, muwLevel, box, kPointRepulsive);
+        for (KRLine* item : levelLines) {
+            auto* line = dynamic_cast<KRRepulsiveLine*>(item);
+            if (line != nullptr && (cur - line->p1) * line->mNormal <= line->mfRange + line->mfInnerDistance)
+                lines.InsertLast(line);
+        }
+        for (KRPoint* item : levelPoints) {
+            auto* point = dynamic_cast<KRRepulsivePoint*>(item);
+            if (point != nullptr && (cur - *point).Norm() <= point->mfRange + point->mfInnerRadius)
+                points.InsertLast(point);
+        }
+    }
+
+    QLList<float> pointKeys, lineKeys;
+    pointKeys.Resize(points.Count());
+    lineKeys.Resize(lines.Count());
+    for (int i = 0; i < pointKeys.Count(); ++i) pointKeys[i] = 0.0f;
+    for (int i = 0; i < lineKeys.Count(); ++i) lineKeys[i] = 0.0f;
+    SortRepulsiveObjects(candidate, points, pointKeys, lines, lineKeys);
+
+    bool deviated = false;
+    while (points.Count() > 0 || lines.Count() > 0) {
+        const bool takeLine = points.Count() == 0 || (lines.Count() > 0 && lineKeys[0] < pointKeys[0]);
+        QLGeoVector2D deviation;
+        float d = 0.0f;
+        bool bent = false;
+        if (takeLine) {
+            const KRRepulsiveLine* line = lines[0];
+            bent = line->IsDeviating(candidate, d) &&
+                   line->ComputeDeviation(deviation, displacement, cur, candidate, step, d, mfRadius);
+            lines.Delete(0);
+            lineKeys.Delete(0);
+        } else {
+            const KRRepulsivePoint* point = points[0];
+            bent = point->IsDeviating(candidate, d) &&
+                   point->ComputeDeviation(deviation, displacement, cur, candidate, step, d, mfRadius);
+            points.Delete(0);
+            pointKeys.Delete(0);
+        }
+        if (bent) {
+            displacement = deviation;
+            candidate = cur + displacement;
+            box = SearchBox(candidate, mfRadius);
+            deviated = true;
+            // Bent to a standstill: nothing further can bend a step of no
+            // length.
+            if (displacement.x == 0.0f && displacement.y == 0.0f) break;
+        }
+        SortRepulsiveObjects(candidate, points, pointKeys, lines, lineKeys);
+    }
+
+    if (!deviated) {
+        if (!mbAvoiding) {
+            SetPositionMap(candidate);
+            return false;
+        }
+        if (reachable(candidate)) {
+            if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
+                blocked = true;
+                return true;
+            }
+            LeaveDetour(candidate);
+            return false;
+        }
+    }
+    return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
+}
+
+void KRPositionInterface::LeaveDetour(const QLGeoPoint2D& candidate) {
+    mbAvoiding = 0;
+    SetPositionMap(candidate);
+    mulIncrementValidity = 0;
+    ComputeIncrementAll(true);
+}
+
+bool KRPositionInterface::Detour(float step, QLGeoVector2D displacement, const QLGeoPoint2D& candidate,
+                                 bool mobilesFound, QLList<KRElement*>& mobiles,
+                                 const QLList<KRElement*>& actorsAhead, bool& blocked) {
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    const QLGeoPoint2D cur = mPositionMap;
+    const bool free = grid == nullptr ||
+                      (grid->IsStraightMovementAutorized(cur, candidate, muwLevel, *GetMoveBox(mulPosture)) &&
+                       grid->IsReachableThick(candidate, mGoalMap, muwLevel, HalfExtents()));
+    if (free) {
+        if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
+            blocked = true;
+            return true;
+        }
+        if (UpdateBoxBlocked(candidate)) {
+            const QLGeoVector2D v = candidate - cur;
+            if (v.x != 0.0f || v.y != 0.0f) {
+                muwDesiredDirection = DirectionOf(v);
+                SetPositionMap(candidate);
+                mulIncrementValidity = 0;
+                ComputeIncrementAll(false);
+            }
+        }
+    } else {
+        ++muwBlockedCounter;
+        if (mfRadius > 1.0f) mfRadius -= 0.2f;
+    }
+    if (muwBlockedCounter != 0) {
+        if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
+            blocked = true;
+            return true;
+        }
+        // Straight toward the goal; at the goal there is no way to go.
+        const QLGeoVector2D toGoal = mGoalMap - cur;
+        if (toGoal.x != 0.0f || toGoal.y != 0.0f) {
+            displacement = toGoal.GetNormalized() * step;
+            if (displacement.x != 0.0f || displacement.y != 0.0f) {
+                muwDesiredDirection = DirectionOf(displacement);
+                MoveMap(displacement);
+            }
+        }
+    }
+    mbAvoiding = 1;
+
+    // Humans standing in the way are asked to make way.
+    KRSequenceManagerInterface* manager = KRSequenceManagerInterface::mpSequenceManagerInterface;
+    for (KRElement* ahead : actorsAhead) {
+        KRElementInterface* element = KRElementInterfaceOf(ahead);
+        if (element == nullptr || !IsHumanType(element->GetTypeBits())) continue;
+        const KRPositionInterface* other = element->GetPositionInterface();
+        const QLGeoVector2D v = other->mPositionMap - mPositionMap;
+        if (v.Norm() > other->mfRadius + mfRadius) continue;
+        const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor());
+        KRSequenceElement* running = actor != nullptr ? actor->GetRunningElement() : nullptr;
+        if (manager == nullptr) continue;
+        if (running != nullptr && manager->GetSequenceElementState(running) < kInterruptibleState) continue;
+        KRSequenceElement* command =
+            manager->CreatePhysicsOperation(1, kMakeWayCommand, ahead, QLGeoPoint2D(displacement.x, displacement.y),
+                                            nullptr, CommandValue(displacement * v), 0, 0, 0);
+        manager->LaunchSequenceElement(command);
+    }
+    return true;
+}
+
+bool KRPositionInterface::IsBlockedByMobile(const QLGeoPoint2D& from, const QLGeoPoint2D& to,
+                                            QLList<KRElement*>* mobiles) {
+    if (mobiles == nullptr || mobiles->Count() == 0) return false;
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    if (grid != nullptr && !grid->IsReachableThickMobile(from, to, muwLevel, HalfExtents())) {
+        mpBlockingMobile = (*mobiles)[0];
+        return true;
+    }
+    const QLGeoBoundingBox2D body = *GetMoveBox(mulPosture) + QLGeoVector2D(to);
+    for (KRElement* element : *mobiles) {
+        KRElementInterface* item = KRElementInterfaceOf(element);
+        const KRMobileInterface* mobile = item != nullptr ? item->AsMobile() : nullptr;
+        if (mobile != nullptr && mobile->GetMovingSector().IsIntersecting(body)) {
+            mpBlockingMobile = element;
+            return true;
+        }
+    }
+    return false;
 }
 
 // --- anti-collision bookkeeping -----------------------------------------------

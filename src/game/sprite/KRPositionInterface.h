@@ -83,7 +83,19 @@ public:
     void UpdateAverageSpeedMap(float length);
     QLGeoVector2D GetAverageSpeedMap();
 
-    // Anti-collision bookkeeping.
+    // Anti-collision movement.
+    // One step of length `step` along the increment, bent around the
+    // repulsive items of the objects, the actors ahead, the vehicles and
+    // (once any of those is near) the level; a step that does not lead on
+    // toward the goal enters detour mode. `blocked` is set when a vehicle
+    // blocks the step (the map point then stays). False for a plain step
+    // or one that left detour mode.
+    bool UpdatePositionAntiCollision(float step, bool& blocked);
+    // True when a vehicle of the list blocks the move (mpBlockingMobile
+    // names it): the thick test against the vehicles' lines fails (the
+    // first of the list is named), or one's own sector meets the movement
+    // box at `to`.
+    bool IsBlockedByMobile(const QLGeoPoint2D& from, const QLGeoPoint2D& to, QLList<KRElement*>* mobiles);
     // Drops the items out of reach of the step from the map point to the
     // candidate and sorts both lists with their keys, nearest first.
     void SortRepulsiveObjects(const QLGeoPoint2D& candidate, QLList<KRRepulsivePoint*>& points,
@@ -160,6 +172,14 @@ private:
     void Increment3DFromMap();
     void TurnBy(int step) { muwDirection = static_cast<uint16_t>((muwDirection + step) & 15); }
     int TurnDifference() const { return (muwDesiredDirection - muwDirection) & 15; }
+    // The upper corner of the current posture's movement box: the half
+    // extents of the thick reachability tests.
+    QLGeoVector2D HalfExtents() const;
+    // Ends detour mode toward the goal from the candidate.
+    void LeaveDetour(const QLGeoPoint2D& candidate);
+    // Steps 11 of the anti-collision step: the detour.
+    bool Detour(float step, QLGeoVector2D displacement, const QLGeoPoint2D& candidate, bool mobilesFound,
+                QLList<KRElement*>& mobiles, const QLList<KRElement*>& actorsAhead, bool& blocked);
     bool Read(QLRecordReader& reader);
     bool Write(QLFile& file);
 };

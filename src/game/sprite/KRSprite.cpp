@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "platform/zarsdlfw.h"
+#include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
@@ -221,7 +223,15 @@ bool KRSprite::LoadAnimationFile(const std::string& folder, const std::string& n
     }
     QLArray<KRspriteScript*>& rows = alternate ? marrayAltRows : marrayRows;
     QLArray<uint16_t>& table = alternate ? marrayRowOfAnimationOther : marrayRowOfAnimation;
-    return ReadRows(reader, profile, frameCount, firstID, rows, table);
+    if (!ReadRows(reader, profile, frameCount, firstID, rows, table)) return false;
+    if (QLDrawManager* console = QLDrawManager::mpDrawManager) {
+        int frames = 0;
+        for (int i = 0; i < rows.Count(); ++i) frames += rows[i]->GetFrameCount();
+        console->PrintConsole(alternate ? "Loading file %s altprofile %s nb row %d nb frame %d"
+                                        : "Loading file %s profile %s nb row %d nb frame %d",
+                              path.c_str(), profileName.c_str(), static_cast<int>(rows.Count()), frames);
+    }
+    return true;
 }
 
 bool KRSprite::ReadRows(QLRecordReader& reader, const Profile& profile, uint16_t frameCount, uint32_t firstID,
@@ -810,22 +820,27 @@ uint32_t KRSprite::GetReplacement(uint32_t animation) const {
     return animation;
 }
 
-int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
-                            bool restart) {
-    animation = GetReplacement(animation);
+uint16_t KRSprite::RowOfAnimation(uint32_t animation) {
     const uint16_t first = animation < kNumberOfAnimations ? marrayRowOfAnimation[animation] : kNoRow;
     if (first == kNoRow) {
         QLError(true, kSource, __LINE__, "Trying to play non-existing animation %u of sprite %s",
                 static_cast<unsigned>(animation & 0xFFFF), (mbAltProfile ? mstrAltFileName : mstrFileName).c_str());
-        return kNoRowForIt;
+        return kNoRow;
     }
-    muwRow = static_cast<uint16_t>(first + muwDirection);
-    if (muwRow >= GetRows().Count()) {
-        // A file with fewer directions than the element faces.
-        QLError(false, kSource, __LINE__, "%s: animation %u has no row for direction %u; its first row instead",
-                (mbAltProfile ? mstrAltFileName : mstrFileName).c_str(), animation, muwDirection);
-        muwRow = first;
-    }
+    const uint16_t row = static_cast<uint16_t>(first + muwDirection);
+    if (row < GetRows().Count()) return row;
+    // A file with fewer directions than the element faces.
+    QLError(false, kSource, __LINE__, "%s: animation %u has no row for direction %u; its first row instead",
+            (mbAltProfile ? mstrAltFileName : mstrFileName).c_str(), animation, muwDirection);
+    return first;
+}
+
+int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
+                            bool restart) {
+    animation = GetReplacement(animation);
+    const uint16_t row = RowOfAnimation(animation);
+    if (row == kNoRow) return kNoRowForIt;
+    muwRow = row;
     bool ended = false;
     int result = -1;
     if (order != nullptr && order->GetOrderID() != mulLastOrderID) {
@@ -854,14 +869,149 @@ int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframe
     return result;
 }
 
+int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder, uint32_t animation,
+                            KRmotionMethod method, KRframeProgression progression, bool restart) {
+    animation = GetReplacement(animation);
+    const uint16_t row = RowOfAnimation(animation);
+    if (row == kNoRow) return kNoRowForIt;
+    int result = kGoingOn;
+    if (order != nullptr && order->GetOrderID() != mulLastOrderID) {
+        InitializeActionDone(animation);
+        if (restart) {
+            muwFrame = 0;
+            muwWait = 0xFFFF;
+        }
+        if (order->GetTargetPoint() == mPositionMap) {
+            // Already there: nothing to walk.
+            muwRow = row;
+            MaybeInitializeFrame(animation, progression);
+            DropFrameForCurrentRow();
+            return kEnded;
+        }
+        mulLastOrderID = order->GetOrderID();
+        mGoalMap = order->GetTargetPoint();
+        mulIncrementValidity = 0;
+        mbBackwards = order->IsBackwards() ? 1 : 0;
+        mfGoalTolerance = order->GetParameter();
+        ComputeIncrementAll(order->TurnsTowardGoal());
+        mpFollowedElement = order->GetTargetElement();
+        ResetBoxBlocked();
+        // A horse's parking order after its move is no leg of the way.
+        if (nextOrder == nullptr || nextOrder->GetKind() == KROrderInterface::kParkingKind) {
+            mbHasNextGoal = 0;
+        } else {
+            mNextGoalMap = nextOrder->GetTargetPoint();
+            mbHasNextGoal = 1;
+        }
+        result = kStarted;
+    }
+    muwRow = row;
+    MaybeInitializeFrame(animation, progression);
+    const bool ended = IncrementFrame(progression);
+
+    const KRspriteScript* current = CurrentRow();
+    const bool onFrame = current != nullptr && muwFrame < current->GetFrameCount();
+    float step = muwWait == 0 && onFrame ? static_cast<float>(current->marraySteps[muwFrame]) : 0.0f;
+    if (method == KRmotionMethodFixedStep) step = 5.0f;
+    if (step != 0.0f) {
+        if (muwDirection != muwDesiredDirection) {
+            if (method == KRmotionMethodTurnFast) {
+                IncrementFrame(progression);
+                step *= 2.0f;
+            } else {
+                step *= 0.6f;
+            }
+            if (step < 0.7f) step = 0.7f;
+        }
+        KRElementInterface* subject = order != nullptr ? KRElementInterfaceOf(order->GetSubject()) : nullptr;
+        if (mbAntiCollision && method != KRmotionMethodStraight && method != KRmotionMethodStraight2 &&
+            subject != nullptr && subject->IsInPlay()) {
+            bool blocked = false;
+            UpdatePositionAntiCollision(step, blocked);
+            if (blocked) {
+                // A bump for this tick, then the walk again from its start.
+                uint32_t bump = 0;
+                if (mulPosture == 11)
+                    bump = 42;
+                else if (mulPosture == KRpostureCrouched)
+                    bump = 9;
+                else if (mulPosture == KRpostureOnHorse)
+                    bump = 16;
+                MaybeInitializeFrame(bump, progression);
+                PerformAction(nullptr, bump, KRframeProgressionStill, false);
+                MaybeInitializeFrame(animation, progression);
+            }
+            if (IsBlocked()) {
+                ComputePositionAll();
+                QLError(false, kSource, __LINE__, "Caramba ! Anticollision error : Blocked (%f,%f) !",
+                        static_cast<double>(mPositionMap.x), static_cast<double>(mPositionMap.y));
+                return kNoRowForIt;
+            }
+        } else {
+            mPosition3D = mPosition3D + QLGeoVector3D(mIncrement3D.x * step, mIncrement3D.y * step, mIncrement3D.z * step);
+            mulPositionValidity = kValid3D;
+        }
+        ComputePositionAll();
+        mfDisplayOrder = mPosition3D.y;
+        const KRspriteScript* shown = CurrentRow();
+        const uint16_t duration =
+            shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
+        UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
+    }
+    if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
+    if (method == KRmotionMethodAnimation) {
+        if (ended) {
+            ComputePositionAll();
+            mfDisplayOrder = mPosition3D.y;
+            DropFrameForCurrentRow();
+            return kEnded;
+        }
+        if (IsGoalReached()) {
+            mIncrementMap = QLGeoVector2D(0.0f, 0.0f);
+            mulIncrementValidity = kIncrementMap;
+        }
+        ComputePositionAll();
+        return result;
+    }
+    if (step != 0.0f && IsGoalReached()) {
+        if (!mbAvoiding && mfGoalTolerance == 0.0f) {
+            // Land exactly on the goal.
+            SetPositionMap(mGoalMap);
+            ComputePositionAll();
+            mfDisplayOrder = mPosition3D.y;
+        }
+        DropFrameForCurrentRow();
+        return kEnded;
+    }
+    ComputePositionAll();
+    return result;
+}
+
 void KRSprite::ReadyForTakeOff(uint32_t animation, const KRposition& target, const QLGeoVector2D* push,
                                const QLGeoBoundingBox2D& box, KRflightstyle style) {
     const QLGeoVector3D start = mPosition3D;
-    // The push needs the grid's straight-move test; until then the jump
-    // lands on the target itself.
-    (void)push;
-    (void)box;
-    const QLGeoPoint2D landingMap(target.mfX, target.mfY);
+    const QLGeoPoint2D aim(target.mfX, target.mfY);
+    QLGeoPoint2D landingMap = aim;
+    if (push != nullptr && mpFastFindGrid != nullptr) {
+        auto allowed = [&](float share) {
+            const QLGeoPoint2D candidate = aim + *push * share;
+            return mpFastFindGrid->IsStraightMovementAutorized(aim, candidate, target.muwLevel, box) ? candidate
+                                                                                                     : aim;
+        };
+        landingMap = allowed(1.0f);
+        if (landingMap == aim) {
+            landingMap = allowed(0.5f);
+            if (!(landingMap == aim)) {
+                const QLGeoPoint2D further = allowed(0.75f);
+                if (!(further == aim)) landingMap = further;
+            } else {
+                landingMap = allowed(0.25f);
+            }
+        }
+        // The pushed point must stay in the target's sector; a target
+        // without one lands where it is.
+        if (target.mpSector == nullptr || !target.mpSector->IsInside_p(landingMap)) landingMap = aim;
+    }
     KRSightObstacle* area = nullptr;
     if (const auto* motion = dynamic_cast<const KRSectorMotionArea*>(target.mpSector))
         area = motion->GetProjectionArea(landingMap);

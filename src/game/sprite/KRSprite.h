@@ -13,6 +13,7 @@
 #include "game/sprite/KRflightstyle.h"
 #include "game/sprite/KRframeKind.h"
 #include "game/sprite/KRframeProgression.h"
+#include "game/sprite/KRmotionMethod.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
 class KRFastFindGrid;
@@ -87,17 +88,23 @@ public:
     QLGeoPoint2D GetCurrentPointMap() const;
 
     // Playback. Results of the Perform operations: 0 the action point was
-    // reached this tick, 1 the animation started, 2 it goes on, 3 the row
-    // ended (its resident frames released) or the flight landed, 4 no row
-    // for the animation.
+    // reached this tick, 1 the animation (or the move) started, 2 it goes
+    // on, 3 the row ended (its resident frames released), the move reached
+    // its goal or the flight landed, 4 no row for the animation or the move
+    // is blocked.
     static constexpr int kActionPoint = 0;
     static constexpr int kStarted = 1;
     static constexpr int kGoingOn = 2;
     static constexpr int kEnded = 3;
     static constexpr int kNoRowForIt = 4;
     int PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression, bool restart);
-    // Prepares a jump to the target's map point (moved by `push` when the
-    // ground allows; without a grid the target itself).
+    // One tick of a move order toward its target point; `nextOrder` is the
+    // order after it, or none.
+    int PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder, uint32_t animation,
+                      KRmotionMethod method, KRframeProgression progression, bool restart);
+    // Prepares a jump to the target's map point, moved by `push` (all of
+    // it, three quarters, half or a quarter) as far as the ground allows
+    // within the target's sector.
     void ReadyForTakeOff(uint32_t animation, const KRposition& target, const QLGeoVector2D* push,
                          const QLGeoBoundingBox2D& box, KRflightstyle style);
     int PerformFlight(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
@@ -190,6 +197,9 @@ private:
     void SwapTables();
     // The current row, or none when R is past the row list.
     const KRspriteScript* CurrentRow() const;
+    // The animation's row for the facing direction; kNoRow, after the
+    // report, when the profile has none.
+    uint16_t RowOfAnimation(uint32_t animation);
     // The step of progression 0 with durations scaled by `factor`.
     bool StepLoop(const KRspriteScript& row, float factor);
     void DeleteRows(QLArray<KRspriteScript*>& rows);

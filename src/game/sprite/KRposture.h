@@ -9,6 +9,7 @@ enum KRposture : uint32_t {
     KRpostureOnHorse = 1,
     KRpostureCrouched = 2,
     KRpostureClimbing = 4,
+    KRpostureCarried = 6,
     KRpostureClimbing2 = 9,
     KRpostureAtGatling = 13,
     KRpostureDead = 14,

@@ -6,19 +6,17 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "game/actors/KROrder.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRposition.h"
-#include "game/sprite/KROrderInterface.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
 
 namespace {
 
-struct Order : KROrderInterface {
-    explicit Order(uint32_t id) : id(id) {}
-    uint32_t GetOrderID() const override { return id; }
-    uint32_t id;
+struct Order : KROrder {
+    explicit Order(uint32_t id) { mulID = id; }
 };
 
 // Appends a row of the given durations for an animation.
