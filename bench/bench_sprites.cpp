@@ -1,7 +1,8 @@
 // The frame store's hot paths: unpacking sprite frames into a locked view
 // (300 frames of 128 x 160, as a level's sprites draw them), paged in from
 // the bank on each use or already resident, and the frame memory manager's
-// alloc/free pairs at frame sizes.
+// alloc/free pairs at frame sizes; and the anti-collision step of a tick
+// for 60 movers among 500 elements that carry repulsive points.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,7 +19,13 @@
 #include "SpriteWriter.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLFile.h"
+#include "game/actors/KRElementActor.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRElementObject.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRRepulsivePoint.h"
 #include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
@@ -128,5 +135,81 @@ void BM_AllocFreePairs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_AllocFreePairs);
+
+// Something that repels bodies from its map point: a crate or a person.
+template <class Base>
+class Repelling : public Base {
+public:
+    explicit Repelling(QLGeoPoint2D at) : mRepulsion(at, 4.0f, 6.0f) {
+        this->mpSprite->SetPositionMap(at);
+        this->mpSprite->ComputePositionAll();
+        this->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5, -5, 5, 5);
+    }
+    void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>&,
+                             KRPositionInterface* asker) override {
+        static_cast<QLGeoPoint2D&>(mRepulsion) = this->mpSprite->mPositionMap;  // it moves with its body
+        if (asker != this->mpSprite) points.InsertLast(&mRepulsion);
+    }
+    KRRepulsivePoint mRepulsion;
+};
+
+class Person : public Repelling<KRElementActor> {
+public:
+    explicit Person(QLGeoPoint2D at) : Repelling(at) { mulType = KRelementTypeHuman; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLFile&) override { return 0; }
+};
+
+using Crate = Repelling<KRElementObject>;
+
+// One tick of the anti-collision step for each of 60 walkers heading for
+// goals across a map of 1024 x 1024 among 440 crates; a walker that
+// arrives or gives up takes a new goal.
+void BM_AntiCollision60MoversAmong500(benchmark::State& state) {
+    KREngine engine;
+    KRFastFindGrid grid;
+    grid.SizeMap(16, 16);
+    grid.SizeLayers(1);
+    grid.Finalize();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> anywhere(40.0f, 984.0f);
+    std::vector<Person*> movers;
+    for (int i = 0; i < 500; ++i) {
+        const QLGeoPoint2D at(anywhere(random), anywhere(random));
+        if (i < 60) {
+            auto* person = new Person(at);
+            engine.marrayElements.InsertLast(person);
+            movers.push_back(person);
+        } else {
+            engine.marrayElements.InsertLast(new Crate(at));
+        }
+    }
+    auto aim = [&](KRSprite& s) {
+        s.mGoalMap = QLGeoPoint2D(anywhere(random), anywhere(random));
+        s.mbAvoiding = 0;
+        s.mulIncrementValidity = 0;
+        s.ComputeIncrementAll(true);
+        s.ResetBoxBlocked();
+    };
+    for (Person* person : movers) aim(*person->mpSprite);
+    for (auto _ : state) {
+        for (Person* person : movers) {
+            KRSprite& s = *person->mpSprite;
+            bool blocked = false;
+            s.UpdatePositionAntiCollision(2.0f, blocked);
+            s.ComputePositionAll();
+            if (s.IsBlocked() || (s.mGoalMap - s.mPositionMap).Norm() < 4.0f) aim(s);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel("items: ticks of 60 movers");
+}
+BENCHMARK(BM_AntiCollision60MoversAmong500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
