@@ -4,12 +4,18 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRPsychoanalyst.h"
+#include "game/objects/KRArmsTrader.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/menus/KRMenu.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
+#include "game/viewcone/KRShadowPolygon.h"
 #include "game/KRglobalOptions.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
@@ -191,8 +197,18 @@ void VardelloAddLocalisationPaths(int32_t edition, int32_t language) {
     QLFile::AddAlternatePath("");
 }
 
+void VardelloRegisterEngineCreators() {
+    KRSequenceManager::RegisterEngineCreator();
+    KRArmsTrader::RegisterEngineCreator();
+    KRPsychoanalyst::RegisterEngineCreator();
+    KRPowderMark::RegisterEngineCreator();
+    KRShadowPolygon::RegisterEngineCreator();
+    KRElementProjectile::RegisterEngineCreator();
+}
+
 uint16_t VardelloWinMain() {
     KRCampaign campaign;
+    VardelloRegisterEngineCreators();
     gGlobalOptions.SetDefaults();
     const int32_t edition = vardello_boot_mode;
     gGlobalOptions.mstrSavePrefix = VardelloSavePrefix(edition);

@@ -18,3 +18,10 @@ std::string VardelloSavePrefix(int32_t edition);
 // 3 add-on) and language code, then the English folder and the data folder
 // itself, to QLFile's prefix list.
 void VardelloAddLocalisationPaths(int32_t edition, int32_t language);
+
+// Registers the creators of the level engine's managers whose classes lie
+// above the engine (the sequence manager, the weapon catalogue, the
+// psychology compendium, the gunpowder trail, the view-cone renderer and
+// the preview projectile). Done at start-up; tests that want a whole
+// engine call it too.
+void VardelloRegisterEngineCreators();

@@ -5,6 +5,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/level/KRManagerFactory.h"
 
 namespace {
 const char* const kSource = "game/actors/KRSequenceManager";
@@ -62,3 +63,5 @@ KRSequence* KRSequenceManager::LaunchSequenceElement(KRSequenceElement* element)
     mlstLaunchedElements.InsertLast(element);
     return nullptr;
 }
+
+void KRSequenceManager::RegisterEngineCreator() { KRManagerFactory::Register<KRSequenceManager>(); }

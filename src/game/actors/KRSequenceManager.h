@@ -26,5 +26,8 @@ public:
     // no sequence.
     KRSequence* LaunchSequenceElement(KRSequenceElement* element) override;
 
+    // Lets the level engine make its manager.
+    static void RegisterEngineCreator();
+
     QLListAutoDelete<KRSequenceElement*> mlstLaunchedElements;  // owned
 };

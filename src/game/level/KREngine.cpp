@@ -10,6 +10,7 @@
 #include "game/level/KRElementReference.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -46,6 +47,9 @@ KREngine::KREngine(QLDrawManager* drawManager, KRSound* sound) {
     mpEngine = this;
     PublishUniversalFrameCounter(&mulTick);
     mpVirtualMachine = this;
+    mpShadowPolygon.Make();
+    mpPathFinder = new KRPathFinder;
+    mpPreviewProjectile.Make();
     OpenCacheStatistics();
 }
 
@@ -55,6 +59,7 @@ KREngine::~KREngine() {
     marrayElements.Destroy();
     for (KRElement* element : marrayTemplates) delete element;
     marrayTemplates.Destroy();
+    mpPreviewProjectile.Reset();
     if (mpDrawManager != nullptr) {
         for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
                                   &mulMinimapSurface, &mulViewSurface}) {
@@ -69,6 +74,10 @@ KREngine::~KREngine() {
     if (KRScript::mpEngine == this) KRScript::mpEngine = nullptr;
     // The level's script words name objects that are gone.
     VMHandleRegistry::Clear();
+    // Stops and joins a worker still running.
+    delete mpPathFinder;
+    mpPathFinder = nullptr;
+    mpShadowPolygon.Reset();
 }
 
 QLGeoVector2D KREngine::GetResolution() const {
@@ -107,8 +116,20 @@ void KREngine::OpenCacheStatistics() {
 
 bool KREngine::LoadStaticElementFromResource(QLResourceManager* resources) {
     mSelectionMark.LoadFromResource(resources);
+    if (mpPowderMark) mpPowderMark->LoadFromResource(resources);
     mBeacon.LoadFromResource(resources);
     return true;
+}
+
+void KREngine::InitializeElementSoundSources() {
+    for (int i = 0; i < GetNumberOfMobiles(); ++i)
+        if (KRMobileInterface* mobile = GetMobile(i)) mobile->InitializeSound();
+}
+
+bool KREngine::TurnPathFinderOn() { return mpPathFinder != nullptr && mpPathFinder->TurnOn() != 0; }
+
+void KREngine::TurnPathFinderOff() {
+    if (mpPathFinder != nullptr) mpPathFinder->TurnOff();
 }
 
 void KREngine::GetActorsPC() {
@@ -153,8 +174,21 @@ bool KREngine::Resize() {
     mbViewValid = 1;
     mpointView = CheckLocationIsValidForCamera(
         QLGeoPoint2D(mpointView.x + mvViewSize.x / 2.0f, mpointView.y + mvViewSize.y / 2.0f));
+    if (mpShadowPolygon)
+        mpShadowPolygon->Resize(static_cast<uint16_t>(mvViewSize.x), static_cast<uint16_t>(mvViewSize.y));
     return true;
 }
+
+bool KREngine::ChangeDetailLevel() {
+    const KRPlayerProfileManagerInterface* profiles = KRPlayerProfileManagerInterface::mpProfileManager;
+    const KRGraphicConfig* config = profiles != nullptr ? profiles->GetActiveGraphicConfig() : nullptr;
+    if (config == nullptr) return true;
+    if (mpShadowPolygon) mpShadowPolygon->ChangeAspect(config->mbViewConeOption);
+    for (KRElement* element : marrayElements)
+        if (element != nullptr) element->SetGraphicConfig(*config);
+    return true;
+}
+
 uint32_t KREngine::StateGet(KRstate state) const {
     switch (state) {
         case KRstateNight:

@@ -5,8 +5,10 @@
 // selection mark and the beacon, keeps the view and level state, counts
 // ticks, answers the key colour and the night settings (which the frame
 // store reads through KREngineInterface) and resolves the element
-// references of saved sections; the other managers, the level file, the
-// tick and the drawing come in later steps.
+// references of saved sections. It owns the path finder and the managers
+// whose classes lie above level/, made through KRManagerFactory (null
+// where no class registered one). The level file, the tick and the
+// drawing come in later steps.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +19,21 @@
 #include "engine/QLList.h"
 #include "game/level/KRBeacon.h"
 #include "game/level/KRDialogue.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRSelectionMark.h"
+#include "game/level/KRShadowPolygonInterface.h"
 #include "game/level/KRstate.h"
 #include "game/scripting/IEngineScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/spatial/KREngineInterface.h"
+#include "game/spatial/KRHikingGuide.h"
+#include "game/spatial/KRParkingAttendant.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
 
+class KRArmsTrader;
 class KRElement;
 class KRElementActor;
 class KRElementMobile;
@@ -33,6 +41,8 @@ class KRElementObject;
 class KRElementProjectile;
 class KRElementActorPC;
 class KRFastFindGrid;
+class KRPathFinder;
+class KRPsychoanalyst;
 class KRSequenceManager;
 class KRSound;
 class QLDrawManager;
@@ -66,12 +76,21 @@ public:
     void GetActorsPC();
     // Each character's last step before the first frame (characters/).
     void LastMinuteInitializationsPC();
+    // Once the level's sound is ready: every vehicle's sound sources.
+    void InitializeElementSoundSources();
+    // The path finder's worker: false when there is no path finder or its
+    // worker runs already (reported). Off stops and joins it.
+    bool TurnPathFinderOn();
+    void TurnPathFinderOff();
     // Takes the element out of play; it stays in its array. True.
     bool RemoveElement(KRElement* element);
     bool ForgetDisplay() const;
     // After a change of resolution: a new view surface, a valid camera
     // travel target, no zoom transition, the view centred again. True.
     bool Resize();
+    // After a change of the graphic settings: the view cones' aspect and
+    // every element's settings. Without a profile nothing has changed. True.
+    bool ChangeDetailLevel();
     // The view size: the active profile's resolution, or the screen's.
     QLGeoVector2D GetResolution() const;
 
@@ -136,18 +155,30 @@ public:
     QLList<KRElementActorPC*> mlistPC;  // the characters present, in GetActorsPC's order
     uint32_t mulLevelElementCount = 0;
 
+    // The level's managers, made in this order and deleted in the reverse
+    // one, after the elements.
     std::string mstrLevelName;
     std::string mstrSavedText;
     KRFrameHolder mFrameHolder;
     KRDialogue mDialogue;
+    KRManagerFactory::Owned<KRSequenceManager> mpSequenceManager{KRManagerFactory::kMake};
+    KRManagerFactory::Owned<KRArmsTrader> mpArmsTrader{KRManagerFactory::kMake};
+    KRManagerFactory::Owned<KRPsychoanalyst> mpPsychoanalyst{KRManagerFactory::kMake};
+    KRParkingAttendant mParkingAttendant;
     KRSelectionMark mSelectionMark;
     KRBeacon mBeacon;
+    KRManagerFactory::Owned<KRPowderMarkInterface> mpPowderMark{KRManagerFactory::kMake};
+
+    // Made once the engine is the running one (elements read it); the view
+    // cones and the path finder outlive the preview projectile.
+    KRManagerFactory::Owned<KRShadowPolygonInterface> mpShadowPolygon;
+    KRPathFinder* mpPathFinder = nullptr;
+    KRManagerFactory::Owned<KRElementProjectile> mpPreviewProjectile;
 
     // The managers elements cache at construction; none until their steps.
     QLDrawManager* mpDrawManager = nullptr;
     KRFastFindGrid* mpFastFindGrid = nullptr;
     KRFrameHolder* mpFrameHolder = nullptr;
-    KRSequenceManager* mpSequenceManager = nullptr;
 
     KRSound* mpSound = nullptr;
     QLResourceManager* mpLevelResources = nullptr;
@@ -200,6 +231,8 @@ public:
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
     uint16_t muwMousePointer = 110;
+
+    KRHikingGuide mHikingGuide;
 
     // Statistics and debug.
     QLFile mfileCacheStatistics;

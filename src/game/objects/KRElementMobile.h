@@ -39,6 +39,8 @@ public:
     const QLArray<KRRepulsivePoint*>& GetMobileRepulsivePoints() const override { return marrayRepulsivePoints; }
     const QLArray<KRRepulsiveLine*>& GetMobileRepulsiveLines() const override { return marrayRepulsiveLines; }
     const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const override { return marraySightObstacles; }
+    // Only a locomotive has sound sources; they come with the vehicles' kinds.
+    void InitializeSound() override {}
 
     QLArray<KRSightObstacle*> marraySightObstacles;  // owned
     KRSector mSectorMoving{kMovingSectorType};

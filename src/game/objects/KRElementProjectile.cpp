@@ -4,6 +4,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
 
 bool KREngine::SerializeElementPointer(QLFile& file, KRElementProjectile*& element) {
     return SerializeElementPointerForEngine(file, &element);
@@ -23,3 +24,5 @@ bool KREngine::WriteProjectileReference(QLFile& file, KRElementProjectile* proje
 bool KREngine::ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) {
     return ReadElementPointer(reader, projectile);
 }
+
+void KRElementProjectile::RegisterEngineCreator() { KRManagerFactory::Register<KRElementProjectile>(); }

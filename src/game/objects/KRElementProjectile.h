@@ -9,4 +9,7 @@
 class KRElementProjectile : public KRElementObject {
 public:
     KRElementProjectile() { mulType = KRelementTypeProjectile; }
+
+    // Lets the level engine make the projectile that previews throws.
+    static void RegisterEngineCreator();
 };

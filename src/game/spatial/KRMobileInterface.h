@@ -1,6 +1,7 @@
-// What the grid's moving-element queries read of a vehicle, which lies
-// above the spatial model and implements this. Its items are not filed in
-// the grid's blocks: they move with the vehicle.
+// What the grid's moving-element queries read of a vehicle, and what the
+// level engine calls of it; the vehicle lies above both and implements
+// this. Its items are not filed in the grid's blocks: they move with the
+// vehicle.
 #pragma once
 
 #include <cstdint>
@@ -32,4 +33,7 @@ public:
     virtual const QLArray<KRRepulsivePoint*>& GetMobileRepulsivePoints() const = 0;
     virtual const QLArray<KRRepulsiveLine*>& GetMobileRepulsiveLines() const = 0;
     virtual const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const = 0;
+    // The vehicle's sound sources, once the level's sound is ready (the
+    // level engine calls it).
+    virtual void InitializeSound() = 0;
 };

@@ -1,12 +1,14 @@
 // The engine's lifetime: what it publishes and forgets, its tables, the
 // statistics file, the characters present and taking elements out of
-// play; and what it answers the lower folders: the frame store darkens and
-// shades the frames it loads by the running engine's night settings and
-// shadow colour.
+// play; its managers from the folders above it and its path finder's
+// worker; and what it answers the lower folders: the frame store darkens
+// and shades the frames it loads by the running engine's night settings
+// and shadow colour.
 #include "game/level/KREngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -16,9 +18,20 @@
 #include "TestElement.h"
 #include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPsychoanalyst.h"
+#include "game/level/KRGraphicConfig.h"
+#include "game/objects/KRArmsTrader.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/sound/KRPlayerProfileManagerInterface.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRFrameHolder.h"
+#include "game/viewcone/KRShadowPolygon.h"
 #include "script/VMHandleRegistry.h"
 
 namespace {
@@ -170,6 +183,149 @@ TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayAndKeepsIt) {
     ASSERT_EQ(engine.marrayElements.Count(), 1);
     EXPECT_EQ(engine.marrayElements[0], element);
     EXPECT_FALSE(engine.ForgetDisplay());
+}
+
+// ---------------------------------------------------------------- managers
+
+// The engine with the managers whose folders lie above it, registered as
+// at start-up.
+class KREngineManagersTest : public KREngineTest {
+protected:
+    void SetUp() override {
+        KREngineTest::SetUp();
+        VardelloRegisterEngineCreators();
+    }
+    void TearDown() override {
+        KRManagerFactory::UnregisterAll();
+        KREngineTest::TearDown();
+    }
+};
+
+TEST_F(KREngineManagersTest, TheManagersAreMadeBeforeTheElementsAndGoWithTheEngine) {
+    LogCapture log;
+    {
+        KREngine engine;
+        ASSERT_NE(engine.mpSequenceManager.get(), nullptr);
+        EXPECT_EQ(KRSequenceManagerInterface::mpSequenceManagerInterface, engine.mpSequenceManager.get());
+        EXPECT_EQ(KRArmsTrader::mpTheOnlyArmstraderInTown, engine.mpArmsTrader.get());
+        EXPECT_EQ(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, engine.mpPsychoanalyst.get());
+        EXPECT_EQ(static_cast<KRPowderMarkInterface*>(KRPowderMark::mpPowderMark), engine.mpPowderMark.get());
+        EXPECT_EQ(KRParkingAttendant::mpInstance, &engine.mParkingAttendant);
+        EXPECT_EQ(KRHikingGuide::mpInstance, &engine.mHikingGuide);
+        EXPECT_NE(dynamic_cast<KRShadowPolygon*>(engine.mpShadowPolygon.get()), nullptr);
+        EXPECT_NE(engine.mpPathFinder, nullptr);
+
+        // The preview projectile: an element of this engine, made once the
+        // counters restarted, kept out of the level.
+        ASSERT_NE(engine.mpPreviewProjectile.get(), nullptr);
+        const KRElementProjectile& preview = *engine.mpPreviewProjectile;
+        EXPECT_EQ(preview.mulCreationID, 0u);
+        EXPECT_EQ(preview.mulType, static_cast<uint32_t>(KRelementTypeProjectile));
+        EXPECT_EQ(preview.mpSequenceManager, engine.mpSequenceManager.get());
+        EXPECT_TRUE(engine.marrayElements.IsEmpty());
+        EXPECT_EQ(log.Count("built without a level engine"), 0u);
+
+        auto* element = new TestElement;
+        engine.marrayElements.InsertLast(element);
+        EXPECT_EQ(element->mulCreationID, 1u);
+        EXPECT_EQ(element->mpSequenceManager, engine.mpSequenceManager.get()) << "elements find the manager";
+        EXPECT_TRUE(engine.LoadStaticElementFromResource(nullptr));
+    }
+    EXPECT_EQ(KRSequenceManagerInterface::mpSequenceManagerInterface, nullptr);
+    EXPECT_EQ(KRArmsTrader::mpTheOnlyArmstraderInTown, nullptr);
+    EXPECT_EQ(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, nullptr);
+    EXPECT_EQ(KRPowderMark::mpPowderMark, nullptr);
+    EXPECT_EQ(KRParkingAttendant::mpInstance, nullptr);
+    EXPECT_EQ(KRHikingGuide::mpInstance, nullptr);
+    EXPECT_EQ(VMHandleRegistry::Count(), 0) << "the preview projectile's handle went with it";
+}
+
+TEST_F(KREngineManagersTest, WithoutRegistrationsTheEngineGoesWithoutTheHigherManagers) {
+    LogCapture log;
+    KRManagerFactory::UnregisterAll();
+    KREngine engine;
+    EXPECT_EQ(engine.mpSequenceManager.get(), nullptr);
+    EXPECT_EQ(engine.mpPowderMark.get(), nullptr);
+    EXPECT_EQ(engine.mpShadowPolygon.get(), nullptr);
+    EXPECT_EQ(engine.mpPreviewProjectile.get(), nullptr);
+    EXPECT_NE(engine.mpPathFinder, nullptr) << "the path finder lies below the engine";
+    EXPECT_EQ((new TestElement)->mulCreationID, 0u) << "no preview projectile took a number";
+    EXPECT_TRUE(engine.LoadStaticElementFromResource(nullptr));
+    EXPECT_TRUE(engine.Resize());
+    EXPECT_TRUE(engine.ChangeDetailLevel());
+}
+
+TEST_F(KREngineManagersTest, AnEngineDeletedWithItsWorkerRunningEndsWithoutAHang) {
+    LogCapture log;
+    {
+        KREngine engine;
+        EXPECT_TRUE(engine.TurnPathFinderOn());
+        EXPECT_FALSE(engine.TurnPathFinderOn()) << "one worker";
+        EXPECT_EQ(log.Count("already running"), 1u);
+        engine.TurnPathFinderOff();
+        EXPECT_EQ(engine.mpPathFinder->GetStatus(), KRPathFinder::kOff);
+        EXPECT_TRUE(engine.TurnPathFinderOn()) << "on again after off";
+    }
+    EXPECT_EQ(KRPathFinder::mubStatus.load(), KRPathFinder::kOff);
+    auto* engine = new KREngine;
+    ASSERT_TRUE(engine->TurnPathFinderOn());
+    delete static_cast<KRScript*>(engine);
+    EXPECT_EQ(KRPathFinder::mubStatus.load(), KRPathFinder::kOff);
+}
+
+// The active profile's graphic settings while it lives.
+class GraphicProfile : public KRPlayerProfileManagerInterface {
+public:
+    const KRSoundConfig* GetActiveSoundConfig() const override { return nullptr; }
+    const KRGraphicConfig* GetActiveGraphicConfig() const override { return &mConfig; }
+    KRGraphicConfig mConfig;
+};
+
+TEST_F(KREngineManagersTest, TheDetailLevelAndTheConesStencilFollowTheActiveProfile) {
+    LogCapture log;
+    KREngine engine;
+    auto* cones = dynamic_cast<KRShadowPolygon*>(engine.mpShadowPolygon.get());
+    ASSERT_NE(cones, nullptr);
+    auto* element = new TestElement;
+    engine.marrayElements.InsertLast(element);
+    engine.marrayElements.InsertLast(nullptr);
+    EXPECT_TRUE(engine.ChangeDetailLevel()) << "no profile: nothing changed";
+    EXPECT_EQ(element->mbAlphaKeying, 1);
+    EXPECT_EQ(cones->mbPattern, 0);
+
+    GraphicProfile profile;
+    profile.mConfig.mbViewConeOption = true;
+    profile.mConfig.mbAlphaKeyingOption = false;
+    profile.mConfig.SetScreenResolution(QLGeoVector2D(1024.0f, 576.0f));
+    EXPECT_TRUE(engine.ChangeDetailLevel());
+    EXPECT_EQ(cones->mbPattern, 1);
+    EXPECT_EQ(element->mbAlphaKeying, 0);
+
+    EXPECT_TRUE(engine.Resize());
+    ASSERT_NE(cones->mpubStencil, nullptr);
+    EXPECT_EQ(cones->mulStencilPitch, 1024u);
+    const uint8_t* stencil = cones->mpubStencil;
+    EXPECT_TRUE(std::all_of(stencil, stencil + 1024 * 576, [](uint8_t byte) { return byte == 255; })) << "all free";
+}
+
+// A vehicle that counts its sound set-ups.
+class CountingMobile : public KRElementMobile {
+public:
+    void InitializeSound() override { ++mSoundSetUps; }
+    int mSoundSetUps = 0;
+};
+
+TEST_F(KREngineTest, EveryVehicleSetsUpItsSoundOnce) {
+    LogCapture log;
+    KREngine engine;
+    engine.InitializeElementSoundSources();
+    CountingMobile first, second;
+    engine.marrayMobiles.InsertLast(&first);
+    engine.marrayMobiles.InsertLast(&second);
+    engine.InitializeElementSoundSources();
+    EXPECT_EQ(first.mSoundSetUps, 1);
+    EXPECT_EQ(second.mSoundSetUps, 1);
+    engine.marrayMobiles.Destroy();
 }
 
 }  // namespace

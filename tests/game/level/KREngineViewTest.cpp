@@ -1,12 +1,23 @@
 // The engine's view surface: made at the screen's size without a profile,
 // made again by Resize, which keeps the view's centre, and released with
-// the engine. Needs a display.
+// the engine; the gunpowder trail's pictures among the static marks'.
+// Needs a display.
 #include "game/level/KREngine.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <random>
+
 #include "../../engine/DrawTestSupport.h"
 #include "LogCapture.h"
+#include "ResourceWriter.h"
+#include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
+#include "game/VardelloWinMain.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/sprite/KRSprite.h"
+#include "game/viewcone/KRShadowPolygon.h"
 
 namespace {
 
@@ -61,6 +72,53 @@ TEST_F(KREngineViewTest, TheCameraCornerStaysOnTheMap) {
     EXPECT_EQ(corner.x, 0.0f) << "a map narrower than the view";
     EXPECT_EQ(corner.y, 0.0f);
     EXPECT_EQ(engine.mfZoom, 1.0f);
+}
+
+TEST_F(KREngineViewTest, TheTrailsPicturesLoadWithTheStaticMarksAndGoWithTheEngine) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("vardello-marks-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder);
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder);
+    QLFile::AddAlternatePath("");
+    auto solid = [](uint16_t width, uint16_t height) {
+        PictureSixteenWriter picture(width, height);
+        picture.Pixels().assign(static_cast<size_t>(width) * height, 0x1234);
+        return picture;
+    };
+    ResourceWriter writer;
+    ASSERT_TRUE(writer.AddCollection(KRPowderMark::kCollection, {solid(6, 4), solid(8, 2), solid(6, 4), solid(6, 4)}));
+    ASSERT_TRUE(writer.WriteTo("marks.res"));
+
+    LogCapture log;
+    VardelloRegisterEngineCreators();
+    QLResourceManager resources;
+    ASSERT_TRUE(resources.AttachResourceFile("marks.res"));
+    const size_t before = Surfaces();
+    {
+        KREngine engine(&mManager);
+        EXPECT_TRUE(engine.LoadStaticElementFromResource(&resources));
+        const KRPowderMark& trail = *KRPowderMark::mpPowderMark;
+        ASSERT_EQ(trail.mpSprite->GetRows().Count(), 1);
+        EXPECT_EQ(trail.mpSprite->GetNumberOfFrameForSprite(0), 4);
+        ASSERT_NE(trail.mulDrawSurface, KRPowderMark::kNoSurface);
+        EXPECT_EQ(mManager.GetWidth(trail.mulDrawSurface), 8) << "the largest frame";
+        EXPECT_EQ(mManager.GetHeight(trail.mulDrawSurface), 4);
+        EXPECT_EQ(trail.mpSprite->mMoveBox.GetMax().x, 3.0f);
+        EXPECT_EQ(trail.mpSprite->mMoveBox.GetMin().y, -2.0f);
+        EXPECT_EQ(trail.mpSprite->mHotSpot, QLGeoVector2D(3.0f, 2.0f));
+
+        EXPECT_TRUE(engine.Resize());
+        const auto* cones = dynamic_cast<const KRShadowPolygon*>(engine.mpShadowPolygon.get());
+        ASSERT_NE(cones, nullptr);
+        EXPECT_EQ(cones->mulStencilPitch, mManager.musScreenWidth) << "the cones' stencil follows the screen";
+    }
+    EXPECT_EQ(Surfaces(), before) << "no surface left behind";
+    KRManagerFactory::UnregisterAll();
+    QLFile::mvectorAlternatePath.clear();
+    fs::current_path(previous);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 }  // namespace

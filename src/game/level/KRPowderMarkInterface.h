@@ -1,0 +1,13 @@
+// What the level engine calls of its gunpowder trail, which lies above it
+// (objects/) and implements this.
+#pragma once
+
+class QLResourceManager;
+
+class KRPowderMarkInterface {
+public:
+    virtual ~KRPowderMarkInterface() = default;
+
+    // The trail's pictures, with the level's other static marks. 0.
+    virtual int LoadFromResource(QLResourceManager* resources) = 0;
+};
