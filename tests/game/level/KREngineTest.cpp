@@ -249,7 +249,9 @@ TEST_F(KREngineManagersTest, WithoutRegistrationsTheEngineGoesWithoutTheHigherMa
     EXPECT_EQ(engine.mpShadowPolygon.get(), nullptr);
     EXPECT_EQ(engine.mpPreviewProjectile.get(), nullptr);
     EXPECT_NE(engine.mpPathFinder, nullptr) << "the path finder lies below the engine";
-    EXPECT_EQ((new TestElement)->mulCreationID, 0u) << "no preview projectile took a number";
+    auto* element = new TestElement;
+    engine.marrayElements.InsertLast(element);
+    EXPECT_EQ(element->mulCreationID, 0u) << "no preview projectile took a number";
     EXPECT_TRUE(engine.LoadStaticElementFromResource(nullptr));
     EXPECT_TRUE(engine.Resize());
     EXPECT_TRUE(engine.ChangeDetailLevel());
