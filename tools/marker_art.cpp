@@ -3,7 +3,8 @@
 //   marker_art OUT_DIR BASE_DESCRIPTION
 // writes OUT_DIR/*.16 and OUT_DIR/interface.txt: the base description
 // followed by collection 81 (the selection mark: its opacity picture, then
-// its colour picture) and collections 83 to 93 (the beacon: 84 to 93 for
+// its colour picture), collection 82 (the gunpowder trail's flame, four
+// flickering frames) and collections 83 to 93 (the beacon: 84 to 93 for
 // 0 to 9 watchers, 83 for ten or more, each a short pulsing row).
 #include <cmath>
 #include <cstdint>
@@ -82,6 +83,27 @@ PictureSixteenWriter Beacon(int count, int frame) {
     return picture;
 }
 
+// A flame frame of the burning gunpowder trail: a teardrop whose tip
+// sways with the frame, yellow at the heart and red at the rim.
+PictureSixteenWriter Flame(int frame) {
+    constexpr uint16_t w = 16, h = 20;
+    PictureSixteenWriter picture = Blank(w, h);
+    const float sway = 1.5f * std::sin(frame * 1.6f);
+    for (int y = 0; y < h; ++y) {
+        const float t = static_cast<float>(y) / (h - 1);  // 0 at the tip, 1 at the base
+        const float half = 6.0f * std::sqrt(t) * (1.2f - 0.5f * t);
+        const float centre = w / 2.0f + sway * (1.0f - t);
+        for (int x = 0; x < w; ++x) {
+            const float d = std::fabs(x + 0.5f - centre);
+            if (d > half) continue;
+            const float heart = half > 0.0f ? 1.0f - d / half : 0.0f;
+            picture.Pixels()[y * w + x] =
+                PictureSixteenWriter::Rgb565(255, static_cast<uint8_t>(80 + 170 * heart * t), static_cast<uint8_t>(40 * heart));
+        }
+    }
+    return picture;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +128,10 @@ int main(int argc, char** argv) {
     const PictureSixteenWriter colour = Ring(48, 24, 0.3f, PictureSixteenWriter::Rgb565(90, 230, 90));
     writer.Line("collection 81 " + writer.Save(opacity, "selection_opacity") + " " +
                 writer.Save(colour, "selection_colour"));
+
+    std::string flame = "collection 82";
+    for (int frame = 0; frame < 4; ++frame) flame += " " + writer.Save(Flame(frame), "powder_flame_" + std::to_string(frame));
+    writer.Line(flame);
 
     for (int count = 0; count <= 10; ++count) {
         const uint32_t id = count < 10 ? 84 + count : 83;
