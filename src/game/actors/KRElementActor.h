@@ -9,6 +9,8 @@
 #include "game/level/KRElement.h"
 #include "game/spatial/KRActorInterface.h"
 
+class KRSequenceElement;
+
 class KRElementActor : public KRElement, public KRActorInterface {
 public:
     KRElementActor() { mulType = KRelementTypeActor; }
@@ -28,6 +30,11 @@ public:
     KRElementActor* AsActor() override { return this; }
     bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
     KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }
+
+    // How a newcomer fares against an element the actor runs or has
+    // queued: 0 refuse it, 1 postpone it, 2 interrupt, 3 replace. Until the
+    // priorities come every newcomer waits its turn.
+    virtual int DecidePriorities(KRSequenceElement* /*running*/, KRSequenceElement* /*newcomer*/) { return 1; }
 
     uint32_t mulSpecies = 0;  // an animal's species
     // Set while the body lies where it would block a door: others then

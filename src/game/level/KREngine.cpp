@@ -80,6 +80,14 @@ KREngine::~KREngine() {
     mpShadowPolygon.Reset();
 }
 
+void KREngine::RemoveFailedPathRequest(KRElementActor* actor) {
+    for (int i = 0; i < mlstFailedPathRequests.Count();)
+        if (mlstFailedPathRequests[i]->mpActor == actor)
+            mlstFailedPathRequests.Delete(i);
+        else
+            ++i;
+}
+
 QLGeoVector2D KREngine::GetResolution() const {
     const KRPlayerProfileManagerInterface* profiles = KRPlayerProfileManagerInterface::mpProfileManager;
     if (profiles != nullptr)

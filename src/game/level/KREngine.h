@@ -17,6 +17,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLFile.h"
 #include "engine/QLList.h"
+#include "engine/QLListAutoDelete.h"
 #include "game/level/KRBeacon.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRManagerFactory.h"
@@ -29,6 +30,7 @@
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRParkingAttendant.h"
+#include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
@@ -43,6 +45,7 @@ class KRElementActorPC;
 class KRFastFindGrid;
 class KRPathFinder;
 class KRPsychoanalyst;
+class KRSequenceElement;
 class KRSequenceManager;
 class KRSound;
 class QLDrawManager;
@@ -93,6 +96,13 @@ public:
     bool ChangeDetailLevel();
     // The view size: the active profile's resolution, or the screen's.
     QLGeoVector2D GetResolution() const;
+
+    // Carries out the engine command of a sequence element (commands/):
+    // at registration for the instant ones, at its turn for the others.
+    void PerformExecuteCommand(KRSequenceElement* element);
+    // Deletes every failed path request of the actor (an element that
+    // waited for a path stops, fails or is postponed).
+    void RemoveFailedPathRequest(KRElementActor* actor);
 
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
@@ -231,6 +241,10 @@ public:
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
     uint16_t muwMousePointer = 110;
+    // Elements of the wait command counting down; not owned.
+    QLList<KRSequenceElement*> mlstTimedElements;
+    // Path requests that found no path, kept a while; owned.
+    QLListAutoDelete<KRpathRequest*> mlstFailedPathRequests;
 
     KRHikingGuide mHikingGuide;
 

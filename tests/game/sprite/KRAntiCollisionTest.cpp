@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
@@ -24,6 +25,14 @@
 #include "game/sprite/KRspriteScript.h"
 
 namespace {
+
+// The single commands launched, each in a sequence of its own.
+std::vector<KRSequenceElement*> Launched(const KRSequenceManager& manager) {
+    std::vector<KRSequenceElement*> launched;
+    for (const KRSequence* sequence : manager.mlstSequences)
+        for (KRSequenceElement* element : sequence->mlstElements) launched.push_back(element);
+    return launched;
+}
 
 // An actor whose body repels others from its map point, as people do.
 class Body : public KRElementActor {
@@ -167,7 +176,7 @@ TEST(AntiCollisionCases, OnlyActorsAheadInTheWayBendTheStep) {
         EXPECT_EQ(fixture.Walker().mbAvoiding != 0, c.bends);
         if (!c.bends) EXPECT_EQ(fixture.Walker().mPositionMap, QLGeoPoint2D(102, 100));
         const bool toldToMakeWay = c.bends && (c.type & 7) == 7;
-        EXPECT_EQ(fixture.manager.mlstLaunchedElements.Count(), toldToMakeWay ? 1 : 0);
+        EXPECT_EQ(Launched(fixture.manager).size(), toldToMakeWay ? 1u : 0u);
     }
 }
 
@@ -179,16 +188,16 @@ TEST_F(AntiCollision, HumansInTheWayAreToldToMakeWay) {
     Body* far = Add(KRelementTypeHuman, {125, 100});  // ahead, but beyond the two radii
     for (Body* body : {idle, busy, interruptible, far}) body->mpSprite->mfRadius = 8.0f;
     KRSequenceElement busyCommand, lateCommand;
-    busyCommand.meState = 7;
-    lateCommand.meState = 8;
+    busyCommand.meState = static_cast<KRsequenceState>(7);
+    lateCommand.meState = static_cast<KRsequenceState>(8);
     busy->mpRunningElement = &busyCommand;
     interruptible->mpRunningElement = &lateCommand;
     bool blocked = false;
     EXPECT_TRUE(Walker().UpdatePositionAntiCollision(2.0f, blocked));
 
-    ASSERT_EQ(manager.mlstLaunchedElements.Count(), 2);
+    ASSERT_EQ(Launched(manager).size(), 2u);
     std::vector<KRElement*> told;
-    for (KRSequenceElement* e : manager.mlstLaunchedElements) {
+    for (KRSequenceElement* e : Launched(manager)) {
         told.push_back(e->mpSubject);
         EXPECT_EQ(e->meCommand, 39u);
         EXPECT_EQ(e->muwStep, 1);
