@@ -6,6 +6,9 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
@@ -132,11 +135,58 @@ KRPathFinder& SharedPathFinder() {
     return finder;
 }
 
-// A path finder whose queue holds two requests of an actor, without
-// sequence elements (the manager holds none yet).
-KRPathFinder* MakePathFinder(KREngine& engine) {
-    static KRSequenceManager* sequences = new KRSequenceManager;
-    (void)sequences;
+// Makes the manager the running one: each section that names pipeline
+// objects reads and writes them through its own manager.
+KRSequenceManager* Use(KRSequenceManager* manager) {
+    KRSequenceManager::mpInstance = manager;
+    KRSequenceManagerInterface::mpSequenceManagerInterface = manager;
+    return manager;
+}
+
+// A small pipeline of actor 1's commands: a move of two orders (the second
+// on element 1) and a wait in step 1, a turn in step 2; a single turn
+// postponed behind the move with the wait relayed to it; the move running,
+// the wait and the single turn queued.
+KRSequenceManager* MakePipeline(KREngine& engine) {
+    auto* manager = Use(new KRSequenceManager);
+    KRElement* subject = engine.marrayElements[1];
+    auto* sequence = new KRSequence;
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, subject, QLGeoPoint2D(120.0f, 80.0f), 5, nullptr, 12.5f, false, true);
+    move->As3DEvent(QLGeoVector3D(1.0f, 2.0f, 3.0f), QLGeoVector3D(4.0f, 5.0f, 6.0f));
+    for (uint32_t kind : {5u, 20u}) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        order->mPoint = QLGeoPoint2D(100.0f + kind, 80.0f);
+        if (kind == 20) order->mpTarget = subject;
+        move->InsertOrderAsLast(order);
+    }
+    move->AppendToSequence(sequence);
+    auto* wait = new KRSequenceElement;
+    wait->AsQuickSequence(1, KRcommandIdle, subject, 40, false, 185, false);
+    wait->AppendToSequence(sequence);
+    auto* turn = new KRSequenceElement;
+    turn->AsInteraction(2, KRcommandTurn, subject, nullptr, 3, 0, 0);
+    turn->AppendToSequence(sequence);
+    manager->LaunchSequence(sequence);
+    move->SetState(KRsequenceStateRunning, 0);
+    auto* single = new KRSequenceElement;
+    single->AsInteraction(1, KRcommandTurn, subject, nullptr, 7, 0, 0);
+    manager->LaunchSequenceElement(single);
+    move->mpPostponed = single;
+    wait->mpRelay = single;
+    return manager;
+}
+
+// A path finder whose queue holds two requests of an actor, the second
+// for an element of a sequence its own manager holds.
+KRPathFinder* MakePathFinder(KREngine& engine, KRSequenceManager*& sequences) {
+    sequences = Use(new KRSequenceManager);
+    auto* element = new KRSequenceElement;
+    element->AsGenericMove(1, KRcommandMoveAwaitPath, nullptr, QLGeoPoint2D(300.0f, 40.0f), 3, nullptr, 0.0f, false,
+                           false);
+    sequences->LaunchSequence(new KRSequence);
+    element->AppendToSequence(sequences->mlstSequences[0]);
     KRPathFinder* finder = &SharedPathFinder();
     // The grid's level has no graph: give the requests their size index.
     if (KRPathFinder::mListHalfDiagonals.IsEmpty())
@@ -150,6 +200,7 @@ KRPathFinder* MakePathFinder(KREngine& engine) {
         request->mulCommand = 196;
         request->mStart = QLGeoPoint2D(10.0f, 20.0f);
         request->mGoal = QLGeoPoint2D(300.0f, 40.0f);
+        if (priority == 3) request->mpSequenceElement = element;
         if (!finder->AddPathRequest(request)) delete request;
     }
     return finder;
@@ -290,7 +341,8 @@ const std::vector<Section>& Sections() {
     static KRSectorBuilding* building = MakeBuilding(*engine);
     // The grid's level fills the path finder's class-wide lists: load it first.
     static KRFastFindGrid* grid = MakeGrid(*engine);
-    static KRPathFinder* pathFinder = MakePathFinder(*engine);
+    static KRSequenceManager* pathSequences = nullptr;
+    static KRPathFinder* pathFinder = MakePathFinder(*engine, pathSequences);
     static KRBeacon* beacon = MakeBeacon(*engine);
     static QLFramePannelFX* pannel = MakePannel();
     // An idle window: a record of a playing dialogue names one the level
@@ -300,6 +352,7 @@ const std::vector<Section>& Sections() {
     static KRFastFindGrid* positionGrid = MakePositionGrid();
     static KRPositionInterface* position = MakePosition(*positionGrid, element);
     static KRSprite* sprite = MakeSprite(*positionGrid, element);
+    static KRSequenceManager* pipeline = MakePipeline(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -307,7 +360,12 @@ const std::vector<Section>& Sections() {
         {"door", [](QLFile& file) { return door->Serialize(file); }},
         {"lift", [](QLFile& file) { return lift->Serialize(file); }},
         {"building", [](QLFile& file) { return building->Serialize(file); }, false},
-        {"path requests", [](QLFile& file) { return pathFinder->Serialize(file) == 1; }, false},
+        {"path requests",
+         [](QLFile& file) {
+             Use(pathSequences);
+             return pathFinder->Serialize(file) == 1;
+         },
+         false},
         {"grid", [](QLFile& file) { return grid->Serialize(file); }, false},
         {"beacon", [](QLFile& file) { return beacon->Serialize(file); }, false},
         // Old records carry two fields that are read and ignored.
@@ -315,6 +373,14 @@ const std::vector<Section>& Sections() {
         {"dialogue", [](QLFile& file) { return dialogue->Serialize(file); }},
         {"position", [](QLFile& file) { return position->Serialize(file); }, false},
         {"sprite", [](QLFile& file) { return sprite->Serialize(file); }, false},
+        // The counters rise above what was read and names that name
+        // nothing read as none.
+        {"sequence manager",
+         [](QLFile& file) {
+             Use(pipeline);
+             return pipeline->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
     };
     return sections;
 }
