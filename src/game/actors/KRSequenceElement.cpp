@@ -276,7 +276,7 @@ void KRSequenceElement::Postpone(KRSequenceElement* behind) {
     if (behind == nullptr || behind == this) return;
     KRSequenceElement** slot = &behind->mpPostponed;
     KRElementActor* actor = IsActor(mpSubject) ? mpSubject->AsActor() : nullptr;
-    while (*slot != nullptr) {
+    for (size_t walked = 0; *slot != nullptr && walked < kLongestChain; ++walked) {
         KRSequenceElement* other = *slot;
         if (other == this) return;  // queued there already
         const int decision = actor != nullptr ? actor->DecidePriorities(other, this) : 1;
@@ -323,7 +323,8 @@ void KRSequenceElement::StartPostponedSequenceElement() {
 void KRSequenceElement::TakeOverPostponedSequenceElementFrom(KRSequenceElement* other) {
     if (other == nullptr || other == this || other->mpPostponed == nullptr) return;
     KRSequenceElement** end = &mpPostponed;
-    while (*end != nullptr) {
+    for (size_t walked = 0; *end != nullptr; ++walked) {
+        if (walked == kLongestChain) return;
         // Taking over a chain that holds this element would close a circle.
         if (*end == other) return;
         end = &(*end)->mpPostponed;

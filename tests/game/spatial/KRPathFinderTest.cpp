@@ -13,6 +13,7 @@
 #include "LogCapture.h"
 #include "PathFinderTestSupport.h"
 #include "engine/QLFile.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
 
@@ -585,6 +586,9 @@ TEST_F(KRPathFinderSectionTest, ASavedQueueRestartsIdleAndPostsAgain) {
     first->mulCommand = 196;
     first->mulOrderParameter = 77;
     first->muwSpare = 5;
+    auto* element = new KRSequenceElement;  // the move that asked, held by the manager
+    sequences.LaunchSequenceElement(element);
+    first->mpSequenceElement = element;
     ASSERT_TRUE(finder.AddPathRequest(first));
     ASSERT_TRUE(finder.AddPathRequest(Request(nullptr, 0)));
     const std::string bytes = Save();
@@ -599,6 +603,7 @@ TEST_F(KRPathFinderSectionTest, ASavedQueueRestartsIdleAndPostsAgain) {
     EXPECT_EQ(queue[0]->mulOrderParameter, 77u);
     EXPECT_EQ(queue[0]->muwSpare, 5);
     EXPECT_EQ(queue[0]->mStart, QLGeoPoint2D(250, 150));
+    EXPECT_EQ(queue[0]->mpSequenceElement, element);
     EXPECT_EQ(queue[1]->mpActor, nullptr);
 
     // Posted afresh and searched by the worker.
