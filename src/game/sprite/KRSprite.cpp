@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/QLDisBox2D.h"
 #include "engine/QLDrawManager.h"
+#include "engine/QLDrawViewport.h"
 #include "engine/QLError.h"
+#include "engine/QLListUnique.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -14,12 +18,14 @@
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
+#include "game/spatial/KRMask.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRposition.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KROrderInterface.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
 #include "game/sprite/KRspriteScript.h"
 
 namespace {
@@ -1139,4 +1145,398 @@ float KRSprite::GetActionDistance(uint32_t animation) const {
     if (first == kNoRow || row >= GetRows().Count()) return 0.0f;
     const QLGeoPoint2D point = mPositionSprite + QLGeoVector2D(GetRows()[row]->mpointSpecial);
     return (point - mPositionMap).Norm();
+}
+
+// --- drawing and hit tests ------------------------------------------------------
+
+namespace {
+
+constexpr uint16_t kKey16 = 0x07C0;
+constexpr uint16_t kKey15 = 0x03E0;
+
+// The transparent key of a surface by its depth; 0 for other depths.
+uint16_t TransparentKey(const QLDrawViewport& viewport) {
+    if (viewport.musDepth == 16) return kKey16;
+    if (viewport.musDepth == 15) return kKey15;
+    return 0;
+}
+
+uint16_t LevelShadowColour() {
+    const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
+    return engine != nullptr ? engine->GetShadowColour() : KRFrameHolder::kDefaultShadowColour;
+}
+
+}  // namespace
+
+bool KRSprite::FrameOfCurrentRow(uint16_t frame, uint32_t& id, QLGeoVector2D& offset) const {
+    const KRspriteScript* row = CurrentRow();
+    if (row == nullptr || frame >= row->GetFrameCount()) return false;
+    id = row->marrayFrameIDs[frame];
+    offset = row->marrayOffsets[frame];
+    return true;
+}
+
+QLGeoPoint2D KRSprite::FrameCorner() const {
+    uint32_t id = 0;
+    QLGeoVector2D offset;
+    FrameOfCurrentRow(muwFrame, id, offset);
+    return mPositionSprite + offset;
+}
+
+void KRSprite::UpdateBoundingBox() {
+    uint32_t id = 0;
+    QLGeoVector2D offset;
+    if (!FrameOfCurrentRow(muwFrame, id, offset) || mpFrameHolder == nullptr) {
+        mboxScreen = QLGeoBoundingBox2D(mPositionSprite, mPositionSprite);
+        return;
+    }
+    const QLGeoPoint2D tl = mPositionSprite + offset;
+    mboxScreen = QLGeoBoundingBox2D(
+        tl, tl + QLGeoVector2D(mpFrameHolder->GetSpriteWidth(id), mpFrameHolder->GetSpriteHeight(id)));
+}
+
+bool KRSprite::IsOnScreen(const QLGeoBoundingBox2D& view, float) {
+    if ((mulPositionValidity & kValidSprite) == 0) ComputePositionSprite();
+    UpdateBoundingBox();
+    return view.IsIntersecting(mboxScreen);
+}
+
+QLGeoBoundingBox2D KRSprite::GetBoundingBox(uint16_t row, uint16_t frame) const {
+    const QLGeoVector2D& offset = GetOffset(row, frame);
+    return QLGeoBoundingBox2D(QLGeoPoint2D(offset.x, offset.y),
+                              QLGeoPoint2D(offset.x + GetSpriteWidth(row, frame), offset.y + GetSpriteHeight(row, frame)));
+}
+
+QLGeoBoundingBox2D KRSprite::GetGlobalBoundingBox() const {
+    QLGeoBoundingBox2D box;
+    const QLArray<KRspriteScript*>& rows = GetRows();
+    for (int r = 0; r < rows.Count(); ++r) {
+        if (rows[r] == nullptr) continue;
+        for (uint16_t f = 0; f < rows[r]->GetFrameCount(); ++f) {
+            const QLGeoBoundingBox2D frame = GetBoundingBox(static_cast<uint16_t>(r), f);
+            box.Expand(frame.GetMin());
+            box.Expand(frame.GetMax());
+        }
+    }
+    return box;
+}
+
+bool KRSprite::IsEmptyFrame() const {
+    uint32_t id = 0;
+    QLGeoVector2D offset;
+    if (!FrameOfCurrentRow(muwFrame, id, offset) || mpFrameHolder == nullptr) return false;
+    return mpFrameHolder->GetSpriteWidth(id) == 1 && mpFrameHolder->GetSpriteHeight(id) == 1;
+}
+
+bool KRSprite::IsPixelOfSprite(const QLGeoPoint2D& point, unsigned surface) {
+    uint32_t id = 0;
+    QLGeoVector2D offset;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    if (draw == nullptr || mpFrameHolder == nullptr || !FrameOfCurrentRow(muwFrame, id, offset)) return false;
+    const QLGeoPoint2D tl = mPositionSprite + offset;
+    const uint16_t width = mpFrameHolder->GetSpriteWidth(id);
+    const uint16_t height = mpFrameHolder->GetSpriteHeight(id);
+    if (width == 0 || height == 0) return false;
+    const QLGeoBoundingBox2D box(tl, tl + QLGeoVector2D(width - 1.0f, height - 1.0f));
+    if (!box.IsInside_p(point)) return false;
+    QLDrawViewport viewport;
+    if (!draw->GetSurfaceViewport(surface, viewport, QLDrawManager::kLockRead)) return false;
+    bool hit = false;
+    if (viewport.mpPixels != nullptr) {
+        // Masks changed the surface: the plain frame answers.
+        if (mbTargetMasked) mpFrameHolder->UnCompressFrame(viewport, id);
+        const int x = static_cast<int>(std::trunc(point.x - tl.x));
+        const int y = static_cast<int>(std::trunc(point.y - tl.y));
+        if (x >= 0 && y >= 0 && x < viewport.musWidth && y < viewport.musHeight) {
+            const uint16_t pixel = viewport.GetPixel(static_cast<uint16_t>(x), static_cast<uint16_t>(y));
+            hit = pixel != KRFrameHolder::kShadowKey && pixel != TransparentKey(viewport);
+        }
+    }
+    draw->ReleaseSurfaceViewport(viewport);
+    return hit;
+}
+
+namespace {
+
+// The boxes of a frame box c0 .. c1 against the view (see GenerateBlitBox).
+bool BlitBoxes(const QLGeoPoint2D& c0, const QLGeoPoint2D& c1, const QLGeoBoundingBox2D& view, float zoom,
+               QLGeoBoundingBox2D& source, QLGeoBoundingBox2D& destination) {
+    const QLGeoBoundingBox2D frame(c0, c1);
+    destination = view.Clip(frame);
+    if (!destination.IsSomewhere()) return false;
+    const QLGeoPoint2D dMin = destination.GetMin();
+    const QLGeoPoint2D dMax = destination.GetMax();
+    const QLGeoPoint2D vMin = view.GetMin();
+    const QLGeoVector2D o = dMin - c0;
+    if (zoom != 0.5f) {
+        source = QLGeoBoundingBox2D(QLGeoPoint2D(o.x, o.y), QLGeoPoint2D(o.x, o.y) + (dMax - dMin));
+        if (zoom == 2.0f)
+            destination = QLGeoBoundingBox2D((dMin.x - vMin.x) * 2.0f, (dMin.y - vMin.y) * 2.0f,
+                                             (dMax.x - vMin.x) * 2.0f, (dMax.y - vMin.y) * 2.0f);
+        else
+            destination = QLGeoBoundingBox2D(dMin.x - vMin.x, dMin.y - vMin.y, dMax.x - vMin.x, dMax.y - vMin.y);
+    } else {
+        // Whole-pixel halving: a box starting at an odd column starts at
+        // the next even one, and its source one column further.
+        const int ex = static_cast<int>(dMin.x - vMin.x), ey = static_cast<int>(dMin.y - vMin.y);
+        const int fx = static_cast<int>(dMax.x - vMin.x), fy = static_cast<int>(dMax.y - vMin.y);
+        const int bx = ex & 1, by = ey & 1;
+        const float minX = static_cast<float>((ex + bx) >> 1), minY = static_cast<float>((ey + by) >> 1);
+        const float maxX = static_cast<float>((fx + (fx & 1) - 1) >> 1);
+        const float maxY = static_cast<float>((fy + (fy & 1) - 1) >> 1);
+        destination = QLGeoBoundingBox2D(minX, minY, maxX, maxY);
+        const float sx = std::floor(o.x) + bx, sy = std::floor(o.y) + by;
+        source = QLGeoBoundingBox2D(sx, sy, sx + 2.0f * (maxX - minX), sy + 2.0f * (maxY - minY));
+    }
+    return source.IsOK() && destination.IsOK();
+}
+
+}  // namespace
+
+bool KRSprite::GenerateBlitBox(const QLGeoBoundingBox2D& view, float zoom, QLGeoBoundingBox2D& source,
+                               QLGeoBoundingBox2D& destination) {
+    const QLGeoPoint2D c0 = FrameCorner();
+    return BlitBoxes(c0, c0 + QLGeoVector2D(muwMaxWidth, muwMaxHeight), view, zoom, source, destination);
+}
+
+bool KRSprite::GenerateBlitBox(const QLGeoBoundingBox2D& view, float zoom, QLGeoBoundingBox2D& source,
+                               QLGeoBoundingBox2D& destination, QLGeoVector2D& margin) {
+    const QLGeoPoint2D c0 = FrameCorner() - margin;
+    const QLGeoPoint2D c1 = c0 + QLGeoVector2D(muwMaxWidth + margin.x + 1.0f, muwMaxHeight + margin.y);
+    return BlitBoxes(c0, c1, view, zoom, source, destination);
+}
+
+bool KRSprite::CreateTargetSprite(const KRspriteRenderingInfo& info) {
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    const KRspriteScript* row = CurrentRow();
+    if (draw == nullptr || mpFrameHolder == nullptr || row == nullptr || row->GetFrameCount() == 0) return false;
+    QLDrawViewport viewport;
+    if (!draw->GetSurfaceViewport(info.mulSurface, viewport, QLDrawManager::kLockWrite)) return false;
+    if (viewport.mpPixels == nullptr) {
+        draw->ReleaseSurfaceViewport(viewport);
+        return false;
+    }
+    // The next frame wraps to the row's first.
+    const uint16_t count = row->GetFrameCount();
+    const uint16_t frame =
+        static_cast<uint16_t>((muwFrame + ((info.mulFlags & KRspriteRenderingInfo::kNextFrame) ? 1 : 0)) % count);
+    const uint32_t id = row->marrayFrameIDs[frame];
+    muwMaxWidth = mpFrameHolder->GetSpriteWidth(id);
+    muwMaxHeight = mpFrameHolder->GetSpriteHeight(id);
+    if (info.mulFlags & KRspriteRenderingInfo::kWipeShadow)
+        mpFrameHolder->UnCompressFrameWipeShadow(viewport, id);
+    else if (info.mulFlags & KRspriteRenderingInfo::kSilhouette)
+        mpFrameHolder->UnCompressFrameIntoTheShadow(viewport, id, info.muwSilhouetteColour);
+    else
+        mpFrameHolder->UnCompressFrame(viewport, id);
+    mbTargetRendered = true;
+    mbTargetMasked = false;
+    if ((info.mulFlags & KRspriteRenderingInfo::kEdgeMap) && id != mulEdgeMapFrame) {
+        GenerateEdgeMap(viewport, QLGeoVector2D(muwMaxWidth, muwMaxHeight));
+        mulEdgeMapFrame = id;
+    }
+    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    if (info.mbApplyMasks && grid != nullptr) {
+        QLListUnique<KRMask*> masks;
+        if (info.mulMaskQuery == KRspriteRenderingInfo::kMasksOfCharacter)
+            grid->GetMasksAppliedToCharacter(masks, muwLevel, mboxScreen, mPositionMap);
+        else if (info.mulMaskQuery == KRspriteRenderingInfo::kMasksOfPoint)
+            grid->GetMasksAppliedToProjectile(masks, grid->muwNumberOfLayers, mboxScreen,
+                                              QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z));
+        if (!masks.IsEmpty()) mbTargetMasked = true;
+        const QLGeoPoint2D tl = FrameCorner();
+        for (KRMask* mask : masks) {
+            if (info.mbHiddenMasks)
+                DrawMaskOverSpriteHidden(*mask, viewport, tl);
+            else
+                DrawMaskOverSprite(*mask, viewport, tl, info.muwMaskColour);
+        }
+    }
+    draw->ReleaseSurfaceViewport(viewport);
+    return true;
+}
+
+void KRSprite::GenerateEdgeMap(QLDrawViewport& viewport, const QLGeoVector2D& size) {
+    // Only what the viewport holds is read.
+    const uint32_t viewWidth = viewport.mpPixels != nullptr ? viewport.musWidth : 0;
+    const uint32_t viewHeight = viewport.mpPixels != nullptr ? viewport.musHeight : 0;
+    const uint32_t w = std::min<uint32_t>(size.x > 0.0f ? static_cast<uint32_t>(size.x) : 0, viewWidth);
+    const uint32_t h = std::min<uint32_t>(size.y > 0.0f ? static_cast<uint32_t>(size.y) : 0, viewHeight);
+    // Sized for the worst case of the target surface: a row of W pixels
+    // has at most W entries (its columns, each named once) and its count.
+    const uint32_t needed = 2 + viewHeight * (viewWidth + 1);
+    if (mpuwEdgeMap == nullptr || mulEdgeMapWords < needed) {
+        delete[] mpuwEdgeMap;
+        mulEdgeMapWords = std::max<uint32_t>(needed, 2);
+        mpuwEdgeMap = new uint16_t[mulEdgeMapWords]();
+    }
+    uint16_t* map = mpuwEdgeMap;
+    const uint16_t key = viewport.musColorKey;
+    muwEdgeMinX = static_cast<uint16_t>(w);
+    muwEdgeMaxX = 0;
+    map[0] = static_cast<uint16_t>(h);
+    uint32_t next = 2;
+    for (uint32_t y = 0; y < h; ++y) {
+        const uint32_t countAt = next++;
+        const uint32_t first = next;
+        const uint16_t* pixels = viewport.mpPixels + static_cast<size_t>(y) * (viewport.mulPitch / 2);
+        bool outside = true;
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint16_t p = pixels[x];
+            const bool transparent = p == key || p == KRFrameHolder::kShadowKey;
+            if (outside && !transparent) {
+                if (next > first && x >= 2 && map[next - 1] == x - 2) {
+                    --next;  // one transparent pixel: the previous run goes on
+                } else {
+                    map[next++] = static_cast<uint16_t>(x);
+                    muwEdgeMinX = std::min<uint16_t>(muwEdgeMinX, static_cast<uint16_t>(x));
+                }
+                outside = false;
+            } else if (!outside && transparent) {
+                if (next > first && map[next - 1] == x - 1) {
+                    --next;  // a run of one pixel leaves nothing
+                } else {
+                    map[next++] = static_cast<uint16_t>(x - 1);
+                    muwEdgeMaxX = std::max<uint16_t>(muwEdgeMaxX, static_cast<uint16_t>(x - 1));
+                }
+                outside = true;
+            }
+        }
+        map[countAt] = static_cast<uint16_t>(next - first);
+    }
+    map[1] = static_cast<uint16_t>(std::min<uint32_t>(next, 0xFFFF));
+    mbEdgeMapFresh = true;
+}
+
+template <class Keep>
+void KRSprite::DrawOutline(unsigned surface, uint16_t colour, unsigned width, QLGeoVector2D& margin, unsigned flags,
+                           Keep keep) {
+    mbEdgeMapFresh = false;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    if (draw == nullptr || mpuwEdgeMap == nullptr) return;
+    QLDrawViewport viewport;
+    if (!draw->GetSurfaceViewport(surface, viewport, QLDrawManager::kLockRead | QLDrawManager::kLockWrite)) return;
+    if ((flags & 1) == 0 || viewport.mpPixels == nullptr) {
+        draw->ReleaseSurfaceViewport(viewport);
+        return;
+    }
+    int shift = 0;
+    if (muwEdgeMinX < width) {
+        shift = static_cast<int>(width);
+        margin = QLGeoVector2D(static_cast<float>(width), 0.0f);
+    }
+    // Clipped to the outline surface: the outline reaches past the runs.
+    auto put = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < viewport.musWidth && y < viewport.musHeight)
+            viewport.mpPixels[static_cast<size_t>(y) * (viewport.mulPitch / 2) + x] = colour;
+    };
+    if (width == 2) {
+        const uint32_t used = std::min<uint32_t>(mpuwEdgeMap[1], mulEdgeMapWords);
+        uint32_t at = 2;
+        for (int y = 0; y < mpuwEdgeMap[0] && at < used; ++y) {
+            const uint32_t count = mpuwEdgeMap[at++];
+            for (uint32_t i = 0; i < count && at + i < used; ++i) {
+                const int column = mpuwEdgeMap[at + i];
+                if (!keep(column, y)) continue;
+                if (i % 2 == 0) {
+                    put(column - 2 + shift, y);
+                    put(column - 1 + shift, y);
+                } else {
+                    put(column + 1 + shift, y);
+                    put(column + 2 + shift, y);
+                }
+            }
+            at += count;
+        }
+    }
+    draw->ReleaseSurfaceViewport(viewport);
+}
+
+void KRSprite::ApplyEdgeMapToCreateOutline(unsigned surface, uint16_t colour, unsigned width, QLGeoVector2D& margin,
+                                           unsigned flags) {
+    DrawOutline(surface, colour, width, margin, flags, [](int, int) { return true; });
+}
+
+void KRSprite::ApplyEdgeMapToCreatePartialOutline(unsigned surface, uint16_t colour, unsigned width,
+                                                  QLGeoVector2D& margin, unsigned flags, uint16_t bands,
+                                                  const bool* bandFlags) {
+    const int height = mpuwEdgeMap != nullptr ? mpuwEdgeMap[0] : 0;
+    // A frame of fewer rows than bands still has bands one row high, and
+    // the rows past the last whole band belong to the last band.
+    const int bandHeight = bands > 0 ? std::max(1, height / bands) : 1;
+    DrawOutline(surface, colour, width, margin, flags, [&](int, int y) {
+        if (bands == 0 || bandFlags == nullptr) return false;
+        return bandFlags[std::min(y / bandHeight, bands - 1)];
+    });
+}
+
+void KRSprite::ApplyEdgeMapToCreatePartialOutlineDirectional(unsigned surface, uint16_t colour, unsigned width,
+                                                             QLGeoVector2D& margin, unsigned flags, uint16_t,
+                                                             const QLDisBox2D& box, const QLDisBox2D& secondBox,
+                                                             bool useSecondBox) {
+    auto inside = [](const QLDisBox2D& b, int x, int y) {
+        return b.mlMinX <= x && x < b.mlMaxX && b.mlMinY <= y && y < b.mlMaxY;
+    };
+    DrawOutline(surface, colour, width, margin, flags, [&](int x, int y) {
+        return inside(box, x, y) || (useSecondBox && inside(secondBox, x, y));
+    });
+}
+
+void KRSprite::DrawMaskOverSprite(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl, uint16_t colour) {
+    DrawMask(mask, viewport, tl, false, colour);
+}
+
+void KRSprite::DrawMaskOverSpriteHidden(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl) {
+    DrawMask(mask, viewport, tl, true, 0);
+}
+
+void KRSprite::DrawMask(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl, bool hidden,
+                        uint16_t colour) {
+    if (viewport.mpPixels == nullptr || !mask.mBoundingBox.IsSomewhere()) return;
+    const uint16_t key = TransparentKey(viewport);
+    if (key == 0 && hidden) return;
+    const QLGeoPoint2D m0 = mask.mBoundingBox.GetMin();
+    const QLGeoPoint2D m1 = mask.mBoundingBox.GetMax();
+    // The overlap of the mask and the frame, in mask and surface columns.
+    auto overlap = [](float start, float corner, float extent, int frameSize, int& maskFirst, int& surfaceFirst) {
+        const int d = static_cast<int>(std::trunc(start - corner));
+        const int size = static_cast<int>(std::trunc(extent));
+        if (d <= 0) {
+            maskFirst = -d;
+            surfaceFirst = 0;
+            return size <= -d ? 0 : std::min(frameSize, size + d);
+        }
+        maskFirst = 0;
+        surfaceFirst = d;
+        return frameSize <= d ? 0 : std::min(frameSize - d, size);
+    };
+    int maskColumn = 0, surfaceColumn = 0, maskRow = 0, surfaceRow = 0;
+    const int maskWidth = static_cast<int>(std::trunc(m1.x - m0.x));
+    int columns = overlap(m0.x, tl.x, m1.x - m0.x, muwMaxWidth, maskColumn, surfaceColumn);
+    int rows = overlap(m0.y, tl.y, m1.y - m0.y, muwMaxHeight, maskRow, surfaceRow);
+    // Nothing is written outside the locked surface.
+    columns = std::min(columns, static_cast<int>(viewport.musWidth) - surfaceColumn);
+    rows = std::min(rows, static_cast<int>(viewport.musHeight) - surfaceRow);
+    if (columns <= 0 || rows <= 0) return;
+    const uint16_t shadow = LevelShadowColour();
+    const uint16_t lineKey = key != 0 ? key : viewport.musColorKey;
+    auto asKey = [&](uint16_t p) { return p == shadow ? lineKey : p; };
+    std::vector<uint8_t> bits;
+    for (int r = 0; r < rows; ++r) {
+        mask.DecodeRow(static_cast<uint32_t>(maskRow + r), bits);
+        uint16_t* line = viewport.mpPixels + static_cast<size_t>(surfaceRow + r) * (viewport.mulPitch / 2) + surfaceColumn;
+        for (int c = 0; c < columns; ++c) {
+            const int column = maskColumn + c;
+            const size_t byte = static_cast<size_t>(column) >> 3;
+            if (column >= maskWidth || byte >= bits.size() || ((bits[byte] >> (7 - (column & 7))) & 1) == 0) continue;
+            if (hidden) {
+                line[c] = key;
+                continue;
+            }
+            const bool last = c == columns - 1;
+            const uint16_t a = asKey(line[c]);
+            const uint16_t b = last ? lineKey : asKey(line[c + 1]);
+            line[c] = last || a == b || (a != lineKey && b != lineKey) ? lineKey : colour;
+        }
+    }
 }

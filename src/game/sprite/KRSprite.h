@@ -18,6 +18,10 @@
 
 class KRFastFindGrid;
 class KRFrameHolder;
+class KRMask;
+struct KRspriteRenderingInfo;
+class QLDisBox2D;
+class QLDrawViewport;
 class KROrderInterface;
 class KRspriteScript;
 struct KRposition;
@@ -145,6 +149,58 @@ public:
     // The current row's average speed in map units per tick; 0 without rows.
     float GetCurrentAverageSpeed() const;
 
+    // Drawing. The frame's top-left corner on the map is the sprite point
+    // plus the current frame's offset; a rendered frame sits at (0, 0) of
+    // its target surface.
+    // Sets mboxScreen (the sprite point brought up to date first) and
+    // tells whether the view meets it; the zoom is not used.
+    bool IsOnScreen(const QLGeoBoundingBox2D& view, float zoom);
+    void UpdateBoundingBox();
+    // A frame's box relative to the sprite point.
+    QLGeoBoundingBox2D GetBoundingBox(uint16_t row, uint16_t frame) const;
+    // Every frame of every row of the active profile; empty without frames.
+    QLGeoBoundingBox2D GetGlobalBoundingBox() const;
+    // The current frame is 1 x 1.
+    bool IsEmptyFrame() const;
+    // Whether a map point hits an opaque pixel of the current frame, read
+    // from the element's target surface (unpacked again when masks cut it).
+    bool IsPixelOfSprite(const QLGeoPoint2D& point, unsigned surface);
+    // The visible part of the target surface and where it goes in the view
+    // at zoom 0.5, 1 or 2. False when the frame misses the view: the
+    // destination is then empty and the source untouched.
+    bool GenerateBlitBox(const QLGeoBoundingBox2D& view, float zoom, QLGeoBoundingBox2D& source,
+                         QLGeoBoundingBox2D& destination);
+    // The same for an outline surface drawn with `margin`.
+    bool GenerateBlitBox(const QLGeoBoundingBox2D& view, float zoom, QLGeoBoundingBox2D& source,
+                         QLGeoBoundingBox2D& destination, QLGeoVector2D& margin);
+    // Renders the current frame (or the next) into the info's surface,
+    // with the level's masks over it. False when the surface cannot be
+    // locked or the sprite has no such frame.
+    bool CreateTargetSprite(const KRspriteRenderingInfo& info);
+    // The edges of the opaque runs of the frame in a locked viewport, per
+    // row: a run's first column and, when it ends before the row's end,
+    // its last; one-pixel gaps are bridged and one-pixel runs left out.
+    void GenerateEdgeMap(QLDrawViewport& viewport, const QLGeoVector2D& size);
+    // Two-pixel outlines of the runs' left and right edges into another
+    // surface, clipped to it. With a run starting in column 0 or 1 the
+    // outline moves `width` columns right and margin becomes (width, 0).
+    void ApplyEdgeMapToCreateOutline(unsigned surface, uint16_t colour, unsigned width, QLGeoVector2D& margin,
+                                     unsigned flags);
+    // Only the rows of the bands whose flag is set (`bandFlags` holds one
+    // per band).
+    void ApplyEdgeMapToCreatePartialOutline(unsigned surface, uint16_t colour, unsigned width, QLGeoVector2D& margin,
+                                            unsigned flags, uint16_t bands, const bool* bandFlags);
+    // Only the entries inside `box`, or `secondBox` when asked.
+    void ApplyEdgeMapToCreatePartialOutlineDirectional(unsigned surface, uint16_t colour, unsigned width,
+                                                       QLGeoVector2D& margin, unsigned flags, uint16_t,
+                                                       const QLDisBox2D& box, const QLDisBox2D& secondBox,
+                                                       bool useSecondBox);
+    // A mask over the rendered frame at `tl`: its pixels become
+    // transparent but for a one-pixel line in `colour` where the sprite
+    // meets its surroundings; the hidden form leaves no line.
+    void DrawMaskOverSprite(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl, uint16_t colour);
+    void DrawMaskOverSpriteHidden(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl);
+
     uint16_t muwSavedRow = 0;
     uint16_t muwSavedFrame = 0;
     uint16_t muwSavedWait = 0;
@@ -172,6 +228,7 @@ public:
     uint16_t muwMaxHeight = 0;
     QLGeoBoundingBox2D mboxScreen;  // the frame's box on the map
     uint16_t* mpuwEdgeMap = nullptr;  // owned
+    uint32_t mulEdgeMapWords = 0;     // its capacity
     uint32_t mulEdgeMapFrame = 0xFFFFFFFF;
     uint16_t muwEdgeMinX = 0;
     uint16_t muwEdgeMaxX = 0;
@@ -203,4 +260,15 @@ private:
     // The step of progression 0 with durations scaled by `factor`.
     bool StepLoop(const KRspriteScript& row, float factor);
     void DeleteRows(QLArray<KRspriteScript*>& rows);
+    // The frame id and offset of a frame of the current row; false when
+    // the row or frame does not exist.
+    bool FrameOfCurrentRow(uint16_t frame, uint32_t& id, QLGeoVector2D& offset) const;
+    // The current frame's top-left corner on the map.
+    QLGeoPoint2D FrameCorner() const;
+    // The outline forms' shared walk; `keep` says whether an entry at
+    // (column, row) is drawn.
+    template <class Keep>
+    void DrawOutline(unsigned surface, uint16_t colour, unsigned width, QLGeoVector2D& margin, unsigned flags,
+                     Keep keep);
+    void DrawMask(KRMask& mask, QLDrawViewport& viewport, const QLGeoPoint2D& tl, bool hidden, uint16_t colour);
 };
