@@ -1,6 +1,6 @@
 // A level engine for the lower folders' programs that run without one (the
 // frame store's tests and fuzz target): night settings it is given, and no
-// elements, actors, vehicles or references.
+// elements, actors, vehicles, references, selection or animals.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,8 @@ public:
     bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
     bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
     bool ReadProjectileReference(QLRecordReader&, KRElementProjectile*&) override { return false; }
+    bool WriteCharacterReference(QLFile&, KRElementActorPC*) override { return false; }
+    bool ReadCharacterReference(QLRecordReader&, KRElementActorPC*&) override { return false; }
     bool WriteElementReference(QLFile&, KRElement*) override { return false; }
     bool ReadElementReference(QLRecordReader&, KRElement*&) override { return false; }
     int GetNumberOfElements() const override { return 0; }
@@ -27,6 +29,9 @@ public:
     KRMobileInterface* GetMobile(int) const override { return nullptr; }
     bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
     uint16_t GetNumberOfPathFinderIndices() const override { return 0; }
+    bool IsSelected(const KRElementActorPC*) const override { return false; }
+    bool IsFollowing(const KRElement*) const override { return false; }
+    void ApplyAnimalAlert(const QLGeoPoint3D&, uint16_t) override {}
 
     bool mbNight = false;
     uint8_t mubNightBrightness = 0;

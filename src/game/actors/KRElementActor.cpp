@@ -30,3 +30,8 @@ void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2
 QLGeoPoint2D KRElementActor::GetPositionMap() const {
     return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
 }
+
+void KRElementActor::ComputeStarsPoint(QLGeoPoint3D& point) const {
+    point = mpSprite != nullptr ? QLGeoPoint3D(mpSprite->mPosition3D.x, mpSprite->mPosition3D.y, mpSprite->mPosition3D.z)
+                                : QLGeoPoint3D(0.0f, 0.0f, 0.0f);
+}

@@ -30,6 +30,14 @@ public:
     KRElementActor* AsActor() override { return this; }
     bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
     KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }
+    // Answers of an actor that is not a human.
+    bool IsConcussed() const override { return false; }
+    uint16_t GetStunCountdown() const override { return 0; }
+    bool CanHaveUnconsciousStars() const override { return false; }
+    void ComputeStarsPoint(QLGeoPoint3D& point) const override;
+    void ComputeFeetPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
+    // Riders come with the horses.
+    bool IsRiding() const override { return false; }
 
     // How a newcomer fares against an element the actor runs or has
     // queued: 0 refuse it, 1 postpone it, 2 interrupt, 3 replace. Until the

@@ -13,6 +13,9 @@
 #include "game/level/KRstate.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
+#include "game/sprite/KRspriteScript.h"
+#include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoVector2D.h"
 
 namespace {
@@ -41,12 +44,19 @@ int KRBeacon::LoadFromResource(QLResourceManager* resources) {
     if (mpFrameHolder == nullptr || resources == nullptr) return 0;
     QLArray<QLGeoVector2D> offsets;
     QLGeoVector2D firstOffset(0.0f, 0.0f);
+    for (KRspriteScript* row : mpSprite->marrayRows) delete row;
+    mpSprite->marrayRows.Destroy();
+    mpSprite->marrayRows.Resize(kRows);
+    for (int row = 0; row < kRows; ++row) mpSprite->marrayRows[row] = nullptr;
+    mpSprite->muwMaxWidth = 0;
+    mpSprite->muwMaxHeight = 0;
     for (int row = 0; row < kRows; ++row) {
         const unsigned collection = row < 10 ? 84 + row : 83;
         uint16_t count = 0;
         offsets.Destroy();
         muwRowFirst[row] = mpFrameHolder->AddRowFromResource(resources, collection, count, offsets);
         muwRowCount[row] = count;
+        mpSprite->InitializeScriptRowFromLoadedFrame(static_cast<uint16_t>(row), muwRowFirst[row], count, 2, 0, offsets);
         if (row == 0 && offsets.Count() > 0) firstOffset = offsets[0];
     }
     muwCurrentRow = 0;
@@ -62,6 +72,8 @@ int KRBeacon::LoadFromResource(QLResourceManager* resources) {
     const float halfX = (firstOffset.x + width) * 0.5f;
     const float halfY = (firstOffset.y + height) * 0.5f + 5.0f;
     mpSprite->mboxScreen = QLGeoBoundingBox2D(-halfX, -halfY, halfX, halfY);
+    mpSprite->mMoveBox = mpSprite->mboxScreen;
+    mpSprite->mHotSpot = QLGeoVector2D(halfX, halfY);
     return 0;
 }
 
@@ -76,7 +88,8 @@ bool KRBeacon::Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle*
     mpSprite->muwLevel = layer;
     mpObstacle = obstacle;
     mpSprite->mPosition3D = point;
-    mpSprite->mPositionMap = QLGeoPoint2D(point.x, point.y - point.z);
+    mpSprite->mulPositionValidity = KRSprite::kValid3D;
+    mpSprite->ComputePositionAll();
     return true;
 }
 
@@ -184,4 +197,44 @@ bool KRBeacon::Serialize(QLFile& file) {
     uint16_t marker = kMarker;
     if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
+}
+
+void KRBeacon::Draw(unsigned surface, float zoom, const QLGeoBoundingBox2D& view) {
+    KRSprite& sprite = *mpSprite;
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    if (!mbActive || mpDrawManager == nullptr || mulBeaconSurface == kNoSurface) return;
+    const uint16_t row = std::min<uint16_t>(muwCurrentRow, static_cast<uint16_t>(kRows - 1));
+    if (row >= rows.Count() || rows[row] == nullptr || rows[row]->GetFrameCount() == 0) return;
+    if (sprite.muwRow != row) {
+        sprite.muwRow = row;
+        sprite.muwFrame = 0;
+        sprite.muwWait = 0xFFFF;
+    }
+    if (sprite.muwFrame >= rows[row]->GetFrameCount()) sprite.muwFrame = 0;
+    if (!sprite.IsOnScreen(view, zoom)) return;
+    const bool outline = mbOutlineRequested != 0 && mulOutlineSurface != kNoSurface;
+    KRspriteRenderingInfo info;
+    info.mulSurface = mulBeaconSurface;
+    info.mbApplyMasks = 1;
+    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
+    if (outline) {
+        info.muwMaskColour = QLDrawManager::CreateColor(64, 128, 192);
+        info.mulFlags = KRspriteRenderingInfo::kEdgeMap;
+    }
+    QLGeoBoundingBox2D source, destination;
+    if (sprite.CreateTargetSprite(info) && sprite.GenerateBlitBox(view, zoom, source, destination)) {
+        const uint16_t strength = mpFrameHolder != nullptr ? mpFrameHolder->muwQuickActionStrength
+                                                           : KRFrameHolder::kDefaultQuickActionStrength;
+        mpDrawManager->BlitAlphaKeying(mulBeaconSurface, &source, surface, &destination, muwKeyColour, strength, 1);
+        if (outline) {
+            mpDrawManager->Fill(mulOutlineSurface, nullptr, mpDrawManager->GetColorKeyingForSurface(mulOutlineSurface), 0);
+            QLGeoVector2D margin(0.0f, 0.0f);
+            sprite.ApplyEdgeMapToCreateOutline(mulOutlineSurface, kOutlineColour, 2, margin, 1);
+            QLGeoBoundingBox2D outlineSource, outlineDestination;
+            if (sprite.GenerateBlitBox(view, zoom, outlineSource, outlineDestination, margin))
+                mpDrawManager->Blit(mulOutlineSurface, &outlineSource, surface, &outlineDestination, 1);
+            mbOutlineRequested = 0;
+        }
+    }
+    sprite.PerformVirginIncrement(KRframeProgression(0));
 }

@@ -11,6 +11,7 @@
 #include "geometry/QLGeoVector3D.h"
 
 class KRElement;
+class QLGeoBoundingBox2D;
 class KRFrameHolder;
 class KRSightObstacle;
 class KRSprite;
@@ -34,6 +35,10 @@ public:
     int LoadFromResource(QLResourceManager* resources);
     // Places the beacon: active, no candidate yet.
     bool Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle* obstacle);
+    // Draws the current row (the watchers' count) with the masks in front
+    // of it cut out, and the orange outline when it was asked for, then
+    // advances the animation; nothing while hidden or off screen.
+    void Draw(unsigned surface, float zoom, const QLGeoBoundingBox2D& view);
     // Hiding forgets the candidates.
     bool SetActive(bool active);
     // Appends a new watcher; false when it is already a candidate.
@@ -72,6 +77,7 @@ public:
     QLDrawManager* mpDrawManager;
     uint16_t muwKeyColour = 0x03FF;
     KRSightObstacle* mpObstacle = nullptr;
+    static constexpr uint16_t kOutlineColour = 0xFCE8;
     // Each row's run of frames in the frame store.
     uint16_t muwRowFirst[kRows] = {};
     uint16_t muwRowCount[kRows] = {};

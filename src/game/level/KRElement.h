@@ -137,6 +137,7 @@ public:
     float GetRadius() const override;
     bool IsInPlay() const override { return mbInPlay != 0; }
     KRPositionInterface* GetPositionInterface() override;
+    KRSprite* GetSprite() const override { return mpSprite; }
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);

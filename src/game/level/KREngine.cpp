@@ -123,9 +123,11 @@ void KREngine::OpenCacheStatistics() {
 }
 
 bool KREngine::LoadStaticElementFromResource(QLResourceManager* resources) {
+    mGroundMark.LoadFromResource(resources);
     mSelectionMark.LoadFromResource(resources);
     if (mpPowderMark) mpPowderMark->LoadFromResource(resources);
     mBeacon.LoadFromResource(resources);
+    mTitbits.LoadFromResource(resources);
     return true;
 }
 
@@ -238,4 +240,16 @@ bool KREngine::WriteActorReference(QLFile& file, KRElementActor* actor) {
 
 bool KREngine::ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) {
     return ReadElementPointer(reader, actor);
+}
+
+bool KREngine::IsSelected(const KRElementActorPC* character) const {
+    for (KRElementActorPC* selected : mlistSelection)
+        if (selected == character) return true;
+    return false;
+}
+
+bool KREngine::IsFollowing(const KRElement* element) const {
+    if (mpFollowed == nullptr || element == nullptr) return false;
+    const KRElementInterface* followed = KRElementInterfaceOf(mpFollowed);
+    return followed != nullptr && const_cast<KRElementInterface*>(followed)->GetElement() == element;
 }

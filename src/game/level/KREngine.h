@@ -32,6 +32,8 @@
 #include "game/spatial/KRParkingAttendant.h"
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRGroundMark.h"
+#include "game/sprite/KRTitbits.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
 
@@ -114,6 +116,9 @@ public:
     uint32_t GetTick() const override { return mulTick; }
     bool WriteActorReference(QLFile& file, KRElementActor* actor) override;
     bool ReadActorReference(QLRecordReader& reader, KRElementActor*& actor) override;
+    // Defined with the characters.
+    bool WriteCharacterReference(QLFile& file, KRElementActorPC* character) override;
+    bool ReadCharacterReference(QLRecordReader& reader, KRElementActorPC*& character) override;
     bool WriteElementReference(QLFile& file, KRElement* element) override;
     bool ReadElementReference(QLRecordReader& reader, KRElement*& element) override;
     // Defined with the projectiles.
@@ -125,6 +130,11 @@ public:
     }
     // The path finder's size indices: its half diagonals.
     uint16_t GetNumberOfPathFinderIndices() const override;
+    bool IsSelected(const KRElementActorPC* character) const override;
+    // In follow mode on that element.
+    bool IsFollowing(const KRElement* element) const override;
+    // Alerts the animals within the radius (defined with the NPCs).
+    void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) override;
     int GetNumberOfActors() const override { return marrayActors.Count(); }
     KRElementActor* GetActor(int index) const override {
         return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;
@@ -146,6 +156,9 @@ public:
     // Defined in actors/.
     static bool SerializeElementPointer(QLFile& file, KRElementActor*& actor);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActor*& actor);
+    // Defined in characters/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -176,8 +189,10 @@ public:
     KRManagerFactory::Owned<KRPsychoanalyst> mpPsychoanalyst{KRManagerFactory::kMake};
     KRParkingAttendant mParkingAttendant;
     KRSelectionMark mSelectionMark;
+    KRGroundMark mGroundMark;
     KRBeacon mBeacon;
     KRManagerFactory::Owned<KRPowderMarkInterface> mpPowderMark{KRManagerFactory::kMake};
+    KRTitbits mTitbits;
 
     // Made once the engine is the running one (elements read it); the view
     // cones and the path finder outlive the preview projectile.

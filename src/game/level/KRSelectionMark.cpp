@@ -4,6 +4,9 @@
 #include "engine/QLDrawManager.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
 
 namespace {
@@ -38,5 +41,38 @@ int KRSelectionMark::LoadFromResource(QLResourceManager* resources) {
     const float halfX = width * 0.5f;
     const float halfY = height * 0.5f;
     mpSprite->mboxScreen = QLGeoBoundingBox2D(-halfX, -halfY, halfX, halfY);
+    mpSprite->mMoveBox = mpSprite->mboxScreen;
+    mpSprite->mHotSpot = QLGeoVector2D(halfX, halfY);
+    mpSprite->InitializeScriptFromLoadedFrame(muwFirstFrame, count, 2, 0, offsets);
+    return 0;
+}
+
+int KRSelectionMark::DrawAt(unsigned surface, float zoom, const QLGeoBoundingBox2D& view, const QLGeoPoint2D& mapPoint,
+                            uint16_t layer, bool) {
+    KRSprite& sprite = *mpSprite;
+    if (mpDrawManager == nullptr || mulColourSurface == 0 || mulOpacitySurface == 0 || muwFrameCount < 2) return 0;
+    sprite.mPositionMap = mapPoint;
+    sprite.mulPositionValidity = KRSprite::kValidMap;
+    sprite.ComputePositionSprite();
+    sprite.muwLevel = layer;
+    sprite.muwRow = 0;
+    sprite.muwFrame = 0;
+    if (!sprite.IsOnScreen(view, zoom)) return 0;
+    sprite.ComputePositionAll();
+    KRspriteRenderingInfo info;
+    info.mbApplyMasks = 1;
+    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
+    info.muwMaskColour = 0;
+    // The colour frame is frame 1; the masks are placed by frame 0, the
+    // same size.
+    info.mulSurface = mulColourSurface;
+    info.mulFlags = KRspriteRenderingInfo::kNextFrame;
+    sprite.CreateTargetSprite(info);
+    info.mulSurface = mulOpacitySurface;
+    info.mulFlags = 0;
+    sprite.CreateTargetSprite(info);
+    QLGeoBoundingBox2D source, destination;
+    if (sprite.GenerateBlitBox(view, zoom, source, destination))
+        mpDrawManager->BlitAlpha(mulColourSurface, &source, surface, &destination, mulOpacitySurface, 0x101);
     return 0;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 class KRFrameHolder;
+class QLGeoBoundingBox2D;
+class QLGeoPoint2D;
 class KRSprite;
 class QLDrawManager;
 class QLResourceManager;
@@ -19,6 +21,10 @@ public:
     // The two frames of collection 81 (opacity, then colour) and a surface
     // of their size for each; the mark is centred on its point. 0.
     int LoadFromResource(QLResourceManager* resources);
+    // Draws the mark centred on a map point of a layer, blended through
+    // its opacity picture, with the masks in front of it cut out. 0.
+    int DrawAt(unsigned surface, float zoom, const QLGeoBoundingBox2D& view, const QLGeoPoint2D& mapPoint,
+               uint16_t layer, bool);
 
     KRSprite* mpSprite;
     QLDrawManager* mpDrawManager;

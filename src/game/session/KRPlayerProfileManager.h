@@ -59,6 +59,10 @@ public:
     const KRGraphicConfig* GetActiveGraphicConfig() const override {
         return mpActiveProfile != nullptr ? &mpActiveProfile->mGraphicConfig : nullptr;
     }
+    // The marker icons read their display flag here.
+    bool GetTitbitOption() const override {
+        return mpActiveProfile == nullptr || mpActiveProfile->mGraphicConfig.mbTitbitOption;
+    }
 
     // The preferences folder with the edition's prefix, from the global
     // options; file names are appended to it directly.

@@ -1,5 +1,6 @@
 // What the sound and the level engine read of the player profiles: the
-// active profile's sound and graphic settings. The profile manager lies
+// active profile's sound and graphic settings and the marker icons' display
+// flag. The profile manager lies
 // above them and implements this.
 #pragma once
 
@@ -20,4 +21,7 @@ public:
     virtual const KRSoundConfig* GetActiveSoundConfig() const = 0;
     // The active profile's graphic settings; null while no profile is active.
     virtual const KRGraphicConfig* GetActiveGraphicConfig() const = 0;
+    // The fourth display flag of the active profile's graphic settings,
+    // which lets the marker icons show puffs; on while no profile is active.
+    virtual bool GetTitbitOption() const = 0;
 };

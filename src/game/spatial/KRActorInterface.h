@@ -8,6 +8,7 @@
 
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class KRElementActor;
 class KRSector;
@@ -41,6 +42,17 @@ public:
     // it is carrying out, none when idle.
     virtual bool IsAntiCollisionDisabled() const = 0;
     virtual KRSequenceElement* GetRunningElement() const = 0;
+    // What the marker icons read of a human: knocked out (the concussion
+    // flag), the stun countdown (at most 300), whether its animation lets
+    // stars show, the points above its head and at its feet, and whether
+    // it rides. Other actors are never stunned and answer their sprite's
+    // 3D point.
+    virtual bool IsConcussed() const = 0;
+    virtual uint16_t GetStunCountdown() const = 0;
+    virtual bool CanHaveUnconsciousStars() const = 0;
+    virtual void ComputeStarsPoint(QLGeoPoint3D& point) const = 0;
+    virtual void ComputeFeetPoint(QLGeoPoint3D& point) const = 0;
+    virtual bool IsRiding() const = 0;
 };
 
 // Null for null. Defined in actors/.

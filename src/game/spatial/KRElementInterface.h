@@ -15,6 +15,7 @@ class KRMobileInterface;
 class KRPositionInterface;
 class KRRepulsiveLine;
 class KRRepulsivePoint;
+class KRSprite;
 
 class KRElementInterface {
 public:
@@ -45,6 +46,8 @@ public:
     virtual KRPositionInterface* GetPositionInterface() = 0;
     virtual void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>& lines,
                                      KRPositionInterface* asker) = 0;
+    // Its sprite, which the marker icons place themselves by.
+    virtual KRSprite* GetSprite() const = 0;
 };
 
 // Null for null. Defined in level/ and actors/.

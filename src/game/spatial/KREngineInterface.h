@@ -6,10 +6,12 @@
 
 class KRElement;
 class KRElementActor;
+class KRElementActorPC;
 class KRElementProjectile;
 class KRMobileInterface;
 class QLFile;
 class QLGeoBoundingBox2D;
+class QLGeoPoint3D;
 class QLRecordReader;
 
 class KREngineInterface {
@@ -41,6 +43,9 @@ public:
     // The same for a projectile.
     virtual bool WriteProjectileReference(QLFile& file, KRElementProjectile* projectile) = 0;
     virtual bool ReadProjectileReference(QLRecordReader& reader, KRElementProjectile*& projectile) = 0;
+    // The same for a playable character (the marker icons').
+    virtual bool WriteCharacterReference(QLFile& file, KRElementActorPC* character) = 0;
+    virtual bool ReadCharacterReference(QLRecordReader& reader, KRElementActorPC*& character) = 0;
     // The same for any element (the path requests' targets).
     virtual bool WriteElementReference(QLFile& file, KRElement* element) = 0;
     virtual bool ReadElementReference(QLRecordReader& reader, KRElement*& element) = 0;
@@ -64,4 +69,11 @@ public:
     // The first playable character's upright and lying move boxes, around
     // the origin; false when the level has no such character.
     virtual bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const = 0;
+
+    // What the marker icons and impacts read and tell: whether a playable
+    // character is selected, whether the view follows an element, and the
+    // alert of the animals within `radius` of a point.
+    virtual bool IsSelected(const KRElementActorPC* character) const = 0;
+    virtual bool IsFollowing(const KRElement* element) const = 0;
+    virtual void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) = 0;
 };

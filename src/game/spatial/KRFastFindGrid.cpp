@@ -34,6 +34,7 @@
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSectorShadow.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/spatial/KRTitbitsInterface.h"
 
 namespace {
 
@@ -2058,5 +2059,15 @@ bool KRFastFindGrid::FindAutorizedPosition(QLGeoPoint3D& point, QLGeoBoundingBox
                 return true;
             }
     }
+    return false;
+}
+
+bool KRFastFindGrid::IsReachableRegisterImpact(const QLGeoPoint3D& from, const QLGeoPoint3D& to) {
+    QLGeoPoint3D impact;
+    KRSightObstacle* obstacle = nullptr;
+    if (IsReachableImpact(from, to, impact, obstacle, 1)) return true;
+    KRTitbitsInterface* titbits = mpTitbits != nullptr ? mpTitbits : KRTitbitsInterface::mpTitbitsInterface;
+    if (titbits != nullptr) titbits->AddTitbit(impact, 0, KRtitbitImpact, nullptr, 0, nullptr, false, 0);
+    if (KREngineInterface::mpEngineInterface != nullptr) KREngineInterface::mpEngineInterface->ApplyAnimalAlert(impact, 20);
     return false;
 }

@@ -37,7 +37,7 @@ class KRRepulsivePoint;
 class KRSector;
 class KRSectorBuilding;
 class KRSightObstacle;
-class KRTitbits;
+class KRTitbitsInterface;
 class QLFile;
 class QLGeoPlane3D;
 class QLRecordReader;
@@ -257,6 +257,9 @@ public:
     // The impact of a thrown object with the surface's kind and normal.
     bool IsReachableImpactBounce(const QLGeoPoint3D& from, const QLGeoPoint3D& to, QLGeoPoint3D& impact,
                                  QLGeoVector3D& normal, KRimpactType& kind, KRSightObstacle*& obstacle) const;
+    // A shot: true when free for projectiles; otherwise its impact shows an
+    // impact marker and alerts the animals within 20 units, and false.
+    bool IsReachableRegisterImpact(const QLGeoPoint3D& from, const QLGeoPoint3D& to);
 
     // Straight moves on a layer against its motion lines.
     bool IsReachable(const QLGeoPoint2D& from, const QLGeoPoint2D& to, uint16_t layer) const;
@@ -359,7 +362,8 @@ public:
     QLArray<KRgridBlockTemp> mArrayBlockTemp;
     KRgridLayer* mpLayers = nullptr;  // N + 1 entries once finalized
     KRgridBlock* mpBlocks = nullptr;
-    KRTitbits* mpTitbits = nullptr;
+    // The marker manager impacts are shown by; the running one when null.
+    KRTitbitsInterface* mpTitbits = nullptr;
     QLArray<KRSightObstacle*> mArrayProjectionAreas;
     QLArray<KRSector*> mArraySectors;  // owned; by serial number, holes null
     // Layer 0's sight obstacles in the order they were filed (the sight

@@ -30,6 +30,7 @@ public:
     ~Profiles() override { mpProfileManager = mpPrevious; }
     const KRSoundConfig* GetActiveSoundConfig() const override { return &mConfig; }
     const KRGraphicConfig* GetActiveGraphicConfig() const override { return nullptr; }
+    bool GetTitbitOption() const override { return true; }
     KRSoundConfig mConfig;
 
 private:
