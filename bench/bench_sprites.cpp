@@ -2,13 +2,17 @@
 // (300 frames of 128 x 160, as a level's sprites draw them), paged in from
 // the bank on each use or already resident, and the frame memory manager's
 // alloc/free pairs at frame sizes; and the anti-collision step of a tick
-// for 60 movers among 500 elements that carry repulsive points.
+// for 60 movers among 500 elements that carry repulsive points. With a
+// display (xvfb-run -a -s "-screen 0 1280x1024x24"), also a level's
+// drawing: 300 such sprites rendered with the masks in front of them and
+// blitted to the screen, and a drawing pass over 500 marker icons.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,16 +20,26 @@
 #include <unistd.h>
 
 #include "FileBytes.h"
+#include "LevelDescription.h"
+#include "ShellStart.h"
 #include "SpriteWriter.h"
+#include "engine/QLDrawManager.h"
 #include "engine/QLDrawViewport.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRTitbits.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 namespace {
 
@@ -59,9 +73,13 @@ const std::string& RecordsFile() {
         fs::current_path(folder);
         QLFile::AddAlternatePath("");
         WriteFileBytes("frames.krf", FrameRecords());
+        // The folder itself, not the working folder: the shell's benchmarks
+        // move to the data folder.
+        static fs::path scratch;
+        scratch = fs::current_path();
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::current_path(), ec);
+            std::filesystem::remove_all(scratch, ec);
         });
         return std::string("frames.krf");
     }();
@@ -211,5 +229,135 @@ void BM_AntiCollision60MoversAmong500(benchmark::State& state) {
     state.SetLabel("items: ticks of 60 movers");
 }
 BENCHMARK(BM_AntiCollision60MoversAmong500)->Unit(benchmark::kMicrosecond);
+
+// A resident frame of whole rows made from a picture's pixels.
+uint16_t AddResident(KRFrameHolder& holder, uint16_t width, uint16_t height, const std::vector<uint16_t>& pixels) {
+    auto* frame = new KRpackedSprite;
+    frame->muwWidth = width;
+    frame->muwHeight = height;
+    frame->mulSize = 4u * height + 2u * width * height;
+    frame->mpuwData = new uint16_t[frame->mulSize / 2];
+    uint16_t* out = frame->mpuwData;
+    for (int y = 0; y < height; ++y) {
+        *out++ = 0;
+        *out++ = static_cast<uint16_t>(width - 1);
+        out = std::copy(pixels.begin() + y * width, pixels.begin() + (y + 1) * width, out);
+    }
+    holder.marrayFrames.InsertLast(frame);
+    return static_cast<uint16_t>(holder.marrayFrames.Count() - 1);
+}
+
+std::vector<uint16_t> Figure(int f) {
+    std::vector<uint16_t> pixels(size_t{kWidth} * kHeight, KRFrameHolder::kTransparent);
+    for (int y = 0; y < kHeight; ++y) {
+        const double dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+        const int half = static_cast<int>((kWidth / 2 - 4 - f % 8) * std::sqrt(std::max(0.0, 1.0 - dy * dy)));
+        for (int x = kWidth / 2 - half; x < kWidth / 2 + half; ++x)
+            pixels[static_cast<size_t>(y) * kWidth + x] = static_cast<uint16_t>(0x8000 + x * 31 + y + f);
+    }
+    return pixels;
+}
+
+// A screen of 1024 x 768 over a level of one layer with four masks in
+// front of every sprite's ground point.
+const char kMaskedLevel[] = R"(
+hunk MOVE
+layer
+area 0,0 0,1000 1100,1000 1100,0
+hunk MASK
+layer
+mask 1 box=0,0,90,768
+character 0,900 1100,900
+mask 1 box=200,100,90,300
+character 0,900 1100,900
+mask 1 box=400,0,60,768
+character 0,900 1100,900
+mask 1 box=700,300,200,100
+character 0,900 1100,900
+)";
+
+struct Level {
+    Level() {
+        manager.OpenScreen(1024, 768, 1);
+        grid.SizeMap(20, 20);
+        Bytes bytes;
+        if (!LevelDescription::Parse(kMaskedLevel, bytes)) std::abort();
+        QLRecordReader file(bytes.data(), bytes.size(), "bench.krd", "level");
+        QLArray<KRElement*> none;
+        if (!KRGridHunks::ReadHunks(file, grid, none) || !grid.Finalize()) std::abort();
+    }
+    ~Level() { manager.DeleteSurface(1); }
+    QLDrawManager manager;
+    KRFrameHolder holder;
+    KRPathFinder pathFinder;  // takes the motion areas
+    KRFastFindGrid grid;
+};
+
+void BM_Draw300SpritesWithMasks(benchmark::State& state) {
+    if (!ShellStart::Start("bench_sprites")) return state.SkipWithError("no display for the shell");
+    Level level;
+    std::vector<std::unique_ptr<KRSprite>> sprites;
+    std::vector<uint32_t> surfaces;
+    for (int f = 0; f < kFrames; ++f) {
+        QLArray<QLGeoVector2D> offsets;
+        offsets.InsertLast(QLGeoVector2D());
+        auto sprite = std::make_unique<KRSprite>();
+        sprite->InitializeScriptFromLoadedFrame(AddResident(level.holder, kWidth, kHeight, Figure(f)), 1, 2, 0, offsets);
+        sprite->mPositionMap = QLGeoPoint2D(static_cast<float>((f * 37) % 960), static_cast<float>((f * 53) % 700));
+        sprite->mulPositionValidity = KRSprite::kValidMap;
+        sprites.push_back(std::move(sprite));
+        surfaces.push_back(level.manager.CreateSurface(kWidth, kHeight, 16));
+    }
+    const QLGeoBoundingBox2D view(0.0f, 0.0f, 1024.0f, 768.0f);
+    for (auto _ : state) {
+        for (int f = 0; f < kFrames; ++f) {
+            KRSprite& sprite = *sprites[static_cast<size_t>(f)];
+            if (!sprite.IsOnScreen(view, 1.0f)) continue;
+            KRspriteRenderingInfo info;
+            info.mulSurface = surfaces[static_cast<size_t>(f)];
+            info.mbApplyMasks = 1;
+            info.mbHiddenMasks = 1;
+            QLGeoBoundingBox2D source, destination;
+            if (sprite.CreateTargetSprite(info) && sprite.GenerateBlitBox(view, 1.0f, source, destination))
+                level.manager.BlitAlphaKeying(info.mulSurface, &source, 1, &destination, 0x03FF, 40, 1);
+        }
+        benchmark::DoNotOptimize(level.manager.GetWidth(1));
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames);
+    for (uint32_t surface : surfaces) level.manager.DeleteSurface(surface);
+}
+BENCHMARK(BM_Draw300SpritesWithMasks)->Unit(benchmark::kMillisecond);
+
+// 500 markers of every drawn kind over the screen, sorted and drawn in one
+// pass as the engine's final call draws them.
+void BM_MarkerPass500(benchmark::State& state) {
+    if (!ShellStart::Start("bench_sprites")) return state.SkipWithError("no display for the shell");
+    Level level;
+    KRTitbits titbits;
+    KRSprite& icons = *titbits.mpSprite;
+    icons.marrayRows.Resize(KRTitbits::kRows);
+    for (int row = 0; row < KRTitbits::kRows; ++row) {
+        QLArray<QLGeoVector2D> offsets;
+        const uint16_t first = AddResident(level.holder, 16, 16, std::vector<uint16_t>(256, 0x001F));
+        for (int f = 1; f < 8; ++f) AddResident(level.holder, 16, 16, std::vector<uint16_t>(256, 0x001F));
+        icons.marrayRows[row] = nullptr;
+        icons.InitializeScriptRowFromLoadedFrame(static_cast<uint16_t>(row), first, 8, 2, 0, offsets);
+    }
+    titbits.mulSurface = level.manager.CreateSurface(16, 16, 16);
+    titbits.mulOverlaySurface = level.manager.CreateSurface(16, 16, 16);
+    const KRtitbitKind kinds[] = {KRtitbitImpact, KRtitbitStars, KRtitbitMobilePuff, KRtitbitHorsePuff,
+                                  KRtitbitMovePuff};
+    for (int i = 0; i < 500; ++i)
+        titbits.AddTitbit(QLGeoPoint3D(static_cast<float>((i * 37) % 1000), static_cast<float>((i * 53) % 760), 0.0f),
+                          0, kinds[i % 5], nullptr, static_cast<uint16_t>(i % 6), nullptr, false, i % 3);
+    const QLGeoBoundingBox2D view(0.0f, 0.0f, 1024.0f, 768.0f);
+    for (auto _ : state) {
+        titbits.PrepareRefresh();
+        titbits.Refresh(1, 1.0f, view, 1.0e6f, 1000);
+        benchmark::DoNotOptimize(titbits.muwNextToDraw);
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+}
+BENCHMARK(BM_MarkerPass500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

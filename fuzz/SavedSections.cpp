@@ -29,8 +29,12 @@
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRPositionInterface.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRTitbits.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 namespace SavedSections {
 namespace {
@@ -313,6 +317,27 @@ KRPositionInterface* MakePosition(KRFastFindGrid& grid, KRElement* followed) {
     return position;
 }
 
+// Markers of every layout field: an impact, stars, a number and a lock
+// on element 1, an order icon with its twin.
+KRTitbits* MakeTitbits(KREngine& engine, KRElement* element) {
+    KRTitbits& titbits = engine.mTitbits;
+    titbits.AddTitbit(QLGeoPoint3D(40.0f, 60.0f, 3.0f), 2, KRtitbitImpact, nullptr, 0, nullptr, false, 0);
+    titbits.AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitStars, element, 0, nullptr, false, 0);
+    titbits.AddTitbit(QLGeoPoint3D(1.0f, -4.0f, 2.0f), 0, KRtitbitNumber, element, 25, nullptr, false, 3);
+    titbits.AddTitbit(QLGeoPoint3D(80.0f, 90.0f, 0.0f), 1, KRtitbitQuickAction, nullptr, 12, nullptr, true, 5);
+    titbits.AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitLock, element, 0, nullptr, false, 0);
+    return &titbits;
+}
+
+// Two ground marks, one of them faded once.
+KRGroundMark* MakeGroundMarks(KREngine& engine) {
+    KRGroundMark& marks = engine.mGroundMark;
+    marks.AddGroundMark(QLGeoPoint2D(30.0f, 40.5f), 1);
+    marks.RefreshMark(0, 1.0f, QLGeoBoundingBox2D(0.0f, 0.0f, 10.0f, 10.0f));
+    marks.AddGroundMark(QLGeoPoint2D(-7.25f, 300.0f), 0);
+    return &marks;
+}
+
 // A sprite on its alternate profile with two animation replacements.
 KRSprite* MakeSprite(KRFastFindGrid& grid, KRElement* followed) {
     auto* sprite = new KRSprite;
@@ -353,6 +378,8 @@ const std::vector<Section>& Sections() {
     static KRPositionInterface* position = MakePosition(*positionGrid, element);
     static KRSprite* sprite = MakeSprite(*positionGrid, element);
     static KRSequenceManager* pipeline = MakePipeline(*engine);
+    static KRTitbits* titbits = MakeTitbits(*engine, element);
+    static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -381,6 +408,9 @@ const std::vector<Section>& Sections() {
              return pipeline->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
+        // References that name no element read as none; such a lock is dropped.
+        {"marker icons", [](QLFile& file) { return titbits->Serialize(file); }, false},
+        {"ground marks", [](QLFile& file) { return groundMarks->Serialize(file); }},
     };
     return sections;
 }

@@ -4,8 +4,14 @@
 // writes OUT_DIR/*.16 and OUT_DIR/interface.txt: the base description
 // followed by collection 81 (the selection mark: its opacity picture, then
 // its colour picture), collection 82 (the gunpowder trail's flame, four
-// flickering frames) and collections 83 to 93 (the beacon: 84 to 93 for
-// 0 to 9 watchers, 83 for ten or more, each a short pulsing row).
+// flickering frames), collections 83 to 93 (the beacon: 84 to 93 for 0 to
+// 9 watchers, 83 for ten or more, each a short pulsing row), the ground
+// mark of a move order (94) and the marker icons: impacts (97), stars in
+// five strengths (106 to 102), the 40 order icons (109, frame 30 the aiming
+// overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
+// on a followed actor (260). Blended parts are painted in the shadow key,
+// which the level turns into its shadow colour.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uint16_t kKey = 0x07C0;  // transparent in resource pictures
+constexpr uint16_t kKey = 0x07C0;     // transparent in resource pictures
+constexpr uint16_t kShadow = 0x001F;  // blended at the marker's strength
 
 // 3 x 5 digits, rows top to bottom, '#' set.
 const char* const kDigits[10] = {"####.##.##.####", ".#.##..#..#.###", "###..#####..###", "###..####..####",
@@ -104,6 +111,67 @@ PictureSixteenWriter Flame(int frame) {
     return picture;
 }
 
+// A filled disc of radius r at (cx, cy).
+void Disc(PictureSixteenWriter& picture, float cx, float cy, float r, uint16_t colour) {
+    const uint16_t w = picture.Width();
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            if (dx * dx + dy * dy <= r * r) picture.Pixels()[y * w + x] = colour;
+        }
+}
+
+// An impact: a burst growing over six frames.
+PictureSixteenWriter Impact(int frame) {
+    PictureSixteenWriter picture = Blank(12, 12);
+    const uint16_t spark = PictureSixteenWriter::Rgb565(250, 220 - 25 * frame, 80);
+    for (int i = 0; i <= frame; ++i) {
+        const int r = 1 + i;
+        for (int k = -r; k <= r; ++k) {
+            picture.Pixels()[6 * 12 + std::clamp(6 + k, 0, 11)] = spark;
+            picture.Pixels()[std::clamp(6 + k, 0, 11) * 12 + 6] = spark;
+        }
+    }
+    return picture;
+}
+
+// Stars over a head: `count` stars around an ellipse, turning with the frame.
+PictureSixteenWriter Stars(int count, int frame) {
+    PictureSixteenWriter picture = Blank(24, 12);
+    for (int i = 0; i < count; ++i) {
+        const float angle = 6.2831853f * (static_cast<float>(i) / count + frame / 16.0f);
+        Disc(picture, 12 + 9 * std::cos(angle), 6 + 3.5f * std::sin(angle), 1.6f, PictureSixteenWriter::Rgb565(250, 240, 60));
+    }
+    return picture;
+}
+
+// An order icon: a blended plate with the icon's number; frame 30 is the
+// aiming overlay, a ring with a cross.
+PictureSixteenWriter OrderIcon(int icon) {
+    PictureSixteenWriter picture = Blank(20, 14);
+    if (icon == 30) {
+        picture = Ring(20, 14, 0.2f, PictureSixteenWriter::Rgb565(250, 60, 60));
+        for (int x = 4; x < 16; ++x) picture.Pixels()[7 * 20 + x] = PictureSixteenWriter::Rgb565(250, 60, 60);
+        return picture;
+    }
+    for (uint16_t& p : picture.Pixels()) p = kShadow;
+    Digit(picture, icon / 10, 6, 7, 2, 0xFFFF);
+    Digit(picture, icon % 10, 14, 7, 2, 0xFFFF);
+    return picture;
+}
+
+// A puff of dust growing and thinning out.
+PictureSixteenWriter Puff(int size, int frame) {
+    PictureSixteenWriter picture = Blank(static_cast<uint16_t>(size), static_cast<uint16_t>(size));
+    Disc(picture, size / 2.0f, size / 2.0f, 2.0f + frame * (size / 2.0f - 2.0f) / 4.0f, kShadow);
+    return picture;
+}
+
+// The lock on a followed actor: a ring that pulses.
+PictureSixteenWriter Lock(int frame) {
+    return Ring(32, 16, 0.2f + 0.05f * frame, PictureSixteenWriter::Rgb565(90, 200, 250));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -141,8 +209,23 @@ int main(int argc, char** argv) {
                                       "beacon_" + std::to_string(count) + "_" + std::to_string(frame));
         writer.Line(line);
     }
+    writer.Line("collection 94 " + writer.Save(Ring(32, 16, 0.35f, kShadow), "ground_mark"));
+    const auto row = [&](uint32_t id, int frames, const std::string& name, auto paint) {
+        std::string line = "collection " + std::to_string(id);
+        for (int frame = 0; frame < frames; ++frame)
+            line += " " + writer.Save(paint(frame), name + "_" + std::to_string(frame));
+        writer.Line(line);
+    };
+    row(97, 6, "impact", Impact);
+    for (int strength = 1; strength <= 5; ++strength)
+        row(107 - strength, 4, "stars_" + std::to_string(strength), [&](int f) { return Stars(strength, f); });
+    row(109, 40, "order", OrderIcon);
+    row(219, 5, "puff_cart", [](int f) { return Puff(16, f); });
+    row(220, 5, "puff_horse", [](int f) { return Puff(12, f); });
+    row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
+    row(260, 4, "lock", Lock);
     if (!writer.Finish("interface.txt", std::string(base.begin(), base.end()) +
-                                            "\n# The level's ground marks, painted by marker_art.\n")) {
+                                            "\n# The level's ground marks and marker icons, painted by marker_art.\n")) {
         std::fprintf(stderr, "marker_art: cannot write %s\n", (folder / "interface.txt").string().c_str());
         return 1;
     }

@@ -176,6 +176,15 @@ TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {
     for (uint32_t id = 83; id <= 93; ++id) EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(id), 3u) << id;
 }
 
+TEST_F(DemoDataTest, TheMarkerIconsAndTheGroundMarkAreThere) {
+    struct Case {
+        uint32_t id, count;
+    };
+    for (const Case& c : {Case{94, 1}, Case{97, 6}, Case{102, 4}, Case{103, 4}, Case{104, 4}, Case{105, 4},
+                          Case{106, 4}, Case{109, 40}, Case{219, 5}, Case{220, 5}, Case{222, 5}, Case{260, 4}})
+        EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.count) << c.id;
+}
+
 TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
     std::vector<uint32_t> used = {0, 1, 2, 3, 4, 107, 110, 121, 123, 124, 125, 126, 165, 166, 190};
     for (uint32_t id = 9; id <= 14; ++id) used.push_back(id);
