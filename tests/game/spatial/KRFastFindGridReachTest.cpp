@@ -15,6 +15,7 @@
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -149,6 +150,39 @@ TEST_F(Sight, ImpactsOnFacesAlongTheTravel) {
     EXPECT_EQ(hit, inward);
     EXPECT_NEAR(impact.x, 220.0f, 1e-4f);
     EXPECT_TRUE(grid.IsReachableImpact({150, 110, 25}, {190, 110, 25}, impact, hit, 2)) << "the slab stops no sight";
+}
+
+// The marker manager as the grid sees it: the markers it was asked for.
+class Markers : public KRTitbitsInterface {
+public:
+    bool AddTitbit(const QLGeoPoint3D& point, uint16_t level, KRtitbitKind kind, KRElement* element, uint16_t value,
+                   KRElementActorPC* character, bool twin, int order) override {
+        EXPECT_EQ(level, 0);
+        EXPECT_EQ(element, nullptr);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(character, nullptr);
+        EXPECT_FALSE(twin);
+        EXPECT_EQ(order, 0);
+        kinds.push_back(kind);
+        points.push_back(point);
+        return true;
+    }
+    std::vector<KRtitbitKind> kinds;
+    std::vector<QLGeoPoint3D> points;
+};
+
+TEST_F(Sight, AShotThatHitsShowsItsImpact) {
+    Markers own;      // given to the grid below
+    Markers running;  // the last made is the running one
+    EXPECT_TRUE(grid.IsReachableRegisterImpact({110, 60, 5}, {110, 90, 5})) << "free";
+    EXPECT_TRUE(running.kinds.empty());
+    EXPECT_FALSE(grid.IsReachableRegisterImpact({80, 110, 5}, {140, 110, 5}));
+    ASSERT_EQ(running.kinds, std::vector<KRtitbitKind>{KRtitbitImpact});
+    ExpectPoint(running.points[0], 100, 110, 5, "at the impact");
+    grid.mpTitbits = &own;
+    EXPECT_FALSE(grid.IsReachableRegisterImpact({80, 110, 5}, {140, 110, 5}));
+    EXPECT_EQ(own.kinds.size(), 1u) << "the grid's own manager takes it";
+    EXPECT_EQ(running.kinds.size(), 1u);
 }
 
 TEST_F(Sight, AFarStartStillGivesAnImpact) {
