@@ -280,6 +280,7 @@ class GraphicProfile : public KRPlayerProfileManagerInterface {
 public:
     const KRSoundConfig* GetActiveSoundConfig() const override { return nullptr; }
     const KRGraphicConfig* GetActiveGraphicConfig() const override { return &mConfig; }
+    bool GetTitbitOption() const override { return mConfig.mbTitbitOption; }
     KRGraphicConfig mConfig;
 };
 
