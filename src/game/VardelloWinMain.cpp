@@ -13,6 +13,7 @@
 #include "game/session/KRGame.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/menus/KRMenu.h"
+#include "game/objects/KRElementFX.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/viewcone/KRShadowPolygon.h"
@@ -227,6 +228,8 @@ uint16_t VardelloWinMain() {
     std::fflush(stdout);
 
     VardelloAddLocalisationPaths(edition, zarsdlfw_get_language());
+    // The level file's element kinds whose classes lie above the reader.
+    KRElementFX::RegisterCreator();
 
     Managers managers;
     managers.draw = std::make_unique<QLDrawManager>(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);

@@ -1,6 +1,7 @@
 #include "LevelWriter.h"
 
 #include "LittleEndianWriter.h"
+#include "SpriteWriter.h"
 
 namespace LevelWriter {
 namespace {
@@ -231,6 +232,31 @@ PathGraph SquareObstacleGraph(int16_t x1, int16_t y1, int16_t x2, int16_t y2, fl
     }
     graph.layers = {{{nodes}}};
     return graph;
+}
+
+Bytes EffectRecord(const Effect& effect) {
+    Bytes bytes = SpriteWriter::FilePart(effect.file, effect.profile, true);
+    const Bytes place = SpriteWriter::EffectPart(effect.x, effect.y, effect.height);
+    bytes.insert(bytes.end(), place.begin(), place.end());
+    bytes.push_back(effect.blend);
+    bytes.push_back(effect.active);
+    bytes.push_back(effect.alwaysDrawn);
+    return bytes;
+}
+
+Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage) {
+    Bytes bytes = EffectRecord(effect);
+    const size_t names = 4 + effect.file.size() + effect.profile.size();
+    switch (damage) {
+        case EffectDamage::CutInName: bytes.resize(2 + effect.file.size() / 2); break;
+        case EffectDamage::CutInPosition: bytes.resize(names + 3); break;
+        case EffectDamage::CutInTail: bytes.pop_back(); break;
+        case EffectDamage::LongName:
+            bytes[0] = 200;
+            bytes[1] = 0;
+            break;
+    }
+    return bytes;
 }
 
 }  // namespace LevelWriter

@@ -125,4 +125,27 @@ size_t PathGraphSize(const PathGraph& graph);
 // and the eight legs along its sides, for one size index.
 PathGraph SquareObstacleGraph(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float h);
 
+// An effect's record in the element hunk (after its u16 kind 0x1001): the
+// sprite part of an effect (file and profile names, then x, y and height
+// of its sprite point), then the blend mode, active and always-drawn
+// bytes.
+struct Effect {
+    std::string file;
+    std::string profile;
+    int16_t x = 0, y = 0;
+    uint16_t height = 0;
+    uint8_t blend = 1;
+    uint8_t active = 1;
+    uint8_t alwaysDrawn = 0;
+};
+Bytes EffectRecord(const Effect& effect);
+// Ways to damage an effect record.
+enum class EffectDamage {
+    CutInName,      // stops inside the file name
+    CutInPosition,  // stops inside the sprite point
+    CutInTail,      // the always-drawn byte is missing
+    LongName,       // the file name's length counts 200 bytes
+};
+Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
+
 }  // namespace LevelWriter

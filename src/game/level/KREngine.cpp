@@ -7,6 +7,7 @@
 #include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementFXInterface.h"
 #include "game/level/KRElementReference.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
@@ -14,6 +15,7 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRSprite.h"
 #include "script/VMHandleRegistry.h"
 
 namespace {
@@ -252,4 +254,14 @@ bool KREngine::IsFollowing(const KRElement* element) const {
     if (mpFollowed == nullptr || element == nullptr) return false;
     const KRElementInterface* followed = KRElementInterfaceOf(mpFollowed);
     return followed != nullptr && const_cast<KRElementInterface*>(followed)->GetElement() == element;
+}
+
+void KREngine::PrepareBackgroundAnimations(const QLGeoBoundingBox2D& box) {
+    for (KRElement* element : marrayElements) {
+        if (element == nullptr || element->muwKind != KRElementFXInterface::kKind ||
+            element->mpSprite->mPosition3D.z != 0.0f)
+            continue;
+        if (auto* effect = dynamic_cast<KRElementFXInterface*>(element))
+            effect->BlitToBackground(mulLevelPictureSurface, mfZoom, box, 0);
+    }
 }

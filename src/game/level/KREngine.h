@@ -98,6 +98,10 @@ public:
     bool ChangeDetailLevel();
     // The view size: the active profile's resolution, or the screen's.
     QLGeoVector2D GetResolution() const;
+    // Paints every effect lying on the ground (height 0) into the level
+    // picture, in element-array order, before a view cone is blended over
+    // the box.
+    void PrepareBackgroundAnimations(const QLGeoBoundingBox2D& box);
 
     // Carries out the engine command of a sequence element (commands/):
     // at registration for the instant ones, at its turn for the others.

@@ -1912,6 +1912,17 @@ bool KRFastFindGrid::SerializeProjectionAreaPointer(QLFile& file, KRSightObstacl
     return true;
 }
 
+bool KRFastFindGrid::SerializePatchPointer(QLFile& file, KRPatch*& patch) {
+    uint16_t value = kNoReference;
+    if (!file.mbRead && patch != nullptr) {
+        const int index = mArrayPatches.Find(patch);
+        if (index >= 0 && index < kNoReference) value = static_cast<uint16_t>(index);
+    }
+    if (!SerializeReference(file, value, "patch reference")) return false;
+    if (file.mbRead) patch = value < mArrayPatches.Count() ? mArrayPatches[value] : nullptr;
+    return true;
+}
+
 bool KRFastFindGrid::SerializeSightObstaclePointer(QLFile& file, KRSightObstacle** obstacle) {
     // The serial number less one: its place in layer 0's list while the
     // numbering follows the sight hunk.

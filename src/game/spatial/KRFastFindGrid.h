@@ -288,6 +288,9 @@ public:
     bool SerializeDoorPointer(QLFile& file, KRDoor** door);
     bool SerializeProjectionAreaPointer(QLFile& file, KRSightObstacle** area);
     bool SerializeSightObstaclePointer(QLFile& file, KRSightObstacle** obstacle);
+    // A patch as its index in mArrayPatches; one not in the list is written
+    // as none.
+    bool SerializePatchPointer(QLFile& file, KRPatch*& patch);
     // Layer 0's sight obstacle of that serial number; null for none.
     KRSightObstacle* FindSightObstacle(uint32_t number) const;
 
