@@ -21,20 +21,24 @@ constexpr uint16_t kRed = 0xF800;
 constexpr uint16_t kBlue = 0x0010;
 constexpr uint16_t kSound = 7;
 
-// Frames: 0 a red 4 x 3, 1 an empty 1 x 1, 2 a blue 2 x 2. Profiles:
-// "water" plays 0 (starting sound 7) then the empty frame; "flag" plays 0
-// and 2; "wide" shows frame 0 two units up and left of the sprite point.
+// Frames: 0 a red 4 x 3, 1 an empty (transparent) 1 x 1, 2 a blue 2 x 2,
+// 3 a 2 x 2 shadow (which the frame store turns into the level's key
+// colour). Profiles: "water" plays 0 (starting sound 7) then the empty
+// frame; "flag" plays 0 and 2; "wide" shows frame 0 two units up and left
+// of the sprite point; "shade" shows frame 3.
 inline Bytes AnimationFile() {
     using Use = SpriteWriter::FrameUse;
     using Row = SpriteWriter::Row;
     SpriteWriter w;
     w.AddFrame(SpriteWriter::Picture(4, 3, kRed));
-    w.AddFrame(SpriteWriter::Picture(1, 1, kRed));
+    w.AddFrame(SpriteWriter::Picture(1, 1));
     w.AddFrame(SpriteWriter::Picture(2, 2, kBlue));
+    w.AddFrame(SpriteWriter::Picture(2, 2, SpriteWriter::kShadowKey));
     SpriteWriter::Profile water{"water", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0, 0, 0, 0, 0, kSound}, Use{1}}}}};
     SpriteWriter::Profile flag{"flag", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0}, Use{2}}}}};
     SpriteWriter::Profile wide{"wide", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0, 0, 0, -2, -2, 0}}}}};
-    w.mProfiles = {water, flag, wide};
+    SpriteWriter::Profile shade{"shade", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{3}}}}};
+    w.mProfiles = {water, flag, wide, shade};
     return w.File();
 }
 
