@@ -274,6 +274,38 @@ TEST_F(GridState, ReferencesWriteNoneAndReadUnknownAsNone) {
     EXPECT_FALSE(grid.SerializeSectorPointer(file, &s)) << "nothing left";
 }
 
+TEST_F(GridState, PatchReferencesAreIndicesInThePatchList) {
+    // Patches are only named here: any two addresses stand for two.
+    int first = 0, second = 0, stranger = 0;
+    auto* patchA = reinterpret_cast<KRPatch*>(&first);
+    auto* patchB = reinterpret_cast<KRPatch*>(&second);
+    grid.mArrayPatches.InsertLast(patchA);
+    grid.mArrayPatches.InsertLast(patchB);
+    {
+        QLFile file;
+        ASSERT_EQ(file.Open("patches.sav", QLFile::kWriteNew), QLFile::kNoError);
+        for (KRPatch* patch : {patchB, static_cast<KRPatch*>(nullptr), reinterpret_cast<KRPatch*>(&stranger), patchA})
+            EXPECT_TRUE(grid.SerializePatchPointer(file, patch));
+        uint16_t beyond = 2;
+        EXPECT_EQ(file.Serialize(&beyond, 2), QLFile::kNoError);
+        file.Close();
+    }
+    EXPECT_EQ(ReadFile("patches.sav"), std::string("\x01\x00\xFF\xFF\xFF\xFF\x00\x00\x02\x00", 10));
+
+    QLFile file("patches.sav", QLFile::kRead);
+    for (KRPatch* expected : {patchB, static_cast<KRPatch*>(nullptr), static_cast<KRPatch*>(nullptr), patchA,
+                              static_cast<KRPatch*>(nullptr)}) {
+        KRPatch* read = patchA;
+        ASSERT_TRUE(grid.SerializePatchPointer(file, read));
+        EXPECT_EQ(read, expected) << "an index past the list reads as none";
+    }
+    LogCapture log;
+    KRPatch* kept = patchB;
+    EXPECT_FALSE(grid.SerializePatchPointer(file, kept)) << "nothing left";
+    EXPECT_EQ(kept, patchB);
+    grid.mArrayPatches.Destroy();
+}
+
 TEST_F(GridState, ShadowZonesTimeOut) {
     EXPECT_FALSE(grid.UpdateShadowZones());
     grid.DisableShadowZone(2, 2);
