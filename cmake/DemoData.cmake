@@ -119,6 +119,28 @@ add_custom_command(
 add_custom_target(demo_widgets DEPENDS ${DEMO_WIDGETS_STAMP})
 add_dependencies(demo_data demo_widgets)
 
+# The level's animated effects ("Data\Animations\fx_*.krf"): painted by
+# sprite_art as sprite descriptions, packed by qlksprite.
+set(DEMO_EFFECTS fx_water fx_flag fx_fire fx_embers)
+set(DEMO_SPRITE_ART ${CMAKE_BINARY_DIR}/sprite_art)
+set(DEMO_EFFECT_COMMANDS)
+foreach(effect ${DEMO_EFFECTS})
+  list(APPEND DEMO_EFFECT_COMMANDS
+    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${effect}.sprite ${DEMO_DIR}/data/animations/${effect}.krf)
+endforeach()
+set(DEMO_EFFECTS_STAMP ${CMAKE_BINARY_DIR}/demo_effects.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_EFFECTS_STAMP}
+  COMMAND $<TARGET_FILE:sprite_art> ${DEMO_SPRITE_ART}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/animations
+  ${DEMO_EFFECT_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_EFFECTS_STAMP}
+  DEPENDS sprite_art qlksprite ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Painting the level's effects and packing their animation files"
+  VERBATIM)
+add_custom_target(demo_effects DEPENDS ${DEMO_EFFECTS_STAMP})
+add_dependencies(demo_data demo_effects)
+
 # The menus' string table ("Data\Interface\Texts.res") and the expression
 # sounds' resource file, made by qlres from the descriptions in tools/demo.
 set(DEMO_TEXTS_STAMP ${CMAKE_BINARY_DIR}/demo_texts.stamp)

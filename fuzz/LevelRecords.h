@@ -4,11 +4,29 @@
 
 #include <cstdint>
 
+#include "SpriteWriter.h"
+
 namespace LevelRecords {
 
-enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kReaderCount };
+enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
+
+// Effect records name the animation file "fx" in the animations folder:
+// a red 4 x 3 frame that starts sound 7, then an empty 1 x 1 frame
+// (profile "water"), and frame 0 again up and left of the sprite point
+// (profile "wide").
+inline Bytes EffectAnimation() {
+    using Use = SpriteWriter::FrameUse;
+    using Row = SpriteWriter::Row;
+    SpriteWriter w;
+    w.AddFrame(SpriteWriter::Picture(4, 3, 0xF800));
+    w.AddFrame(SpriteWriter::Picture(1, 1));
+    SpriteWriter::Profile water{"water", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0, 0, 0, 0, 0, 7}, Use{1}}}}};
+    SpriteWriter::Profile wide{"wide", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0, 1, 0, -2, -2, 0}}}}};
+    w.mProfiles = {water, wide};
+    return w.File();
+}
 
 }  // namespace LevelRecords

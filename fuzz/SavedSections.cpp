@@ -13,6 +13,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/QLFramePannelFX.h"
+#include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -354,6 +355,16 @@ KRSprite* MakeSprite(KRFastFindGrid& grid, KRElement* followed) {
     return sprite;
 }
 
+// An effect always drawn and painted, for its layer's two bytes.
+KRElementFX* MakeEffect(KREngine& engine) {
+    auto* effect = new KRElementFX;
+    effect->mbAlwaysDrawn = 1;
+    effect->mbPainted = 1;
+    effect->muwKind = KRElementFX::kKind;
+    engine.marrayElements.InsertLast(effect);
+    return effect;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -380,6 +391,7 @@ const std::vector<Section>& Sections() {
     static KRSequenceManager* pipeline = MakePipeline(*engine);
     static KRTitbits* titbits = MakeTitbits(*engine, element);
     static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
+    static KRElementFX* effect = MakeEffect(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -411,6 +423,8 @@ const std::vector<Section>& Sections() {
         // References that name no element read as none; such a lock is dropped.
         {"marker icons", [](QLFile& file) { return titbits->Serialize(file); }, false},
         {"ground marks", [](QLFile& file) { return groundMarks->Serialize(file); }},
+        // A patch index names nothing yet and reads as none.
+        {"effect", [](QLFile& file) { return effect->Serialize(file); }, false},
     };
     return sections;
 }

@@ -2,15 +2,22 @@
 // the first input byte picks the reader (LevelRecords.h), which reads the
 // rest. What a reader keeps is then used as the game uses it: a mask's
 // rows are decoded and its tests asked, an obstacle is given its plane
-// sector and moved, a zone's inside test is asked.
+// sector and moved, a zone's inside test is asked, an effect plays, draws
+// (without surfaces) and gives its restore boxes at each zoom.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <memory>
 #include <vector>
 
 #include "FuzzFolder.h"
 #include "LevelRecords.h"
+#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRElementFX.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
 #include "game/spatial/KRSector.h"
@@ -18,6 +25,8 @@
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSectorSurround.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
@@ -43,6 +52,43 @@ void UseMask(const KRMask& mask) {
     const QLGeoPoint2D centre = mask.mBoundingBox.GetCenter();
     sum += mask.IsAppliedToPointCharacter(centre) + mask.IsAppliedToPoint(QLGeoPoint3D(centre.x, centre.y, 1.0f));
     sum += mask.IsAppliedToBox(mask.mBoundingBox);
+    if (sum == 0xFFFFFFFF) std::abort();  // keeps the reads
+}
+
+// The engine and frame store effects load under, with their animation
+// file in the scratch folder.
+void PrepareEffects() {
+    static KREngine* engine = [] {
+        auto* e = new KREngine;
+        std::string level = "fuzz";
+        QLFile none;
+        e->mFrameHolder.InitializeSpriteBank(level, none);
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        std::filesystem::create_directories("data/animations");
+        const Bytes file = LevelRecords::EffectAnimation();
+        FuzzFolder::Write("data/animations/fx.krf", file.data(), file.size());
+        return e;
+    }();
+    (void)engine;
+}
+
+void UseEffect(KRElementFX& effect) {
+    alignas(16) static char noInput[16];
+    const KRrawInput& input = *reinterpret_cast<const KRrawInput*>(noInput);
+    const QLGeoBoundingBox2D view(-3, -3, 61, 61);
+    uint32_t sum = 0;
+    for (int tick = 0; tick < 4; ++tick) {
+        effect.Hourglass();
+        sum += effect.Refresh(0, 1.0f, view, input, 0) != nullptr;
+        sum += effect.IsToBeDisplayed() + effect.mpSprite->IsEmptyFrame();
+    }
+    for (float zoom : {0.5f, 1.0f, 2.0f}) {
+        QLGeoBoundingBox2D source, destination;
+        if (effect.GenerateRestoreBlitBox(view, zoom, source, destination) && !(source.IsOK() && destination.IsOK()))
+            std::abort();
+    }
+    effect.BlitToBackground(0, 1.0f, view, 0);
+    effect.RestoreBackground();
     if (sum == 0xFFFFFFFF) std::abort();  // keeps the reads
 }
 
@@ -81,6 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 obstacle.Translate(QLGeoVector2D(3, -2));
                 if (plane->Size() != static_cast<unsigned>(obstacle.mlistVertices.Count())) std::abort();
             }
+            break;
+        }
+        case LevelRecords::kEffect: {
+            PrepareEffects();
+            KRElementFX effect;
+            read = effect.LoadStateFromFile(reader);
+            if (read >= 0) UseEffect(effect);
             break;
         }
         default: {

@@ -548,6 +548,25 @@ int main(int argc, char** argv) {
         level(("mask-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kMask,
               LevelWriter::MaskRecord(damaged));
     }
+    // Effects: on the ground, above it, before their sprite point, and
+    // damaged.
+    auto effect = [](const char* profile, int16_t x, int16_t y, uint16_t height, uint8_t always) {
+        LevelWriter::Effect record;
+        record.file = "fx";
+        record.profile = profile;
+        record.x = x;
+        record.y = y;
+        record.height = height;
+        record.alwaysDrawn = always;
+        return record;
+    };
+    level("effect-ground", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("water", 10, 20, 0, 0)));
+    level("effect-above", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("water", 10, 20, 6, 1)));
+    level("effect-wide", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("wide", 10, 20, 0, 0)));
+    for (LevelWriter::EffectDamage damage : {LevelWriter::EffectDamage::CutInName, LevelWriter::EffectDamage::CutInPosition,
+                                             LevelWriter::EffectDamage::CutInTail, LevelWriter::EffectDamage::LongName})
+        level(("effect-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kEffect,
+              LevelWriter::DamagedEffectRecord(effect("water", 10, 20, 0, 0), damage));
 
     PutLevelHunks();
 

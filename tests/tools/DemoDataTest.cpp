@@ -12,10 +12,16 @@
 
 #include "DrawTestSupport.h"
 #include "game/session/KRCampaign.h"
+#include "LevelWriter.h"
 #include "LogCapture.h"
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"
+#include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRElementFX.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
@@ -237,6 +243,36 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
             EXPECT_LE(marker.x + 24.0f, 467.0f);
             EXPECT_LE(marker.y + 24.0f, 480.0f);
         }
+    }
+}
+
+// The level's effects play their whole cycle; only the water's (a ground
+// effect the view cones paint) passes through an empty frame to wipe
+// itself out.
+TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
+    KREngine engine(&mManager);
+    std::string level = "demo";
+    QLFile none;
+    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    for (auto [name, empty] : {std::pair{"fx_water", true}, std::pair{"fx_flag", false}, std::pair{"fx_fire", false},
+                               std::pair{"fx_embers", false}}) {
+        LevelWriter::Effect record;
+        record.file = name;
+        record.profile = "play";
+        record.x = 100;
+        record.y = 100;
+        const Bytes bytes = LevelWriter::EffectRecord(record);
+        QLRecordReader reader(bytes.data(), bytes.size(), name, "effect");
+        KRElementFX effect;
+        ASSERT_EQ(effect.LoadStateFromFile(reader), static_cast<int>(bytes.size())) << name;
+        EXPECT_NE(effect.mulRestoreSurface, KRElementFX::kNoRestoreSurface) << name;
+        bool sawEmpty = false;
+        for (int tick = 0; tick < 40; ++tick) {
+            effect.Hourglass();
+            sawEmpty = sawEmpty || effect.mpSprite->IsEmptyFrame();
+        }
+        EXPECT_EQ(sawEmpty, empty) << name;
     }
 }
 

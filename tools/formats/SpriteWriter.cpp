@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <sstream>
 
 #include "LittleEndianWriter.h"
@@ -129,6 +131,9 @@ bool SpriteWriter::FromDescription(const std::string& text, SpriteWriter& out, s
         error = "line " + std::to_string(number) + ": " + why;
         return false;
     };
+    std::map<char, uint16_t> palette{{'.', kTransparent}};
+    std::unique_ptr<Picture> painting;  // a painted frame waiting for its rows
+    int paintedRows = 0;
     while (std::getline(lines, line)) {
         ++number;
         line = line.substr(0, line.find('#'));
@@ -137,6 +142,35 @@ bool SpriteWriter::FromDescription(const std::string& text, SpriteWriter& out, s
         for (std::string w; in >> w;) words.push_back(w);
         if (words.empty()) continue;
         const std::string& item = words[0];
+        if (painting != nullptr) {
+            if (item != "pixels" || words.size() != 2 || words[1].size() != painting->width)
+                return fail("pixels ROW of " + std::to_string(painting->width) + " palette characters");
+            for (int x = 0; x < painting->width; ++x) {
+                const auto found = palette.find(words[1][static_cast<size_t>(x)]);
+                if (found == palette.end()) return fail(std::string("no palette colour for ") + words[1][x]);
+                painting->At(x, paintedRows) = found->second;
+            }
+            if (++paintedRows == painting->height) {
+                out.AddFrame(*painting);
+                painting.reset();
+            }
+            continue;
+        }
+        if (item == "palette") {
+            char* end = nullptr;
+            const long colour = words.size() == 3 ? std::strtol(words[2].c_str(), &end, 0) : -1;
+            if (words.size() != 3 || words[1].size() != 1 || *end != '\0' || colour < 0 || colour > 0xFFFF)
+                return fail("palette CHARACTER COLOUR");
+            palette[words[1][0]] = static_cast<uint16_t>(colour);
+            continue;
+        }
+        if (item == "frame" && words.size() == 4 && words[3] == "painted") {
+            const long w = std::strtol(words[1].c_str(), nullptr, 0), h = std::strtol(words[2].c_str(), nullptr, 0);
+            if (w < 1 || h < 1 || w > 1024 || h > 1024) return fail("frame WIDTH HEIGHT painted, sizes 1 to 1024");
+            painting = std::make_unique<Picture>(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+            paintedRows = 0;
+            continue;
+        }
         std::vector<long> numbers;
         size_t i = 1;
         for (; i < words.size() && words[i].find('=') == std::string::npos; ++i) {
@@ -207,6 +241,7 @@ bool SpriteWriter::FromDescription(const std::string& text, SpriteWriter& out, s
             return fail("unknown item: " + item);
         }
     }
+    if (painting != nullptr) return fail("a painted frame lacks " + std::to_string(painting->height - paintedRows) + " rows");
     return true;
 }
 

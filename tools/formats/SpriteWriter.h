@@ -91,6 +91,10 @@ public:
     // A readable description of a whole file, one item a line ('#' starts
     // a comment):
     //   frame W H [COLOUR]       a W x H picture of one RGB565 colour
+    //   palette C COLOUR         the character C stands for COLOUR in
+    //                            painted frames ('.' is transparent)
+    //   frame W H painted        a picture given by the next H lines,
+    //   pixels ROW               each a row of W palette characters
     //   profile NAME [hotspot=X,Y] [factors=A,B]
     //   row ANIMATION [action=N] [special=X,Y]
     //   use INDEX DURATION STEP [offset=X,Y] [sound=N]

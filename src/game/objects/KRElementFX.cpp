@@ -65,6 +65,10 @@ bool KRElementFX::EffectsShown() {
 
 int KRElementFX::LoadStateFromFile(QLFile& file) {
     QLRecordReader reader(file, "effect");
+    return LoadStateFromFile(reader);
+}
+
+int KRElementFX::LoadStateFromFile(QLRecordReader& reader) {
     const int sprite = mpSprite->LoadSpriteFromFile(reader, KRframeKindEffect);
     if (sprite < 0) return -1;
     uint8_t blend = 0, active = 0, always = 0;

@@ -327,3 +327,41 @@ TEST_F(KRSpriteFileTest, ClonesAndRowsFromStoredFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// Painted frames of a description: palette characters row by row, '.'
+// transparent; a row of the wrong width, a character without a colour and
+// a frame short of rows are refused with their line.
+TEST(SpriteDescription, PaintedFramesArePaletteRows) {
+    SpriteWriter painted;
+    std::string error;
+    ASSERT_TRUE(SpriteWriter::FromDescription("palette r 0xF800\npalette s 0x001F\nframe 3 2 painted\n"
+                                              "pixels r.s\npixels .rr\nprofile play\nrow 0\nuse 0 1 0\n",
+                                              painted, error))
+        << error;
+    SpriteWriter expected;
+    SpriteWriter::Picture picture(3, 2);
+    picture.At(0, 0) = 0xF800;
+    picture.At(2, 0) = 0x001F;
+    picture.At(1, 1) = picture.At(2, 1) = 0xF800;
+    expected.AddFrame(picture);
+    expected.mProfiles = {SpriteWriter::Profile{"play", 0, 0, 0, 0, {SpriteWriter::Row{0, 0, 0, 0, {{0, 1, 0}}}}}};
+    EXPECT_EQ(painted.File(), expected.File());
+
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {Case{"frame 3 1 painted\npixels ..\n", "line 2"},
+                          Case{"frame 2 1 painted\npixels .x\n", "line 2: no palette colour for x"},
+                          Case{"frame 2 2 painted\npixels ..\n", "lacks 1 rows"},
+                          Case{"palette rr 0xF800\n", "line 1: palette"}}) {
+        SpriteWriter out;
+        std::string message;
+        EXPECT_FALSE(SpriteWriter::FromDescription(c.text, out, message)) << c.text;
+        EXPECT_NE(message.find(c.error), std::string::npos) << message;
+    }
+}
+
+}  // namespace
