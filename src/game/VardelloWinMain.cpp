@@ -205,6 +205,8 @@ void VardelloRegisterEngineCreators() {
     KRPowderMark::RegisterEngineCreator();
     KRShadowPolygon::RegisterEngineCreator();
     KRElementProjectile::RegisterEngineCreator();
+    // The level file's element kinds.
+    KRElementFX::RegisterCreator();
 }
 
 uint16_t VardelloWinMain() {
@@ -228,8 +230,6 @@ uint16_t VardelloWinMain() {
     std::fflush(stdout);
 
     VardelloAddLocalisationPaths(edition, zarsdlfw_get_language());
-    // The level file's element kinds whose classes lie above the reader.
-    KRElementFX::RegisterCreator();
 
     Managers managers;
     managers.draw = std::make_unique<QLDrawManager>(nullptr, nullptr, 0, gGlobalOptions.mbDrawFlag != 0);

@@ -22,6 +22,6 @@ void VardelloAddLocalisationPaths(int32_t edition, int32_t language);
 // Registers the creators of the level engine's managers whose classes lie
 // above the engine (the sequence manager, the weapon catalogue, the
 // psychology compendium, the gunpowder trail, the view-cone renderer and
-// the preview projectile). Done at start-up; tests that want a whole
-// engine call it too.
+// the preview projectile) and of the level file's element kinds (effects).
+// Done at start-up; tests that want a whole engine call it too.
 void VardelloRegisterEngineCreators();
