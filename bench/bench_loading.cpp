@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game/session/KRLoadingScreen.h"
+#include "game/level/KRLoadingScreen.h"
 #include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "platform/zarsdlfw.h"

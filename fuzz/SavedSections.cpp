@@ -52,7 +52,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 using FuzzElement = FuzzPlaced<KRElement>;
 using FuzzActor = FuzzPlaced<KRElementActor>;

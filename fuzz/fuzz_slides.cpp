@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FuzzFolder.h"
-#include "game/session/KRLoadingScreen.h"
+#include "game/level/KRLoadingScreen.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"

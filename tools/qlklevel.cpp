@@ -1,7 +1,13 @@
-// qlklevel: authors and inspects the spatial and dialogue hunks of level
-// files (".krd").
-//   qlklevel make DESCRIPTION OUT.krd   builds the hunks from a description
-//                                       (see tools/formats/LevelDescription.h)
+// qlklevel: authors and inspects level files (".krd").
+//   qlklevel make DESCRIPTION OUT.krd [INCLUDES]
+//                                       builds the level file from a
+//                                       description (see
+//                                       tools/formats/LevelDescription.h),
+//                                       and its background picture file
+//                                       (".krm", named by the BGND hunk, in
+//                                       lower case as the game's file layer
+//                                       looks for it) beside it; "include"
+//                                       lines name files from INCLUDES
 //   qlklevel dump FILE.krd [WxH]        lists every hunk and reads the grid's
 //                                       hunks as the game does, on a map of
 //                                       W x H blocks (64 x 64 by default),
@@ -9,8 +15,10 @@
 //                                       path graph of the motion hunk (a
 //                                       motion area whose serial number is
 //                                       not its graph key fails the dump)
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "LevelDescription.h"
@@ -25,26 +33,37 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qlklevel make DESCRIPTION OUT.krd\n"
+                 "usage: qlklevel make DESCRIPTION OUT.krd [INCLUDES]\n"
                  "       qlklevel dump FILE.krd [WxH]\n");
     return 2;
 }
 
-int Make(const char* description, const char* out) {
+int Make(const char* description, const char* out, const char* includes) {
     Bytes text;
     std::string error;
     if (!ReadFileBytes(description, text, &error)) {
         std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
         return 1;
     }
-    Bytes level;
-    if (!LevelDescription::Parse(std::string(text.begin(), text.end()), level, &error)) {
+    LevelDescription::Files files;
+    if (!LevelDescription::Make(std::string(text.begin(), text.end()), includes != nullptr ? includes : "", files,
+                                &error)) {
         std::fprintf(stderr, "qlklevel: %s: %s\n", description, error.c_str());
         return 1;
     }
-    if (!WriteFileBytes(out, level, &error)) {
+    if (!WriteFileBytes(out, files.level, &error)) {
         std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
         return 1;
+    }
+    if (!files.backgroundName.empty()) {
+        std::string name = files.backgroundName;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const std::string folder = std::filesystem::path(out).parent_path().string();
+        const std::string picture = (folder.empty() ? std::string() : folder + "/") + name + ".krm";
+        if (!WriteFileBytes(picture, files.background, &error)) {
+            std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+            return 1;
+        }
     }
     return 0;
 }
@@ -159,6 +178,7 @@ int Dump(const char* path, const char* size) {
             continue;
         }
         if (result == KRGridHunks::kSkipped) {
+            if (length >= 4) std::printf(", version %u", version);
             std::printf(", not a grid hunk\n");
             continue;
         }
@@ -183,7 +203,8 @@ int Dump(const char* path, const char* size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::strcmp(argv[1], "make") == 0) return Make(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "make") == 0)
+        return Make(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
     return Usage();
 }

@@ -1,6 +1,7 @@
 #include "LevelDescription.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "DialogueWriter.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
+#include "PictureSixteenWriter.h"
 
 namespace {
 
@@ -93,8 +95,38 @@ struct Mask {
     Polygon character, projectile;
 };
 
+// The engine's misc hunk.
+struct Misc {
+    uint8_t blend = 40;
+    int16_t driftX = -20, driftY = 10;
+    uint32_t colours[3] = {0xFF4040, 0xFFA040, 0xFFFF40};
+    uint16_t radius = 400;
+    float hearing = 1.0f;
+    uint8_t night = 0, brightness = 100;
+    uint8_t key[3] = {0x00, 0x7F, 0xFF};
+    std::optional<std::pair<uint16_t, uint16_t>> storm;
+};
+
+// The background hunk: the picture's name and sizes; the pictures are
+// painted from the level's shapes once every hunk is known.
+struct Background {
+    std::string name;
+    uint16_t width = 0, height = 0;
+    uint16_t minimapWidth = 0, minimapHeight = 0;
+    Bytes minimap;  // the painted minimap's picture stream
+};
+
+// The element and vehicle hunks: records given as raw bytes.
+struct Record {
+    uint16_t kind = 0;
+    Bytes bytes;
+};
+
 struct Hunk {
     std::string tag;
+    Misc misc;
+    Background background;
+    std::vector<Record> records;
     std::optional<uint32_t> version;
     std::optional<uint32_t> length;
     uint32_t cut = 0;
@@ -233,14 +265,38 @@ uint32_t DefaultVersion(const std::string& tag) {
     if (tag == "BUIL") return 4;
     if (tag == "SGHT") return 6;
     if (tag == "MASK") return 4;
+    if (tag == "BGND") return 4;
+    if (tag == "MISC") return 6;
+    if (tag == "ELEM") return 28;
+    if (tag == "CART") return 5;
     return 1;
 }
 
 Bytes Body(const Hunk& h) {
     LittleEndianWriter w;
     const bool known = h.tag == "MOVE" || h.tag == "MAT " || h.tag == "LIFT" || h.tag == "BUIL" || h.tag == "BOND" ||
-                       h.tag == "SGHT" || h.tag == "MASK";
+                       h.tag == "SGHT" || h.tag == "MASK" || h.tag == "BGND" || h.tag == "MISC" ||
+                       h.tag == "ELEM" || h.tag == "CART";
     if (known) w.U32(h.version.value_or(DefaultVersion(h.tag)));
+    if (h.tag == "BGND") {
+        w.U16(static_cast<uint16_t>(h.background.name.size())).Raw(h.background.name.data(), h.background.name.size());
+        w.Raw(h.background.minimap);
+    }
+    if (h.tag == "MISC") {
+        const Misc& m = h.misc;
+        w.U8(m.blend).I16(m.driftX).I16(m.driftY).U32(m.colours[0]).U32(m.colours[1]).U32(m.colours[2]).U8(0);
+        w.U16(m.radius).F32(m.hearing).U8(m.night).U8(m.brightness);
+        w.U8(m.key[0]).U8(m.key[1]).U8(m.key[2]).U8(0);
+        w.U8(m.storm ? 1 : 0);
+        if (m.storm) w.U16(m.storm->first).U16(m.storm->second);
+    }
+    if (h.tag == "ELEM" || h.tag == "CART") {
+        w.U16(static_cast<uint16_t>(h.records.size()));
+        for (const Record& r : h.records) {
+            if (h.tag == "ELEM") w.U16(r.kind);
+            w.Raw(r.bytes);
+        }
+    }
     if (h.tag == "DLGS") {
         DialogueWriter::Hunk dialogues = h.dialogues;
         if (h.version) dialogues.version = *h.version;
@@ -363,9 +419,114 @@ Bytes Body(const Hunk& h) {
     return body;
 }
 
+// Even-odd fill of a polygon, sampled at pixel centres.
+void FillPolygon(PictureSixteenWriter& picture, const Polygon& polygon, uint16_t colour) {
+    if (polygon.size() < 3) return;
+    const int width = picture.Width(), height = picture.Height();
+    int top = height, bottom = -1;
+    for (const Point& p : polygon) top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, height - 1);
+    std::vector<float> crossings;
+    for (int y = top; y <= bottom; ++y) {
+        const float cy = static_cast<float>(y) + 0.5f;
+        crossings.clear();
+        for (size_t i = 0; i < polygon.size(); ++i) {
+            const Point& a = polygon[i];
+            const Point& b = polygon[(i + 1) % polygon.size()];
+            if ((a.y <= cy) == (b.y <= cy)) continue;
+            crossings.push_back(a.x + (cy - a.y) * static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y));
+        }
+        std::sort(crossings.begin(), crossings.end());
+        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+            const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5f)));
+            const int to = std::min(width - 1, static_cast<int>(std::ceil(crossings[i + 1] - 0.5f)) - 1);
+            for (int x = from; x <= to; ++x)
+                picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
+        }
+    }
+}
+
+// A darker or lighter shade of a colour, for texture.
+uint16_t Shade(uint8_t r, uint8_t g, uint8_t b, int amount) {
+    auto c = [&](int v) { return static_cast<uint8_t>(std::clamp(v + amount, 0, 255)); };
+    return PictureSixteenWriter::Rgb565(c(r), c(g), c(b));
+}
+
+// The background painted from the level's shapes, so the art agrees with
+// the geometry: grass, the walkable areas of each layer (the ground paved,
+// the upper layers as roofs), obstacles as walls and rocks, the doors,
+// lifts and shadow zones.
+PictureSixteenWriter Paint(const std::vector<Hunk>& hunks, uint16_t width, uint16_t height) {
+    PictureSixteenWriter picture(width, height);
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x) {
+            // Grass with a soft, regular grain.
+            const int grain = ((x * 7 + y * 13) % 17) - 8 + (((x / 9) ^ (y / 7)) & 3) * 2;
+            picture.Set(x, y, Shade(70, 120, 55, grain));
+        }
+    for (const Hunk& h : hunks) {
+        if (h.tag != "MOVE") continue;
+        for (size_t layer = 0; layer < h.move.size(); ++layer)
+            for (const Area& area : h.move[layer].areas) {
+                FillPolygon(picture, area.polygon, layer == 0 ? Shade(176, 160, 128, 0) : Shade(150, 70, 55, 0));
+                for (const Polygon& obstacle : area.obstacles)
+                    FillPolygon(picture, obstacle, layer == 0 ? Shade(96, 84, 72, 0) : Shade(110, 50, 40, 0));
+            }
+    }
+    for (const Hunk& h : hunks) {
+        if (h.tag == "MAT ")
+            for (const Group& group : h.groups)
+                for (const Zone& zone : group.zones)
+                    if (zone.kind == 8) FillPolygon(picture, zone.polygon, Shade(60, 60, 70, 0));
+        if (h.tag == "LIFT")
+            for (const Lift& lift : h.lifts) FillPolygon(picture, lift.polygon, Shade(120, 130, 150, 0));
+        if (h.tag == "BUIL") {
+            for (const Building& building : h.buildings)
+                for (const Door& door : building.doors) FillPolygon(picture, door.polygon, Shade(120, 80, 40, 0));
+            for (const Door& door : h.freeDoors) FillPolygon(picture, door.polygon, Shade(120, 80, 40, 0));
+        }
+        if (h.tag == "SGHT")
+            for (const SightObstacle& obstacle : h.sight) {
+                Polygon outline;
+                for (const ObstacleVertex& v : obstacle.vertices)
+                    outline.push_back({static_cast<int16_t>(v.x), static_cast<int16_t>(v.y)});
+                FillPolygon(picture, outline, Shade(80, 72, 66, 0));
+            }
+    }
+    return picture;
+}
+
+// A box-filtered reduction, for the minimap.
+PictureSixteenWriter Shrink(const PictureSixteenWriter& source, uint16_t width, uint16_t height) {
+    PictureSixteenWriter out(width, height);
+    const std::vector<uint16_t>& pixels = source.Pixels();
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x) {
+            const int x0 = x * source.Width() / width, x1 = std::max(x0 + 1, (x + 1) * source.Width() / width);
+            const int y0 = y * source.Height() / height, y1 = std::max(y0 + 1, (y + 1) * source.Height() / height);
+            uint32_t r = 0, g = 0, b = 0, n = 0;
+            for (int sy = y0; sy < y1; ++sy)
+                for (int sx = x0; sx < x1; ++sx) {
+                    const uint16_t p = pixels[static_cast<size_t>(sy) * source.Width() + sx];
+                    r += (p >> 11) & 31, g += (p >> 5) & 63, b += p & 31, ++n;
+                }
+            out.Set(x, y, static_cast<uint16_t>(((r / n) << 11) | ((g / n) << 5) | (b / n)));
+        }
+    return out;
+}
+
 }  // namespace
 
 bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* error) {
+    Files files;
+    if (!Make(text, {}, files, error)) return false;
+    out = std::move(files.level);
+    return true;
+}
+
+bool LevelDescription::Make(const std::string& text, const std::string& includeFolder, Files& files,
+                            std::string* error) {
     std::vector<Hunk> hunks;
     std::istringstream lines(text);
     std::string line;
@@ -408,6 +569,63 @@ bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* e
             continue;
         }
 
+        if (keyword == "include") {
+            if (tokens.size() != 2) return fail("include FILE");
+            Bytes bytes;
+            std::string why;
+            const std::string path = includeFolder.empty() || tokens[1].front() == '/' ? tokens[1]
+                                                                                        : includeFolder + "/" + tokens[1];
+            if (!ReadFileBytes(path, bytes, &why)) return fail(why);
+            h.raw.insert(h.raw.end(), bytes.begin(), bytes.end());
+            continue;
+        }
+        if (h.tag == "BGND") {
+            Background& b = h.background;
+            std::vector<uint16_t> v;
+            if (keyword == "picture" && tokens.size() == 2) {
+                b.name = tokens[1];
+            } else if ((keyword == "size" || keyword == "minimap") && tokens.size() == 2 &&
+                       Numbers(tokens[1], ',', v, 2) && v[0] > 0 && v[1] > 0) {
+                (keyword == "size" ? b.width : b.minimapWidth) = v[0];
+                (keyword == "size" ? b.height : b.minimapHeight) = v[1];
+            } else {
+                return fail("BGND takes picture NAME, size W,H and minimap W,H");
+            }
+            continue;
+        }
+        if (h.tag == "MISC") {
+            Misc& m = h.misc;
+            auto need = [&](size_t n) { return tokens.size() == n + 1; };
+            bool ok = true;
+            if (keyword == "blend" && need(1)) ok = Number(tokens[1], m.blend);
+            else if (keyword == "drift" && need(2)) ok = Number(tokens[1], m.driftX) && Number(tokens[2], m.driftY);
+            else if (keyword == "colours" && need(3))
+                ok = Number(tokens[1], m.colours[0]) && Number(tokens[2], m.colours[1]) && Number(tokens[3], m.colours[2]);
+            else if (keyword == "radius" && need(1)) ok = Number(tokens[1], m.radius);
+            else if (keyword == "hearing" && need(1)) ok = Float(tokens[1], m.hearing);
+            else if (keyword == "night" && need(1)) ok = Number(tokens[1], m.brightness), m.night = 1;
+            else if (keyword == "key" && need(3))
+                ok = Number(tokens[1], m.key[0]) && Number(tokens[2], m.key[1]) && Number(tokens[3], m.key[2]);
+            else if (keyword == "storm" && need(2)) {
+                std::pair<uint16_t, uint16_t> ticks;
+                ok = Number(tokens[1], ticks.first) && Number(tokens[2], ticks.second);
+                m.storm = ticks;
+            } else
+                return fail("unknown MISC line \"" + keyword + "\"");
+            if (!ok) return fail("bad number in \"" + keyword + "\"");
+            continue;
+        }
+        if (h.tag == "ELEM" || h.tag == "CART") {
+            Record r;
+            const bool element = h.tag == "ELEM";
+            if (keyword != (element ? "element" : "vehicle") || tokens.size() < (element ? 2u : 1u) ||
+                (element && !Number(tokens[1], r.kind)))
+                return fail(element ? "element KIND HEX..." : "vehicle HEX...");
+            for (size_t i = element ? 2 : 1; i < tokens.size(); ++i)
+                if (!ParseHex(tokens[i], r.bytes)) return fail("a record's bytes are pairs of hexadecimal digits");
+            h.records.push_back(std::move(r));
+            continue;
+        }
         if (h.tag == "MOVE") {
             if (keyword == "layer") {
                 MoveLayer layer;
@@ -719,6 +937,23 @@ bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* e
             return fail("a " + h.tag + " hunk takes raw lines only");
         }
     }
+    for (Hunk& h : hunks) {
+        if (h.tag != "BGND") continue;
+        Background& b = h.background;
+        if (b.name.empty() || b.width == 0 || b.minimapWidth == 0) {
+            number = 0;
+            return fail("a BGND hunk needs its picture, size and minimap");
+        }
+        PictureSixteenWriter picture = Paint(hunks, b.width, b.height);
+        PictureSixteenWriter minimap = Shrink(picture, b.minimapWidth, b.minimapHeight);
+        std::string why;
+        if (!minimap.Build(PictureSixteenWriter::kRaw, b.minimap, &why) ||
+            !picture.Build(PictureSixteenWriter::kZlib, files.background, &why)) {
+            number = 0;
+            return fail(why);
+        }
+        files.backgroundName = b.name;
+    }
     LittleEndianWriter w;
     for (const Hunk& h : hunks) {
         const Bytes body = Body(h);
@@ -726,6 +961,6 @@ bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* e
         w.U32(h.length.value_or(static_cast<uint32_t>(body.size())));
         w.Raw(body);
     }
-    out = w.bytes();
+    files.level = w.bytes();
     return true;
 }

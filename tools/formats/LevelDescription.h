@@ -2,11 +2,13 @@
 // "#" starts a comment, blank lines are ignored. Points are X,Y (signed
 // 16-bit map units unless said otherwise); a polygon is a list of points.
 //
-//   hunk TAG [version=N] [length=N]   starts a hunk: MOVE, MAT, LIFT, BUIL,
-//                                     BOND, SGHT, MASK or DLGS (any other four
+//   hunk TAG [version=N] [length=N]   starts a hunk: BGND, MISC, ELEM, CART, MOVE,
+//                                     MAT, LIFT, BUIL, BOND, SGHT, MASK or DLGS (any other four
 //                                     characters take raw lines only);
 //                                     length= writes a wrong length
 //   raw HEX...                        bytes appended to the hunk as they are
+//   include FILE                      a file's bytes appended the same way
+//                                     (named from the include folder)
 //
 //   MOVE:  layer [skip=N]             the next layer
 //          area POLYGON               a motion area of the last layer
@@ -56,6 +58,14 @@
 //                                     sample it is shown on a timer
 //          hints|menu|debriefing TABLE ID...   a text list and its table
 //          debriefing2 ID...          the debriefing's second part
+//   BGND:  picture NAME               the ".krm" file's name (no extension)
+//          size W,H                   the background's size in pixels
+//          minimap W,H                the minimap's size; both pictures are
+//                                     painted from the level's shapes
+//   MISC:  blend N | drift X Y | colours A B C | radius R | hearing F |
+//          night BRIGHTNESS | key R G B | storm MIN MAX   (each optional)
+//   ELEM:  element KIND HEX...        a record: its kind, then its bytes
+//   CART:  vehicle HEX...             a vehicle's record
 //
 // Numbers are decimal or 0x hexadecimal.
 #pragma once
@@ -69,4 +79,13 @@ public:
     // The hunks, back to back; false with "line N: problem" on the first
     // line that is wrong.
     static bool Parse(const std::string& text, Bytes& out, std::string* error = nullptr);
+
+    // The level file and, with a BGND hunk, its background picture file.
+    struct Files {
+        Bytes level;
+        std::string backgroundName;  // empty without a background
+        Bytes background;            // the ".krm" file
+    };
+    static bool Make(const std::string& text, const std::string& includeFolder, Files& files,
+                     std::string* error = nullptr);
 };

@@ -110,8 +110,9 @@ public:
     virtual float GetAverageSpeed() const;
     // Where the element can be seen: the sprite's 3D point, three times.
     virtual void ComputeDetectionPoints(QLGeoPoint3D& first, QLGeoPoint3D& second, QLGeoPoint3D& third) const;
-    // Reads the element's record of the level file; the bytes consumed.
-    virtual int LoadStateFromFile(QLFile& file) = 0;
+    // Reads the element's record of the level file through a reader over
+    // the rest of its hunk; the bytes consumed, or -1 when refused.
+    virtual int LoadStateFromFile(QLRecordReader& record) = 0;
     // The base record, then the sprite's (by the stream's mode and version).
     virtual bool Serialize(QLFile& file);
     virtual void SendCondolationCard(KRSequenceElement*) {}
@@ -184,6 +185,10 @@ public:
     uint16_t muwMinimapColour2 = 0;
     uint16_t muwMinimapColour3 = 0;
     uint16_t muwMinimapColour1 = 0;
+    // An object this element carries (a level file's kind 0x110B names its
+    // owner); not owned.
+    KRElement* mpCarriedObject = nullptr;
+    uint8_t mbCarryingObject = 0;
 
 private:
     bool ReadRecord(QLRecordReader& reader, int32_t version);

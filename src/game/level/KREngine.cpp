@@ -12,6 +12,7 @@
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -62,6 +63,7 @@ KREngine::~KREngine() {
     for (KRElement* element : marrayTemplates) delete element;
     marrayTemplates.Destroy();
     mpPreviewProjectile.Reset();
+    KRScript::marrayElement.Destroy();
     if (mpDrawManager != nullptr) {
         for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
                                   &mulMinimapSurface, &mulViewSurface}) {
@@ -80,6 +82,9 @@ KREngine::~KREngine() {
     delete mpPathFinder;
     mpPathFinder = nullptr;
     mpShadowPolygon.Reset();
+    // The grid a load made, once nothing reads it.
+    if (mpFastFindGrid == mpOwnFastFindGrid.get()) mpFastFindGrid = nullptr;
+    mpOwnFastFindGrid.reset();
 }
 
 void KREngine::RemoveFailedPathRequest(KRElementActor* actor) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/QLArray.h"
@@ -73,6 +74,31 @@ public:
 
     // The live engine; null when none.
     static KREngine* mpEngine;
+
+    // Reads "<levels folder>\\<levelName>.krd" behind the loading screen:
+    // a first pass weighs the hunks, a second hands each to its reader
+    // through a sub-reader of its stated length and checks that the reader
+    // consumed exactly that; then the level is finished (grid, elements'
+    // positions and drawing order, graphic settings, frame cache, script
+    // start). False, reported with the file's name, when the file is
+    // missing or damaged: the hunks read so far stay in the engine.
+    bool LoadStateFromFile(const std::string& levelName);
+    // The engine's own hunks; each returns the body bytes it consumed, or
+    // -1 when it refused the body (reported through the reader).
+    int LoadBackgroundFromFile(QLRecordReader& hunk);
+    int LoadMotionFromFile(QLRecordReader& hunk);
+    int LoadMiscFromFile(QLRecordReader& hunk);
+    // The element factory: every element of the level but the vehicles,
+    // built by kind through KRElementFactory. Refused (-1) for a kind that
+    // builds nothing, since its record's length is unknown.
+    int LoadElemFromFile(QLRecordReader& hunk);
+    // The vehicles and their railroad sectors (defined with them).
+    int LoadMobileElementsFromFile(QLRecordReader& hunk);
+
+    // The first-pass weight of a hunk: the loading screen's share.
+    static int GetHunkWeight(uint32_t tag);
+    // RGB565 of a level file's key colour (red in the low byte).
+    static uint16_t ConvertKeyColour(uint32_t colour);
 
     // The pictures of the static marks; true.
     bool LoadStaticElementFromResource(QLResourceManager* resources);
@@ -205,9 +231,11 @@ public:
     KRManagerFactory::Owned<KRElementProjectile> mpPreviewProjectile;
 
     // The managers elements cache at construction; none until their steps.
+    // A level load makes the grid when none was given.
     QLDrawManager* mpDrawManager = nullptr;
     KRFastFindGrid* mpFastFindGrid = nullptr;
     KRFrameHolder* mpFrameHolder = nullptr;
+    KRElementMobile* mpBigGattling = nullptr;  // the vehicle that carries the big Gatling gun
 
     KRSound* mpSound = nullptr;
     QLResourceManager* mpLevelResources = nullptr;
@@ -248,7 +276,8 @@ public:
     uint16_t muwStormMaxTicks = 0;
     uint16_t muwStormMinTicks = 0;
     QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};
-    uint8_t mbAlternateBodyPoints = 0;
+    uint8_t mbAlternateBodyPoints = 0;  // "Level_25": the human actors' other body points
+    QLResourceManager* mpResourceManager = nullptr;  // kept by the element hunk for drawing
     QLArray<int> marrayScriptGlobals;
 
     // Tick and frame.
@@ -275,6 +304,24 @@ public:
 private:
     // Makes NPCs and animals read the tick counter (npc/).
     static void PublishUniversalFrameCounter(uint32_t* counter);
+    // What the misc hunk sets of the NPCs and the AI (npc/): the view-cone
+    // colours, the AI's standard view radius and the hearing factor.
+    static void PublishPerception(const uint32_t colours[3], uint16_t viewRadius, float hearingFactor);
+    // The preview projectile's drift (objects/); nothing without one.
+    void PublishBalloonDrift();
+    // The second pass: false at the first hunk that fails.
+    bool ReadHunks(QLRecordReader& file, float totalWeight);
+    // Step after step once every hunk is read; false when the grid cannot
+    // be finalized.
+    bool FinishLevel();
+    // A vehicle with display zones, or a part of one: their drawing order
+    // comes from the railroad's lines (objects/).
+    bool HasRailroadDisplayOrder(KRElement* element) const;
+    // Links a new element to the characters and puts it in its array.
+    void PlaceElement(KRElement* element, uint16_t kind, int& elementFill, int& templateFill);
+    // Made by a load when none was given; released after the path finder
+    // and the elements that read it.
+    std::unique_ptr<KRFastFindGrid> mpOwnFastFindGrid;
     void FillScrollSpeeds();
     void OpenCacheStatistics();
 };

@@ -1,4 +1,5 @@
-// The non-player humans. So far what the engine publishes to them.
+// The non-player humans. So far what the engine publishes to them: the
+// tick counter, the view-cone colours and the hearing factor.
 #pragma once
 
 #include <cstdint>
@@ -9,4 +10,13 @@ class KRElementActorNPC : public KRElementActorHuman {
 public:
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);
+    // The view-cone colours of the villains (three alert levels and one
+    // more) and of the civilians.
+    static void InitColors(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth);
+    static void InitCivilianColors(uint32_t first, uint32_t second, uint32_t third);
+
+    static uint32_t mulColors[4];
+    static uint32_t mulCivilianColors[3];
+    // Scales what an NPC hears; a level sets it.
+    static float mfHearingFactor;
 };

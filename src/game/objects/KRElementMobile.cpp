@@ -14,6 +14,12 @@ KRElementMobile::~KRElementMobile() {
     for (KRSightObstacle* obstacle : marraySightObstacles) delete obstacle;
 }
 
+bool KRElementMobile::CreateRailroadSector(uint16_t, KRSector*& sector, KRLine*& first, KRLine*& second) {
+    sector = nullptr;
+    first = second = nullptr;
+    return false;
+}
+
 uint16_t KRElementMobile::GetMobileLayer() const { return mpSprite->muwLevel; }
 
 KRMobileInterface* KREngine::GetMobile(int index) const {

@@ -5,11 +5,15 @@
 // sounds come with the vehicles.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/QLArray.h"
 #include "game/level/KRElement.h"
 #include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRSector.h"
 #include "geometry/QLGeoBoundingBox2D.h"
+
+class KRLine;
 
 class KRElementMobile : public KRElement, public KRMobileInterface {
 public:
@@ -27,7 +31,11 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    // The railroad sector the vehicle runs on and its two display-order
+    // lines, among `totalZones` display zones; false for a vehicle
+    // without one (so far every vehicle).
+    virtual bool CreateRailroadSector(uint16_t totalZones, KRSector*& sector, KRLine*& first, KRLine*& second);
 
     // What the grid reads.
     KRElement* GetMobileElement() override { return this; }
@@ -47,4 +55,6 @@ public:
     QLArray<KRRepulsivePoint*> marrayRepulsivePoints;  // owned
     QLArray<KRRepulsiveLine*> marrayRepulsiveLines;    // owned
     QLGeoBoundingBox2D mboxSightObstacles;             // the union of the obstacles' boxes
+    uint8_t mubNumberOfDisplayZones = 0;
+    QLArray<KRElement*> marrayParts;  // its masked effects; the engine's array owns them
 };

@@ -3,6 +3,8 @@
 // types, records, use and drawing come with the level objects.
 #pragma once
 
+#include <cstdint>
+
 #include "game/level/KRElement.h"
 
 class KRElementObject : public KRElement {
@@ -16,5 +18,14 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+
+    // The object number the element factory gives each item kind.
+    void SetObjectType(uint16_t type) { muwObjectType = type; }
+
+    uint16_t muwObjectType = 0;
+    // What the object's level-file record gives (read with its record).
+    int16_t mwOwnerIndex = -1;        // the element carrying it, -1 none
+    uint32_t mulAnimationValue = 0;  // taken from its sprite
+    uint16_t muwCount = 0;
 };

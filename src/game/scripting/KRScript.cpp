@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/QLError.h"
+#include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "script/VMCore.h"
 #include "script/VMHandleRegistry.h"
@@ -13,6 +14,13 @@ const char* const kSource = "game/KRScript";
 
 KRElement* KRScript::pScriptThis = nullptr;
 KREngine* KRScript::mpEngine = nullptr;
+QLArray<KRElement*> KRScript::marrayElement;
+
+int KRScript::AddElement(KRElement* element) {
+    if (element != nullptr) element->mwScriptIndex = static_cast<int16_t>(marrayElement.Count());
+    marrayElement.InsertLast(element);
+    return 1;
+}
 
 QLGeoPoint2D KRScript::CheckLocationIsValidForCamera(const QLGeoPoint2D& centre) {
     KREngine* engine = mpEngine;

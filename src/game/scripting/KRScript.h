@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "engine/QLArray.h"
 #include "geometry/QLGeoPoint2D.h"
 
 class KRElement;
@@ -20,6 +21,14 @@ public:
     static KRElement* pScriptThis;
     // The live level engine, null when none.
     static KREngine* mpEngine;
+    // The script element table: the elements of the level file's element
+    // hunk in record order, so a script names the i-th record by i. A
+    // record that gave no element holds a null entry.
+    static QLArray<KRElement*> marrayElement;
+
+    // Appends the element (null keeps a record's place) and writes its
+    // position into the element's script index. 1.
+    static int AddElement(KRElement* element);
 
     // The view corner that shows a wanted centre at the engine's zoom,
     // kept inside the map (the zoom drops to 1 and (0, 0) is answered when

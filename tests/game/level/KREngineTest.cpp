@@ -84,7 +84,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
     void Kill() override {}
     void LastMinuteInitialization() override { ++mSteps; }
     int mSteps = 0;

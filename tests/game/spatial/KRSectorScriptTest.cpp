@@ -32,7 +32,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 using TestActor = Placed<KRElementActor>;
 using TestObject = Placed<KRElement>;

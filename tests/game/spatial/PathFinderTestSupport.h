@@ -42,7 +42,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
     QLGeoBoundingBox2D GetMoveBoxMap() const override { return mBox; }
     QLGeoPoint2D GetPositionMap() const override { return mBox.GetCenter(); }
     uint16_t GetPathFinderIndex(uint16_t posture) const override { return posture == 2 ? mCrawlIndex : 0; }

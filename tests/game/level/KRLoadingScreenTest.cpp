@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CampaignTestSupport.h"
-#include "game/session/KRLoadingScreen.h"
+#include "game/level/KRLoadingScreen.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLFile.h"
 #include "SlideShowWriter.h"

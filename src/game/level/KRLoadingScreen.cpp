@@ -1,4 +1,4 @@
-#include "game/session/KRLoadingScreen.h"
+#include "game/level/KRLoadingScreen.h"
 
 #include <algorithm>
 #include <memory>
@@ -22,7 +22,7 @@ KRLoadingScreen gLoadingScreen;
 
 namespace {
 
-const char* const kSource = "game/session/KRLoadingScreen";
+const char* const kSource = "game/level/KRLoadingScreen";
 const char* const kPictures = "Data\\Interface\\Loading.pak";
 const char* const kCaptionFont = "Data\\Interface\\Fonts\\dialog.fnt";
 const char* const kTipsFont = "Data\\Interface\\Fonts\\tips.fnt";

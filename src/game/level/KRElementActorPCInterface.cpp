@@ -1,0 +1,3 @@
+#include "game/level/KRElementActorPCInterface.h"
+
+KRElementActorPCInterface::~KRElementActorPCInterface() = default;

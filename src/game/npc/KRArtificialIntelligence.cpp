@@ -1,0 +1,3 @@
+#include "game/npc/KRArtificialIntelligence.h"
+
+uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;

@@ -1,0 +1,201 @@
+// The level engine's part that places the elements of the level file: the
+// characters' equipment links, the arrays the element factory fills, and
+// the vehicle hunk. One class over topic files, as the command operations
+// are.
+#include <string>
+
+#include "engine/QLRecordReader.h"
+#include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRLoadingScreen.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLineDisplayOrder.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+
+const char* const kBigGattlingSprite = "Level10_Big Gattling";
+
+// Who an item kind links to and how.
+enum class Link { None, Count, Carried, CarriedWithCount, Owner, Gattling, QuintaroSecond, SecondItem, PellamSecondCount };
+enum class Who { None, Brannock, Pellam, Tobin, Ysolde, Quintaro, Lirae };
+
+struct ItemKind {
+    uint16_t type;
+    Who who;
+    Link link;
+    bool templates;
+};
+
+// Kinds 0x1101 to 0x1117 in order; 0x110F is not a kind.
+constexpr ItemKind kItems[] = {
+    {6, Who::Tobin, Link::Count, true},                // 0x1101
+    {3, Who::Pellam, Link::Carried, false},            // 0x1102
+    {1, Who::Quintaro, Link::Count, true},             // 0x1103
+    {7, Who::Tobin, Link::Carried, false},             // 0x1104
+    {2, Who::Brannock, Link::Carried, false},          // 0x1105
+    {4, Who::Ysolde, Link::Count, true},               // 0x1106
+    {8, Who::Brannock, Link::Carried, false},          // 0x1107
+    {5, Who::Tobin, Link::CarriedWithCount, false},    // 0x1108
+    {9, Who::Pellam, Link::Count, true},               // 0x1109
+    {13, Who::Lirae, Link::Count, true},               // 0x110A
+    {11, Who::None, Link::Owner, false},               // 0x110B
+    {12, Who::None, Link::Gattling, false},            // 0x110C
+    {15, Who::Quintaro, Link::QuintaroSecond, false},  // 0x110D
+    {14, Who::Lirae, Link::SecondItem, true},          // 0x110E
+    {0, Who::None, Link::None, false},                 // 0x110F
+    {17, Who::None, Link::None, false},                // 0x1110
+    {16, Who::None, Link::None, false},                // 0x1111
+    {19, Who::None, Link::None, false},                // 0x1112
+    {20, Who::None, Link::None, false},                // 0x1113
+    {21, Who::None, Link::None, false},                // 0x1114
+    {22, Who::Pellam, Link::PellamSecondCount, false}, // 0x1115
+    {23, Who::None, Link::None, false},                // 0x1116
+    {18, Who::None, Link::None, false},                // 0x1117
+};
+
+}  // namespace
+
+void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill, int& templateFill) {
+    bool toTemplates = false;
+    KRElementActorPC* const characters[] = {nullptr, mpBrannock, mpPellam, mpTobin, mpYsolde, mpQuintaro, mpLirae};
+    switch (kind) {
+        case 0x0001: mpBrannock = KRElementActorPCOf(element); break;
+        case 0x0002: mpPellam = KRElementActorPCOf(element); break;
+        case 0x0003: mpTobin = KRElementActorPCOf(element); break;
+        case 0x0004: mpYsolde = KRElementActorPCOf(element); break;
+        case 0x0005: mpQuintaro = KRElementActorPCOf(element); break;
+        case 0x0006: mpLirae = KRElementActorPCOf(element); break;
+        case 0x0007:
+            // Lirae's animal travels with her, out of play.
+            if (mpLirae != nullptr) KRElementActorPCInterfaceOf(mpLirae)->SetAnimal(element);
+            element->mbInPlay = 0;
+            break;
+        default: break;
+    }
+    auto* object = dynamic_cast<KRElementObject*>(element);
+    if (kind >= KRElementActorPCInterface::kFirstItemKind &&
+        kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds && object != nullptr) {
+        const ItemKind& item = kItems[kind - KRElementActorPCInterface::kFirstItemKind];
+        object->SetObjectType(item.type);
+        // A link to an absent character is skipped.
+        KRElementActorPC* owner = characters[static_cast<int>(item.who)];
+        KRElementActorPCInterface* pc = owner != nullptr ? KRElementActorPCInterfaceOf(owner) : nullptr;
+        const bool inPlay = object->mbInPlay != 0;
+        toTemplates = item.templates;
+        switch (item.link) {
+            case Link::Count:
+                if (pc != nullptr) {
+                    pc->SetItem(kind, object);
+                    pc->SetItemCount(kind, object->muwCount);
+                }
+                break;
+            case Link::Carried:
+                if (pc != nullptr) {
+                    pc->SetItem(kind, object);
+                    pc->SetItemCarried(kind, !inPlay);
+                }
+                break;
+            case Link::CarriedWithCount:
+                if (pc != nullptr) {
+                    pc->SetItem(kind, object);
+                    pc->SetItemCarried(kind, !inPlay && object->muwCount != 0);
+                }
+                break;
+            case Link::Owner:
+                // An owner not placed before it names nothing.
+                if (inPlay && object->mwOwnerIndex >= 0 && object->mwOwnerIndex < elementFill) {
+                    if (KRElement* carrier = marrayElements[object->mwOwnerIndex]) {
+                        carrier->mpCarriedObject = object;
+                        carrier->mbCarryingObject = 1;
+                    }
+                }
+                break;
+            case Link::Gattling:
+                object->mulAnimationValue = 0;
+                break;
+            case Link::QuintaroSecond:
+                if (!inPlay && pc != nullptr) {
+                    pc->SetSecondItem(object);
+                    pc->SetSecondCount(object->muwCount);
+                    toTemplates = true;
+                }
+                break;
+            case Link::SecondItem:
+                if (pc != nullptr) {
+                    pc->SetSecondItem(object);
+                    pc->SetSecondCount(object->muwCount);
+                }
+                break;
+            case Link::PellamSecondCount:
+                if (!inPlay && pc != nullptr) pc->SetSecondCount(object->muwCount);
+                break;
+            case Link::None:
+                break;
+        }
+    }
+    if (toTemplates)
+        marrayTemplates[templateFill++] = element;
+    else
+        marrayElements[elementFill++] = element;
+}
+
+bool KREngine::HasRailroadDisplayOrder(KRElement* element) const {
+    for (KRElementMobile* mobile : marrayMobiles) {
+        if (mobile->mubNumberOfDisplayZones == 0) continue;
+        if (mobile == element) return true;
+        for (KRElement* part : mobile->marrayParts)
+            if (part == element && KRElement::IsMaskedEffectType(part->mulType)) return true;
+    }
+    return false;
+}
+
+int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
+    mpBigGattling = nullptr;
+    uint32_t version = 0;
+    uint16_t count = 0;
+    if (!hunk.Read(version)) return -1;
+    if (version != 5)
+        return hunk.Fail("Version Check Failed on %s (file version %u, expected version %u).", "Hunk mobile elements",
+                         version, 5u), -1;
+    if (!hunk.Read(count)) return -1;
+    int consumed = 6;
+    uint16_t zones = 0;
+    for (int i = 0; i < count; ++i) {
+        auto* mobile = new KRElementMobile();
+        marrayElements.InsertLast(mobile);
+        marrayMobiles.InsertLast(mobile);
+        QLRecordReader record(hunk, "vehicle " + std::to_string(i), hunk.Left());
+        const int length = mobile->LoadStateFromFile(record);
+        if (length < 0 || record.Failed() || static_cast<uint64_t>(length) != record.Consumed()) {
+            if (!record.Failed()) record.Fail("the vehicle's record was refused");
+            return -1;
+        }
+        consumed += length;
+        zones = static_cast<uint16_t>(zones + mobile->mubNumberOfDisplayZones);
+        for (KRElement* part : mobile->marrayParts) {
+            marrayElements.InsertLast(part);
+            if (part->mpSprite != nullptr && part->mpSprite->mstrFileName == kBigGattlingSprite) mpBigGattling = mobile;
+        }
+    }
+    KRLineDisplayOrder::mulNumberOfZones = zones;
+    for (KRElementMobile* mobile : marrayMobiles) {
+        KRSector* sector = nullptr;
+        KRLine* first = nullptr;
+        KRLine* second = nullptr;
+        if (!mobile->CreateRailroadSector(zones, sector, first, second)) continue;
+        const uint16_t layer = mobile->GetMobileLayer();
+        if (sector != nullptr) {
+            mpFastFindGrid->AddSector(sector, layer, true);
+            mpFastFindGrid->AddSectorLines(sector, layer, true);
+        }
+        if (first != nullptr) mpFastFindGrid->AddLine(first, layer, true);
+        if (second != nullptr) mpFastFindGrid->AddLine(second, layer, true);
+    }
+    return consumed;
+}
+
+void KREngine::PublishBalloonDrift() {}

@@ -1,0 +1,319 @@
+// Reading a level file: the container's two passes and its checks, the
+// engine's own hunks (background, misc), the element factory with its
+// arrays and links, and the vehicle hunk. Levels are written from
+// descriptions into "Data\Levels" of a fresh folder and read on a screen.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CampaignTestSupport.h"
+#include "LevelDescription.h"
+#include "LittleEndianWriter.h"
+#include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRLoadingScreen.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/scripting/KRScript.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRLineDisplayOrder.h"
+
+namespace {
+
+// An item whose record is: in-play byte, owner index (i16), count (u16).
+class TestItem : public KRElementObject {
+public:
+    int LoadStateFromFile(QLRecordReader& record) override {
+        uint8_t inPlay = 0;
+        if (!record.Read(inPlay) || !record.Read(mwOwnerIndex) || !record.Read(muwCount)) return -1;
+        mbInPlay = inPlay;
+        return 5;
+    }
+};
+
+// A character with an empty record.
+class TestPC : public KRElementActorPC {
+public:
+    explicit TestPC(uint32_t type) { mulType = type; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+// Item record bytes as the description writes them.
+std::string Item(bool inPlay, int16_t owner, uint16_t count) {
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02X %02X%02X %02X%02X", inPlay ? 1 : 0, owner & 0xFF, (owner >> 8) & 0xFF,
+                  count & 0xFF, count >> 8);
+    return text;
+}
+
+class KREngineLevelFileTest : public ScreenFolderTest {
+protected:
+    void SetUp() override {
+        ScreenFolderTest::SetUp();
+        mSavedOptions = gGlobalOptions;
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        KRElementFactory::Register(0x0003, [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeTobin); });
+        KRElementFactory::Register(0x0005,
+                                   [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeQuintaro); });
+        KRElementFactory::RegisterRange(0x1101, 0x1117, [](KREngine&, uint16_t) -> KRElement* { return new TestItem; });
+        mEngine = std::make_unique<KREngine>(&mManager);
+    }
+    void TearDown() override {
+        mEngine.reset();
+        for (uint16_t kind : {0x0003, 0x0005}) KRElementFactory::Unregister(kind);
+        for (uint32_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(static_cast<uint16_t>(kind));
+        gGlobalOptions = mSavedOptions;
+        gLoadingScreen.Close();
+        ScreenFolderTest::TearDown();
+    }
+
+    // Writes the level "Test" from a description; its bytes.
+    Bytes Level(const std::string& description, const std::string& name = "test") {
+        LevelDescription::Files files;
+        std::string error;
+        EXPECT_TRUE(LevelDescription::Make(description, "", files, &error)) << error;
+        Put("data/levels/" + name + ".krd", files.level);
+        std::string picture = files.backgroundName;
+        for (char& c : picture) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!picture.empty()) Put("data/levels/" + picture + ".krm", files.background);
+        return files.level;
+    }
+    // Loads the level "test"; false with the log's lines as a failure.
+    testing::AssertionResult Load(const std::string& description) {
+        Level(description);
+        mLog.Clear();
+        if (mEngine->LoadStateFromFile("test")) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << testing::PrintToString(mLog.Lines());
+    }
+    // One hunk's body read by an engine reader through a sub-reader.
+    template <class Reader>
+    int ReadBody(const Bytes& body, Reader reader) {
+        QLRecordReader hunk(body.data(), body.size(), "test.krd", "hunk");
+        return (mEngine.get()->*reader)(hunk);
+    }
+
+    KRglobalOptions mSavedOptions;
+    std::unique_ptr<KREngine> mEngine;
+    LogCapture mLog;
+};
+
+const char* const kMisc = "hunk MISC\n colours 1 2 3\n radius 350\n hearing 0.5\n key 255 0 0\n blend 90\n drift -25 14\n";
+
+// A level of only unknown hunks is an empty level; what a damaged container
+// gives is false with the file's name and the problem.
+TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
+    struct Case {
+        const char* name;
+        std::string description;  // "" writes no file
+        bool result;
+        const char* message;
+        size_t cut = 0;  // bytes cut from the file's end
+    };
+    const std::string elem = "hunk ELEM\n";
+    const Case cases[] = {
+        {"only unknown hunks", "hunk ABCD\n raw 010203\nhunk XY\nhunk SCRP\n raw 00\n", true, nullptr},
+        {"no file", "", false, "Unable to locate state file"},
+        {"a cut header", "hunk ABCD\n raw 0102\nhunk EFGH\n", false, nullptr, 6},
+        {"a length beyond the file", "hunk ABCD length=100\n raw 0102\n", false, "Inconsistent level file"},
+        {"a length of 2^31 and more", "hunk ABCD length=0x80000000\n", false, "Inconsistent level file"},
+        {"a wrong version", "hunk MISC version=5\n", false, "Version Check Failed on Hunk Misc (file version 5"},
+        {"a reader one byte short", "hunk MISC\n raw 00\n", false,
+         "Processed and expected length are not matching in hunk MISC.(36 != 35)"},
+        {"a second element hunk", elem + elem, false, "the element hunk must come once"},
+        {"elements after the vehicles", "hunk CART\n" + elem, false, "the element hunk must come once"},
+        {"elements after the buildings", "hunk MOVE\n layer\nhunk BUIL\n" + elem, false, "the element hunk must come once"},
+        {"an unknown kind", "hunk ELEM\n element 0x1102 " + Item(true, -1, 0) + "\n element 0x2001 00\n", false,
+         "Unknow object in hunk elem index=1"},
+        {"an element's record cut", "hunk ELEM\n element 0x1102 0100\n", false, "element 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mEngine = std::make_unique<KREngine>(&mManager);
+        std::filesystem::remove("data/levels/test.krd");
+        if (!c.description.empty()) {
+            Bytes bytes = Level(c.description);
+            bytes.resize(bytes.size() - c.cut);
+            Put("data/levels/test.krd", bytes);
+        }
+        mLog.Clear();
+        EXPECT_EQ(mEngine->LoadStateFromFile("test"), c.result);
+        if (c.message != nullptr) EXPECT_EQ(mLog.Count(c.message), 1u) << testing::PrintToString(mLog.Lines());
+        // Every refusal names the file.
+        if (!c.result) EXPECT_GE(mLog.Count("test.krd"), 1u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
+TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {
+    EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("ELEM")), 10);
+    EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("FXBK")), 5);
+    // One ELEM, one FXBK (skipped without sound) and three others.
+    ASSERT_TRUE(Load("hunk ELEM\nhunk FXBK\n raw 00\nhunk ABCD\nhunk DLGS\nhunk MISC\n"));
+    EXPECT_EQ(gLoadingScreen.mfTotal, 18.0f);
+    EXPECT_EQ(gLoadingScreen.mfProgress, 18.0f);
+    EXPECT_EQ(gLoadingScreen.mulCaption, 175u) << "the last hunk's caption";
+}
+
+TEST_F(KREngineLevelFileTest, TheAlternateBodyPointsFollowTheLevelName) {
+    for (const auto& [name, flag] : std::vector<std::pair<std::string, bool>>{
+             {"level_25", true}, {"Level_25", true}, {"LEVEL_25", false}, {"Level_250", false}, {"test", false}}) {
+        mEngine = std::make_unique<KREngine>(&mManager);
+        mEngine->mbAlternateBodyPoints = !flag;
+        Level("hunk ABCD\n", name);
+        mEngine->LoadStateFromFile(name);
+        EXPECT_EQ(mEngine->mbAlternateBodyPoints != 0, flag) << name;
+    }
+}
+
+TEST_F(KREngineLevelFileTest, TheMiscHunkSetsTheLevelsPropertiesAndWhatOthersRead) {
+    Bytes file;
+    ASSERT_TRUE(LevelDescription::Parse(kMisc, file));
+    const Bytes body(file.begin() + 8, file.end());
+    ASSERT_EQ(body.size(), 35u);
+    EXPECT_EQ(ReadBody(body, &KREngine::LoadMiscFromFile), 35);
+    EXPECT_EQ(mEngine->mFrameHolder.muwQuickActionStrength, 90);
+    EXPECT_EQ(mEngine->mvBalloonDrift.x, -2.5f);
+    EXPECT_EQ(mEngine->mvBalloonDrift.y, 1.4f);
+    EXPECT_EQ(KRArtificialIntelligence::muwStandardViewPolygonRadius, 350);
+    EXPECT_EQ(KRElementActorNPC::mfHearingFactor, 0.5f);
+    EXPECT_EQ(KRElementActorNPC::mulColors[0], 1u);
+    EXPECT_EQ(KRElementActorNPC::mulColors[3], 0xFFA0FFu);
+    EXPECT_EQ(KRElementActorNPC::mulCivilianColors[2], 0x618EFFu);
+    EXPECT_EQ(mEngine->muwKeyColour, 0xF800);
+    EXPECT_EQ(mEngine->mbNight, 0);
+    EXPECT_EQ(mEngine->mbThunderStorm, 0);
+
+    ASSERT_TRUE(LevelDescription::Parse("hunk MISC\n hearing 0\n night 40\n storm 100 300\n", file));
+    const Bytes storm(file.begin() + 8, file.end());
+    ASSERT_EQ(storm.size(), 39u);
+    mLog.Clear();
+    EXPECT_EQ(ReadBody(storm, &KREngine::LoadMiscFromFile), 39);
+    EXPECT_EQ(mLog.Count("Hearing coeff imported as 0, forced to 0.75"), 1u);
+    EXPECT_EQ(KRElementActorNPC::mfHearingFactor, 0.75f);
+    EXPECT_EQ(mEngine->mbNight, 1);
+    EXPECT_EQ(mEngine->mubNightBrightness, 40);
+    EXPECT_EQ(mEngine->mbThunderStorm, 1);
+    EXPECT_EQ(mEngine->muwStormMinTicks, 100);
+    EXPECT_EQ(mEngine->muwStormMaxTicks, 300);
+
+    for (const auto& [colour, packed] : std::vector<std::pair<uint32_t, uint16_t>>{
+             {0xFFFFFF, 0xFFFF}, {0x0000FF, 0xF800}, {0x00FF00, 0x07E0}, {0xFF0000, 0x001F}, {0xFF070307, 0x0000}})
+        EXPECT_EQ(KREngine::ConvertKeyColour(colour), packed) << std::hex << colour;
+}
+
+TEST_F(KREngineLevelFileTest, TheBackgroundSizesTheMapAndTheGridAndMakesBothSurfaces) {
+    ASSERT_TRUE(Load("hunk BGND\n picture Test\n size 200,130\n minimap 50,32\n"));
+    EXPECT_EQ(mEngine->mvMapSize.x, 200.0f);
+    EXPECT_EQ(mEngine->mvMapSize.y, 130.0f);
+    EXPECT_EQ(mEngine->mpFastFindGrid->muwWidthInBlocks, 3);
+    EXPECT_EQ(mEngine->mpFastFindGrid->muwHeightInBlocks, 2);
+    ASSERT_NE(mEngine->mulLevelPictureSurface, 0u);
+    ASSERT_NE(mEngine->mulMinimapSurface, 0u);
+    EXPECT_EQ(mManager.GetWidth(mEngine->mulLevelPictureSurface), 200u);
+    EXPECT_EQ(mManager.GetHeight(mEngine->mulMinimapSurface), 32u);
+
+    mEngine = std::make_unique<KREngine>(&mManager);
+    Level("hunk BGND\n picture Other\n size 64,64\n minimap 8,8\n");
+    std::filesystem::remove("data/levels/other.krm");
+    mLog.Clear();
+    EXPECT_FALSE(mEngine->LoadStateFromFile("test")) << "the picture file is missing";
+    EXPECT_EQ(mLog.Count("Other.krm cannot be loaded"), 1u) << testing::PrintToString(mLog.Lines());
+}
+
+TEST_F(KREngineLevelFileTest, EmptyElementAndVehicleHunksStillRebuildTheirLists) {
+    KRLineDisplayOrder::mulNumberOfZones = 7;
+    Bytes file;
+    ASSERT_TRUE(LevelDescription::Parse("hunk ELEM\nhunk CART\n", file));
+    const Bytes elem(file.begin() + 8, file.begin() + 14);
+    const Bytes cart(file.begin() + 22, file.end());
+    auto* stale = new TestPC(KRelementTypeTobin);
+    mEngine->mpTobin = stale;
+    mEngine->GetActorsPC();
+    mEngine->mpTobin = nullptr;
+    delete stale;
+    EXPECT_EQ(ReadBody(elem, &KREngine::LoadElemFromFile), 6);
+    EXPECT_TRUE(mEngine->mlistPC.IsEmpty());
+    EXPECT_EQ(ReadBody(cart, &KREngine::LoadMobileElementsFromFile), 6);
+    EXPECT_EQ(KRLineDisplayOrder::mulNumberOfZones, 0u);
+    EXPECT_TRUE(mEngine->marrayElements.IsEmpty());
+    EXPECT_TRUE(mEngine->marrayTemplates.IsEmpty());
+}
+
+// Each record builds its kind, registers with the script and goes to the
+// elements or the templates; the characters' links skip absent characters.
+TEST_F(KREngineLevelFileTest, TheElementFactoryPlacesAndLinksEveryRecord) {
+    ASSERT_TRUE(Load("hunk ELEM\n"
+                     " element 0x1101 " + Item(false, -1, 4) + "\n"  // Tobin absent: no link
+                     " element 0x0003\n"                               // Tobin
+                     " element 0x1101 " + Item(false, -1, 6) + "\n"  // linked
+                     " element 0x1101 " + Item(false, -1, 9) + "\n"  // linked, wins
+                     " element 0x1104 " + Item(false, -1, 0) + "\n"  // carried
+                     " element 0x110B " + Item(true, 0, 0) + "\n"    // owner: Tobin, at elements 0
+                     " element 0x110B " + Item(true, 40, 0) + "\n"   // owner not placed: ignored
+                     " element 0x110D " + Item(true, -1, 3) + "\n"   // in play: elements, no link
+                     " element 0x0005\n"                               // Quintaro
+                     " element 0x110D " + Item(false, -1, 5) + "\n"  // carried: Quintaro's second
+                     "hunk CART\n"));
+    KREngine& e = *mEngine;
+    ASSERT_EQ(KRScript::marrayElement.Count(), 10);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(KRScript::marrayElement[i]->mwScriptIndex, i);
+    EXPECT_EQ(KRScript::marrayElement[4]->muwKind, 0x1104);
+
+    auto* tobin = dynamic_cast<TestPC*>(KRScript::marrayElement[1]);
+    auto* quintaro = dynamic_cast<TestPC*>(KRScript::marrayElement[8]);
+    ASSERT_NE(tobin, nullptr);
+    EXPECT_EQ(e.mpTobin, tobin);
+    EXPECT_EQ(e.mpQuintaro, quintaro);
+    EXPECT_EQ(e.mlistPC.Count(), 2);
+
+    const std::vector<KRElement*> templates = {KRScript::marrayElement[0], KRScript::marrayElement[2],
+                                               KRScript::marrayElement[3], KRScript::marrayElement[9]};
+    ASSERT_EQ(e.marrayTemplates.Count(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(e.marrayTemplates[i], templates[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(e.marrayElements.Count(), 6);
+    EXPECT_EQ(e.marrayElements[0], tobin);
+    EXPECT_EQ(e.marrayElements[5], quintaro);
+
+    EXPECT_EQ(tobin->mapItem[0], KRScript::marrayElement[3]) << "the later of two items wins";
+    EXPECT_EQ(tobin->mauwItemCount[0], 9);
+    EXPECT_EQ(tobin->mapItem[3], KRScript::marrayElement[4]);
+    EXPECT_EQ(tobin->mabItemCarried[3], 1);
+    EXPECT_EQ(tobin->mpCarriedObject, KRScript::marrayElement[5]);
+    EXPECT_EQ(tobin->mbCarryingObject, 1);
+    EXPECT_EQ(quintaro->mpSecondItem, KRScript::marrayElement[9]);
+    EXPECT_EQ(quintaro->muwSecondCount, 5);
+    EXPECT_EQ(dynamic_cast<KRElementObject*>(KRScript::marrayElement[7])->muwObjectType, 15);
+    EXPECT_EQ(e.mulLevelElementCount, 6u);
+}
+
+// A level cut anywhere fails cleanly or loads what is whole.
+TEST_F(KREngineLevelFileTest, ALevelCutAtEverySixteenthNeverCrashes) {
+    const Bytes whole = Level(std::string(kMisc) + "hunk BGND\n picture Test\n size 128,128\n minimap 16,16\n"
+                              "hunk ELEM\n element 0x0003\n element 0x1101 " + Item(false, -1, 2) +
+                              "\nhunk DLGS\n tables 5 6\n dialogue\n line 1 2\n");
+    for (size_t part = 0; part < 16; ++part) {
+        mEngine = std::make_unique<KREngine>(&mManager);
+        Put("data/levels/cut.krd", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * part / 16)));
+        mEngine->LoadStateFromFile("cut");
+    }
+    mEngine = std::make_unique<KREngine>(&mManager);
+    mLog.Clear();
+    EXPECT_TRUE(mEngine->LoadStateFromFile("test")) << testing::PrintToString(mLog.Lines());
+}
+
+}  // namespace
