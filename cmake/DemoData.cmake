@@ -190,3 +190,21 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_sounds DEPENDS ${DEMO_SOUND_STAMP})
 add_dependencies(demo_data demo_sounds)
+
+# The demo level, from tools/demo/level_00.txt: qlklevel writes the level
+# file and paints its background beside it, taking Level_00's sound hunk
+# bodies from the sound stage.
+set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_LEVEL_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/levels
+  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
+          ${DEMO_SOUND_STAGE}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
+  DEPENDS qlklevel ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
+          ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the demo level Level_00"
+  VERBATIM)
+add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})
+add_dependencies(demo_level demo_sounds)
+add_dependencies(demo_data demo_level)

@@ -13,6 +13,7 @@
 #include "FilmWriter.h"
 #include "FontWriter.h"
 #include "LevelDescription.h"
+#include "LittleEndianWriter.h"
 #include "LevelRecords.h"
 #include "LevelWriter.h"
 #include "PictureSixteenWriter.h"
@@ -217,6 +218,48 @@ void PutLevelHunks() {
         std::string error;
         Check(LevelDescription::Parse(level.text, bytes, &error), level.name);
         Put("level_hunks", level.name, bytes);
+    }
+}
+
+// One hunk: tag, u32 length, body.
+Bytes Hunk(const char (&tag)[5], const Bytes& body) {
+    LittleEndianWriter w;
+    w.Raw(tag, 4).U32(static_cast<uint32_t>(body.size())).Raw(body);
+    return w.bytes();
+}
+
+// Whole level files for fuzz_level (its background "fuzz.krm" is the
+// target's own), and the grid's hunks with the three sound hunks for
+// fuzz_level_hunks.
+void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
+    Bytes sound = Hunk("FXBK", effects);
+    for (const Bytes& hunk : {Hunk("MSIC", music), Hunk("SND ", sources)}) sound.insert(sound.end(), hunk.begin(), hunk.end());
+    Bytes grid;
+    Check(LevelDescription::Parse(kLevelHunks, grid), "the grid's hunks");
+    grid.insert(grid.end(), sound.begin(), sound.end());
+    Put("level_hunks", "sounds", grid);
+
+    const std::string head =
+        "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\n"
+        "hunk MISC\nnight 50\nstorm 100 300\nkey 255 255 255\nhunk ELEM\n";
+    const struct {
+        const char* name;
+        std::string text;
+    } levels[] = {
+        {"whole", head + kLevelHunks + "hunk CART\n" + kDialogueHunk},
+        {"misc", "hunk MISC\nhearing 0\nhunk ABCD\nraw 0102\n"},
+        {"elements", "hunk ELEM\nelement 0x1101 00FFFF0200\nelement 0x2001\n"},
+        {"order", "hunk CART\nhunk ELEM\n"},
+        {"version", "hunk MISC version=7\n"},
+        {"length", "hunk BGND length=9999\n"},
+    };
+    for (const auto& level : levels) {
+        LevelDescription::Files files;
+        std::string error;
+        Check(LevelDescription::Make(level.text, "", files, &error), level.name);
+        Bytes bytes = files.level;
+        if (std::string(level.name) == "whole") bytes.insert(bytes.end(), sound.begin(), sound.end());
+        Put("level", level.name, bytes);
     }
 }
 
@@ -444,6 +487,7 @@ int main(int argc, char** argv) {
     repeating.noiseCovering = 400;
     sources.sources = {ambient, repeating};
     putSound(6, "sources", sources.Build());
+    PutLevels(list.Build(), music.Build(), sources.Build());
 
     // The sound section's sound object opens its archives and menu bank
     // here: empty ones keep it quiet.

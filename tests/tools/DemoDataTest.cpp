@@ -20,7 +20,11 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRLoadingScreen.h"
 #include "game/objects/KRElementFX.h"
+#include "game/sound/KRSound.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -274,6 +278,65 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
         }
         EXPECT_EQ(sawEmpty, empty) << name;
     }
+}
+
+// Level_00 loads as the game loads it, its sound hunks through the sound
+// manager: the grid is finalized with a sector under a point of each
+// layer, the path graph and the dialogue are there, and the loading screen
+// went through its captions to the end.
+TEST_F(DemoDataTest, TheDemoLevelLoads) {
+    std::wstring caption;
+    for (uint32_t id = 169; id <= 189; ++id) {
+        EXPECT_TRUE(mResources->GetStringForResource(202, id, caption)) << id;
+        EXPECT_FALSE(caption.empty()) << id;
+    }
+    std::wstring line;
+    EXPECT_TRUE(mResources->GetStringForResource(300, 2, line));
+    EXPECT_FALSE(line.empty()) << "the dialogue's last line";
+
+    KRSound sound(0);
+    std::string error;
+    sound.Initialize(error);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_00")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_NE(engine.mpFastFindGrid, nullptr);
+        EXPECT_FALSE(engine.mpFastFindGrid->IsLoading()) << "finalized";
+        KRSector* sector = nullptr;
+        EXPECT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(100, 100), 0, sector), 0);
+        EXPECT_NE(sector, nullptr) << "the yard";
+        sector = nullptr;
+        EXPECT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(920, 920), 1, sector), 0);
+        EXPECT_NE(sector, nullptr) << "the roof";
+        EXPECT_EQ(KRPathFinder::mListHalfDiagonals.Count(), 1);
+        EXPECT_EQ(engine.mDialogue.GetNumberOfDialogues(), 1u);
+        EXPECT_EQ(engine.mvMapSize.x, 2560.0f);
+        EXPECT_EQ(engine.mvMapSize.y, 1600.0f);
+        EXPECT_NE(engine.mulMinimapSurface, 0u);
+        EXPECT_EQ(engine.mbThunderStorm, 1);
+        EXPECT_EQ(gLoadingScreen.mulCaption, 177u) << "the last hunk's caption";
+        EXPECT_EQ(gLoadingScreen.mfProgress, gLoadingScreen.mfTotal);
+    }
+    QLFile::CloseAllArchives();
+}
+
+// qlklevel dump lists the demo level's hunks in file order.
+TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
+    const std::string command = std::string(VARDELLO_QLKLEVEL) + " dump data/levels/level_00.krd 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    std::vector<std::string> tags;
+    for (size_t at = 0; (at = out.find("\n\"", at)) != std::string::npos;) tags.push_back(out.substr(++at + 1, 4));
+    if (out.rfind("\"", 0) == 0) tags.insert(tags.begin(), out.substr(1, 4));
+    EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "ELEM", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "BUIL",
+                                              "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
+        << out;
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+// Level loading: the demo level "Level_00" read by KREngine::LoadStateFromFile
+// behind the loading screen, as the game reads it; and a dense level of
+// about 50 MB written by the level description's writer (what "qlklevel
+// make" runs), beside the time to read that file's bytes alone in the same
+// run, and their ratio. The loading screen's drawing is measured on its own
+// (its Refresh once per hunk). Needs a display: run under
+// xvfb-run -a -s "-screen 0 1280x1024x24".
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "FileBytes.h"
+#include "LevelDescription.h"
+#include "LevelWriter.h"
+#include "ShellStart.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "game/KRglobalOptions.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRLoadingScreen.h"
+
+namespace {
+
+QLDrawManager* Screen() {
+    static QLDrawManager* manager = [] {
+        if (!ShellStart::Start("bench_level")) return static_cast<QLDrawManager*>(nullptr);
+        std::filesystem::current_path(VARDELLO_DEMO_DATA);
+        QLFile::AddAlternatePath("");
+        gGlobalOptions.SetDefaults();
+        auto* m = new QLDrawManager;
+        m->OpenScreen(1024, 768, 1);
+        return m;
+    }();
+    return manager;
+}
+
+void Release(QLDrawManager& manager) {
+    std::vector<uint32_t> numbers;
+    for (const auto& entry : manager.mmapSurfaces) numbers.push_back(entry.first);
+    for (uint32_t number : numbers)
+        if (number != 0) manager.DeleteSurface(number);
+}
+
+void BM_LoadDemoLevel(benchmark::State& state) {
+    QLDrawManager* manager = Screen();
+    if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
+    for (auto _ : state) {
+        KREngine engine(manager);
+        if (!engine.LoadStateFromFile("Level_00")) return state.SkipWithError("Level_00 did not load");
+        state.PauseTiming();
+        Release(*manager);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadDemoLevel)->Unit(benchmark::kMillisecond);
+
+// A 4096 x 4096 map: one motion area over it and masks of 128 x 128 whose
+// checkered pictures pack as literal packets, about 17 kB each, up to
+// about 50 MB.
+const std::string& DenseLevel() {
+    static const std::string name = [] {
+        std::string text = "hunk BGND\npicture dense\nsize 4096,4096\nminimap 256,256\n"
+                           "hunk MOVE\nlayer\narea 0,0 0,4095 4095,4095 4095,0\nhunk MASK\nlayer\n";
+        std::vector<std::string> rows(128, std::string(128, ' '));
+        for (int y = 0; y < 128; ++y)
+            for (int x = (y & 1); x < 128; x += 2) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        std::string hex;
+        static const char digits[] = "0123456789ABCDEF";
+        for (uint8_t byte : LevelWriter::MaskData(rows)) hex += digits[byte >> 4], hex += digits[byte & 15];
+        const int masks = static_cast<int>(50'000'000 / (hex.size() / 2 + 16));
+        for (int i = 0; i < masks; ++i)
+            text += "mask 4 box=" + std::to_string((i * 131) % 3968) + "," + std::to_string((i * 71) % 3968) +
+                    ",128,128 data=" + hex + "\n";
+        LevelDescription::Files files;
+        std::string error;
+        if (!LevelDescription::Make(text, "", files, &error)) std::fprintf(stderr, "dense level: %s\n", error.c_str());
+        WriteFileBytes("data/levels/bench_dense.krd", files.level);
+        WriteFileBytes("data/levels/dense.krm", files.background);
+        return std::string("bench_dense");
+    }();
+    return name;
+}
+
+void BM_LoadDenseLevel(benchmark::State& state) {
+    QLDrawManager* manager = Screen();
+    if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
+    const std::string& name = DenseLevel();
+    const std::string path = "data/levels/" + name + ".krd";
+    double load = 0, read = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        {
+            KREngine engine(manager);
+            if (!engine.LoadStateFromFile(name)) return state.SkipWithError("the dense level did not load");
+            load += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            state.PauseTiming();
+        }
+        Release(*manager);
+        // The file's bytes alone, through the same file layer.
+        start = std::chrono::steady_clock::now();
+        Bytes bytes;
+        ReadFileBytes(path, bytes);
+        benchmark::DoNotOptimize(bytes.data());
+        read += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["read_ms"] = 1000.0 * read / static_cast<double>(state.iterations());
+    state.counters["load_over_read"] = read > 0 ? load / read : 0;
+}
+BENCHMARK(BM_LoadDenseLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The loading screen's drawing alone: one Refresh of the reveal.
+void BM_LoadingScreenRefresh(benchmark::State& state) {
+    QLDrawManager* manager = Screen();
+    if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
+    gLoadingScreen.Initialize(18.0f);
+    for (auto _ : state) {
+        gLoadingScreen.mfProgress = 9.0f;
+        gLoadingScreen.Refresh();
+    }
+    gLoadingScreen.Close();
+}
+BENCHMARK(BM_LoadingScreenRefresh)->Unit(benchmark::kMillisecond);
+
+}  // namespace

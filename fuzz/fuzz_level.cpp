@@ -1,0 +1,66 @@
+// Whole level files: the input is "Data\Levels\fuzz.krd", read by the
+// level engine's LoadStateFromFile behind the loading screen, with the
+// sound manager taking its sound hunks, on a started shell (so it runs
+// under a display, e.g. xvfb-run). A fixed background "fuzz.krm" lies
+// beside it. Each input gets a fresh engine; its surfaces and the loading
+// screen are given back after it.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "FuzzFolder.h"
+#include "engine/QLDrawManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRLoadingScreen.h"
+#include "game/sound/KRSound.h"
+#include "platform/RMIX.h"
+
+namespace {
+
+QLDrawManager* gDraw = nullptr;
+
+// A 512 x 512 raw 16-bit picture (a map of 8 x 8 blocks): the background
+// the seeds name.
+void WriteBackground() {
+    std::vector<uint8_t> file = {0, 2, 0, 2, 0, 0, 0, 0, 0, 0, 8, 0};
+    for (int i = 0; i < 512 * 512; ++i) {
+        file.push_back(static_cast<uint8_t>(i * 7));
+        file.push_back(static_cast<uint8_t>(i));
+    }
+    FuzzFolder::Write("data/levels/fuzz.krm", file.data(), file.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    gDraw = FuzzFolder::StartScreen(640, 480);
+    if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
+    RMIX_suspend();
+    gGlobalOptions.SetDefaults();
+    std::filesystem::create_directories("data/levels");
+    WriteBackground();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzFolder::Write("data/levels/fuzz.krd", data, size);
+    {
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KREngine engine(gDraw, &sound);
+        engine.LoadStateFromFile("fuzz");
+        sound.Deactivate(true);
+    }
+    gLoadingScreen.Close();
+    std::vector<uint32_t> numbers;
+    for (const auto& entry : gDraw->mmapSurfaces) numbers.push_back(entry.first);
+    for (uint32_t number : numbers)
+        if (number != 0) gDraw->DeleteSurface(number);
+    RMIX_update();
+    return 0;
+}
