@@ -251,7 +251,7 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"elements", "hunk ELEM\nelement 0x1101 00FFFF0200\nelement 0x2001\n"},
         {"order", "hunk CART\nhunk ELEM\n"},
         {"version", "hunk MISC version=7\n"},
-        {"length", "hunk BGND length=9999\n"},
+        {"length", "hunk MISC length=9999\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;

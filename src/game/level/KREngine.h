@@ -310,7 +310,7 @@ private:
     // The preview projectile's drift (objects/); nothing without one.
     void PublishBalloonDrift();
     // The second pass: false at the first hunk that fails.
-    bool ReadHunks(QLRecordReader& file, float totalWeight);
+    bool ReadHunks(QLRecordReader& file);
     // Step after step once every hunk is read; false when the grid cannot
     // be finalized.
     bool FinishLevel();

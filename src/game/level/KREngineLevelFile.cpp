@@ -148,7 +148,7 @@ bool KREngine::LoadStateFromFile(const std::string& levelName) {
     mFrameHolder.InitializeSpriteBank(mstrLevelName, file);
 
     QLRecordReader level(file, "level", path);
-    const bool read = ReadHunks(level, total);
+    const bool read = ReadHunks(level);
     file.Close();
     if (!read) {
         gLoadingScreen.Close();
@@ -159,8 +159,7 @@ bool KREngine::LoadStateFromFile(const std::string& levelName) {
     return FinishLevel();
 }
 
-bool KREngine::ReadHunks(QLRecordReader& level, float totalWeight) {
-    (void)totalWeight;
+bool KREngine::ReadHunks(QLRecordReader& level) {
     // The element hunk must come once, before the hunks that name or add
     // elements: it sizes both element arrays afresh.
     bool elementsRead = false;
