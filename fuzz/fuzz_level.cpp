@@ -17,10 +17,16 @@
 #include "game/level/KRLoadingScreen.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
+#include "platform/zarsdlfw_pace.h"
 
 namespace {
 
 QLDrawManager* gDraw = nullptr;
+
+// The loading screen presents a frame per refresh: a clock that never
+// waits keeps the pace from sleeping between them.
+int64_t gMicros = 0;
+const zarsdlfw_clock_t kNoWait = {[] { return gMicros += ZARSDLFW_FRAME_MICROS; }, [](int64_t) {}};
 
 // A 512 x 512 raw 16-bit picture (a map of 8 x 8 blocks): the background
 // the seeds name.
@@ -38,6 +44,7 @@ void WriteBackground() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     gDraw = FuzzFolder::StartScreen(640, 480);
+    zarsdlfw_set_clock(&kNoWait);
     if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
     RMIX_suspend();
     gGlobalOptions.SetDefaults();

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "engine/QLArray.h"
 #include "engine/QLFile.h"
@@ -314,9 +315,9 @@ private:
     // Step after step once every hunk is read; false when the grid cannot
     // be finalized.
     bool FinishLevel();
-    // A vehicle with display zones, or a part of one: their drawing order
-    // comes from the railroad's lines (objects/).
-    bool HasRailroadDisplayOrder(KRElement* element) const;
+    // The vehicles with display zones and their masked parts: their
+    // drawing order comes from the railroad's lines (objects/).
+    std::unordered_set<const KRElement*> GetRailroadDisplayOrderElements() const;
     // Links a new element to the characters and puts it in its array.
     void PlaceElement(KRElement* element, uint16_t kind, int& elementFill, int& templateFill);
     // Made by a load when none was given; released after the path finder

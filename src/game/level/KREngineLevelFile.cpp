@@ -3,6 +3,7 @@
 // element factory. One class over topic files, as the command operations
 // are.
 #include <string>
+#include <unordered_set>
 
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
@@ -258,12 +259,13 @@ bool KREngine::FinishLevel() {
                     static_cast<double>(point.x), static_cast<double>(point.y));
     }
     const KRGraphicConfig config = ActiveGraphicConfig();
+    const std::unordered_set<const KRElement*> railroad = GetRailroadDisplayOrderElements();
     for (KRElement* element : marrayElements) {
         if (element == nullptr || element->mpSprite == nullptr) continue;
         element->mpSprite->ComputePositionAll();
         element->mpSprite->ComputeDisplayOrder(nullptr, true);
         if (mbNight) element->InitializeShadowZone();
-        if (!HasRailroadDisplayOrder(element)) element->mpSprite->InitializeDisplayOrder(false);
+        if (railroad.count(element) == 0) element->mpSprite->InitializeDisplayOrder(false);
     }
     for (KRElement* element : marrayElements)
         if (element != nullptr) element->SetGraphicConfig(config);

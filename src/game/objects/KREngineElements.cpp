@@ -3,6 +3,7 @@
 // the vehicle hunk. One class over topic files, as the command operations
 // are.
 #include <string>
+#include <unordered_set>
 
 #include "engine/QLRecordReader.h"
 #include "game/level/KRElementActorPCInterface.h"
@@ -141,14 +142,15 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
         marrayElements[elementFill++] = element;
 }
 
-bool KREngine::HasRailroadDisplayOrder(KRElement* element) const {
+std::unordered_set<const KRElement*> KREngine::GetRailroadDisplayOrderElements() const {
+    std::unordered_set<const KRElement*> elements;
     for (KRElementMobile* mobile : marrayMobiles) {
         if (mobile->mubNumberOfDisplayZones == 0) continue;
-        if (mobile == element) return true;
+        elements.insert(mobile);
         for (KRElement* part : mobile->marrayParts)
-            if (part == element && KRElement::IsMaskedEffectType(part->mulType)) return true;
+            if (KRElement::IsMaskedEffectType(part->mulType)) elements.insert(part);
     }
-    return false;
+    return elements;
 }
 
 int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
@@ -159,7 +161,8 @@ int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
     if (version != 5)
         return hunk.Fail("Version Check Failed on %s (file version %u, expected version %u).", "Hunk mobile elements",
                          version, 5u), -1;
-    if (!hunk.Read(count)) return -1;
+    // A vehicle's record is never empty.
+    if (!hunk.Read(count) || !hunk.CheckCount(count, 1, "vehicles")) return -1;
     int consumed = 6;
     uint16_t zones = 0;
     for (int i = 0; i < count; ++i) {
@@ -168,7 +171,7 @@ int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
         marrayMobiles.InsertLast(mobile);
         QLRecordReader record(hunk, "vehicle " + std::to_string(i), hunk.Left());
         const int length = mobile->LoadStateFromFile(record);
-        if (length < 0 || record.Failed() || static_cast<uint64_t>(length) != record.Consumed()) {
+        if (length <= 0 || record.Failed() || static_cast<uint64_t>(length) != record.Consumed()) {
             if (!record.Failed()) record.Fail("the vehicle's record was refused");
             return -1;
         }
