@@ -159,6 +159,17 @@ TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
     }
 }
 
+// A vehicle count that the bytes left cannot hold (found by fuzz_level: an
+// empty hunk of 32768 vehicles once loaded them all).
+TEST_F(KREngineLevelFileTest, AVehicleCountBeyondTheBytesIsRefused) {
+    LittleEndianWriter w;
+    w.Raw("CART", 4).U32(6).U32(5).U16(0x8000);
+    Put("data/levels/test.krd", w.bytes());
+    EXPECT_FALSE(mEngine->LoadStateFromFile("test"));
+    EXPECT_EQ(mLog.Count("hunk CART", "vehicles"), 1u) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(mEngine->marrayMobiles.IsEmpty());
+}
+
 TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {
     EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("ELEM")), 10);
     EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("FXBK")), 5);
