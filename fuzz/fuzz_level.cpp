@@ -43,7 +43,7 @@ void WriteBackground() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    gDraw = FuzzFolder::StartScreen(640, 480);
+    gDraw = FuzzFolder::StartScreen(64, 48);
     zarsdlfw_set_clock(&kNoWait);
     if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
     RMIX_suspend();

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/QLArray.h"
@@ -129,7 +131,28 @@ public:
     int RecordFrameCacheInformation(QLFile& file);
 
     QLDrawManager* mpDrawManager = nullptr;
-    std::vector<uint8_t> mvectorSpriteBank;
+    // Only what was stored is ever read, so the 64 MiB are left
+    // uninitialised: a level load then touches only the pages its frames
+    // fill, instead of zeroing the whole bank.
+    template <class T>
+    struct UninitialisedAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UninitialisedAllocator<U>;
+        };
+        UninitialisedAllocator() = default;
+        template <class U>
+        UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> mvectorSpriteBank;
     QLArray<KRpackedSprite*> marrayFrames;
     uint32_t mulPageIns = 0;
     uint32_t mulCacheHits = 0;
