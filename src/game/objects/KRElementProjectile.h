@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/objects/KRElementObject.h"
+#include "geometry/QLGeoVector2D.h"
 
 class KRElementProjectile : public KRElementObject {
 public:
@@ -12,4 +13,7 @@ public:
 
     // Lets the level engine make the projectile that previews throws.
     static void RegisterEngineCreator();
+
+    // How a balloon drifts per tick: the level's drift.
+    QLGeoVector2D mvDrift{-2.0f, 1.0f};
 };

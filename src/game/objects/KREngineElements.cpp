@@ -10,6 +10,7 @@
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 #include "game/sprite/KRSprite.h"
@@ -199,4 +200,6 @@ int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
     return consumed;
 }
 
-void KREngine::PublishBalloonDrift() {}
+void KREngine::PublishBalloonDrift() {
+    if (mpPreviewProjectile.get() != nullptr) mpPreviewProjectile->mvDrift = mvBalloonDrift;
+}

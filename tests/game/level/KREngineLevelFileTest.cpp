@@ -15,13 +15,16 @@
 #include "LittleEndianWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
 #include "game/level/KRLoadingScreen.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
@@ -72,10 +75,13 @@ protected:
         KRElementFactory::Register(0x0005,
                                    [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeQuintaro); });
         KRElementFactory::RegisterRange(0x1101, 0x1117, [](KREngine&, uint16_t) -> KRElement* { return new TestItem; });
-        mEngine = std::make_unique<KREngine>(&mManager);
+        // The engine's managers as at start-up: the preview projectile too.
+        VardelloRegisterEngineCreators();
+        NewEngine();
     }
     void TearDown() override {
         mEngine.reset();
+        KRManagerFactory::UnregisterAll();
         for (uint16_t kind : {0x0003, 0x0005}) KRElementFactory::Unregister(kind);
         for (uint32_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(static_cast<uint16_t>(kind));
         gGlobalOptions = mSavedOptions;
@@ -83,6 +89,11 @@ protected:
         ScreenFolderTest::TearDown();
     }
 
+    // One engine at a time: the path finder's tables are the process's.
+    void NewEngine() {
+        mEngine.reset();
+        mEngine = std::make_unique<KREngine>(&mManager);
+    }
     // Writes the level "Test" from a description; its bytes.
     Bytes Level(const std::string& description, const std::string& name = "test") {
         LevelDescription::Files files;
@@ -144,7 +155,7 @@ TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        mEngine = std::make_unique<KREngine>(&mManager);
+        NewEngine();
         std::filesystem::remove("data/levels/test.krd");
         if (!c.description.empty()) {
             Bytes bytes = Level(c.description);
@@ -183,7 +194,7 @@ TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {
 TEST_F(KREngineLevelFileTest, TheAlternateBodyPointsFollowTheLevelName) {
     for (const auto& [name, flag] : std::vector<std::pair<std::string, bool>>{
              {"level_25", true}, {"Level_25", true}, {"LEVEL_25", false}, {"Level_250", false}, {"test", false}}) {
-        mEngine = std::make_unique<KREngine>(&mManager);
+        NewEngine();
         mEngine->mbAlternateBodyPoints = !flag;
         Level("hunk ABCD\n", name);
         mEngine->LoadStateFromFile(name);
@@ -200,6 +211,9 @@ TEST_F(KREngineLevelFileTest, TheMiscHunkSetsTheLevelsPropertiesAndWhatOthersRea
     EXPECT_EQ(mEngine->mFrameHolder.muwQuickActionStrength, 90);
     EXPECT_EQ(mEngine->mvBalloonDrift.x, -2.5f);
     EXPECT_EQ(mEngine->mvBalloonDrift.y, 1.4f);
+    ASSERT_NE(mEngine->mpPreviewProjectile.get(), nullptr);
+    EXPECT_EQ(mEngine->mpPreviewProjectile->mvDrift.x, -2.5f);
+    EXPECT_EQ(mEngine->mpPreviewProjectile->mvDrift.y, 1.4f);
     EXPECT_EQ(KRArtificialIntelligence::muwStandardViewPolygonRadius, 350);
     EXPECT_EQ(KRElementActorNPC::mfHearingFactor, 0.5f);
     EXPECT_EQ(KRElementActorNPC::mulColors[0], 1u);
@@ -238,7 +252,7 @@ TEST_F(KREngineLevelFileTest, TheBackgroundSizesTheMapAndTheGridAndMakesBothSurf
     EXPECT_EQ(mManager.GetWidth(mEngine->mulLevelPictureSurface), 200u);
     EXPECT_EQ(mManager.GetHeight(mEngine->mulMinimapSurface), 32u);
 
-    mEngine = std::make_unique<KREngine>(&mManager);
+    NewEngine();
     Level("hunk BGND\n picture Other\n size 64,64\n minimap 8,8\n");
     std::filesystem::remove("data/levels/other.krm");
     mLog.Clear();
@@ -318,11 +332,11 @@ TEST_F(KREngineLevelFileTest, ALevelCutAtEverySixteenthNeverCrashes) {
                               "hunk ELEM\n element 0x0003\n element 0x1101 " + Item(false, -1, 2) +
                               "\nhunk DLGS\n tables 5 6\n dialogue\n line 1 2\n");
     for (size_t part = 0; part < 16; ++part) {
-        mEngine = std::make_unique<KREngine>(&mManager);
+        NewEngine();
         Put("data/levels/cut.krd", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() * part / 16)));
         mEngine->LoadStateFromFile("cut");
     }
-    mEngine = std::make_unique<KREngine>(&mManager);
+    NewEngine();
     mLog.Clear();
     EXPECT_TRUE(mEngine->LoadStateFromFile("test")) << testing::PrintToString(mLog.Lines());
 }
