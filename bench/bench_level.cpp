@@ -7,6 +7,7 @@
 // xvfb-run -a -s "-screen 0 1280x1024x24".
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -58,19 +59,21 @@ void BM_LoadDemoLevel(benchmark::State& state) {
 BENCHMARK(BM_LoadDemoLevel)->Unit(benchmark::kMillisecond);
 
 // A 4096 x 4096 map: one motion area over it and masks of 128 x 128 whose
-// checkered pictures pack as literal packets, about 17 kB each, up to
-// about 50 MB.
-const std::string& DenseLevel() {
-    static const std::string name = [] {
+// scattered pictures pack mostly as literal packets, up to about 50 MB (the
+// mask count is 16-bit).
+std::string DenseLevel() {
+    {
         std::string text = "hunk BGND\npicture dense\nsize 4096,4096\nminimap 256,256\n"
                            "hunk MOVE\nlayer\narea 0,0 0,4095 4095,4095 4095,0\nhunk MASK\nlayer\n";
         std::vector<std::string> rows(128, std::string(128, ' '));
+        // A scattered pattern, so the rows pack as literal packets.
         for (int y = 0; y < 128; ++y)
-            for (int x = (y & 1); x < 128; x += 2) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+            for (int x = 0; x < 128; ++x)
+                if (((x * 7919 + y * 104729) >> 3) % 3 == 0) rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
         std::string hex;
         static const char digits[] = "0123456789ABCDEF";
         for (uint8_t byte : LevelWriter::MaskData(rows)) hex += digits[byte >> 4], hex += digits[byte & 15];
-        const int masks = static_cast<int>(50'000'000 / (hex.size() / 2 + 16));
+        const int masks = std::min(65535, static_cast<int>(50'000'000 / (hex.size() / 2 + 16)));
         for (int i = 0; i < masks; ++i)
             text += "mask 4 box=" + std::to_string((i * 131) % 3968) + "," + std::to_string((i * 71) % 3968) +
                     ",128,128 data=" + hex + "\n";
@@ -79,15 +82,14 @@ const std::string& DenseLevel() {
         if (!LevelDescription::Make(text, "", files, &error)) std::fprintf(stderr, "dense level: %s\n", error.c_str());
         WriteFileBytes("data/levels/bench_dense.krd", files.level);
         WriteFileBytes("data/levels/dense.krm", files.background);
-        return std::string("bench_dense");
-    }();
-    return name;
+    }
+    return "bench_dense";
 }
 
 void BM_LoadDenseLevel(benchmark::State& state) {
     QLDrawManager* manager = Screen();
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
-    const std::string& name = DenseLevel();
+    const std::string name = DenseLevel();
     const std::string path = "data/levels/" + name + ".krd";
     double load = 0, read = 0;
     for (auto _ : state) {
@@ -110,6 +112,9 @@ void BM_LoadDenseLevel(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
     state.counters["read_ms"] = 1000.0 * read / static_cast<double>(state.iterations());
     state.counters["load_over_read"] = read > 0 ? load / read : 0;
+    // Not part of the demo folder.
+    std::filesystem::remove(path);
+    std::filesystem::remove("data/levels/dense.krm");
 }
 BENCHMARK(BM_LoadDenseLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
