@@ -63,11 +63,6 @@ bool KRElementFX::EffectsShown() {
 
 // --- the level record ----------------------------------------------------------
 
-int KRElementFX::LoadStateFromFile(QLFile& file) {
-    QLRecordReader reader(file, "effect");
-    return LoadStateFromFile(reader);
-}
-
 int KRElementFX::LoadStateFromFile(QLRecordReader& reader) {
     const int sprite = mpSprite->LoadSpriteFromFile(reader, KRframeKindEffect);
     if (sprite < 0) return -1;

@@ -45,9 +45,7 @@ public:
     // The effect record: the sprite part, then blend mode, active and
     // always-drawn bytes. The bytes read, or -1 after a report naming the
     // file (the sprite's own refusals included).
-    int LoadStateFromFile(QLFile& file) override;
-    // The same through a reader of the level file.
-    int LoadStateFromFile(QLRecordReader& reader);
+    int LoadStateFromFile(QLRecordReader& reader) override;
     // The patch, always-drawn and painted bytes by version, the marker,
     // then the element. False after a failed transfer or a wrong marker.
     bool Serialize(QLFile& file) override;

@@ -31,7 +31,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 
     // Accepts the element and, with mbEndAtOnce, finds it has no order.
     int Instruct(KRSequenceElement* element) override {

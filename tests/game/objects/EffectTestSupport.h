@@ -10,6 +10,7 @@
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
 #include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/objects/KRElementFX.h"
@@ -66,7 +67,8 @@ inline int Load(KRElementFX& effect, const Bytes& record) {
     std::ofstream("record.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
     QLFile file("record.bin", QLFile::kRead);
-    return effect.LoadStateFromFile(file);
+    QLRecordReader reader(file, "effect");
+    return effect.LoadStateFromFile(reader);
 }
 
 class Profiles : public KRPlayerProfileManagerInterface {

@@ -19,7 +19,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 
 using MarkerHuman = MarkerPlaced<KRElementActorNPC>;
