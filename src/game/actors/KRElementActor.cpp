@@ -27,6 +27,8 @@ void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2
     mpSprite->ComputePositionAll();
 }
 
+void KRElementActor::Stop(uint32_t, bool) {}
+
 QLGeoPoint2D KRElementActor::GetPositionMap() const {
     return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
 }

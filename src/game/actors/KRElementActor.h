@@ -1,7 +1,7 @@
 // The base of everything in a level that takes commands and moves by
-// itself: people, animals and horses. So far its type bits and its
-// references in saved sections; the command pipeline and its state come
-// with the actors.
+// itself: people, animals and horses. So far its type bits, its references
+// in saved sections and the state the script services read and switch; the
+// command pipeline comes with the actors.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "game/spatial/KRActorInterface.h"
 
 class KRSequenceElement;
+class KROrder;
 
 class KRElementActor : public KRElement, public KRActorInterface {
 public:
@@ -44,9 +45,18 @@ public:
     // priorities come every newcomer waits its turn.
     virtual int DecidePriorities(KRSequenceElement* /*running*/, KRSequenceElement* /*newcomer*/) { return 1; }
 
+    // Stops what the actor runs when the priority allows; without
+    // keepHorse a rider's horse stops too. Nothing runs until the command
+    // pipeline comes.
+    void Stop(uint32_t priority, bool keepHorse);
+
     uint32_t mulSpecies = 0;  // an animal's species
     // Set while the body lies where it would block a door: others then
     // walk through it.
     uint8_t mbBodyBlocksDoor = 0;
     KRSequenceElement* mpRunningElement = nullptr;  // the command carried out; not owned
+    uint8_t mbSelectable = 1;             // the player may select it; scripts switch it
+    KROrder* mpCurrentOrder = nullptr;    // the order executed, not owned
+    uint32_t meActionState = 0;           // 2: moving at a run; 6: lying or carried as a body
+    uint32_t meIdleAnimation = 0;         // played without an order
 };

@@ -1,6 +1,7 @@
 // Humans: the player characters and the NPCs. So far what the marker
-// icons read: the concussion flag, the stun countdown and the animations
-// over which stars show and the point they show at.
+// icons and the script services read: the concussion flag, the stun
+// countdown, the animations over which stars show and the point they show
+// at, the unconscious flag and the life points.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 
 class KRElementActorHuman : public KRElementActor {
 public:
+    KRElementActorHuman() { mulType = KRelementTypeHuman; }
+
     static constexpr uint16_t kMaxStunCountdown = 300;
 
     bool IsConcussed() const override { return mbConcussion != 0; }
@@ -20,6 +23,8 @@ public:
     // point until then.
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
 
-    uint8_t mbConcussion = 0;       // knocked out
+    uint8_t mbConcussion = 0;       // concussed; cleared when the human wakes
     uint16_t muwStunCountdown = 0;  // ticks of stun left
+    uint8_t mbUnconscious = 0;      // knocked out by a blow
+    int16_t mswLifePoints = 666;    // 0 or less: dead
 };

@@ -76,6 +76,8 @@ KREngine::~KREngine() {
         PublishUniversalFrameCounter(nullptr);
     }
     if (KRScript::mpEngine == this) KRScript::mpEngine = nullptr;
+    // The next level starts with empty script tables.
+    EmptyLevelTables();
     // The level's script words name objects that are gone.
     VMHandleRegistry::Clear();
     // Stops and joins a worker still running.

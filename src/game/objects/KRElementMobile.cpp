@@ -8,6 +8,11 @@
 
 KRElementMobile::KRElementMobile() { mulType = KRelementTypeMobile; }
 
+void KRElementMobile::SetDirectionInstantlyAllSprites(uint16_t direction) {
+    mpSprite->muwDirection = mpSprite->muwDesiredDirection = direction & 15;
+    mpSprite->ResetSpriteFrame(false);
+}
+
 KRElementMobile::~KRElementMobile() {
     for (KRRepulsiveLine* line : marrayRepulsiveLines) delete line;
     for (KRRepulsivePoint* point : marrayRepulsivePoints) delete point;

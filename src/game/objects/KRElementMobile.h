@@ -37,6 +37,10 @@ public:
     // without one (so far every vehicle).
     virtual bool CreateRailroadSector(uint16_t totalZones, KRSector*& sector, KRLine*& first, KRLine*& second);
 
+    // Turns the vehicle's sprites to the direction (its low 4 bits) at once
+    // and restarts their rows; so far the vehicle's own sprite.
+    void SetDirectionInstantlyAllSprites(uint16_t direction);
+
     // What the grid reads.
     KRElement* GetMobileElement() override { return this; }
     uint16_t GetMobileLayer() const override;

@@ -1,6 +1,7 @@
 // A still element of a level that is not an actor: equipment, items,
-// supplies and decoration. So far the class and its type bits; the object
-// types, records, use and drawing come with the level objects.
+// supplies and decoration. So far the class, its type bits and its current
+// animation; the object types, records, use and drawing come with the level
+// objects.
 #pragma once
 
 #include <cstdint>
@@ -28,4 +29,8 @@ public:
     int16_t mwOwnerIndex = -1;        // the element carrying it, -1 none
     uint32_t mulAnimationValue = 0;  // taken from its sprite
     uint16_t muwCount = 0;
+
+    // The resting row until the object acts.
+    static constexpr uint32_t kRestingAnimation = 123;
+    uint32_t meAnimation = kRestingAnimation;
 };

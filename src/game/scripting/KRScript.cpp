@@ -5,6 +5,9 @@
 #include "engine/QLError.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/spatial/KRPointScript.h"
+#include "game/spatial/KRposition.h"
 #include "script/VMCore.h"
 #include "script/VMHandleRegistry.h"
 
@@ -14,12 +17,50 @@ const char* const kSource = "game/KRScript";
 
 KRElement* KRScript::pScriptThis = nullptr;
 KREngine* KRScript::mpEngine = nullptr;
+KRSequence* KRScript::mpSequence = nullptr;
+uint16_t KRScript::muwSequenceLevel = 0;
+uint32_t KRScript::mulNumberOf = 0;
+QLArray<std::string> KRScript::marrayString;
 QLArray<KRElement*> KRScript::marrayElement;
+QLList<KRlocation> KRScript::mlistLocationStorage;
+QLList<KRElement*> KRScript::mlistMovingActors;
+QLList<KRposition> KRScript::mlistMotionTargets;
+QLList<KRElementActorNPC*> KRScript::mlistRecentlySeenSoldiers;
+KRElementActorNPC* KRScript::mpRecentlySeeingActor = nullptr;
 
-int KRScript::AddElement(KRElement* element) {
-    if (element != nullptr) element->mwScriptIndex = static_cast<int16_t>(marrayElement.Count());
-    marrayElement.InsertLast(element);
-    return 1;
+KRScript gScript;
+
+KRScript::KRScript() {
+    muwSequenceLevel = 0;
+    mulNumberOf = 0;
+}
+
+void KRScript::EmptyLevelTables() {
+    marrayElement.Destroy();
+    marrayString.Destroy();
+    for (KRlocation& location : mlistLocationStorage) {
+        VMHandleRegistry::UnregisterObject(static_cast<KRObjectScript*>(location.mpLocation));
+        delete location.mpLocation;
+    }
+    mlistLocationStorage.Destroy();
+    mlistMovingActors.Destroy();
+    mlistMotionTargets.Destroy();
+    mlistRecentlySeenSoldiers.Destroy();
+    mpRecentlySeeingActor = nullptr;
+}
+
+KRElement* KRScript::FindElement(int32_t handle) {
+    auto* element = VMHandleRegistry::ResolveAs<KRElement>(static_cast<uint32_t>(handle), VMhandleKind::Element);
+    if (element == nullptr) return nullptr;
+    // Registered elements outside both tables (templates, elements of no
+    // level) are not the scripts' to touch.
+    if (marrayElement.Find(element) >= 0) return element;
+    if (mpEngine != nullptr && mpEngine->marrayElements.Find(element) >= 0) return element;
+    return nullptr;
+}
+
+KRObjectScript* KRScript::FindLocation(int32_t handle) {
+    return VMHandleRegistry::ResolveAs<KRObjectScript>(static_cast<uint32_t>(handle), VMhandleKind::Location);
 }
 
 QLGeoPoint2D KRScript::CheckLocationIsValidForCamera(const QLGeoPoint2D& centre) {

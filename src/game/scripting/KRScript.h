@@ -1,34 +1,82 @@
-// The game's script services. For now only the class-level state that the
-// scriptable objects use around their events: the element on whose behalf
-// the running event was raised.
+// The game's script services: what the level scripts may ask of the level
+// through the natives. All services are class-level and share one set of
+// class-level state: the level's script strings and element table, the
+// locations handed out, the element whose event runs.
+//
+// Scripts hold 32-bit words, never pointers: every element or location a
+// service takes or gives is a handle of VMHandleRegistry, and a service
+// resolves each argument before it reads anything, so a stale, forged or
+// null word is refused with the service's own message and failure value.
+// Services report a refusal through QLError before they change anything,
+// and the script goes on.
 #pragma once
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "engine/QLArray.h"
+#include "engine/QLList.h"
+#include "game/scripting/KRlocation.h"
 #include "geometry/QLGeoPoint2D.h"
 
 class KRElement;
+class KRElementActorNPC;
 class KREngine;
+class KRObjectScript;
+class KRSequence;
 class VMCore;
+struct KRposition;
 
 class KRScript {
 public:
+    // Script globals past this index are refused: a script cannot make the
+    // engine grow its array without bound.
+    static constexpr int32_t kMaxGlobalIndex = 65535;
+    // Locations made by GetActorLocation kept at once; making one more gives
+    // back the oldest, whose handle is then refused.
+    static constexpr int kMaxStoredLocations = 1024;
+    // GetActorIndex of an element that is not in the element table.
+    static constexpr int32_t kNoScriptIndex = 65535;
+
+    // Every scriptable object's construction resets the recording level and
+    // the counter.
+    KRScript();
     virtual ~KRScript() = default;
 
     // The element whose event is running; the native IThis returns it.
     static KRElement* pScriptThis;
     // The live level engine, null when none.
     static KREngine* mpEngine;
-    // The script element table: the elements of the level file's element
-    // hunk in record order, so a script names the i-th record by i. A
-    // record that gave no element holds a null entry.
+    // The sequence being recorded, null outside a recording.
+    static KRSequence* mpSequence;
+    // The step the next recorded sequence element receives; 0: no recording.
+    static uint16_t muwSequenceLevel;
+    // Reset with the recording level; nothing reads it.
+    static uint32_t mulNumberOf;
+    // The level's strings, one per line of its ".stf" file.
+    static QLArray<std::string> marrayString;
+    // The level file's elements in file order (null for a record that made
+    // none); an element's script index is its place here.
     static QLArray<KRElement*> marrayElement;
+    // The points GetActorLocation made, oldest first; owned.
+    static QLList<KRlocation> mlistLocationStorage;
+    static QLList<KRElement*> mlistMovingActors;
+    static QLList<KRposition> mlistMotionTargets;
+    static QLList<KRElementActorNPC*> mlistRecentlySeenSoldiers;
+    static KRElementActorNPC* mpRecentlySeeingActor;
 
-    // Appends the element (null keeps a record's place) and writes its
-    // position into the element's script index. 1.
-    static int AddElement(KRElement* element);
+    // The engine's destructor empties the level's tables and gives back the
+    // locations made for the scripts.
+    static void EmptyLevelTables();
+
+    // The handle check: the element a word names when the registry knows it
+    // and it is in the element table or among the engine's elements; null
+    // otherwise (nothing is read through the word).
+    static KRElement* FindElement(int32_t handle);
+    // The location a word names: the script part of a live point, line or
+    // zone; null otherwise.
+    static KRObjectScript* FindLocation(int32_t handle);
 
     // The view corner that shows a wanted centre at the engine's zoom,
     // kept inside the map (the zoom drops to 1 and (0, 0) is answered when
@@ -57,4 +105,68 @@ public:
     // argument and returns its result. An object whose machine was never
     // set, or whose class lacks the event, gets a report and 0.
     static int32_t RaiseEvent(VMCore* machine, const char* event, std::initializer_list<int32_t> arguments);
+
+    // State, strings and the element table.
+    // Reads "<levels folder>\<level>.stf" into marrayString, one string a
+    // line; a last line without its line feed is dropped. False when the
+    // file cannot be opened (marrayString unchanged).
+    static bool LoadStringForScript();
+    // Appends the element (null for a record that made none) and writes its
+    // place into its script index. True.
+    static bool AddElement(KRElement* element);
+    static bool ActorExists(int32_t actor);
+    static int32_t GetActorIndex(int32_t actor);
+    // -1: none, silently; 0..n-1 the element table; n..n+m-1 the engine's
+    // elements.
+    static int32_t GetActor(int32_t index);
+    static int32_t GetNumberOfActorsInEngine();
+    static bool IsNull(int32_t handle);
+    static bool IsActorEqual(int32_t first, int32_t second);
+    // The location of the grid's script-object table at that id; -1: none.
+    static int32_t GetLocation(int32_t id);
+    static bool CheckActorNPC(int32_t actor, const char* method);
+    static bool CheckInt(int32_t value, int32_t lowest, int32_t highest, const char* method);
+    // vardrand() masked (not a modulus).
+    static int32_t Rand(int32_t mask);
+    static void InitGlobal(int32_t index, int32_t value);
+    static void SetGlobal(int32_t index, int32_t value);
+    static int32_t GetGlobal(int32_t index);
+    static int32_t This();
+
+    // Kind tests.
+    static bool IsActorAnimation(int32_t element);
+    static bool IsActorCharacter(int32_t element);
+    static bool IsActorObject(int32_t element);
+    static bool IsActorCart(int32_t element);
+    static bool IsActorPC(int32_t element);
+    static bool IsActorAnimal(int32_t element);
+    static bool IsActorNPC(int32_t element);
+    static bool IsActorEnemy(int32_t element);
+    static bool IsActorCivilian(int32_t element);
+
+    // Animation elements and sprites.
+    static bool IsAnimationActive(int32_t element);
+    static bool SetAnimationState(int32_t element, bool active);
+    static bool ResetAnim(int32_t element);
+    static bool SwitchProfile(int32_t element);
+
+    // Places, directions and what an element does.
+    static int32_t GetActorLocation(int32_t element);
+    static bool SetActorLocation(int32_t element, int32_t location);
+    static int32_t GetActorDirection(int32_t element);
+    static bool SetActorDirection(int32_t element, int32_t direction);
+    static int32_t GetDistance(int32_t first, int32_t second);
+    static bool IsInside(int32_t element, int32_t zone);
+    static int32_t GetAnyActorInside(int32_t zone);
+    static int32_t GetMovementStyle(int32_t actor);
+    static int32_t GetCurrentAction(int32_t element);
+    static int32_t GetActorPosture(int32_t element);
+
+    // Actor state.
+    static bool StopActor(int32_t actor);
+    static void InflictPain(int32_t actor, int32_t amount, bool flag);
+    static bool Activate(int32_t element);
 };
+
+// The services' one instance for the whole run.
+extern KRScript gScript;

@@ -3,6 +3,9 @@
 #include "script/VMNativeTable.h"
 
 bool VMCoreCustom::InitializeStaticExtensions() {
-    // One registration a service; none has natives yet.
-    return VMNativeTable::Build(kNativeFunctionsCount, {});
+    // One registration a group of services.
+    return VMNativeTable::Build(kNativeFunctionsCount,
+                                {RegisterRegistryNatives, RegisterGlobalNatives, RegisterKindNatives,
+                                 RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
+                                 RegisterActorStateNatives});
 }

@@ -1,22 +1,82 @@
 // The script machine every scriptable object carries: the machine over the
 // shared code manager, plus the script services' class.
 //
-// Natives: each script service keeps its natives in its own source in
-// this folder, as static members I<Service> of this class, with a static
-// Register<Service>Natives(VMNativeTable&) that registers them at their
-// indices; InitializeStaticExtensions lists every such registration.
+// Natives: each group of script services keeps its natives in its own
+// source in this folder (KRScript<Group>.cpp), as static members
+// I<Service> of this class, with a static Register<Group>Natives that
+// registers them at their indices; InitializeStaticExtensions lists every
+// such registration. A native reads its words from the argument block and
+// hands them to its service unchanged: handles are resolved by the service.
 #pragma once
+
+#include <cstdint>
 
 #include "game/scripting/KRScript.h"
 #include "script/QLSimpleVirtualMachine.h"
+
+class VMNativeStack;
+class VMNativeTable;
 
 class VMCoreCustom : public QLSimpleVirtualMachine, public KRScript {
 public:
     static constexpr int32_t kNativeFunctionsCount = 200;
 
     // Makes the table of 200 natives and lets every service register its
-    // own. An entry no service has claimed yet is refused by the machine
-    // when a script calls it.
+    // own. An entry no service has claimed yet answers 0 after a report.
     bool InitializeStaticExtensions() override;
     ~VMCoreCustom() override = default;
+
+    // The registrations, one a group of services.
+    static void RegisterRegistryNatives(VMNativeTable& table);
+    static void RegisterGlobalNatives(VMNativeTable& table);
+    static void RegisterKindNatives(VMNativeTable& table);
+    static void RegisterAnimationNatives(VMNativeTable& table);
+    static void RegisterLocationNatives(VMNativeTable& table);
+    static void RegisterActorQueryNatives(VMNativeTable& table);
+    static void RegisterActorStateNatives(VMNativeTable& table);
+
+    // State and the element table.
+    static int32_t IIsActorEqual(VMNativeStack* stack);
+    static int32_t IGetNumberOfActorsInEngine(VMNativeStack* stack);
+    static int32_t IGetActor(VMNativeStack* stack);
+    static int32_t IIsNull(VMNativeStack* stack);
+    static int32_t IThis(VMNativeStack* stack);
+    static int32_t IGetActorIndex(VMNativeStack* stack);
+    // Globals and the random number.
+    static int32_t IInitGlobal(VMNativeStack* stack);
+    static int32_t ISetGlobal(VMNativeStack* stack);
+    static int32_t IGetGlobal(VMNativeStack* stack);
+    static int32_t IRand(VMNativeStack* stack);
+    // Kind tests.
+    static int32_t IIsActorAnimation(VMNativeStack* stack);
+    static int32_t IIsActorObject(VMNativeStack* stack);
+    static int32_t IIsActorCharacter(VMNativeStack* stack);
+    static int32_t IIsActorPC(VMNativeStack* stack);
+    static int32_t IIsActorNPC(VMNativeStack* stack);
+    static int32_t IIsActorEnemy(VMNativeStack* stack);
+    static int32_t IIsActorCivilian(VMNativeStack* stack);
+    static int32_t IIsActorAnimal(VMNativeStack* stack);
+    static int32_t IIsActorCart(VMNativeStack* stack);
+    // Animation elements and sprites.
+    static int32_t IIsAnimationActive(VMNativeStack* stack);
+    static int32_t ISetAnimationState(VMNativeStack* stack);
+    static int32_t IResetAnim(VMNativeStack* stack);
+    static int32_t ISwitchProfile(VMNativeStack* stack);
+    // Locations.
+    static int32_t IGetLocation(VMNativeStack* stack);
+    static int32_t IGetActorLocation(VMNativeStack* stack);
+    static int32_t ISetActorLocation(VMNativeStack* stack);
+    static int32_t IIsInside(VMNativeStack* stack);
+    static int32_t IGetAnyActorInside(VMNativeStack* stack);
+    static int32_t IGetDistance(VMNativeStack* stack);
+    // Actor queries.
+    static int32_t IGetActorPosture(VMNativeStack* stack);
+    static int32_t IGetMovementStyle(VMNativeStack* stack);
+    static int32_t IGetActorDirection(VMNativeStack* stack);
+    static int32_t ISetActorDirection(VMNativeStack* stack);
+    static int32_t IGetCurrentAction(VMNativeStack* stack);
+    // Actor state.
+    static int32_t IInflictPain(VMNativeStack* stack);
+    static int32_t IActivate(VMNativeStack* stack);
+    static int32_t IStopActor(VMNativeStack* stack);
 };

@@ -1,0 +1,31 @@
+// The level's script strings: one a line of the ".stf" file beside the
+// level file.
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "game/KRglobalOptions.h"
+#include "game/scripting/KRScript.h"
+
+namespace {
+const char* const kSource = "game/KRScript";
+}
+
+bool KRScript::LoadStringForScript() {
+    const std::string name = gGlobalOptions.mstrLevelsFolder + "\\" + gGlobalOptions.mstrLevelName + ".stf";
+    QLFile file;
+    if (file.Open(name, QLFile::kRead) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Unable to read string for the script, unable to open the file");
+        return false;
+    }
+    // Lines of any length; a carriage return before the line feed stays,
+    // a zero byte ends the string, and a last line without its line feed
+    // is not a string.
+    std::string line;
+    for (;;) {
+        file.ReadLine(line);
+        if (line.empty() || line.back() != '\n') break;
+        line.pop_back();
+        marrayString.InsertLast(std::string(line.c_str()));
+    }
+    file.Close();
+    return true;
+}

@@ -1,0 +1,66 @@
+// Fixture of the script services' tests: a live level engine, elements of
+// every class placed in its element array and the script's element table,
+// and the handles scripts would hold for them.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ScriptFixture.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementObject.h"
+#include "game/scripting/KRScript.h"
+
+// Any element class made concrete, with the type bits given.
+template <class Base>
+class Placed : public Base {
+public:
+    explicit Placed(uint32_t type) { this->mulType = type; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override { return true; }
+    int LoadStateFromFile(QLFile&) override { return 0; }
+};
+using TestEffect = Placed<KRElement>;
+using TestObject = Placed<KRElementObject>;
+using TestCart = Placed<KRElementMobile>;
+using TestAnimal = Placed<KRElementActorAnimal>;
+using TestHuman = Placed<KRElementActorHuman>;
+using TestPC = Placed<KRElementActorPC>;
+using TestNPC = Placed<KRElementActorNPC>;
+
+class ScriptServiceFixture : public ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        mpEngine = std::make_unique<KREngine>();
+        ClearLog();
+    }
+    void TearDown() override {
+        mpEngine.reset();
+        ScriptFixture::TearDown();
+    }
+
+    // A new element in the engine's array and, as a level-file record, in
+    // the script's element table.
+    template <class T>
+    T* Add(uint32_t type, bool inLevelFile = true) {
+        auto* element = new T(type);
+        mpEngine->marrayElements.InsertLast(element);
+        if (inLevelFile) KRScript::AddElement(element);
+        return element;
+    }
+    static int32_t Word(const KRElement* element) { return KRScript::ElementWord(element, "test"); }
+
+    std::unique_ptr<KREngine> mpEngine;
+};
