@@ -3,11 +3,13 @@
 //                                       builds the level file from a
 //                                       description (see
 //                                       tools/formats/LevelDescription.h),
-//                                       and its background picture file
+//                                       its background picture file
 //                                       (".krm", named by the BGND hunk, in
 //                                       lower case as the game's file layer
-//                                       looks for it) beside it; "include"
-//                                       lines name files from INCLUDES
+//                                       looks for it) beside it, and OUT.stf
+//                                       when the description has script
+//                                       strings; "include" lines name files
+//                                       from INCLUDES
 //   qlklevel dump FILE.krd [WxH]        lists every hunk and reads the grid's
 //                                       hunks as the game does, on a map of
 //                                       W x H blocks (64 x 64 by default),
@@ -20,8 +22,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "LevelDescription.h"
+#include "LevelWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -64,6 +68,17 @@ int Make(const char* description, const char* out, const char* includes) {
             std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (files.strings.empty()) return 0;
+    // The level's script strings go beside it, under its name.
+    std::string stf = out;
+    const size_t dot = stf.find_last_of('.');
+    const size_t slash = stf.find_last_of("/\\");
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stf.erase(dot);
+    stf += ".stf";
+    if (!WriteFileBytes(stf.c_str(), LevelWriter::ScriptStrings(files.strings), &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

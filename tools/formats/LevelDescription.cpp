@@ -518,15 +518,18 @@ PictureSixteenWriter Shrink(const PictureSixteenWriter& source, uint16_t width, 
 
 }  // namespace
 
-bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* error) {
+bool LevelDescription::Parse(const std::string& text, Bytes& out, std::string* error,
+                             std::vector<std::string>* strings) {
     Files files;
     if (!Make(text, {}, files, error)) return false;
     out = std::move(files.level);
+    if (strings != nullptr) *strings = std::move(files.strings);
     return true;
 }
 
 bool LevelDescription::Make(const std::string& text, const std::string& includeFolder, Files& files,
                             std::string* error) {
+    std::vector<std::string>* const strings = &files.strings;
     std::vector<Hunk> hunks;
     std::istringstream lines(text);
     std::string line;
@@ -537,6 +540,13 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
     };
     while (std::getline(lines, line)) {
         ++number;
+        // A script string is the rest of its line, comment signs included.
+        const size_t start = line.find_first_not_of(" \t");
+        if (start != std::string::npos && line.compare(start, 6, "string") == 0 &&
+            (line.size() == start + 6 || line[start + 6] == ' ' || line[start + 6] == '\t')) {
+            if (strings != nullptr) strings->push_back(line.size() > start + 7 ? line.substr(start + 7) : "");
+            continue;
+        }
         const size_t hash = line.find('#');
         if (hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);

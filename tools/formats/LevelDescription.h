@@ -67,24 +67,33 @@
 //   ELEM:  element KIND HEX...        a record: its kind, then its bytes
 //   CART:  vehicle HEX...             a vehicle's record
 //
+// Outside or inside hunks:
+//   string TEXT                       a script string of the level (".stf"),
+//                                     the rest of the line as it stands ("#"
+//                                     included); strings keep their order
+//
 // Numbers are decimal or 0x hexadecimal.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "FileBytes.h"
 
 class LevelDescription {
 public:
-    // The hunks, back to back; false with "line N: problem" on the first
-    // line that is wrong.
-    static bool Parse(const std::string& text, Bytes& out, std::string* error = nullptr);
+    // The hunks, back to back, and the script strings when asked for;
+    // false with "line N: problem" on the first line that is wrong.
+    static bool Parse(const std::string& text, Bytes& out, std::string* error = nullptr,
+                      std::vector<std::string>* strings = nullptr);
 
-    // The level file and, with a BGND hunk, its background picture file.
+    // The level file, with a BGND hunk its background picture file, and
+    // the level's script strings.
     struct Files {
         Bytes level;
         std::string backgroundName;  // empty without a background
         Bytes background;            // the ".krm" file
+        std::vector<std::string> strings;  // the ".stf" lines, in order
     };
     static bool Make(const std::string& text, const std::string& includeFolder, Files& files,
                      std::string* error = nullptr);

@@ -259,4 +259,39 @@ Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage) {
     return bytes;
 }
 
+Bytes ScriptStrings(const std::vector<std::string>& strings) {
+    Bytes out;
+    for (const std::string& text : strings) {
+        out.insert(out.end(), text.begin(), text.end());
+        out.push_back('\n');
+    }
+    return out;
+}
+
+Bytes DamagedScriptStrings(const std::vector<std::string>& strings, StringsDamage damage) {
+    std::vector<std::string> lines = strings.empty() ? std::vector<std::string>{""} : strings;
+    switch (damage) {
+        case StringsDamage::UnterminatedLast: {
+            Bytes out = ScriptStrings(lines);
+            out.pop_back();
+            return out;
+        }
+        case StringsDamage::CarriageReturns:
+            for (std::string& line : lines) line += '\r';
+            return ScriptStrings(lines);
+        case StringsDamage::ZeroByte:
+            lines[0].insert(lines[0].size() / 2, 1, '\0');
+            return ScriptStrings(lines);
+        case StringsDamage::LongLine:
+            lines[0] = std::string(10000, 'L');
+            return ScriptStrings(lines);
+        case StringsDamage::Binary: {
+            Bytes out;
+            for (int i = 0; i < 256; ++i) out.push_back(static_cast<uint8_t>(i));
+            return out;
+        }
+    }
+    return ScriptStrings(lines);
+}
+
 }  // namespace LevelWriter

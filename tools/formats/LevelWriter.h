@@ -1,6 +1,7 @@
 // Authors the records of level files: sector polygons, surround rings,
 // script zones, sight obstacles and masks, each as the level file holds it,
-// and damaged variants for the readers' tests and the fuzzer's seeds.
+// the script strings beside the level, and damaged variants for the
+// readers' tests and the fuzzer's seeds.
 #pragma once
 
 #include <cstdint>
@@ -147,5 +148,18 @@ enum class EffectDamage {
     LongName,       // the file name's length counts 200 bytes
 };
 Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
+
+// The level's script strings (".stf"): each string and a line feed.
+Bytes ScriptStrings(const std::vector<std::string>& strings);
+
+// Ways to damage a strings file.
+enum class StringsDamage {
+    UnterminatedLast,  // the last line loses its line feed
+    CarriageReturns,   // every line ends with a carriage return and a line feed
+    ZeroByte,          // a zero byte in the middle of the first string
+    LongLine,          // a first line of 10,000 bytes
+    Binary,            // every byte value, line feeds among them
+};
+Bytes DamagedScriptStrings(const std::vector<std::string>& strings, StringsDamage damage);
 
 }  // namespace LevelWriter

@@ -112,8 +112,8 @@ public:
     // file cannot be opened (marrayString unchanged).
     static bool LoadStringForScript();
     // Appends the element (null for a record that made none) and writes its
-    // place into its script index. True.
-    static bool AddElement(KRElement* element);
+    // place into its script index. 1.
+    static int AddElement(KRElement* element);
     static bool ActorExists(int32_t actor);
     static int32_t GetActorIndex(int32_t actor);
     // -1: none, silently; 0..n-1 the element table; n..n+m-1 the engine's

@@ -13,10 +13,10 @@ namespace {
 const char* const kSource = "game/KRScript";
 }
 
-bool KRScript::AddElement(KRElement* element) {
+int KRScript::AddElement(KRElement* element) {
     if (element != nullptr) element->mwScriptIndex = static_cast<int16_t>(marrayElement.Count());
     marrayElement.InsertLast(element);
-    return true;
+    return 1;
 }
 
 bool KRScript::ActorExists(int32_t actor) { return FindElement(actor) != nullptr; }

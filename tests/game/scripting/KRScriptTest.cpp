@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "LevelDescription.h"
+#include "LevelWriter.h"
 #include "ScriptServiceFixture.h"
 #include "game/KRglobalOptions.h"
 #include "game/scripting/VMCoreCustom.h"
@@ -205,34 +207,58 @@ TEST_F(KRScriptTest, ThisNamesTheInnermostSetterOrNone) {
 }
 
 TEST_F(KRScriptTest, StringsAreTheLinesOfTheStfFile) {
+    using LevelWriter::StringsDamage;
+    const std::vector<std::string> written = {"Hello", "", "# not a comment"};
+    const std::string longLine(10000, 'L');
     struct Case {
         const char* name;
-        std::string file;
+        Bytes file;
         std::vector<std::string> strings;
     };
-    const std::string longLine(10000, 'x');
     const Case cases[] = {
-        {"an empty file", "", {}},
-        {"an unterminated last line is dropped", "A\nB\nC", {"A", "B"}},
-        {"carriage returns stay", "A\r\nB\r\n", {"A\r", "B\r"}},
-        {"a zero byte ends its string", std::string("A\0z\n\n", 5), {"A", ""}},
-        {"lines longer than 4095 bytes", longLine + "\nB\n", {longLine, "B"}},
+        {"as written", LevelWriter::ScriptStrings(written), written},
+        {"an empty file", {}, {}},
+        {"an unterminated last line is dropped",
+         LevelWriter::DamagedScriptStrings({"A", "B", "C"}, StringsDamage::UnterminatedLast), {"A", "B"}},
+        {"carriage returns stay", LevelWriter::DamagedScriptStrings({"A", "B"}, StringsDamage::CarriageReturns),
+         {"A\r", "B\r"}},
+        {"a zero byte ends its string", LevelWriter::DamagedScriptStrings({"AAzz", "B"}, StringsDamage::ZeroByte),
+         {"AA", "B"}},
+        {"lines longer than 4095 bytes", LevelWriter::DamagedScriptStrings({"x", "B"}, StringsDamage::LongLine),
+         {longLine, "B"}},
+        // The first line feed ends a string that a zero byte emptied; the
+        // rest has no line feed.
+        {"every byte value", LevelWriter::DamagedScriptStrings({}, StringsDamage::Binary), {""}},
     };
     for (const Case& c : cases) {
         KRScript::marrayString.Destroy();
-        WriteFile("data/levels/level_07.stf", c.file);
+        WriteFile("data/levels/level_07.stf", std::string(c.file.begin(), c.file.end()));
         EXPECT_TRUE(KRScript::LoadStringForScript()) << c.name;
         EXPECT_EQ(Strings(), c.strings) << c.name;
     }
     // The table is filled on, not replaced: the engine empties it.
     EXPECT_TRUE(KRScript::LoadStringForScript());
-    EXPECT_EQ(KRScript::marrayString.Count(), 4);
+    EXPECT_EQ(KRScript::marrayString.Count(), 2);
     EXPECT_TRUE(mLog.empty());
 
     gGlobalOptions.mstrLevelName = "Level_99";
     EXPECT_FALSE(KRScript::LoadStringForScript());
     EXPECT_TRUE(Logged("Unable to read string for the script, unable to open the file"));
-    EXPECT_EQ(KRScript::marrayString.Count(), 4);
+    EXPECT_EQ(KRScript::marrayString.Count(), 2);
+}
+
+TEST_F(KRScriptTest, ALevelDescriptionCarriesItsScriptStrings) {
+    Bytes level;
+    std::vector<std::string> strings;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse("string First # kept\nhunk DLGS\n  string\nstring  two spaces\n", level,
+                                        &error, &strings))
+        << error;
+    EXPECT_EQ(strings, (std::vector<std::string>{"First # kept", "", " two spaces"}));
+    const Bytes file = LevelWriter::ScriptStrings(strings);
+    WriteFile("data/levels/level_07.stf", std::string(file.begin(), file.end()));
+    ASSERT_TRUE(KRScript::LoadStringForScript());
+    EXPECT_EQ(Strings(), strings);
 }
 
 TEST_F(KRScriptTest, ASecondLevelStartsWithOnlyItsOwnStringsElementsAndHandles) {
