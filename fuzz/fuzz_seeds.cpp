@@ -614,6 +614,15 @@ int main(int argc, char** argv) {
 
     PutLevelHunks();
 
+    const std::vector<std::string> strings = {"Objective: reach the pass", "", "Line with # and \\ signs"};
+    Put("script_strings", "strings", LevelWriter::ScriptStrings(strings));
+    const LevelWriter::StringsDamage stringDamages[] = {
+        LevelWriter::StringsDamage::UnterminatedLast, LevelWriter::StringsDamage::CarriageReturns,
+        LevelWriter::StringsDamage::ZeroByte, LevelWriter::StringsDamage::LongLine, LevelWriter::StringsDamage::Binary};
+    for (LevelWriter::StringsDamage damage : stringDamages)
+        Put("script_strings", "damaged" + std::to_string(static_cast<int>(damage)),
+            LevelWriter::DamagedScriptStrings(strings, damage));
+
     QLFile::CloseAllArchives();
     fs::remove("seed.tmp");
     fs::remove_all("data");

@@ -16,15 +16,22 @@ bool KRScript::LoadStringForScript() {
         QLError(false, kSource, __LINE__, "Unable to read string for the script, unable to open the file");
         return false;
     }
-    // Lines of any length; a carriage return before the line feed stays,
-    // a zero byte ends the string, and a last line without its line feed
-    // is not a string.
+    // Lines of any length, read a block at a time; a carriage return
+    // before the line feed stays, a zero byte ends the string, and a last
+    // line without its line feed is not a string.
     std::string line;
+    char block[4096];
     for (;;) {
-        file.ReadLine(line);
-        if (line.empty() || line.back() != '\n') break;
-        line.pop_back();
-        marrayString.InsertLast(std::string(line.c_str()));
+        const int got = file.Serialize2(block, static_cast<int>(sizeof block), false);
+        if (got <= 0) break;
+        for (int i = 0; i < got; ++i) {
+            if (block[i] != '\n') {
+                line.push_back(block[i]);
+                continue;
+            }
+            marrayString.InsertLast(std::string(line.c_str()));
+            line.clear();
+        }
     }
     file.Close();
     return true;
