@@ -38,10 +38,8 @@ KRScript::KRScript() {
 void KRScript::EmptyLevelTables() {
     marrayElement.Destroy();
     marrayString.Destroy();
-    for (KRlocation& location : mlistLocationStorage) {
-        VMHandleRegistry::UnregisterObject(static_cast<KRObjectScript*>(location.mpLocation));
-        delete location.mpLocation;
-    }
+    // Deleting a location forgets its handle.
+    for (KRlocation& location : mlistLocationStorage) delete location.mpLocation;
     mlistLocationStorage.Destroy();
     mlistMovingActors.Destroy();
     mlistMotionTargets.Destroy();

@@ -48,9 +48,7 @@ KRSectorScript* ZoneLocation(int32_t handle) {
 // cap the oldest point is given back and its handle forgotten.
 uint32_t StoreLocation(KRPointScript* point) {
     if (KRScript::mlistLocationStorage.Count() >= KRScript::kMaxStoredLocations) {
-        KRPointScript* oldest = KRScript::mlistLocationStorage[0].mpLocation;
-        VMHandleRegistry::UnregisterObject(static_cast<KRObjectScript*>(oldest));
-        delete oldest;
+        delete KRScript::mlistLocationStorage[0].mpLocation;  // its handle goes with it
         KRScript::mlistLocationStorage.DeleteFirst();
     }
     KRlocation location;

@@ -2,7 +2,13 @@
 
 #include <cstring>
 
-KRObjectScript::~KRObjectScript() { delete[] mpszScriptName; }
+#include "script/VMHandleRegistry.h"
+
+KRObjectScript::~KRObjectScript() {
+    // A script that still holds this location's word is refused from now on.
+    VMHandleRegistry::UnregisterObject(this);
+    delete[] mpszScriptName;
+}
 
 void KRObjectScript::SetScriptName(const char* name, uint32_t length) {
     char* copy = new char[length + 1];

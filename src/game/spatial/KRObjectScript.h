@@ -12,8 +12,8 @@ public:
     static constexpr uint32_t kKindSector = 2;
 
     explicit KRObjectScript(uint32_t kind = kKindPoint) : mulObjectKind(kind) {}
-    // Frees the name; no virtual operation, carriers are never deleted
-    // through this part.
+    // Frees the name and forgets the location's script handle; no virtual
+    // operation, carriers are never deleted through this part.
     ~KRObjectScript();
     KRObjectScript(const KRObjectScript&) = delete;
     KRObjectScript& operator=(const KRObjectScript&) = delete;

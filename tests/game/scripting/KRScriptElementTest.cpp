@@ -242,7 +242,6 @@ TEST_F(KRScriptElementTest, APointOffTheMotionAreasIsReportedAndAsksNoProjection
         EXPECT_EQ(box->mpSprite->mpSightObstacle, nullptr) << c.name;
         EXPECT_EQ(box->GetMapPoint(), QLGeoPoint2D(10.0f, 20.0f)) << c.name;
         mpGrid->mArrayScriptObjects.Destroy();
-        VMHandleRegistry::UnregisterObject(static_cast<KRObjectScript*>(&spot));
     }
 }
 
@@ -324,6 +323,14 @@ TEST_F(KRScriptElementTest, LocationIdsNameTheGridsScriptObjects) {
         EXPECT_EQ(KRScript::GetLocation(id), 0) << id;
         EXPECT_TRUE(Logged("Script Error: Trying to acces an invalid location ID.")) << id;
     }
+    // A location that is gone is refused, though a script kept its word.
+    auto* gone = new KRPointScript;
+    const int32_t stale = ScriptPoint(*gone, 0.0f, 0.0f);
+    mpGrid->mArrayScriptObjects.Delete(mpGrid->mArrayScriptObjects.Count() - 1);
+    delete gone;
+    ClearLog();
+    EXPECT_EQ(KRScript::GetDistance(first, stale), 0);
+    EXPECT_TRUE(Logged("Script Error: 2nd argument of GetDistance is no point"));
 }
 
 TEST_F(KRScriptElementTest, ZonesHoldTheActiveElementsStandingInThem) {
