@@ -13,6 +13,7 @@
 #include "ScriptServiceFixture.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -407,20 +408,28 @@ TEST_F(KRScriptElementTest, StopActorStopsOnlyActors) {
     EXPECT_TRUE(Logged("Script Error: Trying to stop an invalid actor."));
 }
 
+// The single commands launched, each in a sequence of its own.
+std::vector<KRSequenceElement*> Launched(const KRSequenceManager& manager) {
+    std::vector<KRSequenceElement*> launched;
+    for (const KRSequence* sequence : manager.mlstSequences)
+        for (KRSequenceElement* element : sequence->mlstElements) launched.push_back(element);
+    return launched;
+}
+
 TEST_F(KRScriptElementTest, InflictPainLaunchesOneDamageCommandForAnActorOfTheLevelFile) {
     KRSequenceManager manager;
     TestNPC* villain = Add<TestNPC>(KRelementTypeVillain);
     Place(villain, 8.0f, 9.0f, nullptr, 0);
     KRScript::InflictPain(Word(villain), 30, false);
     KRScript::InflictPain(Word(villain), 70000, true);
-    ASSERT_EQ(manager.mlstLaunchedElements.Count(), 2);
+    ASSERT_EQ(Launched(manager).size(), 2u);
     struct Expected {
         uint32_t command;
         uint16_t amount;
     };
     const Expected expected[] = {{47, 30}, {45, 70000 & 0xFFFF}};
     for (size_t i = 0; i < 2; ++i) {
-        const KRSequenceElement& pain = *manager.mlstLaunchedElements[static_cast<int>(i)];
+        const KRSequenceElement& pain = *Launched(manager)[i];
         EXPECT_EQ(pain.meCommand, expected[i].command);
         EXPECT_EQ(pain.muwParameter1, expected[i].amount);
         EXPECT_EQ(pain.mpSubject, villain);
@@ -437,7 +446,7 @@ TEST_F(KRScriptElementTest, InflictPainLaunchesOneDamageCommandForAnActorOfTheLe
         KRScript::InflictPain(Word(other), 10, false);
         EXPECT_TRUE(Logged("Script Error: You can only inflict pain to actor"));
     }
-    EXPECT_EQ(manager.mlstLaunchedElements.Count(), 2);
+    EXPECT_EQ(Launched(manager).size(), 2u);
 }
 
 TEST_F(KRScriptElementTest, ActivateEnablesActorsAndSwitchesOtherElementsOn) {

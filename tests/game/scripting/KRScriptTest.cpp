@@ -138,7 +138,9 @@ TEST_F(KRScriptTest, ArgumentChecksReportWithTheMethodsName) {
     for (const Case& c : cases) {
         ClearLog();
         EXPECT_EQ(KRScript::CheckInt(c.value, c.lowest, c.highest, "GetArmy"), c.ok) << c.value;
-        if (c.message != nullptr) EXPECT_TRUE(Logged(c.message)) << (mLog.empty() ? "" : mLog.front());
+        if (c.message != nullptr) {
+            EXPECT_TRUE(Logged(c.message)) << (mLog.empty() ? "" : mLog.front());
+        }
     }
 }
 

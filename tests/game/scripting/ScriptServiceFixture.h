@@ -29,7 +29,7 @@ public:
         return nullptr;
     }
     bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLFile&) override { return 0; }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 using TestEffect = Placed<KRElement>;
 using TestObject = Placed<KRElementObject>;
