@@ -25,6 +25,7 @@
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KROrderInterface.h"
+#include "game/sprite/KRTitbits.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
 #include "game/sprite/KRspriteScript.h"
 
@@ -963,6 +964,18 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
         const uint16_t duration =
             shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
         UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
+        // Long strides in mud leave a print every third tick.
+        if (step > 2.0f && mulMaterial == kMudMaterial) {
+            if (mubFootprintCount < 2) {
+                ++mubFootprintCount;
+            } else {
+                mubFootprintCount = 0;
+                if (KRTitbits::mpTitbitsManager != nullptr)
+                    KRTitbits::mpTitbitsManager->AddTitbit(QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z),
+                                                           muwLevel, KRtitbitMovePuff, nullptr, 0, nullptr, false,
+                                                           mlDisplayOrderBias);
+            }
+        }
     }
     if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
     if (method == KRmotionMethodAnimation) {

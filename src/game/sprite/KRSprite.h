@@ -42,6 +42,8 @@ public:
     // The longest file and profile names the level records may give.
     static constexpr size_t kMaxFileName = 59;
     static constexpr size_t kMaxProfileName = 63;
+    // The ground material that takes footprints.
+    static constexpr uint32_t kMudMaterial = 5;
 
     KRSprite();
     virtual ~KRSprite();

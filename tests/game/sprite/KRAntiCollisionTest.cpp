@@ -22,6 +22,7 @@
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRTitbits.h"
 #include "game/sprite/KRspriteScript.h"
 
 namespace {
@@ -447,6 +448,50 @@ TEST_F(Motion, ABlockedStepShowsTheBumpForATick) {
     EXPECT_EQ(Walker().mulAnimation, 3u) << "the walk again, from its start";
     EXPECT_EQ(Walker().muwFrame, 0);
     EXPECT_EQ(Walker().muwWait, 0xFFFF);
+}
+
+}  // namespace
+
+namespace {
+
+// Strides over 2 in mud leave a move puff every third tick, where the
+// sprite stands; shorter strides or other ground leave none.
+TEST_F(Motion, LongStridesInMudLeavePrintsEveryThirdTick) {
+    const struct {
+        uint32_t material;
+        KRmotionMethod method;
+        std::vector<float> printsAt;
+    } cases[] = {
+        {KRSprite::kMudMaterial, KRmotionMethodFixedStep, {115, 130}},
+        {0, KRmotionMethodFixedStep, {}},
+        {KRSprite::kMudMaterial, KRmotionMethodWalk, {}},  // steps of 1 and 2
+    };
+    KRTitbits& markers = engine.mTitbits;
+    ASSERT_EQ(KRTitbits::mpTitbitsManager, &markers);
+    for (const auto& c : cases) {
+        markers.mlistTitbits.Destroy();
+        Walker().SetPositionMap({100, 100});
+        Walker().ComputePositionAll();
+        Walker().mulMaterial = c.material;
+        Walker().mubFootprintCount = 0;
+        Walker().mlDisplayOrderBias = 7;
+        KROrder* right = Move({300, 100}, false);
+        std::vector<float> printsAt;
+        for (int tick = 0; tick < 7; ++tick) {
+            const int before = markers.mlistTitbits.Count();
+            Walker().PerformMotion(right, nullptr, 3, c.method, KRframeProgressionLoop, true);
+            if (markers.mlistTitbits.Count() > before) printsAt.push_back(Walker().mPositionMap.x);
+        }
+        EXPECT_EQ(printsAt, c.printsAt) << c.material << " " << c.method;
+        for (int i = 0; i < markers.mlistTitbits.Count(); ++i) {
+            const KRtitbitInfo& print = markers.mlistTitbits[i];
+            EXPECT_EQ(print.mulKind, KRtitbitMovePuff);
+            EXPECT_EQ(print.mpElement, nullptr);
+            EXPECT_EQ(print.mfOrder, 7.0f);
+            EXPECT_FLOAT_EQ(print.mPoint3D.x, printsAt[i]);
+        }
+    }
+    markers.mlistTitbits.Destroy();
 }
 
 }  // namespace
