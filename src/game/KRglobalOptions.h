@@ -50,6 +50,7 @@ struct KRglobalOptions {
     uint8_t mbGenerateSkipData = 0;
     uint8_t mbSetRegistry = 0;
     uint8_t mbSimulate = 0;
+    uint8_t mbNukeOption = 0;  // every NPC is shot once its level has loaded
     uint16_t muwSoundDevice = 0;  // read by nothing
 };
 

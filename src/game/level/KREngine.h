@@ -315,6 +315,8 @@ private:
     // Step after step once every hunk is read; false when the grid cannot
     // be finalized.
     bool FinishLevel();
+    // The nuke option: every NPC placed is shot by a launched command.
+    void NukeNPCs();
     // The vehicles with display zones and their masked parts: their
     // drawing order comes from the railroad's lines (objects/).
     std::unordered_set<const KRElement*> GetRailroadDisplayOrderElements() const;

@@ -25,6 +25,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSequenceManagerInterface.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -410,6 +411,29 @@ int KREngine::LoadElemFromFile(QLRecordReader& hunk) {
     marrayTemplates.Resize(templateFill);
     if (!ok) return -1;
     GetActorsPC();
+    if (gGlobalOptions.mbNukeOption) NukeNPCs();
     mpResourceManager = QLResourceManager::mpResourceManager;
     return consumed;
+}
+
+void KREngine::NukeNPCs() {
+    // The bullet command, with damage enough for anyone.
+    constexpr uint32_t kBulletCommand = 47;
+    KRSequenceManagerInterface* manager = KRSequenceManagerInterface::mpSequenceManagerInterface;
+    if (mpDrawManager != nullptr) mpDrawManager->Print(std::string("Nuking ..."));
+    if (manager == nullptr) return;
+    for (int i = 0; i < marrayElements.Count(); ++i) {
+        KRElement* element = marrayElements[i];
+        if (element == nullptr) continue;
+        const uint32_t type = element->GetTypeBits();
+        if ((type & 0xF) != KRelementTypeNPC) continue;
+        const QLGeoPoint2D at = element->GetMapPoint();
+        if (mpDrawManager != nullptr)
+            mpDrawManager->Print((type & 0x1F) == KRelementTypeVillain ? "Nuking pistolero at %f,%f"
+                                                                        : "Nuking civilisto at %f,%f",
+                                 static_cast<double>(at.x), static_cast<double>(at.y));
+        manager->LaunchSequenceElement(manager->CreatePhysicsOperation(1, kBulletCommand, element,
+                                                                       QLGeoPoint2D(0.0f, 0.0f), nullptr, 1000,
+                                                                       1000, 0, 0));
+    }
 }

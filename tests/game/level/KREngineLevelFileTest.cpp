@@ -15,6 +15,9 @@
 #include "LittleEndianWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElementFactory.h"
@@ -82,7 +85,7 @@ protected:
     void TearDown() override {
         mEngine.reset();
         KRManagerFactory::UnregisterAll();
-        for (uint16_t kind : {0x0003, 0x0005}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind : {0x0003, 0x0005, 0x0101, 0x0102}) KRElementFactory::Unregister(kind);
         for (uint32_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(static_cast<uint16_t>(kind));
         gGlobalOptions = mSavedOptions;
         gLoadingScreen.Close();
@@ -324,6 +327,42 @@ TEST_F(KREngineLevelFileTest, TheElementFactoryPlacesAndLinksEveryRecord) {
     EXPECT_EQ(quintaro->muwSecondCount, 5);
     EXPECT_EQ(dynamic_cast<KRElementObject*>(KRScript::marrayElement[7])->muwObjectType, 15);
     EXPECT_EQ(e.mulLevelElementCount, 6u);
+}
+
+// With the nuke option every NPC placed, villain or civilian, is handed a
+// bullet command of its own; characters and items are spared.
+TEST_F(KREngineLevelFileTest, TheNukeOptionShootsEveryNPCOnceLoaded) {
+    KRElementFactory::Register(0x0101, [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeVillain); });
+    KRElementFactory::Register(0x0102,
+                               [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeCivilian); });
+    const std::string level = "hunk ELEM\n element 0x0101\n element 0x0003\n element 0x1104 " + Item(true, -1, 0) +
+                              "\n element 0x0102\n";
+    for (const bool nuke : {false, true}) {
+        NewEngine();
+        gGlobalOptions.mbNukeOption = nuke;
+        ASSERT_TRUE(Load(level)) << nuke;
+        std::vector<KRSequenceElement*> launched;
+        for (const KRSequence* sequence : mEngine->mpSequenceManager->mlstSequences)
+            for (KRSequenceElement* element : sequence->mlstElements) launched.push_back(element);
+        if (!nuke) {
+            EXPECT_TRUE(launched.empty());
+            continue;
+        }
+        ASSERT_EQ(launched.size(), 2u);
+        const KRElement* npcs[] = {KRScript::marrayElement[0], KRScript::marrayElement[3]};
+        for (size_t i = 0; i < 2; ++i) {
+            const KRSequenceElement& shot = *launched[i];
+            EXPECT_EQ(shot.mpSubject, npcs[i]) << i;
+            EXPECT_EQ(shot.meCommand, KRcommandBullet);
+            EXPECT_EQ(shot.muwStep, 1);
+            EXPECT_EQ(shot.mPoint, QLGeoPoint2D(0, 0));
+            EXPECT_EQ(shot.mpTarget, nullptr);
+            EXPECT_EQ(shot.muwParameter1, 1000);
+            EXPECT_EQ(shot.muwParameter2, 1000);
+            EXPECT_EQ(shot.muwParameter3, 0);
+            EXPECT_EQ(shot.muwParameter4, 0);
+        }
+    }
 }
 
 // A level cut anywhere fails cleanly or loads what is whole.
