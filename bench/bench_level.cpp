@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "FileBytes.h"
@@ -25,6 +26,8 @@
 
 namespace {
 
+std::set<uint32_t>& ScreenSurfaces();
+
 QLDrawManager* Screen() {
     static QLDrawManager* manager = [] {
         if (!ShellStart::Start("bench_level")) return static_cast<QLDrawManager*>(nullptr);
@@ -33,25 +36,36 @@ QLDrawManager* Screen() {
         gGlobalOptions.SetDefaults();
         auto* m = new QLDrawManager;
         m->OpenScreen(1024, 768, 1);
+        for (const auto& entry : m->mmapSurfaces) ScreenSurfaces().insert(entry.first);
         return m;
     }();
     return manager;
 }
 
+// The surfaces the screen opened with; the levels' own are released
+// between runs, these stay for the loading screen to draw on.
+std::set<uint32_t>& ScreenSurfaces() {
+    static std::set<uint32_t> numbers;
+    return numbers;
+}
+
 void Release(QLDrawManager& manager) {
     std::vector<uint32_t> numbers;
-    for (const auto& entry : manager.mmapSurfaces) numbers.push_back(entry.first);
-    for (uint32_t number : numbers)
-        if (number != 0) manager.DeleteSurface(number);
+    for (const auto& entry : manager.mmapSurfaces)
+        if (!ScreenSurfaces().count(entry.first)) numbers.push_back(entry.first);
+    for (uint32_t number : numbers) manager.DeleteSurface(number);
 }
 
 void BM_LoadDemoLevel(benchmark::State& state) {
     QLDrawManager* manager = Screen();
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
     for (auto _ : state) {
-        KREngine engine(manager);
-        if (!engine.LoadStateFromFile("Level_00")) return state.SkipWithError("Level_00 did not load");
-        state.PauseTiming();
+        {
+            KREngine engine(manager);
+            if (!engine.LoadStateFromFile("Level_00")) return state.SkipWithError("Level_00 did not load");
+            state.PauseTiming();
+        }
+        // After the engine, which deletes the surfaces it knows of.
         Release(*manager);
         state.ResumeTiming();
     }
@@ -101,10 +115,13 @@ void BM_LoadDenseLevel(benchmark::State& state) {
             state.PauseTiming();
         }
         Release(*manager);
-        // The file's bytes alone, through the same file layer.
+        // The file's bytes alone, through the same file layer, in one read.
         start = std::chrono::steady_clock::now();
-        Bytes bytes;
-        ReadFileBytes(path, bytes);
+        Bytes bytes(static_cast<size_t>(std::filesystem::file_size(path)));
+        QLFile file;
+        if (file.Open("Data\\Levels\\" + name + ".krd", QLFile::kRead) != QLFile::kNoError ||
+            file.Serialize(bytes.data(), static_cast<int>(bytes.size())) != QLFile::kNoError)
+            return state.SkipWithError("the dense level's bytes did not read");
         benchmark::DoNotOptimize(bytes.data());
         read += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
