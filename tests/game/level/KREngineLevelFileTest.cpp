@@ -167,9 +167,13 @@ TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
         }
         mLog.Clear();
         EXPECT_EQ(mEngine->LoadStateFromFile("test"), c.result);
-        if (c.message != nullptr) EXPECT_EQ(mLog.Count(c.message), 1u) << testing::PrintToString(mLog.Lines());
+        if (c.message != nullptr) {
+            EXPECT_EQ(mLog.Count(c.message), 1u) << testing::PrintToString(mLog.Lines());
+        }
         // Every refusal names the file.
-        if (!c.result) EXPECT_GE(mLog.Count("test.krd"), 1u) << testing::PrintToString(mLog.Lines());
+        if (!c.result) {
+            EXPECT_GE(mLog.Count("test.krd"), 1u) << testing::PrintToString(mLog.Lines());
+        }
     }
 }
 

@@ -69,7 +69,9 @@ public:
         (*KRPathFinder::mlpListMoveLayers)[0].InsertLast(area);
         KRPathFinder::mlpListAlternativeMoveLayers->InsertLast(QLArray<KRmotionArea*>());
         graph = LevelWriter::SquareObstacleGraph(200, 200, 300, 300, 10.0f);
-        if (loadGraph) EXPECT_GT(Load(LevelWriter::PathGraphPart(graph)), 0);
+        if (loadGraph) {
+            EXPECT_GT(Load(LevelWriter::PathGraphPart(graph)), 0);
+        }
     }
     ~Level() { delete finder; }
     Level(const Level&) = delete;
