@@ -175,7 +175,9 @@ TEST(AntiCollisionCases, OnlyActorsAheadInTheWayBendTheStep) {
         EXPECT_EQ(fixture.Walker().UpdatePositionAntiCollision(2.0f, blocked), c.bends);
         EXPECT_FALSE(blocked);
         EXPECT_EQ(fixture.Walker().mbAvoiding != 0, c.bends);
-        if (!c.bends) EXPECT_EQ(fixture.Walker().mPositionMap, QLGeoPoint2D(102, 100));
+        if (!c.bends) {
+            EXPECT_EQ(fixture.Walker().mPositionMap, QLGeoPoint2D(102, 100));
+        }
         const bool toldToMakeWay = c.bends && (c.type & 7) == 7;
         EXPECT_EQ(Launched(fixture.manager).size(), toldToMakeWay ? 1u : 0u);
     }
@@ -222,7 +224,9 @@ TEST_F(AntiCollision, ADetourWithoutProgressCountsUntilTheMoveIsGivenUp) {
         EXPECT_TRUE(Walker().UpdatePositionAntiCollision(0.5f, blocked));
         EXPECT_EQ(Walker().muwBlockedCounter, tick);
         EXPECT_NEAR(Walker().mPositionMap.x, x + 0.5f, 1e-3f);
-        if (tick == 1) EXPECT_FLOAT_EQ(Walker().mfRadius, 3.8f);
+        if (tick == 1) {
+            EXPECT_FLOAT_EQ(Walker().mfRadius, 3.8f);
+        }
         EXPECT_EQ(Walker().IsBlocked(), tick > 50);
     }
     EXPECT_LE(Walker().mfRadius, 1.0f);

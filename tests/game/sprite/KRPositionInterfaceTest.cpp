@@ -231,7 +231,9 @@ TEST_F(KRPositionInterfaceTest, DetourBookkeeping) {
     for (int tick = 1; tick <= 51; ++tick) {
         EXPECT_FALSE(p.UpdateBoxBlocked(QLGeoPoint2D(10.2f, 9.8f)));
         EXPECT_EQ(p.muwBlockedCounter, tick);
-        if (tick == 1) EXPECT_FLOAT_EQ(p.mfRadius, 3.8f);
+        if (tick == 1) {
+            EXPECT_FLOAT_EQ(p.mfRadius, 3.8f);
+        }
         EXPECT_EQ(p.IsBlocked(), tick > 50);
     }
     EXPECT_GT(p.mfRadius, 0.8f) << "shrinks only while above 1";
