@@ -192,8 +192,9 @@ add_custom_target(demo_sounds DEPENDS ${DEMO_SOUND_STAMP})
 add_dependencies(demo_data demo_sounds)
 
 # The demo level, from tools/demo/level_00.txt: qlklevel writes the level
-# file and paints its background beside it, taking Level_00's sound hunk
-# bodies from the sound stage.
+# file, paints its background and writes the script's strings
+# ("level_00.stf", lower case as the file layer looks for "Level_00.stf")
+# beside it, taking Level_00's sound hunk bodies from the sound stage.
 set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}

@@ -2,7 +2,7 @@
 // level engine's LoadStateFromFile behind the loading screen, with the
 // sound manager taking its sound hunks, on a started shell (so it runs
 // under a display, e.g. xvfb-run). A fixed background "fuzz.krm" lies
-// beside it. Each input gets a fresh engine; its surfaces and the loading
+// beside it, and a fixed strings file "fuzz.stf". Each input gets a fresh engine; its surfaces and the loading
 // screen are given back after it.
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "game/objects/KRElementFX.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_pace.h"
@@ -50,6 +51,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gGlobalOptions.SetDefaults();
     std::filesystem::create_directories("data/levels");
     WriteBackground();
+    // Effects are built by the factory; the level's strings are a fixed
+    // file beside it, read as every level load reads them.
+    KRElementFX::RegisterCreator();
+    gGlobalOptions.mstrLevelName = "fuzz";
+    static const char kStrings[] = "The yard\nThe lane\r\n";
+    FuzzFolder::Write("data/levels/fuzz.stf", reinterpret_cast<const uint8_t*>(kStrings), sizeof kStrings - 1);
     return 0;
 }
 

@@ -252,6 +252,9 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"order", "hunk CART\nhunk ELEM\n"},
         {"version", "hunk MISC version=7\n"},
         {"length", "hunk MISC length=9999\n"},
+        {"effects", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                    "effect fx_water play 100,100\neffect fx_flag play 200,200 height=50 always\n"
+                    "string The yard\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;

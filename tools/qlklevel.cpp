@@ -16,7 +16,9 @@
 //                                       with what each one added, and the
 //                                       path graph of the motion hunk (a
 //                                       motion area whose serial number is
-//                                       not its graph key fails the dump)
+//                                       not its graph key fails the dump),
+//                                       and the effect records of the
+//                                       element hunk
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -143,6 +145,46 @@ bool DumpGraph() {
     return ok;
 }
 
+bool ReadName(QLRecordReader& record, std::string& name) {
+    uint16_t length = 0;
+    if (!record.Read(length) || !record.CheckCount(length, 1, "name")) return false;
+    name.resize(length);
+    return record.ReadBytes(name.data(), length);
+}
+
+// The element hunk's records. Only an effect's record (kind 0x1001) has a
+// length the dump knows; the listing stops at the first other kind.
+bool DumpElements(QLRecordReader& body) {
+    uint32_t version = 0;
+    uint16_t count = 0;
+    if (!body.Read(version) || !body.Read(count)) {
+        std::printf(", refused (see the report above)\n");
+        return false;
+    }
+    std::printf(", version %u: %u element records\n", version, count);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t kind = 0;
+        if (!body.Read(kind)) return false;
+        if (kind != 0x1001) {
+            std::printf("  element %u: kind 0x%04X, not listed (the listing stops)\n", i, kind);
+            return true;
+        }
+        std::string file, profile;
+        int16_t x = 0, y = 0;
+        uint16_t height = 0;
+        uint8_t blend = 0, active = 0, always = 0;
+        if (!ReadName(body, file) || !ReadName(body, profile) || !body.Read(x) || !body.Read(y) ||
+            !body.Read(height) || !body.Read(blend) || !body.Read(active) || !body.Read(always)) {
+            std::printf("  element %u: a cut effect record (see the report above)\n", i);
+            return false;
+        }
+        std::printf("  element %u: kind 0x1001 effect \"%s\" profile \"%s\" at (%d, %d) height %u, blend %u, "
+                    "active %u, always drawn %u\n",
+                    i, file.c_str(), profile.c_str(), x, y, height, blend, active, always);
+    }
+    return true;
+}
+
 int Dump(const char* path, const char* size) {
     unsigned width = 64, height = 64;
     if (size != nullptr && (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
@@ -190,6 +232,14 @@ int Dump(const char* path, const char* size) {
                         version, dialogue.GetNumberOfDialogues(), lines, dialogue.marrayHints.Count(),
                         dialogue.marrayMenuTexts.Count(), static_cast<int>(dialogue.mulDebriefingSplit),
                         dialogue.marrayDebriefing.Count() - static_cast<int>(dialogue.mulDebriefingSplit));
+            continue;
+        }
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("ELEM")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk ELEM");
+            if (!DumpElements(body)) {
+                ok = false;
+                break;
+            }
             continue;
         }
         if (result == KRGridHunks::kSkipped) {

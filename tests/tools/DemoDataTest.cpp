@@ -19,9 +19,13 @@
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
 #include "game/objects/KRElementFX.h"
+#include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
@@ -281,10 +285,16 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
 }
 
 // Level_00 loads as the game loads it, its sound hunks through the sound
-// manager: the grid is finalized with a sector under a point of each
-// layer, the path graph and the dialogue are there, and the loading screen
-// went through its captions to the end.
+// manager and its elements through the factory: the grid is finalized with
+// a sector under a point of each layer, the path graph, the dialogue, the
+// effects and the script's strings are there, and the loading screen went
+// through its captions to the end.
 TEST_F(DemoDataTest, TheDemoLevelLoads) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    VardelloRegisterEngineCreators();
     std::wstring caption;
     for (uint32_t id = 169; id <= 189; ++id) {
         EXPECT_TRUE(mResources->GetStringForResource(202, id, caption)) << id;
@@ -318,7 +328,44 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(engine.mbThunderStorm, 1);
         EXPECT_EQ(gLoadingScreen.mulCaption, 177u) << "the last hunk's caption";
         EXPECT_EQ(gLoadingScreen.mfProgress, gLoadingScreen.mfTotal);
+
+        // The effects in file order, numbered for the scripts from 0: the
+        // water and the embers on the ground, the embers always drawn.
+        const std::vector<std::pair<uint16_t, uint8_t>> effects{{0, 0}, {120, 0}, {40, 0}, {0, 1}};
+        ASSERT_EQ(engine.marrayElements.Count(), static_cast<int>(effects.size()));
+        ASSERT_EQ(KRScript::marrayElement.Count(), static_cast<int>(effects.size()));
+        for (size_t i = 0; i < effects.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto* effect = dynamic_cast<KRElementFX*>(engine.marrayElements[static_cast<int>(i)]);
+            ASSERT_NE(effect, nullptr);
+            EXPECT_EQ(KRScript::marrayElement[static_cast<int>(i)], effect);
+            EXPECT_EQ(effect->mwScriptIndex, static_cast<int16_t>(i));
+            EXPECT_EQ(effect->mbAlwaysDrawn, effects[i].second);
+            EXPECT_EQ(effect->mulRestoreSurface != KRElementFX::kNoRestoreSurface, effects[i].first == 0)
+                << "only ground effects keep the background under them";
+        }
+        EXPECT_EQ(KRScript::marrayString.Count(), 3);
+        if (KRScript::marrayString.Count() == 3) {
+            EXPECT_EQ(KRScript::marrayString[0], "The yard is quiet tonight.");
+            EXPECT_EQ(KRScript::marrayString[2], "The fire by the wall still burns.");
+        }
+
+        // The scripts switch a loaded effect through its word.
+        const int32_t fire = KRScript::GetActor(2);
+        ASSERT_NE(fire, 0);
+        EXPECT_TRUE(KRScript::IsAnimationActive(fire));
+        EXPECT_TRUE(KRScript::SetAnimationState(fire, false));
+        EXPECT_FALSE(KRScript::IsAnimationActive(fire));
+        EXPECT_EQ(engine.marrayElements[2]->mbInPlay, 0);
+        EXPECT_TRUE(KRScript::IsAnimationActive(KRScript::GetActor(0))) << "the others play on";
+        EXPECT_TRUE(KRScript::SetAnimationState(fire, true));
+        EXPECT_TRUE(KRScript::IsAnimationActive(fire));
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
     }
+    EXPECT_EQ(KRScript::marrayString.Count(), 0) << "the engine takes the level's strings with it";
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    gGlobalOptions = saved;
     QLFile::CloseAllArchives();
 }
 
@@ -337,6 +384,12 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
     EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "ELEM", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "BUIL",
                                               "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
         << out;
+    EXPECT_NE(out.find("version 28: 4 element records"), std::string::npos) << out;
+    for (const char* line : {"effect \"fx_water\" profile \"play\" at (1500, 1000) height 0",
+                             "effect \"fx_flag\" profile \"play\" at (920, 820) height 120",
+                             "effect \"fx_embers\" profile \"play\" at (300, 900) height 0, blend 1, active 1, "
+                             "always drawn 1"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 
 }  // namespace

@@ -628,6 +628,30 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
         if (h.tag == "ELEM" || h.tag == "CART") {
             Record r;
             const bool element = h.tag == "ELEM";
+            if (element && keyword == "effect") {
+                // An effect (kind 0x1001) written field by field.
+                LevelWriter::Effect e;
+                Point at;
+                if (tokens.size() < 4 || !ParsePoint(tokens[3], at))
+                    return fail("effect FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]");
+                e.file = tokens[1];
+                e.profile = tokens[2];
+                e.x = at.x;
+                e.y = at.y;
+                for (const auto& [key, value] : Options(tokens, 4)) {
+                    bool ok = true;
+                    if (key == "height") ok = Number(value, e.height);
+                    else if (key == "blend") ok = Number(value, e.blend);
+                    else if (key == "inactive" && value.empty()) e.active = 0;
+                    else if (key == "always" && value.empty()) e.alwaysDrawn = 1;
+                    else ok = false;
+                    if (!ok) return fail("effect FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]");
+                }
+                r.kind = 0x1001;
+                r.bytes = LevelWriter::EffectRecord(e);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (keyword != (element ? "element" : "vehicle") || tokens.size() < (element ? 2u : 1u) ||
                 (element && !Number(tokens[1], r.kind)))
                 return fail(element ? "element KIND HEX..." : "vehicle HEX...");

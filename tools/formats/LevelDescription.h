@@ -65,6 +65,12 @@
 //   MISC:  blend N | drift X Y | colours A B C | radius R | hearing F |
 //          night BRIGHTNESS | key R G B | storm MIN MAX   (each optional)
 //   ELEM:  element KIND HEX...        a record: its kind, then its bytes
+//          effect FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]
+//                                     an effect's record (kind 0x1001): its
+//                                     animation file and profile, its sprite
+//                                     point (height 0: on the ground), blend
+//                                     mode (1 by default), and whether it
+//                                     starts inactive or is always drawn
 //   CART:  vehicle HEX...             a vehicle's record
 //
 // Outside or inside hunks:

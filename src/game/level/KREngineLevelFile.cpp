@@ -273,6 +273,8 @@ bool KREngine::FinishLevel() {
     mFrameHolder.InitializeCache();
     mpLastFollowed = nullptr;
     mulLevelElementCount = static_cast<uint32_t>(marrayElements.Count());
+    // The script's strings come before its first events, which may print them.
+    KRScript::LoadStringForScript();
     gLoadingScreen.Close();
     if (gGlobalOptions.mbScriptOption) {
         IEngineScript::Initialize(0);
