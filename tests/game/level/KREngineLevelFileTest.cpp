@@ -12,6 +12,7 @@
 
 #include "CampaignTestSupport.h"
 #include "LevelDescription.h"
+#include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
@@ -367,6 +368,54 @@ TEST_F(KREngineLevelFileTest, TheNukeOptionShootsEveryNPCOnceLoaded) {
             EXPECT_EQ(shot.muwParameter4, 0);
         }
     }
+}
+
+// An effect line writes kind 0x1001 and the effect's record; a line that
+// misses its point or has an unknown option is refused with its number.
+TEST_F(KREngineLevelFileTest, EffectLinesWriteEffectRecords) {
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse("hunk ELEM\n effect fx_fire play 10,-20 height=5 blend=2 inactive always\n",
+                                        file, &error))
+        << error;
+    LevelWriter::Effect effect;
+    effect.file = "fx_fire";
+    effect.profile = "play";
+    effect.x = 10;
+    effect.y = -20;
+    effect.height = 5;
+    effect.blend = 2;
+    effect.active = 0;
+    effect.alwaysDrawn = 1;
+    LittleEndianWriter body;
+    body.U32(28).U16(1).U16(0x1001).Raw(LevelWriter::EffectRecord(effect));
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(Bytes(file.begin() + 8, file.end()), body.bytes());
+
+    for (const char* line : {"effect fx_fire play", "effect fx_fire play 1", "effect fx_fire play 1,2 height=x",
+                             "effect fx_fire play 1,2 blend=300", "effect fx_fire play 1,2 lit",
+                             "effect fx_fire play 1,2 always=1"}) {
+        error.clear();
+        EXPECT_FALSE(LevelDescription::Parse(std::string("hunk ELEM\n") + line + "\n", file, &error)) << line;
+        EXPECT_EQ(error.rfind("line 2: effect FILE PROFILE", 0), 0u) << line << ": " << error;
+    }
+}
+
+// The load reads the level's strings file after its hunks; without one the
+// level still loads, and the report names what is missing.
+TEST_F(KREngineLevelFileTest, TheLoadReadsTheLevelsScriptStrings) {
+    gGlobalOptions.mstrLevelName = "test";
+    Put("data/levels/test.stf", Bytes{'o', 'n', 'e', '\n', 't', 'w', 'o', '\r', '\n'});
+    ASSERT_TRUE(Load("hunk MISC\n night 40\n"));
+    ASSERT_EQ(KRScript::marrayString.Count(), 2);
+    EXPECT_EQ(KRScript::marrayString[0], "one");
+    EXPECT_EQ(KRScript::marrayString[1], "two\r");
+
+    NewEngine();
+    gGlobalOptions.mstrLevelName = "none";
+    ASSERT_TRUE(Load("hunk MISC\n night 40\n"));
+    EXPECT_EQ(KRScript::marrayString.Count(), 0);
+    EXPECT_EQ(mLog.Count("Unable to read string for the script"), 1u) << testing::PrintToString(mLog.Lines());
 }
 
 // A level cut anywhere fails cleanly or loads what is whole.
