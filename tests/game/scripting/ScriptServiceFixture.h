@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "PlacedElement.h"
 #include "ScriptFixture.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRElementActorAnimal.h"
@@ -17,20 +18,6 @@
 #include "game/objects/KRElementObject.h"
 #include "game/scripting/KRScript.h"
 
-// Any element class made concrete, with the type bits given.
-template <class Base>
-class Placed : public Base {
-public:
-    explicit Placed(uint32_t type) { this->mulType = type; }
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-};
 using TestEffect = Placed<KRElement>;
 using TestObject = Placed<KRElementObject>;
 using TestCart = Placed<KRElementMobile>;

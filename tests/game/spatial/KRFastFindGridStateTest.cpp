@@ -2,6 +2,7 @@
 // sectors, shadow zones) and its references, the shadow-zone timer, the
 // script zones' first occupants, and the conversions of map points to
 // points in space.
+#include "PlacedElement.h"
 #include "game/spatial/KRFastFindGrid.h"
 
 #include <gtest/gtest.h>
@@ -69,19 +70,6 @@ door 0 first=290,150,0,0 middle=300,150,0,0 second=310,150,2,0 pickable
 polygon 295,140 295,160 305,160 305,140
 )";
 
-template <class Base>
-class Placed : public Base {
-public:
-    explicit Placed(uint32_t type) { this->mulType = type; }
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-};
 using TestActor = Placed<KRElementActor>;
 using TestObject = Placed<KRElement>;
 
