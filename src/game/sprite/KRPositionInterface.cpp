@@ -452,7 +452,9 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         return grid == nullptr || grid->IsReachableThick(from, mGoalMap, muwLevel, HalfExtents());
     };
 
-    if (points.Count() == 0 && lines.Count() == 0) {
+    // The step as it stands: taken, ending a detour when the goal is free,
+    // or the detour goes on.
+    auto straight = [&]() {
         if (!mbAvoiding) {
             SetPositionMap(candidate);
             return false;
@@ -466,7 +468,9 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
             return false;
         }
         return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
-    }
+    };
+
+    if (points.Count() == 0 && lines.Count() == 0) return straight();
 
     // Something movable is near: the level's own items count too.
     if (grid != nullptr) {
@@ -524,20 +528,7 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         SortRepulsiveObjects(candidate, points, pointKeys, lines, lineKeys);
     }
 
-    if (!deviated) {
-        if (!mbAvoiding) {
-            SetPositionMap(candidate);
-            return false;
-        }
-        if (reachable(candidate)) {
-            if (mobilesFound && IsBlockedByMobile(cur, candidate, &mobiles)) {
-                blocked = true;
-                return true;
-            }
-            LeaveDetour(candidate);
-            return false;
-        }
-    }
+    if (!deviated) return straight();
     return Detour(step, displacement, candidate, mobilesFound, mobiles, actorsAhead, blocked);
 }
 

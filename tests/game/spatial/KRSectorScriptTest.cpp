@@ -9,6 +9,7 @@
 
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
+#include "PlacedElement.h"
 #include "ScriptFixture.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
@@ -21,19 +22,6 @@
 
 namespace {
 
-template <class Base>
-class Placed : public Base {
-public:
-    explicit Placed(uint32_t type) { this->mulType = type; }
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    bool Hourglass() override { return true; }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-};
 using TestActor = Placed<KRElementActor>;
 using TestObject = Placed<KRElement>;
 
