@@ -14,6 +14,7 @@
 #include "GridTestSupport.h"
 #include "LevelDescription.h"
 #include "LogCapture.h"
+#include "TwoLayerGridLevel.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
@@ -30,45 +31,9 @@
 
 namespace {
 
-// The grid hunks' fixture: layer 0 holds areas 0 and 2, layer 1 lift 3;
-// a roof 30 high over area 0 (x and y 20 to 60, sight obstacle 1, a
-// projection area) and a wall (obstacle 2); a building with a door and a
-// free door (door sectors 11 and 13).
-const char kLevel[] = R"(
-hunk MOVE
-layer
-area 0,0 0,300 300,300 300,0
-segment 0,0 0,300
-obstacle 100,100 100,150 150,150 150,100
-area 300,0 300,300 450,300 450,0
-layer
-area 200,200 200,260 260,260 260,200
-hunk SGHT
-obstacle 20,20,0,30 20,60,0,30 60,60,0,30 60,20,0,30 projection=0,0
-obstacle 200,20,0,50 200,40,0,50 240,40,0,50 bounce=0.2,0.8 material=5
-hunk BOND
-line 20,20 60,20 1 0 0
-hunk MAT
-group ground
-material 2 7 9 1 0,0 0,50 50,50 50,0
-shadow 0 400,10 400,60 440,60
-group 0
-material 3 0 0 0 25,25 25,35 35,35
-group 1
-material 4 0 0 0 200,20 200,30 210,30
-hunk LIFT
-lift 3 code=1 first=0/0 second=2/0 direction=4
-points 190,230 195,230 200,230 310,230 305,230 300,230
-polygon 200,200 200,260 260,260 260,200
-hunk BUIL
-building
-door 1 first=250,50,0,0 middle=260,50,0,0 second=270,50,0,1
-polygon 255,45 255,55 265,55 265,45
-door 2 first=250,90,0,0 middle=260,90,0,0 second=270,90,0,1
-free
-door 0 first=290,150,0,0 middle=300,150,0,0 second=310,150,2,0 pickable
-polygon 295,140 295,160 305,160 305,140
-)";
+// Roof over area 0: sight obstacle 1, a projection area 30 high; door
+// sectors 11 and 13.
+const std::string kLevel = kTwoLayerGridLevel;
 
 using TestActor = Placed<KRElementActor>;
 using TestObject = Placed<KRElement>;
