@@ -9,7 +9,8 @@
 // mark of a move order (94) and the marker icons: impacts (97), stars in
 // five strengths (106 to 102), the 40 order icons (109, frame 30 the aiming
 // overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
-// on a followed actor (260). Blended parts are painted in the shadow key,
+// on a followed actor (260), and the five 64 x 64 rain tiles of a
+// thunderstorm (collection 200). Blended parts are painted in the shadow key,
 // which the level turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
@@ -174,6 +175,27 @@ PictureSixteenWriter Lock(int frame) {
 
 }  // namespace
 
+// Slanted streaks of falling rain; each variant scatters them differently,
+// so tiles that change picture every other tick look like falling drops.
+PictureSixteenWriter Rain(int variant) {
+    PictureSixteenWriter picture = Blank(64, 64);
+    uint32_t seed = 2654435761u * static_cast<uint32_t>(variant + 1);
+    const auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % range;
+    };
+    const uint16_t drop = PictureSixteenWriter::Rgb565(170, 190, 215);
+    for (int streak = 0; streak < 14; ++streak) {
+        const int x0 = static_cast<int>(next(64)), y0 = static_cast<int>(next(64));
+        const int length = 5 + static_cast<int>(next(6));
+        for (int i = 0; i < length; ++i) {
+            const int x = (x0 - i / 3 + 64) % 64, y = (y0 + i) % 64;
+            picture.Pixels()[static_cast<size_t>(y) * 64 + x] = drop;
+        }
+    }
+    return picture;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: marker_art OUT_DIR BASE_DESCRIPTION\n");
@@ -224,6 +246,7 @@ int main(int argc, char** argv) {
     row(220, 5, "puff_horse", [](int f) { return Puff(12, f); });
     row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
     row(260, 4, "lock", Lock);
+    row(200, 5, "rain", Rain);
     if (!writer.Finish("interface.txt", std::string(base.begin(), base.end()) +
                                             "\n# The level's ground marks and marker icons, painted by marker_art.\n")) {
         std::fprintf(stderr, "marker_art: cannot write %s\n", (folder / "interface.txt").string().c_str());

@@ -21,4 +21,6 @@ void KRElementActorPC::SetItemCarried(uint16_t kind, bool carried) {
 
 KRElementActorPCInterface* KRElementActorPCInterfaceOf(KRElementActorPC* character) { return character; }
 
+KRElement* KRElementOf(KRElementActorPC* character) { return character; }
+
 KRElementActorPC* KRElementActorPCOf(KRElement* element) { return dynamic_cast<KRElementActorPC*>(element); }

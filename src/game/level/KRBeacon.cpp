@@ -9,6 +9,8 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/level/KRElement.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRstate.h"
 #include "game/sprite/KRFrameHolder.h"
@@ -16,6 +18,7 @@
 #include "game/sprite/KRspriteRenderingInfo.h"
 #include "game/sprite/KRspriteScript.h"
 #include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 
 namespace {
@@ -97,6 +100,27 @@ bool KRBeacon::SetActive(bool active) {
     mbActive = active ? 1 : 0;
     if (!active) ForgetCandidates();
     return true;
+}
+
+KRElement* KRBeacon::Update(unsigned surface, float zoom, const QLGeoBoundingBox2D& view,
+                            QLArray<KRElement*>& elements) {
+    if (!mbActive) return nullptr;
+    const QLGeoVector3D& spot = mpSprite->mPosition3D;
+    const QLGeoPoint3D eye(spot.x, spot.y, spot.z + 1.0f);
+    const int before = mlistCandidates.Count();
+    for (KRElement* element : elements) {
+        if (element == nullptr || !KRElement::IsNPCType(element->mulType) || mlistCandidates.Find(element) >= 0)
+            continue;
+        auto* npc = dynamic_cast<KRElementActorNPCInterface*>(element);
+        if (npc != nullptr && npc->IsDetecting(eye, mpObstacle)) mlistCandidates.InsertLast(element);
+    }
+    const int count = mlistCandidates.Count();
+    muwCurrentRow = static_cast<uint16_t>(std::min(count, 10));
+    Draw(surface, zoom, view);
+    if (count == before) return nullptr;
+    mbCandidateReturned = 1;
+    muwCursor = muwLastReturned = static_cast<uint16_t>(count - 1);
+    return mlistCandidates[count - 1];
 }
 
 bool KRBeacon::AddCandidate(KRElement* element) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector3D.h"
@@ -39,6 +40,10 @@ public:
     // of it cut out, and the orange outline when it was asked for, then
     // advances the animation; nothing while hidden or off screen.
     void Draw(unsigned surface, float zoom, const QLGeoBoundingBox2D& view);
+    // Once per element pass: every NPC of the array that sees the beacon's
+    // spot and is not yet a candidate becomes one, then the beacon draws.
+    // The newest candidate when this call added any, else null.
+    KRElement* Update(unsigned surface, float zoom, const QLGeoBoundingBox2D& view, QLArray<KRElement*>& elements);
     // Hiding forgets the candidates.
     bool SetActive(bool active);
     // Appends a new watcher; false when it is already a candidate.

@@ -33,5 +33,7 @@ public:
 
 // Null for null.
 KRElementActorPCInterface* KRElementActorPCInterfaceOf(KRElementActorPC* character);
+// The character as an element; null for null.
+KRElement* KRElementOf(KRElementActorPC* character);
 // The element as a player character; null for any other element.
 KRElementActorPC* KRElementActorPCOf(KRElement* element);

@@ -172,6 +172,8 @@ bool KREngine::Resize() {
                                                       static_cast<uint16_t>(mvViewSize.y), kResizedViewSurfaceFlags);
     }
     mDialogue.mulViewSurface = mulViewSurface;
+    // The rain tiles are laid out again for the new screen.
+    marrayRainTiles.Destroy();
     if (mpointCameraTarget.x != -1.0f)
         mpointCameraTarget = CheckLocationIsValidForCamera(
             QLGeoPoint2D(mpointCameraTarget.x + mvViewSize.x / 2.0f, mpointCameraTarget.y + mvViewSize.y / 2.0f));

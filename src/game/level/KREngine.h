@@ -25,6 +25,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRSelectionMark.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
 #include "game/level/KRstate.h"
 #include "game/scripting/IEngineScript.h"
@@ -36,7 +37,9 @@
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRTitbits.h"
+#include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 
 class KRArmsTrader;
@@ -49,10 +52,13 @@ class KRElementActorPC;
 class KRFastFindGrid;
 class KRPathFinder;
 class KRPsychoanalyst;
+class KRChange;
 class KRSequenceElement;
 class KRSequenceManager;
 class KRSound;
 class QLDrawManager;
+class QLFontRenderer;
+class QLPicture;
 class QLRecordReader;
 class QLResourceManager;
 
@@ -129,6 +135,35 @@ public:
     // picture, in element-array order, before a view cone is blended over
     // the box.
     void PrepareBackgroundAnimations(const QLGeoBoundingBox2D& box);
+
+    // Drawing the level view (the frame, the background, the zoom
+    // transition, the element pass, the weather and the wide snapshot).
+    // True when the frame was skipped or replaced by a lightning flash.
+    bool Draw(KRrawInput& input);
+    // The visible part of the level picture, scaled to the zoom, into the
+    // top of the surface. True.
+    bool DrawBackground(uint32_t surface);
+    // One frame of a zoom transition; true while more frames follow.
+    bool DrawZoomDownBackground(const KRrawInput& input);
+    bool DrawZoomUpBackground(const KRrawInput& input);
+    // Everything above the background, onto the surface.
+    void PerformRefreshAllElements(uint32_t surface, KRrawInput& input);
+    // The whole level at zoom 1, view by view. True.
+    bool PerformWideSnapshot(QLPicture& picture, KRrawInput& input);
+    // The lightning flash instead of a frame; false when a lock failed.
+    bool DrawThunder(KRrawInput& input);
+    // White on every other pixel of the screen.
+    void DisplayStormFrame();
+    // The rain tiles over the screen. True.
+    bool DrawRain();
+    // A shot from `from` to `to` shows as a dash 30 % along its path on the
+    // next drawn frame and 70 % along it on the frame after.
+    void AddShotTrace(const QLGeoPoint3D& from, const QLGeoPoint3D& to);
+    // Carries out an element's change chain (commands/): the pointer, the
+    // sounds at a point, the sound sources started and stopped. The number
+    // of records walked; the box, input and value are not read.
+    uint16_t PerformProcessChange(const KRChange* chain, const QLGeoBoundingBox2D& box, const KRrawInput& input,
+                                  float value);
 
     // Carries out the engine command of a sequence element (commands/):
     // at registration for the instant ones, at its turn for the others.
@@ -297,6 +332,36 @@ public:
 
     KRHikingGuide mHikingGuide;
 
+    // Drawing: the frame, the zoom transition, the panels, the weather and
+    // the element pass.
+    QLFontRenderer* mpHudFontRenderer = nullptr;  // the heads-up display's; not owned
+    QLGeoVector2D mvScrollStep;
+    uint16_t muwZoomFrame = 0;
+    uint16_t muwZoomFrameCount = 8;
+    QLGeoVector2D mvZoomShift;
+    QLGeoVector2D mvZoomClampShift;
+    QLGeoBoundingBox2D mboxMultiSelect;
+    uint16_t muwMultiSelectColour = 0xFFFF;
+    uint8_t mbMultiSelectShown = 0;
+    uint8_t mbFlashNow = 0;
+    uint32_t mulFlashTick1 = 0;
+    uint32_t mulFlashTick2 = 0;
+    uint16_t muwRainOffset = 0;
+    QLArray<uint16_t> marrayRainTiles;
+    uint8_t mbShowVictoryTexts = 0;
+    uint16_t muwVictoryTextIndex = 1;
+    uint8_t mbShowHints = 0;
+    uint16_t muwHintIndex = 0;
+    uint8_t mbHintShown = 0;
+    std::wstring mstrHint;
+    uint8_t mbSavedMessage = 0;
+    uint8_t mbLoadedMessage = 0;
+    uint16_t muwMessageCountdown = 0;
+    KRElement* mpWatchCandidate = nullptr;
+    int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
+    QLList<QLGeoPoint3D> mlistShotTraces;
+    QLList<QLGeoPoint3D> mlistNextShotTraces;
+
     // Statistics and debug.
     QLFile mfileCacheStatistics;
     uint8_t mbCacheStatistics = 0;  // the option as it was at construction
@@ -326,5 +391,19 @@ private:
     // and the elements that read it.
     std::unique_ptr<KRFastFindGrid> mpOwnFastFindGrid;
     void FillScrollSpeeds();
+    // The frame's parts.
+    void StartZoomStep(const KRrawInput& input);
+    void RunZoomFrame(KRrawInput& input);
+    void DrawMultiSelect();
+    void DrawTextPanels();
+    // A text in the box above the bottom band, as many lines high as it needs.
+    void DrawBottomText(const std::wstring& text);
+    bool FlashDue() const;
+    // The selected characters' marks and doors, and the door under the pointer.
+    void DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
+    void DrawShotTraces(const QLGeoBoundingBox2D& viewBox);
+    void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
+                        const KRrawInput& input, uint32_t flags);
+    void UpdateBeacon(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
     void OpenCacheStatistics();
 };

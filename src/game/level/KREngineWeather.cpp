@@ -1,0 +1,96 @@
+// Thunderstorm weather over the level view: the lightning flash that
+// replaces a frame with a grey picture of the scene, the lighter storm
+// frame laid over a zoom transition, and the rain tiles.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/QLDrawManager.h"
+#include "engine/QLResourceManager.h"
+#include "game/level/KREngine.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+constexpr uint32_t kRainResource = 200;
+constexpr uint16_t kRainPictures = 5;
+constexpr int kRainTile = 64;
+}  // namespace
+
+bool KREngine::DrawThunder(KRrawInput& input) {
+    PerformRefreshAllElements(mulViewSurface, input);
+    // The view surface now holds elements too.
+    mbViewValid = 0;
+    if (mpDrawManager == nullptr) return false;
+    QLDrawViewport view, screen;
+    if (!mpDrawManager->GetSurfaceViewport(mulViewSurface, view, QLDrawManager::kLockRead)) return false;
+    if (!mpDrawManager->GetSurfaceViewport(0, screen, QLDrawManager::kLockWrite)) {
+        mpDrawManager->ReleaseSurfaceViewport(view);
+        return false;
+    }
+    const int width = std::min(view.musWidth, screen.musWidth);
+    const int height = std::min(view.musHeight, screen.musHeight);
+    for (int y = 0; y < height; ++y) {
+        const uint16_t* from = view.mpPixels + static_cast<size_t>(y) * (view.mulPitch / 2);
+        uint16_t* to = screen.mpPixels + static_cast<size_t>(y) * (screen.mulPitch / 2);
+        for (int x = 0; x < width; x += 2) {
+            const uint16_t v = static_cast<uint16_t>(std::min(2 * (from[x] & 0x1F) + 8, 31));
+            const uint16_t grey = static_cast<uint16_t>((v << 11) | (v << 6) | v);
+            to[x] = grey;
+            if (x + 1 < width) to[x + 1] = grey;
+        }
+    }
+    mpDrawManager->ReleaseSurfaceViewport(screen);
+    mpDrawManager->ReleaseSurfaceViewport(view);
+    return true;
+}
+
+void KREngine::DisplayStormFrame() {
+    if (mpDrawManager == nullptr) return;
+    QLDrawViewport screen;
+    if (!mpDrawManager->GetSurfaceViewport(0, screen, QLDrawManager::kLockRead | QLDrawManager::kLockWrite)) return;
+    for (int y = 0; y < screen.musHeight; ++y) {
+        uint16_t* row = screen.mpPixels + static_cast<size_t>(y) * (screen.mulPitch / 2);
+        for (int x = y & 1; x < screen.musWidth; x += 2) row[x] = 0xFFFF;
+    }
+    mpDrawManager->ReleaseSurfaceViewport(screen);
+}
+
+bool KREngine::DrawRain() {
+    const int cols = static_cast<int>(std::floor(mvViewSize.x / kRainTile + 1.0f));
+    const int rows = static_cast<int>(std::floor(mvViewSize.y / kRainTile + 1.0f));
+    const int count = cols * rows;
+    bool renew = (mulTick & 1) == 0;
+    if (marrayRainTiles.Count() < count) {
+        const int old = marrayRainTiles.Count();
+        marrayRainTiles.Resize(count);
+        for (int i = old; i < count; ++i) marrayRainTiles[i] = 0;
+        renew = true;
+    }
+    if (renew) {
+        muwRainOffset = static_cast<uint16_t>(vardrand() % 16);
+        for (int i = 0; i < count; ++i) {
+            uint16_t index;
+            do {
+                index = static_cast<uint16_t>(std::min(4, 5 * vardrand() / 32767));
+            } while (index == marrayRainTiles[i]);
+            marrayRainTiles[i] = index;
+        }
+    }
+    QLResourceManager* resources = mpResourceManager != nullptr ? mpResourceManager : QLResourceManager::mpResourceManager;
+    if (mpDrawManager == nullptr || resources == nullptr) return true;
+    uint32_t pictures[kRainPictures] = {};
+    for (uint16_t i = 0; i < kRainPictures; ++i)
+        if (!resources->GetSurfaceForResource(kRainResource, static_cast<uint32_t>(i), pictures[i])) pictures[i] = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const uint32_t picture = pictures[std::min<uint16_t>(marrayRainTiles[r * cols + c], kRainPictures - 1)];
+            if (picture == 0) continue;
+            const float x = static_cast<float>(kRainTile * c);
+            const float y = static_cast<float>(kRainTile * r - muwRainOffset);
+            QLDrawBox destination(x, y, x + kRainTile, y + kRainTile);
+            QLDrawBox source(0.0f, 0.0f, kRainTile, kRainTile);
+            mpDrawManager->ClipForBlit(destination, source);
+            mpDrawManager->Blit(picture, &source, 0, &destination, QLDrawManager::kBlitColorKey);
+        }
+    }
+    return true;
+}
