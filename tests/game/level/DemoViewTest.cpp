@@ -1,0 +1,228 @@
+// The demo level drawn as the game draws it, in one process that loads it
+// once: reference frames of an idle frame, a scroll step and every frame of
+// a zoom in and a zoom out, read back from the screen and compared with the
+// pictures kept beside this file, channel by channel within a tolerance (so
+// another Mesa release does not fail them); the storm's rain and lightning;
+// the saved and loaded messages.
+// VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "FileBytes.h"
+#include "LogCapture.h"
+#include "PictureSixteenWriter.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLRecordReader.h"
+#include "engine/QLResourceManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/sound/KRSound.h"
+#include "ui/fonts/QLFont.h"
+#include "ui/fonts/QLFontRenderer.h"
+
+namespace {
+
+constexpr uint16_t kWidth = 320;
+constexpr uint16_t kHeight = 240;
+
+// The demo level, loaded once for every case.
+struct DemoLevel {
+    DemoLevel() {
+        saved = gGlobalOptions;
+        manager.OpenScreen(kWidth, kHeight, 1);
+        QLFile::AddAlternatePath("");
+        resources.emplace();
+        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
+            resources->AttachResourceFile(name);
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        gGlobalOptions.mstrLevelName = "Level_00";
+        VardelloRegisterEngineCreators();
+        sound.emplace(0);
+        std::string error;
+        sound->Initialize(error);
+        engine.emplace(&manager, &*sound);
+        loaded = engine->LoadStateFromFile("Level_00");
+        engine->mpResourceManager = &*resources;
+        loaded = loaded && font.LoadFromFile("Data\\Interface\\Fonts\\dialog.fnt");
+        renderer = std::make_unique<QLFontRenderer>(&font, 0);
+        engine->mpHudFontRenderer = renderer.get();
+    }
+    ~DemoLevel() {
+        engine.reset();
+        renderer.reset();
+        sound.reset();
+        resources.reset();
+        KRManagerFactory::UnregisterAll();
+        KRElementFactory::Unregister(0x1001);
+        gGlobalOptions = saved;
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+        std::vector<uint32_t> numbers;
+        for (const auto& entry : manager.mmapSurfaces) numbers.push_back(entry.first);
+        for (uint32_t number : numbers)
+            if (number != 0) manager.DeleteSurface(number);
+    }
+
+    LogCapture log;
+    KRglobalOptions saved;
+    QLDrawManager manager;
+    std::optional<QLResourceManager> resources;
+    std::optional<KRSound> sound;
+    std::optional<KREngine> engine;
+    QLFont font;
+    std::unique_ptr<QLFontRenderer> renderer;
+    bool loaded = false;
+};
+
+class DemoViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { mpLevel = new DemoLevel; }
+    static void TearDownTestSuite() {
+        delete mpLevel;
+        mpLevel = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(mpLevel->loaded) << testing::PrintToString(mpLevel->log.Lines());
+        KREngine& engine = Engine();
+        engine.mbThunderStorm = 0;
+        engine.mfZoom = 1.0f;
+        engine.muwZoomIndex = 1;
+        engine.mpointView = QLGeoPoint2D(120, 260);  // the fire by the wall and the rock
+        engine.mbViewValid = 0;
+        engine.mulTick = 2;
+        engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
+    }
+
+    static KREngine& Engine() { return *mpLevel->engine; }
+    static QLDrawManager& Manager() { return mpLevel->manager; }
+
+    static std::vector<uint16_t> Screen() {
+        QLDrawViewport view;
+        EXPECT_TRUE(Manager().GetSurfaceViewport(1, view, QLDrawManager::kLockRead));
+        std::vector<uint16_t> pixels;
+        for (int y = 0; y < view.musHeight; ++y)
+            pixels.insert(pixels.end(), view.mpPixels + y * (view.mulPitch / 2),
+                          view.mpPixels + y * (view.mulPitch / 2) + view.musWidth);
+        Manager().ReleaseSurfaceViewport(view);
+        return pixels;
+    }
+
+    // The screen against the kept frame: every channel within a few levels,
+    // a handful of pixels (edges a rasteriser may place differently) aside.
+    static void CompareFrame(const std::string& name) {
+        const std::vector<uint16_t> screen = Screen();
+        const std::string path = std::string(VARDELLO_FRAMES_DIR) + "/" + name + ".16";
+        if (std::getenv("VARDELLO_WRITE_FRAMES") != nullptr) {
+            PictureSixteenWriter picture(kWidth, kHeight);
+            picture.Pixels() = screen;
+            std::string error;
+            ASSERT_TRUE(picture.WriteTo(path, PictureSixteenWriter::kBzip2, &error)) << error;
+            return;
+        }
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(ReadFileBytes(path, bytes, &error)) << error;
+        QLRecordReader reader(bytes.data(), bytes.size(), name, "frame");
+        QLPictureSixteen picture;
+        ASSERT_TRUE(picture.LoadFromRecord(reader)) << name;
+        ASSERT_EQ(picture.GetWidth(), kWidth);
+        ASSERT_EQ(picture.GetHeight(), kHeight);
+        const auto* kept = reinterpret_cast<const uint16_t*>(picture.GetDataPointer());
+        const size_t row = picture.GetSize() / 2 / kHeight;
+        int different = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const uint16_t want = kept[y * row + x];
+                if (!Near565(screen[static_cast<size_t>(y) * kWidth + x], want >> 11, (want >> 5) & 63, want & 31, 3))
+                    ++different;
+            }
+        EXPECT_LE(different, kWidth * kHeight / 400) << name << ": pixels off the kept frame";
+    }
+
+    static DemoLevel* mpLevel;
+    KRrawInput mInput;
+};
+
+DemoLevel* DemoViewTest::mpLevel = nullptr;
+
+TEST_F(DemoViewTest, FramesMatchTheKeptOnes) {
+    KREngine& engine = Engine();
+    engine.Draw(mInput);
+    engine.Draw(mInput);
+    CompareFrame("demo_idle");
+    engine.mvScrollStep = QLGeoVector2D(48, 24);
+    engine.mubScrollState = 1;
+    engine.Draw(mInput);
+    CompareFrame("demo_scroll");
+    mInput.mCursor = QLGeoPoint2D(100, 70);
+    for (const bool in : {true, false}) {
+        if (in) {
+            engine.mbZoomInPending = 1;
+            engine.muwZoomIndex = 2;
+        } else {
+            engine.mbZoomOutPending = 1;
+            engine.muwZoomIndex = 1;
+        }
+        engine.mubScrollState = 3;
+        for (int frame = 1; frame <= 8; ++frame) {
+            engine.Draw(mInput);
+            CompareFrame(std::string(in ? "demo_zoom_in_" : "demo_zoom_out_") + std::to_string(frame));
+            engine.mubScrollState = 4;
+        }
+        EXPECT_EQ(engine.mbZoomRunning, 0);
+        EXPECT_EQ(engine.mfZoom, in ? 2.0f : 1.0f);
+    }
+}
+
+TEST_F(DemoViewTest, TheStormShowsRainAndLightning) {
+    KREngine& engine = Engine();
+    engine.mbThunderStorm = 1;
+    std::srand(5);
+    EXPECT_FALSE(engine.Draw(mInput));
+    const uint16_t drop = PictureSixteenWriter::Rgb565(170, 190, 215);
+    std::vector<uint16_t> screen = Screen();
+    EXPECT_GT(std::count(screen.begin(), screen.end(), drop), 200) << "rain drops";
+    engine.mulFlashTick1 = engine.mulTick;
+    EXPECT_TRUE(engine.Draw(mInput));
+    screen = Screen();
+    int grey = 0;
+    for (uint16_t pixel : screen) {
+        const int r = pixel >> 11, g = (pixel >> 5) & 63, b = pixel & 31;
+        grey += r == b && g == 2 * r && r >= 8 ? 1 : 0;
+    }
+    EXPECT_EQ(grey, kWidth * kHeight) << "the flash frame";
+}
+
+TEST_F(DemoViewTest, TheSavedAndLoadedMessagesShowInTheOneLineBox) {
+    KREngine& engine = Engine();
+    engine.Draw(mInput);
+    const std::vector<uint16_t> plain = Screen();
+    const int lineHeight = mpLevel->font.GetHeight();
+    const auto changedInBox = [&](const std::vector<uint16_t>& screen) {
+        int changed = 0;
+        for (int y = kHeight - 82; y < kHeight - 82 + lineHeight; ++y)
+            for (int x = 80; x < kWidth - 80; ++x) changed += screen[y * kWidth + x] != plain[y * kWidth + x] ? 1 : 0;
+        return changed;
+    };
+    for (uint8_t KREngine::*flag : {&KREngine::mbSavedMessage, &KREngine::mbLoadedMessage}) {
+        engine.*flag = 1;
+        engine.muwMessageCountdown = 75;
+        engine.Draw(mInput);
+        EXPECT_GT(changedInBox(Screen()), 30);
+        EXPECT_EQ(engine.muwMessageCountdown, 74);
+        engine.*flag = 0;
+    }
+}
+
+}  // namespace
