@@ -1,11 +1,13 @@
-// The level engine's per-frame costs under the display. So far the
-// effects: refreshing 200 visible effects into a view-sized surface at
-// each zoom (unpack, boxes, alpha-keyed blit), and painting 200 ground
-// effects into the level picture before a view cone
-// (PrepareBackgroundAnimations). Each iteration ends with a one-pixel read
-// so the GPU's work is counted.
+// The level engine's per-frame costs under the display: refreshing 200
+// visible effects into a view-sized surface at each zoom (unpack, boxes,
+// alpha-keyed blit), painting 200 ground effects into the level picture
+// before a view cone (PrepareBackgroundAnimations); the demo level's
+// frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
+// and a full view with 200 sprites beside a plain full-screen blit. Each
+// iteration ends with a one-pixel read so the GPU's work is counted.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,9 +19,14 @@
 #include "SpriteWriter.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
 #include "engine/QLRecordReader.h"
+#include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementFX.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -123,5 +130,178 @@ void BM_PrepareBackgroundAnimations(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEffects);
 }
 BENCHMARK(BM_PrepareBackgroundAnimations)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The demo level "Level_00" on a 1024 x 768 screen, loaded as the game
+// loads it, with the interface resources (the rain tiles); `sprites` adds
+// 200 animated test elements in the view.
+struct DemoView {
+    explicit DemoView(bool sprites) {
+        namespace fs = std::filesystem;
+        fs::current_path(VARDELLO_DEMO_DATA);
+        QLFile::AddAlternatePath("");
+        gGlobalOptions.SetDefaults();
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        gGlobalOptions.mstrLevelName = "Level_00";
+        VardelloRegisterEngineCreators();
+        manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
+        resources = std::make_unique<QLResourceManager>();
+        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
+            resources->AttachResourceFile(name);
+        engine = std::make_unique<KREngine>(&manager);
+        loaded = engine->LoadStateFromFile("Level_00");
+        engine->mpResourceManager = resources.get();
+        engine->mpointView = QLGeoPoint2D(100, 100);
+        engine->mulTick = 2;
+        engine->mulFlashTick1 = engine->mulFlashTick2 = 0xFFFFFFFF;
+        engine->mbThunderStorm = 0;
+        if (sprites) AddSprites();
+        KRrawInput input;
+        engine->Draw(input);
+    }
+    ~DemoView() {
+        engine.reset();
+        resources.reset();
+        KRManagerFactory::UnregisterAll();
+        KRElementFactory::Unregister(0x1001);
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+        std::error_code ec;
+        if (!spriteFolder.empty()) std::filesystem::remove_all(spriteFolder, ec);
+    }
+    // 200 effects of 48 x 20 frames, 200 map units above the ground, spread
+    // over the view; their animation file lies in a folder of their own.
+    void AddSprites() {
+        namespace fs = std::filesystem;
+        spriteFolder = fs::temp_directory_path() / ("vardello-bench-view-" + std::to_string(getpid()));
+        fs::create_directories(spriteFolder / "data" / "animations");
+        SpriteWriter w;
+        for (int f = 0; f < 4; ++f) {
+            SpriteWriter::Picture picture(48, 20);
+            for (int y = 0; y < 20; ++y)
+                for (int x = (y + f) % 3; x < 48; x += 2) picture.At(x, y) = (x + y) % 7 == 0 ? 0x001F : 0x4D9C;
+            w.AddFrame(picture);
+        }
+        SpriteWriter::Profile play;
+        play.name = "play";
+        play.rows = {SpriteWriter::Row{0, 0, 0, 0, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}}};
+        w.mProfiles = {play};
+        WriteFileBytes((spriteFolder / "data/animations/fx.krf").string(), w.File());
+        const fs::path demo = fs::current_path();
+        fs::current_path(spriteFolder);
+        for (int i = 0; i < kEffects; ++i) {
+            LevelWriter::Effect record;
+            record.file = "fx";
+            record.profile = "play";
+            record.x = static_cast<int16_t>(100 + (i % 20) * 50);
+            record.y = static_cast<int16_t>(300 + (i / 20) * 70);
+            record.height = 200;
+            const Bytes bytes = LevelWriter::EffectRecord(record);
+            QLRecordReader reader(bytes.data(), bytes.size(), "bench", "effect");
+            auto* effect = new KRElementFX;
+            effect->LoadStateFromFile(reader);
+            effect->muwKind = KRElementFX::kKind;
+            engine->marrayElements.InsertLast(effect);
+        }
+        fs::current_path(demo);
+    }
+
+    QLDrawManager manager;
+    std::unique_ptr<QLResourceManager> resources;
+    std::unique_ptr<KREngine> engine;
+    std::filesystem::path spriteFolder;
+    bool loaded = false;
+};
+
+// One frame of the demo level: 0 idle, 1 a scroll step, 2 a zoom
+// transition frame, 3 a lightning flash, 4 rain over an idle frame.
+void BM_DemoLevelFrame(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoView view(false);
+    if (!view.loaded) return state.SkipWithError("Level_00 did not load");
+    KREngine& engine = *view.engine;
+    KRrawInput input;
+    const int kind = static_cast<int>(state.range(0));
+    if (kind == 2) {
+        engine.mbZoomInPending = 1;
+        engine.muwZoomIndex = 2;
+        engine.mubScrollState = 3;
+        engine.Draw(input);
+    }
+    engine.mbThunderStorm = kind >= 3 ? 1 : 0;
+    float step = 4.0f;
+    for (auto _ : state) {
+        switch (kind) {
+            case 1:
+                step = -step;
+                engine.mvScrollStep = QLGeoVector2D(step, 0);
+                engine.mubScrollState = 1;
+                break;
+            case 2:
+                engine.muwZoomFrame = 3;
+                engine.mubScrollState = 4;
+                break;
+            case 3:
+                engine.mulFlashTick1 = engine.mulTick;
+                break;
+            default:
+                ++engine.mulTick;
+                break;
+        }
+        engine.Draw(input);
+        Finish();
+    }
+}
+BENCHMARK(BM_DemoLevelFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+void BM_DemoLevelWideSnapshot(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoView view(false);
+    if (!view.loaded) return state.SkipWithError("Level_00 did not load");
+    KRrawInput input;
+    for (auto _ : state) {
+        QLPictureSixteen picture;
+        view.engine->PerformWideSnapshot(picture, input);
+        benchmark::DoNotOptimize(picture.GetDataPointer());
+    }
+}
+BENCHMARK(BM_DemoLevelWideSnapshot)->Unit(benchmark::kMillisecond);
+
+// A full view of the demo level (background and element pass) with 200
+// sprites in view, beside a plain full-screen blit timed in the same run:
+// draw_ms, blit_ms and their ratio.
+void BM_DemoLevelFullViewWith200Sprites(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoView view(true);
+    if (!view.loaded) return state.SkipWithError("Level_00 did not load");
+    KREngine& engine = *view.engine;
+    KRrawInput input;
+    using Clock = std::chrono::steady_clock;
+    constexpr int kBlits = 50;
+    const Clock::time_point blitStart = Clock::now();
+    for (int i = 0; i < kBlits; ++i) {
+        view.manager.Blit(engine.mulViewSurface, nullptr, 0, nullptr, 0);
+        Finish();
+    }
+    const double blit = std::chrono::duration<double, std::milli>(Clock::now() - blitStart).count() / kBlits;
+    double drawn = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        for (KRElement* element : engine.marrayElements) element->Hourglass();
+        engine.mubScrollState = 2;
+        engine.Draw(input);
+        Finish();
+        drawn += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+    const double draw = state.iterations() > 0 ? drawn / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["draw_ms"] = draw;
+    state.counters["blit_ms"] = blit;
+    state.counters["ratio"] = blit > 0.0 ? draw / blit : 0.0;
+}
+BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
 
 }  // namespace
