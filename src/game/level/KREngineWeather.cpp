@@ -19,7 +19,8 @@ bool KREngine::DrawThunder(KRrawInput& input) {
     PerformRefreshAllElements(mulViewSurface, input);
     // The view surface now holds elements too.
     mbViewValid = 0;
-    if (mpDrawManager == nullptr) return false;
+    // Without a view surface of its own there is nothing to read from.
+    if (mpDrawManager == nullptr || mulViewSurface == 0) return false;
     QLDrawViewport view, screen;
     if (!mpDrawManager->GetSurfaceViewport(mulViewSurface, view, QLDrawManager::kLockRead)) return false;
     if (!mpDrawManager->GetSurfaceViewport(0, screen, QLDrawManager::kLockWrite)) {
