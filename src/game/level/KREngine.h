@@ -20,10 +20,12 @@
 #include "engine/QLFile.h"
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
+#include "game/level/KRArmsTraderInterface.h"
 #include "game/level/KRBeacon.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRPowderMarkInterface.h"
+#include "game/level/KRPsychoanalystInterface.h"
 #include "game/level/KRSelectionMark.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
@@ -42,7 +44,6 @@
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 
-class KRArmsTrader;
 class KRElement;
 class KRElementActor;
 class KRElementMobile;
@@ -51,7 +52,6 @@ class KRElementProjectile;
 class KRElementActorPC;
 class KRFastFindGrid;
 class KRPathFinder;
-class KRPsychoanalyst;
 class KRChange;
 class KRSequenceElement;
 class KRSequenceManager;
@@ -251,8 +251,8 @@ public:
     KRFrameHolder mFrameHolder;
     KRDialogue mDialogue;
     KRManagerFactory::Owned<KRSequenceManager> mpSequenceManager{KRManagerFactory::kMake};
-    KRManagerFactory::Owned<KRArmsTrader> mpArmsTrader{KRManagerFactory::kMake};
-    KRManagerFactory::Owned<KRPsychoanalyst> mpPsychoanalyst{KRManagerFactory::kMake};
+    KRManagerFactory::Owned<KRArmsTraderInterface> mpArmsTrader{KRManagerFactory::kMake};
+    KRManagerFactory::Owned<KRPsychoanalystInterface> mpPsychoanalyst{KRManagerFactory::kMake};
     KRParkingAttendant mParkingAttendant;
     KRSelectionMark mSelectionMark;
     KRGroundMark mGroundMark;

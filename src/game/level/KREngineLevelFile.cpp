@@ -100,6 +100,10 @@ uint16_t KREngine::ConvertKeyColour(uint32_t c) {
 
 bool KREngine::LoadStateFromFile(const std::string& levelName) {
     marrayScriptGlobals.Destroy();
+    // The elements of the level take their firearms and profiles from
+    // these; a missing file leaves them empty, which is reported.
+    if (mpArmsTrader) mpArmsTrader->LoadWeaponCatalogFromFile();
+    if (mpPsychoanalyst) mpPsychoanalyst->LoadCompendiumOfPsychologyFromFile();
     mstrLevelName = levelName;
     const std::string folder = gGlobalOptions.mstrLevelsFolder.empty() ? "Data\\Levels" : gGlobalOptions.mstrLevelsFolder;
     const std::string path = folder + "\\" + levelName + ".krd";

@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CampaignTestSupport.h"
+#include "CatalogWriter.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
@@ -20,13 +22,17 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/VardelloWinMain.h"
+#include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPsychoanalyst.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRLoadingScreen.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRArmsTrader.h"
+#include "game/objects/KRFirearm.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
@@ -332,6 +338,42 @@ TEST_F(KREngineLevelFileTest, TheElementFactoryPlacesAndLinksEveryRecord) {
     EXPECT_EQ(quintaro->muwSecondCount, 5);
     EXPECT_EQ(dynamic_cast<KRElementObject*>(KRScript::marrayElement[7])->muwObjectType, 15);
     EXPECT_EQ(e.mulLevelElementCount, 6u);
+}
+
+// The load reads the weapon catalogue and the psychology compendium before
+// any hunk: the characters the element hunk builds find their profile and
+// firearm. Without the files the catalogues are empty and the level loads.
+TEST_F(KREngineLevelFileTest, TheCataloguesAreLoadedBeforeTheHunks) {
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    CatalogFile weapons;
+    ASSERT_TRUE(CatalogFile::Parse("weapons\nfirearm 3 Revolver range=460\nfirearm -2 Rifle\n", weapons, nullptr));
+    CatalogFile characters;
+    ASSERT_TRUE(CatalogFile::Parse("characters\ncharacter -3 Tobin weapon=3\n", characters, nullptr));
+    Put("data/configuration/weapons.dat", weapons.Build());
+    Put("data/configuration/characters.dat", characters.Build());
+    static int32_t sSeenRange;
+    sSeenRange = 0;
+    KRElementFactory::Register(0x0003, [](KREngine&, uint16_t) -> KRElement* {
+        const KRCharacterProfile* profile =
+            KRPsychoanalyst::mpTheOnlyPsychoanalistInTown->GetCharacterFromCompendium(static_cast<uint32_t>(-3));
+        if (profile != nullptr)
+            sSeenRange = KRArmsTrader::mpTheOnlyArmstraderInTown
+                             ->GetFirearmFromCatalog(static_cast<uint32_t>(profile->mlWeaponID))
+                             ->mlRange;
+        return new TestPC(KRelementTypeTobin);
+    });
+    ASSERT_TRUE(Load("hunk ELEM\n element 0x0003\nhunk CART\n"));
+    EXPECT_EQ(sSeenRange, 460) << "Tobin's profile and firearm were there when he was built";
+    EXPECT_EQ(KRArmsTrader::mpTheOnlyArmstraderInTown->QuickGetSpecialFirearm(-2)->mlRange, 1500);
+    EXPECT_EQ(mLog.Count("Unable to locate"), 0u) << testing::PrintToString(mLog.Lines());
+
+    std::filesystem::remove_all("data/configuration");
+    NewEngine();
+    ASSERT_TRUE(Load("hunk ELEM\nhunk CART\n"));
+    EXPECT_EQ(KRArmsTrader::mpTheOnlyArmstraderInTown->GetNumberOfFirearms(), 0);
+    EXPECT_EQ(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown->GetNumberOfProfiles(), 0);
+    EXPECT_EQ(mLog.Count("Unable to locate weapon profile file"), 1u);
+    EXPECT_EQ(mLog.Count("Unable to locate character profile file"), 1u);
 }
 
 // With the nuke option every NPC placed, villain or civilian, is handed a
