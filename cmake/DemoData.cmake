@@ -209,3 +209,22 @@ add_custom_command(
 add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})
 add_dependencies(demo_level demo_sounds)
 add_dependencies(demo_data demo_level)
+
+# The weapon catalogue and the psychology compendium that every level load
+# reads ("Data\Configuration\Weapons.dat" and "Characters.dat", lower case
+# as the file layer looks for them), made by qlkcatalog from
+# tools/demo/weapons.txt and tools/demo/characters.txt.
+set(DEMO_CATALOGS_STAMP ${CMAKE_BINARY_DIR}/demo_catalogs.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_CATALOGS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/configuration
+  COMMAND $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/weapons.txt ${DEMO_DIR}/data/configuration/weapons.dat
+  COMMAND $<TARGET_FILE:qlkcatalog> make ${CMAKE_SOURCE_DIR}/tools/demo/characters.txt
+          ${DEMO_DIR}/data/configuration/characters.dat
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CATALOGS_STAMP}
+  DEPENDS qlkcatalog ${CMAKE_SOURCE_DIR}/tools/demo/weapons.txt ${CMAKE_SOURCE_DIR}/tools/demo/characters.txt
+          ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Making the demo weapon catalogue and psychology compendium"
+  VERBATIM)
+add_custom_target(demo_catalogs DEPENDS ${DEMO_CATALOGS_STAMP})
+add_dependencies(demo_data demo_catalogs)

@@ -20,11 +20,15 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/characters/KRCharacterProfile.h"
+#include "game/characters/KRPsychoanalyst.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -294,6 +298,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
     gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
     gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
     gGlobalOptions.mstrLevelName = "Level_00";
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
     VardelloRegisterEngineCreators();
     std::wstring caption;
     for (uint32_t id = 169; id <= 189; ++id) {
@@ -328,6 +333,29 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(engine.mbThunderStorm, 1);
         EXPECT_EQ(gLoadingScreen.mulCaption, 177u) << "the last hunk's caption";
         EXPECT_EQ(gLoadingScreen.mfProgress, gLoadingScreen.mfTotal);
+
+        // The weapon catalogue and the psychology compendium came first:
+        // Pellam's profile names his own firearm, and the special firearms
+        // are all there.
+        EXPECT_EQ(mLog.Count("Unable to locate"), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_NE(KRArmsTrader::mpTheOnlyArmstraderInTown, nullptr);
+        ASSERT_NE(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, nullptr);
+        const KRArmsTrader& trader = *KRArmsTrader::mpTheOnlyArmstraderInTown;
+        const KRPsychoanalyst& compendium = *KRPsychoanalyst::mpTheOnlyPsychoanalistInTown;
+        EXPECT_EQ(compendium.GetNumberOfProfiles(), 6);
+        for (int32_t id = -2; id >= -7; --id) {
+            const KRCharacterProfile* profile = compendium.GetCharacterFromCompendium(static_cast<uint32_t>(id));
+            ASSERT_NE(profile, nullptr) << id;
+            EXPECT_EQ(trader.GetFirearmFromCatalog(static_cast<uint32_t>(profile->mlWeaponID))->mlID,
+                      profile->mlWeaponID)
+                << "the firearm of profile " << id;
+        }
+        const KRCharacterProfile* pellam = compendium.GetCharacterFromCompendium(static_cast<uint32_t>(-4));
+        ASSERT_NE(pellam, nullptr);
+        EXPECT_EQ(trader.GetFirearmFromCatalog(static_cast<uint32_t>(pellam->mlWeaponID))->mlID, 3);
+        for (int16_t id = -2; id >= -5; --id) EXPECT_NE(trader.QuickGetSpecialFirearm(id), nullptr) << id;
+        EXPECT_EQ(trader.QuickGetSpecialFirearm(-2)->mlRange, 1500);
+        EXPECT_EQ(mLog.Count("could not be found in catalog"), 0u);
 
         // The effects in file order, numbered for the scripts from 0: the
         // water and the embers on the ground, the embers always drawn.
@@ -367,6 +395,28 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
     KRElementFactory::Unregister(0x1001);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
+}
+
+// qlkcatalog dump prints the demo catalogue and compendium record by
+// record, in the form of their descriptions.
+TEST_F(DemoDataTest, TheDemoCataloguesDumpRecordByRecord) {
+    const std::string command = std::string(VARDELLO_QLKCATALOG) +
+                                " dump data/configuration/weapons.dat data/configuration/characters.dat 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0;) out.append(buffer, n);
+    EXPECT_EQ(pclose(pipe), 0) << out;
+    size_t firearms = 0, characters = 0;
+    for (size_t at = 0; (at = out.find('\n', at)) != std::string::npos; ++at) {
+        firearms += out.compare(at + 1, 8, "firearm ") == 0;
+        characters += out.compare(at + 1, 10, "character ") == 0;
+    }
+    EXPECT_EQ(firearms, 10u) << out;
+    EXPECT_EQ(characters, 6u) << out;
+    EXPECT_NE(out.find("\nfirearm 3 Pellam_Revolver range=460 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncharacter -4 Pellam weapon=3 "), std::string::npos) << out;
 }
 
 // qlklevel dump lists the demo level's hunks in file order.
