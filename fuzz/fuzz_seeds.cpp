@@ -9,6 +9,7 @@
 
 #include "ArchiveWriter.h"
 #include "CampaignWriter.h"
+#include "CatalogWriter.h"
 #include "FileBytes.h"
 #include "FilmWriter.h"
 #include "FontWriter.h"
@@ -561,6 +562,40 @@ int main(int argc, char** argv) {
     for (LevelWriter::StringsDamage damage : stringDamages)
         Put("script_strings", "damaged" + std::to_string(static_cast<int>(damage)),
             LevelWriter::DamagedScriptStrings(strings, damage));
+
+    // The catalogues: the first byte picks the file.
+    {
+        CatalogFile weapons;
+        const char* const description =
+            "weapons\n"
+            "firearm 1 Colt range=520 pointblank=8 magazine=6 bullets=1 maxheat=24 heatup=4 cooling=2 "
+            "high=95,80,60,40,25 medium=75,60,45,30,15 low=55,45,30,18,8\n"
+            "firearm -2 Rifle range=900 high=200,180,160,140,120 medium=150,130,110,90,70 low=100,80,60,40,20\n"
+            "firearm -3 Gun range=0 bullets=3 dispersion=4\n";
+        Check(CatalogFile::Parse(description, weapons, nullptr), "the weapon catalogue seed");
+        CatalogFile characters;
+        Check(CatalogFile::Parse("characters\n"
+                                 "character -4 Pellam weapon=1 speech=3 properties=70,65,90,55,25,35,75\n"
+                                 "character -2 Brannock weapon=9 hobbies=1,2,3,4,5,6,7,8\n",
+                                 characters, nullptr),
+              "the compendium seed");
+        const struct {
+            uint8_t pick;
+            const char* name;
+            const CatalogFile& file;
+        } catalogs[] = {{0, "weapons", weapons}, {1, "characters", characters}};
+        for (const auto& c : catalogs) {
+            const Bytes whole = c.file.Build();
+            Bytes seed{c.pick};
+            seed.insert(seed.end(), whole.begin(), whole.end());
+            Put("catalogs", c.name, seed);
+            for (const auto& [damage, bytes] : DamagedCatalogs(whole, c.file.RecordSize())) {
+                Bytes damaged{c.pick};
+                damaged.insert(damaged.end(), bytes.begin(), bytes.end());
+                Put("catalogs", std::string(c.name) + "-" + damage, damaged);
+            }
+        }
+    }
 
     QLFile::CloseAllArchives();
     fs::remove("seed.tmp");
