@@ -325,6 +325,9 @@ public:
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
     uint16_t muwMousePointer = 110;
+    // Set while LockUser keeps the player out (a cut-scene): the input
+    // translator then passes only the menu and pause keys.
+    uint8_t mbUserLocked = 0;
     // Elements of the wait command counting down; not owned.
     QLList<KRSequenceElement*> mlstTimedElements;
     // Path requests that found no path, kept a while; owned.
