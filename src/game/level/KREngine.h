@@ -46,6 +46,7 @@
 
 class KRElement;
 class KRElementActor;
+class KRElementActorAnimal;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -172,8 +173,17 @@ public:
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
 
+    // The element list in drawing order (PredEngine); true.
+    bool SortForEngine();
+    // The element list in the minimap's dot order (KRMinimap::PredMinimap);
+    // the minimap restores the drawing order once its dots are drawn. True.
+    bool SortForMinimap();
+
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
+
+    // Centres the view on a map point (the minimap's click); true.
+    bool StateCenterOn(const QLGeoPoint2D& point);
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
@@ -225,6 +235,9 @@ public:
     // Defined in characters/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
+    // Defined in actors/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorAnimal*& animal);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorAnimal*& animal);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -298,6 +311,7 @@ public:
     uint8_t mbFastForward = 0;
     KRElementActor* mpFollowed = nullptr;
     KRElementActor* mpLastFollowed = nullptr;
+    uint8_t mbFollow = 0;
     float marrayScrollSpeedX[kScrollSpeeds] = {};
     float marrayScrollSpeedY[kScrollSpeeds] = {};
     float mfCameraTravelSpeed = 1.0f;
