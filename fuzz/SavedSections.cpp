@@ -6,12 +6,14 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementProjectile.h"
@@ -365,6 +367,19 @@ KRElementFX* MakeEffect(KREngine& engine) {
     return effect;
 }
 
+// A minimap rolling up, whose path belongs to an animal.
+KRMinimap* MakeMinimap(KREngine& engine) {
+    auto* minimap = new KRMinimap;
+    auto* animal = new FuzzPlaced<KRElementActorAnimal>;
+    animal->mulType = KRelementTypeLiraeAnimal;
+    engine.marrayElements.InsertLast(animal);
+    minimap->mpPathOwner = animal;
+    minimap->mbShowPath = minimap->mbOpen = true;
+    minimap->mfAnimation = 0.4f;
+    minimap->muwPathStart = 2;
+    return minimap;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -392,6 +407,7 @@ const std::vector<Section>& Sections() {
     static KRTitbits* titbits = MakeTitbits(*engine, element);
     static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
     static KRElementFX* effect = MakeEffect(*engine);
+    static KRMinimap* minimap = MakeMinimap(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -425,6 +441,9 @@ const std::vector<Section>& Sections() {
         {"ground marks", [](QLFile& file) { return groundMarks->Serialize(file); }},
         // A patch index names nothing yet and reads as none.
         {"effect", [](QLFile& file) { return effect->Serialize(file); }, false},
+        // Flags read as 0 or 1; an animation outside 0 to 1 reads as none;
+        // an owner that is no animal reads as none.
+        {"minimap", [](QLFile& file) { return minimap->Serialize(file); }, false},
     };
     return sections;
 }
