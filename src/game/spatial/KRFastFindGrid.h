@@ -26,6 +26,7 @@
 
 class KRDoor;
 class KRElement;
+class KRElementActor;
 class KRPathFinder;
 class KRLine;
 class KRMask;
@@ -279,6 +280,27 @@ public:
     // A motion line of the layer touches the box.
     bool IsIntersectingSectorBoundary(uint16_t layer, const QLGeoBoundingBox2D& box) const;
 
+    // Door routing: the doors an actor passes, in passing order, to go from
+    // a point of one sector into another sector, or to reach a door. A
+    // found path is put in front of what the list already holds; false
+    // (the list untouched) when there is none. The layers are not used.
+    bool FindPathDoors(QLList<KRDoor*>& path, KRElementActor* actor, const QLGeoPoint2D& start,
+                       KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& goal, KRSector* goalSector,
+                       uint16_t goalLayer);
+    bool FindPathToDoor(QLList<KRDoor*>& path, KRElementActor* actor, const QLGeoPoint2D& start,
+                        KRSector* startSector, uint16_t startLayer, KRDoor* target);
+    // The search loops over the seeded open list: the path's last door, or
+    // none.
+    KRDoor* FindPathDoorsNodes(KRElementActor* actor, const QLGeoPoint2D& start, KRSector* startSector,
+                               uint16_t startLayer, const QLGeoPoint2D& goal, KRSector* goalSector,
+                               uint16_t goalLayer);
+    KRDoor* FindPathToDoorNodes(KRElementActor* actor, const QLGeoPoint2D& start, KRSector* startSector,
+                                uint16_t startLayer, KRDoor* target);
+    // Keeps the open list in ascending total cost; a door equal to others
+    // goes first among them.
+    void AddToListOpenDoors(KRDoor* door);
+    void ResetGraphDoors();
+
     // The grid's section of a saved game: doors, script zones, door,
     // building and lift sectors, shadow zones (from version 291).
     bool Serialize(QLFile& file);
@@ -402,6 +424,14 @@ private:
     static KRRepulsivePoint* MakeCornerPoint(const KRSector& sector, unsigned corner);
     // Releases the compact lists (not their items).
     void FreeCompactLists();
+
+    // The door routing's shared steps: seeding from the start sector's
+    // doors, the loop with its goal test, and the path handed back.
+    bool SeedDoors(KRElementActor* actor, const QLGeoPoint2D& start, KRSector* startSector,
+                   const QLGeoPoint2D& goal);
+    template <class IsGoal>
+    KRDoor* SearchDoors(KRElementActor* actor, const QLGeoPoint2D& goal, IsGoal isGoal);
+    static void PrependPath(QLList<KRDoor*>& path, KRDoor* last);
 
     // Reads a hunk's version and refuses another one.
     static bool CheckVersion(QLRecordReader& hunk, const char* name, uint32_t expected);
