@@ -10,6 +10,9 @@
 #include "engine/QLListAutoDelete.h"
 
 class KRElement;
+class KRElementActor;
+class KRSector;
+class QLGeoPoint2D;
 class KRSequenceElement;
 class QLFile;
 class QLRecordReader;
@@ -27,6 +30,18 @@ public:
     virtual ~KRSequence();
     KRSequence(const KRSequence&) = delete;
     KRSequence& operator=(const KRSequence&) = delete;
+
+    // Appends an actor's walk from a start to a destination: the checkpoint
+    // that it is still in the start sector, then for each door on the way
+    // the move to it, the passage and the checkpoint behind it, and the
+    // final move. Each element takes the counter as its step and increases
+    // it. False when no door path exists (what was appended stays).
+    // `sameSectorNoCheck` leaves out the start checkpoint within one
+    // sector; `optionB` is handed to the moves.
+    bool AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uint32_t gait, const QLGeoPoint2D& start,
+                              KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& destination,
+                              KRSector* destinationSector, uint16_t destinationLayer, KRElement* target,
+                              float distance, bool optionB, bool sameSectorNoCheck);
 
     // Starts the first step; false when there is nothing to launch.
     bool Launch();

@@ -1,0 +1,823 @@
+// The actor on the move: the tick that turns the running element's orders
+// into motion, the orders every actor shares, the instant commands, the
+// lines and doors it crosses, and seeking something that may move.
+#include <cmath>
+
+#include "engine/QLError.h"
+#include "engine/QLListUnique.h"
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElevationLine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRLineScript.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMaterial.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoSegment2D.h"
+#include "geometry/QLGeoVector2D.h"
+
+namespace {
+
+constexpr char kSource[] = "game/actors/KRElementActorMotion";
+
+// Results of Execute.
+constexpr int32_t kActionPoint = 0;
+constexpr int32_t kStarted = 1;
+constexpr int32_t kRunning = 2;
+constexpr int32_t kFinished = 3;
+constexpr int32_t kFailed = 4;
+constexpr int32_t kLiftElsewhere = 5;
+
+constexpr uint32_t kIdleToChoose = KROrder::kIdleToChoose;
+constexpr uint32_t kHorse = 0x103;
+constexpr uint32_t kQuintaro = 0x50F;
+// Seek kinds: walking, running, crawling.
+constexpr uint32_t kSeekWalk = 195;
+constexpr uint32_t kSeekRun = 196;
+constexpr uint32_t kSeekCrawl = 197;
+// The isometric squash of a map vertical (sin 35 degrees).
+constexpr float kSquash = 0.5735765f;
+
+bool IsPlayer(uint32_t type) { return (type & 0xF) == 0xF; }
+bool IsSeekKind(uint32_t kind) { return kind >= kSeekWalk && kind <= kSeekCrawl; }
+
+KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgression>(value); }
+KRmotionMethod Method(uint32_t value) { return static_cast<KRmotionMethod>(value); }
+
+float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
+    return std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+
+KRElementActor* ActorOf(KRElement* element) {
+    return element != nullptr && (element->mulType & 3) == 3 ? element->AsActor() : nullptr;
+}
+
+KRSequenceManager* Manager(const KRElement& element) {
+    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
+}
+
+KRFastFindGrid* Grid(const KRElement& element) {
+    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+}
+
+KRSectorLift* LiftOf(KRSector* sector) {
+    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
+                                                                            : nullptr;
+}
+
+KRSectorBuilding* BuildingOf(KRSector* sector) {
+    return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0
+               ? dynamic_cast<KRSectorBuilding*>(sector)
+               : nullptr;
+}
+
+bool Inside(KRSector* sector, const QLGeoPoint2D& point) { return sector != nullptr && sector->IsInside_p(point); }
+
+}  // namespace
+
+// --- the tick ----------------------------------------------------------------
+
+KROrder* KRElementActor::NextOrder() const {
+    if (mpRunningElement == nullptr || mpRunningElement->mlstOrders.Count() < 2) return nullptr;
+    return mpRunningElement->mlstOrders[1];
+}
+
+uint32_t KRElementActor::GetCurrentKind() const {
+    return mpCurrentOrder != nullptr ? mpCurrentOrder->meKind : meIdleAnimation;
+}
+
+void KRElementActor::SetMotionStates(uint32_t posture, uint32_t actionState) {
+    SetPosture(static_cast<KRposture>(posture));
+    meActionState = actionState;
+}
+
+bool KRElementActor::Hourglass() {
+    KRSequenceElement* running = mpRunningElement;
+    KRSprite& sprite = *mpSprite;
+
+    if (mbRelocate != 0) {
+        sprite.mPreviousPosition3D = sprite.mPosition3D;
+        sprite.mPreviousPositionMap = sprite.mPositionMap;
+        sprite.SetPositionMap(mpointRelocate);
+        mbRelocate = 0;
+        sprite.ComputePositionAll();
+        sprite.ComputeDisplayOrder(nullptr, true);
+        CheckForLineCrossing();
+    }
+
+    if (mpRunningElement == nullptr) {
+        mpCurrentOrder = nullptr;
+    } else {
+        mpCurrentOrder = mpRunningElement->mlstOrders.IsEmpty() ? nullptr : mpRunningElement->mlstOrders[0];
+        if (mpCurrentOrder == nullptr) DoNextOrder();
+    }
+    if (mpCurrentOrder == nullptr) SetDefaultWaitAction(false);
+
+    sprite.mPreviousPosition3D = sprite.mPosition3D;
+    sprite.mPreviousPositionMap = sprite.mPositionMap;
+
+    if (mpCurrentOrder != nullptr && static_cast<int32_t>(mpCurrentOrder->mulID) != mlLastOrderID) {
+        mbNewOrder = 1;
+        mlLastOrderID = static_cast<int32_t>(mpCurrentOrder->mulID);
+    }
+    mlExecuteResult = Execute(mpCurrentOrder);
+    mbNewOrder = 0;
+
+    // Stepping aside for a train comes with the railroads; the blocking
+    // vehicle is forgotten either way.
+    sprite.mpBlockingMobile = nullptr;
+
+    if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && sprite.mulPosture != 8 && !IsRiding())
+        CheckForLineCrossing();
+
+    switch (mlExecuteResult) {
+        case kFailed:
+            if (running != nullptr) running->SetState(KRsequenceStateFailed, 1);
+            break;
+        case kFinished:
+            DoNextOrder();
+            break;
+        case kActionPoint:
+            if (mpCurrentOrder != nullptr) mpCurrentOrder->mbCompleted = 1;
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void KRElementActor::DoNextOrder() {
+    if (mpRunningElement == nullptr) return;
+    mbNewOrder = 1;
+    mpCurrentOrder = mpRunningElement->Proceed();
+    if (mpCurrentOrder != nullptr) {
+        meIdleAnimation = kIdleToChoose;
+        mlExecuteResult = kRunning;
+    } else {
+        SetDefaultWaitAction(false);
+        mpRunningElement->SetState(KRsequenceStateDone, 1);
+    }
+}
+
+void KRElementActor::SetDefaultWaitAction(bool force) {
+    if (!force && meIdleAnimation != kIdleToChoose) return;
+    const bool player = IsPlayer(mulType);
+    const uint32_t state = meActionState;
+    uint32_t idle = meIdleAnimation;
+    switch (mpSprite->mulPosture) {
+        case 0: idle = state == 4 ? GetAimingIdleAnimation() : 0; break;
+        case 1: idle = 16; break;
+        case 2:
+            if (player) {
+                const auto* human = dynamic_cast<const KRElementActorHuman*>(this);
+                idle = human != nullptr && human->mbUnconscious != 0 ? 211 : 7;
+            } else {
+                idle = state == 6 ? 139 : 211;
+            }
+            break;
+        case 3: idle = 99; break;
+        case 4: idle = 11; break;
+        case 5: idle = 84; break;
+        case 7: idle = 1; break;
+        case 9: idle = 45; break;
+        case 10:
+            if (!player)
+                idle = 117;
+            else if (state == 4)
+                idle = 143;
+            else if (state == 0)
+                idle = 117;
+            break;
+        case 11: idle = 42; break;
+        case 12: idle = 0; break;
+        case 13:
+            if (mulType == kQuintaro)
+                idle = 89;
+            else
+                idle = state == 4 || (KREngine::mpEngine != nullptr && KREngine::mpEngine->mpBigGattling != nullptr)
+                           ? 213
+                           : 67;
+            break;
+        case 14: idle = 210; break;
+        default: break;  // 6, 8 and above 14: still to be chosen
+    }
+    meIdleAnimation = idle;
+}
+
+// --- order execution -----------------------------------------------------------
+
+int32_t KRElementActor::Execute(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+    switch (kind) {
+        case 0: {
+            const int result = sprite.PerformAction(order, 0, Progression(4), false);
+            if (result == kStarted) SetMotionStates(0, 0);
+            return result;
+        }
+        case 7: {
+            const int result = sprite.PerformAction(order, 7, Progression(11), false);
+            if (result == kStarted) SetMotionStates(2, 0);
+            return result;
+        }
+        case 3:
+        case 5:
+        case 241:
+            return ExecuteMotion(order, kind);
+        case 198:
+        case 199:
+        case 200:
+            return ExecuteScriptedMotion(order, kind);
+        case 184:
+            if (mbNewOrder != 0 && order != nullptr) {
+                sprite.SetPositionMap(order->mPoint);
+                sprite.ComputePositionAll();
+                sprite.ComputeDisplayOrder(nullptr, true);
+            }
+            return sprite.PerformAction(order, 184, Progression(0), false);
+        case 189:
+            return kRunning;
+        case kSeekWalk:
+        case kSeekRun:
+        case kSeekCrawl:
+            return ExecuteSeek(order, kind);
+        case 217:
+        case 219: {
+            const bool lift = kind == 219;
+            const int result = sprite.PerformAction(order, lift ? 11 : 0, Progression(lift ? 10 : 4), false);
+            if (result == kStarted) SetMotionStates(lift ? 4 : 0, 0);
+            if (mlWaitCounter == 0) return kFinished;
+            --mlWaitCounter;
+            return result;
+        }
+        case 224: {
+            if (sprite.mulPosture != 0) return kFinished;
+            const bool turned = sprite.TurnFast();
+            if (mbNewOrder != 0) {
+                sprite.PerformAction(order, 0, Progression(11), false);
+                return kStarted;
+            }
+            sprite.PerformAction(order, 3, Progression(0), false);
+            return turned ? kRunning : kFinished;
+        }
+        case 234:
+        case 235:
+        case 236: {
+            if (order == nullptr) {
+                // The held pose while idle.
+                return sprite.PerformAction(nullptr, meHeldAnimation, Progression(12), false);
+            }
+            const uint32_t animation = order->mpOwner != nullptr ? order->mpOwner->mulValue : 0;
+            const int result = sprite.PerformAction(order, animation, Progression(kind == 235 ? 1 : 0), false);
+            if (kind == 236 && result == kFinished) {
+                meIdleAnimation = 236;
+                meHeldAnimation = animation;
+                sprite.ResetSpriteFrame(true);
+            }
+            return result;
+        }
+        case 237:
+            return ExecuteLiftWait(order);
+        default:
+            return kFailed;
+    }
+}
+
+int32_t KRElementActor::ExecuteMotion(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    if (kind == 3 && mulType == kHorse)
+        sprite.TurnSlow(2);
+    else
+        sprite.Turn();
+    const uint32_t animation = kind == 3 ? 3 : 5;
+    const uint32_t method = kind == 3 ? 1 : kind == 5 ? 2 : 8;
+    KROrder* next = NextOrder();
+    const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
+    if (result == kStarted) SetMotionStates(0, kind == 3 ? 1 : 2);
+    if (result != kFinished) return result;
+    SetMotionStates(0, 0);
+    if (mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor) {
+        if (sprite.mpDoor != nullptr)
+            PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
+        else if (next == nullptr)
+            sprite.mbAntiCollision = 1;
+    }
+    return kFinished;
+}
+
+int32_t KRElementActor::ExecuteScriptedMotion(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    if (mbNewOrder != 0) {
+        // Scripted moves go straight, whatever stands in the way.
+        sprite.mbHasNextGoal = 0;
+        sprite.mbAntiCollision = 0;
+    }
+    sprite.Turn();
+    const uint32_t animation = kind == 198 ? 3 : kind == 199 ? 5 : 9;
+    const uint32_t method = kind == 199 ? 2 : 1;
+    KROrder* next = NextOrder();
+    const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
+    const uint32_t posture = kind == 200 ? 2 : 0;
+    if (result == kStarted) SetMotionStates(posture, kind == 198 ? 1 : 2);
+    if (result != kFinished) return result;
+    SetMotionStates(posture, 0);
+    if (next == nullptr) sprite.mbAntiCollision = 1;
+    return kFinished;
+}
+
+int32_t KRElementActor::ExecuteLiftWait(KROrder* order) {
+    if (mbNewOrder != 0) SetDefaultWaitAction(false);
+    KRSequenceElement* element = order != nullptr ? order->mpOwner : mpRunningElement;
+    KRSectorLift* lift = element != nullptr ? LiftOf(element->mpSector) : nullptr;
+    KRDoor* door = element != nullptr ? element->mpDoor : nullptr;
+    if (lift == nullptr || door == nullptr) return kFailed;
+    if (mpSprite->mpSector != door->mpFirstSector) return kLiftElsewhere;
+    if (door->mulKind == KRDoor::kLiftSecond) {
+        if (lift->IsAutorizedDownwards()) {
+            lift->SetOccupiedDownwards(this, true);
+            return kFinished;
+        }
+    } else if (lift->IsAutorizedUpwards()) {
+        lift->SetOccupiedUpwards(this, true);
+        return kFinished;
+    }
+    Execute(nullptr);
+    return kRunning;
+}
+
+// --- instant commands ------------------------------------------------------------
+
+void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
+    if (element == nullptr) return;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case KRcommandQuickFlag: {
+            const KRElement* who = element->mpTarget;
+            bool holds = false;
+            if (who != nullptr) {
+                if (element->mpSector != nullptr)
+                    holds = who->mpSprite->mpSector == element->mpSector;
+                else
+                    holds = MaxNorm(who->mpSprite->mPositionMap, element->mPoint) < element->muwParameter1;
+            }
+            element->SetState(holds ? KRsequenceStateDone : KRsequenceStateStopped, 1);
+            break;
+        }
+        case 37:
+            mpSprite->ReplaceAnim(element->meAnimation, element->meSecondAnimation);
+            element->SetState(KRsequenceStateDone, 1);
+            break;
+        case 38:
+            mpSprite->RestoreAnim(element->meAnimation);
+            element->SetState(KRsequenceStateDone, 1);
+            break;
+        case 74:
+            Teleport(element->mPoint);
+            element->SetState(KRsequenceStateDone, 1);
+            break;
+        default:
+            break;
+    }
+}
+
+KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const {
+    KRFastFindGrid* grid = Grid(*this);
+    int32_t x = 0, y = 0;
+    if (grid == nullptr || !grid->BlockOfPoint(point, x, y)) return nullptr;
+    QLListUnique<KRSector*> planes;
+    grid->GetSectors(planes, grid->BlockNumber(0, x, y), KRsectorTypePlane);
+    KRSightObstacle* found = nullptr;
+    for (KRSector* sector : planes) {
+        auto* plane = dynamic_cast<KRSectorPlane*>(sector);
+        if (plane == nullptr || plane->mpObstacle == nullptr) continue;
+        if (plane->mpObstacle->muwProjectionLayer != layer || !plane->IsInside_p(point)) continue;
+        found = plane->mpObstacle;
+        if (!last) break;
+    }
+    return found;
+}
+
+void KRElementActor::Teleport(const QLGeoPoint2D& point) {
+    KRFastFindGrid* grid = Grid(*this);
+    KRSprite& sprite = *mpSprite;
+    // The playable characters' sparkles come with their afterimage.
+    if (grid != nullptr) {
+        KRSector* sector = nullptr;
+        uint16_t layer = 100;
+        if (grid->GetSectorScreenAccessible(point, sector, layer) >= 0 && sector != nullptr) {
+            // Only an area that holds the point: none rather than one the
+            // actor does not stand on.
+            KRSightObstacle* area = FindProjectionArea(point, layer, false);
+            sprite.SetPositionMap(point);
+            sprite.muwLevel = layer;
+            SetSector(static_cast<uint16_t>(sector->mswNumber));
+            sprite.mpSector = sector;
+            sprite.SetObstacle(area);
+            sprite.ComputePositionAll();
+            sprite.InitializeDisplayOrder(false);
+            sprite.ComputeDisplayOrder(nullptr, true);
+            const KRSectorLift* lift = LiftOf(sector);
+            if (lift != nullptr && lift->mulLiftKind == 2) SetMotionStates(4, 0);
+        }
+    }
+    Stop(8, false);
+    SetDefaultWaitAction(false);
+}
+
+// --- crossing lines -----------------------------------------------------------------
+
+void KRElementActor::CheckForLineCrossing() {
+    KRSprite& sprite = *mpSprite;
+    KRFastFindGrid* grid = Grid(*this);
+    if (grid == nullptr || sprite.mPositionMap == sprite.mPreviousPositionMap) return;
+    const QLGeoPoint2D from = sprite.mPreviousPositionMap;
+    QLListUnique<KRLine*> found;
+    grid->GetLines(found, sprite.muwLevel, QLGeoSegment2D(from, sprite.mPositionMap), kLineCrossing);
+    QLList<KRLine*> lines;
+    for (KRLine* line : found) lines.InsertLast(line);
+
+    // A bond entered twice in the level data is crossed once.
+    for (int i = 0; i < lines.Count(); ++i) {
+        KRLine* line = lines[i];
+        if ((line->mulType & kLineElevation) == 0) continue;
+        for (int j = lines.Count() - 1; j > i; --j) {
+            KRLine* other = lines[j];
+            const bool same = (other->p1 == line->p1 && other->p2 == line->p2) ||
+                              (other->p1 == line->p2 && other->p2 == line->p1);
+            if (other->mulType != line->mulType || !same) continue;
+            QLError(false, kSource, __LINE__, "Double bond : (%f,%f) - (%f,%f) !\n", line->p1.x, line->p1.y,
+                    line->p2.x, line->p2.y);
+            lines.Delete(j);
+        }
+    }
+    // A line the motion starts on is not crossed.
+    for (int i = lines.Count() - 1; i >= 0; --i) {
+        const KRLine* line = lines[i];
+        if ((line->p2 - line->p1).Det(from - line->p1) == 0.0f) lines.Delete(i);
+    }
+
+    if (lines.Count() == 1) {
+        ApplyLineEffects(lines[0], true);
+        return;
+    }
+    // Elevation lines first, then chained from the area the actor is on.
+    int elevations = 0;
+    for (int i = 0; i < lines.Count(); ++i) {
+        KRLine* line = lines[i];
+        if ((line->mulType & kLineElevation) == 0) continue;
+        lines.Delete(i);
+        lines.InsertFirst(line);
+        ++elevations;
+    }
+    if (elevations >= 2) {
+        KRSightObstacle* area = sprite.mpSightObstacle;
+        for (int k = 0; k < elevations - 1; ++k) {
+            for (int j = k; j < elevations; ++j) {
+                auto* bond = static_cast<KRElevationLine*>(lines[j]);
+                if (bond->mpSecondObstacle == area) {
+                    lines.Swap(k, j);
+                    area = bond->mpFirstObstacle;
+                    break;
+                }
+                if (bond->mpFirstObstacle == area) {
+                    lines.Swap(k, j);
+                    area = bond->mpSecondObstacle;
+                    break;
+                }
+            }
+        }
+    }
+    for (int i = 0; i < elevations; ++i) CrossElevationLine(static_cast<KRElevationLine*>(lines[i]));
+    if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
+    for (int i = elevations; i < lines.Count(); ++i) ApplyLineEffects(lines[i], false);
+}
+
+void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
+    KRSprite& sprite = *mpSprite;
+    const QLGeoPoint2D& here = sprite.mPositionMap;
+    if (elevation && (line->mulType & kLineElevation) != 0) {
+        CrossElevationLine(static_cast<KRElevationLine*>(line));
+        if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
+    }
+    // Patch, railroad and display-order lines come with their sectors.
+    if ((line->mulType & kLineScript) != 0) {
+        auto* script = dynamic_cast<KRLineScript*>(line);
+        if (script != nullptr) {
+            if (script->mpSectorScript == nullptr)
+                script->Cross(this);
+            else if (Inside(script->mpSectorScript, here))
+                script->mpSectorScript->Enter(this);
+            else
+                script->mpSectorScript->Leave(this);
+        }
+    }
+    if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
+        // Horses giving it to their rider and Ysolde's creeping come with
+        // their classes.
+        if (Inside(line->mpOwnerSector, here)) {
+            const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
+            if (material != nullptr) sprite.mulMaterial = material->mulMaterial;
+        } else {
+            sprite.mulMaterial = sprite.mpSightObstacle != nullptr ? sprite.mpSightObstacle->mulMaterial : 0;
+        }
+    }
+}
+
+void KRElementActor::CrossElevationLine(KRElevationLine* line) {
+    KRSprite& sprite = *mpSprite;
+    line->muwHighlightColour = line->muwHighlightTicks == 0 ? 64000 : 4000;
+    line->muwHighlightTicks = 10;
+    if (sprite.mpSightObstacle == line->mpSecondObstacle) {
+        sprite.SetObstacleAndMaterial(line->mpFirstObstacle);
+    } else if (sprite.mpSightObstacle == line->mpFirstObstacle) {
+        sprite.SetObstacleAndMaterial(line->mpSecondObstacle);
+    } else {
+        // Level data out of step with the actor: look under its feet.
+        QLError(false, kSource, __LINE__, "VERBOTEN : Illegal bond crossing : (%f,%f) - (%f,%f) !\n", line->p1.x,
+                line->p1.y, line->p2.x, line->p2.y);
+        KRSightObstacle* area = FindProjectionArea(sprite.mPositionMap, sprite.muwLevel, true);
+        if (area == nullptr && (sprite.mulPositionValidity & KRPositionInterface::kValid3D) != 0) {
+            QLError(false, kSource, __LINE__,
+                    "STRENG VERBOTEN !: No projection area was found for this bond : (%f,%f) - (%f,%f) !\n",
+                    line->p1.x, line->p1.y, line->p2.x, line->p2.y);
+            const QLGeoPoint2D ahead = sprite.mPositionMap + sprite.mIncrementMap * 2.0f;
+            area = FindProjectionArea(ahead, sprite.muwLevel, true);
+        }
+        if (area == nullptr) {
+            QLError(false, kSource, __LINE__,
+                    "ABSOLUT VERBOTEN !: No projection area was found for this bond at second try : (%f,%f) - "
+                    "(%f,%f) !\n",
+                    line->p1.x, line->p1.y, line->p2.x, line->p2.y);
+            return;
+        }
+        sprite.SetObstacleAndMaterial(area);
+    }
+    sprite.ComputePositionAll();
+}
+
+// --- doors ------------------------------------------------------------------------
+
+int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
+    if (door == nullptr) return 0;
+    KRSprite& sprite = *mpSprite;
+    // The villains' house rules and carried bodies come with their classes.
+    bool leftBuilding = false;
+    if (KRSectorBuilding* building = BuildingOf(sprite.mpSector)) {
+        ReEnableActions();
+        mbInPlay = 1;
+        building->Leave(this);
+        leftBuilding = true;
+    } else if (KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+        if (lift->mulLiftKind == 2 || lift->mulLiftKind == 4) {
+            if (door->mulKind == KRDoor::kLiftSecond)
+                lift->SetOccupiedUpwards(this, false);
+            else
+                lift->SetOccupiedDownwards(this, false);
+            ReEnableActions();
+        }
+    }
+
+    KRSector* sector = inwards ? door->mpSecondSector : door->mpFirstSector;
+    sprite.muwLevel = inwards ? door->muwSecondLayer : door->muwFirstLayer;
+    sprite.mpSector = sector;
+    if (!inwards && leftBuilding) {
+        const auto* area = dynamic_cast<const KRSectorMotionArea*>(sector);
+        sprite.SetObstacleAndMaterial(area != nullptr ? area->GetProjectionArea(door->mFirstPoint) : nullptr);
+        sprite.ComputePositionAll();
+    }
+    if (mpSeekTarget != nullptr && mbRerouteAtDoors != 0) mbDoorPassed = 1;
+    sprite.mpDoor = nullptr;
+
+    if (KRSectorBuilding* building = BuildingOf(sector)) {
+        DisableAllActions();
+        mbInPlay = 0;
+        building->Enter(this);
+    } else if (KRSectorLift* lift = LiftOf(sector)) {
+        if (lift->mulLiftKind == 4) {
+            SetMotionStates(9, 0);
+            DisableAllActions();
+        } else if (lift->mulLiftKind == 2) {
+            SetMotionStates(4, 0);
+            DisableAllActions();
+        }
+    }
+    // A door's patch comes with the patches.
+    return 0;
+}
+
+// --- seeking ------------------------------------------------------------------------
+
+namespace {
+
+// The seek kind of a requested gait.
+uint32_t SeekKind(const KRElementActor& actor, uint32_t gait) {
+    switch (gait) {
+        case 3: return kSeekWalk;
+        case 5: return kSeekRun;
+        case 9: return kSeekCrawl;
+        case kSeekWalk:
+        case kSeekRun:
+        case kSeekCrawl: return gait;
+        default: break;
+    }
+    const uint32_t current = actor.GetCurrentKind();
+    if (current == kSeekRun || current == kSeekCrawl) return current;
+    const uint32_t playing = actor.mpSprite->mulAnimation;
+    if (IsSeekKind(playing)) return playing;
+    return gait == 9 ? kSeekCrawl : gait == 5 ? kSeekRun : kSeekWalk;
+}
+
+}  // namespace
+
+void KRElementActor::HandOverToSeek(KRSequence* sequence) {
+    if (mpRunningElement != nullptr) {
+        if (!sequence->mlstElements.IsEmpty())
+            mpRunningElement->mpRelay = sequence->mlstElements[sequence->mlstElements.Count() - 1];
+        mpRunningElement->SetState(KRsequenceStateDone, 1);
+    }
+    if (KRSequenceManager* manager = Manager(*this))
+        manager->LaunchSequence(sequence);
+    else
+        delete sequence;
+}
+
+void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
+    if (target == nullptr) return;
+    KRSprite& sprite = *mpSprite;
+    const KRSprite& aim = *target->mpSprite;
+    mpSeekTarget = target;
+    const KRElementActor* other = ActorOf(target);
+    if (mulType == kHorse && target->mulType == kHorse && other != nullptr) gait = other->GetCurrentKind();
+    const uint32_t kind = SeekKind(*this, gait);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    auto plan = [&](const QLGeoPoint2D& goal) {
+        return sequence->AppendMoveToSequence(step, this, kind, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel,
+                                              goal, aim.mpSector, aim.muwLevel, target, mfSeekDistance, false, false);
+    };
+    auto fail = [&]() {
+        delete sequence;
+        if (mpRunningElement != nullptr) mpRunningElement->SetState(KRsequenceStateFailed, 1);
+    };
+
+    const bool mounting = mpPostSeekSequence != nullptr && !mpPostSeekSequence->mlstElements.IsEmpty() &&
+                          mpPostSeekSequence->mlstElements[0]->meCommand == 51;
+    if (mounting) {
+        // The jump onto a horse comes with the horses; the walk to it is
+        // dropped silently when there is no way.
+        if (!plan(aim.GetCurrentPointMap())) {
+            delete sequence;
+            return;
+        }
+    } else if (mbRerouteAtDoors != 0) {
+        if (!plan(aim.GetCurrentPointMap())) return fail();
+    } else {
+        KRFastFindGrid* grid = Grid(*this);
+        QLGeoPoint2D goal = aim.mPositionMap;
+        const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
+        QLGeoBoundingBox2D placed = *box + QLGeoVector2D(goal);
+        if (grid != nullptr && !grid->IsPositionAutorized(placed, aim.muwLevel)) {
+            if (!grid->FindAutorizedPosition(placed, aim.muwLevel)) return fail();
+            goal = placed.GetCenter();
+        }
+        if (!plan(goal)) return fail();
+    }
+    mSeekTargetPoint = aim.mPositionMap;
+    HandOverToSeek(sequence);
+}
+
+void KRElementActor::RefreshSeek(const QLGeoPoint2D& point, uint32_t gait) {
+    KRSprite& sprite = *mpSprite;
+    const uint32_t kind = SeekKind(*this, gait);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    if (!sequence->AppendMoveToSequence(step, this, kind, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel, point,
+                                        mpSeekSector, muwSeekParameter, nullptr, mfSeekDistance, false, false)) {
+        delete sequence;
+        if (mpRunningElement != nullptr) mpRunningElement->SetState(KRsequenceStateFailed, 1);
+        return;
+    }
+    HandOverToSeek(sequence);
+}
+
+int32_t KRElementActor::PerformSeekAction(KROrder* order, KROrder*, uint32_t kind) {
+    if (!IsSeekKind(kind)) return kLiftElsewhere;
+    KRSprite& sprite = *mpSprite;
+    sprite.Turn();
+    const uint32_t animation = kind == kSeekWalk ? 3 : kind == kSeekRun ? 5 : 9;
+    const uint32_t method = kind == kSeekRun ? 2 : 1;
+    return sprite.PerformMotion(order, NextOrder(), animation, Method(method), Progression(0), false);
+}
+
+int32_t KRElementActor::PerformSeekWaitAction(KROrder*, KROrder*, uint32_t) {
+    return mpSprite->PerformAction(nullptr, 0, Progression(0), false);
+}
+
+void KRElementActor::SetPostSeekSequence(KRSequence* sequence) {
+    if (mpPostSeekSequence != nullptr && mpPostSeekSequence != sequence) delete mpPostSeekSequence;
+    mpPostSeekSequence = sequence;
+}
+
+bool KRElementActor::IsSeeking() const {
+    return mpRunningElement != nullptr && IsSeekKind(mpRunningElement->meAnimation);
+}
+
+bool KRElementActor::IsSeeking(KRElementActor* other) const {
+    return IsSeeking() && mpRunningElement->mpTarget == other;
+}
+
+int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    KROrder* next = NextOrder();
+    auto launchPostSeek = [&]() {
+        KRSequence* sequence = mpPostSeekSequence;
+        mpPostSeekSequence = nullptr;
+        if (KRSequenceManager* manager = Manager(*this))
+            manager->LaunchSequence(sequence);
+        else
+            delete sequence;
+    };
+
+    if (mbSeekingPoint != 0) {
+        const int32_t result = PerformSeekAction(order, next, kind);
+        if (result != kFinished) return result;
+        if (sprite.mpSector != mpSeekSector || next != nullptr || mpPostSeekSequence == nullptr) return kFinished;
+        launchPostSeek();
+        return kFinished;
+    }
+
+    KRElement* target = mpSeekTarget;
+    if (target == nullptr) return kFinished;
+    const KRSprite& aim = *target->mpSprite;
+    if (mpPostSeekSequence == nullptr) {
+        // Without a post-seek action the pace follows the target's.
+        const KRElementActor* other = ActorOf(target);
+        const uint32_t pace = other != nullptr ? other->GetCurrentKind() : 0;
+        kind = pace == 5 || pace == 199 || pace == kSeekRun ? kSeekRun : kSeekWalk;
+    }
+    // A seeking horse waits for nobody: it is tied to its task.
+    auto inReach = [&]() {
+        const QLGeoPoint2D where = mbRerouteAtDoors != 0 ? aim.GetCurrentPointMap() : aim.mPositionMap;
+        return (where - sprite.mPositionMap).SquareNorm() < mfSeekDistance * mfSeekDistance;
+    };
+    auto reach = [&]() {
+        mpSeekTarget = nullptr;
+        launchPostSeek();
+        return kFinished;
+    };
+
+    if (sprite.mpSector == aim.mpSector && inReach()) {
+        if (mpPostSeekSequence != nullptr) return reach();
+        PerformSeekWaitAction(order, next, kind);
+        return kRunning;
+    }
+    if (mbRerouteAtDoors != 0 && mbDoorPassed != 0) {
+        mbDoorPassed = 0;
+        RefreshSeek(target, kind);
+        return kRunning;
+    }
+    if (mlWaitCounter < 1 && MaxNorm(aim.mPositionMap, mSeekTargetPoint) > 10.0f) {
+        RefreshSeek(target, kind);
+        return kRunning;
+    }
+    --mlWaitCounter;
+
+    if (PerformSeekAction(order, next, kind) != kFinished) return kRunning;
+    if (next != nullptr || (mpRunningElement != nullptr && mpRunningElement->mpNext != nullptr)) return kFinished;
+    if (aim.mpSector != sprite.mpSector) {
+        RefreshSeek(target, kind);
+        return kRunning;
+    }
+    if (aim.mPositionMap == mSeekTargetPoint || inReach()) {
+        if (mpPostSeekSequence != nullptr) return reach();
+        mlWaitCounter = 0;
+        return kRunning;
+    }
+    RefreshSeek(target, kind);
+    return kRunning;
+}
+
+uint16_t KRElementActor::TurnSprite(KRElement* element, QLGeoPoint2D* point) {
+    KRSprite& sprite = *mpSprite;
+    QLGeoVector2D to(0.0f, 0.0f);
+    if (element != nullptr)
+        to = QLGeoVector2D(element->mpSprite->mPosition3D.x - sprite.mPosition3D.x,
+                           element->mpSprite->mPosition3D.y - sprite.mPosition3D.y);
+    else if (point != nullptr)
+        to = QLGeoVector2D(point->x - sprite.mPosition3D.x, point->y - sprite.mPosition3D.y);
+    to.y *= kSquash;
+    const auto direction = static_cast<uint16_t>(to.GetSector0to15(1.0f) & 15);
+    sprite.muwDesiredDirection = direction;
+    return direction;
+}
