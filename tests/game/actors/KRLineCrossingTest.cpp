@@ -1,0 +1,177 @@
+// Lines an actor crosses in a tick, and the doors it passes into
+// buildings and lifts.
+#include <gtest/gtest.h>
+
+#include "LogCapture.h"
+#include "MotionTestSupport.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElevationLine.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "spatial/GridTestSupport.h"
+
+namespace {
+
+// Three raised planes side by side: A | B at x = 100, B | C at x = 110, and
+// a script zone from x = 150 to 200.
+class Crossing : public MotionFixture {
+protected:
+    void File(bool reversed) {
+        first = Bond(100, &a, &b);
+        second = Bond(110, &b, &c);
+        KRElevationLine* order[2] = {first, second};
+        if (reversed) std::swap(order[0], order[1]);
+        for (KRElevationLine* line : order) ASSERT_TRUE(mpGrid->AddLine(line, 0, true));
+        zone = GridTest::Rect<KRSectorScript>(KRsectorTypeScriptArea, 150, 0, 200, 200);
+        ASSERT_TRUE(mpGrid->AddSector(zone, 0, true));
+        ASSERT_TRUE(mpGrid->AddSectorLines(zone, 0, true));
+        ASSERT_TRUE(mpGrid->Finalize());
+    }
+    static KRElevationLine* Bond(float x, KRSightObstacle* from, KRSightObstacle* to) {
+        auto* line = new KRElevationLine;
+        line->p1 = QLGeoPoint2D(x, 0);
+        line->p2 = QLGeoPoint2D(x, 200);
+        line->mpFirstObstacle = from;
+        line->mpSecondObstacle = to;
+        return line;
+    }
+    // The actor stood at `from` and now stands at `to`.
+    void Move(MotionActor* actor, QLGeoPoint2D from, QLGeoPoint2D to) {
+        actor->mpSprite->mPreviousPositionMap = from;
+        actor->mpSprite->SetPositionMap(to);
+        actor->mpSprite->ComputePositionAll();
+        actor->CheckForLineCrossing();
+    }
+    MotionActor* On(KRSightObstacle* area, QLGeoPoint2D at) {
+        MotionActor* actor = Actor(at);
+        actor->mpSprite->SetObstacle(area);
+        return actor;
+    }
+
+    KRSightObstacle a, b, c;
+    KRElevationLine* first = nullptr;
+    KRElevationLine* second = nullptr;
+    KRSectorScript* zone = nullptr;
+};
+
+TEST_F(Crossing, OnlyAMotionThatLeavesTheLineCrossesIt) {
+    File(false);
+    struct Case {
+        const char* name;
+        QLGeoPoint2D from, to;
+        KRSightObstacle* area;
+    };
+    const Case cases[] = {
+        {"no motion, standing on the line", {100, 50}, {100, 50}, &a},
+        {"starting on the line", {100, 50}, {105, 50}, &a},
+        {"ending on the line", {95, 50}, {100, 50}, &b},
+        {"across it", {95, 50}, {105, 50}, &b},
+        {"beside it", {80, 50}, {90, 50}, &a},
+    };
+    for (const Case& c : cases) {
+        MotionActor* actor = On(&a, c.from);
+        Move(actor, c.from, c.to);
+        EXPECT_EQ(actor->mpSprite->mpSightObstacle, c.area) << c.name;
+    }
+    EXPECT_EQ(first->muwHighlightTicks, 10);
+    EXPECT_EQ(first->muwHighlightColour, 4000) << "lit again while still lit";
+}
+
+// Either filing order of the two bonds in the grid.
+class ChainedBonds : public Crossing, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChainedBonds, AreCrossedInChainOrderWhateverTheGridsOrder) {
+    File(GetParam());
+    MotionActor* there = On(&a, {95, 50});
+    Move(there, {95, 50}, {115, 50});
+    EXPECT_EQ(there->mpSprite->mpSightObstacle, &c);
+    MotionActor* back = On(&c, {115, 50});
+    Move(back, {115, 50}, {95, 50});
+    EXPECT_EQ(back->mpSprite->mpSightObstacle, &a);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, ChainedBonds, ::testing::Bool());
+
+TEST_F(Crossing, ABondFromNeitherSideIsReportedAndTheAreaKept) {
+    File(false);
+    LogCapture log;
+    MotionActor* actor = On(&c, {95, 50});
+    Move(actor, {95, 50}, {105, 50});
+    EXPECT_EQ(actor->mpSprite->mpSightObstacle, &c);
+    EXPECT_EQ(log.Count("VERBOTEN : Illegal bond crossing : (100.000000,0.000000)"), 1u);
+    EXPECT_EQ(log.Count("ABSOLUT VERBOTEN !: No projection area was found for this bond at second try"), 1u);
+}
+
+TEST_F(Crossing, AScriptZoneIsEnteredAndLeftAcrossItsBorder) {
+    File(false);
+    MotionActor* actor = Actor({140, 50});
+    Move(actor, {140, 50}, {160, 50});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 1);
+    Move(actor, {160, 50}, {170, 60});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 1) << "moving inside crosses nothing";
+    Move(actor, {170, 60}, {210, 60});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 0);
+}
+
+TEST_F(Crossing, TheTickChecksTheLinesOfItsMotion) {
+    File(false);
+    MotionActor* actor = On(&a, {90, 50});
+    Running(actor, {MotionTest::Order(3, {120, 50})});
+    for (int tick = 0; tick < 30 && actor->mpSprite->mPositionMap.x < 120; ++tick) actor->Hourglass();
+    EXPECT_EQ(actor->mpSprite->mpSightObstacle, &c);
+}
+
+class Passage : public MotionFixture {
+protected:
+    KRDoor* DoorInto(KRSectorMotionArea* inner, uint32_t kind = KRDoor::kDefault) {
+        door.mpFirstSector = &street;
+        door.mpSecondSector = inner;
+        door.muwSecondLayer = 1;
+        door.mulKind = kind;
+        door.mFirstPoint = QLGeoPoint2D(10, 10);
+        return &door;
+    }
+    KRSectorMotionArea street;
+    KRDoor door;
+};
+
+TEST_F(Passage, ABuildingHidesItsOccupantsUntilTheyLeave) {
+    KRSectorBuilding house;
+    MotionActor* actor = Actor({10, 10});
+    actor->mpSprite->mpSector = &street;
+    actor->mpSprite->mpDoor = DoorInto(&house);
+    EXPECT_EQ(actor->PassDoor(&door, true), 0);
+    EXPECT_EQ(actor->mpSprite->mpSector, &house);
+    EXPECT_EQ(actor->mpSprite->muwLevel, 1);
+    EXPECT_EQ(actor->mpSprite->mpDoor, nullptr);
+    EXPECT_EQ(actor->mbInPlay, 0);
+    EXPECT_EQ(house.mlistOccupants.Find(actor), 0);
+    actor->PassDoor(&door, false);
+    EXPECT_EQ(actor->mpSprite->mpSector, &street);
+    EXPECT_EQ(actor->mbInPlay, 1);
+    EXPECT_EQ(house.mlistOccupants.Count(), 0);
+}
+
+TEST_F(Passage, LiftsSetTheirPostureAndASeekerNotesTheDoor) {
+    struct Case {
+        uint32_t liftKind, posture;
+    };
+    for (const Case& c : {Case{4, 9}, Case{2, 4}}) {
+        KRSectorLift lift;
+        lift.mulLiftKind = c.liftKind;
+        MotionActor* actor = Actor({10, 10});
+        actor->mpSprite->mpSector = &street;
+        actor->mpSeekTarget = actor;
+        actor->mbRerouteAtDoors = 1;
+        actor->meActionState = 1;
+        actor->PassDoor(DoorInto(&lift, KRDoor::kLiftFirst), true);
+        EXPECT_EQ(actor->mpSprite->mulPosture, c.posture) << "lift kind " << c.liftKind;
+        EXPECT_EQ(actor->meActionState, 0u);
+        EXPECT_EQ(actor->mbDoorPassed, 1);
+    }
+}
+
+}  // namespace
