@@ -107,6 +107,7 @@ protected:
         actor->mpFastFindGrid = mpGrid.get();
         actor->mpSequenceManager = mpManager.get();
         MotionTest::AddBody(*actor->mpSprite);
+        actor->mpSprite->mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
         actor->mpSprite->SetPositionMap(at);
         actor->mpSprite->ComputePositionAll();
         return actor;
