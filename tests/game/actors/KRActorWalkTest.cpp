@@ -1,0 +1,65 @@
+// Actors walking through the walk level: its legs, and a walk from room A
+// to room B through the sequence manager, door by door.
+#include <gtest/gtest.h>
+
+#include "ActorWalkFixture.h"
+#include "game/scripting/KRScript.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRSightObstacle.h"
+
+namespace {
+
+using MotionTest::Commands;
+
+class ActorWalk : public ActorWalkFixture {};
+
+TEST_F(ActorWalk, FromRoomAToRoomBTheLegPassesBothDoors) {
+    MotionActor* walker = Walker(100, 100, 0);
+    ASSERT_EQ(walker->mpSprite->mpSector, mpGrid->GetSector(0));
+    KRSequence sequence;
+    uint16_t step = 1;
+    ASSERT_TRUE(sequence.AppendMoveToSequence(step, walker, 3, {100, 100}, mpGrid->GetSector(0), 0, {500, 100},
+                                              mpGrid->GetSector(2), 0, nullptr, 0.0f, false, false));
+    EXPECT_EQ(Commands(sequence), (std::vector<uint32_t>{2, 23, 2, 22, 2, 23, 2, 22, 2, 23}));
+    EXPECT_EQ(sequence.mlstElements[3]->mpDoor, mpGrid->mArrayDoors[0]);
+    EXPECT_EQ(sequence.mlstElements[7]->mpDoor, mpGrid->mArrayDoors[1]);
+    EXPECT_EQ(sequence.mlstElements[5]->mPoint, QLGeoPoint2D(390, 100));
+}
+
+TEST_F(ActorWalk, AlongTheCorridorTheStepAndTheZoneAreCrossedOnce) {
+    MotionActor* walker = Walker(210, 100, 1);
+    ASSERT_EQ(walker->mpSprite->mpSightObstacle, nullptr) << "on the ground";
+    KRSightObstacle* step = mpGrid->mArrayProjectionAreas[1];
+    KRSequenceElement* leg = nullptr;
+    {
+        auto* sequence = new KRSequence;
+        leg = new KRSequenceElement;
+        leg->AsGenericMove(1, KRcommandMove, walker, {390, 100}, 3, nullptr, 0.0f, false, false);
+        leg->AppendToSequence(sequence);
+        leg->InsertOrderAsLast(MotionTest::Order(3, {390, 100}));
+        mpManager->LaunchSequence(sequence);
+        leg->SetState(KRsequenceStateRunning, 1);
+        walker->mpRunningElement = leg;
+    }
+    bool stepped = false;
+    for (int tick = 0; tick < 200 && leg->meState == KRsequenceStateRunning; ++tick) {
+        walker->Hourglass();
+        const float x = walker->mpSprite->mPositionMap.x;
+        if (x > 270 && x < 330) {
+            stepped = true;
+            EXPECT_EQ(walker->mpSprite->mpSightObstacle, step) << "at x = " << x;
+        }
+    }
+    EXPECT_EQ(leg->meState, KRsequenceStateDone);
+    EXPECT_TRUE(stepped);
+    EXPECT_EQ(walker->mpSprite->mPositionMap, QLGeoPoint2D(390, 100));
+    EXPECT_EQ(walker->mpSprite->mpSightObstacle, nullptr) << "down again";
+    const int32_t handle = KRScript::ElementWord(walker, "test");
+    EXPECT_EQ(ZoneMember("Entered"), 1);
+    EXPECT_EQ(ZoneMember("EnteredBy"), handle);
+    EXPECT_EQ(ZoneMember("Exited"), 1);
+    EXPECT_EQ(ZoneMember("ExitedBy"), handle);
+    EXPECT_TRUE(mpZone->mlistOccupants.IsEmpty());
+}
+
+}  // namespace
