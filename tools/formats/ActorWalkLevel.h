@@ -6,6 +6,11 @@
 // x = 260 to 340) is climbed and left again across two elevation lines.
 #pragma once
 
+#include <cstdint>
+
+#include "FileBytes.h"
+#include "SpriteWriter.h"
+
 inline constexpr char kActorWalkLevel[] = R"(
 hunk MOVE
 layer
@@ -29,3 +34,21 @@ polygon 195,90 195,110 205,110 205,90
 door 0 first=390,100,1,0 middle=400,100,1,0 second=410,100,2,0
 polygon 395,90 395,110 405,110 405,90
 )";
+
+// The walker's animation file: standing (0), walking (3) and running (5)
+// in 16 directions, two frames of a tick each, steps of 0, 2 and 4; its
+// profile is "walk".
+inline Bytes ActorWalkerSprite() {
+    SpriteWriter writer;
+    writer.AddFrame(SpriteWriter::Picture(4, 6, 0x1234));
+    SpriteWriter::Profile profile;
+    profile.name = "walk";
+    for (uint16_t animation : {0, 3, 5})
+        for (int direction = 0; direction < 16; ++direction) {
+            const uint16_t step = animation == 0 ? 0 : animation == 3 ? 2 : 4;
+            profile.rows.push_back(SpriteWriter::Row{
+                animation, 1, 0, 0, {SpriteWriter::FrameUse{0, 0, step}, SpriteWriter::FrameUse{0, 0, step}}});
+        }
+    writer.mProfiles = {profile};
+    return writer.File();
+}

@@ -139,8 +139,18 @@ bool KRElementActor::Hourglass() {
     // vehicle is forgotten either way.
     sprite.mpBlockingMobile = nullptr;
 
-    if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && sprite.mulPosture != 8 && !IsRiding())
+    if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && sprite.mulPosture != 8 && !IsRiding()) {
         CheckForLineCrossing();
+        // A body laid where its box did not fit gets its box back once the
+        // ground around it is free.
+        const auto* area = dynamic_cast<const KRSectorMotionArea*>(sprite.mpSector);
+        const bool forced = sprite.mbEmergencyBox != 0 || (area != nullptr && area->mbEmergencyBox != 0);
+        KRFastFindGrid* grid = Grid(*this);
+        if ((mulType & 7) == 7 && sprite.mulPosture == 2 && forced && grid != nullptr) {
+            const QLGeoBoundingBox2D box = *sprite.GetMoveBox(2) + QLGeoVector2D(sprite.mPositionMap);
+            if (grid->IsPositionAutorized(box, sprite.muwLevel)) sprite.mbEmergencyBox = 0;
+        }
+    }
 
     switch (mlExecuteResult) {
         case kFailed:

@@ -96,7 +96,8 @@ protected:
         mpGrid->mArrayScriptObjects.InsertLast(mpZone);
         ASSERT_TRUE(mpGrid->Finalize());
         ASSERT_EQ(mpGrid->mArrayDoors.Count(), 2);
-        WriteFile("data/characters/walker.krf", WalkerFile());
+        const Bytes walker = ActorWalkerSprite();
+        WriteFile("data/characters/walker.krf", std::string(walker.begin(), walker.end()));
     }
     void TearDown() override {
         delete mpManager;
@@ -105,24 +106,6 @@ protected:
         KRPathFinder::mListHalfDiagonals.Destroy();
         gGlobalOptions.mbScriptOption = mSavedOption;
         ScriptFixture::TearDown();
-    }
-
-    // Standing (0), walking (3) and running (5) in 16 directions: two frames
-    // of a tick each, steps of 2 (4 running).
-    static std::string WalkerFile() {
-        SpriteWriter writer;
-        writer.AddFrame(SpriteWriter::Picture(4, 6, 0x1234));
-        SpriteWriter::Profile profile;
-        profile.name = "walk";
-        for (uint16_t animation : {0, 3, 5})
-            for (int direction = 0; direction < 16; ++direction) {
-                const uint16_t step = animation == 0 ? 0 : animation == 3 ? 2 : 4;
-                profile.rows.push_back(SpriteWriter::Row{
-                    animation, 1, 0, 0, {SpriteWriter::FrameUse{0, 0, step}, SpriteWriter::FrameUse{0, 0, step}}});
-            }
-        writer.mProfiles = {profile};
-        const Bytes bytes = writer.File();
-        return std::string(bytes.begin(), bytes.end());
     }
 
     // A walker of type 0x17 standing at the point in the sector.

@@ -1,0 +1,166 @@
+// Actors on the move: the cost of one tick of 60 walkers going back and
+// forth between the walk level's two rooms, through its doors, over its
+// step and across its script zone (the sequence manager's tick, then each
+// walker's Hourglass with its Execute and CheckForLineCrossing).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ActorWalkLevel.h"
+#include "FileBytes.h"
+#include "LevelDescription.h"
+#include "LevelWriter.h"
+#include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/sprite/KRFrameHolder.h"
+#include "game/sprite/KRSprite.h"
+#include "game/KRglobalOptions.h"
+
+namespace {
+
+class Walker : public KRElementActor {
+public:
+    Walker() { mulType = 0x17; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+void EnterScratchFolder() {
+    static const bool entered = [] {
+        namespace fs = std::filesystem;
+        const fs::path folder = fs::temp_directory_path() / ("vardello-bench-actors-" + std::to_string(getpid()));
+        fs::create_directories(folder / "data" / "characters");
+        fs::current_path(folder);
+        QLFile::AddAlternatePath("");
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::current_path(), ec);
+        });
+        return true;
+    }();
+    (void)entered;
+}
+
+struct Level {
+    Level() {
+        EnterScratchFolder();
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        KRPathFinder::mListHalfDiagonals.Destroy();
+        KRPathFinder::mListHalfDiagonals.InsertLast(QLGeoVector2D(4, 2));
+        std::string name = "level";
+        QLFile none;
+        holder.InitializeSpriteBank(name, none);
+        engine = std::make_unique<KREngine>();
+        manager = std::make_unique<KRSequenceManager>();
+        grid = std::make_unique<KRFastFindGrid>();
+        engine->mpFastFindGrid = grid.get();
+        grid->SizeMap(10, 4);
+        Bytes bytes;
+        LevelDescription::Parse(kActorWalkLevel, bytes);
+        QLRecordReader file(bytes.data(), bytes.size(), "walk.krd", "level");
+        KRGridHunks::ReadHunks(file, *grid, engine->marrayElements);
+        LevelWriter::ScriptZone record;
+        record.polygon = {{280, 60}, {280, 140}, {320, 140}, {320, 60}};
+        record.sector = 1;
+        const Bytes zoneBytes = LevelWriter::Zone(record);
+        QLRecordReader zoneReader(zoneBytes.data(), zoneBytes.size(), "walk.krd", "SCRP");
+        auto* zone = new KRSectorScript;
+        zone->LoadFromFile(zoneReader);
+        grid->AddSector(zone, 0, true);
+        grid->AddSectorLines(zone, 0, true);
+        grid->mArrayScriptObjects.InsertLast(zone);
+        grid->Finalize();
+        WriteFileBytes("data/characters/walker.krf", ActorWalkerSprite());
+        for (int i = 0; i < 60; ++i) walkers.push_back(Place(static_cast<int16_t>(40 + (i % 6) * 25),
+                                                               static_cast<int16_t>(20 + (i / 6) * 16)));
+    }
+    ~Level() {
+        manager.reset();
+        engine.reset();
+        grid.reset();
+        KRPathFinder::mListHalfDiagonals.Destroy();
+    }
+
+    Walker* Place(int16_t x, int16_t y) {
+        auto* walker = new Walker;
+        engine->marrayElements.InsertLast(walker);
+        SpriteWriter::ActorPlace place;
+        place.x = x;
+        place.y = y;
+        place.sector = 0;
+        Bytes record = SpriteWriter::FilePart("walker", "walk", false);
+        const Bytes part = SpriteWriter::ActorPart(place);
+        record.insert(record.end(), part.begin(), part.end());
+        WriteFileBytes("walker.bin", record);
+        QLFile file("walker.bin", QLFile::kRead);
+        walker->mpSprite->LoadSpriteFromFile(file, KRframeKindActor);
+        walker->mpSprite->ComputePositionAll();
+        return walker;
+    }
+
+    // An idle walker is sent to the other room.
+    void SendIdle() {
+        for (Walker* walker : walkers) {
+            if (walker->mpRunningElement != nullptr && walker->mpRunningElement->meState == KRsequenceStateRunning)
+                continue;
+            KRSprite& sprite = *walker->mpSprite;
+            const bool inA = sprite.mPositionMap.x < 300;
+            KRSector* to = grid->GetSector(inA ? 2 : 0);
+            const QLGeoPoint2D goal(inA ? 500.0f : 100.0f, sprite.mPositionMap.y < 100 ? 60.0f : 140.0f);
+            auto* sequence = new KRSequence;
+            uint16_t step = 1;
+            if (sequence->AppendMoveToSequence(step, walker, 3, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel,
+                                               goal, to, 0, nullptr, 0.0f, false, false))
+                manager->LaunchSequence(sequence);
+            else
+                delete sequence;
+        }
+    }
+
+    void Tick() {
+        ++engine->mulTick;
+        if ((engine->mulTick & 0xFF) == 0) manager->FridayEveningCleanUp();
+        manager->Hourglass();
+        for (Walker* walker : walkers) walker->Hourglass();
+    }
+
+    KRFrameHolder holder;
+    std::unique_ptr<KREngine> engine;
+    std::unique_ptr<KRSequenceManager> manager;
+    std::unique_ptr<KRFastFindGrid> grid;
+    std::vector<Walker*> walkers;
+};
+
+void BM_SixtyWalkersTick(benchmark::State& state) {
+    Level level;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if ((level.engine->mulTick & 31) == 0) level.SendIdle();
+        state.ResumeTiming();
+        level.Tick();
+    }
+    state.SetItemsProcessed(state.iterations() * 60);
+}
+BENCHMARK(BM_SixtyWalkersTick)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
