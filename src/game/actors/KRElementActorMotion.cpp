@@ -83,7 +83,16 @@ KRSectorBuilding* BuildingOf(KRSector* sector) {
                : nullptr;
 }
 
-bool Inside(KRSector* sector, const QLGeoPoint2D& point) { return sector != nullptr && sector->IsInside_p(point); }
+// Whether a motion ends inside the sector. A motion that ends on the
+// border counts by the way it goes: a hair beyond its end point, so that
+// leaving a zone across its border is not taken for entering it again.
+bool EndsInside(KRSector* sector, const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
+    if (sector == nullptr) return false;
+    QLGeoVector2D way(from, to);
+    const float length = way.Norm();
+    if (length > 0.0f) way *= 0.01f / length;
+    return sector->IsInside_p(to + way);
+}
 
 }  // namespace
 
@@ -515,6 +524,7 @@ void KRElementActor::CheckForLineCrossing() {
 
 void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
     KRSprite& sprite = *mpSprite;
+    const QLGeoPoint2D& from = sprite.mPreviousPositionMap;
     const QLGeoPoint2D& here = sprite.mPositionMap;
     if (elevation && (line->mulType & kLineElevation) != 0) {
         CrossElevationLine(static_cast<KRElevationLine*>(line));
@@ -526,7 +536,7 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         if (script != nullptr) {
             if (script->mpSectorScript == nullptr)
                 script->Cross(this);
-            else if (Inside(script->mpSectorScript, here))
+            else if (EndsInside(script->mpSectorScript, from, here))
                 script->mpSectorScript->Enter(this);
             else
                 script->mpSectorScript->Leave(this);
@@ -535,7 +545,7 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
         // Horses giving it to their rider and Ysolde's creeping come with
         // their classes.
-        if (Inside(line->mpOwnerSector, here)) {
+        if (EndsInside(line->mpOwnerSector, from, here)) {
             const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
             if (material != nullptr) sprite.mulMaterial = material->mulMaterial;
         } else {

@@ -114,6 +114,14 @@ TEST_F(Crossing, AScriptZoneIsEnteredAndLeftAcrossItsBorder) {
     EXPECT_EQ(zone->mlistOccupants.Count(), 1) << "moving inside crosses nothing";
     Move(actor, {170, 60}, {210, 60});
     EXPECT_EQ(zone->mlistOccupants.Count(), 0);
+    // Steps that end right on the border: in, then out.
+    Move(actor, {140, 50}, {150, 50});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 1);
+    Move(actor, {150, 50}, {170, 50});
+    Move(actor, {170, 50}, {200, 50});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 0) << "leaving onto the border is leaving";
+    Move(actor, {200, 50}, {210, 50});
+    EXPECT_EQ(zone->mlistOccupants.Count(), 0);
 }
 
 TEST_F(Crossing, TheTickChecksTheLinesOfItsMotion) {
