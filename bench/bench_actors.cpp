@@ -118,8 +118,9 @@ struct Level {
         return walker;
     }
 
-    // An idle walker is sent to the other room.
-    void SendIdle() {
+    // An idle walker is sent to the other room; the legs launched.
+    int SendIdle() {
+        int launched = 0;
         for (Walker* walker : walkers) {
             if (walker->mpRunningElement != nullptr && walker->mpRunningElement->meState == KRsequenceStateRunning)
                 continue;
@@ -130,11 +131,14 @@ struct Level {
             auto* sequence = new KRSequence;
             uint16_t step = 1;
             if (sequence->AppendMoveToSequence(step, walker, 3, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel,
-                                               goal, to, 0, nullptr, 0.0f, false, false))
+                                               goal, to, 0, nullptr, 0.0f, false, false)) {
                 manager->LaunchSequence(sequence);
-            else
+                ++launched;
+            } else {
                 delete sequence;
+            }
         }
+        return launched;
     }
 
     void Tick() {
@@ -153,13 +157,16 @@ struct Level {
 
 void BM_SixtyWalkersTick(benchmark::State& state) {
     Level level;
+    int64_t legs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if ((level.engine->mulTick & 31) == 0) level.SendIdle();
+        if ((level.engine->mulTick & 31) == 0) legs += level.SendIdle();
         state.ResumeTiming();
         level.Tick();
     }
     state.SetItemsProcessed(state.iterations() * 60);
+    // Walks from room to room begun: each walker's arrivals show here.
+    state.counters["legs"] = static_cast<double>(legs);
 }
 BENCHMARK(BM_SixtyWalkersTick)->Unit(benchmark::kMicrosecond);
 
