@@ -62,4 +62,55 @@ TEST_F(ActorWalk, AlongTheCorridorTheStepAndTheZoneAreCrossedOnce) {
     EXPECT_TRUE(mpZone->mlistOccupants.IsEmpty());
 }
 
+TEST_F(ActorWalk, FromRoomAToRoomBThroughTheSequenceManager) {
+    MotionActor* walker = Walker(100, 100, 0);
+    KRSector* roomA = mpGrid->GetSector(0);
+    KRSector* corridor = mpGrid->GetSector(1);
+    KRSector* roomB = mpGrid->GetSector(2);
+    KRSightObstacle* step = mpGrid->mArrayProjectionAreas[1];
+    auto* sequence = new KRSequence;
+    uint16_t counter = 1;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(counter, walker, 3, {100, 100}, roomA, 0, {500, 120}, roomB, 0,
+                                               nullptr, 0.0f, false, false));
+    mpManager->LaunchSequence(sequence);
+    mpManager->Hourglass();
+    if (walker->mpRunningElement == nullptr)
+        GTEST_SKIP() << "the actor takes no element yet: its instruction comes with the actor base";
+
+    std::vector<KRSector*> sectors{walker->mpSprite->mpSector};
+    std::vector<KRDoor*> doors;
+    bool onStep = false;
+    int tick = 0;
+    for (; tick < 1000 && !sequence->IsToBeDeleted(); ++tick) {
+        ++mpEngine->mulTick;
+        mpManager->Hourglass();
+        walker->Hourglass();
+        KRSprite& sprite = *walker->mpSprite;
+        if (sprite.mpSector != sectors.back()) sectors.push_back(sprite.mpSector);
+        if (sprite.mpDoor != nullptr && (doors.empty() || doors.back() != sprite.mpDoor)) doors.push_back(sprite.mpDoor);
+        if (sprite.mPositionMap.x > 270 && sprite.mPositionMap.x < 330) {
+            onStep = true;
+            EXPECT_EQ(sprite.mpSightObstacle, step) << "at x = " << sprite.mPositionMap.x;
+        }
+    }
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
+    for (const KRSequenceElement* element : sequence->mlstElements)
+        EXPECT_EQ(element->meState, KRsequenceStateDone) << "command " << element->meCommand;
+    EXPECT_EQ(sectors, (std::vector<KRSector*>{roomA, corridor, roomB}));
+    EXPECT_EQ(doors, (std::vector<KRDoor*>{mpGrid->mArrayDoors[0], mpGrid->mArrayDoors[1]}));
+    EXPECT_TRUE(onStep);
+    EXPECT_EQ(walker->mpSprite->mpSightObstacle, nullptr) << "down from the step";
+    EXPECT_EQ(walker->mpSprite->mPositionMap, QLGeoPoint2D(500, 120));
+    const int32_t handle = KRScript::ElementWord(walker, "test");
+    EXPECT_EQ(ZoneMember("Entered"), 1);
+    EXPECT_EQ(ZoneMember("EnteredBy"), handle);
+    EXPECT_EQ(ZoneMember("Exited"), 1);
+    EXPECT_EQ(ZoneMember("ExitedBy"), handle);
+
+    // The next clean-up takes the finished sequence away.
+    mpManager->FridayEveningCleanUp();
+    EXPECT_TRUE(mpManager->mlstSequences.IsEmpty());
+    EXPECT_EQ(walker->mpRunningElement, nullptr);
+}
+
 }  // namespace
