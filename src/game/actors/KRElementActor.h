@@ -39,6 +39,13 @@ public:
     void ComputeFeetPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
     // Riders come with the horses.
     bool IsRiding() const override { return false; }
+    bool IsUnconscious() const override { return false; }
+    void SetWaitCounter(int32_t ticks, KRElement* target) override {
+        mlWaitCounter = ticks;
+        mpSeekTarget = target;
+    }
+    // Called once a path became orders; nothing at this layer.
+    void PostProcessPath(KRSequenceElement*) override {}
 
     // How a newcomer fares against an element the actor runs or has
     // queued: 0 refuse it, 1 postpone it, 2 interrupt, 3 replace. Until the
@@ -59,4 +66,6 @@ public:
     KROrder* mpCurrentOrder = nullptr;    // the order executed, not owned
     uint32_t meActionState = 0;           // 2: moving at a run; 6: lying or carried as a body
     uint32_t meIdleAnimation = 0;         // played without an order
+    int32_t mlWaitCounter = 0;            // ticks of a wait or seek; -1 while a path is asked for
+    KRElement* mpSeekTarget = nullptr;    // the element sought; not owned
 };

@@ -22,9 +22,12 @@ public:
     // Above the head, from the body points once they come; the sprite's 3D
     // point until then.
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
+    bool IsUnconscious() const override { return mbUnconscious != 0; }
 
     uint8_t mbConcussion = 0;       // concussed; cleared when the human wakes
     uint16_t muwStunCountdown = 0;  // ticks of stun left
     uint8_t mbUnconscious = 0;      // knocked out by a blow
     int16_t mswLifePoints = 666;    // 0 or less: dead
+    uint16_t muwNumberOfBullets = 0;       // left in the firearm
+    KRElement* mpGattling = nullptr;       // the Gatling gun manned; not owned
 };

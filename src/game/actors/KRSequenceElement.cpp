@@ -79,6 +79,32 @@ KRSequenceElement::KRSequenceElement() : mulID(mulNextID++) {}
 
 KRSequenceElement::~KRSequenceElement() = default;
 
+KRSequenceElementInterface* KRSequenceElementInterfaceOf(KRSequenceElement* element) { return element; }
+
+void KRSequenceElement::AppendPathOrder(bool reuseLast, uint32_t kind, uint8_t flag, const QLGeoPoint2D& point) {
+    KROrder* order = nullptr;
+    if (reuseLast && mlstOrders.Count() > 0) {
+        order = mlstOrders[mlstOrders.Count() - 1];
+        order->NewID();
+    } else {
+        order = new KROrder;
+        // Written before it is inserted: an order still of the fresh kind
+        // would be dropped.
+        order->meKind = kind;
+        InsertOrderAsLast(order);
+    }
+    order->meKind = kind;
+    order->mbOption2 = flag;
+    order->mPoint = point;
+}
+
+void KRSequenceElement::SetLastOrderTarget(float parameter, KRElement* target) {
+    if (mlstOrders.Count() == 0) return;
+    KROrder* order = mlstOrders[mlstOrders.Count() - 1];
+    order->mfParameter = parameter;
+    order->mpTarget = target;
+}
+
 // --- builders ---------------------------------------------------------------
 
 void KRSequenceElement::AsGenericMove(uint16_t step, KRcommand command, KRElement* subject, const QLGeoPoint2D& point,

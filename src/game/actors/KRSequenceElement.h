@@ -68,6 +68,15 @@ public:
     // The state machine: notifications, the running count, and with spread
     // 1 or 2 a failure or stop reaches the next step or everything after.
     void SetState(int state, int spread) override;
+    // What the level engine reads and writes.
+    uint32_t GetState() const override { return meState; }
+    uint32_t GetCommand() const override { return meCommand; }
+    void SetCommand(uint32_t command) override { meCommand = static_cast<KRcommand>(command); }
+    uint32_t GetValue() const override { return mulValue; }
+    void SetValue(uint32_t value) override { mulValue = value; }
+    void SetFirstOption(bool option) override { mbOptionA = option ? 1 : 0; }
+    void AppendPathOrder(bool reuseLast, uint32_t kind, uint8_t flag, const QLGeoPoint2D& point) override;
+    void SetLastOrderTarget(float parameter, KRElement* target) override;
     // Dispatches a queued element: to its subject's Instruct, or to the
     // engine without a subject; nothing unless waiting or postponed.
     void Go();

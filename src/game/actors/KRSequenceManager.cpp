@@ -101,6 +101,30 @@ KRSequenceElement* KRSequenceManager::CreatePhysicsOperation(uint16_t step, uint
     return element;
 }
 
+KRSequenceElement* KRSequenceManager::CreateQuickSequence(uint16_t step, uint32_t command, KRElement* subject,
+                                                          uint32_t value, bool optionA, uint32_t animation,
+                                                          bool optionB) {
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, optionA, animation, optionB);
+    return element;
+}
+
+KRSequenceElement* KRSequenceManager::CreateInteraction(uint16_t step, uint32_t command, KRElement* subject,
+                                                        KRElement* target, uint16_t p1, uint16_t p2, uint16_t p3) {
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(step, static_cast<KRcommand>(command), subject, target, p1, p2, p3);
+    return element;
+}
+
+void KRSequenceManager::LaunchSequenceOf(KRSequenceElement* const* elements, int count) {
+    auto* sequence = new KRSequence;
+    for (int i = 0; i < count; ++i)
+        if (elements[i] != nullptr) elements[i]->AppendToSequence(sequence);
+    LaunchSequence(sequence);
+}
+
+KRSequenceManagerEngineInterface* KRSequenceManagerEngineInterfaceOf(KRSequenceManager* manager) { return manager; }
+
 int32_t KRSequenceManager::GetSequenceElementState(const KRSequenceElement* element) const {
     return element == nullptr ? 0 : static_cast<int32_t>(element->meState);
 }

@@ -151,6 +151,25 @@ void KREngine::TurnPathFinderOff() {
     if (mpPathFinder != nullptr) mpPathFinder->TurnOff();
 }
 
+KRElementActorPC* KREngine::GetCharacter(uint16_t bit) const {
+    switch (bit) {
+        case 1:
+            return mpBrannock;
+        case 2:
+            return mpPellam;
+        case 4:
+            return mpTobin;
+        case 8:
+            return mpYsolde;
+        case 16:
+            return mpQuintaro;
+        case 64:
+            return mpLirae;
+        default:
+            return nullptr;
+    }
+}
+
 void KREngine::GetActorsPC() {
     mlistPC.Destroy();
     for (KRElementActorPC* pc : {mpBrannock, mpTobin, mpYsolde, mpQuintaro, mpLirae, mpPellam})

@@ -44,6 +44,10 @@
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 
+class KRElementActorAnimal;
+class KRElementActorNPC;
+class KRSequenceManagerEngineInterface;
+class QLGeoPolyLine2DList;
 class KRElement;
 class KRElementActor;
 class KRElementMobile;
@@ -56,6 +60,7 @@ class KRChange;
 class KRSequenceElement;
 class KRSequenceManager;
 class KRSound;
+class KRrawInput;
 class QLDrawManager;
 class QLFontRenderer;
 class QLPicture;
@@ -66,6 +71,8 @@ class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInter
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
     static constexpr int kScrollSpeeds = 32;
+    // Screen rows at the bottom that are never part of the level view.
+    static constexpr float kBottomBand = 40.0f;
     static constexpr const char* kCacheStatisticsFile = "cache.csv";
 
     // Becomes the live engine, restarts the creation numbers and the serial
@@ -168,12 +175,55 @@ public:
     // Carries out the engine command of a sequence element (commands/):
     // at registration for the instant ones, at its turn for the others.
     void PerformExecuteCommand(KRSequenceElement* element);
+    // Command 11: the element waits in the timed list, which the tick
+    // counts down. Command 176: the thunder's rumble, then done.
+    void ExecuteWaitCommand(KRSequenceElement* element);
+    void ExecuteThunderCommand(KRSequenceElement* element);
     // Deletes every failed path request of the actor (an element that
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
 
+    // One tick of the level: 0 it goes on, 1 it is lost, 2 it is won.
+    int PerformHourglass();
+    // Takes back one finished route (orders for its actor, or the failed
+    // list) and settles the requests that failed over 100 ticks ago.
+    void ProcessPathRequests(const QLGeoBoundingBox2D& view);
+    // Vehicles hit the people on their footprint.
+    void CheckForCollision();
+    // The element list in drawing order (PredEngine); true.
+    bool SortForEngine();
+    // A random point of the box (x drawn first).
+    void CalculateRandomPoint(const QLGeoBoundingBox2D& box, QLGeoPoint2D& point);
+    // A disturbance near the animal alerts the NPC with the value.
+    void AddAnimalAlertInfo(KRElementActorAnimal* animal, KRElementActorNPC* npc, uint16_t value);
+
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
+
+    // The camera. Once per frame before drawing: follow mode, camera
+    // travel, zoom steps and key scrolling leave mubScrollState and
+    // mvScrollStep for the drawing.
+    void PerformManageKeyScrolling(KRrawInput& input);
+    // Clamps mvScrollStep so that the moved view stays on the map; false
+    // when it had to.
+    bool PerformCheckScroll();
+    // Clamps a view point into the map; true when a coordinate was below 0.
+    bool ClipPoint(QLGeoPoint2D& point) const;
+    // The view point, with only the even rule at half zoom.
+    void SetPointView(const QLGeoPoint2D& point);
+    // Centres the view on a character (its selection bit), the beacon
+    // (128) or the watch candidate (256); any other code re-clamps the
+    // view. False when that target is missing: the view does not move.
+    bool StateCenterOn(uint16_t code);
+    bool StateCenterOn(KRElementActor* actor);
+    bool StateCenterOn(const QLGeoPoint2D& point);
+    // The character of a selection bit (1, 2, 4, 8, 16, 64); null when it
+    // is absent or for any other value.
+    KRElementActorPC* GetCharacter(uint16_t bit) const;
+    // Follows an actor with the view; null stops following (commands/).
+    void SelectFollowElement(KRElementActor* actor);
+    // Ends a camera travel: the waiting sequence element is released.
+    void ArriveCamera();
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
@@ -296,11 +346,25 @@ public:
     uint8_t mbZoomOutPending = 0;
     uint8_t mbViewValid = 0;
     uint8_t mbFastForward = 0;
+    uint8_t mbZoomInDeferred = 0;   // asked for while the view still scrolled
+    uint8_t mbZoomOutDeferred = 0;
     KRElementActor* mpFollowed = nullptr;
-    KRElementActor* mpLastFollowed = nullptr;
+    KRElementActor* mpLastFollowed = nullptr;  // the follow candidate
+    uint8_t mbFollow = 0;
+    QLGeoPoint2D mpointFollowAnchor;  // screen pixels where the followed actor is kept
+    QLGeoVector2D mvFollowStep;
+    uint16_t muwFollowCountdown = 0;
     float marrayScrollSpeedX[kScrollSpeeds] = {};
     float marrayScrollSpeedY[kScrollSpeeds] = {};
+    uint16_t muwScrollSpeedX = 0;  // positions on the ramps
+    uint16_t muwScrollSpeedY = 0;
+    uint8_t mbScrollingLeft = 0;
+    uint8_t mbScrollingUp = 0;
     float mfCameraTravelSpeed = 1.0f;
+    QLGeoPoint2D mpointCameraTargetCentre;
+    uint16_t muwCameraSpeed = 0;  // fixed travel speed; 0: the ramp
+    uint16_t muwCameraRampIndex = 0;
+    KRSequenceElement* mpCameraWaiter = nullptr;  // released when the travel ends
     uint32_t mulZoomSourceSurface = 0;
     uint32_t mulZoomFinalSurface = 0;
 
@@ -324,6 +388,19 @@ public:
     uint8_t mbWonNow = 0;
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
+    uint8_t mbSkip = 0;  // saved; nothing sets it
+    uint8_t mbPlayAllDialogues = 0;  // the console's debug queue of the level's dialogues
+    uint16_t muwPlayAllDialoguesIndex = 0;
+    uint32_t mulVictoryDefeatText = 0;  // the debriefing text shown
+    // Thunder; the flash and its ticks are the drawing's.
+    uint32_t mulTicksSinceThunder = 0;
+    // Which NPC an animal alerts; owned, never removed during a level.
+    struct KRanimalAlert {
+        KRElementActorAnimal* mpAnimal;
+        KRElementActorNPC* mpNPC;
+        uint16_t muwValue;
+    };
+    QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
     uint16_t muwMousePointer = 110;
     // Elements of the wait command counting down; not owned.
     QLList<KRSequenceElement*> mlstTimedElements;
@@ -335,7 +412,7 @@ public:
     // Drawing: the frame, the zoom transition, the panels, the weather and
     // the element pass.
     QLFontRenderer* mpHudFontRenderer = nullptr;  // the heads-up display's; not owned
-    QLGeoVector2D mvScrollStep;
+    QLGeoVector2D mvScrollStep;  // map units a state-1 drawing adds to the view point
     uint16_t muwZoomFrame = 0;
     uint16_t muwZoomFrameCount = 8;
     QLGeoVector2D mvZoomShift;
@@ -357,7 +434,7 @@ public:
     uint8_t mbSavedMessage = 0;
     uint8_t mbLoadedMessage = 0;
     uint16_t muwMessageCountdown = 0;
-    KRElement* mpWatchCandidate = nullptr;
+    KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
     QLList<QLGeoPoint3D> mlistShotTraces;
     QLList<QLGeoPoint3D> mlistNextShotTraces;
@@ -405,5 +482,27 @@ private:
     void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
                         const KRrawInput& input, uint32_t flags);
     void UpdateBeacon(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
+    // The engine's sequence manager as the tick calls it; null without one.
+    KRSequenceManagerEngineInterface* GetSequencePipeline() const;
+    // What ending the level does before the tick answers.
+    int EndLevel(int result);
+    // Counts the storm's ticks; whether thunder comes against the draw.
+    bool IsThunderDue(int draw);
+    // The flash ticks, then the wait and the rumble as a sequence.
+    void LaunchThunder();
+    void CountDownTimedElements();
+    void HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& points);
+    void RunDown(KRSequenceManagerEngineInterface* pipeline, KRElement* person, KRElement* vehicle);
+    // At half zoom an odd coordinate of the view point drops by 1.
+    void ApplyEvenRule();
+    // The view size in map units (the bottom band left out).
+    float ViewWidth() const { return mvViewSize.x / mfZoom; }
+    float ViewHeight() const { return (mvViewSize.y - kBottomBand) / mfZoom; }
+    // Centres the view point on a map point (the clamps of centring).
+    void CentreView(const QLGeoPoint2D& target);
+    // The follow camera's step; false when the update goes on past it.
+    bool FollowCamera(const KRrawInput& input);
+    // Camera travel; false when the update goes on past it.
+    bool TravelCamera();
     void OpenCacheStatistics();
 };

@@ -30,6 +30,14 @@ struct Element : KRSequenceElementInterface {
         EXPECT_EQ(value, 1);
         ++told;
     }
+    uint32_t GetState() const override { return 2; }
+    uint32_t GetCommand() const override { return 12; }
+    void SetCommand(uint32_t) override {}
+    uint32_t GetValue() const override { return 0; }
+    void SetValue(uint32_t) override {}
+    void SetFirstOption(bool) override {}
+    void AppendPathOrder(bool, uint32_t, uint8_t, const QLGeoPoint2D&) override {}
+    void SetLastOrderTarget(float, KRElement*) override {}
     int told = 0;
 };
 
