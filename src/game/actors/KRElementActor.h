@@ -40,6 +40,8 @@ public:
     // Riders come with the horses.
     bool IsRiding() const override { return false; }
     bool IsUnconscious() const override { return false; }
+    // The sprite's 3D point until the body points come.
+    void ComputeBeltPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
     void SetWaitCounter(int32_t ticks, KRElement* target) override {
         mlWaitCounter = ticks;
         mpSeekTarget = target;

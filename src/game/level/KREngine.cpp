@@ -229,17 +229,6 @@ bool KREngine::ChangeDetailLevel() {
     return true;
 }
 
-uint32_t KREngine::StateGet(KRstate state) const {
-    switch (state) {
-        case KRstateNight:
-            return mubNightBrightness;
-        case KRstateKeyColour:
-            return muwKeyColour;
-        default:
-            return 0;
-    }
-}
-
 bool KREngine::SerializeElementPointer(QLFile& file, KRElement*& element) {
     return SerializeElementPointerForEngine(file, &element);
 }

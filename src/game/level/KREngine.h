@@ -29,6 +29,8 @@
 #include "game/level/KRSelectionMark.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
+#include "game/level/KRfocus.h"
+#include "game/level/KRpersistentProperty.h"
 #include "game/level/KRstate.h"
 #include "game/scripting/IEngineScript.h"
 #include "game/scripting/VMCoreCustom.h"
@@ -66,6 +68,9 @@ class QLFontRenderer;
 class QLPicture;
 class QLRecordReader;
 class QLResourceManager;
+
+// The element as an NPC; null for any other element (defined in npc/).
+KRElementActorNPC* KRElementActorNPCOf(KRElement* element);
 
 class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInterface {
 public:
@@ -197,8 +202,48 @@ public:
     // A disturbance near the animal alerts the NPC with the value.
     void AddAnimalAlertInfo(KRElementActorAnimal* animal, KRElementActorNPC* npc, uint16_t value);
 
-    // The answer to a state code; 0 for the codes not answered yet.
+    // The answer to a state code: the beacon, follow mode, pending zooms,
+    // the leader reloading, the night brightness, the key colour, the
+    // watch aim; 0 for the others.
     uint32_t StateGet(KRstate state) const;
+    // Whether the skill of an action code can be chosen now.
+    bool StateIsActionOk(uint16_t action) const;
+    // The characters' stocks; 0 and false for other codes and absent
+    // characters (codes 1 and 3 are read only).
+    uint16_t StateGetProperty(KRpersistentProperty property) const;
+    bool StateSetProperty(KRpersistentProperty property, uint16_t value);
+    bool StateIsZoomUpPossible() const;
+    // The half zoom must still fill the view.
+    bool StateIsZoomDownPossible() const;
+    bool StateCanReload() const;
+    // Focus searches: the element drawn on top that answers the focus
+    // test of the skill, written to `found` when given. False with
+    // nothing selected (the general search then clears the current
+    // action).
+    bool StateIsElementFocusable(const QLGeoPoint2D& point, KRElement** found = nullptr);
+    bool StateIsFocusableHit(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    bool StateIsFocusableMonkey(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    bool StateIsFocusableKnifeStab(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    // Brannock's throw: in range (shorter at night outside a shadow) and
+    // reachable from his eyes.
+    bool StateIsFocusableKnifeThrow(const QLGeoPoint2D& point, bool& unused, KRElement** found = nullptr) const;
+    bool StateIsNPCFocusableStone(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsNPCFocusableTie(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsNPCFocusableMirror(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorPC** found = nullptr) const;
+    bool StateIsNPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorNPC** found = nullptr) const;
+    bool StateIsBeaconEmpty() const;
+    bool StateIsTriangleActivationPossible() const;
+    // Climbing: posture 4 or 9; in a building: the sector stood in.
+    bool StateIsClimbing() const;
+    bool StateIsClimbing(KRElementActorPC* character) const;
+    bool StateIsClimbing(uint16_t bit) const;
+    bool StateIsClimbingOrInBuilding(KRElementActorPC* character) const;
+    bool StateIsClimbingOrInBuilding(uint16_t bit) const;
+    // 0 hides the level hint; n shows the n-th hint text.
+    void SetHint(uint32_t hint);
+    // The view cones' pattern, at the active profile's resolution.
+    void SetShadowPolygonPattern(bool pattern);
 
     // The camera. Once per frame before drawing: follow mode, camera
     // travel, zoom steps and key scrolling leave mubScrollState and
@@ -392,6 +437,11 @@ public:
     uint8_t mbPlayAllDialogues = 0;  // the console's debug queue of the level's dialogues
     uint16_t muwPlayAllDialoguesIndex = 0;
     uint32_t mulVictoryDefeatText = 0;  // the debriefing text shown
+    uint32_t muwHint = 0;  // the hint shown, 1 the first
+    uint8_t mbShadowPolygonPattern = 0;
+    uint16_t muwCurrentAction = 0;  // the selection's skill mode
+    uint8_t mbWatchAim = 0;
+    KRElement* mpViewConeElement = nullptr;  // the NPC whose view cone is shown
     // Thunder; the flash and its ticks are the drawing's.
     uint32_t mulTicksSinceThunder = 0;
     // Which NPC an animal alerts; owned, never removed during a level.
@@ -482,6 +532,21 @@ private:
     void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
                         const KRrawInput& input, uint32_t flags);
     void UpdateBeacon(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
+    KRElementActorPC* FirstSelected() const;
+    KRElementActorPC* PropertyOwner(KRpersistentProperty property) const;
+    // The element drawn on top (walking the list backwards) that answers
+    // the focus test and `accepts`.
+    KRElement* FindFocusable(const QLGeoPoint2D& point, KRElement* asker, KRfocus mode,
+                             bool (*accepts)(const KRElement*) = nullptr) const;
+    bool FindNPC(const QLGeoPoint2D& point, KRfocus mode, KRElement* asker, bool villainsOnly,
+                 KRElementActorNPC** found) const;
+    QLGeoPoint3D KnifeTargetPoint(KRElement* element) const;
+    // In a shadow sector of the grid.
+    bool IsInShadow(const QLGeoPoint2D& point, uint16_t layer) const;
+    static bool IsClimbing(KRElementActorPC* character);
+    static bool Answer(KRElement* element, KRElement** found);
+    static bool AnswerNPC(KRElement* element, KRElementActorNPC** found);
+    static KRElement* ElementOfActor(KRElementActor* actor);
     // The engine's sequence manager as the tick calls it; null without one.
     KRSequenceManagerEngineInterface* GetSequencePipeline() const;
     // What ending the level does before the tick answers.

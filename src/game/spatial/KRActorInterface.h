@@ -57,6 +57,8 @@ public:
     // Knocked out by a blow (a human); the follow camera lets go of an
     // unconscious NPC.
     virtual bool IsUnconscious() const = 0;
+    // The belt, where a thrown knife aims at a person who is not standing.
+    virtual void ComputeBeltPoint(QLGeoPoint3D& point) const = 0;
     // What the engine's path hand-back sets: a countdown of ticks with the
     // element sought, and the actor's own step once a path became orders.
     virtual void SetWaitCounter(int32_t ticks, KRElement* target) = 0;
