@@ -215,8 +215,7 @@ bool KREngine::StateIsFocusableKnifeThrow(const QLGeoPoint2D& point, bool& /*unu
         const QLGeoPoint3D target = KnifeTargetPoint(element);
         float range = kKnifeRange;
         if (mbNight)
-            range = IsInShadow(QLGeoPoint2D(target.x, target.y), element->mpSprite->muwLevel) ? kKnifeRange
-                                                                                             : kKnifeRangeNight;
+            range = IsInShadow(element->GetMapPoint(), element->mpSprite->muwLevel) ? kKnifeRange : kKnifeRangeNight;
         const float dx = target.x - eyes.x;
         const float dy = (target.y - eyes.y) * kYForeshortening;
         const float dz = target.z - eyes.z;
