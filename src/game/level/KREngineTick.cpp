@@ -5,6 +5,7 @@
 // the timed waits, in that order. Also the small services of the tick:
 // the sorts, a random point and the animal alerts' records.
 #include <algorithm>
+#include <vector>
 
 #include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
@@ -237,28 +238,33 @@ void KREngine::HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& p
 }
 
 void KREngine::CheckForCollision() {
+    // Quadratic over the list, but only person-vehicle pairs count: the
+    // pairs are walked in the list's order (outer from the last element
+    // down, inner below it) among the two kinds alone.
+    std::vector<int> people, vehicles;
+    for (int i = 0; i < marrayElements.Count(); ++i) {
+        const KRElement* element = marrayElements[i];
+        if (element == nullptr) continue;
+        if ((element->mulType & 7) == 7)
+            people.push_back(i);
+        else if (KRElement::IsMobileType(element->mulType))
+            vehicles.push_back(i);
+    }
+    if (people.empty() || vehicles.empty()) return;
     KRSequenceManagerEngineInterface* pipeline = GetSequencePipeline();
-    for (int outer = marrayElements.Count() - 1; outer >= 1; --outer) {
-        KRElement* a = marrayElements[outer];
-        if (a == nullptr) continue;
-        const bool aPerson = (a->mulType & 7) == 7;
-        const bool aVehicle = KRElement::IsMobileType(a->mulType);
-        if (!aPerson && !aVehicle) continue;
-        for (int inner = outer - 1; inner >= 0; --inner) {
-            KRElement* b = marrayElements[inner];
-            if (b == nullptr) continue;
-            KRElement* person = nullptr;
-            KRElement* vehicle = nullptr;
-            if (aPerson && KRElement::IsMobileType(b->mulType)) {
-                person = a;
-                vehicle = b;
-            } else if (aVehicle && (b->mulType & 7) == 7) {
-                person = b;
-                vehicle = a;
-            } else {
-                continue;
-            }
-            RunDown(pipeline, person, vehicle);
+    int p = static_cast<int>(people.size()) - 1;
+    int v = static_cast<int>(vehicles.size()) - 1;
+    while (p >= 0 && v >= 0) {
+        // The outer element is the later of the two kinds' next entries;
+        // the inner ones are the other kind's entries below it.
+        if (people[p] > vehicles[v]) {
+            KRElement* person = marrayElements[people[p]];
+            for (int k = v; k >= 0; --k) RunDown(pipeline, person, marrayElements[vehicles[k]]);
+            --p;
+        } else {
+            KRElement* vehicle = marrayElements[vehicles[v]];
+            for (int k = p; k >= 0; --k) RunDown(pipeline, marrayElements[people[k]], vehicle);
+            --v;
         }
     }
 }
