@@ -268,7 +268,7 @@ bool KREngine::IsSelected(const KRElementActorPC* character) const {
 }
 
 bool KREngine::IsFollowing(const KRElement* element) const {
-    if (mpFollowed == nullptr || element == nullptr) return false;
+    if (!mbFollow || mpFollowed == nullptr || element == nullptr) return false;
     const KRElementInterface* followed = KRElementInterfaceOf(mpFollowed);
     return followed != nullptr && const_cast<KRElementInterface*>(followed)->GetElement() == element;
 }

@@ -292,7 +292,8 @@ public:
     // The path finder's size indices: its half diagonals.
     uint16_t GetNumberOfPathFinderIndices() const override;
     bool IsSelected(const KRElementActorPC* character) const override;
-    // In follow mode on that element.
+    // In follow mode on that element (scrolling ends the mode and keeps
+    // the element).
     bool IsFollowing(const KRElement* element) const override;
     // Alerts the animals within the radius (defined with the NPCs).
     void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) override;

@@ -215,10 +215,12 @@ TEST_F(KRTitbitsTest, PuffsWithoutIconsEndAtOnce) {
 
 TEST_F(KRTitbitsTest, TheLockLastsWhileTheViewFollowsItsElement) {
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
     Updates(3);
     EXPECT_EQ(Count(), 1);
     mEngine->mpFollowed = mCharacter;
+    mEngine->mbFollow = 1;
     Markers().Update();
     EXPECT_EQ(Count(), 0);
 }
@@ -278,6 +280,7 @@ TEST_F(KRTitbitsTest, MarkersOnElementsTakeTheirPlaceFromTheElement) {
 TEST_F(KRTitbitsTest, TheSectionRoundTripsAtEachLayout) {
     mHuman->mbConcussion = 1;
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 11, nullptr, mCharacter, false, QLGeoPoint3D(1.5f, 2.5f, 3.5f), 7));
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
@@ -335,6 +338,7 @@ TEST_F(KRTitbitsTest, ADamagedSectionIsRefusedAndChangesNothing) {
 
 TEST_F(KRTitbitsTest, ALockThatNamesNoElementIsDropped) {
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitImpact, 0));
     ASSERT_TRUE(Save("lock.sav", 295));
