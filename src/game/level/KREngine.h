@@ -560,7 +560,7 @@ private:
     void HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& points);
     void RunDown(KRSequenceManagerEngineInterface* pipeline, KRElement* person, KRElement* vehicle);
     // At half zoom an odd coordinate of the view point drops by 1.
-    void ApplyEvenRule();
+    void KeepViewEven();
     // The view size in map units (the bottom band left out).
     float ViewWidth() const { return mvViewSize.x / mfZoom; }
     float ViewHeight() const { return (mvViewSize.y - kBottomBand) / mfZoom; }

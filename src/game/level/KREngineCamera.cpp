@@ -27,7 +27,7 @@ bool AnyScrollOrZoom(const KRrawInput& input) {
 }
 }  // namespace
 
-void KREngine::ApplyEvenRule() {
+void KREngine::KeepViewEven() {
     if (mfZoom != 0.5f) return;
     for (float* c : {&mpointView.x, &mpointView.y})
         if (static_cast<int64_t>(std::trunc(*c)) % 2 != 0) *c -= 1.0f;
@@ -35,7 +35,7 @@ void KREngine::ApplyEvenRule() {
 
 void KREngine::SetPointView(const QLGeoPoint2D& point) {
     mpointView = point;
-    ApplyEvenRule();
+    KeepViewEven();
 }
 
 bool KREngine::ClipPoint(QLGeoPoint2D& point) const {
@@ -84,7 +84,7 @@ bool KREngine::PerformCheckScroll() {
         muwScrollSpeedY = 0;
         free = false;
     }
-    ApplyEvenRule();
+    KeepViewEven();
     return free;
 }
 
@@ -101,7 +101,7 @@ void KREngine::CentreView(const QLGeoPoint2D& target) {
     if (point.x >= farX) point.x = farX;
     if (point.y >= farY) point.y = farY;
     mpointView = point;
-    ApplyEvenRule();
+    KeepViewEven();
 }
 
 bool KREngine::StateCenterOn(uint16_t code) {
