@@ -46,6 +46,7 @@
 
 class KRElement;
 class KRElementActor;
+class KRElementActorNPC;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -225,6 +226,9 @@ public:
     // Defined in characters/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
+    // Defined in npc/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorNPC*& npc);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& npc);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -232,7 +236,11 @@ public:
 
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
-    QLArray<KRElementActor*> marrayActors;    // the actors in level-file order; level records index it
+    // The actors in level-file order; level records index it. Each actor
+    // joins it when made and leaves it when deleted, raising its changed
+    // flag.
+    QLArray<KRElementActor*> marrayActors;
+    QLList<KRElementActorNPC*> mlistNPC;      // the NPCs in creation order; not owned
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;
