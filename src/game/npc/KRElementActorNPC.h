@@ -6,10 +6,12 @@
 #include <cstdint>
 
 #include "game/actors/KRElementActorHuman.h"
-#include "game/actors/KRElementActorNPCInterface.h"
+#include "game/level/KRElementActorNPCInterface.h"
 
 class KRElementActorNPC : public KRElementActorHuman, public KRElementActorNPCInterface {
 public:
+    // Blind until NPC detection comes.
+    bool IsDetecting(const QLGeoPoint3D&, KRSightObstacle*) override { return false; }
     // Calm and after nothing until the AI comes.
     uint32_t GetAIState() const override { return 0; }
     const KRElement* GetAITarget() const override { return nullptr; }
