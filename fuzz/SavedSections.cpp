@@ -6,12 +6,14 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
@@ -404,6 +406,19 @@ KRElementActor* MakeActor(KREngine& engine, KRSequenceManager* pipeline, KRFastF
     return actor;
 }
 
+// A minimap rolling up, whose path belongs to an animal.
+KRMinimap* MakeMinimap(KREngine& engine) {
+    auto* minimap = new KRMinimap;
+    auto* animal = new FuzzPlaced<KRElementActorAnimal>;
+    animal->mulType = KRelementTypeLiraeAnimal;
+    engine.marrayElements.InsertLast(animal);
+    minimap->mpPathOwner = animal;
+    minimap->mbShowPath = minimap->mbOpen = true;
+    minimap->mfAnimation = 0.4f;
+    minimap->muwPathStart = 2;
+    return minimap;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -432,6 +447,7 @@ const std::vector<Section>& Sections() {
     static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
     static KRElementFX* effect = MakeEffect(*engine);
     static KRElementActor* actor = MakeActor(*engine, pipeline, *positionGrid);
+    static KRMinimap* minimap = MakeMinimap(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -473,6 +489,9 @@ const std::vector<Section>& Sections() {
              return actor->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
+        // Flags read as 0 or 1; an animation outside 0 to 1 reads as none;
+        // an owner that is no animal reads as none.
+        {"minimap", [](QLFile& file) { return minimap->Serialize(file); }, false},
     };
     return sections;
 }

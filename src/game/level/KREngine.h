@@ -47,6 +47,7 @@
 class KRElement;
 class KRElementActor;
 class KRElementActorNPC;
+class KRElementActorAnimal;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -173,8 +174,17 @@ public:
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
 
+    // The element list in drawing order (PredEngine); true.
+    bool SortForEngine();
+    // The element list in the minimap's dot order (KRMinimap::PredMinimap);
+    // the minimap restores the drawing order once its dots are drawn. True.
+    bool SortForMinimap();
+
     // The answer to a state code; 0 for the codes not answered yet.
     uint32_t StateGet(KRstate state) const;
+
+    // Centres the view on a map point (the minimap's click); true.
+    bool StateCenterOn(const QLGeoPoint2D& point);
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
@@ -229,6 +239,9 @@ public:
     // Defined in npc/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorNPC*& npc);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& npc);
+    // Defined in actors/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorAnimal*& animal);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorAnimal*& animal);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -306,6 +319,7 @@ public:
     uint8_t mbFastForward = 0;
     KRElementActor* mpFollowed = nullptr;
     KRElementActor* mpLastFollowed = nullptr;
+    uint8_t mbFollow = 0;
     float marrayScrollSpeedX[kScrollSpeeds] = {};
     float marrayScrollSpeedY[kScrollSpeeds] = {};
     float mfCameraTravelSpeed = 1.0f;
@@ -333,6 +347,9 @@ public:
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
     uint16_t muwMousePointer = 110;
+    // Set while LockUser keeps the player out (a cut-scene): the input
+    // translator then passes only the menu and pause keys.
+    uint8_t mbUserLocked = 0;
     // Elements of the wait command counting down; not owned.
     QLList<KRSequenceElement*> mlstTimedElements;
     // Path requests that found no path, kept a while; owned.
