@@ -6,13 +6,16 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
@@ -365,6 +368,57 @@ KRElementFX* MakeEffect(KREngine& engine) {
     return effect;
 }
 
+// An actor of the target's own class naming every reference of its record:
+// an NPC menacing it, element 1 sought and stepped aside for, both motion
+// areas of the position's grid, the pipeline's running move and its first
+// order; a post-seek sequence of one wait and two step-aside points.
+KRElementActor* MakeActor(KREngine& engine, KRSequenceManager* pipeline, KRFastFindGrid& grid) {
+    Use(pipeline);
+    auto* menacer = new FuzzPlaced<KRElementActorNPC>;
+    menacer->mulType = KRelementTypeNPC;
+    engine.marrayElements.InsertLast(menacer);
+    auto* actor = new FuzzActor;
+    engine.marrayElements.InsertLast(actor);
+    actor->mpFastFindGrid = &grid;
+    actor->mlLastOrderID = 41;
+    actor->meActionState = 2;
+    actor->meIdleAnimation = 217;
+    actor->mbMenaced = 1;
+    actor->mpMenacer = menacer;
+    actor->mfMaterialBoundaryDistance = 12.5f;
+    actor->muwAlertDelay = 20;
+    actor->muwAlertStrength = 150;
+    actor->mfSeekDistance = 2.0f;
+    actor->mpSeekTarget = engine.marrayElements[1];
+    actor->mpRailroadVehicle = engine.marrayElements[1];
+    actor->mSeekTargetPoint = QLGeoPoint2D(30.0f, 40.0f);
+    actor->mpMaterialSector = grid.mArraySectors[grid.mArraySectors.Count() - 2];
+    actor->mpSeekSector = grid.mArraySectors[grid.mArraySectors.Count() - 1];
+    KRSequenceElement* move = pipeline->mlstSequences[0]->mlstElements[0];
+    actor->mpRunningElement = move;
+    actor->mpCurrentOrder = move->mlstOrders[0];
+    actor->mpPostSeekSequence = new KRSequence;
+    auto* wait = new KRSequenceElement;
+    wait->AsQuickSequence(1, KRcommandIdle, actor, 25, false, 185, false);
+    wait->AppendToSequence(actor->mpPostSeekSequence);
+    actor->mlstStepAsidePoints.InsertLast(QLGeoPoint2D(10.0f, 20.0f));
+    actor->mlstStepAsidePoints.InsertLast(QLGeoPoint2D(15.5f, 20.0f));
+    return actor;
+}
+
+// A minimap rolling up, whose path belongs to an animal.
+KRMinimap* MakeMinimap(KREngine& engine) {
+    auto* minimap = new KRMinimap;
+    auto* animal = new FuzzPlaced<KRElementActorAnimal>;
+    animal->mulType = KRelementTypeLiraeAnimal;
+    engine.marrayElements.InsertLast(animal);
+    minimap->mpPathOwner = animal;
+    minimap->mbShowPath = minimap->mbOpen = true;
+    minimap->mfAnimation = 0.4f;
+    minimap->muwPathStart = 2;
+    return minimap;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -392,6 +446,8 @@ const std::vector<Section>& Sections() {
     static KRTitbits* titbits = MakeTitbits(*engine, element);
     static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
     static KRElementFX* effect = MakeEffect(*engine);
+    static KRElementActor* actor = MakeActor(*engine, pipeline, *positionGrid);
+    static KRMinimap* minimap = MakeMinimap(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -425,6 +481,17 @@ const std::vector<Section>& Sections() {
         {"ground marks", [](QLFile& file) { return groundMarks->Serialize(file); }},
         // A patch index names nothing yet and reads as none.
         {"effect", [](QLFile& file) { return effect->Serialize(file); }, false},
+        // References that name nothing fitting read as none; the running
+        // element and order resolve in the pipeline.
+        {"actor",
+         [](QLFile& file) {
+             Use(pipeline);
+             return actor->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // Flags read as 0 or 1; an animation outside 0 to 1 reads as none;
+        // an owner that is no animal reads as none.
+        {"minimap", [](QLFile& file) { return minimap->Serialize(file); }, false},
     };
     return sections;
 }

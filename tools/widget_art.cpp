@@ -122,6 +122,7 @@ const Rgb kInk{40, 24, 12};
 const Rgb kPaper{236, 222, 186};
 const Rgb kGreyFace{120, 116, 108};
 const Rgb kBlood{150, 30, 24};
+constexpr int kDots = 12;
 
 // The pictures and the description's lines for them.
 class Writer : public PictureDescriptionWriter {
@@ -231,6 +232,37 @@ void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb f
     writer.Line(line);
 }
 
+// The minimap: its button (normal, highlighted) and the plate drawn over
+// the open map's corner (185), and its twelve dots (186): a horse, the
+// characters, villains and civilians each alive, killed and stunned, an
+// animal, an object.
+void Minimap(Writer& writer) {
+    std::string line = "collection 185";
+    for (uint32_t look = 0; look < 2; ++look) {
+        Canvas canvas(60, 24);
+        canvas.Panel(0, 0, 60, 24, Face(kBrass, look == 0 ? 1 : 2), false);
+        canvas.Text("MAP", 30, 12, 2, kInk);
+        line += " " + writer.Save(canvas, "minimap_button_" + std::to_string(look));
+    }
+    Canvas plate(34, 14);
+    plate.Panel(0, 0, 34, 14, kPaper, false);
+    plate.Text("MAP", 17, 7, 1, kInk);
+    line += " " + writer.Save(plate, "minimap_plate");
+    writer.Line(line);
+
+    const Rgb colours[kDots] = {{150, 100, 50},  {60, 220, 60},   {40, 70, 40},   {200, 230, 60},
+                                 {230, 40, 30},   {90, 20, 16},    {250, 150, 40}, {110, 170, 250},
+                                 {30, 50, 110},   {60, 230, 230},  {200, 170, 120}, {250, 250, 250}};
+    line = "collection 186";
+    for (int dot = 0; dot < kDots; ++dot) {
+        Canvas canvas(5, 5);
+        canvas.Disc(2, 2, 2, Pack(Shade(colours[dot], 0.4f)));
+        canvas.Disc(2, 2, 1, Pack(colours[dot]));
+        line += " " + writer.Save(canvas, "minimap_dot_" + std::to_string(dot));
+    }
+    writer.Line(line);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +276,7 @@ int main(int argc, char** argv) {
     Writer writer(folder);
 
     Characters(writer);
+    Minimap(writer);
     ShadowButton(writer, 107, "Q");
     Button(writer, "button", 170, 4, 20, 20, kBrass, ">");
     Plate(writer, 17, 40, 24, kWood, "");

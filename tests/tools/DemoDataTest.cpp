@@ -188,7 +188,8 @@ TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {
         int width, height;
     };
     for (const Case& c : {Case{1, 42, 180, 118}, Case{95, 1, 180, 118}, Case{249, 6, 180, 118},
-                          Case{194, 5, 180, 118}, Case{190, 3, 90, 135}, Case{81, 2, 48, 24}, Case{82, 4, 16, 20}}) {
+                          Case{194, 5, 180, 118}, Case{190, 3, 90, 135}, Case{81, 2, 48, 24}, Case{82, 4, 16, 20},
+                          Case{185, 3, 60, 24}, Case{186, 12, 5, 5}}) {
         EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.count) << c.id;
         EXPECT_EQ(Size(c.id, 0), std::make_pair(c.width, c.height)) << c.id;
     }

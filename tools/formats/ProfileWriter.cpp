@@ -3,6 +3,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "ui/input/QLKeyCodes.h"
+
 namespace {
 void AppendFloat(Bytes& out, float value) {
     uint32_t bits = 0;
@@ -61,13 +63,28 @@ void KeySetRecord::Append(Bytes& out) const {
 }
 
 KeySetRecord KeySetRecord::Preset(int which) {
-    // Scan codes: function keys, the number row, then letters.
-    static const uint16_t kFirst[31] = {0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x40, 0x02, 0x03, 0x04, 0x05, 0x06,
-                                        0x07, 0x08, 0x09, 0x0A, 0x0B, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15,
-                                        0x16, 0x17, 0x18, 0x19, 0x1E, 0x1F, 0x20, 0x21, 0x22};
-    static const uint16_t kSecond[31] = {0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F,
-                                         0x40, 0x41, 0x42, 0x43, 0x44, 0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21,
-                                         0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32, 0x31, 0x18};
+    // Slot by slot: the six characters (Brannock, Tobin, Pellam, Ysolde,
+    // Quintaro, Lirae), the five skills, select all and none, the display's
+    // up and down arrows and clock, start and delete the quick actions, the
+    // view mode (held), next watcher, selection marks, suspend (held), the
+    // modifier (held), the minimap, zoom in and out (held), the menu, quick
+    // save and load, the dialogue and pause.
+    static const uint16_t kFirst[31] = {
+        kKeyDigit1,     kKeyDigit1 + 1, kKeyDigit1 + 2, kKeyDigit1 + 3, kKeyDigit1 + 4, kKeyDigit1 + 5,
+        kKeyF1,         kKeyF1 + 1,     kKeyF1 + 2,     kKeyF1 + 3,     kKeyF1 + 4,     kKeyA,
+        kKeyD,          kKeyPageUp,     kKeyPageDown,   kKeyC,          kKeyQ,          kKeyDelete,
+        kKeyV,          kKeyN,          kKeyO,          kKeyControl,    kKeyLeftShift,  kKeyM,
+        kKeyPadPlus,    kKeyPadMinus,   kKeyEscape,     kKeyF1 + 6,     kKeyF1 + 7,     kKeySpace,
+        kKeyP};
+    // The same with the characters on the function keys and the skills on
+    // the number row.
+    static const uint16_t kSecond[31] = {
+        kKeyF1,         kKeyF1 + 1,     kKeyF1 + 2,     kKeyF1 + 3,     kKeyF1 + 4,     kKeyF1 + 5,
+        kKeyDigit1,     kKeyDigit1 + 1, kKeyDigit1 + 2, kKeyDigit1 + 3, kKeyDigit1 + 4, kKeyA,
+        kKeyZ,          kKeyPageUp,     kKeyPageDown,   kKeyC,          kKeyQ,          kKeyDelete,
+        kKeyTab,        kKeyN,          kKeyO,          kKeyAlt,        kKeyLeftShift,  kKeyM,
+        kKeyEquals,     kKeyMinus,      kKeyEscape,     kKeyF1 + 8,     kKeyF12,        kKeyReturn,
+        kKeyP};
     KeySetRecord record;
     const uint16_t* codes = which == 0 ? kFirst : kSecond;
     record.codes.assign(codes, codes + 31);

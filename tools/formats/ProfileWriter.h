@@ -16,7 +16,8 @@ struct KeySetRecord {
     bool marker = true;  // false: older data without marker and preset id
     uint16_t preset = 2;
     void Append(Bytes& out) const;
-    // Two shipped presets: distinct scan codes for the 31 slots.
+    // The two shipped presets: distinct scan codes for the 31 slots, Escape
+    // on the menu slot 26, the zoom on 24 and 25.
     static KeySetRecord Preset(int which);
 };
 

@@ -99,6 +99,12 @@ public:
     // Copies the command data into `copy` (not the identifier, the relay,
     // the orders nor the deleted flag).
     void MakeShallowCopy(KRSequenceElement* copy) const;
+    // Switches the gait (1 crawl, 2 walk, 3 run) of this element, its
+    // orders once translated, and the subject's commands after it and
+    // postponed behind it; a spot too tight for the new posture's box is
+    // moved to the nearest free place, and a waiting element without one
+    // fails.
+    void Make(uint16_t gait);
     // A move waiting for its path withdraws the request and is a plain
     // move again.
     void MaybeCancelPathRequest();
@@ -164,6 +170,10 @@ private:
     // The end of a done element: the subject's condolence, the sequence's
     // count, the chain behind it.
     void Finish();
+    // Make for this element alone; false when the switch stops here.
+    bool MakeOne(uint16_t gait);
+    // Moves mPoint to a free place for the subject's box of the posture.
+    bool Relocate(uint32_t posture);
     // Failure or stop spread along the sequence.
     void Spread(KRsequenceState state, int spread);
 };

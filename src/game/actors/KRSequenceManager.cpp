@@ -439,6 +439,36 @@ bool KRSequenceManager::PreSerializePointer(QLRecordReader& reader, KRSequence**
     return true;
 }
 
+void KRSequenceManager::ForgetLoaded(const KRSequence* sequence) {
+    if (sequence == nullptr) return;
+    std::unordered_set<const void*> gone{sequence};
+    for (const KRSequenceElement* element : sequence->mlstElements) {
+        gone.insert(element);
+        for (const KROrder* order : element->mlstOrders) gone.insert(order);
+    }
+    auto named = [&](const void* item) { return gone.count(item) != 0; };
+    RemoveIf(mlstLoadedSequences, named);
+    RemoveIf(mlstLoadedElements, named);
+    RemoveIf(mlstLoadedOrders, named);
+}
+
+void KRSequenceManager::ForgetSlot(KRSequenceElement** slot) {
+    for (int i = mlstElementSlots.Count() - 1; i >= 0; --i)
+        if (mlstElementSlots[i] == slot) {
+            mlstElementSlots.Delete(i);
+            mlstElementSlotFlags.Delete(i);
+            mlstElementIDs.Delete(i);
+        }
+}
+
+void KRSequenceManager::ForgetSlot(KROrder** slot) {
+    for (int i = mlstOrderSlots.Count() - 1; i >= 0; --i)
+        if (mlstOrderSlots[i] == slot) {
+            mlstOrderSlots.Delete(i);
+            mlstOrderIDs.Delete(i);
+        }
+}
+
 bool KRSequenceManager::SetAllPreSerializedPointers() {
     // The first object of each identifier, in the order the search walks.
     std::unordered_map<uint32_t, KRSequence*> sequences;

@@ -88,6 +88,12 @@ public:
     bool PreSerializePointer(QLRecordReader& reader, KROrder** order);
     bool PreSerializePointer(QLRecordReader& reader, KRSequenceElement** element, bool flag);
     bool PreSerializePointer(QLRecordReader& reader, KRSequence** sequence);
+    // Forget what a load registered of a sequence about to be deleted that
+    // the manager does not hold (an actor's post-seek sequence), and a
+    // deferred reference whose holder goes.
+    void ForgetLoaded(const KRSequence* sequence);
+    void ForgetSlot(KRSequenceElement** slot);
+    void ForgetSlot(KROrder** slot);
     // The load fix-up: the deferred references, then the element links
     // and postponement chains checked and repaired (one report each).
     bool SetAllPreSerializedPointers();

@@ -1,5 +1,6 @@
 #include "game/level/KREngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/QLDrawManager.h"
@@ -10,6 +11,7 @@
 #include "game/level/KRElementFXInterface.h"
 #include "game/level/KRElementReference.h"
 #include "game/level/KRGraphicConfig.h"
+#include "game/level/KRMinimap.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -281,4 +283,9 @@ void KREngine::PrepareBackgroundAnimations(const QLGeoBoundingBox2D& box) {
         if (auto* effect = dynamic_cast<KRElementFXInterface*>(element))
             effect->BlitToBackground(mulLevelPictureSurface, mfZoom, box, 0);
     }
+}
+
+bool KREngine::SortForMinimap() {
+    std::sort(marrayElements.begin(), marrayElements.end(), KRMinimap::PredMinimap);
+    return true;
 }

@@ -197,6 +197,9 @@ public:
     void CheckForCollision();
     // The element list in drawing order (PredEngine); true.
     bool SortForEngine();
+    // The element list in the minimap's dot order (KRMinimap::PredMinimap);
+    // the minimap restores the drawing order once its dots are drawn. True.
+    bool SortForMinimap();
     // A random point of the box (x drawn first).
     void CalculateRandomPoint(const QLGeoBoundingBox2D& box, QLGeoPoint2D& point);
     // A disturbance near the animal alerts the NPC with the value.
@@ -321,6 +324,12 @@ public:
     // Defined in characters/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
+    // Defined in npc/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorNPC*& npc);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& npc);
+    // Defined in actors/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorAnimal*& animal);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorAnimal*& animal);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -328,7 +337,11 @@ public:
 
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
-    QLArray<KRElementActor*> marrayActors;    // the actors in level-file order; level records index it
+    // The actors in level-file order; level records index it. Each actor
+    // joins it when made and leaves it when deleted, raising its changed
+    // flag.
+    QLArray<KRElementActor*> marrayActors;
+    QLList<KRElementActorNPC*> mlistNPC;      // the NPCs in creation order; not owned
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;
@@ -453,6 +466,9 @@ public:
     };
     QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
     uint16_t muwMousePointer = 110;
+    // Set while LockUser keeps the player out (a cut-scene): the input
+    // translator then passes only the menu and pause keys.
+    uint8_t mbUserLocked = 0;
     // Elements of the wait command counting down; not owned.
     QLList<KRSequenceElement*> mlstTimedElements;
     // Path requests that found no path, kept a while; owned.

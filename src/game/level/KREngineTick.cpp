@@ -13,6 +13,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/KRSequenceElementInterface.h"
 #include "game/level/KRSequenceManagerEngineInterface.h"
 #include "game/spatial/KRActorInterface.h"
@@ -49,7 +50,7 @@ KRSequenceManagerEngineInterface* KREngine::GetSequencePipeline() const {
 
 int KREngine::EndLevel(int result) {
     mbHintShown = 0;
-    // The minimap closes with its own step.
+    if (KRMinimap::mpMinimap != nullptr) KRMinimap::mpMinimap->DisplayMap(false, true);
     return result;
 }
 

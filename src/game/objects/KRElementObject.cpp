@@ -10,3 +10,7 @@ bool KREngine::SerializeElementPointer(QLFile& file, KRElementObject*& element) 
 bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementObject*& element) {
     return ReadElementPointerForEngine(reader, &element);
 }
+
+KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element) {
+    return dynamic_cast<KRElementObject*>(element);
+}

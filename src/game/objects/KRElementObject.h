@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "game/level/KRElement.h"
+#include "game/level/KRElementObjectInterface.h"
 
-class KRElementObject : public KRElement {
+class KRElementObject : public KRElement, public KRElementObjectInterface {
 public:
     KRElementObject() { mulType = KRelementTypeObject; }
 
@@ -23,6 +24,8 @@ public:
 
     // The object number the element factory gives each item kind.
     void SetObjectType(uint16_t type) { muwObjectType = type; }
+    uint16_t GetObjectType() const override { return muwObjectType; }
+    uint32_t GetObjectAnimation() const override { return meAnimation; }
 
     uint16_t muwObjectType = 0;
     // What the object's level-file record gives (read with its record).

@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "game/commands/KRPlayerProfileInputInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "engine/QLListAutoDelete.h"
 
-class KRPlayerProfileManager : public KRPlayerProfileManagerInterface {
+class KRPlayerProfileManager : public KRPlayerProfileManagerInterface, public KRPlayerProfileInputInterface {
 public:
     static constexpr uint32_t kMagic = 0x50524F46;  // the file begins "FORP"
     static constexpr uint32_t kVersion = 773;
@@ -62,6 +63,16 @@ public:
     // The marker icons read their display flag here.
     bool GetTitbitOption() const override {
         return mpActiveProfile == nullptr || mpActiveProfile->mGraphicConfig.mbTitbitOption;
+    }
+    // The input translator reads the key bindings in use and the screen
+    // size here.
+    const KRKeyConfig* GetActiveKeyConfig() const override {
+        return mpActiveProfile != nullptr ? &mpActiveProfile->mKeyConfig : nullptr;
+    }
+    bool GetActiveResolution(QLGeoVector2D& resolution) const override {
+        if (mpActiveProfile == nullptr) return false;
+        resolution = mpActiveProfile->mGraphicConfig.mvectorResolution;
+        return true;
     }
 
     // The preferences folder with the edition's prefix, from the global

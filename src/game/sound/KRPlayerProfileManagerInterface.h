@@ -4,7 +4,7 @@
 // above them and implements this.
 #pragma once
 
-class KRGraphicConfig;
+struct KRGraphicConfig;
 class KRSoundConfig;
 
 class KRPlayerProfileManagerInterface {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "ProfileWriter.h"
 #include "SettingsRecordTestSupport.h"
+#include "ui/input/QLKeyCodes.h"
 
 namespace {
 
@@ -107,6 +111,25 @@ TEST_F(SettingsRecordsTest, PresetsLoadFromTheirFilesWithTheirOwnId) {
     second.SetToPreset(5);  // no such preset: codes kept, id still set
     EXPECT_EQ(second[0], KeySetRecord::Preset(1).codes[0]);
     EXPECT_EQ(second.muwPreset, 7);
+}
+
+// A shared code would make one key work two slots; the arrows and the
+// screenshot key are the translator's own.
+TEST(KeyPresets, BindEveryKeyOnceWithTheMenuAndZoomWhereTheGameReadsThem) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        const std::vector<uint16_t> codes = KeySetRecord::Preset(which).codes;
+        ASSERT_EQ(codes.size(), 31u);
+        EXPECT_EQ(codes[26], kKeyEscape);
+        EXPECT_TRUE(codes[24] == kKeyPadPlus || codes[24] == kKeyEquals);
+        EXPECT_TRUE(codes[25] == kKeyPadMinus || codes[25] == kKeyMinus);
+        std::set<uint16_t> seen;
+        for (uint16_t code : codes) {
+            EXPECT_NE(code, 0);
+            EXPECT_TRUE(seen.insert(code).second) << code;
+            for (uint16_t fixed : {kKeyLeft, kKeyRight, kKeyUp, kKeyDown, kKeyPrintScreen}) EXPECT_NE(code, fixed);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// What the level's lower folders read of an object or projectile beyond
+// KRElement's slots: its object type and current animation (the minimap
+// hides some objects by them). KRElementObject (objects/) implements it.
+#pragma once
+
+#include <cstdint>
+
+class KRElement;
+
+class KRElementObjectInterface {
+public:
+    KRElementObjectInterface() = default;
+    KRElementObjectInterface(const KRElementObjectInterface&) = delete;
+    KRElementObjectInterface& operator=(const KRElementObjectInterface&) = delete;
+    virtual ~KRElementObjectInterface() = default;
+
+    virtual uint16_t GetObjectType() const = 0;
+    virtual uint32_t GetObjectAnimation() const = 0;
+};
+
+// The object side of an element; null for null and for any other class.
+// Defined in objects/.
+KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element);
