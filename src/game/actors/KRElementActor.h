@@ -179,6 +179,10 @@ public:
     QLGeoPoint2D mRailroadResumePoint;
     QLList<QLGeoPoint2D> mlstStepAsidePoints;
 
+    // human slots
+    // The actor's tick; nothing to do until orders are executed.
+    bool Hourglass() override { return true; }
+
 private:
     bool Read(QLRecordReader& reader, int32_t version);
     bool Write(QLFile& file, int32_t version);

@@ -45,3 +45,4 @@ void KRElementActorPC::ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) c
     else
         point.z += 32.0f;
 }
+KRElementInterface* KRElementInterfaceOf(KRElementActorPC* character) { return character; }

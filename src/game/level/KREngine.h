@@ -52,6 +52,7 @@ class KRSequenceManagerEngineInterface;
 class QLGeoPolyLine2DList;
 class KRElement;
 class KRElementActor;
+class KRElementActorHorse;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -330,6 +331,8 @@ public:
     // Defined in actors/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorAnimal*& animal);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorAnimal*& animal);
+    static bool SerializeElementPointer(QLFile& file, KRElementActorHorse*& horse);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorHorse*& horse);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);

@@ -120,15 +120,15 @@ TEST_F(KRTitbitsTest, StarsAtAPointLastTheirValueInTicks) {
 }
 
 TEST_F(KRTitbitsTest, StarsOnAPersonLastWhileItIsKnockedOutAndAlive) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     Updates(40);
     EXPECT_EQ(Count(), 1);
-    mHuman->mbConcussion = 0;
+    mHuman->mbUnconscious = 0;
     Markers().Update();
     EXPECT_EQ(Count(), 0);
 
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     mHuman->mpSprite->mulPosture = KRpostureDead;
     Markers().Update();
@@ -136,7 +136,7 @@ TEST_F(KRTitbitsTest, StarsOnAPersonLastWhileItIsKnockedOutAndAlive) {
 }
 
 TEST_F(KRTitbitsTest, NewStarsReplaceTheMarkersOfTheirElement) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitNumber, 12, mHuman));
     ASSERT_TRUE(Add(KRtitbitStars, 5));
@@ -260,7 +260,7 @@ TEST_F(KRTitbitsTest, MarkersOnElementsTakeTheirPlaceFromTheElement) {
     mHuman->mpSprite->mfDisplayOrder = 300.0f;
     mHuman->mpSprite->mlDisplayOrderBias = 4;
     mHuman->mpSprite->muwLevel = 2;
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 26, mHuman, mCharacter));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 7, mHuman, mOther));
@@ -278,7 +278,7 @@ TEST_F(KRTitbitsTest, MarkersOnElementsTakeTheirPlaceFromTheElement) {
 }
 
 TEST_F(KRTitbitsTest, TheSectionRoundTripsAtEachLayout) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     mEngine->mpFollowed = mHuman;
     mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
