@@ -5,7 +5,8 @@
 // frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
-// Without a display, one engine tick over 1,000 elements.
+// Without a display, one engine tick over 1,000 elements, and the humans'
+// tick: 500 humans healing their concussions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -28,6 +29,7 @@
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElementFactory.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
@@ -134,6 +136,42 @@ void BM_PrepareBackgroundAnimations(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEffects);
 }
 BENCHMARK(BM_PrepareBackgroundAnimations)->Unit(benchmark::kMillisecond);
+
+// A human with nothing but the human layer's tick.
+class TickedHuman : public KRElementActorHuman {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+// One engine tick of 500 humans knocked out and healing: each heals once
+// in 64 ticks, at a phase spread by its creation id, and is knocked out
+// again once it has woken.
+void BM_TickHumansHealing(benchmark::State& state) {
+    constexpr int kHumans = 500;
+    KREngine engine;
+    for (int i = 0; i < kHumans; ++i) {
+        auto* human = new TickedHuman;
+        human->muwConcussionHealing = 8;
+        human->SetConcussionOfTheBrain(300, false);
+        engine.marrayElements.InsertLast(human);
+    }
+    for (auto _ : state) {
+        ++engine.mulTick;
+        for (KRElement* element : engine.marrayElements) {
+            auto* human = static_cast<TickedHuman*>(element);
+            if (human->muwConcussion < 20) human->SetConcussionOfTheBrain(300, false);
+            benchmark::DoNotOptimize(human->Hourglass());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kHumans);
+}
+BENCHMARK(BM_TickHumansHealing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,22 +1,27 @@
 #include "SavedSections.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "LevelDescription.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -419,6 +424,42 @@ KRMinimap* MakeMinimap(KREngine& engine) {
     return minimap;
 }
 
+// A human with every field of its record set: carried by a character,
+// manning a gun, on a horse and inside the grid level's building.
+KRElementActorHuman* MakeHuman(KREngine& engine, KRFastFindGrid& grid) {
+    auto* carrier = new FuzzPlaced<KRElementActorPC>;
+    carrier->mulType = KRelementTypeBrannock;
+    auto* gun = new KRElementObject;
+    auto* horse = new FuzzPlaced<KRElementActorHorse>;
+    auto* human = new FuzzPlaced<KRElementActorHuman>;
+    for (KRElement* element : std::initializer_list<KRElement*>{carrier, gun, horse, human})
+        engine.marrayElements.InsertLast(element);
+    human->mpFastFindGrid = &grid;
+    human->muwConcussionHealing = 8;
+    human->mbHorseUseEnabled = 0;
+    human->mbBuildingCleaned = 1;
+    human->mbUnconscious = 1;
+    human->mswLifePoints = -3;
+    human->muwConcussion = 120;
+    human->muwNumberOfBullets = 6;
+    human->mubGattlingBurstTicks = 2;
+    human->mbDeathExcused = 1;
+    human->mslHulkTicksLeft = 14;
+    human->mulHulkTicksTotal = 20;
+    human->mswHulkAlpha = 55;
+    human->mbHulkFading = 0;
+    human->mfHulkDuration = 1.5f;
+    human->mpCarrier = carrier;
+    human->mpGattling = gun;
+    human->mpHorse = horse;
+    human->mrepulsivePoint.x = 40.0f;
+    human->mrepulsivePoint.y = 60.5f;
+    for (KRSector* sector : grid.mArraySectors)
+        if (auto* building = dynamic_cast<KRSectorBuilding*>(sector)) human->mpBuilding = building;
+    if (human->mpBuilding == nullptr) std::abort();
+    return human;
+}
+
 }  // namespace
 
 const std::vector<Section>& Sections() {
@@ -448,6 +489,7 @@ const std::vector<Section>& Sections() {
     static KRElementFX* effect = MakeEffect(*engine);
     static KRElementActor* actor = MakeActor(*engine, pipeline, *positionGrid);
     static KRMinimap* minimap = MakeMinimap(*engine);
+    static KRElementActorHuman* human = MakeHuman(*engine, *grid);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -492,6 +534,13 @@ const std::vector<Section>& Sections() {
         // Flags read as 0 or 1; an animation outside 0 to 1 reads as none;
         // an owner that is no animal reads as none.
         {"minimap", [](QLFile& file) { return minimap->Serialize(file); }, false},
+        // References that name no element of their class read as none.
+        {"human",
+         [](QLFile& file) {
+             Use(pipeline);
+             return human->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
     };
     return sections;
 }
