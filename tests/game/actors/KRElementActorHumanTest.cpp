@@ -255,6 +255,9 @@ TEST_F(KRElementActorHumanTest, ADelayedKnockOutLaunchesItsBlowOnTheThirdTick) {
     EXPECT_EQ(blow->meAnimation, 185u);
     EXPECT_EQ(blow->mpSubject, human);
     EXPECT_EQ(human->muwConcussion, 0) << "the blow brings the concussion";
+    mpManager->Hourglass();
+    EXPECT_EQ(human->mbUnconscious, 1);
+    EXPECT_EQ(human->muwConcussion, 80);
 
     TestHuman* lighter = Make();
     lighter->muwConcussionHealing = 0;
@@ -527,6 +530,20 @@ TEST_F(KRElementActorHumanTest, PostureTransitionsStandTheHumanUpWhenTheCommandN
         EXPECT_EQ(element->meSubjectPosture, c.subjectPosture) << c.posture << " " << c.flags;
         if (!element->mlstOrders.IsEmpty()) EXPECT_EQ(element->mlstOrders[0]->mbFirstTick, 0);
     }
+}
+
+TEST_F(KRElementActorHumanTest, ACrouchedHumanGivenACommandStandsUpFirst) {
+    TestHuman* human = Make();
+    TestHuman* target = Make();
+    human->SetPosture(static_cast<KRposture>(5));
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(1, static_cast<KRcommand>(44), human, target, 0, 0, 0);
+    mpManager->LaunchSequenceElement(element);
+    mpManager->Hourglass();
+    ASSERT_EQ(human->mpRunningElement, element);
+    EXPECT_EQ(Kinds(*element), (std::vector<uint32_t>{85, 36}));
+    EXPECT_EQ(element->meSubjectPosture, 0u);
+    EXPECT_EQ(element->mePriority, 8);
 }
 
 TEST_F(KRElementActorHumanTest, ActionTransitionsPutTheWeaponAwayOrStopComplying) {
