@@ -5,6 +5,8 @@
 // frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
+// Without a display, one engine tick over 1,000 elements, and the humans'
+// tick: 500 humans healing their concussions.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -24,9 +26,13 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElementFactory.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementFX.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
@@ -130,6 +136,42 @@ void BM_PrepareBackgroundAnimations(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kEffects);
 }
 BENCHMARK(BM_PrepareBackgroundAnimations)->Unit(benchmark::kMillisecond);
+
+// A human with nothing but the human layer's tick.
+class TickedHuman : public KRElementActorHuman {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+// One engine tick of 500 humans knocked out and healing: each heals once
+// in 64 ticks, at a phase spread by its creation id, and is knocked out
+// again once it has woken.
+void BM_TickHumansHealing(benchmark::State& state) {
+    constexpr int kHumans = 500;
+    KREngine engine;
+    for (int i = 0; i < kHumans; ++i) {
+        auto* human = new TickedHuman;
+        human->muwConcussionHealing = 8;
+        human->SetConcussionOfTheBrain(300, false);
+        engine.marrayElements.InsertLast(human);
+    }
+    for (auto _ : state) {
+        ++engine.mulTick;
+        for (KRElement* element : engine.marrayElements) {
+            auto* human = static_cast<TickedHuman*>(element);
+            if (human->muwConcussion < 20) human->SetConcussionOfTheBrain(300, false);
+            benchmark::DoNotOptimize(human->Hourglass());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kHumans);
+}
+BENCHMARK(BM_TickHumansHealing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
@@ -303,5 +345,69 @@ void BM_DemoLevelFullViewWith200Sprites(benchmark::State& state) {
     state.counters["ratio"] = blit > 0.0 ? draw / blit : 0.0;
 }
 BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
+// A test actor for the tick: a walker moves its map point and its depth a
+// little every tick, so the sort has work; the others stand still.
+class TickActor : public KRElementActor {
+public:
+    explicit TickActor(bool walking) : mbWalking(walking) { mulType = KRelementTypeHuman; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    bool Hourglass() override {
+        if (mbWalking) {
+            mpSprite->mPositionMap.y += mfStep;
+            mpSprite->mfDisplayOrder = mpSprite->mPositionMap.y;
+            if (mpSprite->mPositionMap.y > 2900.0f || mpSprite->mPositionMap.y < 100.0f) mfStep = -mfStep;
+        }
+        return true;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    bool mbWalking;
+    float mfStep = 1.5f;
+};
+
+// A static element: it never moves.
+class StillElement : public TickActor {
+public:
+    StillElement() : TickActor(false) { mulType = KRelementTypeElement; }
+};
+
+// One engine tick with 1,000 elements: half test actors (a tenth of all
+// elements walking), half static elements, two carts among them; the
+// script's events off, so the tick's own work is measured.
+void BM_EngineTick(benchmark::State& state) {
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    {
+        KREngine engine;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+        for (int i = 0; i < 1000; ++i) {
+            KRElement* element = nullptr;
+            if (i == 300 || i == 700) {
+                auto* cart = new KRElementMobile;
+                cart->mSectorMoving.mBoundingBox = QLGeoBoundingBox2D(0, 0, 10, 10);
+                element = cart;
+            } else if (i % 2 == 0) {
+                element = new TickActor(i % 10 == 0);
+            } else {
+                element = new StillElement;
+            }
+            element->mpSprite->mPositionMap = QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
+            element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
+            engine.marrayElements.InsertLast(element);
+        }
+        for (auto _ : state) benchmark::DoNotOptimize(engine.PerformHourglass());
+        state.SetItemsProcessed(state.iterations() * 1000);
+    }
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,21 +1,27 @@
 #include "SavedSections.h"
 
 #include <cstdlib>
+#include <initializer_list>
 
 #include "LevelDescription.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -367,6 +373,44 @@ KRElementFX* MakeEffect(KREngine& engine) {
     return effect;
 }
 
+// An actor of the target's own class naming every reference of its record:
+// an NPC menacing it, element 1 sought and stepped aside for, both motion
+// areas of the position's grid, the pipeline's running move and its first
+// order; a post-seek sequence of one wait and two step-aside points.
+KRElementActor* MakeActor(KREngine& engine, KRSequenceManager* pipeline, KRFastFindGrid& grid) {
+    Use(pipeline);
+    auto* menacer = new FuzzPlaced<KRElementActorNPC>;
+    menacer->mulType = KRelementTypeNPC;
+    engine.marrayElements.InsertLast(menacer);
+    auto* actor = new FuzzActor;
+    engine.marrayElements.InsertLast(actor);
+    actor->mpFastFindGrid = &grid;
+    actor->mlLastOrderID = 41;
+    actor->meActionState = 2;
+    actor->meIdleAnimation = 217;
+    actor->mbMenaced = 1;
+    actor->mpMenacer = menacer;
+    actor->mfMaterialBoundaryDistance = 12.5f;
+    actor->muwAlertDelay = 20;
+    actor->muwAlertStrength = 150;
+    actor->mfSeekDistance = 2.0f;
+    actor->mpSeekTarget = engine.marrayElements[1];
+    actor->mpRailroadVehicle = engine.marrayElements[1];
+    actor->mSeekTargetPoint = QLGeoPoint2D(30.0f, 40.0f);
+    actor->mpMaterialSector = grid.mArraySectors[grid.mArraySectors.Count() - 2];
+    actor->mpSeekSector = grid.mArraySectors[grid.mArraySectors.Count() - 1];
+    KRSequenceElement* move = pipeline->mlstSequences[0]->mlstElements[0];
+    actor->mpRunningElement = move;
+    actor->mpCurrentOrder = move->mlstOrders[0];
+    actor->mpPostSeekSequence = new KRSequence;
+    auto* wait = new KRSequenceElement;
+    wait->AsQuickSequence(1, KRcommandIdle, actor, 25, false, 185, false);
+    wait->AppendToSequence(actor->mpPostSeekSequence);
+    actor->mlstStepAsidePoints.InsertLast(QLGeoPoint2D(10.0f, 20.0f));
+    actor->mlstStepAsidePoints.InsertLast(QLGeoPoint2D(15.5f, 20.0f));
+    return actor;
+}
+
 // A minimap rolling up, whose path belongs to an animal.
 KRMinimap* MakeMinimap(KREngine& engine) {
     auto* minimap = new KRMinimap;
@@ -378,6 +422,42 @@ KRMinimap* MakeMinimap(KREngine& engine) {
     minimap->mfAnimation = 0.4f;
     minimap->muwPathStart = 2;
     return minimap;
+}
+
+// A human with every field of its record set: carried by a character,
+// manning a gun, on a horse and inside the grid level's building.
+KRElementActorHuman* MakeHuman(KREngine& engine, KRFastFindGrid& grid) {
+    auto* carrier = new FuzzPlaced<KRElementActorPC>;
+    carrier->mulType = KRelementTypeBrannock;
+    auto* gun = new KRElementObject;
+    auto* horse = new FuzzPlaced<KRElementActorHorse>;
+    auto* human = new FuzzPlaced<KRElementActorHuman>;
+    for (KRElement* element : std::initializer_list<KRElement*>{carrier, gun, horse, human})
+        engine.marrayElements.InsertLast(element);
+    human->mpFastFindGrid = &grid;
+    human->muwConcussionHealing = 8;
+    human->mbHorseUseEnabled = 0;
+    human->mbBuildingCleaned = 1;
+    human->mbUnconscious = 1;
+    human->mswLifePoints = -3;
+    human->muwConcussion = 120;
+    human->muwNumberOfBullets = 6;
+    human->mubGattlingBurstTicks = 2;
+    human->mbDeathExcused = 1;
+    human->mslHulkTicksLeft = 14;
+    human->mulHulkTicksTotal = 20;
+    human->mswHulkAlpha = 55;
+    human->mbHulkFading = 0;
+    human->mfHulkDuration = 1.5f;
+    human->mpCarrier = carrier;
+    human->mpGattling = gun;
+    human->mpHorse = horse;
+    human->mrepulsivePoint.x = 40.0f;
+    human->mrepulsivePoint.y = 60.5f;
+    for (KRSector* sector : grid.mArraySectors)
+        if (auto* building = dynamic_cast<KRSectorBuilding*>(sector)) human->mpBuilding = building;
+    if (human->mpBuilding == nullptr) std::abort();
+    return human;
 }
 
 }  // namespace
@@ -407,7 +487,9 @@ const std::vector<Section>& Sections() {
     static KRTitbits* titbits = MakeTitbits(*engine, element);
     static KRGroundMark* groundMarks = MakeGroundMarks(*engine);
     static KRElementFX* effect = MakeEffect(*engine);
+    static KRElementActor* actor = MakeActor(*engine, pipeline, *positionGrid);
     static KRMinimap* minimap = MakeMinimap(*engine);
+    static KRElementActorHuman* human = MakeHuman(*engine, *grid);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -441,9 +523,24 @@ const std::vector<Section>& Sections() {
         {"ground marks", [](QLFile& file) { return groundMarks->Serialize(file); }},
         // A patch index names nothing yet and reads as none.
         {"effect", [](QLFile& file) { return effect->Serialize(file); }, false},
+        // References that name nothing fitting read as none; the running
+        // element and order resolve in the pipeline.
+        {"actor",
+         [](QLFile& file) {
+             Use(pipeline);
+             return actor->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
         // Flags read as 0 or 1; an animation outside 0 to 1 reads as none;
         // an owner that is no animal reads as none.
         {"minimap", [](QLFile& file) { return minimap->Serialize(file); }, false},
+        // References that name no element of their class read as none.
+        {"human",
+         [](QLFile& file) {
+             Use(pipeline);
+             return human->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
     };
     return sections;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "DrawTestSupport.h"
 #include "game/session/KRCampaign.h"
 #include "LevelWriter.h"
+#include "SoundTestSupport.h"
 #include "LogCapture.h"
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"
@@ -34,6 +36,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRSprite.h"
+#include "platform/RMIX.h"
 
 namespace {
 
@@ -418,6 +421,50 @@ TEST_F(DemoDataTest, TheDemoCataloguesDumpRecordByRecord) {
     EXPECT_EQ(characters, 6u) << out;
     EXPECT_NE(out.find("\nfirearm 3 Pellam_Revolver range=460 "), std::string::npos) << out;
     EXPECT_NE(out.find("\ncharacter -4 Pellam weapon=3 "), std::string::npos) << out;
+}
+
+// Level_00 runs 200 ticks with its sound on the dummy driver: its
+// sources, its music and the storm's thunder (whose rumble is a source of
+// the level) play without a complaint.
+TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    VardelloRegisterEngineCreators();
+    {
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_00")) << testing::PrintToString(mLog.Lines());
+        sound.Activate();
+        // A storm that thunders within the run.
+        engine.muwStormMinTicks = 20;
+        engine.muwStormMaxTicks = 60;
+        std::srand(3);
+        mLog.Clear();
+        int thunders = 0;
+        for (int frame = 0; frame < 200; ++frame) {
+            EXPECT_EQ(engine.PerformHourglass(), 0) << frame;
+            if (engine.mulTicksSinceThunder == 0 && engine.mbFlashNow) {
+                ++thunders;
+                engine.mbFlashNow = 0;
+            }
+            sound.SetListenPoint(engine.mpointView, engine.mfZoom);
+            sound.Hourglass();
+            RMIX_update();
+            soundtest::Mixer::Mix(1764);
+        }
+        EXPECT_GE(thunders, 1);
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
 }
 
 // qlklevel dump lists the demo level's hunks in file order.

@@ -1,29 +1,90 @@
 // The base of everything in a level that takes commands and moves by
-// itself: people, animals and horses. So far its type bits, its references
-// in saved sections and the state the script services read and switch; the
-// command pipeline comes with the actors.
+// itself: people, animals and horses. It runs the command pipeline's end:
+// it weighs a new sequence element against the one it runs, inserts the
+// transitions the element needs, translates it into orders and switches
+// the gait of what it runs. It holds the state other subsystems park on an
+// actor (alerts, menaces, selection, the last hit chance, the seek and the
+// railroad step-aside) and saves its layer of the element's record.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
+#include "engine/QLList.h"
+#include "game/actors/KRcommand.h"
 #include "game/level/KRElement.h"
-#include "geometry/QLGeoPoint2D.h"
+#include "game/sound/KRElementActorInterface.h"
 #include "game/spatial/KRActorInterface.h"
+#include "geometry/QLGeoPoint2D.h"
 
 class KRDoor;
 class KRElevationLine;
 class KRLine;
+class KRElementActorNPC;
+class KRElementProjectile;
 class KROrder;
 class KRSector;
 class KRSequence;
 class KRSequenceElement;
 class KRSightObstacle;
+class QLRecordReader;
 
-class KRElementActor : public KRElement, public KRActorInterface {
+// 0 to 9 as the subject decides; 10 not decided yet.
+using KRpriority = int32_t;
+
+class KRElementActor : public KRElement, public KRActorInterface, public KRElementActorInterface {
 public:
-    KRElementActor() { mulType = KRelementTypeActor; }
+    // The idle animation still to be chosen, and the point no actor
+    // reaches, so that the first material query computes.
+    static constexpr uint32_t kIdleToChoose = 187;
+    static constexpr float kNowhere = 19841984.0f;
+    // Bytes of the saved record without post-seek sequence and points.
+    static constexpr int kRecordSize = 106;
+    // The old versions whose records start at the action state.
+    static bool HasLastOrderID(int32_t version) { return version != 256 && version != 257; }
+    // Decisions of DecidePriorities.
+    enum KRdecision : int { kRefuse = 0, kPostpone = 1, kInterrupt = 2, kReplace = 3 };
 
-    // What doors, lifts and buildings read and set.
+    // Type bits 3, the engine's path finder; joins the engine's actors.
+    KRElementActor();
+
+    // Virtual operations, in slot order.
+    // Deletes the post-seek sequence; leaves the engine's actors.
+    ~KRElementActor() override;
+    QLGeoVector2D GetMotionDirection() override;
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    // This layer's record, then the element's. False (reported) on a
+    // failed transfer, a damaged record or a wrong end marker.
+    bool Serialize(QLFile& file) override;
+    void SendCondolationCard(KRSequenceElement* element) override;
+    // 1 when the element runs, waits or was finished by its translation;
+    // 0 when it was refused or failed.
+    int Instruct(KRSequenceElement* element) override;
+    virtual KRpriority DeterminePriority(KRSequenceElement* element);
+    virtual bool IsIgnored() { return false; }
+    virtual void SetKnife(KRElementProjectile*) {}
+    // The goal differs from the map point and is not (0, 0).
+    virtual bool IsInMotion();
+    // Turns the element into orders: its own command for 175, else the
+    // given command translated into it (transitions insert theirs so).
+    virtual void Translate(KRSequenceElement* element, KRcommand command);
+    virtual void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                    uint16_t& final);
+    virtual bool MakeActionTransition(uint16_t action, KRSequenceElement* element);
+    virtual bool MakePostureTransition(uint16_t posture, KRSequenceElement* element);
+    virtual bool MakeFinalActionTransition(uint16_t final, KRSequenceElement* element);
+    virtual void GotHit(uint16_t /*damage*/, KRElementActor* /*hitter*/, bool /*flag*/) {}
+    // Called once a path became orders; nothing at this layer.
+    void PostProcessPath(KRSequenceElement*) override {}
+    virtual bool HasUninterruptableWaitAction() { return false; }
+    void SoundIsFinished(uint16_t) override {}
+
+    // How a newcomer fares against an element the actor runs or has
+    // queued (also asked by the postponement): KRdecision.
+    virtual int DecidePriorities(KRSequenceElement* running, KRSequenceElement* newcomer);
+
+    // What doors, lifts, buildings, the path finder and the markers read.
     uint32_t GetActorType() const override { return mulType; }
     uint32_t GetSpecies() const override { return mulSpecies; }
     // Animations come with the sprite's rows.
@@ -46,26 +107,66 @@ public:
     void ComputeFeetPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
     // Riders come with the horses.
     bool IsRiding() const override { return false; }
+    bool IsUnconscious() const override { return false; }
+    // The sprite's 3D point until the body points come.
+    void ComputeBeltPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
+    void SetWaitCounter(int32_t ticks, KRElement* target) override {
+        mlWaitCounter = ticks;
+        mpSeekTarget = target;
+    }
 
-    // How a newcomer fares against an element the actor runs or has
-    // queued: 0 refuse it, 1 postpone it, 2 interrupt, 3 replace. Until the
-    // priorities come every newcomer waits its turn.
-    virtual int DecidePriorities(KRSequenceElement* /*running*/, KRSequenceElement* /*newcomer*/) { return 1; }
+    // State.
+    // The posture (a dead actor keeps 14), then the action state.
+    void SetStates(uint32_t posture, uint32_t actionState);
+    // At level start: only the idle animations a level may give.
+    void SetInitialAnimation(uint32_t animation);
+    // The running element's command; 27 (idle) without one.
+    KRcommand GetCommand() const;
+    // On a lift, in the air, or passing a door or the like.
+    bool IsVeryVeryBusy() const;
+    // Some NPC of the engine attacks this actor.
+    bool IsUnderAttack() const;
+    uint32_t GetPosture() const;
 
-    // Stops what the actor runs when the priority allows; without
-    // keepHorse a rider's horse stops too. Nothing runs until the command
-    // pipeline comes.
-    void Stop(uint32_t priority, bool keepHorse);
+    // Instruction.
+    // The transitions alone: flags, masks, the three in order.
+    bool GenerateTransition(KRSequenceElement* element);
+    void CheckTransitionFlags(uint16_t, uint16_t, uint16_t) {}
+    // Stops what the actor runs when the priority allows.
+    void Stop(KRpriority priority, bool keepHorse);
+    // A walk or run order of a body carrier becomes the carrying gait.
+    void CorrectOrderIfCarrying(KROrder* order, KRSequenceElement* element);
+    static bool ShouldNotAccumulate(uint32_t command) { return command == KRcommandHorseHit; }
+    void BypassHorses(KRSequence*) {}
+    // Gait switches of player input and quick actions.
+    void MakeCrawling(bool drawWeapon);
+    void MakeWalking(bool drawWeapon);
+    void MakeRunning();
 
     uint32_t mulSpecies = 0;  // an animal's species
+
     // Set while the body lies where it would block a door: others then
     // walk through it.
     uint8_t mbBodyBlocksDoor = 0;
+    int32_t mlLastOrderID = -1;  // the order executed at the previous tick
+    // A pending alert (and concussion): ticks left, 0 none; and strength.
+    uint16_t muwAlertDelay = 0;
+    uint16_t muwAlertStrength = 0;
+    uint8_t mbMenaced = 0;
+    uint8_t mbMenaceObeyed = 0;
+    KRElementActorNPC* mpMenacer = nullptr;  // not owned
+    KRSector* mpMaterialSector = nullptr;    // the ground-material sector stood in
+    float mfMaterialBoundaryDistance = 0.0f;
+    QLGeoPoint2D mMaterialCheckPoint{kNowhere, kNowhere};
+    uint8_t mubHitProbability = 255;  // the last chance computed as a shooter
+    uint8_t mbSelectable = 1;         // the player may select it; scripts switch it
     KRSequenceElement* mpRunningElement = nullptr;  // the command carried out; not owned
-    uint8_t mbSelectable = 1;             // the player may select it; scripts switch it
-    KROrder* mpCurrentOrder = nullptr;    // the order executed, not owned
-    uint32_t meActionState = 0;           // 2: moving at a run; 6: lying or carried as a body
-    uint32_t meIdleAnimation = 0;         // played without an order
+    KROrder* mpCurrentOrder = nullptr;              // the order executed, not owned
+    int32_t mlExecuteResult = 0;
+    uint32_t meActionState = 0;  // 2: moving at a run; 6: lying or carried as a body
+    uint8_t mbNewOrder = 1;
+    uint32_t meIdleAnimation = 0;  // played without an order
+    uint32_t meHeldAnimation = 0;  // held by the pose idle
 
     // motion
     // The tick: the running element's first order (or the idle animation)
@@ -119,23 +220,37 @@ public:
     // animation.
     uint32_t GetCurrentKind() const;
 
-    // The actor's fields the tick and the seek use, with their defaults.
-    int32_t mlLastOrderID = -1;
-    int32_t mlExecuteResult = 0;
-    uint8_t mbNewOrder = 1;
-    uint32_t meHeldAnimation = 0;
     int32_t mlWaitCounter = 0;
     KRElement* mpSeekTarget = nullptr;  // not owned
     QLGeoPoint2D mSeekTargetPoint;
     KRSequence* mpPostSeekSequence = nullptr;  // owned until launched
-    float mfSeekDistance = 0.0f;
+    float mfSeekDistance = 0.0f;               // never below 2.0 once a seek starts
     uint8_t mbRerouteAtDoors = 0;
     uint8_t mbDoorPassed = 0;
     uint8_t mbSeekingPoint = 0;
     KRSector* mpSeekSector = nullptr;
     uint16_t muwSeekParameter = 0;
+    uint8_t mbRailroadStepAside = 0;
+    uint8_t mbOnRailroad = 0;
+    KRElement* mpRailroadVehicle = nullptr;  // not owned
+    QLGeoPoint2D mRailroadResumePoint;
+    QLList<QLGeoPoint2D> mlstStepAsidePoints;
 
 private:
+    bool Read(QLRecordReader& reader, int32_t version);
+    bool Write(QLFile& file, int32_t version);
+    // The post-seek sequence goes, with what a load registered of it.
+    void DeletePostSeekSequence();
+    // The moves of command 23 and their lie-down.
+    void TranslateGoTo(KRSequenceElement* element);
+    void TranslatePassDoor(KRSequenceElement* element);
+    void TranslateIdle(KRSequenceElement* element);
+    // The seek's fields; the seek kind its planning takes.
+    uint32_t TranslateSeek(KRSequenceElement* element);
+    // A move order of the element's data to its point.
+    KROrder* MoveOrder(KRSequenceElement* element, uint32_t kind) const;
+    // Launches the gait switch's own commands as one sequence.
+    void LaunchQuickCommands(std::initializer_list<uint32_t> commands);
     // The motion legs 3, 5 and 241 and the scripted moves 198 to 200.
     int32_t ExecuteMotion(KROrder* order, uint32_t kind);
     int32_t ExecuteScriptedMotion(KROrder* order, uint32_t kind);
@@ -148,7 +263,6 @@ private:
     KRSightObstacle* FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const;
     // The second order of the running element; none.
     KROrder* NextOrder() const;
-    void SetMotionStates(uint32_t posture, uint32_t actionState);
     // Hands the running element over to a freshly planned seek sequence.
     void HandOverToSeek(KRSequence* sequence);
 };

@@ -1,25 +1,825 @@
 #include "game/actors/KRElementActorHuman.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRTitbitsInterface.h"
+#include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
 
-bool KRElementActorHuman::CanHaveUnconsciousStars() const {
-    if (mpSprite == nullptr) return false;
-    switch (mpSprite->mulAnimation) {
-        case 26:
-        case 84:
-        case 99:
-        case 211:
-        case 243:
-        case 266:
-        case 271:
-        // Being carried.
-        case 108:
-        case 109:
-        case 110:
-            return true;
-        default:
-            return false;
+namespace {
+const char* const kSource = "game/actors/KRElementActorHuman";
+
+// Postures the human layer tells apart.
+enum : uint32_t {
+    kStanding = 0,
+    kRiding = 1,
+    kLying = 2,
+    kOnLift = 4,
+    kCrouched = 5,
+    kCarried = 6,
+    kHeldPose = 7,
+    kInTheAir = 8,
+    kClimbing = 9,
+    kKneeling = 10,
+    kCarrying = 11,
+    kHolding = 12,
+    kAtGattling = 13,
+    kDead = 14,
+};
+
+// Action states.
+enum : uint32_t {
+    kEmptyHanded = 0,
+    kComplying = 3,
+    kAiming = 4,
+    kAsBody = 6,
+};
+
+constexpr uint32_t kBrannock = 271;
+constexpr uint32_t kYsolde = 1039;
+constexpr uint32_t kQuintaro = 1295;
+
+// A facing from a map difference: y counts 1.7434468 times x.
+constexpr float kFlatFactor = 0.57357645f;
+
+uint16_t Facing(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(kFlatFactor) & 15); }
+
+bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values)
+        if (v == value) return true;
+    return false;
+}
+
+KRElementActorHuman* AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
+
+// The save versions whose human record has no healing rate.
+bool HasHealingRate(int32_t version) { return version < 256 || version > 258; }
+
+constexpr uint16_t kNoSector = 0xFFFF;
+}  // namespace
+
+KRElementActorHuman::KRElementActorHuman() {
+    mulType = KRelementTypeHuman;
+    mrepulsivePoint.SetForce(4.0f, 15.0f);
+    mpSprite->mfRadius = 4.0f;
+    mpSprite->mfNominalRadius = 4.0f;
+}
+
+// --- tick and concussion -----------------------------------------------------
+
+bool KRElementActorHuman::Hourglass() {
+    if (mbUnconscious != 0 && mpCurrentOrder == nullptr && meIdleAnimation == 0) meIdleAnimation = 211;
+    if (!KRElementActor::Hourglass()) return false;
+
+    // Healing, once every 64 ticks at a phase spread by the creation id.
+    const KREngine* engine = KREngine::mpEngine;
+    const uint32_t tick = engine != nullptr ? engine->mulTick : 0;
+    if (tick % 64 == mulCreationID % 32 && muwConcussion != 0) {
+        const uint16_t healing =
+            muwConcussionHealing >= 1 && muwConcussionHealing <= 3 ? 1 : static_cast<uint16_t>(muwConcussionHealing / 4);
+        SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion - healing), false);
+    }
+
+    // A blow that reaches the human late (a blast's shock wave).
+    if (muwAlertDelay != 0 && --muwAlertDelay == 0) {
+        const uint16_t strength = muwAlertStrength;
+        muwAlertStrength = 0;
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        if (WillLoseConsciousnessFrom(strength) && manager != nullptr) {
+            auto* element = new KRSequenceElement;
+            element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, KRSequenceElement::kNoAnimation,
+                                     false);
+            manager->LaunchSequenceElement(element);
+        } else {
+            SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + strength), false);
+        }
+    }
+    return true;
+}
+
+void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing*/) {
+    const bool wasUnconscious = mbUnconscious != 0;
+    if ((level & 0x8000) != 0)
+        level = 0;
+    else if (level > kMaxConcussion)
+        level = kMaxConcussion;
+    // A body carried or lying as a body stays out. The floor an NPC's
+    // script holds comes with the NPCs' AI.
+    if ((meActionState == kAsBody || GetPosture() == kCarried) && level <= kWakeLevel) level = kCarriedFloor;
+    muwConcussion = level;
+
+    if (wasUnconscious) {
+        if (level > kWakeLevel) return;
+        if (IsOneOf(GetCurrentAction(), {108, 109, 110, 139, 243, 272}))
+            muwConcussion = kCarriedFloor;
+        else
+            mbUnconscious = 0;
+    } else if (level >= kKnockOutLevel) {
+        QLGeoPoint3D stars;
+        ComputeStarsPoint(stars);
+        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
+            titbits->AddTitbit(stars, mpSprite->muwLevel, KRtitbitStars, this, 0, nullptr, false, 0);
+        mbUnconscious = 1;
     }
 }
 
+bool KRElementActorHuman::WillLoseConsciousnessFrom(uint16_t blow) const {
+    return mbUnconscious == 0 && static_cast<uint32_t>(muwConcussion) + blow > kKnockOutLevel;
+}
+
+bool KRElementActorHuman::CanHaveUnconsciousStars() const {
+    const uint32_t action = GetCurrentAction();
+    if (IsOneOf(action, {26, 84, 99, 211, 243, 266, 271})) return true;
+    // Carried: not while it is carried as a body.
+    if (IsOneOf(action, {108, 109, 110})) return meActionState != kAsBody;
+    return false;
+}
+
 void KRElementActorHuman::ComputeStarsPoint(QLGeoPoint3D& point) const { KRElementActor::ComputeStarsPoint(point); }
+
+// --- queries and hooks -------------------------------------------------------
+
+uint32_t KRElementActorHuman::GetCurrentAction() const {
+    return mpCurrentOrder != nullptr ? mpCurrentOrder->meKind : meIdleAnimation;
+}
+
+float KRElementActorHuman::GetAverageSpeed() const {
+    return mpHorse != nullptr ? mpHorse->GetAverageSpeed() : mpSprite->GetCurrentAverageSpeed();
+}
+
+bool KRElementActorHuman::IsInMotion() {
+    if (GetPosture() == kRiding && mpHorse != nullptr) return mpHorse->IsInMotion();
+    const QLGeoPoint2D& goal = mpSprite->mGoalMap;
+    return !(goal == mpSprite->mPositionMap) && !(goal.x == 0.0f && goal.y == 0.0f);
+}
+
+bool KRElementActorHuman::IsDangerousAsMenacer(KRElementActor* other) {
+    if (other == nullptr || !IsOneOf(GetCurrentAction(), {0, 3, 16, 18, 27, 28, 29})) return false;
+    QLGeoVector2D facing;
+    facing.SetSector0to15(static_cast<uint8_t>(mpSprite->muwDirection & 15), 1.0f);
+    const QLGeoVector2D toOther = other->GetMapPoint() - mpSprite->mPositionMap;
+    return toOther.x * facing.x + toOther.y * facing.y > 0.0f;
+}
+
+void KRElementActorHuman::SetCarrier(KRElementActorPC* carrier) {
+    KRElementInterface* carrierSide = KRElementInterfaceOf(carrier);
+    KRElement* carrierElement = carrierSide != nullptr ? carrierSide->GetElement() : nullptr;
+    if (carrierElement != nullptr) {
+        if (GetPosture() != kDead) SetPosture(static_cast<KRposture>(kCarried));
+        mpCarrier = carrier;
+        mbBodyBlocksDoor = 0;
+        if (carrierElement->mulType == kBrannock)
+            meIdleAnimation = 108;
+        else
+            meIdleAnimation = carrierElement->IsDoubleTransporting() ? 110 : 109;
+        return;
+    }
+
+    if (GetPosture() != kDead) SetPosture(static_cast<KRposture>(kLying));
+    KRElementInterface* previousSide = KRElementInterfaceOf(mpCarrier);
+    if (KRElement* previous = previousSide != nullptr ? previousSide->GetElement() : nullptr) {
+        const uint16_t direction = previous->mpSprite->muwDirection;
+        mpSprite->muwDesiredDirection = direction;
+        if (GetCurrentAction() == 110)
+            mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>((direction + 3) & 15);
+    }
+    mpCarrier = nullptr;
+    if (mswLifePoints <= 0) {
+        SetStates(kDead, kEmptyHanded);
+        meIdleAnimation = 210;
+    } else if (meActionState == kAsBody) {
+        SetStates(kLying, kAsBody);
+        meIdleAnimation = 139;
+    } else {
+        SetStates(kLying, kEmptyHanded);
+        meIdleAnimation = 211;
+    }
+}
+
+void KRElementActorHuman::DisableAnticollisionIffBlockingDoor() {
+    if (mbBodyBlocksDoor != 0) return;
+    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    if (grid == nullptr) return;
+    KRposition position;
+    position.mfX = mpSprite->mPositionMap.x;
+    position.mfY = mpSprite->mPositionMap.y;
+    position.mpSector = mpSprite->mpSector;
+    position.muwLevel = mpSprite->muwLevel;
+    for (const KRDoor* door : grid->mArrayDoors) {
+        if (door != nullptr && door->ABodyThereWouldBlockThisDoor(position)) {
+            mbBodyBlocksDoor = 1;
+            return;
+        }
+    }
+}
+
+void KRElementActorHuman::CheckIfViolationOfInternationalWar(KRElement* /*striker*/, KRElement* /*victim*/) {
+    // The civilians who saw it and the victim's own AI hear of it through
+    // the NPCs' AI, which is not there yet.
+}
+
+void KRElementActorHuman::SendCondolationCard(KRSequenceElement* element) {
+    KRElementActor::SendCondolationCard(element);
+}
+
+void KRElementActorHuman::ExecuteImmediately(KRSequenceElement* element) {
+    KRElementActor::ExecuteImmediately(element);
+}
+
+// --- priorities and transitions ----------------------------------------------
+
+KRpriority KRElementActorHuman::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    const uint32_t command = element->meCommand;
+    const int32_t damage = element->muwParameter1;
+    switch (static_cast<uint32_t>(command)) {
+        case 44: case 50: case 55: case 56: case 57: case 58: case 61: case 62: case 63: case 64:
+        case 65: case 66: case 67: case 68: case 75: case 128: case 169:
+            return 8;
+        case 45: case 46: case 48: case 69:
+            return mswLifePoints > damage ? 3 : 2;
+        case 47: case 49:
+            if (IsImmortal() || damage == kDartDamage || mswLifePoints > damage) return 5;
+            if (element->mpTarget != nullptr && KRElement::IsPCType(element->mpTarget->mulType))
+                if (KRElementActorHuman* hero = AsHuman(element->mpTarget)) hero->HeroSpeaking(3, 0, 255);
+            return 2;
+        case 51: case 52: case 53: case 54:
+            return 0;
+        case 59:
+            return 2;
+        case 60:
+            return 3;
+        case 170:
+            return 4;
+        default:
+            return KRElementActor::DeterminePriority(element);
+    }
+}
+
+void KRElementActorHuman::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                             uint16_t& finalAction) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 44: case 51: case 56: case 66: case 67: case 68: case 128: case 169:
+            action = 0x2001;
+            posture = 0x4001;
+            return;
+        case 45: case 46: case 47: case 48: case 49: case 53: case 54: case 59: case 60: case 69: case 170:
+            posture = 0x4319;
+            return;
+        case 50:
+            posture = 0x4059;
+            finalAction = 0x8080;
+            return;
+        case 52:
+            action = 0x2001;
+            return;
+        case 61:
+            action = 0x2001;
+            posture = 0x4041;
+            return;
+        case 63:
+            action = 0x2001;
+            if (GetPosture() != kCrouched) posture = 0x4001;
+            return;
+        case 55: case 57: case 62: case 64: case 65:
+            return;
+        case 75:
+            finalAction = 0x8200;
+            return;
+        default:
+            KRElementActor::GetTransitionFlags(element, action, posture, finalAction);
+            return;
+    }
+}
+
+bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    // Needed only when the posture is examined at all and none of the
+    // posture's own bits lets it stay.
+    auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
+    switch (GetPosture()) {
+        case kCrouched:
+            if (!needed(0x4200)) return true;
+            AppendOrder(element, 85);
+            element->meSubjectPosture = kStanding;
+            return true;
+        case kCarrying:
+            if (!needed(0x4002)) return true;
+            AppendOrder(element, (flags & 0x4400) != 0 ? 269 : 43);
+            element->meSubjectPosture = kStanding;
+            return true;
+        case kOnLift:
+        case kClimbing:
+            return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
+        default:
+            // Riders and gunners get off with the horses and the gun.
+            return KRElementActor::MakePostureTransition(flags, element);
+    }
+}
+
+bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    switch (meActionState) {
+        case kAiming:
+            if (element->meCommand == 58 || (flags & 0x2001) == 0 || (flags & 0x2002) != 0 ||
+                GetPosture() != kStanding)
+                return true;
+            Translate(element, static_cast<KRcommand>(75));
+            element->meSubjectActionState = kEmptyHanded;
+            return true;
+        case kComplying:
+            if ((flags & 0x2001) != 0) {
+                Translate(element, static_cast<KRcommand>(57));
+                element->meSubjectActionState = kEmptyHanded;
+            }
+            return true;
+        default:
+            return KRElementActor::MakeActionTransition(flags, element);
+    }
+}
+
+bool KRElementActorHuman::CheckSequenceElementValidity(KRSequenceElement* element, bool /*distance*/) {
+    // Mounting is checked against the horse, which comes with the horses;
+    // until then no horse can be mounted.
+    return element->meCommand != 51;
+}
+
+// --- translation ---------------------------------------------------------------
+
+KROrder* KRElementActorHuman::AppendOrder(KRSequenceElement* element, uint32_t kind, bool keepFlag3) {
+    auto* order = new KROrder;
+    order->meKind = kind;
+    if (!keepFlag3) order->mbFirstTick = 0;
+    element->InsertOrderAsLast(order);
+    return order;
+}
+
+void KRElementActorHuman::FaceTarget(const KRSequenceElement* element) {
+    if (element->mpTarget == nullptr) return;
+    mpSprite->muwDesiredDirection = Facing(element->mpTarget->GetMapPoint() - mpSprite->mPositionMap);
+}
+
+void KRElementActorHuman::ShowDamage(uint16_t damage) {
+    if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
+        titbits->AddTitbit(QLGeoPoint3D(0.0f, -50.0f, 1.0f), mpSprite->muwLevel, KRtitbitNumber, this, damage, nullptr,
+                           false, 0);
+}
+
+void KRElementActorHuman::TakeDamage(uint16_t damage) {
+    uint16_t counted = damage;
+    if (!IsImmortal()) {
+        if (mswLifePoints > static_cast<int32_t>(damage)) {
+            mswLifePoints = static_cast<int16_t>(mswLifePoints - damage);
+        } else {
+            counted = static_cast<uint16_t>(mswLifePoints > 0 ? mswLifePoints : 0);
+            mswLifePoints = 0;
+        }
+    }
+    ShowDamage(counted);
+}
+
+void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand command) {
+    if (command == KRcommandTranslateOwn) command = element->meCommand;
+    const bool own = command == element->meCommand;
+    const uint32_t posture = GetPosture();
+    switch (static_cast<uint32_t>(command)) {
+        case 44: {
+            KROrder* order = AppendOrder(element, 36);
+            order->mpTarget = element->mpTarget;
+            if (element->mpTarget != nullptr && IsOneOf(element->mpTarget->mpSprite->mulPosture, {kLying, kCrouched}))
+                order->meKind = 112;
+            return;
+        }
+        case 45:
+        case 48:
+            TranslateBlow(element, command);
+            return;
+        case 46:
+            TranslateStrike(element);
+            return;
+        case 47:
+        case 49:
+            TranslateShot(element);
+            return;
+        case 50:
+            TranslateFire(element);
+            return;
+        case 55:
+            return;
+        case 56:
+            AppendOrder(element, 22);
+            return;
+        case 57:
+            AppendOrder(element, 23);
+            return;
+        case 59:
+            if (posture == kOnLift || posture == kClimbing) {
+                AppendOrder(element, 227, true);
+            } else {
+                AppendOrder(element, 201);
+                mpSprite->muwDesiredDirection = static_cast<uint16_t>((mpSprite->muwDirection + 4) & 15);
+            }
+            mswLifePoints = 0;
+            return;
+        case 60:
+            TranslateConcussion(element);
+            return;
+        case 63:
+            if (posture != kCrouched)
+                AppendOrder(element, 83);
+            else if (own)
+                element->SetState(KRsequenceStateDone, 1);
+            return;
+        case 64:
+            if (posture == kCrouched)
+                AppendOrder(element, 85);
+            else if (own)
+                element->SetState(KRsequenceStateDone, 1);
+            return;
+        case 65:
+            if (posture == kLying || posture == kCrouched) {
+                mbBodyBlocksDoor = 0;
+                AppendOrder(element, 34);
+            } else {
+                element->SetState(KRsequenceStateDone, 1);
+            }
+            return;
+        case 66:
+            AppendOrder(element, 87);
+            return;
+        case 69:
+            TranslateBlast(element);
+            return;
+        case 128:
+            AppendOrder(element, 82);
+            return;
+        case 169:
+            AppendOrder(element, 233)->mpTarget = element->mpTarget;
+            return;
+        case 170:
+            AppendOrder(element, 243);
+            element->mbOptionA = posture == kLying ? 1 : 0;
+            return;
+        default:
+            // Mounting, riding, the Gatling gun and the rest: the actor's.
+            KRElementActor::Translate(element, command);
+            return;
+    }
+}
+
+// Command 45 (a blow heard around) and 48 (a silent one), by the current
+// posture.
+void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand command) {
+    const uint16_t damage = element->muwParameter1;
+    KRElement* striker = element->mpTarget;
+    CheckIfViolationOfInternationalWar(striker, this);
+    if (damage == 0 && striker == nullptr) return;
+    if (striker != nullptr && striker->mulType == kBrannock)
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+    TakeDamage(damage);
+    const bool dead = mswLifePoints <= 0;
+    if (dead && element->mbOptionA != 0) mbDeathExcused = 1;
+    const bool heard = command == 45;
+    KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
+    switch (GetPosture()) {
+        case kStanding:
+        case kCrouched:
+        case kHeldPose:
+        case kKneeling:
+        case kAtGattling:
+            if (!dead && heard) Noise();
+            AppendOrder(element, dead ? 33 : 32);
+            FaceTarget(element);
+            if (dead) {
+                if (heard) Noise();
+            } else {
+                GotHit(damage, attacker, false);
+            }
+            return;
+        case kLying:
+            if (!dead) {
+                GotHit(damage, attacker, false);
+                return;
+            }
+            Kill();
+            if (GetPosture() != kDead) mpSprite->SetPosture(static_cast<KRposture>(kDead));
+            meActionState = kEmptyHanded;
+            mpSprite->muwDirection = static_cast<uint16_t>((mpSprite->muwDirection + 8) & 15);
+            return;
+        case kOnLift:
+            AppendOrder(element, dead ? 227 : 226, true);
+            if (!dead) GotHit(damage, attacker, false);
+            return;
+        default:
+            return;
+    }
+}
+
+// Command 46, by the posture at instruct.
+void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
+    const uint16_t damage = element->muwParameter1;
+    KRElement* striker = element->mpTarget;
+    CheckIfViolationOfInternationalWar(striker, this);
+    if (damage == 0) return;
+    if (striker != nullptr && striker->mulType == kYsolde)
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+    TakeDamage(damage);
+    const bool dead = mswLifePoints <= 0;
+    KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
+    switch (element->meSubjectPosture) {
+        case kStanding:
+        case kLying:
+        case kCrouched:
+        case kHeldPose:
+        case kKneeling:
+        case kAtGattling:
+            Noise();
+            AppendOrder(element, dead ? 33 : (KRElement::IsPCType(mulType) ? 30 : 32));
+            FaceTarget(element);
+            if (!dead) GotHit(damage, attacker, false);
+            return;
+        case kOnLift:
+            AppendOrder(element, dead ? 227 : 226, true);
+            if (!dead) GotHit(damage, attacker, false);
+            return;
+        default:
+            return;
+    }
+}
+
+// Commands 47 and 49: a bullet, by the posture at instruct.
+void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
+    const uint16_t damage = element->muwParameter1;
+    const QLGeoVector3D& at = mpSprite->mPosition3D;
+    mpSprite->muwDesiredDirection = static_cast<uint16_t>(
+        QLGeoVector2D(element->mPoint.x - at.x, (element->mPoint.y - at.y) * 0.5735765f).GetSector0to15(1.0f) & 15);
+    CheckIfViolationOfInternationalWar(element->mpTarget, this);
+    if (damage == kDartDamage) {
+        if (!IsImmortal()) mswLifePoints = static_cast<int16_t>(mswLifePoints - 1);
+        ShowDamage(1);
+    } else if ((damage & 0x8000) != 0) {
+        // Not a wound: shown, the life points left alone.
+        ShowDamage(damage);
+    } else {
+        TakeDamage(damage);
+    }
+    const bool dead = mswLifePoints <= 0;
+    const KREngine* engine = KREngine::mpEngine;
+    // The stimulus of being shot and the dart's poison reach the NPCs' AI,
+    // which comes with the NPCs.
+    switch (element->meSubjectPosture) {
+        case kStanding:
+        case kHeldPose:
+        case kKneeling:
+        case kCarrying:
+        case kHolding:
+        case kAtGattling: {
+            if (dead) {
+                AppendOrder(element, 33, true);
+                Noise();
+                return;
+            }
+            Noise();
+            uint32_t kind = 25;
+            if (element->meSubjectPosture == kAtGattling && mulType != kQuintaro) {
+                if (engine != nullptr && engine->mpBigGattling != nullptr) {
+                    element->SetState(KRsequenceStateDone, 1);
+                    return;
+                }
+                kind = 91;
+            }
+            AppendOrder(element, kind, true)->mPoint = element->mPoint;
+            return;
+        }
+        case kLying:
+        case kCrouched:
+        case kCarried:
+            if (dead) {
+                AppendOrder(element, 33, true);
+                return;
+            }
+            AppendOrder(element, mbUnconscious != 0 ? 266 : 26, true)->mPoint = element->mPoint;
+            Noise();
+            return;
+        case kOnLift:
+        case kClimbing:
+            AppendOrder(element, dead ? 227 : 226, true);
+            if (!dead) GotHit(damage, element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr, false);
+            return;
+        default:
+            return;
+    }
+}
+
+// Command 50: fire at the target or the point.
+void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
+    uint32_t kind = 28;
+    switch (GetPosture()) {
+        case kRiding:
+        case kAtGattling:
+            // Firing from a horse or the gun comes with them.
+            KRElementActor::Translate(element, static_cast<KRcommand>(50));
+            return;
+        case kLying:
+            kind = 8;
+            break;
+        case kKneeling:
+            kind = KRElement::IsPCType(mulType) ? 28 : 8;
+            break;
+        default:
+            break;
+    }
+    KROrder* order = AppendOrder(element, kind, true);
+    order->mpTarget = element->mpTarget;
+    if (element->mpTarget != nullptr) return;
+    // The raised aim of firearms whose fifth catalogue value is positive
+    // comes with the firearms.
+    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+    if (grid != nullptr) grid->Convert2DTo3D(point, element->mPoint, 8);
+    order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
+}
+
+// Command 60: a blow to the head, by the posture at instruct.
+void KRElementActorHuman::TranslateConcussion(KRSequenceElement* element) {
+    switch (element->meSubjectPosture) {
+        case kStanding:
+        case kHeldPose:
+        case kInTheAir:
+        case kKneeling:
+        case kCarrying:
+        case kHolding:
+        case kAtGattling:
+            AppendOrder(element, 30);
+            break;
+        case kLying:
+        case kCrouched:
+            meIdleAnimation = 271;
+            break;
+        case kOnLift:
+        case kClimbing:
+            AppendOrder(element, 226);
+            break;
+        default:
+            return;
+    }
+    SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + element->mulValue), false);
+}
+
+// Command 69: a blast of damage p1 and push p2 at its centre, radius p3,
+// p4 away.
+void KRElementActorHuman::TranslateBlast(KRSequenceElement* element) {
+    const float radius = element->muwParameter3;
+    const float distance = element->muwParameter4;
+    // Beyond the radius (or with none) the blast neither hurts nor pushes.
+    float factor = radius > 0.0f ? 1.0f - distance / radius : 0.0f;
+    if (factor < 0.0f) factor = 0.0f;
+    QLGeoVector2D push(mpSprite->mPosition3D.x - element->mPoint.x, mpSprite->mPosition3D.y - element->mPoint.y);
+    const float length = std::sqrt(push.x * push.x + push.y * push.y);
+    const float strength = element->muwParameter2 * factor;
+    push = length > 0.0f ? QLGeoVector2D(push.x / length * strength, push.y / length * strength)
+                         : QLGeoVector2D(0.0f, 0.0f);
+    const uint16_t damage = static_cast<uint16_t>(element->muwParameter1 * factor);
+    TakeDamage(damage);
+    const bool dead = mswLifePoints <= 0;
+    KRElementActor* source = element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr;
+    switch (element->meSubjectPosture) {
+        case kStanding:
+        case kLying:
+        case kCrouched:
+        case kHeldPose:
+        case kKneeling:
+        case kAtGattling:
+        case kDead: {
+            KROrder* order = AppendOrder(element, dead ? 223 : 222, true);
+            order->mVector = push;
+            if (!dead) GotHit(damage, source, false);
+            mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>((Facing(push) + 8) & 15);
+            return;
+        }
+        case kOnLift:
+            AppendOrder(element, dead ? 227 : 226, true);
+            if (!dead) GotHit(damage, source, false);
+            return;
+        default:
+            return;
+    }
+}
+
+void KRElementActorHuman::Noise() {
+    // Heard by the NPCs, which come later: nobody hears it yet.
+}
+
+// --- saved record ----------------------------------------------------------------
+
+bool KRElementActorHuman::Serialize(QLFile& file) {
+    if (!(file.mbRead ? ReadRecord(file, file.mlVersion) : WriteRecord(file, file.mlVersion))) return false;
+    return KRElementActor::Serialize(file);
+}
+
+bool KRElementActorHuman::ReadRecord(QLFile& file, int32_t version) {
+    const std::string record = "human " + std::to_string(mulCreationID);
+    QLRecordReader reader(file, record);
+    uint16_t healing = muwConcussionHealing;
+    if (HasHealingRate(version) && !reader.Read(healing)) return false;
+    uint8_t horseUse = 0, cleaned = 0, unconscious = 0, burst = 0, excused = 0, fading = 0;
+    int16_t life = 0, alpha = 0;
+    uint16_t concussion = 0, bullets = 0;
+    int32_t hulkLeft = 0;
+    uint32_t hulkTotal = 0;
+    float duration = 0.0f, x = 0.0f, y = 0.0f;
+    KRElementActorPC* carrier = nullptr;
+    KRElementObject* gattling = nullptr;
+    KRElementActorHorse* horse = nullptr;
+    if (!(reader.Read(horseUse) && reader.Read(cleaned) && reader.Read(unconscious) && reader.Read(life) &&
+          reader.Read(concussion) && reader.Read(bullets) && reader.Read(burst) && reader.Read(excused) &&
+          reader.Read(hulkLeft) && reader.Read(hulkTotal) && reader.Read(alpha) && reader.Read(fading) &&
+          reader.Read(duration) && KREngine::ReadElementPointer(reader, carrier) &&
+          KREngine::ReadElementPointer(reader, gattling) && KREngine::ReadElementPointer(reader, horse) &&
+          reader.Read(x) && reader.Read(y)))
+        return false;
+
+    KRSectorBuilding* building = nullptr;
+    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    if (grid != nullptr) {
+        KRSector* sector = nullptr;
+        if (!grid->SerializeSectorPointer(file, &sector)) return false;
+        building = dynamic_cast<KRSectorBuilding*>(sector);
+        if (sector != nullptr && building == nullptr)
+            QLError(false, kSource, __LINE__, "%s, %s: sector %d is no building; none is taken.", file.mstrName.c_str(),
+                    record.c_str(), sector->mswNumber);
+    } else {
+        QLRecordReader sectorReader(file, record);
+        uint16_t number = 0;
+        if (!sectorReader.Read(number)) return false;
+    }
+    QLRecordReader end(file, record);
+    uint16_t marker = 0;
+    if (!end.Read(marker)) return false;
+    if (marker != kRecordMarker) return end.Fail("Read error: File has shifted.");
+
+    muwConcussionHealing = healing;
+    mbHorseUseEnabled = horseUse;
+    mbBuildingCleaned = cleaned;
+    mbUnconscious = unconscious;
+    mswLifePoints = life;
+    muwConcussion = concussion;
+    muwNumberOfBullets = bullets;
+    mubGattlingBurstTicks = burst;
+    mbDeathExcused = excused;
+    mslHulkTicksLeft = hulkLeft;
+    mulHulkTicksTotal = hulkTotal;
+    mswHulkAlpha = alpha;
+    mbHulkFading = fading;
+    mfHulkDuration = duration;
+    mpCarrier = carrier;
+    mpGattling = gattling;
+    mpHorse = horse;
+    mrepulsivePoint.x = x;
+    mrepulsivePoint.y = y;
+    mpBuilding = building;
+    return true;
+}
+
+bool KRElementActorHuman::WriteRecord(QLFile& file, int32_t version) {
+    float x = mrepulsivePoint.x, y = mrepulsivePoint.y;
+    uint16_t marker = kRecordMarker;
+    bool ok = !HasHealingRate(version) || QLSerializeField(file, muwConcussionHealing) >= 0;
+    ok = ok && QLSerializeField(file, mbHorseUseEnabled) >= 0 && QLSerializeField(file, mbBuildingCleaned) >= 0 &&
+         QLSerializeField(file, mbUnconscious) >= 0 && QLSerializeField(file, mswLifePoints) >= 0 &&
+         QLSerializeField(file, muwConcussion) >= 0 && QLSerializeField(file, muwNumberOfBullets) >= 0 &&
+         QLSerializeField(file, mubGattlingBurstTicks) >= 0 && QLSerializeField(file, mbDeathExcused) >= 0 &&
+         QLSerializeField(file, mslHulkTicksLeft) >= 0 && QLSerializeField(file, mulHulkTicksTotal) >= 0 &&
+         QLSerializeField(file, mswHulkAlpha) >= 0 && QLSerializeField(file, mbHulkFading) >= 0 &&
+         QLSerializeField(file, mfHulkDuration) >= 0;
+    if (!ok) return file.ReportFailure(kSource, __LINE__);
+    if (!(KREngine::SerializeElementPointer(file, mpCarrier) && KREngine::SerializeElementPointer(file, mpGattling) &&
+          KREngine::SerializeElementPointer(file, mpHorse)))
+        return false;
+    if (QLSerializeField(file, x) < 0 || QLSerializeField(file, y) < 0) return file.ReportFailure(kSource, __LINE__);
+    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    if (grid != nullptr) {
+        KRSector* sector = mpBuilding;
+        if (!grid->SerializeSectorPointer(file, &sector)) return false;
+    } else if (uint16_t none = kNoSector; QLSerializeField(file, none) < 0) {
+        return file.ReportFailure(kSource, __LINE__);
+    }
+    if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
+    return true;
+}

@@ -1,30 +1,146 @@
-// Humans: the player characters and the NPCs. So far what the marker
-// icons and the script services read: the concussion flag, the stun
-// countdown, the animations over which stars show and the point they show
-// at, the unconscious flag and the life points.
+// Every person of a level: the player characters and the NPCs. The human
+// layer adds life points, the concussion clock with knocking out and
+// waking, riding, being carried as a body, the Gatling gun, buildings,
+// the repulsive point it presents to others and the hidden outline's
+// state; it translates the commands every person shares (blows, shots,
+// blasts, crouching, surrendering) and weighs them against what runs.
 #pragma once
 
 #include <cstdint>
 
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/spatial/KRRepulsivePoint.h"
+
+class KRElementActorHorse;
+class KRElementActorPC;
+class KRElementObject;
+class KRFirearm;
+class KRSectorBuilding;
 
 class KRElementActorHuman : public KRElementActor {
 public:
-    KRElementActorHuman() { mulType = KRelementTypeHuman; }
+    // Concussion: the most it holds, the floor of a carried body, the
+    // level that knocks out and the most at which one wakes.
+    static constexpr uint16_t kMaxConcussion = 300;
+    static constexpr uint16_t kCarriedFloor = 30;
+    static constexpr uint16_t kKnockOutLevel = 70;
+    static constexpr uint16_t kWakeLevel = 29;
+    // Damage of a dart: it takes exactly one life point.
+    static constexpr uint16_t kDartDamage = 64870;
 
-    static constexpr uint16_t kMaxStunCountdown = 300;
+    KRElementActorHuman();
+    ~KRElementActorHuman() override = default;
 
-    bool IsConcussed() const override { return mbConcussion != 0; }
-    uint16_t GetStunCountdown() const override { return muwStunCountdown; }
-    // The actions over which stars show are, until actions come, the
-    // sprite's animations of those numbers.
+    // Virtual operations of the lower layers, in slot order.
+    bool Hourglass() override;
+    float GetAverageSpeed() const override;
+    bool Serialize(QLFile& file) override;
+    void SendCondolationCard(KRSequenceElement* element) override;
+    void ExecuteImmediately(KRSequenceElement* element) override;
+    bool IsDangerousAsMenacer(KRElementActor* other) override;
+    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    bool IsInMotion() override;
+    void Translate(KRSequenceElement* element, KRcommand command) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                            uint16_t& finalAction) override;
+    bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
+    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
+    void PostProcessPath(KRSequenceElement*) override {}
+    bool HasUninterruptableWaitAction() override { return meIdleAnimation == 21; }
+
+    // Virtual operations the human adds, in slot order.
+    // The detection points at twice the height; the sprite's point until
+    // the body points come.
+    virtual void ComputeDetectionPointsLevel25(QLGeoPoint3D& first, QLGeoPoint3D& second, QLGeoPoint3D& third) const {
+        ComputeDetectionPoints(first, second, third);
+    }
+    // One trigger pull at an element; whether the shot could hit. Nobody
+    // shoots until the firearms come.
+    virtual bool Shoot(KRElement* /*target*/, const KRFirearm* /*firearm*/, bool /*special*/) { return false; }
+    virtual uint8_t GetShootingSkill() { return 100; }
+    virtual uint8_t GetSpecialShootingSkill() { return 100; }
+    // Leaves the Gatling gun; nobody mans one until the level objects come.
+    virtual void StopGattlingUse() {}
+    // Sets the concussion level, knocking out at 70 or more and waking at
+    // 29 or less. `forcing` lets an NPC's level fall under the floor its
+    // script holds.
+    virtual void SetConcussionOfTheBrain(uint16_t level, bool forcing);
+    virtual void SayRemark(uint16_t /*remark*/, uint8_t /*flags*/) {}
+    virtual void HeroSpeaking(uint16_t /*remark*/, uint16_t /*flags*/, uint16_t /*variant*/) {}
+    virtual bool IsSnipering(bool /*special*/) { return false; }
+    // Whether the element can still be carried out; `distance` asks for
+    // the reach test.
+    virtual bool CheckSequenceElementValidity(KRSequenceElement* element, bool distance);
+
+    // What the marker icons read.
+    bool IsConcussed() const override { return mbUnconscious != 0; }
+    uint16_t GetStunCountdown() const override { return muwConcussion; }
+    // Over the actions of lying, crouching, being hit down and being
+    // carried (unless the body lies as a body, action state 6).
     bool CanHaveUnconsciousStars() const override;
     // Above the head, from the body points once they come; the sprite's 3D
     // point until then.
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
+    bool IsUnconscious() const override { return mbUnconscious != 0; }
+    bool IsRiding() const override { return mpHorse != nullptr; }
 
-    uint8_t mbConcussion = 0;       // concussed; cleared when the human wakes
-    uint16_t muwStunCountdown = 0;  // ticks of stun left
-    uint8_t mbUnconscious = 0;      // knocked out by a blow
+    // A conscious human whose level would pass 70 with that blow.
+    bool WillLoseConsciousnessFrom(uint16_t blow) const;
+    void RideHorse(bool) {}
+    void StopRidingHorse() { meIdleAnimation = 16; }
+    // A character picks up (or, with none, puts down) this body.
+    void SetCarrier(KRElementActorPC* carrier);
+    // Marks the body as blocking a door when it lies where one of the
+    // grid's doors would be blocked; a flag already set stays.
+    void DisableAnticollisionIffBlockingDoor();
+    // The order's kind, else the idle animation.
+    uint32_t GetCurrentAction() const;
+    // Turns the attacks of playable characters on civilians into the
+    // civilians' stimuli; nothing while there are no NPCs to tell.
+    static void CheckIfViolationOfInternationalWar(KRElement* striker, KRElement* victim);
+
+    uint16_t muwConcussion = 0;     // 0 to 300
+    uint8_t mbUnconscious = 0;      // knocked out
+    uint8_t mbHorseUseEnabled = 1;  // scripts switch it
     int16_t mswLifePoints = 666;    // 0 or less: dead
+    KRElementActorHorse* mpHorse = nullptr;  // ridden or mounted; not owned
+    KRElementActorPC* mpCarrier = nullptr;   // carrying this body; not owned
+    KRElementObject* mpGattling = nullptr;   // the gun manned; not owned
+    uint8_t mubGattlingBurstTicks = 0;
+    KRSectorBuilding* mpBuilding = nullptr;  // the building it is inside; not owned
+    uint8_t mbBuildingCleaned = 0;
+    uint16_t muwNumberOfBullets = 0;
+    KRFirearm* mpFirearm = nullptr;  // from the weapon catalogue; not owned
+    KRRepulsivePoint mrepulsivePoint;
+    // The hidden outline's showing.
+    int32_t mslHulkTicksLeft = 0;
+    uint32_t mulHulkTicksTotal = 0;
+    int16_t mswHulkAlpha = 0;
+    uint8_t mbHulkFading = 1;
+    float mfHulkDuration = 1.0f;
+    // Its death by a blow that carries the excuse does not lose the level.
+    uint8_t mbDeathExcused = 0;
+    uint16_t muwConcussionHealing = 4;  // scripts set it
+
+private:
+    // The damage bookkeeping of blows, shots and blasts: the life points
+    // fall (not an immortal's), the damage counted shows as a number.
+    void TakeDamage(uint16_t damage);
+    void ShowDamage(uint16_t damage);
+    // Appends an order of that kind to the element; flag 3 cleared unless
+    // `keepFlag3`.
+    KROrder* AppendOrder(KRSequenceElement* element, uint32_t kind, bool keepFlag3 = false);
+    // The goal direction toward the element's target, when it has one.
+    void FaceTarget(const KRSequenceElement* element);
+    void TranslateBlow(KRSequenceElement* element, KRcommand command);
+    void TranslateStrike(KRSequenceElement* element);
+    void TranslateShot(KRSequenceElement* element);
+    void TranslateFire(KRSequenceElement* element);
+    void TranslateConcussion(KRSequenceElement* element);
+    void TranslateBlast(KRSequenceElement* element);
+    // Heard by the NPCs around.
+    void Noise();
+    bool ReadRecord(QLFile& file, int32_t version);
+    bool WriteRecord(QLFile& file, int32_t version);
 };

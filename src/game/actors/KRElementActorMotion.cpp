@@ -107,11 +107,6 @@ uint32_t KRElementActor::GetCurrentKind() const {
     return mpCurrentOrder != nullptr ? mpCurrentOrder->meKind : meIdleAnimation;
 }
 
-void KRElementActor::SetMotionStates(uint32_t posture, uint32_t actionState) {
-    SetPosture(static_cast<KRposture>(posture));
-    meActionState = actionState;
-}
-
 bool KRElementActor::Hourglass() {
     KRSequenceElement* running = mpRunningElement;
     KRSprite& sprite = *mpSprite;
@@ -243,12 +238,12 @@ int32_t KRElementActor::Execute(KROrder* order) {
     switch (kind) {
         case 0: {
             const int result = sprite.PerformAction(order, 0, Progression(4), false);
-            if (result == kStarted) SetMotionStates(0, 0);
+            if (result == kStarted) SetStates(0, 0);
             return result;
         }
         case 7: {
             const int result = sprite.PerformAction(order, 7, Progression(11), false);
-            if (result == kStarted) SetMotionStates(2, 0);
+            if (result == kStarted) SetStates(2, 0);
             return result;
         }
         case 3:
@@ -276,7 +271,7 @@ int32_t KRElementActor::Execute(KROrder* order) {
         case 219: {
             const bool lift = kind == 219;
             const int result = sprite.PerformAction(order, lift ? 11 : 0, Progression(lift ? 10 : 4), false);
-            if (result == kStarted) SetMotionStates(lift ? 4 : 0, 0);
+            if (result == kStarted) SetStates(lift ? 4 : 0, 0);
             if (mlWaitCounter == 0) return kFinished;
             --mlWaitCounter;
             return result;
@@ -324,9 +319,9 @@ int32_t KRElementActor::ExecuteMotion(KROrder* order, uint32_t kind) {
     const uint32_t method = kind == 3 ? 1 : kind == 5 ? 2 : 8;
     KROrder* next = NextOrder();
     const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
-    if (result == kStarted) SetMotionStates(0, kind == 3 ? 1 : 2);
+    if (result == kStarted) SetStates(0, kind == 3 ? 1 : 2);
     if (result != kFinished) return result;
-    SetMotionStates(0, 0);
+    SetStates(0, 0);
     if (mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor) {
         if (sprite.mpDoor != nullptr)
             PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
@@ -349,9 +344,9 @@ int32_t KRElementActor::ExecuteScriptedMotion(KROrder* order, uint32_t kind) {
     KROrder* next = NextOrder();
     const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
     const uint32_t posture = kind == 200 ? 2 : 0;
-    if (result == kStarted) SetMotionStates(posture, kind == 198 ? 1 : 2);
+    if (result == kStarted) SetStates(posture, kind == 198 ? 1 : 2);
     if (result != kFinished) return result;
-    SetMotionStates(posture, 0);
+    SetStates(posture, 0);
     if (next == nullptr) sprite.mbAntiCollision = 1;
     return kFinished;
 }
@@ -447,7 +442,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
             sprite.InitializeDisplayOrder(false);
             sprite.ComputeDisplayOrder(nullptr, true);
             const KRSectorLift* lift = LiftOf(sector);
-            if (lift != nullptr && lift->mulLiftKind == 2) SetMotionStates(4, 0);
+            if (lift != nullptr && lift->mulLiftKind == 2) SetStates(4, 0);
         }
     }
     Stop(8, false);
@@ -625,10 +620,10 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
         building->Enter(this);
     } else if (KRSectorLift* lift = LiftOf(sector)) {
         if (lift->mulLiftKind == 4) {
-            SetMotionStates(9, 0);
+            SetStates(9, 0);
             DisableAllActions();
         } else if (lift->mulLiftKind == 2) {
-            SetMotionStates(4, 0);
+            SetStates(4, 0);
             DisableAllActions();
         }
     }

@@ -1,5 +1,7 @@
 #include "game/actors/KRSequenceElement.h"
 
+#include <initializer_list>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/QLError.h"
@@ -78,6 +80,32 @@ uint32_t KRSequenceElement::mulNextID = 1;
 KRSequenceElement::KRSequenceElement() : mulID(mulNextID++) {}
 
 KRSequenceElement::~KRSequenceElement() = default;
+
+KRSequenceElementInterface* KRSequenceElementInterfaceOf(KRSequenceElement* element) { return element; }
+
+void KRSequenceElement::AppendPathOrder(bool reuseLast, uint32_t kind, uint8_t flag, const QLGeoPoint2D& point) {
+    KROrder* order = nullptr;
+    if (reuseLast && mlstOrders.Count() > 0) {
+        order = mlstOrders[mlstOrders.Count() - 1];
+        order->NewID();
+    } else {
+        order = new KROrder;
+        // Written before it is inserted: an order still of the fresh kind
+        // would be dropped.
+        order->meKind = kind;
+        InsertOrderAsLast(order);
+    }
+    order->meKind = kind;
+    order->mbOption2 = flag;
+    order->mPoint = point;
+}
+
+void KRSequenceElement::SetLastOrderTarget(float parameter, KRElement* target) {
+    if (mlstOrders.Count() == 0) return;
+    KROrder* order = mlstOrders[mlstOrders.Count() - 1];
+    order->mfParameter = parameter;
+    order->mpTarget = target;
+}
 
 // --- builders ---------------------------------------------------------------
 
@@ -384,6 +412,105 @@ void KRSequenceElement::MakeShallowCopy(KRSequenceElement* copy) const {
     copy->mbReserved = mbReserved;
     copy->meSubjectPosture = meSubjectPosture;
     copy->meSubjectActionState = meSubjectActionState;
+}
+
+// --- gait changes ---------------------------------------------------------------
+
+void KRSequenceElement::Make(uint16_t gait) {
+    // Along the sequence and down the postponement chains, each element
+    // once (a damaged game could link them in a circle).
+    std::vector<KRSequenceElement*> stack{this};
+    std::unordered_set<const KRSequenceElement*> seen;
+    while (!stack.empty() && seen.size() < kLongestChain) {
+        KRSequenceElement* element = stack.back();
+        stack.pop_back();
+        if (!seen.insert(element).second || !element->MakeOne(gait)) continue;
+        // The rider's commands follow its horse's once horses come.
+        for (KRSequenceElement* other : {element->mpPostponed, element->mpNext})
+            if (other != nullptr && other->mpSubject == element->mpSubject) stack.push_back(other);
+    }
+}
+
+bool KRSequenceElement::Relocate(uint32_t posture) {
+    const KRElement* subject = mpSubject;
+    if (subject == nullptr || subject->mpSprite == nullptr) return true;
+    const KRFastFindGrid* grid =
+        subject->mpFastFindGrid != nullptr ? subject->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    if (grid == nullptr) return true;
+    QLGeoBoundingBox2D box = *subject->mpSprite->GetMoveBox(posture) + QLGeoVector2D(mPoint);
+    if (!grid->FindAutorizedPosition(box, subject->mpSprite->muwLevel)) return false;
+    mPoint = box.GetCenter();
+    return true;
+}
+
+bool KRSequenceElement::MakeOne(uint16_t gait) {
+    constexpr uint32_t kStanding = 0, kLying = 2;
+    const bool move = meCommand >= KRcommandMove && meCommand <= KRcommandMoveAwaitPath;
+    auto in = [](uint32_t value, std::initializer_list<uint32_t> values) {
+        for (uint32_t v : values)
+            if (v == value) return true;
+        return false;
+    };
+    const uint32_t a = meAnimation;
+    if (meState == KRsequenceStateWaiting) {
+        // The new animation and whether (and for what box) it moves the point.
+        uint32_t to = a;
+        bool relocate = false;
+        uint32_t posture = kStanding;
+        if (gait == 1) {
+            if (in(a, {3, 5, 79})) to = 9, relocate = move, posture = kLying;
+            else if (in(a, {18, 19})) to = 3;
+            else if (in(a, {195, 196})) to = 197, relocate = true, posture = kLying;
+        } else if (gait == 2) {
+            if (in(a, {5, 18})) to = 3;
+            else if (a == 9) to = 3, relocate = move;
+            else if (a == 19) to = 18;
+            else if (a == 196) to = 195;
+            else if (a == 197) to = 195, relocate = true;
+        } else if (gait == 3) {
+            if (in(a, {3, 42, 79, 89})) to = 5;
+            else if (a == 9) to = 5, relocate = move;
+            else if (a == 18) to = 19;
+            else if (a == 19) to = 5;
+            else if (a == 195) to = 196;
+            else if (a == 197) to = 196, relocate = true;
+        }
+        if (relocate && !Relocate(posture)) {
+            // Its sequence must hear of it, or it would wait for ever.
+            SetState(KRsequenceStateFailed, 1);
+            return true;
+        }
+        meAnimation = to;
+        return true;
+    }
+    if (gait == 1) {
+        if (!move) return true;
+        if (!Relocate(kLying)) return false;
+        if (in(a, {3, 5})) meAnimation = 9;
+        else if (in(a, {195, 196})) meAnimation = 197;
+        else if (in(a, {198, 199})) meAnimation = 200;
+        return true;
+    }
+    if (gait == 2) {
+        if (in(a, {5, 9})) meAnimation = 3;
+        else if (in(a, {196, 197})) meAnimation = 195;
+        else if (in(a, {199, 200})) meAnimation = 198;
+        for (KROrder* order : mlstOrders) {
+            if (order->meKind == 5) order->meKind = 3;
+            else if (order->meKind == 19) order->meKind = 18;
+            else if (order->meKind == 196) order->meKind = 195;
+        }
+    } else if (gait == 3) {
+        if (in(a, {3, 9})) meAnimation = 5;
+        else if (in(a, {195, 197})) meAnimation = 196;
+        else if (in(a, {198, 200})) meAnimation = 199;
+        for (KROrder* order : mlstOrders) {
+            if (in(order->meKind, {3, 9, 79})) order->meKind = 5;
+            else if (order->meKind == 18) order->meKind = 19;
+            else if (in(order->meKind, {195, 197})) order->meKind = 196;
+        }
+    }
+    return true;
 }
 
 void KRSequenceElement::MaybeCancelPathRequest() {

@@ -68,6 +68,15 @@ public:
     // The state machine: notifications, the running count, and with spread
     // 1 or 2 a failure or stop reaches the next step or everything after.
     void SetState(int state, int spread) override;
+    // What the level engine reads and writes.
+    uint32_t GetState() const override { return meState; }
+    uint32_t GetCommand() const override { return meCommand; }
+    void SetCommand(uint32_t command) override { meCommand = static_cast<KRcommand>(command); }
+    uint32_t GetValue() const override { return mulValue; }
+    void SetValue(uint32_t value) override { mulValue = value; }
+    void SetFirstOption(bool option) override { mbOptionA = option ? 1 : 0; }
+    void AppendPathOrder(bool reuseLast, uint32_t kind, uint8_t flag, const QLGeoPoint2D& point) override;
+    void SetLastOrderTarget(float parameter, KRElement* target) override;
     // Dispatches a queued element: to its subject's Instruct, or to the
     // engine without a subject; nothing unless waiting or postponed.
     void Go();
@@ -90,6 +99,12 @@ public:
     // Copies the command data into `copy` (not the identifier, the relay,
     // the orders nor the deleted flag).
     void MakeShallowCopy(KRSequenceElement* copy) const;
+    // Switches the gait (1 crawl, 2 walk, 3 run) of this element, its
+    // orders once translated, and the subject's commands after it and
+    // postponed behind it; a spot too tight for the new posture's box is
+    // moved to the nearest free place, and a waiting element without one
+    // fails.
+    void Make(uint16_t gait);
     // A move waiting for its path withdraws the request and is a plain
     // move again.
     void MaybeCancelPathRequest();
@@ -155,6 +170,10 @@ private:
     // The end of a done element: the subject's condolence, the sequence's
     // count, the chain behind it.
     void Finish();
+    // Make for this element alone; false when the switch stops here.
+    bool MakeOne(uint16_t gait);
+    // Moves mPoint to a free place for the subject's box of the posture.
+    bool Relocate(uint32_t posture);
     // Failure or stop spread along the sequence.
     void Spread(KRsequenceState state, int spread);
 };

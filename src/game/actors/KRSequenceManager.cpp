@@ -101,6 +101,30 @@ KRSequenceElement* KRSequenceManager::CreatePhysicsOperation(uint16_t step, uint
     return element;
 }
 
+KRSequenceElement* KRSequenceManager::CreateQuickSequence(uint16_t step, uint32_t command, KRElement* subject,
+                                                          uint32_t value, bool optionA, uint32_t animation,
+                                                          bool optionB) {
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, optionA, animation, optionB);
+    return element;
+}
+
+KRSequenceElement* KRSequenceManager::CreateInteraction(uint16_t step, uint32_t command, KRElement* subject,
+                                                        KRElement* target, uint16_t p1, uint16_t p2, uint16_t p3) {
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(step, static_cast<KRcommand>(command), subject, target, p1, p2, p3);
+    return element;
+}
+
+void KRSequenceManager::LaunchSequenceOf(KRSequenceElement* const* elements, int count) {
+    auto* sequence = new KRSequence;
+    for (int i = 0; i < count; ++i)
+        if (elements[i] != nullptr) elements[i]->AppendToSequence(sequence);
+    LaunchSequence(sequence);
+}
+
+KRSequenceManagerEngineInterface* KRSequenceManagerEngineInterfaceOf(KRSequenceManager* manager) { return manager; }
+
 int32_t KRSequenceManager::GetSequenceElementState(const KRSequenceElement* element) const {
     return element == nullptr ? 0 : static_cast<int32_t>(element->meState);
 }
@@ -413,6 +437,36 @@ bool KRSequenceManager::PreSerializePointer(QLRecordReader& reader, KRSequence**
         mlstSequenceIDs.InsertLast(static_cast<uint32_t>(id));
     }
     return true;
+}
+
+void KRSequenceManager::ForgetLoaded(const KRSequence* sequence) {
+    if (sequence == nullptr) return;
+    std::unordered_set<const void*> gone{sequence};
+    for (const KRSequenceElement* element : sequence->mlstElements) {
+        gone.insert(element);
+        for (const KROrder* order : element->mlstOrders) gone.insert(order);
+    }
+    auto named = [&](const void* item) { return gone.count(item) != 0; };
+    RemoveIf(mlstLoadedSequences, named);
+    RemoveIf(mlstLoadedElements, named);
+    RemoveIf(mlstLoadedOrders, named);
+}
+
+void KRSequenceManager::ForgetSlot(KRSequenceElement** slot) {
+    for (int i = mlstElementSlots.Count() - 1; i >= 0; --i)
+        if (mlstElementSlots[i] == slot) {
+            mlstElementSlots.Delete(i);
+            mlstElementSlotFlags.Delete(i);
+            mlstElementIDs.Delete(i);
+        }
+}
+
+void KRSequenceManager::ForgetSlot(KROrder** slot) {
+    for (int i = mlstOrderSlots.Count() - 1; i >= 0; --i)
+        if (mlstOrderSlots[i] == slot) {
+            mlstOrderSlots.Delete(i);
+            mlstOrderIDs.Delete(i);
+        }
 }
 
 bool KRSequenceManager::SetAllPreSerializedPointers() {

@@ -10,13 +10,14 @@
 
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
+#include "game/level/KRSequenceManagerEngineInterface.h"
 #include "game/spatial/KRSequenceManagerInterface.h"
 
 class KRElementActor;
 class KROrder;
 class KRSequence;
 
-class KRSequenceManager : public KRSequenceManagerInterface {
+class KRSequenceManager : public KRSequenceManagerInterface, public KRSequenceManagerEngineInterface {
 public:
     // Becomes the running manager (mpInstance and the spatial model's).
     KRSequenceManager();
@@ -43,10 +44,16 @@ public:
     void RegisterSequenceElementToGo(KRSequenceElement* element);
     // Dispatches the elements queued before this tick; those queued while
     // it runs wait for the next one.
-    void Hourglass();
+    void Hourglass() override;
     // Deletes the finished sequences, taking their elements out of the
     // go-queue and the engine's lists first.
-    void FridayEveningCleanUp();
+    void FridayEveningCleanUp() override;
+    // What the engine's tick launches.
+    KRSequenceElement* CreateQuickSequence(uint16_t step, uint32_t command, KRElement* subject, uint32_t value,
+                                           bool optionA, uint32_t animation, bool optionB) override;
+    KRSequenceElement* CreateInteraction(uint16_t step, uint32_t command, KRElement* subject, KRElement* target,
+                                         uint16_t p1, uint16_t p2, uint16_t p3) override;
+    void LaunchSequenceOf(KRSequenceElement* const* elements, int count) override;
 
     bool Exists(const KRSequence* sequence) const;
     bool Exists(uint32_t id) const;
@@ -81,6 +88,12 @@ public:
     bool PreSerializePointer(QLRecordReader& reader, KROrder** order);
     bool PreSerializePointer(QLRecordReader& reader, KRSequenceElement** element, bool flag);
     bool PreSerializePointer(QLRecordReader& reader, KRSequence** sequence);
+    // Forget what a load registered of a sequence about to be deleted that
+    // the manager does not hold (an actor's post-seek sequence), and a
+    // deferred reference whose holder goes.
+    void ForgetLoaded(const KRSequence* sequence);
+    void ForgetSlot(KRSequenceElement** slot);
+    void ForgetSlot(KROrder** slot);
     // The load fix-up: the deferred references, then the element links
     // and postponement chains checked and repaired (one report each).
     bool SetAllPreSerializedPointers();

@@ -1,5 +1,8 @@
 #include "game/characters/KRElementActorPC.h"
 
+#include "game/actors/KROrder.h"
+#include "game/sprite/KRSprite.h"
+
 namespace {
 bool IsItemKind(uint16_t kind) {
     return kind >= KRElementActorPCInterface::kFirstItemKind &&
@@ -24,3 +27,22 @@ KRElementActorPCInterface* KRElementActorPCInterfaceOf(KRElementActorPC* charact
 KRElement* KRElementOf(KRElementActorPC* character) { return character; }
 
 KRElementActorPC* KRElementActorPCOf(KRElement* element) { return dynamic_cast<KRElementActorPC*>(element); }
+
+uint32_t KRElementActorPC::GetCurrentActivity() const {
+    if (mpCurrentOrder != nullptr) return mpCurrentOrder->meKind;
+    return mpSprite != nullptr ? mpSprite->mulAnimation : kNoAnimation;
+}
+
+void KRElementActorPC::ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const {
+    const QLGeoVector3D& at = mpSprite->mPosition3D;
+    point = QLGeoPoint3D(at.x, at.y, at.z);
+    if (posture == 15) posture = mpSprite->mulPosture;
+    if (posture > 14) return;
+    if (posture == 1)
+        point.z += 46.0f;
+    else if (posture == 2 || posture == KRpostureDead)
+        point.z += 2.0f;
+    else
+        point.z += 32.0f;
+}
+KRElementInterface* KRElementInterfaceOf(KRElementActorPC* character) { return character; }

@@ -1,8 +1,15 @@
-// What the level engine asks of a non-player human, which lies above it
-// (npc/) and implements this: whether it sees a point, which the watch
-// beacon asks of every NPC while it looks for watchers.
+// What the level engine and the actors ask of a non-player human, which
+// lies above them (npc/) and implements this: whether it sees a point,
+// which the watch beacon asks of every NPC while it looks for watchers;
+// its AI's state and the element the AI is after, by which an actor knows
+// it is attacked. KRElementActorNPCInterfaceOf (defined with the NPCs)
+// reaches it from an NPC.
 #pragma once
 
+#include <cstdint>
+
+class KRElement;
+class KRElementActorNPC;
 class KRSightObstacle;
 class QLGeoPoint3D;
 
@@ -15,4 +22,9 @@ public:
 
     // The NPC sees the eye point, standing on the obstacle (or none).
     virtual bool IsDetecting(const QLGeoPoint3D& eye, KRSightObstacle* obstacle) = 0;
+    virtual uint32_t GetAIState() const = 0;
+    virtual const KRElement* GetAITarget() const = 0;
 };
+
+// The NPC's interface; null for none.
+KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc);

@@ -1,11 +1,33 @@
-// What the element factory sets on the player characters while it reads
-// the level file: the equipment linked to them by kind, its counts and
-// carried flags, and Lirae's animal. The characters lie above the level
-// engine and implement this; KRElementActorPCInterfaceOf reaches it from a
-// character pointer (defined in characters/).
+// What the level engine sets and reads of the player characters: the
+// equipment the element factory links to them by kind, its counts and
+// carried flags, and Lirae's animal; and what the tick and the state
+// queries read (life, action flags, saved action, activity, bullets,
+// stocks and skill objects). The characters lie above the level engine and
+// implement this; KRElementActorPCInterfaceOf reaches it from a character
+// pointer (defined in characters/).
 #pragma once
 
 #include <cstdint>
+
+#include "game/level/KRpersistentProperty.h"
+
+class QLGeoPoint3D;
+
+// The objects and carried items the skills test.
+enum KRskillItem : uint16_t {
+    KRskillItemWatch,      // Brannock
+    KRskillItemKnife,      // Brannock
+    KRskillItemScarecrow,  // Pellam
+    KRskillItemFlask,      // Pellam
+    KRskillItemDynamite,   // Tobin
+    KRskillItemSnake,      // Tobin
+    KRskillItemTNT,        // Tobin
+    KRskillItemStone,      // Quintaro
+    KRskillItemCard,       // Ysolde
+    KRskillItemLumina,     // Lirae
+    KRskillItemPeanut,     // Lirae
+    KRskillItemAnimal,     // Lirae
+};
 
 class KRElement;
 class KRElementActorPC;
@@ -29,6 +51,33 @@ public:
     virtual void SetSecondCount(uint16_t count) = 0;
     // Lirae's animal, and her flag for having it.
     virtual void SetAnimal(KRElement* animal) = 0;
+
+    // What the engine reads.
+    virtual int16_t GetLifePoints() const = 0;
+    virtual bool IsUnconscious() const = 0;
+    // Action flag 0 to 5; false for another number.
+    virtual bool GetActionFlag(uint16_t flag) const = 0;
+    // The action that was current when the character was deselected.
+    virtual uint16_t GetSavedAction() const = 0;
+    virtual void SetSavedAction(uint16_t action) = 0;
+    // The kind of the current order, else the current animation.
+    virtual uint32_t GetCurrentActivity() const = 0;
+    virtual uint16_t GetLoadedBullets() const = 0;
+    virtual uint16_t GetWeaponCapacity() const = 0;
+    // The bullets of the Gatling gun the character mans; 0 without one.
+    virtual uint16_t GetGatlingBullets() const = 0;
+    // The character's own stocks; 0 and false for another character's.
+    virtual uint16_t GetStock(KRpersistentProperty property) const = 0;
+    virtual bool SetStock(KRpersistentProperty property, uint16_t value) = 0;
+    // Whether the character has the object of a skill (its template or the
+    // object it places), and whether it carries the item; false for
+    // another character's.
+    virtual bool HasSkillObject(KRskillItem item) const = 0;
+    virtual bool IsSkillItemCarried(KRskillItem item) const = 0;
+    // The eye point for a posture.
+    virtual void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const = 0;
+    // The character says a line (5: no path was found).
+    virtual void HeroSpeaking(uint16_t line, uint16_t variant, uint16_t volume) = 0;
 };
 
 // Null for null.

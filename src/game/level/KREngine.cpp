@@ -153,6 +153,25 @@ void KREngine::TurnPathFinderOff() {
     if (mpPathFinder != nullptr) mpPathFinder->TurnOff();
 }
 
+KRElementActorPC* KREngine::GetCharacter(uint16_t bit) const {
+    switch (bit) {
+        case 1:
+            return mpBrannock;
+        case 2:
+            return mpPellam;
+        case 4:
+            return mpTobin;
+        case 8:
+            return mpYsolde;
+        case 16:
+            return mpQuintaro;
+        case 64:
+            return mpLirae;
+        default:
+            return nullptr;
+    }
+}
+
 void KREngine::GetActorsPC() {
     mlistPC.Destroy();
     for (KRElementActorPC* pc : {mpBrannock, mpTobin, mpYsolde, mpQuintaro, mpLirae, mpPellam})
@@ -212,17 +231,6 @@ bool KREngine::ChangeDetailLevel() {
     return true;
 }
 
-uint32_t KREngine::StateGet(KRstate state) const {
-    switch (state) {
-        case KRstateNight:
-            return mubNightBrightness;
-        case KRstateKeyColour:
-            return muwKeyColour;
-        default:
-            return 0;
-    }
-}
-
 bool KREngine::SerializeElementPointer(QLFile& file, KRElement*& element) {
     return SerializeElementPointerForEngine(file, &element);
 }
@@ -262,7 +270,7 @@ bool KREngine::IsSelected(const KRElementActorPC* character) const {
 }
 
 bool KREngine::IsFollowing(const KRElement* element) const {
-    if (mpFollowed == nullptr || element == nullptr) return false;
+    if (!mbFollow || mpFollowed == nullptr || element == nullptr) return false;
     const KRElementInterface* followed = KRElementInterfaceOf(mpFollowed);
     return followed != nullptr && const_cast<KRElementInterface*>(followed)->GetElement() == element;
 }

@@ -29,6 +29,8 @@
 #include "game/level/KRSelectionMark.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
+#include "game/level/KRfocus.h"
+#include "game/level/KRpersistentProperty.h"
 #include "game/level/KRstate.h"
 #include "game/scripting/IEngineScript.h"
 #include "game/scripting/VMCoreCustom.h"
@@ -44,9 +46,13 @@
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 
+class KRElementActorAnimal;
+class KRElementActorNPC;
+class KRSequenceManagerEngineInterface;
+class QLGeoPolyLine2DList;
 class KRElement;
 class KRElementActor;
-class KRElementActorAnimal;
+class KRElementActorHorse;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -57,16 +63,22 @@ class KRChange;
 class KRSequenceElement;
 class KRSequenceManager;
 class KRSound;
+class KRrawInput;
 class QLDrawManager;
 class QLFontRenderer;
 class QLPicture;
 class QLRecordReader;
 class QLResourceManager;
 
+// The element as an NPC; null for any other element (defined in npc/).
+KRElementActorNPC* KRElementActorNPCOf(KRElement* element);
+
 class KREngine : public VMCoreCustom, public IEngineScript, public KREngineInterface {
 public:
     static constexpr uint16_t kDefaultKeyColour = 0x03FF;
     static constexpr int kScrollSpeeds = 32;
+    // Screen rows at the bottom that are never part of the level view.
+    static constexpr float kBottomBand = 40.0f;
     static constexpr const char* kCacheStatisticsFile = "cache.csv";
 
     // Becomes the live engine, restarts the creation numbers and the serial
@@ -169,21 +181,98 @@ public:
     // Carries out the engine command of a sequence element (commands/):
     // at registration for the instant ones, at its turn for the others.
     void PerformExecuteCommand(KRSequenceElement* element);
+    // Command 11: the element waits in the timed list, which the tick
+    // counts down. Command 176: the thunder's rumble, then done.
+    void ExecuteWaitCommand(KRSequenceElement* element);
+    void ExecuteThunderCommand(KRSequenceElement* element);
     // Deletes every failed path request of the actor (an element that
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
 
+    // One tick of the level: 0 it goes on, 1 it is lost, 2 it is won.
+    int PerformHourglass();
+    // Takes back one finished route (orders for its actor, or the failed
+    // list) and settles the requests that failed over 100 ticks ago.
+    void ProcessPathRequests(const QLGeoBoundingBox2D& view);
+    // Vehicles hit the people on their footprint.
+    void CheckForCollision();
     // The element list in drawing order (PredEngine); true.
     bool SortForEngine();
     // The element list in the minimap's dot order (KRMinimap::PredMinimap);
     // the minimap restores the drawing order once its dots are drawn. True.
     bool SortForMinimap();
+    // A random point of the box (x drawn first).
+    void CalculateRandomPoint(const QLGeoBoundingBox2D& box, QLGeoPoint2D& point);
+    // A disturbance near the animal alerts the NPC with the value.
+    void AddAnimalAlertInfo(KRElementActorAnimal* animal, KRElementActorNPC* npc, uint16_t value);
 
-    // The answer to a state code; 0 for the codes not answered yet.
+    // The answer to a state code: the beacon, follow mode, pending zooms,
+    // the leader reloading, the night brightness, the key colour, the
+    // watch aim; 0 for the others.
     uint32_t StateGet(KRstate state) const;
+    // Whether the skill of an action code can be chosen now.
+    bool StateIsActionOk(uint16_t action) const;
+    // The characters' stocks; 0 and false for other codes and absent
+    // characters (codes 1 and 3 are read only).
+    uint16_t StateGetProperty(KRpersistentProperty property) const;
+    bool StateSetProperty(KRpersistentProperty property, uint16_t value);
+    bool StateIsZoomUpPossible() const;
+    // The half zoom must still fill the view.
+    bool StateIsZoomDownPossible() const;
+    bool StateCanReload() const;
+    // Focus searches: the element drawn on top that answers the focus
+    // test of the skill, written to `found` when given. False with
+    // nothing selected (the general search then clears the current
+    // action).
+    bool StateIsElementFocusable(const QLGeoPoint2D& point, KRElement** found = nullptr);
+    bool StateIsFocusableHit(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    bool StateIsFocusableMonkey(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    bool StateIsFocusableKnifeStab(const QLGeoPoint2D& point, KRElement** found = nullptr) const;
+    // Brannock's throw: in range (shorter at night outside a shadow) and
+    // reachable from his eyes.
+    bool StateIsFocusableKnifeThrow(const QLGeoPoint2D& point, bool& unused, KRElement** found = nullptr) const;
+    bool StateIsNPCFocusableStone(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsNPCFocusableTie(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsNPCFocusableMirror(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    bool StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorPC** found = nullptr) const;
+    bool StateIsNPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorNPC** found = nullptr) const;
+    bool StateIsBeaconEmpty() const;
+    bool StateIsTriangleActivationPossible() const;
+    // Climbing: posture 4 or 9; in a building: the sector stood in.
+    bool StateIsClimbing() const;
+    bool StateIsClimbing(KRElementActorPC* character) const;
+    bool StateIsClimbing(uint16_t bit) const;
+    bool StateIsClimbingOrInBuilding(KRElementActorPC* character) const;
+    bool StateIsClimbingOrInBuilding(uint16_t bit) const;
+    // 0 hides the level hint; n shows the n-th hint text.
+    void SetHint(uint32_t hint);
+    // The view cones' pattern, at the active profile's resolution.
+    void SetShadowPolygonPattern(bool pattern);
 
-    // Centres the view on a map point (the minimap's click); true.
+    // The camera. Once per frame before drawing: follow mode, camera
+    // travel, zoom steps and key scrolling leave mubScrollState and
+    // mvScrollStep for the drawing.
+    void PerformManageKeyScrolling(KRrawInput& input);
+    // Clamps mvScrollStep so that the moved view stays on the map; false
+    // when it had to.
+    bool PerformCheckScroll();
+    // Clamps a view point into the map; true when a coordinate was below 0.
+    bool ClipPoint(QLGeoPoint2D& point) const;
+    // The view point, with only the even rule at half zoom.
+    void SetPointView(const QLGeoPoint2D& point);
+    // Centres the view on a character (its selection bit), the beacon
+    // (128) or the watch candidate (256); any other code re-clamps the
+    // view. False when that target is missing: the view does not move.
+    bool StateCenterOn(uint16_t code);
+    bool StateCenterOn(KRElementActor* actor);
     bool StateCenterOn(const QLGeoPoint2D& point);
+    // The character of a selection bit (1, 2, 4, 8, 16, 64); null when it
+    // is absent or for any other value.
+    KRElementActorPC* GetCharacter(uint16_t bit) const;
+    // Follows an actor with the view; null stops following (commands/).
+    void SelectFollowElement(KRElementActor* actor);
+    // Ends a camera travel: the waiting sequence element is released.
+    void ArriveCamera();
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
@@ -207,7 +296,8 @@ public:
     // The path finder's size indices: its half diagonals.
     uint16_t GetNumberOfPathFinderIndices() const override;
     bool IsSelected(const KRElementActorPC* character) const override;
-    // In follow mode on that element.
+    // In follow mode on that element (scrolling ends the mode and keeps
+    // the element).
     bool IsFollowing(const KRElement* element) const override;
     // Alerts the animals within the radius (defined with the NPCs).
     void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) override;
@@ -235,9 +325,14 @@ public:
     // Defined in characters/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
+    // Defined in npc/.
+    static bool SerializeElementPointer(QLFile& file, KRElementActorNPC*& npc);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& npc);
     // Defined in actors/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorAnimal*& animal);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorAnimal*& animal);
+    static bool SerializeElementPointer(QLFile& file, KRElementActorHorse*& horse);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorHorse*& horse);
     static bool SerializeElementPointer(QLFile& file, KRElementObject*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementObject*& element);
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
@@ -245,7 +340,11 @@ public:
 
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
-    QLArray<KRElementActor*> marrayActors;    // the actors in level-file order; level records index it
+    // The actors in level-file order; level records index it. Each actor
+    // joins it when made and leaves it when deleted, raising its changed
+    // flag.
+    QLArray<KRElementActor*> marrayActors;
+    QLList<KRElementActorNPC*> mlistNPC;      // the NPCs in creation order; not owned
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;
@@ -309,12 +408,25 @@ public:
     uint8_t mbZoomOutPending = 0;
     uint8_t mbViewValid = 0;
     uint8_t mbFastForward = 0;
+    uint8_t mbZoomInDeferred = 0;   // asked for while the view still scrolled
+    uint8_t mbZoomOutDeferred = 0;
     KRElementActor* mpFollowed = nullptr;
-    KRElementActor* mpLastFollowed = nullptr;
+    KRElementActor* mpLastFollowed = nullptr;  // the follow candidate
     uint8_t mbFollow = 0;
+    QLGeoPoint2D mpointFollowAnchor;  // screen pixels where the followed actor is kept
+    QLGeoVector2D mvFollowStep;
+    uint16_t muwFollowCountdown = 0;
     float marrayScrollSpeedX[kScrollSpeeds] = {};
     float marrayScrollSpeedY[kScrollSpeeds] = {};
+    uint16_t muwScrollSpeedX = 0;  // positions on the ramps
+    uint16_t muwScrollSpeedY = 0;
+    uint8_t mbScrollingLeft = 0;
+    uint8_t mbScrollingUp = 0;
     float mfCameraTravelSpeed = 1.0f;
+    QLGeoPoint2D mpointCameraTargetCentre;
+    uint16_t muwCameraSpeed = 0;  // fixed travel speed; 0: the ramp
+    uint16_t muwCameraRampIndex = 0;
+    KRSequenceElement* mpCameraWaiter = nullptr;  // released when the travel ends
     uint32_t mulZoomSourceSurface = 0;
     uint32_t mulZoomFinalSurface = 0;
 
@@ -338,6 +450,24 @@ public:
     uint8_t mbWonNow = 0;
     uint8_t mbLostNow = 0;
     uint8_t mbShowAllBriefings = 0;
+    uint8_t mbSkip = 0;  // saved; nothing sets it
+    uint8_t mbPlayAllDialogues = 0;  // the console's debug queue of the level's dialogues
+    uint16_t muwPlayAllDialoguesIndex = 0;
+    uint32_t mulVictoryDefeatText = 0;  // the debriefing text shown
+    uint32_t muwHint = 0;  // the hint shown, 1 the first
+    uint8_t mbShadowPolygonPattern = 0;
+    uint16_t muwCurrentAction = 0;  // the selection's skill mode
+    uint8_t mbWatchAim = 0;
+    KRElement* mpViewConeElement = nullptr;  // the NPC whose view cone is shown
+    // Thunder; the flash and its ticks are the drawing's.
+    uint32_t mulTicksSinceThunder = 0;
+    // Which NPC an animal alerts; owned, never removed during a level.
+    struct KRanimalAlert {
+        KRElementActorAnimal* mpAnimal;
+        KRElementActorNPC* mpNPC;
+        uint16_t muwValue;
+    };
+    QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
     uint16_t muwMousePointer = 110;
     // Set while LockUser keeps the player out (a cut-scene): the input
     // translator then passes only the menu and pause keys.
@@ -352,7 +482,7 @@ public:
     // Drawing: the frame, the zoom transition, the panels, the weather and
     // the element pass.
     QLFontRenderer* mpHudFontRenderer = nullptr;  // the heads-up display's; not owned
-    QLGeoVector2D mvScrollStep;
+    QLGeoVector2D mvScrollStep;  // map units a state-1 drawing adds to the view point
     uint16_t muwZoomFrame = 0;
     uint16_t muwZoomFrameCount = 8;
     QLGeoVector2D mvZoomShift;
@@ -374,7 +504,7 @@ public:
     uint8_t mbSavedMessage = 0;
     uint8_t mbLoadedMessage = 0;
     uint16_t muwMessageCountdown = 0;
-    KRElement* mpWatchCandidate = nullptr;
+    KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
     QLList<QLGeoPoint3D> mlistShotTraces;
     QLList<QLGeoPoint3D> mlistNextShotTraces;
@@ -422,5 +552,42 @@ private:
     void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
                         const KRrawInput& input, uint32_t flags);
     void UpdateBeacon(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
+    KRElementActorPC* FirstSelected() const;
+    KRElementActorPC* PropertyOwner(KRpersistentProperty property) const;
+    // The element drawn on top (walking the list backwards) that answers
+    // the focus test and `accepts`.
+    KRElement* FindFocusable(const QLGeoPoint2D& point, KRElement* asker, KRfocus mode,
+                             bool (*accepts)(const KRElement*) = nullptr) const;
+    bool FindNPC(const QLGeoPoint2D& point, KRfocus mode, KRElement* asker, bool villainsOnly,
+                 KRElementActorNPC** found) const;
+    QLGeoPoint3D KnifeTargetPoint(KRElement* element) const;
+    // In a shadow sector of the grid.
+    bool IsInShadow(const QLGeoPoint2D& point, uint16_t layer) const;
+    static bool IsClimbing(KRElementActorPC* character);
+    static bool Answer(KRElement* element, KRElement** found);
+    static bool AnswerNPC(KRElement* element, KRElementActorNPC** found);
+    static KRElement* ElementOfActor(KRElementActor* actor);
+    // The engine's sequence manager as the tick calls it; null without one.
+    KRSequenceManagerEngineInterface* GetSequencePipeline() const;
+    // What ending the level does before the tick answers.
+    int EndLevel(int result);
+    // Counts the storm's ticks; whether thunder comes against the draw.
+    bool IsThunderDue(int draw);
+    // The flash ticks, then the wait and the rumble as a sequence.
+    void LaunchThunder();
+    void CountDownTimedElements();
+    void HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& points);
+    void RunDown(KRSequenceManagerEngineInterface* pipeline, KRElement* person, KRElement* vehicle);
+    // At half zoom an odd coordinate of the view point drops by 1.
+    void KeepViewEven();
+    // The view size in map units (the bottom band left out).
+    float ViewWidth() const { return mvViewSize.x / mfZoom; }
+    float ViewHeight() const { return (mvViewSize.y - kBottomBand) / mfZoom; }
+    // Centres the view point on a map point (the clamps of centring).
+    void CentreView(const QLGeoPoint2D& target);
+    // The follow camera's step; false when the update goes on past it.
+    bool FollowCamera(const KRrawInput& input);
+    // Camera travel; false when the update goes on past it.
+    bool TravelCamera();
     void OpenCacheStatistics();
 };

@@ -275,6 +275,7 @@ bool KREngine::FinishLevel() {
     for (KRElement* element : marrayElements)
         if (element != nullptr) element->SetGraphicConfig(config);
     mFrameHolder.InitializeCache();
+    if (mpBrannock != nullptr) StateCenterOn(static_cast<uint16_t>(1));
     mpLastFollowed = nullptr;
     mulLevelElementCount = static_cast<uint32_t>(marrayElements.Count());
     // The script's strings come before its first events, which may print them.

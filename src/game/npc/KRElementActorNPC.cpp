@@ -1,6 +1,18 @@
 #include "game/npc/KRElementActorNPC.h"
 
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/level/KRElementReference.h"
+#include "game/level/KREngine.h"
+
+bool KREngine::SerializeElementPointer(QLFile& file, KRElementActorNPC*& npc) {
+    return SerializeElementPointerForEngine(file, &npc);
+}
+
+bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& npc) {
+    return ReadElementPointerForEngine(reader, &npc);
+}
+
+KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc) { return npc; }
 
 void KRElementActorNPC::SetUniversalFrameCounter(uint32_t* counter) {
     KRElementActorAnimal::mpUniversalFrameCounter = counter;

@@ -1,13 +1,21 @@
-// The non-player humans. So far what the engine publishes to them: the
-// tick counter, the view-cone colours and the hearing factor.
+// The non-player humans. So far what the engine publishes to them (the
+// tick counter, the view-cone colours and the hearing factor), their
+// references in saved sections and what the actors read of their AI.
 #pragma once
 
 #include <cstdint>
 
 #include "game/actors/KRElementActorHuman.h"
+#include "game/level/KRElementActorNPCInterface.h"
 
-class KRElementActorNPC : public KRElementActorHuman {
+class KRElementActorNPC : public KRElementActorHuman, public KRElementActorNPCInterface {
 public:
+    // Blind until NPC detection comes.
+    bool IsDetecting(const QLGeoPoint3D&, KRSightObstacle*) override { return false; }
+    // Calm and after nothing until the AI comes.
+    uint32_t GetAIState() const override { return 0; }
+    const KRElement* GetAITarget() const override { return nullptr; }
+
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);
     // The view-cone colours of the villains (three alert levels and one

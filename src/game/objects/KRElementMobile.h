@@ -53,6 +53,7 @@ public:
     const QLArray<KRSightObstacle*>& GetMobileSightObstacles() const override { return marraySightObstacles; }
     // Only a locomotive has sound sources; they come with the vehicles' kinds.
     void InitializeSound() override {}
+    bool IsFrozen() const override { return mbFrozen != 0; }
 
     QLArray<KRSightObstacle*> marraySightObstacles;  // owned
     KRSector mSectorMoving{kMovingSectorType};
@@ -60,5 +61,6 @@ public:
     QLArray<KRRepulsiveLine*> marrayRepulsiveLines;    // owned
     QLGeoBoundingBox2D mboxSightObstacles;             // the union of the obstacles' boxes
     uint8_t mubNumberOfDisplayZones = 0;
+    uint8_t mbFrozen = 0;  // set and cleared by commands
     QLArray<KRElement*> marrayParts;  // its masked effects; the engine's array owns them
 };

@@ -14,3 +14,4 @@ bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementObject*& elem
 KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element) {
     return dynamic_cast<KRElementObject*>(element);
 }
+KRElementInterface* KRElementInterfaceOf(KRElementObject* object) { return object; }

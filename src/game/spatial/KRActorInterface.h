@@ -10,6 +10,7 @@
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
 
+class KRElement;
 class KRElementActor;
 class KRSector;
 class KRSequenceElement;
@@ -53,6 +54,15 @@ public:
     virtual void ComputeStarsPoint(QLGeoPoint3D& point) const = 0;
     virtual void ComputeFeetPoint(QLGeoPoint3D& point) const = 0;
     virtual bool IsRiding() const = 0;
+    // Knocked out by a blow (a human); the follow camera lets go of an
+    // unconscious NPC.
+    virtual bool IsUnconscious() const = 0;
+    // The belt, where a thrown knife aims at a person who is not standing.
+    virtual void ComputeBeltPoint(QLGeoPoint3D& point) const = 0;
+    // What the engine's path hand-back sets: a countdown of ticks with the
+    // element sought, and the actor's own step once a path became orders.
+    virtual void SetWaitCounter(int32_t ticks, KRElement* target) = 0;
+    virtual void PostProcessPath(KRSequenceElement* element) = 0;
 };
 
 // Null for null. Defined in actors/.

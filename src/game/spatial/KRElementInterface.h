@@ -11,6 +11,8 @@
 
 class KRElement;
 class KRElementActor;
+class KRElementActorPC;
+class KRElementObject;
 class KRMobileInterface;
 class KRPositionInterface;
 class KRRepulsiveLine;
@@ -50,6 +52,9 @@ public:
     virtual KRSprite* GetSprite() const = 0;
 };
 
-// Null for null. Defined in level/ and actors/.
+// Null for null. Defined in level/ and actors/, and for a character and
+// an object in characters/ and objects/.
 KRElementInterface* KRElementInterfaceOf(KRElement* element);
 KRElementInterface* KRElementInterfaceOf(KRElementActor* actor);
+KRElementInterface* KRElementInterfaceOf(KRElementActorPC* character);
+KRElementInterface* KRElementInterfaceOf(KRElementObject* object);

@@ -36,4 +36,6 @@ public:
     // The vehicle's sound sources, once the level's sound is ready (the
     // level engine calls it).
     virtual void InitializeSound() = 0;
+    // Stopped by a command: it runs nobody down.
+    virtual bool IsFrozen() const = 0;
 };

@@ -15,6 +15,12 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/level/KRSequenceElementInterface.h"
+#include "ArchiveWriter.h"
+#include "SoundTestSupport.h"
+#include "game/KRglobalOptions.h"
+#include "game/level/KREngine.h"
+#include "game/sound/KRSound.h"
+#include "platform/RMIX.h"
 #include "game/level/QLFramePannelFX.h"
 
 namespace {
@@ -30,6 +36,14 @@ struct Element : KRSequenceElementInterface {
         EXPECT_EQ(value, 1);
         ++told;
     }
+    uint32_t GetState() const override { return 2; }
+    uint32_t GetCommand() const override { return 12; }
+    void SetCommand(uint32_t) override {}
+    uint32_t GetValue() const override { return 0; }
+    void SetValue(uint32_t) override {}
+    void SetFirstOption(bool) override {}
+    void AppendPathOrder(bool, uint32_t, uint8_t, const QLGeoPoint2D&) override {}
+    void SetLastOrderTarget(float, KRElement*) override {}
     int told = 0;
 };
 
@@ -46,6 +60,7 @@ protected:
         writer.AddCollection(190, {Plain(90, 135, kRed), Plain(1, 135, kGreen), Plain(17, 135, kBlue)});
         writer.AddCollection(195, std::vector<PictureSixteenWriter>(5, Plain(8, 8, kWhite)));
         writer.AddStrings(500, {u"a", u"b ab", u"ab"});
+        writer.AddSamples(600, {"Dialogs\\one.wav", "Dialogs\\three.wav"});
         ASSERT_TRUE(Attach(writer));
         mPanel.emplace();
         mDialogue.emplace();
@@ -292,6 +307,61 @@ TEST_F(KRDialogueTest, TheRecordRoundTripsAndAPlayingOneRebuildsItsPanel) {
         LogCapture log;
         EXPECT_FALSE(back.Serialize(in));
     }
+}
+
+// The engine's tick starts the dialogues of the debug queue; lines with a
+// sample play to the sample's end, a line without one shows on 76
+// refreshes, and the dialogue's end tells its sequence element.
+TEST_F(KRDialogueTest, TheTicksQueuePlaysSampledAndTimedLines) {
+    soundtest::Mixer mixer;
+    ASSERT_TRUE(mixer.IsOpen());
+    for (const char* archive : {"data/interface/dialogs/dialogs.pak", "data/sounds/fxs.pak",
+                                "data/sounds/expressions.pak", "data/music/music.pak"})
+        ASSERT_TRUE(ArchiveWriter().WriteTo(archive));
+    soundtest::WriteData("data/interface/dialogs/one.wav", soundtest::Wav(3000));
+    soundtest::WriteData("data/interface/dialogs/three.wav", soundtest::Wav(5000));
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.SetDefaults();
+    {
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KREngine engine;
+        mDialogue.reset();  // the engine's window is the running one
+        KRDialogue& dialogue = engine.mDialogue;
+        dialogue.mpResources = &*mResources;
+        DialogueWriter::Hunk hunk;
+        hunk.textTable = 500;
+        hunk.sampleTable = 600;
+        hunk.dialogues = {{{1, 0, 0}, {1, 1}, {1, 2, 1}}};
+        const Bytes body = DialogueWriter::Body(hunk);
+        QLRecordReader reader(body.data(), body.size(), "level.krd", "DLGS");
+        ASSERT_EQ(dialogue.LoadDialogue(reader), body.size());
+        Element element;
+        dialogue.mpSequenceElement = &element;
+        engine.mbPlayAllDialogues = 1;
+        engine.PerformHourglass();
+        EXPECT_EQ(engine.mbPlayAllDialogues, 0) << "the level's one dialogue started";
+        std::vector<int> shown(3, 0);
+        for (int refreshes = 0; (refreshes < 2 || dialogue.IsPlaying()) && refreshes < 2000; ++refreshes) {
+            const uint16_t line = dialogue.muwLine;
+            dialogue.Refresh();
+            if (dialogue.IsPlaying() && line < 3) ++shown[line];
+            // A frame of the game: the sound's step, the mixer's update,
+            // then 40 ms of mixing.
+            sound.Hourglass();
+            RMIX_update();
+            soundtest::Mixer::Mix(1764);
+        }
+        EXPECT_FALSE(dialogue.IsPlaying());
+        EXPECT_GE(shown[0], 2) << "the first sample plays to its end";
+        EXPECT_LE(shown[0], 4);
+        EXPECT_EQ(shown[1], 76);
+        EXPECT_GE(shown[2], 3) << "the third sample is longer";
+        EXPECT_LE(shown[2], 5);
+        EXPECT_EQ(element.told, 1);
+    }
+    gGlobalOptions = saved;
 }
 
 }  // namespace

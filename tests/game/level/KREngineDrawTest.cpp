@@ -418,6 +418,8 @@ public:
         mLog.push_back("beacon");
         return true;
     }
+    uint32_t GetAIState() const override { return 0; }
+    const KRElement* GetAITarget() const override { return nullptr; }
     std::string mName;
     std::vector<std::string>& mLog;
     uint32_t mulFlags = 0;

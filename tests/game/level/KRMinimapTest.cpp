@@ -223,7 +223,7 @@ TEST_F(KRMinimapTest, DotsFollowTheCodeTheClassAndTheState) {
         c.element->mulType = c.type;
         c.element->muwMinimapDot = c.code;
         c.element->mpSprite->mulPosture = c.posture;
-        human->mbConcussion = c.stunned ? 1 : 0;
+        human->mbUnconscious = c.stunned ? 1 : 0;
         QLGeoPoint2D offset(1, 1);
         EXPECT_EQ(KRMinimap::ChooseDot(*c.element, offset), c.dot);
         EXPECT_EQ(offset, QLGeoPoint2D(0, 0));

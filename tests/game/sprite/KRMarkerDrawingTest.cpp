@@ -72,21 +72,21 @@ TEST_F(KRMarkerDrawingTest, StarsPickTheirRowByTheirValueOrTheStunCountdown) {
     }
     mHuman->mpSprite->SetPositionMap(QLGeoPoint2D(100, 100));
     mHuman->mpSprite->ComputePositionAll();
-    mHuman->mpSprite->mulAnimation = 26;  // one over which stars show
-    mHuman->mbConcussion = 1;
+    mHuman->meIdleAnimation = 26;  // an action over which stars show
+    mHuman->mbUnconscious = 1;
     m.mlistTitbits.Destroy();
     struct OnHuman {
         uint16_t countdown, row;
     };
     for (const OnHuman& c : {OnHuman{300, 5}, OnHuman{200, 5}, OnHuman{120, 3}, OnHuman{49, 1}, OnHuman{0, 1}}) {
-        mHuman->muwStunCountdown = c.countdown;
+        mHuman->muwConcussion = c.countdown;
         ASSERT_TRUE(m.AddTitbit(QLGeoPoint3D(0, 0, 0), 0, KRtitbitStars, mHuman, 0, nullptr, false, 0));
         ASSERT_EQ(m.mlistTitbits.Count(), 1);
         EXPECT_TRUE(m.Refresh(mTarget, 1.0f, mView, 0));
         EXPECT_EQ(m.mlistTitbits[0].muwRow, c.row) << c.countdown;
     }
-    mHuman->mpSprite->mulAnimation = 3;
-    EXPECT_FALSE(m.Refresh(mTarget, 1.0f, mView, 0)) << "an animation without stars";
+    mHuman->meIdleAnimation = 3;
+    EXPECT_FALSE(m.Refresh(mTarget, 1.0f, mView, 0)) << "an action without stars";
 }
 
 TEST_F(KRMarkerDrawingTest, AnOrderIconBlendsAtTheFrameStoresStrengthForASelectedCharacter) {

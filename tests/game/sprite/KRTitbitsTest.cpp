@@ -120,15 +120,15 @@ TEST_F(KRTitbitsTest, StarsAtAPointLastTheirValueInTicks) {
 }
 
 TEST_F(KRTitbitsTest, StarsOnAPersonLastWhileItIsKnockedOutAndAlive) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     Updates(40);
     EXPECT_EQ(Count(), 1);
-    mHuman->mbConcussion = 0;
+    mHuman->mbUnconscious = 0;
     Markers().Update();
     EXPECT_EQ(Count(), 0);
 
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     mHuman->mpSprite->mulPosture = KRpostureDead;
     Markers().Update();
@@ -136,7 +136,7 @@ TEST_F(KRTitbitsTest, StarsOnAPersonLastWhileItIsKnockedOutAndAlive) {
 }
 
 TEST_F(KRTitbitsTest, NewStarsReplaceTheMarkersOfTheirElement) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitNumber, 12, mHuman));
     ASSERT_TRUE(Add(KRtitbitStars, 5));
@@ -215,10 +215,12 @@ TEST_F(KRTitbitsTest, PuffsWithoutIconsEndAtOnce) {
 
 TEST_F(KRTitbitsTest, TheLockLastsWhileTheViewFollowsItsElement) {
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
     Updates(3);
     EXPECT_EQ(Count(), 1);
     mEngine->mpFollowed = mCharacter;
+    mEngine->mbFollow = 1;
     Markers().Update();
     EXPECT_EQ(Count(), 0);
 }
@@ -258,7 +260,7 @@ TEST_F(KRTitbitsTest, MarkersOnElementsTakeTheirPlaceFromTheElement) {
     mHuman->mpSprite->mfDisplayOrder = 300.0f;
     mHuman->mpSprite->mlDisplayOrderBias = 4;
     mHuman->mpSprite->muwLevel = 2;
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 26, mHuman, mCharacter));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 7, mHuman, mOther));
@@ -276,8 +278,9 @@ TEST_F(KRTitbitsTest, MarkersOnElementsTakeTheirPlaceFromTheElement) {
 }
 
 TEST_F(KRTitbitsTest, TheSectionRoundTripsAtEachLayout) {
-    mHuman->mbConcussion = 1;
+    mHuman->mbUnconscious = 1;
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitStars, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitQuickAction, 11, nullptr, mCharacter, false, QLGeoPoint3D(1.5f, 2.5f, 3.5f), 7));
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
@@ -335,6 +338,7 @@ TEST_F(KRTitbitsTest, ADamagedSectionIsRefusedAndChangesNothing) {
 
 TEST_F(KRTitbitsTest, ALockThatNamesNoElementIsDropped) {
     mEngine->mpFollowed = mHuman;
+    mEngine->mbFollow = 1;
     ASSERT_TRUE(Add(KRtitbitLock, 0, mHuman));
     ASSERT_TRUE(Add(KRtitbitImpact, 0));
     ASSERT_TRUE(Save("lock.sav", 295));

@@ -1,0 +1,22 @@
+// Brannock: the knife and the watch. So far what the engine's state
+// queries read: his watch and knife and whether he carries them.
+#pragma once
+
+#include <cstdint>
+
+#include "game/characters/KRElementActorPC.h"
+
+class KRBrannock : public KRElementActorPC {
+public:
+    KRBrannock() { mulType = KRelementTypeBrannock; }
+
+    void SetItem(uint16_t kind, KRElement* item) override;
+    void SetItemCarried(uint16_t kind, bool carried) override;
+    bool HasSkillObject(KRskillItem item) const override;
+    bool IsSkillItemCarried(KRskillItem item) const override;
+
+    KRElement* mpWatch = nullptr;  // not owned
+    KRElement* mpKnife = nullptr;  // not owned
+    uint8_t mubHasWatch = 0;       // in his pocket, not placed
+    uint8_t mubHasKnife = 0;       // in his hand, not thrown
+};

@@ -1,0 +1,27 @@
+// Lirae: the whistle, lumina, peanuts and her trained animal. So far what
+// the engine's state queries read: her doses and peanuts with their
+// templates, and whether her animal is with her.
+#pragma once
+
+#include <cstdint>
+
+#include "game/characters/KRElementActorPC.h"
+
+class KRLirae : public KRElementActorPC {
+public:
+    KRLirae() { mulType = KRelementTypeLirae; }
+
+    void SetItem(uint16_t kind, KRElement* item) override;
+    void SetItemCount(uint16_t kind, uint16_t count) override;
+    void SetSecondItem(KRElement* item) override;
+    void SetSecondCount(uint16_t count) override;
+    uint16_t GetStock(KRpersistentProperty property) const override;
+    bool SetStock(KRpersistentProperty property, uint16_t value) override;
+    bool HasSkillObject(KRskillItem item) const override;
+    bool IsSkillItemCarried(KRskillItem item) const override;
+
+    uint16_t muwLuminaDoses = 0;
+    KRElement* mpLuminaTemplate = nullptr;  // not owned
+    uint16_t muwPeanuts = 0;
+    KRElement* mpPeanutTemplate = nullptr;  // not owned
+};

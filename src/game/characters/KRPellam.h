@@ -1,0 +1,28 @@
+// Pellam: the sniper rifle, healing, the scarecrow, flasks and balloons.
+// So far what the engine's state queries read: his stocks, the flask
+// template and the scarecrow.
+#pragma once
+
+#include <cstdint>
+
+#include "game/characters/KRElementActorPC.h"
+
+class KRPellam : public KRElementActorPC {
+public:
+    KRPellam() { mulType = KRelementTypePellam; }
+
+    void SetItem(uint16_t kind, KRElement* item) override;
+    void SetItemCount(uint16_t kind, uint16_t count) override;
+    void SetItemCarried(uint16_t kind, bool carried) override;
+    uint16_t GetStock(KRpersistentProperty property) const override;
+    bool SetStock(KRpersistentProperty property, uint16_t value) override;
+    bool HasSkillObject(KRskillItem item) const override;
+    bool IsSkillItemCarried(KRskillItem item) const override;
+
+    uint8_t mbHasScarecrow = 0;         // carried, not set down
+    int16_t mswHealCharges = 3;
+    int16_t mswFlasks = 3;              // spent by flasks and balloons alike
+    KRElement* mpFlaskTemplate = nullptr;  // not owned
+    KRElement* mpScarecrow = nullptr;      // not owned
+    int16_t mswSniperCartridges = 3;
+};
