@@ -74,8 +74,7 @@ TEST_F(ActorWalk, FromRoomAToRoomBThroughTheSequenceManager) {
                                                nullptr, 0.0f, false, false));
     mpManager->LaunchSequence(sequence);
     mpManager->Hourglass();
-    if (walker->mpRunningElement == nullptr)
-        GTEST_SKIP() << "the actor takes no element yet: its instruction comes with the actor base";
+    ASSERT_NE(walker->mpRunningElement, nullptr) << "the actor took no element";
 
     std::vector<KRSector*> sectors{walker->mpSprite->mpSector};
     std::vector<KRDoor*> doors;
