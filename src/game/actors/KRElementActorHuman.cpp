@@ -9,6 +9,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -648,12 +649,14 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     KROrder* order = AppendOrder(element, kind, true);
     order->mpTarget = element->mpTarget;
     if (element->mpTarget != nullptr) return;
-    // The raised aim of firearms whose fifth catalogue value is positive
-    // comes with the firearms.
+    // A scatter weapon aims 16 higher.
+    const KRFirearmInterface* firearm = mpFirearm != nullptr ? KRFirearmInterfaceOf(mpFirearm) : nullptr;
+    const float raise = firearm != nullptr && firearm->GetDispersion() > 0 ? 16.0f : 0.0f;
+    const QLGeoPoint2D aim(element->mPoint.x, element->mPoint.y + raise);
     const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-    QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-    if (grid != nullptr) grid->Convert2DTo3D(point, element->mPoint, 8);
-    order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
+    QLGeoPoint3D point(aim.x, aim.y, 0.0f);
+    if (grid != nullptr) grid->Convert2DTo3D(point, aim, 8);
+    order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + raise);
 }
 
 // Command 60: a blow to the head, by the posture at instruct.

@@ -152,3 +152,5 @@ void KRFirearm::InitDamages(const std::string& high, const std::string& medium, 
                         label);
         }
 }
+
+KRFirearmInterface* KRFirearmInterfaceOf(KRFirearm* firearm) { return firearm; }

@@ -7,10 +7,11 @@
 #include <string>
 
 #include "engine/QLArray.h"
+#include "game/actors/KRFirearmInterface.h"
 
 class QLRecordReader;
 
-class KRFirearm {
+class KRFirearm : public KRFirearmInterface {
 public:
     static constexpr int kBands = 5;
     // Size of a catalogue record.
@@ -20,7 +21,7 @@ public:
     static constexpr uint16_t kPointBlankDamage = 12345;
 
     KRFirearm() = default;
-    virtual ~KRFirearm() = default;
+    ~KRFirearm() override = default;
     KRFirearm(const KRFirearm&) = delete;
     // Copies the ID, the ranges, magazine, bullets, dispersion and the five
     // entries of each table; the heat values and the special flag stay.
@@ -38,6 +39,7 @@ public:
     // The heat change per tick while cooling: negative.
     int16_t GetHeatDecrement() const { return static_cast<int16_t>(-static_cast<int32_t>(muwHeatDecrement)); }
     uint16_t GetMaxHeat() const { return muwMaxHeat; }
+    int16_t GetDispersion() const override { return mswDispersion; }
 
     // The tables from their text form (numbers separated by commas or
     // blanks); every broken rule is reported naming the weapon.

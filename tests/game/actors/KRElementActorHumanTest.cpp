@@ -12,6 +12,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRDoor.h"
+#include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRTitbitsInterface.h"
@@ -529,6 +530,25 @@ TEST_F(KRElementActorHumanTest, PostureTransitionsStandTheHumanUpWhenTheCommandN
         EXPECT_EQ(Kinds(*element), c.kinds) << c.posture << " " << c.flags;
         EXPECT_EQ(element->meSubjectPosture, c.subjectPosture) << c.posture << " " << c.flags;
         if (!element->mlstOrders.IsEmpty()) EXPECT_EQ(element->mlstOrders[0]->mbFirstTick, 0);
+    }
+}
+
+TEST_F(KRElementActorHumanTest, AScatterWeaponFiredAtAPointAimsSixteenHigher) {
+    KRFirearm rifle;
+    KRFirearm shotgun;
+    shotgun.mswDispersion = 3;
+    for (KRFirearm* firearm : {static_cast<KRFirearm*>(nullptr), &rifle, &shotgun}) {
+        TestHuman* human = Make();
+        human->mpFirearm = firearm;
+        auto element = Command(human, 50);
+        element->mPoint = QLGeoPoint2D(100.0f, 200.0f);
+        human->Translate(element.get(), KRcommandTranslateOwn);
+        ASSERT_FALSE(element->mlstOrders.IsEmpty());
+        const float raise = firearm == &shotgun ? 16.0f : 0.0f;
+        const QLGeoVector3D& aim = element->mlstOrders[0]->mVector3D;
+        EXPECT_FLOAT_EQ(aim.x, 100.0f);
+        EXPECT_FLOAT_EQ(aim.y, 200.0f + raise);
+        EXPECT_FLOAT_EQ(aim.z, raise);
     }
 }
 

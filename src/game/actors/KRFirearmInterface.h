@@ -1,0 +1,16 @@
+// What the actors read of a catalogue firearm; the catalogue sits above them.
+#pragma once
+
+#include <cstdint>
+
+class KRFirearm;
+
+class KRFirearmInterface {
+public:
+    virtual ~KRFirearmInterface() = default;
+    // Above 0 for scatter weapons, whose aim is raised.
+    virtual int16_t GetDispersion() const = 0;
+};
+
+// Defined in objects/.
+KRFirearmInterface* KRFirearmInterfaceOf(KRFirearm* firearm);
