@@ -31,6 +31,7 @@
 #include "game/level/KRElementFactory.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementFX.h"
@@ -110,8 +111,7 @@ void BM_RefreshVisibleEffects(benchmark::State& state) {
     const float zoom = static_cast<float>(state.range(0)) / 2.0f;
     Level level(4);
     const QLGeoBoundingBox2D view(0, 0, kScreenWidth / zoom, kScreenHeight / zoom);
-    alignas(16) static char noInput[16];
-    const KRrawInput& input = *reinterpret_cast<const KRrawInput*>(noInput);
+    static const KRrawInput input{};
     for (auto _ : state) {
         for (KRElement* element : level.engine->marrayElements) {
             element->Hourglass();

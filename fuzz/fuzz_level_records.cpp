@@ -17,6 +17,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
@@ -73,8 +74,7 @@ void PrepareEffects() {
 }
 
 void UseEffect(KRElementFX& effect) {
-    alignas(16) static char noInput[16];
-    const KRrawInput& input = *reinterpret_cast<const KRrawInput*>(noInput);
+    static const KRrawInput input{};
     const QLGeoBoundingBox2D view(-3, -3, 61, 61);
     uint32_t sum = 0;
     for (int tick = 0; tick < 4; ++tick) {

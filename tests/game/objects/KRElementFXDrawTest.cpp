@@ -13,6 +13,7 @@
 #include "../../engine/DrawTestSupport.h"
 #include "EffectTestSupport.h"
 #include "LogCapture.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementFX.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -26,8 +27,8 @@ constexpr uint16_t kGrey = 0x8410;
 constexpr uint16_t kWhite = 0xFFFF;
 
 const KRrawInput& NoInput() {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<const KRrawInput*>(storage);
+    static const KRrawInput input{};
+    return input;
 }
 
 class KRElementFXDrawTest : public DrawTest {

@@ -12,6 +12,7 @@
 #include "DataFolderTest.h"
 #include "EffectTestSupport.h"
 #include "LogCapture.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -21,10 +22,10 @@ namespace {
 
 using namespace EffectTest;
 
-// The frame input no effect reads (the record is not built yet).
+// The frame input no effect reads.
 const KRrawInput& NoInput() {
-    alignas(16) static char storage[16];
-    return *reinterpret_cast<const KRrawInput*>(storage);
+    static const KRrawInput input{};
+    return input;
 }
 
 constexpr const char* kLeftContinuum = "DAS GEHT NICHT ! KRElementFX has left time-space continuum !";
