@@ -125,7 +125,8 @@ bool SerializeElementPointerForEngine(QLFile& file, T** pointer) {
     if (!file.mbRead) return KRWriteElementReference(file, *pointer);
     KRElement* element = nullptr;
     const bool read = KRReadElementReference(file, KRReferenceClassOf<T>::value, element);
-    *pointer = static_cast<T*>(element);
+    // Type bits can lie in a damaged save: an element of another class reads as none.
+    *pointer = dynamic_cast<T*>(element);
     return read;
 }
 
@@ -133,6 +134,6 @@ template <class T>
 bool ReadElementPointerForEngine(QLRecordReader& reader, T** pointer) {
     KRElement* element = nullptr;
     const bool read = KRReadElementReference(reader, KRReferenceClassOf<T>::value, element);
-    *pointer = static_cast<T*>(element);
+    *pointer = dynamic_cast<T*>(element);
     return read;
 }
