@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MotionTestSupport.h"
+#include "spatial/GridTestSupport.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorDoor.h"
@@ -33,17 +34,7 @@ protected:
     // A door from `first` (at `a`) into `second` (at `b`), linked with the
     // doors made before it; the grid owns it.
     KRDoor* Door(KRSectorMotionArea* first, QLGeoPoint2D a, KRSectorMotionArea* second, QLGeoPoint2D b) {
-        auto* door = new KRDoor;
-        door->mpFirstSector = first;
-        door->mpSecondSector = second;
-        door->mFirstPoint = a;
-        door->mSecondPoint = b;
-        door->mMiddlePoint = QLGeoPoint2D((a.x + b.x) / 2, (a.y + b.y) / 2);
-        first->AddDoor(door, true);
-        second->AddDoor(door, false);
-        for (int i = 0; i < mpGrid->mArrayDoors.Count(); ++i) mpGrid->mArrayDoors[i]->Link(door);
-        mpGrid->mArrayDoors.InsertLast(door);
-        return door;
+        return GridTest::AddLinkedDoor(*mpGrid, first, a, second, b);
     }
     bool Walk(KRElementActor* actor, KRSector* from, QLGeoPoint2D start, KRSector* to, QLGeoPoint2D goal,
               bool second = false) {

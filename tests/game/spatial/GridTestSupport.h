@@ -4,8 +4,10 @@
 
 #include <initializer_list>
 
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "geometry/QLGeoPoint2D.h"
 
 namespace GridTest {
@@ -36,6 +38,23 @@ Sector* Rect(uint32_t type, float x1, float y1, float x2, float y2) {
 inline void Prepare(KRFastFindGrid& grid, uint16_t width, uint16_t height, uint16_t layers) {
     grid.SizeMap(width, height);
     grid.SizeLayers(layers);
+}
+
+// A door from `first` (at `a`) into `second` (at `b`), linked with every
+// door of the grid made before it; the grid owns it.
+inline KRDoor* AddLinkedDoor(KRFastFindGrid& grid, KRSectorMotionArea* first, QLGeoPoint2D a,
+                             KRSectorMotionArea* second, QLGeoPoint2D b) {
+    auto* door = new KRDoor;
+    door->mpFirstSector = first;
+    door->mpSecondSector = second;
+    door->mFirstPoint = a;
+    door->mSecondPoint = b;
+    door->mMiddlePoint = QLGeoPoint2D((a.x + b.x) / 2, (a.y + b.y) / 2);
+    first->AddDoor(door, true);
+    second->AddDoor(door, false);
+    for (int i = 0; i < grid.mArrayDoors.Count(); ++i) grid.mArrayDoors[i]->Link(door);
+    grid.mArrayDoors.InsertLast(door);
+    return door;
 }
 
 }  // namespace GridTest

@@ -47,17 +47,7 @@ protected:
     // A door from `first` (at `a`) into `second` (at `b`), linked with
     // every door made before it.
     KRDoor* Door(KRSectorMotionArea* first, QLGeoPoint2D a, KRSectorMotionArea* second, QLGeoPoint2D b) {
-        auto* door = new KRDoor;
-        door->mpFirstSector = first;
-        door->mpSecondSector = second;
-        door->mFirstPoint = a;
-        door->mSecondPoint = b;
-        door->mMiddlePoint = QLGeoPoint2D((a.x + b.x) / 2, (a.y + b.y) / 2);
-        first->AddDoor(door, true);
-        second->AddDoor(door, false);
-        for (int i = 0; i < grid.mArrayDoors.Count(); ++i) grid.mArrayDoors[i]->Link(door);
-        grid.mArrayDoors.InsertLast(door);
-        return door;
+        return GridTest::AddLinkedDoor(grid, first, a, second, b);
     }
     static std::vector<KRDoor*> Doors(const QLList<KRDoor*>& list) { return {list.begin(), list.end()}; }
 
