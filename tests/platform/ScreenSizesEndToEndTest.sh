@@ -42,6 +42,19 @@ window_geometry() {
   xwininfo -root -tree | sed -n 's/.*"Vardello: Ashes of the Pass".* \([0-9]*x[0-9]*+-*[0-9]*+-*[0-9]*\) .*/\1/p' | head -1
 }
 
+# Waits up to half a minute for the window to take the geometry $1 (a
+# loaded machine can take seconds to carry out a mode change); prints the
+# last geometry seen.
+geometry_becomes() {
+  local geometry
+  for _ in $(seq 1 60); do
+    geometry=$(window_geometry)
+    [ "$geometry" = "$1" ] && break
+    sleep 0.5
+  done
+  echo "$geometry"
+}
+
 # Brightest grey (0 to 1) of the 40 x 10 screen pixels around a main-menu
 # button's middle, given in the menu's 640 x 480 design space: the picture
 # is 1024 x 640, its menus centred, shown letterboxed in a window of size
@@ -74,7 +87,7 @@ WX=0 WY=0 WW=$W WH=$H
 if ! buttons_show; then
   fail "the main menu's buttons are not inside the window (window $(window_geometry))"
 else
-  geometry=$(window_geometry)
+  geometry=$(geometry_becomes "${W}x${H}+0+0")
   [ "$geometry" = "${W}x${H}+0+0" ] || fail "the full-screen window is $geometry"
   # Left Alt + Return, to the focused window: a window of 1024 x 768 in
   # the middle, the menu fitted to it; then full screen again.
@@ -85,16 +98,15 @@ else
     xdotool key Return
     sleep 0.3
     xdotool keyup Alt_L
-    sleep 2
   }
   toggle
-  geometry=$(window_geometry)
   expected="1024x768+$(((W - 1024) / 2))+$(((H - 768) / 2))"
+  geometry=$(geometry_becomes "$expected")
   [ "$geometry" = "$expected" ] || fail "leaving full screen gave a window of $geometry, not $expected"
   WX=$(((W - 1024) / 2)) WY=$(((H - 768) / 2)) WW=1024 WH=768
   [ "$W" -ge 1024 ] && { buttons_show || fail "the menu's buttons are not inside the 1024 x 768 window"; }
   toggle
-  geometry=$(window_geometry)
+  geometry=$(geometry_becomes "${W}x${H}+0+0")
   [ "$geometry" = "${W}x${H}+0+0" ] || fail "full screen again gave a window of $geometry"
   WX=0 WY=0 WW=$W WH=$H
   buttons_show || fail "the main menu's buttons are not inside the window after full screen again"
