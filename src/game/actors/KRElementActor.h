@@ -209,6 +209,12 @@ public:
     // Sets the sprite's target direction toward the element, or the point
     // without one; returns it (0 to 15).
     uint16_t TurnSprite(KRElement* element, QLGeoPoint2D* point);
+    // Area effects on the people around: the knock-over of those in a
+    // flying body's way (the one spared excepted) and the whirling blow.
+    // Nobody is knocked over until the chain reactions come.
+    void ApplyDominoEffect(KRElement* /*spared*/) {}
+    void WhirlingQuintaroIsBack(KRElementActor* /*whirler*/, uint16_t /*radius*/, uint16_t /*value1*/,
+                                uint16_t /*value2*/) {}
     // What a playable character adds to a lift or a building: it cannot
     // act while inside.
     virtual void DisableAllActions() {}

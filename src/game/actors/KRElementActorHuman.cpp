@@ -567,9 +567,8 @@ void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
 // Commands 47 and 49: a bullet, by the posture at instruct.
 void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
     const uint16_t damage = element->muwParameter1;
-    const QLGeoVector3D& at = mpSprite->mPosition3D;
-    mpSprite->muwDesiredDirection = static_cast<uint16_t>(
-        QLGeoVector2D(element->mPoint.x - at.x, (element->mPoint.y - at.y) * 0.5735765f).GetSector0to15(1.0f) & 15);
+    QLGeoPoint2D from = element->mPoint;
+    TurnSprite(nullptr, &from);
     CheckIfViolationOfInternationalWar(element->mpTarget, this);
     if (damage == kDartDamage) {
         if (!IsImmortal()) mswLifePoints = static_cast<int16_t>(mswLifePoints - 1);

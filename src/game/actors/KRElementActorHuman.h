@@ -11,6 +11,8 @@
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/spatial/KRRepulsivePoint.h"
+#include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector3D.h"
 
 class KRElementActorHorse;
 class KRElementActorPC;
@@ -72,6 +74,26 @@ public:
     // Whether the element can still be carried out; `distance` asks for
     // the reach test.
     virtual bool CheckSequenceElementValidity(KRSequenceElement* element, bool distance);
+
+    // character slots: what the orders reach of a playable character,
+    // which overrides them; nothing for other humans.
+    // One shot's heat on the character's weapon.
+    virtual void IncrementWeaponHeat() {}
+    // The first body a carrier holds, behind which a second one is drawn.
+    virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
+
+    // One tick of an order, or of the idle animation without one: the
+    // kinds every person plays; the others go to the actor's.
+    int32_t Execute(KROrder* order) override;
+    // A playable character says its jammed-weapon remark; Lirae and
+    // other humans say nothing.
+    void PlayJammedSound();
+    // One bullet toward the point; nothing flies until the shooting
+    // comes: true when a bullet struck someone.
+    bool ShootSingleBullet(const QLGeoVector3D& /*point*/, const KRFirearm* /*firearm*/, bool /*special*/,
+                           bool /*exact*/) {
+        return false;
+    }
 
     // What the marker icons read.
     bool IsConcussed() const override { return mbUnconscious != 0; }
@@ -141,6 +163,40 @@ private:
     void TranslateBlast(KRSequenceElement* element);
     // Heard by the NPCs around.
     void Noise();
+
+    // Order execution (KRElementActorHumanExecute.cpp).
+    // One tick of animation `animation` in frame mode `mode`.
+    int32_t Play(KROrder* order, uint32_t animation, uint32_t mode);
+    // On a lift both directions take the lift's.
+    void FaceLift();
+    // The end of a move: states posture/0, then the door step. 3.
+    int32_t HandOffWalk(uint32_t posture);
+    // A walk (command 22) passes the door the sprite is at, or arrives
+    // when this was its last order.
+    void PassDoorOfWalk();
+    // The goal direction toward the order's target (its 3D point copied
+    // into the order) or the order's 3D point.
+    void Aim(KROrder* order);
+    // The shot at the action frame of a firing order.
+    void FireAtActionFrame(KROrder* order);
+    // Where the human's eyes are; a character's eye point, else its 3D
+    // point until the body points come.
+    QLGeoPoint3D EyesPoint();
+    // What the NPCs notice of a fall's end; nothing until their AI comes.
+    void FallEndNotices() {}
+    // The flight of a fall out of a lift: false outside a lift sector.
+    bool TakeOffFromLift(uint32_t animation);
+    int32_t ExecuteLiftMove(KROrder* order, uint32_t animation);
+    int32_t ExecuteStepOntoLift(KROrder* order);
+    int32_t ExecuteLiftStep(KROrder* order);
+    int32_t ExecuteFireStanding(KROrder* order);
+    int32_t ExecuteStandStill(KROrder* order);
+    int32_t ExecuteKnockedDown(KROrder* order);
+    int32_t ExecuteIdleAtGun(KROrder* order);
+    int32_t ExecuteBlownAway(KROrder* order, bool dead);
+    int32_t ExecuteHurtInLift(KROrder* order, bool dead);
+    int32_t ExecuteSlap(KROrder* order);
+    int32_t ExecuteStayBeside(KROrder* order);
     bool ReadRecord(QLFile& file, int32_t version);
     bool WriteRecord(QLFile& file, int32_t version);
 };

@@ -10,6 +10,10 @@ public:
     virtual ~KRFirearmInterface() = default;
     // Above 0 for scatter weapons, whose aim is raised.
     virtual int16_t GetDispersion() const = 0;
+    // The bullets of one trigger pull.
+    virtual uint16_t GetBulletsPerShot() const = 0;
+    // The firearm whose shots leave a trail in the air.
+    virtual bool LeavesShotTrail() const = 0;
 };
 
 // Defined in objects/.

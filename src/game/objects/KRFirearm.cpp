@@ -153,4 +153,9 @@ void KRFirearm::InitDamages(const std::string& high, const std::string& medium, 
         }
 }
 
+bool KRFirearm::LeavesShotTrail() const {
+    return marrayHighDamages.Count() > 0 && marrayHighDamages[0] == 42 && marrayLowDamages.Count() > 4 &&
+           marrayLowDamages[4] == 42;
+}
+
 KRFirearmInterface* KRFirearmInterfaceOf(KRFirearm* firearm) { return firearm; }

@@ -40,6 +40,9 @@ public:
     int16_t GetHeatDecrement() const { return static_cast<int16_t>(-static_cast<int32_t>(muwHeatDecrement)); }
     uint16_t GetMaxHeat() const { return muwMaxHeat; }
     int16_t GetDispersion() const override { return mswDispersion; }
+    uint16_t GetBulletsPerShot() const override { return muwBulletsPerShot; }
+    // Its first table begins with 42 and its third's fifth entry is 42.
+    bool LeavesShotTrail() const override;
 
     // The tables from their text form (numbers separated by commas or
     // blanks); every broken rule is reported naming the weapon.

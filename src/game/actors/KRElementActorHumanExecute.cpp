@@ -1,0 +1,713 @@
+// The human's orders, one tick at a time: walking on the ground and on
+// lifts, being hit, falling, dying, firing, crouching, being carried, the
+// slap and the hidden outline. The horses' and the Gatling gun's orders
+// come with them; the kinds a person does not play go to the actor's.
+#include <initializer_list>
+
+#include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRFirearmInterface.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRElementActorPCInterface.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRposition.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
+namespace {
+
+// Results of Execute.
+constexpr int32_t kActionPoint = 0;
+constexpr int32_t kStarted = 1;
+constexpr int32_t kRunning = 2;
+constexpr int32_t kFinished = 3;
+
+// Postures and action states the orders set.
+enum : uint32_t {
+    kStanding = 0,
+    kRiding = 1,
+    kLying = 2,
+    kOnLift = 4,
+    kCrouched = 5,
+    kCarried = 6,
+    kInTheAir = 8,
+    kKneeling = 10,
+    kAtGattling = 13,
+    kDead = 14,
+};
+enum : uint32_t {
+    kEmptyHanded = 0,
+    kActing = 1,
+    kComplying = 3,
+    kAiming = 4,
+    kAsBody = 6,
+};
+
+// Type bits of the characters with a jammed-weapon remark.
+constexpr uint32_t kBrannock = 271;
+constexpr uint32_t kPellam = 527;
+constexpr uint32_t kTobin = 783;
+constexpr uint32_t kYsolde = 1039;
+constexpr uint32_t kQuintaro = 1295;
+
+// A facing from a map difference: y counts 1.7434468 times x.
+constexpr float kFlatFactor = 0.57357645f;
+// The reach of the slap, on both axes.
+constexpr float kSlapReach = 40.0f;
+// How far a fall out of a lift carries the body.
+constexpr float kLiftFallLength = 40.0f;
+
+KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
+
+uint16_t Turned(uint16_t direction, int by) { return static_cast<uint16_t>((direction + by) & 15); }
+
+KRSectorLift* LiftOf(KRSector* sector) {
+    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
+                                                                          : nullptr;
+}
+
+KRFastFindGrid* Grid(const KRElement& element) {
+    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+}
+
+KRSequenceManager* Manager(const KRElement& element) {
+    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
+}
+
+KRElementActorHuman* AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
+
+}  // namespace
+
+// --- shared steps ----------------------------------------------------------------
+
+int32_t KRElementActorHuman::Play(KROrder* order, uint32_t animation, uint32_t mode) {
+    return mpSprite->PerformAction(order, animation, Mode(mode), false);
+}
+
+void KRElementActorHuman::FaceLift() {
+    if (const KRSectorLift* lift = LiftOf(mpSprite->mpSector))
+        mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
+}
+
+void KRElementActorHuman::PassDoorOfWalk() {
+    if (mpRunningElement == nullptr || mpRunningElement->meCommand != KRcommandPassDoor) return;
+    KRSprite& sprite = *mpSprite;
+    if (sprite.mpDoor != nullptr)
+        PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
+    else if (mpRunningElement->mlstOrders.Count() < 2)
+        sprite.mbAntiCollision = 1;  // arrived
+}
+
+int32_t KRElementActorHuman::HandOffWalk(uint32_t posture) {
+    SetStates(posture, kEmptyHanded);
+    PassDoorOfWalk();
+    return kFinished;
+}
+
+void KRElementActorHuman::Aim(KROrder* order) {
+    if (order == nullptr) return;
+    if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
+    const QLGeoVector3D& from = mpSprite->mPosition3D;
+    const QLGeoVector2D toAim(order->mVector3D.x - from.x, order->mVector3D.y - from.y);
+    mpSprite->muwDesiredDirection = static_cast<uint16_t>(toAim.GetSector0to15(1.0f) & 15);
+}
+
+QLGeoPoint3D KRElementActorHuman::EyesPoint() {
+    QLGeoPoint3D eyes(mpSprite->mPosition3D.x, mpSprite->mPosition3D.y, mpSprite->mPosition3D.z);
+    if (KRElement::IsPCType(mulType))
+        if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(this)))
+            character->ComputeEyesPoint(eyes, GetPosture());
+    return eyes;
+}
+
+void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
+    if (KRElement::IsPCType(mulType)) IncrementWeaponHeat();
+    KRElement* target = order->mpTarget;
+    const KRFirearmInterface* firearm = mpFirearm != nullptr ? KRFirearmInterfaceOf(mpFirearm) : nullptr;
+    if (target != nullptr) {
+        Shoot(target, mpFirearm, false);
+    } else {
+        // A shot gives the shooter's shadow zone away.
+        if (KRFastFindGrid* grid = Grid(*this); grid != nullptr && GetShadowZone() != kNoShadowZone)
+            grid->DisableShadowZone(GetShadowZone(), 5);
+        SetShadowZone(kNoShadowZone);
+        const uint16_t bullets = firearm != nullptr ? firearm->GetBulletsPerShot() : 0;
+        for (uint16_t i = 0; i < bullets; ++i) ShootSingleBullet(order->mVector3D, mpFirearm, false, true);
+    }
+    // An empty weapon that still fires (an NPC's) stays empty.
+    if (muwNumberOfBullets > 0) --muwNumberOfBullets;
+
+    if (firearm != nullptr && firearm->LeavesShotTrail() && KREngine::mpEngine != nullptr) {
+        QLGeoPoint3D to(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z);
+        if (KRElementActorHuman* human = AsHuman(target))
+            to = human->EyesPoint();
+        else if (target != nullptr)
+            to = QLGeoPoint3D(target->mpSprite->mPosition3D.x, target->mpSprite->mPosition3D.y,
+                              target->mpSprite->mPosition3D.z);
+        KREngine::mpEngine->AddShotTrace(EyesPoint(), to);
+    }
+    // The NPCs hear the shot once they listen.
+}
+
+void KRElementActorHuman::PlayJammedSound() {
+    uint16_t remark = 0;
+    switch (mulType) {
+        case kBrannock:
+        case kQuintaro:
+            remark = 11;
+            break;
+        case kPellam:
+            remark = 13;
+            break;
+        case kYsolde:
+            remark = 12;
+            break;
+        case kTobin:
+            remark = 10;
+            break;
+        default:
+            return;  // Lirae and everyone else
+    }
+    HeroSpeaking(remark, 2, 255);
+}
+
+bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
+    KRSprite& sprite = *mpSprite;
+    KRSectorLift* lift = LiftOf(sprite.mpSector);
+    if (lift == nullptr) return false;
+    // Thrown 40 units backwards, from where the human stands in the lift.
+    QLGeoVector2D push;
+    push.SetSector0to15(static_cast<uint8_t>(Turned(sprite.muwDirection, 8)), kFlatFactor);
+    push.Normalize();
+    push *= kLiftFallLength;
+    KRposition from;
+    sprite.GetPosition(from);
+    sprite.ReadyForTakeOff(animation, from, &push, *sprite.GetMoveBox(kLying), KRflightstyleFall);
+    ReEnableActions();
+    lift->SetOccupiedUpwards(this, false);
+    return true;
+}
+
+// --- dispatch ----------------------------------------------------------------------
+
+int32_t KRElementActorHuman::Execute(KROrder* order) {
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+    KRSprite& sprite = *mpSprite;
+    int32_t result = kRunning;
+    switch (kind) {
+        case 4: {
+            sprite.Turn();
+            KROrder* next = mpRunningElement != nullptr && mpRunningElement->mlstOrders.Count() >= 2
+                                ? mpRunningElement->mlstOrders[1]
+                                : nullptr;
+            result = sprite.PerformMotion(order, next, 4, KRmotionMethodWalk, Mode(0), false);
+            if (result == kStarted) SetStates(kStanding, kActing);
+            return result == kFinished ? HandOffWalk(kStanding) : result;
+        }
+        case 11:
+        case 14:
+            return ExecuteLiftMove(order, kind);
+        case 12:
+            return ExecuteStepOntoLift(order);
+        case 22:
+            result = Play(order, 22, 0);
+            if (result == kStarted) {
+                HeroSpeaking(8, 0, 255);
+                SetStates(kStanding, kComplying);
+            }
+            if (result == kFinished) meIdleAnimation = 24;
+            return result;
+        case 23:
+        case 24:
+            result = kind == 23 ? Play(order, 23, 0) : Play(order, 22, 12);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            return result;
+        case 25:
+            result = Play(order, 25, 0);
+            if (result != kStarted) return result;
+            // The gun left behind comes back with the Gatling gun.
+            SetStates(kStanding, kEmptyHanded);
+            HeroSpeaking(2, 2, 255);
+            SayRemark(0, 2);
+            return kStarted;
+        case 26:
+            result = Play(order, 26, 0);
+            if (result == kStarted) {
+                SetStates(kLying, kEmptyHanded);
+                SayRemark(0, 2);
+                HeroSpeaking(2, 2, 255);
+            }
+            return result;
+        case 27:
+            result = Play(order, 27, 0);
+            if (result == kStarted) SetStates(kStanding, kAiming);
+            if (result == kFinished) meIdleAnimation = 28;
+            return result;
+        case 28:
+            return ExecuteFireStanding(order);
+        case 29:
+            return ExecuteStandStill(order);
+        case 30:
+            result = Play(order, 30, 0);
+            if (result == kStarted) {
+                SetStates(kLying, kEmptyHanded);
+                SayRemark(3, 2);
+            }
+            if (result == kFinished) {
+                sprite.DropFrameForCurrentRow();
+                meIdleAnimation = 271;
+                DisableAnticollisionIffBlockingDoor();
+                FallEndNotices();
+            }
+            return result;
+        case 31:
+            result = Play(order, 31, 0);
+            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            return result;
+        case 32:
+            return ExecuteKnockedDown(order);
+        case 33:
+            result = Play(order, 33, 0);
+            if (result == kStarted) {
+                SetStates(kDead, kEmptyHanded);
+                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == 48;
+                SayRemark(silent ? 2 : 1, 2);
+                HeroSpeaking(7, 2, 255);
+                Kill();
+            }
+            if (result == kFinished) {
+                meIdleAnimation = 210;
+                DisableAnticollisionIffBlockingDoor();
+                sprite.ComputeDisplayOrder(nullptr, true);
+            }
+            return result;
+        case 34:
+            result = Play(order, 34, 0);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == kFinished) sprite.DropFrameForCurrentRow();
+            return result;
+        case 67:
+            result = Play(order, 67, 8);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            return result;
+        case 82:
+            result = Play(order, 82, 7);
+            if (result == kStarted) {
+                SetStates(kStanding, kEmptyHanded);
+                WhirlingQuintaroIsBack(this, 50, 20, 60);
+            }
+            if (result == kFinished) sprite.DropFrameForCurrentRow();
+            return result;
+        case 83:
+            result = Play(order, 83, 0);
+            if (result == kStarted) SetStates(kCrouched, kEmptyHanded);
+            if (result == kActionPoint) meIdleAnimation = 84;
+            return result;
+        case 84:
+            result = Play(order, 84, 0);
+            if (result == kStarted) SetStates(kCrouched, kEmptyHanded);
+            return result == kFinished ? kStarted : result;  // the idle loops
+        case 85:
+            result = Play(order, 85, 0);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == kFinished) sprite.DropFrameForCurrentRow();
+            if (result == kActionPoint) meIdleAnimation = 0;
+            return result;
+        case 108:
+        case 109:
+        case 110:
+            result = Play(order, kind, 10);
+            if (kind == 110) {
+                // The second body on a carrier's shoulders is drawn after the first.
+                KRElementInterface* carrierSide = KRElementInterfaceOf(mpCarrier);
+                KRElementActorHuman* carrier = carrierSide != nullptr ? AsHuman(carrierSide->GetElement()) : nullptr;
+                if (KRElementActorHuman* first = carrier != nullptr ? carrier->GetCarriedBody() : nullptr;
+                    first != nullptr && first != this)
+                    sprite.ComputeDisplayOrder(first->mpSprite, false);
+            }
+            if (result == kStarted) SetPosture(static_cast<KRposture>(kCarried));
+            return result;
+        case 139:
+            result = Play(order, 139, 11);
+            if (result == kStarted) SetStates(kLying, kAsBody);
+            return result;
+        case 194:
+            return ExecuteLiftStep(order);
+        case 201:
+            result = Play(order, 33, 0);
+            if (result == kStarted) {
+                SetStates(kDead, kEmptyHanded);
+                SayRemark(2, 2);
+                HeroSpeaking(7, 2, 255);
+            }
+            if (result == kFinished) {
+                meIdleAnimation = 210;
+                Kill();
+                DisableAnticollisionIffBlockingDoor();
+            }
+            return result;
+        case 210:
+            result = Play(order, 33, 12);
+            if (result == kStarted) SetStates(kDead, kEmptyHanded);
+            return result;
+        case 211:
+            // Lying face up: the row of the other way round.
+            sprite.muwDirection = Turned(sprite.muwDirection, 8);
+            result = Play(order, 32, 12);
+            sprite.muwDirection = Turned(sprite.muwDirection, 8);
+            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            return result;
+        case 213:
+            result = Play(order, 69, 11);
+            if (result == kStarted) meActionState = kAiming;
+            return result;
+        case 216:
+            if (order != nullptr) {
+                mbHulkFading = order->mbFirstTick;
+                mfHulkDuration = order->mfParameter;
+                const auto ticks = static_cast<int32_t>(order->mfParameter * 20.0f);
+                mslHulkTicksLeft = ticks;
+                mulHulkTicksTotal = static_cast<uint32_t>(ticks);
+            }
+            return kFinished;
+        case 222:
+            return ExecuteBlownAway(order, false);
+        case 223:
+            return ExecuteBlownAway(order, true);
+        case 224:
+            return ExecuteIdleAtGun(order);
+        case 226:
+            return ExecuteHurtInLift(order, false);
+        case 227:
+            return ExecuteHurtInLift(order, true);
+        case 233:
+            return ExecuteSlap(order);
+        case 243:
+            return ExecuteStayBeside(order);
+        case 266:
+            result = Play(order, 26, 0);
+            if (result == kFinished) meIdleAnimation = 211;
+            return result;
+        case 268:
+            Play(order, 33, 12);
+            SetStates(kDead, kEmptyHanded);
+            Kill();
+            meIdleAnimation = 210;
+            DisableAnticollisionIffBlockingDoor();
+            return kFinished;
+        case 271:
+            result = Play(order, 30, 12);
+            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            return result;
+        case 272:
+            result = Play(order, 34, 13);
+            if (result == kFinished) {
+                SetStates(kLying, kEmptyHanded);
+                meIdleAnimation = 211;
+            }
+            return result;
+        default:
+            // Riding, the horses and the Gatling gun come with them.
+            return KRElementActor::Execute(order);
+    }
+}
+
+// --- the kinds of more than a few steps ---------------------------------------------
+
+// 11 and 14: a move on a lift or a ladder.
+int32_t KRElementActorHuman::ExecuteLiftMove(KROrder* order, uint32_t animation) {
+    KRSprite& sprite = *mpSprite;
+    if (mbNewOrder != 0 && order != nullptr) {
+        order->mbFirstTick = 0;
+        FaceLift();
+        SetStates(kOnLift, kActing);
+    }
+    int32_t result = kRunning;
+    KRSequenceElement* running = mpRunningElement;
+    if (order != nullptr && running != nullptr && running->meCommand != KRcommandIdle) {
+        KROrder* next = running->mlstOrders.Count() >= 2 ? running->mlstOrders[1] : nullptr;
+        // A running gait climbs up to three steps a tick.
+        for (int pass = 0; pass < 3; ++pass) {
+            sprite.Turn();
+            result = sprite.PerformMotion(order, next, animation, KRmotionMethodWalk, Mode(0), false);
+            if (result == kFinished || running->meAnimation != 5) break;
+        }
+    } else {
+        result = Play(order, animation, 10);
+    }
+    if (result != kFinished) return result;
+    if (animation == 14) return HandOffWalk(kOnLift);
+    SetStates(kOnLift, kEmptyHanded);
+    return kFinished;
+}
+
+// 12: a step onto a lift or a ladder, from the order's point.
+int32_t KRElementActorHuman::ExecuteStepOntoLift(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (mbNewOrder != 0 && order != nullptr) {
+        order->mbFirstTick = 0;
+        sprite.mPreviousPosition3D = sprite.mPosition3D;
+        sprite.mPreviousPositionMap = sprite.mPositionMap;
+        sprite.SetPositionMap(order->mPoint);
+        if (const KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+            sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
+        } else if (const KRDoor* door = sprite.mpDoor) {
+            const QLGeoVector2D across = door->mFirstPoint - door->mSecondPoint;
+            sprite.muwDirection = sprite.muwDesiredDirection =
+                static_cast<uint16_t>(across.GetSector0to15(kFlatFactor) & 15);
+        }
+        sprite.ComputePositionAll();
+    }
+    sprite.Turn();
+    const int32_t result = Play(order, 12, 0);
+    if (result == kStarted) SetStates(kOnLift, kActing);
+    return result == kFinished ? HandOffWalk(kStanding) : result;
+}
+
+// 194: a step off a lift or a ladder.
+int32_t KRElementActorHuman::ExecuteLiftStep(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (mbNewOrder != 0 && order != nullptr) {
+        order->mbFirstTick = 0;
+        FaceLift();
+    }
+    sprite.Turn();
+    const int32_t result = Play(order, 12, 13);
+    if (result == kStarted) SetStates(kStanding, kActing);
+    if (result != kFinished) return result;
+    SetStates(kOnLift, kEmptyHanded);
+    PassDoorOfWalk();
+    if (order != nullptr) {
+        mbRelocate = 1;
+        mpointRelocate = order->mPoint;
+    }
+    return kFinished;
+}
+
+// 28: aim and fire standing.
+int32_t KRElementActorHuman::ExecuteFireStanding(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order == nullptr) return Play(nullptr, 28, 11);
+    if (mbNewOrder != 0) {
+        if (KRElement::IsPCType(mulType) && muwNumberOfBullets == 0) {
+            PlayJammedSound();
+            return kFinished;
+        }
+        const KRSector* sector = sprite.mpSector;
+        if (mbInPlay == 0 || (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0)) {
+            SetStates(kStanding, kAiming);
+            meIdleAnimation = 28;
+            return kFinished;
+        }
+        SetStates(kStanding, kAiming);
+        Aim(order);
+    }
+    sprite.TurnFast();
+    const int32_t result = Play(order, 28, 0);
+    sprite.TurnFast();
+    if (result == kFinished) {
+        SetStates(kStanding, kAiming);
+        meIdleAnimation = 28;
+    }
+    if (result == kActionPoint) FireAtActionFrame(order);
+    return result;
+}
+
+// 29: stand still in the posture the human is in.
+int32_t KRElementActorHuman::ExecuteStandStill(KROrder* order) {
+    switch (GetPosture()) {
+        case kLying:
+            Play(order, 9, 11);
+            SetStates(kLying, kEmptyHanded);
+            return kFinished;
+        case kRiding:
+            Play(order, 16, 11);
+            SetStates(kRiding, kEmptyHanded);
+            return kFinished;
+        case kStanding: {
+            const int32_t result = Play(order, 29, 0);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            return result;
+        }
+        default:
+            return ExecuteIdleAtGun(order);
+    }
+}
+
+// 224: the idle of a kneeling human (and of the gunner, which comes with
+// the Gatling gun); in other postures the actor's kind 224, which stands
+// a standing body and is done at once in any other posture.
+int32_t KRElementActorHuman::ExecuteIdleAtGun(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (GetPosture() != kKneeling) {
+        const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+        return kind == 224 ? KRElementActor::Execute(order) : kFinished;
+    }
+    const bool turning = sprite.Turn();
+    Play(order, 7, 12);
+    return turning ? kRunning : kFinished;
+}
+
+// 32: knocked down, pushed along the element's direction when it says so.
+int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    KRSequenceElement* element = order != nullptr ? order->mpOwner : nullptr;
+    const uint16_t length = element != nullptr ? element->muwParameter2 : 0;
+    if (mbNewOrder != 0 && length != 0) {
+        QLGeoVector2D push;
+        push.SetSector0to15(static_cast<uint8_t>(element->muwParameter3 & 15), kFlatFactor);
+        push.Normalize();
+        push *= static_cast<float>(length);
+        // The body faces where the blow came from.
+        sprite.muwDirection = sprite.muwDesiredDirection = Turned(static_cast<uint16_t>(element->muwParameter3), 8);
+        KRposition from;
+        sprite.GetPosition(from);
+        sprite.ReadyForTakeOff(32, from, &push, *sprite.GetMoveBox(kLying), KRflightstyleAnimation);
+    }
+    int32_t result = kRunning;
+    if (length != 0) {
+        result = sprite.PerformFlight(order, 32, Mode(0), KRflightstyleAnimation, false);
+        ApplyDominoEffect(element->mpTarget);
+    } else {
+        result = Play(order, 32, 0);
+    }
+    if (result == kStarted) {
+        SetStates(kInTheAir, kEmptyHanded);
+        SayRemark(3, 2);
+        HeroSpeaking(9, 2, 255);
+    }
+    if (result == kFinished) {
+        SetStates(kLying, kEmptyHanded);
+        meIdleAnimation = 211;
+        sprite.muwDirection = Turned(sprite.muwDirection, 8);
+        DisableAnticollisionIffBlockingDoor();
+    }
+    return result;
+}
+
+// 222 and 223: blown away along the order's push vector, alive or dead.
+int32_t KRElementActorHuman::ExecuteBlownAway(KROrder* order, bool dead) {
+    KRSprite& sprite = *mpSprite;
+    const uint32_t animation = dead ? 33 : 32;
+    if (mbNewOrder != 0 && order != nullptr) {
+        KRposition from;
+        sprite.GetPosition(from);
+        sprite.ReadyForTakeOff(animation, from, &order->mVector, *sprite.GetMoveBox(kLying), KRflightstyleAnimation);
+        if (!dead) SetStates(kLying, kEmptyHanded);
+    }
+    const int32_t result = sprite.PerformFlight(order, animation, Mode(0), KRflightstyleAnimation, false);
+    if (dead) {
+        if (result == kStarted) SetStates(kDead, kEmptyHanded);
+        if (result == kFinished) {
+            meIdleAnimation = 210;
+            Kill();
+            DisableAnticollisionIffBlockingDoor();
+        }
+        return result;
+    }
+    if (result == kFinished) {
+        sprite.DropFrameForCurrentRow();
+        SetStates(kLying, kEmptyHanded);
+        meIdleAnimation = 211;
+        sprite.muwDirection = Turned(sprite.muwDirection, 8);
+        DisableAnticollisionIffBlockingDoor();
+    }
+    return result;
+}
+
+// 226 and 227: hurt or killed on a lift or a ladder, falling off it.
+int32_t KRElementActorHuman::ExecuteHurtInLift(KROrder* order, bool dead) {
+    KRSprite& sprite = *mpSprite;
+    const uint32_t animation = dead ? 33 : 32;
+    if (mbNewOrder != 0 && order != nullptr && !TakeOffFromLift(animation)) {
+        // Not in a lift: the fall's end at once.
+        if (dead) {
+            SetStates(kDead, kEmptyHanded);
+            mbRelocate = 1;
+            mpointRelocate = sprite.mPositionMap;
+        } else {
+            SetStates(kLying, kEmptyHanded);
+            FallEndNotices();
+        }
+        return kFinished;
+    }
+    const int32_t result = sprite.PerformFlight(order, animation, Mode(9), KRflightstyleFall, false);
+    if (result == kStarted) {
+        SetStates(kInTheAir, kEmptyHanded);
+        if (dead) Kill();
+    }
+    if (result == kFinished) {
+        SetStates(dead ? kDead : kLying, kEmptyHanded);
+        DisableAnticollisionIffBlockingDoor();
+        if (dead) {
+            mbRelocate = 1;
+            mpointRelocate = sprite.mPositionMap;
+        } else {
+            FallEndNotices();
+        }
+    }
+    return result;
+}
+
+// 233: a slap at the first human in reach straight ahead.
+int32_t KRElementActorHuman::ExecuteSlap(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    const int32_t result = Play(order, 36, 0);
+    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+    if (result != kActionPoint) return result;
+    const KREngine* engine = KREngine::mpEngine;
+    KRSequenceManager* manager = Manager(*this);
+    if (engine == nullptr || manager == nullptr) return kActionPoint;
+    const QLGeoPoint2D here = sprite.mPositionMap;
+    for (KRElementActor* actor : engine->marrayActors) {
+        if (actor == this || actor == nullptr || (actor->mulType & 7) != 7 || actor->mbInPlay == 0) continue;
+        const QLGeoVector2D toOther = actor->mpSprite->mPositionMap - here;
+        if (!(toOther.x > -kSlapReach && toOther.x < kSlapReach && toOther.y > -kSlapReach && toOther.y < kSlapReach))
+            continue;
+        if ((toOther.GetSector0to15(kFlatFactor) & 15) != sprite.muwDirection) continue;
+        const uint32_t value = mpRunningElement != nullptr ? mpRunningElement->mulValue : 0;
+        auto* blow = new KRSequenceElement;
+        blow->AsPhysicsOperation(1, KRcommandHit, actor, here, this, static_cast<uint16_t>(value & 0xFFFF), 20,
+                                 sprite.muwDirection, 0);
+        manager->LaunchSequenceElement(blow);
+        break;
+    }
+    return kActionPoint;
+}
+
+// 243: kneeling beside a target that lies in action 112; lies down again
+// (272) once it no longer does.
+int32_t KRElementActorHuman::ExecuteStayBeside(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    KRSequenceElement* element = order != nullptr ? order->mpOwner : mpRunningElement;
+    KRElement* target = element != nullptr ? element->mpTarget : nullptr;
+    if (mbNewOrder != 0 && target != nullptr)
+        sprite.muwDesiredDirection =
+            static_cast<uint16_t>((target->mpSprite->mPositionMap - sprite.mPositionMap).GetSector0to15(kFlatFactor) &
+                                  15);
+    const int32_t result = Play(order, 34, 8);
+    if (sprite.muwFrame != 0) sprite.TurnFast();
+    const KRElementActorHuman* human = AsHuman(target);
+    if (order != nullptr && (human == nullptr || human->GetCurrentAction() != 112)) {
+        order->NewID();
+        order->meKind = 272;
+    }
+    if (result == kStarted) {
+        // A human who was not lying skips the getting down.
+        if (element != nullptr && element->mbOptionA == 0) {
+            const uint16_t frames = sprite.GetNumberOfFrameForSprite(sprite.muwRow);
+            for (uint32_t step = 0; sprite.muwFrame == 0 && step < 64u * (frames + 1u); ++step)
+                if (sprite.IncrementFrame(Mode(0))) break;
+        }
+        SetStates(kStanding, kEmptyHanded);
+    }
+    return result;
+}
