@@ -6,13 +6,15 @@
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
 // Without a display, one engine tick over 1,000 elements, and the humans'
-// tick: 500 humans healing their concussions.
+// tick: 500 humans healing their concussions, and an engine tick of 500
+// humans walking (order 4) back and forth through the command pipeline.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -30,12 +32,18 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElementFactory.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementFX.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
 
 namespace {
@@ -172,6 +180,103 @@ void BM_TickHumansHealing(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kHumans);
 }
 BENCHMARK(BM_TickHumansHealing)->Unit(benchmark::kMicrosecond);
+
+// A human that walks its moves with order 4, on rows of four frames of
+// two map units in every direction for standing (0) and walking (4).
+class WalkingHuman : public TickedHuman {
+public:
+    WalkingHuman() {
+        for (uint32_t animation : {0u, 4u}) {
+            mpSprite->marrayRowOfAnimation[animation] = static_cast<uint16_t>(mpSprite->marrayRows.Count());
+            for (int direction = 0; direction < 16; ++direction) {
+                auto* row = new KRspriteScript;
+                row->Resize(4);
+                for (uint16_t i = 0; i < 4; ++i) {
+                    row->marrayFrameIDs[i] = i;
+                    row->marrayDurations[i] = 0;
+                    row->marraySteps[i] = 2;
+                }
+                row->muwActionFrame = 2;
+                row->ComputeAverageSpeed();
+                mpSprite->marrayRows.InsertLast(row);
+            }
+        }
+        mpSprite->mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
+        mpSprite->mulPosture = 0;
+    }
+    void Translate(KRSequenceElement* element, KRcommand command) override {
+        if (command == KRcommandTranslateOwn) command = element->meCommand;
+        if (command != KRcommandMove) return KRElementActorHuman::Translate(element, command);
+        auto* order = new KROrder;
+        order->meKind = 4;
+        order->mPoint = element->mPoint;
+        element->InsertOrderAsLast(order);
+    }
+    float mfHome = 0.0f;  // the west end of its walk
+};
+
+// One engine tick of 500 humans walking 100 units back and forth, each
+// leg a one-element sequence through the manager's queue, Instruct and
+// Translate into one order 4; a human that stands idle gets its next leg
+// before the tick. The script's events off.
+void BM_TickHumansWalking(benchmark::State& state) {
+    constexpr int kHumans = 500;
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    {
+        KRFastFindGrid grid;
+        grid.SizeMap(48, 48);
+        grid.SizeLayers(1);
+        auto* ground = new KRSectorMotionArea;
+        ground->mulType = 0x43;
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 3000), QLGeoPoint2D(3000, 3000),
+                                      QLGeoPoint2D(3000, 0)}) {
+            ground->AddLast(p);
+            ground->mBoundingBox.Expand(p);
+        }
+        grid.AddSector(ground, 0, true);
+        KREngine engine;
+        engine.mpFastFindGrid = &grid;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(3000.0f, 3000.0f);
+        std::vector<WalkingHuman*> humans;
+        for (int i = 0; i < kHumans; ++i) {
+            auto* human = new WalkingHuman;
+            human->mpFastFindGrid = &grid;
+            human->mpSprite->mpFastFindGrid = &grid;
+            human->mpSprite->mpSector = ground;
+            human->mfHome = 100.0f + 120.0f * static_cast<float>(i % 20);
+            human->mpSprite->SetPositionMap(QLGeoPoint2D(human->mfHome, 100.0f + 110.0f * static_cast<float>(i / 20)));
+            human->mpSprite->ComputePositionAll();
+            engine.marrayElements.InsertLast(human);
+            humans.push_back(human);
+        }
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        uint64_t legs = 0;
+        for (auto _ : state) {
+            for (WalkingHuman* human : humans) {
+                if (human->mpRunningElement != nullptr || manager == nullptr) continue;
+                const QLGeoPoint2D at = human->mpSprite->mPositionMap;
+                const float home = human->mfHome;
+                auto* element = new KRSequenceElement;
+                element->AsGenericMove(1, KRcommandMove, human, QLGeoPoint2D(at.x > home ? home : home + 100.0f, at.y),
+                                       KRSequenceElement::kNoAnimation, nullptr, 0.0f, false, false);
+                auto* sequence = new KRSequence;
+                element->AppendToSequence(sequence);
+                manager->LaunchSequence(sequence);
+                ++legs;
+            }
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+        }
+        state.counters["legs"] = static_cast<double>(legs);
+        state.SetItemsProcessed(state.iterations() * kHumans);
+    }
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_TickHumansWalking)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
