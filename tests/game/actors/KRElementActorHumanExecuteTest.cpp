@@ -104,18 +104,32 @@ protected:
 };
 
 TEST_F(HumanExecute, AWalkSetsItsStatesAndHandsOverAtItsEnd) {
-    ExecHuman* human = Human({100, 100}, {4});
-    KRSequenceElement* element = Running(human, {MotionTest::Order(4, {100, 110})}, KRcommandPassDoor);
-    human->Hourglass();
-    EXPECT_EQ(human->mResults.back(), KRSprite::kStarted);
-    EXPECT_EQ(human->GetPosture(), 0u);
-    EXPECT_EQ(human->meActionState, 1u);
-    human->mpSprite->mbAntiCollision = 0;
-    RunOut(human);
-    EXPECT_EQ(human->mResults.back(), KRSprite::kEnded);
-    EXPECT_EQ(element->meState, KRsequenceStateDone);
-    EXPECT_EQ(human->meActionState, 0u);
-    EXPECT_EQ(human->mpSprite->mbAntiCollision, 1) << "the last order of a walk arrives";
+    KRSectorMotionArea inner;
+    KRDoor door;
+    door.mpFirstSector = mpGround;
+    door.mpSecondSector = &inner;
+    for (bool atDoor : {false, true}) {
+        ExecHuman* human = Human({100, 100}, {4});
+        KRSequenceElement* element = Running(human, {MotionTest::Order(4, {100, 110})}, KRcommandPassDoor);
+        human->Hourglass();
+        EXPECT_EQ(human->mResults.back(), KRSprite::kStarted) << atDoor;
+        EXPECT_EQ(human->GetPosture(), 0u) << atDoor;
+        EXPECT_EQ(human->meActionState, 1u) << atDoor;
+        human->mpSprite->mbAntiCollision = 0;
+        if (atDoor) {
+            human->mpSprite->mpDoor = &door;
+            human->mpSprite->mbDoorDirection = 1;
+        }
+        RunOut(human);
+        EXPECT_EQ(human->mResults.back(), KRSprite::kEnded) << atDoor;
+        EXPECT_EQ(element->meState, KRsequenceStateDone) << atDoor;
+        EXPECT_EQ(human->meActionState, 0u) << atDoor;
+        if (atDoor) {
+            EXPECT_EQ(human->mpSprite->mpSector, &inner) << "passes the door it is at";
+        } else {
+            EXPECT_EQ(human->mpSprite->mbAntiCollision, 1) << "the last order of a walk arrives";
+        }
+    }
 }
 
 TEST_F(HumanExecute, TheJammedRemarkIsTheCharactersOwn) {
