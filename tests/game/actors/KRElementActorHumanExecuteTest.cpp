@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSectorLift.h"
@@ -56,6 +57,20 @@ public:
     std::vector<uint16_t> mRemarks;
     std::vector<KRElement*> mShots;
     std::vector<int32_t> mResults;
+};
+
+// A carrier holding its first body on the shoulders.
+class Carrier : public KRElementActorPC {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    KRElementActorHuman* GetCarriedBody() override { return mpFirst; }
+    KRElementActorHuman* mpFirst = nullptr;
 };
 
 class HumanExecute : public MotionFixture {
@@ -388,6 +403,39 @@ TEST_F(HumanExecute, HurtInALiftTheBodyFallsOffAndFreesTheLift) {
     EXPECT_EQ(lift.muwOccupants, 0);
     EXPECT_EQ(element->meState, KRsequenceStateDone);
     EXPECT_EQ(human->GetPosture(), 2u);
+}
+
+TEST_F(HumanExecute, ARunningGaitClimbsThreeStepsATick) {
+    KRSectorLift lift;
+    float moved[2] = {};
+    for (uint32_t gait : {3u, 5u}) {
+        ExecHuman* human = Human({100, 200}, {11});
+        human->mpSprite->mpSector = &lift;
+        KRSequenceElement* element = Running(human, {MotionTest::Order(11, {100, 100})}, KRcommandRideLift);
+        element->meAnimation = gait;
+        human->Hourglass();
+        const float before = human->mpSprite->mPositionMap.y;
+        human->Hourglass();
+        moved[gait == 5 ? 1 : 0] = before - human->mpSprite->mPositionMap.y;
+    }
+    EXPECT_GT(moved[0], 0.0f);
+    EXPECT_FLOAT_EQ(moved[1], 3 * moved[0]);
+}
+
+TEST_F(HumanExecute, TheSecondCarriedBodyIsDrawnAfterTheFirst) {
+    auto* carrier = new Carrier;
+    mpEngine->marrayElements.InsertLast(carrier);
+    ExecHuman* first = Human({100, 100}, {109});
+    ExecHuman* second = Human({100, 100}, {110});
+    carrier->mpFirst = first;
+    first->mpSprite->mfDisplayOrder = 40.0f;
+    second->mpCarrier = carrier;
+    second->meIdleAnimation = 110;
+    second->Hourglass();
+    EXPECT_EQ(second->mResults, std::vector<int32_t>{KRSprite::kStarted});
+    EXPECT_EQ(second->GetPosture(), 6u);
+    EXPECT_GT(second->mpSprite->mfDisplayOrder, 40.0f);
+    EXPECT_LT(second->mpSprite->mfDisplayOrder, 40.01f);
 }
 
 TEST_F(HumanExecute, AMissingAnimationFailsTheElement) {
