@@ -141,6 +141,26 @@ add_custom_command(
 add_custom_target(demo_effects DEPENDS ${DEMO_EFFECTS_STAMP})
 add_dependencies(demo_data demo_effects)
 
+# The characters' animation files ("Data\Characters\NAME.krf"): painted by
+# sprite_art with the effects, packed by qlksprite. So far Pellam's.
+set(DEMO_CHARACTERS pellam)
+set(DEMO_CHARACTER_COMMANDS)
+foreach(character ${DEMO_CHARACTERS})
+  list(APPEND DEMO_CHARACTER_COMMANDS
+    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${character}.sprite ${DEMO_DIR}/data/characters/${character}.krf)
+endforeach()
+set(DEMO_CHARACTERS_STAMP ${CMAKE_BINARY_DIR}/demo_characters.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_CHARACTERS_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/characters
+  ${DEMO_CHARACTER_COMMANDS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CHARACTERS_STAMP}
+  DEPENDS ${DEMO_EFFECTS_STAMP} qlksprite ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Packing the characters' animation files"
+  VERBATIM)
+add_custom_target(demo_characters DEPENDS ${DEMO_CHARACTERS_STAMP})
+add_dependencies(demo_data demo_characters)
+
 # The menus' string table ("Data\Interface\Texts.res") and the expression
 # sounds' resource file, made by qlres from the descriptions in tools/demo.
 set(DEMO_TEXTS_STAMP ${CMAKE_BINARY_DIR}/demo_texts.stamp)

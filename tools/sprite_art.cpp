@@ -7,11 +7,16 @@
 // picture), fx_flag.sprite and fx_fire.sprite (above the ground; the
 // fire's smoke is the shadow colour, which the game blends) and
 // fx_embers.sprite (glowing embers on the ground). Each has the one
-// profile "play" with animation 0.
+// profile "play" with animation 0. It also writes pellam.sprite, the
+// character's animation file (profile "pellam"): standing (0), walking (3)
+// and running (5) in 16 directions, and a one-frame row a direction for
+// every other animation his orders play.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,6 +93,323 @@ Rows Embers(int w, int h, int frame) {
     return rows;
 }
 
+
+// --- Pellam ------------------------------------------------------------------
+//
+// A small figure built of capsules in body space (forward, right, up, in
+// pixels), turned to one of the 16 directions (0 up the screen, clockwise),
+// projected as the level is (height straight up, ground depth squashed by
+// sin 35 degrees) and painted through a depth buffer, then outlined.
+
+constexpr int kPersonW = 64, kPersonH = 80;
+constexpr int kFeetX = 32, kFeetY = 62;  // the hot spot: where the feet stand
+constexpr float kPi = 3.14159265f;
+
+struct Vec {
+    float f = 0, r = 0, u = 0;  // forward, right, up
+};
+Vec operator+(Vec a, Vec b) { return {a.f + b.f, a.r + b.r, a.u + b.u}; }
+Vec operator*(Vec a, float k) { return {a.f * k, a.r * k, a.u * k}; }
+Vec Lerp(Vec a, Vec b, float t) { return a + (b + a * -1.0f) * t; }
+
+// Three shades of one material: lit, plain, shaded.
+struct Material {
+    char lit, plain, shade;
+};
+constexpr Material kSkin{'S', 's', 'z'}, kHat{'H', 'h', 'j'}, kCoat{'C', 'c', 'x'}, kTrousers{'T', 't', 'u'},
+    kBoots{'B', 'b', 'n'}, kBag{'G', 'g', 'q'}, kRifle{'R', 'r', 'e'}, kHair{'A', 'a', 'i'},
+    kSleeve{'V', 'v', 'w'};
+constexpr const char* kPersonPalette =
+    "palette S 0xF6B5\npalette s 0xE54F\npalette z 0xA3EA\n"   // skin
+    "palette H 0x8B47\npalette h 0x6A45\npalette j 0x4163\n"   // hat, felt brown
+    "palette C 0x4D89\npalette c 0x3467\npalette x 0x2304\n"   // coat, green
+    "palette T 0x7BCF\npalette t 0x5AEB\npalette u 0x3186\n"   // trousers, grey
+    "palette B 0x4208\npalette b 0x2945\npalette n 0x18C3\n"   // boots
+    "palette G 0xD5EF\npalette g 0xB48A\npalette q 0x8328\n"   // satchel, tan
+    "palette R 0x9A64\npalette r 0x7182\npalette e 0x4101\n"   // rifle stock
+    "palette A 0x5226\npalette a 0x3964\npalette i 0x28E3\n"   // hair
+    "palette V 0x3366\npalette v 0x2AA4\npalette w 0x1982\n"   // sleeves, darker green
+    "palette k 0x1082\n";                                      // outline
+
+class Canvas {
+public:
+    explicit Canvas(int direction) : mRows(Blank(kPersonW, kPersonH)), mDepth(kPersonW * kPersonH, 1e9f) {
+        const float a = direction * kPi / 8.0f;
+        mForward[0] = std::sin(a);  // screen right
+        mForward[1] = std::cos(a);  // into the screen
+        mRight[0] = std::cos(a);
+        mRight[1] = -std::sin(a);
+    }
+
+    // A capsule between two body points; its radius in pixels.
+    void Limb(Vec a, Vec b, float radius, Material m) {
+        const P pa = Project(a), pb = Project(b);
+        const float minX = std::min(pa.x, pb.x) - radius - 1, maxX = std::max(pa.x, pb.x) + radius + 1;
+        const float minY = std::min(pa.y, pb.y) - radius - 1, maxY = std::max(pa.y, pb.y) + radius + 1;
+        const float dx = pb.x - pa.x, dy = pb.y - pa.y, len2 = dx * dx + dy * dy;
+        for (int y = std::max(0, static_cast<int>(minY)); y <= std::min(kPersonH - 1, static_cast<int>(maxY)); ++y)
+            for (int x = std::max(0, static_cast<int>(minX)); x <= std::min(kPersonW - 1, static_cast<int>(maxX));
+                 ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                float t = len2 > 0 ? ((px - pa.x) * dx + (py - pa.y) * dy) / len2 : 0.0f;
+                t = std::clamp(t, 0.0f, 1.0f);
+                const float cx = pa.x + dx * t, cy = pa.y + dy * t;
+                const float ox = px - cx, oy = py - cy, d2 = ox * ox + oy * oy;
+                if (d2 > radius * radius) continue;
+                const float depth = pa.depth + (pb.depth - pa.depth) * t - std::sqrt(radius * radius - d2);
+                Plot(x, y, depth, Shade(m, ox, oy, radius));
+            }
+    }
+    void Ball(Vec c, float radius, Material m) { Limb(c, c, radius, m); }
+    // A flat disc lying on the ground plane at height c.u (a hat's brim).
+    void Disc(Vec c, float radius, Material m) {
+        const P pc = Project(c);
+        const float ry = radius * kSquash;
+        for (int y = static_cast<int>(pc.y - ry - 1); y <= static_cast<int>(pc.y + ry + 1); ++y)
+            for (int x = static_cast<int>(pc.x - radius - 1); x <= static_cast<int>(pc.x + radius + 1); ++x) {
+                if (x < 0 || y < 0 || x >= kPersonW || y >= kPersonH) continue;
+                const float ox = (x + 0.5f - pc.x) / radius, oy = (y + 0.5f - pc.y) / ry;
+                if (ox * ox + oy * oy > 1.0f) continue;
+                // Farther on the ground plane is higher on the screen.
+                const float depth = pc.depth - oy * ry / kSquash * kCos;
+                Plot(x, y, depth, oy < -0.35f ? m.lit : (oy > 0.55f ? m.shade : m.plain));
+            }
+    }
+
+    // A dark line round the figure, so it reads on any ground.
+    Rows Outlined() const {
+        Rows out = mRows;
+        for (int y = 0; y < kPersonH; ++y)
+            for (int x = 0; x < kPersonW; ++x) {
+                if (mRows[y][x] != '.') continue;
+                const bool edge = (x > 0 && mRows[y][x - 1] != '.') || (x + 1 < kPersonW && mRows[y][x + 1] != '.') ||
+                                  (y > 0 && mRows[y - 1][x] != '.') || (y + 1 < kPersonH && mRows[y + 1][x] != '.');
+                if (edge) out[y][x] = 'k';
+            }
+        return out;
+    }
+
+private:
+    static constexpr float kSquash = 0.57357645f, kCos = 0.81915204f;
+    struct P {
+        float x, y, depth;
+    };
+    P Project(Vec v) const {
+        const float wx = v.f * mForward[0] + v.r * mRight[0];
+        const float wz = v.f * mForward[1] + v.r * mRight[1];  // into the screen
+        return {kFeetX + wx, kFeetY - v.u - wz * kSquash, wz * kCos - v.u * kSquash};
+    }
+    static char Shade(Material m, float ox, float oy, float radius) {
+        // Light from the upper left.
+        const float lit = (-ox - oy) * 0.7071f / std::max(radius, 0.5f);
+        return lit > 0.35f ? m.lit : (lit < -0.45f ? m.shade : m.plain);
+    }
+    void Plot(int x, int y, float depth, char c) {
+        float& d = mDepth[static_cast<size_t>(y) * kPersonW + x];
+        if (depth >= d) return;
+        d = depth;
+        mRows[y][x] = c;
+    }
+
+    Rows mRows;
+    std::vector<float> mDepth;
+    float mForward[2];
+    float mRight[2];
+};
+
+// Where the joints are in one pose; left is the figure's own left (r < 0).
+struct Pose {
+    Vec hip[2], knee[2], ankle[2], toe[2];
+    Vec shoulder[2], elbow[2], hand[2];
+    Vec pelvis, chest, head;
+    bool lying = false;
+};
+
+// A two-bone leg or arm: the middle joint on the side given by `bend` (in
+// the forward-up plane), the bones `upper` and `lower` long.
+Vec Joint(Vec from, Vec to, float upper, float lower, float bend) {
+    const float df = to.f - from.f, du = to.u - from.u;
+    const float d = std::max(0.01f, std::sqrt(df * df + du * du));
+    const float reach = std::min(d, upper + lower - 0.01f);
+    const float along = (upper * upper - lower * lower + reach * reach) / (2 * reach);
+    const float side = std::sqrt(std::max(0.0f, upper * upper - along * along));
+    const float nf = df / d, nu = du / d;
+    // The perpendicular turned toward `bend` (forward for knees, back for elbows).
+    float pf = -nu, pu = nf;
+    if (pf * bend < 0) pf = -pf, pu = -pu;
+    return {from.f + nf * along + pf * side, Lerp(from, to, along / d).r, from.u + nu * along + pu * side};
+}
+
+constexpr float kThigh = 12.5f, kShin = 11.5f, kUpperArm = 8.5f, kForearm = 8.0f;
+
+// A step of the gait: phase 0..1 over two steps; stride and lift of the
+// feet, arm swing, body lean and bob differ between walking and running.
+Pose Gait(float phase, float stride, float lift, float swing, float lean, float bob, float elbowBend) {
+    Pose p;
+    const float w = phase * 2 * kPi;
+    const float hipU = 25.0f - bob * std::cos(2 * w) - (stride > 6 ? 1.5f : 0.0f);
+    p.pelvis = {0, 0, hipU + 1};
+    p.chest = {lean, 0, hipU + 13};
+    p.head = {lean * 1.3f + 0.5f, 0, hipU + 21};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        const float ws = w + s * kPi;
+        p.hip[s] = {0, side * 3.3f, hipU};
+        const float footF = stride * std::sin(ws);
+        const float footU = 2.0f + lift * std::max(0.0f, std::cos(ws));
+        p.ankle[s] = {footF - 0.5f, side * 3.0f, footU};
+        p.knee[s] = Joint(p.hip[s], p.ankle[s], kThigh, kShin, +1);
+        p.toe[s] = {footF + 3.0f, side * 3.0f, footU - 1.0f + (footU > 3 ? 0.8f : 0.0f)};
+        p.shoulder[s] = {lean, side * 7.0f, hipU + 13.5f};
+        const float handF = lean - swing * std::sin(ws) + elbowBend * 0.4f;
+        const Vec hand{handF, side * 8.5f, hipU + 13.5f - (kUpperArm + kForearm) * (1.0f - elbowBend * 0.045f)};
+        p.hand[s] = hand;
+        p.elbow[s] = Joint(p.shoulder[s], hand, kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+
+Pose Standing() { return Gait(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f); }
+
+// Kneeling on the right knee, hands on the left thigh.
+Pose Kneeling() {
+    Pose p;
+    const float hipU = 13.0f;
+    p.pelvis = {0, 0, hipU + 1};
+    p.chest = {1.5f, 0, hipU + 13};
+    p.head = {2.5f, 0, hipU + 21};
+    p.hip[0] = {0, -3.3f, hipU};
+    p.hip[1] = {0, 3.3f, hipU};
+    p.knee[0] = {9.0f, -3.5f, 12.0f};
+    p.ankle[0] = {8.0f, -3.5f, 2.0f};
+    p.toe[0] = {11.0f, -3.5f, 1.0f};
+    p.knee[1] = {2.0f, 3.5f, 1.5f};
+    p.ankle[1] = {-9.0f, 3.5f, 2.0f};
+    p.toe[1] = {-11.0f, 3.5f, 1.0f};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.shoulder[s] = {1.5f, side * 7.0f, hipU + 13.5f};
+        p.hand[s] = {8.5f, side * 2.5f, 14.0f};
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+
+// Lying face down along the facing, arms forward.
+Pose Lying() {
+    Pose p;
+    p.lying = true;
+    p.pelvis = {-1, 0, 4};
+    p.chest = {11, 0, 4.5f};
+    p.head = {19, 0, 5};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.hip[s] = {-2, side * 3.3f, 3};
+        p.knee[s] = {-14, side * 3.8f, 2.5f};
+        p.ankle[s] = {-25, side * 4.2f, 2.5f};
+        p.toe[s] = {-26, side * 4.2f, 5};
+        p.shoulder[s] = {12, side * 7.0f, 4};
+        p.elbow[s] = {16, side * 8.0f, 2.5f};
+        p.hand[s] = {21, side * 6.5f, 2.5f};
+    }
+    return p;
+}
+
+Rows PaintPellam(const Pose& p, int direction) {
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.6f, kTrousers);
+        c.Limb(p.knee[s], p.ankle[s], 2.3f, kTrousers);
+        c.Limb(p.ankle[s], p.toe[s], 1.9f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 2}, p.ankle[s], 2.2f, kBoots);
+    }
+    // The coat: a body of two capsules side by side (wider than deep), its
+    // skirt down to mid thigh, and the sleeves.
+    for (float side : {-2.6f, 2.6f}) {
+        c.Limb(p.pelvis + Vec{0, side, 0}, p.chest + Vec{0, side, 0}, 4.2f, kCoat);
+        if (!p.lying) c.Limb(p.pelvis + Vec{0, side * 1.2f, -1}, p.pelvis + Vec{0.5f, side * 1.3f, -7}, 3.6f, kCoat);
+    }
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 2.1f, kSleeve);
+        c.Limb(p.elbow[s], p.hand[s], 1.9f, kSleeve);
+        c.Ball(p.hand[s], 1.7f, kSkin);
+    }
+    // The rifle slung across the back, the healer's satchel on the right hip.
+    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
+    const Vec behind = p.lying ? Vec{0, 0, 3.5f} : Vec{-4.5f, 0, 0};
+    c.Limb(p.pelvis + behind + Vec{0, -4, 0} + back * -3.0f, p.chest + behind + Vec{0, 4.5f, 0} + back * 4.0f, 0.9f,
+           kRifle);
+    const Vec bag = p.lying ? Vec{0.0f, 7.0f, 3.5f} : Vec{0.5f, 7.2f, -3.0f};
+    c.Limb(p.pelvis + bag, p.pelvis + bag + back * 3.0f, 2.8f, kBag);
+    // Head, the hair behind the face, and the wide-brimmed hat.
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.8f, kSkin);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 3.6f, kSkin);
+    c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
+    const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.2f};
+    c.Disc(crown, 7.0f, kHat);
+    c.Limb(crown, crown + Vec{-0.3f, 0, 3.2f}, 3.4f, kHat);
+    return c.Outlined();
+}
+
+// The walking and running cycles, eight frames each.
+constexpr int kCycleFrames = 8;
+Pose Walking(int frame) { return Gait(frame / float(kCycleFrames), 7.0f, 3.0f, 5.0f, 0.8f, 0.7f, 1.5f); }
+Pose Running(int frame) { return Gait(frame / float(kCycleFrames), 9.5f, 5.5f, 6.0f, 3.5f, 1.4f, 9.0f); }
+
+// The other animations his orders play, one frame a direction, by pose.
+// Standing: the idle and turning rows, weapon work, doors, the ladder.
+constexpr uint16_t kStandingRows[] = {1, 2, 4, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
+                                      28, 29, 34, 36, 49, 50, 51, 52, 54, 55, 56, 57, 67, 68, 69, 82, 85, 87,
+                                      90, 101, 108, 109, 110, 112, 114, 118, 119, 134, 153, 184};
+// Kneeling or crouching: healing, waking, picking up, reloading, the roll.
+constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
+// Lying: lying down, crawling, falls, death, the lying orders.
+constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183};
+
+constexpr int kWalkStep = 3, kRunStep = 6;
+
+std::string PellamDescription() {
+    std::ostringstream out;
+    out << "# pellam: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette;
+    auto frame = [&](const Rows& rows) {
+        out << "frame " << kPersonW << " " << kPersonH << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+    };
+    // Frames: per direction standing, kneeling, lying, then the two cycles.
+    constexpr int kPerDirection = 3 + 2 * kCycleFrames;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintPellam(Standing(), d));
+        frame(PaintPellam(Kneeling(), d));
+        frame(PaintPellam(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d));
+    }
+    out << "profile pellam hotspot=" << kFeetX << "," << kFeetY << "\n";
+    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        for (int d = 0; d < 16; ++d) {
+            out << "row " << animation << " action=0\n";
+            for (int i = 0; i < frames; ++i)
+                out << "use " << d * kPerDirection + firstFrame + i << " " << duration << " " << step << "\n";
+        }
+    };
+    rows(0, 0, 1, 8, 0);
+    rows(3, 3, kCycleFrames, 1, kWalkStep);
+    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
+    // Single frames long enough that an order reaches its action frame.
+    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+    return out.str();
+}
+
+bool WritePellam(const fs::path& folder) {
+    std::ofstream out(folder / "pellam.sprite");
+    out << PellamDescription();
+    return static_cast<bool>(out);
+}
+
 struct Effect {
     const char* name;
     const char* palette;
@@ -146,5 +468,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "sprite_art: cannot write %s in %s\n", e->name, argv[1]);
             return 1;
         }
+    if (!WritePellam(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write pellam in %s\n", argv[1]);
+        return 1;
+    }
     return 0;
 }

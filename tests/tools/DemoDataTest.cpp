@@ -4,9 +4,11 @@
 // and each episode's campaign map loads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "DrawTestSupport.h"
 #include "game/session/KRCampaign.h"
 #include "LevelWriter.h"
+#include "SpriteWriter.h"
 #include "SoundTestSupport.h"
 #include "LogCapture.h"
 #include "engine/QLFile.h"
@@ -36,6 +39,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRspriteScript.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -290,6 +294,74 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
         }
         EXPECT_EQ(sawEmpty, empty) << name;
     }
+}
+
+// Pellam's animation file: standing, walking and running painted in 16
+// directions (a picture of its own each), walking slower than running, and
+// a row a direction for every animation his orders play (his own, the
+// playable character's, the human's and the actor's), each reaching its
+// action frame and its end when played.
+TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
+    KREngine engine(&mManager);
+    std::string level = "demo";
+    QLFile none;
+    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    mLog.Clear();  // the engine's own start-up lines
+    const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false);
+    QLRecordReader reader(part.data(), part.size(), "pellam", "sprite part");
+    KRSprite sprite;
+    ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
+
+    for (uint16_t painted : {0, 3, 5}) {
+        ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
+        EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
+    }
+    for (uint16_t gait : {3, 5}) {
+        const KRspriteScript& row = *rows[first(gait)];
+        const std::set<uint32_t> pictures(row.marrayFrameIDs.begin(), row.marrayFrameIDs.end());
+        EXPECT_GE(pictures.size(), 4u) << "animation " << gait << " moves its legs";
+    }
+    EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
+    EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
+    EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+
+    // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
+    // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
+    // 1, 6, 8 to 10, 90, 101, 118, 136 to 138, 141 to 146; Pellam 41, 49 to
+    // 57, 80, 111, 134, 183.
+    const std::vector<uint16_t> played = {
+        0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+        23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  41,  49,  50,  51,  52,  53,  54,  55,
+        56, 57, 67, 68, 69, 80, 82, 83,  84,  85,  90,  101, 108, 109, 110, 111, 114, 118, 134, 136, 137,
+        138, 139, 141, 142, 143, 144, 145, 146, 153, 183, 184};
+    std::vector<uint16_t> starts;
+    for (uint16_t a = 0; a < KRSprite::kNumberOfAnimations; ++a)
+        if (first(a) != KRSprite::kNoRow) starts.push_back(first(a));
+    starts.push_back(static_cast<uint16_t>(rows.Count()));
+    std::sort(starts.begin(), starts.end());
+    for (uint16_t animation : played) {
+        ASSERT_NE(first(animation), KRSprite::kNoRow) << "animation " << animation;
+        const uint16_t next = *std::upper_bound(starts.begin(), starts.end(), first(animation));
+        EXPECT_EQ(next - first(animation), 16) << "animation " << animation << " has a row a direction";
+        for (uint16_t d : {0, 7, 15}) {
+            sprite.muwDirection = d;
+            bool acted = false, ended = false;
+            EXPECT_EQ(sprite.PerformAction(nullptr, animation, KRframeProgressionLoop, false), KRSprite::kStarted);
+            for (int tick = 0; tick < 40 && !ended; ++tick) {
+                const int result = sprite.PerformAction(nullptr, animation, KRframeProgressionLoop, false);
+                acted = acted || result == KRSprite::kActionPoint;
+                ended = result == KRSprite::kEnded;
+            }
+            EXPECT_TRUE(acted && ended) << "animation " << animation << ", direction " << d;
+            sprite.mulAnimation = KRSprite::kNoAnimation;  // the next one starts anew
+        }
+    }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
 // Level_00 loads as the game loads it, its sound hunks through the sound
