@@ -26,3 +26,14 @@ bool KREngine::ReadProjectileReference(QLRecordReader& reader, KRElementProjecti
 }
 
 void KRElementProjectile::RegisterEngineCreator() { KRManagerFactory::Register<KRElementProjectile>(); }
+
+// The flight itself comes with the projectiles: until then a throw leaves
+// the projectile where its maker put it.
+void KRElementProjectile::InitializeAnimation(bool) {}
+
+QLGeoVector3D KRElementProjectile::ComputeInitialThrowVelocity(const QLGeoVector3D&, float, float,
+                                                               KRElementActor*) const {
+    return QLGeoVector3D(0.0f, 0.0f, 0.0f);
+}
+
+void KRElementProjectile::ComputeTrajectory(const QLGeoPoint3D&, const QLGeoVector3D&) {}

@@ -349,6 +349,7 @@ TEST_F(KRScriptElementTest, ZonesHoldTheActiveElementsStandingInThem) {
     TestObject* box = Add<TestObject>(KRelementTypeObject);
     TestHuman* human = Add<TestHuman>(KRelementTypeHuman);
     Place(box, 50, 50, &area, 2);
+    box->mbInPlay = 1;  // an object starts out of play until its level or maker puts it in
     Place(human, 150, 50, &area, 2);
 
     EXPECT_TRUE(KRScript::IsInside(Word(box), zoneWord));
