@@ -1,7 +1,7 @@
 #include "game/characters/KRPsychoanalyst.h"
 
+#include "engine/QLCountedRecordFile.h"
 #include "engine/QLError.h"
-#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/characters/KRCharacterProfile.h"
@@ -32,30 +32,14 @@ std::string KRPsychoanalyst::GetCompendiumPath() {
 
 bool KRPsychoanalyst::LoadCompendiumOfPsychologyFromFile() {
     DeleteProfiles();
-    const std::string path = GetCompendiumPath();
-    QLFile file;
-    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__, "Unable to locate character profile file %s", path.c_str());
-        return false;
-    }
-    QLRecordReader reader(file, "header", path);
-    uint16_t version = 0, count = 0;
-    if (!reader.Read(version)) return false;
-    file.mlVersion = version;
-    if (version != kVersion)
-        QLError(false, kSource, __LINE__, "Version Check Failed on %s (file version %u, expected version %u).",
-                "character profiles", version, kVersion);
-    if (!reader.Read(count)) return false;
-    for (uint16_t i = 0; i < count; ++i) {
-        reader.SetRecordName("profile " + std::to_string(i));
+    static const QLCountedRecordFile::Names kNames{kSource, "Unable to locate character profile file",
+                                                       "character profiles", "profile"};
+    return QLCountedRecordFile::Load(GetCompendiumPath(), kVersion, kNames, [this](QLRecordReader& reader, uint16_t) {
         auto* profile = new KRCharacterProfile;
         const bool read = profile->LoadStateFromFile(reader);
         mlistProfiles.InsertLast(profile);
-        // A damaged count must not make records from nothing.
-        if (!read) break;
-    }
-    file.Close();
-    return true;
+        return read;
+    });
 }
 
 KRCharacterProfile* KRPsychoanalyst::GetCharacterFromCompendium(uint32_t id) const {

@@ -1,7 +1,7 @@
 #include "game/objects/KRArmsTrader.h"
 
+#include "engine/QLCountedRecordFile.h"
 #include "engine/QLError.h"
-#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRManagerFactory.h"
@@ -35,33 +35,17 @@ std::string KRArmsTrader::GetCatalogPath() {
 
 bool KRArmsTrader::LoadWeaponCatalogFromFile() {
     DeleteFirearms();
-    const std::string path = GetCatalogPath();
-    QLFile file;
-    if (file.Open(path, QLFile::kRead) != QLFile::kNoError) {
-        QLError(false, kSource, __LINE__, "Unable to locate weapon profile file %s", path.c_str());
-        return false;
-    }
-    QLRecordReader reader(file, "header", path);
-    uint16_t version = 0, count = 0;
-    if (!reader.Read(version)) return false;
-    file.mlVersion = version;
-    if (version != kVersion)
-        QLError(false, kSource, __LINE__, "Version Check Failed on %s (file version %u, expected version %u).",
-                "weapon profiles", version, kVersion);
-    if (!reader.Read(count)) return false;
-    for (uint16_t i = 0; i < count; ++i) {
-        reader.SetRecordName("firearm " + std::to_string(i));
+    static const QLCountedRecordFile::Names kNames{kSource, "Unable to locate weapon profile file",
+                                                       "weapon profiles", "firearm"};
+    return QLCountedRecordFile::Load(GetCatalogPath(), kVersion, kNames, [this](QLRecordReader& reader, uint16_t) {
         auto* firearm = new KRFirearm;
         const bool read = firearm->LoadStateFromFile(reader);
         mlistFirearms.InsertLast(firearm);
         const auto id = static_cast<int16_t>(firearm->mlID);
         if (id >= -5 && id <= -2) mapSpecialFirearms[-2 - id] = firearm;
         if (id == kSniperRifle) firearm->mlRange = kSniperRifleRange;
-        // A damaged count must not make records from nothing.
-        if (!read) break;
-    }
-    file.Close();
-    return true;
+        return read;
+    });
 }
 
 KRFirearm* KRArmsTrader::GetFirearmFromCatalog(uint32_t id) const {

@@ -143,7 +143,9 @@ TEST_F(KRPsychoanalystTest, DamagedFilesAreReportedAndReadAsFarAsTheyGo) {
         {"cut in the count", Bytes(whole.begin(), whole.begin() + 2), false, 0, "Characters.dat"},
         {"cut in the last record", Bytes(whole.begin(), whole.end() - 5), true, 2, "profile 1"},
         {"a count far beyond the bytes", large, true, 3, "profile 2"},
-        {"version 5", version, true, 2, "Version Check Failed on character profiles (file version 5, expected version 4)."},
+        {"version 5", version, true, 2,
+         "Characters.dat, header, offset 2: Version Check Failed on character profiles (file version 5, expected "
+         "version 4)."},
     };
     for (const Case& c : cases) {
         PutCompendium(c.bytes);

@@ -348,7 +348,9 @@ TEST_F(KRArmsTraderTest, DamagedFilesAreReportedAndReadAsFarAsTheyGo) {
              Bytes b = whole;
              b[0] = 3;
              return b;
-         }(), true, 2, "Version Check Failed on weapon profiles (file version 3, expected version 4)."},
+         }(), true, 2,
+         "Weapons.dat, header, offset 2: Version Check Failed on weapon profiles (file version 3, expected version "
+         "4)."},
     };
     for (const Case& c : cases) {
         PutCatalog(c.bytes);
