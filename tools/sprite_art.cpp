@@ -8,9 +8,10 @@
 // fire's smoke is the shadow colour, which the game blends) and
 // fx_embers.sprite (glowing embers on the ground). Each has the one
 // profile "play" with animation 0. It also writes pellam.sprite, the
-// character's animation file (profile "pellam"): standing (0), walking (3)
-// and running (5) in 16 directions, and a one-frame row a direction for
-// every other animation his orders play.
+// character's animation file: standing (0), walking (3) and running (5) in
+// 16 directions, and a one-frame row a direction for every other animation
+// his orders play, in the profile "pellam" and, with the scarecrow on his
+// back, "pellam_scarecrow".
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -101,8 +102,8 @@ Rows Embers(int w, int h, int frame) {
 // projected as the level is (height straight up, ground depth squashed by
 // sin 35 degrees) and painted through a depth buffer, then outlined.
 
-constexpr int kPersonW = 64, kPersonH = 80;
-constexpr int kFeetX = 32, kFeetY = 62;  // the hot spot: where the feet stand
+constexpr int kPersonW = 64, kPersonH = 88;
+constexpr int kFeetX = 32, kFeetY = 70;  // the hot spot: where the feet stand
 constexpr float kPi = 3.14159265f;
 
 struct Vec {
@@ -118,7 +119,7 @@ struct Material {
 };
 constexpr Material kSkin{'S', 's', 'z'}, kHat{'H', 'h', 'j'}, kCoat{'C', 'c', 'x'}, kTrousers{'T', 't', 'u'},
     kBoots{'B', 'b', 'n'}, kBag{'G', 'g', 'q'}, kRifle{'R', 'r', 'e'}, kHair{'A', 'a', 'i'},
-    kSleeve{'V', 'v', 'w'};
+    kSleeve{'V', 'v', 'w'}, kStraw{'Y', 'y', 'l'};
 constexpr const char* kPersonPalette =
     "palette S 0xF6B5\npalette s 0xE54F\npalette z 0xA3EA\n"   // skin
     "palette H 0x8B47\npalette h 0x6A45\npalette j 0x4163\n"   // hat, felt brown
@@ -129,6 +130,7 @@ constexpr const char* kPersonPalette =
     "palette R 0x9A64\npalette r 0x7182\npalette e 0x4101\n"   // rifle stock
     "palette A 0x5226\npalette a 0x3964\npalette i 0x28E3\n"   // hair
     "palette V 0x3366\npalette v 0x2AA4\npalette w 0x1982\n"   // sleeves, darker green
+    "palette Y 0xFF2E\npalette y 0xE68A\npalette l 0xAC86\n"   // the scarecrow's straw
     "palette k 0x1082\n";                                      // outline
 
 class Canvas {
@@ -315,7 +317,9 @@ Pose Lying() {
     return p;
 }
 
-Rows PaintPellam(const Pose& p, int direction) {
+// With `scarecrow`, he carries the scarecrow on his back: its pole and
+// cross-bar, its straw head and arms, its old hat.
+Rows PaintPellam(const Pose& p, int direction, bool scarecrow = false) {
     Canvas c(direction);
     for (int s = 0; s < 2; ++s) {
         c.Limb(p.hip[s], p.knee[s], 2.6f, kTrousers);
@@ -341,6 +345,19 @@ Rows PaintPellam(const Pose& p, int direction) {
            kRifle);
     const Vec bag = p.lying ? Vec{0.0f, 7.0f, 3.5f} : Vec{0.5f, 7.2f, -3.0f};
     c.Limb(p.pelvis + bag, p.pelvis + bag + back * 3.0f, 2.8f, kBag);
+    if (scarecrow) {
+        const Vec out = p.lying ? Vec{0, 0, 6.5f} : Vec{-6.5f, 0, 0};
+        const Vec foot = p.pelvis + out + back * -5.0f + Vec{0, 2.5f, 0};
+        const Vec top = p.chest + out + back * 17.0f + Vec{0, -2.5f, 0};
+        c.Limb(foot, top, 0.9f, kRifle);
+        const Vec bar = Lerp(foot, top, 0.8f);
+        c.Limb(bar + Vec{0, -7.5f, 0}, bar + Vec{0, 7.5f, 0}, 0.8f, kRifle);
+        for (float side : {-1.0f, 1.0f})
+            c.Limb(bar + Vec{0, side * 3.0f, 0}, bar + Vec{0, side * 8.5f, 0} + back * -1.5f, 1.3f, kStraw);
+        const Vec head = top + back * 1.0f;
+        c.Ball(head, 3.0f, kBag);
+        c.Disc(head + back * 2.2f, 4.0f, kHat);
+    }
     // Head, the hair behind the face, and the wide-brimmed hat.
     const Vec neck = Lerp(p.chest, p.head, 0.45f);
     c.Limb(p.chest, neck, 1.8f, kSkin);
@@ -368,7 +385,7 @@ constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 14
 // Lying: lying down, crawling, falls, death, the lying orders.
 constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183};
 
-constexpr int kWalkStep = 3, kRunStep = 6;
+constexpr int kWalkStep = 2, kRunStep = 5;
 
 std::string PellamDescription() {
     std::ostringstream out;
@@ -377,30 +394,39 @@ std::string PellamDescription() {
         out << "frame " << kPersonW << " " << kPersonH << " painted\n";
         for (const std::string& row : rows) out << "pixels " << row << "\n";
     };
-    // Frames: per direction standing, kneeling, lying, then the two cycles.
+    // Frames: per direction standing, kneeling, lying, then the two cycles;
+    // the whole set again with the scarecrow on his back.
     constexpr int kPerDirection = 3 + 2 * kCycleFrames;
-    for (int d = 0; d < 16; ++d) {
-        frame(PaintPellam(Standing(), d));
-        frame(PaintPellam(Kneeling(), d));
-        frame(PaintPellam(Lying(), d));
-        for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d));
-        for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d));
-    }
-    out << "profile pellam hotspot=" << kFeetX << "," << kFeetY << "\n";
-    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+    for (bool scarecrow : {false, true})
         for (int d = 0; d < 16; ++d) {
-            out << "row " << animation << " action=0\n";
-            for (int i = 0; i < frames; ++i)
-                out << "use " << d * kPerDirection + firstFrame + i << " " << duration << " " << step << "\n";
+            frame(PaintPellam(Standing(), d, scarecrow));
+            frame(PaintPellam(Kneeling(), d, scarecrow));
+            frame(PaintPellam(Lying(), d, scarecrow));
+            for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d, scarecrow));
+            for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d, scarecrow));
         }
-    };
-    rows(0, 0, 1, 8, 0);
-    rows(3, 3, kCycleFrames, 1, kWalkStep);
-    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-    // Single frames long enough that an order reaches its action frame.
-    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+    // Two profiles of the same rows: "pellam" and, for the sprite's other
+    // profile while he carries the scarecrow, "pellam_scarecrow".
+    for (bool scarecrow : {false, true}) {
+        const int base = scarecrow ? 16 * kPerDirection : 0;
+        out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
+            << "\n";
+        auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+            for (int d = 0; d < 16; ++d) {
+                out << "row " << animation << " action=0\n";
+                for (int i = 0; i < frames; ++i)
+                    out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
+                        << "\n";
+            }
+        };
+        rows(0, 0, 1, 8, 0);
+        rows(3, 3, kCycleFrames, 1, kWalkStep);
+        rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
+        // Single frames long enough that an order reaches its action frame.
+        for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+        for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+        for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+    }
     return out.str();
 }
 

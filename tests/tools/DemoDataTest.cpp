@@ -300,7 +300,8 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
 // directions (a picture of its own each), walking slower than running, and
 // a row a direction for every animation his orders play (his own, the
 // playable character's, the human's and the actor's), each reaching its
-// action frame and its end when played.
+// action frame and its end when played; the same rows with the scarecrow on
+// his back in the profile his sprite switches to.
 TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     KREngine engine(&mManager);
     std::string level = "demo";
@@ -308,7 +309,7 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     engine.mFrameHolder.InitializeSpriteBank(level, none);
     gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
     mLog.Clear();  // the engine's own start-up lines
-    const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false);
+    const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false, "pellam", "pellam_scarecrow");
     QLRecordReader reader(part.data(), part.size(), "pellam", "sprite part");
     KRSprite sprite;
     ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
@@ -361,6 +362,11 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
             sprite.mulAnimation = KRSprite::kNoAnimation;  // the next one starts anew
         }
     }
+    for (uint16_t a = 0; a < KRSprite::kNumberOfAnimations; ++a)
+        EXPECT_EQ(sprite.marrayRowOfAnimationOther[a], first(a)) << "animation " << a << " with the scarecrow";
+    ASSERT_EQ(sprite.marrayAltRows.Count(), rows.Count());
+    for (int i = 0; i < rows.Count(); ++i)
+        EXPECT_NE(sprite.marrayAltRows[i]->marrayFrameIDs[0], rows[i]->marrayFrameIDs[0]) << "row " << i;
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
