@@ -64,6 +64,12 @@ public:
 };
 using FuzzElement = FuzzPlaced<KRElement>;
 using FuzzActor = FuzzPlaced<KRElementActor>;
+// A player character made concrete.
+class FuzzCharacter : public FuzzPlaced<KRElementActorPC> {
+public:
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+};
 
 KRElement* MakeElement(KREngine& engine) {
     engine.marrayElements.InsertLast(new FuzzElement);  // number 0
@@ -427,7 +433,7 @@ KRMinimap* MakeMinimap(KREngine& engine) {
 // A human with every field of its record set: carried by a character,
 // manning a gun, on a horse and inside the grid level's building.
 KRElementActorHuman* MakeHuman(KREngine& engine, KRFastFindGrid& grid) {
-    auto* carrier = new FuzzPlaced<KRElementActorPC>;
+    auto* carrier = new FuzzCharacter;
     carrier->mulType = KRelementTypeBrannock;
     auto* gun = new KRElementObject;
     auto* horse = new FuzzPlaced<KRElementActorHorse>;

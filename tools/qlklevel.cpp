@@ -17,8 +17,9 @@
 //                                       path graph of the motion hunk (a
 //                                       motion area whose serial number is
 //                                       not its graph key fails the dump),
-//                                       and the effect records of the
-//                                       element hunk
+//                                       and the effect and player
+//                                       character records of the element
+//                                       hunk
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -152,8 +153,36 @@ bool ReadName(QLRecordReader& record, std::string& name) {
     return record.ReadBytes(name.data(), length);
 }
 
-// The element hunk's records. Only an effect's record (kind 0x1001) has a
-// length the dump knows; the listing stops at the first other kind.
+// A player character's record after its kind: the actor's sprite part,
+// the skipped bytes and the start action.
+bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
+    static const char* const kNames[] = {"", "Brannock", "Pellam", "Tobin", "Ysolde", "Quintaro", "Lirae"};
+    std::string file, profile;
+    uint8_t alternate = 0, direction = 0, material = 0;
+    int16_t x = 0, y = 0;
+    uint16_t level = 0, sector = 0, area = 0, skipped = 0, action = 0;
+    // The two size indices and boxes before the point.
+    bool ok = ReadName(body, file) && ReadName(body, profile) && body.Read(alternate);
+    if (ok && alternate != 0) {
+        std::string altFile, altProfile;
+        ok = ReadName(body, altFile) && ReadName(body, altProfile);
+    }
+    ok = ok && body.Skip(18) && body.Read(x) && body.Read(y) && body.Read(level) && body.Read(sector) &&
+         body.Read(area) && body.Read(material) && body.Read(direction) && body.Read(skipped) && body.Skip(skipped) &&
+         body.Read(action);
+    if (!ok) {
+        std::printf("  element %u: a cut character record (see the report above)\n", i);
+        return false;
+    }
+    std::printf("  element %u: kind 0x%04X %s \"%s\" profile \"%s\" at (%d, %d) layer %u sector %u direction %u, "
+                "%u bytes skipped, start action %u\n",
+                i, kind, kNames[kind], file.c_str(), profile.c_str(), x, y, level, sector, direction, skipped, action);
+    return true;
+}
+
+// The element hunk's records. Only an effect's record (kind 0x1001) and a
+// player character's (kinds 1 to 6) have a length the dump knows; the
+// listing stops at the first other kind.
 bool DumpElements(QLRecordReader& body) {
     uint32_t version = 0;
     uint16_t count = 0;
@@ -165,6 +194,10 @@ bool DumpElements(QLRecordReader& body) {
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t kind = 0;
         if (!body.Read(kind)) return false;
+        if (kind >= 1 && kind <= 6) {
+            if (!DumpCharacter(body, i, kind)) return false;
+            continue;
+        }
         if (kind != 0x1001) {
             std::printf("  element %u: kind 0x%04X, not listed (the listing stops)\n", i, kind);
             return true;

@@ -652,6 +652,34 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 h.records.push_back(std::move(r));
                 continue;
             }
+            if (element && keyword == "character") {
+                // A player character (kinds 1 to 6) written field by field.
+                const char* usage =
+                    "character KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] [action=N]";
+                LevelWriter::Character c;
+                Point at;
+                if (tokens.size() < 5 || !Number(tokens[1], r.kind) || r.kind < 1 || r.kind > 6 ||
+                    !ParsePoint(tokens[4], at))
+                    return fail(usage);
+                c.file = tokens[2];
+                c.profile = tokens[3];
+                c.x = at.x;
+                c.y = at.y;
+                for (const auto& [key, value] : Options(tokens, 5)) {
+                    bool ok = true;
+                    uint16_t skip = 0;
+                    if (key == "level") ok = Number(value, c.level);
+                    else if (key == "sector") ok = Number(value, c.sector);
+                    else if (key == "direction") ok = Number(value, c.direction);
+                    else if (key == "action") ok = Number(value, c.action);
+                    else if (key == "skip" && (ok = Number(value, skip))) c.skipped.assign(skip, 0xEE);
+                    else ok = false;
+                    if (!ok) return fail(usage);
+                }
+                r.bytes = LevelWriter::CharacterRecord(c);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (keyword != (element ? "element" : "vehicle") || tokens.size() < (element ? 2u : 1u) ||
                 (element && !Number(tokens[1], r.kind)))
                 return fail(element ? "element KIND HEX..." : "vehicle HEX...");

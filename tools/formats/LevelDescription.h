@@ -71,6 +71,12 @@
 //                                     point (height 0: on the ground), blend
 //                                     mode (1 by default), and whether it
 //                                     starts inactive or is always drawn
+//          character KIND FILE PROFILE X,Y [level=N] [sector=N]
+//                    [direction=N] [skip=N] [action=N]
+//                                     a player character's record (kinds 1
+//                                     to 6): its animation file and profile,
+//                                     its map point, N bytes the game skips
+//                                     and its start action
 //   CART:  vehicle HEX...             a vehicle's record
 //
 // Outside or inside hunks:

@@ -259,6 +259,39 @@ Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage) {
     return bytes;
 }
 
+Bytes CharacterRecord(const Character& character) {
+    SpriteWriter::ActorPlace place;
+    place.x = character.x;
+    place.y = character.y;
+    place.level = character.level;
+    place.sector = character.sector;
+    place.direction = character.direction;
+    Bytes bytes = SpriteWriter::FilePart(character.file, character.profile, false);
+    const Bytes part = SpriteWriter::ActorPart(place);
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    LittleEndianWriter tail;
+    tail.U16(static_cast<uint16_t>(character.skipped.size()));
+    for (uint8_t b : character.skipped) tail.U8(b);
+    tail.U16(character.action);
+    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+    return bytes;
+}
+
+Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage) {
+    Bytes bytes = CharacterRecord(character);
+    const size_t sprite = 5 + character.file.size() + character.profile.size() + 30;
+    switch (damage) {
+        case CharacterDamage::CutInSprite: bytes.resize(sprite - 10); break;
+        case CharacterDamage::CutInSkipped: bytes.resize(sprite + 2 + character.skipped.size() / 2); break;
+        case CharacterDamage::NoAction: bytes.resize(bytes.size() - 2); break;
+        case CharacterDamage::LongSkip:
+            bytes[sprite] = 0x60;
+            bytes[sprite + 1] = 0xEA;
+            break;
+    }
+    return bytes;
+}
+
 Bytes ScriptStrings(const std::vector<std::string>& strings) {
     Bytes out;
     for (const std::string& text : strings) {

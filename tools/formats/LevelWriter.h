@@ -149,6 +149,32 @@ enum class EffectDamage {
 };
 Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
 
+// A player character's record in the element hunk (after its u16 kind 1
+// to 6): an actor's sprite part (file and profile names, no alternate
+// sprite, the 30-byte position part with the sprite's map point, layer,
+// sector and direction), then a u16 count of bytes the game skips, those
+// bytes, and the u16 start action (0 standing, 7 lying, 16 mounted, any
+// other the default order kind).
+struct Character {
+    std::string file;
+    std::string profile;
+    int16_t x = 0, y = 0;
+    uint16_t level = 0;
+    uint16_t sector = 0xFFFF;
+    uint8_t direction = 0;
+    Bytes skipped;
+    uint16_t action = 0;
+};
+Bytes CharacterRecord(const Character& character);
+// Ways to damage a character record.
+enum class CharacterDamage {
+    CutInSprite,   // stops inside the position part
+    CutInSkipped,  // the skipped bytes stop short of their count
+    NoAction,      // the start action is missing
+    LongSkip,      // the count of skipped bytes is 60000
+};
+Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage);
+
 // The level's script strings (".stf"): each string and a line feed.
 Bytes ScriptStrings(const std::vector<std::string>& strings);
 

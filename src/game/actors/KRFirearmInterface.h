@@ -14,6 +14,13 @@ public:
     virtual uint16_t GetBulletsPerShot() const = 0;
     // The firearm whose shots leave a trail in the air.
     virtual bool LeavesShotTrail() const = 0;
+    // Cartridges per magazine.
+    virtual uint16_t GetMagazineSize() const = 0;
+    // The heat of one shot, the change per tick while cooling (negative)
+    // and the heat below which a jammed weapon works again.
+    virtual int16_t GetHeatIncrement() const = 0;
+    virtual int16_t GetHeatDecrement() const = 0;
+    virtual uint16_t GetMaxHeat() const = 0;
 };
 
 // Defined in objects/.

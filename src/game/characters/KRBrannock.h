@@ -8,7 +8,17 @@
 
 class KRBrannock : public KRElementActorPC {
 public:
-    KRBrannock() { mulType = KRelementTypeBrannock; }
+    static constexpr int32_t kProfileID = -2;
+
+    // Its profile, firearm and a full magazine.
+    KRBrannock() {
+        mulType = KRelementTypeBrannock;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 0; }
+    // Its own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCarried(uint16_t kind, bool carried) override;

@@ -1,24 +1,126 @@
-// The base of the six player characters. So far the step the engine takes
-// with each before the first frame of a level, the equipment the level
-// file links to them, and what the engine's tick and state queries read:
-// the action flags, the saved action, the activity, the bullets.
+// The base of the six player characters: what only a squad member has on
+// top of the human. The six action flags the action bar and the scripts
+// switch, the recorded quick action, the dodge-roll stance, the weapon's
+// heat and jam, the horse jump's path, the footstep noise the NPCs hear,
+// the remarks said lately, the selection highlight and the squad index;
+// its level record, its start-of-level action, its saved record, dying
+// and hits. Each character supplies its type bits, profile, firearm,
+// number and remark timings. What the engine's tick and state queries
+// read and the equipment the level file links go through
+// KRElementActorPCInterface.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/QLList.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRpointTrajectory.h"
+#include "game/level/KRChange.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRnoise.h"
+#include "geometry/QLGeoPoint2D.h"
+
+class KRCharacterProfile;
+class KRSequence;
 
 class KRElementActorPC : public KRElementActorHuman, public KRElementActorPCInterface {
 public:
-    KRElementActorPC() {
-        mulType = KRelementTypePC;
-        mswLifePoints = 100;
-    }
+    static constexpr uint16_t kActions = 6;
+    // Bytes of the saved record before the human layer, without quick
+    // action, seek follow-up and trajectory points.
+    static constexpr int kRecordSize = 115;
+    static constexpr int kNoiseRecordSize = 28;
+    // The heat above which a weapon jams, whatever its catalogue says.
+    static constexpr float kJamHeat = 1200.0f;
+    // Start-of-level actions with a meaning of their own.
+    static constexpr uint32_t kStartStanding = 0;
+    static constexpr uint32_t kStartLying = 7;
+    static constexpr uint32_t kStartMounted = 16;
+    // The weapon stances.
+    static constexpr uint32_t kStanceFirearm = 0;
+    static constexpr uint32_t kStanceKneeling = 1;
+    static constexpr uint32_t kStanceSniper = 3;
+    static constexpr uint32_t kStanceGattling = 4;
+    // The saved versions without the disabled-actions byte.
+    static bool HasActionsDisabledByte(int32_t version) { return version < 256 || version > 263; }
 
-    // What a character settles once the level is loaded; nothing so far.
-    virtual void LastMinuteInitialization() {}
+    // Type bits 15, default order kind 0, active, 100 life points, the
+    // outline colours; the immortality of the global options.
+    KRElementActorPC();
+    // The quick action, the seek follow-up and the trajectory points go
+    // with it.
+    ~KRElementActorPC() override;
 
+    // Virtual operations of the lower layers.
+    bool IsImmortal() const override { return mbImmortal != 0; }
+    // Carrying a body (posture 11).
+    bool IsTransporting() const override;
+    bool IsDoubleTransporting() const override { return false; }
+    uint16_t GetListIndex() const override { return mubListIndex; }
+    // The sprite record (frame kind 0), bytes the game skips, the start
+    // action; then the two work surfaces. A character built without its
+    // profile or firearm is refused, naming what is missing.
+    int LoadStateFromFile(QLRecordReader& record) override;
+    // This layer's record, then the human's. False (reported) on a failed
+    // transfer, a damaged record or a wrong end marker.
+    bool Serialize(QLFile& file) override;
+    // Every NPC's AI learns the character of this list position died; the
+    // lower layers' Kill is not called.
+    void Kill() override;
+    bool IsObviouslyHostile() override;
+    // Concussion by damage against life points; nothing when they sum to
+    // 0 or less.
+    void GotHit(uint16_t damage, KRElementActor* attacker, bool flag) override;
+    // The profile's shooting skill (the human's without a profile).
+    uint8_t GetShootingSkill() override;
+    uint8_t GetSpecialShootingSkill() override;
+    // Knocked out: deselected. Woken: gets up (default order kind 7).
+    void SetConcussionOfTheBrain(uint16_t level, bool forcing) override;
+    // The flags kept while the actions are off.
+    void DisableAllActions() override;
+    void ReEnableActions() override;
+
+    // Virtual operations this class adds, in slot order.
+    // The character's number 0-5: its speech bank and input-record slot.
+    virtual uint16_t MyNumberIs() const = 0;
+    // The drawing and the mouse come with their own source.
+    virtual const KRChange* DefaultActionFocus(KRElement*) { return nullptr; }
+    // The level 0-100 shown while the player aims at the target, or the
+    // point without one, for the engine's current action.
+    virtual uint16_t CalculateShootingLevel(KRElement* target, const QLGeoPoint2D& point, uint16_t action,
+                                            bool detailed);
+    // 50 to 175 ticks, drawn from vardrand.
+    virtual uint16_t GetFrameToWaitForSkirmish() const;
+    // About half the time.
+    virtual bool WillShootLiveTarget() const;
+    virtual bool IsReallyCreeping() { return false; }
+    virtual void DropCorpseInstantly() {}
+    // The start action of the level file, once the level is loaded.
+    virtual void LastMinuteInitialization();
+    // Ticks before a remark of 10 or more may be said again.
+    virtual uint16_t CalculateTimeToForbid(uint16_t remark) const = 0;
+
+    // The character's slot of the human.
+    void IncrementWeaponHeat() override;
+
+    // Disables the actions when climbing (postures 4 and 9) or standing in
+    // a building sector; true then, also when they were already off.
+    bool DisableActionsIfIsClimbingOrInBuilding();
+    // The walking table's volume for the ground under the sprite.
+    uint16_t GetWalkVolume() const;
+
+    // Weapon heat: a tick of cooling; the heat for the gauge (at most
+    // 1200); jammed; whether the weapon of the stance can fire.
+    void DecrementWeaponHeat();
+    uint16_t GetWeaponHeat() const;
+    bool IsWeaponJammed() const { return mbWeaponJammed != 0; }
+    bool IsWeaponOK() const;
+    // The footstep noise of this tick, from the sprite and the order.
+    void RefreshProducedNoise();
+    // One step of turning toward the point; always true.
+    bool LookAt(const QLGeoPoint2D& point);
+
+    // What the engine sets and reads.
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;
     void SetItemCarried(uint16_t kind, bool carried) override;
@@ -52,10 +154,56 @@ public:
     // The lines come with the characters' speech.
     void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
 
-    static constexpr uint16_t kActions = 6;
+    // Whether the character's profile and firearm were found when it was
+    // built.
+    bool IsEquipped() const { return mpProfile != nullptr && mpFirearm != nullptr; }
+
+    // Fields, in the order of the class's table.
+    uint8_t mbActionsDisabled = 0;
+    uint8_t marraySavedActionAvailable[kActions] = {};
     uint8_t marrayActionAvailable[kActions] = {1, 1, 1, 1, 1, 1};
     uint16_t muwSavedCurrentAction = 0;
+    // What the NPC whose view cone is shown sees of the character.
+    uint8_t mbSeenEyes = 0;
+    uint8_t mbSeenBelt = 0;
+    uint8_t mbSeenFeet = 0;
+    uint8_t mbShowRollGhost = 0;  // draw the roll preview at the next refresh
+    int16_t mswCurrentSpeech = -1;
+    // Low 16 bits the remark, high 16 bits the ticks before it may come again.
+    QLList<uint32_t> mlistRemarkMemory;
+    uint16_t muwAfterimageTicks = 0;
+    uint16_t muwAfterimageDuration = 0;
+    QLGeoPoint2D mpointAfterimage{0.0f, 0.0f};
+    uint16_t muwQuickActionShots = 0;
+    KRSequence* mpQuickActionSequence = nullptr;    // owned
+    KRSequence* mpPostQuickSeekSequence = nullptr;  // owned
+    // 0 none, 1 to crawling, 2 standing up (carried out as running).
+    uint32_t mulPendingGaitSwitch = 0;
+    uint8_t mbRollGhostSide = 0;
+    QLGeoPoint2D mpointRollGhost{0.0f, 0.0f};
+    uint16_t muwRollGhostDirection = 0;
+    uint32_t mulWeaponStance = kStanceFirearm;
+    uint8_t mbRollSide = 0;
+    QLGeoPoint2D mpointBeforeRoll{0.0f, 0.0f};
+    uint8_t mubJumpPhase = 0;
+    uint16_t muwJumpSegmentTicks = 0;
+    uint16_t muwJumpTicksToApex = 0;
+    uint16_t muwJumpTicksAfterApex = 0;
+    uint16_t muwJumpStepA = 0;
+    uint16_t muwJumpStepB = 0;
+    uint16_t muwJumpStepCountdown = 0;
+    QLList<KRpointTrajectory*> mlistJumpTrajectory;  // owned
+    uint8_t mbFrozen = 0;  // the tick only cools the weapon
+    KRnoise mnoiseProduced;
+    float mfWeaponHeat = 0.0f;
+    uint8_t mbWeaponJammed = 0;
+    KRChange mchangeMouse;
+    uint8_t mbImmortal = 0;
+    KRCharacterProfile* mpProfile = nullptr;  // the compendium's; not owned
     uint16_t muwMagazineSize = 0;
+    uint8_t mbSelectionShown = 0;
+    uint8_t mubListIndex = 0;
+    uint32_t mulInitialAction = kStartStanding;
 
     // By kind - kFirstItemKind; not owned (the engine's arrays own them).
     KRElement* mapItem[kItemKinds] = {};
@@ -65,4 +213,21 @@ public:
     uint16_t muwSecondCount = 0;
     KRElement* mpAnimal = nullptr;
     uint8_t mbHasAnimal = 0;
+
+protected:
+    // The subclass's constructor: the profile of that ID from the
+    // compendium, its firearm from the catalogue and a full magazine. A
+    // missing one leaves the character unequipped, and its level record
+    // is refused.
+    void TakeEquipment(int32_t profileID);
+
+private:
+    bool ReadRecord(QLFile& file, int32_t version);
+    bool WriteRecord(QLFile& file, int32_t version);
+    void DeleteQuickActions();
+    void DeleteTrajectory();
+    // The character's name for reports.
+    const char* Name() const;
+
+    int32_t mlProfileID = 0;
 };

@@ -9,7 +9,16 @@
 
 class KRLirae : public KRElementActorPC {
 public:
-    KRLirae() { mulType = KRelementTypeLirae; }
+    static constexpr int32_t kProfileID = -7;
+
+    // Its profile, firearm and a full magazine.
+    KRLirae() {
+        mulType = KRelementTypeLirae;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 5; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;

@@ -9,7 +9,17 @@
 
 class KRPellam : public KRElementActorPC {
 public:
-    KRPellam() { mulType = KRelementTypePellam; }
+    static constexpr int32_t kProfileID = -4;
+
+    // Its profile, firearm and a full magazine.
+    KRPellam() {
+        mulType = KRelementTypePellam;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 2; }
+    // Its own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 13 ? 12 : 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;

@@ -9,7 +9,17 @@
 
 class KRQuintaro : public KRElementActorPC {
 public:
-    KRQuintaro() { mulType = KRelementTypeQuintaro; }
+    static constexpr int32_t kProfileID = -6;
+
+    // Its profile, firearm and a full magazine.
+    KRQuintaro() {
+        mulType = KRelementTypeQuintaro;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 4; }
+    // Its own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;

@@ -9,7 +9,17 @@
 
 class KRTobin : public KRElementActorPC {
 public:
-    KRTobin() { mulType = KRelementTypeTobin; }
+    static constexpr int32_t kProfileID = -3;
+
+    // Its profile, firearm and a full magazine.
+    KRTobin() {
+        mulType = KRelementTypeTobin;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 1; }
+    // Its own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 10 ? 12 : 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;

@@ -8,7 +8,17 @@
 
 class KRYsolde : public KRElementActorPC {
 public:
-    KRYsolde() { mulType = KRelementTypeYsolde; }
+    static constexpr int32_t kProfileID = -5;
+
+    // Its profile, firearm and a full magazine.
+    KRYsolde() {
+        mulType = KRelementTypeYsolde;
+        TakeEquipment(kProfileID);
+    }
+
+    uint16_t MyNumberIs() const override { return 3; }
+    // Its own jammed-weapon remark may come again soon.
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 12 ? 12 : 75; }
 
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;

@@ -2,8 +2,9 @@
 // lies above them (npc/) and implements this: whether it sees a point,
 // which the watch beacon asks of every NPC while it looks for watchers;
 // its AI's state and the element the AI is after, by which an actor knows
-// it is attacked. KRElementActorNPCInterfaceOf (defined with the NPCs)
-// reaches it from an NPC.
+// it is attacked; the AI's mourning of a dead character and the standard
+// view radius, which the characters read. KRElementActorNPCInterfaceOf
+// (defined with the NPCs) reaches it from an NPC.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,12 @@ public:
     virtual bool IsDetecting(const QLGeoPoint3D& eye, KRSightObstacle* obstacle) = 0;
     virtual uint32_t GetAIState() const = 0;
     virtual const KRElement* GetAITarget() const = 0;
+    // The character of that list index died: what the AI had detected of
+    // it becomes the dead character's entry.
+    virtual void CondoleOn(uint8_t index) = 0;
+
+    // The standard radius of the NPCs' view polygons (defined in npc/).
+    static uint16_t GetStandardViewPolygonRadius();
 };
 
 // The NPC's interface; null for none.

@@ -244,6 +244,9 @@ public:
     bool StateIsClimbing(uint16_t bit) const;
     bool StateIsClimbingOrInBuilding(KRElementActorPC* character) const;
     bool StateIsClimbingOrInBuilding(uint16_t bit) const;
+    // Takes the character out of the selection (the saved action and the
+    // disabling come with the action bar).
+    void StateUnSelectActor(KRElementActorPC* character);
     // 0 hides the level hint; n shows the n-th hint text.
     void SetHint(uint32_t hint);
     // The view cones' pattern, at the active profile's resolution.

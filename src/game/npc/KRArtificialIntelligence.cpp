@@ -1,3 +1,14 @@
 #include "game/npc/KRArtificialIntelligence.h"
 
+#include "game/level/KRElementActorNPCInterface.h"
+
 uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;
+
+void KRArtificialIntelligence::CondoleOn(uint8_t index) {
+    if (index < mvectorDetection.size() && mvectorDetection[index] != kNotDetected)
+        mvectorDetection[index] = kDetectedDead;
+}
+
+uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
+    return KRArtificialIntelligence::muwStandardViewPolygonRadius;
+}

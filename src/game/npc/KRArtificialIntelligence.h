@@ -1,10 +1,29 @@
-// The NPCs' artificial intelligence. So far what a level file sets of it:
-// the standard radius of the view polygons.
+// The NPCs' artificial intelligence, a virtual base of every NPC. So far
+// what a level file sets of it, the standard radius of the view polygons,
+// and the detection entry it keeps per player character, which a
+// character's death turns to the dead entry.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class KRArtificialIntelligence {
 public:
+    // Detection entries: 0 not detected; 3 the character is dead.
+    static constexpr uint32_t kNotDetected = 0;
+    static constexpr uint32_t kDetectedDead = 3;
+
+    KRArtificialIntelligence() = default;
+    KRArtificialIntelligence(const KRArtificialIntelligence&) = delete;
+    KRArtificialIntelligence& operator=(const KRArtificialIntelligence&) = delete;
+    virtual ~KRArtificialIntelligence() = default;
+
+    // A detected character of that list index becomes dead; an undetected
+    // one (or an index without an entry) stays as it is.
+    void CondoleOn(uint8_t index);
+
     static uint16_t muwStandardViewPolygonRadius;
+
+    // Indexed by the characters' list index.
+    std::vector<uint32_t> mvectorDetection;
 };

@@ -7,14 +7,18 @@
 
 #include "game/actors/KRElementActorHuman.h"
 #include "game/level/KRElementActorNPCInterface.h"
+#include "game/npc/KRArtificialIntelligence.h"
 
-class KRElementActorNPC : public KRElementActorHuman, public KRElementActorNPCInterface {
+class KRElementActorNPC : public KRElementActorHuman,
+                          public KRElementActorNPCInterface,
+                          public virtual KRArtificialIntelligence {
 public:
     // Blind until NPC detection comes.
     bool IsDetecting(const QLGeoPoint3D&, KRSightObstacle*) override { return false; }
     // Calm and after nothing until the AI comes.
     uint32_t GetAIState() const override { return 0; }
     const KRElement* GetAITarget() const override { return nullptr; }
+    void CondoleOn(uint8_t index) override { KRArtificialIntelligence::CondoleOn(index); }
 
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);

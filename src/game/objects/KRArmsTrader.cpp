@@ -13,7 +13,10 @@ const char* const kSource = "game/objects/KRArmsTrader";
 
 KRArmsTrader* KRArmsTrader::mpTheOnlyArmstraderInTown = nullptr;
 
-KRArmsTrader::KRArmsTrader() { mpTheOnlyArmstraderInTown = this; }
+KRArmsTrader::KRArmsTrader() {
+    mpTheOnlyArmstraderInTown = this;
+    mpWeaponCatalog = this;
+}
 
 KRArmsTrader::~KRArmsTrader() {
     DeleteFirearms();

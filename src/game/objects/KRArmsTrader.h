@@ -8,11 +8,12 @@
 #include <string>
 
 #include "engine/QLList.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/level/KRArmsTraderInterface.h"
 
 class KRFirearm;
 
-class KRArmsTrader : public KRArmsTraderInterface {
+class KRArmsTrader : public KRArmsTraderInterface, public KRWeaponCatalogInterface {
 public:
     static constexpr uint16_t kVersion = 4;
     static constexpr int16_t kSniperRifle = -2;
@@ -33,7 +34,7 @@ public:
     bool LoadWeaponCatalogFromFile() override;
     // The first firearm with this ID; when none has it, reported, the
     // first firearm of the catalogue (null when it is empty).
-    KRFirearm* GetFirearmFromCatalog(uint32_t id) const;
+    KRFirearm* GetFirearmFromCatalog(uint32_t id) const override;
     // The special firearm -5 to -2; null for any other ID or one the last
     // load lacked.
     KRFirearm* QuickGetSpecialFirearm(int16_t id) const;

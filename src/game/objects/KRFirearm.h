@@ -35,14 +35,15 @@ public:
     // tables' values for the distance's band (two draws of vardrand).
     virtual uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const;
 
-    int16_t GetHeatIncrement() const { return static_cast<int16_t>(muwHeatIncrement); }
+    int16_t GetHeatIncrement() const override { return static_cast<int16_t>(muwHeatIncrement); }
     // The heat change per tick while cooling: negative.
-    int16_t GetHeatDecrement() const { return static_cast<int16_t>(-static_cast<int32_t>(muwHeatDecrement)); }
-    uint16_t GetMaxHeat() const { return muwMaxHeat; }
+    int16_t GetHeatDecrement() const override { return static_cast<int16_t>(-static_cast<int32_t>(muwHeatDecrement)); }
+    uint16_t GetMaxHeat() const override { return muwMaxHeat; }
     int16_t GetDispersion() const override { return mswDispersion; }
     uint16_t GetBulletsPerShot() const override { return muwBulletsPerShot; }
     // Its first table begins with 42 and its third's fifth entry is 42.
     bool LeavesShotTrail() const override;
+    uint16_t GetMagazineSize() const override { return muwMagazineSize; }
 
     // The tables from their text form (numbers separated by commas or
     // blanks); every broken rule is reported naming the weapon.

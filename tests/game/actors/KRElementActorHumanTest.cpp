@@ -48,7 +48,13 @@ public:
     std::vector<uint16_t> mRemarks;
 };
 using TestHuman = Recording<KRElementActorHuman>;
-using TestCharacter = Recording<KRElementActorPC>;
+// A player character made concrete.
+class TestCharacter : public Recording<KRElementActorPC> {
+public:
+    using Recording<KRElementActorPC>::Recording;
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+};
 
 class TestObject : public KRElementObject {};
 

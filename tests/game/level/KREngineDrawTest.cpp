@@ -17,6 +17,7 @@
 
 #include "../../ui/FontTestSupport.h"
 #include "../../ui/WidgetTestSupport.h"
+#include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "TestElement.h"
 #include "engine/QLPictureSixteen.h"
@@ -420,6 +421,7 @@ public:
     }
     uint32_t GetAIState() const override { return 0; }
     const KRElement* GetAITarget() const override { return nullptr; }
+    void CondoleOn(uint8_t) override {}
     std::string mName;
     std::vector<std::string>& mLog;
     uint32_t mulFlags = 0;
@@ -463,7 +465,7 @@ TEST_F(KREngineDrawTest, GroundEffectsComeFirstAndTheBeaconAtItsDepth) {
 
 TEST_F(KREngineDrawTest, SelectionMarksGoUnderSelectedCharactersNotInPostureEight) {
     KREngine& engine = *mEngine;
-    auto* character = new Placed<KRElementActorPC>(KRelementTypeBrannock);
+    auto* character = new PlacedCharacter(KRelementTypeBrannock);
     engine.marrayElements.InsertLast(character);
     character->mpSprite->mPositionMap = QLGeoPoint2D(500, 400);
     const auto magenta = [&] {

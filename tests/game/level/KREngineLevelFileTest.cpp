@@ -65,6 +65,8 @@ public:
     }
     bool Hourglass() override { return true; }
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 // Item record bytes as the description writes them.

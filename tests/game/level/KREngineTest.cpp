@@ -88,6 +88,8 @@ public:
     void Kill() override {}
     void LastMinuteInitialization() override { ++mSteps; }
     int mSteps = 0;
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 TEST_F(KREngineTest, TheEnginePublishesItselfAndItsTickCounterAndForgetsThem) {

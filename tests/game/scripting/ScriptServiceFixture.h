@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "ScriptFixture.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -23,7 +24,7 @@ using TestObject = Placed<KRElementObject>;
 using TestCart = Placed<KRElementMobile>;
 using TestAnimal = Placed<KRElementActorAnimal>;
 using TestHuman = Placed<KRElementActorHuman>;
-using TestPC = Placed<KRElementActorPC>;
+using TestPC = PlacedCharacter;
 using TestNPC = Placed<KRElementActorNPC>;
 
 class ScriptServiceFixture : public ScriptFixture {

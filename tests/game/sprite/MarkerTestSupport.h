@@ -2,6 +2,7 @@
 // plain element of given type bits, placed in the running engine.
 #pragma once
 
+#include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/characters/KRElementActorPC.h"
@@ -10,5 +11,5 @@
 #include "game/sprite/KRSprite.h"
 
 using MarkerHuman = Placed<KRElementActorNPC>;
-using MarkerCharacter = Placed<KRElementActorPC>;
+using MarkerCharacter = PlacedCharacter;
 using MarkerThing = Placed<KRElementActorHuman>;
