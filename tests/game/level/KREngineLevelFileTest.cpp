@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CampaignTestSupport.h"
+#include "ActorWalkLevel.h"
 #include "CatalogWriter.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
@@ -22,6 +23,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/VardelloWinMain.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPsychoanalyst.h"
@@ -38,6 +40,7 @@
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "game/sprite/KRSprite.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 
 namespace {
@@ -69,6 +72,17 @@ public:
     uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
+// Brannock as the level builds him, made drawable.
+class TestBrannock : public KRBrannock {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
 // Item record bytes as the description writes them.
 std::string Item(bool inPlay, int16_t owner, uint16_t count) {
     char text[16];
@@ -94,7 +108,7 @@ protected:
     void TearDown() override {
         mEngine.reset();
         KRManagerFactory::UnregisterAll();
-        for (uint16_t kind : {0x0003, 0x0005, 0x0101, 0x0102}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind : {0x0001, 0x0003, 0x0005, 0x0101, 0x0102}) KRElementFactory::Unregister(kind);
         for (uint32_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(static_cast<uint16_t>(kind));
         gGlobalOptions = mSavedOptions;
         gLoadingScreen.Close();
@@ -376,6 +390,78 @@ TEST_F(KREngineLevelFileTest, TheCataloguesAreLoadedBeforeTheHunks) {
     EXPECT_EQ(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown->GetNumberOfProfiles(), 0);
     EXPECT_EQ(mLog.Count("Unable to locate weapon profile file"), 1u);
     EXPECT_EQ(mLog.Count("Unable to locate character profile file"), 1u);
+}
+
+// A character line writes its kind and the character's record; a kind
+// outside 1 to 6, a missing point or an unknown option is refused.
+TEST_F(KREngineLevelFileTest, CharacterLinesWriteCharacterRecords) {
+    Bytes file;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse(
+        "hunk ELEM\n character 4 hero walk 10,-20 level=1 sector=3 direction=5 skip=2 action=16\n", file, &error))
+        << error;
+    LevelWriter::Character character;
+    character.file = "hero";
+    character.profile = "walk";
+    character.x = 10;
+    character.y = -20;
+    character.level = 1;
+    character.sector = 3;
+    character.direction = 5;
+    character.skipped = {0xEE, 0xEE};
+    character.action = 16;
+    LittleEndianWriter body;
+    body.U32(28).U16(1).U16(4).Raw(LevelWriter::CharacterRecord(character));
+    ASSERT_GE(file.size(), 8u);
+    EXPECT_EQ(Bytes(file.begin() + 8, file.end()), body.bytes());
+
+    for (const char* line : {"character 7 hero walk 1,2", "character 0 hero walk 1,2", "character 1 hero walk",
+                             "character 1 hero walk 1,2 skip=x", "character 1 hero walk 1,2 mounted"}) {
+        error.clear();
+        EXPECT_FALSE(LevelDescription::Parse(std::string("hunk ELEM\n") + line + "\n", file, &error)) << line;
+        EXPECT_EQ(error.rfind("line 2: character KIND FILE PROFILE", 0), 0u) << line << ": " << error;
+    }
+}
+
+// A character of the level file takes its profile and firearm from the
+// catalogues read first, its record (sprite, skipped bytes, start action)
+// and two work surfaces, the second 4 pixels wider. Without its profile
+// the level is refused, naming the character and the profile.
+TEST_F(KREngineLevelFileTest, ACharacterIsBuiltWithItsProfileOrTheLevelIsRefused) {
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    CatalogFile weapons;
+    ASSERT_TRUE(CatalogFile::Parse("weapons\nfirearm 3 Revolver magazine=8\n", weapons, nullptr));
+    Put("data/configuration/weapons.dat", weapons.Build());
+    Put("data/characters/walker.krf", ActorWalkerSprite());
+    KRElementFactory::Register(0x0001, [](KREngine&, uint16_t) -> KRElement* { return new TestBrannock; });
+    const char* const level = "hunk ELEM\n character 1 walker walk 120,90 skip=3 action=7\nhunk CART\n";
+
+    CatalogFile characters;
+    ASSERT_TRUE(CatalogFile::Parse("characters\ncharacter -2 Brannock weapon=3\n", characters, nullptr));
+    Put("data/configuration/characters.dat", characters.Build());
+    ASSERT_TRUE(Load(level));
+    KRElementActorPC* brannock = mEngine->mpBrannock;
+    ASSERT_NE(brannock, nullptr);
+    EXPECT_EQ(brannock->muwMagazineSize, 8);
+    EXPECT_EQ(brannock->mulInitialAction, 7u);
+    ASSERT_NE(brannock->mulDrawSurface, KRElement::kNoSurface);
+    ASSERT_NE(brannock->mulDrawSurface2, KRElement::kNoSurface);
+    EXPECT_EQ(mManager.GetWidth(brannock->mulDrawSurface), brannock->mpSprite->muwMaxWidth);
+    EXPECT_EQ(mManager.GetHeight(brannock->mulDrawSurface), brannock->mpSprite->muwMaxHeight);
+    EXPECT_EQ(mManager.GetWidth(brannock->mulDrawSurface2), brannock->mpSprite->muwMaxWidth + 4);
+    EXPECT_EQ(mManager.GetHeight(brannock->mulDrawSurface2), brannock->mpSprite->muwMaxHeight);
+    mEngine->LastMinuteInitializationsPC();
+    EXPECT_EQ(brannock->mpSprite->mulPosture, 2u) << "lying";
+    EXPECT_EQ(brannock->meIdleAnimation, 7u);
+
+    CatalogFile others;
+    ASSERT_TRUE(CatalogFile::Parse("characters\ncharacter -3 Tobin weapon=3\n", others, nullptr));
+    Put("data/configuration/characters.dat", others.Build());
+    NewEngine();
+    EXPECT_FALSE(Load(level));
+    EXPECT_EQ(mLog.Count("Brannock: the character compendium has no profile -2"), 1u)
+        << testing::PrintToString(mLog.Lines());
 }
 
 // With the nuke option every NPC placed, villain or civilian, is handed a
