@@ -22,11 +22,14 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSectorShadow.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/KRglobalOptions.h"
@@ -169,5 +172,79 @@ void BM_SixtyWalkersTick(benchmark::State& state) {
     state.counters["legs"] = static_cast<double>(legs);
 }
 BENCHMARK(BM_SixtyWalkersTick)->Unit(benchmark::kMicrosecond);
+
+// A player character drawn by nobody, on a grid of 8 x 8 blocks with 20
+// shadow sectors around the point it aims at.
+class Character : public KRElementActorPC {
+public:
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+struct Aiming {
+    Aiming() {
+        EnterScratchFolder();
+        engine = std::make_unique<KREngine>();
+        grid.SizeMap(8, 8);
+        grid.SizeLayers(1);
+        for (int i = 0; i < 20; ++i) {
+            auto* shadow = new KRSectorShadow;
+            const float x = 230.0f + 8.0f * static_cast<float>(i % 5), y = 230.0f + 10.0f * static_cast<float>(i / 5);
+            for (const QLGeoPoint2D& p : {QLGeoPoint2D(x, y), QLGeoPoint2D(x, y + 20), QLGeoPoint2D(x + 20, y + 20),
+                                          QLGeoPoint2D(x + 20, y)}) {
+                shadow->AddLast(p);
+                shadow->mBoundingBox.Expand(p);
+            }
+            grid.AddSector(shadow, 0, true);
+        }
+        grid.Finalize();
+        character = new Character;
+        engine->marrayElements.InsertLast(character);
+        character->mpFastFindGrid = &grid;
+        character->mpSprite->mPositionMap = QLGeoPoint2D(60.0f, 60.0f);
+        character->mpSprite->mulMaterial = 5;
+        character->meIdleAnimation = 5;
+        target = new Character;
+        engine->marrayElements.InsertLast(target);
+        target->mpSprite->mPositionMap = QLGeoPoint2D(250.0f, 250.0f);
+        KRArtificialIntelligence::muwStandardViewPolygonRadius = 400;
+    }
+    ~Aiming() { engine.reset(); }
+
+    std::unique_ptr<KREngine> engine;
+    KRFastFindGrid grid;
+    Character* character = nullptr;
+    Character* target = nullptr;
+};
+
+// The character's footsteps, refreshed every tick.
+void BM_RefreshProducedNoise(benchmark::State& state) {
+    Aiming level;
+    uint32_t volume = 0;
+    for (auto _ : state) {
+        level.character->RefreshProducedNoise();
+        volume += level.character->mnoiseProduced.muwVolume;
+    }
+    benchmark::DoNotOptimize(volume);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RefreshProducedNoise);
+
+// The detailed shooting level, asked every frame while the player aims:
+// 20 shadow sectors near the target.
+void BM_DetailedShootingLevel(benchmark::State& state) {
+    Aiming level;
+    uint32_t sum = 0;
+    for (auto _ : state) sum += level.character->CalculateShootingLevel(level.target, QLGeoPoint2D(), 1, true);
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DetailedShootingLevel);
 
 }  // namespace

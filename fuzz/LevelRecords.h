@@ -8,7 +8,7 @@
 
 namespace LevelRecords {
 
-enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kReaderCount };
+enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
@@ -28,5 +28,8 @@ inline Bytes EffectAnimation() {
     w.mProfiles = {water, wide};
     return w.File();
 }
+
+// Character records name the walker's animation file "walker" in the
+// characters folder (profile "walk").
 
 }  // namespace LevelRecords

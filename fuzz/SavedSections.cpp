@@ -468,6 +468,44 @@ KRElementActorHuman* MakeHuman(KREngine& engine, KRFastFindGrid& grid) {
 
 }  // namespace
 
+// A character with its own fields set: a quick action of two steps, two
+// jump points, a hot jammed weapon, its actions disabled.
+KRElementActorPC* MakeCharacter(KREngine& engine, KRFastFindGrid& grid) {
+    auto* character = new FuzzCharacter;
+    character->mulType = KRelementTypeTobin;
+    engine.marrayElements.InsertLast(character);
+    character->mpFastFindGrid = &grid;
+    character->marrayActionAvailable[2] = 0;
+    character->marraySavedActionAvailable[4] = 1;
+    character->muwSavedCurrentAction = 6;
+    character->mbSeenBelt = character->mbFrozen = 1;
+    character->mubListIndex = 3;
+    character->muwAfterimageTicks = 12;
+    character->mubJumpPhase = 2;
+    character->muwJumpStepB = 5;
+    character->mulWeaponStance = 1;
+    character->mulPendingGaitSwitch = 2;
+    character->mpointRollGhost = QLGeoPoint2D(44.0f, 55.5f);
+    character->muwQuickActionShots = 2;
+    auto* quick = new KRSequence;
+    for (uint16_t step : {1, 2}) {
+        auto* element = new KRSequenceElement;
+        element->AsQuickSequence(step, KRcommandMove, character, 0, false, KRSequenceElement::kNoAnimation, false);
+        element->AppendToSequence(quick);
+    }
+    character->mpQuickActionSequence = quick;
+    for (float z : {3.0f, 6.0f}) {
+        auto* point = new KRpointTrajectory;
+        point->mPoint = QLGeoPoint3D(10.0f, 20.0f, z);
+        point->muwTicks = 4;
+        character->mlistJumpTrajectory.InsertLast(point);
+    }
+    character->mfWeaponHeat = 1210.5f;
+    character->mbWeaponJammed = 1;
+    character->mbActionsDisabled = 1;
+    return character;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -496,6 +534,7 @@ const std::vector<Section>& Sections() {
     static KRElementActor* actor = MakeActor(*engine, pipeline, *positionGrid);
     static KRMinimap* minimap = MakeMinimap(*engine);
     static KRElementActorHuman* human = MakeHuman(*engine, *grid);
+    static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -545,6 +584,14 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return human->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // The noise's sector and reserved bytes are written as zeros, and
+        // the noise follows the sprite once read.
+        {"character",
+         [](QLFile& file) {
+             Use(pipeline);
+             return character->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
     };

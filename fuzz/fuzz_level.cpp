@@ -10,11 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "ActorWalkLevel.h"
+#include "CatalogWriter.h"
 #include "FuzzFolder.h"
 #include "engine/QLDrawManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRPellam.h"
+#include "game/characters/KRPsychoanalyst.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
+#include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
@@ -40,6 +51,51 @@ void WriteBackground() {
     FuzzFolder::Write("data/levels/fuzz.krm", file.data(), file.size());
 }
 
+// A character as the level builds it, drawn by nobody.
+template <class Base>
+class Character : public Base {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+KRElement* MakeCharacter(KREngine&, uint16_t kind) {
+    switch (kind) {
+        case 1: return new Character<KRBrannock>;
+        case 2: return new Character<KRPellam>;
+        case 3: return new Character<KRTobin>;
+        case 4: return new Character<KRYsolde>;
+        case 5: return new Character<KRQuintaro>;
+        default: return new Character<KRLirae>;
+    }
+}
+
+// The six characters' profiles and weapon 3, and the walker's animation.
+void WriteCharacters() {
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    std::filesystem::create_directories("data/configuration");
+    std::filesystem::create_directories("data/characters");
+    CatalogFile weapons, characters;
+    if (!CatalogFile::Parse("weapons\nfirearm 3 Revolver magazine=6 maxheat=300 heatup=50 cooling=40\n", weapons,
+                            nullptr) ||
+        !CatalogFile::Parse("characters\ncharacter -2 B weapon=3\ncharacter -3 T weapon=3\ncharacter -4 P weapon=3\n"
+                            "character -5 Y weapon=3\ncharacter -6 Q weapon=3\ncharacter -7 L weapon=3\n",
+                            characters, nullptr))
+        std::abort();
+    for (const auto& [path, bytes] : {std::pair{"data/configuration/weapons.dat", weapons.Build()},
+                                      std::pair{"data/configuration/characters.dat", characters.Build()},
+                                      std::pair{"data/characters/walker.krf", ActorWalkerSprite()}})
+        FuzzFolder::Write(path, bytes.data(), bytes.size());
+    KRArmsTrader::RegisterEngineCreator();
+    KRPsychoanalyst::RegisterEngineCreator();
+    KRElementFactory::RegisterRange(1, 6, MakeCharacter);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,6 +110,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Effects are built by the factory; the level's strings are a fixed
     // file beside it, read as every level load reads them.
     KRElementFX::RegisterCreator();
+    WriteCharacters();
     gGlobalOptions.mstrLevelName = "fuzz";
     static const char kStrings[] = "The yard\nThe lane\r\n";
     FuzzFolder::Write("data/levels/fuzz.stf", reinterpret_cast<const uint8_t*>(kStrings), sizeof kStrings - 1);

@@ -3,7 +3,8 @@
 // rest. What a reader keeps is then used as the game uses it: a mask's
 // rows are decoded and its tests asked, an obstacle is given its plane
 // sector and moved, a zone's inside test is asked, an effect plays, draws
-// (without surfaces) and gives its restore boxes at each zoom.
+// (without surfaces) and gives its restore boxes at each zoom, a player
+// character takes its start action, makes its footstep noise and turns.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,14 +12,18 @@
 #include <memory>
 #include <vector>
 
+#include "ActorWalkLevel.h"
 #include "FuzzFolder.h"
 #include "LevelRecords.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
+#include "game/characters/KRCharacterProfile.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
 #include "game/spatial/KRSector.h"
@@ -68,6 +73,10 @@ void PrepareEffects() {
         std::filesystem::create_directories("data/animations");
         const Bytes file = LevelRecords::EffectAnimation();
         FuzzFolder::Write("data/animations/fx.krf", file.data(), file.size());
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        std::filesystem::create_directories("data/characters");
+        const Bytes walker = ActorWalkerSprite();
+        FuzzFolder::Write("data/characters/walker.krf", walker.data(), walker.size());
         return e;
     }();
     (void)engine;
@@ -90,6 +99,33 @@ void UseEffect(KRElementFX& effect) {
     effect.BlitToBackground(0, 1.0f, view, 0);
     effect.RestoreBackground();
     if (sum == 0xFFFFFFFF) std::abort();  // keeps the reads
+}
+
+// A player character with a profile and a firearm, drawn by nobody.
+class Character : public KRElementActorPC {
+public:
+    Character() {
+        static KRCharacterProfile profile;
+        static KRFirearm firearm;
+        mulType = KRelementTypeTobin;
+        mpProfile = &profile;
+        mpFirearm = &firearm;
+    }
+    uint16_t MyNumberIs() const override { return 1; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+void UseCharacter(Character& character) {
+    character.LastMinuteInitialization();
+    character.RefreshProducedNoise();
+    character.LookAt(QLGeoPoint2D(0.0f, 0.0f));
+    if (character.mnoiseProduced.mulType != 10) std::abort();
 }
 
 }  // namespace
@@ -134,6 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             KRElementFX effect;
             read = effect.LoadStateFromFile(reader);
             if (read >= 0) UseEffect(effect);
+            break;
+        }
+        case LevelRecords::kCharacter: {
+            PrepareEffects();
+            Character character;
+            read = character.LoadStateFromFile(reader);
+            if (read >= 0) UseCharacter(character);
             break;
         }
         default: {

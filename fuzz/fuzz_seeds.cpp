@@ -192,6 +192,11 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"effects", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                     "effect fx_water play 100,100\neffect fx_flag play 200,200 height=50 always\n"
                     "string The yard\n"},
+        {"characters", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                       "character 1 walker walk 100,100 skip=2 action=7\n"
+                       "character 3 walker walk 200,150 direction=8 action=16\n"
+                       "character 4 walker walk 300,200 action=33\nhunk CART\n"},
+        {"character-cut", "hunk ELEM\nelement 0x0002 0600\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -551,6 +556,26 @@ int main(int argc, char** argv) {
                                              LevelWriter::EffectDamage::CutInTail, LevelWriter::EffectDamage::LongName})
         level(("effect-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kEffect,
               LevelWriter::DamagedEffectRecord(effect("water", 10, 20, 0, 0), damage));
+
+    // Characters: each start action, and damaged.
+    auto character = [](uint16_t action) {
+        LevelWriter::Character record;
+        record.file = "walker";
+        record.profile = "walk";
+        record.x = 120;
+        record.y = 90;
+        record.skipped = {1, 2, 3};
+        record.action = action;
+        return record;
+    };
+    for (uint16_t action : {0, 7, 16, 33})
+        level(("character" + std::to_string(action)).c_str(), LevelRecords::kCharacter,
+              LevelWriter::CharacterRecord(character(action)));
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::CutInSkipped,
+          LevelWriter::CharacterDamage::NoAction, LevelWriter::CharacterDamage::LongSkip})
+        level(("character-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kCharacter,
+              LevelWriter::DamagedCharacterRecord(character(7), damage));
 
     PutLevelHunks();
 
