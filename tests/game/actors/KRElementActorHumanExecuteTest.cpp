@@ -70,6 +70,8 @@ public:
     }
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
     KRElementActorHuman* GetCarriedBody() override { return mpFirst; }
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     KRElementActorHuman* mpFirst = nullptr;
 };
 
