@@ -189,6 +189,13 @@ TEST_F(KRElementActorPCTest, EachCharacterIsBuiltWithItsProfileFirearmAndFullMag
         EXPECT_EQ(pc.mulWeaponStance, 0u);
     }
     auto* brannock = static_cast<Brannock*>(cases[0].character);
+    brannock->mubListIndex = 4;
+    EXPECT_EQ(brannock->GetListIndex(), 4);
+    brannock->mpSprite->mulPosture = 11;
+    EXPECT_TRUE(brannock->IsTransporting()) << "carrying a body";
+    EXPECT_FALSE(brannock->IsDoubleTransporting());
+    brannock->mpSprite->mulPosture = 0;
+    EXPECT_FALSE(brannock->IsTransporting());
     EXPECT_EQ(brannock->GetShootingSkill(), 66);
     EXPECT_EQ(brannock->GetSpecialShootingSkill(), 66);
     EXPECT_EQ(Make<Hero<KRLirae>>()->CalculateTimeToForbid(11), 75);
