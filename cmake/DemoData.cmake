@@ -214,15 +214,18 @@ add_dependencies(demo_data demo_sounds)
 # The demo level, from tools/demo/level_00.txt: qlklevel writes the level
 # file, paints its background and writes the script's strings
 # ("level_00.stf", lower case as the file layer looks for "Level_00.stf")
-# beside it, taking Level_00's sound hunk bodies from the sound stage.
+# beside it, taking Level_00's sound hunk bodies from the sound stage;
+# scbasm assembles its script ("level_00.scb") from level_00.scb.txt.
 set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/levels
   COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
           ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
-  DEPENDS qlklevel ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
+  DEPENDS qlklevel scbasm ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt
           ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the demo level Level_00"
   VERBATIM)

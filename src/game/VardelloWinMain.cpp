@@ -131,7 +131,7 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
                                          managers.resources.get());
     if (KRGameInputTranslator::mpInstance != nullptr) KRGameInputTranslator::mpInstance->ResetState();
     if (profile != nullptr) profile->StartPlayTimeRecording();
-    const int result = game->GameLoop();
+    const uint32_t result = game->GameLoop();
 
     switch (result) {
         case KRGame::kWon: {
@@ -149,12 +149,12 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
         case KRGame::kToMenus:
             flags.backToMenu = true;
             break;
-        case KRGame::kChosenLevel:
-            menu.muwRequestedLevel = game->muwChosenLevel;
+        case KRGame::kLoadOtherLevel:
             // A level the campaign lacks must not become the profile's.
             if (!Proceed(campaign, KRProgressionIndex, menu.muwRequestedLevel, flags)) break;
             if (profile != nullptr) profile->SetCurrentLevel(menu.muwRequestedLevel);
-            [[fallthrough]];
+            flags.showCinematic = false;
+            break;
         case KRGame::kRestart:
             if (menu.mstringSaveGameFile.empty()) menu.muwRequest = KRMenuRequestNone;
             flags.showCinematic = false;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,8 @@
 #include "engine/QLResourceManager.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
+#include "ScbAssembler.h"
+#include "ScbWriter.h"
 #include "SlideShowWriter.h"
 #include "game/VardelloWinMain.h"
 #include "platform/zarsdlfw.h"
@@ -69,16 +72,16 @@ constexpr DesignPoint kMoviesBack{543, 452};
 constexpr DesignPoint kMapFirst{543, 277};
 constexpr DesignPoint kMapRestart{543, 417};
 
-// Tags the script leaves in the game object's minutes (nothing else reads
-// them while the stand-in runs): seen, and answered.
-constexpr uint16_t kGameSeen = 0xFFFE;
-constexpr uint16_t kGameAnswered = 0xFFFF;
+constexpr Sign kConfirmation = ScreenSign(KRMenuScreenConfirmation);
 
 // What the script watches and has seen.
 struct Frame {
     Sign sign = 0;
     uint16_t probe = 0;  // screen pixel (4, H/2)
     int settled = 0;     // frames the sign has held its value
+    bool inLevel = false;        // a level's loop runs
+    bool levelAnswered = false;  // the script has acted in this level
+    std::string level;           // the running level's name
 };
 
 class Script;
@@ -110,6 +113,7 @@ public:
         }
     }
 
+    void MarkAnswered() { mFrame.levelAnswered = true; }
     std::string Pending() const { return next < steps.size() ? steps[next].what : "nothing"; }
     const Frame& Now() const { return mFrame; }
 
@@ -132,12 +136,18 @@ private:
         }
         mFrame.sign = sign;
         mFrame.probe = probe;
+        // A level's loop runs from its play-time recording on; the menu
+        // it opens stops the recording, and a new level starts stopped.
         KRGame* game = KRGame::mpInstance;
-        if (game != nullptr && game->muwMinutesPlayed != kGameSeen && game->muwMinutesPlayed != kGameAnswered) {
-            game->muwMinutesPlayed = kGameSeen;
+        const bool running = game != nullptr && game->mulPlayTimeStart != 0xFFFFFFFF;
+        if (running && !mFrame.inLevel) {
+            mFrame.levelAnswered = false;
+            mFrame.level = game->mstrLevelName;
             trace.push_back("level " + game->mstrLevelName);
             logAtLevel.push_back(log != nullptr ? log->Size() : 0);
         }
+        if (!running && game == nullptr) mFrame.levelAnswered = false;
+        mFrame.inLevel = running;
     }
 
     static uint16_t Probe() {
@@ -194,20 +204,23 @@ Step ClickOn(const std::string& what, Sign sign, DesignPoint point) {
     return OnScreen(what, sign, [point] { Click(point); });
 }
 
-// The level stand-in is up and not yet answered: `act` answers it.
-Step InLevel(const std::string& what, std::function<void()> act) {
-    return {what,
-            [](const Frame&) {
-                return KRGame::mpInstance != nullptr && KRGame::mpInstance->muwMinutesPlayed == kGameSeen;
-            },
+// The level's loop runs and the script has not acted in it yet: `act` does.
+Step InLevel(const std::string& level, const std::string& what, std::function<void()> act) {
+    return {what + " in " + level,
+            [level](const Frame& f) { return f.inLevel && !f.levelAnswered && f.level == level; },
             [act = std::move(act)] {
-                KRGame::mpInstance->muwMinutesPlayed = kGameAnswered;
+                gScript->MarkAnswered();
                 act();
             }};
 }
 
-Step AnswerLevel(SDL_Scancode key) {
-    return InLevel(std::string("level, key ") + SDL_GetScancodeName(key), [key] { PushKey(key); });
+// The menu key, then yes in the box that asks whether to leave.
+std::vector<Step> LeaveLevel(const std::string& level) {
+    return {InLevel(level, "level: menu key", [] { PushKey(SDL_SCANCODE_ESCAPE); }),
+            OnScreen("level: yes, leave", kConfirmation, [] {
+                PushKey(SDL_SCANCODE_RIGHT);
+                PushKey(SDL_SCANCODE_RETURN);
+            })};
 }
 
 // From the main menu through the campaign map's first button.
@@ -220,7 +233,18 @@ Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit
 struct Episode {
     std::string level;  // empty: an episode without a level
     std::string film;
+    // What the level's script answers to the victory check: 0 goes on (the
+    // player leaves with the menu key), 1 won, 2 lost.
+    int verdict = 0;
 };
+
+// A level script whose victory check answers `verdict` from the first tick.
+std::string VerdictScript(int verdict) {
+    const std::string answer = "    begin 0 4\n    seti T0 " + std::to_string(verdict) + "\n    retval T0\n";
+    return ".class StartUp\n.function Initialize params 1 retval 4 temp 4\n    begin 0 4\n    seti T0 0\n"
+           "    retval T0\n.function CheckVictoryCondition params 1 retval 4 temp 4\n" +
+           answer;
+}
 
 class OuterLoopTest : public DataFolderTest {
 protected:
@@ -277,7 +301,10 @@ protected:
         for (const Episode& episode : episodes) {
             campaign.Section("Episode" + std::to_string(number)).Key("title", "Episode " + std::to_string(number));
             ++number;
-            if (!episode.level.empty()) campaign.Key("level", episode.level);
+            if (!episode.level.empty()) {
+                campaign.Key("level", episode.level);
+                ASSERT_TRUE(Level(episode.level, episode.verdict)) << episode.level;
+            }
             campaign.Key("cinematic", episode.film).Key("map", "pass.16");
         }
         campaign.Section("Final")
@@ -291,6 +318,25 @@ protected:
         ASSERT_TRUE(campaign.WriteTo((mRoot / file).string()));
     }
 
+    // A test level: the demo level's file under the name, with a script
+    // that answers the victory check with `verdict`.
+    bool Level(const std::string& name, int verdict) const {
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        const fs::path levels = mRoot / "data/levels";
+        std::error_code error;
+        for (const char* extension : {".krd", ".stf"}) {
+            if (lower == "level_00") break;
+            fs::copy_file(levels / (std::string("level_00") + extension), levels / (lower + extension),
+                          fs::copy_options::overwrite_existing, error);
+            if (error) return false;
+        }
+        ScbWriter writer;
+        std::string message;
+        return ScbAssembler::Assemble(VerdictScript(verdict), writer, &message) &&
+               writer.WriteTo((levels / (lower + ".scb")).string(), &message);
+    }
+
     // One profile, active, at the given campaign position.
     void Profile(int32_t edition, uint32_t currentLevel, uint32_t levelReached) {
         ProfileArchive archive;
@@ -298,6 +344,7 @@ protected:
         record.currentLevel = currentLevel;
         record.levelReached = levelReached;
         record.name = ProfileRecord::Units("Cade Brannock");
+        record.keys = KeySetRecord::Preset(1);
         archive.profiles.push_back(record);
         archive.nextProfileNumber = 1;
         archive.active = 0;
@@ -381,7 +428,7 @@ TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
          }},
     };
     for (Step& step : PlayFromMainMenu()) steps.push_back(std::move(step));
-    steps.push_back(AnswerLevel(SDL_SCANCODE_ESCAPE));
+    for (Step& step : LeaveLevel("Level_00")) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps));
 
@@ -406,7 +453,6 @@ struct ResultCase {
     int32_t edition;
     std::vector<Episode> episodes;
     uint32_t currentLevel;  // the profile's, before the run
-    std::vector<SDL_Scancode> answers;  // one key per level played
     bool backToMainMenu;  // the main menu comes again and is left with quit
     std::vector<std::string> levels;  // levels played, in order
     std::vector<std::string> filmsAsked;  // each once
@@ -416,31 +462,25 @@ struct ResultCase {
     uint32_t currentLevelAfter;  // the profile's, read back from disk
 };
 
-TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
+// Levels whose scripts decide them: won (1), lost (2), or left by the
+// player with the menu key and yes (0).
+TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
     const std::vector<ResultCase> cases = {
         {"won on the last episode: outro, victory slides, credits, and no exit slide",
-         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 1,
-         {SDL_SCANCODE_W}, true, {"Level_01"}, {"e1.bik", "outro.bik", "credits.bik"}, {}, true, false, 2},
+         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik", 1}}, 1,
+         true, {"Level_01"}, {"e1.bik", "outro.bik", "credits.bik"}, {}, true, false, 2},
         {"won before the last: the next episode with its cinematic",
-         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
-         {SDL_SCANCODE_W, SDL_SCANCODE_ESCAPE}, true, {"Level_00", "Level_01"}, {"e0.bik", "e1.bik"},
-         {"outro.bik"}, false, true, 1},
-        {"a digit goes to that episode, without its cinematic",
-         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"Level_02", "e2.bik"}}, 0,
-         {SDL_SCANCODE_2, SDL_SCANCODE_RETURN}, true, {"Level_00", "Level_02"}, {"e0.bik"}, {"e2.bik"},
-         false, true, 2},
-        {"a digit naming no episode goes back to the menu and leaves the profile's level alone",
-         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
-         {SDL_SCANCODE_9}, true, {"Level_00"}, {"e0.bik"}, {}, false, true, 0},
-        {"R starts the level again without its cinematic",
-         1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
-         {SDL_SCANCODE_R, SDL_SCANCODE_ESCAPE}, true, {"Level_00", "Level_00"}, {"e0.bik"}, {}, false, true, 0},
+         1, {{"Level_00", "e0.bik", 1}, {"Level_01", "e1.bik"}}, 0,
+         true, {"Level_00", "Level_01"}, {"e0.bik", "e1.bik"}, {"outro.bik"}, false, true, 1},
+        {"lost: back to the main menu at the same episode",
+         1, {{"Level_00", "e0.bik", 2}, {"Level_01", "e1.bik"}}, 0,
+         true, {"Level_00"}, {"e0.bik"}, {"e1.bik"}, false, true, 0},
         {"the demo ends after Level_00 once the next episode's film and slides are shown",
-         2, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}}, 0,
-         {SDL_SCANCODE_W}, false, {"Level_00"}, {"e0.bik", "e1.bik"}, {}, false, true, 1},
+         2, {{"Level_00", "e0.bik", 1}, {"Level_01", "e1.bik"}}, 0,
+         false, {"Level_00"}, {"e0.bik", "e1.bik"}, {}, false, true, 1},
         {"episodes without a level are passed after their films; passing the last one finishes the campaign",
-         1, {{"Level_00", "e0.bik"}, {"", "i1.bik"}, {"", "i2.bik"}}, 0,
-         {SDL_SCANCODE_W}, true, {"Level_00"}, {"e0.bik", "i1.bik", "i2.bik", "outro.bik", "credits.bik"}, {},
+         1, {{"Level_00", "e0.bik", 1}, {"", "i1.bik"}, {"", "i2.bik"}}, 0,
+         true, {"Level_00"}, {"e0.bik", "i1.bik", "i2.bik", "outro.bik", "credits.bik"}, {},
          true, false, 3},
     };
     for (const ResultCase& c : cases) {
@@ -452,7 +492,10 @@ TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
         Campaign(c.edition, c.episodes);
         Profile(c.edition, c.currentLevel, c.currentLevel);
         std::vector<Step> steps = PlayFromMainMenu();
-        for (SDL_Scancode key : c.answers) steps.push_back(AnswerLevel(key));
+        for (const std::string& level : c.levels)
+            for (const Episode& episode : c.episodes)
+                if (episode.level == level && episode.verdict == 0)
+                    for (Step& step : LeaveLevel(level)) steps.push_back(std::move(step));
         if (c.backToMainMenu) steps.push_back(QuitFromMainMenu());
         Run(c.edition, std::move(steps));
 
@@ -478,15 +521,16 @@ TEST_F(OuterLoopTest, StandInResultsDriveTheCampaign) {
 // movie menu lists every titled episode and the closing film last, and the
 // campaign map shows its picture and starts the campaign again.
 TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
-    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"", "i.bik"}, {"Level_02", "e2.bik"}});
+    Campaign(1, {{"Level_00", "e0.bik", 1}, {"Level_01", "e1.bik", 1}, {"", "i.bik"}, {"Level_02", "e2.bik", 1}});
     Profile(1, 0, 0);
     uint32_t current = 0, reached = 0;
     std::wstring summary;
     size_t logAtMovies = 0;
     uint16_t mapPixel = 0;
     std::vector<Step> steps = PlayFromMainMenu();
-    for (int level = 0; level < 3; ++level) steps.push_back(AnswerLevel(SDL_SCANCODE_W));
     steps.push_back(OnScreen("main menu after the credits: the summary, then the movies", kMainMenu, [&] {
+        // Level_00, played again below, is left by the player this time.
+        ASSERT_TRUE(Level("Level_00", 0));
         const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
         current = profile->mulCurrentLevel;
         reached = profile->mulLevelReached;
@@ -516,7 +560,7 @@ TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
         mapPixel = gScript->Now().probe;
         Click(kMapRestart);
     }));
-    steps.push_back(AnswerLevel(SDL_SCANCODE_ESCAPE));
+    for (Step& step : LeaveLevel("Level_00")) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps));
 
@@ -573,7 +617,7 @@ TEST_F(OuterLoopTest, ClosingTheWindowDuringALevelEndsTheGameWithTheProfileSaved
     std::vector<Step> steps = PlayFromMainMenu();
     // The archive is taken away while the level runs: only the save after
     // the level can bring it back.
-    steps.push_back(InLevel("level: close the window", [archive] {
+    steps.push_back(InLevel("Level_00", "level: close the window", [archive] {
         fs::remove(archive);
         Quit();
     }));

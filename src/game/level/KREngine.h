@@ -239,6 +239,8 @@ public:
     bool StateIsBeaconEmpty() const;
     bool StateIsTriangleActivationPossible() const;
     // Climbing: posture 4 or 9; in a building: the sector stood in.
+    // The character of the selection bit is in this level.
+    bool StateIsAvailable(uint16_t bit) const;
     bool StateIsClimbing() const;
     bool StateIsClimbing(KRElementActorPC* character) const;
     bool StateIsClimbing(uint16_t bit) const;
@@ -256,6 +258,8 @@ public:
     // travel, zoom steps and key scrolling leave mubScrollState and
     // mvScrollStep for the drawing.
     void PerformManageKeyScrolling(KRrawInput& input);
+    // The player's commands from the frame's input record (commands/).
+    void PerformEvaluateInput(KRrawInput& input);
     // Clamps mvScrollStep so that the moved view stays on the map; false
     // when it had to.
     bool PerformCheckScroll();

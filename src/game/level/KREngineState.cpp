@@ -321,6 +321,8 @@ bool KREngine::StateIsClimbing() const {
 
 bool KREngine::StateIsClimbing(KRElementActorPC* character) const { return IsClimbing(character); }
 
+bool KREngine::StateIsAvailable(uint16_t bit) const { return GetCharacter(bit) != nullptr; }
+
 bool KREngine::StateIsClimbing(uint16_t bit) const { return IsClimbing(GetCharacter(bit)); }
 
 bool KREngine::StateIsClimbingOrInBuilding(KRElementActorPC* character) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "game/menus/KRMenuSentence.h"
+#include "game/session/KRGameMenuInterface.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
@@ -54,14 +55,6 @@ enum KRMenuRequest : uint16_t {
     KRMenuRequestGraphicsChanged = 5,
 };
 
-// The situation DisplayGameMenu serves.
-enum KRInGameMenuCode : int32_t {
-    KRInGameMenuCodeCampaignMap = 0,
-    KRInGameMenuCodePlay = 1,
-    KRInGameMenuCodeBriefing = 2,
-    KRInGameMenuCodeRetry = 3,
-};
-
 // The screen whose modal loop runs, the innermost one when a screen opens
 // another.
 enum KRMenuScreen : uint16_t {
@@ -84,7 +77,7 @@ enum ConfirmationBoxStyle : uint32_t {
 // no menu key when the window regains the focus.
 extern uint8_t in_game_menu;
 
-class KRMenu {
+class KRMenu : public KRGameMenuInterface {
 public:
     static KRMenu* mpInstance;
 
@@ -132,7 +125,10 @@ public:
     uint16_t GetActiveProfile(KRWidgetInputField<QLUIRendererInputField>* fields, unsigned short count);
     uint16_t GetEditProfile(KRWidgetInputField<QLUIRendererInputField>* fields);
     bool DisplayMovieMenu();
-    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences);
+    // The campaign map between levels. In play (code 1) the load, save and
+    // option screens are not there yet: a confirmation box asks whether to
+    // leave the level, and yes answers false.
+    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) override;
 
     // The main menu's profile summary. `labels` are strings 153, 154, 155,
     // 156 and 190 of table 202, in that order; the text is cut to 1023

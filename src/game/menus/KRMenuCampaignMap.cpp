@@ -23,6 +23,9 @@
 
 namespace {
 
+// String 140 of table 202.
+constexpr uint32_t kReallyQuit = 140;
+
 constexpr uint32_t kMarkerPicture = 213;
 constexpr uint16_t kMarkerKey = 31;
 constexpr uint16_t kMarkerOpacity = 40;
@@ -194,6 +197,14 @@ private:
 // levels.
 bool KRMenu::DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) {
     in_game_menu = 1;
+    if (code == KRInGameMenuCodePlay) {
+        // Until the load, save and option screens exist the in-game menu
+        // only asks whether to leave.
+        const uint16_t answer =
+            DisplayConfirmationBox(Label(kReallyQuit), ConfirmationBoxStyleYesNo, nullptr, QLGeoPoint2D(0, 0), nullptr);
+        in_game_menu = 0;
+        return answer != 0;
+    }
     if (code != KRInGameMenuCodeCampaignMap) {
         QLError(false, kSource, __LINE__, "The in-game menu (entry code %d) needs a running level",
                 static_cast<int>(code));

@@ -1,98 +1,432 @@
 #include "game/session/KRGame.h"
 
-#include <chrono>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLPictureTarga.h"
+#include "game/KRglobalOptions.h"
+#include "game/Toolbox.h"
+#include "game/commands/KRGameInputTranslator.h"
+#include "game/level/KRDialogue.h"
+#include "game/level/KRDrawManager.h"
+#include "game/level/KREngine.h"
+#include "game/session/KRGameMenuInterface.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/sound/KRSound.h"
+#include "platform/zarsdlfw.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
-#include "ui/input/QLInputKeyboardState.h"
-#include "ui/input/QLKeyCodes.h"
-#include "ui/input/QLInputMouseState.h"
 #include "ui/input/QLThreadedInput.h"
-#include "game/Toolbox.h"
-#include "platform/zarsdlfw.h"
+#include "ui/input/QLUIMouse.h"
 
 KRGame* KRGame::mpInstance = nullptr;
+KRGameMenuInterface* KRGameMenuInterface::mpGameMenu = nullptr;
 
 namespace {
 
-const char* const kFont = "Data\\Interface\\Fonts\\entries_1.fnt";
+const char* const kSource = "code/Game/KRGame";
 
-// The real loop's frame length.
-constexpr int64_t kFrameMilliseconds = 40;
+// No part names the HUD's font; the dialogue font reads well over the
+// level.
+const char* const kHudFont = "Data\\Interface\\Fonts\\dialog.fnt";
+
+// The version line's 0xFF4488 in the screen's RGB565.
+constexpr uint16_t kVersionColour = 0xFA31;
+
+// Zero-size boxes: the renderer takes the size of its resource.
+QLGeoBoundingBox2D At(float x, float y) { return QLGeoBoundingBox2D(x, y, x, y); }
+
+int64_t SteadyNow() { return GetTickCountSUBST(); }
+void SteadySleep(int64_t milliseconds) {
+    if (milliseconds <= 0) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// The HUD's key bindings by game command.
+constexpr uint16_t kCommandAction1 = 6;
+constexpr uint16_t kCommandDownArrow = 11;
+constexpr uint16_t kCommandUpArrow = 12;
+constexpr uint16_t kCommandClock = 13;
+constexpr uint16_t kCommandMinimap = 14;
+constexpr uint16_t kCommandNextLine = 16;
 
 }  // namespace
 
-KRGame::KRGame(const std::string& levelName, QLThreadedInput* input, KRSound* sound, QLResourceManager* resources)
-    : mstrLevelName(levelName), mpThreadedInput(input), mpSound(sound), mpResourceManager(resources) {
+KRGame::Clock KRGame::mClock{&SteadyNow, &SteadySleep};
+
+KRGame::KRGame() { mpInstance = this; }
+
+KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QLResourceManager* resources)
+    : mstrLevelName(std::move(levelName)) {
+    muwPlayMinutes = 0;
     mpInstance = this;
+    mpDrawManager = QLDrawManager::mpDrawManager;
+    mpInput = input;
+    mpSound = sound;
+    mpResourceManager = resources;
+
+    mpTranslator = new KRGameInputTranslator;
+    if (const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
+        muwScreenWidth = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
+        muwScreenHeight = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
+    } else if (mpDrawManager != nullptr) {
+        muwScreenWidth = mpDrawManager->musScreenWidth;
+        muwScreenHeight = mpDrawManager->musScreenHeight;
+    }
+    const float W = muwScreenWidth;
+    const float H = muwScreenHeight;
+
+    QLThreadedInput::AttachToDisplay(0);
+    if (gGlobalOptions.mbConsole && mpDrawManager != nullptr) {
+        mpDrawManager->InitConsole(QLGeoBoundingBox2D(0.0f, 0.0f, W, H));
+        mpDrawManager->PrintNiceColored(kVersionColour, "Vardello engine v%d.%d.%03d (%s)", gGlobalOptions.muwMajorVersion,
+                                        gGlobalOptions.muwMinorVersion, gGlobalOptions.muwBuildNumber,
+                                        gGlobalOptions.mstrVersion.c_str());
+    }
+
+    QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + mstrLevelName);
+    mpGameDrawManager = new KRDrawManager(mpDrawManager);
+    QLThreadedInput::SetMouseEnabled(false);
+    mpEngine = new KREngine(mpDrawManager, mpSound);
+    if (mpDrawManager != nullptr) mpDrawManager->Print("Using state file named %s", mstrLevelName.c_str());
+    mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
+    QLThreadedInput::SetMouseEnabled(true);
+    mUI.AttachToDisplay(0);
+
+    // The bottom bar and its widgets, placed from the row H - 58.
+    mwndCharacterSelection.Create(Convert("Character Selection"), QLGeoBoundingBox2D(0.0f, H - 58.0f, W, H), 0, 14,
+                                  resources);
+    mwndCharacterSelection.AttachToDisplay(0);
+    struct Portrait {
+        QLWidgetRadioButton<KRUIRendererCustom>* button;
+        const char* title;
+        uint32_t resource;
+        float x;
+    };
+    const Portrait portraits[] = {
+        {&mradioBrannock, "Brannock", 2, 80},  {&mradioPellam, "Pellam", 4, 184},
+        {&mradioTobin, "Tobin", 6, 132},       {&mradioYsolde, "Ysolde", 8, 236},
+        {&mradioQuintaro, "Quintaro", 10, 288}, {&mradioLirae, "Lirae", 12, 340},
+    };
+    for (const Portrait& p : portraits) {
+        p.button->Create(Convert(p.title), At(p.x, 0.0f), 0, p.resource, resources);
+        p.button->mRenderer.mulSecondResource = p.resource + 1;
+        p.button->mRenderer.mulRememberedResource = p.resource + 1;
+    }
+    struct Quick {
+        QLWidgetButton<QLUIRendererShadow>* button;
+        const char* title;
+        float x, y;
+    };
+    const Quick quicks[] = {
+        {&mbuttonQuickBrannock, "Quick Brannock", 106, -16}, {&mbuttonQuickTobin, "Quick Tobin", 162, -11},
+        {&mbuttonQuickPellam, "Quick Pellam", 213, -12},     {&mbuttonQuickYsolde, "Quick Ysolde", 266, -12},
+        {&mbuttonQuickQuintaro, "Quick Quintaro", 316, -13}, {&mbuttonQuickLirae, "Quick Lirae", 373, -10},
+    };
+    for (const Quick& q : quicks) q.button->Create(Convert(q.title), At(q.x, q.y), 0, 107, resources);
+    mbuttonQuickStart.Create(Convert("Quick Start"), At(69, -6), 0, 170, resources);
+    for (QLWidget* w : std::initializer_list<QLWidget*>{&mbuttonQuickBrannock, &mbuttonQuickTobin, &mbuttonQuickPellam,
+                                                        &mbuttonQuickYsolde, &mbuttonQuickQuintaro, &mbuttonQuickLirae,
+                                                        &mbuttonQuickStart}) {
+        w->mbEnabled = false;
+        // So that the next left click reports a click, not a repeat.
+        w->mUIEvent.mulMessage = QLUIMsgRightClick;
+    }
+
+    mpictureGapFiller.Create(Convert("Gap Filler"), At(392, 17), 0, 17, resources);
+    mPannel.Create(Convert("Upper Pannel"), QLGeoBoundingBox2D(0.0f, 0.0f, 180.0f, 118.0f), 0, 1, resources);
+    mwndReloadPannel.Create(Convert("Reload Pannel"), QLGeoBoundingBox2D(133.0f, 0.0f, 197.0f, 27.0f), 0, 0,
+                            resources);
+    struct Action {
+        QLWidgetRadioButton<QLUIRendererAlphaConstant>* button;
+        const char* title;
+        uint32_t resource;
+        float x, y;
+    };
+    const Action actions[] = {
+        {&mradioAction1, "Action 1", 18, 99, 0},  {&mradioAction2, "Action 2", 19, 87, 35},
+        {&mradioAction3, "Action 3", 20, 66, 67}, {&mradioAction4, "Action 4", 21, 35, 90},
+        {&mradioAction5, "Action 5", 22, 0, 103},
+    };
+    for (const Action& a : actions) a.button->Create(Convert(a.title), At(a.x, a.y), 1, a.resource, resources);
+    mmultiReloadAction.Create(Convert("Reload Action"), At(0, 0), 0, 100, resources);
+    mmultiReloadAction.mRenderer.mulSecondResource = mmultiReloadAction.mRenderer.mulRememberedResource = 209;
+    mmultiReloadGauge.Create(Convert("Reload Counter"), At(32, 0), 0, 99, resources);
+    mmultiReloadGauge.mRenderer.mulSecondResource = mmultiReloadGauge.mRenderer.mulRememberedResource = 210;
+    mmultiReloadActivator.Create(Convert("Reload Activator"), At(0, 0), 0, 101, resources);
+    mmultiReloadCounter.Create(Convert("Reload Counter"), At(46, 0), 0, 221, resources);
+    mpictureClockFrame.Create(Convert("Clock Frame"), At(0, 9), 0, 14, resources);
+    mbuttonClock.Create(Convert("Clock"), At(35, 17), 0, 50, resources);
+    mtoggleDownArrow.Create(Convert("Down Arrow"), At(0, 40), 0, 51, resources);
+    mtoggleUpArrow.Create(Convert("Up Arrow"), At(0, 9), 0, 52, resources);
+    mtoggleLocker.Create(Convert("Locker"), At(W - 93, 6), 0, 53, resources);
+    mbuttonView.Create(Convert("View"), At(W - 113, -6), 0, 96, resources);
+    mpictureZoomFrame.Create(Convert("ZoomFrame"), At(W - 35, 9), 0, 55, resources);
+    mbuttonZoomIn.Create(Convert("Zoom+"), At(W - 32, 12), 0, 56, resources);
+    mbuttonZoomOut.Create(Convert("Zoom-"), At(W - 32, 34), 0, 57, resources);
+    mbuttonTriangle.Create(Convert("Triangle"), At(W - 160, 38), 0, 58, resources);
+    mtwinBeaconL.Create(Convert("BeaconL"), At(W - 146, 21), 0, 59, resources);
+    mtwinBeaconR.Create(Convert("BeaconR"), At(W - 129, 25), 0, 70, resources);
+
+    // The two rings: the portraits in member order, the actions.
+    QLWidgetRadioButton<KRUIRendererCustom>* ring[] = {&mradioBrannock, &mradioPellam,   &mradioTobin,
+                                                       &mradioYsolde,   &mradioQuintaro, &mradioLirae};
+    for (int i = 0; i < 6; ++i) {
+        ring[i]->mpNextRadio = ring[(i + 1) % 6];
+        ring[i]->mbFocusHighlight = false;
+    }
+    QLWidgetRadioButton<QLUIRendererAlphaConstant>* actionRing[] = {&mradioAction1, &mradioAction2, &mradioAction3,
+                                                                    &mradioAction4, &mradioAction5};
+    for (int i = 0; i < 5; ++i) actionRing[i]->mpNextRadio = actionRing[(i + 1) % 5];
+
+    // On screen the portraits stand Brannock, Tobin, Pellam, Ysolde,
+    // Quintaro, Lirae.
+    for (QLWidget* w : std::initializer_list<QLWidget*>{&mradioBrannock, &mradioTobin, &mradioPellam, &mradioYsolde,
+                                                        &mradioQuintaro, &mradioLirae, &mbuttonQuickBrannock,
+                                                        &mbuttonQuickTobin, &mbuttonQuickPellam, &mbuttonQuickYsolde,
+                                                        &mbuttonQuickQuintaro, &mbuttonQuickLirae})
+        mwndCharacterSelection.AddWidget(w);
+    static constexpr uint16_t kBits[6] = {1, 2, 4, 8, 16, 64};
+    for (int i = 0; i < 6; ++i)
+        if (!mpEngine->StateIsAvailable(kBits[i])) CharacterButton(i)->mbEnabled = false;
+    for (QLWidget* w : std::initializer_list<QLWidget*>{&mpictureGapFiller, &mpictureClockFrame, &mbuttonClock,
+                                                        &mtoggleDownArrow, &mtoggleUpArrow, &mpictureZoomFrame,
+                                                        &mbuttonZoomIn, &mbuttonZoomOut, &mbuttonView, &mtoggleLocker,
+                                                        &mbuttonTriangle, &mtwinBeaconL, &mtwinBeaconR,
+                                                        &mbuttonQuickStart})
+        mwndCharacterSelection.AddWidget(w);
+
+    for (QLWidget* w : actionRing) mPannel.AddWidget(w);
+    for (QLWidget* w : std::initializer_list<QLWidget*>{&mmultiReloadAction, &mmultiReloadGauge,
+                                                        &mmultiReloadActivator, &mmultiReloadCounter})
+        mwndReloadPannel.AddWidget(w);
+
+    mMinimap.Create("Minimap", At(W - 67, H - 82), 0, resources);
+    mMinimap.AttachToDisplay(0);
+
+    mUI.AddWindow(&mMinimap);
+    mUI.AddWindow(&mPannel);
+    mUI.AddWindow(&mwndCharacterSelection);
+    mUI.AddWindow(&mwndReloadPannel);
+    if (KRDialogue::mpDialogue != nullptr) mUI.AddWindow(KRDialogue::mpDialogue);
+
+    mwndReloadPannel.ExcludeWidget(&mmultiReloadActivator);
+    mwndReloadPannel.SetEnable(false);
+    // The widgets stay placed from H - 58; the bar takes only the bottom
+    // 41 rows.
+    mwndCharacterSelection.SetCustomBox(QLGeoBoundingBox2D(0.0f, H - 41.0f, W, H));
+
+    muwPannel = muwAction = muwHoverPannel = 0;
+    muwReloadMode = 1;
+    muwReloadHover = 0;
+
+    mpEngine->LoadStaticElementFromResource(resources);
+    if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(false);
+    if (mpSound != nullptr) mpSound->Activate();
+    mpEngine->InitializeElementSoundSources();
+
+    // The engine's text panels write with the HUD's font.
+    mpHudFont = new QLFont;
+    if (mpHudFont->LoadFromFile(kHudFont)) {
+        mpHudFontRenderer = new QLFontRenderer(mpHudFont, 0);
+        mpEngine->mpHudFontRenderer = mpHudFontRenderer;
+    }
+
+    muwPlayMinutes = 0;
+    mulPlayTime = 0;
+    mulPlayTimeStart = 0xFFFFFFFF;
+    GenerateDeadZoneForMouseInput();
 }
 
 KRGame::~KRGame() {
+    if (mpEngine != nullptr) {
+        // The worker never outlives the level, whatever ended it.
+        mpEngine->TurnPathFinderOff();
+        if (mpSound != nullptr) mpSound->Deactivate(true);
+        QLSimpleVirtualMachine::Destroy();
+        // The dialogue window is the engine's: the display lets go first.
+        if (KRDialogue::mpDialogue != nullptr) mUI.RemoveWindow(KRDialogue::mpDialogue);
+        delete mpEngine;
+        mpEngine = nullptr;
+        delete mpGameDrawManager;
+        mpGameDrawManager = nullptr;
+        delete mpTranslator;
+        mpTranslator = nullptr;
+    }
+    delete mpHudFontRenderer;
+    delete mpHudFont;
+    // The script services reach the game through the instance.
     if (mpInstance == this) mpInstance = nullptr;
 }
 
-int KRGame::ResultOfKey(uint8_t code) {
-    if (code == kKeyEscape || code == kKeyReturn || code == kKeyPadEnter) return kToMenus;
-    if (code == kKeyW) return kWon;
-    if (code == kKeyR) return kRestart;
-    if (code >= kKeyDigit1 && code <= kKeyDigit0) {
-        muwChosenLevel = static_cast<uint16_t>(code == kKeyDigit0 ? 0 : code - kKeyDigit1 + 1);
-        return kChosenLevel;
-    }
-    return 0;
+std::wstring KRGame::Convert(const char* text) {
+    if (text == nullptr) return {};
+    return Toolbox::Convert(std::string(text));
 }
 
-void KRGame::Draw(QLFontRenderer* renderer) const {
-    QLDrawManager* draw = QLDrawManager::mpDrawManager;
-    draw->Fill(0, nullptr, 0, 0);
-    if (renderer == nullptr) return;
-    const std::wstring lines[] = {
-        Toolbox::Convert(mstrLevelName) + L": this level cannot be played yet.",
-        L"Escape or Return: back to the menus",
-        L"W: count the level as won",
-        L"R: start the level again",
-        L"0-9: go to that episode",
+QLWidgetRadioButton<KRUIRendererCustom>* KRGame::CharacterButton(int index) {
+    QLWidgetRadioButton<KRUIRendererCustom>* buttons[] = {&mradioBrannock, &mradioPellam,   &mradioTobin,
+                                                          &mradioYsolde,   &mradioQuintaro, &mradioLirae};
+    return index >= 0 && index < 6 ? buttons[index] : nullptr;
+}
+
+uint32_t KRGame::ResetInputMild(KRrawInput* record, QLInputMouseState* mouse, QLInputKeyboardState* keys) {
+    mUI.Reset();
+    if (mouse != nullptr) *mouse = QLInputMouseState{};
+    if (keys != nullptr) *keys = QLInputKeyboardState{};
+    uint32_t state = 0;
+    if (record != nullptr) {
+        KRrawInput& r = *record;
+        r.mubKey26Held = r.mubKey26Toggle = 0;
+        r.mubScrollUp = r.mubScrollDown = r.mubScrollRight = r.mubScrollLeft = 0;
+        r.mubKey27Released = r.mubKey28Released = 0;
+        r.mubConsoleOpen = r.mubScreenshotKey = r.mubModifier = 0;
+        r.mubViewMode = r.mubViewModeLatch = r.mubFollowMode = 0;
+        r.mubSuspendAction = r.mubNextCandidate = r.mubDebugToggle = 0;
+        r.mubReserved30 = 0;
+        if (mpTranslator != nullptr)
+            mpTranslator->SetState(r.mubKey20Toggle ? KRtranslateStateKey20ToggleOn : KRtranslateStateKey20ToggleOff);
+        state = mpEngine != nullptr ? mpEngine->StateGet(KRstateWatchPlaced) : 0;
+        r.mubWatchMode = state == 1 ? 1 : 0;
+        r.muwClicks = 0;
+    }
+    return state;
+}
+
+uint32_t KRGame::ResetInput(KRrawInput* record, QLInputMouseState* mouse, QLInputKeyboardState* keys) {
+    if (record != nullptr) record->mubRecording = 0;
+    return ResetInputMild(record, mouse, keys);
+}
+
+uint16_t KRGame::ChangeResolution(uint16_t width, uint16_t height) {
+    const float W = width;
+    const float H = height;
+    mUI.AttachToDisplay(0);
+    mMinimap.SetCustomBox(At(W - 67, H - 82));
+    mwndCharacterSelection.SetCustomBox(QLGeoBoundingBox2D(0.0f, H - 58.0f, W, H));
+    const QLGeoPoint2D v(0.0f, H - 58.0f);
+    struct Place {
+        QLWidget* widget;
+        QLUIRenderer* renderer;
+        float x, y;
     };
-    float y = 40.0f;
-    for (const std::wstring& line : lines) {
-        renderer->Render(line, 0, QLGeoPoint2D(40.0f, y));
-        y += 28.0f;
+    const Place places[] = {
+        {&mtoggleLocker, &mtoggleLocker.mRenderer, W - 93, 6},
+        {&mbuttonView, &mbuttonView.mRenderer, W - 113, -6},
+        {&mpictureZoomFrame, &mpictureZoomFrame.mRenderer, W - 35, 9},
+        {&mbuttonZoomIn, &mbuttonZoomIn.mRenderer, W - 32, 12},
+        {&mbuttonZoomOut, &mbuttonZoomOut.mRenderer, W - 32, 34},
+        {&mbuttonTriangle, &mbuttonTriangle.mRenderer, W - 160, 38},
+        {&mtwinBeaconL, &mtwinBeaconL.mRenderer, W - 146, 21},
+        {&mtwinBeaconR, &mtwinBeaconR.mRenderer, W - 129, 25},
+        {&mbuttonQuickBrannock, &mbuttonQuickBrannock.mRenderer, 106, -16},
+        {&mbuttonQuickTobin, &mbuttonQuickTobin.mRenderer, 162, -11},
+        {&mbuttonQuickPellam, &mbuttonQuickPellam.mRenderer, 213, -12},
+        {&mbuttonQuickYsolde, &mbuttonQuickYsolde.mRenderer, 266, -12},
+        {&mbuttonQuickQuintaro, &mbuttonQuickQuintaro.mRenderer, 316, -13},
+        {&mbuttonQuickLirae, &mbuttonQuickLirae.mRenderer, 373, -10},
+        {&mbuttonQuickStart, &mbuttonQuickStart.mRenderer, 69, -6},
+        {&mpictureGapFiller, &mpictureGapFiller.mRenderer, 392, 17},
+        {&mpictureClockFrame, &mpictureClockFrame.mRenderer, 0, 9},
+        {&mbuttonClock, &mbuttonClock.mRenderer, 35, 17},
+        {&mtoggleDownArrow, &mtoggleDownArrow.mRenderer, 0, 40},
+        {&mtoggleUpArrow, &mtoggleUpArrow.mRenderer, 0, 9},
+        {&mradioBrannock, &mradioBrannock.mRenderer, 80, 0},
+        {&mradioPellam, &mradioPellam.mRenderer, 184, 0},
+        {&mradioTobin, &mradioTobin.mRenderer, 132, 0},
+        {&mradioYsolde, &mradioYsolde.mRenderer, 236, 0},
+        {&mradioQuintaro, &mradioQuintaro.mRenderer, 288, 0},
+        {&mradioLirae, &mradioLirae.mRenderer, 340, 0},
+    };
+    for (const Place& p : places) {
+        if (p.widget == &mpictureGapFiller) p.renderer->SetResource(17);
+        p.renderer->SetPosition(At(v.x + p.x, v.y + p.y));
+        p.widget->mboxWidget = p.renderer->GetPosition();
+    }
+    GenerateDeadZoneForMouseInput();
+    return 1;
+}
+
+void KRGame::GenerateDeadZoneForMouseInput() {
+    KRGameInputTranslator* translator = KRGameInputTranslator::mpInstance;
+    if (translator == nullptr) return;
+    float W = 0.0f, H = 0.0f;
+    if (const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
+        W = profile->mGraphicConfig.mvectorResolution.x;
+        H = profile->mGraphicConfig.mvectorResolution.y;
+    } else if (QLDrawManager::mpDrawManager != nullptr) {
+        W = QLDrawManager::mpDrawManager->musScreenWidth;
+        H = QLDrawManager::mpDrawManager->musScreenHeight;
+    }
+    translator->ClearDeadZone();
+    translator->AddToDeadZone(QLGeoPoint2D(0, H - 46), QLGeoPoint2D(0, H - 3));
+    translator->AddToDeadZone(QLGeoPoint2D(2, H - 1), QLGeoPoint2D(46, H - 1));
+    translator->AddToDeadZone(QLGeoPoint2D(W - 46, H - 1), QLGeoPoint2D(W - 3, H - 1));
+    translator->AddToDeadZone(QLGeoPoint2D(W - 1, H - 3), QLGeoPoint2D(W - 1, H - 46));
+}
+
+uint16_t KRGame::SetGUIAccelerator(KRGameInputTranslator& translator) {
+    for (uint16_t i = 0; i < 6; ++i) CharacterButton(i)->muwShortcutKey = translator.GetKeyValue(i);
+    mtoggleUpArrow.muwShortcutKey = translator.GetKeyValue(kCommandUpArrow);
+    mtoggleDownArrow.muwShortcutKey = translator.GetKeyValue(kCommandDownArrow);
+    mPannel.muwAccelerator = translator.GetKeyValue(kCommandAction1);
+    QLWidget* actions[] = {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4, &mradioAction5};
+    for (uint16_t i = 0; i < 5; ++i) actions[i]->muwShortcutKey = translator.GetKeyValue(kCommandAction1 + i);
+    mbuttonClock.muwShortcutKey = translator.GetKeyValue(kCommandClock);
+    if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->muwNextKey = translator.GetKeyValue(kCommandNextLine);
+    mMinimap.muwAccelerator = translator.GetKeyValue(kCommandMinimap);
+    return 1;
+}
+
+void KRGame::StartPlayTimeRecording() {
+    if (mulPlayTimeStart == 0xFFFFFFFF) mulPlayTimeStart = static_cast<uint32_t>(mClock.now());
+}
+
+void KRGame::StopPlayTimeRecording() {
+    if (mulPlayTimeStart == 0xFFFFFFFF) return;
+    mulPlayTime += static_cast<uint32_t>(mClock.now()) - mulPlayTimeStart;
+    muwPlayMinutes = static_cast<uint16_t>(mulPlayTime / 60000);
+    mulPlayTimeStart = 0xFFFFFFFF;
+}
+
+void KRGame::RestoreInterfaceForDead(KRrawInput& record) {
+    if (mpEngine == nullptr) return;
+    struct Portrait {
+        QLWidgetRadioButton<KRUIRendererCustom>* button;
+        uint16_t bit;
+        int life;
+    };
+    const Portrait portraits[] = {{&mradioBrannock, 1, 0}, {&mradioPellam, 2, 1},   {&mradioTobin, 4, 2},
+                                  {&mradioYsolde, 8, 3},   {&mradioLirae, 64, 5},   {&mradioQuintaro, 16, 4}};
+    for (const Portrait& p : portraits) {
+        KRUIRendererCustom& renderer = p.button->mRenderer;
+        if (record.mawHealth[p.life] != 0 || !mpEngine->StateIsAvailable(p.bit)) continue;
+        if (renderer.mulSecondResource == renderer.mulRememberedResource) continue;
+        std::swap(renderer.mulResource, renderer.mulSecondResource);
     }
 }
 
-int KRGame::GameLoop() {
-    QLDrawManager* draw = QLDrawManager::mpDrawManager;
-    if (draw == nullptr) return kToMenus;
-    QLFont font;
-    QLFontRenderer* renderer = nullptr;
-    if (font.LoadFromFile(kFont)) renderer = new QLFontRenderer(&font, 0);
-    QLThreadedInput::CleanUpInputs();
+bool KRGame::ProcessGlobalKey(KRrawInput& record) {
+    // Selecting and the quick actions join with the player's commands.
+    (void)record;
+    return true;
+}
 
-    int result = 0;
-    QLInputMouseState mouse;
-    QLInputKeyboardState keys;
-    while (result == 0) {
-        if (zarsdlfw_quit) {
-            result = kToMenus;
-            break;
-        }
-        // Each record on its own, so a press and its release queued in one
-        // frame still count.
-        while (result == 0 && QLThreadedInput::PopInput(mouse, keys)) {
-            for (unsigned code = 1; code < 256 && result == 0; ++code)
-                if (keys[static_cast<uint8_t>(code)] != 0) result = ResultOfKey(static_cast<uint8_t>(code));
-        }
-        if (result != 0) break;
-        const int64_t start = GetTickCountSUBST();
-        Draw(renderer);
-        draw->Flip();
-        const int64_t spent = GetTickCountSUBST() - start;
-        if (spent < kFrameMilliseconds)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kFrameMilliseconds - spent));
-    }
-    delete renderer;
-    QLThreadedInput::CleanUpInputs();
+void KRGame::ProcessEvent(QLUIEvent*, KRrawInput&) {}
+void KRGame::ProcessChangeFromEngine(KRrawInput&) {}
+void KRGame::UpdateBlinkingWidget() {}
+void KRGame::ResetAction() {}
+
+uint32_t KRGame::EndLoop(uint32_t result) {
+    if (mpEngine != nullptr) mpEngine->TurnPathFinderOff();
     return result;
 }

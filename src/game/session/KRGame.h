@@ -1,12 +1,38 @@
-// One level's game object. Until the level engine exists it is a stand-in:
-// its game loop shows that the level cannot be played yet and lets the
-// player choose the result the real loop would return.
+// One level's game object: it owns the level's key translator, script,
+// game draw manager and engine, and the heads-up display (HUD) with its
+// windows and widgets, all members so that declaration order gives the
+// teardown order; GameLoop runs the level frame by frame. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "game/level/KRMinimap.h"
+#include "game/level/QLFramePannelFX.h"
+#include "game/level/KRrawInput.h"
+#include "game/session/KRUIRendererAlphaConstantCustom.h"
+#include "game/session/KRUIRendererCustom.h"
+#include "game/session/KRWidgetButtonTwin.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "ui/input/QLInputKeyboardState.h"
+#include "ui/input/QLInputMouseState.h"
+#include "ui/widgets/QLFrameWnd.h"
+#include "ui/widgets/QLUI.h"
+#include "ui/widgets/QLUIRendererAlphaConstant.h"
+#include "ui/widgets/QLUIRendererBitmap.h"
+#include "ui/widgets/QLUIRendererShadow.h"
+#include "ui/widgets/QLWidgetButton.h"
+#include "ui/widgets/QLWidgetMultiPicture.h"
+#include "ui/widgets/QLWidgetPicture.h"
+#include "ui/widgets/QLWidgetRadioButton.h"
+#include "ui/widgets/QLWidgetToggleButton.h"
+
+class KRDrawManager;
+class KREngine;
+class KRGameInputTranslator;
 class KRSound;
+class QLDrawManager;
+class QLFont;
 class QLFontRenderer;
 class QLResourceManager;
 class QLThreadedInput;
@@ -14,36 +40,153 @@ class QLThreadedInput;
 class KRGame {
 public:
     // Results of GameLoop, as the outer loop reads them.
-    static constexpr int kRestart = 1;
-    static constexpr int kWon = 2;
-    static constexpr int kToMenus = 5;
-    static constexpr int kChosenLevel = 6;
+    static constexpr uint32_t kRestart = 1;
+    static constexpr uint32_t kWon = 2;
+    static constexpr uint32_t kToMenus = 5;
+    static constexpr uint32_t kLoadOtherLevel = 6;
+
+    // The frame's length in milliseconds.
+    static constexpr int64_t kFrameMilliseconds = 40;
 
     // The game object of the running level; null between levels.
     static KRGame* mpInstance;
 
-    KRGame(const std::string& levelName, QLThreadedInput* input, KRSound* sound, QLResourceManager* resources);
+    // The clock the frame pacing reads (milliseconds) and sleeps on; tests
+    // put their own in.
+    struct Clock {
+        int64_t (*now)();
+        void (*sleep)(int64_t milliseconds);
+    };
+    static Clock mClock;
+
+    // Builds the level run: translator, script, draw manager, engine with
+    // its level file, the HUD. A level that fails to load leaves the engine
+    // as far as it got; GameLoop then reports it and returns 5.
+    KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QLResourceManager* resources);
+    // The members only; no window, engine or translator.
+    KRGame();
     virtual ~KRGame();
     KRGame(const KRGame&) = delete;
     KRGame& operator=(const KRGame&) = delete;
 
-    // Shows the level's screen until a key chooses: Escape or Return 5 (back
-    // to the menus), W 2 (won), R 1 (start again), a digit N 6 with
-    // muwChosenLevel set to N. Closing the window gives 5.
-    int GameLoop();
+    // Any length; the conversion follows the process locale.
+    static std::wstring Convert(const char* text);
+
+    uint32_t ResetInput(KRrawInput* record, QLInputMouseState* mouse, QLInputKeyboardState* keys);
+    // As ResetInput, but a quick action being recorded goes on.
+    uint32_t ResetInputMild(KRrawInput* record, QLInputMouseState* mouse, QLInputKeyboardState* keys);
+
+    // The HUD's screen-edge widgets laid out for the screen size; always 1.
+    uint16_t ChangeResolution(uint16_t width, uint16_t height);
+    // Where edge scrolling must not start: beside the bottom corners.
+    static void GenerateDeadZoneForMouseInput();
+    // The widgets' keys from the translator's bindings; always 1.
+    uint16_t SetGUIAccelerator(KRGameInputTranslator& translator);
+
+    // Runs the level; 1 restart another level, 2 won, 5 leave, 6 load a
+    // saved game of another level.
+    uint32_t GameLoop();
+
+    // Waits until the frame begun at `start` has lasted 40 ms: 1 ms sleeps,
+    // then a spin for the last 5 ms.
+    static void PaceFrame(int64_t start);
+
+    void StartPlayTimeRecording();
+    void StopPlayTimeRecording();
+    void RestoreInterfaceForDead(KRrawInput& record);
+    bool ProcessGlobalKey(KRrawInput& record);
+
+    // Steps of the display's events and the engine's changes that come
+    // later; named here so the loop calls them in their place.
+    void ProcessEvent(QLUIEvent* events, KRrawInput& record);
+    void ProcessChangeFromEngine(KRrawInput& record);
+    void UpdateBlinkingWidget();
+    void ResetAction();
 
     std::string mstrLevelName;
-    QLThreadedInput* mpThreadedInput;
-    KRSound* mpSound;
-    QLResourceManager* mpResourceManager;
-    // The level's play time in whole minutes, shown by the in-game menu.
-    uint16_t muwMinutesPlayed = 0;
-    // The episode a digit chose (result 6); the outer loop hands it to the
-    // menu as its requested level.
-    uint16_t muwChosenLevel = 0;
+    bool mbLevelLoaded = false;
+
+    uint16_t muwScreenWidth = 0;
+    uint16_t muwScreenHeight = 0;
+    QLThreadedInput* mpInput = nullptr;
+    QLDrawManager* mpDrawManager = nullptr;
+    QLResourceManager* mpResourceManager = nullptr;
+    KREngine* mpEngine = nullptr;
+    KRSound* mpSound = nullptr;
+    KRDrawManager* mpGameDrawManager = nullptr;
+    KRGameInputTranslator* mpTranslator = nullptr;
+    bool mbRecordingQuickAction = false;
+    bool mbActionSelected = false;
+    bool mbTimeless = false;
+    uint16_t muwReloadMode = 1;
+    uint16_t muwReloadHover = 0;
+    uint16_t muwPannel = 0;
+    uint16_t muwAction = 0;
+    uint16_t muwSelection = 0;
+    uint16_t muwHoverPannel = 0;
+    uint16_t muwActionPannel = 0;
+    QLGeoPoint2D mpointCursor;
+    bool mbCursorMoved = false;
+    QLUI mUI;
+    QLFrameWnd mwndCharacterSelection;
+    QLFrameWnd mwndReloadPannel;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioBrannock;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioPellam;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioTobin;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioYsolde;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioQuintaro;
+    QLWidgetRadioButton<KRUIRendererCustom> mradioLirae;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickBrannock;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickTobin;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickPellam;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickYsolde;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickQuintaro;
+    QLWidgetButton<QLUIRendererShadow> mbuttonQuickLirae;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonQuickStart;
+    QLWidgetPicture<QLUIRendererBitmap> mpictureGapFiller;
+    QLWidgetPicture<QLUIRendererBitmap> mpictureClockFrame;
+    QLWidgetMultiPicture<KRUIRendererAlphaConstantCustom> mmultiReloadAction;
+    QLWidgetMultiPicture<KRUIRendererAlphaConstantCustom> mmultiReloadGauge;
+    QLWidgetMultiPicture<QLUIRendererAlphaConstant> mmultiReloadCounter;
+    QLWidgetMultiPicture<QLUIRendererAlphaConstant> mmultiReloadActivator;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonView;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonClock;
+    QLWidgetPicture<QLUIRendererBitmap> mpictureZoomFrame;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonZoomIn;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonZoomOut;
+    QLWidgetButton<QLUIRendererBitmap> mbuttonTriangle;
+    KRWidgetButtonTwin<QLUIRendererBitmap> mtwinBeaconL;
+    KRWidgetButtonTwin<QLUIRendererBitmap> mtwinBeaconR;
+    QLWidgetToggleButton<QLUIRendererBitmap> mtoggleUpArrow;
+    QLWidgetToggleButton<QLUIRendererBitmap> mtoggleDownArrow;
+    QLWidgetToggleButton<QLUIRendererBitmap> mtoggleLocker;
+    uint32_t mulHoverCountdown = 0;
+    uint32_t mulReloadFade = 0;
+    QLFramePannelFX mPannel;
+    QLWidgetRadioButton<QLUIRendererAlphaConstant> mradioAction1;
+    QLWidgetRadioButton<QLUIRendererAlphaConstant> mradioAction2;
+    QLWidgetRadioButton<QLUIRendererAlphaConstant> mradioAction3;
+    QLWidgetRadioButton<QLUIRendererAlphaConstant> mradioAction4;
+    QLWidgetRadioButton<QLUIRendererAlphaConstant> mradioAction5;
+    KRMinimap mMinimap;
+    bool mbBlinking = false;
+    bool mbBlinkOn = false;
+    uint16_t muwBlinkCount = 0;
+    uint16_t muwBlinkFrames = 0;
+    uint16_t muwPlayMinutes = 0;
+    uint32_t mulPlayTime = 0;
+    uint32_t mulPlayTimeStart = 0xFFFFFFFF;
+    uint16_t muwQuickBlink[6] = {};
+    uint16_t muwQuickBlinkFrames[6] = {};
+
+    // The HUD's font, handed to the engine for its text panels; owned.
+    QLFont* mpHudFont = nullptr;
+    QLFontRenderer* mpHudFontRenderer = nullptr;
 
 private:
-    // The key's result, or 0 for a key that chooses nothing.
-    int ResultOfKey(uint8_t code);
-    void Draw(QLFontRenderer* renderer) const;
+    // The six character buttons by selection bit 1, 2, 4, 8, 16, 64.
+    QLWidgetRadioButton<KRUIRendererCustom>* CharacterButton(int index);
+    // Stops the path finder's worker: every way out of the loop does.
+    uint32_t EndLoop(uint32_t result);
+    QLGeoPoint2D DisplayCursor() const;
 };

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
-#include "game/menus/KRUIRendererAlphaConstantCustom.h"
-#include "game/menus/KRUIRendererCustom.h"
+#include "game/session/KRUIRendererAlphaConstantCustom.h"
+#include "game/session/KRUIRendererCustom.h"
 #include "ui/widgets/QLWidgetMultiPicture.h"
 #include "ui/widgets/QLWidgetRadioButton.h"
 

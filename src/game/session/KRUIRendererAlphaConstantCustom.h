@@ -21,4 +21,7 @@ public:
     float mfValue = 100.0f;
     float mfMaximum = 100.0f;
     uint32_t mulSecondResource = kNoResource;
+    // The second picture as it was given: the HUD swaps the two when a
+    // character dies and tells a swapped portrait by it.
+    uint32_t mulRememberedResource = kNoResource;
 };

@@ -1,6 +1,6 @@
 // Twin buttons: joined sets, the shared look and leaving the set. Needs a
 // display (the hit test reads the pictures' pixels).
-#include "game/menus/KRWidgetButtonTwin.h"
+#include "game/session/KRWidgetButtonTwin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/menus/KRUIRendererCustom.h"
+#include "game/session/KRUIRendererCustom.h"
 
 #include <cmath>
 

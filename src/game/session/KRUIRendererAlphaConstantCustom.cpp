@@ -1,6 +1,6 @@
-#include "game/menus/KRUIRendererAlphaConstantCustom.h"
+#include "game/session/KRUIRendererAlphaConstantCustom.h"
 
-#include "game/menus/KRUIRendererCustom.h"
+#include "game/session/KRUIRendererCustom.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "geometry/QLGeoVector2D.h"

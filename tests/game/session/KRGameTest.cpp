@@ -1,0 +1,368 @@
+// The game object on a copy of the demo data: the heads-up display's
+// layout, dead zones and keys, the input resets, and the game loop's ways
+// out (a level that fails to load, the window closed while away, the menu
+// key after the focus returns), its screenshots and its frame pacing.
+#include <SDL.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CampaignTestSupport.h"
+#include "LogCapture.h"
+#include "MenuTestSupport.h"
+#include "engine/QLResourceManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/commands/KRGameInputTranslator.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/sound/KRSound.h"
+#include "game/spatial/KRPathFinder.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class KRGameTest : public ScreenFolderTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
+    static void TearDownTestSuite() { RMIX_exit(); }
+
+    void SetUp() override {
+        ScreenFolderTest::SetUp();
+        mOptions = gGlobalOptions;
+        gGlobalOptions.SetDefaults();
+        fs::copy(VARDELLO_DEMO_DATA, mRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        VardelloRegisterEngineCreators();
+        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+        ASSERT_TRUE(profiles.Load());
+        mProfile = profiles.GetActiveProfile();
+        ASSERT_NE(mProfile, nullptr);
+        mProfile->mKeyConfig.SetToPreset(0);
+        Resolution(1024, 768);
+        mResources.emplace();
+        mResources->AttachResourceFile("Data\\Interface\\default.res");
+        mResources->AttachResourceFile("Data\\Interface\\Texts.res");
+        mSound.emplace(0);
+        std::string error;
+        mSound->Initialize(error);
+    }
+
+    void TearDown() override {
+        zarsdlfw_frame_hook = nullptr;
+        mGame.reset();
+        mMenu.reset();
+        mSound.reset();
+        mResources.reset();
+        KRManagerFactory::UnregisterAll();
+        gGlobalOptions = mOptions;
+        ScreenFolderTest::TearDown();
+    }
+
+    void Resolution(uint16_t width, uint16_t height) {
+        mProfile->mGraphicConfig.mvectorResolution = QLGeoVector2D(width, height);
+        mManager.OpenScreen(width, height, 1);
+    }
+
+    KRGame& Game(const std::string& level = "Level_00") {
+        mGame = std::make_unique<KRGame>(level, &mInput, &*mSound, &*mResources);
+        return *mGame;
+    }
+
+    // The path finder's worker runs.
+    static bool WorkerRuns() { return KRPathFinder::mubStatus.load() != 0; }
+
+    KRglobalOptions mOptions;
+    KRPlayerProfile* mProfile = nullptr;
+    std::optional<QLResourceManager> mResources;
+    std::optional<KRSound> mSound;
+    std::optional<KRMenu> mMenu;
+    std::unique_ptr<KRGame> mGame;
+    LogCapture mLog;
+};
+
+QLGeoPoint2D TopLeft(const QLWidget& widget) { return widget.mboxWidget.GetMin(); }
+
+TEST_F(KRGameTest, TheBottomBarIsLaidOutFromTheScreenSize) {
+    struct Case {
+        uint16_t width, height;
+        QLGeoPoint2D locker, brannock;
+    };
+    for (const Case& c : {Case{1024, 768, {931, 716}, {80, 710}}, Case{1024, 576, {931, 524}, {80, 518}}}) {
+        SCOPED_TRACE(c.height);
+        mGame.reset();
+        Resolution(c.width, c.height);
+        KRGame& game = Game();
+        EXPECT_EQ(TopLeft(game.mtoggleLocker), c.locker);
+        EXPECT_EQ(TopLeft(game.mradioBrannock), c.brannock);
+        EXPECT_EQ(game.mMinimap.GetOrigin(), QLGeoPoint2D(c.width - 67, c.height - 82));
+        // The bar covers the bottom 41 rows; the quick buttons, placed from
+        // the row H - 58, lie above it.
+        EXPECT_EQ(game.mwndCharacterSelection.GetOrigin(), QLGeoPoint2D(0, c.height - 41));
+        EXPECT_EQ(TopLeft(game.mbuttonQuickBrannock), QLGeoPoint2D(106, c.height - 58 - 16));
+
+        // A change to the same size, twice, gives the layout of construction.
+        auto layout = [&game] {
+            std::vector<float> corners;
+            for (int i = 0; i < game.mwndCharacterSelection.GetNumberOfWidgets(); ++i) {
+                const QLGeoBoundingBox2D& box = game.mwndCharacterSelection.GetWidget(i)->mboxWidget;
+                for (float v : {box.GetMin().x, box.GetMin().y, box.GetMax().x, box.GetMax().y}) corners.push_back(v);
+            }
+            return corners;
+        };
+        const auto built = layout();
+        EXPECT_EQ(game.ChangeResolution(c.width, c.height), 1);
+        const auto once = layout();
+        game.ChangeResolution(c.width, c.height);
+        EXPECT_EQ(layout(), once);
+        EXPECT_EQ(once, built);
+        EXPECT_EQ(game.mwndCharacterSelection.GetOrigin(), QLGeoPoint2D(0, c.height - 58))
+            << "after a change the bar keeps its 58 rows";
+    }
+}
+
+// The demo level has no characters: every portrait is disabled, and each
+// stays in its ring and its window.
+TEST_F(KRGameTest, AbsentCharactersKeepDisabledButtonsInTheRing) {
+    KRGame& game = Game();
+    ASSERT_TRUE(game.mbLevelLoaded);
+    QLWidgetRadioButton<KRUIRendererCustom>* ring[] = {&game.mradioBrannock, &game.mradioPellam,
+                                                       &game.mradioTobin,    &game.mradioYsolde,
+                                                       &game.mradioQuintaro, &game.mradioLirae};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(ring[i]->mbEnabled) << i;
+        EXPECT_EQ(ring[i]->mpNextRadio, ring[(i + 1) % 6]) << i;
+        EXPECT_EQ(ring[i]->GetWindow(), &game.mwndCharacterSelection) << i;
+        EXPECT_EQ(ring[i]->mRenderer.mulSecondResource, ring[i]->mRenderer.mulResource + 1) << i;
+    }
+    EXPECT_EQ(game.mwndCharacterSelection.GetNumberOfWidgets(), 26);
+    EXPECT_EQ(game.mUI.GetNumberOfWindows(), 5) << "minimap, panel, bar, reload panel, dialogue";
+    EXPECT_FALSE(game.mwndReloadPannel.IsEnabled());
+    EXPECT_TRUE(game.mwndReloadPannel.IsExcluded(&game.mmultiReloadActivator));
+    EXPECT_FALSE(game.mbuttonQuickStart.mbEnabled);
+}
+
+TEST_F(KRGameTest, EdgeScrollingStopsBesideTheBottomCorners) {
+    Game();
+    KRGameInputTranslator& translator = *KRGameInputTranslator::mpInstance;
+    struct Case {
+        QLGeoPoint2D cursor;
+        bool left, down, right;
+    };
+    const float H = 768, W = 1024;
+    const Case cases[] = {
+        {{0, H - 10}, false, false, false}, {{0, H - 2}, true, false, false}, {{0, H - 47}, true, false, false},
+        {{20, H - 1}, false, false, false}, {{1, H - 1}, false, true, false}, {{0, H - 1}, true, true, false},  {{W - 1, H - 20}, false, false, false},
+        {{W - 20, H - 1}, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cursor.x << ", " << c.cursor.y);
+        // The keys of the frame come first and clear the scrolling.
+        translator.TranslateKeyboardInput(QLInputKeyboardState{});
+        const KRrawInput& record = translator.TranslateMouseInput(c.cursor, 0);
+        EXPECT_EQ(record.mubScrollLeft != 0, c.left);
+        EXPECT_EQ(record.mubScrollDown != 0, c.down);
+        EXPECT_EQ(record.mubScrollRight != 0, c.right);
+    }
+}
+
+TEST_F(KRGameTest, WidgetsTakeTheKeysOfTheirCommands) {
+    KRGame& game = Game();
+    KRGameInputTranslator& translator = *game.mpTranslator;
+    game.SetGUIAccelerator(translator);
+    EXPECT_NE(game.mradioBrannock.muwShortcutKey, 0);
+    EXPECT_EQ(game.mradioBrannock.muwShortcutKey, translator.GetKeyValue(0));
+    EXPECT_EQ(game.mradioAction3.muwShortcutKey, translator.GetKeyValue(8));
+    EXPECT_EQ(game.mPannel.muwAccelerator, game.mradioAction1.muwShortcutKey);
+    EXPECT_EQ(game.mMinimap.muwAccelerator, translator.GetKeyValue(14));
+    // An unbound command gives no key: the widget answers the mouse only.
+    translator.mauwKeys[0] = 0;
+    translator.mauwKeys[13] = 0;  // command 12
+    game.SetGUIAccelerator(translator);
+    EXPECT_EQ(game.mradioBrannock.muwShortcutKey, 0);
+    EXPECT_EQ(game.mtoggleUpArrow.muwShortcutKey, 0);
+}
+
+TEST_F(KRGameTest, TheConsoleSurfaceFollowsTheOption) {
+    for (uint8_t option : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(option));
+        mGame.reset();
+        Resolution(1024, 768);  // a fresh screen, without a console
+        gGlobalOptions.mbConsole = option;
+        Game();
+        EXPECT_EQ(mManager.mulConsoleSurface != 0, option != 0);
+    }
+}
+
+TEST(KRGameConvertTest, TitlesOfAnyLengthConvertWhole) {
+    for (size_t length : {0u, 63u, 64u, 200u}) {
+        const std::string text(length, 'x');
+        EXPECT_EQ(KRGame::Convert(text.c_str()), std::wstring(length, L'x')) << length;
+    }
+}
+
+TEST(KRGameResetTest, OnlyTheMildResetKeepsARecording) {
+    KRGame game;
+    EXPECT_EQ(KRGame::mpInstance, &game);
+    for (bool mild : {true, false}) {
+        KRrawInput record;
+        record.mubRecording = 1;
+        record.mubScrollUp = 1;
+        record.mubKey26Toggle = 1;
+        record.muwClicks = 3;
+        QLInputMouseState mouse;
+        mouse.mswX = 5;
+        QLInputKeyboardState keys;
+        keys[30] = 1;
+        if (mild) game.ResetInputMild(&record, &mouse, &keys);
+        else game.ResetInput(&record, &mouse, &keys);
+        EXPECT_EQ(record.mubRecording, mild ? 1 : 0) << mild;
+        EXPECT_EQ(record.mubScrollUp, 0);
+        EXPECT_EQ(record.mubKey26Toggle, 0);
+        EXPECT_EQ(record.muwClicks, 0);
+        EXPECT_EQ(mouse.mswX, 0);
+        EXPECT_EQ(keys[30], 0);
+    }
+}
+
+TEST(KRGameInstanceTest, DeletingTheGameClearsTheInstance) {
+    { KRGame game; }
+    EXPECT_EQ(KRGame::mpInstance, nullptr);
+}
+
+// A level that is missing or cut short is reported by name and the loop
+// goes back to the menus at once, its worker stopped.
+TEST_F(KRGameTest, ALevelThatFailsToLoadLeadsBackToTheMenus) {
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "cut short");
+        mGame.reset();
+        mLog.Clear();
+        ASSERT_TRUE(fs::exists(mRoot / "data/levels/level_00.krd"));
+        fs::copy_file(mRoot / "data/levels/level_00.krd", mRoot / "data/levels/level_09.krd",
+                      fs::copy_options::overwrite_existing);
+        if (missing) fs::remove(mRoot / "data/levels/level_09.krd");
+        else fs::resize_file(mRoot / "data/levels/level_09.krd", 3000);
+        KRGame& game = Game("Level_09");
+        EXPECT_FALSE(game.mbLevelLoaded);
+        Watchdog watchdog(20, true);
+        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        EXPECT_EQ(mLog.Count("The level \"Level_09\" could not be loaded"), 1u);
+        EXPECT_FALSE(WorkerRuns());
+    }
+}
+
+TEST_F(KRGameTest, ClosingTheWindowWhileAwayEndsTheLevel) {
+    KRGame& game = Game();
+    active = 0;
+    Push(QuitEvent());
+    Watchdog watchdog(20, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel()) << "the loop did not see the window close";
+    EXPECT_FALSE(WorkerRuns());
+}
+
+// The screenshot key writes the first free number from 000.
+TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
+    static int frame;
+    for (const char* expected : {"screen000.tga", "screen001.tga"}) {
+        SCOPED_TRACE(expected);
+        mGame.reset();
+        KRGame& game = Game();
+        frame = 0;
+        zarsdlfw_frame_hook = [] {
+            if (++frame == 3) PushEvents(Tap(static_cast<SDL_Scancode>(154)));
+            if (frame == 10) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(30, true);
+        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        EXPECT_TRUE(fs::exists(mRoot / expected));
+    }
+    EXPECT_FALSE(fs::exists(mRoot / "screen002.tga"));
+}
+
+// Coming back to the window resets the translator and asks for the menu:
+// the box asks whether to leave, and yes leaves with the worker stopped.
+TEST_F(KRGameTest, RegainingTheFocusRaisesTheMenu) {
+    mMenu.emplace(&mInput);
+    mMenu->mpDrawManager = &mManager;
+    mMenu->mpResourceManager = &*mResources;
+    KRGame& game = Game();
+    SDL_SetEventFilter(nullptr, nullptr);
+    zarsdlfw_focus_seen = 1;
+    static int frame;
+    static bool boxSeen;
+    static bool workerRan;
+    frame = 0;
+    boxSeen = false;
+    workerRan = false;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) {
+            workerRan = WorkerRuns();
+            // A key held while away must not count as released.
+            KRGameInputTranslator::mpInstance->mkeysPrevious[30] = 1;
+            SDL_Event focus;
+            SDL_zero(focus);
+            focus.type = SDL_WINDOWEVENT;
+            focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            focus.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
+            SDL_PushEvent(&focus);
+        }
+        if (!boxSeen && KRMenu::mpInstance->muwScreen == KRMenuScreenConfirmation) {
+            boxSeen = true;
+            PushEvents(Tap(SDL_SCANCODE_RIGHT));
+            PushEvents(Tap(SDL_SCANCODE_RETURN));
+        }
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    EXPECT_TRUE(workerRan);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(KRGameInputTranslator::mpInstance->mkeysPrevious[30], 0);
+    EXPECT_FALSE(WorkerRuns());
+}
+
+// With a clock of the test's own: each sleep moves it on.
+int64_t gNow = 0;
+std::vector<int64_t> gSleeps;
+TEST(KRGamePaceTest, AFrameWaitsUntil40MillisecondsAfterItsStart) {
+    const KRGame::Clock saved = KRGame::mClock;
+    KRGame::mClock = {[] { return gNow; },
+                      [](int64_t ms) {
+                          gSleeps.push_back(ms);
+                          gNow += ms == 0 ? 1 : ms;
+                      }};
+    struct Case {
+        int64_t start, now;
+        size_t sleeps;
+    };
+    // Started 12 ms ago: 23 sleeps of 1 ms, then 5 spins; started 50 ms ago:
+    // no wait.
+    for (const Case& c : {Case{1000, 1012, 28}, Case{1000, 1050, 0}, Case{1000, 1000, 40}}) {
+        gNow = c.now;
+        gSleeps.clear();
+        KRGame::PaceFrame(c.start);
+        EXPECT_EQ(gNow, std::max<int64_t>(c.now, c.start + 40));
+        EXPECT_EQ(gSleeps.size(), c.sleeps);
+        for (size_t i = 0; i < gSleeps.size(); ++i)
+            EXPECT_EQ(gSleeps[i], c.start + 40 - (c.now + static_cast<int64_t>(i)) > 5 ? 1 : 0) << i;
+    }
+    KRGame::mClock = saved;
+}
+
+}  // namespace
