@@ -20,7 +20,10 @@
 
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
+#include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
+#include "game/sound/KRSound.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
@@ -82,6 +85,7 @@ struct Frame {
     bool inLevel = false;        // a level's loop runs
     bool levelAnswered = false;  // the script has acted in this level
     std::string level;           // the running level's name
+    int levelFrames = 0;         // frames drawn in the running level
 };
 
 class Script;
@@ -147,6 +151,7 @@ private:
             logAtLevel.push_back(log != nullptr ? log->Size() : 0);
         }
         if (!running && game == nullptr) mFrame.levelAnswered = false;
+        mFrame.levelFrames = running ? mFrame.levelFrames + 1 : 0;
         mFrame.inLevel = running;
     }
 
@@ -324,6 +329,8 @@ protected:
         std::string lower = name;
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
         const fs::path levels = mRoot / "data/levels";
+        // The demo level keeps its own script, which never ends it.
+        if (lower == "level_00" && verdict == 0 && mDemoScript) return true;
         std::error_code error;
         for (const char* extension : {".krd", ".stf"}) {
             if (lower == "level_00") break;
@@ -403,6 +410,7 @@ protected:
     LogCapture mLog;
     Script mScript;
     int32_t mBootMode = 0;
+    bool mDemoScript = true;
 };
 
 TEST_F(OuterLoopTest, NewProfilePlaysTheFirstEpisodeAndIsKeptOnDisk) {
@@ -608,6 +616,137 @@ TEST_F(OuterLoopTest, MissingOrDamagedDataIsReportedOnceAndTheMenusStillWork) {
     const std::vector<std::string> reports = mLog.LinesAtLeast(SDL_LOG_PRIORITY_WARN);
     for (const std::string& line : reports)
         EXPECT_EQ(std::count(reports.begin(), reports.end(), line), 1) << "reported more than once: " << line;
+}
+
+// A left click at a screen point of the level: the cursor is first pushed
+// into the top-left corner.
+void ClickScreen(float x, float y) {
+    PushEvent(MotionEvent(-20000, -20000));
+    PushEvent(MotionEvent(static_cast<int>(std::lround(x / vardello_mouse_factor)),
+                          static_cast<int>(std::lround(y / vardello_mouse_factor))));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+}
+
+SDL_Event Wheel(int y) {
+    SDL_Event event;
+    SDL_zero(event);
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = y;
+    return event;
+}
+
+// The level has run `frames` frames since the step before.
+Step AfterFrames(const std::string& what, int frames, std::function<void()> act) {
+    auto start = std::make_shared<int>(-1);
+    return {what,
+            [start, frames](const Frame& f) {
+                if (!f.inLevel) return false;
+                if (*start < 0) *start = f.levelFrames;
+                return f.levelFrames - *start >= frames;
+            },
+            std::move(act)};
+}
+
+// The demo level from the main menu: the display, the effects and the
+// storm; the arrow keys and the screen edge scroll, the wheel zooms, the
+// minimap opens and a click on it centres the view; the menu key and yes
+// lead back to the main menu with the path finder's worker stopped.
+TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
+    Campaign(1, {{"Level_00", "e0.bik"}});
+    Profile(1, 0, 0);
+    struct Seen {
+        int windows = 0, elements = 0;
+        bool storm = false, rain = false, music = false, worker = false;
+        QLGeoPoint2D view, afterKeys, afterEdge, beforeClick, afterClick;
+        float zoom = 1.0f;
+        bool minimapOpen = false, workerAfter = true;
+    } seen;
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(InLevel("Level_00", "look, then hold the right arrow", [&] {
+        KRGame& game = *KRGame::mpInstance;
+        KREngine& engine = *game.mpEngine;
+        seen.windows = game.mUI.GetNumberOfWindows();
+        seen.elements = engine.GetNumberOfElements();
+        seen.storm = engine.mbThunderStorm != 0;
+        seen.music = game.mpSound != nullptr && game.mpSound->mpMusicChannel != nullptr;
+        seen.worker = KRPathFinder::mubStatus.load() != 0;
+        seen.view = engine.mpointView;
+        PushEvent(KeyDown(SDL_SCANCODE_RIGHT));
+    }));
+    steps.push_back(AfterFrames("release, cursor to the bottom edge", 10, [&] {
+        seen.rain = KREngine::mpEngine->marrayRainTiles.Count() > 0;
+        PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_RIGHT));
+        seen.afterKeys = KREngine::mpEngine->mpointView;
+        PushEvent(MotionEvent(-20000, -20000));
+        PushEvent(MotionEvent(static_cast<int>(std::lround(512 / vardello_mouse_factor)), 20000));
+    }));
+    steps.push_back(AfterFrames("cursor back to the middle", 10, [&] {
+        seen.afterEdge = KREngine::mpEngine->mpointView;
+        PushEvent(MotionEvent(0, -static_cast<int>(std::lround(300 / vardello_mouse_factor))));
+    }));
+    steps.push_back(AfterFrames("the wheel", 20, [] { PushEvent(Wheel(1)); }));
+    steps.push_back(AfterFrames("open the minimap", 20, [&] {
+        seen.zoom = KREngine::mpEngine->mfZoom;
+        const QLGeoPoint2D button = KRGame::mpInstance->mMinimap.mButtonBox.GetMin();
+        ClickScreen(button.x + 4, button.y + 4);
+    }));
+    steps.push_back(AfterFrames("click on the map", 40, [&] {
+        const KRMinimap& map = KRGame::mpInstance->mMinimap;
+        seen.minimapOpen = map.mbOpen;
+        seen.beforeClick = KREngine::mpEngine->mpointView;
+        ClickScreen(map.mMapBox.GetMin().x + 6, map.mMapBox.GetMin().y + 6);
+    }));
+    steps.push_back(AfterFrames("note the view, then the menu key", 10, [&] {
+        seen.afterClick = KREngine::mpEngine->mpointView;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    steps.push_back(OnScreen("level: yes, leave", kConfirmation, [] {
+        PushKey(SDL_SCANCODE_RIGHT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    steps.push_back(OnScreen("main menu: the worker, then quit", kMainMenu, [&] {
+        seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
+        Click(kMainQuit);
+    }));
+    Run(1, std::move(steps));
+
+    EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"}) << Trace();
+    EXPECT_EQ(seen.windows, 5) << "minimap, panel, bar, reload panel, dialogue";
+    EXPECT_GE(seen.elements, 4) << "the four effects";
+    EXPECT_TRUE(seen.storm);
+    EXPECT_TRUE(seen.rain);
+    EXPECT_TRUE(seen.music);
+    EXPECT_TRUE(seen.worker) << "the path finder runs during the level";
+    EXPECT_GT(seen.afterKeys.x, seen.view.x) << "the right arrow scrolls";
+    EXPECT_GT(seen.afterEdge.y, seen.afterKeys.y) << "the bottom edge scrolls";
+    EXPECT_NE(seen.zoom, 1.0f) << "the wheel zooms";
+    EXPECT_TRUE(seen.minimapOpen);
+    EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
+    EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";
+    EXPECT_FALSE(seen.workerAfter) << "leaving stops the worker";
+}
+
+// A level file missing or cut short: reported by name, and the main menu
+// comes again.
+TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
+    for (bool missing : {true, false}) {
+        SCOPED_TRACE(missing ? "missing" : "damaged");
+        TearDown();
+        SetUp();
+        mScript = Script();
+        mLog.Clear();
+        Campaign(1, {{"Level_00", "e0.bik"}});
+        Profile(1, 0, 0);
+        const fs::path level = mRoot / "data/levels/level_00.krd";
+        if (missing) fs::remove(level);
+        else fs::resize_file(level, 3000);
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(QuitFromMainMenu());
+        Run(1, std::move(steps));
+        EXPECT_EQ(SeenCount("main"), 2u) << Trace();
+        EXPECT_EQ(mLog.Count("The level \"Level_00\" could not be loaded"), 1u);
+    }
 }
 
 TEST_F(OuterLoopTest, ClosingTheWindowDuringALevelEndsTheGameWithTheProfileSaved) {
