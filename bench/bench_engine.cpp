@@ -5,6 +5,8 @@
 // frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
+// One whole frame of the game loop on the demo level (input, tick, drawing,
+// the display, sound, present) without its pacing wait.
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
 // humans walking (order 4) back and forth through the command pipeline.
@@ -36,6 +38,10 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
+#include "game/session/KRGame.h"
+#include "game/sound/KRSound.h"
+#include "platform/RMIX.h"
+#include "ui/input/QLThreadedInput.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
@@ -450,6 +456,72 @@ void BM_DemoLevelFullViewWith200Sprites(benchmark::State& state) {
     state.counters["ratio"] = blit > 0.0 ? draw / blit : 0.0;
 }
 BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
+
+// One whole frame of the game loop on "Level_00" at 1024 x 768: input
+// passes, the tick, the level drawn, the display refreshed, the sound's
+// step, the cursor and the present; the pacing wait is taken out by a
+// clock that has always run past the frame. Timed from one present to the
+// next over 25 frames of one loop.
+constexpr int kLoopFrames = 25;
+int gLoopFrame = 0;
+std::chrono::steady_clock::time_point gLoopFirst, gLoopLast;
+int64_t gPastFrame = 0;
+
+void BM_GameLoopFrame(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const bool mixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
+    {
+        namespace fs = std::filesystem;
+        fs::current_path(VARDELLO_DEMO_DATA);
+        QLFile::AddAlternatePath("");
+        gGlobalOptions.SetDefaults();
+        gGlobalOptions.mstrLevelName = "Level_00";
+        VardelloRegisterEngineCreators();
+        QLDrawManager manager;
+        manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
+        auto resources = std::make_unique<QLResourceManager>();
+        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
+            resources->AttachResourceFile(name);
+        std::unique_ptr<KRSound> sound;
+        if (mixer) {
+            sound = std::make_unique<KRSound>(0);
+            std::string error;
+            sound->Initialize(error);
+        }
+        QLThreadedInput input;
+        auto game = std::make_unique<KRGame>("Level_00", &input, sound.get(), resources.get());
+        const KRGame::Clock saved = KRGame::mClock;
+        KRGame::mClock = {[] { return gPastFrame += 1000; }, [](int64_t) {}};
+        if (!game->mbLevelLoaded) {
+            state.SkipWithError("Level_00 did not load");
+        } else {
+            zarsdlfw_frame_hook = [] {
+                const auto now = std::chrono::steady_clock::now();
+                if (++gLoopFrame == 1) gLoopFirst = now;
+                gLoopLast = now;
+                if (gLoopFrame == kLoopFrames + 1) zarsdlfw_quit = 1;
+            };
+            for (auto _ : state) {
+                gLoopFrame = 0;
+                game->GameLoop();
+                zarsdlfw_quit = 0;
+                state.SetIterationTime(std::chrono::duration<double>(gLoopLast - gLoopFirst).count() / kLoopFrames);
+            }
+            zarsdlfw_frame_hook = nullptr;
+        }
+        KRGame::mClock = saved;
+        game.reset();
+        sound.reset();
+        resources.reset();
+        KRManagerFactory::UnregisterAll();
+        KRElementFactory::Unregister(0x1001);
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+    }
+    if (mixer) RMIX_exit();
+}
+BENCHMARK(BM_GameLoopFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 // A test actor for the tick: a walker moves its map point and its depth a
 // little every tick, so the sort has work; the others stand still.
 class TickActor : public KRElementActor {

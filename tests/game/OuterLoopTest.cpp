@@ -246,9 +246,10 @@ struct Episode {
 // A level script whose victory check answers `verdict` from the first tick.
 std::string VerdictScript(int verdict) {
     const std::string answer = "    begin 0 4\n    seti T0 " + std::to_string(verdict) + "\n    retval T0\n";
-    return ".class StartUp\n.function Initialize params 1 retval 4 temp 4\n    begin 0 4\n    seti T0 0\n"
-           "    retval T0\n.function CheckVictoryCondition params 1 retval 4 temp 4\n" +
-           answer;
+    const std::string zero = "    begin 0 4\n    seti T0 0\n    retval T0\n";
+    return ".class StartUp\n.function Initialize params 1 retval 4 temp 4\n" + zero +
+           ".function Briefing params 0 retval 4 temp 4\n" + zero +
+           ".function CheckVictoryCondition params 1 retval 4 temp 4\n" + answer;
 }
 
 class OuterLoopTest : public DataFolderTest {

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../level/EngineTestActor.h"
 #include "CampaignTestSupport.h"
 #include "LogCapture.h"
 #include "MenuTestSupport.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/characters/KRBrannock.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
@@ -150,6 +152,39 @@ TEST_F(KRGameTest, AbsentCharactersKeepDisabledButtonsInTheRing) {
     EXPECT_FALSE(game.mwndReloadPannel.IsEnabled());
     EXPECT_TRUE(game.mwndReloadPannel.IsExcluded(&game.mmultiReloadActivator));
     EXPECT_FALSE(game.mbuttonQuickStart.mbEnabled);
+}
+
+// A portrait shows its dead picture (the two swapped) until a load brings
+// its character back: only a character in the level with no life left
+// gets its living picture again.
+TEST_F(KRGameTest, RestoringTheInterfaceBringsBackLivingPortraits) {
+    KRGame& game = Game();
+    auto brannock = std::make_unique<EngineTestCharacter<KRBrannock>>();
+    game.mpEngine->mpBrannock = brannock.get();
+    auto dead = [](QLWidgetRadioButton<KRUIRendererCustom>& portrait) {
+        std::swap(portrait.mRenderer.mulResource, portrait.mRenderer.mulSecondResource);
+    };
+    struct Case {
+        int16_t life;
+        uint32_t brannockShown;
+    };
+    for (const Case& c : {Case{100, 3}, Case{0, 2}}) {
+        game.mradioBrannock.mRenderer.mulResource = 2;
+        game.mradioBrannock.mRenderer.mulSecondResource = 3;
+        game.mradioTobin.mRenderer.mulResource = 6;
+        game.mradioTobin.mRenderer.mulSecondResource = 7;
+        dead(game.mradioBrannock);
+        dead(game.mradioTobin);
+        KRrawInput record;
+        for (int16_t& life : record.mawHealth) life = c.life;
+        game.RestoreInterfaceForDead(record);
+        EXPECT_EQ(game.mradioBrannock.mRenderer.mulResource, c.brannockShown) << c.life;
+        EXPECT_EQ(game.mradioTobin.mRenderer.mulResource, 7u) << "Tobin is not in the level";
+        // Restoring twice changes nothing more.
+        game.RestoreInterfaceForDead(record);
+        EXPECT_EQ(game.mradioBrannock.mRenderer.mulResource, c.brannockShown) << c.life;
+    }
+    game.mpEngine->mpBrannock = nullptr;
 }
 
 TEST_F(KRGameTest, EdgeScrollingStopsBesideTheBottomCorners) {
