@@ -51,6 +51,7 @@
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_pace.h"
 
 namespace {
 
@@ -459,8 +460,8 @@ BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
 
 // One whole frame of the game loop on "Level_00" at 1024 x 768: input
 // passes, the tick, the level drawn, the display refreshed, the sound's
-// step, the cursor and the present; the pacing wait is taken out by a
-// clock that has always run past the frame. Timed from one present to the
+// step, the cursor and the present; the pacing waits (the loop's 40 ms and
+// the shell's 60 Hz rest) are taken out by clocks that never wait. Timed from one present to the
 // next over 25 frames of one loop.
 constexpr int kLoopFrames = 25;
 int gLoopFrame = 0;
@@ -493,6 +494,15 @@ void BM_GameLoopFrame(benchmark::State& state) {
         auto game = std::make_unique<KRGame>("Level_00", &input, sound.get(), resources.get());
         const KRGame::Clock saved = KRGame::mClock;
         KRGame::mClock = {[] { return gPastFrame += 1000; }, [](int64_t) {}};
+        // Nor does the shell's 60 Hz rest between presents wait.
+        static const zarsdlfw_clock_t noRest = {
+            [] {
+                return std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                    .count();
+            },
+            [](int64_t) {}};
+        zarsdlfw_set_clock(&noRest);
         if (!game->mbLevelLoaded) {
             state.SkipWithError("Level_00 did not load");
         } else {
@@ -511,6 +521,7 @@ void BM_GameLoopFrame(benchmark::State& state) {
             zarsdlfw_frame_hook = nullptr;
         }
         KRGame::mClock = saved;
+        zarsdlfw_set_clock(nullptr);
         game.reset();
         sound.reset();
         resources.reset();
