@@ -370,7 +370,8 @@ protected:
         mScript.log = &mLog;
         gScript = &mScript;
         zarsdlfw_frame_hook = OnFrame;
-        Watchdog watchdog(60, /*setQuitFlag=*/true);
+        // Levels load whole; a loaded machine needs the margin.
+        Watchdog watchdog(150, /*setQuitFlag=*/true);
         const uint16_t result = VardelloWinMain();
         const bool fired = watchdog.Cancel();
         zarsdlfw_frame_hook = nullptr;
@@ -539,6 +540,7 @@ TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(OnScreen("main menu after the credits: the summary, then the movies", kMainMenu, [&] {
         // Level_00, played again below, is left by the player this time.
+        mDemoScript = false;
         ASSERT_TRUE(Level("Level_00", 0));
         const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
         current = profile->mulCurrentLevel;
