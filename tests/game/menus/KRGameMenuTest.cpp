@@ -460,12 +460,37 @@ TEST_F(GameMenuTest, AQuitRequestEndsEitherScreenWithFalseEvenWhileInactive) {
 }
 
 TEST_F(GameMenuTest, TheLevelSituationsReportThatTheyNeedARunningLevel) {
-    for (KRInGameMenuCode code : {KRInGameMenuCodePlay, KRInGameMenuCodeBriefing, KRInGameMenuCodeRetry}) {
+    for (KRInGameMenuCode code : {KRInGameMenuCodeBriefing, KRInGameMenuCodeRetry}) {
         LogCapture log;
         EXPECT_TRUE(mMenu->DisplayGameMenu(code, nullptr, false));
         EXPECT_EQ(log.Count("needs a running level"), 1u);
         EXPECT_EQ(in_game_menu, 0);
     }
+}
+
+// In play the menu only asks whether to leave: yes answers false (leave the
+// level), no true; the shell injects no menu key meanwhile.
+TEST_F(GameMenuTest, InPlayTheMenuAsksWhetherToLeave) {
+    static SDL_Scancode sAnswer;
+    static bool sAnswered;
+    static uint8_t sInGameMenu;
+    for (const auto& [key, stay] : {std::pair{SDL_SCANCODE_RIGHT, false}, std::pair{SDL_SCANCODE_LEFT, true}}) {
+        sAnswer = key;
+        sAnswered = false;
+        zarsdlfw_frame_hook = [] {
+            if (sAnswered || KRMenu::mpInstance == nullptr || KRMenu::mpInstance->muwScreen != KRMenuScreenConfirmation)
+                return;
+            sAnswered = true;
+            sInGameMenu = in_game_menu;
+            PushEvents(Tap(sAnswer));
+            PushEvents(Tap(SDL_SCANCODE_RETURN));
+        };
+        EXPECT_EQ(RunModal([this] { return mMenu->DisplayGameMenu(KRInGameMenuCodePlay, nullptr, false); }), stay);
+        EXPECT_TRUE(sAnswered);
+        EXPECT_EQ(sInGameMenu, 1);
+        EXPECT_EQ(in_game_menu, 0);
+    }
+    zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
 }
 
 }  // namespace
