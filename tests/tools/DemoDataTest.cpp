@@ -24,6 +24,7 @@
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRPsychoanalyst.h"
@@ -539,6 +540,32 @@ TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
         EXPECT_GE(thunders, 1);
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
+}
+
+// The demo level's script binds its class, answers the start, the briefing
+// and the periodic events, and its victory check never ends the level.
+TEST_F(DemoDataTest, TheDemoLevelsScriptRunsAndNeverEndsTheLevel) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    gGlobalOptions.mbScriptOption = 1;
+    VardelloRegisterEngineCreators();
+    mLog.Clear();
+    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_00"));
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_00")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(engine.Briefing(), 0);
+        // Victory checks at ticks 0, 75 and 150.
+        for (int tick = 0; tick < 160; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
+    QLSimpleVirtualMachine::Destroy();
     KRManagerFactory::UnregisterAll();
     KRElementFactory::Unregister(0x1001);
     gGlobalOptions = saved;
