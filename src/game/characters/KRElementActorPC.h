@@ -83,8 +83,8 @@ public:
     // Virtual operations this class adds, in slot order.
     // The character's number 0-5: its speech bank and input-record slot.
     virtual uint16_t MyNumberIs() const = 0;
-    // The drawing and the mouse come with their own source.
-    virtual const KRChange* DefaultActionFocus(KRElement*) { return nullptr; }
+    // mchangeMouse as cursor 111.
+    virtual const KRChange* DefaultActionFocus(KRElement* actor);
     // The level 0-100 shown while the player aims at the target, or the
     // point without one, for the engine's current action.
     virtual uint16_t CalculateShootingLevel(KRElement* target, const QLGeoPoint2D& point, uint16_t action,
@@ -151,8 +151,6 @@ public:
     // Standing heights; the lying body's head offset comes with the body
     // points.
     void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const override;
-    // The lines come with the characters' speech.
-    void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
 
     // Whether the character's profile and firearm were found when it was
     // built.
@@ -214,6 +212,40 @@ public:
     KRElement* mpAnimal = nullptr;
     uint8_t mbHasAnimal = 0;
 
+    // speech and drawing
+    // Remark flags: cut into the line being said; say it though remembered.
+    static constexpr uint16_t kSpeechInterrupt = 2;
+    static constexpr uint16_t kSpeechForce = 4;
+    static constexpr uint16_t kAnyVariant = 255;
+    static constexpr uint32_t kSelectedFlag = 0x80000000u;
+
+    // Says the remark unless remembered (without kSpeechForce), silenced
+    // by the player's talkativeness, or cutting into a line (without
+    // kSpeechInterrupt).
+    void HeroSpeaking(uint16_t remark, uint16_t flags, uint16_t variant) override;
+    bool CanHeroSay(uint16_t remark) const;
+    // One tick of the remark memory.
+    void RefreshHeroMouth();
+    void SoundIsFinished(uint16_t remark) override;
+    // How long a remark stays in the memory.
+    uint16_t TimeToForbid(uint16_t remark) const;
+    // The recorded quick action and the seek that follows it; each
+    // replaces (and deletes) the one held.
+    void SetQuickActionSequence(KRSequence* sequence);
+    void SetPostQuickSeekSequence(KRSequence* sequence);
+
+    // The change record when the frame has a sound, else null.
+    const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
+                            uint32_t flags) override;
+    // The selection outline over the character, after it is drawn.
+    void ShowSelection(const QLGeoBoundingBox2D& view, float zoom);
+    const KRChange* MouseFocus(KRElement* actor) override;
+    bool IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const override;
+    // Another squad member ordered onto this character: Pellam heals it,
+    // Brannock and Quintaro pick it up. Always null.
+    const KRChange* MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, uint16_t flags,
+                                 KRElement* actor) override;
+
 protected:
     // The subclass's constructor: the profile of that ID from the
     // compendium, its firearm from the catalogue and a full magazine. A
@@ -230,4 +262,16 @@ private:
     const char* Name() const;
 
     int32_t mlProfileID = 0;
+
+    // speech and drawing
+    // Renders the current frame into the first work surface.
+    bool RenderFrame(const KRrawInput& input, uint32_t flags);
+    // Blits the first work surface onto the target at `alpha` percent, or
+    // as the element asks when `alpha` is above 100.
+    void BlitFrame(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, uint32_t alpha);
+    // Draws the sprite as it would be at `point`, blended at `alpha`.
+    void DrawGhost(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const QLGeoPoint2D& point,
+                   uint32_t flags, uint32_t alpha, uint32_t animation);
+    // The current order is one of the bodies' carrying kinds.
+    bool IsBusyForFocus() const;
 };
