@@ -10,8 +10,10 @@
 // five strengths (106 to 102), the 40 order icons (109, frame 30 the aiming
 // overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
 // on a followed actor (260), and the five 64 x 64 rain tiles of a
-// thunderstorm (collection 200). Blended parts are painted in the shadow key,
-// which the level turns into its shadow colour.
+// thunderstorm (collection 200); and the pointers a character asks for when
+// hovered: 111 over a squad member, 116 over a body to carry, 252 over a
+// body Pellam can heal. Blended parts are painted in the shadow key, which
+// the level turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -196,6 +198,61 @@ PictureSixteenWriter Rain(int variant) {
     return picture;
 }
 
+// The pointers over a character, 24 x 24 with the hot spot in the middle
+// and a drop shadow: 111 a ring with four ticks (a squad member), 116 a
+// hand-like hook lifting a bar (a body to carry), 252 a red cross on a
+// white disc (a body to heal).
+PictureSixteenWriter CharacterCursor(int id) {
+    constexpr uint16_t w = 24;
+    PictureSixteenWriter picture = Blank(w, w);
+    PictureSixteenWriter shape = Blank(w, w);
+    const uint16_t ink = 0x0001;  // any colour but the key: a shape's pixel
+    auto set = [&](int x, int y) {
+        if (x >= 0 && y >= 0 && x < w && y < w) shape.Pixels()[y * w + x] = ink;
+    };
+    if (id == 111) {
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dx = x + 0.5f - 11.0f, dy = y + 0.5f - 11.0f;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                if (r <= 8.0f && r >= 6.0f) set(x, y);
+            }
+        for (int k = 0; k < 4; ++k) {
+            set(11, k);
+            set(11, 21 - k);
+            set(k, 11);
+            set(21 - k, 11);
+        }
+    } else if (id == 116) {
+        for (int x = 3; x < 20; ++x)
+            for (int y = 15; y < 18; ++y) set(x, y);
+        for (int y = 3; y < 15; ++y)
+            for (int x = 10; x < 13; ++x) set(x, y);
+        for (int x = 6; x < 17; ++x) set(x, 3), set(x, 4);
+    } else {
+        for (int y = 0; y < w; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dx = x + 0.5f - 11.0f, dy = y + 0.5f - 11.0f;
+                if (dx * dx + dy * dy <= 10.0f * 10.0f) set(x, y);
+            }
+    }
+    const uint16_t colour = id == 111   ? PictureSixteenWriter::Rgb565(165, 255, 82)
+                            : id == 116 ? PictureSixteenWriter::Rgb565(230, 200, 120)
+                                        : PictureSixteenWriter::Rgb565(250, 250, 250);
+    // The shadow first, two pixels down and right; the shape over it.
+    for (int y = 0; y + 2 < w; ++y)
+        for (int x = 0; x + 2 < w; ++x)
+            if (shape.Pixels()[y * w + x] != kKey) picture.Pixels()[(y + 2) * w + x + 2] = kShadow;
+    for (int i = 0; i < w * w; ++i)
+        if (shape.Pixels()[i] != kKey) picture.Pixels()[i] = colour;
+    if (id == 252) {
+        const uint16_t red = PictureSixteenWriter::Rgb565(220, 30, 30);
+        for (int y = 5; y < 18; ++y)
+            for (int x = 9; x < 14; ++x) picture.Pixels()[y * w + x] = picture.Pixels()[x * w + y] = red;
+    }
+    return picture;
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: marker_art OUT_DIR BASE_DESCRIPTION\n");
@@ -247,6 +304,9 @@ int main(int argc, char** argv) {
     row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
     row(260, 4, "lock", Lock);
     row(200, 5, "rain", Rain);
+    for (int id : {111, 116, 252})
+        writer.Line("cursor " + std::to_string(id) + " flags=2 hotspot=11,11 " +
+                    writer.Save(CharacterCursor(id), "cursor_" + std::to_string(id)));
     if (!writer.Finish("interface.txt", std::string(base.begin(), base.end()) +
                                             "\n# The level's ground marks and marker icons, painted by marker_art.\n")) {
         std::fprintf(stderr, "marker_art: cannot write %s\n", (folder / "interface.txt").string().c_str());

@@ -239,8 +239,8 @@ bool ParseDescription(const std::string& text, Demo& demo, std::string& error) {
             current = &demo.exclamations.back().second;
             current->waveTable = table;
         } else if (keyword == "remark") {
-            if (current == nullptr || !numbersFrom(1) || numbers.empty())
-                return fail("remark INDEX... after exclamations");
+            // A remark without an index has no line: it stays silent.
+            if (current == nullptr || !numbersFrom(1)) return fail("remark [INDEX...] after exclamations");
             current->exclamations.push_back(numbers);
         } else if (keyword == "level") {
             if (words.size() < 3) return fail("level WHAT ...");

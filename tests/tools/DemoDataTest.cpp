@@ -182,6 +182,22 @@ TEST_F(DemoDataTest, CursorFitsTheWorkSurfaces) {
     }
 }
 
+// The pointers over a character (a squad member, a body to carry, a body
+// to heal): one picture each, drawn with the shadow effect, within the
+// work surfaces, the hot spot on the picture.
+TEST_F(DemoDataTest, TheCharacterCursorsAreThere) {
+    for (const uint32_t id : {111u, 116u, 252u}) {
+        EXPECT_EQ(mResources->GetFlagsForMouse(id) & 0xF, 2) << id;
+        ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(id), 1u) << id;
+        const auto [w, h] = Size(id, 0);
+        EXPECT_LE(w, 50) << id;
+        EXPECT_LE(h, 50) << id;
+        const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(id);
+        EXPECT_LT(hot.x, w) << id;
+        EXPECT_LT(hot.y, h) << id;
+    }
+}
+
 // The heads-up display's pictures are still in the same file.
 TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
     for (const uint32_t id : {2u, 14u, 17u, 107u, 100u, 221u}) EXPECT_NE(Surface(id, 0), 0u) << id;

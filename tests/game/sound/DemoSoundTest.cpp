@@ -14,6 +14,8 @@
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/characters/KRPellam.h"
+#include "game/sprite/KRSprite.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
@@ -99,6 +101,34 @@ TEST_F(DemoSoundTest, EveryEffectAndRemarkOfLevel00Plays) {
             RMIX_update();
         }
     }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// Pellam's list (profile 2) names his five remarks; the others stay silent.
+TEST_F(DemoSoundTest, PellamsRemarksPlayFromTheDemoList) {
+    LoadLevel();
+    EXPECT_EQ(mLog.Size(), 0u) << "the list loads without a report: " << mLog.Lines().front();
+    const QLGeoPoint2D here(600, 400);
+    for (uint16_t remark : {0, 1, 4, 5, 13}) {
+        EXPECT_TRUE(mSound->PlaySpeechVariant(KRspeechGroupPlayer, 2, remark, 0, here, nullptr)) << remark;
+        mSound->Hourglass();
+        RMIX_update();
+        soundtest::Mixer::Mix(44100);
+        RMIX_update();
+    }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+
+    // Pellam himself says remark 1, his order acknowledged.
+    class Pellam : public KRPellam {
+    public:
+        int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    } pellam;
+    pellam.mpSprite->SetPositionMap(here);
+    mLog.Clear();  // made without a level engine
+    pellam.HeroSpeaking(1, 0, KRElementActorPC::kAnyVariant);
+    EXPECT_EQ(pellam.mswCurrentSpeech, 1);
+    EXPECT_TRUE(mSound->StopSpeech(&pellam)) << "a channel plays his line";
+    EXPECT_EQ(pellam.mswCurrentSpeech, -1);
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
