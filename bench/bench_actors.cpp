@@ -1,11 +1,16 @@
 // Actors on the move: the cost of one tick of 60 walkers going back and
 // forth between the walk level's two rooms, through its doors, over its
 // step and across its script zone (the sequence manager's tick, then each
-// walker's Hourglass with its Execute and CheckForLineCrossing).
+// walker's Hourglass with its Execute and CheckForLineCrossing). With a
+// display (xvfb-run -a -s "-screen 0 1280x1024x24"), also one frame's
+// drawing of six selected player characters, their Refresh and their
+// ShowSelection, at zoom 0.5, 1 and 2.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,8 +19,10 @@
 
 #include "ActorWalkLevel.h"
 #include "FileBytes.h"
+#include "ShellStart.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
+#include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
@@ -23,6 +30,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -33,6 +41,7 @@
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/KRglobalOptions.h"
+#include "game/level/KRrawInput.h"
 
 namespace {
 
@@ -55,9 +64,13 @@ void EnterScratchFolder() {
         fs::create_directories(folder / "data" / "characters");
         fs::current_path(folder);
         QLFile::AddAlternatePath("");
+        // The folder itself, not the working folder: the drawing benchmark
+        // starts the shell, which moves to the source's data folder.
+        static fs::path scratch;
+        scratch = folder;
         std::atexit([] {
             std::error_code ec;
-            std::filesystem::remove_all(std::filesystem::current_path(), ec);
+            std::filesystem::remove_all(scratch, ec);
         });
         return true;
     }();
@@ -246,5 +259,81 @@ void BM_DetailedShootingLevel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DetailedShootingLevel);
+
+// A player character whose frame is a figure of 48 x 96 (an ellipse's
+// rows, transparent around it, as a character's frames are).
+class DrawnCharacter : public KRElementActorPC {
+public:
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+};
+
+uint16_t AddFigure(KRFrameHolder& holder, int seed) {
+    constexpr uint16_t w = 48, h = 96;
+    std::vector<uint16_t> words;
+    for (int y = 0; y < h; ++y) {
+        words.push_back(0);
+        words.push_back(w - 1);
+        const double dy = (y - h / 2.0) / (h / 2.0);
+        const int half = static_cast<int>((w / 2 - 2) * std::sqrt(std::max(0.0, 1.0 - dy * dy)));
+        for (int x = 0; x < w; ++x)
+            words.push_back(x >= w / 2 - half && x < w / 2 + half ? static_cast<uint16_t>(0x8000 + x * 31 + y + seed)
+                                                                  : KRFrameHolder::kTransparent);
+    }
+    auto* frame = new KRpackedSprite;
+    frame->muwWidth = w;
+    frame->muwHeight = h;
+    frame->mulSize = static_cast<uint32_t>(words.size() * 2);
+    frame->mpuwData = new uint16_t[words.size()];
+    std::copy(words.begin(), words.end(), frame->mpuwData);
+    holder.marrayFrames.InsertLast(frame);
+    return static_cast<uint16_t>(holder.marrayFrames.Count() - 1);
+}
+
+// Six selected characters spread over a 1024 x 768 screen; each frame
+// restarts their selection fade, so every outline is drawn.
+void BM_SixSelectedCharactersDrawn(benchmark::State& state) {
+    if (!ShellStart::Start("bench_actors")) return state.SkipWithError("no display for the shell");
+    static const float kZooms[] = {0.5f, 1.0f, 2.0f};
+    const float zoom = kZooms[state.range(0)];
+    QLDrawManager manager;
+    manager.OpenScreen(1024, 768, 1);
+    KRDrawManager layer(&manager);
+    layer.mulTargetSurface = 1;
+    // The engine's frame store holds the figures.
+    auto engine = std::make_unique<KREngine>();
+    KRFrameHolder& holder = engine->mFrameHolder;
+    std::vector<std::unique_ptr<DrawnCharacter>> squad;
+    for (int i = 0; i < 6; ++i) {
+        auto character = std::make_unique<DrawnCharacter>();
+        QLArray<QLGeoVector2D> offsets;
+        offsets.InsertLast(QLGeoVector2D());
+        character->mpSprite->InitializeScriptFromLoadedFrame(AddFigure(holder, i), 1, 2, 0, offsets);
+        character->mpSprite->SetPositionMap(QLGeoPoint2D(60.0f + 70.0f * static_cast<float>(i), 120.0f));
+        character->mpSprite->ComputePositionAll();
+        character->mulDrawSurface = manager.CreateSurface(48, 96, 16);
+        character->mulDrawSurface2 = manager.CreateSurface(52, 96, 16);
+        character->muwMinimapColour1 = QLDrawManager::CreateColor(165, 255, 82);
+        squad.push_back(std::move(character));
+    }
+    const QLGeoBoundingBox2D view(0.0f, 0.0f, 1024.0f / zoom, 728.0f / zoom);
+    const KRrawInput input{};
+    const auto frame = [&] {
+        for (auto& character : squad) {
+            character->mbSelectionShown = 0;
+            benchmark::DoNotOptimize(character->Refresh(1, zoom, view, input, KRElementActorPC::kSelectedFlag));
+            character->ShowSelection(view, zoom);
+        }
+        benchmark::DoNotOptimize(manager.GetWidth(1));
+    };
+    // The first frame builds the blits' shaders: not measured.
+    frame();
+    for (auto _ : state) frame();
+    state.SetItemsProcessed(state.iterations() * 6);
+    squad.clear();
+    engine.reset();
+    manager.DeleteSurface(1);
+}
+BENCHMARK(BM_SixSelectedCharactersDrawn)->DenseRange(0, 2)->ArgName("zoom")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
