@@ -238,7 +238,7 @@ public:
     const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
                             uint32_t flags) override;
     // The selection outline over the character, after it is drawn.
-    void ShowSelection(const QLGeoBoundingBox2D& view, float zoom);
+    void ShowSelection(const QLGeoBoundingBox2D& view, float zoom) override;
     const KRChange* MouseFocus(KRElement* actor) override;
     bool IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const override;
     // Another squad member ordered onto this character: Pellam heals it,

@@ -11,6 +11,7 @@
 
 #include "game/level/KRpersistentProperty.h"
 
+class QLGeoBoundingBox2D;
 class QLGeoPoint3D;
 
 // The objects and carried items the skills test.
@@ -78,6 +79,8 @@ public:
     virtual void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const = 0;
     // The character says a line (5: no path was found).
     virtual void HeroSpeaking(uint16_t line, uint16_t variant, uint16_t volume) = 0;
+    // The selected character's outline, drawn after every element.
+    virtual void ShowSelection(const QLGeoBoundingBox2D& view, float zoom) = 0;
 };
 
 // Null for null.

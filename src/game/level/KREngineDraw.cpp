@@ -457,6 +457,10 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     }
     mTitbits.Refresh(surface, mfZoom, viewBox, 1000000.0f, 1000);
     if (!beaconDrawn) UpdateBeacon(surface, viewBox);
+    // Over everything: the selected characters' outlines.
+    for (KRElementActorPC* character : mlistSelection)
+        if (KRElementActorPCInterface* selected = KRElementActorPCInterfaceOf(character))
+            selected->ShowSelection(viewBox, mfZoom);
     DrawShotTraces(viewBox);
 }
 

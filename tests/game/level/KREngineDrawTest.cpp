@@ -481,6 +481,33 @@ TEST_F(KREngineDrawTest, SelectionMarksGoUnderSelectedCharactersNotInPostureEigh
     EXPECT_EQ(magenta(), 0) << "posture 8";
 }
 
+// A character that notes its refresh and its selection outline.
+class NotedCharacter : public Placed<KRElementActorPC> {
+public:
+    NotedCharacter(std::string name, std::vector<std::string>& log)
+        : Placed<KRElementActorPC>(KRelementTypeBrannock), mName(std::move(name)), mLog(log) {}
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        mLog.push_back(mName);
+        return nullptr;
+    }
+    void ShowSelection(const QLGeoBoundingBox2D&, float) override { mLog.push_back(mName + " outline"); }
+    std::string mName;
+    std::vector<std::string>& mLog;
+};
+
+TEST_F(KREngineDrawTest, TheSelectedCharactersOutlinesComeAfterEveryElement) {
+    KREngine& engine = *mEngine;
+    std::vector<std::string> log;
+    auto* first = new NotedCharacter("first", log);
+    auto* second = new NotedCharacter("second", log);
+    auto* third = new NotedCharacter("third", log);
+    for (NotedCharacter* character : {first, second, third}) engine.marrayElements.InsertLast(character);
+    engine.mlistSelection.InsertLast(third);
+    engine.mlistSelection.InsertLast(first);
+    engine.PerformRefreshAllElements(0, mInput);
+    EXPECT_EQ(log, (std::vector<std::string>{"first", "second", "third", "third outline", "first outline"}));
+}
+
 TEST_F(KREngineDrawTest, AShotTraceShowsOnceAtEachOfItsPoints) {
     KREngine& engine = *mEngine;
     // From (400, 300) at height 0 to (500, 300) at height 100.
