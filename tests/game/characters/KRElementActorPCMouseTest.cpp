@@ -19,9 +19,8 @@ using MotionTest::Commands;
 class TestCharacter : public KRElementActorPC {
 public:
     explicit TestCharacter(uint32_t type) { mulType = type; }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-    bool IsTransporting() const override { return mbCarrying; }
-    bool mbCarrying = false;
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
 class PCMouseTest : public MotionFixture {
@@ -92,10 +91,10 @@ TEST_F(PCMouseTest, TheCarriersPickUpWithoutStandingUpAndOthersDoNothing) {
     TestCharacter* tobin = Character(KRelementTypeTobin, {10, 20}, room);
     body->MouseClicked(mInput, {60, 10}, 0, tobin);
     EXPECT_TRUE(Launched().empty());
-    brannock->mbCarrying = true;  // a body already
+    brannock->mpSprite->mulPosture = 11;  // carrying a body already
     body->MouseClicked(mInput, {60, 10}, 0, brannock);
     EXPECT_TRUE(Launched().empty());
-    brannock->mbCarrying = false;
+    brannock->mpSprite->mulPosture = 0;
     body->MouseClicked(mInput, {60, 10}, 0, brannock);
     ASSERT_FALSE(Launched().empty());
     EXPECT_EQ(Launched().back(), 79u);

@@ -482,10 +482,10 @@ TEST_F(KREngineDrawTest, SelectionMarksGoUnderSelectedCharactersNotInPostureEigh
 }
 
 // A character that notes its refresh and its selection outline.
-class NotedCharacter : public Placed<KRElementActorPC> {
+class NotedCharacter : public PlacedCharacter {
 public:
     NotedCharacter(std::string name, std::vector<std::string>& log)
-        : Placed<KRElementActorPC>(KRelementTypeBrannock), mName(std::move(name)), mLog(log) {}
+        : PlacedCharacter(KRelementTypeBrannock), mName(std::move(name)), mLog(log) {}
     const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
         mLog.push_back(mName);
         return nullptr;
