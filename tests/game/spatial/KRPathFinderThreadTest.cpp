@@ -21,8 +21,11 @@ using PathTest::Load;
 using PathTest::TestActor;
 
 // Polls until the condition holds; false after five seconds.
+// Polls for up to 30 s of wall time: a loaded machine (sanitizers, parallel
+// tests) can stretch each short sleep far beyond its length.
 bool Eventually(const std::function<bool()>& condition) {
-    for (int i = 0; i < 5000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
         if (condition()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
