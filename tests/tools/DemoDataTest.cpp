@@ -535,6 +535,9 @@ TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
         sound.Initialize(error);
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_00")) << testing::PrintToString(mLog.Lines());
+        // The speakers' remarks resolve in the wave table with the interface's
+        // files attached too (an id they hold would hide it).
+        EXPECT_EQ(mLog.Count("Invalid exclamation"), 0u) << testing::PrintToString(mLog.Lines());
         sound.Activate();
         // A storm that thunders within the run.
         engine.muwStormMinTicks = 20;
