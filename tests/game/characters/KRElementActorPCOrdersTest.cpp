@@ -1,7 +1,7 @@
 // The character's commands and orders: what it takes and at which
 // priority, the transitions it needs, what its commands become, its own
 // orders tick by tick (the dodge roll, kneeling, reloading, firing), the
-// validity of its elements and its tick.
+// validity of its elements, its tick, and a walk into a house and out.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -13,7 +13,9 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/objects/KRFirearm.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRLine.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "spatial/GridTestSupport.h"
 
@@ -669,6 +671,51 @@ TEST_F(PCOrders, AnImmortalHealsAndAFrozenCharacterOnlyCools) {
     EXPECT_EQ(frozen->mswLifePoints, 10);
     EXPECT_EQ(frozen->muwAlertDelay, 1);
     EXPECT_EQ(element->meState, KRsequenceStateRunning);
+}
+
+}  // namespace
+
+namespace {
+
+// Into a house through its door and out again: the character's walk goes
+// down through the character, human and actor layers; inside, its actions
+// are off, and back out they are on again.
+TEST_F(PCOrders, AWalkIntoAHouseAndOutAgainSwitchesTheActions) {
+    KRSectorBuilding house;
+    GridTest::AddLinkedDoor(*mpGrid, mpGround, {300, 100}, &house, {320, 100});
+    Hero* hero = Make({100, 100}, {0, 3});
+    hero->marrayActionAvailable[3] = 0;
+    auto walk = [&](KRSector* from, QLGeoPoint2D start, KRSector* to, QLGeoPoint2D goal) {
+        auto* sequence = new KRSequence;
+        uint16_t step = 1;
+        EXPECT_TRUE(sequence->AppendMoveToSequence(step, hero, 3, start, from, 0, goal, to, 0, nullptr, 0.0f, false,
+                                                   false));
+        mpManager->LaunchSequence(sequence);
+        int tick = 0;
+        for (; tick < 500 && !sequence->IsToBeDeleted(); ++tick) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            hero->Hourglass();
+        }
+        EXPECT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
+        for (const KRSequenceElement* element : sequence->mlstElements)
+            EXPECT_EQ(element->meState, KRsequenceStateDone) << "command " << element->meCommand;
+    };
+    walk(mpGround, {100, 100}, &house, {330, 100});
+    EXPECT_EQ(hero->mpSprite->mpSector, &house);
+    EXPECT_EQ(hero->mbActionsDisabled, 1);
+    EXPECT_EQ(hero->mbInPlay, 0);
+    for (uint8_t flag : hero->marrayActionAvailable) EXPECT_EQ(flag, 0);
+
+    walk(&house, hero->mpSprite->mPositionMap, mpGround, {100, 150});
+    EXPECT_EQ(hero->mpSprite->mpSector, mpGround);
+    EXPECT_EQ(hero->mbActionsDisabled, 0);
+    EXPECT_EQ(hero->mbInPlay, 1);
+    EXPECT_EQ(hero->marrayActionAvailable[1], 1);
+    EXPECT_EQ(hero->marrayActionAvailable[3], 0) << "what was off stays off";
+    EXPECT_EQ(hero->GetPosture(), 0u);
+    EXPECT_EQ(hero->meActionState, 0u);
+    EXPECT_EQ(hero->mpRunningElement, nullptr);
 }
 
 }  // namespace
