@@ -142,6 +142,20 @@ void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing
     }
 }
 
+bool KRElementActorHuman::CanShoot(KRElement* target, float range) {
+    if (target == nullptr) return false;
+    const QLGeoVector3D& at = target->mpSprite->mPosition3D;
+    return CanShoot(QLGeoPoint3D(at.x, at.y, at.z), range);
+}
+
+bool KRElementActorHuman::CanShoot(const QLGeoPoint3D& point, float range) {
+    const QLGeoVector3D& from = mpSprite->mPosition3D;
+    const float dx = point.x - from.x;
+    const float dy = point.y - from.y;
+    const float dz = point.z - from.z;
+    return dx * dx + dy * dy + dz * dz <= range * range;
+}
+
 bool KRElementActorHuman::WillLoseConsciousnessFrom(uint16_t blow) const {
     return mbUnconscious == 0 && static_cast<uint32_t>(muwConcussion) + blow > kKnockOutLevel;
 }

@@ -60,6 +60,11 @@ public:
     // One trigger pull at an element; whether the shot could hit. Nobody
     // shoots until the firearms come.
     virtual bool Shoot(KRElement* /*target*/, const KRFirearm* /*firearm*/, bool /*special*/) { return false; }
+    virtual bool Shoot(const QLGeoPoint3D& /*point*/, const KRFirearm* /*firearm*/, bool /*special*/) { return false; }
+    // Whether a shot at the element (or the point) would reach it. The line
+    // of fire comes with the shooting; until then the range alone decides.
+    virtual bool CanShoot(KRElement* target, float range);
+    virtual bool CanShoot(const QLGeoPoint3D& point, float range);
     virtual uint8_t GetShootingSkill() { return 100; }
     virtual uint8_t GetSpecialShootingSkill() { return 100; }
     // Leaves the Gatling gun; nobody mans one until the level objects come.

@@ -21,6 +21,8 @@ public:
     virtual int16_t GetHeatIncrement() const = 0;
     virtual int16_t GetHeatDecrement() const = 0;
     virtual uint16_t GetMaxHeat() const = 0;
+    // How far its shots reach, in map units.
+    virtual int32_t GetRange() const = 0;
 };
 
 // Defined in objects/.

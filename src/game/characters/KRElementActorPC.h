@@ -103,6 +103,32 @@ public:
     // The character's slot of the human.
     void IncrementWeaponHeat() override;
 
+    // commands and orders (KRElementActorPCOrders.cpp): what the character
+    // takes, at which priority and after which transitions, what its own
+    // commands become and how its own orders play; the rest falls through
+    // to the human.
+    // Fire (50) and draw (58) need action slot 1; 88 ends at once with a
+    // remark.
+    int Instruct(KRSequenceElement* element) override;
+    // 171 says the remark of the element's value.
+    void ExecuteImmediately(KRSequenceElement* element) override;
+    // A reload that ends outside the roll stance stands the character up.
+    void SendCondolationCard(KRSequenceElement* element) override;
+    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                            uint16_t& finalAction) override;
+    // Out of the roll's kneeling or lying first; no transition in posture 8.
+    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
+    bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
+    void Translate(KRSequenceElement* element, KRcommand command) override;
+    int32_t Execute(KROrder* order) override;
+    // Whether the element can still be carried out; `strict` adds the
+    // reach tests.
+    bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
+    // The weapon cools even when frozen; a frozen character does nothing
+    // else. Immortals heal; the footsteps are heard.
+    bool Hourglass() override;
+
     // Disables the actions when climbing (postures 4 and 9) or standing in
     // a building sector; true then, also when they were already off.
     bool DisableActionsIfIsClimbingOrInBuilding();
@@ -257,6 +283,25 @@ private:
     bool ReadRecord(QLFile& file, int32_t version);
     bool WriteRecord(QLFile& file, int32_t version);
     void DeleteQuickActions();
+    // Orders (KRElementActorPCOrders.cpp).
+    // An order of the kind appended to the element; the point-given flag
+    // cleared unless it carries a point.
+    KROrder* AppendOrder(KRSequenceElement* element, uint32_t kind, bool redirected, bool withPoint = false);
+    void TranslateFire(KRSequenceElement* element, bool redirected);
+    void TranslateDraw(KRSequenceElement* element, bool own, bool redirected);
+    void TranslateLieDown(KRSequenceElement* element, bool redirected);
+    void TranslateRollBack(KRSequenceElement* element, bool redirected);
+    bool CheckFire(KRSequenceElement* element);
+    // Aims a firing order at its target or its 3D point.
+    void AimAt(KROrder* order);
+    // The shot at the action frame of kinds 8, 190 and 191. 0.
+    int32_t FireShot(KROrder* order);
+    int32_t ExecuteFire(KROrder* order, uint32_t animation, uint32_t posture, bool kneeling);
+    int32_t ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture);
+    int32_t ExecuteRoll(KROrder* order, uint32_t kind);
+    int32_t ExecuteOutline(KROrder* order);
+    // The second order of the running element; none.
+    KROrder* NextOrderOfElement() const;
     void DeleteTrajectory();
     // The character's name for reports.
     const char* Name() const;

@@ -44,6 +44,7 @@ public:
     // Its first table begins with 42 and its third's fifth entry is 42.
     bool LeavesShotTrail() const override;
     uint16_t GetMagazineSize() const override { return muwMagazineSize; }
+    int32_t GetRange() const override { return mlRange; }
 
     // The tables from their text form (numbers separated by commas or
     // blanks); every broken rule is reported naming the weapon.

@@ -1,0 +1,629 @@
+// The character's layer of the command pipeline: what it accepts, at which
+// priority and after which transitions, what its own commands (the dodge
+// roll, kneeling, reloading, lying down) become, how its own orders play
+// tick by tick, and its tick. Everything else goes to the human. The
+// horses' commands, the Gatling gun's and the menace come with them.
+#include <initializer_list>
+
+#include "game/actors/KRFirearmInterface.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPellam.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoVector2D.h"
+
+namespace {
+
+constexpr int32_t kActionPoint = KRSprite::kActionPoint;
+constexpr int32_t kStarted = KRSprite::kStarted;
+constexpr int32_t kFinished = KRSprite::kEnded;
+
+enum : uint32_t {
+    kStanding = 0,
+    kRiding = 1,
+    kLying = 2,
+    kClimbing = 4,
+    kNoTransition = 8,
+    kKneeling = 10,
+    kCarrying = 11,
+    kHolding = 12,
+    kAtGattling = 13,
+    kDead = 14,
+};
+enum : uint32_t { kEmptyHanded = 0, kActing = 1, kAiming = 4 };
+
+// The weapon kinds of a fire command.
+enum : uint16_t { kWeaponFirearm = 0, kWeaponSniper = 3, kWeaponGattling = 4 };
+constexpr float kSniperRange = 1500.0f;
+
+// A point's x of -1 means the element has none.
+constexpr float kNoPoint = -1.0f;
+
+bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values)
+        if (v == value) return true;
+    return false;
+}
+
+uint16_t SectorOf(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15); }
+
+uint16_t Turned(uint16_t direction, int by) { return static_cast<uint16_t>((direction + by) & 15); }
+
+KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
+
+KRFastFindGrid* Grid(const KRElement& element) {
+    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+}
+
+KRElementActorHuman* AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
+
+}  // namespace
+
+// --- instruction -------------------------------------------------------------------
+
+int KRElementActorPC::Instruct(KRSequenceElement* element) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 50:
+        case 58:
+            if (marrayActionAvailable[1] == 0) {
+                element->SetState(KRsequenceStateFailed, 1);
+                return 0;
+            }
+            break;
+        case 88:
+            element->SetState(KRsequenceStateDone, 1);
+            HeroSpeaking(4, 0, 255);
+            return 1;
+        default:
+            break;
+    }
+    return KRElementActor::Instruct(element);
+}
+
+void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
+    if (element->meCommand != 171) {
+        KRElementActorHuman::ExecuteImmediately(element);
+        return;
+    }
+    HeroSpeaking(static_cast<uint16_t>(element->mulValue & 0xFFFF), 4, element->muwParameter1);
+    element->SetState(KRsequenceStateDone, 1);
+}
+
+void KRElementActorPC::SendCondolationCard(KRSequenceElement* element) {
+    if (element->meCommand == 68 && GetPosture() == kKneeling && mulWeaponStance != kStanceKneeling)
+        mpSprite->SetPosture(static_cast<KRposture>(kStanding));
+    KRElementActorHuman::SendCondolationCard(element);
+}
+
+KRpriority KRElementActorPC::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    // Commands 70 to 81; 82 and 83 are the human's.
+    static constexpr KRpriority kTable[] = {7, 7, 8, 8, 9, 8, 0, 0, 0, 8, 0, 8};
+    const uint32_t command = element->meCommand;
+    if (command >= 70 && command <= 81) return kTable[command - 70];
+    if (command == 84) return 0;
+    if (command == 85) return 8;
+    return KRElementActorHuman::DeterminePriority(element);
+}
+
+void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                          uint16_t& finalAction) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 58:
+        case 72:
+            action = 0x2003;
+            posture = 0x4079;
+            return;
+        case 68:
+            posture = 0x4039;
+            return;
+        case 70: case 73: case 74: case 78: case 80: case 85:
+            return;
+        case 71:
+        case 84:
+            action = 0x2001;
+            posture = 0x4001;
+            return;
+        case 75:
+            finalAction = 0x8200;
+            return;
+        case 76:
+        case 77:
+            posture = 0x4001;
+            return;
+        case 79:
+            action = 0x2001;
+            posture = mulType == KRelementTypeQuintaro ? 0x4005 : 0x4001;
+            return;
+        case 81:
+            action = 0x2001;
+            posture = 0x4103;
+            return;
+        default:
+            KRElementActorHuman::GetTransitionFlags(element, action, posture, finalAction);
+            return;
+    }
+}
+
+bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    switch (GetPosture()) {
+        case kKneeling:
+            if ((flags & 0x4001) != 0 && (flags & 0x4020) == 0) {
+                Translate(element, static_cast<KRcommand>(75));
+                element->meSubjectPosture = kStanding;
+            }
+            return true;
+        case kLying:
+            if ((flags & 0x4001) != 0 && (flags & 0x4010) == 0) {
+                Translate(element, static_cast<KRcommand>(70));
+                element->meSubjectPosture = kStanding;
+            }
+            return true;
+        case kNoTransition:
+            return false;
+        default:
+            return KRElementActorHuman::MakePostureTransition(flags, element);
+    }
+}
+
+bool KRElementActorPC::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    return KRElementActorHuman::MakeActionTransition(flags, element);
+}
+
+// --- translation -------------------------------------------------------------------
+
+KROrder* KRElementActorPC::AppendOrder(KRSequenceElement* element, uint32_t kind, bool redirected, bool withPoint) {
+    auto* order = new KROrder;
+    order->meKind = kind;
+    if (!withPoint) order->mbFirstTick = 0;
+    order->mbOption1 = redirected ? 1 : 0;
+    element->InsertOrderAsLast(order);
+    return order;
+}
+
+void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) {
+    const bool own = command == KRcommandTranslateOwn;
+    if (own) command = element->meCommand;
+    const bool redirected = !own;
+    switch (static_cast<uint32_t>(command)) {
+        case 50:
+            if (mulWeaponStance == kStanceKneeling) {
+                TranslateFire(element, redirected);
+            } else {
+                mulWeaponStance = kStanceFirearm;
+                KRElementActorHuman::Translate(element, command);
+            }
+            return;
+        case 58:
+            TranslateDraw(element, own, redirected);
+            return;
+        case 68:
+            switch (element->meSubjectPosture) {
+                case kStanding:
+                case kKneeling:
+                    AppendOrder(element, 136, redirected);
+                    return;
+                case kRiding:
+                    AppendOrder(element, 138, redirected);
+                    return;
+                case kLying:
+                    AppendOrder(element, 137, redirected);
+                    return;
+                default:
+                    AppendOrder(element, KROrder::kNoOrder, redirected);  // deleted as it is inserted
+                    return;
+            }
+        case 70:
+            AppendOrder(element, 10, redirected);
+            return;
+        case 71:
+            TranslateLieDown(element, redirected);
+            return;
+        case 72:
+            AppendOrder(element, 117, redirected);
+            return;
+        case 73:
+            AppendOrder(element, 118, redirected);
+            return;
+        case 75:
+            switch (element->meSubjectPosture) {
+                case kStanding:
+                case kRiding:
+                case kLying:
+                    AppendOrder(element, 29, redirected);
+                    return;
+                case kKneeling:
+                    if (mulWeaponStance == kStanceKneeling) TranslateRollBack(element, redirected);
+                    return;
+                case kAtGattling:
+                    AppendOrder(element, 90, redirected);
+                    return;
+                default:
+                    return;
+            }
+        case 76:
+        case 77: {
+            const bool side = command == 77;
+            KROrder* order = AppendOrder(element, side ? 142 : 141, redirected, true);
+            order->mPoint = element->mPoint;
+            mulWeaponStance = kStanceKneeling;
+            mpointBeforeRoll = mpSprite->mPositionMap;
+            mbRollSide = side ? 1 : 0;
+            mpSprite->muwDesiredDirection = SectorOf(element->mPoint - mpSprite->mPositionMap);
+            return;
+        }
+        case 78:
+            TranslateRollBack(element, redirected);
+            return;
+        default:
+            // The horses' commands 84 and 85 come with the horses.
+            KRElementActorHuman::Translate(element, command);
+            return;
+    }
+}
+
+// 50 in the roll stance: the kneeling shot of the roll's side.
+void KRElementActorPC::TranslateFire(KRSequenceElement* element, bool redirected) {
+    KROrder* order = AppendOrder(element, mbRollSide != 0 ? 191 : 190, redirected, true);
+    order->mpTarget = element->mpTarget;
+    if (element->mpTarget == nullptr) {
+        QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+        if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+        order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
+    }
+    mpSprite->muwDesiredDirection = SectorOf(element->mPoint - mpSprite->mPositionMap);
+}
+
+// 58: draw the firearm, unless it already is.
+void KRElementActorPC::TranslateDraw(KRSequenceElement* element, bool own, bool redirected) {
+    if ((!own && element->meSubjectActionState == kAiming) || (own && meActionState == kAiming)) return;
+    uint32_t kind = 0;
+    switch (element->meSubjectPosture) {
+        case kStanding:
+        case kCarrying:
+        case kHolding:
+            kind = 27;
+            break;
+        case kKneeling:
+            kind = mulWeaponStance == kStanceKneeling ? 143 : 27;
+            break;
+        case kAtGattling:
+            kind = 213;
+            break;
+        case kClimbing:
+            element->SetState(KRsequenceStateFailed, 1);
+            return;
+        default:
+            return;
+    }
+    const bool point = element->mPoint.x != kNoPoint;
+    KROrder* order = AppendOrder(element, kind, redirected, point);
+    if (point) order->mPoint = element->mPoint;
+}
+
+// 71: dive to the ground ahead, in the lying box, else in the standing one.
+void KRElementActorPC::TranslateLieDown(KRSequenceElement* element, bool redirected) {
+    KRSprite& sprite = *mpSprite;
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
+    const QLGeoPoint2D spot = sprite.mPositionMap + ahead * sprite.GetDistanceForAnimation(6);
+    const KRFastFindGrid* grid = Grid(*this);
+    for (uint32_t posture : {kLying, kStanding}) {
+        QLGeoBoundingBox2D box = *sprite.GetMoveBox(posture) + QLGeoVector2D(spot);
+        if (grid != nullptr && !grid->FindAutorizedPosition(box, sprite.muwLevel)) continue;
+        AppendOrder(element, 6, redirected, true)->mPoint = box.GetCenter();
+        if (posture == kStanding) sprite.mbEmergencyBox = 1;
+        return;
+    }
+    element->SetState(KRsequenceStateFailed, 1);
+}
+
+// 78: roll back to where the roll started.
+void KRElementActorPC::TranslateRollBack(KRSequenceElement* element, bool redirected) {
+    AppendOrder(element, mbRollSide != 0 ? 146 : 145, redirected, true)->mPoint = mpointBeforeRoll;
+    mulWeaponStance = kStanceFirearm;
+}
+
+// --- validity ----------------------------------------------------------------------
+
+bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    const uint32_t command = element->meCommand;
+    if (IsOneOf(command, {2, 22, 23, 24, 25, 26, 27, 36, 45, 47, 58, 60, 69, 70, 71, 88, 118, 119})) return true;
+    switch (command) {
+        case 50:
+            return CheckFire(element);
+        case 52: {
+            KRElementActor* subject = element->mpSubject != nullptr ? element->mpSubject->AsActor() : nullptr;
+            return subject != nullptr && subject->IsRiding();
+        }
+        case 81:
+            return element->mpTarget == nullptr || element->mpTarget->IsInPlay();
+        case 84:
+        case 85:
+        case 147:
+            // The horses' checks come with the horses; until then no horse
+            // can be jumped onto, led or reached.
+            return false;
+        case 172:
+            return element->mpTarget != nullptr && element->mpTarget->IsInPlay();
+        default:
+            return KRElementActorHuman::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+bool KRElementActorPC::CheckFire(KRSequenceElement* element) {
+    int32_t ammunition = 0;
+    float range = 0.0f;
+    switch (element->muwParameter1) {
+        case kWeaponFirearm: {
+            if (marrayActionAvailable[1] == 0) return false;
+            ammunition = muwNumberOfBullets;
+            const KRFirearmInterface* firearm = mpFirearm != nullptr ? KRFirearmInterfaceOf(mpFirearm) : nullptr;
+            range = firearm != nullptr ? static_cast<float>(firearm->GetRange()) : 0.0f;
+            break;
+        }
+        case kWeaponSniper: {
+            if (marrayActionAvailable[2] == 0) return false;
+            const auto* pellam = dynamic_cast<const KRPellam*>(this);
+            ammunition = pellam != nullptr ? pellam->mswSniperCartridges : -1;
+            range = kSniperRange;
+            break;
+        }
+        default:
+            // Kind 4, the Gatling gun, comes with the gun; no other kind
+            // fires.
+            return false;
+    }
+    if (ammunition < 0 || mbWeaponJammed != 0) return false;
+    if (KRElement* target = element->mpTarget) {
+        if (!target->IsInPlay()) return false;
+        if (const KRElementActorHuman* human = AsHuman(target); human != nullptr && human->mpBuilding != nullptr)
+            return false;
+        if (target->mpSprite->mulPosture == kDead) return false;
+        return CanShoot(target, range);
+    }
+    QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+    if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+    return CanShoot(point, range);
+}
+
+// --- orders ------------------------------------------------------------------------
+
+KROrder* KRElementActorPC::NextOrderOfElement() const {
+    return mpRunningElement != nullptr && mpRunningElement->mlstOrders.Count() >= 2 ? mpRunningElement->mlstOrders[1]
+                                                                                     : nullptr;
+}
+
+int32_t KRElementActorPC::Execute(KROrder* order) {
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+    KRSprite& sprite = *mpSprite;
+    const bool isNew = mbNewOrder != 0;
+    int32_t result = 0;
+    switch (kind) {
+        case 1:
+        case 101:
+        case 117:
+        case 118: {
+            // Only their animation and states.
+            const uint32_t animation = kind == 117 ? 0 : kind;
+            result = sprite.PerformAction(order, animation, Mode(0), false);
+            if (result == kStarted) {
+                if (kind == 101)
+                    SetStates(kStanding, kActing);
+                else
+                    SetStates(kStanding, kind == 118 ? kAiming : kEmptyHanded);
+            }
+            return result;
+        }
+        case 6: {
+            const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
+            result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
+                                                            KRmotionMethodAnimation, Mode(0), false)
+                                     : sprite.PerformAction(order, 6, Mode(0), false);
+            if (result == kStarted) {
+                // Tobin's own layer clears a flag of his here once it comes.
+                SetStates(kLying, kEmptyHanded);
+                meIdleAnimation = 7;
+            }
+            return result;
+        }
+        case 8:
+            return ExecuteFire(order, 8, kLying, false);
+        case 9:
+            if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
+            sprite.Turn();
+            result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
+            if (result == kStarted) {
+                SetStates(kLying, kActing);
+                return kStarted;
+            }
+            if (result == kFinished) {
+                SetStates(kLying, kEmptyHanded);
+                if (sprite.mpDoor != nullptr) {
+                    PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
+                } else if (NextOrderOfElement() != nullptr) {
+                    return kFinished;
+                } else {
+                    sprite.mbAntiCollision = 1;  // arrived
+                }
+                return kFinished;
+            }
+            return result;
+        case 10:
+            if (isNew && GetPosture() != kLying) {
+                SetPosture(static_cast<KRposture>(kStanding));
+                return kFinished;
+            }
+            result = sprite.PerformAction(order, 10, Mode(0), false);
+            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            return result;
+        case 136:
+            return ExecuteReload(order, 136, kKneeling);
+        case 137:
+            return ExecuteReload(order, 137, kLying);
+        case 138:
+            return ExecuteReload(order, 138, kRiding);
+        case 141:
+        case 142:
+        case 145:
+        case 146:
+            return ExecuteRoll(order, kind);
+        case 143:
+        case 144:
+            result = sprite.PerformAction(order, kind, Mode(12), false);
+            if (result == kStarted) SetStates(kKneeling, kAiming);
+            return result;
+        case 190:
+        case 191:
+            return ExecuteFire(order, kind == 190 ? 143 : 144, kKneeling, true);
+        case 216:
+            return ExecuteOutline(order);
+        case 218:
+            result = sprite.PerformAction(order, 9, Mode(10), false);
+            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            if (mlWaitCounter == 0) return kFinished;
+            --mlWaitCounter;
+            return result;
+        case 224:
+            if (GetPosture() != kLying) return KRElementActorHuman::Execute(order);
+            sprite.Turn();
+            return sprite.PerformAction(order, 9, Mode(0), false);
+        default:
+            return KRElementActorHuman::Execute(order);
+    }
+}
+
+void KRElementActorPC::AimAt(KROrder* order) {
+    if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
+    const QLGeoVector3D& from = mpSprite->mPosition3D;
+    mpSprite->muwDesiredDirection = SectorOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
+}
+
+// 8 (lying) and 190, 191 (kneeling in the roll stance).
+int32_t KRElementActorPC::ExecuteFire(KROrder* order, uint32_t animation, uint32_t posture, bool kneeling) {
+    KRSprite& sprite = *mpSprite;
+    if (order == nullptr) return sprite.PerformAction(nullptr, animation, Mode(0), kneeling);
+    if (mbNewOrder != 0) {
+        if (muwNumberOfBullets < 1) {
+            PlayJammedSound();
+            return kFinished;
+        }
+        SetStates(posture, kAiming);
+        AimAt(order);
+    }
+    sprite.TurnFast();
+    const int32_t result = sprite.PerformAction(order, animation, Mode(0), kneeling);
+    if (result == kActionPoint) return FireShot(order);
+    if (result == kFinished) {
+        if (kneeling)
+            meIdleAnimation = animation;
+        else
+            SetStates(kLying, kEmptyHanded);
+    }
+    return result;
+}
+
+int32_t KRElementActorPC::FireShot(KROrder* order) {
+    IncrementWeaponHeat();
+    if (order->mpTarget != nullptr)
+        Shoot(order->mpTarget, mpFirearm, false);
+    else
+        Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpFirearm, false);
+    if (muwNumberOfBullets > 0) --muwNumberOfBullets;
+    // The NPCs hear the shot (not Lirae's) once they listen.
+    return kActionPoint;
+}
+
+// 136 to 138: one cartridge an animation until the magazine is full.
+int32_t KRElementActorPC::ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture) {
+    const int32_t result = mpSprite->PerformAction(order, animation, Mode(0), false);
+    if (result == kStarted) {
+        if (animation == 136) {
+            SetStates(kKneeling, kAiming);
+            meIdleAnimation = 28;
+        } else {
+            SetStates(posture, kEmptyHanded);
+        }
+        return kStarted;
+    }
+    if (result != kFinished) return result;
+    ++muwNumberOfBullets;
+    if (muwNumberOfBullets < muwMagazineSize) return kStarted;  // plays again
+    if (animation != 136) {
+        SetStates(posture, kEmptyHanded);
+    } else if (mulWeaponStance == kStanceKneeling) {
+        meActionState = kAiming;
+        meIdleAnimation = mbRollSide != 0 ? 144 : 143;
+    } else {
+        SetStates(kStanding, kAiming);
+        meIdleAnimation = 28;
+    }
+    return kFinished;
+}
+
+// 141, 142: the dodge roll, side-on to the point; 145, 146: the roll back.
+int32_t KRElementActorPC::ExecuteRoll(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    const bool isNew = mbNewOrder != 0;
+    const bool back = kind >= 145;
+    if (isNew && order != nullptr) {
+        const int turn = (kind == 141 || kind == 146) ? 4 : -4;
+        const uint16_t facing = Turned(SectorOf(order->mPoint - sprite.mPositionMap), turn);
+        sprite.muwDirection = sprite.muwDesiredDirection = facing;
+    }
+    const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
+    const int32_t result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), kind,
+                                                                  KRmotionMethodAnimation, Mode(0), false)
+                                           : sprite.PerformAction(order, kind, Mode(0), false);
+    if (result == kStarted) {
+        SetStates(kKneeling, kActing);
+    } else if (result == kFinished) {
+        if (back) {
+            meIdleAnimation = 28;
+            SetStates(kStanding, kAiming);
+        } else {
+            SetStates(kKneeling, kAiming);
+            meIdleAnimation = kind == 141 ? 143 : 144;
+        }
+    }
+    return result;
+}
+
+// 216: the outline's fade, handed on to the bodies a carrier holds.
+int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
+    mbSelectionShown = 0;
+    if (order == nullptr) return kFinished;
+    mbHulkFading = order->mbFirstTick;
+    mfHulkDuration = order->mfParameter;
+    if (mulType == KRelementTypeBrannock || mulType == KRelementTypeQuintaro) {
+        // Quintaro's second body comes with his own layer.
+        if (KRElementActorHuman* body = GetCarriedBody()) {
+            body->mbHulkFading = mbHulkFading;
+            body->mfHulkDuration = mfHulkDuration;
+            const auto ticks = static_cast<uint32_t>(mfHulkDuration * 20.0f);
+            body->mslHulkTicksLeft = static_cast<int32_t>(ticks);
+            body->mulHulkTicksTotal = ticks;
+        }
+    }
+    return kFinished;
+}
+
+// --- tick --------------------------------------------------------------------------
+
+bool KRElementActorPC::Hourglass() {
+    DecrementWeaponHeat();
+    if (mbFrozen != 0) return true;
+    // The human's tick runs the delayed concussion too.
+    if (!KRElementActorHuman::Hourglass()) return false;
+    if (mbImmortal != 0 && mswLifePoints <= 99)
+        mswLifePoints = static_cast<int16_t>(mswLifePoints < 75 ? 75 : mswLifePoints + 1);
+    // The menace comes with the villains' menacers.
+    RefreshProducedNoise();
+    // Cleaning the building comes with the buildings.
+    return true;
+}
