@@ -16,9 +16,23 @@ else
     command -v "$command" >/dev/null || { echo "FAIL: $command is missing (bash scripts/install-deps)"; exit 1; }
   done
   status=0
+  out=$(mktemp)
   for size in 1920x1080 800x600; do
-    SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@" || status=1
+    # One run again when the leak checker's tracer failed at exit: the
+    # check did not happen, nothing was found wrong.
+    for attempt in 1 2; do
+      SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@" 2>&1 | tee "$out"
+      [ "${PIPESTATUS[0]}" -eq 0 ] && break
+      if [ "$attempt" -eq 1 ] && [ "$(grep -c '^FAIL' "$out")" -eq 1 ] &&
+         grep -q "ended with status" "$out" && grep -q "LeakSanitizer has encountered a fatal error" "$out"; then
+        echo "NOTE: the leak checker's tracer failed at exit; running $size again"
+        continue
+      fi
+      status=1
+      break
+    done
   done
+  rm -f "$out"
   exit $status
 fi
 
