@@ -109,8 +109,12 @@ protected:
     }
 
     // A walker of type 0x17 standing at the point in the sector.
-    MotionActor* Walker(int16_t x, int16_t y, uint16_t sector) {
-        auto* actor = new MotionActor;
+    MotionActor* Walker(int16_t x, int16_t y, uint16_t sector) { return Place(new MotionActor, x, y, sector); }
+
+    // Puts the actor in the engine, standing at the point in the sector with
+    // the walker's rows.
+    template <class Actor>
+    Actor* Place(Actor* actor, int16_t x, int16_t y, uint16_t sector) {
         mpEngine->marrayElements.InsertLast(actor);
         SpriteWriter::ActorPlace place;
         place.x = x;

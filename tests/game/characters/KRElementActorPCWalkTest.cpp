@@ -36,19 +36,7 @@ protected:
     WalkHero* Hero(int16_t x, int16_t y, uint16_t sector) {
         auto* hero = new WalkHero;
         hero->mbImmortal = 0;
-        mpEngine->marrayElements.InsertLast(hero);
-        SpriteWriter::ActorPlace place;
-        place.x = x;
-        place.y = y;
-        place.sector = sector;
-        Bytes record = SpriteWriter::FilePart("walker", "walk", false);
-        const Bytes part = SpriteWriter::ActorPart(place);
-        record.insert(record.end(), part.begin(), part.end());
-        WriteFile("hero.bin", std::string(record.begin(), record.end()));
-        QLFile file("hero.bin", QLFile::kRead);
-        EXPECT_EQ(hero->mpSprite->LoadSpriteFromFile(file, KRframeKindActor), static_cast<int>(record.size()));
-        hero->mpSprite->ComputePositionAll();
-        return hero;
+        return Place(hero, x, y, sector);
     }
 };
 
