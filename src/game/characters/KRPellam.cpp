@@ -1,9 +1,302 @@
 #include "game/characters/KRPellam.h"
 
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/actors/KRFirearmInterface.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
+#include "game/level/KRElementFactory.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
 namespace {
+
+const char* const kSource = "game/characters/KRPellam";
+
 constexpr uint16_t kScarecrowKind = 0x1102;
 constexpr uint16_t kFlaskKind = 0x1109;
+
+constexpr uint32_t kLying = 2;
+constexpr uint32_t kDead = 14;
+constexpr uint32_t kEmptyHanded = 0;
+constexpr uint32_t kAiming = 4;
+
+// The isometric squash of a flask's aim and the square of its range.
+constexpr float kIsometric = 1.33f;
+constexpr float kFlaskRangeSquared = KRPellam::kFlaskRange * KRPellam::kFlaskRange;
+
+// A point's x of -1 means the element has none.
+constexpr float kNoPoint = -1.0f;
+
+bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
+    for (uint32_t v : values)
+        if (v == value) return true;
+    return false;
+}
+
+KRElementActorHuman* AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
+
+// Being carried as a body.
+bool IsCarried(const KRElementActorHuman& human) { return IsOneOf(human.GetCurrentAction(), {108, 109, 110}); }
+
+KRElement* CreatePellam(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRPellam; }
+
 }  // namespace
+
+KRPellam::KRPellam() {
+    mulType = KRelementTypePellam;
+    TakeEquipment(kProfileID);
+    // A catalogue without the rifle reports it and hands its first firearm.
+    if (const KRWeaponCatalogInterface* catalog = KRWeaponCatalogInterface::mpWeaponCatalog)
+        mpRifle = catalog->GetFirearmFromCatalog(static_cast<uint32_t>(kRifleID));
+}
+
+void KRPellam::RegisterCreator() { KRElementFactory::Register(kKind, CreatePellam); }
+
+int16_t KRPellam::GetRiffleRange() const {
+    const KRFirearmInterface* rifle = mpRifle != nullptr ? KRFirearmInterfaceOf(mpRifle) : nullptr;
+    return rifle != nullptr ? static_cast<int16_t>(rifle->GetRange()) : 0;
+}
+
+bool KRPellam::IsIgnored() { return GetCurrentAction() == 1; }
+
+uint32_t KRPellam::GetAimingIdleAnimation() const {
+    return mulWeaponStance == kStanceSniper ? kRifleIdle : KRElementActorPC::GetAimingIdleAnimation();
+}
+
+bool KRPellam::WithinReach(const KRElement* element) const {
+    const QLGeoPoint2D there = element->GetMapPoint();
+    const QLGeoPoint2D here = GetMapPoint();
+    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+}
+
+bool KRPellam::ScarecrowInLevel() const { return mpScarecrow != nullptr && mpScarecrow->IsInPlay(); }
+
+// --- commands ----------------------------------------------------------------------
+
+int KRPellam::Instruct(KRSequenceElement* element) {
+    int flag = -1;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 115: flag = kActionHeal; break;
+        case 118:
+        case 123: flag = kActionRifle; break;
+        case 120: flag = kActionScarecrow; break;
+        case 122: flag = kActionFlask; break;
+        default: break;
+    }
+    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return 0;
+    }
+    return KRElementActorPC::Instruct(element);
+}
+
+KRpriority KRPellam::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    const uint32_t command = element->meCommand;
+    if (command == 115 || command == 116 || (command >= 118 && command <= 126)) return 8;
+    return KRElementActorPC::DeterminePriority(element);
+}
+
+void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
+    const bool own = argument == KRcommandTranslateOwn;
+    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const bool rifle = mulWeaponStance == kStanceSniper;
+    // A new order appended last, its first-tick flag cleared unless kept.
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        if (!keepFirstTick) order->mbFirstTick = 0;
+        element->InsertOrderAsLast(order);
+        return order;
+    };
+    KRSprite& sprite = *mpSprite;
+    switch (command) {
+        case 10:
+            append(57, true);
+            return;
+        case 50: {
+            if (!rifle) break;
+            KROrder* order = append(55);
+            order->mpTarget = element->mpTarget;
+            if (element->mpTarget == nullptr) {
+                QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+                const KRFastFindGrid* grid =
+                    mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+                if (grid != nullptr) grid->Convert2DTo3D(point, element->mPoint, 8);
+                order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
+            }
+            sprite.muwDesiredDirection =
+                static_cast<uint16_t>((element->mPoint - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
+            return;
+        }
+        case 58: {
+            if (!rifle) break;
+            const bool point = element->mPoint.x != kNoPoint;
+            KROrder* order = append(212, point);
+            order->mbOption5 = own ? 0 : 1;
+            if (point) order->mPoint = element->mPoint;
+            return;
+        }
+        case 75:
+            if (!rifle) break;
+            mulWeaponStance = kStanceFirearm;
+            append(56);
+            return;
+        case 115:
+            append(element->mpTarget == this ? 53 : 111);
+            return;
+        case 116:
+            append(80)->mpTarget = element->mpTarget;
+            return;
+        case 118:
+            if (meActionState == kAiming && rifle) {
+                element->SetState(KRsequenceStateDone, 1);
+                return;
+            }
+            mulWeaponStance = kStanceSniper;
+            append(54);
+            return;
+        case 119:
+            if (meActionState == kAiming && rifle) {
+                mulWeaponStance = kStanceFirearm;
+                append(56);
+                return;
+            }
+            element->SetState(KRsequenceStateDone, 1);
+            return;
+        case 120:
+            // Set down where the running element points.
+            append(GetPosture() == kLying ? 245 : 51)->mPoint =
+                mpRunningElement != nullptr ? mpRunningElement->mPoint : element->mPoint;
+            return;
+        case 121:
+            append(GetPosture() == kLying ? 244 : 52);
+            return;
+        case 122:
+            append(49, true);
+            TurnSprite(nullptr, &element->mPoint);
+            return;
+        case 123:
+            append(50)->mPoint = element->mPoint;
+            return;
+        case 124:
+        case 125:
+        case 126:
+            append(GetPosture() == kLying ? 183 : 41);
+            return;
+        default:
+            break;
+    }
+    KRElementActorPC::Translate(element, argument);
+}
+
+void KRPellam::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                  uint16_t& finalAction) {
+    const uint32_t command = element->meCommand;
+    if (IsOneOf(command, {10, 115, 116, 118, 122, 123, 124, 125, 126})) {
+        action = 0x2001;
+        posture = 0x4001;
+    } else if (command == 120 || command == 121) {
+        action = 0x2001;
+        posture = 0x4011;
+    } else if (command == 119) {
+        // Nothing to leave first.
+    } else if (command == 50 && mulWeaponStance == kStanceSniper) {
+        posture = 0x4020;
+        finalAction = 0x8080;
+    } else {
+        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+    }
+}
+
+bool KRPellam::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    return KRElementActorPC::MakePostureTransition(flags, element);
+}
+
+bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    if (meActionState == kAiming) {
+        if ((flags & 0x2001) == 0) return true;
+        if (mulWeaponStance == kStanceSniper) {
+            if (element->meCommand == 118) return true;
+            Translate(element, static_cast<KRcommand>(119));
+            element->meSubjectActionState = kEmptyHanded;
+            return true;
+        }
+    }
+    return KRElementActorPC::MakeActionTransition(flags, element);
+}
+
+bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    if ((mbUnconscious != 0 || GetPosture() == kDead) && element->mePriority > 5) return false;
+    KRElement* target = element->mpTarget;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 115: {
+            const KRElementActorHuman* human = AsHuman(target);
+            return ActionAvailable(kActionHeal) && mswHealCharges > 0 && human != nullptr && human->IsInPlay() &&
+                   human->GetPosture() != kDead && human->mswLifePoints <= 99 && !IsCarried(*human) &&
+                   !human->IsRiding();
+        }
+        case 116: {
+            const KRElementActorHuman* human = AsHuman(target);
+            return human != nullptr && human->GetPosture() != kDead && human->IsInPlay() && human->mbUnconscious != 0 &&
+                   (!strict || WithinReach(human));
+        }
+        case 120:
+            return ActionAvailable(kActionScarecrow) && mbHasScarecrow == 1;
+        case 121:
+            return mbHasScarecrow == 0 && ScarecrowInLevel() && (!strict || WithinReach(mpScarecrow));
+        case 122: {
+            // Without a template there is nothing to throw.
+            if (!ActionAvailable(kActionFlask) || mswFlasks <= 0 || mpFlaskTemplate == nullptr) return false;
+            const QLGeoVector3D& from = mpSprite->mPosition3D;
+            const float dx = element->mPoint3D.x - from.x;
+            const float dy = (element->mPoint3D.y - from.y) * kIsometric;
+            const float dz = element->mPoint3D.z - from.z;
+            return dx * dx + dy * dy + dz * dz <= kFlaskRangeSquared;
+        }
+        case 123:
+            return ActionAvailable(kActionRifle) && mswFlasks > 0 && mpFlaskTemplate != nullptr;
+        case 124:
+        case 125:
+        case 126:
+            return target != nullptr && target->IsInPlay() && (!strict || WithinReach(target));
+        default:
+            return KRElementActorPC::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+// --- saved record ------------------------------------------------------------------
+
+bool KRPellam::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader r(file, "Pellam " + std::to_string(mulCreationID));
+        uint16_t marker = 0;
+        if (!(r.Read(mbHasScarecrow) && r.Read(mswHealCharges) && r.Read(mswFlasks) &&
+              r.Read(mswSniperCartridges) && r.Read(marker)))
+            return false;
+        // A shifted record cannot be read further.
+        if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+    } else {
+        uint16_t marker = kRecordMarker;
+        if (QLSerializeField(file, mbHasScarecrow) < 0 || QLSerializeField(file, mswHealCharges) < 0 ||
+            QLSerializeField(file, mswFlasks) < 0 || QLSerializeField(file, mswSniperCartridges) < 0 ||
+            QLSerializeField(file, marker) < 0)
+            return file.ReportFailure(kSource, __LINE__);
+    }
+    return KRElementActorPC::Serialize(file);
+}
+
+// --- what the level file links ------------------------------------------------------
 
 void KRPellam::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
@@ -19,6 +312,12 @@ void KRPellam::SetItemCount(uint16_t kind, uint16_t count) {
 void KRPellam::SetItemCarried(uint16_t kind, bool carried) {
     KRElementActorPC::SetItemCarried(kind, carried);
     if (kind == kScarecrowKind) mbHasScarecrow = carried ? 1 : 0;
+}
+
+// Rifle cartridges carried from the start.
+void KRPellam::SetSecondCount(uint16_t count) {
+    KRElementActorPC::SetSecondCount(count);
+    mswSniperCartridges = static_cast<int16_t>(count);
 }
 
 uint16_t KRPellam::GetStock(KRpersistentProperty property) const {

@@ -1,38 +1,105 @@
-// Pellam: the sniper rifle, healing, the scarecrow, flasks and balloons.
-// So far what the engine's state queries read: his stocks, the flask
-// template and the scarecrow.
+// Pellam: the squad's healer and sniper. He heals and wakes, fires the
+// catalogue's sniper rifle besides his own firearm, throws gas flasks or
+// sends them off on a balloon, sets down his scarecrow and takes it back,
+// picks up supplies, and opens the locked doors that allow it. His own
+// commands become his orders here; how the orders play is in
+// KRPellamExecute.cpp.
+//
+// His action flags number one below the action bar's: 1 the rifle and the
+// balloon, 2 the flask, 3 healing, 4 the scarecrow. The engine's state
+// queries keep the action bar's numbering until its skill buttons settle
+// it.
 #pragma once
 
 #include <cstdint>
 
 #include "game/characters/KRElementActorPC.h"
 
+class KRFirearm;
+
 class KRPellam : public KRElementActorPC {
 public:
     static constexpr int32_t kProfileID = -4;
+    // The catalogue's sniper rifle.
+    static constexpr int32_t kRifleID = -2;
+    static constexpr uint16_t kKind = 0x0002;
+    static constexpr uint16_t kRecordMarker = 0x7777;
+    // Bytes of his saved layer before the player character's.
+    static constexpr int kRecordSize = 9;
+    // Who he heals, wakes or takes from must stand nearer than this (the
+    // larger of |dx| and |dy|).
+    static constexpr float kReach = 40.0f;
+    // How far a flask flies (isometric measure).
+    static constexpr float kFlaskRange = 288.25f;
+    // His idle action with the rifle raised.
+    static constexpr uint32_t kRifleIdle = 212;
+    // His action flags.
+    static constexpr uint16_t kActionRifle = 1;
+    static constexpr uint16_t kActionFlask = 2;
+    static constexpr uint16_t kActionHeal = 3;
+    static constexpr uint16_t kActionScarecrow = 4;
 
-    // Its profile, firearm and a full magazine.
-    KRPellam() {
-        mulType = KRelementTypePellam;
-        TakeEquipment(kProfileID);
-    }
+    // Type bits 527, profile -4 with its firearm and a full magazine, the
+    // rifle, three of each supply.
+    KRPellam();
+    // His equipment belongs to the level and the catalogue.
+    ~KRPellam() override = default;
+
+    // The level file's kind 0x0002 is built as Pellam.
+    static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 2; }
     // Its own jammed-weapon remark may come again soon.
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 13 ? 12 : 75; }
 
+    // The rifle's range (0 without a rifle).
+    int16_t GetRiffleRange() const;
+    // With the special flag his shots are sniper shots.
+    bool IsSnipering(bool special) override { return special; }
+    // While his action (the order's kind, else his idle action) is 1.
+    bool IsIgnored() override;
+    // The rifle raised idles on his own action.
+    uint32_t GetAimingIdleAnimation() const override;
+
+    // commands: gating, priorities, transitions, translation and validity
+    int Instruct(KRSequenceElement* element) override;
+    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    void Translate(KRSequenceElement* element, KRcommand command) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                            uint16_t& finalAction) override;
+    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
+    // A raised rifle is put away first (command 119), but not for 118.
+    bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
+    bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
+
+    // His four supply fields and a marker, then the player character's
+    // layer. False (reported) on a failed transfer or a wrong marker.
+    bool Serialize(QLFile& file) override;
+
+    // What the level file links to him.
     void SetItem(uint16_t kind, KRElement* item) override;
     void SetItemCount(uint16_t kind, uint16_t count) override;
     void SetItemCarried(uint16_t kind, bool carried) override;
+    void SetSecondCount(uint16_t count) override;
     uint16_t GetStock(KRpersistentProperty property) const override;
     bool SetStock(KRpersistentProperty property, uint16_t value) override;
     bool HasSkillObject(KRskillItem item) const override;
     bool IsSkillItemCarried(KRskillItem item) const override;
 
-    uint8_t mbHasScarecrow = 0;         // carried, not set down
+    // Fields, in the order of the class's table.
+    uint8_t mbHasScarecrow = 0;            // carried, not set down
     int16_t mswHealCharges = 3;
-    int16_t mswFlasks = 3;              // spent by flasks and balloons alike
-    KRElement* mpFlaskTemplate = nullptr;  // not owned
-    KRElement* mpScarecrow = nullptr;      // not owned
+    int16_t mswFlasks = 3;                 // spent by flasks and balloons alike
+    KRElement* mpFlaskTemplate = nullptr;  // an object of the level; not owned
+    KRElement* mpScarecrow = nullptr;      // an object of the level; not owned
     int16_t mswSniperCartridges = 3;
+    KRFirearm* mpRifle = nullptr;          // the catalogue's; not owned
+
+private:
+    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
+    // The larger of |dx| and |dy| between the element's map point and his
+    // is below the reach.
+    bool WithinReach(const KRElement* element) const;
+    // The scarecrow is standing in the level (none counts as not).
+    bool ScarecrowInLevel() const;
 };
