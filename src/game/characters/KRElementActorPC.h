@@ -131,7 +131,7 @@ public:
 
     // Disables the actions when climbing (postures 4 and 9) or standing in
     // a building sector; true then, also when they were already off.
-    bool DisableActionsIfIsClimbingOrInBuilding();
+    bool DisableActionsIfIsClimbingOrInBuilding() override;
     // The walking table's volume for the ground under the sprite.
     uint16_t GetWalkVolume() const;
 
@@ -177,6 +177,19 @@ public:
     // Standing heights; the lying body's head offset comes with the body
     // points.
     void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const override;
+
+    bool IsActive() const override { return mbSelectable != 0; }
+    uint32_t GetActionState() const override { return meActionState; }
+    // The outline seen through walls starts again, fading out.
+    void RestartHiddenOutline() override {
+        mbHulkFading = 1;
+        mfHulkDuration = 1.0f;
+        mbSelectionShown = 0;
+    }
+    void SetStoredGaitSwitch(uint32_t gaitSwitch) override { mulPendingGaitSwitch = gaitSwitch; }
+    void SwitchToCrawling(bool drawWeapon) override { MakeCrawling(drawWeapon); }
+    void SwitchToWalking(bool drawWeapon) override { MakeWalking(drawWeapon); }
+    void StopForPlayer(int32_t priority) override { Stop(priority, false); }
 
     // Whether the character's profile and firearm were found when it was
     // built.

@@ -81,6 +81,23 @@ public:
     virtual void HeroSpeaking(uint16_t line, uint16_t variant, uint16_t volume) = 0;
     // The selected character's outline, drawn after every element.
     virtual void ShowSelection(const QLGeoBoundingBox2D& view, float zoom) = 0;
+
+    // What the selection operations read and set: the scripts' active
+    // flag (an inactive character cannot be selected); the action state
+    // (4: the firearm drawn); the actions switched off, always or only
+    // while climbing or in a building (true then); the hidden outline
+    // shown again from the start; the stored stand-up or crawl switch (0
+    // none, 1 crawl, 2 stand up); and the gait switches and the stop that
+    // player input asks for.
+    virtual bool IsActive() const = 0;
+    virtual uint32_t GetActionState() const = 0;
+    virtual void DisableAllActions() = 0;
+    virtual bool DisableActionsIfIsClimbingOrInBuilding() = 0;
+    virtual void RestartHiddenOutline() = 0;
+    virtual void SetStoredGaitSwitch(uint32_t gaitSwitch) = 0;
+    virtual void SwitchToCrawling(bool drawWeapon) = 0;
+    virtual void SwitchToWalking(bool drawWeapon) = 0;
+    virtual void StopForPlayer(int32_t priority) = 0;
 };
 
 // Null for null.

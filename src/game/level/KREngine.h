@@ -246,9 +246,6 @@ public:
     bool StateIsClimbing(uint16_t bit) const;
     bool StateIsClimbingOrInBuilding(KRElementActorPC* character) const;
     bool StateIsClimbingOrInBuilding(uint16_t bit) const;
-    // Takes the character out of the selection (the saved action and the
-    // disabling come with the action bar).
-    void StateUnSelectActor(KRElementActorPC* character);
     // 0 hides the level hint; n shows the n-th hint text.
     void SetHint(uint32_t hint);
     // The view cones' pattern, at the active profile's resolution.
@@ -520,6 +517,56 @@ public:
     QLFile mfileCacheStatistics;
     uint8_t mbCacheStatistics = 0;  // the option as it was at construction
     uint8_t mbNoiseDisplay = 0;
+
+    // selection and group move
+    // Selection bits: 1 Brannock, 2 Pellam, 4 Tobin, 8 Ysolde, 16 Quintaro,
+    // 64 Lirae; several bits are served in that order. A character is
+    // selectable when present, alive, conscious and active.
+    static constexpr uint16_t kSpeakOnSelect = 0x200;
+    // Appends the selectable characters of the bits not yet selected (0
+    // first saves the actions and empties the selection); with
+    // kSpeakOnSelect each of them says line 0, selected before or not.
+    // The current action.
+    uint16_t StateSelectActor(uint16_t bits);
+    // Each named character that is selected keeps the current action as
+    // its saved one, loses its actions when climbing or in a building,
+    // and leaves the selection.
+    void StateUnSelectActor(uint16_t bits);
+    void StateUnSelectActor(KRElementActorPC* character);
+    // The named characters' hidden outlines start again and the view
+    // centres on each in turn; the selection does not change. True.
+    bool StateReSelectActor(uint16_t bits);
+    // Anywhere in the selection; the character of the bit leads it.
+    bool StateIsSelected(KRElementActorPC* character) const;
+    bool StateIsSelected(uint16_t bit) const;
+    bool StateIsSelectable(uint16_t bit) const;
+    // Some selected character may shoot inside a group (action flag 0).
+    bool StateOneInMultiCanShoot() const;
+    // The current action (0 while recording) becomes each selected
+    // character's saved one; the second form for one character, without
+    // the recording exception.
+    void StateSaveActions();
+    void StateSaveActions(KRElementActorPC* character);
+    // A group all holding the firearm keeps the Colt; otherwise those
+    // holding it put it away and the action becomes 0.
+    void StateNormalizeActions();
+    // True when some selected character's magazine is not full; those not
+    // already reloading are told to. The record is not read.
+    bool PerformReloadWeapon(KRrawInput& input);
+    // The character's current activity; 0 for an absent one.
+    uint16_t StateRetrieveAction(uint16_t bit) const;
+    // The leader's activity is 6 or 10; the leader stands (posture not 2,
+    // 5 or 10); never a standing group. False with nothing selected.
+    bool StateIsSwitching() const;
+    bool StateIsStanding() const;
+    bool StateIsMultiStand() const;
+    // Every selected character crawls (down) or stands up, or, while a
+    // quick action is recorded, stores that switch as its quick action.
+    void StateSwitchStandUp(KRrawInput& input, bool down);
+    uint8_t mbMultiSelection = 0;  // more than one character selected
+    uint8_t mbPreviewShown = 0;    // the trajectory preview is drawn
+    QLGeoPoint2D mpointPress;      // where the last mouse press was
+    uint8_t mbRecording = 0;       // the input evaluation's copy of the record's recording flag
 
 private:
     // Makes NPCs and animals read the tick counter (npc/).

@@ -333,11 +333,6 @@ bool KREngine::StateIsClimbingOrInBuilding(KRElementActorPC* character) const {
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
 }
 
-void KREngine::StateUnSelectActor(KRElementActorPC* character) {
-    for (int i = mlistSelection.Count() - 1; i >= 0; --i)
-        if (mlistSelection[i] == character) mlistSelection.Delete(i);
-}
-
 bool KREngine::StateIsClimbingOrInBuilding(uint16_t bit) const {
     return StateIsClimbingOrInBuilding(GetCharacter(bit));
 }

@@ -416,8 +416,17 @@ void KRGame::RestoreInterfaceForDead(KRrawInput& record) {
 }
 
 bool KRGame::ProcessGlobalKey(KRrawInput& record) {
-    // Selecting and the quick actions join with the player's commands.
-    (void)record;
+    if (mpEngine == nullptr) return true;
+    if (record.mubKey12Released) {
+        mpEngine->StateSelectActor(0);
+        ResetAction();
+    }
+    if (record.mubKey11Released) {
+        // The six characters, each saying it is ready.
+        mpEngine->StateSelectActor(95 | KREngine::kSpeakOnSelect);
+        ResetAction();
+    }
+    // Deleting the selection's quick actions joins with the quick actions.
     return true;
 }
 

@@ -187,6 +187,24 @@ TEST_F(KRGameTest, RestoringTheInterfaceBringsBackLivingPortraits) {
     game.mpEngine->mpBrannock = nullptr;
 }
 
+// The select-all key selects every character present, each answering;
+// the select-none key empties the selection.
+TEST_F(KRGameTest, TheGlobalKeysSelectTheSquadOrNobody) {
+    KRGame& game = Game();
+    auto brannock = std::make_unique<EngineTestCharacter<KRBrannock>>();
+    game.mpEngine->mpBrannock = brannock.get();
+    KRrawInput record;
+    record.mubKey11Released = 1;
+    EXPECT_TRUE(game.ProcessGlobalKey(record));
+    EXPECT_TRUE(game.mpEngine->StateIsSelected(1));
+    EXPECT_EQ(brannock->mLines, std::vector<uint16_t>{0});
+    record = KRrawInput{};
+    record.mubKey12Released = 1;
+    game.ProcessGlobalKey(record);
+    EXPECT_TRUE(game.mpEngine->mlistSelection.IsEmpty());
+    game.mpEngine->mpBrannock = nullptr;
+}
+
 TEST_F(KRGameTest, EdgeScrollingStopsBesideTheBottomCorners) {
     Game();
     KRGameInputTranslator& translator = *KRGameInputTranslator::mpInstance;

@@ -1,0 +1,285 @@
+// The selection on test characters: selecting by bits in their order,
+// who may be selected and who speaks, the group's firearm, unselecting a
+// climber, the leader's queries, reloading and the crawl and stand-up
+// switch with its recorded form.
+#include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "EngineTestActor.h"
+#include "LogCapture.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRPellam.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+
+template <class T>
+using Character = EngineTestCharacter<T>;
+
+class KREngineSelectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        KRSequenceManager::RegisterEngineCreator();
+        mpEngine = new KREngine;
+        mpBrannock = Add(new Character<KRBrannock>);
+        mpPellam = Add(new Character<KRPellam>);
+        mpLirae = Add(new Character<KRLirae>);
+        mpEngine->mpBrannock = mpBrannock;
+        mpEngine->mpPellam = mpPellam;
+        mpEngine->mpLirae = mpLirae;
+    }
+    void TearDown() override {
+        delete mpEngine;
+        KRManagerFactory::UnregisterAll();
+    }
+    template <class T>
+    T* Add(T* element) {
+        mpEngine->marrayElements.InsertLast(element);
+        return element;
+    }
+    std::vector<KRElementActorPC*> Selection() const {
+        std::vector<KRElementActorPC*> out;
+        for (KRElementActorPC* character : mpEngine->mlistSelection) out.push_back(character);
+        return out;
+    }
+    // Every launched element as (command, subject).
+    std::vector<std::pair<uint32_t, KRElement*>> Launched() const {
+        std::vector<std::pair<uint32_t, KRElement*>> out;
+        for (KRSequence* sequence : mpEngine->mpSequenceManager->mlstSequences)
+            for (KRSequenceElement* element : sequence->mlstElements)
+                out.emplace_back(element->meCommand, element->mpSubject);
+        return out;
+    }
+
+    LogCapture mLog;
+    KREngine* mpEngine = nullptr;
+    Character<KRBrannock>* mpBrannock = nullptr;
+    Character<KRPellam>* mpPellam = nullptr;
+    Character<KRLirae>* mpLirae = nullptr;
+};
+
+TEST_F(KREngineSelectionTest, SelectingAddsInBitOrderAndZeroReplaces) {
+    mpEngine->StateSelectActor(1);
+    EXPECT_EQ(mpEngine->mbMultiSelection, 0);
+    mpEngine->muwCurrentAction = 7;
+    mpEngine->StateSelectActor(2);
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpBrannock, mpPellam}));
+    EXPECT_EQ(mpEngine->mbMultiSelection, 1);
+
+    mpPellam->muwSavedCurrentAction = 9;
+    mpEngine->muwCurrentAction = 3;
+    mpEngine->StateSelectActor(0);
+    EXPECT_EQ(mpBrannock->muwSavedCurrentAction, 3) << "the action in force is remembered";
+    EXPECT_EQ(mpPellam->muwSavedCurrentAction, 3);
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(mpEngine->muwCurrentAction, 0);
+
+    mpPellam->muwSavedCurrentAction = 9;
+    EXPECT_EQ(mpEngine->StateSelectActor(2), 9) << "one character takes its own action";
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpPellam}));
+    EXPECT_EQ(mpEngine->mbMultiSelection, 0);
+
+    mpEngine->StateSelectActor(0);
+    mpEngine->StateSelectActor(64 | 2 | 1 | 4);
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpBrannock, mpPellam, mpLirae}))
+        << "bit order, not call order; absent Tobin is skipped";
+}
+
+TEST_F(KREngineSelectionTest, OnlySelectableCharactersAreTakenAndSpeak) {
+    struct Case {
+        const char* name;
+        void (*spoil)(KRElementActorPC&);
+    };
+    const Case cases[] = {
+        {"unconscious", [](KRElementActorPC& c) { c.mbUnconscious = 1; }},
+        {"dead", [](KRElementActorPC& c) { c.mswLifePoints = 0; }},
+        {"inactive", [](KRElementActorPC& c) { c.mbSelectable = 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mpEngine->StateSelectActor(0);
+        mpPellam->mswLifePoints = 100;
+        mpPellam->mbUnconscious = 0;
+        mpPellam->mbSelectable = 1;
+        c.spoil(*mpPellam);
+        mpPellam->mLines.clear();
+        EXPECT_FALSE(mpEngine->StateIsSelectable(2));
+        mpEngine->StateSelectActor(2 | KREngine::kSpeakOnSelect);
+        EXPECT_TRUE(Selection().empty());
+        EXPECT_TRUE(mpPellam->mLines.empty());
+    }
+    EXPECT_FALSE(mpEngine->StateIsSelectable(4)) << "Tobin is absent";
+    EXPECT_FALSE(mpEngine->StateIsSelectable(32)) << "no character has that bit";
+
+    mpPellam->mswLifePoints = 100;
+    mpPellam->mbUnconscious = 0;
+    mpPellam->mbSelectable = 1;
+    mpEngine->StateSelectActor(2);
+    mpPellam->mLines.clear();
+    mpEngine->StateSelectActor(2 | 1 | KREngine::kSpeakOnSelect);
+    EXPECT_EQ(mpPellam->mLines, std::vector<uint16_t>{0}) << "already selected, he still answers";
+    EXPECT_EQ(mpBrannock->mLines, std::vector<uint16_t>{0});
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpPellam, mpBrannock}));
+}
+
+TEST_F(KREngineSelectionTest, AGroupKeepsTheColtOnlyWhenEveryoneHoldsTheFirearm) {
+    mpBrannock->meActionState = 4;
+    mpPellam->meActionState = 4;
+    mpEngine->StateSelectActor(1);
+    EXPECT_EQ(mpEngine->StateSelectActor(2), 1);
+    EXPECT_TRUE(Launched().empty());
+
+    mpEngine->StateSelectActor(0);
+    mpPellam->meActionState = 0;
+    mpLirae->meActionState = 4;
+    mpEngine->muwCurrentAction = 1;
+    mpEngine->StateSelectActor(1 | 2 | 64);
+    EXPECT_EQ(mpEngine->muwCurrentAction, 0);
+    EXPECT_EQ(Launched(), (std::vector<std::pair<uint32_t, KRElement*>>{{75, mpBrannock}, {75, mpLirae}}))
+        << "those holding it put it away";
+}
+
+TEST_F(KREngineSelectionTest, TheLeaderAndTheMembers) {
+    EXPECT_FALSE(mpEngine->StateIsSelected(1)) << "nothing selected";
+    EXPECT_FALSE(mpEngine->StateIsStanding());
+    EXPECT_FALSE(mpEngine->StateIsSwitching());
+    EXPECT_FALSE(mpEngine->StateOneInMultiCanShoot());
+    mpEngine->StateSelectActor(2);
+    mpEngine->StateSelectActor(1);
+    EXPECT_FALSE(mpEngine->StateIsSelected(1)) << "Brannock is second";
+    EXPECT_TRUE(mpEngine->StateIsSelected(2));
+    EXPECT_TRUE(mpEngine->StateIsSelected(static_cast<KRElementActorPC*>(mpBrannock)));
+    EXPECT_FALSE(mpEngine->StateIsSelected(static_cast<KRElementActorPC*>(mpLirae)));
+    EXPECT_FALSE(mpEngine->StateIsMultiStand());
+
+    for (const auto& [posture, standing] : {std::pair{0u, true}, std::pair{2u, false}, std::pair{5u, false},
+                                            std::pair{10u, false}, std::pair{4u, true}}) {
+        mpPellam->mpSprite->mulPosture = posture;
+        EXPECT_EQ(mpEngine->StateIsStanding(), standing) << posture;
+    }
+    KROrder order;
+    mpPellam->mpCurrentOrder = &order;
+    for (const auto& [kind, switching] : {std::pair{6u, true}, std::pair{10u, true}, std::pair{7u, false}}) {
+        order.meKind = kind;
+        EXPECT_EQ(mpEngine->StateIsSwitching(), switching) << kind;
+        EXPECT_EQ(mpEngine->StateRetrieveAction(2), kind);
+    }
+    mpPellam->mpCurrentOrder = nullptr;
+    EXPECT_EQ(mpEngine->StateRetrieveAction(4), 0) << "Tobin is absent";
+
+    mpBrannock->marrayActionAvailable[0] = 0;
+    mpPellam->marrayActionAvailable[0] = 0;
+    EXPECT_FALSE(mpEngine->StateOneInMultiCanShoot());
+    mpBrannock->marrayActionAvailable[0] = 1;
+    EXPECT_TRUE(mpEngine->StateOneInMultiCanShoot());
+}
+
+TEST_F(KREngineSelectionTest, UnselectingRemembersTheActionAndDisablesAClimber) {
+    mpEngine->StateSelectActor(1 | 2);
+    mpEngine->muwCurrentAction = 5;
+    mpPellam->mpSprite->mulPosture = 4;
+    mpLirae->muwSavedCurrentAction = 27;
+    mpEngine->StateUnSelectActor(2 | 64);
+    EXPECT_EQ(Selection(), std::vector<KRElementActorPC*>{mpBrannock});
+    EXPECT_EQ(mpEngine->mbMultiSelection, 0);
+    EXPECT_EQ(mpPellam->muwSavedCurrentAction, 5);
+    EXPECT_EQ(mpPellam->mbActionsDisabled, 1) << "climbing";
+    EXPECT_EQ(mpLirae->muwSavedCurrentAction, 27) << "not selected: left alone";
+    EXPECT_EQ(mpBrannock->mbActionsDisabled, 0);
+
+    mpEngine->StateUnSelectActor(static_cast<KRElementActorPC*>(mpBrannock));
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(mpBrannock->mbActionsDisabled, 0) << "standing on open ground";
+}
+
+TEST_F(KREngineSelectionTest, ReSelectingRestartsTheOutlineAndLeavesTheSelection) {
+    mpEngine->StateSelectActor(1);
+    mpPellam->mbHulkFading = 0;
+    mpPellam->mfHulkDuration = 3.0f;
+    mpPellam->mbSelectionShown = 1;
+    EXPECT_TRUE(mpEngine->StateReSelectActor(2 | 4));
+    EXPECT_EQ(mpPellam->mbHulkFading, 1);
+    EXPECT_EQ(mpPellam->mfHulkDuration, 1.0f);
+    EXPECT_EQ(mpPellam->mbSelectionShown, 0);
+    EXPECT_EQ(Selection(), std::vector<KRElementActorPC*>{mpBrannock});
+}
+
+TEST_F(KREngineSelectionTest, ReloadingCountsAReloaderAndSendsNoSecondReload) {
+    mpEngine->StateSelectActor(1 | 2 | 64);
+    for (KRElementActorPC* c : Selection()) c->muwMagazineSize = 6;
+    for (KRElementActorPC* c : Selection()) c->muwNumberOfBullets = 6;
+    KRrawInput input;
+    EXPECT_FALSE(mpEngine->PerformReloadWeapon(input)) << "every magazine full";
+
+    KROrder reloading;
+    reloading.meKind = 137;
+    mpBrannock->muwNumberOfBullets = 2;
+    mpBrannock->mpCurrentOrder = &reloading;
+    EXPECT_TRUE(mpEngine->PerformReloadWeapon(input));
+    EXPECT_TRUE(Launched().empty()) << "already reloading";
+
+    mpLirae->muwNumberOfBullets = 0;
+    EXPECT_TRUE(mpEngine->PerformReloadWeapon(input));
+    EXPECT_EQ(Launched(), (std::vector<std::pair<uint32_t, KRElement*>>{{68, mpLirae}}));
+    mpBrannock->mpCurrentOrder = nullptr;
+}
+
+TEST_F(KREngineSelectionTest, CrawlingWithTheSniperStopsAndDropsTheAction) {
+    mpEngine->StateSelectActor(2);
+    KRSequenceElement running;
+    running.mePriority = 10;
+    running.meState = KRsequenceStateRunning;
+    mpPellam->mpRunningElement = &running;
+    mpEngine->muwCurrentAction = 10;
+    KRrawInput input;
+    input.muwAction = 10;
+    mpEngine->StateSwitchStandUp(input, true);
+    mpPellam->mpRunningElement = nullptr;
+    EXPECT_EQ(running.meState, KRsequenceStateStopped);
+    EXPECT_EQ(mpEngine->muwCurrentAction, 0);
+    EXPECT_EQ(input.muwAction, 0);
+    EXPECT_EQ(Launched(), (std::vector<std::pair<uint32_t, KRElement*>>{{71, mpPellam}})) << "lies down unarmed";
+}
+
+TEST_F(KREngineSelectionTest, TheColtCrawlsAndWalksArmed) {
+    mpEngine->StateSelectActor(2);
+    mpEngine->muwCurrentAction = 1;
+    KRrawInput input;
+    mpEngine->StateSwitchStandUp(input, true);
+    EXPECT_EQ(input.muwAction, 1);
+    EXPECT_EQ(Launched(), (std::vector<std::pair<uint32_t, KRElement*>>{{71, mpPellam}, {58, mpPellam}}));
+    EXPECT_EQ(mpEngine->muwCurrentAction, 1);
+}
+
+TEST_F(KREngineSelectionTest, WhileRecordingTheSwitchIsStoredWithItsMarker) {
+    mpEngine->StateSelectActor(1 | 2);
+    mpPellam->mpSprite->mulPosture = 9;
+    for (const auto& [down, stored, icon] : {std::tuple{true, 1u, 35}, std::tuple{false, 2u, 36}}) {
+        KRrawInput input;
+        input.mubRecording = 1;
+        mpEngine->StateSwitchStandUp(input, down);
+        EXPECT_EQ(input.mubRecording, 0);
+        EXPECT_EQ(mpBrannock->mulPendingGaitSwitch, stored);
+        EXPECT_EQ(mpPellam->mulPendingGaitSwitch, stored);
+        EXPECT_EQ(mpPellam->mbActionsDisabled, 1) << "climbing";
+        EXPECT_EQ(mpBrannock->mbActionsDisabled, 0);
+        bool marked = false;
+        for (const KRtitbitInfo& titbit : mpEngine->mTitbits.mlistTitbits)
+            if (titbit.mpCharacter == mpPellam && titbit.muwValue == icon && titbit.mulKind == KRtitbitQuickAction)
+                marked = true;
+        EXPECT_TRUE(marked) << icon;
+        EXPECT_TRUE(Launched().empty()) << "nobody moves";
+    }
+}
+
+}  // namespace
