@@ -170,6 +170,11 @@ bool KRElementActorHuman::CanHaveUnconsciousStars() const {
 
 void KRElementActorHuman::ComputeStarsPoint(QLGeoPoint3D& point) const { KRElementActor::ComputeStarsPoint(point); }
 
+void KRElementActorHuman::ComputeHandPoint(QLGeoPoint3D& point) const {
+    const QLGeoVector3D& at = mpSprite->mPosition3D;
+    point = QLGeoPoint3D(at.x, at.y, at.z);
+}
+
 // --- queries and hooks -------------------------------------------------------
 
 uint32_t KRElementActorHuman::GetCurrentAction() const {

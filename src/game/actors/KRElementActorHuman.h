@@ -109,6 +109,9 @@ public:
     // Above the head, from the body points once they come; the sprite's 3D
     // point until then.
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
+    // The hand of the current frame, from the body points once they come;
+    // the sprite's 3D point until then.
+    void ComputeHandPoint(QLGeoPoint3D& point) const;
     bool IsUnconscious() const override { return mbUnconscious != 0; }
     bool IsRiding() const override { return mpHorse != nullptr; }
 

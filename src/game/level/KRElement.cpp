@@ -167,6 +167,29 @@ void KRElement::SetPosture(KRposture posture) {
     if (posture == KRpostureDead && engine != nullptr && engine->mulTick >= 2) Kill();
 }
 
+void KRElement::CopyPositionMapEtc(const KRElement* other, bool fromCurrentRowPoint) {
+    if (other == nullptr || other == this) return;
+    KRSprite& mine = *mpSprite;
+    const KRSprite& theirs = *other->mpSprite;
+    mine.SetObstacle(theirs.mpSightObstacle);
+    mine.muwLevel = theirs.muwLevel;
+    mine.mpSector = theirs.mpSector;
+    mine.muwDirection = mine.muwDesiredDirection = static_cast<uint16_t>(theirs.muwDirection & 15);
+    // A sprite without rows has no row point: its map point then.
+    if (fromCurrentRowPoint && theirs.muwRow < theirs.GetRows().Count()) {
+        mine.SetPositionMap(theirs.GetCurrentPointMap());
+        mine.InitializeDisplayOrder(false);
+    } else if (fromCurrentRowPoint) {
+        mine.SetPositionMap(theirs.mPositionMap);
+        mine.InitializeDisplayOrder(false);
+    } else {
+        mine.SetPositionMap(theirs.mPositionMap);
+        mine.mfDisplayOrder = theirs.mfDisplayOrder;
+        mine.mlDisplayOrderBias = theirs.mlDisplayOrderBias;
+    }
+    mine.ComputePositionAll();
+}
+
 bool KRElement::operator<(const KRElement& other) const {
     const KRSprite& a = *mpSprite;
     const KRSprite& b = *other.mpSprite;

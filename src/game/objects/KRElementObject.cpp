@@ -20,7 +20,10 @@ KRElementInterface* KRElementInterfaceOf(KRElementObject* object) { return objec
 
 void KRElementObject::SetObjectType(uint16_t type) {
     muwObjectType = type;
-    const uint32_t animation = type == 7 || type == 11 ? 7 : kRestingAnimation;
+    SetObjectAnimation(type == 7 || type == 11 ? 7 : kRestingAnimation);
+}
+
+void KRElementObject::SetObjectAnimation(uint32_t animation) {
     if (animation == meAnimation) return;
     meAnimation = animation;
     if (mpSprite != nullptr) mpSprite->DropFrameForCurrentRow();

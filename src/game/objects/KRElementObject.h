@@ -37,6 +37,8 @@ public:
     bool Create(bool active, const KRElementObject& from);
     uint16_t GetObjectType() const override { return muwObjectType; }
     uint32_t GetObjectAnimation() const override { return meAnimation; }
+    uint16_t GetQuantity() const override { return muwCount; }
+    void SetObjectAnimation(uint32_t animation) override;
 
     uint16_t muwObjectType = 0;
     // What the object's level-file record gives (read with its record).

@@ -25,7 +25,15 @@ bool KREngine::ReadProjectileReference(QLRecordReader& reader, KRElementProjecti
     return ReadElementPointer(reader, projectile);
 }
 
-void KRElementProjectile::RegisterEngineCreator() { KRManagerFactory::Register<KRElementProjectile>(); }
+void KRElementProjectile::RegisterEngineCreator() {
+    KRManagerFactory::Register<KRElementProjectile>();
+    KRProjectileInterface::mpMaker = []() -> KRProjectileInterface* { return new KRElementProjectile; };
+}
+
+bool KRElementProjectile::CreateFrom(bool active, KRElement& from) {
+    const auto* object = dynamic_cast<const KRElementObject*>(&from);
+    return object != nullptr && Create(active, *object);
+}
 
 // The flight itself comes with the projectiles: until then a throw leaves
 // the projectile where its maker put it.
