@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "game/characters/KRElementActorPC.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class KRFirearm;
 
@@ -102,4 +103,24 @@ private:
     bool WithinReach(const KRElement* element) const;
     // The scarecrow is standing in the level (none counts as not).
     bool ScarecrowInLevel() const;
+
+public:
+    // order execution (KRPellamExecute.cpp)
+    int32_t Execute(KROrder* order) override;
+    // A flask from his hand toward the aim point; nothing without a flask
+    // template. The validity test has checked the count.
+    void ThrowFlask(const QLGeoPoint3D& aim);
+    // A flask sent off on a balloon; nothing without a flask or a template.
+    void LauchBalloon();
+
+private:
+    // The running element still valid within reach; false without one.
+    bool IsRunningElementValid();
+    // The scarecrow set down where the order points, facing his way.
+    void PlaceScarecrow(const KROrder& order, bool showResting);
+    int32_t ExecutePickUp(KROrder* order, uint32_t kind);
+    int32_t ExecuteScarecrowTakeBack(KROrder* order, uint32_t animation, uint32_t posture);
+    int32_t ExecuteHeal(KROrder* order, uint32_t kind);
+    int32_t ExecuteRifleShot(KROrder* order);
+    int32_t ExecuteUnlock(KROrder* order);
 };

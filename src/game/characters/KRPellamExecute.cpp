@@ -1,0 +1,364 @@
+// How Pellam's own orders play, one tick at a time: pick-ups, the flask
+// and the balloon, the scarecrow set down and taken back, healing and
+// waking, the sniper rifle taken, raised, fired and put away, and picking
+// a door's lock. Every other order is the player character's.
+#include "game/characters/KRPellam.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/QLError.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRProjectileInterface.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRElementObjectInterface.h"
+#include "game/spatial/KRDoor.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+#include "geometry/QLGeoVector3D.h"
+
+namespace {
+
+constexpr int32_t kActionPoint = KRSprite::kActionPoint;
+constexpr int32_t kStarted = KRSprite::kStarted;
+constexpr int32_t kFinished = KRSprite::kEnded;
+
+enum : uint32_t { kStanding = 0, kLying = 2, kDead = 14 };
+enum : uint32_t { kEmptyHanded = 0, kAiming = 4 };
+
+// The supplies he picks up, by object type.
+enum : uint16_t { kFlaskSupply = 16, kHealSupply = 20, kCartridgeSupply = 22 };
+// A set-down scarecrow stands in its resting row.
+constexpr uint32_t kObjectResting = 123;
+// A heal at the action frame reaches less far than the order's test.
+constexpr float kHealReach = 30.0f;
+// The most a heal raises life points to, and by how much.
+constexpr int16_t kFullLife = 100;
+constexpr int16_t kHealAmount = 75;
+// A flask's arc: high when near, flat when far (isometric squared length).
+constexpr float kNearThrow = 20000.0f;
+constexpr float kNearArc = 60.0f;
+constexpr float kFarArc = 40.0f;
+constexpr float kThrowGravity = 0.5f;
+// Depth stretch of the isometric view, for the throw's facing and length.
+constexpr float kThrowFacingStretch = 1.7434468f;
+constexpr float kIsometricStretch = 1.33f;
+// A balloon rises 50 above his height and floats at least at 180.
+constexpr float kBalloonRise = 50.0f;
+constexpr float kBalloonFloor = 180.0f;
+
+uint16_t SectorOf(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15); }
+
+KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
+
+KRElementActorHuman* AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
+
+bool IsBeingCarried(const KRElementActorHuman& human) {
+    const uint32_t action = human.GetCurrentAction();
+    return action == 108 || action == 109 || action == 110;
+}
+
+float IsometricLengthSquared(const QLGeoVector3D& v) {
+    const float y = v.y * kIsometricStretch;
+    return v.x * v.x + y * y + v.z * v.z;
+}
+
+}  // namespace
+
+bool KRPellam::IsRunningElementValid() {
+    return mpRunningElement != nullptr && CheckSequenceElementValidity(mpRunningElement, true);
+}
+
+int32_t KRPellam::Execute(KROrder* order) {
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+    KRSprite& sprite = *mpSprite;
+    const bool isNew = order != nullptr && mbNewOrder != 0;
+    int32_t result = 0;
+    switch (kind) {
+        case 41:
+        case 183:
+            return ExecutePickUp(order, kind);
+        case 49:
+            if (isNew) {
+                if (!IsRunningElementValid()) return kFinished;
+                const QLGeoVector3D& from = sprite.mPosition3D;
+                const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
+                sprite.muwDesiredDirection =
+                    SectorOf(QLGeoVector2D(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch));
+            }
+            sprite.Turn();
+            result = sprite.PerformAction(order, 49, Mode(0), false);
+            if (result == kActionPoint && mpRunningElement != nullptr) {
+                const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
+                ThrowFlask(QLGeoPoint3D(aim.x, aim.y, aim.z));
+            }
+            break;
+        case 50:
+            if (isNew && !IsRunningElementValid()) return kFinished;
+            result = sprite.PerformAction(order, 50, Mode(0), false);
+            if (result == kActionPoint) LauchBalloon();
+            break;
+        case 51:
+        case 245:
+            if (isNew) {
+                if (!IsRunningElementValid()) return kFinished;
+                sprite.muwDesiredDirection = SectorOf(order->mPoint - sprite.mPositionMap);
+            }
+            sprite.Turn();
+            if (kind == 51) {
+                result = sprite.PerformAction(order, 51, Mode(0), false);
+                if (result == kFinished && order != nullptr) PlaceScarecrow(*order, true);
+                break;
+            }
+            result = sprite.PerformAction(order, 183, Mode(0), false);
+            if (result == kStarted) {
+                SetStates(kLying, kEmptyHanded);
+                return kStarted;
+            }
+            // Lying, he lets go of it at the action frame.
+            if (result == kActionPoint && order != nullptr && mbHasScarecrow == 1) PlaceScarecrow(*order, false);
+            return result;
+        case 52:
+            return ExecuteScarecrowTakeBack(order, 52, kStanding);
+        case 244:
+            return ExecuteScarecrowTakeBack(order, 183, kLying);
+        case 53:
+        case 111:
+            return ExecuteHeal(order, kind);
+        case 80:
+            if (isNew && !IsRunningElementValid()) return kFinished;
+            result = sprite.PerformAction(order, 80, Mode(0), false);
+            if (result == kActionPoint && order != nullptr && IsRunningElementValid()) {
+                if (KRElementActorHuman* sleeper = AsHuman(order->mpTarget)) sleeper->SetConcussionOfTheBrain(0, false);
+            }
+            break;
+        case 54:
+            sprite.Turn();
+            result = sprite.PerformAction(order, 54, Mode(0), false);
+            if (result == kFinished) {
+                SetStates(kStanding, kAiming);
+                meIdleAnimation = kRifleIdle;
+                mulWeaponStance = kStanceSniper;
+                return kFinished;
+            }
+            break;
+        case 56:
+            result = sprite.PerformAction(order, 56, Mode(0), false);
+            if (result == kStarted) {
+                SetStates(kStanding, kEmptyHanded);
+                mulWeaponStance = kStanceFirearm;
+                return kStarted;
+            }
+            break;
+        case kRifleIdle:
+            // The rifle raised: the shot's row held at its aim.
+            result = sprite.PerformAction(order, 55, Mode(11), false);
+            if (result == kStarted) {
+                SetStates(kStanding, kAiming);
+                return kStarted;
+            }
+            return result;
+        case 55:
+            return ExecuteRifleShot(order);
+        case 57:
+            return ExecuteUnlock(order);
+        case 134:
+            result = sprite.PerformAction(order, 134, Mode(12), false);
+            if (result == kStarted) {
+                SetStates(kDead, kEmptyHanded);
+                return kStarted;
+            }
+            return result;
+        default:
+            return KRElementActorPC::Execute(order);
+    }
+    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+    if (result == kFinished && kind == 80) SetStates(kStanding, kEmptyHanded);
+    return result;
+}
+
+// 41 standing, 183 lying: a supply joins his stocks at the action frame.
+int32_t KRPellam::ExecutePickUp(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return kFinished;
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, kind, Mode(0), false);
+    if (result == kStarted) {
+        SetStates(kind == 183 ? kLying : kStanding, kEmptyHanded);
+        return kStarted;
+    }
+    if (result != kActionPoint || !IsRunningElementValid()) return result;
+    KRElement* supply = mpRunningElement->mpTarget;
+    const KRElementObjectInterface* object = KRElementObjectInterfaceOf(supply);
+    if (object == nullptr) return kActionPoint;
+    int16_t* stock = nullptr;
+    switch (object->GetObjectType()) {
+        case kFlaskSupply: stock = &mswFlasks; break;
+        case kHealSupply: stock = &mswHealCharges; break;
+        case kCartridgeSupply: stock = &mswSniperCartridges; break;
+        default: return kActionPoint;
+    }
+    supply->mbInPlay = 0;
+    *stock = static_cast<int16_t>(*stock + object->GetQuantity());
+    return kActionPoint;
+}
+
+void KRPellam::PlaceScarecrow(const KROrder& order, bool showResting) {
+    // A level without a scarecrow has none to set down.
+    if (mpScarecrow == nullptr) return;
+    KRElement& scarecrow = *mpScarecrow;
+    scarecrow.CopyPositionMapEtc(this, true);
+    KRSprite& its = *scarecrow.mpSprite;
+    its.SetPositionMap(order.mPoint);
+    its.muwDirection = its.muwDesiredDirection = mpSprite->muwDirection;
+    its.ComputePositionAll();
+    scarecrow.mbInPlay = 1;
+    its.ComputeDisplayOrder(nullptr, false);
+    if (showResting) {
+        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(&scarecrow))
+            object->SetObjectAnimation(kObjectResting);
+    }
+    mpSprite->SwitchAlternateProfile();
+    mbHasScarecrow = 0;
+}
+
+// 52 standing, 244 lying: the scarecrow is back on his back at once.
+int32_t KRPellam::ExecuteScarecrowTakeBack(KROrder* order, uint32_t animation, uint32_t posture) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0) {
+        if (!IsRunningElementValid()) return kFinished;
+        sprite.SwitchAlternateProfile();
+        mbHasScarecrow = 1;
+        if (mpScarecrow != nullptr) mpScarecrow->mbInPlay = 0;
+    }
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, animation, Mode(0), false);
+    if (result == kStarted) SetStates(posture, kEmptyHanded);
+    return result;
+}
+
+// 53 on himself, 111 on another: at the action frame, a charge for up to
+// 75 life points and waking, if the patient is still there.
+int32_t KRPellam::ExecuteHeal(KROrder* order, uint32_t kind) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return kFinished;
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, kind, Mode(0), false);
+    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+    if (result != kActionPoint || mpRunningElement == nullptr || mswHealCharges < 0) return result;
+    KRElementActorHuman* patient = AsHuman(mpRunningElement->mpTarget);
+    if (patient == nullptr || !patient->IsInPlay() || patient->mpSprite->mulPosture == kDead ||
+        IsBeingCarried(*patient))
+        return result;
+    const QLGeoVector2D apart = patient->mpSprite->mPositionMap - sprite.mPositionMap;
+    if (std::max(std::fabs(apart.x), std::fabs(apart.y)) >= kHealReach) return result;
+    --mswHealCharges;
+    patient->mswLifePoints = static_cast<int16_t>(std::min<int32_t>(patient->mswLifePoints + kHealAmount, kFullLife));
+    patient->SetConcussionOfTheBrain(0, false);
+    return result;
+}
+
+// 55: one sniper shot, aimed on its first frame, fired at the action frame.
+int32_t KRPellam::ExecuteRifleShot(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0 && mswSniperCartridges < 1) {
+        PlayJammedSound();
+        return kFinished;
+    }
+    sprite.Turn();
+    const int32_t result = sprite.PerformAction(order, 55, Mode(0), true);
+    if (order == nullptr) return result;
+    if (result == kStarted) {
+        SetStates(kStanding, kAiming);
+        if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
+        const QLGeoVector3D& from = sprite.mPosition3D;
+        sprite.muwDesiredDirection =
+            SectorOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
+        return kStarted;
+    }
+    if (result == kActionPoint) {
+        if (order->mpTarget != nullptr)
+            Shoot(order->mpTarget, mpRifle, true);
+        else
+            Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpRifle, true);
+        --mswSniperCartridges;
+        // The NPCs hear the shot once they listen.
+        return kActionPoint;
+    }
+    if (result == kFinished) {
+        meIdleAnimation = kRifleIdle;
+        SetStates(kStanding, kAiming);
+    }
+    return result;
+}
+
+// 57: facing the door's middle, he picks its lock at the action frame.
+int32_t KRPellam::ExecuteUnlock(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    KRDoor* door = mpRunningElement != nullptr ? mpRunningElement->mpDoor : nullptr;
+    if (door != nullptr) sprite.muwDirection = sprite.muwDesiredDirection = SectorOf(door->mMiddlePoint - sprite.mPositionMap);
+    const int32_t result = sprite.PerformAction(order, 57, Mode(0), false);
+    if (result == kStarted) {
+        SetStates(kStanding, kEmptyHanded);
+    } else if (result == kActionPoint && door != nullptr) {
+        door->mbLockedForSquad = 0;
+        door->mbLockedForVillains = 0;
+        door->mbLockedForOthers = 0;
+    } else if (result == kFinished) {
+        SetStates(kStanding, kEmptyHanded);
+    }
+    return result;
+}
+
+void KRPellam::ThrowFlask(const QLGeoPoint3D& aim) {
+    // A level without a flask template has nothing to throw.
+    if (mpFlaskTemplate == nullptr || KREngine::mpEngine == nullptr) return;
+    KRProjectileInterface* flask = KRProjectileInterface::Make();
+    if (flask == nullptr) return;
+    if (!flask->CreateFrom(true, *mpFlaskTemplate)) {
+        QLError(false, "game/characters/KRPellam", __LINE__, "Pellam's flask template is no object.");
+        delete flask->AsElement();
+        return;
+    }
+    --mswFlasks;
+    flask->InitializeAnimation(false);
+    QLGeoPoint3D start;
+    ComputeHandPoint(start);
+    const QLGeoVector3D displacement(aim.x - start.x, aim.y - start.y, aim.z - start.z);
+    const float arc = IsometricLengthSquared(displacement) < kNearThrow ? kNearArc : kFarArc;
+    flask->ComputeTrajectory(start, flask->ComputeInitialThrowVelocity(displacement, arc, kThrowGravity, nullptr));
+    KRElement* element = flask->AsElement();
+    element->mpSprite->mlDisplayOrderBias = mpSprite->mlDisplayOrderBias;
+    element->Hourglass();
+    flask->SetLaunchPosition(mpSprite->mPositionMap, mpSprite->mpSector, mpSprite->muwLevel);
+    // The engine sorts its list again every tick.
+    KREngine::mpEngine->marrayElements.InsertLast(element);
+}
+
+void KRPellam::LauchBalloon() {
+    if (mswFlasks < 1 || mpFlaskTemplate == nullptr || KREngine::mpEngine == nullptr) return;
+    KRProjectileInterface* balloon = KRProjectileInterface::Make();
+    if (balloon == nullptr) return;
+    if (!balloon->CreateFrom(true, *mpFlaskTemplate)) {
+        QLError(false, "game/characters/KRPellam", __LINE__, "Pellam's flask template is no object.");
+        delete balloon->AsElement();
+        return;
+    }
+    --mswFlasks;
+    balloon->InitializeAnimation(true);
+    KRElement* element = balloon->AsElement();
+    KRSprite& its = *element->mpSprite;
+    QLGeoPoint3D hand;
+    ComputeHandPoint(hand);
+    its.mPosition3D = QLGeoVector3D(hand.x, hand.y, hand.z);
+    its.mulPositionValidity = KRPositionInterface::kValid3D;
+    balloon->SetFloatingHeight(std::max(mpSprite->mPosition3D.z + kBalloonRise, kBalloonFloor));
+    balloon->SetLaunchPosition(mpSprite->mPositionMap, mpSprite->mpSector, mpSprite->muwLevel);
+    balloon->SetDrift(KREngine::mpEngine->mvBalloonDrift);
+    its.mlDisplayOrderBias = mpSprite->mlDisplayOrderBias;
+    element->Hourglass();
+    KREngine::mpEngine->marrayElements.InsertLast(element);
+}
