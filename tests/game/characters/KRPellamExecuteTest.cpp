@@ -1,12 +1,15 @@
 // Pellam's orders tick by tick: pick-ups, heals and waking, the scarecrow
 // set down and taken back, the rifle taken, raised, fired and put away, a
-// lock picked, and the flask and the balloon leaving his hand.
+// lock picked, and the flask and the balloon leaving his hand; and his walk
+// through a door locked for the squad whose lock he may pick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <vector>
 
+#include "actors/ActorWalkFixture.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRProjectileInterface.h"
@@ -533,6 +536,62 @@ TEST_F(PellamOrders, ABalloonFloatsAbove180AndDriftsWithTheLevel) {
         EXPECT_EQ(balloon->mpSprite->mulPositionValidity, KRPositionInterface::kValid3D);
         gLaunches.clear();
     }
+}
+
+// Pellam walking the walk level from room A to room B, the first door
+// locked for the squad with a pickable lock.
+class PellamWalk : public ActorWalkFixture {
+protected:
+    // Walks him to room B; the sequence's commands and the orders he played.
+    std::vector<uint32_t> WalkToRoomB(TestPellam& pellam, std::vector<uint32_t>& kinds) {
+        auto* sequence = new KRSequence;
+        uint16_t counter = 1;
+        const QLGeoPoint2D at = pellam.mpSprite->mPositionMap;
+        EXPECT_TRUE(sequence->AppendMoveToSequence(counter, &pellam, 3, at, pellam.mpSprite->mpSector, 0, {500, 120},
+                                                   mpGrid->GetSector(2), 0, nullptr, 0.0f, false, false));
+        const std::vector<uint32_t> commands = MotionTest::Commands(*sequence);
+        mpManager->LaunchSequence(sequence);
+        pellam.mResults.clear();
+        for (int tick = 0; tick < 1000 && !sequence->IsToBeDeleted(); ++tick) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            pellam.Hourglass();
+            if (pellam.mpCurrentOrder != nullptr &&
+                (kinds.empty() || kinds.back() != pellam.mpCurrentOrder->meKind))
+                kinds.push_back(pellam.mpCurrentOrder->meKind);
+        }
+        EXPECT_TRUE(sequence->IsToBeDeleted()) << "still walking";
+        for (const KRSequenceElement* element : sequence->mlstElements)
+            EXPECT_EQ(element->meState, KRsequenceStateDone) << "command " << element->meCommand;
+        return commands;
+    }
+};
+
+TEST_F(PellamWalk, HePicksTheLockOfADoorLockedForTheSquadAndPasses) {
+    KRDoor* door = mpGrid->mArrayDoors[0];
+    door->mbLockedForSquad = 1;
+    door->mbLockPickable = 1;
+    auto* pellam = new TestPellam;
+    pellam->mbImmortal = 0;
+    Place(pellam, 100, 100, 0);
+    // The lock picking's row.
+    MotionTest::AddRows(*pellam->mpSprite, 57, 3);
+
+    // The walk stops at the door with command 10, which picks the lock.
+    std::vector<uint32_t> kinds;
+    const std::vector<uint32_t> first = WalkToRoomB(*pellam, kinds);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first.back(), 10u);
+    EXPECT_NE(std::find(kinds.begin(), kinds.end(), 57u), kinds.end());
+    EXPECT_EQ(door->mbLockedForSquad, 0);
+    EXPECT_EQ(pellam->mpSprite->mpSector, mpGrid->GetSector(0));
+
+    // Unlocked, the same walk passes both doors to its goal.
+    kinds.clear();
+    const std::vector<uint32_t> second = WalkToRoomB(*pellam, kinds);
+    EXPECT_EQ(std::count(second.begin(), second.end(), 10u), 0);
+    EXPECT_EQ(pellam->mpSprite->mpSector, mpGrid->GetSector(2));
+    EXPECT_EQ(pellam->mpSprite->mPositionMap, QLGeoPoint2D(500, 120));
 }
 
 }  // namespace
