@@ -134,6 +134,7 @@ int32_t KRPellam::Execute(KROrder* order) {
             if (result == kActionPoint && order != nullptr && IsRunningElementValid()) {
                 if (KRElementActorHuman* sleeper = AsHuman(order->mpTarget)) sleeper->SetConcussionOfTheBrain(0, false);
             }
+            if (result == kFinished) SetStates(kStanding, kEmptyHanded);
             break;
         case 54:
             sprite.Turn();
@@ -175,8 +176,8 @@ int32_t KRPellam::Execute(KROrder* order) {
         default:
             return KRElementActorPC::Execute(order);
     }
+    // Unless its row says otherwise, an order starts standing, hands free.
     if (result == kStarted) SetStates(kStanding, kEmptyHanded);
-    if (result == kFinished && kind == 80) SetStates(kStanding, kEmptyHanded);
     return result;
 }
 
