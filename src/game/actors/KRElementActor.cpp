@@ -131,6 +131,10 @@ void KRElementActor::PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2
     mpSprite->ComputePositionAll();
 }
 
+QLGeoBoundingBox2D KRElementActor::GetMoveBoxMap() const {
+    return mpSprite != nullptr ? *mpSprite->GetMoveBoxMap() : QLGeoBoundingBox2D(GetPositionMap());
+}
+
 QLGeoPoint2D KRElementActor::GetPositionMap() const {
     return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
 }

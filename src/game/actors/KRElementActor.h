@@ -91,9 +91,10 @@ public:
     uint32_t GetAnimation() const override { return kNoAnimation; }
     void SetShown(bool shown) override { mbShown = shown ? 1 : 0; }
     void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) override;
-    // The box is the map point alone and every posture takes size index 0
-    // until positions carry the postures' boxes.
-    QLGeoBoundingBox2D GetMoveBoxMap() const override { return QLGeoBoundingBox2D(GetPositionMap()); }
+    // The box of the current posture at the map point, as the sprite
+    // keeps it; every posture takes size index 0 until the path graph
+    // sizes come with the characters.
+    QLGeoBoundingBox2D GetMoveBoxMap() const override;
     QLGeoPoint2D GetPositionMap() const override;
     uint16_t GetPathFinderIndex(uint16_t) const override { return 0; }
     KRElementActor* AsActor() override { return this; }

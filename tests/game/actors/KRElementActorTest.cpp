@@ -89,6 +89,22 @@ TEST_F(KRElementActorTest, StateQueries) {
     EXPECT_EQ(actor->meActionState, 6u);
 }
 
+TEST_F(KRElementActorTest, TheMoveBoxOnTheMapIsThePostureBoxAtThePosition) {
+    TestActor* actor = Make();
+    KRSprite& sprite = *actor->mpSprite;
+    sprite.mMoveBox = QLGeoBoundingBox2D(-8.0f, -3.0f, 8.0f, 3.0f);
+    sprite.mAlternateMoveBox = QLGeoBoundingBox2D(-12.0f, -2.0f, 12.0f, 2.0f);
+    sprite.SetPositionMap(QLGeoPoint2D(100.0f, 50.0f));
+    const KRActorInterface* asPathFinderSeesIt = KRActorInterfaceOf(actor);
+    QLGeoBoundingBox2D box = asPathFinderSeesIt->GetMoveBoxMap();
+    EXPECT_EQ(box.GetMin(), QLGeoPoint2D(92.0f, 47.0f));
+    EXPECT_EQ(box.GetMax(), QLGeoPoint2D(108.0f, 53.0f));
+    sprite.SetPosture(static_cast<KRposture>(2));
+    box = asPathFinderSeesIt->GetMoveBoxMap();
+    EXPECT_EQ(box.GetMin(), QLGeoPoint2D(88.0f, 48.0f)) << "lying, the other box";
+    EXPECT_EQ(box.GetMax(), QLGeoPoint2D(112.0f, 52.0f));
+}
+
 TEST_F(KRElementActorTest, UnderAttackWhenAnNPCAttacksIt) {
     TestActor* actor = Make();
     TestActor* other = Make();
