@@ -40,6 +40,7 @@
 #include "game/spatial/KRpathRequest.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
+#include "game/sprite/KRanimation.h"
 #include "game/sprite/KRTitbits.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
@@ -62,6 +63,7 @@ class KRPathFinder;
 class KRChange;
 class KRSequenceElement;
 class KRSequenceManager;
+class KRSector;
 class KRSound;
 class KRrawInput;
 class QLDrawManager;
@@ -563,9 +565,18 @@ public:
     // Every selected character crawls (down) or stands up, or, while a
     // quick action is recorded, stores that switch as its quick action.
     void StateSwitchStandUp(KRrawInput& input, bool down);
+    // Sends the selection to a point of the cursor's sector and layer:
+    // keeping its shape when tight, else on a circle around the point. 1.
+    int PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation);
+    // One character's move as a launched sequence, or its quick action
+    // while recording (false then); whether a move was launched.
+    bool PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation animation, const QLGeoPoint2D& from,
+                     KRSector* fromSector, uint16_t fromLayer, const QLGeoPoint2D& to, KRSector* toSector,
+                     uint16_t toLayer);
     uint8_t mbMultiSelection = 0;  // more than one character selected
     uint8_t mbPreviewShown = 0;    // the trajectory preview is drawn
     QLGeoPoint2D mpointPress;      // where the last mouse press was
+    uint16_t muwCursorLayer = 0;   // the layer of the sector under the cursor (mwFocusedSector)
     uint8_t mbRecording = 0;       // the input evaluation's copy of the record's recording flag
 
 private:

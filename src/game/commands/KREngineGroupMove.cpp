@@ -1,0 +1,234 @@
+// Sending the selection to a point: a tight group keeps its shape, a
+// scattered one gathers on a small circle around the point. Every place is
+// first made legal by the grid; each character's move then becomes a
+// launched sequence, or its quick action while one is recorded.
+#include <cmath>
+#include <vector>
+
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/commands/KRdestinationCandidate.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+// A character this close to another belongs to a tight group.
+constexpr float kCloseness = 70.0f;
+constexpr float kCircleRadius = 23.0f;
+constexpr float kFullTurn = 6.2831855f;
+
+constexpr KRanimation kWalk = 3;
+constexpr KRanimation kRun = 5;
+constexpr KRanimation kCrawl = 9;
+constexpr KRanimation kNoAnimation = 185;
+constexpr uint32_t kPostureLying = 2;
+constexpr uint32_t kCommandMoveDone = 88;
+constexpr uint16_t kRemarkMoving = 1;
+constexpr uint16_t kRemarkNoWay = 5;
+// The double-click bit of the record's clicks.
+constexpr uint16_t kLeftDoubleClick = 0x08;
+// The sight types of the 3D points the quick-action marker stands on.
+constexpr uint32_t kSightGround = 4;
+constexpr uint32_t kSightDoor = 8;
+// The marker collections: a door, a run and a walk.
+constexpr uint16_t kMarkerDoor = 7;
+constexpr uint16_t kMarkerRun = 24;
+constexpr uint16_t kMarkerWalk = 25;
+
+float Distance(const QLGeoPoint2D& a, const QLGeoPoint2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+void Say(KRElementActorPC* character, uint16_t remark) {
+    if (character != nullptr) character->HeroSpeaking(remark, 0, 255);
+}
+
+bool HasType(const KRSector* sector, uint32_t bits) { return sector != nullptr && (sector->mulType & bits) != 0; }
+
+// A walk of a lying character goes on crawling, for it and those after.
+void CrawlIfLying(KRanimation& animation, const KRElementActorPC* character) {
+    if (animation == kWalk && character->mpSprite->mulPosture == kPostureLying) animation = kCrawl;
+}
+}  // namespace
+
+int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation) {
+    KRSector* sector =
+        mpFastFindGrid != nullptr && mwFocusedSector >= 0 ? mpFastFindGrid->GetSector(mwFocusedSector) : nullptr;
+    const uint16_t layer = muwCursorLayer;
+    const bool lift = HasType(sector, KRsectorTypeLift);
+    const bool door = HasType(sector, KRsectorTypeDoor);
+    std::vector<KRElementActorPC*> group;
+    for (KRElementActorPC* character : mlistSelection) group.push_back(character);
+    const int n = static_cast<int>(group.size());
+
+    auto body = [lift](KRElementActorPC* character) {
+        if (character->mpHorse != nullptr) return character->mpHorse->GetMoveBoxMap();
+        const KRSprite& sprite = *character->mpSprite;
+        if (lift) return *sprite.GetMoveBox(0) + QLGeoVector2D(sprite.mPositionMap);
+        return character->GetMoveBoxMap();
+    };
+    auto legal = [this, &destination, layer](QLGeoBoundingBox2D& box) {
+        return mpFastFindGrid != nullptr && mpFastFindGrid->FindAutorizedPosition(box, destination, layer);
+    };
+    auto move = [&](KRElementActorPC* character, KRanimation gait, const QLGeoPoint2D& place) {
+        const KRSprite& sprite = *character->mpSprite;
+        PerformMove(input, character, gait, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel, place, sector,
+                    layer);
+    };
+
+    bool tight = true;
+    for (int i = 0; i < n && n > 1 && tight; ++i) {
+        bool near = false;
+        for (int j = 0; j < n && !near; ++j)
+            near = j != i && Distance(group[i]->mpSprite->mPositionMap, group[j]->mpSprite->mPositionMap) < kCloseness;
+        tight = near;
+    }
+
+    if (tight && n > 0) {
+        float sumX = 0.0f;
+        float sumY = 0.0f;
+        for (KRElementActorPC* character : group) {
+            sumX += character->mpSprite->mPositionMap.x;
+            sumY += character->mpSprite->mPositionMap.y;
+        }
+        const QLGeoPoint2D centroid(sumX / static_cast<float>(n), sumY / static_cast<float>(n));
+        const QLGeoVector2D shift = destination - centroid;
+        for (KRElementActorPC* character : group) {
+            QLGeoBoundingBox2D box = body(character) + shift;
+            if (!legal(box)) {
+                Say(character, kRemarkNoWay);
+                continue;
+            }
+            const QLGeoPoint2D place = box.GetCenter();
+            CrawlIfLying(animation, character);
+            move(character, animation, place);
+            if (!door) mGroundMark.AddGroundMark(place, layer);
+        }
+    } else if (!tight) {
+        std::vector<KRdestinationCandidate> candidates;
+        std::vector<uint8_t> served(n, 0);
+        for (int j = 0; j < n; ++j) {
+            const float angle = static_cast<float>(j) * kFullTurn / static_cast<float>(n);
+            const QLGeoVector2D offset(kCircleRadius * std::sin(angle), -kCircleRadius * std::cos(angle));
+            const QLGeoPoint2D spot = destination + offset;
+            QLGeoBoundingBox2D box = body(group[j]) + (spot - group[j]->mpSprite->mPositionMap);
+            if (legal(box)) {
+                KRdestinationCandidate candidate;
+                candidate.mPlace = box.GetCenter();
+                candidates.push_back(candidate);
+            } else {
+                served[j] = 1;
+                Say(group[j], kRemarkNoWay);
+            }
+        }
+        while (!candidates.empty()) {
+            bool chosen = false;
+            for (KRdestinationCandidate& candidate : candidates) candidate.muwChoosers = 0;
+            for (int j = 0; j < n; ++j) {
+                if (served[j]) continue;
+                const QLGeoPoint2D& at = group[j]->mpSprite->mPositionMap;
+                size_t nearest = 0;
+                for (size_t c = 1; c < candidates.size(); ++c)
+                    if (Distance(at, candidates[c].mPlace) < Distance(at, candidates[nearest].mPlace)) nearest = c;
+                KRdestinationCandidate& candidate = candidates[nearest];
+                if (candidate.muwChoosers >= KRdestinationCandidate::kMaxChoosers) continue;
+                candidate.mauwChooser[candidate.muwChoosers] = static_cast<uint16_t>(j);
+                candidate.mafDistance[candidate.muwChoosers] = Distance(at, candidate.mPlace);
+                ++candidate.muwChoosers;
+                chosen = true;
+            }
+            // Nobody left to place: the remaining places stay free.
+            if (!chosen) break;
+            for (size_t c = 0; c < candidates.size();) {
+                const KRdestinationCandidate candidate = candidates[c];
+                if (candidate.muwChoosers == 0) {
+                    ++c;
+                    continue;
+                }
+                // The farthest chooser takes a contested place; the others
+                // choose again in the next pass.
+                int winner = 0;
+                for (int k = 1; k < candidate.muwChoosers; ++k)
+                    if (candidate.mafDistance[k] > candidate.mafDistance[winner]) winner = k;
+                KRElementActorPC* character = group[candidate.mauwChooser[winner]];
+                served[candidate.mauwChooser[winner]] = 1;
+                candidates.erase(candidates.begin() + static_cast<long>(c));
+                if (candidate.muwChoosers == 1) {
+                    move(character, animation, candidate.mPlace);
+                    mGroundMark.AddGroundMark(candidate.mPlace, layer);
+                } else {
+                    CrawlIfLying(animation, character);
+                    move(character, animation, candidate.mPlace);
+                    if (!door) mGroundMark.AddGroundMark(candidate.mPlace, layer);
+                    c = 0;
+                }
+            }
+        }
+    }
+
+    if (input.mubRecording) {
+        if ((input.muwClicks & kLeftDoubleClick) == 0)
+            for (KRElementActorPC* character : group)
+                if (StateIsClimbingOrInBuilding(character)) character->DisableAllActions();
+        input.mubRecording = 0;
+    }
+    return 1;
+}
+
+bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation animation, const QLGeoPoint2D& from,
+                           KRSector* fromSector, uint16_t fromLayer, const QLGeoPoint2D& to, KRSector* toSector,
+                           uint16_t toLayer) {
+    if (actor == nullptr) return false;
+    // Tobin laying his powder trail walks with it once the trail comes.
+    KRElementActorPC* character = KRElementActorPCOf(actor);
+    if (input.mubRecording) {
+        if (character == nullptr) return false;
+        auto* seek = new KRSequence;
+        auto* element = new KRSequenceElement;
+        element->AsSeekSequence(1, KRcommandSeek, actor, to, toLayer, toSector, animation, 0.0f);
+        element->AppendToSequence(seek);
+        auto* after = new KRSequence;
+        auto* done = new KRSequenceElement;
+        done->AsQuickSequence(1, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+        done->AppendToSequence(after);
+        character->SetPostQuickSeekSequence(after);
+        character->SetQuickActionSequence(seek);
+        QLGeoPoint3D at(0.0f, 0.0f, 0.0f);
+        uint16_t marker = animation == kRun ? kMarkerRun : kMarkerWalk;
+        const auto* doorSector = HasType(toSector, KRsectorTypeDoor) ? dynamic_cast<KRSectorDoor*>(toSector) : nullptr;
+        const KRDoor* passage = doorSector != nullptr ? doorSector->mpDoor : nullptr;
+        if (passage != nullptr) {
+            marker = kMarkerDoor;
+            if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(at, passage->mMiddlePoint, kSightDoor);
+        } else if (mpFastFindGrid != nullptr) {
+            mpFastFindGrid->Convert2DTo3D(at, to, kSightGround);
+        } else {
+            at = QLGeoPoint3D(to.x, to.y, 0.0f);
+        }
+        mTitbits.AddTitbit(at, toLayer, KRtitbitQuickAction, nullptr, marker, character, animation == kRun, 0);
+        return false;
+    }
+
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    bool ok = mpSequenceManager != nullptr && sequence->AppendMoveToSequence(step, actor, animation, from, fromSector,
+                                                                              fromLayer, to, toSector, toLayer,
+                                                                              nullptr, 0.0f, false, false);
+    if (!ok) {
+        delete sequence;
+        Say(character, kRemarkNoWay);
+        return false;
+    }
+    auto* done = new KRSequenceElement;
+    done->AsQuickSequence(step, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+    done->AppendToSequence(sequence);
+    mpSequenceManager->LaunchSequence(sequence);
+    Say(character, kRemarkMoving);
+    return true;
+}
