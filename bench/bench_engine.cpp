@@ -37,6 +37,7 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
@@ -597,5 +598,57 @@ void BM_EngineTick(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A player character with nothing to say, so the move alone is measured.
+class GroupMember : public KRElementActorPC {
+public:
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+    void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
+};
+
+// One group move of six characters scattered over an open grid: the
+// circle formation, each place made legal and each walk launched. The
+// launched walks are taken back between iterations.
+void BM_GroupMoveSixCharacters(benchmark::State& state) {
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    {
+        KRFastFindGrid grid;
+        grid.SizeMap(32, 32);
+        grid.SizeLayers(1);
+        grid.Finalize();
+        KREngine engine;
+        engine.mpFastFindGrid = &grid;
+        KRElementActorPC** slots[] = {&engine.mpBrannock, &engine.mpPellam, &engine.mpTobin,
+                                      &engine.mpYsolde,   &engine.mpQuintaro, &engine.mpLirae};
+        for (int i = 0; i < 6; ++i) {
+            auto* member = new GroupMember;
+            member->mpSprite->mMoveBox = QLGeoBoundingBox2D(-8, -3, 8, 3);
+            member->mpSprite->mAlternateMoveBox = member->mpSprite->mMoveBox;
+            member->mpSprite->SetPositionMap(QLGeoPoint2D(200.0f + 150.0f * static_cast<float>(i), 300.0f));
+            engine.marrayElements.InsertLast(member);
+            *slots[i] = member;
+        }
+        engine.StateSelectActor(1 | 2 | 4 | 8 | 16 | 64);
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        KRrawInput input;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(engine.PerformGroupMove(input, QLGeoPoint2D(1000.0f, 1200.0f), 3));
+            state.PauseTiming();
+            for (KRSequence* sequence : manager->mlstSequences) manager->TerminateSequence(sequence);
+            manager->FridayEveningCleanUp();
+            engine.mGroundMark.mlistMarks.Destroy();
+            state.ResumeTiming();
+        }
+        state.SetItemsProcessed(state.iterations() * 6);
+    }
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_GroupMoveSixCharacters)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
