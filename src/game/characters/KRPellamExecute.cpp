@@ -48,8 +48,6 @@ constexpr float kIsometricStretch = 1.33f;
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
 
-uint16_t SectorOf(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15); }
-
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
 KRElementActorHuman* AsHuman(KRElement* element) {
@@ -86,8 +84,8 @@ int32_t KRPellam::Execute(KROrder* order) {
                 if (!IsRunningElementValid()) return kFinished;
                 const QLGeoVector3D& from = sprite.mPosition3D;
                 const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
-                sprite.muwDesiredDirection =
-                    SectorOf(QLGeoVector2D(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch));
+                const QLGeoVector2D toAim(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch);
+                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(toAim);
             }
             sprite.Turn();
             result = sprite.PerformAction(order, 49, Mode(0), false);
@@ -105,7 +103,7 @@ int32_t KRPellam::Execute(KROrder* order) {
         case 245:
             if (isNew) {
                 if (!IsRunningElementValid()) return kFinished;
-                sprite.muwDesiredDirection = SectorOf(order->mPoint - sprite.mPositionMap);
+                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(order->mPoint - sprite.mPositionMap);
             }
             sprite.Turn();
             if (kind == 51) {
@@ -277,7 +275,7 @@ int32_t KRPellam::ExecuteRifleShot(KROrder* order) {
         if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
         const QLGeoVector3D& from = sprite.mPosition3D;
         sprite.muwDesiredDirection =
-            SectorOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
+            KRPositionInterface::DirectionOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
         return kStarted;
     }
     if (result == kActionPoint) {
@@ -300,7 +298,9 @@ int32_t KRPellam::ExecuteRifleShot(KROrder* order) {
 int32_t KRPellam::ExecuteUnlock(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     KRDoor* door = mpRunningElement != nullptr ? mpRunningElement->mpDoor : nullptr;
-    if (door != nullptr) sprite.muwDirection = sprite.muwDesiredDirection = SectorOf(door->mMiddlePoint - sprite.mPositionMap);
+    if (door != nullptr)
+        sprite.muwDirection = sprite.muwDesiredDirection =
+            KRPositionInterface::DirectionOf(door->mMiddlePoint - sprite.mPositionMap);
     const int32_t result = sprite.PerformAction(order, 57, Mode(0), false);
     if (result == kStarted) {
         SetStates(kStanding, kEmptyHanded);
