@@ -12,14 +12,21 @@
 // on a followed actor (260), and the five 64 x 64 rain tiles of a
 // thunderstorm (collection 200); and the pointers a character asks for when
 // hovered: 111 over a squad member, 116 over a body to carry, 252 over a
-// body Pellam can heal. Blended parts are painted in the shadow key, which
-// the level turns into its shadow colour.
+// body Pellam can heal; the pointers of the ground, lifts and doors: 112
+// no way and 182 with the modifier key, 181 the arrow with the modifier,
+// 114 a ladder, 140 and 141 a lock Pellam can or cannot pick, 154 and 171
+// an open and a locked door with the listening gauge (eleven frames),
+// 155 to 157 and 172 to 174 an open and a locked building holding
+// civilians, villains or nobody, 205 and 206 a forbidden door and one a
+// special authorisation opens. Blended parts are painted in the shadow
+// key, which the level turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FileBytes.h"
 #include "PictureDescriptionWriter.h"
@@ -253,6 +260,200 @@ PictureSixteenWriter CharacterCursor(int id) {
     return picture;
 }
 
+
+// The pointers of the ground and of doors, 24 x 24 with a drop shadow:
+// strokes of a colour each, painted in order over the shadow of them all.
+class PointerPainter {
+public:
+    static constexpr int kSize = 24;
+    PointerPainter() : mPicture(Blank(kSize, kSize)), mShape(kSize * kSize, 0) {}
+
+    void Colour(uint16_t colour) { mColour = colour; }
+    void Dot(int x, int y) {
+        if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
+        mShape[y * kSize + x] = 1;
+        mPicture.Pixels()[y * kSize + x] = mColour;
+    }
+    void Rect(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) Dot(x, y);
+    }
+    // A line `thick` pixels wide.
+    void Line(float x0, float y0, float x1, float y1, float thick) {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f, dx = x1 - x0, dy = y1 - y0;
+                const float t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                const float ex = x0 + t * dx - px, ey = y0 + t * dy - py;
+                if (ex * ex + ey * ey <= thick * thick / 4.0f) Dot(x, y);
+            }
+    }
+    void Ring(float cx, float cy, float inner, float outer) {
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::sqrt(dx * dx + dy * dy);
+                if (r >= inner && r <= outer) Dot(x, y);
+            }
+    }
+    // The shadow two pixels down and right, under every stroke.
+    PictureSixteenWriter Finish() const {
+        PictureSixteenWriter picture = mPicture;
+        for (int y = 0; y + 2 < kSize; ++y)
+            for (int x = 0; x + 2 < kSize; ++x) {
+                const int below = (y + 2) * kSize + x + 2;
+                if (mShape[y * kSize + x] && !mShape[below]) picture.Pixels()[below] = kShadow;
+            }
+        return picture;
+    }
+
+private:
+    PictureSixteenWriter mPicture;
+    std::vector<uint8_t> mShape;
+    uint16_t mColour = 0xFFFF;
+};
+
+const uint16_t kPointerRed = PictureSixteenWriter::Rgb565(220, 40, 30);
+const uint16_t kPointerGreen = PictureSixteenWriter::Rgb565(90, 210, 80);
+const uint16_t kPointerWood = PictureSixteenWriter::Rgb565(150, 95, 45);
+const uint16_t kPointerBrass = PictureSixteenWriter::Rgb565(230, 190, 80);
+const uint16_t kPointerWhite = PictureSixteenWriter::Rgb565(245, 245, 235);
+
+// The little plus of the modifier key, bottom right.
+void ModifierBadge(PointerPainter& p) {
+    p.Colour(kPointerWhite);
+    p.Rect(18, 15, 19, 22);
+    p.Rect(15, 18, 22, 19);
+}
+
+// A no-way sign: a red ring crossed by a bar.
+PictureSixteenWriter NoWay(bool modifier) {
+    PointerPainter p;
+    p.Colour(kPointerRed);
+    p.Ring(11, 11, 6.5f, 9.5f);
+    p.Line(5.5f, 16.5f, 16.5f, 5.5f, 3.0f);
+    if (modifier) ModifierBadge(p);
+    return p.Finish();
+}
+
+// The plain arrow, hot spot at its tip (1, 1), with the modifier's plus.
+PictureSixteenWriter ArrowWithModifier() {
+    PointerPainter p;
+    p.Colour(kPointerBrass);
+    for (int y = 1; y <= 16; ++y) p.Rect(1, y, 1 + (y - 1) * 2 / 3, y);
+    p.Line(5, 12, 9, 20, 3.0f);
+    ModifierBadge(p);
+    return p.Finish();
+}
+
+// A ladder with an arrow up and down beside it.
+PictureSixteenWriter Ladder() {
+    PointerPainter p;
+    p.Colour(kPointerWood);
+    p.Rect(5, 1, 6, 22);
+    p.Rect(13, 1, 14, 22);
+    for (int y = 3; y < 22; y += 4) p.Rect(7, y, 12, y);
+    p.Colour(kPointerWhite);
+    p.Rect(19, 4, 19, 19);
+    p.Line(19.5f, 2, 16.5f, 6, 1.5f);
+    p.Line(19.5f, 2, 22.5f, 6, 1.5f);
+    p.Line(19.5f, 21, 16.5f, 17, 1.5f);
+    p.Line(19.5f, 21, 22.5f, 17, 1.5f);
+    return p.Finish();
+}
+
+// A padlock whose body's top left corner is (x, y + 4).
+void Padlock(PointerPainter& p, int x, int y, uint16_t colour) {
+    p.Colour(colour);
+    p.Ring(x + 4.0f, y + 4.0f, 2.0f, 3.5f);
+    p.Rect(x, y + 4, x + 8, y + 10);
+    p.Colour(0x0000);
+    p.Rect(x + 4, y + 6, x + 4, y + 8);
+}
+
+// A door in its frame; `gauge` tenths of the listening bar under it (-1 none).
+void DoorShape(PointerPainter& p, int gauge) {
+    p.Colour(kPointerWood);
+    p.Rect(5, 1, 15, 17);
+    p.Colour(PictureSixteenWriter::Rgb565(90, 55, 25));
+    p.Rect(5, 1, 5, 17);
+    p.Rect(15, 1, 15, 17);
+    p.Rect(5, 1, 15, 1);
+    p.Colour(kPointerBrass);
+    p.Rect(12, 9, 13, 10);
+    if (gauge < 0) return;
+    p.Colour(PictureSixteenWriter::Rgb565(60, 60, 60));
+    p.Rect(1, 20, 22, 22);
+    p.Colour(kPointerGreen);
+    if (gauge > 0) p.Rect(2, 21, 1 + gauge * 2, 21);
+}
+
+// A door whose gauge fills frame by frame: the listening progress picks
+// the frame.
+PictureSixteenWriter ListeningDoor(bool locked, int gauge) {
+    PointerPainter p;
+    DoorShape(p, gauge);
+    if (locked) Padlock(p, 14, 8, kPointerBrass);
+    return p.Finish();
+}
+
+// A lock and a pick: green when Pellam can pick it, red crossed when not.
+PictureSixteenWriter PickLock(bool pickable) {
+    PointerPainter p;
+    Padlock(p, 4, 4, kPointerBrass);
+    p.Colour(PictureSixteenWriter::Rgb565(200, 200, 210));
+    p.Line(12, 12, 21, 21, 1.5f);
+    p.Line(21, 21, 22, 18, 1.5f);
+    if (pickable) {
+        p.Colour(kPointerGreen);
+        p.Ring(17, 6, 3.0f, 4.5f);
+    } else {
+        p.Colour(kPointerRed);
+        p.Line(14, 2, 21, 9, 2.0f);
+        p.Line(21, 2, 14, 9, 2.0f);
+    }
+    return p.Finish();
+}
+
+// A door barred (forbidden) or with a green key (a special authorisation).
+PictureSixteenWriter SpecialDoor(bool authorised) {
+    PointerPainter p;
+    DoorShape(p, -1);
+    if (authorised) {
+        p.Colour(kPointerGreen);
+        p.Ring(17, 16, 1.5f, 3.5f);
+        p.Line(13.5f, 16, 7, 16, 2.0f);
+        p.Rect(8, 17, 8, 19);
+        p.Rect(10, 17, 10, 18);
+    } else {
+        p.Colour(kPointerRed);
+        p.Line(3, 3, 18, 18, 3.0f);
+        p.Line(18, 3, 3, 18, 3.0f);
+    }
+    return p.Finish();
+}
+
+// A house with who is inside: 0 villains (a red figure), 1 civilians (a
+// blue one), 2 nobody (an empty doorway); padlocked when locked.
+PictureSixteenWriter Occupants(int kind, bool locked) {
+    PointerPainter p;
+    p.Colour(kPointerWood);
+    for (int y = 1; y <= 8; ++y) p.Rect(11 - y, y, 11 + y, y);
+    p.Colour(PictureSixteenWriter::Rgb565(200, 180, 150));
+    p.Rect(4, 9, 18, 21);
+    if (kind == 2) {
+        p.Colour(PictureSixteenWriter::Rgb565(40, 30, 20));
+        p.Rect(8, 12, 14, 21);
+    } else {
+        p.Colour(kind == 0 ? kPointerRed : PictureSixteenWriter::Rgb565(60, 110, 230));
+        p.Ring(11, 12, 0.0f, 2.5f);
+        p.Rect(9, 15, 13, 19);
+        p.Rect(9, 20, 10, 21);
+        p.Rect(12, 20, 13, 21);
+    }
+    if (locked) Padlock(p, 14, 12, kPointerBrass);
+    return p.Finish();
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: marker_art OUT_DIR BASE_DESCRIPTION\n");
@@ -307,6 +508,34 @@ int main(int argc, char** argv) {
     for (int id : {111, 116, 252})
         writer.Line("cursor " + std::to_string(id) + " flags=2 hotspot=11,11 " +
                     writer.Save(CharacterCursor(id), "cursor_" + std::to_string(id)));
+    // The pointers of the ground, lifts and doors.
+    const auto pointer = [&](int id, const std::string& hotspot, const PictureSixteenWriter& picture) {
+        writer.Line("cursor " + std::to_string(id) + " flags=2 hotspot=" + hotspot + " " +
+                    writer.Save(picture, "cursor_" + std::to_string(id)));
+    };
+    pointer(112, "11,11", NoWay(false));
+    pointer(182, "11,11", NoWay(true));
+    pointer(181, "1,1", ArrowWithModifier());
+    pointer(114, "11,11", Ladder());
+    pointer(140, "11,11", PickLock(true));
+    pointer(141, "11,11", PickLock(false));
+    pointer(205, "11,11", SpecialDoor(false));
+    pointer(206, "11,11", SpecialDoor(true));
+    // By the occupants: villains, civilians, nobody.
+    const int open[3] = {156, 155, 157}, locked[3] = {173, 172, 174};
+    for (int kind = 0; kind < 3; ++kind) {
+        pointer(open[kind], "11,11", Occupants(kind, false));
+        pointer(locked[kind], "11,11", Occupants(kind, true));
+    }
+    // The door pointers carry the listening gauge: eleven frames, a tenth
+    // more of the bar each.
+    for (const int id : {154, 171}) {
+        std::string line = "cursor " + std::to_string(id) + " flags=2 hotspot=11,11 framelength=20";
+        for (int gauge = 0; gauge <= 10; ++gauge)
+            line += " " + writer.Save(ListeningDoor(id == 171, gauge),
+                                      "cursor_" + std::to_string(id) + "_" + std::to_string(gauge));
+        writer.Line(line);
+    }
     if (!writer.Finish("interface.txt", std::string(base.begin(), base.end()) +
                                             "\n# The level's ground marks and marker icons, painted by marker_art.\n")) {
         std::fprintf(stderr, "marker_art: cannot write %s\n", (folder / "interface.txt").string().c_str());

@@ -198,6 +198,31 @@ TEST_F(DemoDataTest, TheCharacterCursorsAreThere) {
     }
 }
 
+// The pointers of the ground, lifts and doors: one picture each, but the
+// two door pointers whose eleven frames show the listening gauge; drawn
+// with the shadow effect, within the work surfaces, the hot spot on the
+// picture.
+TEST_F(DemoDataTest, TheGroundAndDoorPointersAreThere) {
+    struct Case {
+        uint32_t id, frames;
+    };
+    for (const Case& c : {Case{112, 1}, Case{114, 1}, Case{140, 1}, Case{141, 1}, Case{154, 11}, Case{155, 1},
+                          Case{156, 1}, Case{157, 1}, Case{171, 11}, Case{172, 1}, Case{173, 1}, Case{174, 1},
+                          Case{181, 1}, Case{182, 1}, Case{205, 1}, Case{206, 1}}) {
+        EXPECT_EQ(mResources->GetFlagsForMouse(c.id) & 0xF, 2) << c.id;
+        ASSERT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.frames) << c.id;
+        if (c.frames > 1) EXPECT_GT(mResources->GetFrameLengthForMouse(c.id), 0) << c.id;
+        const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(c.id);
+        for (uint32_t frame = 0; frame < c.frames; ++frame) {
+            const auto [w, h] = Size(c.id, frame);
+            EXPECT_LE(w, 50) << c.id;
+            EXPECT_LE(h, 50) << c.id;
+            EXPECT_LT(hot.x, w) << c.id;
+            EXPECT_LT(hot.y, h) << c.id;
+        }
+    }
+}
+
 // The heads-up display's pictures are still in the same file.
 TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
     for (const uint32_t id : {2u, 14u, 17u, 107u, 100u, 221u}) EXPECT_NE(Surface(id, 0), 0u) << id;

@@ -58,6 +58,7 @@ class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
 class KRElementActorPC;
+class KRDoor;
 class KRFastFindGrid;
 class KRPathFinder;
 class KRChange;
@@ -520,6 +521,18 @@ public:
     uint8_t mbCacheStatistics = 0;  // the option as it was at construction
     uint8_t mbNoiseDisplay = 0;
 
+    // input evaluation
+    // Frames the cursor has rested on one level point.
+    int32_t mlHoverCounter = 0;
+    // The action kept while the suspend key is held.
+    uint16_t muwSavedAction = 0;
+    // 0 to 100: the pointer's gauge for throws and shots.
+    uint16_t muwThrowGauge = 0;
+    // The simple click does nothing while it is off.
+    uint8_t mbMultiSelectAllowed = 1;
+    // The cursor's level point at the previous frame.
+    QLGeoPoint2D mpointCursorPrevious;
+
     // selection and group move
     // Selection bits: 1 Brannock, 2 Pellam, 4 Tobin, 8 Ysolde, 16 Quintaro,
     // 64 Lirae; several bits are served in that order. A character is
@@ -578,6 +591,38 @@ public:
     QLGeoPoint2D mpointPress;      // where the last mouse press was
     uint16_t muwCursorLayer = 0;   // the layer of the sector under the cursor (mwFocusedSector)
     uint8_t mbRecording = 0;       // the input evaluation's copy of the record's recording flag
+
+    // mouse and clicks (commands/KREngineInputMouse.cpp). Each takes the
+    // frame's record and the cursor's level point.
+    // The pointer and the move target under the cursor; whether the
+    // pointer number changed.
+    bool ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& point);
+    // The pointer over a door (154 without one), with the listening gauge
+    // of building doors.
+    int16_t ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door);
+    // A left click with nobody selected: whether a character was selected.
+    bool ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // Clicks with a selection and no skill: select, use an element, walk,
+    // run, stop or deselect.
+    bool ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoPoint2D& point);
+    bool ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoPoint2D& point);
+    bool ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // The debugging teleport; true when it was asked for (the clicks are
+    // then not handled).
+    bool ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D& point);
+    // The watch beacon's view mode and the follow-pick mode.
+    bool ManageInputView(KRrawInput& input, const QLGeoPoint2D& point);
+    // Turns the selected characters towards the cursor and fills the
+    // throw gauge of the shooting skills. True when it ran.
+    bool PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point);
+    // The frames a selected character has listened at the hovered building
+    // door: one count for the whole program, as the cursor is one.
+    static uint16_t GetDoorListeningCounter();
+    uint8_t mbClickTargetValid = 0;  // a click on the ground may send the selection
+    KRElementActorPC* mpLastSelected = nullptr;  // the character the last click selected
+    KRElement* mpBeaconTarget = nullptr;  // the watch candidate under the cursor
+    uint8_t mbBeaconCandidateChosen = 0;
+    uint8_t mbBeaconHighlight = 0;  // the cursor is on the shown beacon
 
 private:
     // Makes NPCs and animals read the tick counter (npc/).

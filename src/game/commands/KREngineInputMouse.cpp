@@ -1,0 +1,497 @@
+// The plain mouse handlers of the input evaluation: the pointer over the
+// ground, characters, lifts and doors (with the listening gauge of building
+// doors), the clicks that select, use, walk, run, stop and deselect, the
+// debugging teleport, the watch beacon's view mode, the follow-pick mode
+// and the characters turning towards the cursor.
+//
+// Not here yet, each joining with its class: Tobin's gunpowder trail
+// (pointer 132 and the trail's clicks), the horse-jump preview, Lirae's
+// animal (its leave handler on a right click), patch sectors (their
+// element as move target), the debug strike of the view mode, and the
+// skill modes with the box selection, which the evaluation dispatches.
+#include <algorithm>
+#include <cmath>
+
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRcommand.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRChange.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRSprite.h"
+#include "ui/input/QLThreadedInput.h"
+
+namespace {
+
+// Pointer numbers.
+constexpr int16_t kArrow = 110;
+constexpr int16_t kNoWay = 112;
+constexpr int16_t kArrowModifier = 181;
+constexpr int16_t kNoWayModifier = 182;
+constexpr int16_t kLift = 114;
+constexpr int16_t kDoor = 154;
+constexpr int16_t kLockedDoor = 171;
+constexpr int16_t kPickableLock = 140;
+constexpr int16_t kUnpickableLock = 141;
+constexpr int16_t kForbiddenDoor = 205;
+constexpr int16_t kAuthorisedDoor = 206;
+// By the building's occupants (villains, civilians, nobody): open, locked.
+constexpr int16_t kOccupantsOpen[3] = {156, 155, 157};
+constexpr int16_t kOccupantsLocked[3] = {173, 172, 174};
+
+// The listening gauge.
+constexpr float kListeningDistance = 40.0f;
+constexpr uint16_t kListeningFilled = 50;  // frames over which the gauge fills
+constexpr uint16_t kListeningKnown = 70;   // the frame the occupants are known
+constexpr float kOccupantsMarkerHeight = 20.0f;
+
+constexpr uint32_t kWalk = 3;
+constexpr uint32_t kRun = 5;
+constexpr uint32_t kQuickAnimation = 185;
+constexpr uint8_t kPriorityStop = 8;
+
+// Click bits.
+constexpr uint16_t kLeftClick = 0x01;
+constexpr uint16_t kRightClick = 0x02;
+constexpr uint16_t kLeftDoubleClick = 0x08;
+
+// One count for the whole program, as the cursor it drives is one.
+uint16_t gDoorListeningCounter = 0;
+
+void ResetListening() {
+    gDoorListeningCounter = 0;
+    QLThreadedInput::SetProgression(0);
+}
+
+// The order the character carries out now (its current activity).
+uint32_t Running(const KRElementActorPC* character) {
+    return character != nullptr ? character->GetCurrentActivity() : 0xFFFFFFFF;
+}
+
+bool IsClimbingPosture(uint32_t posture) { return posture == 4 || posture == 9; }
+
+bool InBuilding(const KRElementActorPC* character) {
+    const KRSector* sector = character->mpSprite->mpSector;
+    return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+}
+
+// The larger of the two coordinate differences.
+float Chebyshev(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
+    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
+}
+
+KRSectorBuilding* BuildingOf(const KRDoor* door) {
+    for (KRSector* side : {door->mpSecondSector, door->mpFirstSector})
+        if (side != nullptr && (side->mulType & KRsectorTypeBuilding) != 0) return static_cast<KRSectorBuilding*>(side);
+    return nullptr;
+}
+
+}  // namespace
+
+uint16_t KREngine::GetDoorListeningCounter() { return gDoorListeningCounter; }
+
+bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& point) {
+    const uint16_t entry = muwMousePointer;
+    const float width = mpFastFindGrid != nullptr ? mpFastFindGrid->muwWidthInBlocks * 64.0f : 0.0f;
+    const float height = mpFastFindGrid != nullptr ? mpFastFindGrid->muwHeightInBlocks * 64.0f : 0.0f;
+    if (point.x < 0.0f || point.y < 0.0f || point.x >= width || point.y >= height) {
+        muwMousePointer = kNoWay;
+        return muwMousePointer != entry;
+    }
+    // Skills that keep the plain pointer while their character is at it.
+    const bool plain = muwCurrentAction == 0 || (muwCurrentAction == 8 && Running(mpQuintaro) == 84) ||
+                       (muwCurrentAction == 21 && Running(mpYsolde) == 74) ||
+                       (muwCurrentAction == 28 && mpLirae != nullptr && mpLirae->mulWeaponStance == 9);
+    if (!plain) return false;
+
+    mwFocusedSector = -1;
+    muwCursorLayer = 0;
+    muwMousePointer = kArrow;
+    const QLGeoBoundingBox2D noBox;
+    const int selected = mlistSelection.Count();
+    KRElementActorPC* leader = FirstSelected();
+    if (selected > 0) {
+        // The topmost actor that takes the focus: a squad character to
+        // select, or (for one selected character) something it may use.
+        for (int i = marrayElements.Count() - 1; i >= 0; --i) {
+            KRElement* element = marrayElements[i];
+            if (element == nullptr) continue;
+            KRElement* focuser = nullptr;
+            if (element->IsFocusable(point, nullptr, KRfocusSelect))
+                focuser = nullptr;
+            else if (selected == 1 && element->IsFocusable(point, leader, KRfocusUse))
+                focuser = leader;
+            else
+                continue;
+            if (const KRChange* change = element->MouseFocus(focuser))
+                PerformProcessChange(change, noBox, input, mfZoom);
+            return muwMousePointer != entry;
+        }
+
+        // The ground under the cursor, from the leader's layer.
+        KRSector* sector = nullptr;
+        uint16_t layer = leader->mpSprite->muwLevel;
+        const int16_t number = mpFastFindGrid == nullptr ? -1
+                               : input.mubModifier  ? mpFastFindGrid->GetSectorScreenHidden(point, sector, layer)
+                                                    : mpFastFindGrid->GetSectorScreen(point, sector, layer);
+        mwFocusedSector = number < 0 ? -1 : number;
+        muwCursorLayer = layer;
+        const int16_t arrow = input.mubModifier ? kArrowModifier : kArrow;
+        const int16_t noWay = input.mubModifier ? kNoWayModifier : kNoWay;
+        const auto choose = [&](int16_t pointer, bool valid) {
+            muwMousePointer = static_cast<uint16_t>(pointer);
+            mbClickTargetValid = valid ? 1 : 0;
+        };
+        if (number >= 0 && sector != nullptr && sector == leader->mpSprite->mpSector) {
+            choose(arrow, true);
+        } else if (number < 0 || sector == nullptr) {
+            choose(noWay, false);
+        } else {
+            const uint32_t type = sector->mulType;
+            if ((type & KRsectorTypeMotionArea) == KRsectorTypeMotionArea) choose(arrow, true);
+            if ((type & KRsectorTypeLift) != 0) {
+                const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+                const uint32_t state = lift != nullptr ? lift->mulLiftKind : 0;
+                const bool riding = leader->IsRiding();
+                if (state == 4)
+                    choose(selected == 1 && leader == mpBrannock ? kLift : noWay, selected == 1 && leader == mpBrannock);
+                else if (state == 1)
+                    choose(riding ? noWay : kArrow, !riding);
+                else
+                    choose(riding ? noWay : kLift, !riding);
+            }
+            if ((type & KRsectorTypeDoor) != 0) {
+                mbClickTargetValid = 1;
+                muwCursorLayer = mpFastFindGrid->muwNumberOfLayers > 0 ? mpFastFindGrid->muwNumberOfLayers - 1 : 0;
+                mwFocusedSector = sector->mswNumber;
+                const auto* doorSector = dynamic_cast<const KRSectorDoor*>(sector);
+                muwMousePointer =
+                    static_cast<uint16_t>(ChooseMousePointerForDoor(input, doorSector != nullptr ? doorSector->mpDoor : nullptr));
+            }
+        }
+    }
+    return muwMousePointer != entry;
+}
+
+int16_t KREngine::ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door) {
+    if (door == nullptr) {
+        ResetListening();
+        return kDoor;
+    }
+    const bool locked = door->mbLockedForSquad != 0;
+    const bool pellam = mpPellam != nullptr && mlistSelection.Find(mpPellam) >= 0;
+    const int16_t pick = door->mbLockPickable ? kPickableLock : kUnpickableLock;
+
+    if (locked && door->mbHasSpecialAutorisations) {
+        if (mlistSelection.Count() == 0) return kForbiddenDoor;
+        for (const bool inwards : {true, false}) {
+            const KRSector* side = inwards ? door->mpFirstSector : door->mpSecondSector;
+            for (KRElementActorPC* character : mlistSelection)
+                if (character->mpSprite->mpSector == side && door->HasSpecialAutorisation(character, inwards))
+                    return kAuthorisedDoor;
+        }
+        return kForbiddenDoor;
+    }
+
+    if (door->mulKind == 1 || door->mulKind == 2) {
+        if (locked && pellam) return pick;
+        const KRSectorBuilding* building = BuildingOf(door);
+        uint16_t occupants = 0;
+        const int kind = building != nullptr ? building->GetKindOfOccupants(occupants) : KRSectorBuilding::kNobody;
+        const bool known = kind >= 0 && kind <= 2;
+        const int16_t occupantsPointer = known ? (locked ? kOccupantsLocked[kind] : kOccupantsOpen[kind]) : 0;
+        bool listened = false;
+        for (KRElementActorPC* character : mlistSelection) {
+            if (building != nullptr && character->mpSprite->mpSector == building) {
+                if (known) return occupantsPointer;
+                listened = false;
+                break;
+            }
+            if (Chebyshev(character->mpSprite->mPositionMap, door->mMiddlePoint) < kListeningDistance) listened = true;
+        }
+        if (!known) {
+            // An answer no pointer shows: the door as any other.
+        } else if (listened) {
+            gDoorListeningCounter = mlHoverCounter != 0 ? static_cast<uint16_t>(gDoorListeningCounter + 1) : 0;
+            if (gDoorListeningCounter >= kListeningKnown) {
+                if (gDoorListeningCounter == kListeningKnown && kind != KRSectorBuilding::kNobody) {
+                    // Drawn above the cursor: a 3D point whose map point is the cursor's.
+                    const QLGeoPoint2D cursor(mpointView.x + input.mCursor.x / mfZoom,
+                                              mpointView.y + input.mCursor.y / mfZoom);
+                    const QLGeoPoint3D at(cursor.x, cursor.y, kOccupantsMarkerHeight);
+                    mTitbits.AddTitbit(at, muwCursorLayer, KRtitbitNumber, nullptr, occupants, nullptr, false, 0);
+                }
+                return occupantsPointer;
+            }
+            input.mubPointerFlag = 1;
+            if (gDoorListeningCounter <= kListeningFilled)
+                QLThreadedInput::SetProgression(static_cast<float>(gDoorListeningCounter * 2));
+            return locked ? kLockedDoor : kDoor;
+        } else {
+            ResetListening();
+            return locked ? kLockedDoor : kDoor;
+        }
+    }
+
+    if (door->mulKind == KRDoor::kGate) {
+        if (!locked) return kAuthorisedDoor;
+        return pellam ? pick : kForbiddenDoor;
+    }
+
+    ResetListening();
+    if (locked) return pellam ? pick : kLockedDoor;
+    return kDoor;
+}
+
+bool KREngine::ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point) {
+    if ((input.muwClicks & kLeftClick) == 0) return false;
+    KRElementActorPC* character = KRElementActorPCOf(FindFocusable(point, nullptr, KRfocusSelect));
+    if (character == nullptr) return false;
+    if (!input.mubModifier) {
+        StateSaveActions();
+        mlistSelection.Destroy();
+    }
+    if (mlistSelection.Find(character) < 0) mlistSelection.InsertLast(character);
+    mpLastSelected = character;
+    return true;
+}
+
+bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoPoint2D& point) {
+    if (!mbMultiSelectAllowed) return false;
+    KRElementActorPC* leader = FirstSelected();
+    for (int i = marrayElements.Count() - 1; i >= 0; --i) {
+        KRElement* element = marrayElements[i];
+        if (element == nullptr) continue;
+        if (element->IsFocusable(point, leader, KRfocusClick)) {
+            // A horse takes one rider at a time.
+            if (element->mulType == KRelementTypeHorse && mlistSelection.Count() != 1) continue;
+            input.muwAction = 0;
+            muwSavedAction = 0;
+            const int count = mlistSelection.Count();
+            for (int k = 0; k < count && k < mlistSelection.Count(); ++k)
+                element->MouseClicked(input, point, input.muwClicks, mlistSelection[k]);
+            return true;
+        }
+        if (!element->IsFocusable(point, nullptr, KRfocusSelect)) continue;
+        KRElementActorPC* character = KRElementActorPCOf(element);
+        if (character == nullptr) continue;
+        input.mubRecording = 0;
+        if (!input.mubModifier) {
+            StateSaveActions();
+            mlistSelection.Destroy();
+        }
+        if (mlistSelection.Find(character) < 0) mlistSelection.InsertLast(character);
+        mpLastSelected = character;
+        character->HeroSpeaking(0, 0, 255);
+        if (mlistSelection.Count() == 1) {
+            mbMultiSelection = 0;
+            muwCurrentAction = character->GetSavedAction();
+        } else {
+            mbMultiSelection = 1;
+            StateNormalizeActions();
+        }
+        return false;
+    }
+    // The ground: the group walks there. (A patch sector's element as the
+    // target comes with patch sectors.)
+    if (mlistSelection.Count() == 0 || !mbClickTargetValid || mwFocusedSector < 0) return false;
+    PerformGroupMove(input, point, kWalk);
+    return true;
+}
+
+bool KREngine::ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoPoint2D& point) {
+    KRElementActorPC* leader = FirstSelected();
+    const QLGeoBoundingBox2D noBox;
+    bool used = false;
+    for (int i = 0; i < marrayElements.Count(); ++i) {
+        KRElement* element = marrayElements[i];
+        if (element == nullptr || !element->IsFocusable(point, leader, KRfocusClick)) continue;
+        used = true;
+        if (const KRChange* change = element->MouseClicked(input, point, input.muwClicks, leader))
+            PerformProcessChange(change, noBox, input, mfZoom);
+    }
+    if (used) return true;
+    if (!mbClickTargetValid || mwFocusedSector < 0) return false;
+    if (input.mubRecording) {
+        PerformGroupMove(input, point, kRun);
+        return true;
+    }
+    // The walk of the first click goes on at a run.
+    for (KRElementActorPC* character : mlistSelection) character->MakeRunning();
+    return true;
+}
+
+bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D&) {
+    if (input.mubRecording) {
+        input.mubRecording = 0;
+        if ((input.muwClicks & kLeftDoubleClick) == 0)
+            for (KRElementActorPC* character : mlistSelection)
+                if (IsClimbingPosture(character->mpSprite->mulPosture) || InBuilding(character))
+                    character->DisableAllActions();
+        return true;
+    }
+    // A single Lirae sending her animal, or Tobin laying his trail, comes
+    // with those skills.
+    KRSequenceManager* manager = mpSequenceManager.get() != nullptr ? mpSequenceManager.get() : KRSequenceManager::mpInstance;
+    bool done = false;
+    for (KRElementActorPC* character : mlistSelection) {
+        if (character->IsInMotion()) {
+            // Stops the ridden horse too.
+            character->Stop(kPriorityStop, false);
+            done = true;
+            continue;
+        }
+        uint32_t command = 0;
+        switch (character->mpSprite->mulPosture) {
+            case 11: command = 80; break;
+            case 12: command = 97; break;
+            case 13: command = character == mpQuintaro ? 62 : 0; break;
+            default: break;
+        }
+        if (command == 0 || manager == nullptr) continue;
+        auto* element = new KRSequenceElement;
+        element->AsQuickSequence(1, static_cast<KRcommand>(command), character, 0, false, kQuickAnimation, false);
+        manager->LaunchSequenceElement(element);
+        done = true;
+    }
+    if (done) return true;
+    StateSaveActions();
+    mlistSelection.Destroy();
+    return true;
+}
+
+bool KREngine::ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D& point) {
+    if (!input.mubTeleport) return false;
+    KRSequenceManager* manager = mpSequenceManager.get() != nullptr ? mpSequenceManager.get() : KRSequenceManager::mpInstance;
+    if (mlistSelection.Count() == 0 || manager == nullptr) return true;
+    const QLGeoPoint2D first = mlistSelection[0]->mpSprite->mPositionMap;
+    const QLGeoVector2D shift(point.x - first.x, point.y - first.y);
+    const int count = mlistSelection.Count();
+    for (int i = 0; i < count && i < mlistSelection.Count(); ++i) {
+        KRElementActorPC* character = mlistSelection[i];
+        const QLGeoPoint2D& at = character->mpSprite->mPositionMap;
+        const QLGeoPoint2D to = i == 0 ? point : QLGeoPoint2D(at.x + shift.x, at.y + shift.y);
+        auto* element = new KRSequenceElement;
+        element->AsGenericMove(1, static_cast<KRcommand>(74), character, to, kRun, nullptr, 0.0f, false, false);
+        manager->LaunchSequenceElement(element);
+        for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(4, 2, 255);
+    }
+    return true;
+}
+
+bool KREngine::ManageInputView(KRrawInput& input, const QLGeoPoint2D& point) {
+    if (input.mubFollowMode) {
+        if (input.muwClicks == 0) {
+            // Last to first: the first of the list stays followed.
+            for (int i = marrayElements.Count() - 1; i >= 0; --i) {
+                KRElement* element = marrayElements[i];
+                if (element != nullptr && element->AsActor() != nullptr &&
+                    element->IsFocusable(point, nullptr, KRfocusFollow))
+                    SelectFollowElement(element->AsActor());
+            }
+        }
+        if ((input.muwClicks & kRightClick) != 0) input.mubFollowMode = 0;
+    }
+    if (input.mubViewMode) {
+        if ((input.muwClicks & kLeftClick) != 0) {
+            KRSector* sector = nullptr;
+            uint16_t layer = 0;
+            const int16_t number = mpFastFindGrid == nullptr ? -1
+                                   : input.mubModifier  ? mpFastFindGrid->GetSectorScreenHidden(point, sector, layer)
+                                                        : mpFastFindGrid->GetSectorScreen(point, sector, layer);
+            mwFocusedSector = number < 0 ? -1 : number;
+            muwCursorLayer = layer;
+            if (number < 0 || sector == nullptr || (layer & 0x8000) != 0 ||
+                (sector->mulType & KRsectorTypeMotionArea) != KRsectorTypeMotionArea) {
+                mBeacon.SetActive(false);
+            } else {
+                const auto* area = dynamic_cast<const KRSectorMotionArea*>(sector);
+                KRSightObstacle* top = area != nullptr ? area->GetProjectionArea(point) : nullptr;
+                float z = 0.0f;
+                if (top != nullptr && top->mTopPlane.zb != 1.0f) {
+                    const QLGeoPlane3D& plane = top->mTopPlane;
+                    z = (point.x * plane.za + point.y * plane.zb + plane.zc) / (1.0f - plane.zb);
+                }
+                mBeacon.Move(QLGeoVector3D(point.x, point.y + z, z), layer, top);
+                mBeacon.SetActive(true);
+                if (input.mubViewModeLatch) {
+                    input.mubViewModeLatch = 0;
+                    input.mubViewMode = 0;
+                }
+            }
+        } else {
+            if (!mbBeaconCandidateChosen) {
+                // Last to first: the first of the list stays the target.
+                for (int i = marrayElements.Count() - 1; i >= 0; --i) {
+                    KRElement* element = marrayElements[i];
+                    if (element != nullptr && element->IsFocusable(point, nullptr, KRfocusWatch))
+                        mpBeaconTarget = element;
+                }
+            } else if (mpWatchCandidate == nullptr || !mpWatchCandidate->IsFocusable(point, nullptr, KRfocusWatch)) {
+                mbBeaconCandidateChosen = 0;
+            }
+            if ((input.muwClicks & kRightClick) != 0) {
+                if (mBeacon.IsActive() && mBeacon.IsFocused(point)) {
+                    mBeacon.SetActive(false);
+                } else if (input.mubViewModeLatch) {
+                    input.mubViewModeLatch = 0;
+                } else {
+                    mpWatchCandidate = mpBeaconTarget;
+                    mpBeaconTarget = nullptr;
+                    mbBeaconCandidateChosen = 1;
+                }
+            }
+        }
+    }
+    if (mBeacon.IsActive() && mBeacon.IsFocused(point)) {
+        mbBeaconHighlight = 1;
+        mBeacon.mbOutlineRequested = 1;
+    }
+    return true;
+}
+
+bool KREngine::PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point) {
+    if (input.mubRecording || mlistSelection.Count() == 0) return false;
+    KRElementActorPC* leader = FirstSelected();
+    const uint16_t action = muwCurrentAction;
+    const bool shooting = action == 1 || action == 10 || action == 29 || action == 30;
+    bool go = shooting || action == 24;
+    if (!go && action == 16 && Running(mpBrannock) == 181) go = true;
+    if (!go && action == 19 && Running(mpYsolde) == 77) go = true;
+    if (!go && action == 20 && mpYsolde != nullptr && Running(mpYsolde) != 72) go = true;
+    if (!go && muwMousePointer == 164 && !(action == 23 && leader->IsTransporting())) go = true;
+    if (!go) return false;
+
+    if (shooting && !input.mubOverDisplay) {
+        KRElement* target = FindFocusable(point, leader, KRfocusGeneral);
+        uint16_t gauge = 0;
+        for (KRElementActorPC* character : mlistSelection)
+            gauge = std::max(gauge, character->CalculateShootingLevel(target, point, action, mbNight != 0));
+        muwThrowGauge = gauge;
+    }
+    for (KRElementActorPC* character : mlistSelection) {
+        const uint32_t running = Running(character);
+        if (running == 67 || running == 68) character->LookAt(point);
+    }
+    if (input.mubOverDisplay || point.x != mpointCursorPrevious.x || point.y != mpointCursorPrevious.y) return true;
+    // The cursor rests: whoever stands idle enough faces it.
+    static constexpr uint32_t kBusy[] = {84, 95, 96, 136, 137, 138, 203, 44, 49, 50, 62, 67, 68, 69, 72, 20, 35, 36};
+    for (KRElementActorPC* character : mlistSelection) {
+        if (character->IsInMotion()) continue;
+        const uint32_t running = Running(character);
+        if (std::find(std::begin(kBusy), std::end(kBusy), running) != std::end(kBusy)) continue;
+        const uint32_t next = character->GetCommand();
+        if ((running == 55 || running == 8 || running == 17 || running == 28) && (next == 50 || next == 114)) continue;
+        if (running == 77 && next == 114) continue;
+        character->LookAt(point);
+    }
+    return true;
+}
