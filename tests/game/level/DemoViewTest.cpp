@@ -65,6 +65,7 @@ struct DemoLevel {
         resources.reset();
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
+        KRElementFactory::Unregister(0x0002);
         gGlobalOptions = saved;
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
