@@ -482,7 +482,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(hero->muwKind, 2);
         EXPECT_TRUE(hero->IsEquipped());
         EXPECT_EQ(hero->GetRiffleRange(), 1500);
-        EXPECT_EQ(hero->mpSprite->mPositionMap, QLGeoPoint2D(300.0f, 300.0f));
+        EXPECT_EQ(hero->mpSprite->mPositionMap, QLGeoPoint2D(1050.0f, 600.0f));
         EXPECT_EQ(hero->mpSprite->muwDirection, 8);
         EXPECT_EQ(hero->mpSprite->marrayAltRows.Count(), hero->mpSprite->marrayRows.Count());
         EXPECT_EQ(engine.mlistPC.Count(), 1);
@@ -632,7 +632,7 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
         << out;
     EXPECT_NE(out.find("version 28: 5 element records"), std::string::npos) << out;
     for (const char* line : {"effect \"fx_water\" profile \"play\" at (1500, 1000) height 0",
-                             "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (268, 230) layer 0 sector 0 "
+                             "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (1018, 530) layer 0 sector 0 "
                              "direction 8, 0 bytes skipped, start action 0",
                              "effect \"fx_flag\" profile \"play\" at (920, 820) height 120",
                              "effect \"fx_embers\" profile \"play\" at (300, 900) height 0, blend 1, active 1, "

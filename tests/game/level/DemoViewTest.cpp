@@ -245,17 +245,17 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     ASSERT_EQ(engine.mlistPC.Count(), 1);
     EXPECT_EQ(*engine.mlistPC.begin(), pellam);
     KRSprite& sprite = *pellam->mpSprite;
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(300, 300));
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
     EXPECT_NE(sprite.mpSector, nullptr) << "on the yard";
     for (int tick = 0; tick < 3; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0);
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle";
     EXPECT_EQ(pellam->meIdleAnimation, 0u);
     EXPECT_EQ(sprite.mulAnimation, 0u) << "standing";
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(300, 300));
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
 
     // Drawn: the frame with him against the kept one, and his box against
     // the same view without him.
-    engine.mpointView = QLGeoPoint2D(140, 180);
+    engine.mpointView = QLGeoPoint2D(890, 420);
     engine.mbViewValid = 0;
     engine.Draw(mInput);
     engine.Draw(mInput);
@@ -267,7 +267,7 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     engine.Draw(mInput);
     const std::vector<uint16_t> without = Screen();
     pellam->mbInPlay = 1;
-    const int left = 300 - 32 - 140, top = 300 - 70 - 180;
+    const int left = 1050 - 32 - 890, top = 600 - 70 - 420;
     int inside = 0, outside = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -278,10 +278,10 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     EXPECT_GT(inside, 400) << "his figure";
     EXPECT_LT(outside, 40) << "nothing else";
 
-    // Round the rock (400-600 square) to its far side.
+    // Across the yard, round the rock (400-600 square) to its far side.
     ASSERT_TRUE(engine.TurnPathFinderOn());
     auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, {700, 500}, 3, nullptr, 0.0f, false, false);
+    move->AsGenericMove(1, KRcommandMove, pellam, {300, 500}, 3, nullptr, 0.0f, false, false);
     auto* sequence = new KRSequence;
     move->AppendToSequence(sequence);
     engine.mpSequenceManager->LaunchSequence(sequence);
@@ -295,7 +295,7 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     engine.TurnPathFinderOff();
     ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
     EXPECT_EQ(move->meState, KRsequenceStateDone);
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(700, 500));
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(300, 500));
     engine.PerformHourglass();
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle at the goal";
     EXPECT_EQ(sprite.mulAnimation, 0u);
