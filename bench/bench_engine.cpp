@@ -323,6 +323,7 @@ struct DemoView {
         resources.reset();
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
+        KRElementFactory::Unregister(0x0002);
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
         std::error_code ec;
@@ -528,6 +529,7 @@ void BM_GameLoopFrame(benchmark::State& state) {
         resources.reset();
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
+        KRElementFactory::Unregister(0x0002);
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
     }

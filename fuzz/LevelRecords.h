@@ -8,7 +8,8 @@
 
 namespace LevelRecords {
 
-enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kReaderCount };
+enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kPellam,
+                       kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
@@ -30,6 +31,7 @@ inline Bytes EffectAnimation() {
 }
 
 // Character records name the walker's animation file "walker" in the
-// characters folder (profile "walk").
+// characters folder (profile "walk"); Pellam's names it for his
+// alternate profile too.
 
 }  // namespace LevelRecords

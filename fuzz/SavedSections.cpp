@@ -15,6 +15,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
@@ -506,6 +507,20 @@ KRElementActorPC* MakeCharacter(KREngine& engine, KRFastFindGrid& grid) {
     return character;
 }
 
+// Pellam with his supplies set and the scarecrow set down; his
+// player-character layer follows his own.
+KRPellam* MakePellam(KREngine& engine, KRFastFindGrid& grid) {
+    auto* pellam = new FuzzPlaced<KRPellam>;
+    engine.marrayElements.InsertLast(pellam);
+    pellam->mpFastFindGrid = &grid;
+    pellam->mbHasScarecrow = 1;
+    pellam->mswHealCharges = 2;
+    pellam->mswFlasks = 7;
+    pellam->mswSniperCartridges = 11;
+    pellam->mulWeaponStance = KRElementActorPC::kStanceSniper;
+    return pellam;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -535,6 +550,7 @@ const std::vector<Section>& Sections() {
     static KRMinimap* minimap = MakeMinimap(*engine);
     static KRElementActorHuman* human = MakeHuman(*engine, *grid);
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
+    static KRPellam* pellam = MakePellam(*engine, *grid);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -592,6 +608,13 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return character->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // His supplies and a marker, then the player character's layer.
+        {"Pellam",
+         [](QLFile& file) {
+             Use(pipeline);
+             return pellam->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
     };

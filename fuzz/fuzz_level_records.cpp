@@ -21,6 +21,7 @@
 #include "game/level/KREngine.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRFirearm.h"
@@ -102,17 +103,15 @@ void UseEffect(KRElementFX& effect) {
 }
 
 // A player character with a profile and a firearm, drawn by nobody.
-class Character : public KRElementActorPC {
+template <class Base>
+class Equipped : public Base {
 public:
-    Character() {
+    Equipped() {
         static KRCharacterProfile profile;
         static KRFirearm firearm;
-        mulType = KRelementTypeTobin;
-        mpProfile = &profile;
-        mpFirearm = &firearm;
+        this->mpProfile = &profile;
+        this->mpFirearm = &firearm;
     }
-    uint16_t MyNumberIs() const override { return 1; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
     bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
@@ -121,7 +120,17 @@ public:
     }
 };
 
-void UseCharacter(Character& character) {
+class Character : public Equipped<KRElementActorPC> {
+public:
+    Character() { mulType = KRelementTypeTobin; }
+    uint16_t MyNumberIs() const override { return 1; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+};
+
+// Pellam's record names the walker for both of his profiles.
+using Pellam = Equipped<KRPellam>;
+
+void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
     character.RefreshProducedNoise();
     character.LookAt(QLGeoPoint2D(0.0f, 0.0f));
@@ -177,6 +186,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Character character;
             read = character.LoadStateFromFile(reader);
             if (read >= 0) UseCharacter(character);
+            break;
+        }
+        case LevelRecords::kPellam: {
+            PrepareEffects();
+            Pellam pellam;
+            read = pellam.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(pellam);
+                if (pellam.IsIgnored() && pellam.GetCurrentAction() != 1) std::abort();
+            }
             break;
         }
         default: {

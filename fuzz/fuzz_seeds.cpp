@@ -197,6 +197,9 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                        "character 3 walker walk 200,150 direction=8 action=16\n"
                        "character 4 walker walk 300,200 action=33\nhunk CART\n"},
         {"character-cut", "hunk ELEM\nelement 0x0002 0600\n"},
+        {"pellam", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                   "character 2 walker walk 100,100 action=0 alternate=walker,walk box=0,0,8,4 altbox=0,0,8,4\n"
+                   "character 1 walker walk 200,150 action=7\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -576,6 +579,18 @@ int main(int argc, char** argv) {
           LevelWriter::CharacterDamage::NoAction, LevelWriter::CharacterDamage::LongSkip})
         level(("character-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kCharacter,
               LevelWriter::DamagedCharacterRecord(character(7), damage));
+    // Pellam: standing with his alternate profile and centred boxes, and
+    // damaged.
+    LevelWriter::Character pellam = character(0);
+    pellam.altFile = "walker";
+    pellam.altProfile = "walk";
+    pellam.skipped.clear();
+    for (uint16_t& v : pellam.box) v = static_cast<uint16_t>(v + 20);
+    level("pellam", LevelRecords::kPellam, LevelWriter::CharacterRecord(pellam));
+    for (LevelWriter::CharacterDamage damage : {LevelWriter::CharacterDamage::CutInSprite,
+                                                LevelWriter::CharacterDamage::NoAction})
+        level(("pellam-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kPellam,
+              LevelWriter::DamagedCharacterRecord(pellam, damage));
 
     PutLevelHunks();
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRPellam.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementProjectile.h"
@@ -207,6 +208,7 @@ void VardelloRegisterEngineCreators() {
     KRElementProjectile::RegisterEngineCreator();
     // The level file's element kinds.
     KRElementFX::RegisterCreator();
+    KRPellam::RegisterCreator();
 }
 
 uint16_t VardelloWinMain() {

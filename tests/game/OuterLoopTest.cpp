@@ -20,10 +20,12 @@
 
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/sprite/KRSprite.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
@@ -651,6 +653,20 @@ Step AfterFrames(const std::string& what, int frames, std::function<void()> act)
             std::move(act)};
 }
 
+// The screen's pixels row by row, and its width.
+std::vector<uint16_t> ScreenPixels(int& width) {
+    std::vector<uint16_t> pixels;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLDrawViewport view;
+    if (draw == nullptr || !draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) return pixels;
+    width = view.musWidth;
+    for (int y = 0; y < view.musHeight; ++y)
+        pixels.insert(pixels.end(), view.mpPixels + y * (view.mulPitch / 2),
+                      view.mpPixels + y * (view.mulPitch / 2) + view.musWidth);
+    draw->ReleaseSurfaceViewport(view);
+    return pixels;
+}
+
 // The demo level from the main menu: the display, the effects and the
 // storm; the arrow keys and the screen edge scroll, the wheel zooms, the
 // minimap opens and a click on it centres the view; the menu key and yes
@@ -664,6 +680,11 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         QLGeoPoint2D view, afterKeys, afterEdge, beforeClick, afterClick;
         float zoom = 1.0f;
         bool minimapOpen = false, workerAfter = true;
+        bool pellamListed = false, pellamIdle = false;
+        QLGeoPoint2D pellamAt;
+        QLGeoVector2D viewSize;
+        std::vector<uint16_t> withPellam, withoutPellam;
+        int screenWidth = 1;
     } seen;
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(InLevel("Level_00", "look, then hold the right arrow", [&] {
@@ -675,6 +696,31 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.music = game.mpSound != nullptr && game.mpSound->mpMusicChannel != nullptr;
         seen.worker = KRPathFinder::mubStatus.load() != 0;
         seen.view = engine.mpointView;
+        // Pellam stands in the first view, idle; on still frames he is
+        // taken out of play to see his figure go.
+        if (auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam)) {
+            const KRSprite& sprite = *pellam->mpSprite;
+            for (KRElementActorPC* pc : engine.mlistPC) seen.pellamListed = seen.pellamListed || pc == pellam;
+            seen.pellamIdle = pellam->mpRunningElement == nullptr && sprite.mulAnimation == 0;
+            seen.pellamAt = sprite.mPositionMap;
+            seen.viewSize = engine.mvViewSize / engine.mfZoom;
+        }
+        // Still frames: no storm, the effects out of play.
+        engine.mbThunderStorm = 0;
+        for (int i = 0; i < engine.marrayElements.Count(); ++i)
+            if (engine.marrayElements[i]->muwKind == 0x1001) engine.marrayElements[i]->mbInPlay = 0;
+    }));
+    steps.push_back(AfterFrames("still, with Pellam", 3, [&] {
+        seen.withPellam = ScreenPixels(seen.screenWidth);
+        if (KREngine::mpEngine->mpPellam != nullptr) KREngine::mpEngine->mpPellam->mbInPlay = 0;
+    }));
+    steps.push_back(AfterFrames("still, without Pellam; then hold the right arrow", 3, [&] {
+        seen.withoutPellam = ScreenPixels(seen.screenWidth);
+        KREngine& engine = *KREngine::mpEngine;
+        if (engine.mpPellam != nullptr) engine.mpPellam->mbInPlay = 1;
+        for (int i = 0; i < engine.marrayElements.Count(); ++i)
+            if (engine.marrayElements[i]->muwKind == 0x1001) engine.marrayElements[i]->mbInPlay = 1;
+        engine.mbThunderStorm = seen.storm ? 1 : 0;
         PushEvent(KeyDown(SDL_SCANCODE_RIGHT));
     }));
     steps.push_back(AfterFrames("release, cursor to the bottom edge", 10, [&] {
@@ -716,7 +762,35 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
 
     EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"}) << Trace();
     EXPECT_EQ(seen.windows, 5) << "minimap, panel, bar, reload panel, dialogue";
-    EXPECT_GE(seen.elements, 4) << "the four effects";
+    EXPECT_GE(seen.elements, 5) << "the four effects and Pellam";
+    // Pellam stands: listed among the characters, idle at his place in
+    // the first view, and his figure (one frame of 64 x 88 at most) is
+    // drawn there.
+    EXPECT_TRUE(seen.pellamListed);
+    EXPECT_TRUE(seen.pellamIdle);
+    EXPECT_EQ(seen.pellamAt, QLGeoPoint2D(1050, 600));
+    EXPECT_TRUE(seen.pellamAt.x > seen.view.x && seen.pellamAt.x < seen.view.x + seen.viewSize.x &&
+                seen.pellamAt.y > seen.view.y && seen.pellamAt.y < seen.view.y + seen.viewSize.y)
+        << "view at " << seen.view.x << "," << seen.view.y << " size " << seen.viewSize.x << "," << seen.viewSize.y;
+    ASSERT_EQ(seen.withPellam.size(), seen.withoutPellam.size());
+    std::vector<int> xs, ys;
+    for (size_t i = 0; i < seen.withPellam.size(); ++i) {
+        if (seen.withPellam[i] == seen.withoutPellam[i]) continue;
+        xs.push_back(static_cast<int>(i) % seen.screenWidth);
+        ys.push_back(static_cast<int>(i) / seen.screenWidth);
+    }
+    ASSERT_GT(xs.size(), 400u) << "his figure";
+    // Most of what changed is one figure round the middle of the changes
+    // (the heads-up display may show him too), a quarter of the way from
+    // the view's left edge and a sixth down, where his map point lies.
+    std::vector<int> sx = xs, sy = ys;
+    std::nth_element(sx.begin(), sx.begin() + sx.size() / 2, sx.end());
+    std::nth_element(sy.begin(), sy.begin() + sy.size() / 2, sy.end());
+    const int mx = sx[sx.size() / 2], my = sy[sy.size() / 2];
+    size_t inside = 0;
+    for (size_t i = 0; i < xs.size(); ++i) inside += std::abs(xs[i] - mx) <= 36 && std::abs(ys[i] - my) <= 48;
+    EXPECT_GE(inside * 10, xs.size() * 8) << "one figure at " << mx << "," << my;
+    EXPECT_NEAR(mx, (seen.pellamAt.x - seen.view.x) * seen.screenWidth / seen.viewSize.x, 40);
     EXPECT_TRUE(seen.storm);
     EXPECT_TRUE(seen.rain);
     EXPECT_TRUE(seen.music);

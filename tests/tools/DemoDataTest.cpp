@@ -28,6 +28,7 @@
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRPsychoanalyst.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -37,6 +38,7 @@
 #include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRSprite.h"
@@ -483,9 +485,10 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
 
         // The effects in file order, numbered for the scripts from 0: the
         // water and the embers on the ground, the embers always drawn.
+        // Pellam follows them.
         const std::vector<std::pair<uint16_t, uint8_t>> effects{{0, 0}, {120, 0}, {40, 0}, {0, 1}};
-        ASSERT_EQ(engine.marrayElements.Count(), static_cast<int>(effects.size()));
-        ASSERT_EQ(KRScript::marrayElement.Count(), static_cast<int>(effects.size()));
+        ASSERT_EQ(engine.marrayElements.Count(), static_cast<int>(effects.size()) + 1);
+        ASSERT_EQ(KRScript::marrayElement.Count(), static_cast<int>(effects.size()) + 1);
         for (size_t i = 0; i < effects.size(); ++i) {
             SCOPED_TRACE(i);
             auto* effect = dynamic_cast<KRElementFX*>(engine.marrayElements[static_cast<int>(i)]);
@@ -496,6 +499,22 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
             EXPECT_EQ(effect->mulRestoreSurface != KRElementFX::kNoRestoreSurface, effects[i].first == 0)
                 << "only ground effects keep the background under them";
         }
+        // Pellam standing in the yard with his rifle, both profiles and
+        // the squad's locked door he alone may pick.
+        auto* hero = dynamic_cast<KRPellam*>(engine.marrayElements[4]);
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(engine.mpPellam, hero);
+        EXPECT_EQ(hero->muwKind, 2);
+        EXPECT_TRUE(hero->IsEquipped());
+        EXPECT_EQ(hero->GetRiffleRange(), 1500);
+        EXPECT_EQ(hero->mpSprite->mPositionMap, QLGeoPoint2D(1050.0f, 600.0f));
+        EXPECT_EQ(hero->mpSprite->muwDirection, 8);
+        EXPECT_EQ(hero->mpSprite->marrayAltRows.Count(), hero->mpSprite->marrayRows.Count());
+        EXPECT_EQ(engine.mlistPC.Count(), 1);
+        int locked = 0;
+        for (const KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+            locked += door->mbLockedForSquad != 0 && door->mbLockPickable != 0;
+        EXPECT_EQ(locked, 1);
         EXPECT_EQ(KRScript::marrayString.Count(), 3);
         if (KRScript::marrayString.Count() == 3) {
             EXPECT_EQ(KRScript::marrayString[0], "The yard is quiet tonight.");
@@ -517,6 +536,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
     EXPECT_EQ(KRScript::marrayString.Count(), 0) << "the engine takes the level's strings with it";
     KRManagerFactory::UnregisterAll();
     KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
 }
@@ -586,6 +606,7 @@ TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
     }
     KRManagerFactory::UnregisterAll();
     KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
 }
@@ -612,6 +633,7 @@ TEST_F(DemoDataTest, TheDemoLevelsScriptRunsAndNeverEndsTheLevel) {
     QLSimpleVirtualMachine::Destroy();
     KRManagerFactory::UnregisterAll();
     KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
 }
@@ -628,11 +650,15 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
     std::vector<std::string> tags;
     for (size_t at = 0; (at = out.find("\n\"", at)) != std::string::npos;) tags.push_back(out.substr(++at + 1, 4));
     if (out.rfind("\"", 0) == 0) tags.insert(tags.begin(), out.substr(1, 4));
-    EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "ELEM", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "BUIL",
+    // The elements come after the ground they stand on and before the
+    // buildings and vehicles that name them.
+    EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "ELEM", "BUIL",
                                               "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
         << out;
-    EXPECT_NE(out.find("version 28: 4 element records"), std::string::npos) << out;
+    EXPECT_NE(out.find("version 28: 5 element records"), std::string::npos) << out;
     for (const char* line : {"effect \"fx_water\" profile \"play\" at (1500, 1000) height 0",
+                             "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (1018, 530) layer 0 sector 0 "
+                             "direction 8, 0 bytes skipped, start action 0",
                              "effect \"fx_flag\" profile \"play\" at (920, 820) height 120",
                              "effect \"fx_embers\" profile \"play\" at (300, 900) height 0, blend 1, active 1, "
                              "always drawn 1"})

@@ -655,7 +655,15 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             if (element && keyword == "character") {
                 // A player character (kinds 1 to 6) written field by field.
                 const char* usage =
-                    "character KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] [action=N]";
+                    "character KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] [action=N] "
+                    "[alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
+                auto box = [](const std::string& text, uint16_t (&out)[4]) {
+                    const std::vector<std::string> parts = Split(text, ',');
+                    if (parts.size() != 4) return false;
+                    for (size_t i = 0; i < 4; ++i)
+                        if (!Number(parts[i], out[i])) return false;
+                    return true;
+                };
                 LevelWriter::Character c;
                 Point at;
                 if (tokens.size() < 5 || !Number(tokens[1], r.kind) || r.kind < 1 || r.kind > 6 ||
@@ -673,6 +681,16 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else if (key == "direction") ok = Number(value, c.direction);
                     else if (key == "action") ok = Number(value, c.action);
                     else if (key == "skip" && (ok = Number(value, skip))) c.skipped.assign(skip, 0xEE);
+                    else if (key == "box") ok = box(value, c.box);
+                    else if (key == "altbox") ok = box(value, c.altBox);
+                    else if (key == "alternate") {
+                        const std::vector<std::string> names = Split(value, ',');
+                        ok = names.size() == 2 && !names[0].empty();
+                        if (ok) {
+                            c.altFile = names[0];
+                            c.altProfile = names[1];
+                        }
+                    }
                     else ok = false;
                     if (!ok) return fail(usage);
                 }

@@ -73,10 +73,15 @@
 //                                     starts inactive or is always drawn
 //          character KIND FILE PROFILE X,Y [level=N] [sector=N]
 //                    [direction=N] [skip=N] [action=N]
+//                    [alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2]
+//                    [altbox=X1,Y1,X2,Y2]
 //                                     a player character's record (kinds 1
 //                                     to 6): its animation file and profile,
-//                                     its map point, N bytes the game skips
-//                                     and its start action
+//                                     its sprite's point, N bytes the game
+//                                     skips and its start action; the
+//                                     alternate sprite and the move boxes
+//                                     (the alternate box's centre is the
+//                                     frame's hot spot)
 //   CART:  vehicle HEX...             a vehicle's record
 //
 // Outside or inside hunks:

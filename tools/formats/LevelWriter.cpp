@@ -1,5 +1,8 @@
 #include "LevelWriter.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "LittleEndianWriter.h"
 #include "SpriteWriter.h"
 
@@ -266,7 +269,10 @@ Bytes CharacterRecord(const Character& character) {
     place.level = character.level;
     place.sector = character.sector;
     place.direction = character.direction;
-    Bytes bytes = SpriteWriter::FilePart(character.file, character.profile, false);
+    std::copy(std::begin(character.box), std::end(character.box), place.box);
+    std::copy(std::begin(character.altBox), std::end(character.altBox), place.altBox);
+    Bytes bytes =
+        SpriteWriter::FilePart(character.file, character.profile, false, character.altFile, character.altProfile);
     const Bytes part = SpriteWriter::ActorPart(place);
     bytes.insert(bytes.end(), part.begin(), part.end());
     LittleEndianWriter tail;
@@ -279,7 +285,8 @@ Bytes CharacterRecord(const Character& character) {
 
 Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage) {
     Bytes bytes = CharacterRecord(character);
-    const size_t sprite = 5 + character.file.size() + character.profile.size() + 30;
+    size_t sprite = 5 + character.file.size() + character.profile.size() + 30;
+    if (!character.altFile.empty()) sprite += 4 + character.altFile.size() + character.altProfile.size();
     switch (damage) {
         case CharacterDamage::CutInSprite: bytes.resize(sprite - 10); break;
         case CharacterDamage::CutInSkipped: bytes.resize(sprite + 2 + character.skipped.size() / 2); break;

@@ -150,14 +150,19 @@ enum class EffectDamage {
 Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
 
 // A player character's record in the element hunk (after its u16 kind 1
-// to 6): an actor's sprite part (file and profile names, no alternate
-// sprite, the 30-byte position part with the sprite's map point, layer,
-// sector and direction), then a u16 count of bytes the game skips, those
-// bytes, and the u16 start action (0 standing, 7 lying, 16 mounted, any
-// other the default order kind).
+// to 6): an actor's sprite part (file and profile names, the alternate
+// sprite's when given, the 30-byte position part with the move boxes (the
+// alternate box's centre is the sprite's hot spot), the sprite's point,
+// layer, sector and direction), then a u16 count of bytes the game skips,
+// those bytes, and the u16 start action (0 standing, 7 lying, 16 mounted,
+// any other the default order kind).
 struct Character {
     std::string file;
     std::string profile;
+    std::string altFile;     // empty: no alternate sprite
+    std::string altProfile;
+    uint16_t box[4] = {0, 0, 8, 4};      // x1, y1, x2, y2
+    uint16_t altBox[4] = {0, 0, 12, 6};
     int16_t x = 0, y = 0;
     uint16_t level = 0;
     uint16_t sector = 0xFFFF;

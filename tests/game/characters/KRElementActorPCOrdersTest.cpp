@@ -719,3 +719,336 @@ TEST_F(PCOrders, AWalkIntoAHouseAndOutAgainSwitchesTheActions) {
 }
 
 }  // namespace
+
+// --- Pellam's commands -------------------------------------------------------------
+
+namespace {
+
+class PellamCommands : public PCOrders {
+protected:
+    PellamHero* MakePellam(QLGeoPoint2D at = {100, 100}) {
+        return Make<PellamHero>(at, {}, KRelementTypePellam);
+    }
+    // The rifle raised: stance 3 and aiming.
+    static void Raise(PellamHero* pellam) {
+        pellam->mulWeaponStance = KRElementActorPC::kStanceSniper;
+        pellam->meActionState = 4;
+    }
+};
+
+// His action flags number one below the action bar's: 3 heal, 1 rifle and
+// balloon, 4 scarecrow, 2 flask.
+TEST_F(PellamCommands, ACommandWhoseActionIsOffFails) {
+    struct Case {
+        uint32_t command;
+        uint16_t flag;
+    };
+    for (const Case c : {Case{115, 3}, Case{118, 1}, Case{123, 1}, Case{120, 4}, Case{122, 2}}) {
+        PellamHero* pellam = MakePellam();
+        pellam->marrayActionAvailable[c.flag] = 0;
+        KRSequenceElement* element = Fresh(pellam, c.command, {150, 100});
+        EXPECT_EQ(pellam->Instruct(element), 0) << c.command;
+        EXPECT_EQ(element->meState, KRsequenceStateFailed) << c.command;
+        EXPECT_TRUE(element->mlstOrders.IsEmpty()) << c.command;
+    }
+    PellamHero* pellam = MakePellam();
+    pellam->marrayActionAvailable[3] = 0;
+    KRSequenceElement* element = Fresh(pellam, 118);
+    EXPECT_EQ(pellam->Instruct(element), 1) << "the rifle needs flag 1, not the heal's";
+    EXPECT_EQ(Kinds(*element), std::vector<uint32_t>{54});
+}
+
+TEST_F(PellamCommands, PrioritiesAndTransitionFlags) {
+    PellamHero* pellam = MakePellam();
+    Hero* plain = Make({100, 100});
+    for (uint32_t command : {115u, 116u, 118u, 119u, 120u, 121u, 122u, 123u, 124u, 125u, 126u})
+        EXPECT_EQ(pellam->DeterminePriority(Fresh(pellam, command)), 8) << command;
+    for (uint32_t command : {117u, 72u, 50u})
+        EXPECT_EQ(pellam->DeterminePriority(Fresh(pellam, command)), plain->DeterminePriority(Fresh(plain, command)))
+            << command;
+    KRSequenceElement* decided = Fresh(pellam, 115);
+    decided->mePriority = 2;
+    EXPECT_EQ(pellam->DeterminePriority(decided), 2);
+
+    struct Case {
+        uint32_t command, stance;
+        uint16_t action, posture, final;
+    };
+    constexpr uint16_t kKept = 0xAAAA;
+    const Case cases[] = {
+        {10, 0, 0x2001, 0x4001, kKept},  {115, 0, 0x2001, 0x4001, kKept}, {116, 0, 0x2001, 0x4001, kKept},
+        {118, 0, 0x2001, 0x4001, kKept}, {122, 0, 0x2001, 0x4001, kKept}, {123, 0, 0x2001, 0x4001, kKept},
+        {126, 0, 0x2001, 0x4001, kKept}, {120, 0, 0x2001, 0x4011, kKept}, {121, 0, 0x2001, 0x4011, kKept},
+        {119, 3, kKept, kKept, kKept},   {50, 3, kKept, 0x4020, 0x8080},
+    };
+    for (const Case& c : cases) {
+        pellam->mulWeaponStance = c.stance;
+        uint16_t action = kKept, posture = kKept, final = kKept;
+        pellam->GetTransitionFlags(Fresh(pellam, c.command), action, posture, final);
+        EXPECT_EQ(action, c.action) << c.command;
+        EXPECT_EQ(posture, c.posture) << c.command;
+        EXPECT_EQ(final, c.final) << c.command;
+    }
+    // Without the rifle, 50 and the rest are the player character's.
+    for (uint32_t command : {50u, 58u, 117u}) {
+        pellam->mulWeaponStance = 0;
+        uint16_t a1 = kKept, p1 = kKept, f1 = kKept, a2 = kKept, p2 = kKept, f2 = kKept;
+        pellam->GetTransitionFlags(Fresh(pellam, command), a1, p1, f1);
+        plain->GetTransitionFlags(Fresh(plain, command), a2, p2, f2);
+        EXPECT_EQ(std::vector<uint16_t>({a1, p1, f1}), std::vector<uint16_t>({a2, p2, f2})) << command;
+    }
+}
+
+TEST_F(PellamCommands, HisCommandsBecomeHisOrders) {
+    PellamHero* pellam = MakePellam();
+    Target* other = MakeTarget({120, 100});
+    struct Case {
+        uint32_t command;
+        uint32_t posture;
+        KRElement* target;
+        std::vector<uint32_t> kinds;
+        bool firstTick;
+    };
+    const Case cases[] = {
+        {10, 0, nullptr, {57}, true},      {115, 0, pellam, {53}, false}, {115, 0, other, {111}, false},
+        {116, 0, other, {80}, false},      {118, 0, nullptr, {54}, false}, {120, 0, nullptr, {51}, false},
+        {120, 2, nullptr, {245}, false},   {121, 0, nullptr, {52}, false}, {121, 2, nullptr, {244}, false},
+        {122, 0, nullptr, {49}, true},     {123, 0, nullptr, {50}, false}, {124, 0, other, {41}, false},
+        {126, 2, other, {183}, false},
+    };
+    for (const Case& c : cases) {
+        pellam->mulWeaponStance = 0;
+        pellam->meActionState = 0;
+        pellam->mpSprite->mulPosture = c.posture;
+        KRSequenceElement* element = Fresh(pellam, c.command, {100, 300});
+        element->mpTarget = c.target;
+        pellam->mpRunningElement = element;
+        pellam->Translate(element, KRcommandTranslateOwn);
+        pellam->mpRunningElement = nullptr;
+        ASSERT_EQ(Kinds(*element), c.kinds) << c.command;
+        const KROrder& order = *element->mlstOrders[0];
+        EXPECT_EQ(order.mbFirstTick, c.firstTick ? 1 : 0) << c.command;
+        if (c.command == 116) EXPECT_EQ(order.mpTarget, other);
+        if (c.command == 120 || c.command == 123) EXPECT_FLOAT_EQ(order.mPoint.y, 300.0f) << c.command;
+        EXPECT_EQ(element->meState, KRsequenceStateWaiting) << c.command;
+    }
+    EXPECT_EQ(pellam->mulWeaponStance, 0u);
+    EXPECT_EQ(pellam->mpSprite->muwDesiredDirection, 8) << "122 turned him toward the point below";
+
+    // 118 takes the rifle; raised, 118 ends at once and 119 puts it away;
+    // not raised, 119 ends at once.
+    pellam->mpSprite->mulPosture = 0;
+    KRSequenceElement* take = Fresh(pellam, 118);
+    pellam->Translate(take, KRcommandTranslateOwn);
+    EXPECT_EQ(pellam->mulWeaponStance, 3u);
+    Raise(pellam);
+    KRSequenceElement* again = Fresh(pellam, 118);
+    pellam->Translate(again, KRcommandTranslateOwn);
+    EXPECT_EQ(again->meState, KRsequenceStateDone);
+    EXPECT_TRUE(again->mlstOrders.IsEmpty());
+    KRSequenceElement* away = Fresh(pellam, 119);
+    pellam->Translate(away, KRcommandTranslateOwn);
+    EXPECT_EQ(Kinds(*away), std::vector<uint32_t>{56});
+    EXPECT_EQ(pellam->mulWeaponStance, 0u);
+    pellam->meActionState = 0;
+    KRSequenceElement* nothing = Fresh(pellam, 119);
+    pellam->Translate(nothing, KRcommandTranslateOwn);
+    EXPECT_EQ(nothing->meState, KRsequenceStateDone);
+    EXPECT_TRUE(nothing->mlstOrders.IsEmpty());
+}
+
+// Fire, draw and get up: his own orders with the rifle in hand, the
+// player character's without it.
+TEST_F(PellamCommands, FireDrawAndGetUpFollowTheRifle) {
+    PellamHero* pellam = MakePellam();
+    Target* target = MakeTarget({100, 300});
+    pellam->mulWeaponStance = 3;
+    KRSequenceElement* shot = Fresh(pellam, 50, {300, 100});
+    shot->mpTarget = target;
+    pellam->Translate(shot, KRcommandTranslateOwn);
+    ASSERT_EQ(Kinds(*shot), std::vector<uint32_t>{55});
+    EXPECT_EQ(shot->mlstOrders[0]->mpTarget, target);
+    EXPECT_EQ(pellam->mpSprite->muwDesiredDirection, 4) << "toward the element's point";
+    KRSequenceElement* atPoint = Fresh(pellam, 50, {100, 200});
+    pellam->Translate(atPoint, KRcommandTranslateOwn);
+    EXPECT_FLOAT_EQ(atPoint->mlstOrders[0]->mVector3D.x, 100.0f);
+    EXPECT_FLOAT_EQ(atPoint->mlstOrders[0]->mVector3D.y, 200.0f);
+
+    // 58: an inserted call marks option 5; without a point no first tick.
+    KRSequenceElement* draw = Fresh(pellam, 1, {150, 100});
+    pellam->Translate(draw, static_cast<KRcommand>(58));
+    ASSERT_EQ(Kinds(*draw), std::vector<uint32_t>{212});
+    EXPECT_EQ(draw->mlstOrders[0]->mbOption5, 1);
+    EXPECT_EQ(draw->mlstOrders[0]->mbFirstTick, 1);
+    EXPECT_FLOAT_EQ(draw->mlstOrders[0]->mPoint.x, 150.0f);
+    KRSequenceElement* ownDraw = Fresh(pellam, 58);
+    pellam->Translate(ownDraw, KRcommandTranslateOwn);
+    EXPECT_EQ(ownDraw->mlstOrders[0]->mbOption5, 0);
+    EXPECT_EQ(ownDraw->mlstOrders[0]->mbFirstTick, 0);
+
+    KRSequenceElement* getUp = Fresh(pellam, 75);
+    pellam->Translate(getUp, KRcommandTranslateOwn);
+    EXPECT_EQ(Kinds(*getUp), std::vector<uint32_t>{56});
+    EXPECT_EQ(pellam->mulWeaponStance, 0u);
+
+    // Without the rifle, 50 is the player character's shot.
+    Hero* plain = Make({100, 100});
+    KRSequenceElement* plainShot = Fresh(plain, 50, {300, 100});
+    plainShot->mpTarget = target;
+    plain->Translate(plainShot, KRcommandTranslateOwn);
+    KRSequenceElement* ordinary = Fresh(pellam, 50, {300, 100});
+    ordinary->mpTarget = target;
+    pellam->Translate(ordinary, KRcommandTranslateOwn);
+    EXPECT_EQ(Kinds(*ordinary), Kinds(*plainShot));
+    EXPECT_NE(Kinds(*ordinary), std::vector<uint32_t>{55});
+}
+
+// A raised rifle is put away (command 119) before any command that needs
+// empty hands, but not before taking it again.
+TEST_F(PellamCommands, ARaisedRifleIsPutAwayFirstExceptForTaking) {
+    PellamHero* pellam = MakePellam();
+    Raise(pellam);
+    KRSequenceElement* heal = Fresh(pellam, 115);
+    heal->meSubjectActionState = 4;
+    EXPECT_TRUE(pellam->MakeActionTransition(0x2001, heal));
+    EXPECT_EQ(Kinds(*heal), std::vector<uint32_t>{56});
+    EXPECT_EQ(heal->meSubjectActionState, 0u);
+    EXPECT_EQ(pellam->mulWeaponStance, 0u);
+
+    Raise(pellam);
+    KRSequenceElement* take = Fresh(pellam, 118);
+    EXPECT_TRUE(pellam->MakeActionTransition(0x2001, take));
+    EXPECT_TRUE(take->mlstOrders.IsEmpty());
+    KRSequenceElement* quiet = Fresh(pellam, 50);
+    EXPECT_TRUE(pellam->MakeActionTransition(0x4020, quiet));
+    EXPECT_TRUE(quiet->mlstOrders.IsEmpty()) << "no bit of 0x2001";
+    EXPECT_EQ(pellam->mulWeaponStance, 3u);
+
+    // Through the whole instruction: the rifle goes away, then the heal.
+    Target* wounded = MakeTarget({110, 100});
+    wounded->mswLifePoints = 50;
+    KRSequenceElement* element = Fresh(pellam, 115);
+    element->mpTarget = wounded;
+    EXPECT_EQ(pellam->Instruct(element), 1);
+    EXPECT_EQ(Kinds(*element), (std::vector<uint32_t>{56, 111}));
+}
+
+TEST_F(PellamCommands, TheValidityOfHisCommands) {
+    PellamHero* pellam = MakePellam();
+    Target* wounded = MakeTarget({300, 300});
+    wounded->mswLifePoints = 99;
+    Target* healthy = MakeTarget({110, 100});
+    healthy->mswLifePoints = 100;
+    Target* carried = MakeTarget({110, 100});
+    carried->mswLifePoints = 20;
+    carried->meIdleAnimation = 109;
+    Target* asleep = MakeTarget({130, 120});
+    asleep->mbUnconscious = 1;
+    Target* farAsleep = MakeTarget({100, 140});
+    farAsleep->mbUnconscious = 1;
+    Target* supply = MakeTarget({100, 139});
+    Target* gone = MakeTarget({100, 110});
+    gone->mbInPlay = 0;
+    Target* scarecrow = MakeTarget({135, 100});
+    Target* flask = MakeTarget({0, 0});
+    struct Case {
+        const char* name;
+        uint32_t command;
+        KRElement* target;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"heal, 99 life points, far", 115, wounded, true},
+        {"heal, 100 life points", 115, healthy, false},
+        {"heal one being carried", 115, carried, false},
+        {"heal one out of play", 115, gone, false},
+        {"heal nobody", 115, nullptr, false},
+        {"wake within reach", 116, asleep, true},
+        {"wake out of reach", 116, farAsleep, false},
+        {"wake one awake", 116, healthy, false},
+        {"pick up within reach", 124, supply, true},
+        {"pick up out of play", 125, gone, false},
+        {"pick up out of reach", 126, wounded, false},
+        {"the rest is the player character's", 119, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        KRSequenceElement* element = Fresh(pellam, c.command);
+        element->mpTarget = c.target;
+        EXPECT_EQ(pellam->CheckSequenceElementValidity(element, true), c.valid) << c.name;
+    }
+    KRSequenceElement* far = Fresh(pellam, 126);
+    far->mpTarget = wounded;
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(far, false)) << "reach only when near";
+    KRSequenceElement* heal = Fresh(pellam, 115);
+    heal->mpTarget = wounded;
+    pellam->mswHealCharges = 0;
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(heal, false)) << "no charges";
+    pellam->mswHealCharges = 1;
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(heal, false));
+    // Knocked out, he takes nothing above priority 5.
+    pellam->mbUnconscious = 1;
+    heal->mePriority = 6;
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(heal, false));
+    heal->mePriority = 5;
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(heal, false));
+    pellam->mbUnconscious = 0;
+
+    // The scarecrow: set down while carried, taken back while standing
+    // in the level within reach; none counts as not in the level.
+    KRSequenceElement* setDown = Fresh(pellam, 120);
+    KRSequenceElement* takeBack = Fresh(pellam, 121);
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(setDown, false));
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(takeBack, false)) << "no scarecrow";
+    pellam->mpScarecrow = scarecrow;
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(takeBack, true));
+    scarecrow->mpSprite->SetPositionMap({141, 100});
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(takeBack, true)) << "41 away";
+    scarecrow->mbInPlay = 0;
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(takeBack, false));
+    pellam->mbHasScarecrow = 1;
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(setDown, false));
+    pellam->marrayActionAvailable[4] = 0;
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(setDown, false));
+
+    // A flask flies 288.25 (y counted 1.33 times); nothing without a
+    // template or flasks. The balloon needs only flag 1, flasks and one.
+    const QLGeoVector3D& from = pellam->mpSprite->mPosition3D;
+    auto flaskAt = [&](float dx, float dy) {
+        KRSequenceElement* element = Fresh(pellam, 122);
+        element->mPoint3D = QLGeoVector3D(from.x + dx, from.y + dy / 1.33f, from.z);
+        return pellam->CheckSequenceElementValidity(element, true);
+    };
+    KRSequenceElement* balloon = Fresh(pellam, 123);
+    EXPECT_FALSE(flaskAt(288, 0)) << "no template";
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(balloon, false)) << "no template";
+    pellam->mpFlaskTemplate = flask;
+    EXPECT_TRUE(flaskAt(288, 0));
+    EXPECT_FALSE(flaskAt(289, 0));
+    EXPECT_TRUE(flaskAt(0, 288));
+    EXPECT_FALSE(flaskAt(0, 289));
+    EXPECT_TRUE(pellam->CheckSequenceElementValidity(balloon, false));
+    pellam->mswFlasks = 0;
+    EXPECT_FALSE(flaskAt(10, 0));
+    EXPECT_FALSE(pellam->CheckSequenceElementValidity(balloon, false));
+}
+
+TEST_F(PellamCommands, IgnoredWhileHisActionIsOneAndIdlingOnTheRaisedRifle) {
+    PellamHero* pellam = MakePellam();
+    EXPECT_FALSE(pellam->IsIgnored());
+    pellam->meIdleAnimation = 1;
+    EXPECT_TRUE(pellam->IsIgnored());
+    Running(pellam, {MotionTest::Order(3, {200, 100})});
+    pellam->mpCurrentOrder = pellam->mpRunningElement->mlstOrders[0];
+    EXPECT_FALSE(pellam->IsIgnored()) << "the order's kind counts";
+    pellam->mpCurrentOrder = nullptr;
+
+    Raise(pellam);
+    pellam->meIdleAnimation = KROrder::kIdleToChoose;
+    pellam->SetDefaultWaitAction(false);
+    EXPECT_EQ(pellam->meIdleAnimation, 212u);
+    pellam->mulWeaponStance = 0;
+    pellam->SetDefaultWaitAction(true);
+    EXPECT_EQ(pellam->meIdleAnimation, 28u) << "the firearm's aiming idle";
+}
+
+}  // namespace

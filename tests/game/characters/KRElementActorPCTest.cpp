@@ -573,6 +573,70 @@ TEST_F(KRElementActorPCRecordTest, ACutRecordAWrongMarkerOrTooManyPointsReadAsFa
     EXPECT_EQ(copy->mlistJumpTrajectory.Count(), 0);
 }
 
+// Pellam's layer: his four supplies and a marker before the player
+// character's; the scarecrow, the flask template and the rifle are bound
+// again from the level and the catalogue, not saved.
+TEST_F(KRElementActorPCRecordTest, PellamsLayerKeepsHisSuppliesInNineBytesBeforeThePlayerCharacters) {
+    auto* pellam = Make<Hero<KRPellam>>();
+    Fill(pellam);
+    pellam->mbHasScarecrow = 1;
+    pellam->mswHealCharges = 2;
+    pellam->mswFlasks = -1;
+    pellam->mswSniperCartridges = 0x0102;
+    const Bytes bytes = Saved(pellam);
+    const Bytes layer = Written([pellam](QLFile& file) { return pellam->KRElementActorPC::Serialize(file); });
+    ASSERT_EQ(bytes.size(), KRPellam::kRecordSize + layer.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 9), (Bytes{1, 2, 0, 0xFF, 0xFF, 0x02, 0x01, 0x77, 0x77}));
+    EXPECT_EQ(Bytes(bytes.begin() + 9, bytes.end()), layer);
+
+    pellam->mbHasScarecrow = 0;
+    pellam->mswHealCharges = pellam->mswFlasks = pellam->mswSniperCartridges = 3;
+    pellam->mulWeaponStance = 0;
+    ASSERT_TRUE(Read(pellam, bytes));
+    EXPECT_EQ(pellam->mbHasScarecrow, 1);
+    EXPECT_EQ(pellam->mswHealCharges, 2);
+    EXPECT_EQ(pellam->mswFlasks, -1);
+    EXPECT_EQ(pellam->mswSniperCartridges, 0x0102);
+    EXPECT_EQ(pellam->mulWeaponStance, 1u) << "the player character's layer follows";
+
+    // Cut anywhere in his layer, or shifted: false, not read on.
+    LogCapture log;
+    for (size_t length = 0; length < KRPellam::kRecordSize; ++length)
+        EXPECT_FALSE(Read(pellam, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+    Bytes shifted = bytes;
+    shifted[8] = 0x76;
+    log.Clear();
+    pellam->mulWeaponStance = 0;
+    EXPECT_FALSE(Read(pellam, shifted));
+    EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
+    EXPECT_EQ(pellam->mulWeaponStance, 0u) << "nothing read past the marker";
+}
+
+// His rifle is the catalogue's firearm -2 at range 1500; a catalogue
+// without it hands its first firearm and says so.
+TEST_F(KRElementActorPCTest, PellamTakesTheCataloguesRifleAndThreeOfEachSupply) {
+    Catalogues("weapons\nfirearm 3 Revolver magazine=8 range=300\nfirearm -2 Rifle range=1200\n", kCharacters);
+    auto* pellam = Make<Hero<KRPellam>>();
+    ASSERT_NE(pellam->mpRifle, nullptr);
+    EXPECT_EQ(pellam->GetRiffleRange(), 1500);
+    EXPECT_NE(pellam->mpRifle, pellam->mpFirearm);
+    EXPECT_EQ(pellam->mswHealCharges + pellam->mswFlasks + pellam->mswSniperCartridges, 9);
+    EXPECT_EQ(pellam->mbHasScarecrow, 0);
+    EXPECT_EQ(pellam->mpScarecrow, nullptr);
+    EXPECT_EQ(pellam->mpFlaskTemplate, nullptr);
+    EXPECT_TRUE(pellam->IsSnipering(true));
+    EXPECT_FALSE(pellam->IsSnipering(false));
+
+    LogCapture log;
+    Catalogues(kWeapons, kCharacters);
+    log.Clear();
+    auto* without = Make<Hero<KRPellam>>();
+    EXPECT_TRUE(without->IsEquipped());
+    EXPECT_EQ(without->mpRifle, without->mpFirearm) << "the first firearm";
+    EXPECT_EQ(without->GetRiffleRange(), 100);
+    EXPECT_EQ(log.Count("Firearm could not be found in catalog."), 1u) << testing::PrintToString(log.Lines());
+}
+
 // --- weapon heat ---------------------------------------------------------------------
 
 class KRElementActorPCHeatTest : public KRElementActorPCTest {

@@ -3,14 +3,16 @@
 // a zoom in and a zoom out, read back from the screen and compared with the
 // pictures kept beside this file, channel by channel within a tolerance (so
 // another Mesa release does not fail them); the storm's rain and lightning;
-// the saved and loaded messages.
+// the saved and loaded messages; Pellam standing and walking.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DrawTestSupport.h"
@@ -23,10 +25,15 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/sound/KRSound.h"
+#include "game/sprite/KRSprite.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 
@@ -45,6 +52,8 @@ struct DemoLevel {
         for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
             resources->AttachResourceFile(name);
         gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
         gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
         gGlobalOptions.mstrLevelName = "Level_00";
         VardelloRegisterEngineCreators();
@@ -65,6 +74,7 @@ struct DemoLevel {
         resources.reset();
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
+        KRElementFactory::Unregister(0x0002);
         gGlobalOptions = saved;
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
@@ -223,6 +233,72 @@ TEST_F(DemoViewTest, TheSavedAndLoadedMessagesShowInTheOneLineBox) {
         EXPECT_EQ(engine.muwMessageCountdown, 74);
         engine.*flag = 0;
     }
+}
+
+// Pellam stands in the yard, idle, drawn at his place; then a go-to
+// handed to the sequence manager walks him round the rock to its goal.
+// Kept last: the walk moves him for good.
+TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(engine.mlistPC.Count(), 1);
+    EXPECT_EQ(*engine.mlistPC.begin(), pellam);
+    KRSprite& sprite = *pellam->mpSprite;
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
+    EXPECT_NE(sprite.mpSector, nullptr) << "on the yard";
+    for (int tick = 0; tick < 3; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0);
+    EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle";
+    EXPECT_EQ(pellam->meIdleAnimation, 0u);
+    EXPECT_EQ(sprite.mulAnimation, 0u) << "standing";
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
+
+    // Drawn: the frame with him against the kept one, and his box against
+    // the same view without him.
+    engine.mpointView = QLGeoPoint2D(890, 420);
+    engine.mbViewValid = 0;
+    engine.Draw(mInput);
+    engine.Draw(mInput);
+    CompareFrame("demo_pellam");
+    const std::vector<uint16_t> with = Screen();
+    pellam->mbInPlay = 0;
+    engine.mbViewValid = 0;
+    engine.Draw(mInput);
+    engine.Draw(mInput);
+    const std::vector<uint16_t> without = Screen();
+    pellam->mbInPlay = 1;
+    const int left = 1050 - 32 - 890, top = 600 - 70 - 420;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const bool changed = with[y * kWidth + x] != without[y * kWidth + x];
+            const bool his = x >= left && x < left + 64 && y >= top && y < top + 88;
+            (his ? inside : outside) += changed ? 1 : 0;
+        }
+    EXPECT_GT(inside, 400) << "his figure";
+    EXPECT_LT(outside, 40) << "nothing else";
+
+    // Across the yard, round the rock (400-600 square) to its far side.
+    ASSERT_TRUE(engine.TurnPathFinderOn());
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, {300, 500}, 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    int tick = 0;
+    for (; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
+        ASSERT_EQ(engine.PerformHourglass(), 0);
+        const QLGeoPoint2D p = sprite.mPositionMap;
+        ASSERT_FALSE(p.x > 400 && p.x < 600 && p.y > 400 && p.y < 600) << "inside the rock at tick " << tick;
+        if (move->meCommand == KRcommandMoveAwaitPath) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    engine.TurnPathFinderOff();
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
+    EXPECT_EQ(move->meState, KRsequenceStateDone);
+    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(300, 500));
+    engine.PerformHourglass();
+    EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle at the goal";
+    EXPECT_EQ(sprite.mulAnimation, 0u);
 }
 
 }  // namespace

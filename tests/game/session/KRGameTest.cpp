@@ -133,8 +133,8 @@ TEST_F(KRGameTest, TheBottomBarIsLaidOutFromTheScreenSize) {
     }
 }
 
-// The demo level has no characters: every portrait is disabled, and each
-// stays in its ring and its window.
+// The demo level holds only Pellam: every other portrait is disabled, and
+// each stays in its ring and its window.
 TEST_F(KRGameTest, AbsentCharactersKeepDisabledButtonsInTheRing) {
     KRGame& game = Game();
     ASSERT_TRUE(game.mbLevelLoaded);
@@ -142,7 +142,7 @@ TEST_F(KRGameTest, AbsentCharactersKeepDisabledButtonsInTheRing) {
                                                        &game.mradioTobin,    &game.mradioYsolde,
                                                        &game.mradioQuintaro, &game.mradioLirae};
     for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(ring[i]->mbEnabled) << i;
+        EXPECT_EQ(ring[i]->mbEnabled, i == 1) << i;
         EXPECT_EQ(ring[i]->mpNextRadio, ring[(i + 1) % 6]) << i;
         EXPECT_EQ(ring[i]->GetWindow(), &game.mwndCharacterSelection) << i;
         EXPECT_EQ(ring[i]->mRenderer.mulSecondResource, ring[i]->mRenderer.mulResource + 1) << i;
