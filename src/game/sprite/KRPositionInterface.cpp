@@ -437,7 +437,7 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         } else if (IsActorType(type)) {
             const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor());
             if ((actor != nullptr && actor->IsAntiCollisionDisabled()) || other->mPositionMap == cur) continue;
-            if (IsHumanType(type) && (other->mulPosture == KRpostureOnHorse || other->mulPosture == KRpostureCarried))
+            if (IsHumanType(type) && (other->mulPosture == KRpostureRiding || other->mulPosture == KRpostureCarried))
                 continue;
             if (box.IsInside_p(other->mPositionMap) && mIncrementMap * (other->mPositionMap - cur) >= kAheadDistance) {
                 actorsAhead.InsertLast(element->GetElement());

@@ -129,8 +129,8 @@ public:
     uint8_t mbBackwards = 0;
     float mfGoalTolerance = 0.0f;
     QLGeoVector2D mHotSpot;
-    uint32_t mulPosture = KRpostureNone;
-    uint32_t mulPreviousPosture = KRpostureNone;
+    uint32_t mulPosture = KRpostureStanding;
+    uint32_t mulPreviousPosture = KRpostureStanding;
     uint16_t muwPathFinderIndex = 0xFFFF;
     uint16_t muwAlternatePathFinderIndex = 0xFFFF;
     QLGeoBoundingBox2D mMoveBox;
