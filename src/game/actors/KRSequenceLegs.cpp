@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kPellam = 0x20F;
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 // The tolerance of the checkpoints at the door points.
 constexpr uint16_t kDoorCheckRadius = 10;
@@ -106,7 +105,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
             checkpoint(approach, kDoorCheckRadius, nullptr);
         }
         current = next;
-        if (actor->mulType == kPellam && door->mbLockedForSquad != 0) {
+        if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
             // Pellam stops at a locked door to pick its lock.
             append()->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57, kNoAnimation, door,
                                            nullptr, false);

@@ -11,6 +11,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLListUnique.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -37,22 +38,12 @@ bool IsItemKind(uint16_t kind) {
            kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds;
 }
 
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
 // A float truncated as a 32-bit integer would be, without the undefined
 // cases: a value beyond that range or not a number gives 0.
 int32_t Truncate(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);
 }
-
-// Postures the character tells apart.
-constexpr uint32_t kLying = 2;
-constexpr uint32_t kClimbing = 4;
-constexpr uint32_t kClimbingRope = 9;
-constexpr uint32_t kCarrying = 11;
 
 // Footstep volumes by ground material 0-6.
 constexpr uint16_t kWalkingTable[7] = {40, 150, 100, 20, 65, 200, 75};
@@ -189,7 +180,7 @@ void KRElementActorPC::ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) c
 
 // --- accessors ---------------------------------------------------------------------
 
-bool KRElementActorPC::IsTransporting() const { return mpSprite->mulPosture == kCarrying; }
+bool KRElementActorPC::IsTransporting() const { return mpSprite->mulPosture == KRpostureCarrying; }
 
 uint8_t KRElementActorPC::GetShootingSkill() {
     return mpProfile != nullptr ? (*mpProfile)[KRcharacterPropertyShootingSkill]
@@ -231,7 +222,7 @@ void KRElementActorPC::ReEnableActions() {
 bool KRElementActorPC::DisableActionsIfIsClimbingOrInBuilding() {
     const uint32_t posture = mpSprite->mulPosture;
     const KRSector* sector = mpSprite->mpSector;
-    if (posture != kClimbing && posture != kClimbingRope &&
+    if (posture != KRpostureOnLift && posture != KRpostureOnLadder &&
         (sector == nullptr || (sector->mulType & KRsectorTypeBuilding) == 0))
         return false;
     DisableAllActions();
@@ -271,7 +262,7 @@ void KRElementActorPC::LastMinuteInitialization() {
         case kStartStanding:
             return;
         case kStartLying:
-            SetPosture(static_cast<KRposture>(kLying));
+            SetPosture(KRpostureLying);
             meIdleAnimation = kStartLying;
             return;
         case kStartMounted: {

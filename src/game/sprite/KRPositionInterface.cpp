@@ -102,6 +102,10 @@ uint16_t KRPositionInterface::DirectionOf(const QLGeoVector2D& vector) {
     return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15);
 }
 
+uint16_t KRPositionInterface::FacingOf(const QLGeoVector2D& vector) {
+    return static_cast<uint16_t>(vector.GetSector0to15(kFlatFactor) & 15);
+}
+
 // --- position forms ---------------------------------------------------------
 
 void KRPositionInterface::PlaceMoveBox() { mMoveBoxMap = *GetMoveBox(mulPosture) + QLGeoVector2D(mPositionMap); }
