@@ -287,7 +287,8 @@ void KRElementActorPC::Kill() {
     if (engine == nullptr) return;
     const int index = engine->mlistPC.Find(this);
     // A character the engine does not list has nothing to be mourned by.
-    if (index < 0) return;
+    if (index < 0 || mbMourned != 0) return;
+    mbMourned = 1;
     for (KRElementActorNPC* npc : engine->mlistNPC)
         if (KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(npc))
             ai->CondoleOn(static_cast<uint8_t>(index));
@@ -467,7 +468,10 @@ bool KRElementActorPC::Serialize(QLFile& file) {
     if (!(file.mbRead ? ReadRecord(file, file.mlVersion) : WriteRecord(file, file.mlVersion))) return false;
     if (!KRElementActorHuman::Serialize(file)) return false;
     // The noise's place in the file means nothing: it follows the sprite.
-    if (file.mbRead) RefreshProducedNoise();
+    if (file.mbRead) {
+        RefreshProducedNoise();
+        mbMourned = mpSprite->mulPosture == KRpostureDead;
+    }
     return true;
 }
 
