@@ -44,15 +44,7 @@ bool Put(QLFile& file, T value) {
     return QLSerializeField(file, value) >= 0;
 }
 
-KRFastFindGrid* GridOf(const KRElement* element) {
-    return element->mpFastFindGrid != nullptr ? element->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
 // The lift of the sector, if it is one.
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                           : nullptr;
-}
 
 // A lift's first and second points: the middles of its first door (the
 // one of kind 5) and of its second.
@@ -597,7 +589,7 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
     KROrder* b = make(exit, door->GetAction2(inwards, gait));
     switch (door->mulKind) {
         case KRDoor::kLiftSecond: {
-            const KRSectorLift* lift = LiftOf(door->mpSecondSector);
+            const KRSectorLift* lift = KRSectorLift::Of(door->mpSecondSector);
             if (inwards && lift != nullptr && (lift->mulLiftKind == 2 || lift->mulLiftKind == 4)) {
                 KROrder* c = make(exit, lift->GetActionDownwards(gait));
                 for (KROrder* order : {a, b, c}) {
@@ -647,7 +639,7 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
 
     const uint32_t gait = element->meAnimation;
     const QLGeoPoint2D here = mpSprite->mPositionMap;
-    KRSectorLift* lift = LiftOf(mpSprite->mpSector);
+    KRSectorLift* lift = KRSectorLift::Of(mpSprite->mpSector);
     uint32_t move = gait;
     switch (element->meSubjectPosture) {
         case 2:
@@ -669,7 +661,7 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
             break;
     }
 
-    KRFastFindGrid* grid = GridOf(this);
+    KRFastFindGrid* grid = GetGrid();
     const uint16_t layer = mpSprite->muwLevel;
     if ((move == 9 || move == 197) && element->meSubjectPosture != 2) {
         element->meSubjectPosture = 2;
@@ -840,7 +832,7 @@ bool KRElementActor::Read(QLRecordReader& r, int32_t version) {
           KREngine::ReadElementPointer(r, mpSeekTarget) && KREngine::ReadElementPointer(r, mpRailroadVehicle) &&
           r.Read(materialSector) && r.Read(seekSector)))
         return false;
-    const KRFastFindGrid* grid = GridOf(this);
+    const KRFastFindGrid* grid = GetGrid();
     auto resolve = [&](uint16_t number, KRSector*& sector) {
         sector = nullptr;
         if (number == kNoReference) return;

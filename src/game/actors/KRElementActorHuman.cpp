@@ -196,7 +196,7 @@ void KRElementActorHuman::SetCarrier(KRElementActorPC* carrier) {
 
 void KRElementActorHuman::DisableAnticollisionIffBlockingDoor() {
     if (mbBodyBlocksDoor != 0) return;
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     if (grid == nullptr) return;
     KRposition position;
     position.mfX = mpSprite->mPositionMap.x;
@@ -633,7 +633,7 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     const KRFirearmInterface* firearm = mpFirearm != nullptr ? KRFirearmInterfaceOf(mpFirearm) : nullptr;
     const float raise = firearm != nullptr && firearm->GetDispersion() > 0 ? 16.0f : 0.0f;
     const QLGeoPoint2D aim(element->mPoint.x, element->mPoint.y + raise);
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     QLGeoPoint3D point(aim.x, aim.y, 0.0f);
     if (grid != nullptr) grid->Convert2DTo3D(point, aim, 8);
     order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + raise);
@@ -740,7 +740,7 @@ bool KRElementActorHuman::ReadRecord(QLFile& file, int32_t version) {
         return false;
 
     KRSectorBuilding* building = nullptr;
-    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         KRSector* sector = nullptr;
         if (!grid->SerializeSectorPointer(file, &sector)) return false;
@@ -797,7 +797,7 @@ bool KRElementActorHuman::WriteRecord(QLFile& file, int32_t version) {
           KREngine::SerializeElementPointer(file, mpHorse)))
         return false;
     if (QLSerializeField(file, x) < 0 || QLSerializeField(file, y) < 0) return file.ReportFailure(kSource, __LINE__);
-    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         KRSector* sector = mpBuilding;
         if (!grid->SerializeSectorPointer(file, &sector)) return false;

@@ -29,19 +29,6 @@ constexpr float kLiftFallLength = 40.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                          : nullptr;
-}
-
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
-KRSequenceManager* Manager(const KRElement& element) {
-    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
-}
-
 }  // namespace
 
 // --- shared steps ----------------------------------------------------------------
@@ -51,7 +38,7 @@ int32_t KRElementActorHuman::Play(KROrder* order, uint32_t animation, uint32_t m
 }
 
 void KRElementActorHuman::FaceLift() {
-    if (const KRSectorLift* lift = LiftOf(mpSprite->mpSector))
+    if (const KRSectorLift* lift = KRSectorLift::Of(mpSprite->mpSector))
         mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
 }
 
@@ -75,7 +62,7 @@ void KRElementActorHuman::Aim(KROrder* order) {
     if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
     const QLGeoVector3D& from = mpSprite->mPosition3D;
     const QLGeoVector2D toAim(order->mVector3D.x - from.x, order->mVector3D.y - from.y);
-    mpSprite->muwDesiredDirection = static_cast<uint16_t>(toAim.GetSector0to15(1.0f) & 15);
+    mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(toAim);
 }
 
 QLGeoPoint3D KRElementActorHuman::EyesPoint() {
@@ -94,7 +81,7 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
         Shoot(target, mpFirearm, false);
     } else {
         // A shot gives the shooter's shadow zone away.
-        if (KRFastFindGrid* grid = Grid(*this); grid != nullptr && GetShadowZone() != kNoShadowZone)
+        if (KRFastFindGrid* grid = GetGrid(); grid != nullptr && GetShadowZone() != kNoShadowZone)
             grid->DisableShadowZone(GetShadowZone(), 5);
         SetShadowZone(kNoShadowZone);
         const uint16_t bullets = firearm != nullptr ? firearm->GetBulletsPerShot() : 0;
@@ -139,7 +126,7 @@ void KRElementActorHuman::PlayJammedSound() {
 
 bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
     KRSprite& sprite = *mpSprite;
-    KRSectorLift* lift = LiftOf(sprite.mpSector);
+    KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector);
     if (lift == nullptr) return false;
     // Thrown 40 units backwards, from where the human stands in the lift.
     QLGeoVector2D push;
@@ -416,7 +403,7 @@ int32_t KRElementActorHuman::ExecuteStepOntoLift(KROrder* order) {
         sprite.mPreviousPosition3D = sprite.mPosition3D;
         sprite.mPreviousPositionMap = sprite.mPositionMap;
         sprite.SetPositionMap(order->mPoint);
-        if (const KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+        if (const KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector)) {
             sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
         } else if (const KRDoor* door = sprite.mpDoor) {
             const QLGeoVector2D across = door->mFirstPoint - door->mSecondPoint;
@@ -625,7 +612,7 @@ int32_t KRElementActorHuman::ExecuteSlap(KROrder* order) {
     if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     if (result != KRexecuteResultActionPoint) return result;
     const KREngine* engine = KREngine::mpEngine;
-    KRSequenceManager* manager = Manager(*this);
+    KRSequenceManager* manager = KRSequenceManager::Of(*this);
     if (engine == nullptr || manager == nullptr) return KRexecuteResultActionPoint;
     const QLGeoPoint2D here = sprite.mPositionMap;
     for (KRElementActor* actor : engine->marrayActors) {

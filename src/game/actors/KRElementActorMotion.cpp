@@ -55,19 +55,6 @@ KRElementActor* ActorOf(KRElement* element) {
     return element != nullptr && (element->mulType & 3) == 3 ? element->AsActor() : nullptr;
 }
 
-KRSequenceManager* Manager(const KRElement& element) {
-    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
-}
-
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                            : nullptr;
-}
-
 KRSectorBuilding* BuildingOf(KRSector* sector) {
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0
                ? dynamic_cast<KRSectorBuilding*>(sector)
@@ -140,7 +127,7 @@ bool KRElementActor::Hourglass() {
         // ground around it is free.
         const auto* area = dynamic_cast<const KRSectorMotionArea*>(sprite.mpSector);
         const bool forced = sprite.mbEmergencyBox != 0 || (area != nullptr && area->mbEmergencyBox != 0);
-        KRFastFindGrid* grid = Grid(*this);
+        KRFastFindGrid* grid = GetGrid();
         if ((mulType & 7) == 7 && sprite.mulPosture == 2 && forced && grid != nullptr) {
             const QLGeoBoundingBox2D box = *sprite.GetMoveBox(2) + QLGeoVector2D(sprite.mPositionMap);
             if (grid->IsPositionAutorized(box, sprite.muwLevel)) sprite.mbEmergencyBox = 0;
@@ -345,7 +332,7 @@ int32_t KRElementActor::ExecuteScriptedMotion(KROrder* order, uint32_t kind) {
 int32_t KRElementActor::ExecuteLiftWait(KROrder* order) {
     if (mbNewOrder != 0) SetDefaultWaitAction(false);
     KRSequenceElement* element = order != nullptr ? order->mpOwner : mpRunningElement;
-    KRSectorLift* lift = element != nullptr ? LiftOf(element->mpSector) : nullptr;
+    KRSectorLift* lift = element != nullptr ? KRSectorLift::Of(element->mpSector) : nullptr;
     KRDoor* door = element != nullptr ? element->mpDoor : nullptr;
     if (lift == nullptr || door == nullptr) return KRexecuteResultFailed;
     if (mpSprite->mpSector != door->mpFirstSector) return KRexecuteResultLiftElsewhere;
@@ -397,7 +384,7 @@ void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
 }
 
 KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const {
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     int32_t x = 0, y = 0;
     if (grid == nullptr || !grid->BlockOfPoint(point, x, y)) return nullptr;
     QLListUnique<KRSector*> planes;
@@ -414,7 +401,7 @@ KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, u
 }
 
 void KRElementActor::Teleport(const QLGeoPoint2D& point) {
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     KRSprite& sprite = *mpSprite;
     // The playable characters' sparkles come with their afterimage.
     if (grid != nullptr) {
@@ -432,7 +419,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
             sprite.ComputePositionAll();
             sprite.InitializeDisplayOrder(false);
             sprite.ComputeDisplayOrder(nullptr, true);
-            const KRSectorLift* lift = LiftOf(sector);
+            const KRSectorLift* lift = KRSectorLift::Of(sector);
             if (lift != nullptr && lift->mulLiftKind == 2) SetStates(4, 0);
         }
     }
@@ -444,7 +431,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
 
 void KRElementActor::CheckForLineCrossing() {
     KRSprite& sprite = *mpSprite;
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     if (grid == nullptr || sprite.mPositionMap == sprite.mPreviousPositionMap) return;
     const QLGeoPoint2D from = sprite.mPreviousPositionMap;
     QLListUnique<KRLine*> found;
@@ -584,7 +571,7 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
         mbInPlay = 1;
         building->Leave(this);
         leftBuilding = true;
-    } else if (KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+    } else if (KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector)) {
         if (lift->mulLiftKind == 2 || lift->mulLiftKind == 4) {
             if (door->mulKind == KRDoor::kLiftSecond)
                 lift->SetOccupiedUpwards(this, false);
@@ -609,7 +596,7 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
         DisableAllActions();
         mbInPlay = 0;
         building->Enter(this);
-    } else if (KRSectorLift* lift = LiftOf(sector)) {
+    } else if (KRSectorLift* lift = KRSectorLift::Of(sector)) {
         if (lift->mulLiftKind == 4) {
             SetStates(9, 0);
             DisableAllActions();
@@ -652,7 +639,7 @@ void KRElementActor::HandOverToSeek(KRSequence* sequence) {
             mpRunningElement->mpRelay = sequence->mlstElements[sequence->mlstElements.Count() - 1];
         mpRunningElement->SetState(KRsequenceStateDone, 1);
     }
-    if (KRSequenceManager* manager = Manager(*this))
+    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
         manager->LaunchSequence(sequence);
     else
         delete sequence;
@@ -690,7 +677,7 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     } else if (mbRerouteAtDoors != 0) {
         if (!plan(aim.GetCurrentPointMap())) return fail();
     } else {
-        KRFastFindGrid* grid = Grid(*this);
+        KRFastFindGrid* grid = GetGrid();
         QLGeoPoint2D goal = aim.mPositionMap;
         const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
         QLGeoBoundingBox2D placed = *box + QLGeoVector2D(goal);
@@ -750,7 +737,7 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
     auto launchPostSeek = [&]() {
         KRSequence* sequence = mpPostSeekSequence;
         mpPostSeekSequence = nullptr;
-        if (KRSequenceManager* manager = Manager(*this))
+        if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
             manager->LaunchSequence(sequence);
         else
             delete sequence;
@@ -826,7 +813,7 @@ uint16_t KRElementActor::TurnSprite(KRElement* element, QLGeoPoint2D* point) {
     else if (point != nullptr)
         to = QLGeoVector2D(point->x - sprite.mPosition3D.x, point->y - sprite.mPosition3D.y);
     to.y *= kSquash;
-    const auto direction = static_cast<uint16_t>(to.GetSector0to15(1.0f) & 15);
+    const auto direction = KRPositionInterface::DirectionOf(to);
     sprite.muwDesiredDirection = direction;
     return direction;
 }

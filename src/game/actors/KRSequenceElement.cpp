@@ -434,8 +434,7 @@ void KRSequenceElement::Make(uint16_t gait) {
 bool KRSequenceElement::Relocate(uint32_t posture) {
     const KRElement* subject = mpSubject;
     if (subject == nullptr || subject->mpSprite == nullptr) return true;
-    const KRFastFindGrid* grid =
-        subject->mpFastFindGrid != nullptr ? subject->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = subject->GetGrid();
     if (grid == nullptr) return true;
     QLGeoBoundingBox2D box = *subject->mpSprite->GetMoveBox(posture) + QLGeoVector2D(mPoint);
     if (!grid->FindAutorizedPosition(box, subject->mpSprite->muwLevel)) return false;

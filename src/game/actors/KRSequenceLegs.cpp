@@ -66,7 +66,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
         return true;
     }
 
-    KRFastFindGrid* grid = actor->mpFastFindGrid != nullptr ? actor->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = actor->GetGrid();
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
@@ -97,7 +97,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
             if (mlstElements.Count() > appendedBeforeDoors)
                 append()->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
             KRSequenceElement* leave = append();
-            const auto direction = static_cast<uint16_t>((exit - approach).GetSector0to15(1.0f) & 15);
+            const auto direction = KRPositionInterface::DirectionOf(exit - approach);
             leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
             leave->mpSector = current;
         } else {

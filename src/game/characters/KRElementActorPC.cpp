@@ -379,7 +379,7 @@ uint16_t KRElementActorPC::CalculateShootingLevel(KRElement* target, const QLGeo
     // A shadow near the aimed point that the eyes can reach hides the
     // target better: the level fills up only farther away.
     float shadow = 0.5f;
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         int32_t layer = -1;
         if (target != nullptr) {
@@ -450,7 +450,7 @@ bool KRElementActorPC::LookAt(const QLGeoPoint2D& point) {
     // At the character's own point there is no direction to take.
     if (toPoint.x == 0.0f && toPoint.y == 0.0f) return true;
     toPoint.Normalize();
-    const uint16_t wanted = static_cast<uint16_t>(toPoint.GetSector0to15(1.0f) & 15);
+    const uint16_t wanted = KRPositionInterface::DirectionOf(toPoint);
     // The Gatling gun's arc and the ridden horse's turn come with them.
     const uint16_t facing = mpSprite->muwDirection & 15;
     if (wanted == facing) return true;

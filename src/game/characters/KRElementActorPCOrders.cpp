@@ -27,10 +27,6 @@ constexpr float kNoPoint = -1.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
 }  // namespace
 
 // --- instruction -------------------------------------------------------------------
@@ -242,7 +238,7 @@ void KRElementActorPC::TranslateFire(KRSequenceElement* element, bool redirected
     order->mpTarget = element->mpTarget;
     if (element->mpTarget == nullptr) {
         QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-        if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+        if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
         order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
     }
     mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(element->mPoint - mpSprite->mPositionMap);
@@ -282,7 +278,7 @@ void KRElementActorPC::TranslateLieDown(KRSequenceElement* element, bool redirec
     QLGeoVector2D ahead;
     ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
     const QLGeoPoint2D spot = sprite.mPositionMap + ahead * sprite.GetDistanceForAnimation(6);
-    const KRFastFindGrid* grid = Grid(*this);
+    const KRFastFindGrid* grid = GetGrid();
     for (uint32_t posture : {KRpostureLying, KRpostureStanding}) {
         QLGeoBoundingBox2D box = *sprite.GetMoveBox(posture) + QLGeoVector2D(spot);
         if (grid != nullptr && !grid->FindAutorizedPosition(box, sprite.muwLevel)) continue;
@@ -358,7 +354,7 @@ bool KRElementActorPC::CheckFire(KRSequenceElement* element) {
         return CanShoot(target, range);
     }
     QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-    if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+    if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
     return CanShoot(point, range);
 }
 
