@@ -8,6 +8,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -43,15 +44,7 @@ bool Put(QLFile& file, T value) {
     return QLSerializeField(file, value) >= 0;
 }
 
-KRFastFindGrid* GridOf(const KRElement* element) {
-    return element->mpFastFindGrid != nullptr ? element->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
 // The lift of the sector, if it is one.
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                           : nullptr;
-}
 
 // A lift's first and second points: the middles of its first door (the
 // one of kind 5) and of its second.
@@ -66,10 +59,6 @@ bool LiftPoints(const KRSectorLift& lift, QLGeoPoint2D& first, QLGeoPoint2D& sec
     first = a->mMiddlePoint;
     second = b->mMiddlePoint;
     return true;
-}
-
-bool OneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
 }
 }  // namespace
 
@@ -156,7 +145,7 @@ void KRElementActor::SetStates(uint32_t posture, uint32_t actionState) {
 }
 
 void KRElementActor::SetInitialAnimation(uint32_t animation) {
-    if (OneOf(animation, {1, 7, 22, 27, 30, 31, 32, 33, 84, 117, 211})) meIdleAnimation = animation;
+    if (IsOneOf(animation, {1, 7, 22, 27, 30, 31, 32, 33, 84, 117, 211})) meIdleAnimation = animation;
 }
 
 KRcommand KRElementActor::GetCommand() const {
@@ -171,7 +160,7 @@ bool KRElementActor::IsInMotion() {
 bool KRElementActor::IsVeryVeryBusy() const {
     const uint32_t posture = GetPosture();
     if (posture == 4 || posture == 8) return true;
-    return mpRunningElement != nullptr && OneOf(mpRunningElement->meCommand, {22, 51, 52, 54});
+    return mpRunningElement != nullptr && IsOneOf(mpRunningElement->meCommand, {22, 51, 52, 54});
 }
 
 bool KRElementActor::IsUnderAttack() const {
@@ -179,7 +168,7 @@ bool KRElementActor::IsUnderAttack() const {
     if (engine == nullptr) return false;
     for (KRElementActorNPC* npc : engine->mlistNPC) {
         const KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(npc);
-        if (ai != nullptr && ai->GetAITarget() == this && OneOf(ai->GetAIState(), {152, 156, 157, 175, 176, 178}))
+        if (ai != nullptr && ai->GetAITarget() == this && IsOneOf(ai->GetAIState(), {152, 156, 157, 175, 176, 178}))
             return true;
     }
     return false;
@@ -339,7 +328,7 @@ void KRElementActor::GetTransitionFlags(KRSequenceElement* element, uint16_t& ac
         }
         case KRcommandMove: case KRcommandMovePathIn: case KRcommandMoveAwaitPath: case KRcommandMoveTo:
             action = 0x2001;
-            posture = OneOf(gait, {5, 196, 199}) ? 0x4101 : 0x4113;
+            posture = IsOneOf(gait, {5, 196, 199}) ? 0x4101 : 0x4113;
             return;
         case KRcommandIdle: case KRcommandRideLift:
             action = 0;
@@ -360,7 +349,7 @@ void KRElementActor::GetTransitionFlags(KRSequenceElement* element, uint16_t& ac
 }
 
 bool KRElementActor::MakeActionTransition(uint16_t, KRSequenceElement*) {
-    return OneOf(meActionState, {0, 1, 2, 6});
+    return IsOneOf(meActionState, {0, 1, 2, 6});
 }
 
 bool KRElementActor::MakePostureTransition(uint16_t, KRSequenceElement*) {
@@ -369,7 +358,7 @@ bool KRElementActor::MakePostureTransition(uint16_t, KRSequenceElement*) {
 }
 
 bool KRElementActor::MakeFinalActionTransition(uint16_t final, KRSequenceElement* element) {
-    const bool armable = OneOf(GetPosture(), {0, 3, 5, 7, 11, 12, 13});
+    const bool armable = IsOneOf(GetPosture(), {0, 3, 5, 7, 11, 12, 13});
     if ((final & 0x0080) != 0 && armable && meActionState != 4) {
         Translate(element, static_cast<KRcommand>(58));
         element->meSubjectActionState = 4;
@@ -438,7 +427,7 @@ void KRElementActor::MakeCrawling(bool drawWeapon) {
             mpPathFinder->MakeCrawling(this);
         mpRunningElement->Make(1);
     }
-    if (!OneOf(GetPosture(), {0, 1, 10, 11, 12, 13})) return;
+    if (!IsOneOf(GetPosture(), {0, 1, 10, 11, 12, 13})) return;
     if (drawWeapon)
         LaunchQuickCommands({71, 58});
     else
@@ -534,7 +523,7 @@ void KRElementActor::Translate(KRSequenceElement* element, KRcommand command) {
                 element->SetState(KRsequenceStateDone, 1);
                 return;
             }
-            if (!OneOf(element->meSubjectPosture, {0, 2, 5, 7, 10, 11, 13})) return;
+            if (!IsOneOf(element->meSubjectPosture, {0, 2, 5, 7, 10, 11, 13})) return;
             auto* order = new KROrder;
             order->meKind = 224;
             element->InsertOrderAsLast(order);
@@ -604,7 +593,7 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
     KROrder* b = make(exit, door->GetAction2(inwards, gait));
     switch (door->mulKind) {
         case KRDoor::kLiftSecond: {
-            const KRSectorLift* lift = LiftOf(door->mpSecondSector);
+            const KRSectorLift* lift = KRSectorLift::Of(door->mpSecondSector);
             if (inwards && lift != nullptr && (lift->mulLiftKind == 2 || lift->mulLiftKind == 4)) {
                 KROrder* c = make(exit, lift->GetActionDownwards(gait));
                 for (KROrder* order : {a, b, c}) {
@@ -654,7 +643,7 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
 
     const uint32_t gait = element->meAnimation;
     const QLGeoPoint2D here = mpSprite->mPositionMap;
-    KRSectorLift* lift = LiftOf(mpSprite->mpSector);
+    KRSectorLift* lift = KRSectorLift::Of(mpSprite->mpSector);
     uint32_t move = gait;
     switch (element->meSubjectPosture) {
         case 2:
@@ -676,7 +665,7 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
             break;
     }
 
-    KRFastFindGrid* grid = GridOf(this);
+    KRFastFindGrid* grid = GetGrid();
     const uint16_t layer = mpSprite->muwLevel;
     if ((move == 9 || move == 197) && element->meSubjectPosture != 2) {
         element->meSubjectPosture = 2;
@@ -847,7 +836,7 @@ bool KRElementActor::Read(QLRecordReader& r, int32_t version) {
           KREngine::ReadElementPointer(r, mpSeekTarget) && KREngine::ReadElementPointer(r, mpRailroadVehicle) &&
           r.Read(materialSector) && r.Read(seekSector)))
         return false;
-    const KRFastFindGrid* grid = GridOf(this);
+    const KRFastFindGrid* grid = GetGrid();
     auto resolve = [&](uint16_t number, KRSector*& sector) {
         sector = nullptr;
         if (number == kNoReference) return;

@@ -1,19 +1,20 @@
 #include "game/actors/KRElementActorHuman.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRactionState.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
@@ -26,56 +27,14 @@
 namespace {
 const char* const kSource = "game/actors/KRElementActorHuman";
 
-// Postures the human layer tells apart.
-enum : uint32_t {
-    kStanding = 0,
-    kRiding = 1,
-    kLying = 2,
-    kOnLift = 4,
-    kCrouched = 5,
-    kCarried = 6,
-    kHeldPose = 7,
-    kInTheAir = 8,
-    kClimbing = 9,
-    kKneeling = 10,
-    kCarrying = 11,
-    kHolding = 12,
-    kAtGattling = 13,
-    kDead = 14,
-};
-
-// Action states.
-enum : uint32_t {
-    kEmptyHanded = 0,
-    kComplying = 3,
-    kAiming = 4,
-    kAsBody = 6,
-};
-
-constexpr uint32_t kBrannock = 271;
-constexpr uint32_t kYsolde = 1039;
-constexpr uint32_t kQuintaro = 1295;
-
-// A facing from a map difference: y counts 1.7434468 times x.
-constexpr float kFlatFactor = 0.57357645f;
-
-uint16_t Facing(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(kFlatFactor) & 15); }
-
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    for (uint32_t v : values)
-        if (v == value) return true;
-    return false;
-}
-
-KRElementActorHuman* AsHuman(KRElement* element) {
-    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
-}
 
 // The save versions whose human record has no healing rate.
 bool HasHealingRate(int32_t version) { return version < 256 || version > 258; }
-
-constexpr uint16_t kNoSector = 0xFFFF;
 }  // namespace
+
+KRElementActorHuman* KRElementActorHuman::AsHuman(KRElement* element) {
+    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
+}
 
 KRElementActorHuman::KRElementActorHuman() {
     mulType = KRelementTypeHuman;
@@ -124,7 +83,8 @@ void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing
         level = kMaxConcussion;
     // A body carried or lying as a body stays out. The floor an NPC's
     // script holds comes with the NPCs' AI.
-    if ((meActionState == kAsBody || GetPosture() == kCarried) && level <= kWakeLevel) level = kCarriedFloor;
+    if ((meActionState == KRactionStateAsBody || GetPosture() == KRpostureCarried) && level <= kWakeLevel)
+        level = kCarriedFloor;
     muwConcussion = level;
 
     if (wasUnconscious) {
@@ -164,7 +124,7 @@ bool KRElementActorHuman::CanHaveUnconsciousStars() const {
     const uint32_t action = GetCurrentAction();
     if (IsOneOf(action, {26, 84, 99, 211, 243, 266, 271})) return true;
     // Carried: not while it is carried as a body.
-    if (IsOneOf(action, {108, 109, 110})) return meActionState != kAsBody;
+    if (IsOneOf(action, {108, 109, 110})) return meActionState != KRactionStateAsBody;
     return false;
 }
 
@@ -186,7 +146,7 @@ float KRElementActorHuman::GetAverageSpeed() const {
 }
 
 bool KRElementActorHuman::IsInMotion() {
-    if (GetPosture() == kRiding && mpHorse != nullptr) return mpHorse->IsInMotion();
+    if (GetPosture() == KRpostureRiding && mpHorse != nullptr) return mpHorse->IsInMotion();
     const QLGeoPoint2D& goal = mpSprite->mGoalMap;
     return !(goal == mpSprite->mPositionMap) && !(goal.x == 0.0f && goal.y == 0.0f);
 }
@@ -203,17 +163,17 @@ void KRElementActorHuman::SetCarrier(KRElementActorPC* carrier) {
     KRElementInterface* carrierSide = KRElementInterfaceOf(carrier);
     KRElement* carrierElement = carrierSide != nullptr ? carrierSide->GetElement() : nullptr;
     if (carrierElement != nullptr) {
-        if (GetPosture() != kDead) SetPosture(static_cast<KRposture>(kCarried));
+        if (GetPosture() != KRpostureDead) SetPosture(KRpostureCarried);
         mpCarrier = carrier;
         mbBodyBlocksDoor = 0;
-        if (carrierElement->mulType == kBrannock)
+        if (carrierElement->mulType == KRelementTypeBrannock)
             meIdleAnimation = 108;
         else
             meIdleAnimation = carrierElement->IsDoubleTransporting() ? 110 : 109;
         return;
     }
 
-    if (GetPosture() != kDead) SetPosture(static_cast<KRposture>(kLying));
+    if (GetPosture() != KRpostureDead) SetPosture(KRpostureLying);
     KRElementInterface* previousSide = KRElementInterfaceOf(mpCarrier);
     if (KRElement* previous = previousSide != nullptr ? previousSide->GetElement() : nullptr) {
         const uint16_t direction = previous->mpSprite->muwDirection;
@@ -223,20 +183,20 @@ void KRElementActorHuman::SetCarrier(KRElementActorPC* carrier) {
     }
     mpCarrier = nullptr;
     if (mswLifePoints <= 0) {
-        SetStates(kDead, kEmptyHanded);
+        SetStates(KRpostureDead, KRactionStateEmptyHanded);
         meIdleAnimation = 210;
-    } else if (meActionState == kAsBody) {
-        SetStates(kLying, kAsBody);
+    } else if (meActionState == KRactionStateAsBody) {
+        SetStates(KRpostureLying, KRactionStateAsBody);
         meIdleAnimation = 139;
     } else {
-        SetStates(kLying, kEmptyHanded);
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
         meIdleAnimation = 211;
     }
 }
 
 void KRElementActorHuman::DisableAnticollisionIffBlockingDoor() {
     if (mbBodyBlocksDoor != 0) return;
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     if (grid == nullptr) return;
     KRposition position;
     position.mfX = mpSprite->mPositionMap.x;
@@ -317,7 +277,7 @@ void KRElementActorHuman::GetTransitionFlags(KRSequenceElement* element, uint16_
             return;
         case 63:
             action = 0x2001;
-            if (GetPosture() != kCrouched) posture = 0x4001;
+            if (GetPosture() != KRpostureCrouching) posture = 0x4001;
             return;
         case 55: case 57: case 62: case 64: case 65:
             return;
@@ -335,18 +295,18 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
     // posture's own bits lets it stay.
     auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
     switch (GetPosture()) {
-        case kCrouched:
+        case KRpostureCrouching:
             if (!needed(0x4200)) return true;
             AppendOrder(element, 85);
-            element->meSubjectPosture = kStanding;
+            element->meSubjectPosture = KRpostureStanding;
             return true;
-        case kCarrying:
+        case KRpostureCarrying:
             if (!needed(0x4002)) return true;
             AppendOrder(element, (flags & 0x4400) != 0 ? 269 : 43);
-            element->meSubjectPosture = kStanding;
+            element->meSubjectPosture = KRpostureStanding;
             return true;
-        case kOnLift:
-        case kClimbing:
+        case KRpostureOnLift:
+        case KRpostureOnLadder:
             return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
         default:
             // Riders and gunners get off with the horses and the gun.
@@ -356,17 +316,17 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
 
 bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     switch (meActionState) {
-        case kAiming:
+        case KRactionStateAiming:
             if (element->meCommand == 58 || (flags & 0x2001) == 0 || (flags & 0x2002) != 0 ||
-                GetPosture() != kStanding)
+                GetPosture() != KRpostureStanding)
                 return true;
             Translate(element, static_cast<KRcommand>(75));
-            element->meSubjectActionState = kEmptyHanded;
+            element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
-        case kComplying:
+        case KRactionStateComplying:
             if ((flags & 0x2001) != 0) {
                 Translate(element, static_cast<KRcommand>(57));
-                element->meSubjectActionState = kEmptyHanded;
+                element->meSubjectActionState = KRactionStateEmptyHanded;
             }
             return true;
         default:
@@ -392,7 +352,8 @@ KROrder* KRElementActorHuman::AppendOrder(KRSequenceElement* element, uint32_t k
 
 void KRElementActorHuman::FaceTarget(const KRSequenceElement* element) {
     if (element->mpTarget == nullptr) return;
-    mpSprite->muwDesiredDirection = Facing(element->mpTarget->GetMapPoint() - mpSprite->mPositionMap);
+    mpSprite->muwDesiredDirection =
+        KRPositionInterface::FacingOf(element->mpTarget->GetMapPoint() - mpSprite->mPositionMap);
 }
 
 void KRElementActorHuman::ShowDamage(uint16_t damage) {
@@ -422,7 +383,8 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
         case 44: {
             KROrder* order = AppendOrder(element, 36);
             order->mpTarget = element->mpTarget;
-            if (element->mpTarget != nullptr && IsOneOf(element->mpTarget->mpSprite->mulPosture, {kLying, kCrouched}))
+            if (element->mpTarget != nullptr &&
+                IsOneOf(element->mpTarget->mpSprite->mulPosture, {KRpostureLying, KRpostureCrouching}))
                 order->meKind = 112;
             return;
         }
@@ -449,7 +411,7 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             AppendOrder(element, 23);
             return;
         case 59:
-            if (posture == kOnLift || posture == kClimbing) {
+            if (posture == KRpostureOnLift || posture == KRpostureOnLadder) {
                 AppendOrder(element, 227, true);
             } else {
                 AppendOrder(element, 201);
@@ -461,19 +423,19 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             TranslateConcussion(element);
             return;
         case 63:
-            if (posture != kCrouched)
+            if (posture != KRpostureCrouching)
                 AppendOrder(element, 83);
             else if (own)
                 element->SetState(KRsequenceStateDone, 1);
             return;
         case 64:
-            if (posture == kCrouched)
+            if (posture == KRpostureCrouching)
                 AppendOrder(element, 85);
             else if (own)
                 element->SetState(KRsequenceStateDone, 1);
             return;
         case 65:
-            if (posture == kLying || posture == kCrouched) {
+            if (posture == KRpostureLying || posture == KRpostureCrouching) {
                 mbBodyBlocksDoor = 0;
                 AppendOrder(element, 34);
             } else {
@@ -494,7 +456,7 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             return;
         case 170:
             AppendOrder(element, 243);
-            element->mbOptionA = posture == kLying ? 1 : 0;
+            element->mbOptionA = posture == KRpostureLying ? 1 : 0;
             return;
         default:
             // Mounting, riding, the Gatling gun and the rest: the actor's.
@@ -510,7 +472,7 @@ void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand co
     KRElement* striker = element->mpTarget;
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0 && striker == nullptr) return;
-    if (striker != nullptr && striker->mulType == kBrannock)
+    if (striker != nullptr && striker->mulType == KRelementTypeBrannock)
         if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
@@ -518,11 +480,11 @@ void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand co
     const bool heard = command == 45;
     KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
     switch (GetPosture()) {
-        case kStanding:
-        case kCrouched:
-        case kHeldPose:
-        case kKneeling:
-        case kAtGattling:
+        case KRpostureStanding:
+        case KRpostureCrouching:
+        case KRpostureHeldPose:
+        case KRpostureKneeling:
+        case KRpostureAtGatling:
             if (!dead && heard) Noise();
             AppendOrder(element, dead ? 33 : 32);
             FaceTarget(element);
@@ -532,17 +494,17 @@ void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand co
                 GotHit(damage, attacker, false);
             }
             return;
-        case kLying:
+        case KRpostureLying:
             if (!dead) {
                 GotHit(damage, attacker, false);
                 return;
             }
             Kill();
-            if (GetPosture() != kDead) mpSprite->SetPosture(static_cast<KRposture>(kDead));
-            meActionState = kEmptyHanded;
+            if (GetPosture() != KRpostureDead) mpSprite->SetPosture(KRpostureDead);
+            meActionState = KRactionStateEmptyHanded;
             mpSprite->muwDirection = static_cast<uint16_t>((mpSprite->muwDirection + 8) & 15);
             return;
-        case kOnLift:
+        case KRpostureOnLift:
             AppendOrder(element, dead ? 227 : 226, true);
             if (!dead) GotHit(damage, attacker, false);
             return;
@@ -557,24 +519,24 @@ void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
     KRElement* striker = element->mpTarget;
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0) return;
-    if (striker != nullptr && striker->mulType == kYsolde)
+    if (striker != nullptr && striker->mulType == KRelementTypeYsolde)
         if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
     KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
     switch (element->meSubjectPosture) {
-        case kStanding:
-        case kLying:
-        case kCrouched:
-        case kHeldPose:
-        case kKneeling:
-        case kAtGattling:
+        case KRpostureStanding:
+        case KRpostureLying:
+        case KRpostureCrouching:
+        case KRpostureHeldPose:
+        case KRpostureKneeling:
+        case KRpostureAtGatling:
             Noise();
             AppendOrder(element, dead ? 33 : (KRElement::IsPCType(mulType) ? 30 : 32));
             FaceTarget(element);
             if (!dead) GotHit(damage, attacker, false);
             return;
-        case kOnLift:
+        case KRpostureOnLift:
             AppendOrder(element, dead ? 227 : 226, true);
             if (!dead) GotHit(damage, attacker, false);
             return;
@@ -603,12 +565,12 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
     // The stimulus of being shot and the dart's poison reach the NPCs' AI,
     // which comes with the NPCs.
     switch (element->meSubjectPosture) {
-        case kStanding:
-        case kHeldPose:
-        case kKneeling:
-        case kCarrying:
-        case kHolding:
-        case kAtGattling: {
+        case KRpostureStanding:
+        case KRpostureHeldPose:
+        case KRpostureKneeling:
+        case KRpostureCarrying:
+        case KRpostureHolding:
+        case KRpostureAtGatling: {
             if (dead) {
                 AppendOrder(element, 33, true);
                 Noise();
@@ -616,7 +578,7 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
             }
             Noise();
             uint32_t kind = 25;
-            if (element->meSubjectPosture == kAtGattling && mulType != kQuintaro) {
+            if (element->meSubjectPosture == KRpostureAtGatling && mulType != KRelementTypeQuintaro) {
                 if (engine != nullptr && engine->mpBigGattling != nullptr) {
                     element->SetState(KRsequenceStateDone, 1);
                     return;
@@ -626,9 +588,9 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
             AppendOrder(element, kind, true)->mPoint = element->mPoint;
             return;
         }
-        case kLying:
-        case kCrouched:
-        case kCarried:
+        case KRpostureLying:
+        case KRpostureCrouching:
+        case KRpostureCarried:
             if (dead) {
                 AppendOrder(element, 33, true);
                 return;
@@ -636,8 +598,8 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
             AppendOrder(element, mbUnconscious != 0 ? 266 : 26, true)->mPoint = element->mPoint;
             Noise();
             return;
-        case kOnLift:
-        case kClimbing:
+        case KRpostureOnLift:
+        case KRpostureOnLadder:
             AppendOrder(element, dead ? 227 : 226, true);
             if (!dead) GotHit(damage, element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr, false);
             return;
@@ -650,15 +612,15 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
 void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     uint32_t kind = 28;
     switch (GetPosture()) {
-        case kRiding:
-        case kAtGattling:
+        case KRpostureRiding:
+        case KRpostureAtGatling:
             // Firing from a horse or the gun comes with them.
             KRElementActor::Translate(element, static_cast<KRcommand>(50));
             return;
-        case kLying:
+        case KRpostureLying:
             kind = 8;
             break;
-        case kKneeling:
+        case KRpostureKneeling:
             kind = KRElement::IsPCType(mulType) ? 28 : 8;
             break;
         default:
@@ -671,7 +633,7 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     const KRFirearmInterface* firearm = mpFirearm != nullptr ? KRFirearmInterfaceOf(mpFirearm) : nullptr;
     const float raise = firearm != nullptr && firearm->GetDispersion() > 0 ? 16.0f : 0.0f;
     const QLGeoPoint2D aim(element->mPoint.x, element->mPoint.y + raise);
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     QLGeoPoint3D point(aim.x, aim.y, 0.0f);
     if (grid != nullptr) grid->Convert2DTo3D(point, aim, 8);
     order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + raise);
@@ -680,21 +642,21 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
 // Command 60: a blow to the head, by the posture at instruct.
 void KRElementActorHuman::TranslateConcussion(KRSequenceElement* element) {
     switch (element->meSubjectPosture) {
-        case kStanding:
-        case kHeldPose:
-        case kInTheAir:
-        case kKneeling:
-        case kCarrying:
-        case kHolding:
-        case kAtGattling:
+        case KRpostureStanding:
+        case KRpostureHeldPose:
+        case KRpostureInTheAir:
+        case KRpostureKneeling:
+        case KRpostureCarrying:
+        case KRpostureHolding:
+        case KRpostureAtGatling:
             AppendOrder(element, 30);
             break;
-        case kLying:
-        case kCrouched:
+        case KRpostureLying:
+        case KRpostureCrouching:
             meIdleAnimation = 271;
             break;
-        case kOnLift:
-        case kClimbing:
+        case KRpostureOnLift:
+        case KRpostureOnLadder:
             AppendOrder(element, 226);
             break;
         default:
@@ -721,20 +683,21 @@ void KRElementActorHuman::TranslateBlast(KRSequenceElement* element) {
     const bool dead = mswLifePoints <= 0;
     KRElementActor* source = element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr;
     switch (element->meSubjectPosture) {
-        case kStanding:
-        case kLying:
-        case kCrouched:
-        case kHeldPose:
-        case kKneeling:
-        case kAtGattling:
-        case kDead: {
+        case KRpostureStanding:
+        case KRpostureLying:
+        case KRpostureCrouching:
+        case KRpostureHeldPose:
+        case KRpostureKneeling:
+        case KRpostureAtGatling:
+        case KRpostureDead: {
             KROrder* order = AppendOrder(element, dead ? 223 : 222, true);
             order->mVector = push;
             if (!dead) GotHit(damage, source, false);
-            mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>((Facing(push) + 8) & 15);
+            mpSprite->muwDirection = mpSprite->muwDesiredDirection =
+                static_cast<uint16_t>((KRPositionInterface::FacingOf(push) + 8) & 15);
             return;
         }
-        case kOnLift:
+        case KRpostureOnLift:
             AppendOrder(element, dead ? 227 : 226, true);
             if (!dead) GotHit(damage, source, false);
             return;
@@ -777,7 +740,7 @@ bool KRElementActorHuman::ReadRecord(QLFile& file, int32_t version) {
         return false;
 
     KRSectorBuilding* building = nullptr;
-    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         KRSector* sector = nullptr;
         if (!grid->SerializeSectorPointer(file, &sector)) return false;
@@ -834,7 +797,7 @@ bool KRElementActorHuman::WriteRecord(QLFile& file, int32_t version) {
           KREngine::SerializeElementPointer(file, mpHorse)))
         return false;
     if (QLSerializeField(file, x) < 0 || QLSerializeField(file, y) < 0) return file.ReportFailure(kSource, __LINE__);
-    KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         KRSector* sector = mpBuilding;
         if (!grid->SerializeSectorPointer(file, &sector)) return false;

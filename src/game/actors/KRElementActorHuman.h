@@ -129,6 +129,8 @@ public:
     // Turns the attacks of playable characters on civilians into the
     // civilians' stimuli; nothing while there are no NPCs to tell.
     static void CheckIfViolationOfInternationalWar(KRElement* striker, KRElement* victim);
+    // The element as a human (type bits 7), else none.
+    static KRElementActorHuman* AsHuman(KRElement* element);
 
     uint16_t muwConcussion = 0;     // 0 to 300
     uint8_t mbUnconscious = 0;      // knocked out

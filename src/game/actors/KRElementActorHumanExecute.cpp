@@ -2,13 +2,13 @@
 // lifts, being hit, falling, dying, firing, crouching, being carried, the
 // slap and the hidden outline. The horses' and the Gatling gun's orders
 // come with them; the kinds a person does not play go to the actor's.
-#include <initializer_list>
-
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/spatial/KRDoor.h"
@@ -22,67 +22,12 @@
 
 namespace {
 
-// Results of Execute.
-constexpr int32_t kActionPoint = 0;
-constexpr int32_t kStarted = 1;
-constexpr int32_t kRunning = 2;
-constexpr int32_t kFinished = 3;
-
-// Postures and action states the orders set.
-enum : uint32_t {
-    kStanding = 0,
-    kRiding = 1,
-    kLying = 2,
-    kOnLift = 4,
-    kCrouched = 5,
-    kCarried = 6,
-    kInTheAir = 8,
-    kKneeling = 10,
-    kAtGattling = 13,
-    kDead = 14,
-};
-enum : uint32_t {
-    kEmptyHanded = 0,
-    kActing = 1,
-    kComplying = 3,
-    kAiming = 4,
-    kAsBody = 6,
-};
-
-// Type bits of the characters with a jammed-weapon remark.
-constexpr uint32_t kBrannock = 271;
-constexpr uint32_t kPellam = 527;
-constexpr uint32_t kTobin = 783;
-constexpr uint32_t kYsolde = 1039;
-constexpr uint32_t kQuintaro = 1295;
-
-// A facing from a map difference: y counts 1.7434468 times x.
-constexpr float kFlatFactor = 0.57357645f;
 // The reach of the slap, on both axes.
 constexpr float kSlapReach = 40.0f;
 // How far a fall out of a lift carries the body.
 constexpr float kLiftFallLength = 40.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
-
-uint16_t Turned(uint16_t direction, int by) { return static_cast<uint16_t>((direction + by) & 15); }
-
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                          : nullptr;
-}
-
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
-KRSequenceManager* Manager(const KRElement& element) {
-    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
-}
-
-KRElementActorHuman* AsHuman(KRElement* element) {
-    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
-}
 
 }  // namespace
 
@@ -93,7 +38,7 @@ int32_t KRElementActorHuman::Play(KROrder* order, uint32_t animation, uint32_t m
 }
 
 void KRElementActorHuman::FaceLift() {
-    if (const KRSectorLift* lift = LiftOf(mpSprite->mpSector))
+    if (const KRSectorLift* lift = KRSectorLift::Of(mpSprite->mpSector))
         mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
 }
 
@@ -107,9 +52,9 @@ void KRElementActorHuman::PassDoorOfWalk() {
 }
 
 int32_t KRElementActorHuman::HandOffWalk(uint32_t posture) {
-    SetStates(posture, kEmptyHanded);
+    SetStates(posture, KRactionStateEmptyHanded);
     PassDoorOfWalk();
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 void KRElementActorHuman::Aim(KROrder* order) {
@@ -117,7 +62,7 @@ void KRElementActorHuman::Aim(KROrder* order) {
     if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
     const QLGeoVector3D& from = mpSprite->mPosition3D;
     const QLGeoVector2D toAim(order->mVector3D.x - from.x, order->mVector3D.y - from.y);
-    mpSprite->muwDesiredDirection = static_cast<uint16_t>(toAim.GetSector0to15(1.0f) & 15);
+    mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(toAim);
 }
 
 QLGeoPoint3D KRElementActorHuman::EyesPoint() {
@@ -136,7 +81,7 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
         Shoot(target, mpFirearm, false);
     } else {
         // A shot gives the shooter's shadow zone away.
-        if (KRFastFindGrid* grid = Grid(*this); grid != nullptr && GetShadowZone() != kNoShadowZone)
+        if (KRFastFindGrid* grid = GetGrid(); grid != nullptr && GetShadowZone() != kNoShadowZone)
             grid->DisableShadowZone(GetShadowZone(), 5);
         SetShadowZone(kNoShadowZone);
         const uint16_t bullets = firearm != nullptr ? firearm->GetBulletsPerShot() : 0;
@@ -160,17 +105,17 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
 void KRElementActorHuman::PlayJammedSound() {
     uint16_t remark = 0;
     switch (mulType) {
-        case kBrannock:
-        case kQuintaro:
+        case KRelementTypeBrannock:
+        case KRelementTypeQuintaro:
             remark = 11;
             break;
-        case kPellam:
+        case KRelementTypePellam:
             remark = 13;
             break;
-        case kYsolde:
+        case KRelementTypeYsolde:
             remark = 12;
             break;
-        case kTobin:
+        case KRelementTypeTobin:
             remark = 10;
             break;
         default:
@@ -181,16 +126,17 @@ void KRElementActorHuman::PlayJammedSound() {
 
 bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
     KRSprite& sprite = *mpSprite;
-    KRSectorLift* lift = LiftOf(sprite.mpSector);
+    KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector);
     if (lift == nullptr) return false;
     // Thrown 40 units backwards, from where the human stands in the lift.
     QLGeoVector2D push;
-    push.SetSector0to15(static_cast<uint8_t>(Turned(sprite.muwDirection, 8)), kFlatFactor);
+    push.SetSector0to15(static_cast<uint8_t>(KRPositionInterface::Turned(sprite.muwDirection, 8)),
+                        KRPositionInterface::kFlatFactor);
     push.Normalize();
     push *= kLiftFallLength;
     KRposition from;
     sprite.GetPosition(from);
-    sprite.ReadyForTakeOff(animation, from, &push, *sprite.GetMoveBox(kLying), KRflightstyleFall);
+    sprite.ReadyForTakeOff(animation, from, &push, *sprite.GetMoveBox(KRpostureLying), KRflightstyleFall);
     ReEnableActions();
     lift->SetOccupiedUpwards(this, false);
     return true;
@@ -201,7 +147,7 @@ bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
 int32_t KRElementActorHuman::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     KRSprite& sprite = *mpSprite;
-    int32_t result = kRunning;
+    int32_t result = KRexecuteResultRunning;
     switch (kind) {
         case 4: {
             sprite.Turn();
@@ -209,8 +155,8 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                                 ? mpRunningElement->mlstOrders[1]
                                 : nullptr;
             result = sprite.PerformMotion(order, next, 4, KRmotionMethodWalk, Mode(0), false);
-            if (result == kStarted) SetStates(kStanding, kActing);
-            return result == kFinished ? HandOffWalk(kStanding) : result;
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateActing);
+            return result == KRexecuteResultFinished ? HandOffWalk(KRpostureStanding) : result;
         }
         case 11:
         case 14:
@@ -219,37 +165,37 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return ExecuteStepOntoLift(order);
         case 22:
             result = Play(order, 22, 0);
-            if (result == kStarted) {
+            if (result == KRexecuteResultStarted) {
                 HeroSpeaking(8, 0, 255);
-                SetStates(kStanding, kComplying);
+                SetStates(KRpostureStanding, KRactionStateComplying);
             }
-            if (result == kFinished) meIdleAnimation = 24;
+            if (result == KRexecuteResultFinished) meIdleAnimation = 24;
             return result;
         case 23:
         case 24:
             result = kind == 23 ? Play(order, 23, 0) : Play(order, 22, 12);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             return result;
         case 25:
             result = Play(order, 25, 0);
-            if (result != kStarted) return result;
+            if (result != KRexecuteResultStarted) return result;
             // The gun left behind comes back with the Gatling gun.
-            SetStates(kStanding, kEmptyHanded);
+            SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             HeroSpeaking(2, 2, 255);
             SayRemark(0, 2);
-            return kStarted;
+            return KRexecuteResultStarted;
         case 26:
             result = Play(order, 26, 0);
-            if (result == kStarted) {
-                SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 SayRemark(0, 2);
                 HeroSpeaking(2, 2, 255);
             }
             return result;
         case 27:
             result = Play(order, 27, 0);
-            if (result == kStarted) SetStates(kStanding, kAiming);
-            if (result == kFinished) meIdleAnimation = 28;
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateAiming);
+            if (result == KRexecuteResultFinished) meIdleAnimation = 28;
             return result;
         case 28:
             return ExecuteFireStanding(order);
@@ -257,11 +203,11 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return ExecuteStandStill(order);
         case 30:
             result = Play(order, 30, 0);
-            if (result == kStarted) {
-                SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 SayRemark(3, 2);
             }
-            if (result == kFinished) {
+            if (result == KRexecuteResultFinished) {
                 sprite.DropFrameForCurrentRow();
                 meIdleAnimation = 271;
                 DisableAnticollisionIffBlockingDoor();
@@ -270,20 +216,20 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return result;
         case 31:
             result = Play(order, 31, 0);
-            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
             return result;
         case 32:
             return ExecuteKnockedDown(order);
         case 33:
             result = Play(order, 33, 0);
-            if (result == kStarted) {
-                SetStates(kDead, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureDead, KRactionStateEmptyHanded);
                 const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == 48;
                 SayRemark(silent ? 2 : 1, 2);
                 HeroSpeaking(7, 2, 255);
                 Kill();
             }
-            if (result == kFinished) {
+            if (result == KRexecuteResultFinished) {
                 meIdleAnimation = 210;
                 DisableAnticollisionIffBlockingDoor();
                 sprite.ComputeDisplayOrder(nullptr, true);
@@ -291,35 +237,35 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return result;
         case 34:
             result = Play(order, 34, 0);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
-            if (result == kFinished) sprite.DropFrameForCurrentRow();
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
             return result;
         case 67:
             result = Play(order, 67, 8);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             return result;
         case 82:
             result = Play(order, 82, 7);
-            if (result == kStarted) {
-                SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
                 WhirlingQuintaroIsBack(this, 50, 20, 60);
             }
-            if (result == kFinished) sprite.DropFrameForCurrentRow();
+            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
             return result;
         case 83:
             result = Play(order, 83, 0);
-            if (result == kStarted) SetStates(kCrouched, kEmptyHanded);
-            if (result == kActionPoint) meIdleAnimation = 84;
+            if (result == KRexecuteResultStarted) SetStates(KRpostureCrouching, KRactionStateEmptyHanded);
+            if (result == KRexecuteResultActionPoint) meIdleAnimation = 84;
             return result;
         case 84:
             result = Play(order, 84, 0);
-            if (result == kStarted) SetStates(kCrouched, kEmptyHanded);
-            return result == kFinished ? kStarted : result;  // the idle loops
+            if (result == KRexecuteResultStarted) SetStates(KRpostureCrouching, KRactionStateEmptyHanded);
+            return result == KRexecuteResultFinished ? KRexecuteResultStarted : result;  // the idle loops
         case 85:
             result = Play(order, 85, 0);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
-            if (result == kFinished) sprite.DropFrameForCurrentRow();
-            if (result == kActionPoint) meIdleAnimation = 0;
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
+            if (result == KRexecuteResultActionPoint) meIdleAnimation = 0;
             return result;
         case 108:
         case 109:
@@ -333,22 +279,22 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                     first != nullptr && first != this)
                     sprite.ComputeDisplayOrder(first->mpSprite, false);
             }
-            if (result == kStarted) SetPosture(static_cast<KRposture>(kCarried));
+            if (result == KRexecuteResultStarted) SetPosture(KRpostureCarried);
             return result;
         case 139:
             result = Play(order, 139, 11);
-            if (result == kStarted) SetStates(kLying, kAsBody);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateAsBody);
             return result;
         case 194:
             return ExecuteLiftStep(order);
         case 201:
             result = Play(order, 33, 0);
-            if (result == kStarted) {
-                SetStates(kDead, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureDead, KRactionStateEmptyHanded);
                 SayRemark(2, 2);
                 HeroSpeaking(7, 2, 255);
             }
-            if (result == kFinished) {
+            if (result == KRexecuteResultFinished) {
                 meIdleAnimation = 210;
                 Kill();
                 DisableAnticollisionIffBlockingDoor();
@@ -356,18 +302,18 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return result;
         case 210:
             result = Play(order, 33, 12);
-            if (result == kStarted) SetStates(kDead, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureDead, KRactionStateEmptyHanded);
             return result;
         case 211:
             // Lying face up: the row of the other way round.
-            sprite.muwDirection = Turned(sprite.muwDirection, 8);
+            sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
             result = Play(order, 32, 12);
-            sprite.muwDirection = Turned(sprite.muwDirection, 8);
-            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
             return result;
         case 213:
             result = Play(order, 69, 11);
-            if (result == kStarted) meActionState = kAiming;
+            if (result == KRexecuteResultStarted) meActionState = KRactionStateAiming;
             return result;
         case 216:
             if (order != nullptr) {
@@ -377,7 +323,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                 mslHulkTicksLeft = ticks;
                 mulHulkTicksTotal = static_cast<uint32_t>(ticks);
             }
-            return kFinished;
+            return KRexecuteResultFinished;
         case 222:
             return ExecuteBlownAway(order, false);
         case 223:
@@ -394,23 +340,23 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return ExecuteStayBeside(order);
         case 266:
             result = Play(order, 26, 0);
-            if (result == kFinished) meIdleAnimation = 211;
+            if (result == KRexecuteResultFinished) meIdleAnimation = 211;
             return result;
         case 268:
             Play(order, 33, 12);
-            SetStates(kDead, kEmptyHanded);
+            SetStates(KRpostureDead, KRactionStateEmptyHanded);
             Kill();
             meIdleAnimation = 210;
             DisableAnticollisionIffBlockingDoor();
-            return kFinished;
+            return KRexecuteResultFinished;
         case 271:
             result = Play(order, 30, 12);
-            if (result == kStarted) SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
             return result;
         case 272:
             result = Play(order, 34, 13);
-            if (result == kFinished) {
-                SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultFinished) {
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 meIdleAnimation = 211;
             }
             return result;
@@ -428,9 +374,9 @@ int32_t KRElementActorHuman::ExecuteLiftMove(KROrder* order, uint32_t animation)
     if (mbNewOrder != 0 && order != nullptr) {
         order->mbFirstTick = 0;
         FaceLift();
-        SetStates(kOnLift, kActing);
+        SetStates(KRpostureOnLift, KRactionStateActing);
     }
-    int32_t result = kRunning;
+    int32_t result = KRexecuteResultRunning;
     KRSequenceElement* running = mpRunningElement;
     if (order != nullptr && running != nullptr && running->meCommand != KRcommandIdle) {
         KROrder* next = running->mlstOrders.Count() >= 2 ? running->mlstOrders[1] : nullptr;
@@ -438,15 +384,15 @@ int32_t KRElementActorHuman::ExecuteLiftMove(KROrder* order, uint32_t animation)
         for (int pass = 0; pass < 3; ++pass) {
             sprite.Turn();
             result = sprite.PerformMotion(order, next, animation, KRmotionMethodWalk, Mode(0), false);
-            if (result == kFinished || running->meAnimation != 5) break;
+            if (result == KRexecuteResultFinished || running->meAnimation != 5) break;
         }
     } else {
         result = Play(order, animation, 10);
     }
-    if (result != kFinished) return result;
-    if (animation == 14) return HandOffWalk(kOnLift);
-    SetStates(kOnLift, kEmptyHanded);
-    return kFinished;
+    if (result != KRexecuteResultFinished) return result;
+    if (animation == 14) return HandOffWalk(KRpostureOnLift);
+    SetStates(KRpostureOnLift, KRactionStateEmptyHanded);
+    return KRexecuteResultFinished;
 }
 
 // 12: a step onto a lift or a ladder, from the order's point.
@@ -457,19 +403,19 @@ int32_t KRElementActorHuman::ExecuteStepOntoLift(KROrder* order) {
         sprite.mPreviousPosition3D = sprite.mPosition3D;
         sprite.mPreviousPositionMap = sprite.mPositionMap;
         sprite.SetPositionMap(order->mPoint);
-        if (const KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+        if (const KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector)) {
             sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
         } else if (const KRDoor* door = sprite.mpDoor) {
             const QLGeoVector2D across = door->mFirstPoint - door->mSecondPoint;
             sprite.muwDirection = sprite.muwDesiredDirection =
-                static_cast<uint16_t>(across.GetSector0to15(kFlatFactor) & 15);
+                KRPositionInterface::FacingOf(across);
         }
         sprite.ComputePositionAll();
     }
     sprite.Turn();
     const int32_t result = Play(order, 12, 0);
-    if (result == kStarted) SetStates(kOnLift, kActing);
-    return result == kFinished ? HandOffWalk(kStanding) : result;
+    if (result == KRexecuteResultStarted) SetStates(KRpostureOnLift, KRactionStateActing);
+    return result == KRexecuteResultFinished ? HandOffWalk(KRpostureStanding) : result;
 }
 
 // 194: a step off a lift or a ladder.
@@ -481,15 +427,15 @@ int32_t KRElementActorHuman::ExecuteLiftStep(KROrder* order) {
     }
     sprite.Turn();
     const int32_t result = Play(order, 12, 13);
-    if (result == kStarted) SetStates(kStanding, kActing);
-    if (result != kFinished) return result;
-    SetStates(kOnLift, kEmptyHanded);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateActing);
+    if (result != KRexecuteResultFinished) return result;
+    SetStates(KRpostureOnLift, KRactionStateEmptyHanded);
     PassDoorOfWalk();
     if (order != nullptr) {
         mbRelocate = 1;
         mpointRelocate = order->mPoint;
     }
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 // 28: aim and fire standing.
@@ -499,42 +445,42 @@ int32_t KRElementActorHuman::ExecuteFireStanding(KROrder* order) {
     if (mbNewOrder != 0) {
         if (KRElement::IsPCType(mulType) && muwNumberOfBullets == 0) {
             PlayJammedSound();
-            return kFinished;
+            return KRexecuteResultFinished;
         }
         const KRSector* sector = sprite.mpSector;
         if (mbInPlay == 0 || (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0)) {
-            SetStates(kStanding, kAiming);
+            SetStates(KRpostureStanding, KRactionStateAiming);
             meIdleAnimation = 28;
-            return kFinished;
+            return KRexecuteResultFinished;
         }
-        SetStates(kStanding, kAiming);
+        SetStates(KRpostureStanding, KRactionStateAiming);
         Aim(order);
     }
     sprite.TurnFast();
     const int32_t result = Play(order, 28, 0);
     sprite.TurnFast();
-    if (result == kFinished) {
-        SetStates(kStanding, kAiming);
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureStanding, KRactionStateAiming);
         meIdleAnimation = 28;
     }
-    if (result == kActionPoint) FireAtActionFrame(order);
+    if (result == KRexecuteResultActionPoint) FireAtActionFrame(order);
     return result;
 }
 
 // 29: stand still in the posture the human is in.
 int32_t KRElementActorHuman::ExecuteStandStill(KROrder* order) {
     switch (GetPosture()) {
-        case kLying:
+        case KRpostureLying:
             Play(order, 9, 11);
-            SetStates(kLying, kEmptyHanded);
-            return kFinished;
-        case kRiding:
+            SetStates(KRpostureLying, KRactionStateEmptyHanded);
+            return KRexecuteResultFinished;
+        case KRpostureRiding:
             Play(order, 16, 11);
-            SetStates(kRiding, kEmptyHanded);
-            return kFinished;
-        case kStanding: {
+            SetStates(KRpostureRiding, KRactionStateEmptyHanded);
+            return KRexecuteResultFinished;
+        case KRpostureStanding: {
             const int32_t result = Play(order, 29, 0);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             return result;
         }
         default:
@@ -547,13 +493,13 @@ int32_t KRElementActorHuman::ExecuteStandStill(KROrder* order) {
 // a standing body and is done at once in any other posture.
 int32_t KRElementActorHuman::ExecuteIdleAtGun(KROrder* order) {
     KRSprite& sprite = *mpSprite;
-    if (GetPosture() != kKneeling) {
+    if (GetPosture() != KRpostureKneeling) {
         const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
-        return kind == 224 ? KRElementActor::Execute(order) : kFinished;
+        return kind == 224 ? KRElementActor::Execute(order) : KRexecuteResultFinished;
     }
     const bool turning = sprite.Turn();
     Play(order, 7, 12);
-    return turning ? kRunning : kFinished;
+    return turning ? KRexecuteResultRunning : KRexecuteResultFinished;
 }
 
 // 32: knocked down, pushed along the element's direction when it says so.
@@ -563,31 +509,32 @@ int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
     const uint16_t length = element != nullptr ? element->muwParameter2 : 0;
     if (mbNewOrder != 0 && length != 0) {
         QLGeoVector2D push;
-        push.SetSector0to15(static_cast<uint8_t>(element->muwParameter3 & 15), kFlatFactor);
+        push.SetSector0to15(static_cast<uint8_t>(element->muwParameter3 & 15), KRPositionInterface::kFlatFactor);
         push.Normalize();
         push *= static_cast<float>(length);
         // The body faces where the blow came from.
-        sprite.muwDirection = sprite.muwDesiredDirection = Turned(static_cast<uint16_t>(element->muwParameter3), 8);
+        sprite.muwDirection = sprite.muwDesiredDirection =
+            KRPositionInterface::Turned(static_cast<uint16_t>(element->muwParameter3), 8);
         KRposition from;
         sprite.GetPosition(from);
-        sprite.ReadyForTakeOff(32, from, &push, *sprite.GetMoveBox(kLying), KRflightstyleAnimation);
+        sprite.ReadyForTakeOff(32, from, &push, *sprite.GetMoveBox(KRpostureLying), KRflightstyleAnimation);
     }
-    int32_t result = kRunning;
+    int32_t result = KRexecuteResultRunning;
     if (length != 0) {
         result = sprite.PerformFlight(order, 32, Mode(0), KRflightstyleAnimation, false);
         ApplyDominoEffect(element->mpTarget);
     } else {
         result = Play(order, 32, 0);
     }
-    if (result == kStarted) {
-        SetStates(kInTheAir, kEmptyHanded);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
         SayRemark(3, 2);
         HeroSpeaking(9, 2, 255);
     }
-    if (result == kFinished) {
-        SetStates(kLying, kEmptyHanded);
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
         meIdleAnimation = 211;
-        sprite.muwDirection = Turned(sprite.muwDirection, 8);
+        sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
         DisableAnticollisionIffBlockingDoor();
     }
     return result;
@@ -600,24 +547,25 @@ int32_t KRElementActorHuman::ExecuteBlownAway(KROrder* order, bool dead) {
     if (mbNewOrder != 0 && order != nullptr) {
         KRposition from;
         sprite.GetPosition(from);
-        sprite.ReadyForTakeOff(animation, from, &order->mVector, *sprite.GetMoveBox(kLying), KRflightstyleAnimation);
-        if (!dead) SetStates(kLying, kEmptyHanded);
+        sprite.ReadyForTakeOff(animation, from, &order->mVector, *sprite.GetMoveBox(KRpostureLying),
+                               KRflightstyleAnimation);
+        if (!dead) SetStates(KRpostureLying, KRactionStateEmptyHanded);
     }
     const int32_t result = sprite.PerformFlight(order, animation, Mode(0), KRflightstyleAnimation, false);
     if (dead) {
-        if (result == kStarted) SetStates(kDead, kEmptyHanded);
-        if (result == kFinished) {
+        if (result == KRexecuteResultStarted) SetStates(KRpostureDead, KRactionStateEmptyHanded);
+        if (result == KRexecuteResultFinished) {
             meIdleAnimation = 210;
             Kill();
             DisableAnticollisionIffBlockingDoor();
         }
         return result;
     }
-    if (result == kFinished) {
+    if (result == KRexecuteResultFinished) {
         sprite.DropFrameForCurrentRow();
-        SetStates(kLying, kEmptyHanded);
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
         meIdleAnimation = 211;
-        sprite.muwDirection = Turned(sprite.muwDirection, 8);
+        sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
         DisableAnticollisionIffBlockingDoor();
     }
     return result;
@@ -630,22 +578,22 @@ int32_t KRElementActorHuman::ExecuteHurtInLift(KROrder* order, bool dead) {
     if (mbNewOrder != 0 && order != nullptr && !TakeOffFromLift(animation)) {
         // Not in a lift: the fall's end at once.
         if (dead) {
-            SetStates(kDead, kEmptyHanded);
+            SetStates(KRpostureDead, KRactionStateEmptyHanded);
             mbRelocate = 1;
             mpointRelocate = sprite.mPositionMap;
         } else {
-            SetStates(kLying, kEmptyHanded);
+            SetStates(KRpostureLying, KRactionStateEmptyHanded);
             FallEndNotices();
         }
-        return kFinished;
+        return KRexecuteResultFinished;
     }
     const int32_t result = sprite.PerformFlight(order, animation, Mode(9), KRflightstyleFall, false);
-    if (result == kStarted) {
-        SetStates(kInTheAir, kEmptyHanded);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
         if (dead) Kill();
     }
-    if (result == kFinished) {
-        SetStates(dead ? kDead : kLying, kEmptyHanded);
+    if (result == KRexecuteResultFinished) {
+        SetStates(dead ? KRpostureDead : KRpostureLying, KRactionStateEmptyHanded);
         DisableAnticollisionIffBlockingDoor();
         if (dead) {
             mbRelocate = 1;
@@ -661,18 +609,18 @@ int32_t KRElementActorHuman::ExecuteHurtInLift(KROrder* order, bool dead) {
 int32_t KRElementActorHuman::ExecuteSlap(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     const int32_t result = Play(order, 36, 0);
-    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
-    if (result != kActionPoint) return result;
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    if (result != KRexecuteResultActionPoint) return result;
     const KREngine* engine = KREngine::mpEngine;
-    KRSequenceManager* manager = Manager(*this);
-    if (engine == nullptr || manager == nullptr) return kActionPoint;
+    KRSequenceManager* manager = KRSequenceManager::Of(*this);
+    if (engine == nullptr || manager == nullptr) return KRexecuteResultActionPoint;
     const QLGeoPoint2D here = sprite.mPositionMap;
     for (KRElementActor* actor : engine->marrayActors) {
         if (actor == this || actor == nullptr || (actor->mulType & 7) != 7 || actor->mbInPlay == 0) continue;
         const QLGeoVector2D toOther = actor->mpSprite->mPositionMap - here;
         if (!(toOther.x > -kSlapReach && toOther.x < kSlapReach && toOther.y > -kSlapReach && toOther.y < kSlapReach))
             continue;
-        if ((toOther.GetSector0to15(kFlatFactor) & 15) != sprite.muwDirection) continue;
+        if (KRPositionInterface::FacingOf(toOther) != sprite.muwDirection) continue;
         const uint32_t value = mpRunningElement != nullptr ? mpRunningElement->mulValue : 0;
         auto* blow = new KRSequenceElement;
         blow->AsPhysicsOperation(1, KRcommandHit, actor, here, this, static_cast<uint16_t>(value & 0xFFFF), 20,
@@ -680,7 +628,7 @@ int32_t KRElementActorHuman::ExecuteSlap(KROrder* order) {
         manager->LaunchSequenceElement(blow);
         break;
     }
-    return kActionPoint;
+    return KRexecuteResultActionPoint;
 }
 
 // 243: kneeling beside a target that lies in action 112; lies down again
@@ -691,8 +639,7 @@ int32_t KRElementActorHuman::ExecuteStayBeside(KROrder* order) {
     KRElement* target = element != nullptr ? element->mpTarget : nullptr;
     if (mbNewOrder != 0 && target != nullptr)
         sprite.muwDesiredDirection =
-            static_cast<uint16_t>((target->mpSprite->mPositionMap - sprite.mPositionMap).GetSector0to15(kFlatFactor) &
-                                  15);
+            KRPositionInterface::FacingOf(target->mpSprite->mPositionMap - sprite.mPositionMap);
     const int32_t result = Play(order, 34, 8);
     if (sprite.muwFrame != 0) sprite.TurnFast();
     const KRElementActorHuman* human = AsHuman(target);
@@ -700,14 +647,14 @@ int32_t KRElementActorHuman::ExecuteStayBeside(KROrder* order) {
         order->NewID();
         order->meKind = 272;
     }
-    if (result == kStarted) {
+    if (result == KRexecuteResultStarted) {
         // A human who was not lying skips the getting down.
         if (element != nullptr && element->mbOptionA == 0) {
             const uint16_t frames = sprite.GetNumberOfFrameForSprite(sprite.muwRow);
             for (uint32_t step = 0; sprite.muwFrame == 0 && step < 64u * (frames + 1u); ++step)
                 if (sprite.IncrementFrame(Mode(0))) break;
         }
-        SetStates(kStanding, kEmptyHanded);
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     }
     return result;
 }

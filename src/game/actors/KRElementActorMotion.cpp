@@ -11,6 +11,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -32,17 +33,7 @@ namespace {
 
 constexpr char kSource[] = "game/actors/KRElementActorMotion";
 
-// Results of Execute.
-constexpr int32_t kActionPoint = 0;
-constexpr int32_t kStarted = 1;
-constexpr int32_t kRunning = 2;
-constexpr int32_t kFinished = 3;
-constexpr int32_t kFailed = 4;
-constexpr int32_t kLiftElsewhere = 5;
-
 constexpr uint32_t kIdleToChoose = KROrder::kIdleToChoose;
-constexpr uint32_t kHorse = 0x103;
-constexpr uint32_t kQuintaro = 0x50F;
 // Seek kinds: walking, running, crawling.
 constexpr uint32_t kSeekWalk = 195;
 constexpr uint32_t kSeekRun = 196;
@@ -62,19 +53,6 @@ float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
 
 KRElementActor* ActorOf(KRElement* element) {
     return element != nullptr && (element->mulType & 3) == 3 ? element->AsActor() : nullptr;
-}
-
-KRSequenceManager* Manager(const KRElement& element) {
-    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : KRSequenceManager::mpInstance;
-}
-
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
-KRSectorLift* LiftOf(KRSector* sector) {
-    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
-                                                                            : nullptr;
 }
 
 KRSectorBuilding* BuildingOf(KRSector* sector) {
@@ -149,7 +127,7 @@ bool KRElementActor::Hourglass() {
         // ground around it is free.
         const auto* area = dynamic_cast<const KRSectorMotionArea*>(sprite.mpSector);
         const bool forced = sprite.mbEmergencyBox != 0 || (area != nullptr && area->mbEmergencyBox != 0);
-        KRFastFindGrid* grid = Grid(*this);
+        KRFastFindGrid* grid = GetGrid();
         if ((mulType & 7) == 7 && sprite.mulPosture == 2 && forced && grid != nullptr) {
             const QLGeoBoundingBox2D box = *sprite.GetMoveBox(2) + QLGeoVector2D(sprite.mPositionMap);
             if (grid->IsPositionAutorized(box, sprite.muwLevel)) sprite.mbEmergencyBox = 0;
@@ -157,13 +135,13 @@ bool KRElementActor::Hourglass() {
     }
 
     switch (mlExecuteResult) {
-        case kFailed:
+        case KRexecuteResultFailed:
             if (running != nullptr) running->SetState(KRsequenceStateFailed, 1);
             break;
-        case kFinished:
+        case KRexecuteResultFinished:
             DoNextOrder();
             break;
-        case kActionPoint:
+        case KRexecuteResultActionPoint:
             if (mpCurrentOrder != nullptr) mpCurrentOrder->mbCompleted = 1;
             break;
         default:
@@ -178,7 +156,7 @@ void KRElementActor::DoNextOrder() {
     mpCurrentOrder = mpRunningElement->Proceed();
     if (mpCurrentOrder != nullptr) {
         meIdleAnimation = kIdleToChoose;
-        mlExecuteResult = kRunning;
+        mlExecuteResult = KRexecuteResultRunning;
     } else {
         SetDefaultWaitAction(false);
         mpRunningElement->SetState(KRsequenceStateDone, 1);
@@ -217,7 +195,7 @@ void KRElementActor::SetDefaultWaitAction(bool force) {
         case 11: idle = 42; break;
         case 12: idle = 0; break;
         case 13:
-            if (mulType == kQuintaro)
+            if (mulType == KRelementTypeQuintaro)
                 idle = 89;
             else
                 idle = state == 4 || (KREngine::mpEngine != nullptr && KREngine::mpEngine->mpBigGattling != nullptr)
@@ -238,12 +216,12 @@ int32_t KRElementActor::Execute(KROrder* order) {
     switch (kind) {
         case 0: {
             const int result = sprite.PerformAction(order, 0, Progression(4), false);
-            if (result == kStarted) SetStates(0, 0);
+            if (result == KRexecuteResultStarted) SetStates(0, 0);
             return result;
         }
         case 7: {
             const int result = sprite.PerformAction(order, 7, Progression(11), false);
-            if (result == kStarted) SetStates(2, 0);
+            if (result == KRexecuteResultStarted) SetStates(2, 0);
             return result;
         }
         case 3:
@@ -262,7 +240,7 @@ int32_t KRElementActor::Execute(KROrder* order) {
             }
             return sprite.PerformAction(order, 184, Progression(0), false);
         case 189:
-            return kRunning;
+            return KRexecuteResultRunning;
         case kSeekWalk:
         case kSeekRun:
         case kSeekCrawl:
@@ -271,20 +249,20 @@ int32_t KRElementActor::Execute(KROrder* order) {
         case 219: {
             const bool lift = kind == 219;
             const int result = sprite.PerformAction(order, lift ? 11 : 0, Progression(lift ? 10 : 4), false);
-            if (result == kStarted) SetStates(lift ? 4 : 0, 0);
-            if (mlWaitCounter == 0) return kFinished;
+            if (result == KRexecuteResultStarted) SetStates(lift ? 4 : 0, 0);
+            if (mlWaitCounter == 0) return KRexecuteResultFinished;
             --mlWaitCounter;
             return result;
         }
         case 224: {
-            if (sprite.mulPosture != 0) return kFinished;
+            if (sprite.mulPosture != 0) return KRexecuteResultFinished;
             const bool turned = sprite.TurnFast();
             if (mbNewOrder != 0) {
                 sprite.PerformAction(order, 0, Progression(11), false);
-                return kStarted;
+                return KRexecuteResultStarted;
             }
             sprite.PerformAction(order, 3, Progression(0), false);
-            return turned ? kRunning : kFinished;
+            return turned ? KRexecuteResultRunning : KRexecuteResultFinished;
         }
         case 234:
         case 235:
@@ -295,7 +273,7 @@ int32_t KRElementActor::Execute(KROrder* order) {
             }
             const uint32_t animation = order->mpOwner != nullptr ? order->mpOwner->mulValue : 0;
             const int result = sprite.PerformAction(order, animation, Progression(kind == 235 ? 1 : 0), false);
-            if (kind == 236 && result == kFinished) {
+            if (kind == 236 && result == KRexecuteResultFinished) {
                 meIdleAnimation = 236;
                 meHeldAnimation = animation;
                 sprite.ResetSpriteFrame(true);
@@ -305,13 +283,13 @@ int32_t KRElementActor::Execute(KROrder* order) {
         case 237:
             return ExecuteLiftWait(order);
         default:
-            return kFailed;
+            return KRexecuteResultFailed;
     }
 }
 
 int32_t KRElementActor::ExecuteMotion(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
-    if (kind == 3 && mulType == kHorse)
+    if (kind == 3 && mulType == KRelementTypeHorse)
         sprite.TurnSlow(2);
     else
         sprite.Turn();
@@ -319,8 +297,8 @@ int32_t KRElementActor::ExecuteMotion(KROrder* order, uint32_t kind) {
     const uint32_t method = kind == 3 ? 1 : kind == 5 ? 2 : 8;
     KROrder* next = NextOrder();
     const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
-    if (result == kStarted) SetStates(0, kind == 3 ? 1 : 2);
-    if (result != kFinished) return result;
+    if (result == KRexecuteResultStarted) SetStates(0, kind == 3 ? 1 : 2);
+    if (result != KRexecuteResultFinished) return result;
     SetStates(0, 0);
     if (mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor) {
         if (sprite.mpDoor != nullptr)
@@ -328,7 +306,7 @@ int32_t KRElementActor::ExecuteMotion(KROrder* order, uint32_t kind) {
         else if (next == nullptr)
             sprite.mbAntiCollision = 1;
     }
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 int32_t KRElementActor::ExecuteScriptedMotion(KROrder* order, uint32_t kind) {
@@ -344,31 +322,31 @@ int32_t KRElementActor::ExecuteScriptedMotion(KROrder* order, uint32_t kind) {
     KROrder* next = NextOrder();
     const int result = sprite.PerformMotion(order, next, animation, Method(method), Progression(0), false);
     const uint32_t posture = kind == 200 ? 2 : 0;
-    if (result == kStarted) SetStates(posture, kind == 198 ? 1 : 2);
-    if (result != kFinished) return result;
+    if (result == KRexecuteResultStarted) SetStates(posture, kind == 198 ? 1 : 2);
+    if (result != KRexecuteResultFinished) return result;
     SetStates(posture, 0);
     if (next == nullptr) sprite.mbAntiCollision = 1;
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 int32_t KRElementActor::ExecuteLiftWait(KROrder* order) {
     if (mbNewOrder != 0) SetDefaultWaitAction(false);
     KRSequenceElement* element = order != nullptr ? order->mpOwner : mpRunningElement;
-    KRSectorLift* lift = element != nullptr ? LiftOf(element->mpSector) : nullptr;
+    KRSectorLift* lift = element != nullptr ? KRSectorLift::Of(element->mpSector) : nullptr;
     KRDoor* door = element != nullptr ? element->mpDoor : nullptr;
-    if (lift == nullptr || door == nullptr) return kFailed;
-    if (mpSprite->mpSector != door->mpFirstSector) return kLiftElsewhere;
+    if (lift == nullptr || door == nullptr) return KRexecuteResultFailed;
+    if (mpSprite->mpSector != door->mpFirstSector) return KRexecuteResultLiftElsewhere;
     if (door->mulKind == KRDoor::kLiftSecond) {
         if (lift->IsAutorizedDownwards()) {
             lift->SetOccupiedDownwards(this, true);
-            return kFinished;
+            return KRexecuteResultFinished;
         }
     } else if (lift->IsAutorizedUpwards()) {
         lift->SetOccupiedUpwards(this, true);
-        return kFinished;
+        return KRexecuteResultFinished;
     }
     Execute(nullptr);
-    return kRunning;
+    return KRexecuteResultRunning;
 }
 
 // --- instant commands ------------------------------------------------------------
@@ -406,7 +384,7 @@ void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
 }
 
 KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const {
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     int32_t x = 0, y = 0;
     if (grid == nullptr || !grid->BlockOfPoint(point, x, y)) return nullptr;
     QLListUnique<KRSector*> planes;
@@ -423,7 +401,7 @@ KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, u
 }
 
 void KRElementActor::Teleport(const QLGeoPoint2D& point) {
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     KRSprite& sprite = *mpSprite;
     // The playable characters' sparkles come with their afterimage.
     if (grid != nullptr) {
@@ -441,7 +419,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
             sprite.ComputePositionAll();
             sprite.InitializeDisplayOrder(false);
             sprite.ComputeDisplayOrder(nullptr, true);
-            const KRSectorLift* lift = LiftOf(sector);
+            const KRSectorLift* lift = KRSectorLift::Of(sector);
             if (lift != nullptr && lift->mulLiftKind == 2) SetStates(4, 0);
         }
     }
@@ -453,7 +431,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
 
 void KRElementActor::CheckForLineCrossing() {
     KRSprite& sprite = *mpSprite;
-    KRFastFindGrid* grid = Grid(*this);
+    KRFastFindGrid* grid = GetGrid();
     if (grid == nullptr || sprite.mPositionMap == sprite.mPreviousPositionMap) return;
     const QLGeoPoint2D from = sprite.mPreviousPositionMap;
     QLListUnique<KRLine*> found;
@@ -593,7 +571,7 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
         mbInPlay = 1;
         building->Leave(this);
         leftBuilding = true;
-    } else if (KRSectorLift* lift = LiftOf(sprite.mpSector)) {
+    } else if (KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector)) {
         if (lift->mulLiftKind == 2 || lift->mulLiftKind == 4) {
             if (door->mulKind == KRDoor::kLiftSecond)
                 lift->SetOccupiedUpwards(this, false);
@@ -618,7 +596,7 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
         DisableAllActions();
         mbInPlay = 0;
         building->Enter(this);
-    } else if (KRSectorLift* lift = LiftOf(sector)) {
+    } else if (KRSectorLift* lift = KRSectorLift::Of(sector)) {
         if (lift->mulLiftKind == 4) {
             SetStates(9, 0);
             DisableAllActions();
@@ -661,7 +639,7 @@ void KRElementActor::HandOverToSeek(KRSequence* sequence) {
             mpRunningElement->mpRelay = sequence->mlstElements[sequence->mlstElements.Count() - 1];
         mpRunningElement->SetState(KRsequenceStateDone, 1);
     }
-    if (KRSequenceManager* manager = Manager(*this))
+    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
         manager->LaunchSequence(sequence);
     else
         delete sequence;
@@ -673,7 +651,8 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     const KRSprite& aim = *target->mpSprite;
     mpSeekTarget = target;
     const KRElementActor* other = ActorOf(target);
-    if (mulType == kHorse && target->mulType == kHorse && other != nullptr) gait = other->GetCurrentKind();
+    if (mulType == KRelementTypeHorse && target->mulType == KRelementTypeHorse && other != nullptr)
+        gait = other->GetCurrentKind();
     const uint32_t kind = SeekKind(*this, gait);
     auto* sequence = new KRSequence;
     uint16_t step = 1;
@@ -698,7 +677,7 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     } else if (mbRerouteAtDoors != 0) {
         if (!plan(aim.GetCurrentPointMap())) return fail();
     } else {
-        KRFastFindGrid* grid = Grid(*this);
+        KRFastFindGrid* grid = GetGrid();
         QLGeoPoint2D goal = aim.mPositionMap;
         const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
         QLGeoBoundingBox2D placed = *box + QLGeoVector2D(goal);
@@ -727,7 +706,7 @@ void KRElementActor::RefreshSeek(const QLGeoPoint2D& point, uint32_t gait) {
 }
 
 int32_t KRElementActor::PerformSeekAction(KROrder* order, KROrder*, uint32_t kind) {
-    if (!IsSeekKind(kind)) return kLiftElsewhere;
+    if (!IsSeekKind(kind)) return KRexecuteResultLiftElsewhere;
     KRSprite& sprite = *mpSprite;
     sprite.Turn();
     const uint32_t animation = kind == kSeekWalk ? 3 : kind == kSeekRun ? 5 : 9;
@@ -758,7 +737,7 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
     auto launchPostSeek = [&]() {
         KRSequence* sequence = mpPostSeekSequence;
         mpPostSeekSequence = nullptr;
-        if (KRSequenceManager* manager = Manager(*this))
+        if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
             manager->LaunchSequence(sequence);
         else
             delete sequence;
@@ -766,14 +745,15 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
 
     if (mbSeekingPoint != 0) {
         const int32_t result = PerformSeekAction(order, next, kind);
-        if (result != kFinished) return result;
-        if (sprite.mpSector != mpSeekSector || next != nullptr || mpPostSeekSequence == nullptr) return kFinished;
+        if (result != KRexecuteResultFinished) return result;
+        if (sprite.mpSector != mpSeekSector || next != nullptr || mpPostSeekSequence == nullptr)
+            return KRexecuteResultFinished;
         launchPostSeek();
-        return kFinished;
+        return KRexecuteResultFinished;
     }
 
     KRElement* target = mpSeekTarget;
-    if (target == nullptr) return kFinished;
+    if (target == nullptr) return KRexecuteResultFinished;
     const KRSprite& aim = *target->mpSprite;
     if (mpPostSeekSequence == nullptr) {
         // Without a post-seek action the pace follows the target's.
@@ -789,38 +769,39 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
     auto reach = [&]() {
         mpSeekTarget = nullptr;
         launchPostSeek();
-        return kFinished;
+        return KRexecuteResultFinished;
     };
 
     if (sprite.mpSector == aim.mpSector && inReach()) {
         if (mpPostSeekSequence != nullptr) return reach();
         PerformSeekWaitAction(order, next, kind);
-        return kRunning;
+        return KRexecuteResultRunning;
     }
     if (mbRerouteAtDoors != 0 && mbDoorPassed != 0) {
         mbDoorPassed = 0;
         RefreshSeek(target, kind);
-        return kRunning;
+        return KRexecuteResultRunning;
     }
     if (mlWaitCounter < 1 && MaxNorm(aim.mPositionMap, mSeekTargetPoint) > 10.0f) {
         RefreshSeek(target, kind);
-        return kRunning;
+        return KRexecuteResultRunning;
     }
     --mlWaitCounter;
 
-    if (PerformSeekAction(order, next, kind) != kFinished) return kRunning;
-    if (next != nullptr || (mpRunningElement != nullptr && mpRunningElement->mpNext != nullptr)) return kFinished;
+    if (PerformSeekAction(order, next, kind) != KRexecuteResultFinished) return KRexecuteResultRunning;
+    if (next != nullptr || (mpRunningElement != nullptr && mpRunningElement->mpNext != nullptr))
+        return KRexecuteResultFinished;
     if (aim.mpSector != sprite.mpSector) {
         RefreshSeek(target, kind);
-        return kRunning;
+        return KRexecuteResultRunning;
     }
     if (aim.mPositionMap == mSeekTargetPoint || inReach()) {
         if (mpPostSeekSequence != nullptr) return reach();
         mlWaitCounter = 0;
-        return kRunning;
+        return KRexecuteResultRunning;
     }
     RefreshSeek(target, kind);
-    return kRunning;
+    return KRexecuteResultRunning;
 }
 
 uint16_t KRElementActor::TurnSprite(KRElement* element, QLGeoPoint2D* point) {
@@ -832,7 +813,7 @@ uint16_t KRElementActor::TurnSprite(KRElement* element, QLGeoPoint2D* point) {
     else if (point != nullptr)
         to = QLGeoVector2D(point->x - sprite.mPosition3D.x, point->y - sprite.mPosition3D.y);
     to.y *= kSquash;
-    const auto direction = static_cast<uint16_t>(to.GetSector0to15(1.0f) & 15);
+    const auto direction = KRPositionInterface::DirectionOf(to);
     sprite.muwDesiredDirection = direction;
     return direction;
 }

@@ -1,6 +1,5 @@
 #include "game/actors/KRSequenceElement.h"
 
-#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -434,8 +434,7 @@ void KRSequenceElement::Make(uint16_t gait) {
 bool KRSequenceElement::Relocate(uint32_t posture) {
     const KRElement* subject = mpSubject;
     if (subject == nullptr || subject->mpSprite == nullptr) return true;
-    const KRFastFindGrid* grid =
-        subject->mpFastFindGrid != nullptr ? subject->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = subject->GetGrid();
     if (grid == nullptr) return true;
     QLGeoBoundingBox2D box = *subject->mpSprite->GetMoveBox(posture) + QLGeoVector2D(mPoint);
     if (!grid->FindAutorizedPosition(box, subject->mpSprite->muwLevel)) return false;
@@ -444,31 +443,25 @@ bool KRSequenceElement::Relocate(uint32_t posture) {
 }
 
 bool KRSequenceElement::MakeOne(uint16_t gait) {
-    constexpr uint32_t kStanding = 0, kLying = 2;
     const bool move = meCommand >= KRcommandMove && meCommand <= KRcommandMoveAwaitPath;
-    auto in = [](uint32_t value, std::initializer_list<uint32_t> values) {
-        for (uint32_t v : values)
-            if (v == value) return true;
-        return false;
-    };
     const uint32_t a = meAnimation;
     if (meState == KRsequenceStateWaiting) {
         // The new animation and whether (and for what box) it moves the point.
         uint32_t to = a;
         bool relocate = false;
-        uint32_t posture = kStanding;
+        uint32_t posture = KRpostureStanding;
         if (gait == 1) {
-            if (in(a, {3, 5, 79})) to = 9, relocate = move, posture = kLying;
-            else if (in(a, {18, 19})) to = 3;
-            else if (in(a, {195, 196})) to = 197, relocate = true, posture = kLying;
+            if (IsOneOf(a, {3, 5, 79})) to = 9, relocate = move, posture = KRpostureLying;
+            else if (IsOneOf(a, {18, 19})) to = 3;
+            else if (IsOneOf(a, {195, 196})) to = 197, relocate = true, posture = KRpostureLying;
         } else if (gait == 2) {
-            if (in(a, {5, 18})) to = 3;
+            if (IsOneOf(a, {5, 18})) to = 3;
             else if (a == 9) to = 3, relocate = move;
             else if (a == 19) to = 18;
             else if (a == 196) to = 195;
             else if (a == 197) to = 195, relocate = true;
         } else if (gait == 3) {
-            if (in(a, {3, 42, 79, 89})) to = 5;
+            if (IsOneOf(a, {3, 42, 79, 89})) to = 5;
             else if (a == 9) to = 5, relocate = move;
             else if (a == 18) to = 19;
             else if (a == 19) to = 5;
@@ -485,29 +478,29 @@ bool KRSequenceElement::MakeOne(uint16_t gait) {
     }
     if (gait == 1) {
         if (!move) return true;
-        if (!Relocate(kLying)) return false;
-        if (in(a, {3, 5})) meAnimation = 9;
-        else if (in(a, {195, 196})) meAnimation = 197;
-        else if (in(a, {198, 199})) meAnimation = 200;
+        if (!Relocate(KRpostureLying)) return false;
+        if (IsOneOf(a, {3, 5})) meAnimation = 9;
+        else if (IsOneOf(a, {195, 196})) meAnimation = 197;
+        else if (IsOneOf(a, {198, 199})) meAnimation = 200;
         return true;
     }
     if (gait == 2) {
-        if (in(a, {5, 9})) meAnimation = 3;
-        else if (in(a, {196, 197})) meAnimation = 195;
-        else if (in(a, {199, 200})) meAnimation = 198;
+        if (IsOneOf(a, {5, 9})) meAnimation = 3;
+        else if (IsOneOf(a, {196, 197})) meAnimation = 195;
+        else if (IsOneOf(a, {199, 200})) meAnimation = 198;
         for (KROrder* order : mlstOrders) {
             if (order->meKind == 5) order->meKind = 3;
             else if (order->meKind == 19) order->meKind = 18;
             else if (order->meKind == 196) order->meKind = 195;
         }
     } else if (gait == 3) {
-        if (in(a, {3, 9})) meAnimation = 5;
-        else if (in(a, {195, 197})) meAnimation = 196;
-        else if (in(a, {198, 200})) meAnimation = 199;
+        if (IsOneOf(a, {3, 9})) meAnimation = 5;
+        else if (IsOneOf(a, {195, 197})) meAnimation = 196;
+        else if (IsOneOf(a, {198, 200})) meAnimation = 199;
         for (KROrder* order : mlstOrders) {
-            if (in(order->meKind, {3, 9, 79})) order->meKind = 5;
+            if (IsOneOf(order->meKind, {3, 9, 79})) order->meKind = 5;
             else if (order->meKind == 18) order->meKind = 19;
-            else if (in(order->meKind, {195, 197})) order->meKind = 196;
+            else if (IsOneOf(order->meKind, {195, 197})) order->meKind = 196;
         }
     }
     return true;

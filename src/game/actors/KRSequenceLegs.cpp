@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr uint32_t kPellam = 0x20F;
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 // The tolerance of the checkpoints at the door points.
 constexpr uint16_t kDoorCheckRadius = 10;
@@ -67,7 +66,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
         return true;
     }
 
-    KRFastFindGrid* grid = actor->mpFastFindGrid != nullptr ? actor->mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    KRFastFindGrid* grid = actor->GetGrid();
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
@@ -98,7 +97,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
             if (mlstElements.Count() > appendedBeforeDoors)
                 append()->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
             KRSequenceElement* leave = append();
-            const auto direction = static_cast<uint16_t>((exit - approach).GetSector0to15(1.0f) & 15);
+            const auto direction = KRPositionInterface::DirectionOf(exit - approach);
             leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
             leave->mpSector = current;
         } else {
@@ -106,7 +105,7 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
             checkpoint(approach, kDoorCheckRadius, nullptr);
         }
         current = next;
-        if (actor->mulType == kPellam && door->mbLockedForSquad != 0) {
+        if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
             // Pellam stops at a locked door to pick its lock.
             append()->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57, kNoAnimation, door,
                                            nullptr, false);

@@ -50,6 +50,10 @@ void RemoveIf(QLList<T>& list, Pred doomed) {
 
 KRSequenceManager* KRSequenceManager::mpInstance = nullptr;
 
+KRSequenceManager* KRSequenceManager::Of(const KRElement& element) {
+    return element.mpSequenceManager != nullptr ? element.mpSequenceManager : mpInstance;
+}
+
 KRSequenceManager::KRSequenceManager() {
     mpInstance = this;
     mpSequenceManagerInterface = this;

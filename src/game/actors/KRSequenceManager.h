@@ -13,6 +13,7 @@
 #include "game/level/KRSequenceManagerEngineInterface.h"
 #include "game/spatial/KRSequenceManagerInterface.h"
 
+class KRElement;
 class KRElementActor;
 class KROrder;
 class KRSequence;
@@ -28,6 +29,8 @@ public:
 
     // The manager of the running level; none outside one.
     static KRSequenceManager* mpInstance;
+    // The element's own manager, else the running one.
+    static KRSequenceManager* Of(const KRElement& element);
     // Lets the level engine make its manager.
     static void RegisterEngineCreator();
 

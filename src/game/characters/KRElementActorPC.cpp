@@ -11,6 +11,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLListUnique.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -37,22 +38,12 @@ bool IsItemKind(uint16_t kind) {
            kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds;
 }
 
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    return std::find(values.begin(), values.end(), value) != values.end();
-}
-
 // A float truncated as a 32-bit integer would be, without the undefined
 // cases: a value beyond that range or not a number gives 0.
 int32_t Truncate(float value) {
     if (!(value > -2147483648.0f && value < 2147483648.0f)) return 0;
     return static_cast<int32_t>(value);
 }
-
-// Postures the character tells apart.
-constexpr uint32_t kLying = 2;
-constexpr uint32_t kClimbing = 4;
-constexpr uint32_t kClimbingRope = 9;
-constexpr uint32_t kCarrying = 11;
 
 // Footstep volumes by ground material 0-6.
 constexpr uint16_t kWalkingTable[7] = {40, 150, 100, 20, 65, 200, 75};
@@ -189,7 +180,7 @@ void KRElementActorPC::ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) c
 
 // --- accessors ---------------------------------------------------------------------
 
-bool KRElementActorPC::IsTransporting() const { return mpSprite->mulPosture == kCarrying; }
+bool KRElementActorPC::IsTransporting() const { return mpSprite->mulPosture == KRpostureCarrying; }
 
 uint8_t KRElementActorPC::GetShootingSkill() {
     return mpProfile != nullptr ? (*mpProfile)[KRcharacterPropertyShootingSkill]
@@ -231,7 +222,7 @@ void KRElementActorPC::ReEnableActions() {
 bool KRElementActorPC::DisableActionsIfIsClimbingOrInBuilding() {
     const uint32_t posture = mpSprite->mulPosture;
     const KRSector* sector = mpSprite->mpSector;
-    if (posture != kClimbing && posture != kClimbingRope &&
+    if (posture != KRpostureOnLift && posture != KRpostureOnLadder &&
         (sector == nullptr || (sector->mulType & KRsectorTypeBuilding) == 0))
         return false;
     DisableAllActions();
@@ -271,7 +262,7 @@ void KRElementActorPC::LastMinuteInitialization() {
         case kStartStanding:
             return;
         case kStartLying:
-            SetPosture(static_cast<KRposture>(kLying));
+            SetPosture(KRpostureLying);
             meIdleAnimation = kStartLying;
             return;
         case kStartMounted: {
@@ -296,7 +287,8 @@ void KRElementActorPC::Kill() {
     if (engine == nullptr) return;
     const int index = engine->mlistPC.Find(this);
     // A character the engine does not list has nothing to be mourned by.
-    if (index < 0) return;
+    if (index < 0 || mbMourned != 0) return;
+    mbMourned = 1;
     for (KRElementActorNPC* npc : engine->mlistNPC)
         if (KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(npc))
             ai->CondoleOn(static_cast<uint8_t>(index));
@@ -387,7 +379,7 @@ uint16_t KRElementActorPC::CalculateShootingLevel(KRElement* target, const QLGeo
     // A shadow near the aimed point that the eyes can reach hides the
     // target better: the level fills up only farther away.
     float shadow = 0.5f;
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) {
         int32_t layer = -1;
         if (target != nullptr) {
@@ -458,7 +450,7 @@ bool KRElementActorPC::LookAt(const QLGeoPoint2D& point) {
     // At the character's own point there is no direction to take.
     if (toPoint.x == 0.0f && toPoint.y == 0.0f) return true;
     toPoint.Normalize();
-    const uint16_t wanted = static_cast<uint16_t>(toPoint.GetSector0to15(1.0f) & 15);
+    const uint16_t wanted = KRPositionInterface::DirectionOf(toPoint);
     // The Gatling gun's arc and the ridden horse's turn come with them.
     const uint16_t facing = mpSprite->muwDirection & 15;
     if (wanted == facing) return true;
@@ -476,7 +468,10 @@ bool KRElementActorPC::Serialize(QLFile& file) {
     if (!(file.mbRead ? ReadRecord(file, file.mlVersion) : WriteRecord(file, file.mlVersion))) return false;
     if (!KRElementActorHuman::Serialize(file)) return false;
     // The noise's place in the file means nothing: it follows the sprite.
-    if (file.mbRead) RefreshProducedNoise();
+    if (file.mbRead) {
+        RefreshProducedNoise();
+        mbMourned = mpSprite->mulPosture == KRpostureDead;
+    }
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     // This layer's record, then the human's. False (reported) on a failed
     // transfer, a damaged record or a wrong end marker.
     bool Serialize(QLFile& file) override;
-    // Every NPC's AI learns the character of this list position died; the
+    // Every NPC's AI learns the character of this list position died, once
+    // per death (a death order and the posture's change both call it); the
     // lower layers' Kill is not called.
     void Kill() override;
     bool IsObviouslyHostile() override;
@@ -240,6 +241,9 @@ public:
     uint16_t muwMagazineSize = 0;
     uint8_t mbSelectionShown = 0;
     uint8_t mubListIndex = 0;
+    // The NPCs have been told of this death. Not saved: a character read
+    // back dead has been mourned already.
+    uint8_t mbMourned = 0;
     uint32_t mulInitialAction = kStartStanding;
 
     // By kind - kFirstItemKind; not owned (the engine's arrays own them).

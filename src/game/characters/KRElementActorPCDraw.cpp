@@ -337,7 +337,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         stand->AsInteraction(step, static_cast<KRcommand>(70), this, nullptr, 0, 0, 0);
         stand->AppendToSequence(sequence);
     }
-    KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
+    KRSequenceManager* manager = KRSequenceManager::Of(*this);
     if (manager == nullptr) {
         delete sequence;
         return nullptr;

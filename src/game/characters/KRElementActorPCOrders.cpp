@@ -3,11 +3,12 @@
 // roll, kneeling, reloading, lying down) become, how its own orders play
 // tick by tick, and its tick. Everything else goes to the human. The
 // horses' commands, the Gatling gun's and the menace come with them.
-#include <initializer_list>
-
+#include "game/IsOneOf.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -17,24 +18,6 @@
 
 namespace {
 
-constexpr int32_t kActionPoint = KRSprite::kActionPoint;
-constexpr int32_t kStarted = KRSprite::kStarted;
-constexpr int32_t kFinished = KRSprite::kEnded;
-
-enum : uint32_t {
-    kStanding = 0,
-    kRiding = 1,
-    kLying = 2,
-    kClimbing = 4,
-    kNoTransition = 8,
-    kKneeling = 10,
-    kCarrying = 11,
-    kHolding = 12,
-    kAtGattling = 13,
-    kDead = 14,
-};
-enum : uint32_t { kEmptyHanded = 0, kActing = 1, kAiming = 4 };
-
 // The weapon kinds of a fire command.
 enum : uint16_t { kWeaponFirearm = 0, kWeaponSniper = 3, kWeaponGattling = 4 };
 constexpr float kSniperRange = 1500.0f;
@@ -42,25 +25,7 @@ constexpr float kSniperRange = 1500.0f;
 // A point's x of -1 means the element has none.
 constexpr float kNoPoint = -1.0f;
 
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    for (uint32_t v : values)
-        if (v == value) return true;
-    return false;
-}
-
-uint16_t SectorOf(const QLGeoVector2D& vector) { return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15); }
-
-uint16_t Turned(uint16_t direction, int by) { return static_cast<uint16_t>((direction + by) & 15); }
-
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
-
-KRFastFindGrid* Grid(const KRElement& element) {
-    return element.mpFastFindGrid != nullptr ? element.mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
-}
-
-KRElementActorHuman* AsHuman(KRElement* element) {
-    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
-}
 
 }  // namespace
 
@@ -95,8 +60,8 @@ void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
 }
 
 void KRElementActorPC::SendCondolationCard(KRSequenceElement* element) {
-    if (element->meCommand == 68 && GetPosture() == kKneeling && mulWeaponStance != kStanceKneeling)
-        mpSprite->SetPosture(static_cast<KRposture>(kStanding));
+    if (element->meCommand == 68 && GetPosture() == KRpostureKneeling && mulWeaponStance != kStanceKneeling)
+        mpSprite->SetPosture(KRpostureStanding);
     KRElementActorHuman::SendCondolationCard(element);
 }
 
@@ -152,19 +117,19 @@ void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& 
 
 bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
-        case kKneeling:
+        case KRpostureKneeling:
             if ((flags & 0x4001) != 0 && (flags & 0x4020) == 0) {
                 Translate(element, static_cast<KRcommand>(75));
-                element->meSubjectPosture = kStanding;
+                element->meSubjectPosture = KRpostureStanding;
             }
             return true;
-        case kLying:
+        case KRpostureLying:
             if ((flags & 0x4001) != 0 && (flags & 0x4010) == 0) {
                 Translate(element, static_cast<KRcommand>(70));
-                element->meSubjectPosture = kStanding;
+                element->meSubjectPosture = KRpostureStanding;
             }
             return true;
-        case kNoTransition:
+        case KRpostureInTheAir:
             return false;
         default:
             return KRElementActorHuman::MakePostureTransition(flags, element);
@@ -204,14 +169,14 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             return;
         case 68:
             switch (element->meSubjectPosture) {
-                case kStanding:
-                case kKneeling:
+                case KRpostureStanding:
+                case KRpostureKneeling:
                     AppendOrder(element, 136, redirected);
                     return;
-                case kRiding:
+                case KRpostureRiding:
                     AppendOrder(element, 138, redirected);
                     return;
-                case kLying:
+                case KRpostureLying:
                     AppendOrder(element, 137, redirected);
                     return;
                 default:
@@ -232,15 +197,15 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             return;
         case 75:
             switch (element->meSubjectPosture) {
-                case kStanding:
-                case kRiding:
-                case kLying:
+                case KRpostureStanding:
+                case KRpostureRiding:
+                case KRpostureLying:
                     AppendOrder(element, 29, redirected);
                     return;
-                case kKneeling:
+                case KRpostureKneeling:
                     if (mulWeaponStance == kStanceKneeling) TranslateRollBack(element, redirected);
                     return;
-                case kAtGattling:
+                case KRpostureAtGatling:
                     AppendOrder(element, 90, redirected);
                     return;
                 default:
@@ -254,7 +219,7 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             mulWeaponStance = kStanceKneeling;
             mpointBeforeRoll = mpSprite->mPositionMap;
             mbRollSide = side ? 1 : 0;
-            mpSprite->muwDesiredDirection = SectorOf(element->mPoint - mpSprite->mPositionMap);
+            mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(element->mPoint - mpSprite->mPositionMap);
             return;
         }
         case 78:
@@ -273,29 +238,30 @@ void KRElementActorPC::TranslateFire(KRSequenceElement* element, bool redirected
     order->mpTarget = element->mpTarget;
     if (element->mpTarget == nullptr) {
         QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-        if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+        if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
         order->mVector3D = QLGeoVector3D(point.x, point.y, point.z);
     }
-    mpSprite->muwDesiredDirection = SectorOf(element->mPoint - mpSprite->mPositionMap);
+    mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(element->mPoint - mpSprite->mPositionMap);
 }
 
 // 58: draw the firearm, unless it already is.
 void KRElementActorPC::TranslateDraw(KRSequenceElement* element, bool own, bool redirected) {
-    if ((!own && element->meSubjectActionState == kAiming) || (own && meActionState == kAiming)) return;
+    if ((!own && element->meSubjectActionState == KRactionStateAiming) || (own && meActionState == KRactionStateAiming))
+        return;
     uint32_t kind = 0;
     switch (element->meSubjectPosture) {
-        case kStanding:
-        case kCarrying:
-        case kHolding:
+        case KRpostureStanding:
+        case KRpostureCarrying:
+        case KRpostureHolding:
             kind = 27;
             break;
-        case kKneeling:
+        case KRpostureKneeling:
             kind = mulWeaponStance == kStanceKneeling ? 143 : 27;
             break;
-        case kAtGattling:
+        case KRpostureAtGatling:
             kind = 213;
             break;
-        case kClimbing:
+        case KRpostureOnLift:
             element->SetState(KRsequenceStateFailed, 1);
             return;
         default:
@@ -312,12 +278,12 @@ void KRElementActorPC::TranslateLieDown(KRSequenceElement* element, bool redirec
     QLGeoVector2D ahead;
     ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
     const QLGeoPoint2D spot = sprite.mPositionMap + ahead * sprite.GetDistanceForAnimation(6);
-    const KRFastFindGrid* grid = Grid(*this);
-    for (uint32_t posture : {kLying, kStanding}) {
+    const KRFastFindGrid* grid = GetGrid();
+    for (uint32_t posture : {KRpostureLying, KRpostureStanding}) {
         QLGeoBoundingBox2D box = *sprite.GetMoveBox(posture) + QLGeoVector2D(spot);
         if (grid != nullptr && !grid->FindAutorizedPosition(box, sprite.muwLevel)) continue;
         AppendOrder(element, 6, redirected, true)->mPoint = box.GetCenter();
-        if (posture == kStanding) sprite.mbEmergencyBox = 1;
+        if (posture == KRpostureStanding) sprite.mbEmergencyBox = 1;
         return;
     }
     element->SetState(KRsequenceStateFailed, 1);
@@ -384,11 +350,11 @@ bool KRElementActorPC::CheckFire(KRSequenceElement* element) {
         if (!target->IsInPlay()) return false;
         if (const KRElementActorHuman* human = AsHuman(target); human != nullptr && human->mpBuilding != nullptr)
             return false;
-        if (target->mpSprite->mulPosture == kDead) return false;
+        if (target->mpSprite->mulPosture == KRpostureDead) return false;
         return CanShoot(target, range);
     }
     QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
-    if (const KRFastFindGrid* grid = Grid(*this)) grid->Convert2DTo3D(point, element->mPoint, 8);
+    if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
     return CanShoot(point, range);
 }
 
@@ -412,11 +378,11 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             // Only their animation and states.
             const uint32_t animation = kind == 117 ? 0 : kind;
             result = sprite.PerformAction(order, animation, Mode(0), false);
-            if (result == kStarted) {
+            if (result == KRexecuteResultStarted) {
                 if (kind == 101)
-                    SetStates(kStanding, kActing);
+                    SetStates(KRpostureStanding, KRactionStateActing);
                 else
-                    SetStates(kStanding, kind == 118 ? kAiming : kEmptyHanded);
+                    SetStates(KRpostureStanding, kind == 118 ? KRactionStateAiming : KRactionStateEmptyHanded);
             }
             return result;
         }
@@ -425,49 +391,49 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
                                                             KRmotionMethodAnimation, Mode(0), false)
                                      : sprite.PerformAction(order, 6, Mode(0), false);
-            if (result == kStarted) {
+            if (result == KRexecuteResultStarted) {
                 // Tobin's own layer clears a flag of his here once it comes.
-                SetStates(kLying, kEmptyHanded);
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 meIdleAnimation = 7;
             }
             return result;
         }
         case 8:
-            return ExecuteFire(order, 8, kLying, false);
+            return ExecuteFire(order, 8, KRpostureLying, false);
         case 9:
             if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
             sprite.Turn();
             result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
-            if (result == kStarted) {
-                SetStates(kLying, kActing);
-                return kStarted;
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureLying, KRactionStateActing);
+                return KRexecuteResultStarted;
             }
-            if (result == kFinished) {
-                SetStates(kLying, kEmptyHanded);
+            if (result == KRexecuteResultFinished) {
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 if (sprite.mpDoor != nullptr) {
                     PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
                 } else if (NextOrderOfElement() != nullptr) {
-                    return kFinished;
+                    return KRexecuteResultFinished;
                 } else {
                     sprite.mbAntiCollision = 1;  // arrived
                 }
-                return kFinished;
+                return KRexecuteResultFinished;
             }
             return result;
         case 10:
-            if (isNew && GetPosture() != kLying) {
-                SetPosture(static_cast<KRposture>(kStanding));
-                return kFinished;
+            if (isNew && GetPosture() != KRpostureLying) {
+                SetPosture(KRpostureStanding);
+                return KRexecuteResultFinished;
             }
             result = sprite.PerformAction(order, 10, Mode(0), false);
-            if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             return result;
         case 136:
-            return ExecuteReload(order, 136, kKneeling);
+            return ExecuteReload(order, 136, KRpostureKneeling);
         case 137:
-            return ExecuteReload(order, 137, kLying);
+            return ExecuteReload(order, 137, KRpostureLying);
         case 138:
-            return ExecuteReload(order, 138, kRiding);
+            return ExecuteReload(order, 138, KRpostureRiding);
         case 141:
         case 142:
         case 145:
@@ -476,21 +442,21 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
         case 143:
         case 144:
             result = sprite.PerformAction(order, kind, Mode(12), false);
-            if (result == kStarted) SetStates(kKneeling, kAiming);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureKneeling, KRactionStateAiming);
             return result;
         case 190:
         case 191:
-            return ExecuteFire(order, kind == 190 ? 143 : 144, kKneeling, true);
+            return ExecuteFire(order, kind == 190 ? 143 : 144, KRpostureKneeling, true);
         case 216:
             return ExecuteOutline(order);
         case 218:
             result = sprite.PerformAction(order, 9, Mode(10), false);
-            if (result == kStarted) SetStates(kLying, kEmptyHanded);
-            if (mlWaitCounter == 0) return kFinished;
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
+            if (mlWaitCounter == 0) return KRexecuteResultFinished;
             --mlWaitCounter;
             return result;
         case 224:
-            if (GetPosture() != kLying) return KRElementActorHuman::Execute(order);
+            if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
             sprite.Turn();
             return sprite.PerformAction(order, 9, Mode(0), false);
         default:
@@ -501,7 +467,8 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
 void KRElementActorPC::AimAt(KROrder* order) {
     if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
     const QLGeoVector3D& from = mpSprite->mPosition3D;
-    mpSprite->muwDesiredDirection = SectorOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
+    mpSprite->muwDesiredDirection =
+        KRPositionInterface::DirectionOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
 }
 
 // 8 (lying) and 190, 191 (kneeling in the roll stance).
@@ -511,19 +478,19 @@ int32_t KRElementActorPC::ExecuteFire(KROrder* order, uint32_t animation, uint32
     if (mbNewOrder != 0) {
         if (muwNumberOfBullets < 1) {
             PlayJammedSound();
-            return kFinished;
+            return KRexecuteResultFinished;
         }
-        SetStates(posture, kAiming);
+        SetStates(posture, KRactionStateAiming);
         AimAt(order);
     }
     sprite.TurnFast();
     const int32_t result = sprite.PerformAction(order, animation, Mode(0), kneeling);
-    if (result == kActionPoint) return FireShot(order);
-    if (result == kFinished) {
+    if (result == KRexecuteResultActionPoint) return FireShot(order);
+    if (result == KRexecuteResultFinished) {
         if (kneeling)
             meIdleAnimation = animation;
         else
-            SetStates(kLying, kEmptyHanded);
+            SetStates(KRpostureLying, KRactionStateEmptyHanded);
     }
     return result;
 }
@@ -536,34 +503,34 @@ int32_t KRElementActorPC::FireShot(KROrder* order) {
         Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpFirearm, false);
     if (muwNumberOfBullets > 0) --muwNumberOfBullets;
     // The NPCs hear the shot (not Lirae's) once they listen.
-    return kActionPoint;
+    return KRexecuteResultActionPoint;
 }
 
 // 136 to 138: one cartridge an animation until the magazine is full.
 int32_t KRElementActorPC::ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture) {
     const int32_t result = mpSprite->PerformAction(order, animation, Mode(0), false);
-    if (result == kStarted) {
+    if (result == KRexecuteResultStarted) {
         if (animation == 136) {
-            SetStates(kKneeling, kAiming);
+            SetStates(KRpostureKneeling, KRactionStateAiming);
             meIdleAnimation = 28;
         } else {
-            SetStates(posture, kEmptyHanded);
+            SetStates(posture, KRactionStateEmptyHanded);
         }
-        return kStarted;
+        return KRexecuteResultStarted;
     }
-    if (result != kFinished) return result;
+    if (result != KRexecuteResultFinished) return result;
     ++muwNumberOfBullets;
-    if (muwNumberOfBullets < muwMagazineSize) return kStarted;  // plays again
+    if (muwNumberOfBullets < muwMagazineSize) return KRexecuteResultStarted;  // plays again
     if (animation != 136) {
-        SetStates(posture, kEmptyHanded);
+        SetStates(posture, KRactionStateEmptyHanded);
     } else if (mulWeaponStance == kStanceKneeling) {
-        meActionState = kAiming;
+        meActionState = KRactionStateAiming;
         meIdleAnimation = mbRollSide != 0 ? 144 : 143;
     } else {
-        SetStates(kStanding, kAiming);
+        SetStates(KRpostureStanding, KRactionStateAiming);
         meIdleAnimation = 28;
     }
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 // 141, 142: the dodge roll, side-on to the point; 145, 146: the roll back.
@@ -573,21 +540,22 @@ int32_t KRElementActorPC::ExecuteRoll(KROrder* order, uint32_t kind) {
     const bool back = kind >= 145;
     if (isNew && order != nullptr) {
         const int turn = (kind == 141 || kind == 146) ? 4 : -4;
-        const uint16_t facing = Turned(SectorOf(order->mPoint - sprite.mPositionMap), turn);
+        const uint16_t facing =
+            KRPositionInterface::Turned(KRPositionInterface::DirectionOf(order->mPoint - sprite.mPositionMap), turn);
         sprite.muwDirection = sprite.muwDesiredDirection = facing;
     }
     const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
     const int32_t result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), kind,
                                                                   KRmotionMethodAnimation, Mode(0), false)
                                            : sprite.PerformAction(order, kind, Mode(0), false);
-    if (result == kStarted) {
-        SetStates(kKneeling, kActing);
-    } else if (result == kFinished) {
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureKneeling, KRactionStateActing);
+    } else if (result == KRexecuteResultFinished) {
         if (back) {
             meIdleAnimation = 28;
-            SetStates(kStanding, kAiming);
+            SetStates(KRpostureStanding, KRactionStateAiming);
         } else {
-            SetStates(kKneeling, kAiming);
+            SetStates(KRpostureKneeling, KRactionStateAiming);
             meIdleAnimation = kind == 141 ? 143 : 144;
         }
     }
@@ -597,7 +565,7 @@ int32_t KRElementActorPC::ExecuteRoll(KROrder* order, uint32_t kind) {
 // 216: the outline's fade, handed on to the bodies a carrier holds.
 int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
     mbSelectionShown = 0;
-    if (order == nullptr) return kFinished;
+    if (order == nullptr) return KRexecuteResultFinished;
     mbHulkFading = order->mbFirstTick;
     mfHulkDuration = order->mfParameter;
     if (mulType == KRelementTypeBrannock || mulType == KRelementTypeQuintaro) {
@@ -610,7 +578,7 @@ int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
             body->mulHulkTicksTotal = ticks;
         }
     }
-    return kFinished;
+    return KRexecuteResultFinished;
 }
 
 // --- tick --------------------------------------------------------------------------

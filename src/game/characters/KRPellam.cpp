@@ -1,16 +1,17 @@
 #include "game/characters/KRPellam.h"
 
 #include <cmath>
-#include <initializer_list>
 #include <string>
 
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
+#include "game/actors/KRactionState.h"
 #include "game/level/KRElementFactory.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
@@ -23,27 +24,12 @@ const char* const kSource = "game/characters/KRPellam";
 constexpr uint16_t kScarecrowKind = 0x1102;
 constexpr uint16_t kFlaskKind = 0x1109;
 
-constexpr uint32_t kLying = 2;
-constexpr uint32_t kDead = 14;
-constexpr uint32_t kEmptyHanded = 0;
-constexpr uint32_t kAiming = 4;
-
 // The isometric squash of a flask's aim and the square of its range.
 constexpr float kIsometric = 1.33f;
 constexpr float kFlaskRangeSquared = KRPellam::kFlaskRange * KRPellam::kFlaskRange;
 
 // A point's x of -1 means the element has none.
 constexpr float kNoPoint = -1.0f;
-
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    for (uint32_t v : values)
-        if (v == value) return true;
-    return false;
-}
-
-KRElementActorHuman* AsHuman(KRElement* element) {
-    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
-}
 
 // Being carried as a body.
 bool IsCarried(const KRElementActorHuman& human) { return IsOneOf(human.GetCurrentAction(), {108, 109, 110}); }
@@ -159,7 +145,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             append(80)->mpTarget = element->mpTarget;
             return;
         case 118:
-            if (meActionState == kAiming && rifle) {
+            if (meActionState == KRactionStateAiming && rifle) {
                 element->SetState(KRsequenceStateDone, 1);
                 return;
             }
@@ -167,7 +153,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             append(54);
             return;
         case 119:
-            if (meActionState == kAiming && rifle) {
+            if (meActionState == KRactionStateAiming && rifle) {
                 mulWeaponStance = kStanceFirearm;
                 append(56);
                 return;
@@ -176,11 +162,11 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
             return;
         case 120:
             // Set down where the running element points.
-            append(GetPosture() == kLying ? 245 : 51)->mPoint =
+            append(GetPosture() == KRpostureLying ? 245 : 51)->mPoint =
                 mpRunningElement != nullptr ? mpRunningElement->mPoint : element->mPoint;
             return;
         case 121:
-            append(GetPosture() == kLying ? 244 : 52);
+            append(GetPosture() == KRpostureLying ? 244 : 52);
             return;
         case 122:
             append(49, true);
@@ -192,7 +178,7 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
         case 124:
         case 125:
         case 126:
-            append(GetPosture() == kLying ? 183 : 41);
+            append(GetPosture() == KRpostureLying ? 183 : 41);
             return;
         default:
             break;
@@ -224,12 +210,12 @@ bool KRPellam::MakePostureTransition(uint16_t flags, KRSequenceElement* element)
 }
 
 bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
-    if (meActionState == kAiming) {
+    if (meActionState == KRactionStateAiming) {
         if ((flags & 0x2001) == 0) return true;
         if (mulWeaponStance == kStanceSniper) {
             if (element->meCommand == 118) return true;
             Translate(element, static_cast<KRcommand>(119));
-            element->meSubjectActionState = kEmptyHanded;
+            element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
         }
     }
@@ -237,18 +223,18 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
 }
 
 bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == kDead) && element->mePriority > 5) return false;
+    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
         case 115: {
             const KRElementActorHuman* human = AsHuman(target);
             return ActionAvailable(kActionHeal) && mswHealCharges > 0 && human != nullptr && human->IsInPlay() &&
-                   human->GetPosture() != kDead && human->mswLifePoints <= 99 && !IsCarried(*human) &&
+                   human->GetPosture() != KRpostureDead && human->mswLifePoints <= 99 && !IsCarried(*human) &&
                    !human->IsRiding();
         }
         case 116: {
             const KRElementActorHuman* human = AsHuman(target);
-            return human != nullptr && human->GetPosture() != kDead && human->IsInPlay() && human->mbUnconscious != 0 &&
+            return human != nullptr && human->GetPosture() != KRpostureDead && human->IsInPlay() && human->mbUnconscious != 0 &&
                    (!strict || WithinReach(human));
         }
         case 120:

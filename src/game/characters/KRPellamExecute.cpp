@@ -11,6 +11,8 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRDoor.h"
@@ -19,13 +21,6 @@
 #include "geometry/QLGeoVector3D.h"
 
 namespace {
-
-constexpr int32_t kActionPoint = KRSprite::kActionPoint;
-constexpr int32_t kStarted = KRSprite::kStarted;
-constexpr int32_t kFinished = KRSprite::kEnded;
-
-enum : uint32_t { kStanding = 0, kLying = 2, kDead = 14 };
-enum : uint32_t { kEmptyHanded = 0, kAiming = 4 };
 
 // The supplies he picks up, by object type.
 enum : uint16_t { kFlaskSupply = 16, kHealSupply = 20, kCartridgeSupply = 22 };
@@ -49,10 +44,6 @@ constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
-
-KRElementActorHuman* AsHuman(KRElement* element) {
-    return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
-}
 
 bool IsBeingCarried(const KRElementActorHuman& human) {
     const uint32_t action = human.GetCurrentAction();
@@ -81,83 +72,85 @@ int32_t KRPellam::Execute(KROrder* order) {
             return ExecutePickUp(order, kind);
         case 49:
             if (isNew) {
-                if (!IsRunningElementValid()) return kFinished;
+                if (!IsRunningElementValid()) return KRexecuteResultFinished;
                 const QLGeoVector3D& from = sprite.mPosition3D;
                 const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
-                const QLGeoVector2D toAim(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch);
-                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(toAim);
+                sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(
+                    QLGeoVector2D(aim.x - from.x, (aim.y - from.y) * kThrowFacingStretch));
             }
             sprite.Turn();
             result = sprite.PerformAction(order, 49, Mode(0), false);
-            if (result == kActionPoint && mpRunningElement != nullptr) {
+            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
                 const QLGeoVector3D& aim = mpRunningElement->mPoint3D;
                 ThrowFlask(QLGeoPoint3D(aim.x, aim.y, aim.z));
             }
             break;
         case 50:
-            if (isNew && !IsRunningElementValid()) return kFinished;
+            if (isNew && !IsRunningElementValid()) return KRexecuteResultFinished;
             result = sprite.PerformAction(order, 50, Mode(0), false);
-            if (result == kActionPoint) LauchBalloon();
+            if (result == KRexecuteResultActionPoint) LauchBalloon();
             break;
         case 51:
         case 245:
             if (isNew) {
-                if (!IsRunningElementValid()) return kFinished;
+                if (!IsRunningElementValid()) return KRexecuteResultFinished;
                 sprite.muwDesiredDirection = KRPositionInterface::DirectionOf(order->mPoint - sprite.mPositionMap);
             }
             sprite.Turn();
             if (kind == 51) {
                 result = sprite.PerformAction(order, 51, Mode(0), false);
-                if (result == kFinished && order != nullptr) PlaceScarecrow(*order, true);
+                if (result == KRexecuteResultFinished && order != nullptr) PlaceScarecrow(*order, true);
                 break;
             }
             result = sprite.PerformAction(order, 183, Mode(0), false);
-            if (result == kStarted) {
-                SetStates(kLying, kEmptyHanded);
-                return kStarted;
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureLying, KRactionStateEmptyHanded);
+                return KRexecuteResultStarted;
             }
             // Lying, he lets go of it at the action frame.
-            if (result == kActionPoint && order != nullptr && mbHasScarecrow == 1) PlaceScarecrow(*order, false);
+            if (result == KRexecuteResultActionPoint && order != nullptr && mbHasScarecrow == 1)
+                PlaceScarecrow(*order, false);
             return result;
         case 52:
-            return ExecuteScarecrowTakeBack(order, 52, kStanding);
+            return ExecuteScarecrowTakeBack(order, 52, KRpostureStanding);
         case 244:
-            return ExecuteScarecrowTakeBack(order, 183, kLying);
+            return ExecuteScarecrowTakeBack(order, 183, KRpostureLying);
         case 53:
         case 111:
             return ExecuteHeal(order, kind);
         case 80:
-            if (isNew && !IsRunningElementValid()) return kFinished;
+            if (isNew && !IsRunningElementValid()) return KRexecuteResultFinished;
             result = sprite.PerformAction(order, 80, Mode(0), false);
-            if (result == kActionPoint && order != nullptr && IsRunningElementValid()) {
-                if (KRElementActorHuman* sleeper = AsHuman(order->mpTarget)) sleeper->SetConcussionOfTheBrain(0, false);
+            if (result == KRexecuteResultActionPoint && order != nullptr && IsRunningElementValid()) {
+                if (KRElementActorHuman* sleeper = KRElementActorHuman::AsHuman(order->mpTarget))
+                    sleeper->SetConcussionOfTheBrain(0, false);
             }
-            if (result == kFinished) SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             break;
         case 54:
             sprite.Turn();
             result = sprite.PerformAction(order, 54, Mode(0), false);
-            if (result == kFinished) {
-                SetStates(kStanding, kAiming);
+            if (result == KRexecuteResultFinished) {
+                SetStates(KRpostureStanding, KRactionStateAiming);
                 meIdleAnimation = kRifleIdle;
                 mulWeaponStance = kStanceSniper;
-                return kFinished;
+                return KRexecuteResultFinished;
             }
             break;
         case 56:
             result = sprite.PerformAction(order, 56, Mode(0), false);
-            if (result == kStarted) {
-                SetStates(kStanding, kEmptyHanded);
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
                 mulWeaponStance = kStanceFirearm;
-                return kStarted;
+                return KRexecuteResultStarted;
             }
             break;
         case kRifleIdle:
             // The rifle raised: the shot's row held at its aim.
             result = sprite.PerformAction(order, 55, Mode(11), false);
-            if (result == kStarted) {
-                SetStates(kStanding, kAiming);
-                return kStarted;
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureStanding, KRactionStateAiming);
+                return KRexecuteResultStarted;
             }
             return result;
         case 55:
@@ -166,43 +159,43 @@ int32_t KRPellam::Execute(KROrder* order) {
             return ExecuteUnlock(order);
         case 134:
             result = sprite.PerformAction(order, 134, Mode(12), false);
-            if (result == kStarted) {
-                SetStates(kDead, kEmptyHanded);
-                return kStarted;
+            if (result == KRexecuteResultStarted) {
+                SetStates(KRpostureDead, KRactionStateEmptyHanded);
+                return KRexecuteResultStarted;
             }
             return result;
         default:
             return KRElementActorPC::Execute(order);
     }
     // Unless its row says otherwise, an order starts standing, hands free.
-    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     return result;
 }
 
 // 41 standing, 183 lying: a supply joins his stocks at the action frame.
 int32_t KRPellam::ExecutePickUp(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
-    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return kFinished;
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, kind, Mode(0), false);
-    if (result == kStarted) {
-        SetStates(kind == 183 ? kLying : kStanding, kEmptyHanded);
-        return kStarted;
+    if (result == KRexecuteResultStarted) {
+        SetStates(kind == 183 ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
+        return KRexecuteResultStarted;
     }
-    if (result != kActionPoint || !IsRunningElementValid()) return result;
+    if (result != KRexecuteResultActionPoint || !IsRunningElementValid()) return result;
     KRElement* supply = mpRunningElement->mpTarget;
     const KRElementObjectInterface* object = KRElementObjectInterfaceOf(supply);
-    if (object == nullptr) return kActionPoint;
+    if (object == nullptr) return KRexecuteResultActionPoint;
     int16_t* stock = nullptr;
     switch (object->GetObjectType()) {
         case kFlaskSupply: stock = &mswFlasks; break;
         case kHealSupply: stock = &mswHealCharges; break;
         case kCartridgeSupply: stock = &mswSniperCartridges; break;
-        default: return kActionPoint;
+        default: return KRexecuteResultActionPoint;
     }
     supply->mbInPlay = 0;
     *stock = static_cast<int16_t>(*stock + object->GetQuantity());
-    return kActionPoint;
+    return KRexecuteResultActionPoint;
 }
 
 void KRPellam::PlaceScarecrow(const KROrder& order, bool showResting) {
@@ -228,14 +221,14 @@ void KRPellam::PlaceScarecrow(const KROrder& order, bool showResting) {
 int32_t KRPellam::ExecuteScarecrowTakeBack(KROrder* order, uint32_t animation, uint32_t posture) {
     KRSprite& sprite = *mpSprite;
     if (order != nullptr && mbNewOrder != 0) {
-        if (!IsRunningElementValid()) return kFinished;
+        if (!IsRunningElementValid()) return KRexecuteResultFinished;
         sprite.SwitchAlternateProfile();
         mbHasScarecrow = 1;
         if (mpScarecrow != nullptr) mpScarecrow->mbInPlay = 0;
     }
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, animation, Mode(0), false);
-    if (result == kStarted) SetStates(posture, kEmptyHanded);
+    if (result == KRexecuteResultStarted) SetStates(posture, KRactionStateEmptyHanded);
     return result;
 }
 
@@ -243,13 +236,13 @@ int32_t KRPellam::ExecuteScarecrowTakeBack(KROrder* order, uint32_t animation, u
 // 75 life points and waking, if the patient is still there.
 int32_t KRPellam::ExecuteHeal(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
-    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return kFinished;
+    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, kind, Mode(0), false);
-    if (result == kStarted) SetStates(kStanding, kEmptyHanded);
-    if (result != kActionPoint || mpRunningElement == nullptr || mswHealCharges < 0) return result;
-    KRElementActorHuman* patient = AsHuman(mpRunningElement->mpTarget);
-    if (patient == nullptr || !patient->IsInPlay() || patient->mpSprite->mulPosture == kDead ||
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    if (result != KRexecuteResultActionPoint || mpRunningElement == nullptr || mswHealCharges < 0) return result;
+    KRElementActorHuman* patient = KRElementActorHuman::AsHuman(mpRunningElement->mpTarget);
+    if (patient == nullptr || !patient->IsInPlay() || patient->mpSprite->mulPosture == KRpostureDead ||
         IsBeingCarried(*patient))
         return result;
     const QLGeoVector2D apart = patient->mpSprite->mPositionMap - sprite.mPositionMap;
@@ -265,31 +258,31 @@ int32_t KRPellam::ExecuteRifleShot(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     if (order != nullptr && mbNewOrder != 0 && mswSniperCartridges < 1) {
         PlayJammedSound();
-        return kFinished;
+        return KRexecuteResultFinished;
     }
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, 55, Mode(0), true);
     if (order == nullptr) return result;
-    if (result == kStarted) {
-        SetStates(kStanding, kAiming);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureStanding, KRactionStateAiming);
         if (order->mpTarget != nullptr) order->mVector3D = order->mpTarget->mpSprite->mPosition3D;
         const QLGeoVector3D& from = sprite.mPosition3D;
         sprite.muwDesiredDirection =
             KRPositionInterface::DirectionOf(QLGeoVector2D(order->mVector3D.x - from.x, order->mVector3D.y - from.y));
-        return kStarted;
+        return KRexecuteResultStarted;
     }
-    if (result == kActionPoint) {
+    if (result == KRexecuteResultActionPoint) {
         if (order->mpTarget != nullptr)
             Shoot(order->mpTarget, mpRifle, true);
         else
             Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpRifle, true);
         --mswSniperCartridges;
         // The NPCs hear the shot once they listen.
-        return kActionPoint;
+        return KRexecuteResultActionPoint;
     }
-    if (result == kFinished) {
+    if (result == KRexecuteResultFinished) {
         meIdleAnimation = kRifleIdle;
-        SetStates(kStanding, kAiming);
+        SetStates(KRpostureStanding, KRactionStateAiming);
     }
     return result;
 }
@@ -302,14 +295,14 @@ int32_t KRPellam::ExecuteUnlock(KROrder* order) {
         sprite.muwDirection = sprite.muwDesiredDirection =
             KRPositionInterface::DirectionOf(door->mMiddlePoint - sprite.mPositionMap);
     const int32_t result = sprite.PerformAction(order, 57, Mode(0), false);
-    if (result == kStarted) {
-        SetStates(kStanding, kEmptyHanded);
-    } else if (result == kActionPoint && door != nullptr) {
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    } else if (result == KRexecuteResultActionPoint && door != nullptr) {
         door->mbLockedForSquad = 0;
         door->mbLockedForVillains = 0;
         door->mbLockedForOthers = 0;
-    } else if (result == kFinished) {
-        SetStates(kStanding, kEmptyHanded);
+    } else if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     }
     return result;
 }

@@ -153,6 +153,10 @@ KRPositionInterface* KRElement::GetPositionInterface() { return mpSprite; }
 
 KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
 
+KRFastFindGrid* KRElement::GetGrid() const {
+    return mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+}
+
 void KRElement::SetSector(uint16_t number) {
     const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
     // 0xFFFF, and a number no sector has, give none.

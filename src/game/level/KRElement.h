@@ -142,6 +142,8 @@ public:
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);
+    // The element's own grid, else the level's.
+    KRFastFindGrid* GetGrid() const;
     void ComputeDirection() {}
     // Places this element where `other` is (riders, carried bodies, thrown
     // objects; with the sprites' rows and display-order lines).

@@ -306,9 +306,9 @@ int KRMinimap::ChooseDot(KRElement& element, QLGeoPoint2D& offset) {
         return 0;
     }
     if ((t & 15) == 15) {
-        const uint32_t posture = element.mpSprite != nullptr ? element.mpSprite->mulPosture : KRpostureNone;
+        const uint32_t posture = element.mpSprite != nullptr ? element.mpSprite->mulPosture : KRpostureStanding;
         if (posture == KRpostureDead) return 2;
-        if (posture == KRpostureCrouched) return IsStunned(element) ? 3 : 2;
+        if (posture == KRpostureLying) return IsStunned(element) ? 3 : 2;
         return IsStunned(element) ? 3 : 1;
     }
     if ((t & 31) == 7) return HumanDot(element, 7, 8, 9);

@@ -87,7 +87,7 @@ void KRElementFX::PrepareRestoreSurface() {
     const QLGeoVector2D at(mpSprite->mPositionSprite);
     QLGeoBoundingBox2D box = mpSprite->GetGlobalBoundingBox();
     if (box.IsSomewhere()) box += at;
-    const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+    const KRFastFindGrid* grid = GetGrid();
     if (grid != nullptr) box = box.Clip(grid->mMapBox);
     mboxRestore = box.IsSomewhere() ? box - at : QLGeoBoundingBox2D();
 

@@ -31,6 +31,11 @@ constexpr CodeRow kCodes[4] = {
 
 }  // namespace
 
+KRSectorLift* KRSectorLift::Of(KRSector* sector) {
+    return sector != nullptr && (sector->mulType & KRsectorTypeLift) != 0 ? dynamic_cast<KRSectorLift*>(sector)
+                                                                          : nullptr;
+}
+
 int KRSectorLift::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid) {
     QLRecordReader& r = parent;
     const uint64_t start = r.Consumed();

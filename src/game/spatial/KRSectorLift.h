@@ -20,6 +20,9 @@ public:
 
     KRSectorLift() { mulType = KRsectorTypeLiftArea; }
 
+    // The sector as a lift, else none.
+    static KRSectorLift* Of(KRSector* sector);
+
     // The lift record: its two doors, filed in the grid's door table and in
     // the door lists, and its associated sector on both doors' layers. Its
     // size, or -1 after the reader reported the problem.

@@ -102,6 +102,10 @@ uint16_t KRPositionInterface::DirectionOf(const QLGeoVector2D& vector) {
     return static_cast<uint16_t>(vector.GetSector0to15(1.0f) & 15);
 }
 
+uint16_t KRPositionInterface::FacingOf(const QLGeoVector2D& vector) {
+    return static_cast<uint16_t>(vector.GetSector0to15(kFlatFactor) & 15);
+}
+
 // --- position forms ---------------------------------------------------------
 
 void KRPositionInterface::PlaceMoveBox() { mMoveBoxMap = *GetMoveBox(mulPosture) + QLGeoVector2D(mPositionMap); }
@@ -437,7 +441,7 @@ bool KRPositionInterface::UpdatePositionAntiCollision(float step, bool& blocked)
         } else if (IsActorType(type)) {
             const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor());
             if ((actor != nullptr && actor->IsAntiCollisionDisabled()) || other->mPositionMap == cur) continue;
-            if (IsHumanType(type) && (other->mulPosture == KRpostureOnHorse || other->mulPosture == KRpostureCarried))
+            if (IsHumanType(type) && (other->mulPosture == KRpostureRiding || other->mulPosture == KRpostureCarried))
                 continue;
             if (box.IsInside_p(other->mPositionMap) && mIncrementMap * (other->mPositionMap - cur) >= kAheadDistance) {
                 actorsAhead.InsertLast(element->GetElement());

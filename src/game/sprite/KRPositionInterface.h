@@ -112,6 +112,12 @@ public:
 
     // The direction (0..15) nearest to a map vector.
     static uint16_t DirectionOf(const QLGeoVector2D& vector);
+    // On screen a map y counts 1/sin 35 degrees times an x.
+    static constexpr float kFlatFactor = 0.57357645f;
+    // The direction (0..15) a map difference faces as seen on screen.
+    static uint16_t FacingOf(const QLGeoVector2D& vector);
+    // A direction turned by `by` steps, wrapping at 16.
+    static uint16_t Turned(uint16_t direction, int by) { return static_cast<uint16_t>((direction + by) & 15); }
 
     uint32_t mulPositionValidity = 0;
     uint32_t mulIncrementValidity = 0;
@@ -129,8 +135,8 @@ public:
     uint8_t mbBackwards = 0;
     float mfGoalTolerance = 0.0f;
     QLGeoVector2D mHotSpot;
-    uint32_t mulPosture = KRpostureNone;
-    uint32_t mulPreviousPosture = KRpostureNone;
+    uint32_t mulPosture = KRpostureStanding;
+    uint32_t mulPreviousPosture = KRpostureStanding;
     uint16_t muwPathFinderIndex = 0xFFFF;
     uint16_t muwAlternatePathFinderIndex = 0xFFFF;
     QLGeoBoundingBox2D mMoveBox;

@@ -938,11 +938,11 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
             if (blocked) {
                 // A bump for this tick, then the walk again from its start.
                 uint32_t bump = 0;
-                if (mulPosture == 11)
+                if (mulPosture == KRpostureCarrying)
                     bump = 42;
-                else if (mulPosture == KRpostureCrouched)
+                else if (mulPosture == KRpostureLying)
                     bump = 9;
-                else if (mulPosture == KRpostureOnHorse)
+                else if (mulPosture == KRpostureRiding)
                     bump = 16;
                 MaybeInitializeFrame(bump, progression);
                 PerformAction(nullptr, bump, KRframeProgressionStill, false);

@@ -267,7 +267,7 @@ TEST_F(KRSequenceElementTest, AMovePlannedForAnotherPostureIsPlannedAgainWhenSta
     move->meCommand = KRcommandMovePathIn;
     move->InsertOrderAsLast(Order(3));
     ending->mpPostponed = move;
-    rider->mpSprite->mulPosture = KRpostureOnHorse;
+    rider->mpSprite->mulPosture = KRpostureRiding;
     ending->StartPostponedSequenceElement();
     EXPECT_EQ(move->meCommand, KRcommandMove);
     EXPECT_TRUE(move->mlstOrders.IsEmpty());

@@ -369,6 +369,23 @@ TEST_F(KRElementActorPCTest, DyingTellsEveryNPCsAIOfTheCharactersListPosition) {
     mpEngine->mlistNPC.Destroy();
 }
 
+// A death order sets the dead posture, whose change kills, and then kills
+// itself: the NPCs still hear of the death once.
+TEST_F(KRElementActorPCTest, TwoKillsOfOneDeathCondoleOnce) {
+    struct Mourner : NPC {
+        void CondoleOn(uint8_t index) override { mIndices.push_back(index); }
+        std::vector<uint8_t> mIndices;
+    } npc;
+    auto* hero = Make();
+    mpEngine->mlistPC.InsertLast(hero);
+    mpEngine->mlistNPC.InsertLast(&npc);
+    mpEngine->mulTick = 2;
+    hero->SetPosture(KRpostureDead);
+    hero->Kill();
+    EXPECT_EQ(npc.mIndices, std::vector<uint8_t>{0});
+    mpEngine->mlistNPC.Destroy();
+}
+
 TEST_F(KRElementActorPCTest, HostilityFollowsTheOrderOrTheDefaultKind) {
     auto* pc = Make();
     for (uint32_t kind : {8u, 17u, 27u, 36u, 41u, 57u, 60u, 62u, 66u, 71u, 82u, 95u, 118u, 141u, 147u}) {

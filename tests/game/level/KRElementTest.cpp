@@ -176,21 +176,21 @@ TEST_F(KRElementTest, SetPostureKillsOnlyALivingElementOnceTheLevelRuns) {
         int kills;
     };
     const Case cases[] = {
-        {5, KRpostureNone, KRpostureCrouched, KRpostureCrouched, KRpostureNone, 0},
-        {5, KRpostureCrouched, KRpostureDead, KRpostureDead, KRpostureCrouched, 1},
-        {2, KRpostureCrouched, KRpostureDead, KRpostureDead, KRpostureCrouched, 1},
-        {1, KRpostureCrouched, KRpostureDead, KRpostureDead, KRpostureCrouched, 0},
-        {0, KRpostureNone, KRpostureDead, KRpostureDead, KRpostureNone, 0},
+        {5, KRpostureStanding, KRpostureLying, KRpostureLying, KRpostureStanding, 0},
+        {5, KRpostureLying, KRpostureDead, KRpostureDead, KRpostureLying, 1},
+        {2, KRpostureLying, KRpostureDead, KRpostureDead, KRpostureLying, 1},
+        {1, KRpostureLying, KRpostureDead, KRpostureDead, KRpostureLying, 0},
+        {0, KRpostureStanding, KRpostureDead, KRpostureDead, KRpostureStanding, 0},
         // Dead stays dead: nothing changes, not even the previous posture.
-        {5, KRpostureDead, KRpostureDead, KRpostureDead, KRpostureOnHorse, 0},
-        {5, KRpostureDead, KRpostureCrouched, KRpostureDead, KRpostureOnHorse, 0},
+        {5, KRpostureDead, KRpostureDead, KRpostureDead, KRpostureRiding, 0},
+        {5, KRpostureDead, KRpostureLying, KRpostureDead, KRpostureRiding, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "tick " << c.tick << ", " << c.from << " to " << c.to);
         mEngine.mulTick = c.tick;
         TestElement* element = Make();
         element->mpSprite->mulPosture = c.from;
-        element->mpSprite->mulPreviousPosture = KRpostureOnHorse;
+        element->mpSprite->mulPreviousPosture = KRpostureRiding;
         element->SetPosture(c.to);
         EXPECT_EQ(element->mpSprite->mulPosture, c.posture);
         EXPECT_EQ(element->mpSprite->mulPreviousPosture, c.previous);

@@ -195,7 +195,7 @@ TEST_F(KRMinimapTest, DotsFollowTheCodeTheClassAndTheState) {
         bool stunned;
         int dot;
     };
-    const uint32_t stand = KRpostureNone, dead = KRpostureDead, crouch = KRpostureCrouched;
+    const uint32_t stand = KRpostureStanding, dead = KRpostureDead, lying = KRpostureLying;
     const Case cases[] = {
         {plain, KRelementTypeTarget, 0, stand, false, KRMinimap::kNoDot},
         {plain, KRelementTypeTarget, 7, stand, false, KRMinimap::kNoDot},
@@ -214,8 +214,8 @@ TEST_F(KRMinimapTest, DotsFollowTheCodeTheClassAndTheState) {
         {human, KRelementTypeVillain, 1, dead, true, 5},
         {human, KRelementTypeBrannock, 1, stand, false, 1},
         {human, KRelementTypeBrannock, 1, stand, true, 3},
-        {human, KRelementTypePellam, 1, crouch, false, 2},
-        {human, KRelementTypePellam, 1, crouch, true, 3},
+        {human, KRelementTypePellam, 1, lying, false, 2},
+        {human, KRelementTypePellam, 1, lying, true, 3},
         {human, KRelementTypePellam, 1, dead, true, 2},
     };
     for (const Case& c : cases) {

@@ -81,7 +81,7 @@ struct Level {
         engine.marrayElements.InsertLast(walker);
         KRSprite& s = *walker->mpSprite;
         s.mMoveBox = QLGeoBoundingBox2D(-5, -5, 5, 5);
-        s.SetPosture(KRpostureNone);
+        s.SetPosture(KRpostureStanding);
         s.SetPositionMap(QLGeoPoint2D(100, 100));
         s.ComputePositionAll();
         s.muwDirection = 4;
@@ -155,14 +155,14 @@ TEST(AntiCollisionCases, OnlyActorsAheadInTheWayBendTheStep) {
         bool bends;
     };
     const Case cases[] = {
-        {"a human ahead", KRelementTypeHuman, {106, 100.5f}, KRpostureNone, false, true},
-        {"an animal ahead", KRelementTypeAnimal, {106, 100.5f}, KRpostureNone, false, true},
-        {"behind: under 5 ahead", KRelementTypeHuman, {104.9f, 97}, KRpostureNone, false, false},
-        {"a rider", KRelementTypeHuman, {106, 100.5f}, KRpostureOnHorse, false, false},
+        {"a human ahead", KRelementTypeHuman, {106, 100.5f}, KRpostureStanding, false, true},
+        {"an animal ahead", KRelementTypeAnimal, {106, 100.5f}, KRpostureStanding, false, true},
+        {"behind: under 5 ahead", KRelementTypeHuman, {104.9f, 97}, KRpostureStanding, false, false},
+        {"a rider", KRelementTypeHuman, {106, 100.5f}, KRpostureRiding, false, false},
         {"a carried body", KRelementTypeHuman, {106, 100.5f}, KRpostureCarried, false, false},
-        {"an animal in posture 1 still counts", KRelementTypeAnimal, {106, 100.5f}, KRpostureOnHorse, false, true},
-        {"lying across a door", KRelementTypeHuman, {106, 100.5f}, KRpostureNone, true, false},
-        {"beyond the search box", KRelementTypeHuman, {140, 100}, KRpostureNone, false, false},
+        {"an animal in posture 1 still counts", KRelementTypeAnimal, {106, 100.5f}, KRpostureRiding, false, true},
+        {"lying across a door", KRelementTypeHuman, {106, 100.5f}, KRpostureStanding, true, false},
+        {"beyond the search box", KRelementTypeHuman, {140, 100}, KRpostureStanding, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,10 +23,10 @@ TEST_F(KRSpriteTest, ANewSpriteCoversOneMapUnitAndStandsNowhere) {
 
 TEST_F(KRSpriteTest, SetPostureKeepsThePreviousOne) {
     KRSprite sprite;
-    sprite.SetPosture(KRpostureCrouched);
+    sprite.SetPosture(KRpostureLying);
     sprite.SetPosture(KRpostureDead);
     EXPECT_EQ(sprite.mulPosture, KRpostureDead);
-    EXPECT_EQ(sprite.mulPreviousPosture, KRpostureCrouched);
+    EXPECT_EQ(sprite.mulPreviousPosture, KRpostureLying);
 }
 
 }  // namespace
