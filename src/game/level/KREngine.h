@@ -579,6 +579,27 @@ public:
     uint16_t muwCursorLayer = 0;   // the layer of the sector under the cursor (mwFocusedSector)
     uint8_t mbRecording = 0;       // the input evaluation's copy of the record's recording flag
 
+    // mouse and clicks (commands/KREngineInputMouse.cpp). Each takes the
+    // frame's record and the cursor's level point.
+    // The pointer and the move target under the cursor; whether the
+    // pointer number changed.
+    bool ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& point);
+    // A left click with nobody selected: whether a character was selected.
+    bool ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // Clicks with a selection and no skill: select, use an element, walk,
+    // run, stop or deselect.
+    bool ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoPoint2D& point);
+    bool ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoPoint2D& point);
+    bool ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // The debugging teleport; true when it was asked for (the clicks are
+    // then not handled).
+    bool ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D& point);
+    // The watch beacon's view mode and the follow-pick mode.
+    bool ManageInputView(KRrawInput& input, const QLGeoPoint2D& point);
+    // Turns the selected characters towards the cursor and fills the
+    // throw gauge of the shooting skills. True when it ran.
+    bool PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point);
+
 private:
     // Makes NPCs and animals read the tick counter (npc/).
     static void PublishUniversalFrameCounter(uint32_t* counter);
