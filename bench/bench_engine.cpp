@@ -10,6 +10,9 @@
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
 // humans walking (order 4) back and forth through the command pipeline.
+// One evaluation of the frame's input with 2,000 elements that the pointer
+// passes over (none focusable), plain and in a skill mode that searches
+// them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -38,6 +41,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
@@ -600,6 +604,48 @@ void BM_EngineTick(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
+
+// A character for the input's selection; unequipped and never focusable.
+class SelectedPellam : public KRPellam {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+};
+
+// One PerformEvaluateInput with one character selected and 2,000 elements
+// under the pointer, none focusable, so every search walks them all; the
+// cursor moves each frame. Argument: the skill mode (0 moving, 3 the hit,
+// whose pointer searches the elements).
+void BM_EvaluateInput(benchmark::State& state) {
+    KRManagerFactory::UnregisterAll();
+    {
+        KREngine engine;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+        for (int i = 0; i < 2000; ++i) {
+            auto* element = new StillElement;
+            element->mpSprite->mPositionMap =
+                QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
+            engine.marrayElements.InsertLast(element);
+        }
+        auto* pellam = new SelectedPellam;
+        engine.marrayElements.InsertLast(pellam);
+        engine.mpPellam = pellam;
+        engine.mlistSelection.InsertLast(pellam);
+        pellam->marrayActionAvailable[2] = 1;
+        KRrawInput record;
+        record.muwAction = static_cast<uint16_t>(state.range(0));
+        float x = 0.0f;
+        for (auto _ : state) {
+            x = x >= 1000.0f ? 0.0f : x + 1.0f;
+            record.mCursor = QLGeoPoint2D(x, 300.0f);
+            benchmark::DoNotOptimize(engine.PerformEvaluateInput(record));
+        }
+        state.SetItemsProcessed(state.iterations() * 2000);
+    }
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EvaluateInput)->Arg(0)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

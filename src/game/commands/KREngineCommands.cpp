@@ -100,7 +100,3 @@ uint16_t KREngine::PerformProcessChange(const KRChange* chain, const QLGeoBoundi
     }
     return walked;
 }
-
-// Selection, actions and orders from the input record come with the
-// player's commands; until then the frame's input changes nothing here.
-void KREngine::PerformEvaluateInput(KRrawInput&) {}

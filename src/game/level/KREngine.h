@@ -258,8 +258,6 @@ public:
     // travel, zoom steps and key scrolling leave mubScrollState and
     // mvScrollStep for the drawing.
     void PerformManageKeyScrolling(KRrawInput& input);
-    // The player's commands from the frame's input record (commands/).
-    void PerformEvaluateInput(KRrawInput& input);
     // Clamps mvScrollStep so that the moved view stays on the map; false
     // when it had to.
     bool PerformCheckScroll();
@@ -521,17 +519,59 @@ public:
     uint8_t mbCacheStatistics = 0;  // the option as it was at construction
     uint8_t mbNoiseDisplay = 0;
 
-    // input evaluation
-    // Frames the cursor has rested on one level point.
-    int32_t mlHoverCounter = 0;
+    // input evaluation (commands/KREngineInput.cpp)
+    // Once a frame, after the display's events and the key scrolling:
+    // the squad's health into the record, the skill mode switched, checked
+    // and its pointer chosen, each click routed by the mode, the answers
+    // for the display written back. False while the user is locked out:
+    // then only the pointer is given.
+    bool PerformEvaluateInput(KRrawInput& input);
+    // Health, weapon heat and out-of-play into the record; a character out
+    // of play leaves the selection.
+    void PerformUpdateCharacterLife(KRrawInput& input);
+    // A selected character climbs or stands in a building; false with no
+    // selection.
+    bool StateIsClimbingOrInBuilding() const;
+
+    // Milliseconds for the double click and the drag; the game points it
+    // at its own clock.
+    int64_t (*mpfnNow)() = nullptr;
     // The action kept while the suspend key is held.
     uint16_t muwSavedAction = 0;
-    // 0 to 100: the pointer's gauge for throws and shots.
-    uint16_t muwThrowGauge = 0;
+    uint8_t mbSuspendHeld = 0;
+    // One-frame requests of other code: take the record's action without
+    // leaving the old one, cancel the action, check it again.
+    uint8_t mbTakeActionRequest = 0;
+    uint8_t mbCancelActionRequest = 0;
+    uint8_t mbCheckActionRequest = 0;
+    // Always cleared together.
+    uint8_t mbSwallowClick = 0;
+    uint8_t mbNoDrag = 0;
     // The simple click does nothing while it is off.
     uint8_t mbMultiSelectAllowed = 1;
-    // The cursor's level point at the previous frame.
-    QLGeoPoint2D mpointCursorPrevious;
+    // The last left click, which the next one may make a double click.
+    uint8_t mbClickPending = 0;
+    QLGeoPoint2D mpointPendingClick;
+    uint32_t mulPendingClickTime = 0;
+    uint8_t mbPendingClickRecording = 0;
+    uint16_t muwPendingClickAction = 0;
+    uint32_t mulDragStart = 0;
+    KRElement* mpDragTarget = nullptr;
+    uint8_t mbDragFired = 0;
+    uint16_t muwPreviousClicks = 0;
+    QLGeoPoint2D mpointCursorPrevious;   // the cursor's level point a frame ago
+    QLGeoPoint2D mpointCursorPrevious2;  // its copy for the throw handlers
+    // Frames the cursor has rested on one level point.
+    int32_t mlHoverCounter = 0;
+    uint8_t mbHoverConsumed = 0;
+    KRElementActorPC* mpJumpPreviewCharacter = nullptr;
+    KRElementActorHorse* mpJumpPreviewHorse = nullptr;
+    KRElement* mpFocusedElement = nullptr;  // its approach point replaces the cursor as move target
+    int16_t mwWatchStep = 1;                // the watch's duration step, 0 to 6
+    uint16_t muwSelectionBits = 0;
+    // 0 to 100: the pointer's gauge for throws and shots.
+    uint16_t muwThrowGauge = 0;
+    int16_t mwIdleGauge = 0;
 
     // selection and group move
     // Selection bits: 1 Brannock, 2 Pellam, 4 Tobin, 8 Ysolde, 16 Quintaro,
@@ -700,4 +740,29 @@ private:
     // Camera travel; false when the update goes on past it.
     bool TravelCamera();
     void OpenCacheStatistics();
+
+    // input evaluation
+    uint32_t InputNow() const;
+    // The mode ends: current action and the record's action 0.
+    void EndActionMode(KRrawInput& input);
+    // Every selected character stops, unless the suspend key is held.
+    void StopSelection(const KRrawInput& input);
+    void LaunchQuickCommand(KRElementActorPC* character, uint32_t command);
+    void LeaveActionMode(KRrawInput& input, uint16_t action);
+    void EnterActionMode(uint16_t action);
+    // The character of the skill still has what it needs.
+    bool HasSkillStock(uint16_t action) const;
+    void CheckActionAvailability(KRrawInput& input);
+    // A sector under the cursor that a thrown or placed thing may reach.
+    bool IsCursorSectorUsable(const QLGeoPoint2D& point) const;
+    bool HasSectorUnderCursor(const QLGeoPoint2D& point) const;
+    bool IsOnPatchForKeg(const QLGeoPoint2D& point) const;
+    uint16_t KnifeGauge(const QLGeoPoint2D& aim) const;
+    void ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point);
+    void DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
+    // A left click close enough to the pending one becomes a double click
+    // at the pending point.
+    bool TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
+    void DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, bool doubleClick);
+    void DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point);
 };

@@ -3,6 +3,7 @@
 #include "game/level/KRElementActorNPCInterface.h"
 
 uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;
+uint8_t KRArtificialIntelligence::mbDebugDisplay = 0;
 
 void KRArtificialIntelligence::CondoleOn(uint8_t index) {
     if (index < mvectorDetection.size() && mvectorDetection[index] != kNotDetected)

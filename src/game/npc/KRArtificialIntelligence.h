@@ -23,6 +23,8 @@ public:
     void CondoleOn(uint8_t index);
 
     static uint16_t muwStandardViewPolygonRadius;
+    // The AI's debug drawing, flipped by the debug key.
+    static uint8_t mbDebugDisplay;
 
     // Indexed by the characters' list index.
     std::vector<uint32_t> mvectorDetection;

@@ -97,6 +97,8 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     mpGameDrawManager = new KRDrawManager(mpDrawManager);
     QLThreadedInput::SetMouseEnabled(false);
     mpEngine = new KREngine(mpDrawManager, mpSound);
+    // Clicks are timed on the game's clock, which tests replace.
+    mpEngine->mpfnNow = [] { return mClock.now(); };
     if (mpDrawManager != nullptr) mpDrawManager->Print("Using state file named %s", mstrLevelName.c_str());
     mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
     QLThreadedInput::SetMouseEnabled(true);

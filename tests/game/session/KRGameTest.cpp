@@ -1,7 +1,8 @@
 // The game object on a copy of the demo data: the heads-up display's
 // layout, dead zones and keys, the input resets, and the game loop's ways
 // out (a level that fails to load, the window closed while away, the menu
-// key after the focus returns), its screenshots and its frame pacing.
+// key after the focus returns), its screenshots, its frame pacing and the
+// clock that times clicks.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -255,6 +256,17 @@ TEST_F(KRGameTest, TheConsoleSurfaceFollowsTheOption) {
         Game();
         EXPECT_EQ(mManager.mulConsoleSurface != 0, option != 0);
     }
+}
+
+// Clicks are timed on the game's clock, also one a test puts in after the
+// level was built.
+TEST_F(KRGameTest, TheEngineTimesClicksOnTheGamesClock) {
+    KREngine& engine = *Game().mpEngine;
+    const KRGame::Clock saved = KRGame::mClock;
+    KRGame::mClock.now = [] { return int64_t{777}; };
+    ASSERT_NE(engine.mpfnNow, nullptr);
+    EXPECT_EQ(engine.mpfnNow(), 777);
+    KRGame::mClock = saved;
 }
 
 TEST(KRGameConvertTest, TitlesOfAnyLengthConvertWhole) {

@@ -1,0 +1,640 @@
+// The engine's evaluation of one frame's input record: the squad's health
+// for the display, the skill mode switched and checked, the pointer and
+// its gauge chosen, and every click routed by the mode. The skills' own
+// handlers (arming, clicks, drags and cancels of each skill), the box
+// selection and the input simulator join here with their classes; until
+// then a skill mode shows its pointer and a click in it does nothing.
+#include <cmath>
+
+#include "engine/QLListUnique.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRElement.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRaction.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/sprite/KRSprite.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+constexpr uint16_t kClickLeft = 0x01;
+constexpr uint16_t kClickRight = 0x02;
+constexpr uint16_t kClickDouble = 0x08;
+constexpr uint16_t kClickRightDouble = 0x10;
+constexpr uint16_t kClickHeld = 0x40;
+
+constexpr int16_t kPointerArrow = 110;
+constexpr int16_t kPointerWatchStep0 = 147;
+constexpr int16_t kWatchStepMax = 6;
+constexpr int16_t kPointerColtRecording = 207;
+constexpr int16_t kPointerSkill = 164;
+
+// A second left click this close in time and place is a double click.
+constexpr uint32_t kDoubleClickMilliseconds = 499;
+constexpr float kDoubleClickDistance = 10.0f;
+// The left button held this long is a drag for the skills.
+constexpr uint32_t kDragMilliseconds = 100;
+
+// The throwing knife's gauge: 0 up to the near distance, 100 from the far
+// one; both halved on shadow-zone levels.
+constexpr float kGaugeNear = 230.6f;
+constexpr float kGaugeSpan = 115.3f;
+constexpr float kScreenYWeight = 1.33f;
+
+constexpr uint16_t kIdleGaugeColour = 70;
+
+// Focus modes the pointer step asks beside the named ones.
+constexpr KRfocus kFocusActor = static_cast<KRfocus>(0);
+constexpr KRfocus kFocusHeal = static_cast<KRfocus>(10);
+constexpr KRfocus kFocusHealRecording = static_cast<KRfocus>(16);
+
+constexpr uint32_t kCommandLowerMirror = 113;
+constexpr uint32_t kCommandLowerRifle = 119;
+
+// The valid and invalid pointers of each skill mode; 0 where the mode
+// chooses otherwise.
+struct KRskillPointers {
+    int16_t valid;
+    int16_t invalid;
+};
+constexpr KRskillPointers kSkillPointers[31] = {
+    {0, 0},       {113, 176}, {0, 0},       {124, 125}, {0, 0},     {138, 139}, {134, 135}, {130, 131},
+    {164, 110},   {160, 161}, {117, 180},   {136, 137}, {145, 146}, {126, 127}, {118, 119}, {162, 163},
+    {177, 178},   {183, 184}, {164, 164},   {165, 175}, {120, 121}, {164, 110}, {142, 143}, {164, 164},
+    {166, 167},   {164, 164}, {122, 123},   {128, 129}, {168, 169}, {113, 176}, {113, 176},
+};
+
+// The throws whose preview object the mode sets, and its type.
+int16_t PreviewTypeOf(uint16_t action) {
+    switch (action) {
+        case KRactionWatch: return 2;
+        case KRactionDynamite: return 6;
+        case KRactionFlask: return 9;
+        case KRactionThrowingKnife: return 8;
+        case KRactionBalloon: return 10;
+        case KRactionQueen: return 4;
+        case KRactionStone: return 15;
+        case KRactionLumina: return 14;
+        case KRactionPeanuts: return 13;
+        default: return -1;
+    }
+}
+
+bool IsThrow(uint16_t action) {
+    switch (action) {
+        case KRactionDynamite:
+        case KRactionFlask:
+        case KRactionBalloon:
+        case KRactionQueen:
+        case KRactionStone:
+        case KRactionLumina:
+        case KRactionPeanuts: return true;
+        default: return false;
+    }
+}
+
+// The trajectory preview answers whether a throw's path is clear; until
+// the flight paths come no throw is.
+bool IsTrajectoryValid() { return false; }
+
+uint32_t SteadyMilliseconds() { return static_cast<uint32_t>(GetTickCountSUBST()); }
+
+}  // namespace
+
+uint32_t KREngine::InputNow() const {
+    return mpfnNow != nullptr ? static_cast<uint32_t>(mpfnNow()) : SteadyMilliseconds();
+}
+
+void KREngine::EndActionMode(KRrawInput& input) {
+    muwCurrentAction = KRactionNone;
+    input.muwAction = KRactionNone;
+}
+
+void KREngine::StopSelection(const KRrawInput& input) {
+    if (input.mubSuspendAction) return;
+    for (KRElementActorPC* character : mlistSelection)
+        if (character != nullptr) character->Stop(8, false);
+}
+
+void KREngine::LaunchQuickCommand(KRElementActorPC* character, uint32_t command) {
+    if (character == nullptr || mpSequenceManager.get() == nullptr) return;
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(1, static_cast<KRcommand>(command), character, 0, false, KRSequenceElement::kNoAnimation,
+                             false);
+    mpSequenceManager->LaunchSequenceElement(element);
+}
+
+void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
+    switch (action) {
+        case KRactionColt:
+        case KRactionGattling:
+        case KRactionGattling2:
+            // The firearm's cancel joins with the firearm skills; the
+            // characters keep what they do.
+            return;
+        case KRactionSniper:
+            LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+            muwCurrentAction = KRactionNone;
+            return;
+        case KRactionMirror:
+            LaunchQuickCommand(mpYsolde, kCommandLowerMirror);
+            muwCurrentAction = KRactionNone;
+            return;
+        case KRactionWatch:
+            mbWatchAim = 0;
+            input.mubWatchMode = 0;
+            break;
+        default:
+            if (IsThrow(action) || action == KRactionThrowingKnife) {
+                mbPreviewShown = 0;
+                mbWatchAim = 0;
+                input.mubWatchMode = 0;
+            }
+            break;
+    }
+    StopSelection(input);
+}
+
+void KREngine::EnterActionMode(uint16_t action) {
+    const int16_t preview = PreviewTypeOf(action);
+    if (preview >= 0 && mpPreviewProjectile.get() != nullptr)
+        mpPreviewProjectile->SetObjectType(static_cast<uint16_t>(preview));
+    if (action == KRactionWatch) {
+        mbWatchAim = 0;
+        mwWatchStep = 1;
+    }
+    if ((action == KRactionGattling || action == KRactionGattling2) && mpQuintaro != nullptr &&
+        FirstSelected() == mpQuintaro)
+        mpQuintaro->mulWeaponStance = KRElementActorPC::kStanceGattling;
+}
+
+bool KREngine::HasSkillStock(uint16_t action) const {
+    auto stock = [](KRElementActorPC* c, KRpersistentProperty p) { return c != nullptr && c->GetStock(p) > 0; };
+    auto has = [](KRElementActorPC* c, KRskillItem item) { return c != nullptr && c->HasSkillObject(item); };
+    auto carries = [](KRElementActorPC* c, KRskillItem item) { return c != nullptr && c->IsSkillItemCarried(item); };
+    switch (action) {
+        case KRactionWatch: return carries(mpBrannock, KRskillItemWatch) && has(mpBrannock, KRskillItemWatch);
+        case KRactionDynamite: return stock(mpTobin, KRpropertyDynamite) && has(mpTobin, KRskillItemDynamite);
+        case KRactionKnife: return carries(mpBrannock, KRskillItemKnife) && has(mpBrannock, KRskillItemKnife);
+        case KRactionHeal: return stock(mpPellam, KRpropertyHeal);
+        case KRactionScareCrow:
+            return carries(mpPellam, KRskillItemScarecrow) && has(mpPellam, KRskillItemScarecrow);
+        case KRactionTequila: return stock(mpQuintaro, KRpropertyTequila);
+        case KRactionSnake: return carries(mpTobin, KRskillItemSnake);
+        case KRactionTNT: return carries(mpTobin, KRskillItemTNT);
+        case KRactionFlask:
+        case KRactionBalloon: return stock(mpPellam, KRpropertyFlask) && has(mpPellam, KRskillItemFlask);
+        case KRactionQueen: return stock(mpYsolde, KRpropertyCard) && has(mpYsolde, KRskillItemCard);
+        case KRactionStone: return stock(mpQuintaro, KRpropertyStone) && has(mpQuintaro, KRskillItemStone);
+        case KRactionLumina: return has(mpLirae, KRskillItemLumina) && stock(mpLirae, KRpropertyLumina);
+        case KRactionPeanuts: return has(mpLirae, KRskillItemPeanut) && stock(mpLirae, KRpropertyPeanut);
+        case KRactionSniper: return stock(mpPellam, KRpropertySniperBullets);
+        case KRactionThrowingKnife:
+            return carries(mpBrannock, KRskillItemKnife) && has(mpBrannock, KRskillItemKnife);
+        default: return true;
+    }
+}
+
+void KREngine::CheckActionAvailability(KRrawInput& input) {
+    const uint16_t action = muwCurrentAction;
+    if (action == KRactionNone || input.mubRecording) return;
+    if (StateIsClimbingOrInBuilding()) {
+        EndActionMode(input);
+        return;
+    }
+    if (HasSkillStock(action)) return;
+    if (action == KRactionSniper) {
+        LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+    } else if (action == KRactionThrowingKnife) {
+        // The throwing knife's own cancel joins with the throws; until
+        // then the mode simply ends.
+    } else if (action == KRactionWatch) {
+        mbWatchAim = 0;
+        input.mubWatchMode = 0;
+    } else if (IsThrow(action)) {
+        mbPreviewShown = 0;
+        mbHoverConsumed = 1;
+    }
+    EndActionMode(input);
+}
+
+bool KREngine::IsCursorSectorUsable(const QLGeoPoint2D& point) const {
+    if (mpFastFindGrid == nullptr) return false;
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    mpFastFindGrid->GetSectorScreen(point, sector, layer);
+    if (sector == nullptr || (sector->mulType & KRsectorTypeDoor) != 0) return false;
+    if ((sector->mulType & KRsectorTypeLift) != 0) {
+        const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+        if (lift != nullptr && (lift->mulLiftKind == 2 || lift->mulLiftKind == 4)) return false;
+    }
+    return true;
+}
+
+bool KREngine::HasSectorUnderCursor(const QLGeoPoint2D& point) const {
+    if (mpFastFindGrid == nullptr) return false;
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    mpFastFindGrid->GetSectorScreen(point, sector, layer);
+    return sector != nullptr && (sector->mulType & KRsectorTypeDoor) == 0;
+}
+
+bool KREngine::IsOnPatchForKeg(const QLGeoPoint2D& point) const {
+    const KRFastFindGrid* grid = mpFastFindGrid;
+    if (grid == nullptr) return false;
+    // Off the map no cell holds the cursor: the keg cannot go there.
+    if (point.x < 0.0f || point.y < 0.0f) return false;
+    const int32_t x = static_cast<int32_t>(point.x) / 64;
+    const int32_t y = static_cast<int32_t>(point.y) / 64;
+    if (x >= grid->muwWidthInBlocks || y >= grid->muwHeightInBlocks) return false;
+    QLListUnique<KRSector*> patches;
+    grid->GetSectors(patches, grid->BlockNumber(muwCursorLayer, x, y), KRsectorTypePatch);
+    for (KRSector* sector : patches) {
+        if (sector == nullptr || (sector->mulType & KRsectorTypeExtra) != 0) continue;
+        if (sector->mBoundingBox.IsInside_p(point) && sector->IsInside_p(point)) return true;
+    }
+    return false;
+}
+
+uint16_t KREngine::KnifeGauge(const QLGeoPoint2D& aim) const {
+    const KRElement* brannock = KRElementOf(mpBrannock);
+    if (brannock == nullptr) return 0;
+    const QLGeoPoint2D from = brannock->GetMapPoint();
+    const float dx = aim.x - from.x;
+    const float dy = (aim.y - from.y) * kScreenYWeight;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const float scale = mbNight ? 0.5f : 1.0f;
+    const float near = kGaugeNear * scale;
+    const float span = kGaugeSpan * scale;
+    if (d <= near) return 0;
+    if (d >= near + span) return 100;
+    return static_cast<uint16_t>((d - near) * 100.0f / span);
+}
+
+void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
+    const uint16_t action = muwCurrentAction;
+    if (action == KRactionNone || action > KRactionGattling2) return;
+    const bool recording = input.mubRecording != 0;
+    const KRskillPointers pointers = kSkillPointers[action];
+    auto choose = [&](bool valid) { muwMousePointer = static_cast<uint16_t>(valid ? pointers.valid : pointers.invalid); };
+    switch (action) {
+        case KRactionColt:
+        case KRactionGattling:
+        case KRactionGattling2:
+            // Who can shoot the target joins with the firearm skills.
+            if (mlistSelection.Count() == 0) EndActionMode(input);
+            else if (recording) muwMousePointer = kPointerColtRecording;
+            else muwMousePointer = static_cast<uint16_t>(pointers.invalid);
+            break;
+        case KRactionHit:
+        case KRactionKicking: choose(StateIsFocusableHit(point)); break;
+        case KRactionWatch:
+            if (mbWatchAim) {
+                input.mubWatchMode = 1;
+                mbPreviewShown = 0;
+                if (input.mubWheelForward && mwWatchStep < kWatchStepMax) ++mwWatchStep;
+                if (input.mubWheelBack && mwWatchStep > 0) --mwWatchStep;
+                muwMousePointer = static_cast<uint16_t>(kPointerWatchStep0 + mwWatchStep);
+            } else {
+                input.mubWatchMode = 0;
+                choose(IsCursorSectorUsable(point) && IsTrajectoryValid());
+            }
+            break;
+        case KRactionDynamite:
+        case KRactionFlask:
+        case KRactionStone:
+        case KRactionLumina: {
+            // In reach and standing count only once the path is clear.
+            const bool valid = recording || IsTrajectoryValid();
+            if (!valid) mbPreviewShown = 0;
+            choose(valid);
+            break;
+        }
+        case KRactionKnife: choose(StateIsFocusableKnifeStab(point)); break;
+        case KRactionSiesta:
+        case KRactionSeducing: {
+            KRElementActorPC* who = action == KRactionSiesta ? mpQuintaro : mpYsolde;
+            const uint32_t a = action == KRactionSiesta ? 83 : 73;
+            const uint32_t command = who != nullptr ? static_cast<uint32_t>(who->GetCommand()) : 0;
+            muwMousePointer = static_cast<uint16_t>(command == a || command == a + 1 ? kPointerArrow : kPointerSkill);
+            break;
+        }
+        case KRactionHeal:
+            choose((recording && StateIsPCFocusable(point, kFocusHealRecording)) ||
+                   StateIsPCFocusable(point, kFocusHeal));
+            break;
+        case KRactionScareCrow:
+        case KRactionTequila:
+        case KRactionSnake: choose(HasSectorUnderCursor(point)); break;
+        case KRactionTNT: choose(IsOnPatchForKeg(point)); break;
+        case KRactionThrowingKnife:
+            if (recording) {
+                choose(StateIsNPCFocusable(point, KRfocusKnifeThrow));
+            } else {
+                // With a clear path the gauge measures to the target found;
+                // without one, to the cursor.
+                mbPreviewShown = 0;
+                choose(false);
+                muwThrowGauge = KnifeGauge(point);
+            }
+            break;
+        case KRactionTie:
+            choose(recording ? StateIsNPCFocusable(point, kFocusActor) : StateIsNPCFocusableTie(point));
+            break;
+        case KRactionBalloon:
+            if (recording) choose(true);
+            break;
+        case KRactionQueen:
+        case KRactionPeanuts: {
+            const bool valid = IsCursorSectorUsable(point) && (recording || IsTrajectoryValid());
+            if (!valid) mbPreviewShown = 0;
+            choose(valid);
+            break;
+        }
+        case KRactionTurnHit:
+        case KRactionWhistle: muwMousePointer = kPointerSkill; break;
+        default:
+            // The sniper, the mirror and Lirae's animal choose with their
+            // skills.
+            break;
+    }
+}
+
+void KREngine::DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, bool doubleClick) {
+    if (muwCurrentAction != KRactionNone) {
+        // The skills' click handlers join with the skills.
+        return;
+    }
+    if (doubleClick) ManageInputProcessLeftDoubleClick(input, point);
+    else ManageInputProcessLeftSimpleClick(input, point);
+}
+
+void KREngine::DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point) {
+    const bool recording = input.mubRecording != 0;
+    auto stop = [&](KRElementActorPC* character) {
+        if (!recording && character != nullptr) character->Stop(8, false);
+    };
+    switch (muwCurrentAction) {
+        case KRactionNone: ManageInputProcessRightClick(input, point); return;
+        case KRactionUnused2:
+        case KRactionUnused4: return;
+        case KRactionColt:
+        case KRactionSiesta:
+        case KRactionThrowingKnife:
+        case KRactionSeducing:
+        case KRactionSorrel:
+        case KRactionGattling:
+        case KRactionGattling2:
+            // These cancels are the skills' own and join with them.
+            return;
+        case KRactionHit: stop(mpBrannock); break;
+        case KRactionTurnHit:
+        case KRactionWhistle: break;
+        case KRactionWatch:
+            stop(mpBrannock);
+            input.mubWatchMode = 0;
+            mbHoverConsumed = 1;
+            break;
+        case KRactionKnife: stop(mpBrannock); break;
+        case KRactionHeal:
+        case KRactionScareCrow: stop(mpPellam); break;
+        case KRactionTequila: stop(mpQuintaro); break;
+        case KRactionSnake:
+        case KRactionTNT:
+        case KRactionTie: stop(mpTobin); break;
+        case KRactionKicking: stop(mpYsolde); break;
+        case KRactionSniper: LaunchQuickCommand(mpPellam, kCommandLowerRifle); break;
+        case KRactionMirror: LaunchQuickCommand(mpYsolde, kCommandLowerMirror); break;
+        default:
+            mbPreviewShown = 0;
+            mbHoverConsumed = 1;
+            break;
+    }
+    EndActionMode(input);
+}
+
+bool KREngine::TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
+    if (!mbClickPending) return false;
+    const float dx = std::fabs(point.x - mpointPendingClick.x);
+    const float dy = std::fabs(point.y - mpointPendingClick.y);
+    if (std::fmax(dx, dy) >= kDoubleClickDistance || now - mulPendingClickTime > kDoubleClickMilliseconds)
+        return false;
+    mbClickPending = 0;
+    input.muwClicks = kClickDouble;
+    if (mbPendingClickRecording) input.mubRecording = 1;
+    muwCurrentAction = muwPendingClickAction;
+    point = mpointPendingClick;
+    return true;
+}
+
+void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
+    ManageInputMouseFocus(input, point);
+    // The box selection joins here with its own step.
+    if (ManageInputProcessTeleport(input, point)) return;
+
+    if (!mbNoDrag && (input.muwClicks & kClickHeld) != 0) {
+        if ((muwPreviousClicks & kClickHeld) == 0) {
+            mulDragStart = now;
+            mbDragFired = 0;
+            mpDragTarget = nullptr;
+        }
+        // The skills' drags join with the skills.
+    }
+
+    bool doubleClick = false;
+    if ((input.muwClicks & kClickLeft) != 0) {
+        if (mbSwallowClick) {
+            mbSwallowClick = 0;
+            mbNoDrag = 0;
+            return;
+        }
+        if (TakeDoubleClick(input, point, now)) {
+            doubleClick = true;
+        } else {
+            mbPendingClickRecording = input.mubRecording;
+            muwPendingClickAction = muwCurrentAction;
+            mpointPendingClick = point;
+            mulPendingClickTime = now;
+            DispatchLeftClick(input, point, false);
+            mbClickPending = 1;
+        }
+    }
+    if ((input.muwClicks & (kClickRight | kClickRightDouble)) != 0) DispatchRightClick(input, point);
+    if ((input.muwClicks & kClickDouble) != 0) {
+        if (!doubleClick) {
+            if (mbSwallowClick) {
+                mbSwallowClick = 0;
+                mbNoDrag = 0;
+                return;
+            }
+            TakeDoubleClick(input, point, now);
+        }
+        DispatchLeftClick(input, point, true);
+    }
+}
+
+bool KREngine::PerformEvaluateInput(KRrawInput& input) {
+    // The dormant input simulator would write its behaviour here first.
+    if (!mbRecording && input.mubRecording) mbSwallowClick = mbNoDrag = 0;
+    const uint32_t now = InputNow();
+    PerformUpdateCharacterLife(input);
+
+    if (mbUserLocked) {
+        input.mwPointer = static_cast<int16_t>(muwMousePointer);
+        mbPreviewShown = 0;
+        return false;
+    }
+
+    if (mbTakeActionRequest) {
+        mbTakeActionRequest = 0;
+        muwCurrentAction = input.muwAction;
+    }
+    if (mbCancelActionRequest) {
+        mbCancelActionRequest = 0;
+        EndActionMode(input);
+        input.mubOverDisplay = 0;
+    }
+    if (mbCheckActionRequest) {
+        mbCheckActionRequest = 0;
+        if (!StateIsActionOk(muwCurrentAction)) EndActionMode(input);
+    }
+
+    if (input.mubSuspendAction) {
+        muwSavedAction = input.muwAction;
+        input.muwAction = KRactionNone;
+        mbPreviewShown = 0;
+    } else if (mbSuspendHeld && StateIsClimbingOrInBuilding()) {
+        EndActionMode(input);
+        input.mubOverDisplay = 0;
+    }
+    mbSuspendHeld = input.mubSuspendAction;
+
+    if (input.mubRecording && !mbRecording && mpBrannock != nullptr && FirstSelected() == mpBrannock)
+        mpBrannock->muwQuickActionShots = 0;
+    mbRecording = input.mubRecording;
+
+    if (input.muwAction != muwCurrentAction) {
+        mpJumpPreviewCharacter = nullptr;
+        mpJumpPreviewHorse = nullptr;
+        mbPreviewShown = 0;
+        if (input.muwAction != KRactionNone) {
+            mpFocusedElement = nullptr;
+            mwFocusedSector = -1;
+        }
+        LeaveActionMode(input, muwCurrentAction);
+        EnterActionMode(input.muwAction);
+        muwCurrentAction = input.muwAction;
+    }
+
+    input.mpBlurArea = nullptr;
+    if (input.mubDebugToggle) KRArtificialIntelligence::mbDebugDisplay = !KRArtificialIntelligence::mbDebugDisplay;
+    if (input.mubReload) {
+        PerformReloadWeapon(input);
+        input.mubReload = 0;
+    }
+
+    const uint16_t action = muwCurrentAction;
+    if ((action == KRactionNone || action == KRactionSiesta || action == KRactionSeducing ||
+         action == KRactionSorrel) &&
+        input.muwClicks == 0)
+        mbMultiSelectAllowed = 1;
+    else if (action == KRactionThrowingKnife)
+        mbMultiSelectAllowed = 0;
+
+    QLGeoPoint2D point(mpointView.x + input.mCursor.x / mfZoom, mpointView.y + input.mCursor.y / mfZoom);
+    if (point.x != mpointCursorPrevious.x || point.y != mpointCursorPrevious.y) {
+        mbHoverConsumed = 0;
+        mlHoverCounter = 0;
+    } else if (!mbHoverConsumed) {
+        ++mlHoverCounter;
+    }
+
+    input.mwPointer = static_cast<int16_t>(muwMousePointer);
+    CheckActionAvailability(input);
+
+    if (input.mubOverDisplay) {
+        muwMousePointer = kPointerArrow;
+    } else {
+        ChoosePointer(input, point);
+        // The box selection's drawn flag is cleared here once it comes.
+        if (!input.mubViewMode && !input.mubFollowMode) {
+            if (mlistSelection.Count() > 0) {
+                DispatchClicks(input, point, now);
+            } else {
+                ManageInputMouseFocus(input, point);
+                // The box selection joins here with its own step.
+                ManageInputProcessLeftVirginClick(input, point);
+            }
+        }
+    }
+
+    ManageInputView(input, point);
+    PerformOrientation(input, point);
+
+    muwSelectionBits = 0;
+    for (KRElementActorPC* character : mlistSelection) {
+        if (character == mpBrannock) muwSelectionBits |= 1;
+        else if (character == mpPellam) muwSelectionBits |= 2;
+        else if (character == mpTobin) muwSelectionBits |= 4;
+        else if (character == mpYsolde) muwSelectionBits |= 8;
+        else if (character == mpQuintaro) muwSelectionBits |= 16;
+        else if (character == mpLirae) muwSelectionBits |= 64;
+    }
+    input.muwSelection = muwSelectionBits;
+
+    switch (muwMousePointer) {
+        case 177:
+        case 178:
+            if (muwThrowGauge > 100) muwThrowGauge = 100;
+            [[fallthrough]];
+        case 113:
+        case 176:
+        case 208: {
+            const uint16_t gauge = muwThrowGauge;
+            input.muwGauge = gauge;
+            input.muwGaugeColour = static_cast<uint16_t>((100 - gauge) * 0xF800 / 100 & 0xF800);
+            break;
+        }
+        default:
+            input.muwGaugeColour = kIdleGaugeColour;
+            input.muwGauge = static_cast<uint16_t>(mwIdleGauge);
+            break;
+    }
+
+    mpointCursorPrevious = point;
+    mpointCursorPrevious2 = point;
+    muwPreviousClicks = input.muwClicks;
+    input.muwAction = input.mubSuspendAction ? muwSavedAction : muwCurrentAction;
+    return true;
+}
+
+void KREngine::PerformUpdateCharacterLife(KRrawInput& input) {
+    // Health and heat in the display's order; out of play in the
+    // characters' own numbering.
+    KRElementActorPC* const characters[6] = {mpBrannock, mpPellam, mpTobin, mpYsolde, mpQuintaro, mpLirae};
+    for (int i = 0; i < 6; ++i) {
+        KRElementActorPC* character = characters[i];
+        if (character == nullptr) continue;
+        const int16_t health = character->mswLifePoints;
+        input.mawHealth[i] = health < 0 ? 0 : health;
+        input.mauwWeaponHeat[i] = character->GetWeaponHeat();
+        const uint16_t number = character->MyNumberIs();
+        const bool inPlay = character->mbInPlay != 0;
+        if (number < 6) input.maubOutOfPlay[number] = inPlay ? 0 : 1;
+        if (inPlay) continue;
+        for (int j = mlistSelection.Count() - 1; j >= 0; --j)
+            if (mlistSelection[j] == character) mlistSelection.Delete(j);
+    }
+}
+
+bool KREngine::StateIsClimbingOrInBuilding() const {
+    for (KRElementActorPC* character : mlistSelection)
+        if (StateIsClimbingOrInBuilding(character)) return true;
+    return false;
+}

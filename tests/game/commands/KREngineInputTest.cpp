@@ -1,0 +1,275 @@
+// The engine's evaluation of one frame's input on test characters: the
+// double click by time and distance, the locked user, the squad's health
+// and heat in the record, the watch's duration pointers, the throwing
+// knife's gauge and its colour, the keg's patch under the cursor, and
+// what changing the skill mode stops.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "LogCapture.h"
+#include "level/EngineTestActor.h"
+#include "spatial/GridTestSupport.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRBrannock.h"
+#include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRaction.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+
+int64_t gNow = 0;
+
+template <class T>
+using Character = EngineTestCharacter<T>;
+
+class KREngineInputTest : public ::testing::Test {
+protected:
+    KREngineInputTest() {
+        mEngine.mpfnNow = [] { return gNow; };
+        mEngine.mpointView = QLGeoPoint2D(0.0f, 0.0f);
+        mEngine.mfZoom = 1.0f;
+        gNow = 100000;
+    }
+    template <class T>
+    T* Add(T* element) {
+        mEngine.marrayElements.InsertLast(element);
+        return element;
+    }
+    KRPellam& AddPellam(bool selected = true) {
+        mEngine.mpPellam = Add(new Character<KRPellam>);
+        if (selected) mEngine.mlistSelection.InsertLast(mEngine.mpPellam);
+        return *static_cast<KRPellam*>(mEngine.mpPellam);
+    }
+    // With his watch and his knife in his pockets.
+    KRBrannock& AddBrannock() {
+        auto* brannock = Add(new Character<KRBrannock>);
+        mEngine.mpBrannock = brannock;
+        mEngine.mlistSelection.InsertLast(brannock);
+        brannock->mpWatch = brannock->mpKnife = mItem;
+        brannock->mubHasWatch = brannock->mubHasKnife = 1;
+        brannock->mpSprite->mPositionMap = QLGeoPoint2D(0.0f, 0.0f);
+        return *brannock;
+    }
+    // One frame with the cursor at a level point.
+    bool Frame(float x, float y, uint16_t clicks = 0) {
+        mRecord.mCursor = QLGeoPoint2D(x, y);
+        mRecord.muwClicks = clicks;
+        return mEngine.PerformEvaluateInput(mRecord);
+    }
+
+    LogCapture mLog;
+    KREngine mEngine;
+    KRrawInput mRecord;
+    int mItemStandIn = 0;
+    KRElement* const mItem = reinterpret_cast<KRElement*>(&mItemStandIn);
+};
+
+TEST_F(KREngineInputTest, TwoLeftClicksCloseInTimeAndPlaceMakeADoubleClick) {
+    struct Case {
+        uint32_t milliseconds;
+        float distance;
+        bool doubleClick;
+    };
+    for (const Case& c : {Case{499, 9.0f, true}, Case{500, 9.0f, false}, Case{499, 10.0f, false},
+                          Case{0, 9.99f, true}}) {
+        SCOPED_TRACE(testing::Message() << c.milliseconds << " ms, " << c.distance << " units");
+        KREngine& engine = mEngine;
+        engine.mbClickPending = 0;
+        if (engine.mpPellam == nullptr) AddPellam();
+        ASSERT_TRUE(Frame(100.0f, 100.0f, 0x01));
+        EXPECT_EQ(mRecord.muwClicks, 0x01);
+        EXPECT_EQ(engine.mbClickPending, 1);
+        Frame(100.0f, 100.0f);
+        gNow += c.milliseconds;
+        // The distance counts by the larger coordinate difference.
+        Frame(100.0f + c.distance, 100.0f - c.distance / 2.0f, 0x01);
+        if (c.doubleClick) {
+            EXPECT_EQ(mRecord.muwClicks, 0x08);
+            EXPECT_EQ(engine.mbClickPending, 0);
+            EXPECT_EQ(engine.mpointCursorPrevious.x, 100.0f) << "the double click lies at the first click";
+        } else {
+            EXPECT_EQ(mRecord.muwClicks, 0x01);
+            EXPECT_EQ(engine.mbClickPending, 1) << "the second click waits for a third";
+            EXPECT_EQ(engine.mpointPendingClick.x, 100.0f + c.distance);
+        }
+        Frame(0.0f, 0.0f);
+        gNow += 1000;
+    }
+}
+
+TEST_F(KREngineInputTest, ALockedUserGetsTheEnginesPointerAndNothingElse) {
+    KRPellam& pellam = AddPellam();
+    pellam.mswLifePoints = 60;
+    mEngine.mbUserLocked = 1;
+    mEngine.muwMousePointer = 252;
+    mEngine.mbPreviewShown = 1;
+    mRecord.muwAction = KRactionHeal;
+    mRecord.muwSelection = 0xABCD;
+    mRecord.mubReload = 1;
+    EXPECT_FALSE(Frame(100.0f, 100.0f, 0x01));
+    EXPECT_EQ(mRecord.mwPointer, 252);
+    EXPECT_EQ(mEngine.mbPreviewShown, 0);
+    EXPECT_EQ(mEngine.muwCurrentAction, 0) << "the mode is not switched";
+    EXPECT_EQ(mRecord.muwAction, KRactionHeal);
+    EXPECT_EQ(mRecord.muwSelection, 0xABCD);
+    EXPECT_EQ(mRecord.mubReload, 1);
+    EXPECT_EQ(mEngine.mbClickPending, 0) << "the click is not taken";
+    EXPECT_EQ(mRecord.mawHealth[1], 60) << "the health comes first, locked or not";
+
+    mEngine.mbUserLocked = 0;
+    EXPECT_TRUE(Frame(100.0f, 100.0f));
+    EXPECT_EQ(mRecord.muwSelection, 2);
+}
+
+TEST_F(KREngineInputTest, PellamsHealthAndHeatReachTheRecord) {
+    KRPellam& pellam = AddPellam();
+    pellam.mswLifePoints = 42;
+    pellam.mfWeaponHeat = 300.0f;
+    ASSERT_GT(pellam.GetWeaponHeat(), 0);
+    Frame(0.0f, 0.0f);
+    EXPECT_EQ(mRecord.mawHealth[1], 42);
+    EXPECT_EQ(mRecord.mauwWeaponHeat[1], pellam.GetWeaponHeat());
+    for (int other : {0, 2, 3, 4, 5}) {
+        EXPECT_EQ(mRecord.mawHealth[other], 0) << "absent characters leave their entries";
+        EXPECT_EQ(mRecord.mauwWeaponHeat[other], 0);
+    }
+    EXPECT_EQ(mRecord.maubOutOfPlay[2], 0) << "Pellam is the third of the out-of-play entries";
+
+    pellam.mswLifePoints = -12;
+    pellam.mbInPlay = 0;
+    Frame(0.0f, 0.0f);
+    EXPECT_EQ(mRecord.mawHealth[1], 0) << "below 0 shows as 0";
+    EXPECT_EQ(mRecord.maubOutOfPlay[2], 1);
+    EXPECT_EQ(mRecord.maubOutOfPlay[1], 0);
+    EXPECT_EQ(mEngine.mlistSelection.Count(), 0) << "out of play leaves the selection";
+    EXPECT_EQ(mRecord.muwSelection, 0);
+}
+
+TEST_F(KREngineInputTest, TheWatchsDurationStepStaysBetween0And6) {
+    AddBrannock();
+    mRecord.muwAction = KRactionWatch;
+    Frame(50.0f, 50.0f);
+    ASSERT_EQ(mEngine.muwCurrentAction, KRactionWatch);
+    EXPECT_EQ(mEngine.mwWatchStep, 1) << "a new watch mode starts at step 1";
+    EXPECT_EQ(mRecord.mubWatchMode, 0) << "not placed yet";
+
+    mEngine.mbWatchAim = 1;  // placed by its first click
+    Frame(50.0f, 50.0f);
+    EXPECT_EQ(mRecord.mubWatchMode, 1);
+    EXPECT_EQ(mEngine.muwMousePointer, 148);
+    mRecord.mubWheelForward = 1;
+    for (int frame = 0; frame < 8; ++frame) Frame(50.0f, 50.0f);
+    EXPECT_EQ(mEngine.mwWatchStep, 6);
+    EXPECT_EQ(mEngine.muwMousePointer, 153);
+    mRecord.mubWheelForward = 0;
+    mRecord.mubWheelBack = 1;
+    for (int frame = 0; frame < 8; ++frame) Frame(50.0f, 50.0f);
+    EXPECT_EQ(mEngine.mwWatchStep, 0);
+    EXPECT_EQ(mEngine.muwMousePointer, 147);
+    mRecord.mubWheelForward = 1;  // both turns in one frame: up, then down
+    Frame(50.0f, 50.0f);
+    EXPECT_EQ(mEngine.mwWatchStep, 0);
+
+    // Without the watch in his pocket the mode ends and the placing is
+    // forgotten.
+    mEngine.mpBrannock->SetItemCarried(0x1105, false);
+    Frame(50.0f, 50.0f);
+    EXPECT_EQ(mEngine.muwCurrentAction, 0);
+    EXPECT_EQ(mRecord.muwAction, 0);
+    EXPECT_EQ(mEngine.mbWatchAim, 0);
+    EXPECT_EQ(mRecord.mubWatchMode, 0);
+}
+
+TEST_F(KREngineInputTest, TheThrowingKnifesGaugeAndItsColour) {
+    AddBrannock();
+    mRecord.muwAction = KRactionThrowingKnife;
+    struct Case {
+        bool shadowZone;
+        float distance;
+        uint16_t gauge;
+        uint16_t colour;
+    };
+    for (const Case& c : {Case{false, 230.0f, 0, 0xF800}, Case{false, 300.0f, 60, 0x6000},
+                          Case{false, 400.0f, 100, 0x0000}, Case{true, 110.0f, 0, 0xF800},
+                          Case{true, 150.0f, 60, 0x6000}, Case{true, 200.0f, 100, 0x0000}}) {
+        SCOPED_TRACE(testing::Message() << c.distance << (c.shadowZone ? " on a shadow-zone level" : ""));
+        mEngine.mbNight = c.shadowZone ? 1 : 0;
+        Frame(c.distance, 0.0f);
+        EXPECT_EQ(mEngine.muwMousePointer, 178) << "no throw path yet";
+        EXPECT_EQ(mRecord.muwGauge, c.gauge);
+        EXPECT_EQ(mRecord.muwGaugeColour, c.colour);
+        EXPECT_EQ(mRecord.muwGaugeColour, (100 - c.gauge) * 0xF800 / 100 & 0xF800);
+    }
+    // The vertical screen axis counts 1.33 times.
+    mEngine.mbNight = 0;
+    Frame(0.0f, 300.0f / 1.33f);
+    EXPECT_EQ(mRecord.muwGauge, 60);
+
+    mRecord.muwAction = KRactionNone;
+    mEngine.muwMousePointer = 110;
+    mEngine.mwIdleGauge = 7;
+    Frame(0.0f, 0.0f);
+    EXPECT_EQ(mRecord.muwGaugeColour, 70) << "any other pointer";
+    EXPECT_EQ(mRecord.muwGauge, 7);
+}
+
+TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtOrSuspendingDoesNot) {
+    KRPellam& pellam = AddPellam();
+    pellam.mpFlaskTemplate = mItem;
+    KRSequenceElement walk;
+    walk.mePriority = 8;
+    auto leave = [&](uint16_t from, bool suspend) {
+        mRecord.muwAction = from;
+        Frame(0.0f, 0.0f);
+        EXPECT_EQ(mEngine.muwCurrentAction, from);
+        walk.meState = KRsequenceStateRunning;
+        pellam.mpRunningElement = &walk;
+        mRecord.mubSuspendAction = suspend ? 1 : 0;
+        if (!suspend) mRecord.muwAction = KRactionNone;
+        Frame(0.0f, 0.0f);
+        pellam.mpRunningElement = nullptr;
+        return walk.meState == KRsequenceStateStopped;
+    };
+    EXPECT_TRUE(leave(KRactionFlask, false));
+    EXPECT_EQ(mEngine.muwCurrentAction, 0);
+    EXPECT_FALSE(leave(KRactionColt, false));
+
+    // Held, the suspend key drops the mode but stops nothing, and the
+    // display still shows the mode.
+    EXPECT_FALSE(leave(KRactionFlask, true));
+    EXPECT_EQ(mEngine.muwCurrentAction, 0);
+    EXPECT_EQ(mRecord.muwAction, KRactionFlask);
+    mRecord.mubSuspendAction = 0;
+    Frame(0.0f, 0.0f);
+    EXPECT_EQ(mEngine.muwCurrentAction, KRactionFlask) << "released, the mode is back";
+}
+
+TEST_F(KREngineInputTest, TheKegGoesOnAnOpenPatchUnderTheCursorAndNeverOffTheMap) {
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 2, 2, 1);  // 128 x 128 units
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect(KRsectorTypePatch, 10, 10, 60, 60), 0, true));
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect(KRsectorTypePatch | KRsectorTypeExtra, 70, 10, 120, 60), 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mEngine.mpFastFindGrid = &grid;
+    auto* tobin = Add(new Character<KRTobin>);
+    mEngine.mpTobin = tobin;
+    mEngine.mlistSelection.InsertLast(tobin);
+    tobin->mpTNT = mItem;
+    tobin->mubHasTNT = 1;
+    mRecord.muwAction = KRactionTNT;
+    struct Case {
+        float x, y;
+        uint16_t pointer;
+    };
+    for (const Case& c : {Case{30, 30, 118}, Case{90, 30, 119}, Case{30, 100, 119}, Case{-20, 30, 119},
+                          Case{30, -20, 119}, Case{130, 30, 119}, Case{30, 300, 119}, Case{-70, -70, 119}}) {
+        Frame(c.x, c.y);
+        EXPECT_EQ(mEngine.muwMousePointer, c.pointer) << c.x << ", " << c.y;
+    }
+    mEngine.mpFastFindGrid = nullptr;
+}
+
+}  // namespace
