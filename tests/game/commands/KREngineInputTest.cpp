@@ -32,7 +32,13 @@ protected:
         mEngine.mpointView = QLGeoPoint2D(0.0f, 0.0f);
         mEngine.mfZoom = 1.0f;
         gNow = 100000;
+        // A plain map of 512 x 512 units: off it every mode shows the
+        // no-way pointer.
+        GridTest::Prepare(mGrid, 8, 8, 1);
+        EXPECT_TRUE(mGrid.Finalize());
+        mEngine.mpFastFindGrid = &mGrid;
     }
+    ~KREngineInputTest() override { mEngine.mpFastFindGrid = nullptr; }
     template <class T>
     T* Add(T* element) {
         mEngine.marrayElements.InsertLast(element);
@@ -61,6 +67,7 @@ protected:
     }
 
     LogCapture mLog;
+    KRFastFindGrid mGrid;
     KREngine mEngine;
     KRrawInput mRecord;
     int mItemStandIn = 0;
@@ -264,12 +271,13 @@ TEST_F(KREngineInputTest, TheKegGoesOnAnOpenPatchUnderTheCursorAndNeverOffTheMap
         float x, y;
         uint16_t pointer;
     };
-    for (const Case& c : {Case{30, 30, 118}, Case{90, 30, 119}, Case{30, 100, 119}, Case{-20, 30, 119},
-                          Case{30, -20, 119}, Case{130, 30, 119}, Case{30, 300, 119}, Case{-70, -70, 119}}) {
+    // Off the map the action is invalid, and the no-way pointer shows.
+    for (const Case& c : {Case{30, 30, 118}, Case{90, 30, 119}, Case{30, 100, 119}, Case{-20, 30, 112},
+                          Case{30, -20, 112}, Case{130, 30, 112}, Case{30, 300, 112}, Case{-70, -70, 112}}) {
         Frame(c.x, c.y);
         EXPECT_EQ(mEngine.muwMousePointer, c.pointer) << c.x << ", " << c.y;
     }
-    mEngine.mpFastFindGrid = nullptr;
+    mEngine.mpFastFindGrid = &mGrid;
 }
 
 }  // namespace
