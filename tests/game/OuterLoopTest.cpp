@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/level/KRfocus.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/session/KRPlayerProfileManager.h"
@@ -667,6 +670,44 @@ std::vector<uint16_t> ScreenPixels(int& width) {
     return pixels;
 }
 
+// A map point's place on the screen, through the view point and the zoom.
+QLGeoPoint2D ScreenOf(const QLGeoPoint2D& map) {
+    const KREngine& engine = *KREngine::mpEngine;
+    return QLGeoPoint2D((map.x - engine.mpointView.x) * engine.mfZoom, (map.y - engine.mpointView.y) * engine.mfZoom);
+}
+
+// The cursor to a screen point of the level, without a click.
+void PointAtScreen(const QLGeoPoint2D& at) {
+    PushEvent(MotionEvent(-20000, -20000));
+    PushEvent(MotionEvent(static_cast<int>(std::lround(at.x / vardello_mouse_factor)),
+                          static_cast<int>(std::lround(at.y / vardello_mouse_factor))));
+}
+
+void PushClick(Uint8 button) {
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, button));
+    PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, button));
+}
+
+// Watches every frame of the level until `done` holds or `frames` frames
+// have run, then acts.
+Step Watch(const std::string& what, int frames, std::function<bool()> done, std::function<void()> act) {
+    auto start = std::make_shared<int>(-1);
+    return {what,
+            [start, frames, done = std::move(done)](const Frame& f) {
+                if (!f.inLevel) return false;
+                if (*start < 0) *start = f.levelFrames;
+                return done() || f.levelFrames - *start >= frames;
+            },
+            std::move(act)};
+}
+
+// Two RGB565 pixels differ by more than one step in some channel.
+bool Differs(uint16_t a, uint16_t b) {
+    const auto channel = [](uint16_t p, int shift, int mask) { return (p >> shift) & mask; };
+    return std::abs(channel(a, 11, 31) - channel(b, 11, 31)) > 1 || std::abs(channel(a, 5, 63) - channel(b, 5, 63)) > 2 ||
+           std::abs(channel(a, 0, 31) - channel(b, 0, 31)) > 1;
+}
+
 // The demo level from the main menu: the display, the effects and the
 // storm; the arrow keys and the screen edge scroll, the wheel zooms, the
 // minimap opens and a click on it centres the view; the menu key and yes
@@ -746,10 +787,157 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.beforeClick = KREngine::mpEngine->mpointView;
         ClickScreen(map.mMapBox.GetMin().x + 6, map.mMapBox.GetMin().y + 6);
     }));
-    steps.push_back(AfterFrames("note the view, then the menu key", 10, [&] {
+    // Pellam: selected by a click on his figure, sent to open ground in his
+    // area, run by a double click and stopped by a right click.
+    struct Walk {
+        bool mapClosed = false, pellamFound = false, groundFound = false;
+        bool selected = false;
+        uint16_t selectionBits = 0, pointerOverGround = 0;
+        QLGeoPoint2D from, ground, place, stoppedAt;
+        bool placeLegal = false, marked = false, walked = false, stopped = false;
+        std::vector<uint16_t> withPellam, withoutPellam;
+        QLGeoPoint2D newScreen, oldScreen;
+        float zoom = 1.0f;
+        bool ran = false, stoppedRunning = false, reselected = false;
+        QLGeoPoint2D runTarget, runStoppedAt;
+    };
+    auto walk = std::make_shared<Walk>();
+    KRPellam* pellam = nullptr;
+    const auto moving = [&pellam] {
+        return pellam->mpRunningElement != nullptr || pellam->mpSprite->mulAnimation == 3 ||
+               pellam->mpSprite->mulAnimation == 5;
+    };
+    // The map closes with a right click on it; the cursor then rests in
+    // the middle of the view, away from the scrolling edges.
+    steps.push_back(AfterFrames("note the view; close the map", 10, [&] {
         seen.afterClick = KREngine::mpEngine->mpointView;
-        PushKey(SDL_SCANCODE_ESCAPE);
+        const KRMinimap& map = KRGame::mpInstance->mMinimap;
+        if (!map.mbOpen) return;
+        PointAtScreen(QLGeoPoint2D(map.mMapBox.GetMin().x + 6, map.mMapBox.GetMin().y + 6));
+        PushClick(SDL_BUTTON_RIGHT);
     }));
+    // Clicks come at least 20 frames apart, beyond the mouse's double
+    // click window.
+    steps.push_back(AfterFrames("centre on Pellam", 20, [&, walk] {
+        KREngine& engine = *KREngine::mpEngine;
+        walk->mapClosed = !KRGame::mpInstance->mMinimap.mbOpen;
+        pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+        if (pellam != nullptr) engine.StateCenterOn(pellam->mpSprite->mPositionMap);
+        PointAtScreen(QLGeoPoint2D(engine.mvViewSize.x / 2, engine.mvViewSize.y / 3));
+    }));
+    steps.push_back(AfterFrames("click on Pellam", 20, [&, walk] {
+        walk->mapClosed = !KRGame::mpInstance->mMinimap.mbOpen;
+        if (pellam == nullptr) return;
+        walk->from = pellam->mpSprite->mPositionMap;
+        // A point of his figure, as the selection finds it: the one
+        // nearest the middle of those found.
+        std::vector<QLGeoPoint2D> found;
+        for (float y = walk->from.y - 100; y <= walk->from.y + 20; y += 2)
+            for (float x = walk->from.x - 40; x <= walk->from.x + 40; x += 2)
+                if (pellam->IsFocusable(QLGeoPoint2D(x, y), nullptr, KRfocusSelect)) found.emplace_back(x, y);
+        if (found.empty()) return;
+        QLGeoPoint2D mid(0, 0);
+        for (const QLGeoPoint2D& p : found) mid = QLGeoPoint2D(mid.x + p.x / found.size(), mid.y + p.y / found.size());
+        const QLGeoPoint2D at = *std::min_element(found.begin(), found.end(), [&](auto& a, auto& b) {
+            return std::hypot(a.x - mid.x, a.y - mid.y) < std::hypot(b.x - mid.x, b.y - mid.y);
+        });
+        walk->pellamFound = true;
+        const QLGeoPoint2D screen = ScreenOf(at);
+        ClickScreen(screen.x, screen.y);
+    }));
+    steps.push_back(AfterFrames("selected; point at open ground in his area", 20, [&, walk] {
+        KREngine& engine = *KREngine::mpEngine;
+        if (pellam == nullptr) return;
+        walk->selected = engine.mlistSelection.Find(pellam) >= 0;
+        walk->selectionBits = engine.muwSelectionBits;
+        // Ground of his own sector, well away sideways, on the screen above
+        // the heads-up display, where he may stand.
+        const KRSprite& sprite = *pellam->mpSprite;
+        const float w = engine.mvViewSize.x, h = engine.mvViewSize.y;
+        for (const QLGeoVector2D& offset : {QLGeoVector2D(180, 0), QLGeoVector2D(-180, 0), QLGeoVector2D(160, 40),
+                                           QLGeoVector2D(-160, 40), QLGeoVector2D(160, -40),
+                                           QLGeoVector2D(-160, -40), QLGeoVector2D(120, 0), QLGeoVector2D(-120, 0)}) {
+            const QLGeoPoint2D ground = walk->from + offset;
+            const QLGeoPoint2D screen = ScreenOf(ground);
+            if (screen.x < 40 || screen.y < 100 || screen.x > w - 40 || screen.y > h - 200) continue;
+            KRSector* sector = nullptr;
+            uint16_t layer = sprite.muwLevel;
+            if (engine.mpFastFindGrid->GetSectorScreen(ground, sector, layer) < 0 || sector != sprite.mpSector)
+                continue;
+            QLGeoBoundingBox2D box = pellam->GetMoveBoxMap() + (ground - sprite.mPositionMap);
+            if (!engine.mpFastFindGrid->FindAutorizedPosition(box, ground, layer)) continue;
+            walk->groundFound = true;
+            walk->ground = ground;
+            walk->place = box.GetCenter();
+            PointAtScreen(screen);
+            break;
+        }
+    }));
+    steps.push_back(AfterFrames("the pointer; click on the ground", 3, [&, walk] {
+        walk->pointerOverGround = KREngine::mpEngine->muwMousePointer;
+        if (!walk->groundFound) return;
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "he walks there and stops", 900,
+        [&, walk] {
+            if (pellam == nullptr) return true;
+            walk->marked = walk->marked || KREngine::mpEngine->mGroundMark.mlistMarks.Count() > 0;
+            walk->walked = walk->walked || pellam->mpSprite->mulAnimation == 3;
+            return walk->walked && !moving();
+        },
+        [&, walk] {
+            if (pellam == nullptr) return;
+            walk->stopped = !moving();
+            walk->stoppedAt = pellam->mpSprite->mPositionMap;
+            // Still frames: no storm, the effects out of play.
+            KREngine& engine = *KREngine::mpEngine;
+            engine.mbThunderStorm = 0;
+            for (int i = 0; i < engine.marrayElements.Count(); ++i)
+                if (engine.marrayElements[i]->muwKind == 0x1001) engine.marrayElements[i]->mbInPlay = 0;
+        }));
+    steps.push_back(AfterFrames("still, with Pellam at his new place", 3, [&, walk] {
+        walk->withPellam = ScreenPixels(seen.screenWidth);
+        if (pellam == nullptr) return;
+        walk->zoom = KREngine::mpEngine->mfZoom;
+        walk->newScreen = ScreenOf(pellam->mpSprite->mPositionMap);
+        walk->oldScreen = ScreenOf(walk->from);
+        pellam->mbInPlay = 0;
+    }));
+    steps.push_back(AfterFrames("still, without Pellam; select him again", 3, [&, walk] {
+        walk->withoutPellam = ScreenPixels(seen.screenWidth);
+        if (pellam == nullptr) return;
+        pellam->mbInPlay = 1;
+        KREngine& engine = *KREngine::mpEngine;
+        for (int i = 0; i < engine.marrayElements.Count(); ++i)
+            if (engine.marrayElements[i]->muwKind == 0x1001) engine.marrayElements[i]->mbInPlay = 1;
+        engine.mbThunderStorm = seen.storm ? 1 : 0;
+        engine.StateSelectActor(2);
+    }));
+    steps.push_back(AfterFrames("double click on his old place", 3, [&, walk] {
+        if (pellam == nullptr) return;
+        walk->reselected = KREngine::mpEngine->mlistSelection.Find(pellam) >= 0;
+        walk->runTarget = walk->from;
+        PointAtScreen(ScreenOf(walk->from));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    // The second click a few frames on, when the walk of the first has begun.
+    steps.push_back(AfterFrames("the second click", 4, [] { PushClick(SDL_BUTTON_LEFT); }));
+    steps.push_back(Watch(
+        "he runs; a right click", 300, [&] { return pellam == nullptr || pellam->mpSprite->mulAnimation == 5; },
+        [&, walk] {
+            if (pellam == nullptr) return;
+            walk->ran = pellam->mpSprite->mulAnimation == 5;
+            PushClick(SDL_BUTTON_RIGHT);
+        }));
+    steps.push_back(Watch(
+        "he stops", 120, [&] { return pellam == nullptr || !moving(); },
+        [&, walk] {
+            if (pellam == nullptr) return;
+            walk->stoppedRunning = !moving();
+            walk->runStoppedAt = pellam->mpSprite->mPositionMap;
+        }));
+    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     steps.push_back(OnScreen("level: yes, leave", kConfirmation, [] {
         PushKey(SDL_SCANCODE_RIGHT);
         PushKey(SDL_SCANCODE_RETURN);
@@ -802,6 +990,40 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
     EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";
     EXPECT_FALSE(seen.workerAfter) << "leaving stops the worker";
+
+    // Pellam selected, walked, shown at his new place, run and stopped.
+    EXPECT_TRUE(walk->mapClosed);
+    ASSERT_TRUE(walk->pellamFound) << "no point of his figure takes the selection";
+    EXPECT_TRUE(walk->selected) << "the virgin click selects him";
+    EXPECT_EQ(walk->selectionBits, 2);
+    ASSERT_TRUE(walk->groundFound) << "no open ground of his area on the screen";
+    EXPECT_EQ(walk->pointerOverGround, 110);
+    EXPECT_TRUE(walk->marked) << "a ground mark";
+    EXPECT_TRUE(walk->walked) << "animation 3";
+    EXPECT_TRUE(walk->stopped);
+    EXPECT_LE(std::hypot(walk->stoppedAt.x - walk->place.x, walk->stoppedAt.y - walk->place.y), 8.0f)
+        << "stopped at " << walk->stoppedAt.x << "," << walk->stoppedAt.y << ", chosen " << walk->place.x << ","
+        << walk->place.y;
+    // His figure (64 x 88 at most, standing on his point) shows round his
+    // new point and nothing of him round the old one.
+    ASSERT_EQ(walk->withPellam.size(), walk->withoutPellam.size());
+    const auto changedAround = [&](const QLGeoPoint2D& foot) {
+        size_t changed = 0;
+        for (size_t i = 0; i < walk->withPellam.size(); ++i) {
+            const float x = static_cast<float>(i % seen.screenWidth), y = static_cast<float>(i / seen.screenWidth);
+            if (std::fabs(x - foot.x) <= 32 * walk->zoom && y <= foot.y + 10 && y >= foot.y - 100 * walk->zoom)
+                changed += Differs(walk->withPellam[i], walk->withoutPellam[i]);
+        }
+        return changed;
+    };
+    const size_t atNew = changedAround(walk->newScreen), atOld = changedAround(walk->oldScreen);
+    EXPECT_GT(atNew, 100u) << "his figure at the new place";
+    EXPECT_LE(atOld * 10, atNew) << "his figure left at the old place";
+    EXPECT_TRUE(walk->reselected);
+    EXPECT_TRUE(walk->ran) << "a double click: animation 5";
+    EXPECT_TRUE(walk->stoppedRunning) << "a right click stops him";
+    EXPECT_GT(std::hypot(walk->runStoppedAt.x - walk->runTarget.x, walk->runStoppedAt.y - walk->runTarget.y), 4.0f)
+        << "stopped on the way";
 }
 
 // A level file missing or cut short: reported by name, and the main menu
