@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "PlacedElement.h"
 #include "LogCapture.h"
 #include "MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -21,16 +22,9 @@ namespace {
 // A human of the given type bits with rows for the animations it is
 // given; it records what its
 // orders ask of the character and the shooting layers.
-class ExecHuman : public KRElementActorHuman {
+class ExecHuman : public Concrete<KRElementActorHuman> {
 public:
     explicit ExecHuman(uint32_t type) { mulType = type; }
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 
     void Kill() override { ++mKills; }
     void HeroSpeaking(uint16_t speech, uint16_t value, uint16_t variant) override {
@@ -60,15 +54,8 @@ public:
 };
 
 // A carrier holding its first body on the shoulders.
-class Carrier : public KRElementActorPC {
+class Carrier : public Concrete<KRElementActorPC> {
 public:
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
     KRElementActorHuman* GetCarriedBody() override { return mpFirst; }
     uint16_t MyNumberIs() const override { return 0; }
     uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }

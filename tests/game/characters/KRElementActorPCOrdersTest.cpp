@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "PlacedElement.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/characters/KRElementActorPC.h"
@@ -67,16 +68,7 @@ public:
 using Hero = Recording<PC>;
 using PellamHero = Recording<KRPellam>;
 
-class Target : public KRElementActorHuman {
-public:
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-};
+using Target = Concrete<KRElementActorHuman>;
 
 std::vector<uint32_t> Kinds(const KRSequenceElement& element) {
     std::vector<uint32_t> kinds;

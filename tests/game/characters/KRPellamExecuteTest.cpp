@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "PlacedElement.h"
 #include "actors/ActorWalkFixture.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -66,16 +67,7 @@ public:
     int mChecks = 0;
 };
 
-class Patient : public KRElementActorHuman {
-public:
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-};
+using Patient = Concrete<KRElementActorHuman>;
 
 // A projectile that records how it was launched.
 struct Launch {
