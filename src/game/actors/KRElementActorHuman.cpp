@@ -141,6 +141,8 @@ uint32_t KRElementActorHuman::GetCurrentAction() const {
     return mpCurrentOrder != nullptr ? mpCurrentOrder->meKind : meIdleAnimation;
 }
 
+bool KRElementActorHuman::IsBeingCarried() const { return IsOneOf(GetCurrentAction(), {108, 109, 110}); }
+
 float KRElementActorHuman::GetAverageSpeed() const {
     return mpHorse != nullptr ? mpHorse->GetAverageSpeed() : mpSprite->GetCurrentAverageSpeed();
 }

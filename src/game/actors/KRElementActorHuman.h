@@ -126,6 +126,8 @@ public:
     void DisableAnticollisionIffBlockingDoor();
     // The order's kind, else the idle animation.
     uint32_t GetCurrentAction() const;
+    // Carried as a body (actions 108 to 110).
+    bool IsBeingCarried() const;
     // Turns the attacks of playable characters on civilians into the
     // civilians' stimuli; nothing while there are no NPCs to tell.
     static void CheckIfViolationOfInternationalWar(KRElement* striker, KRElement* victim);

@@ -25,14 +25,10 @@ constexpr uint16_t kScarecrowKind = 0x1102;
 constexpr uint16_t kFlaskKind = 0x1109;
 
 // The isometric squash of a flask's aim and the square of its range.
-constexpr float kIsometric = 1.33f;
 constexpr float kFlaskRangeSquared = KRPellam::kFlaskRange * KRPellam::kFlaskRange;
 
 // A point's x of -1 means the element has none.
 constexpr float kNoPoint = -1.0f;
-
-// Being carried as a body.
-bool IsCarried(const KRElementActorHuman& human) { return IsOneOf(human.GetCurrentAction(), {108, 109, 110}); }
 
 KRElement* CreatePellam(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRPellam; }
 
@@ -66,6 +62,11 @@ bool KRPellam::WithinReach(const KRElement* element) const {
 }
 
 bool KRPellam::ScarecrowInLevel() const { return mpScarecrow != nullptr && mpScarecrow->IsInPlay(); }
+
+float KRPellam::IsometricLengthSquared(const QLGeoVector3D& v) {
+    const float y = v.y * 1.33f;
+    return v.x * v.x + y * y + v.z * v.z;
+}
 
 // --- commands ----------------------------------------------------------------------
 
@@ -229,7 +230,7 @@ bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool str
         case 115: {
             const KRElementActorHuman* human = AsHuman(target);
             return ActionAvailable(kActionHeal) && mswHealCharges > 0 && human != nullptr && human->IsInPlay() &&
-                   human->GetPosture() != KRpostureDead && human->mswLifePoints <= 99 && !IsCarried(*human) &&
+                   human->GetPosture() != KRpostureDead && human->mswLifePoints <= 99 && !human->IsBeingCarried() &&
                    !human->IsRiding();
         }
         case 116: {
@@ -245,10 +246,9 @@ bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool str
             // Without a template there is nothing to throw.
             if (!ActionAvailable(kActionFlask) || mswFlasks <= 0 || mpFlaskTemplate == nullptr) return false;
             const QLGeoVector3D& from = mpSprite->mPosition3D;
-            const float dx = element->mPoint3D.x - from.x;
-            const float dy = (element->mPoint3D.y - from.y) * kIsometric;
-            const float dz = element->mPoint3D.z - from.z;
-            return dx * dx + dy * dy + dz * dz <= kFlaskRangeSquared;
+            const QLGeoVector3D toAim(element->mPoint3D.x - from.x, element->mPoint3D.y - from.y,
+                                      element->mPoint3D.z - from.z);
+            return IsometricLengthSquared(toAim) <= kFlaskRangeSquared;
         }
         case 123:
             return ActionAvailable(kActionRifle) && mswFlasks > 0 && mpFlaskTemplate != nullptr;

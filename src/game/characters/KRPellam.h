@@ -103,6 +103,9 @@ private:
     bool WithinReach(const KRElement* element) const;
     // The scarecrow is standing in the level (none counts as not).
     bool ScarecrowInLevel() const;
+    // The squared length of a displacement with y counted 1.33 times, as
+    // the isometric view foreshortens it.
+    static float IsometricLengthSquared(const QLGeoVector3D& v);
 
 public:
     // order execution (KRPellamExecute.cpp)

@@ -38,22 +38,12 @@ constexpr float kFarArc = 40.0f;
 constexpr float kThrowGravity = 0.5f;
 // Depth stretch of the isometric view, for the throw's facing and length.
 constexpr float kThrowFacingStretch = 1.7434468f;
-constexpr float kIsometricStretch = 1.33f;
 // A balloon rises 50 above his height and floats at least at 180.
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
-bool IsBeingCarried(const KRElementActorHuman& human) {
-    const uint32_t action = human.GetCurrentAction();
-    return action == 108 || action == 109 || action == 110;
-}
-
-float IsometricLengthSquared(const QLGeoVector3D& v) {
-    const float y = v.y * kIsometricStretch;
-    return v.x * v.x + y * y + v.z * v.z;
-}
 
 }  // namespace
 
@@ -243,7 +233,7 @@ int32_t KRPellam::ExecuteHeal(KROrder* order, uint32_t kind) {
     if (result != KRexecuteResultActionPoint || mpRunningElement == nullptr || mswHealCharges < 0) return result;
     KRElementActorHuman* patient = KRElementActorHuman::AsHuman(mpRunningElement->mpTarget);
     if (patient == nullptr || !patient->IsInPlay() || patient->mpSprite->mulPosture == KRpostureDead ||
-        IsBeingCarried(*patient))
+        patient->IsBeingCarried())
         return result;
     const QLGeoVector2D apart = patient->mpSprite->mPositionMap - sprite.mPositionMap;
     if (std::max(std::fabs(apart.x), std::fabs(apart.y)) >= kHealReach) return result;
