@@ -8,8 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "LogCapture.h"
-#include "level/EngineTestActor.h"
+#include "level/SquadEngineTest.h"
 #include "spatial/GridTestSupport.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -25,35 +24,19 @@
 
 namespace {
 
-template <class T>
-using Character = EngineTestCharacter<T>;
-
-class KREngineGroupMoveTest : public ::testing::Test {
+class KREngineGroupMoveTest : public SquadEngineTest {
 protected:
     void SetUp() override {
-        KRSequenceManager::RegisterEngineCreator();
-        mpEngine = new KREngine;
+        SquadEngineTest::SetUp();
         GridTest::Prepare(mGrid, 16, 16, 1);
         ASSERT_TRUE(mGrid.Finalize());
         mpEngine->mpFastFindGrid = &mGrid;
-        mpBrannock = Add(new Character<KRBrannock>);
-        mpPellam = Add(new Character<KRPellam>);
-        mpLirae = Add(new Character<KRLirae>);
-        mpEngine->mpBrannock = mpBrannock;
-        mpEngine->mpPellam = mpPellam;
-        mpEngine->mpLirae = mpLirae;
     }
-    void TearDown() override {
-        delete mpEngine;
-        KRManagerFactory::UnregisterAll();
-    }
-    template <class T>
-    T* Add(T* character) {
-        mpEngine->marrayElements.InsertLast(character);
-        KRSprite& sprite = *character->mpSprite;
+    // Every character added gets a body of 16 by 6.
+    void Prepare(KRElement& character) override {
+        KRSprite& sprite = *character.mpSprite;
         sprite.mMoveBox = QLGeoBoundingBox2D(-8.0f, -3.0f, 8.0f, 3.0f);
         sprite.mAlternateMoveBox = sprite.mMoveBox;
-        return character;
     }
     void Place(KRElementActorPC* character, float x, float y) {
         character->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
@@ -69,13 +52,8 @@ protected:
     }
     void Forget() { mSeen = mpEngine->mpSequenceManager->mlstSequences.Count(); }
 
-    LogCapture mLog;
-    KREngine* mpEngine = nullptr;
     KRFastFindGrid mGrid;
     int mSeen = 0;
-    Character<KRBrannock>* mpBrannock = nullptr;
-    Character<KRPellam>* mpPellam = nullptr;
-    Character<KRLirae>* mpLirae = nullptr;
 };
 
 TEST_F(KREngineGroupMoveTest, ATightGroupKeepsItsArrangement) {

@@ -8,8 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "EngineTestActor.h"
-#include "LogCapture.h"
+#include "SquadEngineTest.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -23,30 +22,8 @@
 
 namespace {
 
-template <class T>
-using Character = EngineTestCharacter<T>;
-
-class KREngineSelectionTest : public ::testing::Test {
+class KREngineSelectionTest : public SquadEngineTest {
 protected:
-    void SetUp() override {
-        KRSequenceManager::RegisterEngineCreator();
-        mpEngine = new KREngine;
-        mpBrannock = Add(new Character<KRBrannock>);
-        mpPellam = Add(new Character<KRPellam>);
-        mpLirae = Add(new Character<KRLirae>);
-        mpEngine->mpBrannock = mpBrannock;
-        mpEngine->mpPellam = mpPellam;
-        mpEngine->mpLirae = mpLirae;
-    }
-    void TearDown() override {
-        delete mpEngine;
-        KRManagerFactory::UnregisterAll();
-    }
-    template <class T>
-    T* Add(T* element) {
-        mpEngine->marrayElements.InsertLast(element);
-        return element;
-    }
     std::vector<KRElementActorPC*> Selection() const {
         std::vector<KRElementActorPC*> out;
         for (KRElementActorPC* character : mpEngine->mlistSelection) out.push_back(character);
@@ -60,12 +37,6 @@ protected:
                 out.emplace_back(element->meCommand, element->mpSubject);
         return out;
     }
-
-    LogCapture mLog;
-    KREngine* mpEngine = nullptr;
-    Character<KRBrannock>* mpBrannock = nullptr;
-    Character<KRPellam>* mpPellam = nullptr;
-    Character<KRLirae>* mpLirae = nullptr;
 };
 
 TEST_F(KREngineSelectionTest, SelectingAddsInBitOrderAndZeroReplaces) {
