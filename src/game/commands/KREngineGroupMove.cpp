@@ -34,7 +34,6 @@ constexpr uint32_t kCommandMoveDone = 88;
 constexpr uint16_t kRemarkMoving = 1;
 constexpr uint16_t kRemarkNoWay = 5;
 // The double-click bit of the record's clicks.
-constexpr uint16_t kLeftDoubleClick = 0x08;
 // The sight types of the 3D points the quick-action marker stands on.
 constexpr uint32_t kSightGround = 4;
 constexpr uint32_t kSightDoor = 8;
@@ -173,7 +172,7 @@ int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destinatio
     }
 
     if (input.mubRecording) {
-        if ((input.muwClicks & kLeftDoubleClick) == 0)
+        if ((input.muwClicks & KRrawInput::kClickLeftDouble) == 0)
             for (KRElementActorPC* character : group)
                 if (StateIsClimbingOrInBuilding(character)) character->DisableAllActions();
         input.mubRecording = 0;

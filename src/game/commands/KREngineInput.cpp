@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr uint16_t kClickLeft = 0x01;
-constexpr uint16_t kClickRight = 0x02;
-constexpr uint16_t kClickDouble = 0x08;
-constexpr uint16_t kClickRightDouble = 0x10;
-constexpr uint16_t kClickHeld = 0x40;
 
 constexpr int16_t kPointerArrow = 110;
 constexpr int16_t kPointerWatchStep0 = 147;
@@ -426,7 +421,7 @@ bool KREngine::TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t 
     if (std::fmax(dx, dy) >= kDoubleClickDistance || now - mulPendingClickTime > kDoubleClickMilliseconds)
         return false;
     mbClickPending = 0;
-    input.muwClicks = kClickDouble;
+    input.muwClicks = KRrawInput::kClickLeftDouble;
     if (mbPendingClickRecording) input.mubRecording = 1;
     muwCurrentAction = muwPendingClickAction;
     point = mpointPendingClick;
@@ -438,8 +433,8 @@ void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t n
     // The box selection joins here with its own step.
     if (ManageInputProcessTeleport(input, point)) return;
 
-    if (!mbNoDrag && (input.muwClicks & kClickHeld) != 0) {
-        if ((muwPreviousClicks & kClickHeld) == 0) {
+    if (!mbNoDrag && (input.muwClicks & KRrawInput::kClickLeftHeld) != 0) {
+        if ((muwPreviousClicks & KRrawInput::kClickLeftHeld) == 0) {
             mulDragStart = now;
             mbDragFired = 0;
             mpDragTarget = nullptr;
@@ -448,7 +443,7 @@ void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t n
     }
 
     bool doubleClick = false;
-    if ((input.muwClicks & kClickLeft) != 0) {
+    if ((input.muwClicks & KRrawInput::kClickLeft) != 0) {
         if (mbSwallowClick) {
             mbSwallowClick = 0;
             mbNoDrag = 0;
@@ -465,8 +460,9 @@ void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t n
             mbClickPending = 1;
         }
     }
-    if ((input.muwClicks & (kClickRight | kClickRightDouble)) != 0) DispatchRightClick(input, point);
-    if ((input.muwClicks & kClickDouble) != 0) {
+    if ((input.muwClicks & (KRrawInput::kClickRight | KRrawInput::kClickRightDouble)) != 0)
+        DispatchRightClick(input, point);
+    if ((input.muwClicks & KRrawInput::kClickLeftDouble) != 0) {
         if (!doubleClick) {
             if (mbSwallowClick) {
                 mbSwallowClick = 0;

@@ -59,9 +59,6 @@ constexpr uint32_t kQuickAnimation = 185;
 constexpr uint8_t kPriorityStop = 8;
 
 // Click bits.
-constexpr uint16_t kLeftClick = 0x01;
-constexpr uint16_t kRightClick = 0x02;
-constexpr uint16_t kLeftDoubleClick = 0x08;
 
 // One count for the whole program, as the cursor it drives is one.
 uint16_t gDoorListeningCounter = 0;
@@ -252,7 +249,7 @@ int16_t KREngine::ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door) {
 }
 
 bool KREngine::ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point) {
-    if ((input.muwClicks & kLeftClick) == 0) return false;
+    if ((input.muwClicks & KRrawInput::kClickLeft) == 0) return false;
     KRElementActorPC* character = KRElementActorPCOf(FindFocusable(point, nullptr, KRfocusSelect));
     if (character == nullptr) return false;
     if (!input.mubModifier) {
@@ -332,7 +329,7 @@ bool KREngine::ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoP
 bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D&) {
     if (input.mubRecording) {
         input.mubRecording = 0;
-        if ((input.muwClicks & kLeftDoubleClick) == 0)
+        if ((input.muwClicks & KRrawInput::kClickLeftDouble) == 0)
             for (KRElementActorPC* character : mlistSelection)
                 if (IsClimbingPosture(character->mpSprite->mulPosture) || InBuilding(character))
                     character->DisableAllActions();
@@ -398,10 +395,10 @@ bool KREngine::ManageInputView(KRrawInput& input, const QLGeoPoint2D& point) {
                     SelectFollowElement(element->AsActor());
             }
         }
-        if ((input.muwClicks & kRightClick) != 0) input.mubFollowMode = 0;
+        if ((input.muwClicks & KRrawInput::kClickRight) != 0) input.mubFollowMode = 0;
     }
     if (input.mubViewMode) {
-        if ((input.muwClicks & kLeftClick) != 0) {
+        if ((input.muwClicks & KRrawInput::kClickLeft) != 0) {
             KRSector* sector = nullptr;
             uint16_t layer = 0;
             const int16_t number = mpFastFindGrid == nullptr ? -1
@@ -438,7 +435,7 @@ bool KREngine::ManageInputView(KRrawInput& input, const QLGeoPoint2D& point) {
             } else if (mpWatchCandidate == nullptr || !mpWatchCandidate->IsFocusable(point, nullptr, KRfocusWatch)) {
                 mbBeaconCandidateChosen = 0;
             }
-            if ((input.muwClicks & kRightClick) != 0) {
+            if ((input.muwClicks & KRrawInput::kClickRight) != 0) {
                 if (mBeacon.IsActive() && mBeacon.IsFocused(point)) {
                     mBeacon.SetActive(false);
                 } else if (input.mubViewModeLatch) {

@@ -56,7 +56,13 @@ public:
     uint8_t mubDebugKeyState = 0;
     uint8_t mubKey30Released = 0;     // pause
     QLGeoPoint2D mCursor;             // view pixels
-    uint16_t muwClicks = 0;           // 0x01 left, 0x02 right, 0x08 left double, 0x10 right double, 0x40 left held
+    // The bits of muwClicks.
+    static constexpr uint16_t kClickLeft = 0x01;
+    static constexpr uint16_t kClickRight = 0x02;
+    static constexpr uint16_t kClickLeftDouble = 0x08;
+    static constexpr uint16_t kClickRightDouble = 0x10;
+    static constexpr uint16_t kClickLeftHeld = 0x40;
+    uint16_t muwClicks = 0;
     const uint16_t* mpBlurArea = nullptr;  // out: the mirror's five blur weights, none when null
     int16_t mawHealth[6] = {};             // out: Brannock, Pellam, Tobin, Ysolde, Quintaro, Lirae
     uint16_t mauwWeaponHeat[6] = {};       // out: same order
