@@ -18,6 +18,7 @@
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorDoor.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRposture.h"
 
 namespace {
 // A character this close to another belongs to a tight group.
@@ -29,7 +30,6 @@ constexpr KRanimation kWalk = 3;
 constexpr KRanimation kRun = 5;
 constexpr KRanimation kCrawl = 9;
 constexpr KRanimation kNoAnimation = 185;
-constexpr uint32_t kPostureLying = 2;
 constexpr uint32_t kCommandMoveDone = 88;
 constexpr uint16_t kRemarkMoving = 1;
 constexpr uint16_t kRemarkNoWay = 5;
@@ -52,7 +52,7 @@ bool HasType(const KRSector* sector, uint32_t bits) { return sector != nullptr &
 
 // A walk of a lying character goes on crawling, for it and those after.
 void CrawlIfLying(KRanimation& animation, const KRElementActorPC* character) {
-    if (animation == kWalk && character->mpSprite->mulPosture == kPostureLying) animation = kCrawl;
+    if (animation == kWalk && character->mpSprite->mulPosture == KRpostureLying) animation = kCrawl;
 }
 }  // namespace
 

@@ -27,6 +27,7 @@
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sprite/KRposture.h"
 #include "ui/input/QLThreadedInput.h"
 
 namespace {
@@ -73,7 +74,7 @@ uint32_t Running(const KRElementActorPC* character) {
     return character != nullptr ? character->GetCurrentActivity() : 0xFFFFFFFF;
 }
 
-bool IsClimbingPosture(uint32_t posture) { return posture == 4 || posture == 9; }
+bool IsClimbingPosture(uint32_t posture) { return posture == KRpostureOnLift || posture == KRpostureOnLadder; }
 
 bool InBuilding(const KRElementActorPC* character) {
     const KRSector* sector = character->mpSprite->mpSector;
