@@ -82,13 +82,14 @@ add_custom_target(demo_fonts DEPENDS ${DEMO_FONTS_STAMP})
 add_dependencies(demo_data demo_fonts)
 
 # The demo campaign ("demo.cpg") and the full game's ("malvaro.cpg"), their
-# slide shows and the loading pictures, authored by qlkcamp; the films they
-# name (logos, rolling demo, episodes, outro, credits), painted by
-# demo_films.
+# captioned slide shows (in English, and in French under
+# localisation/french/) and the loading pictures, authored by qlkcamp; the
+# films they name (logos, rolling demo, episodes, outro, credits), painted
+# by demo_films.
 set(DEMO_CAMPAIGN_STAMP ${CMAKE_BINARY_DIR}/demo_campaign.stamp)
 add_custom_command(
   OUTPUT ${DEMO_CAMPAIGN_STAMP}
-  COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR}
+  COMMAND $<TARGET_FILE:qlkcamp> demo ${DEMO_DIR} ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/cinematics
   COMMAND $<TARGET_FILE:demo_films> ${DEMO_DIR}/data/cinematics ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_CAMPAIGN_STAMP}
@@ -230,6 +231,26 @@ add_custom_command(
   COMMENT "Authoring the demo level Level_00"
   VERBATIM)
 add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})
+
+# The French texts: the game looks in localisation/french/ first when French
+# is chosen (the campaigns and slide shows come from qlkcamp above): the
+# menus' and dialogue's string table, made by qlres, and Level_00's script
+# strings, made by qlklevel, from tools/demo/french.
+set(DEMO_FRENCH ${DEMO_DIR}/localisation/french/data)
+set(DEMO_FRENCH_STAMP ${CMAKE_BINARY_DIR}/demo_french.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_FRENCH_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_FRENCH}/interface ${DEMO_FRENCH}/levels
+  COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt ${DEMO_FRENCH}/interface/texts.res
+  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt
+          ${DEMO_FRENCH}/levels/level_00.stf
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_FRENCH_STAMP}
+  DEPENDS qlres qlklevel ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Making the demo's French texts"
+  VERBATIM)
+add_custom_target(demo_french DEPENDS ${DEMO_FRENCH_STAMP})
+add_dependencies(demo_data demo_french)
 add_dependencies(demo_level demo_sounds)
 add_dependencies(demo_data demo_level)
 

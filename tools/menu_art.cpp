@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,21 +320,25 @@ void MovieMenu(Writer& writer) {
 
 // The confirmation box: the question goes into (131, 15)-(379, 96) and two
 // 87 x 28 buttons at (127, 121) and (293, 121); the plates under them are
-// painted here, the captions are the buttons'.
-void ConfirmationBox(Writer& writer, const Fonts& fonts) {
+// painted here, the captions are the buttons'. The message box (picture
+// 262) is the same panel with one plate, at (211, 121), and its seal says
+// "!" where the question's says "?".
+Image BoxPanel(std::initializer_list<int> plates, const Fonts& fonts, const char* sign) {
     Image image(510, 170);
     Plate(image, 0, 0, 510, 170, 0.0f, kInkPanel, 1.0f, kBrass, 3.0f);  // square: every pixel drawn
     Plate(image, 124, 11, 386, 101, 6.0f, Scale(kInkPanel, 0.6f), 1.0f, kBrassDark, 1.5f);
-    for (int x : {127, 293}) Plate(image, x - 2, 119, x + 89, 151, 6.0f, {70, 50, 34}, 1.0f, kBrass, 2.0f);
-    // A seal on either side of the question.
-    for (float cx : {62.0f, 448.0f}) {
-        Disc(image, cx, 58.0f, 34.0f, kBrassDark);
-        Disc(image, cx, 58.0f, 31.0f, kBrass);
-        Disc(image, cx, 58.0f, 26.0f, {120, 34, 26});
-    }
-    fonts.serifBold.DrawCentred(image, "?", 40.0f, 62.0f, 72, kBrassLight, 1.5f);
-    fonts.serifBold.DrawCentred(image, "!", 40.0f, 448.0f, 72, kBrassLight, 1.5f);
-    writer.Line("picture 259 deferred " + writer.Save(image, "menu_259"));
+    for (int x : plates) Plate(image, x - 2, 119, x + 89, 151, 6.0f, {70, 50, 34}, 1.0f, kBrass, 2.0f);
+    // One seal, left of the text.
+    Disc(image, 62.0f, 58.0f, 34.0f, kBrassDark);
+    Disc(image, 62.0f, 58.0f, 31.0f, kBrass);
+    Disc(image, 62.0f, 58.0f, 26.0f, {120, 34, 26});
+    fonts.serifBold.DrawCentred(image, sign, 40.0f, 62.0f, 72, kBrassLight, 1.5f);
+    return image;
+}
+
+void ConfirmationBox(Writer& writer, const Fonts& fonts) {
+    writer.Line("picture 259 deferred " + writer.Save(BoxPanel({127, 293}, fonts, "?"), "menu_259"));
+    writer.Line("picture 262 deferred " + writer.Save(BoxPanel({211}, fonts, "!"), "menu_262"));
 }
 
 // The episode marker of the campaign map: a red seal in a brass ring; the

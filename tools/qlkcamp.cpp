@@ -1,6 +1,10 @@
 // qlkcamp: authors and checks campaign files and their pictures.
-//   qlkcamp demo FOLDER                            the demo's campaigns, slide shows
-//                                                  and loading pictures under FOLDER
+//   qlkcamp demo FOLDER [FONT_FOLDER]              the demo's campaigns, slide shows
+//                                                  and loading pictures under FOLDER;
+//                                                  with the DejaVu fonts' folder the
+//                                                  slides carry captions, and the
+//                                                  French campaigns and slides go
+//                                                  under FOLDER/localisation/french
 //   qlkcamp slides OUT WIDTH HEIGHT COUNT [raw|zlib|bzip2]
 //                                                  COUNT test pictures back to back
 //   qlkcamp check FILE.cpg                         reads a campaign as the game does
@@ -14,16 +18,18 @@
 #include <vector>
 
 #include "CampaignWriter.h"
+#include "Latin1.h"
 #include "game/session/KRCampaign.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLFile.h"
 #include "SlideShowWriter.h"
+#include "TrueTypeText.h"
 
 namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: qlkcamp demo FOLDER\n"
+                 "usage: qlkcamp demo FOLDER [FONT_FOLDER]\n"
                  "       qlkcamp slides OUT WIDTH HEIGHT COUNT [raw|zlib|bzip2]\n"
                  "       qlkcamp check FILE.cpg\n");
     return 2;
@@ -102,13 +108,38 @@ PictureSixteenWriter Sand(uint16_t width, uint16_t height) {
     return picture;
 }
 
-bool WriteSlides(const std::string& path, int count, const Colour& zenith, const Colour& horizon,
-                 const Colour& ground, double phase) {
+// A caption along the bottom of a slide: a dark band, the text centred in
+// it in a parchment colour.
+void Caption(PictureSixteenWriter& picture, const TrueTypeText& font, const std::string& text) {
+    constexpr float kSize = 24.0f;
+    const int top = picture.Height() - 64, baseline = picture.Height() - 26;
+    const auto unpack = [](uint16_t p) {
+        return Colour{static_cast<double>((p >> 11) << 3), static_cast<double>(((p >> 5) & 63) << 2),
+                      static_cast<double>((p & 31) << 3)};
+    };
+    for (int y = top; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            uint16_t& pixel = picture.Pixels()[static_cast<size_t>(y) * picture.Width() + static_cast<size_t>(x)];
+            const double fade = std::fmin(1.0, (y - top) / 12.0);
+            pixel = Pack(Mix(unpack(pixel), {12, 8, 6}, 0.7 * fade));
+        }
+    const float left = (picture.Width() - font.Width(text, kSize)) / 2.0f;
+    font.Draw(text, kSize, left, baseline, [&](int x, int y, unsigned char coverage) {
+        if (x < 0 || y < 0 || x >= picture.Width() || y >= picture.Height()) return;
+        uint16_t& pixel = picture.Pixels()[static_cast<size_t>(y) * picture.Width() + static_cast<size_t>(x)];
+        pixel = Pack(Mix(unpack(pixel), {240, 226, 190}, coverage / 255.0));
+    });
+}
+
+// A slide show of landscapes, each with its caption when a font is given.
+bool WriteSlides(const std::string& path, const std::vector<std::string>& captions, const TrueTypeText* font,
+                 const Colour& zenith, const Colour& horizon, const Colour& ground, double phase) {
     SlideShowWriter slides;
     std::string error;
-    for (int i = 0; i < count; ++i) {
-        if (!slides.Add(Landscape(640, 480, zenith, horizon, ground, phase + i * 1.3), PictureSixteenWriter::kBzip2,
-                        &error)) {
+    for (size_t i = 0; i < captions.size(); ++i) {
+        PictureSixteenWriter picture = Landscape(640, 480, zenith, horizon, ground, phase + static_cast<double>(i) * 1.3);
+        if (font != nullptr) Caption(picture, *font, captions[i]);
+        if (!slides.Add(picture, PictureSixteenWriter::kBzip2, &error)) {
             std::fprintf(stderr, "qlkcamp: %s: %s\n", path.c_str(), error.c_str());
             return false;
         }
@@ -120,14 +151,64 @@ bool WriteSlides(const std::string& path, int count, const Colour& zenith, const
     return true;
 }
 
-// The closing material shared by both campaigns.
-void FinalSection(CampaignWriter& campaign) {
+// The Latin-1 bytes of a text of this file's own.
+std::string Latin1(const std::string& utf8) {
+    std::string out;
+    Latin1FromUtf8(utf8, out);
+    return out;
+}
+
+// What a language names: the episodes' titles and the slides' captions.
+struct LanguageTexts {
+    const char* folder;  // under the demo folder: "" or the localisation folder
+    const char* pass;
+    const char* ashes;
+    const char* salt;
+    const char* mill;
+    const char* crossing;
+    std::vector<std::string> episode01, interlude, episode02, episode03, win, exit;
+};
+
+const LanguageTexts kEnglish{
+    "",
+    "The Pass at Dawn",
+    "Ashes on the Wind",
+    "The Salt Road",
+    "The Burning Mill",
+    "The Last Crossing",
+    {"Dawn over the pass of Vardello.", "Brannock's squad waits below the walls.", "Pellam goes ahead alone."},
+    {"The wind carries ashes from the valley.", "Nobody speaks of the mill."},
+    {"The salt road runs east, white and empty.", "The caravans no longer come.", "Someone watches the road."},
+    {"At dusk the mill is burning.", "The smoke hides the hills.", "The squad goes in at nightfall."},
+    {"The pass is free again.", "The squad rests at last."},
+    {"The storm will come back. So will we."},
+};
+
+const LanguageTexts kFrench{
+    "localisation/french/",
+    "Le Col à l'aube",
+    "Cendres au vent",
+    "La Route du sel",
+    "Le Moulin en flammes",
+    "La Dernière Traversée",
+    {"L'aube se lève sur le col de Vardello.", "L'escouade de Brannock attend sous les murs.",
+     "Pellam part seul en avant."},
+    {"Le vent porte les cendres de la vallée.", "Personne ne parle du moulin."},
+    {"La route du sel file vers l'est, blanche et vide.", "Les caravanes ne viennent plus.",
+     "Quelqu'un surveille la route."},
+    {"Au crépuscule, le moulin brûle.", "La fumée cache les collines.", "L'escouade entre à la nuit tombée."},
+    {"Le col est libre à nouveau.", "L'escouade se repose enfin."},
+    {"L'orage reviendra. Nous aussi."},
+};
+
+// The closing material shared by both campaigns.// The closing material shared by both campaigns.
+void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts) {
     campaign.Section("Final")
         .Key("halvorne", "logo_halvorne.bik")
         .Key("quillmark", "logo_quillmark.bik")
         .Key("demo", "rolling_demo.bik")
         .Key("outro", "outro.bik")
-        .Key("title", "The Last Crossing")
+        .Key("title", Latin1(texts.crossing))
         .Key("credits", "credits.bik")
         .Key("slidewin", "Slides\\Win.pak")
         .Key("slideexit", "Slides\\Exit.pak")
@@ -139,7 +220,7 @@ constexpr const char* kMapName = "Vardello.16";
 
 void Episode(CampaignWriter& campaign, const std::string& section, const std::string& title,
              const std::string& level, const std::string& film, const std::string& slides, int x, int y) {
-    campaign.Section(section).Key("title", title);
+    campaign.Section(section).Key("title", Latin1(title));
     if (!level.empty()) campaign.Key("level", level);
     campaign.Key("cinematic", film).Key("slide", slides).Key("slidedelay", "4").Key("map", kMapName);
     if (x >= 0) campaign.Key("Xposition", std::to_string(x)).Key("Yposition", std::to_string(y));
@@ -227,51 +308,78 @@ PictureSixteenWriter CampaignMap() {
     return picture;
 }
 
-int Demo(const std::string& folder) {
-    namespace fs = std::filesystem;
-    const fs::path root(folder);
+// The campaigns and the slide shows in one language under `root`.
+bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& texts, const TrueTypeText* font) {
     std::string error;
-
     // The demo edition plays only "Level_00"; the episodes after it show
     // what the full game's campaign looks like.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
-    Episode(demo, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
+    Episode(demo, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
             kSites[0].y);
-    Episode(demo, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(demo, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
+    Episode(demo, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(demo, "Episode02", texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
             kSites[1].y);
-    FinalSection(demo);
+    FinalSection(demo, texts);
 
     CampaignWriter full;
     full.Comment(" Vardello campaign");
-    Episode(full, "Episode01", "The Pass at Dawn", "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
+    Episode(full, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
             kSites[0].y);
-    Episode(full, "Episode02", "The Salt Road", "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
+    Episode(full, "Episode02", texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
             kSites[1].y);
-    Episode(full, "Interlude", "Ashes on the Wind", "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
-    Episode(full, "Episode03", "The Burning Mill", "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
+    Episode(full, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
+    Episode(full, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
             kSites[2].y);
-    FinalSection(full);
+    FinalSection(full, texts);
 
+    std::error_code ec;
+    std::filesystem::create_directories(root / "data/configuration", ec);
+    std::filesystem::create_directories(root / "data/interface/slides", ec);
     if (!demo.WriteTo((root / "data/configuration/demo.cpg").string(), &error) ||
         !full.WriteTo((root / "data/configuration/malvaro.cpg").string(), &error)) {
         std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
-        return 1;
+        return false;
     }
 
-    const fs::path slides = root / "data/interface/slides";
+    const auto captions = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> out;
+        for (const std::string& line : lines) out.push_back(Latin1(line));
+        return out;
+    };
+    const std::filesystem::path slides = root / "data/interface/slides";
     const Colour dawn{70, 60, 120}, dawnHorizon{240, 150, 90}, rock{90, 60, 40};
     const Colour day{60, 120, 200}, dayHorizon{200, 220, 230}, salt{200, 190, 160};
     const Colour dusk{40, 20, 50}, duskHorizon{200, 80, 40}, ash{60, 50, 50};
-    if (!WriteSlides((slides / "episode01.pak").string(), 3, dawn, dawnHorizon, rock, 0.0) ||
-        !WriteSlides((slides / "interlude.pak").string(), 2, dusk, duskHorizon, ash, 1.0) ||
-        !WriteSlides((slides / "episode02.pak").string(), 3, day, dayHorizon, salt, 2.0) ||
-        !WriteSlides((slides / "episode03.pak").string(), 3, dusk, duskHorizon, rock, 3.0) ||
-        !WriteSlides((slides / "win.pak").string(), 2, day, dayHorizon, rock, 4.0) ||
-        !WriteSlides((slides / "exit.pak").string(), 1, dusk, duskHorizon, ash, 5.0))
-        return 1;
+    return WriteSlides((slides / "episode01.pak").string(), captions(texts.episode01), font, dawn, dawnHorizon, rock,
+                       0.0) &&
+           WriteSlides((slides / "interlude.pak").string(), captions(texts.interlude), font, dusk, duskHorizon, ash,
+                       1.0) &&
+           WriteSlides((slides / "episode02.pak").string(), captions(texts.episode02), font, day, dayHorizon, salt,
+                       2.0) &&
+           WriteSlides((slides / "episode03.pak").string(), captions(texts.episode03), font, dusk, duskHorizon, rock,
+                       3.0) &&
+           WriteSlides((slides / "win.pak").string(), captions(texts.win), font, day, dayHorizon, rock, 4.0) &&
+           WriteSlides((slides / "exit.pak").string(), captions(texts.exit), font, dusk, duskHorizon, ash, 5.0);
+}
 
+int Demo(const std::string& folder, const char* fontFolder) {
+    namespace fs = std::filesystem;
+    const fs::path root(folder);
+    std::string error;
+
+    TrueTypeText font;
+    if (fontFolder != nullptr && !font.Load((fs::path(fontFolder) / "DejaVuSerif.ttf").string(), &error)) {
+        std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
+        return 1;
+    }
+    const TrueTypeText* captions = fontFolder != nullptr ? &font : nullptr;
+    if (!CampaignsAndSlides(root, kEnglish, captions)) return 1;
+    // The French texts only where they can be drawn.
+    if (captions != nullptr && !CampaignsAndSlides(root / kFrench.folder, kFrench, captions)) return 1;
+
+    const Colour day{60, 120, 200}, dayHorizon{200, 220, 230}, salt{200, 190, 160};
+    const Colour dusk{40, 20, 50}, duskHorizon{200, 80, 40}, ash{60, 50, 50};
     if (!CampaignMap().WriteTo((root / "data/interface/maps/vardello.16").string(), PictureSixteenWriter::kZlib,
                                &error)) {
         std::fprintf(stderr, "qlkcamp: %s\n", error.c_str());
@@ -354,7 +462,7 @@ int Check(const std::string& path) {
 int main(int argc, char** argv) {
     if (argc < 2) return Usage();
     const std::string command = argv[1];
-    if (command == "demo" && argc == 3) return Demo(argv[2]);
+    if (command == "demo" && (argc == 3 || argc == 4)) return Demo(argv[2], argc == 4 ? argv[3] : nullptr);
     if (command == "slides" && (argc == 6 || argc == 7)) return Slides(argc, argv);
     if (command == "check" && argc == 3) return Check(argv[2]);
     return Usage();

@@ -20,6 +20,10 @@
 //                                       and the effect and player
 //                                       character records of the element
 //                                       hunk
+//   qlklevel strings TEXT OUT.stf       a level's script strings in another
+//                                       language: one a line of TEXT (UTF-8,
+//                                       "#" lines are comments), written in
+//                                       Latin-1 as the game reads them
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Latin1.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
 #include "engine/QLRecordReader.h"
@@ -41,7 +46,8 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qlklevel make DESCRIPTION OUT.krd [INCLUDES]\n"
-                 "       qlklevel dump FILE.krd [WxH]\n");
+                 "       qlklevel dump FILE.krd [WxH]\n"
+                 "       qlklevel strings TEXT OUT.stf\n");
     return 2;
 }
 
@@ -80,6 +86,43 @@ int Make(const char* description, const char* out, const char* includes) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) stf.erase(dot);
     stf += ".stf";
     if (!WriteFileBytes(stf.c_str(), LevelWriter::ScriptStrings(files.strings), &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Strings(const char* textFile, const char* out) {
+    Bytes text;
+    std::string error;
+    if (!ReadFileBytes(textFile, text, &error)) {
+        std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<std::string> strings;
+    std::string line;
+    int number = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != '\n') {
+            line += static_cast<char>(text[i]);
+            continue;
+        }
+        ++number;
+        if (i == text.size() && line.empty()) break;
+        if (line.empty() || line[0] == '#') {
+            line.clear();
+            continue;
+        }
+        // Latin-1: the fonts' characters and the file's bytes.
+        std::string latin;
+        if (!Latin1FromUtf8(line, latin)) {
+            std::fprintf(stderr, "qlklevel: %s, line %d: not UTF-8 of Latin-1 characters\n", textFile, number);
+            return 1;
+        }
+        strings.push_back(latin);
+        line.clear();
+    }
+    if (!WriteFileBytes(out, LevelWriter::ScriptStrings(strings), &error)) {
         std::fprintf(stderr, "qlklevel: %s\n", error.c_str());
         return 1;
     }
@@ -304,5 +347,6 @@ int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "make") == 0)
         return Make(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "dump") == 0) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
+    if (argc == 4 && std::strcmp(argv[1], "strings") == 0) return Strings(argv[2], argv[3]);
     return Usage();
 }

@@ -289,8 +289,10 @@ int main(int argc, char** argv) {
     Button(writer, "button", 58, 4, 16, 14, kBrass, "^");
     Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
     Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
-    Button(writer, "toggle", 52, 5, 32, 28, kWood, "^");
-    Button(writer, "toggle", 51, 5, 32, 28, kWood, "v");
+    // The scroll arrows stand at rows 9 and 40 of the bar, which ends at
+    // row 58: 18 rows high, the lower one ends on the screen's last row.
+    Button(writer, "toggle", 52, 5, 32, 18, kWood, "^");
+    Button(writer, "toggle", 51, 5, 32, 18, kWood, "v");
     Button(writer, "toggle", 53, 5, 22, 22, kBrass, "L");
     for (uint32_t action = 1; action <= 5; ++action)
         Button(writer, "radio", 17 + action, 7, 34, 30, kWood, std::to_string(action));

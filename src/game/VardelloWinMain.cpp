@@ -133,6 +133,12 @@ void PlayOneLevel(KRCampaign& campaign, KRPlayerProfile* profile, Managers& mana
     if (KRGameInputTranslator::mpInstance != nullptr) KRGameInputTranslator::mpInstance->ResetState();
     if (profile != nullptr) profile->StartPlayTimeRecording();
     const uint32_t result = game->GameLoop();
+    // A level that could not be loaded says why when the menus come back.
+    if (!game->mstrLoadFailure.empty()) {
+        const std::string& reason = game->mstrLoadFailure;
+        menu.mwstrPendingMessage.clear();
+        for (const char c : reason) menu.mwstrPendingMessage += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
 
     switch (result) {
         case KRGame::kWon: {

@@ -1,5 +1,9 @@
 #include "platform/RMIX.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "platform/RMIX_state.h"
@@ -142,6 +146,38 @@ void ApplyQueue() {
     st.command_count = 0;
 }
 
+// The sound system's libraries (ALSA above all) print each failure to find
+// a device on the standard error stream, line after line. While one of
+// these lives that stream goes nowhere; the mixer says once why it is silent.
+class QuietStandardError {
+public:
+    QuietStandardError() {
+        std::fflush(stderr);
+        mSaved = dup(STDERR_FILENO);
+        const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (mSaved >= 0 && nowhere >= 0) dup2(nowhere, STDERR_FILENO);
+        if (nowhere >= 0) close(nowhere);
+    }
+    ~QuietStandardError() {
+        std::fflush(stderr);
+        if (mSaved < 0) return;
+        dup2(mSaved, STDERR_FILENO);
+        close(mSaved);
+    }
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+private:
+    int mSaved = -1;
+};
+
+// No device: one warning naming the reason, and the game goes on silent.
+int NoSoundDevice() {
+    st.errors = 0xFFFFFFFFu;
+    SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "no sound device: sound is off (%s)", SDL_GetError());
+    return -1;
+}
+
 }  // namespace
 
 void RMIX_clear_channel(RMIX_channel_t* channel) {
@@ -192,10 +228,12 @@ int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* devi
     st.release = release != nullptr ? release : SDL_free;
 
     if (!SDL_WasInit(SDL_INIT_AUDIO)) {
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            st.errors = 0xFFFFFFFFu;
-            return -1;
+        int started = 0;
+        {
+            QuietStandardError quiet;
+            started = SDL_InitSubSystem(SDL_INIT_AUDIO);
         }
+        if (started != 0) return NoSoundDevice();
         st.audio_subsystem = true;
     }
 
@@ -207,11 +245,11 @@ int RMIX_init(RMIX_allocate_t allocate, RMIX_release_t release, const char* devi
     wanted.callback = RMIX_mixer;
     SDL_AudioSpec granted{};
     if (device_name != nullptr && device_name[0] == '\0') device_name = nullptr;
-    st.device = SDL_OpenAudioDevice(device_name, 0, &wanted, &granted, 0);
-    if (st.device == 0) {
-        st.errors = 0xFFFFFFFFu;
-        return -1;
+    {
+        QuietStandardError quiet;
+        st.device = SDL_OpenAudioDevice(device_name, 0, &wanted, &granted, 0);
     }
+    if (st.device == 0) return NoSoundDevice();
 
     st.mixing_frames = granted.samples;
     const size_t sums = 2 * static_cast<size_t>(st.mixing_frames);

@@ -378,6 +378,7 @@ bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_
 
 void vardello_on_event(const SDL_Event& event) {
     if (vardello_boot_mode == 0) {
+        if (event.type == SDL_WINDOWEVENT) boot_redraw = 1;
         if (event.type == SDL_MOUSEMOTION) {
             boot_cursor_x = SDL_clamp(boot_cursor_x + event.motion.xrel, 0, zarsdlfw_boot_canvas_width - 1);
             boot_cursor_y = SDL_clamp(boot_cursor_y + event.motion.yrel, 0, zarsdlfw_boot_canvas_height - 1);

@@ -6,6 +6,7 @@
 #include "platform/RFILE.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_pace.h"
 
 int32_t vardello_boot_mode = 0;
 uint8_t boot_language = 0;
@@ -14,6 +15,7 @@ int32_t vardello_languages[6] = {1, 2, 3, 6, 4, 5};
 int32_t boot_cursor_x = 0;
 int32_t boot_cursor_y = 0;
 uint8_t boot_clicked = 0;
+uint8_t boot_redraw = 1;
 
 namespace {
 
@@ -168,6 +170,7 @@ void zarsdlfw_boot_menu_open(zarsdlfw_boot_menu_t& menu) {
     boot_cursor_x = 960;
     boot_cursor_y = 270;
     boot_clicked = 0;
+    boot_redraw = 1;
     menu.cursor = LoadPicture("bootmenu/cursor.png", false);
     menu.background = LoadPicture("bootmenu/background.png", true);
     menu.frame = LoadPicture("bootmenu/frame48.png", true);
@@ -211,7 +214,38 @@ void zarsdlfw_boot_menu_draw(const zarsdlfw_boot_menu_t& menu) {
     DrawPicture(tech, menu.cursor, {boot_cursor_x - 25, boot_cursor_y - 25, 50, 50});
 }
 
+namespace {
+
+// What the boot menu's picture depends on.
+struct BootLook {
+    int32_t cursor_x, cursor_y, window_width, window_height;
+    uint8_t language, demo_language;
+    bool operator==(const BootLook&) const = default;
+};
+
+BootLook CurrentLook() {
+    return {boot_cursor_x, boot_cursor_y, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height, boot_language,
+            boot_demo_language};
+}
+
+}  // namespace
+
 bool zarsdlfw_boot_menu_step(const zarsdlfw_boot_menu_t& menu) {
+    // Left alone the menu does not change: it is drawn and presented again
+    // only for a new look (twice, for both buffers), a click or a window
+    // event; meanwhile a frame just pumps the events and waits out 1/60 s.
+    static BootLook shown{};
+    static int presents_left = 0;
+    const BootLook look = CurrentLook();
+    if (boot_redraw || boot_clicked || !(look == shown)) presents_left = 2;
+    boot_redraw = 0;
+    shown = look;
+    if (presents_left == 0) {
+        const bool going_on = zarsdlfw_sdl_frame(menu.target, nullptr, false);
+        zarsdlfw_rest_frame();
+        return going_on;
+    }
+    --presents_left;
     zarsdlfw_boot_menu_draw(menu);
     boot_clicked = 0;
     return zarsdlfw_sdl_frame(menu.target, nullptr, true);

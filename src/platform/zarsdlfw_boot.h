@@ -24,6 +24,8 @@ extern int32_t boot_cursor_x;
 extern int32_t boot_cursor_y;
 // A mouse button was released since the last menu frame.
 extern uint8_t boot_clicked;
+// The window changed (shown, exposed, resized): the menu is drawn again.
+extern uint8_t boot_redraw;
 
 inline constexpr int32_t zarsdlfw_boot_canvas_width = 1920;
 inline constexpr int32_t zarsdlfw_boot_canvas_height = 1080;
@@ -75,7 +77,8 @@ void zarsdlfw_boot_menu_open(zarsdlfw_boot_menu_t& menu);
 // Draws one menu frame into the canvas and applies a pending click.
 void zarsdlfw_boot_menu_draw(const zarsdlfw_boot_menu_t& menu);
 // One whole frame: draw, forget the click, present, pump events and update
-// the mixer. False when a quit request arrived.
+// the mixer. A menu left alone is not drawn again: its frames pump the
+// events and wait 1/60 s. False when a quit request arrived.
 bool zarsdlfw_boot_menu_step(const zarsdlfw_boot_menu_t& menu);
 // Deletes the canvas and the pictures.
 void zarsdlfw_boot_menu_close(zarsdlfw_boot_menu_t& menu);

@@ -775,7 +775,9 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.afterEdge = KREngine::mpEngine->mpointView;
         PushEvent(MotionEvent(0, -static_cast<int>(std::lround(300 / vardello_mouse_factor))));
     }));
-    steps.push_back(AfterFrames("the wheel", 20, [] { PushEvent(Wheel(1)); }));
+    // The screenshot key as X11 sends it: Print Screen.
+    steps.push_back(AfterFrames("the screenshot key", 10, [] { PushKey(SDL_SCANCODE_PRINTSCREEN); }));
+    steps.push_back(AfterFrames("the wheel", 10, [] { PushEvent(Wheel(1)); }));
     steps.push_back(AfterFrames("open the minimap", 20, [&] {
         seen.zoom = KREngine::mpEngine->mfZoom;
         const QLGeoPoint2D button = KRGame::mpInstance->mMinimap.mButtonBox.GetMin();
@@ -986,6 +988,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_GT(seen.afterKeys.x, seen.view.x) << "the right arrow scrolls";
     EXPECT_GT(seen.afterEdge.y, seen.afterKeys.y) << "the bottom edge scrolls";
     EXPECT_NE(seen.zoom, 1.0f) << "the wheel zooms";
+    EXPECT_TRUE(fs::exists(mRoot / "screen000.tga")) << "the screenshot key";
     EXPECT_TRUE(seen.minimapOpen);
     EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
     EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";
@@ -1027,10 +1030,10 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
 }
 
 // A level file missing or cut short: reported by name, and the main menu
-// comes again.
+// comes again with the reason in its message box.
 TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
     for (bool missing : {true, false}) {
-        SCOPED_TRACE(missing ? "missing" : "damaged");
+        SCOPED_TRACE(missing ? "missing" : "cut to half");
         TearDown();
         SetUp();
         mScript = Script();
@@ -1039,12 +1042,25 @@ TEST_F(OuterLoopTest, AMissingOrDamagedLevelLeadsBackToTheMainMenu) {
         Profile(1, 0, 0);
         const fs::path level = mRoot / "data/levels/level_00.krd";
         if (missing) fs::remove(level);
-        else fs::resize_file(level, 3000);
+        else fs::resize_file(level, fs::file_size(level) / 2);
         std::vector<Step> steps = PlayFromMainMenu();
+        std::wstring shown;
+        steps.push_back(OnScreen("the message box: OK", kConfirmation, [&] {
+            shown = KRMenu::mpInstance->mwstrPendingMessage;
+            PushKey(SDL_SCANCODE_RIGHT);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
         steps.push_back(QuitFromMainMenu());
         Run(1, std::move(steps));
         EXPECT_EQ(SeenCount("main"), 2u) << Trace();
         EXPECT_EQ(mLog.Count("The level \"Level_00\" could not be loaded"), 1u);
+        std::string reason;
+        for (const wchar_t c : shown) reason += static_cast<char>(c);
+        if (missing)
+            EXPECT_EQ(reason, "Unable to locate state file Data\\Levels\\Level_00.krd");
+        else
+            EXPECT_NE(reason.find("Level_00.krd"), std::string::npos) << reason;
+        EXPECT_NE(mLog.Count(reason), 0u) << "the logged reason: " << reason;
     }
 }
 

@@ -2,6 +2,7 @@
 # The program end to end on the demo data folder:
 #  - a boot word skips the menu and starts its edition (the last word wins),
 #    in the language remembered in "language.dat";
+#  - without a sound device it says so once and plays on;
 #  - in the menu, a click on a language flag and then on "exit" ends the
 #    process with status 0, starts no edition and remembers the language;
 #    the demo folder's pictures and start-up sound all load.
@@ -74,6 +75,14 @@ for case in "demo:2:6" "ashen:1:2" "demo ashen:1:2" "ashen demo:2:6"; do
   grep -q "edition $mode, language $language\." <<<"$out" || fail "'$words' did not start edition $mode in language $language"
 done
 [ "$(od -An -tx1 "$prefs/language.dat" | tr -d ' \n')" = "010103" ] || fail "boot words rewrote the language file"
+
+# No sound device: one warning naming the reason, and the game plays on.
+export SDL_AUDIODRIVER=vardello_no_such_driver
+run_words demo
+export SDL_AUDIODRIVER=dummy
+grep -q "edition 2," <<<"$out" || fail "without a sound device the game did not start"
+[ "$(grep -c "no sound device: sound is off (.*vardello_no_such_driver" <<<"$out")" -eq 1 ] ||
+  fail "without a sound device: not the one warning: $(grep -i "sound\|audio" <<<"$out" | head -5)"
 
 # The menu: move by relative motion only, as the game reads it.
 rm -f "$prefs/language.dat"

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,6 +13,7 @@
 #include "ShellStart.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_pace.h"
 
 // libdbus keeps the connection SDL opens for the window until the process
 // ends; that is the library's business. The shell is not shut down at the
@@ -193,6 +195,35 @@ TEST_F(BootMenu, FrameShowsBackgroundButtonsSelectedFlagsAndCursor) {
     Draw();
     EXPECT_TRUE(Near(PixelAt(200, 180), 0, 255, 0)) << "demo selected at its inclusive corner";
     EXPECT_EQ(vardello_boot_mode, 0) << "no click, no choice";
+}
+
+int64_t gNow = 0;
+int64_t FakeNow() { return gNow; }
+void FakeSleepUntil(int64_t micros) { gNow = std::max(gNow, micros); }
+
+// Left alone, the menu is drawn for both buffers and then only waits: its
+// frames still come 60 a second and pump the events. A move draws it again.
+TEST_F(BootMenu, AMenuLeftAloneStopsDrawingButKeepsItsPace) {
+    WritePictures();
+    Open();
+    gNow = 1000000;
+    const zarsdlfw_clock_t fake{FakeNow, FakeSleepUntil};
+    zarsdlfw_set_clock(&fake);
+    // The first frames: drawn, and again for the window's own events.
+    const uint64_t opened = zarsdlfw_presented_frames;
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(zarsdlfw_boot_menu_step(mMenu));
+    const uint64_t first = zarsdlfw_presented_frames;
+    EXPECT_GE(first, opened + 2);
+    EXPECT_LE(first, opened + 6);
+    const int64_t start = gNow;
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(zarsdlfw_boot_menu_step(mMenu));
+    EXPECT_EQ(zarsdlfw_presented_frames, first) << "nothing changed, nothing drawn";
+    EXPECT_GE(gNow - start, 59 * ZARSDLFW_FRAME_MICROS) << "a second of frames";
+    PushMotion(10, 0);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(zarsdlfw_boot_menu_step(mMenu));
+    EXPECT_EQ(boot_cursor_x, 970) << "the events were pumped";
+    EXPECT_EQ(zarsdlfw_presented_frames, first + 2) << "the moved cursor drawn for both buffers";
+    zarsdlfw_set_clock(nullptr);
 }
 
 TEST_F(BootMenu, ClicksChooseFlagsAndTheExitButtonEndsTheMenu) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "LogCapture.h"
 #include "TempFolder.h"
 #include "WavWriter.h"
 
@@ -70,6 +71,26 @@ void Record(RMIX_channel_t* channel, void* user) {
     log->calls++;
     log->channel = channel;
     log->user = user;
+}
+
+// A driver that cannot start: one warning that names the reason, in place
+// of the sound libraries' own lines, and a mixer that stays silent.
+TEST(RMIXNoDeviceTest, AFailingDriverGivesOneWarningAndTheMixerStaysSilent) {
+    const char* before = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = before != nullptr ? before : "";
+    setenv("SDL_AUDIODRIVER", "vardello_no_such_driver", 1);
+    {
+        LogCapture log;
+        EXPECT_EQ(RMIX_init(nullptr, nullptr, nullptr), -1);
+        ASSERT_EQ(log.Size(), 1u);
+        EXPECT_EQ(log.Count("no sound device: sound is off (", "vardello_no_such_driver"), 1u) << log.Lines()[0];
+        EXPECT_EQ(RMIX_get_mixing_frames(), 0);
+        RMIX_update();
+        RMIX_exit();
+        EXPECT_EQ(log.Size(), 1u) << "silent afterwards";
+    }
+    if (before != nullptr) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST_F(RMIXTest, NewChannelPlaysAtFullVolumeFromTheStartOnceUpdated) {

@@ -111,9 +111,12 @@ TEST_F(DemoDataTest, BackgroundsAreWholeArt) {
 TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
     // The confirmation box holds its text box (131, 15)-(379, 96) and two
     // 87 x 28 buttons at (127, 121) and (293, 121).
-    const auto [boxW, boxH] = Size(259, 0);
-    EXPECT_GE(boxW, 380);
-    EXPECT_GE(boxH, 149);
+    // The message box holds the same text box and one button at (211, 121).
+    for (const uint32_t id : {259u, 262u}) {
+        const auto [boxW, boxH] = Size(id, 0);
+        EXPECT_GE(boxW, 380) << id;
+        EXPECT_GE(boxH, 149) << id;
+    }
     // The episode marker and the menu panel.
     EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
     EXPECT_EQ(Size(241, 0), std::make_pair(170, 240));
@@ -275,6 +278,74 @@ TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
         mResources->GetStringForResource(202, entry.id, text);
         EXPECT_EQ(text, entry.text) << entry.id;
     }
+}
+
+// The texts follow the language chosen at boot, through the localisation
+// folders the game searches: the menus' labels and the dialogue, the
+// campaign's titles, the slides' captions and the level's script strings.
+TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    // The first slide's rows, above its caption and in it.
+    const auto slide = [] {
+        QLFile file;
+        if (file.Open("Data\\Interface\\Slides\\Episode01.pak", QLFile::kRead) != QLFile::kNoError) return std::vector<uint16_t>{};
+        QLPictureSixteen picture;
+        if (!picture.LoadFromStream(file)) return std::vector<uint16_t>{};
+        std::vector<uint16_t> pixels;
+        for (int y : {100, picture.GetHeight() - 30}) {
+            const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+            for (int x = 0; x < picture.GetWidth(); ++x) pixels.push_back(static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8));
+        }
+        return pixels;
+    };
+    struct Case {
+        int32_t language;
+        const wchar_t* play;
+        const wchar_t* dialogue;
+        std::string title;
+        std::string script;
+    };
+    std::vector<uint16_t> english;
+    for (const Case& c : {Case{1, L"Play", L"Brannock: Storm's coming. Keep to the walls.", "The Pass at Dawn",
+                               "The yard is quiet tonight."},
+                          Case{2, L"Jouer", L"Brannock : L'orage arrive. Restez le long des murs.",
+                               "Le Col \xE0 l'aube", "La cour est calme ce soir."}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(202, 0, text));
+        EXPECT_EQ(text, c.play);
+        EXPECT_TRUE(resources.GetStringForResource(300, 0, text));
+        EXPECT_EQ(text, c.dialogue);
+        KRCampaign campaign;
+        ASSERT_TRUE(campaign.AttachCampaignFile("Data\\Configuration\\demo.cpg"));
+        ASSERT_FALSE(campaign.mvectorEpisodes.empty());
+        EXPECT_EQ(campaign.mvectorEpisodes[0].mstrTitle, c.title);
+        KRScript::marrayString.Destroy();
+        ASSERT_TRUE(KRScript::LoadStringForScript());
+        ASSERT_GT(KRScript::marrayString.Count(), 0);
+        EXPECT_EQ(KRScript::marrayString[0], c.script);
+        KRScript::marrayString.Destroy();
+        const std::vector<uint16_t> pixels = slide();
+        ASSERT_FALSE(pixels.empty());
+        if (english.empty()) {
+            english = pixels;
+            continue;
+        }
+        ASSERT_EQ(pixels.size(), english.size());
+        const size_t half = pixels.size() / 2;
+        EXPECT_TRUE(std::equal(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(half), english.begin()))
+            << "the same landscape";
+        EXPECT_FALSE(std::equal(pixels.begin() + static_cast<std::ptrdiff_t>(half), pixels.end(),
+                                english.begin() + static_cast<std::ptrdiff_t>(half)))
+            << "a caption of its own";
+    }
+    gGlobalOptions = saved;
 }
 
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"

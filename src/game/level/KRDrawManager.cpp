@@ -1,9 +1,12 @@
 #include "game/level/KRDrawManager.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
@@ -18,6 +21,66 @@ namespace {
 // A view corner as the unsigned origin the fill takes; a corner left of or
 // above the map wraps as a 32-bit integer would.
 uint32_t Origin(float coordinate) { return static_cast<uint32_t>(static_cast<int32_t>(coordinate)); }
+
+double Cross(const QLGeoPoint2D& a, const QLGeoPoint2D& b, const QLGeoPoint2D& c) {
+    return (static_cast<double>(b.x) - a.x) * (static_cast<double>(c.y) - a.y) -
+           (static_cast<double>(b.y) - a.y) * (static_cast<double>(c.x) - a.x);
+}
+
+bool InsideOrOn(const QLGeoPoint2D& p, const QLGeoPoint2D& a, const QLGeoPoint2D& b, const QLGeoPoint2D& c) {
+    return Cross(a, b, p) >= 0.0 && Cross(b, c, p) >= 0.0 && Cross(c, a, p) >= 0.0;
+}
+
+// The outline cut into triangles (ear clipping) and laid out as one triangle
+// strip, each triangle joined to the next by degenerate ones. A strip over
+// the outline itself would cover part of the polygon twice, and a
+// translucent fill would show the overlap in a second colour.
+std::vector<QLGeoPoint2D> TriangleStrip(std::vector<QLGeoPoint2D> outline) {
+    std::vector<QLGeoPoint2D> strip;
+    double area = 0.0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const QLGeoPoint2D& a = outline[i];
+        const QLGeoPoint2D& b = outline[(i + 1) % outline.size()];
+        area += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    if (area < 0.0) std::reverse(outline.begin(), outline.end());
+    const auto emit = [&](const QLGeoPoint2D& a, const QLGeoPoint2D& b, const QLGeoPoint2D& c) {
+        if (!strip.empty()) {
+            strip.push_back(strip.back());
+            strip.push_back(a);
+        }
+        strip.insert(strip.end(), {a, b, c});
+    };
+    std::vector<QLGeoPoint2D>& ring = outline;
+    while (ring.size() > 3) {
+        const size_t n = ring.size();
+        bool cut = false;
+        for (size_t i = 0; i < n && !cut; ++i) {
+            const QLGeoPoint2D& a = ring[(i + n - 1) % n];
+            const QLGeoPoint2D& b = ring[i];
+            const QLGeoPoint2D& c = ring[(i + 1) % n];
+            const double turn = Cross(a, b, c);
+            bool ear = turn > 0.0;
+            for (size_t j = 0; ear && j < n; ++j) {
+                if (j == i || j == (i + 1) % n || j == (i + n - 1) % n) continue;
+                if (InsideOrOn(ring[j], a, b, c)) ear = false;
+            }
+            if (ear) emit(a, b, c);
+            // A point on a straight run adds nothing: it goes without a triangle.
+            if (ear || turn == 0.0) {
+                ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+                cut = true;
+            }
+        }
+        // A crossed outline has no ear left: what remains is filled as a fan.
+        if (!cut) {
+            for (size_t i = 1; i + 1 < ring.size(); ++i) emit(ring[0], ring[i], ring[i + 1]);
+            return strip;
+        }
+    }
+    if (ring.size() == 3) emit(ring[0], ring[1], ring[2]);
+    return strip;
+}
 
 // The ground's projection of a horizontal radius onto the screen.
 constexpr float kGroundRatio = 0.573576436351046f;
@@ -143,9 +206,11 @@ void KRDrawManager::DrawAlphaConstantPolygon(const QLGeoPolygon2DList& polygon, 
     mViewBox.ClipAttached(polygon, clipped);
     const unsigned count = clipped.Size();
     if (count < 3) return;
+    std::vector<QLGeoPoint2D> outline;
+    for (unsigned i = 0; i < count; ++i) outline.push_back(clipped.Get(i));
     QLList<QLGeoPoint2D> points;
-    points.InsertLast(clipped.Get(count - 1));
-    for (unsigned i = 0; i < count; ++i) points.InsertLast(clipped.Get(i));
+    for (const QLGeoPoint2D& point : TriangleStrip(std::move(outline))) points.InsertLast(point);
+    if (points.Count() < 3) return;
     const KREngine* engine = KREngine::mpEngine;
     void* picture = reinterpret_cast<void*>(static_cast<uintptr_t>(engine != nullptr ? engine->mulLevelPictureSurface : 0));
     const uint32_t scale = static_cast<uint32_t>(static_cast<int32_t>(2.0f * mfZoom));

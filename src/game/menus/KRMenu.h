@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ public:
     // choice.
     uint16_t DisplayConfirmationBox(const std::wstring& text, ConfirmationBoxStyle style, QLUI* callerUi,
                                     const QLGeoPoint2D& centre, QLInputKeyboardState* keyboard) const;
+    // Modal notice over the current screen, closed by its one button (or a
+    // quit request).
+    void DisplayMessageBox(const std::wstring& text, QLUI* callerUi) const;
 
     // Recolours a surface in place to one hue; false when it cannot be locked.
     bool ColorizeSurface(unsigned surface, unsigned short hue, float factor);
@@ -147,6 +151,9 @@ public:
     QLList<KRMenuSentence*> mlistSentences;
     // Set whenever the objective list changes; whoever shows it clears it.
     bool mbSentencesChanged = true;
+    // A notice the main menu shows the player when it next comes up (why a
+    // level could not be loaded); emptied once shown.
+    std::wstring mwstrPendingMessage;
     // A KRMenuScreen: what the player sees, for whoever drives the menus
     // from outside (the end-to-end tests). Kept by the modal loop.
     mutable uint16_t muwScreen = KRMenuScreenNone;
@@ -188,6 +195,11 @@ private:
         }
     };
 
+    // The confirmation and message boxes: `picture` with `text`, a button
+    // per caption at the given columns; the index of the button clicked.
+    uint16_t DisplayModalBox(uint32_t picture, const std::wstring& text, std::span<const std::wstring> captions,
+                             std::span<const float> columns, QLUI* callerUi, const QLGeoPoint2D& centre,
+                             QLInputKeyboardState* keyboard) const;
     // Text `id` of the menus' string table; empty when it cannot be had.
     std::wstring Label(uint32_t id) const;
     static void CopyCursorIntoUi(QLUI& ui);

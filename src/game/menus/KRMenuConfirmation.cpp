@@ -1,6 +1,9 @@
-// The confirmation box: a modal yes/no question over whatever screen is up.
+// The confirmation box, a modal yes/no question over whatever screen is up,
+// and the message box, a modal notice with one button.
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRMenu.h"
@@ -18,6 +21,14 @@
 namespace {
 
 constexpr uint32_t kConfirmationBoxPicture = 259;
+// The message box's picture: the confirmation box's panel with one button
+// plate in the middle.
+constexpr uint32_t kMessageBoxPicture = 262;
+// The button columns from the box's left edge.
+constexpr float kConfirmationColumns[2] = {127.0f, 293.0f};
+constexpr float kMessageColumn[1] = {211.0f};
+// "OK".
+constexpr uint32_t kMessageButtonLabel = 121;
 
 }  // namespace
 
@@ -25,9 +36,10 @@ constexpr uint32_t kConfirmationBoxPicture = 259;
 // `shown` is the screen with the box drawn over it.
 class KRMenu::ConfirmationBox {
 public:
-    ConfirmationBox(const KRMenu& menu, QLDrawManager& draw)
+    ConfirmationBox(const KRMenu& menu, QLDrawManager& draw, uint32_t picture)
         : mMenu(menu),
           mDraw(draw),
+          mPicture(picture),
           mWidth(draw.musScreenWidth),
           mHeight(draw.musScreenHeight),
           mUnder(draw.CreateSurface(mWidth, mHeight, 16)) {
@@ -42,7 +54,7 @@ public:
         QLResourceManager* resources = mMenu.mpResourceManager;
         uint32_t picture = 0;
         float pictureWidth = 0.0f, pictureHeight = 0.0f;
-        if (resources == nullptr || !resources->GetSurfaceForResource(kConfirmationBoxPicture, 0u, picture))
+        if (resources == nullptr || !resources->GetSurfaceForResource(mPicture, 0u, picture))
             picture = 0;
         if (picture != 0) {
             pictureWidth = mDraw.GetWidth(picture);
@@ -66,10 +78,9 @@ public:
         entries->Render_b(text, mShown, textBox, QLFontRenderer::AlignCenter, 0);
     }
 
-    static void AddButtons(KRFrameWnd& window, TextButton (&buttons)[2], const std::wstring (&captions)[2],
-                           const ScreenFonts& fonts, QLResourceManager* resources) {
-        const float columns[2] = {127.0f, 293.0f};
-        for (int i = 0; i < 2; ++i) {
+    static void AddButtons(KRFrameWnd& window, std::span<TextButton> buttons, std::span<const std::wstring> captions,
+                           std::span<const float> columns, const ScreenFonts& fonts, QLResourceManager* resources) {
+        for (size_t i = 0; i < buttons.size(); ++i) {
             buttons[i].Create(captions[i], QLGeoBoundingBox2D(columns[i], 121.0f, columns[i] + 87.0f, 121.0f + 28.0f),
                               static_cast<uint32_t>(i), QLUIRenderer::kNoResource, resources);
             fonts.SetButtonFonts(buttons[i].mRenderer);
@@ -80,14 +91,15 @@ public:
     void Show() const { ShowWhole(mShown); }
     uint32_t ShownSurface() const { return mShown; }
 
-    // 0 or 1 by the button clicked; a quit request answers 1.
+    // The index of the button clicked; a quit request answers the last.
     uint16_t WaitForChoice(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keyboard,
-                           TextButton (&buttons)[2]) const {
-        uint16_t result = 1;
+                           std::span<TextButton> buttons) const {
+        const auto count = static_cast<uint16_t>(buttons.size());
+        uint16_t result = static_cast<uint16_t>(count - 1);
         bool chosen = false;
         mMenu.RunScreenLoop(KRMenuScreenConfirmation, ui, mouse, keyboard, chosen, {[&](const QLUIEvent& event) {
                                 if (event.mulMessage != QLUIMsgClick) return true;
-                                for (uint16_t i = 0; i < 2; ++i) {
+                                for (uint16_t i = 0; i < count; ++i) {
                                     if (event.mpSource != static_cast<QLWidget*>(&buttons[i])) continue;
                                     result = i;
                                     chosen = true;
@@ -101,7 +113,7 @@ public:
         ShowWhole(mUnder);
         mDraw.DeleteSurface(mUnder);
         mDraw.DeleteSurface(mShown);
-        if (mMenu.mpResourceManager != nullptr) mMenu.mpResourceManager->DismissResource(kConfirmationBoxPicture);
+        if (mMenu.mpResourceManager != nullptr) mMenu.mpResourceManager->DismissResource(mPicture);
     }
 
 private:
@@ -114,6 +126,7 @@ private:
 
     const KRMenu& mMenu;
     QLDrawManager& mDraw;
+    const uint32_t mPicture;
     const uint16_t mWidth;
     const uint16_t mHeight;
     const uint32_t mUnder;
@@ -122,19 +135,30 @@ private:
 
 uint16_t KRMenu::DisplayConfirmationBox(const std::wstring& text, ConfirmationBoxStyle style, QLUI* callerUi,
                                         const QLGeoPoint2D& centre, QLInputKeyboardState* keyboard) const {
-    if (mpDrawManager == nullptr) return 1;
     const std::wstring captions[2] = {Label(style == ConfirmationBoxStyleYesNo ? 125 : 121),
                                       Label(style == ConfirmationBoxStyleYesNo ? 126 : 123)};
+    return DisplayModalBox(kConfirmationBoxPicture, text, captions, kConfirmationColumns, callerUi, centre, keyboard);
+}
 
-    ConfirmationBox box(*this, *mpDrawManager);
+void KRMenu::DisplayMessageBox(const std::wstring& text, QLUI* callerUi) const {
+    const std::wstring captions[1] = {Label(kMessageButtonLabel)};
+    DisplayModalBox(kMessageBoxPicture, text, captions, kMessageColumn, callerUi, QLGeoPoint2D(0.0f, 0.0f), nullptr);
+}
+
+uint16_t KRMenu::DisplayModalBox(uint32_t picture, const std::wstring& text, std::span<const std::wstring> captions,
+                                 std::span<const float> columns, QLUI* callerUi, const QLGeoPoint2D& centre,
+                                 QLInputKeyboardState* keyboard) const {
+    if (mpDrawManager == nullptr) return static_cast<uint16_t>(captions.size() - 1);
+
+    ConfirmationBox box(*this, *mpDrawManager, picture);
     const QLGeoBoundingBox2D area = box.DrawPicture(centre);
     const ScreenFonts fonts({{kEntriesFont, 0}});
     box.DrawText(fonts, text, area);
 
     KRFrameWnd window(KRFrameWnd::GroupOrientationHorizontal);
     window.Create(L"Main Window", area, 0, 0, mpResourceManager);
-    TextButton buttons[2];
-    ConfirmationBox::AddButtons(window, buttons, captions, fonts, mpResourceManager);
+    std::vector<TextButton> buttons(captions.size());
+    ConfirmationBox::AddButtons(window, buttons, captions, columns, fonts, mpResourceManager);
 
     box.Show();
     if (mpThreadedInput != nullptr) mpThreadedInput->ClearBackgroundStack();
@@ -157,7 +181,7 @@ uint16_t KRMenu::DisplayConfirmationBox(const std::wstring& text, ConfirmationBo
     QLThreadedInput::SetMouseEnabled(true);
     QLThreadedInput::SetInstantRefreshMode(false);
 
-    // Closing the window answers the safe choice, the second button.
+    // Closing the window answers the safe choice, the last button.
     const uint16_t result = box.WaitForChoice(ui, mouse, *keyboard, buttons);
 
     ui.RemoveWindow(nullptr);

@@ -65,6 +65,11 @@ public:
 
     // True to play; false to leave, and after a change of resolution.
     bool Run() {
+        if (!mMenu.mwstrPendingMessage.empty()) {
+            mMenu.DisplayMessageBox(mMenu.mwstrPendingMessage, &mUi);
+            mMenu.mwstrPendingMessage.clear();
+            mMenu.ResumeScreenAfterSubScreen(mUi);
+        }
         mMenu.RunScreenLoop(KRMenuScreenMainMenu, mUi, mMouse, mKeys, mFinished,
                             {.onReport =
                                  [this](const QLUIEvent& event) {

@@ -45,14 +45,14 @@ bool IsActiveState(uint32_t state) { return state >= 1 && state <= 32 && ((0x100
 
 std::wstring LevelLine(const KRPlayerProfile& profile) {
     return L"Level " + std::to_wstring(static_cast<int>(profile.mulCurrentLevel + 1)) + L" - " +
-           std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" mn.";
+           std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" min";
 }
 
 // A campaign finished shows only the play time. Without a campaign nothing
 // counts as finished.
 std::wstring ProgressLine(const KRPlayerProfile& profile, const KRCampaign* campaign) {
     if (campaign != nullptr && profile.mulLevelReached >= campaign->mvectorEpisodes.size())
-        return std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" mn.";
+        return std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" min";
     return LevelLine(profile);
 }
 

@@ -100,7 +100,13 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     // Clicks are timed on the game's clock, which tests replace.
     mpEngine->mpfnNow = [] { return mClock.now(); };
     if (mpDrawManager != nullptr) mpDrawManager->Print("Using state file named %s", mstrLevelName.c_str());
-    mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
+    {
+        QLErrorCapture errors;
+        mbLevelLoaded = mpEngine->LoadStateFromFile(mstrLevelName);
+        if (!mbLevelLoaded)
+            mstrLoadFailure = errors.First().empty() ? "The level \"" + mstrLevelName + "\" could not be loaded"
+                                                     : errors.First();
+    }
     QLThreadedInput::SetMouseEnabled(true);
     mUI.AttachToDisplay(0);
 

@@ -105,6 +105,9 @@ public:
 
     std::string mstrLevelName;
     bool mbLevelLoaded = false;
+    // Why the level did not load (the first error reported while loading),
+    // for the menus to show the player.
+    std::string mstrLoadFailure;
 
     uint16_t muwScreenWidth = 0;
     uint16_t muwScreenHeight = 0;

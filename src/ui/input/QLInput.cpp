@@ -8,6 +8,7 @@
 namespace {
 
 constexpr uint32_t kNoCharacter = 0x40000000;
+constexpr uint32_t kScancodePrintScreen = 70;  // SDL_SCANCODE_PRINTSCREEN
 
 constexpr auto MakeTable() {
     struct Pair {
@@ -52,6 +53,9 @@ uint8_t sdlscan_to_dik(uint32_t scancode) {
     for (unsigned code = 0; code < 255; ++code) {
         if (dik_to_sdlscan[code] == scancode) return static_cast<uint8_t>(code);
     }
+    // The table gives the screenshot key the system-request scancode, which
+    // X11 and most keyboards never send: their Print Screen is taken as it.
+    if (scancode == kScancodePrintScreen) return kKeyPrintScreen;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "../../engine/DrawTestSupport.h"
 #include "engine/QLDrawViewport.h"
@@ -45,6 +46,31 @@ TEST_F(KRDrawManagerTest, APolygonIsFilledWhereTheViewShowsIt) {
     mDraw.mfZoom = 2.0f;
     mDraw.DrawAlphaConstantPolygon(Square(110, 110, 114, 114), 0xFFFFFF, 255, false);
     EXPECT_NE(Pixel(mSurface, 26, 26), 0) << "(13 - 0) x 2";
+}
+
+// A translucent fill blends each pixel once: no part of the polygon shows a
+// second colour. The L is concave; its notch stays bare.
+TEST_F(KRDrawManagerTest, ATranslucentPolygonShowsOneColour) {
+    QLGeoPolygon2DList ell;
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(102, 102), QLGeoPoint2D(126, 102), QLGeoPoint2D(126, 110),
+                                  QLGeoPoint2D(110, 110), QLGeoPoint2D(110, 126), QLGeoPoint2D(102, 126)})
+        ell.AddLast(p);
+    struct Case {
+        const char* what;
+        QLGeoPolygon2DList polygon;
+    };
+    for (const Case& c : {Case{"square", Square(102, 102, 126, 126)}, Case{"L", ell}}) {
+        SCOPED_TRACE(c.what);
+        mSurface = Solid(32, 32, 0);
+        mDraw.mulTargetSurface = mSurface;
+        mDraw.DrawAlphaConstantPolygon(c.polygon, 0xFF0000, 128, false);
+        const uint16_t ink = Pixel(mSurface, 4, 4);
+        EXPECT_NE(ink, 0);
+        for (const auto& [x, y] : {std::pair{20, 4}, std::pair{4, 20}, std::pair{6, 3}, std::pair{3, 6},
+                                   std::pair{23, 7}, std::pair{7, 23}})
+            EXPECT_EQ(Pixel(mSurface, x, y), ink) << x << ", " << y;
+        EXPECT_EQ(Pixel(mSurface, 20, 20), c.polygon.Size() == 4 ? ink : 0) << "the L's notch";
+    }
 }
 
 TEST_F(KRDrawManagerTest, APolygonClippedToFewerThanThreePointsDrawsNothing) {

@@ -23,6 +23,7 @@ namespace {
 
 constexpr uint16_t kBackgroundColour = 0x4208;
 constexpr uint16_t kBoxColour = 0xF800;
+constexpr uint16_t kMessageBoxColour = 0x07E0;
 constexpr uint16_t kFontColours[4] = {0x8410, 0xFFFF, 0xFFE0, 0x07FF};  // disabled, normal, focused, pushed
 constexpr uint16_t kEntriesColour = 0xF81F;
 
@@ -175,6 +176,7 @@ protected:
         PictureSixteenWriter background = SolidPicture(200, kPictureHeight, kBackgroundColour);
         ASSERT_TRUE(writer.AddPicture(240, background));
         ASSERT_TRUE(writer.AddPicture(259, SolidPicture(200, 100, kBoxColour)));
+        ASSERT_TRUE(writer.AddPicture(262, SolidPicture(300, 120, kMessageBoxColour)));
         ASSERT_TRUE(writer.AddCursor(110, 1, 0, 0, 1, {SolidPicture(4, 4, 0xFFFF)}));
         std::vector<std::u16string> texts(191);
         const char16_t* labels[] = {u"Play", u"Players", u"Movies", u"Credits", u"Quit"};
@@ -426,6 +428,33 @@ TEST_F(MenuScreenTest, ClosingTheWindowAnswersTheSafeChoice) {
 }
 
 // ---------------------------------------------------------------- main menu
+
+// Why a level did not load: shown in the message box when the main menu
+// comes up, once; its one button closes it and the menu goes on.
+TEST_F(MenuScreenTest, APendingMessageShowsInABoxBeforeTheMainMenu) {
+    mManager.SwitchScreen(1024, 768);
+    mManager.Fill(0, nullptr, 0x1234, 0);
+    mMenu->mwstrPendingMessage = L"Unable to locate state file";
+    const QLGeoBoundingBox2D box(512 - 150, 359 - 60, 512 + 150, 359 + 60);
+    std::vector<SDL_Event> answer = Tap(SDL_SCANCODE_RIGHT);
+    for (SDL_Event e : Tap(SDL_SCANCODE_RETURN)) answer.push_back(e);
+    Script({{}, {}, {}, {}, answer, {}, {}, {}, {}, {}, {QuitEvent()}});
+    bool boxShown = false, textShown = false, boxGone = false;
+    mInspect = [&](size_t frame) {
+        if (frame < 4 && !boxShown &&
+            ScreenPixel(362, 299) == kMessageBoxColour && ScreenPixel(661, 418) == kMessageBoxColour) {
+            boxShown = true;
+            textShown = ScreenHas(box, kEntriesColour);
+        }
+        if (frame == 9) boxGone = !ScreenHas(box, kMessageBoxColour);
+    };
+    EXPECT_FALSE(RunMainMenu());
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(textShown);
+    EXPECT_TRUE(boxGone) << "the button closed the box";
+    EXPECT_TRUE(mMenu->mwstrPendingMessage.empty());
+    zarsdlfw_quit = 0;
+}
 
 TEST_F(MenuScreenTest, TheMainMenuEndsWithPlayOrQuit) {
     ActiveProfile(640, 480);

@@ -259,8 +259,8 @@ TEST_F(PlayerMenuTest, SlotsShowTheProfilesAndTheNewButtonFollowsTheCount) {
             EXPECT_EQ(look, expected) << "slot " << slot;
         }
         EXPECT_EQ(Shot(kOffsetX + 20 + 13, kOffsetY + 165), kEntryInk) << "slot 0 shows its name";
-        // "Level 1 - 0 mn." ends at the text box's right edge; its "1" lies
-        // where the shorter "0 mn." of a finished campaign leaves the field bare.
+        // "Level 1 - 0 min" ends at the text box's right edge; its "1" lies
+        // where the shorter "0 min" of a finished campaign leaves the field bare.
         const float digit = kOffsetX + 442 - 13 - 90 + 39;
         EXPECT_EQ(Shot(digit, kOffsetY + 165), kEntryInk) << "slot 0: level line";
         EXPECT_NE(Shot(digit, kOffsetY + 165 + 32), kEntryInk) << "slot 1: minutes only";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../level/EngineTestActor.h"
@@ -131,6 +132,27 @@ TEST_F(KRGameTest, TheBottomBarIsLaidOutFromTheScreenSize) {
         EXPECT_EQ(once, built);
         EXPECT_EQ(game.mwndCharacterSelection.GetOrigin(), QLGeoPoint2D(0, c.height - 58))
             << "after a change the bar keeps its 58 rows";
+    }
+}
+
+// With the demo's art, every widget of the bar and the minimap's button lie
+// inside the screen at each resolution a profile may take.
+TEST_F(KRGameTest, TheWholeBottomBarShowsOnTheScreen) {
+    for (const uint16_t height : {768, 640, 576}) {
+        SCOPED_TRACE(height);
+        mGame.reset();
+        Resolution(1024, height);
+        KRGame& game = Game();
+        std::vector<QLGeoBoundingBox2D> boxes{game.mMinimap.mButtonBox};
+        for (int i = 0; i < game.mwndCharacterSelection.GetNumberOfWidgets(); ++i)
+            boxes.push_back(game.mwndCharacterSelection.GetWidget(i)->mboxWidget);
+        for (const QLGeoBoundingBox2D& box : boxes) {
+            EXPECT_GT(box.GetMax().y, box.GetMin().y) << "a picture";
+            EXPECT_GE(box.GetMin().x, 0.0f);
+            EXPECT_LE(box.GetMax().x, 1024.0f);
+            EXPECT_LE(box.GetMax().y, static_cast<float>(height))
+                << "widget at " << box.GetMin().x << "," << box.GetMin().y;
+        }
     }
 }
 
@@ -340,13 +362,17 @@ TEST_F(KRGameTest, ClosingTheWindowWhileAwayEndsTheLevel) {
 // The screenshot key writes the first free number from 000.
 TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
     static int frame;
-    for (const char* expected : {"screen000.tga", "screen001.tga"}) {
+    static SDL_Scancode key;
+    // The system-request key of the key table, then Print Screen as X11 sends it.
+    for (const auto& [expected, scancode] : {std::pair{"screen000.tga", SDL_SCANCODE_SYSREQ},
+                                            std::pair{"screen001.tga", SDL_SCANCODE_PRINTSCREEN}}) {
         SCOPED_TRACE(expected);
         mGame.reset();
         KRGame& game = Game();
         frame = 0;
+        key = scancode;
         zarsdlfw_frame_hook = [] {
-            if (++frame == 3) PushEvents(Tap(static_cast<SDL_Scancode>(154)));
+            if (++frame == 3) PushEvents(Tap(key));
             if (frame == 10) zarsdlfw_quit = 1;
         };
         Watchdog watchdog(30, true);

@@ -40,6 +40,8 @@ TEST_F(ThreadedInputTest, ScancodesBecomeKeyCodesOrAreDropped) {
         {SDL_SCANCODE_A, 0x1E},       {SDL_SCANCODE_F12, 0x58},      {SDL_SCANCODE_ESCAPE, 0x01},
         {SDL_SCANCODE_KP_DECIMAL, 0x53}, {SDL_SCANCODE_KP_PERIOD, 0}, {SDL_SCANCODE_SLEEP, 0xDF},
         {SDL_SCANCODE_UNKNOWN, 0},    {SDL_SCANCODE_F24, 0},
+        // The screenshot key: the table's system request, and Print Screen as X11 sends it.
+        {SDL_SCANCODE_SYSREQ, 0xB7},  {SDL_SCANCODE_PRINTSCREEN, 0xB7},
     };
     for (const Case& c : cases) {
         QLThreadedInput::CleanUpInputs();
