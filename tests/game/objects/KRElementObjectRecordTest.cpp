@@ -7,14 +7,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CatalogWriter.h"
+#include "LittleEndianWriter.h"
 #include "LogCapture.h"
 #include "ObjectTestSupport.h"
 #include "PlacedElement.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFileField.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRElementFactory.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementProjectile.h"
@@ -299,6 +303,80 @@ TEST_F(ObjectRecord, ACutShiftedOrOvercountedSaveRecordReadsAsFalse) {
     EXPECT_FALSE(Read(*object, overcounted));
     EXPECT_TRUE(Read(*object, good));
     EXPECT_GT(log.Count("alerted animals"), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The element hunk's body: version 28, the count, then each kind and record.
+Bytes ElementHunk(const std::vector<std::pair<uint16_t, Bytes>>& records) {
+    LittleEndianWriter w;
+    w.U32(28).U16(static_cast<uint16_t>(records.size()));
+    Bytes bytes = w.bytes();
+    for (const auto& [kind, record] : records) {
+        bytes.push_back(static_cast<uint8_t>(kind & 0xFF));
+        bytes.push_back(static_cast<uint8_t>(kind >> 8));
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+class ObjectPlacing : public ObjectRecord {
+protected:
+    void SetUp() override {
+        ObjectRecord::SetUp();
+        KRElementObject::RegisterCreator();
+        KRElementFactory::Register(0x0004, [](KREngine&, uint16_t) -> KRElement* { return new Concrete<KRYsolde>; });
+    }
+    void TearDown() override {
+        for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
+        KRElementFactory::Unregister(0x0301);
+        KRElementFactory::Unregister(0x0004);
+        ObjectRecord::TearDown();
+    }
+    bool LoadElements(const std::vector<std::pair<uint16_t, Bytes>>& records) {
+        mpEngine.reset();
+        mpEngine = std::make_unique<KREngine>();
+        const Bytes body = ElementHunk(records);
+        QLRecordReader hunk(body.data(), body.size(), "test.krd", "ELEM");
+        return mpEngine->LoadElemFromFile(hunk) == static_cast<int>(body.size());
+    }
+};
+
+TEST_F(ObjectPlacing, ACardTemplateGivesYsoldeHerCountAndStaysOutOfTheLevel) {
+    LevelWriter::Object card = Record(0, 0, 7);
+    card.placed = false;
+    ASSERT_TRUE(LoadElements({{0x0004, {}}, {0x1106, LevelWriter::ObjectRecord(card)}}));
+    auto* ysolde = dynamic_cast<KRYsolde*>(mpEngine->marrayElements[0]);
+    ASSERT_NE(ysolde, nullptr);
+    EXPECT_EQ(ysolde->mswCardCount, 7);
+    ASSERT_EQ(mpEngine->marrayTemplates.Count(), 1);
+    EXPECT_EQ(ysolde->mpCardTemplate, mpEngine->marrayTemplates[0]);
+    EXPECT_EQ(mpEngine->marrayElements.Count(), 1) << "neither drawn nor ticked: not among the elements";
+    auto* template_ = dynamic_cast<KRElementProjectile*>(mpEngine->marrayTemplates[0]);
+    ASSERT_NE(template_, nullptr);
+    EXPECT_EQ(template_->muwObjectType, KRElementObject::kTypeCard);
+    EXPECT_EQ(template_->mbInPlay, 0);
+}
+
+TEST_F(ObjectPlacing, OnlyAnActiveTetherWithALinkBelongsToItsHorse) {
+    LevelWriter::Object horse = Record(50, 50);
+    LevelWriter::Object tether = Record(60, 50);
+    tether.animation = 7;
+    const struct {
+        bool placed;
+        uint16_t link;
+        bool tied;
+    } cases[] = {{true, 0, true}, {false, 0, false}, {true, 0xFFFF, false}, {true, 9, false}};
+    for (const auto& c : cases) {
+        tether.placed = c.placed;
+        tether.link = c.link;
+        ASSERT_TRUE(LoadElements({{0x0301, LevelWriter::ObjectRecord(horse)}, {0x110B, LevelWriter::ObjectRecord(tether)}}));
+        KRElement* owner = mpEngine->marrayElements[0];
+        EXPECT_EQ(owner->mpCarriedObject != nullptr, c.tied) << c.placed << " " << c.link;
+        EXPECT_EQ(owner->mbCarryingObject, c.tied ? 1 : 0) << c.placed << " " << c.link;
+    }
 }
 
 }  // namespace
