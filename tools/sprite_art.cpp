@@ -417,9 +417,14 @@ std::string PellamDescription() {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
+        // Each row's action point (where his hands reach: the distance a
+        // walk to an object keeps) a short step ahead of his feet.
         auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
             for (int d = 0; d < 16; ++d) {
-                out << "row " << animation << " action=0\n";
+                const float angle = d * kPi / 8.0f;
+                out << "row " << animation << " action=0 special="
+                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
                 for (int i = 0; i < frames; ++i)
                     out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
                         << "\n";
