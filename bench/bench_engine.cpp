@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -701,6 +702,14 @@ void BM_GroupMoveSixCharacters(benchmark::State& state) {
 BENCHMARK(BM_GroupMoveSixCharacters)->Unit(benchmark::kMicrosecond);
 
 
+// This thread's processor time in milliseconds: on a shared machine the
+// wall clock counts the others' work too.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 // One row of two frames for each animation the objects play.
 void AddObjectRows(KRSprite& sprite) {
     for (uint32_t animation : {7u, 122u, 123u}) {
@@ -720,15 +729,14 @@ void AddObjectRows(KRSprite& sprite) {
 // The engine's tick over 1,000 elements of which 500 are level objects
 // (watches, snakes lying in wait with 20 characters walking near them,
 // kegs), the other 500 still; beside it, in the same run, the tick of
-// 1,000 still elements. objects_ms and plain_ms are one tick each; share
-// is the objects' part of the tick against the plain elements' (goal:
-// within 2).
+// 1,000 still elements. objects_ms and plain_ms are one tick each in
+// processor time; share is the objects' part of the tick against the plain
+// elements' (goal: within 2).
 void BM_EngineTickObjects(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
     KRSequenceManager::RegisterEngineCreator();
     const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
     gGlobalOptions.mbScriptOption = 0;
-    using Clock = std::chrono::steady_clock;
     constexpr int kReferenceTicks = 200;
     auto place = [](KRElement* element, int i) {
         element->mpSprite->mPositionMap =
@@ -747,9 +755,9 @@ void BM_EngineTickObjects(benchmark::State& state) {
             place(element, i);
             engine.marrayElements.InsertLast(element);
         }
-        const Clock::time_point start = Clock::now();
+        const double start = ThreadMilliseconds();
         for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
-        plain = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / kReferenceTicks;
+        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
     }
     double ticked = 0.0;
     {
@@ -791,9 +799,9 @@ void BM_EngineTickObjects(benchmark::State& state) {
             ++near;
         }
         for (auto _ : state) {
-            const Clock::time_point start = Clock::now();
+            const double start = ThreadMilliseconds();
             benchmark::DoNotOptimize(engine.PerformHourglass());
-            ticked += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            ticked += ThreadMilliseconds() - start;
         }
         engine.mlistPC.Destroy();
         members.clear();

@@ -11,6 +11,7 @@
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRWatchMusic.h"
@@ -120,26 +121,36 @@ void KRElementObject::HourglassSnake() {
                 return;
             }
             const KRFastFindGrid* grid = GetGrid();
-            QLList<KRElementActor*> actors;
-            KRElementActor::CollectVictims(actors);
             const QLGeoVector3D from = sprite.mPosition3D + QLGeoVector3D(0.0f, 0.0f, 3.0f);
-            for (KRElementActor* actor : actors) {
-                if (actor->mulType == KRelementTypeTobin || actor->mpSprite->mulPosture == KRpostureDead ||
-                    actor->IsRiding() || SnakeIgnores(actor->GetCurrentKind()))
-                    continue;
+            // The first actor in reach is struck; the distance is weighed
+            // first, as most actors are far away.
+            auto strikes = [&](KRElementActor* actor) {
+                if (actor == nullptr) return false;
                 const QLGeoVector3D to = actor->mpSprite->mPosition3D + QLGeoVector3D(0.0f, 0.0f, 3.0f);
                 const QLGeoVector3D v(to.x - from.x, (to.y - from.y) * kFlatten, to.z - from.z);
                 const float norm = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
-                if (!(norm < 30.0f && v.x * v.x + v.y * v.y + v.z * v.z < 900.0f)) continue;
+                if (!(norm < 30.0f && v.x * v.x + v.y * v.y + v.z * v.z < 900.0f)) return false;
+                if (actor->mulType == KRelementTypeTobin || actor->mpSprite->mulPosture == KRpostureDead ||
+                    actor->IsRiding() || SnakeIgnores(actor->GetCurrentKind()))
+                    return false;
                 if (grid != nullptr &&
                     !grid->IsReachable(QLGeoPoint3D(from.x, from.y, from.z), QLGeoPoint3D(to.x, to.y, to.z), false))
-                    continue;
-                sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(QLGeoVector2D(v.x, v.y).GetSector0to15(1.0f));
+                    return false;
+                sprite.muwDirection = sprite.muwDesiredDirection =
+                    static_cast<uint16_t>(QLGeoVector2D(v.x, v.y).GetSector0to15(1.0f));
                 actor->Stop(8, false);
                 mpVictim = actor;
                 SetObjectAnimation(kSnakeStriking);
                 muwSnakeRest = kSnakeRest;
-                return;
+                return true;
+            };
+            const KREngine* engine = KREngine::mpEngine;
+            if (engine == nullptr) return;
+            for (KRElementActorNPC* npc : engine->mlistNPC)
+                if (strikes(KRElementActorOf(npc))) return;
+            for (KRElementActorPC* character : engine->mlistPC) {
+                KRElement* element = KRElementOf(character);
+                if (element != nullptr && strikes(element->AsActor())) return;
             }
             return;
         }

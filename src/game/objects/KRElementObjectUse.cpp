@@ -108,6 +108,34 @@ KRSequence* OneElement(KRSequenceElement* element) {
     element->AppendToSequence(sequence);
     return sequence;
 }
+
+// Keeps the seek and then the use of the object as the character's quick
+// action, with its marker on the object; the recording is over.
+void RecordQuickAction(KRrawInput& input, KRElementActor* actor, KRElement* object, KRSequenceElement* seek,
+                       uint32_t command, uint16_t icon, bool running) {
+    KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
+    if (character == nullptr) {
+        delete seek;
+        return;
+    }
+    character->SetQuickActionSequence(OneElement(seek));
+    auto* use = new KRSequenceElement;
+    use->AsInteraction(1, static_cast<KRcommand>(command), actor, object, 0, 0, 0);
+    character->SetPostQuickSeekSequence(OneElement(use));
+    if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
+        titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, object, icon,
+                           KRElementActorPCOf(actor), running, 0);
+    input.mubRecording = 0;
+}
+
+// The use after the walk, launched, and the character's acknowledgement.
+void LaunchUse(KRElement& object, KRElementActor* actor, KRSequence* walk, uint16_t step, uint32_t command) {
+    auto* use = new KRSequenceElement;
+    use->AsInteraction(step, static_cast<KRcommand>(command), actor, &object, 0, 0, 0);
+    use->AppendToSequence(walk);
+    Launch(object, walk);
+    Speak(actor, kRemarkAcknowledged);
+}
 }  // namespace
 
 // --- the pointer ------------------------------------------------------------------------
@@ -161,7 +189,6 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
     QLGeoPoint2D approach;
     if (!FindApproachPoint(actor, approach)) return;
     const KRSprite& own = *mpSprite;
-    KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
     // A tether lying down is untied from its use point.
     const bool tetherUsePoint = muwObjectType == kTypeTether && meAnimation == 1;
     QLGeoVector2D usePoint;
@@ -171,19 +198,11 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
         usePoint = QLGeoVector2D(ground.x - own.mPositionMap.x + action.x, ground.y - own.mPositionMap.y + action.y);
     }
     if (input.mubRecording) {
-        if (character == nullptr) return;
         float seek = seekDistance;
         if (tetherUsePoint) seek = std::sqrt(usePoint.x * usePoint.x + usePoint.y * usePoint.y);
         auto* element = new KRSequenceElement;
         element->AsSeekSequence(1, kSeek, actor, this, speed, seek);
-        character->SetQuickActionSequence(OneElement(element));
-        auto* use = new KRSequenceElement;
-        use->AsInteraction(1, static_cast<KRcommand>(command), actor, this, 0, 0, 0);
-        character->SetPostQuickSeekSequence(OneElement(use));
-        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
-            titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this, icon,
-                               KRElementActorPCOf(actor), speed == kRunning, 0);
-        input.mubRecording = 0;
+        RecordQuickAction(input, actor, this, element, command, icon, speed == kRunning);
         return;
     }
     QLGeoPoint2D destination = approach;
@@ -202,11 +221,7 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
         delete sequence;
         return;
     }
-    auto* use = new KRSequenceElement;
-    use->AsInteraction(step, static_cast<KRcommand>(command), actor, this, 0, 0, 0);
-    use->AppendToSequence(sequence);
-    Launch(*this, sequence);
-    Speak(actor, kRemarkAcknowledged);
+    LaunchUse(*this, actor, sequence, step, command);
 }
 
 void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uint32_t speed) {
@@ -224,19 +239,10 @@ void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uin
         grid != nullptr && grid->IsPositionAutorized(box + QLGeoVector2D(current), gun.muwLevel);
     const QLGeoPoint2D point = currentFree ? current : seat(muwRestDirection);
     const uint32_t command = actor->mulType == KRelementTypeTobin ? 61 : 129;
-    KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
     if (input.mubRecording) {
-        if (character == nullptr) return;
         auto* seek = new KRSequenceElement;
         seek->AsSeekSequence(1, kSeek, actor, point, gun.muwLevel, gun.mpSector, speed, 0.0f);
-        character->SetQuickActionSequence(OneElement(seek));
-        auto* use = new KRSequenceElement;
-        use->AsInteraction(1, static_cast<KRcommand>(command), actor, this, 0, 0, 0);
-        character->SetPostQuickSeekSequence(OneElement(use));
-        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
-            titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this, kUseIcon,
-                               KRElementActorPCOf(actor), speed == kRunning, 0);
-        input.mubRecording = 0;
+        RecordQuickAction(input, actor, this, seek, command, kUseIcon, speed == kRunning);
         return;
     }
     auto* sequence = new KRSequence;
@@ -250,11 +256,7 @@ void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uin
         Speak(actor, kRemarkNoWay);
         return;
     }
-    auto* use = new KRSequenceElement;
-    use->AsInteraction(step, static_cast<KRcommand>(command), actor, this, 0, 0, 0);
-    use->AppendToSequence(sequence);
-    Launch(*this, sequence);
-    Speak(actor, kRemarkAcknowledged);
+    LaunchUse(*this, actor, sequence, step, command);
 }
 
 void KRElementObject::ClickBarrel(KRrawInput& input, KRElementActor* actor, uint32_t speed) {
