@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -50,6 +51,7 @@
 #include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementFX.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorMotionArea.h"
@@ -698,5 +700,122 @@ void BM_GroupMoveSixCharacters(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_GroupMoveSixCharacters)->Unit(benchmark::kMicrosecond);
+
+
+// This thread's processor time in milliseconds: on a shared machine the
+// wall clock counts the others' work too.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// One row of two frames for each animation the objects play.
+void AddObjectRows(KRSprite& sprite) {
+    for (uint32_t animation : {7u, 122u, 123u}) {
+        auto* row = new KRspriteScript;
+        row->Resize(2);
+        for (uint16_t i = 0; i < 2; ++i) {
+            row->marrayFrameIDs[i] = i;
+            row->marrayDurations[i] = 2;
+            row->marraySteps[i] = 0;
+        }
+        row->muwActionFrame = 1;
+        sprite.marrayRowOfAnimation[animation] = static_cast<uint16_t>(sprite.marrayRows.Count());
+        sprite.marrayRows.InsertLast(row);
+    }
+}
+
+// The engine's tick over 1,000 elements of which 500 are level objects
+// (watches, snakes lying in wait with 20 characters walking near them,
+// kegs), the other 500 still; beside it, in the same run, the tick of
+// 1,000 still elements. objects_ms and plain_ms are one tick each in
+// processor time; share is the objects' part of the tick against the plain
+// elements' (goal: within 2).
+void BM_EngineTickObjects(benchmark::State& state) {
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    constexpr int kReferenceTicks = 200;
+    auto place = [](KRElement* element, int i) {
+        element->mpSprite->mPositionMap =
+            QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
+        element->mpSprite->mPosition3D = QLGeoVector3D(element->mpSprite->mPositionMap.x,
+                                                       element->mpSprite->mPositionMap.y, 0.0f);
+        element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
+    };
+    double plain = 0.0;
+    {
+        KREngine engine;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+        for (int i = 0; i < 1000; ++i) {
+            auto* element = new StillElement;
+            place(element, i);
+            engine.marrayElements.InsertLast(element);
+        }
+        const double start = ThreadMilliseconds();
+        for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
+        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
+    }
+    double ticked = 0.0;
+    {
+        KREngine engine;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+        for (int i = 0; i < 1000; ++i) {
+            KRElement* element = nullptr;
+            if (i % 2 == 0) {
+                auto* object = new KRElementObject;
+                const uint16_t type = (i / 2) % 3 == 0 ? KRElementObject::kTypeWatch
+                                      : (i / 2) % 3 == 1 ? KRElementObject::kTypeSnake
+                                                         : KRElementObject::kTypeKeg;
+                object->SetObjectType(type);
+                object->mbInPlay = 1;
+                AddObjectRows(*object->mpSprite);
+                element = object;
+            } else {
+                element = new StillElement;
+            }
+            place(element, i);
+            engine.marrayElements.InsertLast(element);
+        }
+        // Twenty characters walking 40 units off the first snakes: each
+        // snake weighs every one of them every tick without striking. They
+        // are the engine's characters but not ticked, so the objects' work
+        // is measured.
+        std::vector<std::unique_ptr<GroupMember>> members;
+        int near = 0;
+        for (KRElement* element : engine.marrayElements) {
+            auto* snake = dynamic_cast<KRElementObject*>(element);
+            if (snake == nullptr || snake->muwObjectType != KRElementObject::kTypeSnake || near == 20) continue;
+            members.push_back(std::make_unique<GroupMember>());
+            GroupMember* member = members.back().get();
+            member->meIdleAnimation = 3;
+            member->mpSprite->mPosition3D = snake->mpSprite->mPosition3D + QLGeoVector3D(40.0f, 0.0f, 0.0f);
+            member->mpSprite->mPositionMap = QLGeoPoint2D(member->mpSprite->mPosition3D.x, member->mpSprite->mPosition3D.y);
+            engine.mlistPC.InsertLast(member);
+            ++near;
+        }
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        engine.mlistPC.Destroy();
+        members.clear();
+        state.SetItemsProcessed(state.iterations() * 1000);
+    }
+    const double objects = state.iterations() > 0 ? ticked / static_cast<double>(state.iterations()) : 0.0;
+    state.counters["objects_ms"] = objects;
+    state.counters["plain_ms"] = plain;
+    // The 500 objects' part (the tick less half the plain tick) against the
+    // 500 still elements' part (half the plain tick).
+    state.counters["share"] = plain > 0.0 ? (objects - plain / 2.0) / (plain / 2.0) : 0.0;
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EngineTickObjects)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -143,8 +143,9 @@ add_custom_target(demo_effects DEPENDS ${DEMO_EFFECTS_STAMP})
 add_dependencies(demo_data demo_effects)
 
 # The characters' animation files ("Data\Characters\NAME.krf"): painted by
-# sprite_art with the effects, packed by qlksprite. So far Pellam's.
-set(DEMO_CHARACTERS pellam)
+# sprite_art with the effects, packed by qlksprite. So far Pellam's, and
+# the level objects' ("objects.krf"), which load from the same folder.
+set(DEMO_CHARACTERS pellam objects)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS
@@ -212,7 +213,8 @@ add_custom_command(
 add_custom_target(demo_sounds DEPENDS ${DEMO_SOUND_STAMP})
 add_dependencies(demo_data demo_sounds)
 
-# The demo level, from tools/demo/level_00.txt: qlklevel writes the level
+# The demo levels, from tools/demo/level_00.txt and level_01.txt (which
+# shares Level_00's script and sound hunks): qlklevel writes the level
 # file, paints its background and writes the script's strings
 # ("level_00.stf", lower case as the file layer looks for "Level_00.stf")
 # beside it, taking Level_00's sound hunk bodies from the sound stage;
@@ -224,11 +226,14 @@ add_custom_command(
   COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
           ${DEMO_SOUND_STAGE}
   COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
+  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${DEMO_DIR}/data/levels/level_01.krd
+          ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
   DEPENDS qlklevel scbasm ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
-          ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt
           ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
-  COMMENT "Authoring the demo level Level_00"
+  COMMENT "Authoring the demo levels Level_00 and Level_01"
   VERBATIM)
 add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})
 

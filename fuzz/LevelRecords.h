@@ -9,7 +9,7 @@
 namespace LevelRecords {
 
 enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kPellam,
-                       kReaderCount };
+                       kObject, kGatling, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
@@ -32,6 +32,7 @@ inline Bytes EffectAnimation() {
 
 // Character records name the walker's animation file "walker" in the
 // characters folder (profile "walk"); Pellam's names it for his
-// alternate profile too.
+// alternate profile too. Object records name it as well: a plain object,
+// or a Gatling gun, whose record carries its arc.
 
 }  // namespace LevelRecords

@@ -380,6 +380,37 @@ KRElementFX* MakeEffect(KREngine& engine) {
     return effect;
 }
 
+// A snake that struck an actor and warned an animal twice, copied from a
+// template and held by a second actor: every reference of its record.
+KRElementObject* MakeObject(KREngine& engine) {
+    auto* animal = new FuzzPlaced<KRElementActorAnimal>;
+    animal->mulType = KRelementTypeAnimal;
+    engine.marrayElements.InsertLast(animal);
+    auto* holder = new FuzzPlaced<KRElementActorAnimal>;
+    holder->mulType = KRelementTypeAnimal;
+    engine.marrayElements.InsertLast(holder);
+    auto* model = new KRElementObject;
+    model->SetObjectType(KRElementObject::kTypeSnake);
+    engine.marrayTemplates.InsertLast(model);
+    auto* object = new KRElementObject;
+    object->SetObjectType(KRElementObject::kTypeSnake);
+    engine.marrayElements.InsertLast(object);
+    object->mpTemplate = model;
+    object->mpVictim = holder;
+    object->mpHolder = holder;
+    object->mpPreviousHolder = animal;
+    object->mlistAlertedAnimals.InsertLast(animal);
+    object->mlistAlertedAnimals.InsertLast(animal);
+    object->mbArmed = 1;
+    object->mfTrailValue = 3.5f;
+    object->muwSnakeRest = 50;
+    object->muwCountdown = 60;
+    object->muwCardLifetime = 3000;
+    object->mRepulsivePoint.x = 7.0f;
+    object->mRepulsivePoint.y = 9.0f;
+    return object;
+}
+
 // An actor of the target's own class naming every reference of its record:
 // an NPC menacing it, element 1 sought and stepped aside for, both motion
 // areas of the position's grid, the pipeline's running move and its first
@@ -551,6 +582,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorHuman* human = MakeHuman(*engine, *grid);
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static KRPellam* pellam = MakePellam(*engine, *grid);
+    static KRElementObject* object = MakeObject(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -617,6 +649,10 @@ const std::vector<Section>& Sections() {
              return pellam->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
+        // References that name nothing fitting read as none (an animal
+        // warned so stays listed as none); the count of animals is bounded
+        // by the bytes left.
+        {"object", [](QLFile& file) { return object->Serialize(file); }, false},
     };
     return sections;
 }

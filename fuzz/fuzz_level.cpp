@@ -27,6 +27,7 @@
 #include "game/level/KRLoadingScreen.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_pace.h"
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Effects are built by the factory; the level's strings are a fixed
     // file beside it, read as every level load reads them.
     KRElementFX::RegisterCreator();
+    KRElementObject::RegisterCreator();
     WriteCharacters();
     gGlobalOptions.mstrLevelName = "fuzz";
     static const char kStrings[] = "The yard\nThe lane\r\n";

@@ -24,9 +24,12 @@
 #include "game/characters/KRPellam.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
+#include "game/spatial/KRRepulsiveLine.h"
+#include "game/spatial/KRRepulsivePoint.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorPlane.h"
 #include "game/spatial/KRSectorScript.h"
@@ -137,6 +140,24 @@ void UseCharacter(KRElementActorPC& character) {
     if (character.mnoiseProduced.mulType != 10) std::abort();
 }
 
+// A few ticks, the focus tests, the shadow zone, repulsion and the arc.
+void UseObject(KRElementObject& object) {
+    static Character* tobin = new Character;
+    uint32_t sum = 0;
+    for (int tick = 0; tick < 4; ++tick) sum += object.Hourglass();
+    for (uint32_t focus : {1u, 3u, 12u}) sum += object.IsFocusable(QLGeoPoint2D(5, 5), tobin, static_cast<KRfocus>(focus));
+    sum += object.GetShadowZone() + object.InitializeShadowZone();
+    QLList<KRRepulsivePoint*> points;
+    QLList<KRRepulsiveLine*> lines;
+    object.GetRepulsiveObjects(points, lines, nullptr);
+    for (int16_t d = 0; d < 16; ++d) {
+        int16_t direction = d;
+        sum += object.CheckAndSetValidPositionForGattling(direction);
+        if (direction < 0 || direction > 15) std::abort();
+    }
+    if (sum == 0xFFFFFFFF) std::abort();  // keeps the reads
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -196,6 +217,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 UseCharacter(pellam);
                 if (pellam.IsIgnored() && pellam.GetCurrentAction() != 1) std::abort();
             }
+            break;
+        }
+        case LevelRecords::kObject:
+        case LevelRecords::kGatling: {
+            PrepareEffects();
+            KRElementObject object;
+            if (data[0] % LevelRecords::kReaderCount == LevelRecords::kGatling)
+                object.SetObjectType(KRElementObject::kTypeGatling);
+            read = object.LoadStateFromFile(reader);
+            if (read >= 0) UseObject(object);
             break;
         }
         default: {

@@ -560,6 +560,28 @@ int main(int argc, char** argv) {
         level(("effect-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kEffect,
               LevelWriter::DamagedEffectRecord(effect("water", 10, 20, 0, 0), damage));
 
+    // Objects: placed, carried, a Gatling gun with its arc, and damaged.
+    auto object = [](bool placed, bool gatling) {
+        LevelWriter::Object record;
+        record.file = "walker";
+        record.profile = "walk";
+        record.placed = placed;
+        record.x = 40;
+        record.y = 30;
+        record.quantity = 5;
+        record.gatling = gatling;
+        record.arcStart = 14;
+        record.arcEnd = 2;
+        return record;
+    };
+    level("object", LevelRecords::kObject, LevelWriter::ObjectRecord(object(true, false)));
+    level("object-carried", LevelRecords::kObject, LevelWriter::ObjectRecord(object(false, false)));
+    level("gatling", LevelRecords::kGatling, LevelWriter::ObjectRecord(object(true, true)));
+    for (LevelWriter::ObjectDamage damage : {LevelWriter::ObjectDamage::CutInSprite, LevelWriter::ObjectDamage::NoQuantity,
+                                             LevelWriter::ObjectDamage::CutInArc, LevelWriter::ObjectDamage::LongName})
+        level(("gatling-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kGatling,
+              LevelWriter::DamagedObjectRecord(object(true, true), damage));
+
     // Characters: each start action, and damaged.
     auto character = [](uint16_t action) {
         LevelWriter::Character record;

@@ -223,9 +223,45 @@ bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
     return true;
 }
 
-// The element hunk's records. Only an effect's record (kind 0x1001) and a
-// player character's (kinds 1 to 6) have a length the dump knows; the
-// listing stops at the first other kind.
+// An object's record after its kind: the object's sprite part, the
+// quantity and a Gatling gun's arc.
+bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
+    std::string file, profile;
+    uint8_t alternate = 0, hidden = 0;
+    uint16_t link = 0, level = 0, sector = 0, area = 0, direction = 0, animation = 0, quantity = 0;
+    uint16_t arcStart = 0, arcEnd = 0;
+    int16_t x = 0, y = 0;
+    bool ok = ReadName(body, file) && ReadName(body, profile) && body.Read(alternate);
+    if (ok && alternate != 0) {
+        std::string altFile, altProfile;
+        ok = ReadName(body, altFile) && ReadName(body, altProfile);
+    }
+    ok = ok && body.Read(hidden) && body.Read(link);
+    if (ok && hidden == 0)
+        ok = body.Read(x) && body.Read(y) && body.Read(level) && body.Read(sector) && body.Read(area) &&
+             body.Read(direction) && body.Read(animation);
+    ok = ok && body.Read(quantity);
+    if (ok && kind == 0x110C) ok = body.Read(arcStart) && body.Read(arcEnd);
+    if (!ok) {
+        std::printf("  element %u: a cut object record (see the report above)\n", i);
+        return false;
+    }
+    std::printf("  element %u: kind 0x%04X object \"%s\" profile \"%s\"", i, kind, file.c_str(), profile.c_str());
+    if (hidden == 0)
+        std::printf(" at (%d, %d) layer %u sector %u area %u direction %u animation %u", x, y, level, sector, area,
+                    direction, animation);
+    else
+        std::printf(" inactive");
+    std::printf(", link %d, quantity %u", static_cast<int16_t>(link), quantity);
+    if (kind == 0x110C) std::printf(", arc %u..%u", arcStart, arcEnd);
+    std::printf("\n");
+    return true;
+}
+
+// The element hunk's records. Only an effect's record (kind 0x1001), a
+// player character's (kinds 1 to 6) and an object's (0x0301, 0x1101 to
+// 0x1117) have a length the dump knows; the listing stops at the first
+// other kind.
 bool DumpElements(QLRecordReader& body) {
     uint32_t version = 0;
     uint16_t count = 0;
@@ -239,6 +275,10 @@ bool DumpElements(QLRecordReader& body) {
         if (!body.Read(kind)) return false;
         if (kind >= 1 && kind <= 6) {
             if (!DumpCharacter(body, i, kind)) return false;
+            continue;
+        }
+        if (kind == 0x0301 || (kind >= 0x1101 && kind <= 0x1117 && kind != 0x110F)) {
+            if (!DumpObject(body, i, kind)) return false;
             continue;
         }
         if (kind != 0x1001) {

@@ -11,14 +11,20 @@
 // character's animation file: standing (0), walking (3) and running (5) in
 // 16 directions, and a one-frame row a direction for every other animation
 // his orders play, in the profile "pellam" and, with the scarecrow on his
-// back, "pellam_scarecrow".
+// back, "pellam_scarecrow". And objects.sprite, the level objects'
+// animation file: a profile for each object (supplies, a barrel, a keg with
+// its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
+// directions, a scarecrow, a flask, a hay bale and a water trough), lit
+// from the left like the level.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -411,9 +417,14 @@ std::string PellamDescription() {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
+        // Each row's action point (where his hands reach: the distance a
+        // walk to an object keeps) a short step ahead of his feet.
         auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
             for (int d = 0; d < 16; ++d) {
-                out << "row " << animation << " action=0\n";
+                const float angle = d * kPi / 8.0f;
+                out << "row " << animation << " action=0 special="
+                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
                 for (int i = 0; i < frames; ++i)
                     out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
                         << "\n";
@@ -433,6 +444,321 @@ std::string PellamDescription() {
 bool WritePellam(const fs::path& folder) {
     std::ofstream out(folder / "pellam.sprite");
     out << PellamDescription();
+    return static_cast<bool>(out);
+}
+
+
+// --- the level objects ------------------------------------------------------------
+
+// Three shades of each material (lit, plain, shaded) and an outline.
+constexpr const char* kObjectPalette =
+    "palette W 0xC48A\npalette w 0xA3A6\npalette m 0x7283\n"   // wood, warm brown
+    "palette I 0x9CF3\npalette i 0x6B6D\npalette j 0x4228\n"   // iron
+    "palette B 0xF6A6\npalette b 0xD583\npalette n 0x9381\n"   // brass
+    "palette R 0xE145\npalette r 0xB0C3\npalette e 0x7861\n"   // red paint
+    "palette P 0xFFFE\npalette p 0xDEFB\npalette q 0xAD55\n"   // pale canvas
+    "palette G 0x6FAD\npalette g 0x3E29\npalette h 0x2444\n"   // green glass
+    "palette Y 0xFF2E\npalette y 0xE68A\npalette l 0xAC86\n"   // straw
+    "palette C 0xCE59\npalette c 0xAD14\npalette d 0x7BAE\n"   // rope
+    "palette A 0x5D9F\npalette a 0x3BDB\npalette v 0x2A94\n"   // water
+    "palette F 0xFFE6\npalette f 0xFC00\npalette u 0xB800\npalette s 0x001F\n"  // fire and its smoke
+    "palette k 0x1082\n";                                      // outline
+
+struct Shades {
+    char lit, plain, shade;
+};
+constexpr Shades kWood{'W', 'w', 'm'}, kIron{'I', 'i', 'j'}, kBrass{'B', 'b', 'n'}, kRed{'R', 'r', 'e'},
+    kCanvas{'P', 'p', 'q'}, kGlass{'G', 'g', 'h'}, kStrawShades{'Y', 'y', 'l'}, kRope{'C', 'c', 'd'},
+    kWater{'A', 'a', 'v'};
+
+// The shade across a round body: lit on the left, shaded on the right.
+char Shade(const Shades& s, float across) { return across < 0.35f ? s.lit : across < 0.75f ? s.plain : s.shade; }
+
+void Put(Rows& rows, int x, int y, char c) {
+    if (y >= 0 && y < static_cast<int>(rows.size()) && x >= 0 && x < static_cast<int>(rows[0].size()))
+        rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = c;
+}
+
+// A one-pixel outline around everything painted.
+void Outline(Rows& rows) {
+    const Rows before = rows;
+    const int h = static_cast<int>(rows.size()), w = static_cast<int>(rows[0].size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (before[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.') continue;
+            bool edge = false;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int xx = x + dx, yy = y + dy;
+                if (xx >= 0 && yy >= 0 && xx < w && yy < h && before[static_cast<size_t>(yy)][static_cast<size_t>(xx)] != '.' &&
+                    before[static_cast<size_t>(yy)][static_cast<size_t>(xx)] != 's')
+                    edge = true;
+            }
+            if (edge) Put(rows, x, y, 'k');
+        }
+}
+
+// A standing cask: staves of `body`, hoops of `hoop`, an elliptic lid.
+Rows Cask(int w, int h, const Shades& body, const Shades& hoop, bool band) {
+    Rows rows = Blank(w + 2, h + 2);
+    const float a = w / 2.0f;
+    for (int y = 0; y < h; ++y) {
+        const float t = static_cast<float>(y) / h;
+        const float bulge = a * (0.82f + 0.18f * std::sin(t * kPi));
+        for (int x = 0; x < w; ++x) {
+            const float d = x + 0.5f - a;
+            if (std::fabs(d) > bulge) continue;
+            const float across = (d + bulge) / (2.0f * bulge);
+            const bool isHoop = y == h / 6 || y == h - 1 - h / 6 || (band && std::abs(y - h / 2) <= 1);
+            const Shades& m = isHoop ? (band && std::abs(y - h / 2) <= 1 ? kRed : hoop) : body;
+            char c = Shade(m, across);
+            if (!isHoop && (x % 4 == 0)) c = m.shade;  // the joins between staves
+            Put(rows, x + 1, y + 1 + 3, c);
+        }
+    }
+    // The lid, an ellipse seen from above, lit.
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f - a) / (a * 0.82f), dy = (y + 0.5f - 3.0f) / 3.0f;
+            if (dx * dx + dy * dy <= 1.0f) Put(rows, x + 1, y + 1, dx < -0.2f ? body.lit : body.plain);
+        }
+    Outline(rows);
+    return rows;
+}
+
+// A crate seen from the corner: lit left face, shaded right face, lid on
+// top; `mark` paints its emblem on the left face.
+Rows Crate(int w, int h, char mark) {
+    Rows rows = Blank(w + 2, h + 2);
+    const int half = w / 2, lid = h / 3;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int dx = x - half;
+            const int top = lid / 2 - std::abs(dx) * lid / (2 * half) + lid / 2;
+            if (y < lid - std::abs(dx) * lid / (2 * half) - lid / 2 + lid / 2) continue;
+            char c;
+            if (y < top) c = 'W';
+            else c = dx < 0 ? 'w' : 'm';
+            if (y >= top && (y - top) % 5 == 0) c = 'm';  // planks
+            Put(rows, x + 1, y + 1, c);
+        }
+    // The emblem: a small cross or dots on the left face.
+    const int cx = half / 2 + 1, cy = lid + (h - lid) / 2;
+    if (mark != '.')
+        for (int d = -2; d <= 2; ++d) {
+            Put(rows, cx + d, cy, mark);
+            Put(rows, cx, cy + d, mark);
+        }
+    Outline(rows);
+    return rows;
+}
+
+// A stack of brass cartridges on a little tray.
+Rows Cartridges() {
+    Rows rows = Blank(16, 12);
+    for (int i = 0; i < 5; ++i)
+        for (int y = 2; y < 10; ++y) {
+            const int x = 2 + i * 3;
+            Put(rows, x, y, y < 4 ? 'I' : 'B');
+            Put(rows, x + 1, y, y < 4 ? 'i' : 'n');
+        }
+    for (int x = 1; x < 15; ++x) Put(rows, x, 10, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// A pocket watch lying on the ground, its lid open.
+Rows Watch() {
+    Rows rows = Blank(14, 12);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 14; ++x) {
+            const float dx = (x + 0.5f - 7.0f) / 6.0f, dy = (y + 0.5f - 7.0f) / 4.0f;
+            const float r = dx * dx + dy * dy;
+            if (r <= 1.0f) Put(rows, x, y, r > 0.6f ? (dx < 0 ? 'B' : 'n') : 'P');
+        }
+    Put(rows, 7, 6, 'k');
+    Put(rows, 8, 6, 'k');
+    Put(rows, 7, 5, 'k');
+    Put(rows, 7, 1, 'b');
+    Outline(rows);
+    return rows;
+}
+
+// A hitching post with a coil of rope; `down` lays the rope out.
+Rows Tether(bool down) {
+    Rows rows = Blank(18, 30);
+    for (int y = 2; y < 28; ++y)
+        for (int x = 7; x < 11; ++x) Put(rows, x, y, x == 7 ? 'W' : x < 10 ? 'w' : 'm');
+    for (int a = 0; a < 24; ++a) {
+        const float t = a * kPi / 12.0f;
+        const int x = 9 + static_cast<int>(std::lround(5.0f * std::cos(t)));
+        const int y = (down ? 26 : 12) + static_cast<int>(std::lround(2.0f * std::sin(t)));
+        Put(rows, x, y, std::cos(t) < 0 ? 'C' : 'c');
+    }
+    Outline(rows);
+    return rows;
+}
+
+// A Gatling gun on its tripod, its barrels toward `direction` (0 up the
+// screen, clockwise).
+Rows Gatling(int direction) {
+    Rows rows = Blank(40, 32);
+    const float angle = direction * kPi / 8.0f;
+    const float fx = std::sin(angle), fy = -std::cos(angle) * 0.57f;
+    // The tripod's three legs.
+    for (int leg = 0; leg < 3; ++leg) {
+        const float t = angle + kPi + (leg - 1) * 2.1f;
+        for (int i = 0; i < 10; ++i)
+            Put(rows, 20 + static_cast<int>(std::lround(std::sin(t) * i)),
+                22 + static_cast<int>(std::lround(-std::cos(t) * 0.57f * i + i * 0.5f)), 'j');
+    }
+    // The barrels: a cylinder from the breech forward.
+    for (int i = -4; i < 14; ++i)
+        for (int across = -2; across <= 2; ++across) {
+            const int x = 20 + static_cast<int>(std::lround(fx * i - fy * across * 1.6f));
+            const int y = 16 + static_cast<int>(std::lround(fy * i + fx * across * 0.8f)) - (across < 0 ? 1 : 0);
+            Put(rows, x, y, i < 2 ? (across < 0 ? 'B' : 'b') : (across < 0 ? 'I' : across < 2 ? 'i' : 'j'));
+        }
+    // The crank and the seat behind it.
+    Put(rows, 20 - static_cast<int>(std::lround(fx * 6)), 14 - static_cast<int>(std::lround(fy * 6)), 'n');
+    Outline(rows);
+    return rows;
+}
+
+// A scarecrow lying in the yard: its cross of poles, a straw head and a
+// hat.
+Rows Scarecrow() {
+    Rows rows = Blank(36, 16);
+    for (int x = 3; x < 33; ++x) Put(rows, x, 9, x < 18 ? 'W' : 'w');
+    for (int y = 3; y < 15; ++y) Put(rows, 12, y, 'm');
+    for (int y = 6; y < 13; ++y)
+        for (int x = 15; x < 24; ++x) Put(rows, x, y, (x + y) % 3 == 0 ? 'l' : y < 9 ? 'Y' : 'y');
+    for (int y = 5; y < 12; ++y)
+        for (int x = 26; x < 33; ++x) {
+            const float dx = (x - 29.5f) / 3.5f, dy = (y - 8.5f) / 3.5f;
+            if (dx * dx + dy * dy <= 1.0f) Put(rows, x, y, dx < 0 ? 'Y' : 'y');
+        }
+    for (int y = 4; y < 13; ++y) Put(rows, 33, y, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// A flask of green glass, corked.
+Rows Flask() {
+    Rows rows = Blank(10, 16);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 1; x < 9; ++x) Put(rows, x, y, x < 3 ? 'G' : x < 7 ? 'g' : 'h');
+    for (int y = 2; y < 5; ++y)
+        for (int x = 4; x < 6; ++x) Put(rows, x, y, 'g');
+    Put(rows, 4, 1, 'w');
+    Put(rows, 5, 1, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// A bale of hay, bound with rope.
+Rows HayBale() {
+    Rows rows = Crate(30, 20, '.');
+    for (std::string& row : rows)
+        for (char& c : row) c = c == 'W' ? 'Y' : c == 'w' ? 'y' : c == 'm' ? 'l' : c;
+    for (size_t y = 5; y < rows.size() - 1; ++y) {
+        Put(rows, 8, static_cast<int>(y), 'c');
+        Put(rows, 22, static_cast<int>(y), 'd');
+    }
+    return rows;
+}
+
+// A wooden trough full of water.
+Rows Trough() {
+    Rows rows = Blank(40, 16);
+    for (int y = 4; y < 14; ++y)
+        for (int x = 2; x < 38; ++x) Put(rows, x, y, y < 6 ? 'W' : y < 11 ? 'w' : 'm');
+    for (int y = 5; y < 8; ++y)
+        for (int x = 4; x < 36; ++x) Put(rows, x, y, (x + y) % 7 == 0 ? 'A' : y == 5 ? 'a' : 'v');
+    Outline(rows);
+    return rows;
+}
+
+// The keg's blast: a ball of fire growing, then smoke.
+Rows Blast(int frame) {
+    Rows rows = Blank(48, 48);
+    const float r = 6.0f + frame * 5.0f;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) {
+            const float dx = x + 0.5f - 24.0f, dy = (y + 0.5f - 30.0f) * 1.2f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > r) continue;
+            const float t = d / r;
+            const char c = frame >= 4 ? ((x + y + frame) % 3 == 0 ? 's' : '.') : t < 0.4f ? 'F' : t < 0.75f ? 'f' : 'u';
+            Put(rows, x, y, c);
+        }
+    return rows;
+}
+
+std::string ObjectsDescription() {
+    std::ostringstream out;
+    out << "# objects: the level objects, painted by sprite_art; hot spot at each one's foot\n" << kObjectPalette;
+    int index = 0;
+    auto frame = [&](const Rows& rows) {
+        out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+        return index++;
+    };
+    auto still = [&](const char* name, const Rows& rows, std::initializer_list<uint16_t> animations) {
+        const int f = frame(rows);
+        out << "profile " << name << " hotspot=" << rows[0].size() / 2 << "," << rows.size() - 2 << "\n";
+        for (uint16_t animation : animations) out << "row " << animation << " action=0\nuse " << f << " 8 0\n";
+    };
+    still("supply_flask", Crate(24, 20, 'g'), {123});
+    still("supply_heal", Crate(24, 20, 'R'), {123});
+    still("cartridges", Cartridges(), {123});
+    still("barrel", Cask(22, 28, kWood, kIron, false), {123});
+    still("watch", Watch(), {123});
+    still("scarecrow", Scarecrow(), {123});
+    still("flask", Flask(), {123});
+    still("haybale", HayBale(), {123});
+    still("trough", Trough(), {123});
+    // The tether: coiled (7) and laid out (0, 1, 21).
+    {
+        const int coiled = frame(Tether(false)), laid = frame(Tether(true));
+        out << "profile tether hotspot=9,27\n";
+        out << "row 7 action=0\nuse " << coiled << " 8 0\n";
+        for (uint16_t animation : {0, 1, 21, 123}) out << "row " << animation << " action=0\nuse " << laid << " 8 0\n";
+    }
+    // The keg at rest, and its blast (122), which ends on the smoke.
+    {
+        const Rows keg = Cask(16, 18, kWood, kIron, true);
+        const int rest = frame(keg);
+        int blast[6];
+        for (int i = 0; i < 6; ++i) blast[i] = frame(Blast(i));
+        out << "profile keg hotspot=" << keg[0].size() / 2 << "," << keg.size() - 2 << "\n";
+        out << "row 123 action=0\nuse " << rest << " 8 0\n";
+        out << "row 122 action=2\n";
+        for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-16,-24\n";
+    }
+    // The gun: a row of animation 0 for each of its 16 directions, its seat
+    // (the action point) behind the breech.
+    {
+        int first = -1;
+        for (int d = 0; d < 16; ++d) {
+            const int f = frame(Gatling(d));
+            if (first < 0) first = f;
+        }
+        out << "profile gun hotspot=20,22\n";
+        for (int d = 0; d < 16; ++d) {
+            const float angle = d * kPi / 8.0f;
+            const int sx = static_cast<int>(std::lround(-std::sin(angle) * 16.0f));
+            const int sy = static_cast<int>(std::lround(std::cos(angle) * 10.0f));
+            out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
+        }
+        out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
+        out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
+    }
+    return out.str();
+}
+
+bool WriteObjects(const fs::path& folder) {
+    std::ofstream out(folder / "objects.sprite");
+    out << ObjectsDescription();
     return static_cast<bool>(out);
 }
 
@@ -496,6 +822,10 @@ int main(int argc, char** argv) {
         }
     if (!WritePellam(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write pellam in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteObjects(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write objects in %s\n", argv[1]);
         return 1;
     }
     return 0;

@@ -15,6 +15,7 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/menus/KRMenu.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/viewcone/KRShadowPolygon.h"
@@ -214,6 +215,7 @@ void VardelloRegisterEngineCreators() {
     KRElementProjectile::RegisterEngineCreator();
     // The level file's element kinds.
     KRElementFX::RegisterCreator();
+    KRElementObject::RegisterCreator();
     KRPellam::RegisterCreator();
 }
 

@@ -35,6 +35,7 @@
 #include "game/level/KRLoadingScreen.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
@@ -608,6 +609,77 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
     KRManagerFactory::UnregisterAll();
     KRElementFactory::Unregister(0x1001);
     KRElementFactory::Unregister(0x0002);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
+}
+
+// Level_01, the second episode's level, places every object kind it holds
+// and gives Pellam his gear: the flask template's three flasks, the five
+// cartridges of the supply he carries, his scarecrow lying in the yard; the
+// Gatling gun takes the mounted gun's magazine and the roofed hay bale
+// stands in a shadow zone.
+TEST_F(DemoDataTest, TheSecondDemoLevelPlacesItsObjects) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_01";
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    VardelloRegisterEngineCreators();
+    KRSound sound(0);
+    std::string error;
+    sound.Initialize(error);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+        std::set<uint16_t> kinds;
+        std::vector<KRElementObject*> objects;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* object = dynamic_cast<KRElementObject*>(element)) {
+                kinds.insert(object->muwKind);
+                objects.push_back(object);
+            }
+        for (KRElement* element : engine.marrayTemplates) kinds.insert(element->muwKind);
+        EXPECT_EQ(kinds, (std::set<uint16_t>{0x0301, 0x1102, 0x1108, 0x1109, 0x110B, 0x110C, 0x1111, 0x1113, 0x1115,
+                                             0x1117}));
+        ASSERT_NE(engine.mpPellam, nullptr);
+        auto* pellam = dynamic_cast<KRPellam*>(KRElementOf(engine.mpPellam));
+        ASSERT_NE(pellam, nullptr);
+        EXPECT_EQ(pellam->mswFlasks, 3);
+        EXPECT_EQ(pellam->mswSniperCartridges, 5) << "the inactive supply's quantity";
+        ASSERT_NE(pellam->mpFlaskTemplate, nullptr);
+        EXPECT_EQ(pellam->mpFlaskTemplate->muwKind, 0x1109);
+        ASSERT_NE(pellam->mpScarecrow, nullptr);
+        EXPECT_EQ(pellam->mbHasScarecrow, 0) << "it lies in the yard";
+        int carried = 0;
+        for (KRElementObject* object : objects) {
+            SCOPED_TRACE(object->muwKind);
+            // The cartridges in his bag are out of play; all else lies in the level.
+            if (object->mbInPlay == 0) {
+                ++carried;
+                EXPECT_EQ(object->muwKind, 0x1115);
+            }
+            EXPECT_NE(object->mulDrawSurface, KRElement::kNoSurface);
+            if (object->muwObjectType == KRElementObject::kTypeGatling) {
+                EXPECT_EQ(object->muwCount, 100) << "the mounted gun's magazine";
+                EXPECT_EQ(object->muwArcEnd, 20);
+                EXPECT_EQ(object->meAnimation, 0u);
+            }
+        }
+        EXPECT_EQ(carried, 1);
+        // The hay bale under the lean-to is in its shade; the trough is not.
+        ASSERT_EQ(engine.mbNight, 1);
+        int shaded = 0;
+        for (KRElementObject* object : objects)
+            if (object->muwKind == 0x0301) shaded += object->InitializeShadowZone() != KRElement::kNoShadowZone;
+        EXPECT_EQ(shaded, 1);
+    }
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
+    KRElementFactory::Unregister(0x0301);
+    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
 }

@@ -652,6 +652,44 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 h.records.push_back(std::move(r));
                 continue;
             }
+            if (element && keyword == "object") {
+                // A level object (kind 0x0301 or 0x1101 to 0x1117) written field by field.
+                const char* usage =
+                    "object KIND FILE PROFILE X,Y [inactive] [quantity=N] [arc=S,E] [link=N] [level=N] [sector=N] "
+                    "[area=N] [direction=N] [animation=N]";
+                LevelWriter::Object o;
+                Point at;
+                if (tokens.size() < 5 || !Number(tokens[1], r.kind) ||
+                    !(r.kind == 0x0301 || (r.kind >= 0x1101 && r.kind <= 0x1117 && r.kind != 0x110F)) ||
+                    !ParsePoint(tokens[4], at))
+                    return fail(usage);
+                o.file = tokens[2];
+                o.profile = tokens[3];
+                o.x = at.x;
+                o.y = at.y;
+                o.gatling = r.kind == 0x110C;
+                for (const auto& [key, value] : Options(tokens, 5)) {
+                    bool ok = true;
+                    int16_t link = 0;
+                    if (key == "inactive" && value.empty()) o.placed = false;
+                    else if (key == "quantity") ok = Number(value, o.quantity);
+                    else if (key == "link" && (ok = Number(value, link))) o.link = static_cast<uint16_t>(link);
+                    else if (key == "level") ok = Number(value, o.level);
+                    else if (key == "sector") ok = Number(value, o.sector);
+                    else if (key == "area") ok = Number(value, o.area);
+                    else if (key == "direction") ok = Number(value, o.direction);
+                    else if (key == "animation") ok = Number(value, o.animation);
+                    else if (key == "arc" && o.gatling) {
+                        const std::vector<std::string> parts = Split(value, ',');
+                        ok = parts.size() == 2 && Number(parts[0], o.arcStart) && Number(parts[1], o.arcEnd);
+                    }
+                    else ok = false;
+                    if (!ok) return fail(usage);
+                }
+                r.bytes = LevelWriter::ObjectRecord(o);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (element && keyword == "character") {
                 // A player character (kinds 1 to 6) written field by field.
                 const char* usage =

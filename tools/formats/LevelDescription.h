@@ -82,6 +82,16 @@
 //                                     alternate sprite and the move boxes
 //                                     (the alternate box's centre is the
 //                                     frame's hot spot)
+//          object KIND FILE PROFILE X,Y [inactive] [quantity=N]
+//                 [arc=S,E] [link=N] [level=N] [sector=N] [area=N]
+//                 [direction=N] [animation=N]
+//                                     a level object's record (kind 0x0301
+//                                     or 0x1101 to 0x1117 but 0x110F): its
+//                                     animation file and profile, its
+//                                     sprite's point (an inactive object
+//                                     has none), quantity, the Gatling
+//                                     gun's arc (0x110C only) and the link
+//                                     (a tether's horse; -1 by default)
 //   CART:  vehicle HEX...             a vehicle's record
 //
 // Outside or inside hunks:

@@ -262,6 +262,33 @@ Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage) {
     return bytes;
 }
 
+Bytes ObjectRecord(const Object& object) {
+    Bytes bytes = SpriteWriter::FilePart(object.file, object.profile, false);
+    const Bytes place = SpriteWriter::ObjectPart(object.placed, object.link, object.x, object.y, object.level,
+                                                 object.sector, object.area, object.direction, object.animation);
+    bytes.insert(bytes.end(), place.begin(), place.end());
+    LittleEndianWriter tail;
+    tail.U16(object.quantity);
+    if (object.gatling) tail.U16(object.arcStart).U16(object.arcEnd);
+    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+    return bytes;
+}
+
+Bytes DamagedObjectRecord(const Object& object, ObjectDamage damage) {
+    Bytes bytes = ObjectRecord(object);
+    const size_t names = 5 + object.file.size() + object.profile.size();
+    switch (damage) {
+        case ObjectDamage::CutInSprite: bytes.resize(names + 5); break;
+        case ObjectDamage::NoQuantity: bytes.resize(bytes.size() - (object.gatling ? 6 : 2)); break;
+        case ObjectDamage::CutInArc: bytes.resize(bytes.size() - (object.gatling ? 2 : 0)); break;
+        case ObjectDamage::LongName:
+            bytes[0] = 200;
+            bytes[1] = 0;
+            break;
+    }
+    return bytes;
+}
+
 Bytes CharacterRecord(const Character& character) {
     SpriteWriter::ActorPlace place;
     place.x = character.x;

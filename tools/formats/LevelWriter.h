@@ -149,6 +149,37 @@ enum class EffectDamage {
 };
 Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
 
+// An object's record in the element hunk (after its u16 kind 0x0301 or
+// 0x1101 to 0x1117): an object's sprite part (file and profile names, then
+// the hidden byte and the link; a placed object's sprite point, layer,
+// sector, sight obstacle, direction and animation), then the u16 quantity
+// and, for a Gatling gun (kind 0x110C, `gatling`), its arc's u16 start and
+// end.
+struct Object {
+    std::string file;
+    std::string profile;
+    bool placed = true;
+    uint16_t link = 0xFFFF;
+    int16_t x = 0, y = 0;
+    uint16_t level = 0;
+    uint16_t sector = 0xFFFF;
+    uint16_t area = 0;
+    uint16_t direction = 0;
+    uint16_t animation = 123;
+    uint16_t quantity = 0;
+    bool gatling = false;
+    uint16_t arcStart = 0, arcEnd = 15;
+};
+Bytes ObjectRecord(const Object& object);
+// Ways to damage an object record.
+enum class ObjectDamage {
+    CutInSprite,    // stops inside the sprite point
+    NoQuantity,     // the quantity is missing
+    CutInArc,       // a Gatling gun's arc end is missing
+    LongName,       // the file name's length counts 200 bytes
+};
+Bytes DamagedObjectRecord(const Object& object, ObjectDamage damage);
+
 // A player character's record in the element hunk (after its u16 kind 1
 // to 6): an actor's sprite part (file and profile names, the alternate
 // sprite's when given, the 30-byte position part with the move boxes (the

@@ -16,12 +16,15 @@
 #include "game/sound/KRElementActorInterface.h"
 #include "game/spatial/KRActorInterface.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class KRDoor;
 class KRElevationLine;
 class KRLine;
 class KRElementActorNPC;
+class KRElementObject;
 class KRElementProjectile;
+class KRProjectileInterface;
 class KROrder;
 class KRSector;
 class KRSequence;
@@ -210,12 +213,28 @@ public:
     // Sets the sprite's target direction toward the element, or the point
     // without one; returns it (0 to 15).
     uint16_t TurnSprite(KRElement* element, QLGeoPoint2D* point);
-    // Area effects on the people around: the knock-over of those in a
-    // flying body's way (the one spared excepted) and the whirling blow.
-    // Nobody is knocked over until the chain reactions come.
-    void ApplyDominoEffect(KRElement* /*spared*/) {}
-    void WhirlingQuintaroIsBack(KRElementActor* /*whirler*/, uint16_t /*radius*/, uint16_t /*value1*/,
-                                uint16_t /*value2*/) {}
+    // Area effects on the people around (KRElementActorBlast.cpp). None
+    // changes a victim itself: each sends it sequence elements or sets its
+    // alert, and the victim's class carries them out. Victims are the
+    // engine's NPCs, then its playable characters.
+    static void CollectVictims(QLList<KRElementActor*>& victims);
+    // Blast command 69 to the people strictly within the radius of the
+    // source (but those in buildings), then the animals' alert, then
+    // command 47 to Tobin's snake and armed keg within it: the chain.
+    static void Explosion(KRElementObject* source, uint16_t power, uint16_t power2, uint16_t radius);
+    // A delayed knock-out wave: an earlier pending alert keeps its time,
+    // the strength is always the newer. A radius of 0 alerts nobody.
+    static void ABCAlert(const QLGeoPoint3D& centre, uint16_t radius, uint16_t base, float factor);
+    // Quintaro's whirl: the people around on his layer are hit in turn.
+    static void WhirlingQuintaroIsBack(KRElementActor* whirler, uint16_t radius, uint16_t value1, uint16_t value2);
+    // A stone at head height knocks out the NPCs it passes.
+    static void CheckForProjectileVictims(KRProjectileInterface* projectile);
+    // Knocks over the people just ahead of this flying body, but the
+    // spared one.
+    void ApplyDominoEffect(KRElement* spared);
+    // The noise display's distance to the edge of the material sector
+    // stood in; 0 without one.
+    float GetDistanceToBoundaryOfMaterialSector();
     // What a playable character adds to a lift or a building: it cannot
     // act while inside.
     virtual void DisableAllActions() {}

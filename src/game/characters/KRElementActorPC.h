@@ -274,8 +274,8 @@ public:
     uint16_t TimeToForbid(uint16_t remark) const;
     // The recorded quick action and the seek that follows it; each
     // replaces (and deletes) the one held.
-    void SetQuickActionSequence(KRSequence* sequence);
-    void SetPostQuickSeekSequence(KRSequence* sequence);
+    void SetQuickActionSequence(KRSequence* sequence) override;
+    void SetPostQuickSeekSequence(KRSequence* sequence) override;
 
     // The change record when the frame has a sound, else null.
     const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,

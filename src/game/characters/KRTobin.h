@@ -28,6 +28,9 @@ public:
     bool SetStock(KRpersistentProperty property, uint16_t value) override;
     bool HasSkillObject(KRskillItem item) const override;
     bool IsSkillItemCarried(KRskillItem item) const override;
+    KRElement* GetSkillObject(KRskillItem item) const override {
+        return item == KRskillItemSnake ? mpSnake : item == KRskillItemTNT ? mpTNT : nullptr;
+    }
 
     uint8_t mubHasSnake = 0;  // in his bag
     uint8_t mubHasTNT = 0;    // in his bag

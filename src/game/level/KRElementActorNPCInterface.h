@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class KRElement;
+class KRElementActor;
 class KRElementActorNPC;
 class KRSightObstacle;
 class QLGeoPoint3D;
@@ -35,3 +36,7 @@ public:
 
 // The NPC's interface; null for none.
 KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc);
+
+// The NPC as an actor, which the area effects of actors/ walk; null for
+// null (defined with the NPCs).
+KRElementActor* KRElementActorOf(KRElementActorNPC* npc);

@@ -32,6 +32,7 @@ enum KRskillItem : uint16_t {
 
 class KRElement;
 class KRElementActorPC;
+class KRSequence;
 
 class KRElementActorPCInterface {
 public:
@@ -75,6 +76,9 @@ public:
     // another character's.
     virtual bool HasSkillObject(KRskillItem item) const = 0;
     virtual bool IsSkillItemCarried(KRskillItem item) const = 0;
+    // The object of a skill the character has (Tobin's snake and keg,
+    // which a blast reaches); none for another character's.
+    virtual KRElement* GetSkillObject(KRskillItem) const { return nullptr; }
     // The eye point for a posture.
     virtual void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const = 0;
     // The character says a line (5: no path was found).
@@ -98,6 +102,12 @@ public:
     virtual void SwitchToCrawling(bool drawWeapon) = 0;
     virtual void SwitchToWalking(bool drawWeapon) = 0;
     virtual void StopForPlayer(int32_t priority) = 0;
+    // A recorded quick action and the seek that follows it, which an
+    // object's click records; each replaces (and deletes) the one held.
+    virtual void SetQuickActionSequence(KRSequence* sequence) = 0;
+    virtual void SetPostQuickSeekSequence(KRSequence* sequence) = 0;
+    // The barrel the character hides in; none (only Lirae hides).
+    virtual KRElement* GetHidingBarrel() const { return nullptr; }
 };
 
 // Null for null.

@@ -1,7 +1,8 @@
 // What the level's lower folders read of an object or projectile beyond
 // KRElement's slots: its object type and current animation (the minimap
 // hides some objects by them); the characters also read its quantity
-// (supplies picked up) and set its animation (a scarecrow set down).
+// (supplies picked up) and set its animation (a scarecrow set down); a
+// blast reads whether a keg is armed (the chain reaction).
 // KRElementObject (objects/) implements it.
 #pragma once
 
@@ -21,6 +22,7 @@ public:
     virtual uint16_t GetQuantity() const = 0;
     // Its cached frame is dropped when the animation changes.
     virtual void SetObjectAnimation(uint32_t animation) = 0;
+    virtual bool IsArmed() const = 0;
 };
 
 // The object side of an element; null for null and for any other class.

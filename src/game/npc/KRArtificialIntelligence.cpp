@@ -1,9 +1,11 @@
 #include "game/npc/KRArtificialIntelligence.h"
 
 #include "game/level/KRElementActorNPCInterface.h"
+#include "game/level/KRWatchMusic.h"
 
 uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;
 uint8_t KRArtificialIntelligence::mbDebugDisplay = 0;
+KRnoise& KRArtificialIntelligence::mnoiseWatchMusic = KRWatchMusic::mnoise;
 
 void KRArtificialIntelligence::CondoleOn(uint8_t index) {
     if (index < mvectorDetection.size() && mvectorDetection[index] != kNotDetected)

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/level/KRnoise.h"
+
 class KRArtificialIntelligence {
 public:
     // Detection entries: 0 not detected; 3 the character is dead.
@@ -23,6 +25,9 @@ public:
     void CondoleOn(uint8_t index);
 
     static uint16_t muwStandardViewPolygonRadius;
+    // Where Brannock's watch plays its music (type 13) or that none plays
+    // (21); the watch publishes it.
+    static KRnoise& mnoiseWatchMusic;
     // The AI's debug drawing, flipped by the debug key.
     static uint8_t mbDebugDisplay;
 

@@ -25,6 +25,11 @@ bool KREngine::ReadProjectileReference(QLRecordReader& reader, KRElementProjecti
     return ReadElementPointer(reader, projectile);
 }
 
+KRElementProjectile::~KRElementProjectile() {
+    for (KRpointTrajectory* point : mlistTrajectory) delete point;
+    mlistTrajectory.Destroy();
+}
+
 void KRElementProjectile::RegisterEngineCreator() {
     KRManagerFactory::Register<KRElementProjectile>();
     KRProjectileInterface::mpMaker = []() -> KRProjectileInterface* { return new KRElementProjectile; };

@@ -5,7 +5,9 @@
 // comes to rest inside a building is kept by the building.
 #pragma once
 
+#include "engine/QLList.h"
 #include "game/actors/KRProjectileInterface.h"
+#include "game/actors/KRpointTrajectory.h"
 #include "game/objects/KRElementObject.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
@@ -17,6 +19,7 @@ class KRSector;
 class KRElementProjectile : public KRElementObject, public KRProjectileInterface {
 public:
     KRElementProjectile() { mulType = KRelementTypeProjectile; }
+    ~KRElementProjectile() override;
 
     // Lets the level engine make the projectile that previews throws, and
     // the throwers theirs.
@@ -48,4 +51,8 @@ public:
     KRSector* mpOriginSector = nullptr;  // the grid's; not owned
     uint16_t muwOriginLayer = 0;
     float mfFloatingHeight = 0.0f;  // a balloon's
+    // A balloon shot down over water is lost in it.
+    uint8_t mbLostInWater = 0;
+    // The remaining flight path, next point first; owned. Empty at rest.
+    QLList<KRpointTrajectory*> mlistTrajectory;
 };

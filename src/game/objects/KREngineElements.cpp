@@ -80,7 +80,8 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
     if (kind >= KRElementActorPCInterface::kFirstItemKind &&
         kind < KRElementActorPCInterface::kFirstItemKind + KRElementActorPCInterface::kItemKinds && object != nullptr) {
         const ItemKind& item = kItems[kind - KRElementActorPCInterface::kFirstItemKind];
-        object->SetObjectType(item.type);
+        // The kind's creator typed it before its record chose the animation.
+        if (object->muwObjectType != item.type) object->SetObjectType(item.type);
         // A link to an absent character is skipped.
         KRElementActorPC* owner = characters[static_cast<int>(item.who)];
         KRElementActorPCInterface* pc = owner != nullptr ? KRElementActorPCInterfaceOf(owner) : nullptr;
@@ -115,7 +116,7 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
                 }
                 break;
             case Link::Gattling:
-                object->mulAnimationValue = 0;
+                object->SetObjectAnimation(0);
                 break;
             case Link::QuintaroSecond:
                 if (!inPlay && pc != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "game/level/KRPowderMarkInterface.h"
 
+class KRElementObject;
 class KRFrameHolder;
 class KRSprite;
 class QLDrawManager;
@@ -36,4 +37,6 @@ public:
     uint32_t mulDrawSurface = kNoSurface;
     QLDrawManager* mpDrawManager;
     KRFrameHolder* mpFrameHolder;
+    // The explosive the trail leads to; none once it exploded. Not owned.
+    KRElementObject* mpSourceObject = nullptr;
 };

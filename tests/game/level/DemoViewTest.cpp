@@ -3,7 +3,10 @@
 // a zoom in and a zoom out, read back from the screen and compared with the
 // pictures kept beside this file, channel by channel within a tolerance (so
 // another Mesa release does not fail them); the storm's rain and lightning;
-// the saved and loaded messages; Pellam standing and walking.
+// the saved and loaded messages; Pellam standing and walking. Then the
+// second demo level, loaded once: its objects drawn (the roofed one in
+// shadow), their pointers, and Pellam picking up a supply and his
+// scarecrow.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "DrawTestSupport.h"
@@ -29,6 +33,8 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
+#include "game/level/KRElementActorPCInterface.h"
+#include "game/objects/KRElementObject.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
@@ -42,9 +48,9 @@ namespace {
 constexpr uint16_t kWidth = 320;
 constexpr uint16_t kHeight = 240;
 
-// The demo level, loaded once for every case.
+// A demo level, loaded once for every case of its suite.
 struct DemoLevel {
-    DemoLevel() {
+    explicit DemoLevel(const char* name = "Level_00") {
         saved = gGlobalOptions;
         manager.OpenScreen(kWidth, kHeight, 1);
         QLFile::AddAlternatePath("");
@@ -55,13 +61,13 @@ struct DemoLevel {
         gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
         gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
         gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-        gGlobalOptions.mstrLevelName = "Level_00";
+        gGlobalOptions.mstrLevelName = name;
         VardelloRegisterEngineCreators();
         sound.emplace(0);
         std::string error;
         sound->Initialize(error);
         engine.emplace(&manager, &*sound);
-        loaded = engine->LoadStateFromFile("Level_00");
+        loaded = engine->LoadStateFromFile(name);
         engine->mpResourceManager = &*resources;
         loaded = loaded && font.LoadFromFile("Data\\Interface\\Fonts\\dialog.fnt");
         renderer = std::make_unique<QLFontRenderer>(&font, 0);
@@ -75,6 +81,8 @@ struct DemoLevel {
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
         KRElementFactory::Unregister(0x0002);
+        KRElementFactory::Unregister(0x0301);
+        for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
         gGlobalOptions = saved;
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
@@ -299,6 +307,151 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     engine.PerformHourglass();
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle at the goal";
     EXPECT_EQ(sprite.mulAnimation, 0u);
+}
+
+// Level_01's objects as the player meets them, the level loaded once.
+class ObjectsViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { mpLevel = new DemoLevel("Level_01"); }
+    static void TearDownTestSuite() {
+        delete mpLevel;
+        mpLevel = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(mpLevel->loaded) << testing::PrintToString(mpLevel->log.Lines());
+        KREngine& engine = *mpLevel->engine;
+        engine.mfZoom = 1.0f;
+        engine.muwZoomIndex = 1;
+        engine.mulTick = 2;
+        engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
+    }
+    static KREngine& Engine() { return *mpLevel->engine; }
+    // The loaded object of a kind and a profile name's start; null.
+    static KRElementObject* Find(uint16_t kind, const std::string& file = "objects") {
+        for (KRElement* element : Engine().marrayElements)
+            if (auto* object = dynamic_cast<KRElementObject*>(element);
+                object != nullptr && object->muwKind == kind && object->mpSprite->mstrFileName.find(file) == 0)
+                return object;
+        return nullptr;
+    }
+    static std::vector<uint16_t> Screen() {
+        QLDrawViewport view;
+        EXPECT_TRUE(mpLevel->manager.GetSurfaceViewport(1, view, QLDrawManager::kLockRead));
+        std::vector<uint16_t> pixels;
+        for (int y = 0; y < view.musHeight; ++y)
+            pixels.insert(pixels.end(), view.mpPixels + y * (view.mulPitch / 2),
+                          view.mpPixels + y * (view.mulPitch / 2) + view.musWidth);
+        mpLevel->manager.ReleaseSurfaceViewport(view);
+        return pixels;
+    }
+    // The screen drawn with the view's corner at the point.
+    std::vector<uint16_t> Drawn(QLGeoPoint2D corner) {
+        Engine().mpointView = corner;
+        Engine().mbViewValid = 0;
+        Engine().Draw(mInput);
+        Engine().Draw(mInput);
+        return Screen();
+    }
+    // Pixels that differ between two screens inside and outside a box.
+    static std::pair<int, int> Changed(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b,
+                                       const QLGeoBoundingBox2D& box) {
+        int inside = 0, outside = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                if (a[y * kWidth + x] == b[y * kWidth + x]) continue;
+                (box.IsInside_p(QLGeoPoint2D(static_cast<float>(x), static_cast<float>(y))) ? inside : outside) += 1;
+            }
+        return {inside, outside};
+    }
+
+    static DemoLevel* mpLevel;
+    KRrawInput mInput;
+};
+
+DemoLevel* ObjectsViewTest::mpLevel = nullptr;
+
+TEST_F(ObjectsViewTest, TheObjectsAreDrawnAndTheRoofedOneInShadow) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.mbNight, 1);
+    // The hay bale under the lean-to (its foot at 150, 150) and, for a
+    // plain one, the healing supply in the open (480, 330).
+    const struct {
+        const char* what;
+        KRElementObject* object;
+        QLGeoPoint2D corner;
+        bool shaded;
+    } cases[] = {{"the hay bale", nullptr, {40, 60}, true}, {"the healing supply", Find(0x1113), {380, 230}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KRElementObject* object = c.object;
+        if (object == nullptr)
+            for (KRElement* element : engine.marrayElements)
+                if (auto* o = dynamic_cast<KRElementObject*>(element); o != nullptr && o->muwKind == 0x0301 &&
+                                                                       o->mpSprite->mPositionMap.x < 300)
+                    object = o;
+        ASSERT_NE(object, nullptr);
+        const std::vector<uint16_t> with = Drawn(c.corner);
+        const QLGeoBoundingBox2D box = object->mpSprite->mboxScreen - QLGeoVector2D(c.corner);
+        object->mbInPlay = 0;
+        const std::vector<uint16_t> without = Drawn(c.corner);
+        object->mbInPlay = 1;
+        const auto [inside, outside] = Changed(with, without, box);
+        EXPECT_GT(inside, 60) << "the object is drawn";
+        EXPECT_LT(outside, 10) << "and nothing else changed";
+        // Drawn by day (no shadow zones) it looks otherwise only when roofed.
+        EXPECT_EQ(object->GetShadowZone() != KRElement::kNoShadowZone, c.shaded);
+        engine.mbNight = 0;
+        const std::vector<uint16_t> day = Drawn(c.corner);
+        engine.mbNight = 1;
+        const auto shade = Changed(with, day, box);
+        if (c.shaded)
+            EXPECT_GT(shade.first, 40) << "drawn in the shadow's colour at night";
+        else
+            EXPECT_EQ(shade.first, 0) << "the same by day and night";
+        Drawn(c.corner);
+    }
+}
+
+TEST_F(ObjectsViewTest, ThePointerShowsWhatAnObjectIsFor) {
+    KRElementObject* supply = Find(0x1113);
+    KRElementObject* barrel = Find(0x1117);
+    ASSERT_NE(supply, nullptr);
+    ASSERT_NE(barrel, nullptr);
+    KRElement* pellam = KRElementOf(Engine().mpPellam);
+    Drawn(QLGeoPoint2D(380, 230));
+    const QLGeoPoint2D over = supply->mpSprite->mboxScreen.GetCenter();
+    EXPECT_TRUE(supply->IsFocusable(over, pellam, static_cast<KRfocus>(1))) << "Pellam may use it";
+    EXPECT_FALSE(barrel->IsFocusable(over, pellam, static_cast<KRfocus>(1))) << "Lirae's, not his";
+    EXPECT_EQ(supply->MouseFocus(pellam)->muwPointer, 116);
+    EXPECT_EQ(barrel->MouseFocus(pellam)->muwPointer, 254);
+}
+
+// Pellam walks to the healing supply and takes it, then takes his
+// scarecrow up. Kept last: it changes the level for good.
+TEST_F(ObjectsViewTest, PellamPicksUpTheHealingSupplyAndHisScarecrow) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(KRElementOf(engine.mpPellam));
+    ASSERT_NE(pellam, nullptr);
+    KRElementObject* supply = Find(0x1113);
+    ASSERT_NE(supply, nullptr);
+    ASSERT_NE(pellam->mpScarecrow, nullptr);
+    auto* scarecrow = dynamic_cast<KRElementObject*>(pellam->mpScarecrow);
+    ASSERT_NE(scarecrow, nullptr);
+    const int16_t heals = pellam->mswHealCharges;
+    ASSERT_TRUE(engine.TurnPathFinderOn());
+    for (KRElementObject* object : {supply, scarecrow}) {
+        SCOPED_TRACE(object->muwKind);
+        object->MouseClicked(mInput, object->mpSprite->mPositionMap, 0, pellam);
+        int tick = 0;
+        for (; tick < 2000 && object->mbInPlay; ++tick) {
+            ASSERT_EQ(engine.PerformHourglass(), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(object->mbInPlay, 0) << "still lying there after " << tick << " ticks";
+    }
+    engine.TurnPathFinderOff();
+    EXPECT_EQ(pellam->mswHealCharges, heals + supply->muwCount) << "his heal stock rose by the supply";
+    EXPECT_EQ(pellam->mbHasScarecrow, 1) << "carried again";
 }
 
 }  // namespace

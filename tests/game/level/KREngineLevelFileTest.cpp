@@ -97,18 +97,19 @@ protected:
         ScreenFolderTest::SetUp();
         mSavedOptions = gGlobalOptions;
         gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        // The engine's managers as at start-up (the preview projectile too);
+        // the test's own kinds replace the registered ones.
+        VardelloRegisterEngineCreators();
         KRElementFactory::Register(0x0003, [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeTobin); });
         KRElementFactory::Register(0x0005,
                                    [](KREngine&, uint16_t) -> KRElement* { return new TestPC(KRelementTypeQuintaro); });
         KRElementFactory::RegisterRange(0x1101, 0x1117, [](KREngine&, uint16_t) -> KRElement* { return new TestItem; });
-        // The engine's managers as at start-up: the preview projectile too.
-        VardelloRegisterEngineCreators();
         NewEngine();
     }
     void TearDown() override {
         mEngine.reset();
         KRManagerFactory::UnregisterAll();
-        for (uint16_t kind : {0x0001, 0x0003, 0x0005, 0x0101, 0x0102}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind : {0x0001, 0x0003, 0x0005, 0x0101, 0x0102, 0x0301}) KRElementFactory::Unregister(kind);
         for (uint32_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(static_cast<uint16_t>(kind));
         gGlobalOptions = mSavedOptions;
         gLoadingScreen.Close();

@@ -1,0 +1,3 @@
+#include "game/level/KRWatchMusic.h"
+
+KRnoise KRWatchMusic::mnoise{{}, KRWatchMusic::kSilent, 0, 0, KRnoise::kNoSource, 0};

@@ -1,0 +1,92 @@
+// Level objects for the tests: one animation file "obj.krf" in the
+// characters folder with the rows the objects play, object records made
+// from it, and a fixture with an engine, its sequence manager and a grid
+// of 8 x 8 blocks (512 x 512 map units) on one layer.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "LevelWriter.h"
+#include "SpriteWriter.h"
+#include "actors/MotionTestSupport.h"
+#include "engine/QLFile.h"
+#include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
+#include "game/objects/KRElementObject.h"
+#include "game/sprite/KRSprite.h"
+
+namespace ObjectTest {
+
+// Frames: 0 a 10 x 30 post, 1 a 24 x 24 crate. Profile "obj": one row of
+// two frames for each animation the objects play (0, 1, 7, 21, 33, 122,
+// 123, 125, 129), the second frame the action frame.
+inline Bytes AnimationFile() {
+    using Use = SpriteWriter::FrameUse;
+    using Row = SpriteWriter::Row;
+    SpriteWriter w;
+    w.AddFrame(SpriteWriter::Picture(10, 30, 0xF800));
+    w.AddFrame(SpriteWriter::Picture(24, 24, 0x07E0));
+    SpriteWriter::Profile profile{"obj", 0, 0, 0, 0, {}};
+    for (uint16_t animation : {0, 1, 7, 21, 33, 122, 123, 125, 129})
+        profile.rows.push_back(Row{animation, 1, 0, 0, {Use{0, 1}, Use{1, 1}}});
+    w.mProfiles = {profile};
+    return w.File();
+}
+
+inline void WriteAnimationFile() {
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    std::filesystem::create_directories("data/characters");
+    const Bytes bytes = AnimationFile();
+    std::ofstream("data/characters/obj.krf", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline LevelWriter::Object Record(int16_t x, int16_t y, uint16_t quantity = 0) {
+    LevelWriter::Object object;
+    object.file = "obj";
+    object.profile = "obj";
+    object.x = x;
+    object.y = y;
+    object.quantity = quantity;
+    return object;
+}
+
+// Reads a record from "record.bin"; the result of LoadStateFromFile.
+inline int Load(KRElementObject& object, const Bytes& record) {
+    std::ofstream("record.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
+    QLFile file("record.bin", QLFile::kRead);
+    QLRecordReader reader(file, "object");
+    return object.LoadStateFromFile(reader);
+}
+
+}  // namespace ObjectTest
+
+class ObjectFixture : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        ObjectTest::WriteAnimationFile();
+    }
+    // An object of the type, read from a placed record at the point, owned
+    // by the engine's element list.
+    template <class Object = KRElementObject>
+    Object* Make(uint16_t type, QLGeoPoint2D at, uint16_t animation = 123) {
+        auto* object = new Object;
+        object->mpFastFindGrid = mpGrid.get();
+        object->mpSequenceManager = mpManager.get();
+        object->mpSprite->mpFastFindGrid = mpGrid.get();
+        object->SetObjectType(type);
+        LevelWriter::Object record = ObjectTest::Record(static_cast<int16_t>(at.x), static_cast<int16_t>(at.y));
+        record.animation = animation;
+        record.gatling = type == KRElementObject::kTypeGatling;
+        EXPECT_GT(ObjectTest::Load(*object, LevelWriter::ObjectRecord(record)), 0);
+        object->mpSprite->SetPositionMap(at);
+        object->mpSprite->ComputePositionAll();
+        object->mpSprite->mPreviousPosition3D = object->mpSprite->mPosition3D;
+        mpEngine->marrayElements.InsertLast(object);
+        return object;
+    }
+};
