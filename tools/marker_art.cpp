@@ -50,21 +50,10 @@ PictureSixteenWriter Blank(uint16_t w, uint16_t h) {
     return picture;
 }
 
-// An ellipse ring on the ground, 2:1 like the ground's projection.
-PictureSixteenWriter Ring(uint16_t w, uint16_t h, float thickness, uint16_t colour) {
-    PictureSixteenWriter picture = Blank(w, h);
-    const float a = w / 2.0f, b = h / 2.0f;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float dx = (x + 0.5f - a) / a, dy = (y + 0.5f - b) / b;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            if (r <= 1.0f && r >= 1.0f - thickness) picture.Pixels()[y * w + x] = colour;
-        }
-    return picture;
-}
-
-// A ring that reads on any ground: a bright band edged in dark on both
-// sides (`edge` the colour of the edges, `band` of the middle).
+// An ellipse ring on the ground, 2:1 like the ground's projection, whose
+// band has edges of another colour on both sides (`edge` the colour of the
+// edges, `band` of the middle): a bright band edged in dark reads on any
+// ground.
 PictureSixteenWriter EdgedRing(uint16_t w, uint16_t h, float thickness, uint16_t edge, uint16_t band) {
     PictureSixteenWriter picture = Blank(w, h);
     const float a = w / 2.0f, b = h / 2.0f;
@@ -77,6 +66,11 @@ PictureSixteenWriter EdgedRing(uint16_t w, uint16_t h, float thickness, uint16_t
             picture.Pixels()[y * w + x] = within < 0.25f || within > 0.8f ? edge : band;
         }
     return picture;
+}
+
+// An ellipse ring on the ground, 2:1 like the ground's projection.
+PictureSixteenWriter Ring(uint16_t w, uint16_t h, float thickness, uint16_t colour) {
+    return EdgedRing(w, h, thickness, colour, colour);
 }
 
 void Digit(PictureSixteenWriter& picture, int digit, int cx, int cy, int scale, uint16_t colour) {

@@ -23,6 +23,6 @@ inline const QLGeoPoint2D kRoof{885.0f, 582.0f};
 
 // The top-left corner of a 320 x 240 view of the fire by the high wall and
 // the rock.
-inline const QLGeoPoint2D kFireAndRockView{1360.0f, 700.0f};
+inline const QLGeoPoint2D kFireAndRockView{1380.0f, 740.0f};
 
 }  // namespace demo_level

@@ -661,17 +661,19 @@ private:
         Bounds(outline, x0, y0, x1, y1);
         const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2, rx = (x1 - x0) / 2, ry = (y1 - y0) / 2;
         const float peak = RockHeight(outline);
-        return {{cx + 0.05f * rx, cy - 0.05f * ry, rx * 0.78f, ry * 0.62f, peak},
-                {cx - 0.5f * rx, cy + 0.42f * ry, rx * 0.42f, ry * 0.38f, peak * 0.45f},
-                {cx + 0.55f * rx, cy + 0.5f * ry, rx * 0.34f, ry * 0.3f, peak * 0.35f},
-                {cx - 0.45f * rx, cy - 0.5f * ry, rx * 0.36f, ry * 0.32f, peak * 0.5f}};
+        return {{cx + 0.1f * rx, cy - 0.1f * ry, rx * 0.8f, ry * 0.55f, peak},
+                {cx - 0.45f * rx, cy + 0.1f * ry, rx * 0.5f, ry * 0.45f, peak * 0.7f},
+                {cx - 0.5f * rx, cy + 0.6f * ry, rx * 0.38f, ry * 0.3f, peak * 0.4f},
+                {cx + 0.5f * rx, cy + 0.55f * ry, rx * 0.4f, ry * 0.32f, peak * 0.45f},
+                {cx + 0.1f * rx, cy + 0.72f * ry, rx * 0.22f, ry * 0.18f, peak * 0.2f},
+                {cx - 0.4f * rx, cy - 0.55f * ry, rx * 0.4f, ry * 0.32f, peak * 0.55f}};
     }
     static float RockHeightAt(const std::vector<Boulder>& boulders, float x, float y) {
         float best = -1;
         for (const Boulder& b : boulders) {
             const float u = (x - b.x) / b.rx, v = (y - b.y) / b.ry;
             const float angle = std::atan2(v, u);
-            const float edge = 0.7f + 0.3f * N(std::cos(angle) * 3 + b.x * 0.1f, std::sin(angle) * 3 + 20);
+            const float edge = 0.62f + 0.38f * N(std::cos(angle) * 4 + b.x * 0.1f, std::sin(angle) * 4 + b.y * 0.1f);
             const float d = std::sqrt(u * u + v * v) / edge;
             if (d >= 1) continue;
             // Lumps and facets break the dome.
@@ -699,7 +701,9 @@ private:
                 const float lit = std::max(0.0f, (-0.6f * nx + 0.35f * ny + 0.72f * nz) / n);
                 // Chiselled: the light in a few steps, the steps broken by noise.
                 const float facet = std::floor(lit * 4 + 0.9f * N(fx / 4 + 60, fy / 4)) / 4;
-                const float shade = 0.3f + 0.8f * std::clamp(facet, 0.0f, 1.1f);
+                // Darker low down and in the clefts between the boulders.
+                const float low = 0.55f + 0.45f * std::min(1.0f, h / (0.35f * peak));
+                const float shade = (0.3f + 0.8f * std::clamp(facet, 0.0f, 1.1f)) * low;
                 Colour stone = Mix(Colour{128, 122, 112}, Colour{98, 94, 90}, N(fx / 6, fy / 6)) * shade;
                 stone = stone * (0.85f + 0.3f * N(fx / 2.5f + 7, fy / 2.5f));
                 if (std::fabs(N(fx / 14 + 9, fy / 9) - 0.5f) < 0.008f) stone = stone * 0.55f;  // cracks
