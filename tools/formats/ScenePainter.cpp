@@ -4,12 +4,14 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <unordered_map>
 
 namespace scene {
 namespace {
 
+// Plain, so that a large picture of them is cleared at once.
 struct Colour {
-    float r = 0, g = 0, b = 0;
+    float r, g, b;
 };
 Colour operator*(Colour c, float f) { return {c.r * f, c.g * f, c.b * f}; }
 Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
@@ -277,11 +279,12 @@ constexpr float kShadowX = 0.9f, kShadowY = 0.22f;
 struct Picture {
     int w = 0, h = 0;
     std::vector<Colour> pixels;
-    std::vector<Colour> glow;  // light added after the night grade
+    // Light added after the night grade: windows and fires, a few pixels.
+    std::unordered_map<size_t, Colour> glow;
     Colour& At(int x, int y) { return pixels[static_cast<size_t>(y) * w + x]; }
     void Glow(int x, int y, Colour c) {
         if (x >= 0 && y >= 0 && x < w && y < h) {
-            Colour& g = glow[static_cast<size_t>(y) * w + x];
+            Colour& g = glow.try_emplace(static_cast<size_t>(y) * w + x, Colour{0, 0, 0}).first->second;
             g = g + c;
         }
     }
@@ -394,7 +397,6 @@ public:
     Painter(const Scene& scene) : mScene(scene) {
         mPicture.w = scene.width, mPicture.h = scene.height;
         mPicture.pixels.resize(static_cast<size_t>(scene.width) * scene.height);
-        mPicture.glow.resize(mPicture.pixels.size());
         mCoverage.resize(scene.solids.size());
     }
 
@@ -416,10 +418,25 @@ private:
         for (const Polygon& area : mScene.ground) Scan(area, w, h, [&](int x, int y) { kind[static_cast<size_t>(y) * w + x] = kEarth; });
         for (const Zone& zone : mScene.zones)
             Scan(zone.polygon, w, h, [&](int x, int y) { kind[static_cast<size_t>(y) * w + x] = zone.material; });
-        std::vector<uint8_t> water(kind.size()), dry(kind.size());
-        for (size_t i = 0; i < kind.size(); ++i) water[i] = kind[i] == kWater, dry[i] = kind[i] != kWater;
-        const std::vector<float> depth = Distance(water, w, h, 60);
-        const std::vector<float> shore = Distance(dry, w, h, 20);
+        // The water's depth and the shore's distance, measured only in a
+        // box round the water.
+        int bx0 = w, by0 = h, bx1 = 0, by1 = 0;
+        for (const Zone& zone : mScene.zones)
+            if (zone.material == kWater)
+                for (const Point& p : zone.polygon) {
+                    bx0 = std::min(bx0, static_cast<int>(p.x) - 24), by0 = std::min(by0, static_cast<int>(p.y) - 24);
+                    bx1 = std::max(bx1, static_cast<int>(p.x) + 24), by1 = std::max(by1, static_cast<int>(p.y) + 24);
+                }
+        bx0 = std::max(bx0, 0), by0 = std::max(by0, 0), bx1 = std::min(bx1, w), by1 = std::min(by1, h);
+        const int bw = std::max(0, bx1 - bx0), bh = std::max(0, by1 - by0);
+        std::vector<uint8_t> water(static_cast<size_t>(bw) * bh), dry(water.size());
+        for (int y = 0; y < bh; ++y)
+            for (int x = 0; x < bw; ++x) {
+                const bool wet = kind[static_cast<size_t>(y + by0) * w + x + bx0] == kWater;
+                water[static_cast<size_t>(y) * bw + x] = wet, dry[static_cast<size_t>(y) * bw + x] = !wet;
+            }
+        const std::vector<float> depth = Distance(water, bw, bh, 60);
+        const std::vector<float> shore = Distance(dry, bw, bh, 20);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const float fx = static_cast<float>(x), fy = static_cast<float>(y);
@@ -433,10 +450,11 @@ private:
                 const uint8_t a = kind[static_cast<size_t>(ay) * w + ax], b = kind[static_cast<size_t>(by) * w + bx];
                 Colour c = GroundTexture(a, fx, fy);
                 if (b != a) c = Mix(c, GroundTexture(b, fx, fy), 0.5f);
-                const size_t i = static_cast<size_t>(y) * w + x;
-                if (water[i]) {
+                const bool near = x >= bx0 && x < bx1 && y >= by0 && y < by1;
+                const size_t i = near ? static_cast<size_t>(y - by0) * bw + (x - bx0) : 0;
+                if (near && water[i]) {
                     c = Water(fx, fy, depth[i]);
-                } else if (shore[i] < 14) {
+                } else if (near && shore[i] < 14) {
                     // Wet mud and reeds along the shore.
                     const float wet = 1 - shore[i] / 14;
                     c = Mix(c, Colour{62, 56, 42}, wet * 0.8f);
@@ -780,13 +798,12 @@ private:
         static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         Painted out;
         out.picture = PictureSixteenWriter(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
-        std::vector<Colour> graded(static_cast<size_t>(w) * h);
+        std::vector<Colour>& graded = mPicture.pixels;
+        for (Colour& p : graded) p = {p.r * grade.r + lift.r, p.g * grade.g + lift.g, p.b * grade.b + lift.b};
+        for (const auto& [i, g] : mPicture.glow) graded[i] = graded[i] + g;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                const size_t i = static_cast<size_t>(y) * w + x;
-                const Colour p = mPicture.pixels[i], g = mPicture.glow[i];
-                Colour c{p.r * grade.r + lift.r + g.r, p.g * grade.g + lift.g + g.g, p.b * grade.b + lift.b + g.b};
-                graded[i] = c;
+                const Colour c = graded[static_cast<size_t>(y) * w + x];
                 const float d = (static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) / 16.0f - 0.5f;
                 auto q = [&](float v, float step) { return static_cast<uint8_t>(std::clamp(v + d * step, 0.0f, 255.0f)); };
                 out.picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y),
@@ -799,7 +816,7 @@ private:
             for (int mx = 0; mx < minimapWidth; ++mx) {
                 const int sx0 = mx * w / minimapWidth, sx1 = std::max(sx0 + 1, (mx + 1) * w / minimapWidth);
                 const int sy0 = my * h / minimapHeight, sy1 = std::max(sy0 + 1, (my + 1) * h / minimapHeight);
-                Colour sum;
+                Colour sum{0, 0, 0};
                 for (int sy = sy0; sy < sy1; ++sy)
                     for (int sx = sx0; sx < sx1; ++sx) sum = sum + graded[static_cast<size_t>(sy) * w + sx];
                 sum = sum * (boost / static_cast<float>((sx1 - sx0) * (sy1 - sy0)));
