@@ -50,17 +50,27 @@ PictureSixteenWriter Blank(uint16_t w, uint16_t h) {
     return picture;
 }
 
-// An ellipse ring on the ground, 2:1 like the ground's projection.
-PictureSixteenWriter Ring(uint16_t w, uint16_t h, float thickness, uint16_t colour) {
+// An ellipse ring on the ground, 2:1 like the ground's projection, whose
+// band has edges of another colour on both sides (`edge` the colour of the
+// edges, `band` of the middle): a bright band edged in dark reads on any
+// ground.
+PictureSixteenWriter EdgedRing(uint16_t w, uint16_t h, float thickness, uint16_t edge, uint16_t band) {
     PictureSixteenWriter picture = Blank(w, h);
     const float a = w / 2.0f, b = h / 2.0f;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float dx = (x + 0.5f - a) / a, dy = (y + 0.5f - b) / b;
             const float r = std::sqrt(dx * dx + dy * dy);
-            if (r <= 1.0f && r >= 1.0f - thickness) picture.Pixels()[y * w + x] = colour;
+            if (r > 1.0f || r < 1.0f - thickness) continue;
+            const float within = (1.0f - r) / thickness;  // 0 at the outside, 1 at the inside
+            picture.Pixels()[y * w + x] = within < 0.25f || within > 0.8f ? edge : band;
         }
     return picture;
+}
+
+// An ellipse ring on the ground, 2:1 like the ground's projection.
+PictureSixteenWriter Ring(uint16_t w, uint16_t h, float thickness, uint16_t colour) {
+    return EdgedRing(w, h, thickness, colour, colour);
 }
 
 void Digit(PictureSixteenWriter& picture, int digit, int cx, int cy, int scale, uint16_t colour) {
@@ -472,8 +482,11 @@ int main(int argc, char** argv) {
 
     // The selection mark: the opacity picture (white where it shows), then
     // the colour picture, the same size.
-    const PictureSixteenWriter opacity = Ring(48, 24, 0.3f, 0xFFFF);
-    const PictureSixteenWriter colour = Ring(48, 24, 0.3f, PictureSixteenWriter::Rgb565(90, 230, 90));
+    // A bright green band edged in black, to be seen at once on the night's
+    // dark ground as on a lit one.
+    const PictureSixteenWriter opacity = Ring(48, 24, 0.36f, 0xFFFF);
+    const PictureSixteenWriter colour = EdgedRing(48, 24, 0.36f, PictureSixteenWriter::Rgb565(8, 28, 8),
+                                                  PictureSixteenWriter::Rgb565(150, 255, 120));
     writer.Line("collection 81 " + writer.Save(opacity, "selection_opacity") + " " +
                 writer.Save(colour, "selection_colour"));
 
@@ -489,7 +502,10 @@ int main(int argc, char** argv) {
                                       "beacon_" + std::to_string(count) + "_" + std::to_string(frame));
         writer.Line(line);
     }
-    writer.Line("collection 94 " + writer.Save(Ring(32, 16, 0.35f, kShadow), "ground_mark"));
+    // The move order's mark: a bright yellow band between two blended dark
+    // edges, which fade with it.
+    writer.Line("collection 94 " +
+                writer.Save(EdgedRing(32, 16, 0.45f, kShadow, PictureSixteenWriter::Rgb565(255, 226, 90)), "ground_mark"));
     const auto row = [&](uint32_t id, int frames, const std::string& name, auto paint) {
         std::string line = "collection " + std::to_string(id);
         for (int frame = 0; frame < frames; ++frame)

@@ -9,6 +9,7 @@
 // are the colour key so that the pixel hit test follows the shape, and
 // labels are drawn in a small pixel font.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -191,16 +192,125 @@ void Plate(Writer& writer, uint32_t id, int w, int h, Rgb face, const std::strin
     writer.Line("picture " + std::to_string(id) + " " + writer.Save(canvas, "picture_" + std::to_string(id)));
 }
 
+// How a character looks on its card: skin, hair and its cut, beard,
+// clothes.
+struct Likeness {
+    Rgb skin, hair, clothes, trim;
+    enum Hair { kShort, kBald, kLong, kBun, kCap } cut;
+    bool beard, moustache, woman;
+    float headWidth;  // half width in pixels
+};
+
+// A head-and-shoulders portrait painted into the card's window (x0, y0,
+// 36 x 32): lit from the left, hair, eyes, mouth and beard drawn over the
+// shaded head. Hurt: a red cast, a bandage and a bruise. Greyed when the
+// card is disabled.
+void Portrait(Canvas& canvas, int x0, int y0, const Likeness& face, bool hurt, bool grey) {
+    constexpr int kW = 36, kH = 32;
+    auto finish = [&](Rgb c) {
+        if (hurt) c = {static_cast<uint8_t>(std::min(255, c.r * 9 / 10 + 40)), static_cast<uint8_t>(c.g * 6 / 10),
+                       static_cast<uint8_t>(c.b * 6 / 10)};
+        if (grey) {
+            const uint8_t v = static_cast<uint8_t>((c.r * 3 + c.g * 5 + c.b * 2) / 10 / 2 + 70);
+            c = {v, v, v};
+        }
+        return Pack(c);
+    };
+    const float hx = 18.0f, hy = 14.0f, rw = face.headWidth, rh = face.headWidth * 1.25f;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float fx = static_cast<float>(x) + 0.5f, fy = static_cast<float>(y) + 0.5f;
+            // A dusk-blue backdrop, lighter behind the head.
+            const float glow = std::max(0.0f, 1.0f - std::hypot(fx - hx, fy - hy) / 22.0f);
+            Rgb c = Shade(Rgb{52, 58, 78}, 0.8f + 0.6f * glow);
+            // Shoulders and chest.
+            const float sx = (fx - hx) / 17.0f, sy = (fy - 37.0f) / 15.0f;
+            if (sx * sx + sy * sy < 1.0f) {
+                c = Shade(face.clothes, 1.15f - 0.5f * (fx / kW));
+                if (std::fabs(fx - hx) < 3.5f && fy > 25) c = Shade(face.trim, 1.0f);  // collar or scarf
+            }
+            // The neck.
+            if (std::fabs(fx - hx) < rw * 0.45f && fy > hy + rh * 0.6f && fy < 27 && !(sx * sx + sy * sy < 1.0f && fy > 26))
+                c = Shade(face.skin, 0.7f);
+            // Long hair falls behind the shoulders.
+            const float u = (fx - hx) / rw, v = (fy - hy) / rh;
+            if (face.cut == Likeness::kLong && std::fabs(u) < 1.25f && v > -1.1f && fy < 29 && std::fabs(u) > 0.6f)
+                c = Shade(face.hair, 0.8f - 0.15f * u);
+            // The head, shaded as a ball lit from the upper left.
+            if (u * u + v * v < 1.0f) {
+                const float light = 1.05f - 0.35f * u - 0.15f * v;
+                c = Shade(face.skin, light);
+                if (std::fabs(u) > 0.85f) c = Shade(face.skin, light * 0.8f);
+            }
+            // Hair on top, by its cut.
+            const bool top = u * u + (v + 0.15f) * (v + 0.15f) < 1.08f && v < -0.35f + 0.1f * std::sin(fx * 1.7f);
+            switch (face.cut) {
+                case Likeness::kShort: if (top) c = Shade(face.hair, 1.0f - 0.3f * u); break;
+                case Likeness::kLong:
+                    if (top || (u * u + v * v < 1.15f && std::fabs(u) > 0.72f && v < 0.6f)) c = Shade(face.hair, 1.05f - 0.3f * u);
+                    break;
+                case Likeness::kBun:
+                    if (top || std::hypot(fx - hx, fy - (hy - rh - 1.5f)) < 3.5f) c = Shade(face.hair, 1.0f - 0.3f * u);
+                    break;
+                case Likeness::kCap:
+                    if (u * u + (v + 0.1f) * (v + 0.1f) < 1.15f && v < -0.3f) c = Shade(face.trim, 0.95f - 0.3f * u);
+                    if (std::fabs(v + 0.3f) < 0.09f && std::fabs(u) < 1.3f) c = Shade(face.trim, 0.6f);  // the brim
+                    break;
+                case Likeness::kBald:
+                    if (u * u + v * v < 1.0f && std::fabs(u) > 0.82f && v > -0.4f && v < 0.1f) c = Shade(face.hair, 0.9f);
+                    break;
+            }
+            // Beard and moustache.
+            if (face.beard && u * u + v * v < 1.02f && v > 0.25f) c = Shade(face.hair, 0.95f - 0.25f * u);
+            if (face.moustache && std::fabs(u) < 0.5f && std::fabs(v - 0.38f) < 0.08f) c = Shade(face.hair, 0.8f);
+            canvas.Put(x0 + x, y0 + y, finish(c));
+        }
+    // Eyes, brows, nose and mouth.
+    const int ex = static_cast<int>(hx), ey = static_cast<int>(hy);
+    const int gap = static_cast<int>(face.headWidth * 0.42f + 0.5f);
+    for (int side : {-1, 1}) {
+        canvas.Put(x0 + ex + side * gap - (side < 0 ? 1 : 0), y0 + ey, finish(Rgb{245, 240, 230}));
+        canvas.Put(x0 + ex + side * gap - (side < 0 ? 0 : -1) - (side < 0 ? 0 : 1), y0 + ey, finish(Rgb{30, 26, 30}));
+        for (int i = 0; i < 3; ++i)
+            canvas.Put(x0 + ex + side * gap - 1 + i, y0 + ey - 2, finish(Shade(face.hair, face.woman ? 0.6f : 0.45f)));
+    }
+    canvas.Put(x0 + ex, y0 + ey + 2, finish(Shade(face.skin, 0.72f)));
+    canvas.Put(x0 + ex + 1, y0 + ey + 3, finish(Shade(face.skin, 0.72f)));
+    for (int i = -2; i <= 2; ++i)
+        canvas.Put(x0 + ex + i, y0 + ey + 5 + (face.beard ? 0 : 0),
+                   finish(face.woman ? Rgb{170, 70, 70} : (face.beard ? Shade(face.hair, 0.4f) : Shade(face.skin, 0.5f))));
+    if (hurt) {
+        // A bandage round the brow and a bruise under one eye.
+        for (int x = ex - static_cast<int>(face.headWidth); x <= ex + static_cast<int>(face.headWidth); ++x)
+            for (int y = ey - 5; y <= ey - 4; ++y) canvas.Put(x0 + x, y0 + y, Pack(grey ? Rgb{180, 180, 180} : Rgb{226, 218, 204}));
+        canvas.Put(x0 + ex + 3, y0 + ey - 5, Pack(grey ? Rgb{90, 90, 90} : Rgb{190, 20, 20}));
+        canvas.Put(x0 + ex + 4, y0 + ey - 4, Pack(grey ? Rgb{90, 90, 90} : Rgb{160, 16, 16}));
+        canvas.Put(x0 + ex - gap, y0 + ey + 2, Pack(grey ? Rgb{80, 80, 80} : Rgb{110, 40, 70}));
+    }
+}
+
 // The six character buttons (radio buttons over the gauge renderer) and
-// the pictures of their lost health: a portrait plate with the initial,
-// and the same plate faded to blood red.
+// the pictures of their lost health: a plate with the character's portrait,
+// and the same plate in blood red with the portrait hurt.
 void Characters(Writer& writer) {
     const struct {
         uint32_t id;
-        const char* initial;
         Rgb colour;
-    } characters[] = {{2, "B", {70, 110, 160}}, {4, "P", {150, 80, 150}}, {6, "T", {90, 140, 70}},
-                      {8, "Y", {200, 120, 60}}, {10, "Q", {110, 100, 90}}, {12, "L", {60, 150, 150}}};
+        Likeness face;
+    } characters[] = {
+        // Brannock: broad, bald, a full brown beard, a grey-green coat.
+        {2, {70, 110, 160}, {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f}},
+        // Pellam: lean, a brown cap, a purple scarf.
+        {4, {150, 80, 150}, {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f}},
+        // Tobin: young, fair shaggy hair, a green jacket.
+        {6, {90, 140, 70}, {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f}},
+        // Ysolde: long red hair, a rust-orange dress.
+        {8, {200, 120, 60}, {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f}},
+        // Quintaro: older, grey hair and moustache, dark leather.
+        {10, {110, 100, 90}, {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f}},
+        // Lirae: black hair in a bun, pale, a teal cloak.
+        {12, {60, 150, 150}, {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f}},
+    };
     for (const auto& character : characters) {
         for (uint32_t lost = 0; lost < 2; ++lost) {
             const uint32_t id = character.id + lost;
@@ -208,9 +318,10 @@ void Characters(Writer& writer) {
             for (uint32_t state = 0; state < 7; ++state) {
                 Canvas canvas(48, 56);
                 const Rgb base = lost ? Shade(kBlood, 0.9f) : character.colour;
-                canvas.Panel(0, 0, 48, 56, Face(base, state), state == 3 || state >= 5);
-                canvas.Rect(6, 6, 42, 38, state == 0 ? Shade(kGreyFace, 1.3f) : (lost ? Shade(kBlood, 0.6f) : kPaper));
-                canvas.Text(character.initial, 24, 22, 4, lost ? Shade(kBlood, 1.4f) : kInk);
+                const bool sunk = state == 3 || state >= 5;
+                canvas.Panel(0, 0, 48, 56, Face(base, state), sunk);
+                canvas.Rect(5, 5, 43, 39, Shade(Face(base, state), 0.35f));  // the portrait's frame
+                Portrait(canvas, 6 + (sunk ? 1 : 0), 6 + (sunk ? 1 : 0), character.face, lost != 0, state == 0);
                 if (state == 3 || state >= 4) canvas.Rect(6, 44, 42, 48, kBrass);  // selected mark
                 line += " " + std::to_string(state) + "=" +
                         writer.Save(canvas, "character_" + std::to_string(id) + "_" + std::to_string(state));

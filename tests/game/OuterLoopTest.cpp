@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoLevelPlaces.h"
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "game/characters/KRPellam.h"
@@ -958,7 +959,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     // drawn there.
     EXPECT_TRUE(seen.pellamListed);
     EXPECT_TRUE(seen.pellamIdle);
-    EXPECT_EQ(seen.pellamAt, QLGeoPoint2D(1050, 600));
+    EXPECT_EQ(seen.pellamAt, demo_level::kPellam);
     EXPECT_TRUE(seen.pellamAt.x > seen.view.x && seen.pellamAt.x < seen.view.x + seen.viewSize.x &&
                 seen.pellamAt.y > seen.view.y && seen.pellamAt.y < seen.view.y + seen.viewSize.y)
         << "view at " << seen.view.x << "," << seen.view.y << " size " << seen.viewSize.x << "," << seen.viewSize.y;
@@ -971,8 +972,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     }
     ASSERT_GT(xs.size(), 400u) << "his figure";
     // Most of what changed is one figure round the middle of the changes
-    // (the heads-up display may show him too), a quarter of the way from
-    // the view's left edge and a sixth down, where his map point lies.
+    // (the heads-up display may show him too), near the middle of the
+    // view, where his map point lies.
     std::vector<int> sx = xs, sy = ys;
     std::nth_element(sx.begin(), sx.begin() + sx.size() / 2, sx.end());
     std::nth_element(sy.begin(), sy.begin() + sy.size() / 2, sy.end());

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoLevelPlaces.h"
 #include "DrawTestSupport.h"
 #include "game/session/KRCampaign.h"
 #include "LevelWriter.h"
@@ -518,10 +519,10 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         ASSERT_NE(engine.mpFastFindGrid, nullptr);
         EXPECT_FALSE(engine.mpFastFindGrid->IsLoading()) << "finalized";
         KRSector* sector = nullptr;
-        EXPECT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(100, 100), 0, sector), 0);
+        EXPECT_GE(engine.mpFastFindGrid->GetSector(demo_level::kYard, 0, sector), 0);
         EXPECT_NE(sector, nullptr) << "the yard";
         sector = nullptr;
-        EXPECT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(920, 920), 1, sector), 0);
+        EXPECT_GE(engine.mpFastFindGrid->GetSector(demo_level::kRoof, 1, sector), 0);
         EXPECT_NE(sector, nullptr) << "the roof";
         EXPECT_EQ(KRPathFinder::mListHalfDiagonals.Count(), 1);
         EXPECT_EQ(engine.mDialogue.GetNumberOfDialogues(), 1u);
@@ -579,7 +580,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(hero->muwKind, 2);
         EXPECT_TRUE(hero->IsEquipped());
         EXPECT_EQ(hero->GetRiffleRange(), 1500);
-        EXPECT_EQ(hero->mpSprite->mPositionMap, QLGeoPoint2D(1050.0f, 600.0f));
+        EXPECT_EQ(hero->mpSprite->mPositionMap, demo_level::kPellam);
         EXPECT_EQ(hero->mpSprite->muwDirection, 8);
         EXPECT_EQ(hero->mpSprite->marrayAltRows.Count(), hero->mpSprite->marrayRows.Count());
         EXPECT_EQ(engine.mlistPC.Count(), 1);
@@ -799,12 +800,14 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
                                               "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
         << out;
     EXPECT_NE(out.find("version 28: 5 element records"), std::string::npos) << out;
-    for (const char* line : {"effect \"fx_water\" profile \"play\" at (1500, 1000) height 0",
-                             "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (1018, 530) layer 0 sector 0 "
-                             "direction 8, 0 bytes skipped, start action 0",
-                             "effect \"fx_flag\" profile \"play\" at (920, 820) height 120",
-                             "effect \"fx_embers\" profile \"play\" at (300, 900) height 0, blend 1, active 1, "
-                             "always drawn 1"})
+    const std::string pellam = "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (" +
+                               std::to_string(demo_level::kPellamElementX) + ", " +
+                               std::to_string(demo_level::kPellamElementY) +
+                               ") layer 0 sector 0 direction 8, 0 bytes skipped, start action 0";
+    for (const std::string& line : {std::string("effect \"fx_water\" profile \"play\" at (1730, 555) height 0"), pellam,
+                                    std::string("effect \"fx_flag\" profile \"play\" at (980, 560) height 120"),
+                                    std::string("effect \"fx_embers\" profile \"play\" at (1440, 835) height 0, blend 1, "
+                                                "active 1, always drawn 1")})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
 }
 

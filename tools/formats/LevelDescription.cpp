@@ -13,6 +13,7 @@
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 #include "PictureSixteenWriter.h"
+#include "ScenePainter.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ struct Mask {
     uint16_t x = 0, y = 0, width = 0, height = 0;
     uint16_t obstacle = 0;
     std::optional<Bytes> data;
+    std::optional<uint16_t> cover;  // box and picture from the painted sight obstacle
     Polygon character, projectile;
 };
 
@@ -144,6 +146,7 @@ struct Hunk {
     std::vector<ElevationLine> elevation;
     std::vector<std::vector<Mask>> masks;
     DialogueWriter::Hunk dialogues;
+    std::vector<Point> fires;  // the fire effects, which light the ground
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -419,101 +422,73 @@ Bytes Body(const Hunk& h) {
     return body;
 }
 
-// Even-odd fill of a polygon, sampled at pixel centres.
-void FillPolygon(PictureSixteenWriter& picture, const Polygon& polygon, uint16_t colour) {
-    if (polygon.size() < 3) return;
-    const int width = picture.Width(), height = picture.Height();
-    int top = height, bottom = -1;
-    for (const Point& p : polygon) top = std::min<int>(top, p.y), bottom = std::max<int>(bottom, p.y);
-    top = std::max(top, 0);
-    bottom = std::min(bottom, height - 1);
-    std::vector<float> crossings;
-    for (int y = top; y <= bottom; ++y) {
-        const float cy = static_cast<float>(y) + 0.5f;
-        crossings.clear();
-        for (size_t i = 0; i < polygon.size(); ++i) {
-            const Point& a = polygon[i];
-            const Point& b = polygon[(i + 1) % polygon.size()];
-            if ((a.y <= cy) == (b.y <= cy)) continue;
-            crossings.push_back(a.x + (cy - a.y) * static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y));
-        }
-        std::sort(crossings.begin(), crossings.end());
-        for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
-            const int from = std::max(0, static_cast<int>(std::ceil(crossings[i] - 0.5f)));
-            const int to = std::min(width - 1, static_cast<int>(std::ceil(crossings[i + 1] - 0.5f)) - 1);
-            for (int x = from; x <= to; ++x)
-                picture.Set(static_cast<uint16_t>(x), static_cast<uint16_t>(y), colour);
-        }
-    }
-}
-
-// A darker or lighter shade of a colour, for texture.
-uint16_t Shade(uint8_t r, uint8_t g, uint8_t b, int amount) {
-    auto c = [&](int v) { return static_cast<uint8_t>(std::clamp(v + amount, 0, 255)); };
-    return PictureSixteenWriter::Rgb565(c(r), c(g), c(b));
-}
-
-// The background painted from the level's shapes, so the art agrees with
-// the geometry: grass, the walkable areas of each layer (the ground paved,
-// the upper layers as roofs), obstacles as walls and rocks, the doors,
-// lifts and shadow zones.
-PictureSixteenWriter Paint(const std::vector<Hunk>& hunks, uint16_t width, uint16_t height) {
-    PictureSixteenWriter picture(width, height);
-    for (uint16_t y = 0; y < height; ++y)
-        for (uint16_t x = 0; x < width; ++x) {
-            // Grass with a soft, regular grain.
-            const int grain = ((x * 7 + y * 13) % 17) - 8 + (((x / 9) ^ (y / 7)) & 3) * 2;
-            picture.Set(x, y, Shade(70, 120, 55, grain));
-        }
+// The scene the painter raises from the level's shapes: the walkable
+// areas, the motion obstacles of the ground layer, the ground's material
+// zones, the sight obstacles, the doors, lifts and fires.
+scene::Scene SceneOf(const std::vector<Hunk>& hunks, uint16_t width, uint16_t height) {
+    scene::Scene s;
+    s.width = width, s.height = height;
+    auto polygon = [](const Polygon& p) {
+        scene::Polygon out;
+        for (const Point& v : p) out.push_back({static_cast<float>(v.x), static_cast<float>(v.y)});
+        return out;
+    };
+    auto point = [](const DoorPoint& p) { return scene::Point{static_cast<float>(p.x), static_cast<float>(p.y)}; };
     for (const Hunk& h : hunks) {
-        if (h.tag != "MOVE") continue;
-        for (size_t layer = 0; layer < h.move.size(); ++layer)
-            for (const Area& area : h.move[layer].areas) {
-                FillPolygon(picture, area.polygon, layer == 0 ? Shade(176, 160, 128, 0) : Shade(150, 70, 55, 0));
-                for (const Polygon& obstacle : area.obstacles)
-                    FillPolygon(picture, obstacle, layer == 0 ? Shade(96, 84, 72, 0) : Shade(110, 50, 40, 0));
-            }
-    }
-    for (const Hunk& h : hunks) {
+        if (h.tag == "MISC" && h.misc.night) s.night = true, s.brightness = h.misc.brightness;
+        if (h.tag == "MOVE")
+            for (size_t layer = 0; layer < h.move.size(); ++layer)
+                for (const Area& area : h.move[layer].areas) {
+                    (layer == 0 ? s.ground : s.upper).push_back(polygon(area.polygon));
+                    if (layer == 0)
+                        for (const Polygon& obstacle : area.obstacles) s.obstacles.push_back(polygon(obstacle));
+                }
         if (h.tag == "MAT ")
             for (const Group& group : h.groups)
                 for (const Zone& zone : group.zones)
-                    if (zone.kind == 8) FillPolygon(picture, zone.polygon, Shade(60, 60, 70, 0));
-        if (h.tag == "LIFT")
-            for (const Lift& lift : h.lifts) FillPolygon(picture, lift.polygon, Shade(120, 130, 150, 0));
-        if (h.tag == "BUIL") {
-            for (const Building& building : h.buildings)
-                for (const Door& door : building.doors) FillPolygon(picture, door.polygon, Shade(120, 80, 40, 0));
-            for (const Door& door : h.freeDoors) FillPolygon(picture, door.polygon, Shade(120, 80, 40, 0));
-        }
+                    if (group.index == 0xFFFF && zone.kind != 8) s.zones.push_back({zone.kind, polygon(zone.polygon)});
         if (h.tag == "SGHT")
             for (const SightObstacle& obstacle : h.sight) {
-                Polygon outline;
-                for (const ObstacleVertex& v : obstacle.vertices)
-                    outline.push_back({static_cast<int16_t>(v.x), static_cast<int16_t>(v.y)});
-                FillPolygon(picture, outline, Shade(80, 72, 66, 0));
+                scene::Solid solid;
+                solid.material = obstacle.material;
+                for (const ObstacleVertex& v : obstacle.vertices) {
+                    solid.outline.push_back({v.x, v.y});
+                    solid.bottoms.push_back(v.bottom);
+                    solid.tops.push_back(v.top);
+                }
+                s.solids.push_back(std::move(solid));
             }
+        if (h.tag == "LIFT")
+            for (const Lift& lift : h.lifts) s.lifts.push_back(polygon(lift.polygon));
+        if (h.tag == "BUIL") {
+            auto add = [&](const Door& door) {
+                s.doors.push_back({point(door.points[0]), point(door.points[1]), point(door.points[2])});
+            };
+            for (const Building& building : h.buildings)
+                for (const Door& door : building.doors) add(door);
+            for (const Door& door : h.freeDoors) add(door);
+        }
+        for (const Point& fire : h.fires) s.fires.push_back({static_cast<float>(fire.x), static_cast<float>(fire.y)});
     }
-    return picture;
+    return s;
 }
 
-// A box-filtered reduction, for the minimap.
-PictureSixteenWriter Shrink(const PictureSixteenWriter& source, uint16_t width, uint16_t height) {
-    PictureSixteenWriter out(width, height);
-    const std::vector<uint16_t>& pixels = source.Pixels();
-    for (uint16_t y = 0; y < height; ++y)
-        for (uint16_t x = 0; x < width; ++x) {
-            const int x0 = x * source.Width() / width, x1 = std::max(x0 + 1, (x + 1) * source.Width() / width);
-            const int y0 = y * source.Height() / height, y1 = std::max(y0 + 1, (y + 1) * source.Height() / height);
-            uint32_t r = 0, g = 0, b = 0, n = 0;
-            for (int sy = y0; sy < y1; ++sy)
-                for (int sx = x0; sx < x1; ++sx) {
-                    const uint16_t p = pixels[static_cast<size_t>(sy) * source.Width() + sx];
-                    r += (p >> 11) & 31, g += (p >> 5) & 63, b += p & 31, ++n;
-                }
-            out.Set(x, y, static_cast<uint16_t>(((r / n) << 11) | ((g / n) << 5) | (b / n)));
-        }
-    return out;
+// A mask's box and picture from the pixels its sight obstacle covers.
+bool CoverMask(Mask& m, const std::vector<scene::Coverage>& solids) {
+    if (!m.cover) return true;
+    if (*m.cover >= solids.size()) return false;
+    const scene::Coverage& c = solids[*m.cover];
+    std::vector<std::string> rows;
+    for (int y = 0; y < c.height; ++y) {
+        std::string row(static_cast<size_t>(c.width), '.');
+        for (int x = 0; x < c.width; ++x)
+            if (c.pixels[static_cast<size_t>(y) * c.width + x]) row[static_cast<size_t>(x)] = '#';
+        rows.push_back(row);
+    }
+    m.x = static_cast<uint16_t>(c.x), m.y = static_cast<uint16_t>(c.y);
+    m.width = static_cast<uint16_t>(c.width), m.height = static_cast<uint16_t>(c.height);
+    m.data = LevelWriter::MaskData(rows);
+    return true;
 }
 
 }  // namespace
@@ -647,6 +622,7 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else ok = false;
                     if (!ok) return fail("effect FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]");
                 }
+                if (e.file.find("fire") != std::string::npos) h.fires.push_back(at);
                 r.kind = 0x1001;
                 r.bytes = LevelWriter::EffectRecord(e);
                 h.records.push_back(std::move(r));
@@ -1008,13 +984,17 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                         ok = box = Numbers(value, ',', v, 4);
                         if (ok) m.x = v[0], m.y = v[1], m.width = v[2], m.height = v[3];
                     } else if (key == "obstacle") ok = Number(value, m.obstacle);
-                    else if (key == "data") {
+                    else if (key == "cover") {
+                        uint16_t index = 0;
+                        ok = box = Number(value, index);
+                        if (ok) m.cover = index;
+                    } else if (key == "data") {
                         m.data = Bytes();
                         ok = ParseHex(value, *m.data);
                     } else return fail("unknown mask option \"" + key + "\"");
                     if (!ok) return fail("bad mask option \"" + key + "\"");
                 }
-                if (!box) return fail("a mask needs box=X,Y,W,H");
+                if (!box) return fail("a mask needs box=X,Y,W,H or cover=OBSTACLE");
                 h.masks.back().push_back(m);
             } else if (keyword == "character" || keyword == "projectile") {
                 if (h.masks.empty() || h.masks.back().empty()) return fail("an outline before its mask");
@@ -1062,16 +1042,30 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             number = 0;
             return fail("a BGND hunk needs its picture, size and minimap");
         }
-        PictureSixteenWriter picture = Paint(hunks, b.width, b.height);
-        PictureSixteenWriter minimap = Shrink(picture, b.minimapWidth, b.minimapHeight);
+        const scene::Painted painted = scene::Paint(SceneOf(hunks, b.width, b.height), b.minimapWidth, b.minimapHeight);
         std::string why;
-        if (!minimap.Build(PictureSixteenWriter::kRaw, b.minimap, &why) ||
-            !picture.Build(PictureSixteenWriter::kZlib, files.background, &why)) {
+        if (!painted.minimap.Build(PictureSixteenWriter::kRaw, b.minimap, &why) ||
+            !painted.picture.Build(PictureSixteenWriter::kZlib, files.background, &why)) {
             number = 0;
             return fail(why);
         }
         files.backgroundName = b.name;
+        for (Hunk& masks : hunks)
+            for (std::vector<Mask>& layer : masks.masks)
+                for (Mask& m : layer)
+                    if (!CoverMask(m, painted.solids)) {
+                        number = 0;
+                        return fail("a mask covers sight obstacle " + std::to_string(*m.cover) + " of " +
+                                    std::to_string(painted.solids.size()));
+                    }
     }
+    for (const Hunk& h : hunks)
+        for (const std::vector<Mask>& layer : h.masks)
+            for (const Mask& m : layer)
+                if (m.cover && !m.data) {
+                    number = 0;
+                    return fail("a mask covers a sight obstacle but the level has no background to paint");
+                }
     LittleEndianWriter w;
     for (const Hunk& h : hunks) {
         const Bytes body = Body(h);

@@ -50,6 +50,8 @@
 //   MASK:  layer                      the next layer
 //          mask FLAGS box=X,Y,W,H [obstacle=N] [data=HEX]   (unsigned box;
 //               without data= every pixel of the box is set)
+//          mask FLAGS cover=N [obstacle=N]   box and picture from the
+//               pixels that sight obstacle N covers in the painted background
 //          character X,Y...           the last mask's character outline
 //          projectile X,Y...          the last mask's projectile outline
 //   DLGS:  tables TEXT SAMPLE         the string and wave tables of the lines
@@ -61,7 +63,14 @@
 //   BGND:  picture NAME               the ".krm" file's name (no extension)
 //          size W,H                   the background's size in pixels
 //          minimap W,H                the minimap's size; both pictures are
-//                                     painted from the level's shapes
+//                                     painted from the level's shapes (see
+//                                     ScenePainter.h: the ground by the
+//                                     material zones, the sight obstacles
+//                                     raised as buildings, walls, fences or
+//                                     trees (material 6), the ground layer's
+//                                     motion obstacles as rocks, or bushes
+//                                     in a zone of material 6, the fire
+//                                     effects' light, the misc hunk's night)
 //   MISC:  blend N | drift X Y | colours A B C | radius R | hearing F |
 //          night BRIGHTNESS | key R G B | storm MIN MAX   (each optional)
 //   ELEM:  element KIND HEX...        a record: its kind, then its bytes

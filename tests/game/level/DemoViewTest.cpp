@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "DemoLevelPlaces.h"
 #include "DrawTestSupport.h"
 #include "FileBytes.h"
 #include "LogCapture.h"
@@ -116,7 +117,7 @@ protected:
         engine.mbThunderStorm = 0;
         engine.mfZoom = 1.0f;
         engine.muwZoomIndex = 1;
-        engine.mpointView = QLGeoPoint2D(120, 260);  // the fire by the wall and the rock
+        engine.mpointView = demo_level::kFireAndRockView;
         engine.mbViewValid = 0;
         engine.mulTick = 2;
         engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
@@ -253,17 +254,19 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     ASSERT_EQ(engine.mlistPC.Count(), 1);
     EXPECT_EQ(*engine.mlistPC.begin(), pellam);
     KRSprite& sprite = *pellam->mpSprite;
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
+    EXPECT_EQ(sprite.mPositionMap, demo_level::kPellam);
     EXPECT_NE(sprite.mpSector, nullptr) << "on the yard";
     for (int tick = 0; tick < 3; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0);
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle";
     EXPECT_EQ(pellam->meIdleAnimation, 0u);
     EXPECT_EQ(sprite.mulAnimation, 0u) << "standing";
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(1050, 600));
+    EXPECT_EQ(sprite.mPositionMap, demo_level::kPellam);
 
     // Drawn: the frame with him against the kept one, and his box against
     // the same view without him.
-    engine.mpointView = QLGeoPoint2D(890, 420);
+    // Him a half view across and three quarters down.
+    const QLGeoPoint2D view(demo_level::kPellam.x - 160, demo_level::kPellam.y - 180);
+    engine.mpointView = view;
     engine.mbViewValid = 0;
     engine.Draw(mInput);
     engine.Draw(mInput);
@@ -275,7 +278,8 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     engine.Draw(mInput);
     const std::vector<uint16_t> without = Screen();
     pellam->mbInPlay = 1;
-    const int left = 1050 - 32 - 890, top = 600 - 70 - 420;
+    const int left = static_cast<int>(demo_level::kPellam.x - 32 - view.x);
+    const int top = static_cast<int>(demo_level::kPellam.y - 70 - view.y);
     int inside = 0, outside = 0;
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -286,10 +290,10 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     EXPECT_GT(inside, 400) << "his figure";
     EXPECT_LT(outside, 40) << "nothing else";
 
-    // Across the yard, round the rock (400-600 square) to its far side.
+    // Across the yard, round the rock to its far side.
     ASSERT_TRUE(engine.TurnPathFinderOn());
     auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, {300, 500}, 3, nullptr, 0.0f, false, false);
+    move->AsGenericMove(1, KRcommandMove, pellam, demo_level::kBeyondTheRock, 3, nullptr, 0.0f, false, false);
     auto* sequence = new KRSequence;
     move->AppendToSequence(sequence);
     engine.mpSequenceManager->LaunchSequence(sequence);
@@ -297,13 +301,15 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
     for (; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
         ASSERT_EQ(engine.PerformHourglass(), 0);
         const QLGeoPoint2D p = sprite.mPositionMap;
-        ASSERT_FALSE(p.x > 400 && p.x < 600 && p.y > 400 && p.y < 600) << "inside the rock at tick " << tick;
+        ASSERT_FALSE(p.x > demo_level::kRockLeft && p.x < demo_level::kRockRight && p.y > demo_level::kRockTop &&
+                     p.y < demo_level::kRockBottom)
+            << "inside the rock at tick " << tick;
         if (move->meCommand == KRcommandMoveAwaitPath) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     engine.TurnPathFinderOff();
     ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking after " << tick << " ticks";
     EXPECT_EQ(move->meState, KRsequenceStateDone);
-    EXPECT_EQ(sprite.mPositionMap, QLGeoPoint2D(300, 500));
+    EXPECT_EQ(sprite.mPositionMap, demo_level::kBeyondTheRock);
     engine.PerformHourglass();
     EXPECT_EQ(pellam->mpRunningElement, nullptr) << "idle at the goal";
     EXPECT_EQ(sprite.mulAnimation, 0u);
