@@ -512,7 +512,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     mbSuspendHeld = input.mubSuspendAction;
 
     if (input.mubRecording && !mbRecording && mpBrannock != nullptr && FirstSelected() == mpBrannock)
-        mpBrannock->muwQuickActionShots = 0;
+        mpBrannock->ResetNumberOfQuickActionShots();
     mbRecording = input.mubRecording;
 
     if (input.muwAction != muwCurrentAction) {

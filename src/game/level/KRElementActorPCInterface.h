@@ -11,6 +11,7 @@
 
 #include "game/level/KRpersistentProperty.h"
 
+class KRrawInput;
 class QLGeoBoundingBox2D;
 class QLGeoPoint3D;
 
@@ -98,6 +99,15 @@ public:
     virtual void SwitchToCrawling(bool drawWeapon) = 0;
     virtual void SwitchToWalking(bool drawWeapon) = 0;
     virtual void StopForPlayer(int32_t priority) = 0;
+
+    // The recorded quick action (a sequence or a stored gait switch):
+    // whether there is one, firing it (the record gets the started or
+    // failed byte) and discarding it.
+    virtual bool HasQuickAction() const = 0;
+    virtual void StartQuickAction(KRrawInput& input) = 0;
+    virtual void AbortQuickAction() = 0;
+    // The character mans a Gatling gun.
+    virtual bool UsesGatling() const = 0;
 };
 
 // Null for null.

@@ -432,10 +432,6 @@ bool KRGame::ProcessGlobalKey(KRrawInput& record) {
     return true;
 }
 
-void KRGame::ProcessEvent(QLUIEvent*, KRrawInput&) {}
-void KRGame::ProcessChangeFromEngine(KRrawInput&) {}
-void KRGame::UpdateBlinkingWidget() {}
-void KRGame::ResetAction() {}
 
 uint32_t KRGame::EndLoop(uint32_t result) {
     if (mpEngine != nullptr) mpEngine->TurnPathFinderOff();
