@@ -123,6 +123,10 @@ const Rgb kPaper{236, 222, 186};
 const Rgb kGreyFace{120, 116, 108};
 const Rgb kBlood{150, 30, 24};
 constexpr int kDots = 12;
+// The six characters' colours, in the order Brannock, Pellam, Tobin,
+// Ysolde, Quintaro, Lirae.
+const Rgb kCharacterColours[6] = {{70, 110, 160}, {150, 80, 150}, {90, 140, 70},
+                                  {200, 120, 60}, {110, 100, 90}, {60, 150, 150}};
 
 // The pictures and the description's lines for them.
 class Writer : public PictureDescriptionWriter {
@@ -171,15 +175,16 @@ void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int 
 
 // A round button with a blue drop shadow that the shadow renderer lays at
 // half strength over the level.
-void ShadowButton(Writer& writer, uint32_t id, const std::string& label) {
+void ShadowButton(Writer& writer, uint32_t id, const std::string& label, Rgb base) {
     std::string line = "button " + std::to_string(id);
     for (uint32_t state = 0; state < 4; ++state) {
         Canvas canvas(22, 22);
         canvas.Disc(12, 12, 9, kShadowKey);
-        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 9, Pack(Shade(Face(kBrass, state), 0.3f)));
-        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 8, Pack(Face(kBrass, state)));
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 9, Pack(Shade(Face(base, state), 0.3f)));
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 8, Pack(Face(base, state)));
         canvas.Text(label, state == 3 ? 11 : 10, state == 3 ? 11 : 10, 1, kInk);
-        line += " " + std::to_string(state) + "=" + writer.Save(canvas, "quick_" + std::to_string(state));
+        line += " " + std::to_string(state) + "=" +
+                writer.Save(canvas, "quick_" + std::to_string(id) + "_" + std::to_string(state));
     }
     writer.Line(line);
 }
@@ -199,8 +204,8 @@ void Characters(Writer& writer) {
         uint32_t id;
         const char* initial;
         Rgb colour;
-    } characters[] = {{2, "B", {70, 110, 160}}, {4, "P", {150, 80, 150}}, {6, "T", {90, 140, 70}},
-                      {8, "Y", {200, 120, 60}}, {10, "Q", {110, 100, 90}}, {12, "L", {60, 150, 150}}};
+    } characters[] = {{2, "B", kCharacterColours[0]}, {4, "P", kCharacterColours[1]}, {6, "T", kCharacterColours[2]},
+                      {8, "Y", kCharacterColours[3]}, {10, "Q", kCharacterColours[4]}, {12, "L", kCharacterColours[5]}};
     for (const auto& character : characters) {
         for (uint32_t lost = 0; lost < 2; ++lost) {
             const uint32_t id = character.id + lost;
@@ -218,6 +223,75 @@ void Characters(Writer& writer) {
             writer.Line(line);
         }
     }
+}
+
+// The skills' action buttons (pictures 18 to 49): the skill's word on the
+// character's colour, every state of a radio button.
+void ActionButtons(Writer& writer) {
+    const struct {
+        uint32_t first;
+        int character;
+        std::vector<const char*> words;
+    } characters[] = {
+        {18, 0, {"COLT", "HIT", "KNIFE", "THROW", "WATCH"}},
+        {23, 1, {"COLT", "RIFLE", "FLASK", "HEAL", "CROW", "BALLOON"}},
+        {29, 2, {"COLT", "DYNAMITE", "TIE", "SNAKE", "TNT"}},
+        {34, 3, {"COLT", "QUEEN", "SEDUCE", "MIRROR", "KICK"}},
+        {39, 4, {"COLT", "TEQUILA", "SIESTA", "TURNHIT", "STONE", "GATLING"}},
+        {45, 5, {"COLT", "WHISTLE", "LUMINA", "PEANUTS", "SORREL"}},
+    };
+    for (const auto& character : characters)
+        for (size_t i = 0; i < character.words.size(); ++i)
+            Button(writer, "radio", character.first + static_cast<uint32_t>(i), 7, 34, 30,
+                   Shade(kCharacterColours[character.character], 1.2f), character.words[i]);
+}
+
+// The watch beacon's buttons: the left one with the index of the last
+// candidate shown (60 + i, 60 and 59 without), the right one with the
+// number of candidates (71 + n, 71 for ten and more, 70 without).
+void BeaconButtons(Writer& writer) {
+    Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
+    Button(writer, "button", 60, 4, 16, 16, Shade(kBrass, 1.2f), "<");
+    for (uint32_t i = 1; i <= 9; ++i) Button(writer, "button", 60 + i, 4, 16, 16, Shade(kBrass, 1.2f), std::to_string(i));
+    Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
+    Button(writer, "button", 71, 4, 16, 16, Shade(kBrass, 1.2f), ">");
+    for (uint32_t n = 1; n <= 9; ++n) Button(writer, "button", 71 + n, 4, 16, 16, Shade(kBrass, 1.2f), std::to_string(n));
+}
+
+// The upper panel's pictures (panel n is picture n - 1): the six
+// characters, their skills' panels, then the four looks of the group
+// panel.
+void UpperPannel(Writer& writer) {
+    const char* const names[6] = {"BRANNOCK", "PELLAM", "TOBIN", "YSOLDE", "QUINTARO", "LIRAE"};
+    const struct {
+        uint32_t pannel;
+        int character;
+        const char* skill;
+    } skills[] = {
+        {7, 0, "COLT"},      {8, 0, "HIT"},        {9, 0, "KNIFE"},    {10, 0, "THROW"},  {11, 0, "WATCH"},
+        {12, 1, "COLT"},     {13, 1, "RIFLE"},     {14, 1, "BALLOON"}, {15, 1, "FLASK"},  {16, 1, "HEAL"},
+        {17, 1, "SCARECROW"}, {18, 2, "COLT"},     {19, 2, "DYNAMITE"}, {20, 2, "TIE"},   {21, 2, "SNAKE"},
+        {22, 2, "TNT"},      {23, 3, "COLT"},      {24, 3, "QUEEN"},   {25, 3, "SEDUCE"}, {26, 3, "MIRROR"},
+        {27, 3, "KICK"},     {28, 4, "COLT"},      {29, 4, "GATLING"}, {30, 4, "TEQUILA"}, {31, 4, "SIESTA"},
+        {32, 4, "TURN HIT"}, {33, 4, "STONE"},     {34, 5, "COLT"},    {35, 5, "WHISTLE"}, {36, 5, "LUMINA"},
+        {37, 5, "PEANUTS"},  {38, 5, "SORREL"},
+    };
+    std::string line = "collection 1";
+    auto add = [&](uint32_t pannel, Rgb face, const std::string& title, const std::string& word) {
+        Canvas canvas(180, 118);
+        canvas.Panel(0, 0, 180, 118, kWood, false);
+        canvas.Panel(8, 8, 172, 110, face, true);
+        canvas.Text(title, 90, 34, 2, kInk);
+        if (!word.empty()) canvas.Text(word, 90, 72, 3, Shade(face, 0.3f));
+        line += " " + writer.Save(canvas, "pannel_" + std::to_string(pannel));
+    };
+    for (int i = 0; i < 6; ++i) add(static_cast<uint32_t>(i + 1), Shade(kCharacterColours[i], 1.4f), names[i], "");
+    for (const auto& skill : skills)
+        add(skill.pannel, Shade(kCharacterColours[skill.character], 1.4f), names[skill.character], skill.skill);
+    // The group panel: normal, highlighted, selected, disabled.
+    for (uint32_t look = 0; look < 4; ++look)
+        add(39 + look, look == 3 ? kGreyFace : Face(kPaper, look == 0 ? 1 : look == 1 ? 2 : 3), "SQUAD", "COLT");
+    writer.Line(line);
 }
 
 // A collection of `count` pictures, each labelled with its index.
@@ -277,7 +351,8 @@ int main(int argc, char** argv) {
 
     Characters(writer);
     Minimap(writer);
-    ShadowButton(writer, 107, "Q");
+    ShadowButton(writer, 107, "Q", kBrass);
+    ShadowButton(writer, 108, "R", Shade(kBlood, 1.4f));
     Button(writer, "button", 170, 4, 20, 20, kBrass, ">");
     Plate(writer, 17, 40, 24, kWood, "");
     Plate(writer, 14, 36, 32, kWood, "");
@@ -287,13 +362,11 @@ int main(int argc, char** argv) {
     Button(writer, "button", 56, 4, 24, 20, kBrass, "+");
     Button(writer, "button", 57, 4, 24, 20, kBrass, "-");
     Button(writer, "button", 58, 4, 16, 14, kBrass, "^");
-    Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
-    Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
+    BeaconButtons(writer);
     Button(writer, "toggle", 52, 5, 32, 28, kWood, "^");
     Button(writer, "toggle", 51, 5, 32, 28, kWood, "v");
     Button(writer, "toggle", 53, 5, 22, 22, kBrass, "L");
-    for (uint32_t action = 1; action <= 5; ++action)
-        Button(writer, "radio", 17 + action, 7, 34, 30, kWood, std::to_string(action));
+    ActionButtons(writer);
     // The reload panel: the action and counter gauges over their fill
     // pictures, picture n for reload mode n, the ammunition counter and the
     // reload activator.
@@ -307,7 +380,7 @@ int main(int argc, char** argv) {
     // weapons, then the four looks of the multi-weapon button), the
     // decoration frame, the characters' hurt variants and the portraits
     // of the fallback speaker (five mouths), all of the window's size.
-    Collection(writer, 1, 42, 180, 118, kWood, true);
+    UpperPannel(writer);
     Collection(writer, 95, 1, 180, 118, kBrass, false);
     Collection(writer, 249, 6, 180, 118, kBlood, true);
     Collection(writer, 194, 5, 180, 118, kPaper, true);

@@ -631,6 +631,33 @@ public:
     bool StateStartQuickAction(uint16_t bits, KRrawInput& input);
     // The named characters' quick actions are discarded. True.
     bool StateDeleteQuickAction(uint16_t bits);
+
+    // skill cancels (commands/KREngineSkillCancels.cpp): each the effect of
+    // a right click while its skill is armed. The skill's character stops
+    // (not while recording) or puts its tool away, a throw's preview stays
+    // off until the pointer moves, and the skill is disarmed. The point is
+    // not read; 0.
+    int ManageInputUnActionDynamite(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionFlask(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionBalloon(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionQueen(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionLumina(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionPeanuts(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionStone(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionHeal(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionScareCrow(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTequila(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSnake(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTie(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionWatch(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTNT(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionKicking(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTurnHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
     // Sends the selection to a point of the cursor's sector and layer:
     // keeping its shape when tight, else on a circle around the point. 1.
     int PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation);
@@ -781,4 +808,8 @@ private:
     bool TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
     void DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, bool doubleClick);
     void DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // The cancels' shared steps: the character stops unless recording, or
+    // a throw's preview is frozen; then the skill is disarmed.
+    int CancelWithStop(KRrawInput& input, KRElementActorPC* character);
+    int CancelThrow(KRrawInput& input);
 };

@@ -48,6 +48,10 @@ public:
     static constexpr uint32_t kToMenus = 5;
     static constexpr uint32_t kLoadOtherLevel = 6;
 
+    // The characters' selection bits in the display's order: Brannock,
+    // Pellam, Tobin, Ysolde, Quintaro, Lirae.
+    static constexpr uint16_t kCharacterBits[6] = {1, 2, 4, 8, 16, 64};
+
     // The frame's length in milliseconds.
     static constexpr int64_t kFrameMilliseconds = 40;
 

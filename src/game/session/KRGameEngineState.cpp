@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr uint16_t kBits[6] = {1, 2, 4, 8, 16, 64};
 constexpr uint16_t kGroupPannel = 39;
 constexpr uint16_t kGatlingPannel = 29;
 constexpr uint16_t kTobinPannel = 3;
@@ -111,7 +110,7 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
     const bool selectionChanged = muwSelection != input.muwSelection;
     muwSelection = input.muwSelection;
     int selected = 0;
-    for (uint16_t bit : kBits)
+    for (uint16_t bit : kCharacterBits)
         if ((muwSelection & bit) != 0) ++selected;
     if (selected == 0) ResetAction();
 
@@ -146,8 +145,8 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
     }
 
     // 7. The engine dropped the action.
-    if (!input.mubOverDisplay && input.muwAction == 0 && muwAction != 0) {
-        mPannel.SelectPannel(muwPannel);
+    if (!input.mubOverDisplay && input.muwAction == 0) {
+        if (muwAction != 0) mPannel.SelectPannel(muwPannel);
         ResetAction();
     }
 
@@ -180,7 +179,7 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
     // 10. Each character's portrait, and the one selected's actions.
     for (int i = 0; i < 6; ++i) {
         auto* portrait = CharacterButton(i);
-        const uint16_t bit = kBits[i];
+        const uint16_t bit = kCharacterBits[i];
         if ((muwSelection & bit) == 0) {
             UnselectToggle(*portrait);
             continue;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint16_t kBits[6] = {1, 2, 4, 8, 16, 64};
 constexpr uint16_t kEverybody = 95;
 constexpr uint16_t kCentreOnBeacon = 128;
 constexpr uint16_t kCentreOnTriangle = 256;
@@ -90,7 +89,7 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
     for (QLUIEvent* event = events; event != nullptr; event = event->mpNext) {
         const QLUIEvent& e = *event;
         const int portrait = PortraitIndexOf(e.mpSource);
-        const uint16_t portraitBit = portrait >= 0 ? kBits[portrait] : 0;
+        const uint16_t portraitBit = portrait >= 0 ? kCharacterBits[portrait] : 0;
         const int quick = QuickIndexOf(e.mpSource);
         const int action = ActionIndexOf(e.mpSource);
         const bool reloadGauge = From(e, &mmultiReloadAction) || From(e, &mmultiReloadGauge);
@@ -172,11 +171,11 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     }
                     const uint16_t previous = muwAction;
                     for (int i = 0; i < 6; ++i) {
-                        if (!engine.StateIsSelected(engine.GetCharacter(kBits[i]))) continue;
+                        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
                         uint16_t button = static_cast<uint16_t>(action);
-                        if (kBits[i] == 16 && action == 1 && engine.StateHasGattling(16)) button = 6;
-                        if (kBits[i] == 2 && action == 2 && (previous == 10 || previous == 1)) button = 6;
-                        SelectAction(kBits[i], button);
+                        if (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)) button = 6;
+                        if (kCharacterBits[i] == 2 && action == 2 && (previous == 10 || previous == 1)) button = 6;
+                        SelectAction(kCharacterBits[i], button);
                     }
                 }
                 if (From(e, &mbuttonView)) {
@@ -193,12 +192,12 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     hovered = true;
                     if (mbCursorMoved) break;
                     for (int i = 0; i < 6; ++i) {
-                        if (!engine.StateIsSelected(engine.GetCharacter(kBits[i]))) continue;
+                        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
                         KRhover hover = kHovers[i][action - 1];
-                        if ((kBits[i] == 4 && action == 1 && engine.StateHasGattling(4)) ||
-                            (kBits[i] == 16 && action == 1 && engine.StateHasGattling(16)))
+                        if ((kCharacterBits[i] == 4 && action == 1 && engine.StateHasGattling(4)) ||
+                            (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)))
                             hover = {kGatlingPannel, 12};
-                        if (kBits[i] == 2 && action == 2)
+                        if (kCharacterBits[i] == 2 && action == 2)
                             hover = muwAction == 18 || muwAction == 15 ? KRhover{14, 7} : KRhover{13, 6};
                         if (muwHoverPannel == hover.pannel) continue;
                         mPannel.SelectPannel(hover.pannel);

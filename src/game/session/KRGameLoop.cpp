@@ -177,6 +177,7 @@ uint32_t KRGame::GameLoop() {
                 s.record.muwClicks = 0;
                 QLThreadedInput::SetCursor(kCursorDefault);
             }
+            s.record.muwAction = muwAction;
 
             if (s.record.mubZoomIn && !mpEngine->StateIsZoomUpPossible()) s.record.mubZoomIn = 0;
             if (s.record.mubZoomOut && !mpEngine->StateIsZoomDownPossible()) s.record.mubZoomOut = 0;

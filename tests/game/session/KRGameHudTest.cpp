@@ -168,6 +168,14 @@ TEST_F(KRGameHudTest, QuickButtonsStartDisableAndDelete) {
                   c.left);
         EXPECT_EQ(mGame->mbuttonQuickStart.mbEnabled, c.left[0]);
     }
+
+    // The delete key takes the selection's.
+    mpBrannock->SetQuickActionSequence(Recording(mpBrannock.get()));
+    mpEngine->mpPellam->SetQuickActionSequence(Recording(mpEngine->mpPellam));
+    mRecord.mubKey17Released = 1;
+    mGame->ProcessGlobalKey(mRecord);
+    EXPECT_TRUE(mpEngine->StateHasQuickAction(1));
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(2));
 }
 
 TEST_F(KRGameHudTest, AQuickActionClickedIsStarted) {
