@@ -164,7 +164,9 @@ void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int 
         Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
         const bool sunk = state == 3 || state >= 5;
         canvas.Panel(0, 0, w, h, Face(base, state), sunk);
-        const int scale = std::min(w, h) >= 24 ? 2 : 1;
+        // Twice the size where the label still fits.
+        const int wide = static_cast<int>(label.size()) * 8 - 2;
+        const int scale = std::min(w, h) >= 24 && wide <= w - 4 ? 2 : 1;
         const Rgb ink = state == 0 ? Shade(kGreyFace, 0.5f) : kInk;
         canvas.Text(label, w / 2 + (sunk ? 1 : 0), h / 2 + (sunk ? 1 : 0), scale, ink);
         line += " " + std::to_string(state) + "=" +
