@@ -44,6 +44,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
+#include "game/commands/KRGameInputTranslator.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
@@ -476,30 +477,56 @@ int gLoopFrame = 0;
 std::chrono::steady_clock::time_point gLoopFirst, gLoopLast;
 int64_t gPastFrame = 0;
 
-void BM_GameLoopFrame(benchmark::State& state) {
-    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const bool mixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
-    {
-        namespace fs = std::filesystem;
-        fs::current_path(VARDELLO_DEMO_DATA);
+// The game object of "Level_00" on a 1024 x 768 screen in the demo
+// folder, with its resources and (when the mixer starts) its sound; torn
+// down with everything it registered.
+struct DemoGame {
+    DemoGame() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        mbMixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
+        std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
         gGlobalOptions.mstrLevelName = "Level_00";
         VardelloRegisterEngineCreators();
-        QLDrawManager manager;
-        manager.OpenScreen(kScreenWidth, kScreenHeight, 1);
-        auto resources = std::make_unique<QLResourceManager>();
+        mManager.OpenScreen(kScreenWidth, kScreenHeight, 1);
+        mpResources = std::make_unique<QLResourceManager>();
         for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            resources->AttachResourceFile(name);
-        std::unique_ptr<KRSound> sound;
-        if (mixer) {
-            sound = std::make_unique<KRSound>(0);
+            mpResources->AttachResourceFile(name);
+        if (mbMixer) {
+            mpSound = std::make_unique<KRSound>(0);
             std::string error;
-            sound->Initialize(error);
+            mpSound->Initialize(error);
         }
-        QLThreadedInput input;
-        auto game = std::make_unique<KRGame>("Level_00", &input, sound.get(), resources.get());
+        mpGame = std::make_unique<KRGame>("Level_00", &mInput, mpSound.get(), mpResources.get());
+    }
+    ~DemoGame() {
+        mpGame.reset();
+        mpSound.reset();
+        mpResources.reset();
+        KRManagerFactory::UnregisterAll();
+        KRElementFactory::Unregister(0x1001);
+        KRElementFactory::Unregister(0x0002);
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+        if (mbMixer) RMIX_exit();
+    }
+    DemoGame(const DemoGame&) = delete;
+    DemoGame& operator=(const DemoGame&) = delete;
+
+    bool mbMixer = false;
+    QLDrawManager mManager;
+    std::unique_ptr<QLResourceManager> mpResources;
+    std::unique_ptr<KRSound> mpSound;
+    QLThreadedInput mInput;
+    std::unique_ptr<KRGame> mpGame;
+};
+
+void BM_GameLoopFrame(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    {
+        DemoGame demo;
+        KRGame* game = demo.mpGame.get();
         const KRGame::Clock saved = KRGame::mClock;
         KRGame::mClock = {[] { return gPastFrame += 1000; }, [](int64_t) {}};
         // Nor does the shell's 60 Hz rest between presents wait.
@@ -530,16 +557,7 @@ void BM_GameLoopFrame(benchmark::State& state) {
         }
         KRGame::mClock = saved;
         zarsdlfw_set_clock(nullptr);
-        game.reset();
-        sound.reset();
-        resources.reset();
-        KRManagerFactory::UnregisterAll();
-        KRElementFactory::Unregister(0x1001);
-        KRElementFactory::Unregister(0x0002);
-        QLFile::CloseAllArchives();
-        QLFile::mvectorAlternatePath.clear();
     }
-    if (mixer) RMIX_exit();
 }
 BENCHMARK(BM_GameLoopFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 // A test actor for the tick: a walker moves its map point and its depth a
@@ -606,6 +624,48 @@ void BM_EngineTick(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
+
+// A squad member for the display: says nothing.
+class HudMember : public KRElementActorPC {
+public:
+    explicit HudMember(uint16_t number) : muwNumber(number) {}
+    uint16_t MyNumberIs() const override { return muwNumber; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+    void HeroSpeaking(uint16_t, uint16_t, uint16_t) override {}
+    uint16_t muwNumber;
+};
+
+// The display following the engine after one input pass, on "Level_00"
+// with Pellam and five more characters all selected; a wound every other
+// pass. To be read beside BM_EngineTick: the tick has 40 ms.
+void BM_ProcessChangeFromEngine(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoGame demo;
+    KRGame& game = *demo.mpGame;
+    KREngine& engine = *game.mpEngine;
+    if (!game.mbLevelLoaded || engine.mpPellam == nullptr) return state.SkipWithError("Level_00 did not load");
+    KRElementActorPC** slots[] = {&engine.mpBrannock, &engine.mpTobin, &engine.mpYsolde, &engine.mpQuintaro,
+                                  &engine.mpLirae};
+    const uint16_t numbers[] = {0, 1, 3, 4, 5};
+    std::vector<std::unique_ptr<HudMember>> members;
+    for (int i = 0; i < 5; ++i) {
+        members.push_back(std::make_unique<HudMember>(numbers[i]));
+        *slots[i] = members.back().get();
+    }
+    engine.StateSelectActor(95);
+    KRrawInput record;
+    record.muwSelection = 95;
+    KRGameInputTranslator& translator = *game.mpTranslator;
+    int16_t life = 100;
+    for (auto _ : state) {
+        life = life == 100 ? 99 : 100;
+        for (int16_t& health : record.mawHealth) health = life;
+        benchmark::DoNotOptimize(game.ProcessChangeFromEngine(record, translator));
+    }
+    engine.StateSelectActor(0);
+    for (KRElementActorPC** slot : slots) *slot = nullptr;
+}
+BENCHMARK(BM_ProcessChangeFromEngine)->Unit(benchmark::kMicrosecond);
 
 // A character for the input's selection; unequipped and never focusable.
 class SelectedPellam : public KRPellam {

@@ -124,6 +124,10 @@ const Rgb kPaper{236, 222, 186};
 const Rgb kGreyFace{120, 116, 108};
 const Rgb kBlood{150, 30, 24};
 constexpr int kDots = 12;
+// The six characters' colours, in the order Brannock, Pellam, Tobin,
+// Ysolde, Quintaro, Lirae.
+const Rgb kCharacterColours[6] = {{70, 110, 160}, {150, 80, 150}, {90, 140, 70},
+                                  {200, 120, 60}, {110, 100, 90}, {60, 150, 150}};
 
 // The pictures and the description's lines for them.
 class Writer : public PictureDescriptionWriter {
@@ -161,7 +165,9 @@ void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int 
         Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
         const bool sunk = state == 3 || state >= 5;
         canvas.Panel(0, 0, w, h, Face(base, state), sunk);
-        const int scale = std::min(w, h) >= 24 ? 2 : 1;
+        // Twice the size where the label still fits.
+        const int wide = static_cast<int>(label.size()) * 8 - 2;
+        const int scale = std::min(w, h) >= 24 && wide <= w - 4 ? 2 : 1;
         const Rgb ink = state == 0 ? Shade(kGreyFace, 0.5f) : kInk;
         canvas.Text(label, w / 2 + (sunk ? 1 : 0), h / 2 + (sunk ? 1 : 0), scale, ink);
         line += " " + std::to_string(state) + "=" +
@@ -172,15 +178,16 @@ void Button(Writer& writer, const char* kind, uint32_t id, uint32_t states, int 
 
 // A round button with a blue drop shadow that the shadow renderer lays at
 // half strength over the level.
-void ShadowButton(Writer& writer, uint32_t id, const std::string& label) {
+void ShadowButton(Writer& writer, uint32_t id, const std::string& label, Rgb base) {
     std::string line = "button " + std::to_string(id);
     for (uint32_t state = 0; state < 4; ++state) {
         Canvas canvas(22, 22);
         canvas.Disc(12, 12, 9, kShadowKey);
-        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 9, Pack(Shade(Face(kBrass, state), 0.3f)));
-        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 8, Pack(Face(kBrass, state)));
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 9, Pack(Shade(Face(base, state), 0.3f)));
+        canvas.Disc(state == 3 ? 11 : 10, state == 3 ? 11 : 10, 8, Pack(Face(base, state)));
         canvas.Text(label, state == 3 ? 11 : 10, state == 3 ? 11 : 10, 1, kInk);
-        line += " " + std::to_string(state) + "=" + writer.Save(canvas, "quick_" + std::to_string(state));
+        line += " " + std::to_string(state) + "=" +
+                writer.Save(canvas, "quick_" + std::to_string(id) + "_" + std::to_string(state));
     }
     writer.Line(line);
 }
@@ -299,17 +306,17 @@ void Characters(Writer& writer) {
         Likeness face;
     } characters[] = {
         // Brannock: broad, bald, a full brown beard, a grey-green coat.
-        {2, {70, 110, 160}, {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f}},
+        {2, kCharacterColours[0], {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f}},
         // Pellam: lean, a brown cap, a purple scarf.
-        {4, {150, 80, 150}, {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f}},
+        {4, kCharacterColours[1], {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f}},
         // Tobin: young, fair shaggy hair, a green jacket.
-        {6, {90, 140, 70}, {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f}},
+        {6, kCharacterColours[2], {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f}},
         // Ysolde: long red hair, a rust-orange dress.
-        {8, {200, 120, 60}, {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f}},
+        {8, kCharacterColours[3], {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f}},
         // Quintaro: older, grey hair and moustache, dark leather.
-        {10, {110, 100, 90}, {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f}},
+        {10, kCharacterColours[4], {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f}},
         // Lirae: black hair in a bun, pale, a teal cloak.
-        {12, {60, 150, 150}, {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f}},
+        {12, kCharacterColours[5], {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f}},
     };
     for (const auto& character : characters) {
         for (uint32_t lost = 0; lost < 2; ++lost) {
@@ -329,6 +336,75 @@ void Characters(Writer& writer) {
             writer.Line(line);
         }
     }
+}
+
+// The skills' action buttons (pictures 18 to 49): the skill's word on the
+// character's colour, every state of a radio button.
+void ActionButtons(Writer& writer) {
+    const struct {
+        uint32_t first;
+        int character;
+        std::vector<const char*> words;
+    } characters[] = {
+        {18, 0, {"COLT", "HIT", "KNIFE", "THROW", "WATCH"}},
+        {23, 1, {"COLT", "RIFLE", "FLASK", "HEAL", "CROW", "BALLOON"}},
+        {29, 2, {"COLT", "DYNAMITE", "TIE", "SNAKE", "TNT"}},
+        {34, 3, {"COLT", "QUEEN", "SEDUCE", "MIRROR", "KICK"}},
+        {39, 4, {"COLT", "TEQUILA", "SIESTA", "TURNHIT", "STONE", "GATLING"}},
+        {45, 5, {"COLT", "WHISTLE", "LUMINA", "PEANUTS", "SORREL"}},
+    };
+    for (const auto& character : characters)
+        for (size_t i = 0; i < character.words.size(); ++i)
+            Button(writer, "radio", character.first + static_cast<uint32_t>(i), 7, 34, 30,
+                   Shade(kCharacterColours[character.character], 1.2f), character.words[i]);
+}
+
+// The watch beacon's buttons: the left one with the index of the last
+// candidate shown (60 + i, 60 and 59 without), the right one with the
+// number of candidates (71 + n, 71 for ten and more, 70 without).
+void BeaconButtons(Writer& writer) {
+    Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
+    Button(writer, "button", 60, 4, 16, 16, Shade(kBrass, 1.2f), "<");
+    for (uint32_t i = 1; i <= 9; ++i) Button(writer, "button", 60 + i, 4, 16, 16, Shade(kBrass, 1.2f), std::to_string(i));
+    Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
+    Button(writer, "button", 71, 4, 16, 16, Shade(kBrass, 1.2f), ">");
+    for (uint32_t n = 1; n <= 9; ++n) Button(writer, "button", 71 + n, 4, 16, 16, Shade(kBrass, 1.2f), std::to_string(n));
+}
+
+// The upper panel's pictures (panel n is picture n - 1): the six
+// characters, their skills' panels, then the four looks of the group
+// panel.
+void UpperPannel(Writer& writer) {
+    const char* const names[6] = {"BRANNOCK", "PELLAM", "TOBIN", "YSOLDE", "QUINTARO", "LIRAE"};
+    const struct {
+        uint32_t pannel;
+        int character;
+        const char* skill;
+    } skills[] = {
+        {7, 0, "COLT"},      {8, 0, "HIT"},        {9, 0, "KNIFE"},    {10, 0, "THROW"},  {11, 0, "WATCH"},
+        {12, 1, "COLT"},     {13, 1, "RIFLE"},     {14, 1, "BALLOON"}, {15, 1, "FLASK"},  {16, 1, "HEAL"},
+        {17, 1, "SCARECROW"}, {18, 2, "COLT"},     {19, 2, "DYNAMITE"}, {20, 2, "TIE"},   {21, 2, "SNAKE"},
+        {22, 2, "TNT"},      {23, 3, "COLT"},      {24, 3, "QUEEN"},   {25, 3, "SEDUCE"}, {26, 3, "MIRROR"},
+        {27, 3, "KICK"},     {28, 4, "COLT"},      {29, 4, "GATLING"}, {30, 4, "TEQUILA"}, {31, 4, "SIESTA"},
+        {32, 4, "TURN HIT"}, {33, 4, "STONE"},     {34, 5, "COLT"},    {35, 5, "WHISTLE"}, {36, 5, "LUMINA"},
+        {37, 5, "PEANUTS"},  {38, 5, "SORREL"},
+    };
+    std::string line = "collection 1";
+    auto add = [&](uint32_t pannel, Rgb face, const std::string& title, const std::string& word) {
+        Canvas canvas(180, 118);
+        canvas.Panel(0, 0, 180, 118, kWood, false);
+        canvas.Panel(8, 8, 172, 110, face, true);
+        canvas.Text(title, 90, 34, 2, kInk);
+        if (!word.empty()) canvas.Text(word, 90, 72, 3, Shade(face, 0.3f));
+        line += " " + writer.Save(canvas, "pannel_" + std::to_string(pannel));
+    };
+    for (int i = 0; i < 6; ++i) add(static_cast<uint32_t>(i + 1), Shade(kCharacterColours[i], 1.4f), names[i], "");
+    for (const auto& skill : skills)
+        add(skill.pannel, Shade(kCharacterColours[skill.character], 1.4f), names[skill.character], skill.skill);
+    // The group panel: normal, highlighted, selected, disabled.
+    for (uint32_t look = 0; look < 4; ++look)
+        add(39 + look, look == 3 ? kGreyFace : Face(kPaper, look == 0 ? 1 : look == 1 ? 2 : 3), "SQUAD", "COLT");
+    writer.Line(line);
 }
 
 // A collection of `count` pictures, each labelled with its index.
@@ -388,7 +464,8 @@ int main(int argc, char** argv) {
 
     Characters(writer);
     Minimap(writer);
-    ShadowButton(writer, 107, "Q");
+    ShadowButton(writer, 107, "Q", kBrass);
+    ShadowButton(writer, 108, "R", Shade(kBlood, 1.4f));
     Button(writer, "button", 170, 4, 20, 20, kBrass, ">");
     Plate(writer, 17, 40, 24, kWood, "");
     Plate(writer, 14, 36, 32, kWood, "");
@@ -398,15 +475,13 @@ int main(int argc, char** argv) {
     Button(writer, "button", 56, 4, 24, 20, kBrass, "+");
     Button(writer, "button", 57, 4, 24, 20, kBrass, "-");
     Button(writer, "button", 58, 4, 16, 14, kBrass, "^");
-    Button(writer, "button", 59, 4, 16, 16, kBrass, "<");
-    Button(writer, "button", 70, 4, 16, 16, kBrass, ">");
+    BeaconButtons(writer);
     // The scroll arrows stand at rows 9 and 40 of the bar, which ends at
     // row 58: 18 rows high, the lower one ends on the screen's last row.
     Button(writer, "toggle", 52, 5, 32, 18, kWood, "^");
     Button(writer, "toggle", 51, 5, 32, 18, kWood, "v");
     Button(writer, "toggle", 53, 5, 22, 22, kBrass, "L");
-    for (uint32_t action = 1; action <= 5; ++action)
-        Button(writer, "radio", 17 + action, 7, 34, 30, kWood, std::to_string(action));
+    ActionButtons(writer);
     // The reload panel: the action and counter gauges over their fill
     // pictures, picture n for reload mode n, the ammunition counter and the
     // reload activator.
@@ -420,7 +495,7 @@ int main(int argc, char** argv) {
     // weapons, then the four looks of the multi-weapon button), the
     // decoration frame, the characters' hurt variants and the portraits
     // of the fallback speaker (five mouths), all of the window's size.
-    Collection(writer, 1, 42, 180, 118, kWood, true);
+    UpperPannel(writer);
     Collection(writer, 95, 1, 180, 118, kBrass, false);
     Collection(writer, 249, 6, 180, 118, kBlood, true);
     Collection(writer, 194, 5, 180, 118, kPaper, true);

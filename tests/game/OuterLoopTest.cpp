@@ -29,6 +29,7 @@
 #include "game/level/KRfocus.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRtitbitKind.h"
 #include "game/sprite/KRSprite.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
@@ -727,6 +728,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         QLGeoVector2D viewSize;
         std::vector<uint16_t> withPellam, withoutPellam;
         int screenWidth = 1;
+        // The display's widgets, whose looks follow him out of play.
+        std::vector<QLGeoBoundingBox2D> widgets;
     } seen;
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(InLevel("Level_00", "look, then hold the right arrow", [&] {
@@ -738,6 +741,11 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.music = game.mpSound != nullptr && game.mpSound->mpMusicChannel != nullptr;
         seen.worker = KRPathFinder::mubStatus.load() != 0;
         seen.view = engine.mpointView;
+        for (const QLFrameWnd* window : {static_cast<const QLFrameWnd*>(&game.mwndCharacterSelection),
+                                         static_cast<const QLFrameWnd*>(&game.mPannel),
+                                         static_cast<const QLFrameWnd*>(&game.mwndReloadPannel)})
+            for (int i = 0; i < window->GetNumberOfWidgets(); ++i)
+                seen.widgets.push_back(window->GetWidget(i)->mboxWidget);
         // Pellam stands in the first view, idle; on still frames he is
         // taken out of play to see his figure go.
         if (auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam)) {
@@ -940,6 +948,69 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             walk->stoppedRunning = !moving();
             walk->runStoppedAt = pellam->mpSprite->mPositionMap;
         }));
+    // The display: his portrait shows his panel and buttons, "Action 4"
+    // arms the heal, a right click disarms; "Clock" and a ground click
+    // record a walk that "Quick Pellam" starts.
+    struct Hud {
+        uint16_t pannel = 0;
+        std::vector<bool> enabled;
+        uint16_t armed = 0, pointer = 0, hoverPannel = 0, afterRightClick = 99;
+        bool recorded = false, marked = false, quickEnabled = false, walked = false, blinked = false;
+    };
+    auto hud = std::make_shared<Hud>();
+    const auto centre = [](const QLWidget& widget) { return widget.mboxWidget.GetCenter(); };
+    steps.push_back(AfterFrames("click on his portrait", 3, [&] {
+        const QLGeoPoint2D at = centre(KRGame::mpInstance->mradioPellam);
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("his panel; click on Action 4", 20, [&, hud] {
+        KRGame& game = *KRGame::mpInstance;
+        hud->pannel = game.muwPannel;
+        for (QLWidget* button : std::initializer_list<QLWidget*>{&game.mradioAction1, &game.mradioAction2,
+                                                                 &game.mradioAction3, &game.mradioAction4,
+                                                                 &game.mradioAction5})
+            hud->enabled.push_back(button->mbEnabled);
+        const QLGeoPoint2D at = centre(game.mradioAction4);
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("armed, the hover panel; point at open ground", 3, [&, hud, walk] {
+        KRGame& game = *KRGame::mpInstance;
+        hud->armed = KREngine::mpEngine->muwCurrentAction;
+        hud->hoverPannel = game.muwHoverPannel != 0 ? game.muwHoverPannel : game.muwActionPannel;
+        PointAtScreen(ScreenOf(walk->ground));
+    }));
+    steps.push_back(AfterFrames("the heal's pointer; a right click", 3, [&, hud] {
+        hud->pointer = KREngine::mpEngine->muwMousePointer;
+        PushClick(SDL_BUTTON_RIGHT);
+    }));
+    steps.push_back(AfterFrames("disarmed; the clock", 5, [&, hud] {
+        hud->afterRightClick = KREngine::mpEngine->muwCurrentAction;
+        const QLGeoPoint2D at = centre(KRGame::mpInstance->mbuttonClock);
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("recording: a click on the ground", 5, [&, walk] {
+        PointAtScreen(ScreenOf(walk->from));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(AfterFrames("recorded; Quick Pellam", 25, [&, hud] {
+        KRGame& game = *KRGame::mpInstance;
+        hud->recorded = pellam != nullptr && pellam->HasQuickAction();
+        for (const KRtitbitInfo& titbit : KREngine::mpEngine->mTitbits.mlistTitbits)
+            hud->marked = hud->marked || (titbit.mpCharacter == pellam && titbit.mulKind == KRtitbitQuickAction);
+        hud->quickEnabled = game.mbuttonQuickPellam.mbEnabled;
+        const QLGeoPoint2D at = centre(game.mbuttonQuickPellam);
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(Watch(
+        "he goes there", 200,
+        [&, hud] {
+            hud->blinked = hud->blinked || KRGame::mpInstance->muwQuickBlink[2] != 0;
+            return pellam == nullptr || moving();
+        },
+        [&, hud] {
+            hud->walked = pellam != nullptr && moving();
+            PushClick(SDL_BUTTON_RIGHT);
+        }));
     steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     steps.push_back(OnScreen("level: yes, leave", kConfirmation, [] {
         PushKey(SDL_SCANCODE_RIGHT);
@@ -967,8 +1038,13 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     std::vector<int> xs, ys;
     for (size_t i = 0; i < seen.withPellam.size(); ++i) {
         if (seen.withPellam[i] == seen.withoutPellam[i]) continue;
-        xs.push_back(static_cast<int>(i) % seen.screenWidth);
-        ys.push_back(static_cast<int>(i) / seen.screenWidth);
+        const int x = static_cast<int>(i) % seen.screenWidth, y = static_cast<int>(i) / seen.screenWidth;
+        const auto onWidget = [&](const QLGeoBoundingBox2D& box) {
+            return x >= box.GetMin().x && x <= box.GetMax().x && y >= box.GetMin().y && y <= box.GetMax().y;
+        };
+        if (std::any_of(seen.widgets.begin(), seen.widgets.end(), onWidget)) continue;
+        xs.push_back(x);
+        ys.push_back(y);
     }
     ASSERT_GT(xs.size(), 400u) << "his figure";
     // Most of what changed is one figure round the middle of the changes
@@ -994,6 +1070,20 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
     EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";
     EXPECT_FALSE(seen.workerAfter) << "leaving stops the worker";
+
+    // The display: Pellam's panel with the firearm and the heal; no rifle
+    // form yet, and neither flask template nor scarecrow in "Level_00".
+    EXPECT_EQ(hud->pannel, 2);
+    EXPECT_EQ(hud->enabled, (std::vector<bool>{true, false, false, true, false}));
+    EXPECT_EQ(hud->armed, 9) << "the heal";
+    EXPECT_EQ(hud->hoverPannel, 16);
+    EXPECT_EQ(hud->pointer, 161) << "no patient over open ground";
+    EXPECT_EQ(hud->afterRightClick, 0);
+    EXPECT_TRUE(hud->recorded);
+    EXPECT_TRUE(hud->marked);
+    EXPECT_TRUE(hud->quickEnabled);
+    EXPECT_TRUE(hud->walked) << "the quick action moves him";
+    EXPECT_TRUE(hud->blinked);
 
     // Pellam selected, walked, shown at his new place, run and stopped.
     EXPECT_TRUE(walk->mapClosed);

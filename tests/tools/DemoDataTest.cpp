@@ -230,9 +230,14 @@ TEST_F(DemoDataTest, TheGroundAndDoorPointersAreThere) {
     }
 }
 
-// The heads-up display's pictures are still in the same file.
+// The heads-up display's pictures are still in the same file, with those
+// it takes at run time: the skills' action buttons, the quick-action
+// buttons' two looks and the beacon buttons' counts.
 TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
-    for (const uint32_t id : {2u, 14u, 17u, 107u, 100u, 221u}) EXPECT_NE(Surface(id, 0), 0u) << id;
+    std::vector<uint32_t> ids = {2, 14, 17, 107, 108, 100, 221};
+    for (uint32_t id = 18; id <= 49; ++id) ids.push_back(id);
+    for (uint32_t id = 59; id <= 80; ++id) ids.push_back(id);
+    for (const uint32_t id : ids) EXPECT_NE(Surface(id, 0), 0u) << id;
 }
 
 TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {

@@ -272,10 +272,29 @@ public:
     void SoundIsFinished(uint16_t remark) override;
     // How long a remark stays in the memory.
     uint16_t TimeToForbid(uint16_t remark) const;
-    // The recorded quick action and the seek that follows it; each
-    // replaces (and deletes) the one held.
-    void SetQuickActionSequence(KRSequence* sequence) override;
+
+    // quick actions (KRElementActorPCQuickAction.cpp)
+    // Takes the recorded sequence (owned from now on). Brannock gathers up
+    // to three shots into one quick action: false while he is still
+    // gathering, true once the recording is complete. Climbing or in a
+    // building, the actions are then disabled.
+    bool SetQuickActionSequence(KRSequence* sequence) override;
+    // The seek's follow-up; replaces (and deletes) the one held.
     void SetPostQuickSeekSequence(KRSequence* sequence) override;
+    // Brannock's next recorded shot starts a new gathering.
+    void ResetNumberOfQuickActionShots() { muwQuickActionShots = 3; }
+    // Fires copies of the recording, each step checked again (Brannock's
+    // refused shots are skipped). A step that cannot run keeps the
+    // recording and sets the character's failed byte in the record; a
+    // start sets its started byte.
+    void StartQuickAction(KRrawInput& input) override;
+    // Discards the recording, its markers and a pending gait switch.
+    void AbortQuickAction() override;
+    // The commands that bring the character back to its normal posture and
+    // action state after the sequence, all in one step.
+    void AppendPostureRecovery(KRSequence* sequence);
+    bool HasQuickAction() const override { return mpQuickActionSequence != nullptr || mulPendingGaitSwitch != 0; }
+    bool UsesGatling() const override { return mpGattling != nullptr; }
 
     // The change record when the frame has a sound, else null.
     const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,

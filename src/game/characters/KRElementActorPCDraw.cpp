@@ -264,16 +264,6 @@ bool KRElementActorPC::IsFocusable(const QLGeoPoint2D& point, KRElement* actor, 
     }
 }
 
-void KRElementActorPC::SetQuickActionSequence(KRSequence* sequence) {
-    if (mpQuickActionSequence != sequence) delete mpQuickActionSequence;
-    mpQuickActionSequence = sequence;
-}
-
-void KRElementActorPC::SetPostQuickSeekSequence(KRSequence* sequence) {
-    if (mpPostQuickSeekSequence != sequence) delete mpPostQuickSeekSequence;
-    mpPostQuickSeekSequence = sequence;
-}
-
 const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoint2D&, uint16_t flags,
                                                KRElement* actor) {
     KRElementActorPC* squad = KRElementActorPCOf(actor);

@@ -35,10 +35,10 @@ public:
     // His idle action with the rifle raised.
     static constexpr uint32_t kRifleIdle = 212;
     // His action flags.
-    static constexpr uint16_t kActionRifle = 1;
-    static constexpr uint16_t kActionFlask = 2;
-    static constexpr uint16_t kActionHeal = 3;
-    static constexpr uint16_t kActionScarecrow = 4;
+    static constexpr uint16_t kActionRifle = 2;
+    static constexpr uint16_t kActionFlask = 3;
+    static constexpr uint16_t kActionHeal = 4;
+    static constexpr uint16_t kActionScarecrow = 5;
 
     // Type bits 527, profile -4 with its firearm and a full magazine, the
     // rifle, three of each supply.

@@ -371,47 +371,35 @@ void KREngine::DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, b
 }
 
 void KREngine::DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point) {
-    const bool recording = input.mubRecording != 0;
-    auto stop = [&](KRElementActorPC* character) {
-        if (!recording && character != nullptr) character->Stop(8, false);
-    };
     switch (muwCurrentAction) {
         case KRactionNone: ManageInputProcessRightClick(input, point); return;
-        case KRactionUnused2:
-        case KRactionUnused4: return;
-        case KRactionColt:
-        case KRactionSiesta:
-        case KRactionThrowingKnife:
-        case KRactionSeducing:
-        case KRactionSorrel:
-        case KRactionGattling:
-        case KRactionGattling2:
-            // These cancels are the skills' own and join with them.
-            return;
-        case KRactionHit: stop(mpBrannock); break;
-        case KRactionTurnHit:
-        case KRactionWhistle: break;
-        case KRactionWatch:
-            stop(mpBrannock);
-            input.mubWatchMode = 0;
-            mbHoverConsumed = 1;
-            break;
-        case KRactionKnife: stop(mpBrannock); break;
-        case KRactionHeal:
-        case KRactionScareCrow: stop(mpPellam); break;
-        case KRactionTequila: stop(mpQuintaro); break;
-        case KRactionSnake:
-        case KRactionTNT:
-        case KRactionTie: stop(mpTobin); break;
-        case KRactionKicking: stop(mpYsolde); break;
-        case KRactionSniper: LaunchQuickCommand(mpPellam, kCommandLowerRifle); break;
-        case KRactionMirror: LaunchQuickCommand(mpYsolde, kCommandLowerMirror); break;
+        case KRactionHit: ManageInputUnActionHit(input, point); return;
+        case KRactionWatch: ManageInputUnActionWatch(input, point); return;
+        case KRactionDynamite: ManageInputUnActionDynamite(input, point); return;
+        case KRactionKnife: ManageInputUnActionKnife(input, point); return;
+        case KRactionHeal: ManageInputUnActionHeal(input, point); return;
+        case KRactionSniper: ManageInputUnActionSniper(input, point); return;
+        case KRactionScareCrow: ManageInputUnActionScareCrow(input, point); return;
+        case KRactionTequila: ManageInputUnActionTequila(input, point); return;
+        case KRactionSnake: ManageInputUnActionSnake(input, point); return;
+        case KRactionTNT: ManageInputUnActionTNT(input, point); return;
+        case KRactionFlask: ManageInputUnActionFlask(input, point); return;
+        case KRactionTie: ManageInputUnActionTie(input, point); return;
+        case KRactionBalloon: ManageInputUnActionBalloon(input, point); return;
+        case KRactionMirror: ManageInputUnActionMirror(input, point); return;
+        case KRactionQueen: ManageInputUnActionQueen(input, point); return;
+        case KRactionKicking: ManageInputUnActionKicking(input, point); return;
+        case KRactionTurnHit: ManageInputUnActionTurnHit(input, point); return;
+        case KRactionStone: ManageInputUnActionStone(input, point); return;
+        case KRactionWhistle: ManageInputUnActionWhistle(input, point); return;
+        case KRactionLumina: ManageInputUnActionLumina(input, point); return;
+        case KRactionPeanuts: ManageInputUnActionPeanuts(input, point); return;
         default:
-            mbPreviewShown = 0;
-            mbHoverConsumed = 1;
-            break;
+            // Colt, Siesta, the throwing knife, Seducing, Sorrel and the
+            // Gatling cancel through their own skills, which join with them;
+            // codes 2 and 4 have none.
+            return;
     }
-    EndActionMode(input);
 }
 
 bool KREngine::TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
@@ -512,7 +500,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     mbSuspendHeld = input.mubSuspendAction;
 
     if (input.mubRecording && !mbRecording && mpBrannock != nullptr && FirstSelected() == mpBrannock)
-        mpBrannock->muwQuickActionShots = 0;
+        mpBrannock->ResetNumberOfQuickActionShots();
     mbRecording = input.mubRecording;
 
     if (input.muwAction != muwCurrentAction) {

@@ -11,6 +11,7 @@
 
 #include "game/level/KRpersistentProperty.h"
 
+class KRrawInput;
 class QLGeoBoundingBox2D;
 class QLGeoPoint3D;
 
@@ -104,10 +105,20 @@ public:
     virtual void StopForPlayer(int32_t priority) = 0;
     // A recorded quick action and the seek that follows it, which an
     // object's click records; each replaces (and deletes) the one held.
-    virtual void SetQuickActionSequence(KRSequence* sequence) = 0;
+    // False while Brannock is still gathering his shots.
+    virtual bool SetQuickActionSequence(KRSequence* sequence) = 0;
     virtual void SetPostQuickSeekSequence(KRSequence* sequence) = 0;
     // The barrel the character hides in; none (only Lirae hides).
     virtual KRElement* GetHidingBarrel() const { return nullptr; }
+
+    // The recorded quick action (a sequence or a stored gait switch):
+    // whether there is one, firing it (the record gets the started or
+    // failed byte) and discarding it.
+    virtual bool HasQuickAction() const = 0;
+    virtual void StartQuickAction(KRrawInput& input) = 0;
+    virtual void AbortQuickAction() = 0;
+    // The character mans a Gatling gun.
+    virtual bool UsesGatling() const = 0;
 };
 
 // Null for null.

@@ -180,6 +180,8 @@ void KREngine::GetActorsPC() {
 
 bool KREngine::RemoveElement(KRElement* element) {
     if (element != nullptr) element->mbInPlay = 0;
+    // A press must not go on aiming at what has left the level.
+    if (element == mpDragTarget) mpDragTarget = nullptr;
     return true;
 }
 

@@ -618,6 +618,46 @@ public:
     // Every selected character crawls (down) or stands up, or, while a
     // quick action is recorded, stores that switch as its quick action.
     void StateSwitchStandUp(KRrawInput& input, bool down);
+    // Tobin (4) and Quintaro (16) man a Gatling gun; false for another bit.
+    bool StateHasGattling(uint16_t bit) const;
+    // Whether that use changed since the last call for the bit (remembered
+    // then); false for another bit.
+    bool StateGattlingStateChange(uint16_t bit);
+    // The character is present and has a recorded quick action or gait
+    // switch.
+    bool StateHasQuickAction(uint16_t bit) const;
+    // The named characters that have a quick action fire it; the watch's
+    // aim and the record's recording flag are cleared. True.
+    bool StateStartQuickAction(uint16_t bits, KRrawInput& input);
+    // The named characters' quick actions are discarded. True.
+    bool StateDeleteQuickAction(uint16_t bits);
+
+    // skill cancels (commands/KREngineSkillCancels.cpp): each the effect of
+    // a right click while its skill is armed. The skill's character stops
+    // (not while recording) or puts its tool away, a throw's preview stays
+    // off until the pointer moves, and the skill is disarmed. The point is
+    // not read; 0.
+    int ManageInputUnActionDynamite(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionFlask(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionBalloon(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionQueen(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionLumina(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionPeanuts(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionStone(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionHeal(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionScareCrow(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTequila(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSnake(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTie(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionWatch(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTNT(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionKicking(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionTurnHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
     // Sends the selection to a point of the cursor's sector and layer:
     // keeping its shape when tight, else on a circle around the point. 1.
     int PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation);
@@ -631,6 +671,9 @@ public:
     QLGeoPoint2D mpointPress;      // where the last mouse press was
     uint16_t muwCursorLayer = 0;   // the layer of the sector under the cursor (mwFocusedSector)
     uint8_t mbRecording = 0;       // the input evaluation's copy of the record's recording flag
+    // Whether Tobin and Quintaro manned a Gatling gun when last asked.
+    bool mbTobinGattling = false;
+    bool mbQuintaroGattling = false;
 
     // mouse and clicks (commands/KREngineInputMouse.cpp). Each takes the
     // frame's record and the cursor's level point.
@@ -765,4 +808,8 @@ private:
     bool TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
     void DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, bool doubleClick);
     void DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point);
+    // The cancels' shared steps: the character stops unless recording, or
+    // a throw's preview is frozen; then the skill is disarmed.
+    int CancelWithStop(KRrawInput& input, KRElementActorPC* character);
+    int CancelThrow(KRrawInput& input);
 };

@@ -6,6 +6,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KRSequenceManagerEngineInterface.h"
 #include "game/spatial/KRtitbitKind.h"
 #include "game/sprite/KRSprite.h"
@@ -218,4 +219,47 @@ void KREngine::StateSwitchStandUp(KRrawInput& input, bool down) {
         }
     }
     input.mubRecording = 0;
+}
+
+bool KREngine::StateHasGattling(uint16_t bit) const {
+    if (bit != 4 && bit != 16) return false;
+    const KRElementActorPCInterface* facts = KRElementActorPCInterfaceOf(GetCharacter(bit));
+    return facts != nullptr && facts->UsesGatling();
+}
+
+bool KREngine::StateGattlingStateChange(uint16_t bit) {
+    if (bit != 4 && bit != 16) return false;
+    bool& remembered = bit == 4 ? mbTobinGattling : mbQuintaroGattling;
+    const bool now = StateHasGattling(bit);
+    if (now == remembered) return false;
+    remembered = now;
+    return true;
+}
+
+bool KREngine::StateHasQuickAction(uint16_t bit) const {
+    const KRElementActorPCInterface* facts = KRElementActorPCInterfaceOf(GetCharacter(bit));
+    return facts != nullptr && facts->HasQuickAction();
+}
+
+bool KREngine::StateStartQuickAction(uint16_t bits, KRrawInput& input) {
+    for (uint16_t bit : kCharacterBits) {
+        if ((bits & bit) == 0 || !StateHasQuickAction(bit)) continue;
+        KRElementActorPC* character = GetCharacter(bit);
+        KRElementActorPCInterface* facts = KRElementActorPCInterfaceOf(character);
+        if (input.mubRecording && StateIsClimbingOrInBuilding(character)) facts->DisableAllActions();
+        facts->StartQuickAction(input);
+        input.mubWatchMode = 0;
+        mbWatchAim = 0;
+    }
+    input.mubRecording = 0;
+    mbPreviewShown = 0;
+    return true;
+}
+
+bool KREngine::StateDeleteQuickAction(uint16_t bits) {
+    for (uint16_t bit : kCharacterBits) {
+        if ((bits & bit) == 0 || !StateHasQuickAction(bit)) continue;
+        KRElementActorPCInterfaceOf(GetCharacter(bit))->AbortQuickAction();
+    }
+    return true;
 }

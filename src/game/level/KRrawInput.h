@@ -68,6 +68,7 @@ public:
     uint16_t mauwWeaponHeat[6] = {};       // out: same order
     uint8_t maubOutOfPlay[6] = {};         // out: Brannock, Tobin, Pellam, Ysolde, Quintaro, Lirae
     uint8_t maubQuickActionStarted[6] = {};  // out: same order as maubOutOfPlay
+    uint8_t maubQuickActionFailed[6] = {};   // out: a quick action could not start; same order
     uint16_t muwGaugeColour = 0;           // out: RGB565
     int16_t mwPointer = 0;                 // out: mouse pointer number
     uint16_t muwGauge = 0;                 // out

@@ -203,9 +203,8 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
                                                         &mbuttonQuickTobin, &mbuttonQuickPellam, &mbuttonQuickYsolde,
                                                         &mbuttonQuickQuintaro, &mbuttonQuickLirae})
         mwndCharacterSelection.AddWidget(w);
-    static constexpr uint16_t kBits[6] = {1, 2, 4, 8, 16, 64};
     for (int i = 0; i < 6; ++i)
-        if (!mpEngine->StateIsAvailable(kBits[i])) CharacterButton(i)->mbEnabled = false;
+        if (!mpEngine->StateIsAvailable(kCharacterBits[i])) CharacterButton(i)->mbEnabled = false;
     for (QLWidget* w : std::initializer_list<QLWidget*>{&mpictureGapFiller, &mpictureClockFrame, &mbuttonClock,
                                                         &mtoggleDownArrow, &mtoggleUpArrow, &mpictureZoomFrame,
                                                         &mbuttonZoomIn, &mbuttonZoomOut, &mbuttonView, &mtoggleLocker,
@@ -387,8 +386,7 @@ uint16_t KRGame::SetGUIAccelerator(KRGameInputTranslator& translator) {
     mtoggleUpArrow.muwShortcutKey = translator.GetKeyValue(kCommandUpArrow);
     mtoggleDownArrow.muwShortcutKey = translator.GetKeyValue(kCommandDownArrow);
     mPannel.muwAccelerator = translator.GetKeyValue(kCommandAction1);
-    QLWidget* actions[] = {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4, &mradioAction5};
-    for (uint16_t i = 0; i < 5; ++i) actions[i]->muwShortcutKey = translator.GetKeyValue(kCommandAction1 + i);
+    RestoreActionShortcut(translator);
     mbuttonClock.muwShortcutKey = translator.GetKeyValue(kCommandClock);
     if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->muwNextKey = translator.GetKeyValue(kCommandNextLine);
     mMinimap.muwAccelerator = translator.GetKeyValue(kCommandMinimap);
@@ -434,14 +432,13 @@ bool KRGame::ProcessGlobalKey(KRrawInput& record) {
         mpEngine->StateSelectActor(95 | KREngine::kSpeakOnSelect);
         ResetAction();
     }
-    // Deleting the selection's quick actions joins with the quick actions.
+    if (record.mubKey17Released) {
+        mpEngine->StateDeleteQuickAction(muwSelection);
+        EndRecordMacroForSelectedPeople(record);
+    }
     return true;
 }
 
-void KRGame::ProcessEvent(QLUIEvent*, KRrawInput&) {}
-void KRGame::ProcessChangeFromEngine(KRrawInput&) {}
-void KRGame::UpdateBlinkingWidget() {}
-void KRGame::ResetAction() {}
 
 uint32_t KRGame::EndLoop(uint32_t result) {
     if (mpEngine != nullptr) mpEngine->TurnPathFinderOff();

@@ -4,6 +4,7 @@
 // teardown order; GameLoop runs the level frame by frame. Main thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "ui/input/QLInputMouseState.h"
 #include "ui/widgets/QLFrameWnd.h"
 #include "ui/widgets/QLUI.h"
+#include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererAlphaConstant.h"
 #include "ui/widgets/QLUIRendererBitmap.h"
 #include "ui/widgets/QLUIRendererShadow.h"
@@ -25,6 +27,7 @@
 #include "ui/widgets/QLWidgetMultiPicture.h"
 #include "ui/widgets/QLWidgetPicture.h"
 #include "ui/widgets/QLWidgetRadioButton.h"
+#include "ui/widgets/QLWidgetState.h"
 #include "ui/widgets/QLWidgetToggleButton.h"
 
 class KRDrawManager;
@@ -44,6 +47,10 @@ public:
     static constexpr uint32_t kWon = 2;
     static constexpr uint32_t kToMenus = 5;
     static constexpr uint32_t kLoadOtherLevel = 6;
+
+    // The characters' selection bits in the display's order: Brannock,
+    // Pellam, Tobin, Ysolde, Quintaro, Lirae.
+    static constexpr uint16_t kCharacterBits[6] = {1, 2, 4, 8, 16, 64};
 
     // The frame's length in milliseconds.
     static constexpr int64_t kFrameMilliseconds = 40;
@@ -98,10 +105,49 @@ public:
 
     // Steps of the display's events and the engine's changes that come
     // later; named here so the loop calls them in their place.
-    void ProcessEvent(QLUIEvent* events, KRrawInput& record);
-    void ProcessChangeFromEngine(KRrawInput& record);
-    void UpdateBlinkingWidget();
+    // display events (KRGameEvents.cpp)
+    // The display's events of one input pass (null: none): selections,
+    // actions, quick actions, zoom, view; the hover's panel and reload
+    // display and their return. True.
+    bool ProcessEvent(QLUIEvent* events, KRrawInput& record, KRGameInputTranslator& translator);
+
+    // engine state (KRGameEngineState.cpp)
+    // After the engine evaluated a pass: the portraits, the selection, the
+    // selected character's actions, the gauges, arrows, zoom, triangle,
+    // locker, beacon buttons and the recording. True.
+    bool ProcessChangeFromEngine(KRrawInput& record, KRGameInputTranslator& translator);
+    // Once a frame: a started quick action's button blinks 6 phases of 5
+    // frames, ending enabled.
+    void UpdateBlinkingWidget(KRrawInput& record);
+    // The selected characters' quick-action buttons show the recording
+    // (their actions back on while climbing); and back to normal, each
+    // enabled when its character has a quick action. The record is not read.
+    void StartRecordMacroForSelectedPeople(KRrawInput& record);
+    void EndRecordMacroForSelectedPeople(KRrawInput& record);
+    // The quick-action buttons after a script removed a quick action.
+    void CleanUpQAIcon();
+
+    // action selection (KRGameActions.cpp)
+    // The character's (selection bit) action button 1-5, 6 the second form
+    // of an action (Pellam's second button, Quintaro's gatling), 0 the
+    // character's own panel: the engine's action, the upper panel, the
+    // reload display and the selected button. A group shows only its panel.
+    void SelectAction(uint16_t bit, uint16_t button);
+    // Drops the current action and its button's selection.
     void ResetAction();
+    // The button of an action code 1-30; any other value unchanged.
+    static uint16_t TranslateActionIntoWidgetIndex(uint16_t action);
+    // The engine's stock behind a reload picture 1-17; 0 for another.
+    uint16_t GetNumberOfItemForReloadPannel(uint16_t picture) const;
+    // The characters' firearm pictures.
+    static bool IsReloadable(uint16_t picture);
+    // The panel is not one of the character's action panels; false for
+    // another bit.
+    static bool PannelIsNotFrom(uint16_t bit, uint16_t pannel);
+    // The action buttons lose their keys for the rest of the frame, and
+    // take their bound keys again.
+    void SuspendActionShortcut();
+    void RestoreActionShortcut(const KRGameInputTranslator& translator);
 
     std::string mstrLevelName;
     bool mbLevelLoaded = false;
@@ -187,6 +233,62 @@ public:
     QLFontRenderer* mpHudFontRenderer = nullptr;
 
 private:
+    // 0-5 in the order Brannock, Pellam, Tobin, Ysolde, Quintaro, Lirae
+    // for one selection bit; -1 for anything else.
+    static int CharacterIndexOf(uint16_t bit);
+    // The "Reload Action" picture of a character's firearm, by that index.
+    static uint16_t FirearmPictureOf(int index);
+    // A radio or toggle button selected, or unselected with its last click
+    // forgotten (its next click counts as a first one); the pointer-over
+    // look is kept.
+    template <class W>
+    static void SelectToggle(W& button) {
+        button.mbOn = true;
+        if (button.mulState == QLWidgetStateFocusedFirst) button.mulState = QLWidgetStateFocusedSecond;
+        if (button.mulState == QLWidgetStateSelectedFirst) button.mulState = QLWidgetStateSelectedSecond;
+    }
+    template <class W>
+    static void UnselectToggle(W& button) {
+        button.mbOn = false;
+        ForgetClick(button);
+        if (button.mulState == QLWidgetStateFocusedSecond) button.mulState = QLWidgetStateFocusedFirst;
+        if (button.mulState == QLWidgetStateSelectedSecond) button.mulState = QLWidgetStateSelectedFirst;
+    }
+    static void ForgetClick(QLWidget& widget) { widget.mUIEvent.mulMessage = QLUIMsgRightClick; }
+    std::array<QLWidgetRadioButton<QLUIRendererAlphaConstant>*, 5> ActionButtons();
+    // The character's (index) pictures on the action buttons, and their
+    // enabled flags from the engine.
+    void ShowCharacterActions(int index);
+    void EnableCharacterActions(int index);
+    void ChooseOwnAction(uint16_t action, uint16_t pannel, QLWidgetRadioButton<QLUIRendererAlphaConstant>& button);
+    void ShowArrows(int selected);
+    void ShowBeaconButtons();
+    void ShowReloadCounter();
+    // The quick-action buttons by character number (Brannock, Tobin,
+    // Pellam, Ysolde, Quintaro, Lirae) and their selection bits.
+    QLWidgetButton<QLUIRendererShadow>* QuickButton(int number);
+    static uint16_t QuickBit(int number);
+    // What an event's source is: a portrait (index), a quick-action
+    // button (number), an action button (1-5); -1 or 0 when none.
+    int PortraitIndexOf(const void* source);
+    int QuickIndexOf(const void* source);
+    int ActionIndexOf(const void* source);
+    // The three reload gauges at once.
+    void SetReloadAlpha(uint16_t alpha);
+    // "Quick Start": ends a recording, else starts everybody's quick action.
+    void ClickQuickStart(KRrawInput& input, KRGameInputTranslator& translator);
+    // A pass without a hover: the reload display fades and the upper panel
+    // returns.
+    void CloseHover();
+
+public:
+    // By character index: the pictures of "Action 1" to "Action 5" and the
+    // action codes that enable them (0: never).
+    static const uint32_t kActionPictures[6][5];
+    static const uint16_t kActionCodes[6][5];
+
+private:
+    void UnselectAllActions();
     // The six character buttons by selection bit 1, 2, 4, 8, 16, 64.
     QLWidgetRadioButton<KRUIRendererCustom>* CharacterButton(int index);
     // Stops the path finder's worker: every way out of the loop does.

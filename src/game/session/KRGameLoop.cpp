@@ -170,13 +170,14 @@ uint32_t KRGame::GameLoop() {
             mbCursorMoved = cursor.x != mpointCursor.x || cursor.y != mpointCursor.y;
             mpointCursor = cursor;
 
-            ProcessEvent(events, s.record);
+            ProcessEvent(events, s.record, translator);
             translator.SetState(s.record.mubKey20Toggle ? KRtranslateStateKey20ToggleOn
                                                         : KRtranslateStateKey20ToggleOff);
             if (events != nullptr) {
                 s.record.muwClicks = 0;
                 QLThreadedInput::SetCursor(kCursorDefault);
             }
+            s.record.muwAction = muwAction;
 
             if (s.record.mubZoomIn && !mpEngine->StateIsZoomUpPossible()) s.record.mubZoomIn = 0;
             if (s.record.mubZoomOut && !mpEngine->StateIsZoomDownPossible()) s.record.mubZoomOut = 0;
@@ -184,7 +185,7 @@ uint32_t KRGame::GameLoop() {
             s.record.mubZoomIn = s.record.mubZoomOut = 0;
 
             mpEngine->PerformEvaluateInput(s.record);
-            ProcessChangeFromEngine(s.record);
+            ProcessChangeFromEngine(s.record, translator);
             if (events == nullptr) {
                 if (s.record.mubViewMode == 1) QLThreadedInput::SetCursor(kCursorView);
                 else if (s.record.mubFollowMode == 1) QLThreadedInput::SetCursor(kCursorLock);
@@ -271,7 +272,7 @@ uint32_t KRGame::GameLoop() {
         }
 
         // 13. The display.
-        UpdateBlinkingWidget();
+        UpdateBlinkingWidget(s.record);
         mUI.RefreshLoop(0);
 
         // 15. Screenshots: the first free number; none left is reported.

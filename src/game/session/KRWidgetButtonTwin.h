@@ -41,6 +41,13 @@ public:
         delete old;
     }
 
+    // Leaves its set to stand alone.
+    void LeaveTwins() {
+        if (mpTwins->size() == 1) return;
+        mpTwins->erase(this);
+        mpTwins = new Twins{this};
+    }
+
     Twins* mpTwins;
     uint32_t mulLastState = 0;  // the state at the end of the previous input pass
     uint32_t mulTwinState = 0;  // the state shown: the last any twin moved to

@@ -728,14 +728,14 @@ protected:
     }
 };
 
-// His action flags number one below the action bar's: 3 heal, 1 rifle and
-// balloon, 4 scarecrow, 2 flask.
+// His action flags are the action bar's slots: 4 heal, 2 rifle and
+// balloon, 5 scarecrow, 3 flask.
 TEST_F(PellamCommands, ACommandWhoseActionIsOffFails) {
     struct Case {
         uint32_t command;
         uint16_t flag;
     };
-    for (const Case c : {Case{115, 3}, Case{118, 1}, Case{123, 1}, Case{120, 4}, Case{122, 2}}) {
+    for (const Case c : {Case{115, 4}, Case{118, 2}, Case{123, 2}, Case{120, 5}, Case{122, 3}}) {
         PellamHero* pellam = MakePellam();
         pellam->marrayActionAvailable[c.flag] = 0;
         KRSequenceElement* element = Fresh(pellam, c.command, {150, 100});
@@ -744,9 +744,9 @@ TEST_F(PellamCommands, ACommandWhoseActionIsOffFails) {
         EXPECT_TRUE(element->mlstOrders.IsEmpty()) << c.command;
     }
     PellamHero* pellam = MakePellam();
-    pellam->marrayActionAvailable[3] = 0;
+    pellam->marrayActionAvailable[4] = 0;
     KRSequenceElement* element = Fresh(pellam, 118);
-    EXPECT_EQ(pellam->Instruct(element), 1) << "the rifle needs flag 1, not the heal's";
+    EXPECT_EQ(pellam->Instruct(element), 1) << "the rifle needs flag 2, not the heal's";
     EXPECT_EQ(Kinds(*element), std::vector<uint32_t>{54});
 }
 
@@ -999,11 +999,11 @@ TEST_F(PellamCommands, TheValidityOfHisCommands) {
     EXPECT_FALSE(pellam->CheckSequenceElementValidity(takeBack, false));
     pellam->mbHasScarecrow = 1;
     EXPECT_TRUE(pellam->CheckSequenceElementValidity(setDown, false));
-    pellam->marrayActionAvailable[4] = 0;
+    pellam->marrayActionAvailable[5] = 0;
     EXPECT_FALSE(pellam->CheckSequenceElementValidity(setDown, false));
 
     // A flask flies 288.25 (y counted 1.33 times); nothing without a
-    // template or flasks. The balloon needs only flag 1, flasks and one.
+    // template or flasks. The balloon needs only flag 2, flasks and one.
     const QLGeoVector3D& from = pellam->mpSprite->mPosition3D;
     auto flaskAt = [&](float dx, float dy) {
         KRSequenceElement* element = Fresh(pellam, 122);

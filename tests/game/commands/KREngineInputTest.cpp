@@ -1,11 +1,12 @@
 // The engine's evaluation of one frame's input on test characters: the
 // double click by time and distance, the locked user, the squad's health
 // and heat in the record, the watch's duration pointers, the throwing
-// knife's gauge and its colour, the keg's patch under the cursor, and
-// what changing the skill mode stops.
+// knife's gauge and its colour, the keg's patch under the cursor, what
+// changing the skill mode stops, and the skills' right-click cancels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "LogCapture.h"
 #include "level/EngineTestActor.h"
@@ -13,7 +14,9 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
 #include "game/sprite/KRSprite.h"
@@ -252,6 +255,75 @@ TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtOrSuspendi
     mRecord.mubSuspendAction = 0;
     Frame(0.0f, 0.0f);
     EXPECT_EQ(mEngine.muwCurrentAction, KRactionFlask) << "released, the mode is back";
+}
+
+TEST_F(KREngineInputTest, EachSkillCancelStopsItsCharacterOrFreezesThePreviewAndDisarms) {
+    AddPellam();
+    AddBrannock();
+    mEngine.mpTobin = Add(new Character<KRTobin>);
+    mEngine.mpYsolde = Add(new Character<KRYsolde>);
+    mEngine.mpQuintaro = Add(new Character<KRQuintaro>);
+    using Cancel = int (KREngine::*)(KRrawInput&, const QLGeoPoint2D&);
+    enum Stopper { kNobody, kBrannock, kPellam, kTobin, kYsolde, kQuintaro };
+    struct Case {
+        uint16_t action;
+        Cancel cancel;
+        Stopper stopper;
+        bool frozen;
+    };
+    const Case cases[] = {
+        {KRactionDynamite, &KREngine::ManageInputUnActionDynamite, kNobody, true},
+        {KRactionFlask, &KREngine::ManageInputUnActionFlask, kNobody, true},
+        {KRactionBalloon, &KREngine::ManageInputUnActionBalloon, kNobody, true},
+        {KRactionQueen, &KREngine::ManageInputUnActionQueen, kNobody, true},
+        {KRactionLumina, &KREngine::ManageInputUnActionLumina, kNobody, true},
+        {KRactionPeanuts, &KREngine::ManageInputUnActionPeanuts, kNobody, true},
+        {KRactionStone, &KREngine::ManageInputUnActionStone, kNobody, true},
+        {KRactionHit, &KREngine::ManageInputUnActionHit, kBrannock, false},
+        {KRactionKnife, &KREngine::ManageInputUnActionKnife, kBrannock, false},
+        {KRactionWatch, &KREngine::ManageInputUnActionWatch, kBrannock, true},
+        {KRactionHeal, &KREngine::ManageInputUnActionHeal, kPellam, false},
+        {KRactionScareCrow, &KREngine::ManageInputUnActionScareCrow, kPellam, false},
+        {KRactionTequila, &KREngine::ManageInputUnActionTequila, kQuintaro, false},
+        {KRactionSnake, &KREngine::ManageInputUnActionSnake, kTobin, false},
+        {KRactionTie, &KREngine::ManageInputUnActionTie, kTobin, false},
+        {KRactionTNT, &KREngine::ManageInputUnActionTNT, kTobin, false},
+        {KRactionKicking, &KREngine::ManageInputUnActionKicking, kYsolde, false},
+        {KRactionTurnHit, &KREngine::ManageInputUnActionTurnHit, kNobody, false},
+        {KRactionWhistle, &KREngine::ManageInputUnActionWhistle, kNobody, false},
+        {KRactionSniper, &KREngine::ManageInputUnActionSniper, kNobody, false},
+        {KRactionMirror, &KREngine::ManageInputUnActionMirror, kNobody, false},
+    };
+    KRElementActorPC* const characters[] = {nullptr,          mEngine.mpBrannock, mEngine.mpPellam,
+                                            mEngine.mpTobin,  mEngine.mpYsolde,   mEngine.mpQuintaro};
+    for (bool recording : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.action * 10 + recording);
+            std::vector<KRSequenceElement> walks(6);
+            for (int i = 1; i < 6; ++i) {
+                walks[i].mePriority = 8;
+                walks[i].meState = KRsequenceStateRunning;
+                characters[i]->mpRunningElement = &walks[i];
+            }
+            mEngine.muwCurrentAction = c.action;
+            mEngine.mbPreviewShown = 1;
+            mEngine.mbHoverConsumed = 0;
+            mRecord = KRrawInput{};
+            mRecord.muwAction = c.action;
+            mRecord.mubWatchMode = 1;
+            mRecord.mubRecording = recording ? 1 : 0;
+            (mEngine.*c.cancel)(mRecord, QLGeoPoint2D(0.0f, 0.0f));
+            EXPECT_EQ(mEngine.muwCurrentAction, 0) << "disarmed";
+            EXPECT_EQ(mRecord.muwAction, 0);
+            for (int i = 1; i < 6; ++i) {
+                EXPECT_EQ(walks[i].meState == KRsequenceStateStopped, i == c.stopper && !recording) << i;
+                characters[i]->mpRunningElement = nullptr;
+            }
+            EXPECT_EQ(mEngine.mbHoverConsumed, c.frozen ? 1 : 0);
+            if (c.frozen) EXPECT_EQ(mEngine.mbPreviewShown, 0);
+            EXPECT_EQ(mRecord.mubWatchMode, c.action == KRactionWatch ? 0 : 1);
+        }
+    }
 }
 
 TEST_F(KREngineInputTest, TheKegGoesOnAnOpenPatchUnderTheCursorAndNeverOffTheMap) {

@@ -1,7 +1,8 @@
 // The selection on test characters: selecting by bits in their order,
 // who may be selected and who speaks, the group's firearm, unselecting a
 // climber, the leader's queries, reloading and the crawl and stand-up
-// switch with its recorded form.
+// switch with its recorded form; the quick actions started and deleted,
+// and the Gatling queries.
 #include <gtest/gtest.h>
 
 #include <tuple>
@@ -16,8 +17,11 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/objects/KRElementObject.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -251,6 +255,66 @@ TEST_F(KREngineSelectionTest, WhileRecordingTheSwitchIsStoredWithItsMarker) {
         EXPECT_TRUE(marked) << icon;
         EXPECT_TRUE(Launched().empty()) << "nobody moves";
     }
+}
+
+TEST_F(KREngineSelectionTest, QuickActionsStartAndDeleteForTheNamedCharactersThatHaveOne) {
+    mpEngine->StateSelectActor(1 | 2);
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(1));
+    mpBrannock->mulPendingGaitSwitch = 1;
+    auto* recorded = new KRSequence;
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(1, static_cast<KRcommand>(71), mpPellam, 0, false, 185, false);
+    element->AppendToSequence(recorded);
+    mpPellam->SetQuickActionSequence(recorded);
+    EXPECT_TRUE(mpEngine->StateHasQuickAction(1));
+    EXPECT_TRUE(mpEngine->StateHasQuickAction(2));
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(64));
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(4)) << "absent";
+
+    // Pellam climbs while the quick-action key is held: his actions go off.
+    mpPellam->mpSprite->mulPosture = 9;
+    KRrawInput input;
+    input.mubRecording = 1;
+    input.mubWatchMode = 1;
+    mpEngine->mbWatchAim = 1;
+    mpEngine->mbPreviewShown = 1;
+    EXPECT_TRUE(mpEngine->StateStartQuickAction(2, input));
+    EXPECT_EQ(mpPellam->mbActionsDisabled, 1);
+    EXPECT_EQ(input.mubRecording, 0);
+    EXPECT_EQ(input.mubWatchMode, 0);
+    EXPECT_EQ(mpEngine->mbWatchAim, 0);
+    EXPECT_EQ(mpEngine->mbPreviewShown, 0);
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(2));
+    EXPECT_EQ(Launched(), (std::vector<std::pair<uint32_t, KRElement*>>{{71, mpPellam}}));
+    EXPECT_TRUE(mpEngine->StateHasQuickAction(1)) << "not named";
+
+    EXPECT_TRUE(mpEngine->StateDeleteQuickAction(95));
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(1));
+    EXPECT_EQ(mpBrannock->mulPendingGaitSwitch, 0u);
+}
+
+TEST_F(KREngineSelectionTest, TheGatlingIsAskedOfTobinAndQuintaroAndItsChangeOnce) {
+    auto* tobin = Add(new Character<KRTobin>);
+    auto* quintaro = Add(new Character<KRQuintaro>);
+    mpEngine->mpTobin = tobin;
+    mpEngine->mpQuintaro = quintaro;
+    KRElementObject gun;
+    quintaro->mpGattling = &gun;
+    struct Case {
+        uint16_t bit;
+        bool has;
+        std::vector<bool> changes;
+    };
+    for (const Case& c : {Case{4, false, {false, false}}, Case{16, true, {true, false}}, Case{2, false, {false}},
+                          Case{1, false, {false}}}) {
+        SCOPED_TRACE(c.bit);
+        EXPECT_EQ(mpEngine->StateHasGattling(c.bit), c.has);
+        std::vector<bool> changes;
+        for (size_t i = 0; i < c.changes.size(); ++i) changes.push_back(mpEngine->StateGattlingStateChange(c.bit));
+        EXPECT_EQ(changes, c.changes);
+    }
+    quintaro->mpGattling = nullptr;
+    EXPECT_TRUE(mpEngine->StateGattlingStateChange(16)) << "leaving the gun is a change too";
 }
 
 }  // namespace

@@ -174,15 +174,21 @@ TEST_F(KREngineTest, TheCharactersPresentAreListedInTheirFixedOrder) {
     EXPECT_EQ(brannock.mSteps + pellam.mSteps + lirae.mSteps, 3);
 }
 
-TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayAndKeepsIt) {
+TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayKeepsItAndForgetsItAsDragTarget) {
     LogCapture log;
     KREngine engine;
     auto* element = new TestElement;
+    auto* other = new TestElement;
     engine.marrayElements.InsertLast(element);
+    engine.marrayElements.InsertLast(other);
+    engine.mpDragTarget = element;
+    EXPECT_TRUE(engine.RemoveElement(other));
+    EXPECT_EQ(engine.mpDragTarget, element) << "another element leaves the press alone";
     EXPECT_TRUE(engine.RemoveElement(element));
+    EXPECT_EQ(engine.mpDragTarget, nullptr) << "no press aims at a removed element";
     EXPECT_TRUE(engine.RemoveElement(element));
     EXPECT_EQ(element->mbInPlay, 0);
-    ASSERT_EQ(engine.marrayElements.Count(), 1);
+    ASSERT_EQ(engine.marrayElements.Count(), 2);
     EXPECT_EQ(engine.marrayElements[0], element);
     EXPECT_FALSE(engine.ForgetDisplay());
 }

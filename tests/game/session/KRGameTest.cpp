@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
-#include "CampaignTestSupport.h"
+#include "KRGameTestSupport.h"
 #include "LogCapture.h"
 #include "MenuTestSupport.h"
 #include "engine/QLResourceManager.h"
@@ -36,64 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class KRGameTest : public ScreenFolderTest {
-protected:
-    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
-    static void TearDownTestSuite() { RMIX_exit(); }
-
-    void SetUp() override {
-        ScreenFolderTest::SetUp();
-        mOptions = gGlobalOptions;
-        gGlobalOptions.SetDefaults();
-        fs::copy(VARDELLO_DEMO_DATA, mRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        VardelloRegisterEngineCreators();
-        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
-        ASSERT_TRUE(profiles.Load());
-        mProfile = profiles.GetActiveProfile();
-        ASSERT_NE(mProfile, nullptr);
-        mProfile->mKeyConfig.SetToPreset(0);
-        Resolution(1024, 768);
-        mResources.emplace();
-        mResources->AttachResourceFile("Data\\Interface\\default.res");
-        mResources->AttachResourceFile("Data\\Interface\\Texts.res");
-        mSound.emplace(0);
-        std::string error;
-        mSound->Initialize(error);
-    }
-
-    void TearDown() override {
-        zarsdlfw_frame_hook = nullptr;
-        mGame.reset();
-        mMenu.reset();
-        mSound.reset();
-        mResources.reset();
-        KRManagerFactory::UnregisterAll();
-        gGlobalOptions = mOptions;
-        ScreenFolderTest::TearDown();
-    }
-
-    void Resolution(uint16_t width, uint16_t height) {
-        mProfile->mGraphicConfig.mvectorResolution = QLGeoVector2D(width, height);
-        mManager.OpenScreen(width, height, 1);
-    }
-
-    KRGame& Game(const std::string& level = "Level_00") {
-        mGame = std::make_unique<KRGame>(level, &mInput, &*mSound, &*mResources);
-        return *mGame;
-    }
-
-    // The path finder's worker runs.
-    static bool WorkerRuns() { return KRPathFinder::mubStatus.load() != 0; }
-
-    KRglobalOptions mOptions;
-    KRPlayerProfile* mProfile = nullptr;
-    std::optional<QLResourceManager> mResources;
-    std::optional<KRSound> mSound;
-    std::optional<KRMenu> mMenu;
-    std::unique_ptr<KRGame> mGame;
-    LogCapture mLog;
-};
 
 QLGeoPoint2D TopLeft(const QLWidget& widget) { return widget.mboxWidget.GetMin(); }
 

@@ -1,0 +1,347 @@
+// The heads-up display on the demo level with test characters beside
+// Pellam: hovers and their return, portrait clicks, the quick-action
+// buttons, the engine's state shown (dead portraits, the group panel,
+// beacon pictures, the blink, the arrows), action selection and its
+// look-up tables.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "../level/EngineTestActor.h"
+#include "KRGameTestSupport.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRPellam.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/commands/KRGameInputTranslator.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRElementObject.h"
+#include "game/sprite/KRSprite.h"
+#include "ui/widgets/QLUIMsg.h"
+
+namespace {
+
+class KRGameHudTest : public KRGameTest {
+protected:
+    void SetUp() override {
+        KRGameTest::SetUp();
+        KRGame& game = Game();
+        mpEngine = game.mpEngine;
+        mpTranslator = game.mpTranslator;
+        ASSERT_NE(mpEngine->mpPellam, nullptr) << "the demo level holds Pellam";
+        mpBrannock = std::make_unique<EngineTestCharacter<KRBrannock>>();
+        mpQuintaro = std::make_unique<EngineTestCharacter<KRQuintaro>>();
+        mpLirae = std::make_unique<EngineTestCharacter<KRLirae>>();
+        mpEngine->mpBrannock = mpBrannock.get();
+        mpEngine->mpQuintaro = mpQuintaro.get();
+        mpEngine->mpLirae = mpLirae.get();
+    }
+    void TearDown() override {
+        if (mpEngine != nullptr) {
+            mpEngine->StateSelectActor(0);
+            mpEngine->mpBrannock = mpEngine->mpQuintaro = mpEngine->mpLirae = nullptr;
+        }
+        mpBrannock.reset();
+        mpQuintaro.reset();
+        mpLirae.reset();
+        KRGameTest::TearDown();
+    }
+
+    // The panel the upper panel shows or is about to show.
+    uint32_t Shown() const {
+        const QLFramePannelFX& pannel = mGame->mPannel;
+        return pannel.mbPendingChange ? pannel.mulNextPannel : pannel.mulCurrentPannel;
+    }
+    // One input pass of the display with one event, or none.
+    void Pass(QLWidget* source = nullptr, uint32_t message = QLUIMsgClick, uint32_t value = 0) {
+        QLUIEvent event;
+        event.mulMessage = message;
+        event.mpSource = source;
+        event.mulValue = value;
+        mGame->ProcessEvent(source != nullptr ? &event : nullptr, mRecord, *mpTranslator);
+    }
+    // The engine's answers of a pass, as its input evaluation leaves them.
+    void Change() {
+        mRecord.muwSelection = 0;
+        const uint16_t bits[6] = {1, 2, 4, 8, 16, 64};
+        for (uint16_t bit : bits)
+            if (mpEngine->StateIsSelected(mpEngine->GetCharacter(bit))) mRecord.muwSelection |= bit;
+        for (int i = 0; i < 6; ++i) {
+            KRElementActorPC* character = mpEngine->GetCharacter(bits[i]);
+            mRecord.mawHealth[i] = character != nullptr ? character->mswLifePoints : 0;
+        }
+        mRecord.muwAction = mpEngine->muwCurrentAction;
+        mGame->ProcessChangeFromEngine(mRecord, *mpTranslator);
+    }
+    // Pellam alone, as a portrait click leaves him.
+    void SelectPellam() {
+        Pass(&mGame->mradioPellam);
+        Change();
+    }
+    KRSequence* Recording(KRElementActorPC* character) {
+        auto* sequence = new KRSequence;
+        auto* element = new KRSequenceElement;
+        element->AsQuickSequence(1, static_cast<KRcommand>(71), character, 0, false, 185, false);
+        element->AppendToSequence(sequence);
+        return sequence;
+    }
+
+    KREngine* mpEngine = nullptr;
+    KRGameInputTranslator* mpTranslator = nullptr;
+    KRrawInput mRecord;
+    std::unique_ptr<EngineTestCharacter<KRBrannock>> mpBrannock;
+    std::unique_ptr<EngineTestCharacter<KRQuintaro>> mpQuintaro;
+    std::unique_ptr<EngineTestCharacter<KRLirae>> mpLirae;
+};
+
+TEST_F(KRGameHudTest, AHoverWaitsForTheRestingPointerAndThePanelReturnsAfter13Passes) {
+    SelectPellam();
+    ASSERT_EQ(mGame->muwPannel, 2);
+    ASSERT_EQ(mGame->muwAction, 0);
+    mGame->mbCursorMoved = true;
+    Pass(&mGame->mradioAction4, QLUIMsgFocus);
+    EXPECT_EQ(mGame->muwHoverPannel, 0) << "the pointer is still moving";
+    EXPECT_EQ(Shown(), 2u);
+    mGame->mbCursorMoved = false;
+    Pass(&mGame->mradioAction4, QLUIMsgFocus);
+    EXPECT_EQ(Shown(), 16u) << "his heal's panel";
+    EXPECT_EQ(mGame->muwReloadHover, 8);
+
+    // Pointer gone: the panel returns on the 13th pass; the gauges stay
+    // opaque for 25 passes, then fade by 4 a pass.
+    std::vector<uint32_t> pannels;
+    std::vector<int16_t> alphas;
+    for (int pass = 1; pass <= 30; ++pass) {
+        Pass();
+        pannels.push_back(Shown());
+        alphas.push_back(mGame->mmultiReloadAction.mRenderer.mwAlphaCurrent);
+    }
+    EXPECT_EQ(pannels[11], 16u);
+    EXPECT_EQ(pannels[12], 2u);
+    EXPECT_EQ(alphas[24], 100);
+    EXPECT_EQ(alphas[25], 96);
+    EXPECT_EQ(alphas[29], 80);
+}
+
+TEST_F(KRGameHudTest, PortraitClicksAddKeepOnlyOrRemove) {
+    SelectPellam();
+    mRecord.mubModifier = 1;
+    Pass(&mGame->mradioBrannock);
+    EXPECT_EQ(mpEngine->mlistSelection.Count(), 2) << "added";
+    Change();
+    EXPECT_EQ(mGame->muwPannel, 39) << "a group shows the group panel";
+    EXPECT_EQ(Shown(), 39u);
+
+    mRecord.mubModifier = 0;
+    Pass(&mGame->mradioPellam, QLUIMsgClickAgain);
+    ASSERT_EQ(mpEngine->mlistSelection.Count(), 1) << "only the clicked one";
+    EXPECT_TRUE(mpEngine->StateIsSelected(mpEngine->mpPellam));
+    Change();
+    EXPECT_EQ(mGame->muwPannel, 2) << "his own panel again";
+
+    Pass(&mGame->mradioPellam, QLUIMsgRightClick);
+    EXPECT_TRUE(mpEngine->mlistSelection.IsEmpty());
+}
+
+TEST_F(KRGameHudTest, QuickButtonsStartDisableAndDelete) {
+    SelectPellam();
+    mGame->mbuttonQuickPellam.mbEnabled = true;
+    Pass(&mGame->mbuttonQuickPellam);
+    EXPECT_FALSE(mGame->mbuttonQuickPellam.mbEnabled) << "nothing recorded";
+
+    struct Case {
+        QLWidget* source;
+        std::vector<bool> left;  // Brannock, Pellam, Lirae
+    };
+    for (const Case& c : {Case{&mGame->mbuttonQuickLirae, {true, true, false}},
+                          Case{&mGame->mbuttonQuickStart, {false, false, false}},
+                          Case{&mGame->mbuttonClock, {false, false, false}}}) {
+        mpBrannock->SetQuickActionSequence(Recording(mpBrannock.get()));
+        mpEngine->mpPellam->SetQuickActionSequence(Recording(mpEngine->mpPellam));
+        mpLirae->SetQuickActionSequence(Recording(mpLirae.get()));
+        Pass(c.source, QLUIMsgRightClick);
+        EXPECT_EQ((std::vector<bool>{mpEngine->StateHasQuickAction(1), mpEngine->StateHasQuickAction(2),
+                                     mpEngine->StateHasQuickAction(64)}),
+                  c.left);
+        EXPECT_EQ(mGame->mbuttonQuickStart.mbEnabled, c.left[0]);
+    }
+
+    // The delete key takes the selection's.
+    mpBrannock->SetQuickActionSequence(Recording(mpBrannock.get()));
+    mpEngine->mpPellam->SetQuickActionSequence(Recording(mpEngine->mpPellam));
+    mRecord.mubKey17Released = 1;
+    mGame->ProcessGlobalKey(mRecord);
+    EXPECT_TRUE(mpEngine->StateHasQuickAction(1));
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(2));
+}
+
+TEST_F(KRGameHudTest, AQuickActionClickedIsStarted) {
+    SelectPellam();
+    mpEngine->mpPellam->SetQuickActionSequence(Recording(mpEngine->mpPellam));
+    mGame->CleanUpQAIcon();
+    EXPECT_TRUE(mGame->mbuttonQuickPellam.mbEnabled);
+    Pass(&mGame->mbuttonQuickPellam);
+    EXPECT_FALSE(mpEngine->StateHasQuickAction(2));
+    EXPECT_EQ(mRecord.maubQuickActionStarted[2], 1);
+}
+
+TEST_F(KRGameHudTest, AQuickActionStartedBlinksSixPhasesOfFiveFramesEndingOn) {
+    mRecord.maubQuickActionStarted[5] = 1;  // Lirae
+    std::vector<bool> enabled;
+    for (int frame = 0; frame < 32; ++frame) {
+        mGame->UpdateBlinkingWidget(mRecord);
+        enabled.push_back(mGame->mbuttonQuickLirae.mbEnabled);
+    }
+    EXPECT_EQ(mRecord.maubQuickActionStarted[5], 0) << "read once";
+    EXPECT_TRUE(mGame->mbuttonQuickStart.mbEnabled);
+    // Phases of counts 6 to 1, on while even; the last frame of the last
+    // phase already ends the blink.
+    for (int frame = 0; frame < 29; ++frame)
+        EXPECT_EQ(enabled[frame], (frame / 5) % 2 == 0) << "frame " << frame;
+    EXPECT_TRUE(enabled[29] && enabled[30] && enabled[31]);
+    EXPECT_EQ(mGame->muwQuickBlink[5], 0);
+}
+
+TEST_F(KRGameHudTest, ALifeOfZeroShowsTheDeadPortraitAndDisablesIt) {
+    const uint32_t dead = mGame->mradioPellam.mRenderer.mulSecondResource;
+    Change();
+    EXPECT_TRUE(mGame->mradioPellam.mbEnabled);
+    mpEngine->mpPellam->mswLifePoints = 0;
+    Change();
+    EXPECT_EQ(mGame->mradioPellam.mRenderer.mulResource, dead);
+    EXPECT_FALSE(mGame->mradioPellam.mbEnabled);
+    Change();
+    EXPECT_EQ(mGame->mradioPellam.mRenderer.mulResource, dead) << "swapped once";
+}
+
+TEST_F(KRGameHudTest, TheBeaconButtonsCountTheCandidates) {
+    struct Case {
+        int candidates;
+        bool returned;
+        uint32_t left, right;
+    };
+    for (const Case& c : {Case{1, false, 60, 72}, Case{9, true, 64, 80}, Case{10, true, 64, 71}}) {
+        SCOPED_TRACE(c.candidates);
+        KRBeacon& beacon = mpEngine->mBeacon;
+        while (!beacon.mlistCandidates.IsEmpty()) beacon.mlistCandidates.DeleteFirst();
+        for (int i = 0; i < c.candidates; ++i) beacon.mlistCandidates.InsertLast(mpEngine->mpPellam);
+        beacon.mbCandidateReturned = c.returned ? 1 : 0;
+        beacon.muwLastReturned = 3;
+        Change();
+        EXPECT_EQ(mGame->mtwinBeaconL.mRenderer.mulResource, c.left);
+        EXPECT_EQ(mGame->mtwinBeaconR.mRenderer.mulResource, c.right);
+        EXPECT_TRUE(mGame->mtwinBeaconL.mbEnabled);
+    }
+    while (!mpEngine->mBeacon.mlistCandidates.IsEmpty()) mpEngine->mBeacon.mlistCandidates.DeleteFirst();
+    Change();
+    EXPECT_FALSE(mGame->mtwinBeaconL.mbEnabled) << "no candidate and the beacon hidden";
+    EXPECT_FALSE(mGame->mtwinBeaconR.mbEnabled);
+}
+
+TEST_F(KRGameHudTest, TheArrowsFollowTheLeadersPosture) {
+    struct Case {
+        bool select;
+        uint32_t posture;
+        bool upEnabled, upSelected, downEnabled;
+    };
+    for (const Case& c : {Case{false, 0, false, false, false}, Case{true, KRpostureStanding, false, false, true},
+                          Case{true, KRpostureLying, true, false, false}}) {
+        SCOPED_TRACE(c.posture * 10 + c.select);
+        mpEngine->StateSelectActor(0);
+        if (c.select) mpEngine->StateSelectActor(2);
+        mpEngine->mpPellam->mpSprite->mulPosture = c.posture;
+        Change();
+        EXPECT_EQ(mGame->mtoggleUpArrow.mbEnabled, c.upEnabled);
+        EXPECT_EQ(mGame->mtoggleUpArrow.mbOn, c.upSelected);
+        EXPECT_EQ(mGame->mtoggleDownArrow.mbEnabled, c.downEnabled);
+    }
+    mpEngine->mpPellam->mpSprite->mulPosture = KRpostureStanding;
+}
+
+TEST_F(KRGameHudTest, RecordingWhileClimbingGivesTheActionsBack) {
+    SelectPellam();
+    KRPellam& pellam = *static_cast<KRPellam*>(mpEngine->mpPellam);
+    pellam.mpSprite->mulPosture = KRpostureOnLadder;
+    pellam.DisableAllActions();
+    Pass(&mGame->mbuttonClock);
+    EXPECT_TRUE(mGame->mbRecordingQuickAction);
+    EXPECT_EQ(mRecord.mubRecording, 1);
+    EXPECT_EQ(pellam.mbActionsDisabled, 0);
+    EXPECT_TRUE(mGame->mradioAction1.mbEnabled);
+    EXPECT_FALSE(mGame->mbuttonQuickPellam.mbEnabled) << "recording look";
+    EXPECT_EQ(mGame->mbuttonQuickPellam.mRenderer.mulResource, 108u);
+    pellam.mpSprite->mulPosture = KRpostureStanding;
+}
+
+TEST_F(KRGameHudTest, SelectingAnActionSetsPanelsPicturesAndTheReloadDisplay) {
+    SelectPellam();
+    // His second button: the rifle's form after his first, the balloon's
+    // after his third.
+    mGame->SelectAction(2, 1);
+    EXPECT_EQ(mGame->muwAction, 1);
+    EXPECT_EQ(Shown(), 12u);
+    EXPECT_EQ(mGame->mradioAction2.mRenderer.mulResource, 24u);
+    EXPECT_TRUE(mGame->mradioAction1.mbOn);
+    mGame->SelectAction(2, 3);
+    EXPECT_EQ(mGame->muwAction, 15);
+    EXPECT_EQ(mGame->mradioAction2.mRenderer.mulResource, 28u);
+    EXPECT_FALSE(mGame->mradioAction1.mbOn);
+    EXPECT_TRUE(mGame->mradioAction3.mbOn);
+    mGame->ResetAction();
+    EXPECT_EQ(mGame->muwAction, 0);
+    EXPECT_FALSE(mGame->mradioAction3.mbOn);
+    EXPECT_FALSE(mGame->mradioAction2.mbEnabled);
+
+    // Quintaro's gatling: its panel and counter, no reload.
+    mpEngine->StateSelectActor(0);
+    mpEngine->StateSelectActor(16);
+    mGame->SelectAction(16, 6);
+    EXPECT_EQ(mGame->muwAction, 29);
+    EXPECT_EQ(Shown(), 29u);
+    EXPECT_FALSE(mGame->mwndReloadPannel.IsExcluded(&mGame->mmultiReloadCounter));
+    EXPECT_FALSE(mGame->mwndReloadPannel.IsEnabled());
+
+    // A group only shows its panel.
+    mpEngine->StateSelectActor(2);
+    mGame->muwAction = 0;
+    mGame->SelectAction(16, 1);
+    EXPECT_EQ(mGame->muwPannel, 39);
+    EXPECT_EQ(mGame->muwAction, 0);
+}
+
+TEST_F(KRGameHudTest, TheLookUpTables) {
+    const uint16_t buttons[31] = {0, 1, 5, 2, 1, 5, 2, 3, 3, 4, 6, 5, 2, 4, 5, 3,
+                                  4, 3, 2, 4, 2, 3, 5, 4, 5, 2, 3, 4, 5, 6, 6};
+    for (uint16_t action = 0; action <= 30; ++action)
+        EXPECT_EQ(KRGame::TranslateActionIntoWidgetIndex(action), buttons[action]) << action;
+    EXPECT_EQ(KRGame::TranslateActionIntoWidgetIndex(31), 31);
+    EXPECT_EQ(KRGame::TranslateActionIntoWidgetIndex(200), 200);
+
+    // Pellam's stocks apart, so that each picture shows which it reads.
+    SelectPellam();
+    mpEngine->StateSetProperty(KRpropertySniperBullets, 2);
+    mpEngine->StateSetProperty(KRpropertyHeal, 3);
+    mpEngine->StateSetProperty(KRpropertyFlask, 1);
+    const uint16_t loaded = mpEngine->StateGetProperty(KRpropertyLoadedBullets);
+    ASSERT_GT(loaded, 3);
+    const uint16_t sniper = mpEngine->StateGetProperty(KRpropertySniperBullets);
+    const uint16_t flask = mpEngine->StateGetProperty(KRpropertyFlask);
+    const uint16_t heal = mpEngine->StateGetProperty(KRpropertyHeal);
+    ASSERT_EQ((std::vector<uint16_t>{sniper, heal, flask}), (std::vector<uint16_t>{2, 3, 1}));
+    const uint16_t counts[19] = {0,      loaded, loaded, 0, 0, loaded, sniper, flask, heal, loaded,
+                                 0,      loaded, 0,      0, 0, loaded, 0,      0,     0};
+    const bool reloadable[19] = {false, true,  true,  false, false, true,  false, false, false, true,
+                                 false, true,  false, false, false, true,  false, false, false};
+    for (uint16_t picture = 0; picture <= 18; ++picture) {
+        EXPECT_EQ(mGame->GetNumberOfItemForReloadPannel(picture), counts[picture]) << picture;
+        EXPECT_EQ(KRGame::IsReloadable(picture), reloadable[picture]) << picture;
+    }
+    EXPECT_TRUE(KRGame::PannelIsNotFrom(2, 18));
+    EXPECT_FALSE(KRGame::PannelIsNotFrom(2, 13));
+    EXPECT_FALSE(KRGame::PannelIsNotFrom(3, 1)) << "not a character";
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// The game object on a copy of the demo data ("Level_00"), with the
+// active profile, its key preset 0, a 1024 x 768 screen, the interface
+// resources and the sound; each test builds its game with Game().
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CampaignTestSupport.h"
+#include "LogCapture.h"
+#include "MenuTestSupport.h"
+#include "engine/QLResourceManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/menus/KRMenu.h"
+#include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/sound/KRSound.h"
+#include "game/spatial/KRPathFinder.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
+
+class KRGameTest : public ScreenFolderTest {
+protected:
+    static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
+    static void TearDownTestSuite() { RMIX_exit(); }
+
+    void SetUp() override {
+        ScreenFolderTest::SetUp();
+        mOptions = gGlobalOptions;
+        gGlobalOptions.SetDefaults();
+        std::filesystem::copy(VARDELLO_DEMO_DATA, mRoot, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        VardelloRegisterEngineCreators();
+        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+        ASSERT_TRUE(profiles.Load());
+        mProfile = profiles.GetActiveProfile();
+        ASSERT_NE(mProfile, nullptr);
+        mProfile->mKeyConfig.SetToPreset(0);
+        Resolution(1024, 768);
+        mResources.emplace();
+        mResources->AttachResourceFile("Data\\Interface\\default.res");
+        mResources->AttachResourceFile("Data\\Interface\\Texts.res");
+        mSound.emplace(0);
+        std::string error;
+        mSound->Initialize(error);
+    }
+
+    void TearDown() override {
+        zarsdlfw_frame_hook = nullptr;
+        mGame.reset();
+        mMenu.reset();
+        mSound.reset();
+        mResources.reset();
+        KRManagerFactory::UnregisterAll();
+        gGlobalOptions = mOptions;
+        ScreenFolderTest::TearDown();
+    }
+
+    void Resolution(uint16_t width, uint16_t height) {
+        mProfile->mGraphicConfig.mvectorResolution = QLGeoVector2D(width, height);
+        mManager.OpenScreen(width, height, 1);
+    }
+
+    KRGame& Game(const std::string& level = "Level_00") {
+        mGame = std::make_unique<KRGame>(level, &mInput, &*mSound, &*mResources);
+        return *mGame;
+    }
+
+    // The path finder's worker runs.
+    static bool WorkerRuns() { return KRPathFinder::mubStatus.load() != 0; }
+
+    KRglobalOptions mOptions;
+    KRPlayerProfile* mProfile = nullptr;
+    std::optional<QLResourceManager> mResources;
+    std::optional<KRSound> mSound;
+    std::optional<KRMenu> mMenu;
+    std::unique_ptr<KRGame> mGame;
+    LogCapture mLog;
+};
+
