@@ -190,6 +190,7 @@ KRpathRequest* KRPathFinder::mlpPathRequest = nullptr;
 QLGeoPolyLine2DList KRPathFinder::mPath;
 std::atomic<uint8_t> KRPathFinder::mbIgnoreNextPath{0};
 std::atomic<bool> KRPathFinder::mbStopSearch{false};
+void (*KRPathFinder::mpfnSearchStep)() = nullptr;
 
 // ---------------------------------------------------------------- life
 
@@ -713,6 +714,7 @@ KRpathGraphNode* KRPathFinder::FindPathNodes(const QLGeoPoint2D& goal) {
     KRpathGraphNode* result = nullptr;
     const QLGeoVector2D& hd = mCurrentHalfDiagonal;
     while (!mListOpenNodes.IsEmpty()) {
+        if (mpfnSearchStep != nullptr) mpfnSearchStep();
         // A cancelled request, or a worker told to stop, drops its search.
         if (mbIgnoreNextPath.load(std::memory_order_relaxed) || mbStopSearch.load(std::memory_order_relaxed))
             return nullptr;
