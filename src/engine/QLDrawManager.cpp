@@ -178,6 +178,24 @@ uint32_t QLDrawManager::CreateSurface(uint16_t width, uint16_t height, uint32_t 
     return number;
 }
 
+uint32_t QLDrawManager::CreateSurfaceFromPixels(uint16_t width, uint16_t height, QLSurfacePixels&& pixels) {
+    if (pixels.size() != static_cast<size_t>(width) * height) {
+        QLError(false, kSource, __LINE__, "%zu pixels cannot fill a %u x %u surface", pixels.size(), width, height);
+        return 0;
+    }
+    const uint32_t number = mulNextSurface;
+    if (FindSurface(number) != nullptr) return 0;
+    QLDrawSurfaceInfo info;
+    info.musWidth = width;
+    info.musHeight = height;
+    info.musColorKey = musDepth == 16 ? kDefaultColorKey : 0x03E0;
+    info.mulTexture = zarsdlfw_create_texture_565(width, height, number < 2, pixels.data());
+    info.mvectorPixels = std::move(pixels);
+    mmapSurfaces.emplace(number, std::move(info));
+    ++mulNextSurface;
+    return number;
+}
+
 int QLDrawManager::InternalCreateSurface(uint32_t number, uint16_t width, uint16_t height, uint32_t) {
     // An existing entry stays; making its texture first would only leak one.
     if (FindSurface(number) != nullptr) return 1;

@@ -30,7 +30,8 @@ void QLDrawSurfaceInfo::Upload() {
 
 void QLDrawSurfaceInfo::ReadBack() {
     if (mulRenderTarget == 0) return;
-    mvectorPixels.resize(PixelCount(*this), 0);
+    // Read back whole: nothing to clear first.
+    mvectorPixels.resize(PixelCount(*this));
     zarsdlfw_set_render_target(TargetOf(*this));
     zarsdlfw_read_pixels_565(0, 0, musWidth, musHeight, mvectorPixels.data());
     mbGpuNewer = 0;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "engine/QLDefaultInitAllocator.h"
+
 
 class QLDrawSurfaceInfo {
 public:
@@ -21,7 +23,7 @@ public:
     uint16_t musHeight = 0;
     uint16_t musColorKey = 0;
     uint8_t mbLocked = 0;  // informative: nothing refuses a second lock
-    std::vector<uint16_t> mvectorPixels;  // rows top to bottom; empty until a pixel lock
+    QLSurfacePixels mvectorPixels;  // rows top to bottom; empty until a pixel lock
     uint32_t mulTexture = 0;
     uint32_t mulRenderTarget = 0;  // framebuffer; 0 until first drawn into
     uint8_t mbGpuNewer = 0;        // the GPU copy holds drawing the CPU copy lacks
