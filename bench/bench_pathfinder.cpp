@@ -18,8 +18,11 @@ namespace {
 
 using Random = ObstacleFieldLevel::Random;
 
-struct Level : ObstacleFieldLevel {
+// The engine first: it sets the path finder's statics, which the field
+// then fills.
+struct Level {
     KREngine engine;
+    ObstacleFieldLevel field;
 };
 
 Level& TheLevel() {
@@ -34,7 +37,7 @@ void BM_FindPath(benchmark::State& state) {
     for (auto _ : state) {
         times.clear();
         foundTimes.clear();
-        for (const Level::Request& r : level.requests) {
+        for (const ObstacleFieldLevel::Request& r : level.field.requests) {
             const auto begin = std::chrono::steady_clock::now();
             const int route = KRPathFinder::FindPath(r.layer, 0, 0, r.start, r.goal);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
@@ -60,7 +63,7 @@ BENCHMARK(BM_FindPath)->Unit(benchmark::kMillisecond);
 // post (no worker runs; the status is put back to idle each time).
 void BM_ProcessPathRequests(benchmark::State& state) {
     Level& level = TheLevel();
-    KRPathFinder& finder = *level.finder;
+    KRPathFinder& finder = *level.field.finder;
     Random random;
     while (finder.GetRequests().Count() < 50) {
         auto* request = new KRpathRequest;

@@ -21,6 +21,9 @@ constexpr string_hash_t kTechAlphaRed = zarsdlfw_string_hash("ALPHARED");
 constexpr string_hash_t kTechAlphaRedColorKey = zarsdlfw_string_hash("ALPHARED-COLORKEY");
 constexpr string_hash_t kTechAlphaBlue = zarsdlfw_string_hash("ALPHABLUE");
 constexpr string_hash_t kTechAlphaBlueColorKey = zarsdlfw_string_hash("ALPHABLUE-COLORKEY");
+constexpr string_hash_t kTechKeyFree = zarsdlfw_string_hash("KEYFREE");
+constexpr string_hash_t kTechAlphaRedKeyFree = zarsdlfw_string_hash("ALPHARED-KEYFREE");
+constexpr string_hash_t kTechAlphaBlueKeyFree = zarsdlfw_string_hash("ALPHABLUE-KEYFREE");
 constexpr string_hash_t kTechFill = zarsdlfw_string_hash("FILL");
 constexpr string_hash_t kTechPoly = zarsdlfw_string_hash("POLY");
 
@@ -298,7 +301,10 @@ bool QLDrawManager::GetSurfaceViewport(uint32_t number, QLDrawViewport& viewport
         if (info->mbCpuDirty) info->Upload();
         info->ReadBack();
     }
-    if (flags & kLockWrite) info->mbCpuDirty = 1;
+    if (flags & kLockWrite) {
+        info->mbCpuDirty = 1;
+        ++info->mulVersion;
+    }
     return true;
 }
 
@@ -379,13 +385,19 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     }
 
     const bool keyed = (flags & kBlitColorKey) != 0;
+    // A picture with no texel of the keys in use takes a variant without
+    // the key tests, which would never fire: the same pixels, faster.
+    // The screens are filtered linearly, so a blend of texels could match a
+    // key: they keep the tests.
+    const bool keyFree = (!keyed || (source >= 2 && !from->MayHoldTexel(colorKey))) &&
+                         ((flags & kBlitAlphaKey) == 0 || (source >= 2 && !from->MayHoldTexel(alphaKey)));
     string_hash_t technique;
     if (flags & kBlitAlphaRed)
-        technique = keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
+        technique = keyFree ? kTechAlphaRedKeyFree : keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
     else if (flags & kBlitAlphaBlue)
-        technique = keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
+        technique = keyFree ? kTechAlphaBlueKeyFree : keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
     else
-        technique = keyed ? kTechColorKey : kTechOpaque;
+        technique = keyFree ? kTechKeyFree : keyed ? kTechColorKey : kTechOpaque;
     zarsdlfw_tech_t* tech = zarsdlfw_set_tech(technique);
 
     if (keyed) zarsdlfw_set_constant(tech, "colorkey_rgb", Colour565(colorKey, alpha));

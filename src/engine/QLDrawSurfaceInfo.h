@@ -18,6 +18,11 @@ public:
     // Replaces the CPU copy with the render target's image and clears
     // mbGpuNewer. The surface must have a render target.
     void ReadBack();
+    // Whether the pixels may hold a texel of the RGB565 colour: true when
+    // the GPU copy is newer (unknown), otherwise from a scan of the CPU copy
+    // (a surface never locked holds its zeroed texture), kept until the
+    // pixels change.
+    bool MayHoldTexel(uint16_t colour);
 
     uint16_t musWidth = 0;
     uint16_t musHeight = 0;
@@ -28,6 +33,17 @@ public:
     uint32_t mulRenderTarget = 0;  // framebuffer; 0 until first drawn into
     uint8_t mbGpuNewer = 0;        // the GPU copy holds drawing the CPU copy lacks
     uint8_t mbCpuDirty = 0;        // the CPU copy holds changes the texture lacks
+    uint32_t mulVersion = 0;       // counts the pixels' changes: write locks and GPU drawing
+
+private:
+    // The last scans of MayHoldTexel, for the colour and alpha keys.
+    struct TexelScan {
+        uint32_t version = 0xFFFFFFFFu;
+        uint16_t colour = 0;
+        bool found = false;
+    };
+    TexelScan mScans[2];
+    uint8_t mubNextScan = 0;
 };
 
 // Makes the surface the target of GPU drawing: creates its render target on

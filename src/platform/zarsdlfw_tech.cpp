@@ -40,6 +40,12 @@ const TechSpec kTechs[] = {
     {"ALPHABLUE", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n", true},
     {"ALPHABLUE-COLORKEY", "shaders/vardello_fragment.txt",
      "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define COLORKEY 1\r\n", true},
+    // The blits of pictures that hold no texel of the keys in use.
+    {"KEYFREE", "shaders/vardello_fragment.txt", "#define KEYFREE 1\r\n", true},
+    {"ALPHARED-KEYFREE", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHARED 1\r\n#define KEYFREE 1\r\n",
+     true},
+    {"ALPHABLUE-KEYFREE", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define KEYFREE 1\r\n", true},
     {"FILL", "shaders/fill_fragment.txt", "", false},
     {"BLIT", "shaders/blit_fragment.txt", "", false},
     {"ALPHABLIT", "shaders/blit_fragment.txt", "", true},
