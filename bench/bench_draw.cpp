@@ -118,9 +118,11 @@ void BM_BlitPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Argument 1: one texel in seven is the key; 0: the picture holds no key
+// texel, so the blit takes the variant without the key test.
 void BM_BlitColorKey(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene;
+    Scene scene(state.range(0) != 0);
     Compare(
         state,
         [&] {
@@ -129,11 +131,11 @@ void BM_BlitColorKey(benchmark::State& state) {
         },
         [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitColorKey)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BlitColorKey)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BlitAlpha(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene;
+    Scene scene(state.range(0) != 0);
     Compare(
         state,
         [&] {
@@ -142,35 +144,7 @@ void BM_BlitAlpha(benchmark::State& state) {
         },
         [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-// The same two of a picture that holds no key texel: the variants without
-// the key test.
-void BM_BlitColorKeyKeyFree(benchmark::State& state) {
-    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene(false);
-    Compare(
-        state,
-        [&] {
-            scene.manager.Blit(scene.source, nullptr, 1, nullptr, QLDrawManager::kBlitColorKey);
-            Finish();
-        },
-        [&] { BareQuad(scene); });
-}
-BENCHMARK(BM_BlitColorKeyKeyFree)->Unit(benchmark::kMillisecond)->UseManualTime();
-
-void BM_BlitAlphaKeyFree(benchmark::State& state) {
-    if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene(false);
-    Compare(
-        state,
-        [&] {
-            scene.manager.BlitAlpha(scene.source, nullptr, 1, nullptr, scene.alpha, QLDrawManager::kBlitColorKey);
-            Finish();
-        },
-        [&] { BareQuad(scene); });
-}
-BENCHMARK(BM_BlitAlphaKeyFree)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BlitAlpha)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Small plain blits between keyed ones, as a menu's refresh draws them: 20
 // pairs of 64 x 64 blits, the plain ones shaded (the default below the
