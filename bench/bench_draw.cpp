@@ -24,16 +24,21 @@ namespace {
 constexpr uint16_t kWidth = 1024;
 constexpr uint16_t kHeight = 768;
 
-// A draw manager with a screen and a textured full-screen source.
+// A draw manager with a screen and a textured full-screen source; one
+// texel in seven is the colour key unless the picture is to hold none.
 struct Scene {
-    Scene() {
+    explicit Scene(bool keyTexels = true) {
         manager.OpenScreen(kWidth, kHeight, 1);
         source = manager.CreateSurface(kWidth, kHeight, 16);
         alpha = manager.CreateSurface(kWidth, kHeight, 16);
         QLDrawViewport view;
         manager.GetSurfaceViewport(source, view, QLDrawManager::kLockWrite);
         for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i)
-            view.mpPixels[i] = (i % 7 == 0) ? QLDrawManager::kDefaultColorKey : static_cast<uint16_t>(i * 2654435761u);
+            view.mpPixels[i] = (keyTexels && i % 7 == 0) ? QLDrawManager::kDefaultColorKey
+                                                          : static_cast<uint16_t>(i * 2654435761u);
+        if (!keyTexels)
+            for (size_t i = 0; i < static_cast<size_t>(kWidth) * kHeight; ++i)
+                if (view.mpPixels[i] == QLDrawManager::kDefaultColorKey) view.mpPixels[i] = 0x07E0;
         manager.ReleaseSurfaceViewport(view);
         manager.Fill(alpha, nullptr, 0x0010, 0);  // half opacity from the blue channel
     }
@@ -113,9 +118,11 @@ void BM_BlitPlain(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitPlain)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Argument 1: one texel in seven is the key; 0: the picture holds no key
+// texel, so the blit takes the variant without the key test.
 void BM_BlitColorKey(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene;
+    Scene scene(state.range(0) != 0);
     Compare(
         state,
         [&] {
@@ -124,11 +131,11 @@ void BM_BlitColorKey(benchmark::State& state) {
         },
         [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitColorKey)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BlitColorKey)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_BlitAlpha(benchmark::State& state) {
     if (!ShellStart::Start("bench_draw")) return state.SkipWithError("no display for the shell");
-    Scene scene;
+    Scene scene(state.range(0) != 0);
     Compare(
         state,
         [&] {
@@ -137,7 +144,7 @@ void BM_BlitAlpha(benchmark::State& state) {
         },
         [&] { BareQuad(scene); });
 }
-BENCHMARK(BM_BlitAlpha)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_BlitAlpha)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // Small plain blits between keyed ones, as a menu's refresh draws them: 20
 // pairs of 64 x 64 blits, the plain ones shaded (the default below the

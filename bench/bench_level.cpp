@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
 
@@ -34,6 +36,10 @@ QLDrawManager* Screen() {
         std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        // The level file's element kinds, as the game registers them.
+        VardelloRegisterEngineCreators();
         auto* m = new QLDrawManager;
         m->OpenScreen(1024, 768, 1);
         for (const auto& entry : m->mmapSurfaces) ScreenSurfaces().insert(entry.first);
@@ -56,19 +62,42 @@ void Release(QLDrawManager& manager) {
     for (uint32_t number : numbers) manager.DeleteSurface(number);
 }
 
+// The level file's bytes alone, through the same file layer, in one read:
+// seconds, or -1 when they do not read.
+double ReadSeconds(const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto start = std::chrono::steady_clock::now();
+    Bytes bytes(static_cast<size_t>(std::filesystem::file_size("data/levels/" + lower + ".krd")));
+    QLFile file;
+    if (file.Open("Data\\Levels\\" + name + ".krd", QLFile::kRead) != QLFile::kNoError ||
+        file.Serialize(bytes.data(), static_cast<int>(bytes.size())) != QLFile::kNoError)
+        return -1;
+    benchmark::DoNotOptimize(bytes.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_LoadDemoLevel(benchmark::State& state) {
     QLDrawManager* manager = Screen();
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
+    double load = 0, read = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         {
             KREngine engine(manager);
             if (!engine.LoadStateFromFile("Level_00")) return state.SkipWithError("Level_00 did not load");
+            load += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             state.PauseTiming();
         }
         // After the engine, which deletes the surfaces it knows of.
         Release(*manager);
+        const double seconds = ReadSeconds("Level_00");
+        if (seconds < 0) return state.SkipWithError("Level_00's bytes did not read");
+        read += seconds;
         state.ResumeTiming();
     }
+    state.counters["read_ms"] = 1000.0 * read / static_cast<double>(state.iterations());
+    state.counters["load_over_read"] = read > 0 ? load / read : 0;
 }
 BENCHMARK(BM_LoadDemoLevel)->Unit(benchmark::kMillisecond);
 
@@ -115,15 +144,9 @@ void BM_LoadDenseLevel(benchmark::State& state) {
             state.PauseTiming();
         }
         Release(*manager);
-        // The file's bytes alone, through the same file layer, in one read.
-        start = std::chrono::steady_clock::now();
-        Bytes bytes(static_cast<size_t>(std::filesystem::file_size(path)));
-        QLFile file;
-        if (file.Open("Data\\Levels\\" + name + ".krd", QLFile::kRead) != QLFile::kNoError ||
-            file.Serialize(bytes.data(), static_cast<int>(bytes.size())) != QLFile::kNoError)
-            return state.SkipWithError("the dense level's bytes did not read");
-        benchmark::DoNotOptimize(bytes.data());
-        read += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ReadSeconds(name);
+        if (seconds < 0) return state.SkipWithError("the dense level's bytes did not read");
+        read += seconds;
         state.ResumeTiming();
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;

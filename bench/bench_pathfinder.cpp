@@ -1,20 +1,18 @@
-// The path finder on a large level: 3 layers of 4096 x 4096 map units
-// (64 x 64 blocks), one motion area a layer with a 16 x 16 field of
-// rectangular obstacles, and a path graph of their corners (1,024 nodes an
-// area) with legs to the corners of the same and the neighbouring
-// obstacles that a body of half extents 10 can take. FindPath is timed
-// over 200 random requests (median and 95th percentile in the counters);
-// ProcessPathRequests is timed re-rating, sorting and posting a queue of 50.
+// The path finder on a large level (ObstacleFieldLevel: 3 layers of 4096 x
+// 4096 map units, a 16 x 16 field of rectangular obstacles a layer, a path
+// graph of their 1,024 corners an area). FindPath is timed over its 200
+// random requests (median and 95th percentile in the counters, for all
+// requests and for the found routes apart); ProcessPathRequests is timed
+// re-rating, sorting and posting a queue of 50. IsReachableGrid, the swept
+// box along a segment, is timed beside the block scan it replaced.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <cstdlib>
+#include <utility>
 #include <vector>
 
-#include "LevelWriter.h"
-#include "engine/QLRecordReader.h"
+#include "ObstacleFieldLevel.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLine.h"
@@ -22,152 +20,13 @@
 
 namespace {
 
-constexpr int kLayers = 3;
-constexpr int kBlocks = 64;
-constexpr int kCell = 256;  // one obstacle per cell
-constexpr int kCells = kBlocks * 64 / kCell;
-constexpr float kHalf = 10.0f;
-constexpr int kRequests = 200;
-constexpr size_t kLinksPerNode = 16;
+using Random = ObstacleFieldLevel::Random;
 
-class Random {
-public:
-    float Next(float range) {
-        mulSeed = mulSeed * 1103515245u + 12345u;
-        return static_cast<float>((mulSeed >> 8) & 0xFFFFFF) / 16777216.0f * range;
-    }
-
-private:
-    uint32_t mulSeed = 12345;
-};
-
-KRLine* MotionLine(float x1, float y1, float x2, float y2) {
-    auto* line = new KRLine;
-    line->p1 = QLGeoPoint2D(x1, y1);
-    line->p2 = QLGeoPoint2D(x2, y2);
-    line->mulType = kLineMotion;
-    return line;
-}
-
+// The engine first: it sets the path finder's statics, which the field
+// then fills.
 struct Level {
-    Level() {
-        grid.SizeMap(kBlocks, kBlocks);
-        grid.SizeLayers(kLayers);
-        struct Corner {
-            int16_t x, y;
-            uint8_t mask;
-            int16_t ax, ay, bx, by;
-        };
-        std::vector<Corner> corners;
-        for (int cy = 0; cy < kCells; ++cy)
-            for (int cx = 0; cx < kCells; ++cx) {
-                const int16_t x1 = static_cast<int16_t>(cx * kCell + 60), y1 = static_cast<int16_t>(cy * kCell + 60);
-                const int16_t x2 = static_cast<int16_t>(x1 + 120), y2 = static_cast<int16_t>(y1 + 90);
-                for (uint16_t layer = 0; layer < kLayers; ++layer)
-                    for (KRLine* line : {MotionLine(x1, y1, x2, y1), MotionLine(x2, y1, x2, y2),
-                                         MotionLine(x2, y2, x1, y2), MotionLine(x1, y2, x1, y1)})
-                        grid.AddLine(line, layer, true);
-                corners.push_back({x1, y1, 1 | 2 | 8, 0, 1, -1, 0});
-                corners.push_back({x2, y1, 1 | 2 | 4, 0, -1, -1, 0});
-                corners.push_back({x2, y2, 2 | 4 | 8, 0, -1, 1, 0});
-                corners.push_back({x1, y2, 1 | 4 | 8, 0, 1, 1, 0});
-            }
-        grid.Finalize();
-
-        // The legs, found with the search's own swept-box test.
-        KRPathFinder::mlpFastFindGrid = &grid;
-        KRPathFinder::muwCurrentLayer = 0;
-        KRPathFinder::mCurrentHalfDiagonal = QLGeoVector2D(kHalf, kHalf);
-        const QLGeoVector2D hd(kHalf, kHalf);
-        LevelWriter::PathGraph graph;
-        graph.halfDiagonals = {{kHalf, kHalf}};
-        for (uint16_t layer = 0; layer < kLayers; ++layer) {
-            std::vector<LevelWriter::GraphNode> nodes;
-            for (const Corner& c : corners) nodes.push_back({{c.mask}, c.x, c.y, c.bx, c.by, c.ax, c.ay, {}});
-            graph.layers.push_back({{nodes}});
-        }
-        std::vector<std::vector<LevelWriter::GraphNode>*> groups;
-        for (auto& layer : graph.layers) groups.push_back(&layer[0][0]);
-        KRpathGraphNode from, to;
-        for (size_t u = 0; u < corners.size(); ++u) {
-            struct Leg {
-                size_t v;
-                float length;
-                LevelWriter::GraphConfiguration configuration;
-            };
-            std::vector<Leg> legs;
-            const int ucx = static_cast<int>(u / 4) % kCells, ucy = static_cast<int>(u / 4) / kCells;
-            for (size_t v = 0; v < corners.size(); ++v) {
-                const int vcx = static_cast<int>(v / 4) % kCells, vcy = static_cast<int>(v / 4) / kCells;
-                if (v == u || std::abs(vcx - ucx) > 1 || std::abs(vcy - ucy) > 1) continue;
-                from.mPoint = QLGeoPoint2D(corners[u].x, corners[u].y);
-                to.mPoint = QLGeoPoint2D(corners[v].x, corners[v].y);
-                LevelWriter::GraphConfiguration configuration;
-                for (uint8_t p : {1, 2, 4, 8}) {
-                    if ((corners[u].mask & p) == 0) continue;
-                    for (uint8_t q : {1, 2, 4, 8}) {
-                        if ((corners[v].mask & q) == 0) continue;
-                        if (!KRPathFinder::IsReachableGrid(KRPathFinder::DockingPoint(&from, p, hd),
-                                                           KRPathFinder::DockingPoint(&to, q, hd)))
-                            continue;
-                        configuration.sources.push_back(p);
-                        configuration.targets.push_back(q);
-                        configuration.targetPlaces |= q;
-                    }
-                }
-                if (configuration.sources.empty()) continue;
-                legs.push_back({v, (to.mPoint - from.mPoint).Norm(), configuration});
-            }
-            std::sort(legs.begin(), legs.end(), [](const Leg& a, const Leg& b) { return a.length < b.length; });
-            if (legs.size() > kLinksPerNode) legs.resize(kLinksPerNode);
-            for (uint16_t layer = 0; layer < kLayers; ++layer)
-                for (const Leg& leg : legs) {
-                    (*groups[layer])[u].links.push_back(static_cast<uint16_t>(graph.links.size()));
-                    LevelWriter::GraphLink link;
-                    link.source = {layer, 0, 0, static_cast<uint16_t>(u)};
-                    link.target = {layer, 0, 0, static_cast<uint16_t>(leg.v)};
-                    link.length = leg.length;
-                    link.configurations = {static_cast<uint16_t>(graph.configurations.size())};
-                    graph.links.push_back(link);
-                    graph.configurations.push_back(leg.configuration);
-                }
-        }
-
-        finder = new KRPathFinder;
-        for (uint16_t layer = 0; layer < kLayers; ++layer) {
-            auto* area = new KRmotionArea;
-            const QLGeoPoint2D c[] = {{1, 1}, {4095, 1}, {4095, 4095}, {1, 4095}};
-            for (int i = 0; i < 4; ++i) area->marraySegments.InsertLast(QLGeoSegment2D(c[i], c[(i + 1) % 4]));
-            KRPathFinder::mlpListMoveLayers->InsertLast(QLArray<KRmotionArea*>());
-            (*KRPathFinder::mlpListMoveLayers)[layer].InsertLast(area);
-        }
-        const Bytes bytes = LevelWriter::PathGraphPart(graph);
-        QLRecordReader reader(bytes.data(), bytes.size(), "bench.krd", "hunk MOVE");
-        if (KRPathFinder::LoadGraphFromFile(reader) < 0) std::abort();
-        KRPathFinder::mlpFastFindGrid = &grid;
-
-        // Requests between free points of one layer.
-        Random random;
-        KRPathFinder::mCurrentHalfDiagonal = QLGeoVector2D(kHalf, kHalf);
-        while (requests.size() < kRequests) {
-            const uint16_t layer = static_cast<uint16_t>(random.Next(kLayers));
-            KRPathFinder::muwCurrentLayer = layer;
-            const QLGeoPoint2D start(20 + random.Next(4056), 20 + random.Next(4056));
-            const QLGeoPoint2D goal(20 + random.Next(4056), 20 + random.Next(4056));
-            if (!KRPathFinder::ObjectPositionAutorized(start) || !KRPathFinder::ObjectPositionAutorized(goal)) continue;
-            requests.push_back({layer, start, goal});
-        }
-    }
-
-    struct Request {
-        uint16_t layer;
-        QLGeoPoint2D start, goal;
-    };
-
     KREngine engine;
-    KRFastFindGrid grid;
-    KRPathFinder* finder = nullptr;
-    std::vector<Request> requests;
+    ObstacleFieldLevel field;
 };
 
 Level& TheLevel() {
@@ -177,29 +36,143 @@ Level& TheLevel() {
 
 void BM_FindPath(benchmark::State& state) {
     Level& level = TheLevel();
-    std::vector<double> times;
+    std::vector<double> times, foundTimes;
     int found = 0;
     for (auto _ : state) {
         times.clear();
-        for (const Level::Request& r : level.requests) {
+        foundTimes.clear();
+        for (const ObstacleFieldLevel::Request& r : level.field.requests) {
             const auto begin = std::chrono::steady_clock::now();
-            found += KRPathFinder::FindPath(r.layer, 0, 0, r.start, r.goal);
-            times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+            const int route = KRPathFinder::FindPath(r.layer, 0, 0, r.start, r.goal);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            found += route;
+            times.push_back(ms);
+            if (route != 0) foundTimes.push_back(ms);
         }
     }
     std::sort(times.begin(), times.end());
+    std::sort(foundTimes.begin(), foundTimes.end());
     state.counters["median_ms"] = times[times.size() / 2];
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    if (!foundTimes.empty()) {
+        state.counters["found_median_ms"] = foundTimes[foundTimes.size() / 2];
+        state.counters["found_p95_ms"] = foundTimes[foundTimes.size() * 95 / 100];
+    }
     state.counters["routes"] = static_cast<double>(found) / static_cast<double>(state.iterations());
-    state.SetItemsProcessed(state.iterations() * kRequests);
+    state.SetItemsProcessed(state.iterations() * ObstacleFieldLevel::kRequests);
 }
 BENCHMARK(BM_FindPath)->Unit(benchmark::kMillisecond);
+
+// The swept-box test as it was before it walked the corridor's blocks: every
+// block of the region's bounds whose square touches a side, all their
+// lines gathered (each once) before any is tested. The reference of
+// BM_IsReachableGrid; both answer alike.
+float Det(const QLGeoVector2D& a, const QLGeoVector2D& b) { return a.x * b.y - a.y * b.x; }
+
+bool ReachableByBounds(QLGeoPoint2D a, QLGeoPoint2D b) {
+    QLGeoVector2D v = b - a;
+    if (v.x < 0) {
+        std::swap(a, b);
+        v = -v;
+    }
+    if (v.x == 0 && v.y == 0) return true;
+    const KRFastFindGrid* grid = KRPathFinder::mlpFastFindGrid;
+    const float hx = KRPathFinder::mCurrentHalfDiagonal.x;
+    const float sx = hx - 1.0f, sy = KRPathFinder::mCurrentHalfDiagonal.y - 1.0f;
+    QLGeoSegment2D F, L;
+    if (v.x > 0 && v.y > 0) {
+        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y - sy});
+        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y + sy});
+    } else if (v.x > 0 && v.y < 0) {
+        F = QLGeoSegment2D({a.x - sx, a.y - sy}, {b.x - sx, b.y - sy});
+        L = QLGeoSegment2D({b.x + sx, b.y + sy}, {a.x + sx, a.y + sy});
+    } else if (v.x > 0) {
+        F = QLGeoSegment2D({a.x - hx, a.y - sy}, {b.x + hx - 2.0f, b.y - sy});
+        L = QLGeoSegment2D({b.x + hx - 2.0f, b.y + sy}, {a.x - hx, a.y + sy});
+    } else if (v.y > 0) {
+        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y + sy});
+        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y - sy});
+    } else {
+        F = QLGeoSegment2D({a.x - sx, a.y + sy}, {b.x - sx, b.y - sy});
+        L = QLGeoSegment2D({b.x + sx, b.y - sy}, {a.x + sx, a.y + sy});
+    }
+    float minX = F.p1.x, minY = F.p1.y, maxX = F.p1.x, maxY = F.p1.y;
+    for (const QLGeoPoint2D& p : {F.p2, L.p1, L.p2}) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+    const int x1 = std::max(0, static_cast<int>(std::max(minX, 0.0f) / 64.0f));
+    const int y1 = std::max(0, static_cast<int>(std::max(minY, 0.0f) / 64.0f));
+    const int x2 = std::min(grid->muwWidthInBlocks - 1, static_cast<int>(maxX / 64.0f));
+    const int y2 = std::min(grid->muwHeightInBlocks - 1, static_cast<int>(maxY / 64.0f));
+    std::vector<const KRLine*> lines;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const QLGeoBoundingBox2D square(64.0f * x, 64.0f * y, 64.0f * x + 64.0f, 64.0f * y + 64.0f);
+            if (!square.IsIntersecting(F) && !square.IsIntersecting(L)) continue;
+            const KRgridBlock* block = grid->GetBlock(grid->BlockNumber(KRPathFinder::muwCurrentLayer, x, y));
+            if (block == nullptr) continue;
+            for (uint16_t i = 0; i < block->mLines.muwCount; ++i) {
+                const KRLine* line = block->mLines.mpItems[i];
+                if ((line->mulType & kLineMotion) == 0 || !line->mbActive) continue;
+                if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+            }
+        }
+    for (const KRLine* line : lines)
+        if (static_cast<const QLGeoSegment2D&>(*line).IsIntersecting(F) ||
+            static_cast<const QLGeoSegment2D&>(*line).IsIntersecting(L))
+            return false;
+    for (const KRLine* line : lines) {
+        const QLGeoPoint2D& p = line->p1;
+        if (Det(F.p2 - F.p1, p - F.p1) > 0 && Det(L.p2 - L.p1, p - L.p1) > 0 && Det(L.p1 - F.p2, p - F.p2) > 0 &&
+            Det(F.p1 - L.p2, p - L.p2) > 0)
+            return false;
+    }
+    return true;
+}
+
+// The swept-box test on the segments of the requests (start to goal) and
+// on short legs from each goal, against the reference in the same run.
+void BM_IsReachableGrid(benchmark::State& state) {
+    Level& level = TheLevel();
+    std::vector<std::pair<QLGeoPoint2D, QLGeoPoint2D>> segments;
+    std::vector<uint16_t> layers;
+    for (const ObstacleFieldLevel::Request& r : level.field.requests)
+        for (const QLGeoPoint2D& to : {r.start, r.goal + QLGeoVector2D(150, 90), r.goal + QLGeoVector2D(-60, 200)}) {
+            segments.emplace_back(r.goal, to);
+            layers.push_back(r.layer);
+        }
+    KRPathFinder::mCurrentHalfDiagonal = QLGeoVector2D(ObstacleFieldLevel::kHalf, ObstacleFieldLevel::kHalf);
+    double walk = 0, bounds = 0;
+    int same = 0;
+    for (auto _ : state) {
+        int answers[2] = {0, 0};
+        for (int pass = 0; pass < 2; ++pass) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < segments.size(); ++i) {
+                KRPathFinder::muwCurrentLayer = layers[i];
+                answers[pass] += pass == 0 ? KRPathFinder::IsReachableGrid(segments[i].first, segments[i].second)
+                                           : ReachableByBounds(segments[i].first, segments[i].second);
+            }
+            (pass == 0 ? walk : bounds) += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        }
+        same += answers[0] == answers[1];
+    }
+    const double n = static_cast<double>(state.iterations() * segments.size());
+    state.counters["walk_us"] = 1e6 * walk / n;
+    state.counters["ref_us"] = 1e6 * bounds / n;
+    state.counters["ratio"] = walk > 0 ? bounds / walk : 0;
+    state.counters["same_answers"] = static_cast<double>(same) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IsReachableGrid)->Unit(benchmark::kMillisecond);
 
 // The main thread's frame cost with 50 requests queued: re-rate, sort and
 // post (no worker runs; the status is put back to idle each time).
 void BM_ProcessPathRequests(benchmark::State& state) {
     Level& level = TheLevel();
-    KRPathFinder& finder = *level.finder;
+    KRPathFinder& finder = *level.field.finder;
     Random random;
     while (finder.GetRequests().Count() < 50) {
         auto* request = new KRpathRequest;

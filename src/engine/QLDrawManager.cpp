@@ -21,6 +21,9 @@ constexpr string_hash_t kTechAlphaRed = zarsdlfw_string_hash("ALPHARED");
 constexpr string_hash_t kTechAlphaRedColorKey = zarsdlfw_string_hash("ALPHARED-COLORKEY");
 constexpr string_hash_t kTechAlphaBlue = zarsdlfw_string_hash("ALPHABLUE");
 constexpr string_hash_t kTechAlphaBlueColorKey = zarsdlfw_string_hash("ALPHABLUE-COLORKEY");
+constexpr string_hash_t kTechKeyFree = zarsdlfw_string_hash("KEYFREE");
+constexpr string_hash_t kTechAlphaRedKeyFree = zarsdlfw_string_hash("ALPHARED-KEYFREE");
+constexpr string_hash_t kTechAlphaBlueKeyFree = zarsdlfw_string_hash("ALPHABLUE-KEYFREE");
 constexpr string_hash_t kTechFill = zarsdlfw_string_hash("FILL");
 constexpr string_hash_t kTechPoly = zarsdlfw_string_hash("POLY");
 
@@ -178,6 +181,24 @@ uint32_t QLDrawManager::CreateSurface(uint16_t width, uint16_t height, uint32_t 
     return number;
 }
 
+uint32_t QLDrawManager::CreateSurfaceFromPixels(uint16_t width, uint16_t height, QLSurfacePixels&& pixels) {
+    if (pixels.size() != static_cast<size_t>(width) * height) {
+        QLError(false, kSource, __LINE__, "%zu pixels cannot fill a %u x %u surface", pixels.size(), width, height);
+        return 0;
+    }
+    const uint32_t number = mulNextSurface;
+    if (FindSurface(number) != nullptr) return 0;
+    QLDrawSurfaceInfo info;
+    info.musWidth = width;
+    info.musHeight = height;
+    info.musColorKey = musDepth == 16 ? kDefaultColorKey : 0x03E0;
+    info.mulTexture = zarsdlfw_create_texture_565(width, height, number < 2, pixels.data());
+    info.mvectorPixels = std::move(pixels);
+    mmapSurfaces.emplace(number, std::move(info));
+    ++mulNextSurface;
+    return number;
+}
+
 int QLDrawManager::InternalCreateSurface(uint32_t number, uint16_t width, uint16_t height, uint32_t) {
     // An existing entry stays; making its texture first would only leak one.
     if (FindSurface(number) != nullptr) return 1;
@@ -280,7 +301,10 @@ bool QLDrawManager::GetSurfaceViewport(uint32_t number, QLDrawViewport& viewport
         if (info->mbCpuDirty) info->Upload();
         info->ReadBack();
     }
-    if (flags & kLockWrite) info->mbCpuDirty = 1;
+    if (flags & kLockWrite) {
+        info->mbCpuDirty = 1;
+        ++info->mulVersion;
+    }
     return true;
 }
 
@@ -361,13 +385,19 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     }
 
     const bool keyed = (flags & kBlitColorKey) != 0;
+    // A picture with no texel of the keys in use takes a variant without
+    // the key tests, which would never fire: the same pixels, faster.
+    // The screens are filtered linearly, so a blend of texels could match a
+    // key: they keep the tests.
+    const bool keyFree = (!keyed || (source >= 2 && !from->MayHoldTexel(colorKey))) &&
+                         ((flags & kBlitAlphaKey) == 0 || (source >= 2 && !from->MayHoldTexel(alphaKey)));
     string_hash_t technique;
     if (flags & kBlitAlphaRed)
-        technique = keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
+        technique = keyFree ? kTechAlphaRedKeyFree : keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
     else if (flags & kBlitAlphaBlue)
-        technique = keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
+        technique = keyFree ? kTechAlphaBlueKeyFree : keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
     else
-        technique = keyed ? kTechColorKey : kTechOpaque;
+        technique = keyFree ? kTechKeyFree : keyed ? kTechColorKey : kTechOpaque;
     zarsdlfw_tech_t* tech = zarsdlfw_set_tech(technique);
 
     if (keyed) zarsdlfw_set_constant(tech, "colorkey_rgb", Colour565(colorKey, alpha));

@@ -78,6 +78,10 @@ public:
 
     // Surfaces. The depth arguments are ignored: every surface is 16-bit.
     uint32_t CreateSurface(uint16_t width, uint16_t height, uint32_t depth);
+    // A surface holding the given width x height pixels (moved in as its CPU
+    // copy and uploaded once, with no blank upload first); 0 when they do
+    // not fill it.
+    uint32_t CreateSurfaceFromPixels(uint16_t width, uint16_t height, QLSurfacePixels&& pixels);
     int InternalCreateSurface(uint32_t number, uint16_t width, uint16_t height, uint32_t depth);
     void CreateTextureGL(QLDrawSurfaceInfo& info, bool linear);
     int DeleteSurface(uint32_t number);

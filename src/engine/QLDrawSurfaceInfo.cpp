@@ -1,5 +1,7 @@
 #include "engine/QLDrawSurfaceInfo.h"
 
+#include <algorithm>
+
 #include "platform/zarsdlfw.h"
 
 namespace {
@@ -30,10 +32,26 @@ void QLDrawSurfaceInfo::Upload() {
 
 void QLDrawSurfaceInfo::ReadBack() {
     if (mulRenderTarget == 0) return;
-    mvectorPixels.resize(PixelCount(*this), 0);
+    // Read back whole: nothing to clear first.
+    mvectorPixels.resize(PixelCount(*this));
     zarsdlfw_set_render_target(TargetOf(*this));
     zarsdlfw_read_pixels_565(0, 0, musWidth, musHeight, mvectorPixels.data());
     mbGpuNewer = 0;
+}
+
+bool QLDrawSurfaceInfo::MayHoldTexel(uint16_t colour) {
+    if (mbGpuNewer) return true;
+    for (const TexelScan& scan : mScans)
+        if (scan.version == mulVersion && scan.colour == colour) return scan.found;
+    bool found = false;
+    if (mvectorPixels.size() == PixelCount(*this))
+        found = std::find(mvectorPixels.begin(), mvectorPixels.end(), colour) != mvectorPixels.end();
+    else
+        found = colour == 0 && PixelCount(*this) != 0;
+    // The older entry gives way.
+    mScans[mubNextScan] = {mulVersion, colour, found};
+    mubNextScan ^= 1;
+    return found;
 }
 
 void SetRenderTarget(QLDrawSurfaceInfo& info) {
@@ -41,6 +59,7 @@ void SetRenderTarget(QLDrawSurfaceInfo& info) {
     if (info.mbCpuDirty) info.Upload();
     zarsdlfw_set_render_target(TargetOf(info));
     info.mbGpuNewer = 1;
+    ++info.mulVersion;
 }
 
 void CopyRenderTarget(QLDrawSurfaceInfo& from, int32_t sx, int32_t sy, QLDrawSurfaceInfo& to, int32_t x, int32_t y,

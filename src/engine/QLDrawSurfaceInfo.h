@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "engine/QLDefaultInitAllocator.h"
+
 
 class QLDrawSurfaceInfo {
 public:
@@ -16,16 +18,32 @@ public:
     // Replaces the CPU copy with the render target's image and clears
     // mbGpuNewer. The surface must have a render target.
     void ReadBack();
+    // Whether the pixels may hold a texel of the RGB565 colour: true when
+    // the GPU copy is newer (unknown), otherwise from a scan of the CPU copy
+    // (a surface never locked holds its zeroed texture), kept until the
+    // pixels change.
+    bool MayHoldTexel(uint16_t colour);
 
     uint16_t musWidth = 0;
     uint16_t musHeight = 0;
     uint16_t musColorKey = 0;
     uint8_t mbLocked = 0;  // informative: nothing refuses a second lock
-    std::vector<uint16_t> mvectorPixels;  // rows top to bottom; empty until a pixel lock
+    QLSurfacePixels mvectorPixels;  // rows top to bottom; empty until a pixel lock
     uint32_t mulTexture = 0;
     uint32_t mulRenderTarget = 0;  // framebuffer; 0 until first drawn into
     uint8_t mbGpuNewer = 0;        // the GPU copy holds drawing the CPU copy lacks
     uint8_t mbCpuDirty = 0;        // the CPU copy holds changes the texture lacks
+    uint32_t mulVersion = 0;       // counts the pixels' changes: write locks and GPU drawing
+
+private:
+    // The last scans of MayHoldTexel, for the colour and alpha keys.
+    struct TexelScan {
+        uint32_t version = 0xFFFFFFFFu;
+        uint16_t colour = 0;
+        bool found = false;
+    };
+    TexelScan mScans[2];
+    uint8_t mubNextScan = 0;
 };
 
 // Makes the surface the target of GPU drawing: creates its render target on

@@ -157,19 +157,37 @@ bool QLPictureSixteen::ReadRecord(QLRecordReader& reader, const std::string& nam
                          static_cast<unsigned long long>(expected));
 
     QLRecordReader body(reader, PartName(name, "body"), stored);
-    uint8_t* pixels = nullptr;
+    uint8_t* into = nullptr;
+    if (mpDecodeTarget != nullptr) {
+        try {
+            mpDecodeTarget->resize(static_cast<size_t>(expected / 2));
+        } catch (const std::bad_alloc&) {
+            return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+        }
+        into = reinterpret_cast<uint8_t*>(mpDecodeTarget->data());
+    }
+    uint8_t* pixels = into;
     const bool read = kind == kRaw ? ReadRaw(body, expected, pixels) : Unpack(body, kind, expected, pixels);
     if (!read || !body.Finish()) {
-        delete[] pixels;
+        if (pixels != into) delete[] pixels;
         return false;
     }
     mulStoredSize = stored;
-    TakePixels(pixels, static_cast<uint32_t>(expected));
+    if (into == nullptr) TakePixels(pixels, static_cast<uint32_t>(expected));
     return true;
 }
 
+bool QLPictureSixteen::LoadPixelsFromFile(const std::string& name, QLSurfacePixels& pixels) {
+    mpDecodeTarget = &pixels;
+    const bool loaded = LoadNamed(name);
+    mpDecodeTarget = nullptr;
+    if (loaded && musWidth > 0 && musHeight > 0) return true;
+    pixels.clear();
+    return false;
+}
+
 bool QLPictureSixteen::ReadRaw(QLRecordReader& body, uint64_t expected, uint8_t*& pixels) {
-    pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+    if (pixels == nullptr) pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
     if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
     return body.ReadBytes(pixels, expected);
 }
@@ -193,9 +211,10 @@ bool QLPictureSixteen::Unpack(QLRecordReader& body, uint32_t kind, uint64_t expe
     };
     uint8_t extra = 0;
     size_t wrote = 0;
-    if (expected <= std::max(kAtOnce, uint64_t{stored} * kAtOnceRatio)) {
+    // Given its buffer, the picture unpacks straight into it.
+    if (pixels != nullptr || expected <= std::max(kAtOnce, uint64_t{stored} * kAtOnceRatio)) {
         // Straight into the pixels: no copy, and no memory beyond them.
-        pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
+        if (pixels == nullptr) pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
         if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
         if (!unpacker.Fill(pixels, expected, wrote)) return damaged();
         if (wrote != expected) return unpacked(wrote, false);

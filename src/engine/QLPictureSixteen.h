@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/QLDefaultInitAllocator.h"
 #include "engine/QLPicture.h"
 
 // The header as it lies on disk, little-endian, read field by field.
@@ -32,6 +33,11 @@ public:
     bool LoadFromFile(const std::string& name) override;
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
+    // Decodes the named file's pixels straight into `pixels`, sized to
+    // width x height and not cleared first; the picture keeps its size but
+    // holds no pixels. False (reported) as LoadFromFile, `pixels` then
+    // empty.
+    bool LoadPixelsFromFile(const std::string& name, QLSurfacePixels& pixels);
 
     uint32_t mulCompression;  // body kind used when saving
     uint32_t mulStoredSize;   // stored body size of the last load or save
@@ -42,8 +48,12 @@ protected:
 private:
     // The 12 bytes of the header, from a reader that holds them.
     static bool ReadHeader(QLRecordReader& reader, QLPictureSixteenHeader& header);
-    // Read the body into `pixels` (new[], the caller's also after a
-    // failure): exactly `expected` bytes, raw or unpacked.
+    // Read the body into `pixels`: exactly `expected` bytes, raw or
+    // unpacked. Null, it is made with new[] (the caller's also after a
+    // failure); otherwise it holds `expected` bytes already.
     bool ReadRaw(QLRecordReader& body, uint64_t expected, uint8_t*& pixels);
     bool Unpack(QLRecordReader& body, uint32_t kind, uint64_t expected, uint8_t*& pixels);
+
+    // Where LoadPixelsFromFile decodes; null otherwise.
+    QLSurfacePixels* mpDecodeTarget = nullptr;
 };

@@ -40,6 +40,12 @@ const TechSpec kTechs[] = {
     {"ALPHABLUE", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n", true},
     {"ALPHABLUE-COLORKEY", "shaders/vardello_fragment.txt",
      "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define COLORKEY 1\r\n", true},
+    // The blits of pictures that hold no texel of the keys in use.
+    {"KEYFREE", "shaders/vardello_fragment.txt", "#define KEYFREE 1\r\n", true},
+    {"ALPHARED-KEYFREE", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define ALPHARED 1\r\n#define KEYFREE 1\r\n",
+     true},
+    {"ALPHABLUE-KEYFREE", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define KEYFREE 1\r\n", true},
     {"FILL", "shaders/fill_fragment.txt", "", false},
     {"BLIT", "shaders/blit_fragment.txt", "", false},
     {"ALPHABLIT", "shaders/blit_fragment.txt", "", true},
@@ -468,12 +474,14 @@ std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, i
     return pixels;
 }
 
-uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear) {
+uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear, const uint16_t* pixels) {
     const GLuint texture = MakeTexture(linear);
-    // Zeroed from the start, so a surface never shows stale video memory.
-    const std::vector<uint16_t> zeros(static_cast<size_t>(width) * height, 0);
+    // Zeroed from the start unless given its pixels, so a surface never
+    // shows stale video memory.
+    std::vector<uint16_t> zeros;
+    if (pixels == nullptr) zeros.assign(static_cast<size_t>(width) * height, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGB,
-                 GL_UNSIGNED_SHORT_5_6_5, zeros.empty() ? nullptr : zeros.data());
+                 GL_UNSIGNED_SHORT_5_6_5, pixels != nullptr ? pixels : zeros.empty() ? nullptr : zeros.data());
     return texture;
 }
 

@@ -147,8 +147,10 @@ std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, i
 
 // 16-bit RGB565 textures of the draw surfaces. Rows are stored in the order
 // given, row 0 first, which is blit row 0 of a render target made on it.
-// A new texture on unit 0 with zeroed storage; filters linear or nearest.
-uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear);
+// A new texture on unit 0 with zeroed storage, or with the given
+// width x height pixels in one upload; filters linear or nearest.
+uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear,
+                                     const uint16_t* pixels = nullptr);
 // Replaces the whole image (width x height values, rows packed).
 void zarsdlfw_upload_texture_565(uint32_t texture, uint32_t width, uint32_t height, const uint16_t* pixels);
 // RGB565 values of a rectangle of the bound framebuffer, rows in GL order

@@ -219,6 +219,36 @@ TEST_F(DrawTest, ColourKeyedBlitLeavesKeyPixelsUntouched) {
     EXPECT_EQ(Read(other), (std::vector<uint16_t>{kBlue, 0x07C0, kWhite, 0x07C0}));
 }
 
+// A picture with no key texel is drawn without the key tests; a key texel
+// written or drawn into it later is honoured again.
+TEST_F(DrawTest, KeyFreePicturesBlitAsKeyedUntilAKeyTexelArrives) {
+    constexpr uint16_t kKey = QLDrawManager::kDefaultColorKey;
+    const uint32_t source = mManager.CreateSurface(4, 1, 0);
+    Write(source, {kRed, kGreen, kWhite, kGreen});
+    auto keyedOntoBlue = [&] {
+        const uint32_t destination = Solid(4, 1, kBlue);
+        EXPECT_EQ(mManager.Blit(source, nullptr, destination, nullptr, QLDrawManager::kBlitColorKey), 1);
+        return Read(destination);
+    };
+    EXPECT_EQ(keyedOntoBlue(), (std::vector<uint16_t>{kRed, kGreen, kWhite, kGreen}));
+    Write(source, {kRed, kKey, kWhite, kGreen});
+    EXPECT_EQ(keyedOntoBlue(), (std::vector<uint16_t>{kRed, kBlue, kWhite, kGreen})) << "written through a lock";
+    const QLDrawBox last(3, 0, 4, 1);
+    mManager.Fill(source, &last, kKey, 0);
+    EXPECT_EQ(keyedOntoBlue(), (std::vector<uint16_t>{kRed, kBlue, kWhite, kBlue})) << "drawn on the GPU";
+
+    // The alpha key likewise: pure blue becomes a shadow once it is there.
+    const uint32_t shaded = mManager.CreateSurface(2, 1, 0);
+    Write(shaded, {kRed, kWhite});
+    const uint32_t before = Solid(2, 1, kWhite);
+    ASSERT_TRUE(mManager.BlitAlphaKeying(shaded, nullptr, before, nullptr, 31, 50, 0));
+    EXPECT_EQ(Read(before), (std::vector<uint16_t>{kRed, kWhite}));
+    Write(shaded, {kBlue, kWhite});
+    const uint32_t after = Solid(2, 1, kWhite);
+    ASSERT_TRUE(mManager.BlitAlphaKeying(shaded, nullptr, after, nullptr, 31, 50, 0));
+    EXPECT_TRUE(Near565(Read(after)[0], 16, 32, 16));
+}
+
 TEST_F(DrawTest, BlitStretchesIntoALargerBoxAndCopiesSubRectangles) {
     // Left half red, right half blue, one green texel at (5, 9).
     std::vector<uint16_t> pixels(32 * 32);

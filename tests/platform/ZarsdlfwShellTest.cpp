@@ -70,7 +70,8 @@ TEST_F(ShellTest, StartUpOpensTheWindowAndBuildsEveryTechnique) {
     } techs[] = {
         {"OPAQUE", true},   {"COLORKEY", true},           {"ALPHARED", true}, {"ALPHARED-COLORKEY", true},
         {"ALPHABLUE", true}, {"ALPHABLUE-COLORKEY", true}, {"FILL", false},   {"BLIT", false},
-        {"ALPHABLIT", true}, {"POLY", true},               {"VIDEO", false},
+        {"ALPHABLIT", true}, {"POLY", true},               {"VIDEO", false},  {"KEYFREE", true},
+        {"ALPHARED-KEYFREE", true}, {"ALPHABLUE-KEYFREE", true},
     };
     EXPECT_EQ(zarsdlfw_techs.size(), std::size(techs));
     for (const Expected& e : techs) {

@@ -3,6 +3,7 @@
 // element factory. One class over topic files, as the command operations
 // are.
 #include <string>
+#include <utility>
 #include <unordered_set>
 
 #include "engine/QLDrawManager.h"
@@ -303,19 +304,19 @@ int KREngine::LoadBackgroundFromFile(QLRecordReader& hunk) {
     if (mulLevelPictureSurface != 0 || mulMinimapSurface != 0 || mvMapSize.x > 0.0f)
         return hunk.Fail("a second background"), -1;
 
+    // Decoded straight into what becomes the surface's own pixels, which go
+    // up to the texture once.
     QLPictureSixteen background;
-    if (!background.LoadFromFile(path) || !background.IsValid())
+    QLSurfacePixels pixels;
+    if (!background.LoadPixelsFromFile(path, pixels))
         return hunk.Fail("the background picture %s cannot be loaded", path.c_str()), -1;
     const uint16_t width = background.GetWidth();
     const uint16_t height = background.GetHeight();
     mvMapSize = QLGeoVector2D(width, height);
     if (!mpFastFindGrid->SizeMap(static_cast<uint16_t>(width / 64), static_cast<uint16_t>(height / 64)))
         return hunk.Fail("the grid cannot take a map of %u x %u", width, height), -1;
-    if (mpDrawManager != nullptr) {
-        mulLevelPictureSurface = mpDrawManager->CreateSurface(width, height, 0);
-        background.SetPixelFormat(QLPicturePixel::RGB16);
-        if (mulLevelPictureSurface != 0) background.SaveToSurface(mpDrawManager, mulLevelPictureSurface);
-    }
+    if (mpDrawManager != nullptr)
+        mulLevelPictureSurface = mpDrawManager->CreateSurfaceFromPixels(width, height, std::move(pixels));
 
     QLPictureSixteen minimap;
     if (!minimap.LoadFromRecord(hunk, "minimap") || !minimap.IsValid()) {

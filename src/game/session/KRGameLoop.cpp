@@ -26,8 +26,8 @@ const char* const kSource = "code/Game/KRGame";
 constexpr uint16_t kCursorDefault = 110;
 constexpr uint16_t kCursorView = 115;
 constexpr uint16_t kCursorLock = 258;
-// The last 5 ms of a frame are spun rather than slept.
-constexpr int64_t kSpinMilliseconds = 5;
+// The last millisecond of a frame is spun (yielding) rather than slept.
+constexpr int64_t kSpinMilliseconds = 1;
 
 // The loop's working state.
 struct LoopState {
@@ -50,7 +50,9 @@ void KRGame::PaceFrame(int64_t start) {
     for (;;) {
         const int64_t remaining = start + kFrameMilliseconds - mClock.now();
         if (remaining <= 0) return;
-        mClock.sleep(remaining > kSpinMilliseconds ? 1 : 0);
+        // One sleep to about a millisecond before the frame's time; a sleep
+        // may overrun by a little, so the last millisecond only yields.
+        mClock.sleep(remaining > kSpinMilliseconds ? remaining - kSpinMilliseconds : 0);
     }
 }
 

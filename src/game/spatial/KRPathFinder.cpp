@@ -190,6 +190,7 @@ KRpathRequest* KRPathFinder::mlpPathRequest = nullptr;
 QLGeoPolyLine2DList KRPathFinder::mPath;
 std::atomic<uint8_t> KRPathFinder::mbIgnoreNextPath{0};
 std::atomic<bool> KRPathFinder::mbStopSearch{false};
+void (*KRPathFinder::mpfnSearchStep)() = nullptr;
 
 // ---------------------------------------------------------------- life
 
@@ -713,6 +714,7 @@ KRpathGraphNode* KRPathFinder::FindPathNodes(const QLGeoPoint2D& goal) {
     KRpathGraphNode* result = nullptr;
     const QLGeoVector2D& hd = mCurrentHalfDiagonal;
     while (!mListOpenNodes.IsEmpty()) {
+        if (mpfnSearchStep != nullptr) mpfnSearchStep();
         // A cancelled request, or a worker told to stop, drops its search.
         if (mbIgnoreNextPath.load(std::memory_order_relaxed) || mbStopSearch.load(std::memory_order_relaxed))
             return nullptr;
@@ -769,119 +771,6 @@ void KRPathFinder::AddToListOpenNodes(KRpathGraphNode* node) {
         ++position;
     }
     mListOpenNodes.InsertLast(node);
-}
-
-bool KRPathFinder::IsReachableFast(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    if (mlpCurrentMotionArea == nullptr) return true;
-    const QLGeoSegment2D segment(a, b);
-    for (const QLGeoSegment2D& boundary : mlpCurrentMotionArea->marraySegments)
-        if (segment.IsIntersecting(boundary)) return false;
-    return true;
-}
-
-bool KRPathFinder::ObjectPositionAutorized(const QLGeoPoint2D& point) {
-    const KRFastFindGrid* grid = mlpFastFindGrid;
-    if (grid == nullptr) return false;
-    const float sx = mCurrentHalfDiagonal.x - 1.0f, sy = mCurrentHalfDiagonal.y - 1.0f;
-    const QLGeoBoundingBox2D box(point.x - sx, point.y - sy, point.x + sx, point.y + sy);
-    const float minX = box.GetMin().x, minY = box.GetMin().y;
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(box.GetMax().x) ||
-        !std::isfinite(box.GetMax().y))
-        return false;
-    if (minX < 0.0f || minY < 0.0f || static_cast<int16_t>(static_cast<int32_t>(minX)) < 0 ||
-        static_cast<int16_t>(static_cast<int32_t>(minY)) < 0)
-        return false;
-    if (box.GetMax().x / 64.0f >= grid->muwWidthInBlocks || box.GetMax().y / 64.0f >= grid->muwHeightInBlocks)
-        return false;
-    const int x1 = static_cast<int>(minX / 64.0f), y1 = static_cast<int>(minY / 64.0f);
-    const int x2 = static_cast<int>(box.GetMax().x / 64.0f), y2 = static_cast<int>(box.GetMax().y / 64.0f);
-    std::vector<const KRLine*> seen;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) {
-            const KRgridBlock* block = grid->GetBlock(grid->BlockNumber(muwCurrentLayer, x, y));
-            if (block == nullptr) continue;
-            for (uint16_t i = 0; i < block->mLines.muwCount; ++i) {
-                const KRLine* line = block->mLines.mpItems[i];
-                if ((line->mulType & kLineMotion) == 0 || !line->mbActive) continue;
-                if (std::find(seen.begin(), seen.end(), line) != seen.end()) continue;
-                seen.push_back(line);
-                if (box.IsIntersecting(static_cast<const QLGeoSegment2D&>(*line))) return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
-    QLGeoVector2D v = b - a;
-    if (v.x < 0) {
-        std::swap(a, b);
-        v = -v;
-    }
-    if (v.x == 0 && v.y == 0) return true;
-    const KRFastFindGrid* grid = mlpFastFindGrid;
-    if (grid == nullptr) return false;
-    const float hx = mCurrentHalfDiagonal.x;
-    const float sx = hx - 1.0f, sy = mCurrentHalfDiagonal.y - 1.0f;
-    QLGeoSegment2D F, L;
-    if (v.x > 0 && v.y > 0) {
-        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y - sy});
-        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y + sy});
-    } else if (v.x > 0 && v.y < 0) {
-        F = QLGeoSegment2D({a.x - sx, a.y - sy}, {b.x - sx, b.y - sy});
-        L = QLGeoSegment2D({b.x + sx, b.y + sy}, {a.x + sx, a.y + sy});
-    } else if (v.x > 0) {
-        F = QLGeoSegment2D({a.x - hx, a.y - sy}, {b.x + hx - 2.0f, b.y - sy});
-        L = QLGeoSegment2D({b.x + hx - 2.0f, b.y + sy}, {a.x - hx, a.y + sy});
-    } else if (v.y > 0) {
-        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y + sy});
-        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y - sy});
-    } else {
-        F = QLGeoSegment2D({a.x - sx, a.y + sy}, {b.x - sx, b.y - sy});
-        L = QLGeoSegment2D({b.x + sx, b.y - sy}, {a.x + sx, a.y + sy});
-    }
-    // The swept region's bounds: the table's corners are extremes of the
-    // four side ends.
-    float minX = F.p1.x, minY = F.p1.y, maxX = F.p1.x, maxY = F.p1.y;
-    for (const QLGeoPoint2D& p : {F.p2, L.p1, L.p2}) {
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    if (!std::isfinite(minX) || !std::isfinite(minY) || !std::isfinite(maxX) || !std::isfinite(maxY)) return false;
-    // The scan is confined to the grid.
-    const int width = grid->muwWidthInBlocks, height = grid->muwHeightInBlocks;
-    const int x1 = std::max(0, static_cast<int>(std::max(minX, 0.0f) / 64.0f));
-    const int y1 = std::max(0, static_cast<int>(std::max(minY, 0.0f) / 64.0f));
-    const int x2 = std::min(width - 1, static_cast<int>(std::min(maxX, 65535.0f * 64.0f) / 64.0f));
-    const int y2 = std::min(height - 1, static_cast<int>(std::min(maxY, 65535.0f * 64.0f) / 64.0f));
-    std::vector<const KRLine*> lines;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) {
-            const QLGeoBoundingBox2D square(64.0f * x, 64.0f * y, 64.0f * x + KRFastFindGrid::mvGridsetDiagonal.x,
-                                            64.0f * y + KRFastFindGrid::mvGridsetDiagonal.y);
-            if (!square.IsIntersecting(F) && !square.IsIntersecting(L)) continue;
-            const KRgridBlock* block = grid->GetBlock(grid->BlockNumber(muwCurrentLayer, x, y));
-            if (block == nullptr) continue;
-            for (uint16_t i = 0; i < block->mLines.muwCount; ++i) {
-                const KRLine* line = block->mLines.mpItems[i];
-                if ((line->mulType & kLineMotion) == 0 || !line->mbActive) continue;
-                if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
-            }
-        }
-    }
-    for (const KRLine* line : lines) {
-        const QLGeoSegment2D& segment = *line;
-        if (segment.IsIntersecting(F) || segment.IsIntersecting(L)) return false;
-    }
-    for (const KRLine* line : lines) {
-        const QLGeoPoint2D& p = line->p1;
-        if (Det(F.p2 - F.p1, p - F.p1) > 0 && Det(L.p2 - L.p1, p - L.p1) > 0 && Det(L.p1 - F.p2, p - F.p2) > 0 &&
-            Det(F.p1 - L.p2, p - L.p2) > 0)
-            return false;
-    }
-    return true;
 }
 
 bool KRPathFinder::IsUsefulLink(const QLGeoPoint2D& p, const KRpathGraphNode* node) {

@@ -193,6 +193,10 @@ public:
     static std::atomic<uint8_t> mbIgnoreNextPath;
     // Set while TurnOff waits for the worker: a search under way stops.
     static std::atomic<bool> mbStopSearch;
+    // Called by the search before each node it takes; null in the game.
+    // Tests hold a search there to act on a worker that is surely working.
+    // Set it only while no worker runs.
+    static void (*mpfnSearchStep)();
 
 private:
     static void MainLoop();

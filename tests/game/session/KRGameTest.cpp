@@ -373,7 +373,7 @@ TEST_F(KRGameTest, RegainingTheFocusRaisesTheMenu) {
 // With a clock of the test's own: each sleep moves it on.
 int64_t gNow = 0;
 std::vector<int64_t> gSleeps;
-TEST(KRGamePaceTest, AFrameWaitsUntil40MillisecondsAfterItsStart) {
+TEST(KRGamePaceTest, AFrameSleepsUntilItsLastMillisecondThenSpins) {
     const KRGame::Clock saved = KRGame::mClock;
     KRGame::mClock = {[] { return gNow; },
                       [](int64_t ms) {
@@ -384,16 +384,17 @@ TEST(KRGamePaceTest, AFrameWaitsUntil40MillisecondsAfterItsStart) {
         int64_t start, now;
         size_t sleeps;
     };
-    // Started 12 ms ago: 23 sleeps of 1 ms, then 5 spins; started 50 ms ago:
-    // no wait.
-    for (const Case& c : {Case{1000, 1012, 28}, Case{1000, 1050, 0}, Case{1000, 1000, 40}}) {
+    // Started 12 ms ago: one sleep of 27 ms, then one spin of the last
+    // millisecond; started 50 ms ago: no wait; just started: 39 ms, a spin.
+    for (const Case& c : {Case{1000, 1012, 2}, Case{1000, 1050, 0}, Case{1000, 1000, 2}}) {
         gNow = c.now;
         gSleeps.clear();
         KRGame::PaceFrame(c.start);
         EXPECT_EQ(gNow, std::max<int64_t>(c.now, c.start + 40));
-        EXPECT_EQ(gSleeps.size(), c.sleeps);
-        for (size_t i = 0; i < gSleeps.size(); ++i)
-            EXPECT_EQ(gSleeps[i], c.start + 40 - (c.now + static_cast<int64_t>(i)) > 5 ? 1 : 0) << i;
+        ASSERT_EQ(gSleeps.size(), c.sleeps);
+        if (c.sleeps == 0) continue;
+        EXPECT_EQ(gSleeps[0], c.start + 40 - c.now - 1);
+        EXPECT_EQ(gSleeps[1], 0);
     }
     KRGame::mClock = saved;
 }

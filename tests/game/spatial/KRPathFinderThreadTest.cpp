@@ -3,6 +3,7 @@
 // run of posts, cancels and gait changes during searches.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -62,6 +63,14 @@ LevelWriter::PathGraph LongGraph() {
     graph.configurations.push_back({0, 15, {1, 2, 4, 8}, {1, 2, 4, 8}});
     graph.layers = {{{nodes}}};
     return graph;
+}
+
+// The search hook that holds the worker inside its search until TurnOff
+// asks the search to stop.
+std::atomic<bool> gSearchHeld{false};
+void HoldSearch() {
+    gSearchHeld = true;
+    while (!KRPathFinder::mbStopSearch.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 class KRPathFinderThreadTest : public ::testing::Test {
@@ -131,17 +140,23 @@ TEST_F(KRPathFinderThreadTest, TurnOffReturnsFromEveryStatus) {
             QLGeoSegment2D(QLGeoPoint2D(5, 400), QLGeoPoint2D(505, 400)));
         ASSERT_GT(Load(LevelWriter::PathGraphPart(LongGraph())), 0);
         KRPathFinder::SetNumberOfAttempts(0);
+        // The worker is held inside the search until TurnOff asks it to
+        // stop, however fast the search would end.
+        gSearchHeld = false;
+        KRPathFinder::mpfnSearchStep = HoldSearch;
         ASSERT_EQ(level.finder->TurnOn(), 1);
         ASSERT_TRUE(level.finder->AddPathRequest(Request(&actor, {100, 50}, {250, 450})));
         KRpathRequest* out = nullptr;
         QLGeoPolyLine2DList path;
         level.finder->ProcessPathRequests(&out, path, view);
-        ASSERT_TRUE(Eventually([&] { return level.finder->GetStatus() == KRPathFinder::kWorking; }));
+        ASSERT_TRUE(Eventually([] { return gSearchHeld.load(); }));
+        EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kWorking);
         if (suspend) {
             level.finder->Suspend();
             EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kSuspended);
         }
         level.finder->TurnOff();
+        KRPathFinder::mpfnSearchStep = nullptr;
         EXPECT_EQ(level.finder->GetStatus(), KRPathFinder::kOff);
     }
     // 5: suspended while idle.
