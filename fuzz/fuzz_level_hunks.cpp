@@ -18,6 +18,7 @@
 
 #include "FuzzFolder.h"
 #include "engine/QLRecordReader.h"
+#include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
