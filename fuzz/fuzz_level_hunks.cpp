@@ -14,6 +14,7 @@
 // each on a grid of its own that is dropped after the input.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "FuzzFolder.h"
@@ -50,6 +51,7 @@ void ReadDialogueHunks(const uint8_t* data, size_t size, KRDialogue& dialogue) {
 // A raw 16-bit picture of 128 x 128 (a map of 2 x 2 blocks) that every
 // background hunk names, whatever its name.
 void WriteBackground() {
+    std::filesystem::create_directories("data/levels");
     std::vector<uint8_t> file = {128, 0, 128, 0, 0, 0, 0, 0, 0, 0, 8, 0};
     for (int i = 0; i < 128 * 128; ++i) {
         file.push_back(static_cast<uint8_t>(i * 7));
