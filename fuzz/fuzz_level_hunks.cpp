@@ -5,12 +5,21 @@
 // sectors are placed) and asked a few questions, and the path graph the
 // motion hunk carries is searched once per size index. The dialogue hunks
 // ("DLGS") are read first, by the dialogue window, which must consume
-// each exactly; a dialogue read is then armed and refreshed.
+// each exactly; a dialogue read is then armed and refreshed. The level
+// engine's own hunks are read before both, by the engine's readers: the
+// background ("BGND": a fixed 128 x 128 picture "fuzz.krm" beside the level,
+// and the minimap picture inside the hunk), the level's properties
+// ("MISC"), the vehicles ("CART") and the element hunk's wrapper ("ELEM":
+// no element kind is registered, so only its header and counts are read),
+// each on a grid of its own that is dropped after the input.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <vector>
 
 #include "FuzzFolder.h"
 #include "engine/QLRecordReader.h"
+#include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
@@ -39,6 +48,51 @@ void ReadDialogueHunks(const uint8_t* data, size_t size, KRDialogue& dialogue) {
     }
 }
 
+// A raw 16-bit picture of 128 x 128 (a map of 2 x 2 blocks) that every
+// background hunk names, whatever its name.
+void WriteBackground() {
+    std::filesystem::create_directories("data/levels");
+    std::vector<uint8_t> file = {128, 0, 128, 0, 0, 0, 0, 0, 0, 0, 8, 0};
+    for (int i = 0; i < 128 * 128; ++i) {
+        file.push_back(static_cast<uint8_t>(i * 7));
+        file.push_back(static_cast<uint8_t>(i));
+    }
+    FuzzFolder::Write("data/levels/fuzz.krm", file.data(), file.size());
+}
+
+void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
+    constexpr uint32_t kBackground = KRGridHunks::Tag("BGND");
+    constexpr uint32_t kMisc = KRGridHunks::Tag("MISC");
+    constexpr uint32_t kVehicles = KRGridHunks::Tag("CART");
+    constexpr uint32_t kElements = KRGridHunks::Tag("ELEM");
+    KRFastFindGrid grid;
+    grid.SizeMap(8, 8);
+    engine.mpFastFindGrid = &grid;
+    engine.mvMapSize = QLGeoVector2D(0.0f, 0.0f);
+    QLRecordReader file(data, size, "fuzz.krd", "level");
+    while (file.Left() > 0) {
+        uint32_t tag = 0, length = 0;
+        if (!file.Read(tag) || !file.Read(length)) break;
+        QLRecordReader hunk(file, "hunk " + QLRecordReader::TagText(tag), length);
+        if (hunk.Failed()) break;
+        int consumed = -1;
+        if (tag == kBackground) consumed = engine.LoadBackgroundFromFile(hunk);
+        else if (tag == kMisc) consumed = engine.LoadMiscFromFile(hunk);
+        else if (tag == kVehicles) consumed = engine.LoadMobileElementsFromFile(hunk);
+        else if (tag == kElements) consumed = engine.LoadElemFromFile(hunk);
+        else if (hunk.Skip(length)) continue;
+        if (consumed < 0 || static_cast<uint64_t>(consumed) != length || hunk.Consumed() != length) break;
+    }
+    // As the engine's end does: the elements (vehicles and their parts)
+    // go before the grid that holds their sectors.
+    for (KRElement* element : engine.marrayElements) delete element;
+    engine.marrayElements.Destroy();
+    for (KRElement* element : engine.marrayTemplates) delete element;
+    engine.marrayTemplates.Destroy();
+    engine.marrayMobiles.Destroy();
+    engine.mpFastFindGrid = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -46,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static KREngine* engine = [] {
         auto* e = new KREngine;
         e->mbNight = 1;
+        WriteBackground();
         return e;
     }();
     static KRPathFinder pathFinder;
@@ -53,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KRPathFinder::FreeGraph();
     gswTotalNumberOfSectors = 0;
 
+    ReadEngineHunks(data, size, *engine);
+    engine->mbNight = 1;
     ReadDialogueHunks(data, size, engine->mDialogue);
 
     KRFastFindGrid grid;

@@ -208,6 +208,9 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         Bytes bytes = files.level;
         if (std::string(level.name) == "whole") bytes.insert(bytes.end(), sound.begin(), sound.end());
         Put("level", level.name, bytes);
+        // fuzz_level_hunks reads the engine's hunks too (background, misc,
+        // vehicles, the element hunk's wrapper).
+        Put("level_hunks", std::string("level ") + level.name, bytes);
     }
 }
 

@@ -7,13 +7,13 @@
 #    process with status 0, starts no edition and remembers the language;
 #    the demo folder's pictures and start-up sound all load.
 # usage: BootEndToEndTest.sh VARDELLO DEMO_DIR
-# Runs on an X server of its own (xvfb-run), so that its mouse moves reach
+# Runs on an X server of its own (OwnDisplay.sh), so that its mouse moves reach
 # no other test's window; xdotool moves and clicks the mouse.
 set -u
 
 if [ -z "${BOOT_END_TO_END_SERVER:-}" ]; then
   export BOOT_END_TO_END_SERVER=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/../support/OwnDisplay.sh" bash "$0" "$@"
 fi
 
 exe=$1

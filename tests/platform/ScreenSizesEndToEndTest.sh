@@ -21,7 +21,7 @@ else
     # One run again when the leak checker's tracer failed at exit: the
     # check did not happen, nothing was found wrong.
     for attempt in 1 2; do
-      SCREEN_SIZE=$size xvfb-run -a -s "-screen 0 ${size}x24" bash "$0" "$@" 2>&1 | tee "$out"
+      SCREEN_SIZE=$size bash "$(dirname "$0")/../support/OwnDisplay.sh" --screen "${size}x24" bash "$0" "$@" 2>&1 | tee "$out"
       [ "${PIPESTATUS[0]}" -eq 0 ] && break
       if [ "$attempt" -eq 1 ] && [ "$(grep -c '^FAIL' "$out")" -eq 1 ] &&
          grep -q "ended with status" "$out" && grep -q "LeakSanitizer has encountered a fatal error" "$out"; then

@@ -18,7 +18,8 @@ class QLFont;
 
 class QLFontRenderer {
 public:
-    enum Alignment { AlignLeft = 0, AlignCenter = 1, AlignJustified = 2, AlignRight = 3 };
+    // A fixed type: values outside the list reach the renderer and take its default case.
+    enum Alignment : int { AlignLeft = 0, AlignCenter = 1, AlignJustified = 2, AlignRight = 3 };
 
     // Bit 0: draw colour-keyed (the transparent pixels become pure green).
     static constexpr unsigned kNoAlpha = 0x1;

@@ -10,7 +10,8 @@ class QLLayout {
 public:
     enum HorizontalOrientation { LeftToRight = 0, RightToLeft = 1 };
     enum VerticalOrientation { TopToBottom = 0, BottomToTop = 1 };
-    enum MapType { ScreenToLayout = 0, LayoutToScreen = 1 };
+    // A fixed type: other values reach these calls and are left alone.
+    enum MapType : int { ScreenToLayout = 0, LayoutToScreen = 1 };
 
     // The bounding box is the screen box taken into the frame.
     QLLayout(const QLGeoBoundingBox2D& screenBox, const QLGeoPoint2D& origin, HorizontalOrientation horizontal,

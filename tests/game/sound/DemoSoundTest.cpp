@@ -16,6 +16,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/characters/KRPellam.h"
 #include "game/sprite/KRSprite.h"
+#include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
@@ -31,6 +32,10 @@ protected:
         QLFile::AddAlternatePath("");
         mSavedOptions = gGlobalOptions;
         gGlobalOptions.SetDefaults();
+        // No profile manager, so the sound settings' defaults apply (the
+        // game's own manager exists wherever its library is linked whole).
+        mSavedProfiles = KRPlayerProfileManagerInterface::mpProfileManager;
+        KRPlayerProfileManagerInterface::mpProfileManager = nullptr;
         ASSERT_TRUE(mMixer.IsOpen());
         mResources = std::make_unique<QLResourceManager>();
         ASSERT_TRUE(mResources->AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res"));
@@ -42,6 +47,7 @@ protected:
         mSound.reset();
         mResources.reset();
         gGlobalOptions = mSavedOptions;
+        KRPlayerProfileManagerInterface::mpProfileManager = mSavedProfiles;
         QLFile::CloseAllArchives();
         QLFile::mvectorAlternatePath.clear();
         std::filesystem::current_path(mPrevious);
@@ -65,6 +71,7 @@ protected:
     LogCapture mLog;
     std::filesystem::path mPrevious;
     KRglobalOptions mSavedOptions;
+    KRPlayerProfileManagerInterface* mSavedProfiles = nullptr;
     soundtest::Mixer mMixer;
     std::unique_ptr<QLResourceManager> mResources;
     std::unique_ptr<KRSound> mSound;

@@ -1,0 +1,2 @@
+// The object the shared precompiled header is built with
+// (cmake/PrecompiledHeaders.cmake).

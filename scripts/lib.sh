@@ -1,0 +1,45 @@
+# Shared by scripts/test, scripts/tsan, scripts/fuzz and .ci/run (sourced).
+
+# stage NAME COMMAND...: runs the command and prints how long it took, in
+# wall time and in CPU time (user and system time of the processes it
+# waited for). The line also goes to $VARDELLO_STAGE_LOG when that is set,
+# for the summary of .ci/run. Returns the command's status.
+stage() {
+  local name=$1
+  shift
+  local cpu_file start status=0
+  cpu_file=$(mktemp)
+  times >"$cpu_file"
+  start=$(date +%s.%N)
+  "$@" || status=$?
+  local end
+  end=$(date +%s.%N)
+  times >>"$cpu_file"
+  local line
+  line=$(awk -v name="$name" -v start="$start" -v end="$end" -v status="$status" '
+    function seconds(t,  m) { split(t, m, /[ms]/); return m[1] * 60 + m[2] }
+    NR == 2 { u0 = seconds($1); s0 = seconds($2) }
+    NR == 4 { u1 = seconds($1); s1 = seconds($2) }
+    END {
+      printf "%-14s %7.1f s wall %8.1f s CPU (user %.1f + system %.1f)%s\n", name ":", end - start,
+             (u1 - u0) + (s1 - s0), u1 - u0, s1 - s0, status == 0 ? "" : "  FAILED (status " status ")"
+    }' "$cpu_file")
+  rm -f "$cpu_file"
+  echo "stage $line"
+  [ -n "${VARDELLO_STAGE_LOG:-}" ] && echo "$line" >>"$VARDELLO_STAGE_LOG"
+  return "$status"
+}
+
+# The test build (build/test): clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer. Shared libraries and precompiled headers keep
+# the build short; no benchmarks (they build in the Release build, see
+# bench/), no fuzz targets (scripts/fuzz builds them optimized, in
+# build/fuzz). Line tables are all the debug information the sanitizers'
+# reports need.
+configure_test_build() {
+  cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+    -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=OFF -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF \
+    -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON
+}

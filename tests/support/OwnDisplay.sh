@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Runs a command on an X server of its own (Xvfb, by default 1280 x 1024 x 24), so
+# that windowed test programs run side by side without taking the focus or
+# the mouse from each other. The server picks a free display number itself
+# (-displayfd), so servers started at the same moment do not collide.
+# Usage: OwnDisplay.sh [--screen WIDTHxHEIGHTxDEPTH] COMMAND [ARGUMENTS...]
+set -u
+screen=1280x1024x24
+if [ "${1:-}" = --screen ]; then
+  screen=$2
+  shift 2
+fi
+folder=$(mktemp -d)
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$folder"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$folder/display" 2>"$folder/server.log" &
+server=$!
+for _ in $(seq 1 200); do
+  [ -s "$folder/display" ] && grep -q . "$folder/display" && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.05
+done
+number=$(tr -dc 0-9 <"$folder/display")
+if [ -z "$number" ]; then
+  echo "OwnDisplay.sh: Xvfb did not start:" >&2
+  cat "$folder/server.log" >&2
+  exit 1
+fi
+export DISPLAY=":$number"
+unset XAUTHORITY
+"$@"
