@@ -177,8 +177,8 @@ void BM_ProcessPathRequests(benchmark::State& state) {
     while (finder.GetRequests().Count() < 50) {
         auto* request = new KRpathRequest;
         request->mubPriority = static_cast<uint8_t>(2 + random.Next(3));
-        request->mStart = QLGeoPoint2D(random.Next(4096), random.Next(4096));
-        request->mGoal = QLGeoPoint2D(random.Next(4096), random.Next(4096));
+        request->mStart = random.Point(4096);
+        request->mGoal = random.Point(4096);
         if (!finder.AddPathRequest(request)) delete request;
     }
     QLGeoBoundingBox2D view(0, 0, 640, 480);

@@ -37,6 +37,14 @@ public:
             mulSeed = mulSeed * 1103515245u + 12345u;
             return static_cast<float>((mulSeed >> 8) & 0xFFFFFF) / 16777216.0f * range;
         }
+        // A point in [offset, offset + range) on both axes. The y comes
+        // first, the order the recorded routes were drawn in; two draws as
+        // a constructor's arguments would leave the order to the compiler.
+        QLGeoPoint2D Point(float range, float offset = 0.0f) {
+            const float y = Next(range) + offset;
+            const float x = Next(range) + offset;
+            return QLGeoPoint2D(x, y);
+        }
 
     private:
         uint32_t mulSeed = 12345;
@@ -149,8 +157,8 @@ public:
         while (requests.size() < kRequests) {
             const uint16_t layer = static_cast<uint16_t>(random.Next(kLayers));
             KRPathFinder::muwCurrentLayer = layer;
-            const QLGeoPoint2D start(20 + random.Next(4056), 20 + random.Next(4056));
-            const QLGeoPoint2D goal(20 + random.Next(4056), 20 + random.Next(4056));
+            const QLGeoPoint2D start = random.Point(4056, 20);
+            const QLGeoPoint2D goal = random.Point(4056, 20);
             if (!KRPathFinder::ObjectPositionAutorized(start) || !KRPathFinder::ObjectPositionAutorized(goal)) continue;
             requests.push_back({layer, start, goal});
         }

@@ -94,11 +94,14 @@ TEST(KRPathFinderRouteTest, EveryRequestGivesTheRecordedRoute) {
         for (int i = 0; i < 4000; ++i) {
             KRPathFinder::muwCurrentLayer = static_cast<uint16_t>(i % 3);
             KRPathFinder::mCurrentHalfDiagonal = i % 5 == 0 ? QLGeoVector2D(20, 5) : QLGeoVector2D(10, 10);
-            QLGeoPoint2D a(random.Next(4300) - 100, random.Next(4300) - 100);
-            QLGeoPoint2D b(random.Next(4300) - 100, random.Next(4300) - 100);
+            QLGeoPoint2D a = random.Point(4300, -100);
+            QLGeoPoint2D b = random.Point(4300, -100);
             if (i % 4 == 1) b.y = a.y;
             if (i % 4 == 2) b.x = a.x;
-            if (i % 4 == 3) b = a + QLGeoVector2D(random.Next(400) - 200, random.Next(400) - 200);
+            if (i % 4 == 3) {
+                const QLGeoPoint2D step = random.Point(400, -200);
+                b = a + QLGeoVector2D(step.x, step.y);
+            }
             if (i % 97 == 0) b = a;
             bits += KRPathFinder::IsReachableGrid(a, b) ? '1' : '0';
             if (bits.size() == 100) reach.push_back(bits), bits.clear();
@@ -115,7 +118,8 @@ TEST(KRPathFinderRouteTest, EveryRequestGivesTheRecordedRoute) {
         std::vector<std::string> routes;
         for (int i = 0; i < 300; ++i) {
             KRPathFinder::mbSearchExtracted = i % 3 == 0;
-            const QLGeoPoint2D start(random.Next(512), random.Next(512)), goal(random.Next(512), random.Next(512));
+            const QLGeoPoint2D start = random.Point(512);
+            const QLGeoPoint2D goal = random.Point(512);
             routes.push_back(RouteDigest(KRPathFinder::FindPath(0, 0, 0, start, goal)));
         }
         KRPathFinder::mbSearchExtracted = false;
