@@ -1,4 +1,4 @@
-// Buffers of pixels that are filled whole right after they are sized.
+// Buffers that are filled whole, or only read where written, after they are sized.
 #pragma once
 
 #include <cstdint>

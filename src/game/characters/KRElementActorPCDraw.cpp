@@ -83,9 +83,7 @@ void KRElementActorPC::BlitFrame(uint32_t surface, float zoom, const QLGeoBoundi
         draw->BlitAlphaConstant(mulDrawSurface, &source, surface, &destination, static_cast<uint16_t>(alpha),
                                 QLDrawManager::kBlitColorKey);
     } else if (mbAlphaKeying) {
-        const KRFrameHolder* holder = mpFrameHolder != nullptr ? mpFrameHolder : KRFrameHolder::mpFrameHolder;
-        const uint16_t strength =
-            holder != nullptr ? holder->muwQuickActionStrength : KRFrameHolder::kDefaultQuickActionStrength;
+        const uint16_t strength = KRFrameHolder::QuickActionStrengthOf(mpFrameHolder);
         draw->BlitAlphaKeying(mulDrawSurface, &source, surface, &destination, muwKeyColour, strength,
                               QLDrawManager::kBlitColorKey);
     } else {

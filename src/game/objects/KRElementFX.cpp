@@ -155,9 +155,7 @@ bool KRElementFX::DrawFrame(uint32_t target, float zoom, const QLGeoBoundingBox2
     if (!mpSprite->GenerateBlitBox(view, toMap ? 1.0f : zoom, source, destination)) return false;
     if (toMap) destination += QLGeoVector2D(view.GetMin());
     if (mulBlendMode == kBlendAlphaKey && mbAlphaKeying) {
-        const KRFrameHolder* holder = mpFrameHolder != nullptr ? mpFrameHolder : KRFrameHolder::mpFrameHolder;
-        const uint16_t strength =
-            holder != nullptr ? holder->muwQuickActionStrength : KRFrameHolder::kDefaultQuickActionStrength;
+        const uint16_t strength = KRFrameHolder::QuickActionStrengthOf(mpFrameHolder);
         draw->BlitAlphaKeying(mulDrawSurface, &source, target, &destination, muwKeyColour, strength, 1);
     } else {
         draw->Blit(mulDrawSurface, &source, target, &destination, 1);

@@ -319,9 +319,7 @@ const KRChange* KRElementObject::Refresh(uint32_t surface, float zoom, const QLG
         else
             draw->Blit(mulDrawSurface, &source, surface, &destination, QLDrawManager::kBlitColorKey);
     } else if (mbAlphaKeying) {
-        const KRFrameHolder* holder = mpFrameHolder != nullptr ? mpFrameHolder : KRFrameHolder::mpFrameHolder;
-        const uint16_t strength =
-            holder != nullptr ? holder->muwQuickActionStrength : KRFrameHolder::kDefaultQuickActionStrength;
+        const uint16_t strength = KRFrameHolder::QuickActionStrengthOf(mpFrameHolder);
         draw->BlitAlphaKeying(mulDrawSurface, &source, surface, &destination, muwKeyColour, strength,
                               QLDrawManager::kBlitColorKey);
     } else {

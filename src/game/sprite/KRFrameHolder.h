@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/QLArray.h"
+#include "engine/QLDefaultInitAllocator.h"
 #include "game/sprite/KRFrameMemoryManager.h"
 #include "game/sprite/KRframeCacheInfo.h"
 #include "game/sprite/KRpackedSprite.h"
@@ -47,6 +48,12 @@ public:
 
     // The store of the running level.
     static KRFrameHolder* mpFrameHolder;
+    // The alpha-key strength an element's blit uses: its own store's, else
+    // the running level's, else the default.
+    static uint16_t QuickActionStrengthOf(const KRFrameHolder* holder) {
+        if (holder == nullptr) holder = mpFrameHolder;
+        return holder != nullptr ? holder->muwQuickActionStrength : kDefaultQuickActionStrength;
+    }
 
     KRFrameHolder();
     virtual ~KRFrameHolder();
@@ -134,25 +141,7 @@ public:
     // Only what was stored is ever read, so the 64 MiB are left
     // uninitialised: a level load then touches only the pages its frames
     // fill, instead of zeroing the whole bank.
-    template <class T>
-    struct UninitialisedAllocator : std::allocator<T> {
-        template <class U>
-        struct rebind {
-            using other = UninitialisedAllocator<U>;
-        };
-        UninitialisedAllocator() = default;
-        template <class U>
-        UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-        template <class U>
-        void construct(U* p) noexcept {
-            ::new (static_cast<void*>(p)) U;
-        }
-        template <class U, class... Args>
-        void construct(U* p, Args&&... args) {
-            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-        }
-    };
-    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> mvectorSpriteBank;
+    std::vector<uint8_t, QLDefaultInitAllocator<uint8_t>> mvectorSpriteBank;
     QLArray<KRpackedSprite*> marrayFrames;
     uint32_t mulPageIns = 0;
     uint32_t mulCacheHits = 0;
