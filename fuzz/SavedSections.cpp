@@ -20,10 +20,13 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
@@ -552,6 +555,30 @@ KRPellam* MakePellam(KREngine& engine, KRFastFindGrid& grid) {
     return pellam;
 }
 
+// A trail of three marks on the grid's level, the second burning and
+// linked both ways, with the flame front on it and a keg as its source.
+KRPowderMark* MakeTrail(KREngine& engine) {
+    auto* trail = new KRPowderMark;
+    for (int16_t i = 0; i < 3; ++i) {
+        auto* mark = new KRPowderMark::Mark;
+        mark->mwIndex = i;
+        mark->muwState = i == 1 ? 2 : 0;
+        mark->mPoint = QLGeoPoint2D(40.0f + 10.0f * i, 60.0f);
+        mark->mPoint3D = QLGeoPoint3D(40.0f + 10.0f * i, 60.0f, 0.0f);
+        trail->mlistMarks.InsertLast(mark);
+    }
+    trail->mlistMarks[1]->mlistLinks.InsertLast(trail->mlistMarks[0]);
+    trail->mlistMarks[1]->mlistLinks.InsertLast(trail->mlistMarks[2]);
+    trail->mlistFlames.InsertLast(trail->mlistMarks[1]);
+    trail->mbBurning = 1;
+    trail->muwFlameMark = 1;
+    trail->muwEndMark = 2;
+    auto* keg = new KRElementObject;
+    engine.marrayElements.InsertLast(keg);
+    trail->mpSourceObject = keg;
+    return trail;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -583,6 +610,15 @@ const std::vector<Section>& Sections() {
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static KRPellam* pellam = MakePellam(*engine, *grid);
     static KRElementObject* object = MakeObject(*engine);
+    static KRPowderMark* trail = MakeTrail(*engine);
+    // The display's part on a game object of members only, its play time
+    // and the AI's seed on fixed clocks, so what a section writes twice is
+    // the same.
+    static KRGame* game = [] {
+        KRGame::mClock.now = [] { return int64_t{40000}; };
+        KRArtificialIntelligence::mpfnSeedClock = [] { return 7u; };
+        return new KRGame;
+    }();
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -653,6 +689,12 @@ const std::vector<Section>& Sections() {
         // warned so stays listed as none); the count of animals is bounded
         // by the bytes left.
         {"object", [](QLFile& file) { return object->Serialize(file); }, false},
+        // Link and flame indices outside the marks read as none and go.
+        {"powder trail", [](QLFile& file) { return trail->Serialize(file); }, false},
+        // The seed is the time of writing; cards that name nothing go.
+        {"AI", [](QLFile& file) { return KRArtificialIntelligence::SerializeAllAI(file); }, false},
+        // The script byte is compared, not kept; the selection is checked.
+        {"game", [](QLFile& file) { return game->Serialize(file, nullptr); }, false},
     };
     return sections;
 }

@@ -20,6 +20,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
+#include "engine/QLPictureSixteen.h"
 #include "game/level/KRArmsTraderInterface.h"
 #include "game/level/KRBeacon.h"
 #include "game/level/KRDialogue.h"
@@ -68,6 +69,7 @@ class KRSector;
 class KRSound;
 class KRrawInput;
 class QLDrawManager;
+class QLFieldTransfer;
 class QLFontRenderer;
 class QLPicture;
 class QLRecordReader;
@@ -201,6 +203,34 @@ public:
     void CheckForCollision();
     // The element list in drawing order (PredEngine); true.
     bool SortForEngine();
+
+    // The saved game (session/KREngineSavedGame.cpp): writes (`save`) or
+    // reads the whole running level as `name`, resolved in the active
+    // profile's save folder unless it exists as given or begins with
+    // "Data\\". Writing replaces the file only once it is whole. Reading
+    // needs the same level loaded; false, reported with the file's name,
+    // for another level's file or a damaged one, which may leave the level
+    // half read (the game loop then reads its restart point). `input` may
+    // be null: its rows are then absent.
+    bool Serialize(const std::string& name, KRrawInput* input, bool save);
+    // "Briefing_Current", written when a cut-scene starts.
+    bool SaveStateBeforeBriefing();
+    // The saved game's texts: u16 n then n bytes ending in a zero; u16 n
+    // then n UTF-16 units. Reading keeps what precedes the first zero.
+    bool SerializeString(QLFile& file, std::string& text) const;
+    bool SerializeWideString(QLFile& file, std::wstring& text) const;
+    // The screen at 160 x 120 into mpictureThumbnail (commands/). False
+    // without a draw manager: the thumbnail is then black.
+    bool PerformSnapshot();
+    // The last snapshot, the saved game's thumbnail.
+    QLPictureSixteen mpictureThumbnail;
+    // The version of the saved game last written or read.
+    int32_t mlSavedVersion = 0;
+    // The rows of a saved game whose classes come later, each what the
+    // engine holds today: no patrol paths are transferred and the jump
+    // path is empty (a read one is passed over).
+    bool SerializePatrolPaths(QLFile& file);
+    bool SerializeJumpPath(QLFile& file);
     // The element list in the minimap's dot order (KRMinimap::PredMinimap);
     // the minimap restores the drawing order once its dots are drawn. True.
     bool SortForMinimap();
@@ -509,6 +539,16 @@ public:
     uint8_t mbSavedMessage = 0;
     uint8_t mbLoadedMessage = 0;
     uint16_t muwMessageCountdown = 0;
+    // Saved with the level; the commands that set them come with the
+    // cut-scenes, the doors' pointer and the watch.
+    uint8_t mbCutScene = 0;       // the engine is in a cut-scene
+    uint8_t mbCutSceneEnded = 0;  // the cut-scene end command ran; the game loop watches it
+    uint16_t muwDoorPointer = 0;  // the pointer last chosen for a door
+    uint32_t mulWatchActionMode = 3;
+    // Six bytes; the fifth is Tobin's remembered Gatling use.
+    uint8_t maubCharacterMemory[6] = {};
+    KRElement* mpPreviousViewConeElement = nullptr;  // the NPC whose view cone showed before
+    uint8_t mubLockedSelection = 0;  // the character bits LockUser keeps
     KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
     QLList<QLGeoPoint3D> mlistShotTraces;
@@ -713,6 +753,14 @@ private:
     // What the misc hunk sets of the NPCs and the AI (npc/): the view-cone
     // colours, the AI's standard view radius and the hearing factor.
     static void PublishPerception(const uint32_t colours[3], uint16_t viewRadius, float hearingFactor);
+    // The saved game's walk over an open stream, its element rows, and what
+    // follows a whole transfer.
+    bool TransferSavedGame(QLFile& file, KRrawInput* input);
+    bool TransferElements(QLFieldTransfer& transfer);
+    bool SerializeFailedPathRequests(QLFile& file);
+    bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
+    bool SerializeObjectives(QLFile& file);
+    void FinishSavedGame(KRrawInput* input, bool reading);
     // The preview projectile's drift (objects/); nothing without one.
     void PublishBalloonDrift();
     // The second pass: false at the first hunk that fails.

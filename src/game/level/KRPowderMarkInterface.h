@@ -2,6 +2,7 @@
 // (objects/) and implements this.
 #pragma once
 
+class QLFile;
 class QLResourceManager;
 
 class KRPowderMarkInterface {
@@ -10,4 +11,6 @@ public:
 
     // The trail's pictures, with the level's other static marks. 0.
     virtual int LoadFromResource(QLResourceManager* resources) = 0;
+    // The trail's part of a saved game.
+    virtual bool Serialize(QLFile& file) = 0;
 };

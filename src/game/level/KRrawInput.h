@@ -74,4 +74,5 @@ public:
     uint16_t muwGauge = 0;                 // out
     uint8_t mubPointerFlag = 0;            // out: the pointer is not animated
     float mfSniperDistance = 0.0f;         // out: 1000 when there is no target
+    uint8_t mubWideSnapshot = 0;           // the whole level is being grabbed
 };

@@ -450,6 +450,23 @@ void KRMenu::ClearSentences() {
     mbSentencesChanged = true;
 }
 
+bool KRMenu::TakeSaveTitle(std::wstring& title) {
+    if (muwRequest != KRMenuRequestSaveTitle) return false;
+    title = mwstringSaveTitle;
+    muwRequest = KRMenuRequestNone;
+    return true;
+}
+
+bool KRMenu::GetLoadRequest(std::string& name) const {
+    if (muwRequest != KRMenuRequestLoadGame) return false;
+    name = mstringSaveGameFile;
+    return true;
+}
+
+void KRMenu::ClearLoadRequest() {
+    if (muwRequest == KRMenuRequestLoadGame) muwRequest = KRMenuRequestNone;
+}
+
 bool KRMenu::Serialize(QLFile& file) {
     auto failed = [&file]() {
         QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());

@@ -133,6 +133,10 @@ public:
     // option screens are not there yet: a confirmation box asks whether to
     // leave the level, and yes answers false.
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) override;
+    bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
+    bool TakeSaveTitle(std::wstring& title) override;
+    bool GetLoadRequest(std::string& name) const override;
+    void ClearLoadRequest() override;
 
     // The main menu's profile summary. `labels` are strings 153, 154, 155,
     // 156 and 190 of table 202, in that order; the text is cut to 1023

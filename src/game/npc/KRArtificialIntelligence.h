@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/QLList.h"
 #include "game/level/KRnoise.h"
+
+class KRElement;
+class QLFile;
 
 class KRArtificialIntelligence {
 public:
@@ -30,6 +34,31 @@ public:
     static KRnoise& mnoiseWatchMusic;
     // The AI's debug drawing, flipped by the debug key.
     static uint8_t mbDebugDisplay;
+
+    // The level-wide block of a saved game: the watch's noise, the
+    // tactical points' statuses, the overall alerts, the card trail, the
+    // random seed (reading reseeds vardrand with the saved one, writing
+    // reseeds the running game with the time), the rotating colours, the
+    // stimulus queue and a marker. False on a short read, a reference or
+    // count that does not fit, or a wrong marker.
+    static bool SerializeAllAI(QLFile& file);
+    // The seek, combat and siesta points' statuses; the level holds none
+    // of these points yet, so nothing is transferred.
+    static bool SerializePointStatuses(QLFile& file);
+    // The static stimulus queue; empty until the stimuli come: a queue
+    // read with any stimulus is refused.
+    static bool SerializeStimulusQueue(QLFile& file);
+
+    static uint32_t mCurrentOverallAlertStatus;
+    static uint32_t mCurrentOverallVillainAlertStatus;
+    // The cards thrown, oldest first; not owned.
+    static QLList<KRElement*> mlistCardsHeap;
+    static uint32_t mtimeSavedRandomSeedValue;
+    // The calendar time in seconds that a save takes as its seed; tests
+    // put their own in.
+    static uint32_t (*mpfnSeedClock)();
+    static uint32_t mvRotatingColorsVector1[3];
+    static uint32_t mvRotatingColorsVector2[3];
 
     // Indexed by the characters' list index.
     std::vector<uint32_t> mvectorDetection;

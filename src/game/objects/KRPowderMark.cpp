@@ -2,7 +2,14 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLDrawManager.h"
+#include "engine/QLError.h"
+#include "engine/QLFieldTransfer.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceManager.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 
@@ -20,6 +27,7 @@ KRPowderMark::KRPowderMark()
 }
 
 KRPowderMark::~KRPowderMark() {
+    ClearMark();
     if (mulDrawSurface != kNoSurface && mpDrawManager != nullptr) mpDrawManager->DeleteSurface(mulDrawSurface);
     delete mpSprite;
     if (mpPowderMark == this) mpPowderMark = nullptr;
@@ -47,3 +55,103 @@ int KRPowderMark::LoadFromResource(QLResourceManager* resources) {
 }
 
 void KRPowderMark::RegisterEngineCreator() { KRManagerFactory::Register<KRPowderMarkInterface, KRPowderMark>(); }
+
+void KRPowderMark::ClearMark() {
+    for (Mark* mark : mlistMarks) delete mark;
+    mlistMarks.Destroy();
+    mlistFlames.Destroy();
+    mlistFuseSounds.Destroy();
+}
+
+namespace {
+constexpr const char* kSource = "game/objects/KRPowderMark";
+constexpr uint16_t kMarker = 0x7777;
+// A mark's fixed part: layer, state, two points, index, sector.
+constexpr uint64_t kMarkSize = 2 + 2 + 8 + 12 + 2 + 2;
+constexpr int32_t kNoMark = -1;
+
+int32_t IndexOf(const QLList<KRPowderMark::Mark*>& marks, const KRPowderMark::Mark* mark) {
+    for (int i = 0; i < marks.Count(); ++i)
+        if (marks[i] == mark) return i;
+    return kNoMark;
+}
+}  // namespace
+
+bool KRPowderMark::Serialize(QLFile& file) {
+    QLFieldTransfer t(file, "powder trail");
+    const bool reading = t.Reading();
+    if (reading) ClearMark();
+    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
+    uint32_t count = static_cast<uint32_t>(mlistMarks.Count());
+    if (!t.Field(mbBurning) || !t.Field(muwDwellCount) || !t.Field(mwDwellMark) || !t.Count(count, kMarkSize))
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        Mark* mark = reading ? new Mark : mlistMarks[static_cast<int>(i)];
+        if (reading) mlistMarks.InsertLast(mark);
+        if (!t.Field(mark->muwLayer) || !t.Field(mark->muwState) || !t.Field(mark->mPoint.x) ||
+            !t.Field(mark->mPoint.y) || !t.Field(mark->mPoint3D.x) || !t.Field(mark->mPoint3D.y) ||
+            !t.Field(mark->mPoint3D.z) || !t.Field(mark->mwIndex))
+            return false;
+        if (grid != nullptr) {
+            if (!grid->SerializeSectorPointer(t.Pause(), &mark->mpSector)) return false;
+        } else {
+            // No grid to name sectors in: none.
+            uint16_t none = 0xFFFF;
+            if (!t.Field(none)) return false;
+            mark->mpSector = nullptr;
+        }
+    }
+    // Links and flames by index; one outside the marks reads as none and
+    // is dropped.
+    auto transferMarks = [&](QLList<Mark*>& list) {
+        uint32_t n = static_cast<uint32_t>(list.Count());
+        if (!t.Count(n, 4)) return false;
+        QLList<Mark*> read;
+        for (uint32_t j = 0; j < n; ++j) {
+            int32_t index = reading ? kNoMark : IndexOf(mlistMarks, list[static_cast<int>(j)]);
+            if (!t.Field(index)) return false;
+            if (reading && index >= 0 && index < mlistMarks.Count()) read.InsertLast(mlistMarks[index]);
+        }
+        if (reading) list = std::move(read);
+        return true;
+    };
+    for (Mark* mark : mlistMarks)
+        if (!transferMarks(mark->mlistLinks)) return false;
+    if (!transferMarks(mlistFlames)) return false;
+    uint32_t sounds = static_cast<uint32_t>(mlistFuseSounds.Count());
+    if (!t.Count(sounds, 2)) return false;
+    KRSoundSourceManager* manager = KRSound::mpSound != nullptr ? KRSound::mpSound->mpSourceManager : nullptr;
+    QLList<KRSoundSource*> fuses;
+    for (uint32_t j = 0; j < sounds; ++j) {
+        int16_t id = -1;
+        if (!reading && manager != nullptr) id = manager->GetIDForSoundSource(mlistFuseSounds[static_cast<int>(j)]);
+        if (!t.Field(id)) return false;
+        if (reading) fuses.InsertLast(id >= 0 && manager != nullptr ? manager->GetSoundSource(static_cast<uint16_t>(id))
+                                                                     : nullptr);
+    }
+    if (reading) mlistFuseSounds = std::move(fuses);
+    if (!t.Field(muwFlameMark) || !t.Field(muwEndMark) || !t.Field(mbInterrupted)) return false;
+    if (reading ? !KREngine::ReadElementPointer(t.Reader(), mpSourceObject)
+                : !KREngine::SerializeElementPointer(t.Pause(), mpSourceObject))
+        return false;
+    KRSequenceManager* sequences = KRSequenceManager::mpInstance;
+    if (sequences != nullptr) {
+        if (reading ? !sequences->PreSerializePointer(t.Reader(), &mpSequence)
+                    : !sequences->PreSerializePointer(t.Pause(), &mpSequence)) {
+            QLError(false, kSource, __LINE__, "Serialization failed");
+            return false;
+        }
+    } else {
+        // No pipeline: the reference is none.
+        int32_t none = -1;
+        if (!t.Field(none)) return false;
+        mpSequence = nullptr;
+    }
+    uint16_t marker = kMarker;
+    if (!t.Field(mbInterrupted) || !t.Field(marker)) return false;
+    if (marker != kMarker) {
+        QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+        return false;
+    }
+    return true;
+}

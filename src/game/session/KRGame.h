@@ -31,6 +31,7 @@
 #include "ui/widgets/QLWidgetToggleButton.h"
 
 class KRDrawManager;
+class QLFile;
 class KREngine;
 class KRGameInputTranslator;
 class KRSound;
@@ -100,6 +101,25 @@ public:
 
     void StartPlayTimeRecording();
     void StopPlayTimeRecording();
+
+    // The display's part of a saved game (KRGameSavedGame.cpp): panels,
+    // blink states, quick actions, play time, then the upper panel's
+    // record. Writing closes and reopens the play-time span and stores
+    // action 0 during a wide snapshot; reading rebuilds the selection
+    // display before the panel's record. False on a short read or a wrong
+    // marker, with nothing rebuilt.
+    bool Serialize(QLFile& file, KRrawInput* input);
+    // Reads a saved game into the running level; when that fails, the
+    // level's restart point instead, so no half-read level goes on. False,
+    // with the reason in mstrLoadFailure, when neither could be read.
+    bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
+    // The restart point's name and the quick save's.
+    static std::string RestartPointName();
+    static constexpr const char* kQuickSave = "quicksave";
+    // The active profile's save folder (empty without one), and the quick
+    // save in it.
+    static std::string SaveFolder();
+    static std::string QuickSavePath() { return SaveFolder() + kQuickSave; }
     void RestoreInterfaceForDead(KRrawInput& record);
     bool ProcessGlobalKey(KRrawInput& record);
 

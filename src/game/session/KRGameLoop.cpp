@@ -84,6 +84,19 @@ uint32_t KRGame::GameLoop() {
     mpEngine->LastMinuteInitializationsPC();
     // Each level draws its random numbers afresh.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The restart point, then a save the menus asked to load.
+    mpEngine->PerformSnapshot();
+    if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
+        QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be written", mstrLevelName.c_str());
+    if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+        std::string pending;
+        if (menu->GetLoadRequest(pending)) {
+            menu->ClearLoadRequest();
+            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, &s.record,
+                               "STRENG VERBOTEN : Load failed !"))
+                return EndLoop(kToMenus);
+        }
+    }
     StartPlayTimeRecording();
 
     for (;;) {
@@ -152,6 +165,38 @@ uint32_t KRGame::GameLoop() {
                 QLThreadedInput::CleanUpInputs();
                 SetGUIAccelerator(translator);
                 QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
+            }
+
+            // Quick save, not while a dialogue plays or the zoom changes; a
+            // refused request is dropped.
+            const KRDialogue* speaking = KRDialogue::mpDialogue;
+            const bool dialogueOn = speaking != nullptr && (speaking->mbPlaying || speaking->muwStartCountdown != 0);
+            const bool zooming = mpEngine->StateGet(KRstateZoomingIn) != 0 ||
+                                 mpEngine->StateGet(KRstateZoomingOut) != 0;
+            if (s.record.mubKey27Released) {
+                s.record.mubKey27Released = 0;
+                if (!dialogueOn && !zooming) {
+                    mpEngine->PerformSnapshot();
+                    if (!mpEngine->Serialize(kQuickSave, &s.record, true))
+                        QLError(false, kSource, __LINE__, "STRENG VERBOTEN : QuickSave failed !");
+                }
+            }
+            // Quick load, from the key or once from the command line.
+            const bool quickLoadKey = s.record.mubKey28Released != 0 && !zooming;
+            if (quickLoadKey || gGlobalOptions.mbQuickLoad) {
+                s.record.mubKey28Released = 0;
+                if (quickLoadKey && KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
+                const bool commandLine = !quickLoadKey;
+                gGlobalOptions.mbQuickLoad = 0;
+                if (commandLine || QLFile::Exists(QuickSavePath())) {
+                    RestoreInterfaceForDead(s.record);
+                    if (!LoadSavedGame(kQuickSave, &s.record,
+                                       commandLine ? "STRENG VERBOTEN : Command line QuickLoad failed !"
+                                                   : "STRENG VERBOTEN : QuickSave failed !"))
+                        return EndLoop(kToMenus);
+                    mUI.Reset();
+                    ResetInput(&s.record, &s.mouse, &s.keys);
+                }
             }
 
             // The HUD's windows take input while the user is not locked out.

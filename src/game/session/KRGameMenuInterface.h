@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class KRrawInput;
+class QLFile;
 
 // The situation DisplayGameMenu serves.
 enum KRInGameMenuCode : int32_t {
@@ -29,4 +31,13 @@ public:
 
     // False: leave the level.
     virtual bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) = 0;
+    // What a saved game holds of the menus: the level's objectives.
+    virtual bool SerializeObjectives(QLFile& file) = 0;
+    // When the save menu asked for this save (pending request 2), its
+    // title, and the request is cleared; otherwise false, nothing changed.
+    virtual bool TakeSaveTitle(std::wstring& title) = 0;
+    // The pending request to load a saved game (1): its file name, empty
+    // for the restart point; the request stays until ClearLoadRequest.
+    virtual bool GetLoadRequest(std::string& name) const = 0;
+    virtual void ClearLoadRequest() = 0;
 };

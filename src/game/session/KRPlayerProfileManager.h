@@ -52,6 +52,8 @@ public:
     KRPlayerProfile* GetActiveProfile() const;
     void SetActiveProfile(unsigned index);
     void SetActiveProfile(KRPlayerProfile* profile) { mpActiveProfile = profile; }
+    // The active profile, null when none, without a report.
+    KRPlayerProfile* PeekActiveProfile() const { return mpActiveProfile; }
     // The sound reads its volumes here; none while no profile is active.
     const KRSoundConfig* GetActiveSoundConfig() const override {
         return mpActiveProfile != nullptr ? &mpActiveProfile->mSoundConfig : nullptr;

@@ -1,0 +1,596 @@
+// The saved game: the whole running level in one file, written and read by
+// one walk over its rows. The engine's own rows are read through bounded
+// record readers; each part above the engine reads its own section.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/QLError.h"
+#include "engine/QLFieldTransfer.h"
+#include "engine/QLFile.h"
+#include "engine/QLPictureSixteen.h"
+#include "game/KRglobalOptions.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRElement.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/scripting/KRScript.h"
+#include "game/session/KRGame.h"
+#include "game/session/KRGameMenuInterface.h"
+#include "game/session/KRPlayerProfile.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/sound/KRSound.h"
+#include "platform/zarsdlfw.h"
+#include "ui/input/QLThreadedInput.h"
+
+namespace {
+constexpr const char* kSource = "code/Game/KREngine";
+constexpr uint32_t kMagic = 0x4B525347;  // "GSRK" on disk
+constexpr int32_t kVersion = 295;
+constexpr uint16_t kMarker = 0x7777;
+constexpr uint16_t kThumbnailWidth = 160;
+constexpr uint16_t kThumbnailHeight = 120;
+constexpr uint16_t kMessageFrames = 75;
+// One created element's entry: kind, creation number, template.
+constexpr uint64_t kCreatedEntrySize = 2 + 4 + 4;
+// A failed path request's fixed part, before its sequence element.
+constexpr uint64_t kFailedRequestSize = 4 + 1 + 1 + 4 + 1 + 2 + 2 + 2 + 2 + 4 + 8 + 8 + 4 + 4;
+// A point of a jump path: a 3D vector and its kind.
+constexpr uint64_t kJumpPointSize = 12 + 2;
+
+bool IsProjectileKind(uint16_t kind) {
+    return kind == 0x1101 || kind == 0x1106 || kind == 0x1109 || kind == 0x110A || kind == 0x110D || kind == 0x110E;
+}
+
+// Elements made during play stand behind those of the level file.
+bool WasCreatedBefore(KRElement* a, KRElement* b) {
+    if (a == nullptr || b == nullptr) return a != nullptr && b == nullptr;
+    return a->mulCreationID < b->mulCreationID;
+}
+
+bool Marker(QLFieldTransfer& t) {
+    uint16_t marker = kMarker;
+    if (!t.Field(marker)) return false;
+    if (marker == kMarker) return true;
+    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
+    return t.Fail("the marker is not 0x7777");
+}
+
+// An element reference among the engine's rows, by the stream's mode.
+template <class T>
+bool Reference(QLFieldTransfer& t, T*& element) {
+    if (t.Reading()) return KREngine::ReadElementPointer(t.Reader(), element);
+    return KREngine::SerializeElementPointer(t.Pause(), element);
+}
+
+bool Point(QLFieldTransfer& t, QLGeoPoint2D& point) { return t.Field(point.x) && t.Field(point.y); }
+bool Vector(QLFieldTransfer& t, QLGeoVector2D& vector) { return t.Field(vector.x) && t.Field(vector.y); }
+
+// A part of the saved game that another class reads; a false result ends
+// the file, since what follows cannot be found.
+bool Part(QLFieldTransfer& t, const char* what, bool done) {
+    if (!done) QLError(false, kSource, __LINE__, "%s: the %s part failed", t.Pause().mstrName.c_str(), what);
+    return done;
+}
+
+// A black thumbnail when no snapshot was taken.
+bool WriteBlankThumbnail(QLFile& file) {
+    QLFieldTransfer t(file, "thumbnail");
+    uint16_t width = kThumbnailWidth, height = kThumbnailHeight;
+    uint32_t compression = QLPictureSixteen::kRaw, stored = uint32_t{kThumbnailWidth} * kThumbnailHeight * 2;
+    if (!t.Field(width) || !t.Field(height) || !t.Field(compression) || !t.Field(stored)) return false;
+    static const std::vector<uint8_t> black(stored, 0);
+    std::vector<uint8_t> body = black;
+    return t.Bytes(body.data(), stored);
+}
+}  // namespace
+
+bool KREngine::SerializeString(QLFile& file, std::string& text) const {
+    QLFieldTransfer t(file, "string");
+    if (!t.Reading()) {
+        const size_t length = std::min<size_t>(text.size(), 0xFFFE);
+        uint16_t n = static_cast<uint16_t>(length + 1);
+        std::string bytes = text.substr(0, length);
+        bytes.push_back('\0');
+        return t.Field(n) && t.Bytes(bytes.data(), n);
+    }
+    uint16_t n = 0;
+    if (!t.Field(n)) return false;
+    std::string bytes(n, '\0');
+    if (!t.Bytes(bytes.data(), n)) return false;
+    text = bytes.substr(0, bytes.find('\0'));
+    return true;
+}
+
+bool KREngine::SerializeWideString(QLFile& file, std::wstring& text) const {
+    QLFieldTransfer t(file, "wide string");
+    uint16_t n = static_cast<uint16_t>(std::min<size_t>(text.size(), 0xFFFF));
+    if (!t.Count(n, 2)) return false;
+    std::wstring read;
+    bool ended = false;
+    for (uint16_t i = 0; i < n; ++i) {
+        uint16_t unit = t.Reading() ? 0 : static_cast<uint16_t>(text[i]);
+        if (!t.Field(unit)) return false;
+        if (unit == 0) ended = true;
+        if (!ended) read.push_back(static_cast<wchar_t>(unit));
+    }
+    if (t.Reading()) text = read;
+    return true;
+}
+
+bool KREngine::SaveStateBeforeBriefing() {
+    return Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+}
+
+bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool save) {
+    mbSavedMessage = mbLoadedMessage = 0;
+    marrayRainTiles.Resize(0);
+    std::string name = givenName;
+    if (!QLFile::Exists(name) && name.rfind("Data\\", 0) != 0) name = KRGame::SaveFolder() + name;
+
+    // The path finder's worker must not search the graph a read replaces.
+    KRPathFinder* finder = mpPathFinder;
+    const bool suspended = finder != nullptr && finder->GetStatus() != KRPathFinder::kOff;
+    if (suspended) finder->Suspend();
+    bool done = false;
+    if (save) {
+        if (mpSequenceManager) mpSequenceManager->FridayEveningCleanUp();
+        done = QLFile::WriteNamed(name, [this, input](QLFile& file) { return TransferSavedGame(file, input); });
+        if (!done) QLError(false, kSource, __LINE__, "Unable to write the saved game '%s'", name.c_str());
+    } else {
+        muwHint = 0;
+        QLFile file;
+        const int error = file.Open(name, QLFile::kRead);
+        if (error != QLFile::kNoError) {
+            QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
+        } else {
+            done = TransferSavedGame(file, input);
+            file.Close();
+        }
+    }
+    if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
+    return done;
+}
+
+bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
+    const bool reading = file.mbRead;
+    QLFieldTransfer t(file, "header");
+
+    // The header.
+    uint32_t magic = kMagic;
+    if (!t.Field(magic)) return false;
+    if (magic != kMagic) {
+        QLError(false, kSource, __LINE__, "The file is corrupt");
+        return t.Fail("not a saved game: the file does not begin with \"GSRK\"");
+    }
+    int32_t version = kVersion;
+    if (!t.Field(version)) return false;
+    file.mlVersion = version;
+    mlSavedVersion = version;
+    if (reading && version <= 294)
+        QLError(false, kSource, __LINE__,
+                "Warning: Loading savegame with older version number %u. Some new stuff may not work correctly.",
+                static_cast<unsigned>(version));
+    std::string level = mstrLevelName;
+    if (!SerializeString(t.Pause(), level)) return false;
+    // Another level's file: nothing of it is read.
+    if (reading && level != mstrLevelName) return false;
+    if (reading) {
+        mulFirstTickTime = 0;
+        t.Name("thumbnail");
+        QLRecordReader& thumbnail = t.Reader();
+        if (!mpictureThumbnail.LoadFromRecord(thumbnail, "thumbnail")) return false;
+    } else if (mpictureThumbnail.IsValid()) {
+        if (!mpictureThumbnail.SaveToStream(t.Pause())) return false;
+    } else if (!WriteBlankThumbnail(t.Pause())) {
+        return false;
+    }
+    t.Name("header");
+    SYSTEMTIME_SUBST stamp{};
+    if (!reading) GetLocalTimeSUBST(&stamp);
+    for (uint16_t* field : {&stamp.wYear, &stamp.wMonth, &stamp.wDayOfWeek, &stamp.wDay, &stamp.wHour,
+                            &stamp.wMinute, &stamp.wSecond, &stamp.wMilliseconds})
+        if (!t.Field(*field)) return false;
+    if (reading) {
+        // The stored title is not kept.
+        uint16_t units = 0;
+        if (!t.Field(units) || !t.Reader().Skip(uint64_t{units} * 2)) return false;
+    } else {
+        std::wstring title = L"Quick Save";
+        KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+        if (menu != nullptr) menu->TakeSaveTitle(title);
+        if (!SerializeWideString(t.Pause(), title)) return false;
+    }
+    if (!Marker(t)) return false;
+
+    // A zoom transition is cut short: the surfaces it made go (the view
+    // surface it borrows stays).
+    if (mbZoomOutPending || mbZoomInPending) {
+        mbZoomRunning = 0;
+        if (mpDrawManager != nullptr) {
+            if (mbZoomOutPending && mulZoomFinalSurface != 0)
+                mpDrawManager->Blit(mulZoomFinalSurface, nullptr, 0, nullptr, 0);
+            for (uint32_t surface : {mulZoomSourceSurface, mulZoomFinalSurface})
+                if (surface != 0 && surface != mulViewSurface) mpDrawManager->DeleteSurface(surface);
+        }
+        mulZoomSourceSurface = mulZoomFinalSurface = 0;
+        mbZoomInPending = mbZoomOutPending = 0;
+        mbViewValid = 0;
+        mpointViewPrevious = mpointView;
+        mfZoomPrevious = mfZoom;
+    }
+
+    // Rows 1 to 20: the view, the scroll and zoom block, the clock.
+    t.Name("view");
+    if (!Point(t, mpointView) || !t.Field(mfZoom) || !Point(t, mpointCameraTarget) || !t.Field(muwCameraSpeed) ||
+        !t.Field(mfCameraTravelSpeed) || !t.Field(mfZoomRequested) || !t.Field(mfZoomPrevious))
+        return false;
+    t.Name("scroll and zoom block");
+    uint16_t pad = 0;
+    if (!t.Field(mbScrollingLeft) || !t.Field(mbScrollingUp) || !t.Field(muwScrollSpeedX) ||
+        !t.Field(muwScrollSpeedY) || !t.Field(pad) || !t.Field(mulZoomSourceSurface) ||
+        !t.Field(mulZoomFinalSurface) || !t.Field(mbZoomInPending) || !t.Field(mbZoomOutPending) ||
+        !t.Field(mbZoomInDeferred) || !t.Field(mbZoomOutDeferred) || !t.Field(muwZoomFrame) ||
+        !t.Field(muwZoomFrameCount))
+        return false;
+    for (float* ramp : {marrayScrollSpeedX, marrayScrollSpeedY})
+        for (int i = 0; i < kScrollSpeeds; ++i)
+            if (!t.Field(ramp[i])) return false;
+    pad = 0;
+    if (!t.Field(muwZoomIndex) || !t.Field(pad)) return false;
+    for (float& zoom : marrayZoomLevels)
+        if (!t.Field(zoom)) return false;
+    if (!Vector(t, mvZoomShift) || !Vector(t, mvZoomClampShift) || !Vector(t, mvScrollStep)) return false;
+    // The surfaces the block named are gone.
+    // A transition cannot go on without them.
+    if (reading) {
+        mulZoomSourceSurface = mulZoomFinalSurface = 0;
+        mbZoomInPending = mbZoomOutPending = 0;
+    }
+    if (reading && muwZoomIndex >= 3) return t.Fail("the zoom index is not 0, 1 or 2");
+    t.Name("level state");
+    uint16_t action = input != nullptr && input->mubWideSnapshot && !reading ? 0 : muwCurrentAction;
+    uint16_t doorPointer = muwDoorPointer, pointer = muwMousePointer;
+    if (!t.Field(mulTick) || !t.Field(mulTicksSinceThunder) || !t.Field(mulElapsedSeconds) ||
+        !t.Field(gulCreationCounter) || !t.Field(mbSkip) || !t.Field(mbUserLocked) || !t.Field(mbCutScene) ||
+        !t.Field(mbCancelActionRequest) || !t.Field(action) || !t.Field(doorPointer) || !t.Field(pointer) ||
+        !t.Field(mbHintShown))
+        return false;
+    if (reading) {
+        muwCurrentAction = action;
+        muwDoorPointer = doorPointer;
+        muwMousePointer = pointer;
+    }
+
+    // Rows 21 to 33, by version: all below 256, none at 256.
+    const uint32_t v = static_cast<uint32_t>(version);
+    auto has = [v](uint32_t from) { return v < 256 || (v != 256 && v >= from); };
+    t.Name("versioned rows");
+    if (has(294) && !t.Field(muwHint)) return false;
+    if (has(281) && !t.Field(mulWatchActionMode)) return false;
+    if (has(280) && !Point(t, mpointCameraTargetCentre)) return false;
+    if (has(277) && !SerializePatrolPaths(t.Pause())) {
+        QLError(true, kSource, __LINE__, "Serialization of pathes failed!");
+        return false;
+    }
+    if (has(272)) {
+        if (!mpPreviewProjectile) return t.Fail("the level has no trajectory projectile");
+        if (!Part(t, "trajectory projectile", static_cast<KRElement*>(mpPreviewProjectile.get())->Serialize(t.Pause())))
+            return false;
+        t.Name("jump");
+        if (!Reference(t, mpJumpPreviewCharacter) || !Reference(t, mpJumpPreviewHorse) ||
+            !SerializeJumpPath(t.Pause()))
+            return false;
+    }
+    if (has(268) && !SerializeFailedPathRequests(t.Pause())) return false;
+    if (has(264)) {
+        if (KRMinimap::mpMinimap == nullptr) return t.Fail("the level has no minimap");
+        if (!Part(t, "minimap", KRMinimap::mpMinimap->Serialize(t.Pause()))) return false;
+    }
+    t.Name("versioned rows");
+    if (has(260) && !t.Field(mbWatchAim)) return false;
+    if (has(257)) {
+        if (!t.Field(mbFollow)) return false;
+        for (uint8_t& memory : maubCharacterMemory)
+            if (!t.Field(memory)) return false;
+    }
+
+    // Rows 34 to 37.
+    if (mbHintShown && !SerializeWideString(t.Pause(), mstrHint)) return false;
+    t.Name("cut-scene");
+    if (!t.Field(mbCutScene) || !t.Field(mbCutSceneEnded)) return false;
+    if (!SerializeString(t.Pause(), mstrSavedText)) return false;
+
+    if (reading) {
+        const bool locking = muwMousePointer >= 147 && muwMousePointer <= 153;
+        if (locking) QLThreadedInput::mbMouseLocked = true;
+        QLThreadedInput::SetCursor(muwMousePointer, !locking);
+    }
+
+    // Rows 38 and 39: the input record.
+    if (input != nullptr) {
+        t.Name("input record");
+        uint16_t inputAction = input->mubWideSnapshot && !reading ? 0 : input->muwAction;
+        if (!t.Field(inputAction)) return false;
+        if (reading) input->muwAction = inputAction;
+        if (!SerializeInputFlags(t, *input)) return false;
+    }
+
+    // Rows 40 to 42.
+    if (mpFastFindGrid == nullptr) return t.Fail("the level has no grid");
+    if (!Part(t, "grid", mpFastFindGrid->Serialize(t.Pause()))) return false;
+    KRGame* game = KRGame::mpInstance;
+    if (game == nullptr) return t.Fail("no game object holds the display");
+    if (!Part(t, "game", game->Serialize(t.Pause(), input))) return false;
+    if (mpSound == nullptr) return t.Fail("the level has no sound");
+    if (!Part(t, "sound", mpSound->Serialize(t.Pause()))) return false;
+
+    if (!TransferElements(t)) return false;
+
+    // Rows 47 to 50.
+    t.Name("selection");
+    uint32_t selected = static_cast<uint32_t>(mlistSelection.Count());
+    if (!t.Count(selected, 4)) return false;
+    QLList<KRElementActorPC*> selection;
+    for (uint32_t i = 0; i < selected; ++i) {
+        KRElementActorPC* character = reading ? nullptr : mlistSelection[static_cast<int>(i)];
+        if (!Reference(t, character)) return false;
+        // A character named twice, or none, is selected once or not at all.
+        if (reading && character != nullptr && selection.Find(character) < 0) selection.InsertLast(character);
+    }
+    if (reading) mlistSelection = std::move(selection);
+    t.Name("watch and follow");
+    if (!Reference(t, mpWatchCandidate) || !Reference(t, mpPreviousViewConeElement) || !Reference(t, mpFollowed))
+        return false;
+
+    // Rows 51 to 58: the parts.
+    KRSequenceManager* sequences = mpSequenceManager.get();
+    if (sequences == nullptr) return t.Fail("the level has no sequence manager");
+    if (!Part(t, "sequence", sequences->Serialize(t.Pause()))) return false;
+    if (!Part(t, "beacon", mBeacon.Serialize(t.Pause()))) return false;
+    if (!Part(t, "ground mark", mGroundMark.Serialize(t.Pause()))) return false;
+    if (!mpPowderMark) return t.Fail("the level has no powder trail");
+    if (!Part(t, "powder trail", mpPowderMark->Serialize(t.Pause()))) return false;
+    if (!Part(t, "marker icon", mTitbits.Serialize(t.Pause()))) return false;
+    if (!Part(t, "dialogue", mDialogue.Serialize(t.Pause()))) return false;
+    if (!SerializeObjectives(t.Pause())) return false;
+    if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr &&
+        !Part(t, "script variable", SerializeMemberVariable(t.Pause()) != 0))
+        return false;
+
+    // Rows 59 to 67.
+    t.Name("script globals");
+    uint32_t globals = static_cast<uint32_t>(marrayScriptGlobals.Count());
+    if (!t.Count(globals, 4)) return false;
+    if (reading) marrayScriptGlobals.Resize(static_cast<int>(globals));
+    for (int& value : marrayScriptGlobals) {
+        int32_t global = value;
+        if (!t.Field(global)) return false;
+        value = global;
+    }
+    t.Name("timed elements");
+    uint32_t timed = static_cast<uint32_t>(mlstTimedElements.Count());
+    if (!t.Count(timed, 4)) return false;
+    QLList<KRSequenceElement*> waiting;
+    for (uint32_t i = 0; i < timed; ++i) {
+        KRSequenceElement* element = reading ? nullptr : mlstTimedElements[static_cast<int>(i)];
+        if (reading ? !sequences->ReadSequenceElementPointer(t.Reader(), &element)
+                    : !sequences->SerializeSequenceElementPointer(t.Pause(), &element))
+            return false;
+        if (reading && element != nullptr) waiting.InsertLast(element);
+    }
+    if (reading) mlstTimedElements = std::move(waiting);
+    t.Name("camera waiter");
+    uint8_t waiter = mpCameraWaiter != nullptr && sequences->Exists(mpCameraWaiter) ? 1 : 0;
+    if (!reading && waiter == 0) mpCameraWaiter = nullptr;
+    if (!t.Field(waiter)) return false;
+    if (waiter != 0) {
+        if (reading ? !sequences->ReadSequenceElementPointer(t.Reader(), &mpCameraWaiter)
+                    : !sequences->SerializeSequenceElementPointer(t.Pause(), &mpCameraWaiter))
+            return false;
+    } else {
+        mpCameraWaiter = nullptr;
+    }
+    t.Name("weather");
+    uint32_t tiles = 0;
+    if (!t.Field(mbFlashNow) || !t.Field(mulFlashTick1) || !t.Field(mulFlashTick2) || !t.Field(muwRainOffset) ||
+        !t.Count(tiles, 2))
+        return false;
+    // The next drawn frame builds the rain again.
+    if (reading && !t.Reader().Skip(uint64_t{tiles} * 2)) return false;
+    if (!t.Field(mubLockedSelection)) return false;
+
+    // Rows 68 and 69.
+    if (!Part(t, "AI", KRArtificialIntelligence::SerializeAllAI(t.Pause()))) return false;
+    if (reading && !sequences->SetAllPreSerializedPointers()) return false;
+    if (mpPathFinder == nullptr) return t.Fail("the level has no path finder");
+    if (!Part(t, "path finder", mpPathFinder->Serialize(t.Pause()) == 1)) return false;
+    if (reading && t.Reader().Left() != 0) return t.Fail("bytes follow the path finder's part");
+
+    FinishSavedGame(input, reading);
+    return true;
+}
+
+bool KREngine::SerializePatrolPaths(QLFile&) { return true; }
+
+bool KREngine::SerializeJumpPath(QLFile& file) {
+    QLFieldTransfer t(file, "jump path");
+    uint16_t points = 0;
+    if (!t.Count(points, kJumpPointSize)) return false;
+    return !t.Reading() || t.Reader().Skip(points * kJumpPointSize);
+}
+
+bool KREngine::SerializeFailedPathRequests(QLFile& file) {
+    QLFieldTransfer t(file, "failed path requests");
+    const bool reading = t.Reading();
+    KRSequenceManager* sequences = mpSequenceManager.get();
+    if (sequences == nullptr) return t.Fail("the level has no sequence manager");
+    uint16_t count = static_cast<uint16_t>(std::min(mlstFailedPathRequests.Count(), 0xFFFF));
+    if (!t.Count(count, kFailedRequestSize)) return false;
+    if (reading) {
+        for (KRpathRequest* request : mlstFailedPathRequests)
+            if (request != nullptr) sequences->ForgetSlot(&request->mpSequenceElement);
+        mlstFailedPathRequests.Destroy();
+    }
+    for (uint16_t i = 0; i < count; ++i) {
+        KRpathRequest* request = reading ? new KRpathRequest : mlstFailedPathRequests[i];
+        // Appended at once: the list owns it, and the sequence element's
+        // slot is filled in near the end of the file.
+        if (reading) mlstFailedPathRequests.InsertLast(request);
+        if (!t.Field(request->mulCommand) || !t.Field(request->mubOrderFlag) || !t.Field(request->mbExtracted) ||
+            !t.Field(request->mulOrderParameter) || !t.Field(request->mubPriority) || !t.Field(request->muwSector) ||
+            !t.Field(request->muwSizeIndex) || !t.Field(request->muwLayer) || !t.Field(request->muwSpare) ||
+            !t.Field(request->mulFailureTick) || !Point(t, request->mGoal) || !Point(t, request->mStart) ||
+            !Reference(t, request->mpActor) || !Reference(t, request->mpTarget))
+            return false;
+        if (reading ? !sequences->PreSerializePointer(t.Reader(), &request->mpSequenceElement, false)
+                    : !sequences->PreSerializePointer(t.Pause(), &request->mpSequenceElement, false))
+            return false;
+    }
+    return true;
+}
+
+bool KREngine::SerializeInputFlags(QLFieldTransfer& t, KRrawInput& input) {
+    // The characters' out-of-play entries (Brannock, Tobin, Pellam, Ysolde,
+    // Quintaro, Lirae) in the file's order, with the spare bytes the record
+    // has no use for.
+    uint8_t spare = 0;
+    uint8_t* flags[19] = {&input.maubOutOfPlay[0], &input.maubOutOfPlay[2], &input.maubOutOfPlay[3],
+                          &input.maubOutOfPlay[5], &input.maubOutOfPlay[4], &spare,
+                          &input.maubOutOfPlay[1], &input.mubPointerFlag,   &spare,
+                          &input.mubWatchMode,     &spare,                  &input.mubKey20Toggle,
+                          &input.mubReserved7,     &spare,                  &input.mubReserved30,
+                          &input.mubKey17Released, &input.mubKey12Released, &input.mubDebugToggle,
+                          &input.mubViewModeLatch};
+    for (uint8_t* flag : flags) {
+        spare = 0;
+        if (!t.Field(*flag)) return false;
+    }
+    return true;
+}
+
+bool KREngine::SerializeObjectives(QLFile& file) {
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    if (menu != nullptr) {
+        QLFieldTransfer t(file, "objectives");
+        return Part(t, "objective", menu->SerializeObjectives(t.Pause()));
+    }
+    // No menu to hold them: an empty list, and a read one is passed over.
+    QLFieldTransfer t(file, "objectives");
+    uint16_t count = 0;
+    constexpr uint64_t kObjectiveSize = 8;
+    if (!t.Count(count, kObjectiveSize)) return false;
+    return !t.Reading() || t.Reader().Skip(count * kObjectiveSize);
+}
+
+bool KREngine::TransferElements(QLFieldTransfer& t) {
+    const bool reading = t.Reading();
+    std::sort(marrayElements.begin(), marrayElements.end(), WasCreatedBefore);
+    t.Name("created elements");
+    if (!reading) {
+        uint32_t count = static_cast<uint32_t>(marrayElements.Count());
+        if (!t.Field(count)) return false;
+        for (int i = static_cast<int>(mulLevelElementCount); i < marrayElements.Count(); ++i) {
+            KRElement* element = marrayElements[i];
+            auto* object = dynamic_cast<KRElementObject*>(element);
+            KRElement* model = object != nullptr ? const_cast<KRElementObject*>(object->mpTemplate) : nullptr;
+            if (!t.Field(element->muwKind) || !t.Field(element->mulCreationID) || !Reference(t, model)) return false;
+        }
+    } else {
+        // The elements made during play go; those of the file are made again.
+        while (marrayElements.Count() > 0) {
+            KRElement* last = marrayElements[marrayElements.Count() - 1];
+            auto* object = dynamic_cast<KRElementObject*>(last);
+            if (last == nullptr || (last->mulType & 3) != 1 || object == nullptr || object->mpTemplate == nullptr)
+                break;
+            delete last;
+            marrayElements.Resize(marrayElements.Count() - 1);
+        }
+        uint32_t count = 0;
+        if (!t.Field(count)) return false;
+        const uint32_t held = static_cast<uint32_t>(marrayElements.Count());
+        // The level cannot match a file that holds fewer elements.
+        if (count < held) {
+            QLError(true, kSource, __LINE__, "Not enough element in savegame, aborting");
+            return t.Fail("fewer elements than the level holds");
+        }
+        if (!t.Reader().CheckCount(count - held, kCreatedEntrySize, "created elements")) return false;
+        // Making an element takes a creation number; the file's counter stays.
+        const uint32_t counter = gulCreationCounter;
+        for (uint32_t i = held; i < count; ++i) {
+            uint16_t kind = 0;
+            uint32_t number = 0;
+            KRElement* model = nullptr;
+            if (!t.Field(kind) || !t.Field(number) || !Reference(t, model)) return false;
+            auto* from = dynamic_cast<KRElementObject*>(model);
+            KRElementObject* made = nullptr;
+            if (IsProjectileKind(kind))
+                made = new KRElementProjectile;
+            else if (kind == 0x1103)
+                made = new KRElementObject;
+            if (made == nullptr || from == nullptr) {
+                delete made;
+                gulCreationCounter = counter;
+                return t.Fail("a created element of an unknown kind or without its template");
+            }
+            made->Create(true, *from);
+            made->mulCreationID = number;
+            marrayElements.InsertLast(made);
+        }
+        gulCreationCounter = counter;
+    }
+    if (!Marker(t)) return false;
+    for (KRElement* element : marrayElements) {
+        if (element == nullptr) return t.Fail("an empty entry in the element list");
+        if (!element->Serialize(t.Pause())) return false;
+    }
+    return true;
+}
+
+void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {
+    SortForEngine();
+    mbViewValid = 0;
+    mlistShotTraces.Destroy();
+    mlistNextShotTraces.Destroy();
+    if (reading) {
+        // The input evaluation starts afresh and adopts the record's action.
+        mbClickPending = mbDragFired = mbSwallowClick = mbNoDrag = 0;
+        mulDragStart = 0;
+        mpDragTarget = nullptr;
+        mbPreviewShown = 0;
+        mbMultiSelectShown = 0;
+        mbTakeActionRequest = 1;
+        if (input != nullptr) input->mubWatchMode = 0;
+        mbWatchAim = 0;
+        const QLGeoVector2D resolution = GetResolution();
+        mpointView = KRScript::CheckLocationIsValidForCamera(
+            QLGeoPoint2D(mpointView.x + resolution.x * 0.5f / mfZoom, mpointView.y + resolution.y * 0.5f / mfZoom));
+        if (mpointCameraTarget.x != -1.0f)
+            mpointCameraTarget = KRScript::CheckLocationIsValidForCamera(mpointCameraTargetCentre);
+        for (KRElementActorPC* character : mlistSelection)
+            if (StateIsClimbingOrInBuilding(character)) character->DisableAllActions();
+    }
+    if (reading)
+        mbLoadedMessage = 1;
+    else
+        mbSavedMessage = 1;
+    muwMessageCountdown = kMessageFrames;
+    if (reading) {
+        KRSightObstacle::ResetLastViewedGround();
+        if (mpFastFindGrid != nullptr)
+            for (KRSightObstacle* obstacle : mpFastFindGrid->marrayLoadedSightObstacles)
+                if (obstacle != nullptr) obstacle->ResetLastViewed();
+        if (muwHint != 0) {
+            const uint8_t shown = mbHintShown;
+            SetHint(muwHint);
+            mbHintShown = shown;
+        }
+    }
+}

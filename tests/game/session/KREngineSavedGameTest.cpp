@@ -1,0 +1,275 @@
+// The saved game on a copy of the demo data ("Level_01"): the whole level
+// written, played on and read back; damaged files refused without a
+// half-read level going on; the display's part of the file alone.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "KRGameTestSupport.h"
+#include "SavedGameDamage.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/session/KRGame.h"
+#include "game/sprite/KRSprite.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+int64_t FixedNow() { return 5000; }
+void NoSleep(int64_t) {}
+uint32_t FixedSeed() { return 1234; }
+
+class KREngineSavedGameTest : public KRGameTest {
+protected:
+    void SetUp() override {
+        KRGameTest::SetUp();
+        // The profiles' saves go to the preferences folder, as in play.
+        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
+        mClock = KRGame::mClock;
+        mSeedClock = KRArtificialIntelligence::mpfnSeedClock;
+        KRGame::mClock = {FixedNow, NoSleep};
+        KRArtificialIntelligence::mpfnSeedClock = FixedSeed;
+    }
+    void TearDown() override {
+        KRGame::mClock = mClock;
+        KRArtificialIntelligence::mpfnSeedClock = mSeedClock;
+        KRGameTest::TearDown();
+    }
+
+    // Level_01 with Pellam selected and walking off, the display showing
+    // him, the script globals set, a few ticks played.
+    KREngine& PlayLevel() {
+        KRGame& game = Game("Level_01");
+        EXPECT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+        KREngine& engine = *game.mpEngine;
+        EXPECT_NE(engine.mpPellam, nullptr);
+        engine.StateSelectActor(2);
+        game.muwSelection = 2;
+        game.SelectAction(2, KRGame::TranslateActionIntoWidgetIndex(1));
+        const QLGeoPoint2D start = engine.mpPellam->mpSprite->mPositionMap;
+        engine.PerformGroupMove(mRecord, QLGeoPoint2D(start.x - 90.0f, start.y + 40.0f), 3);
+        engine.marrayScriptGlobals.Resize(3);
+        engine.marrayScriptGlobals[1] = -7;
+        engine.marrayScriptGlobals[2] = 400;
+        if (KRMinimap::mpMinimap != nullptr) KRMinimap::mpMinimap->mbOpen = true;
+        for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
+        return engine;
+    }
+
+    std::string Path(const std::string& name) const { return KRGame::SaveFolder() + name; }
+
+    KRrawInput mRecord{};
+    KRGame::Clock mClock{};
+    uint32_t (*mSeedClock)() = nullptr;
+};
+
+// Saved, played on and read back, the level is as it was saved, and saving
+// it again gives the same file but for the time stamp. Two loads of one
+// save draw the same random numbers.
+TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
+    KREngine& engine = PlayLevel();
+    KRGame& game = *mGame;
+    // No hint shown: no hint text is stored, and the one held stays.
+    engine.mbHintShown = 0;
+    engine.mstrHint = L"kept";
+    engine.marrayRainTiles.InsertLast(3);
+    // A camera waiter the sequences no longer hold is written as none.
+    KRSequenceElement stale;
+    engine.mpCameraWaiter = &stale;
+    // A read grid recomputes its shadow zones at the next tick.
+    engine.mpFastFindGrid->mbShadowZonesChanged = 1;
+    const uint16_t pannel = game.muwPannel, action = game.muwAction;
+    ASSERT_TRUE(engine.Serialize("first", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(engine.mpCameraWaiter, nullptr);
+    EXPECT_TRUE(engine.marrayRainTiles.IsEmpty());
+    EXPECT_EQ(engine.mbSavedMessage, 1);
+    EXPECT_EQ(engine.muwMessageCountdown, 75);
+    const QLGeoPoint2D saved = engine.mpPellam->mpSprite->mPositionMap;
+    const uint32_t savedTick = engine.mulTick;
+
+    for (int tick = 0; tick < 30; ++tick) engine.PerformHourglass();
+    engine.StateSelectActor(0);
+    engine.marrayScriptGlobals.Resize(0);
+    game.muwPannel = 0;
+    game.muwAction = 0;
+    if (KRMinimap::mpMinimap != nullptr) KRMinimap::mpMinimap->mbOpen = false;
+    engine.mulFirstTickTime = 77;
+
+    engine.mstrHint = L"kept";
+    ASSERT_TRUE(engine.Serialize("first", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(engine.mstrHint, L"kept");
+    EXPECT_EQ(engine.mbLoadedMessage, 1);
+    EXPECT_EQ(engine.mulFirstTickTime, 0u);
+    EXPECT_EQ(engine.mulTick, savedTick);
+    EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, saved);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    EXPECT_EQ(engine.mlistSelection[0], engine.mpPellam);
+    ASSERT_EQ(engine.marrayScriptGlobals.Count(), 3);
+    EXPECT_EQ(engine.marrayScriptGlobals[1], -7);
+    EXPECT_EQ(engine.marrayScriptGlobals[2], 400);
+    EXPECT_EQ(game.muwSelection, 2);
+    EXPECT_EQ(game.muwPannel, pannel);
+    EXPECT_EQ(game.muwAction, action);
+    if (KRMinimap::mpMinimap != nullptr) EXPECT_TRUE(KRMinimap::mpMinimap->mbOpen);
+    EXPECT_TRUE(engine.marrayRainTiles.IsEmpty());
+    std::vector<int> draws;
+    for (int i = 0; i < 4; ++i) draws.push_back(vardrand());
+
+    ASSERT_TRUE(engine.Serialize("second", &mRecord, true));
+    // The same file but for the thumbnail (read back into the engine, so
+    // written again packed) and the time stamp after it.
+    const Bytes first = ReadAll(Path("first"));
+    const Bytes second = ReadAll(Path("second"));
+    const size_t stamp = SavedGameStampOffset(first), stamp2 = SavedGameStampOffset(second);
+    ASSERT_NE(stamp, 0u);
+    ASSERT_NE(stamp2, 0u);
+    const size_t thumbnail = 8 + 2 + first[8];
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + thumbnail, second.begin()));
+    const std::string title = "Quick Save";
+    ASSERT_EQ(first[stamp + 16], title.size());
+    for (size_t i = 0; i < title.size(); ++i) EXPECT_EQ(first[stamp + 18 + 2 * i], title[i]);
+    ASSERT_EQ(first.size() - stamp, second.size() - stamp2);
+    size_t differ = first.size();
+    for (size_t i = stamp + 16; i < first.size() && differ == first.size(); ++i)
+        if (first[i] != second[i - stamp + stamp2]) differ = i;
+    auto around = [](const Bytes& b, size_t at) {
+        std::string hex;
+        for (size_t i = at >= 16 ? at - 16 : 0; i < std::min(b.size(), at + 16); ++i) hex += std::to_string(b[i]) + " ";
+        return hex;
+    };
+    EXPECT_EQ(differ, first.size()) << "the second save differs from the first at byte " << differ << ":\n"
+                                    << around(first, differ) << "\n"
+                                    << around(second, differ - stamp + stamp2);
+
+    ASSERT_TRUE(engine.Serialize("first", &mRecord, false));
+    for (int draw : draws) EXPECT_EQ(vardrand(), draw);
+    EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+}
+
+// Cut, altered and other levels' files are refused; a damaged file never
+// leaves a half-read level running: the restart point takes its place.
+TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
+    KREngine& engine = PlayLevel();
+    KRGame& game = *mGame;
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true));
+    const QLGeoPoint2D restart = engine.mpPellam->mpSprite->mPositionMap;
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    ASSERT_TRUE(engine.Serialize("good", &mRecord, true));
+    const Bytes good = ReadAll(Path("good"));
+    const auto variants = DamagedSavedGames(good);
+    ASSERT_GT(variants.size(), 10u);
+    for (const auto& [what, bytes] : variants) {
+        SCOPED_TRACE(what);
+        WriteAll(Path("bad"), bytes);
+        EXPECT_FALSE(engine.Serialize("bad", &mRecord, false));
+    }
+
+    // Another level's file: nothing of it is read.
+    Bytes other = good;
+    const std::string level = "Level_01";
+    const auto at = std::search(other.begin(), other.end(), level.begin(), level.end());
+    ASSERT_NE(at, other.end());
+    at[7] = '2';
+    WriteAll(Path("other"), other);
+    engine.mbSavedMessage = 1;
+    const uint32_t tick = engine.mulTick;
+    EXPECT_FALSE(engine.Serialize("other", &mRecord, false));
+    EXPECT_EQ(engine.mulTick, tick);
+    EXPECT_EQ(engine.mbSavedMessage, 0);
+
+    // A damaged quick save read from the game gives the restart point.
+    WriteAll(Path(KRGame::kQuickSave), Bytes(good.begin(), good.begin() + good.size() / 2));
+    mLog.Clear();
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+    EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, restart);
+    EXPECT_EQ(mLog.Count("STRENG VERBOTEN : QuickSave failed !"), 1u);
+    // Neither readable: the game says so and goes back to the menus.
+    WriteAll(Path(KRGame::RestartPointName()), Bytes(good.begin(), good.begin() + 40));
+    EXPECT_FALSE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"));
+    EXPECT_NE(game.mstrLoadFailure.find("quicksave"), std::string::npos) << game.mstrLoadFailure;
+}
+
+// The display's part alone: versions without the quick buttons' blink
+// states, play time in old minutes, the wide snapshot's action 0, the
+// quick-action bytes, a selection of bit 32.
+TEST_F(KREngineSavedGameTest, TheDisplaysPartReadsEveryVersion) {
+    auto write = [](KRGame& game, int32_t version, KRrawInput* input) {
+        const std::string path = KRGame::SaveFolder() + "part";
+        EXPECT_TRUE(QLFile::WriteNamed(path, [&](QLFile& file) {
+            file.mlVersion = version;
+            return game.Serialize(file, input);
+        }));
+        return ReadAll(path);
+    };
+    auto read = [](KRGame& game, int32_t version, const Bytes& bytes) {
+        const std::string path = KRGame::SaveFolder() + "part";
+        WriteAll(path, bytes);
+        return QLFile::ReadNamed(path, [&](QLFile& file) {
+            file.mlVersion = version;
+            return game.Serialize(file, nullptr);
+        });
+    };
+    KRGame writer;
+    writer.muwAction = 9;
+    writer.muwSelection = 32;
+    writer.muwQuickBlink[3] = 4;
+    writer.mulPlayTime = 61000;
+    KRrawInput wide{};
+    wide.mubWideSnapshot = 1;
+    const Bytes current = write(writer, 295, &wide);
+    const Bytes old = write(writer, 260, nullptr);
+
+    KRGame reader;
+    reader.muwQuickBlink[3] = 2;
+    reader.mbuttonQuickPellam.mbEnabled = true;
+    ASSERT_TRUE(read(reader, 295, current));
+    EXPECT_EQ(reader.muwAction, 0) << "saved during a wide snapshot";
+    EXPECT_EQ(reader.muwSelection, 32) << "bit 32 names nobody to clear";
+    EXPECT_EQ(reader.muwQuickBlink[3], 4);
+    EXPECT_EQ(reader.mulPlayTime, 61000u);
+    EXPECT_EQ(reader.muwPlayMinutes, 1);
+    EXPECT_FALSE(reader.mbuttonQuickPellam.mbEnabled) << "no quick action saved";
+
+    reader.muwQuickBlink[3] = 2;
+    ASSERT_TRUE(read(reader, 260, old));
+    EXPECT_EQ(reader.muwAction, 9);
+    EXPECT_EQ(reader.muwQuickBlink[3], 2) << "kept";
+
+    // Whole minutes in place of the marker and the milliseconds; 30583 is
+    // the marker itself.
+    const size_t minutes = 9 * 2 + 24 + 3 + 6;
+    for (const auto& [stored, time, shown] :
+         {std::tuple<uint16_t, uint32_t, uint16_t>{90, 5400000, 90}, {30583, 61000, 1}}) {
+        SCOPED_TRACE(stored);
+        Bytes bytes = current;
+        if (stored != 30583) bytes.erase(bytes.begin() + minutes + 2, bytes.begin() + minutes + 6);
+        bytes[minutes] = static_cast<uint8_t>(stored);
+        bytes[minutes + 1] = static_cast<uint8_t>(stored >> 8);
+        ASSERT_TRUE(read(reader, 295, bytes));
+        EXPECT_EQ(reader.mulPlayTime, time);
+        EXPECT_EQ(reader.muwPlayMinutes, shown);
+    }
+}
+
+}  // namespace
