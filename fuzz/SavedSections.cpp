@@ -23,6 +23,7 @@
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -370,6 +371,14 @@ KRSprite* MakeSprite(KRFastFindGrid& grid, KRElement* followed) {
     return sprite;
 }
 
+// A script target without a bound class, in the element list.
+KRElementTarget* MakeTarget(KREngine& engine) {
+    auto* target = new KRElementTarget;
+    target->muwKind = KRElementTarget::kKind;
+    engine.marrayElements.InsertLast(target);
+    return target;
+}
+
 // An effect always drawn and painted, for its layer's two bytes.
 KRElementFX* MakeEffect(KREngine& engine) {
     auto* effect = new KRElementFX;
@@ -583,6 +592,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static KRPellam* pellam = MakePellam(*engine, *grid);
     static KRElementObject* object = MakeObject(*engine);
+    static KRElementTarget* target = MakeTarget(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -653,6 +663,8 @@ const std::vector<Section>& Sections() {
         // warned so stays listed as none); the count of animals is bounded
         // by the bytes left.
         {"object", [](QLFile& file) { return object->Serialize(file); }, false},
+        // A knife that names no projectile reads as none.
+        {"script target", [](QLFile& file) { return target->Serialize(file); }, false},
     };
     return sections;
 }

@@ -204,6 +204,10 @@ uint16_t KRElementTarget::PlayableCodeOf(uint32_t type) {
 }
 
 bool KRElementTarget::IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus focus) const {
+    return AcceptsFocus(actor, focus) && mpSprite->IsPixelOfSprite(point, mulDrawSurface);
+}
+
+bool KRElementTarget::AcceptsFocus(KRElement* actor, KRfocus focus) const {
     if (actor == nullptr || !mbInPlay) return false;
     const uint32_t who = actor->mulType;
     const bool refused = (muwRefused & PlayableCodeOf(who)) != 0;
@@ -222,7 +226,7 @@ bool KRElementTarget::IsFocusable(const QLGeoPoint2D& point, KRElement* actor, K
         case KRfocusKnifeThrow: accepted = (mulFlags & kTakesKnife) != 0; break;
         default: break;
     }
-    return accepted && mpSprite->IsPixelOfSprite(point, mulDrawSurface);
+    return accepted;
 }
 
 const KRChange* KRElementTarget::MouseFocus(KRElement*) {

@@ -45,7 +45,10 @@ public:
     // action); Brannock takes back a knife that sticks in it.
     const KRChange* MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, uint16_t clicks,
                                  KRElement* actor) override;
+    // Accepted for the focus and an opaque pixel of its frame at the point.
     bool IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus focus) const override;
+    // The flags and the refused characters alone.
+    bool AcceptsFocus(KRElement* actor, KRfocus focus) const;
     // One tick of its animation in the animation mode while active.
     bool Hourglass() override;
     // The effect record, then map point, layer, sector, sight obstacle,
