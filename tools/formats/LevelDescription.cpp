@@ -631,7 +631,8 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             if (element && keyword == "target") {
                 // A script target (kind 0x0800) written field by field.
                 const char* usage =
-                    "target FILE PROFILE X,Y FLAGS CLASS [height=N] [level=N] [sector=N] [obstacle=N] [blend=N]";
+                    "target FILE PROFILE X,Y FLAGS CLASS [height=N] [level=N] [sector=N] [obstacle=N] [blend=N] "
+                    "[hot=X,Y]";
                 LevelWriter::Target t;
                 Point at;
                 if (tokens.size() < 6 || !ParsePoint(tokens[3], at) || !Number(tokens[4], t.flags)) return fail(usage);
@@ -647,7 +648,14 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else if (key == "sector") ok = Number(value, t.sector);
                     else if (key == "obstacle") ok = Number(value, t.obstacle);
                     else if (key == "blend") ok = Number(value, t.effect.blend);
-                    else ok = false;
+                    else if (key == "hot") {
+                        // The effect's sprite point: the map point less the
+                        // profile's hot spot.
+                        Point hot;
+                        ok = ParsePoint(value, hot);
+                        t.effect.x = static_cast<int16_t>(at.x - hot.x);
+                        t.effect.y = static_cast<int16_t>(at.y - hot.y);
+                    } else ok = false;
                     if (!ok) return fail(usage);
                 }
                 r.kind = 0x0800;

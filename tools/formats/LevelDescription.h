@@ -81,10 +81,11 @@
 //                                     mode (1 by default), and whether it
 //                                     starts inactive or is always drawn
 //          target FILE PROFILE X,Y FLAGS CLASS [height=N] [level=N]
-//                 [sector=N] [obstacle=N] [blend=N]
+//                 [sector=N] [obstacle=N] [blend=N] [hot=X,Y]
 //                                     a script target's record (kind
-//                                     0x0800): an effect's record at X,Y,
-//                                     then the same map point, its layer,
+//                                     0x0800): an effect's record at X,Y
+//                                     less the profile's hot spot, then
+//                                     the map point X,Y, its layer,
 //                                     sector and sight obstacle, the flags
 //                                     of the events it takes and its script
 //                                     class

@@ -133,8 +133,8 @@ void KRElementActorHuman::GiveAwayShadowZone() {
 void KRElementActorHuman::LaunchBulletHit(KRElement* victim, uint16_t damage) {
     auto* element = new KRSequenceElement;
     element->AsPhysicsOperation(0, KRcommandBullet, victim, GetMapPoint(), this, damage, 0, 0, 0);
-    if (mpSequenceManager != nullptr)
-        mpSequenceManager->LaunchSequenceElement(element);
+    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
+        manager->LaunchSequenceElement(element);
     else
         delete element;
 }
