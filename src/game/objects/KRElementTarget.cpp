@@ -16,6 +16,7 @@
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
+#include "game/objects/KRClickSteps.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -27,19 +28,13 @@
 
 namespace {
 const char* const kSource = "game/objects/KRElementTarget";
-constexpr uint16_t kDoubleClick = 0x08;
-constexpr uint32_t kWalking = 3;
-constexpr uint32_t kRunning = 5;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
-constexpr uint16_t kAnyVariant = 255;
+using namespace KRClickSteps;
 constexpr uint16_t kKnifeIcon = 19;
 constexpr uint16_t kClickIcon = 22;
 constexpr uint16_t kKnifePointer = 179;
 constexpr uint16_t kClickPointer = 116;
 // The animation whose action distance Brannock keeps to take his knife.
 constexpr uint32_t kTakeKnifeAnimation = 40;
-constexpr KRcommand kSeek = static_cast<KRcommand>(81);
 constexpr KRcommand kClicked = static_cast<KRcommand>(172);
 constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
 // The frame progression that plays once and stays on the last frame.
@@ -49,16 +44,6 @@ KRElement* CreateTarget(KREngine&, uint16_t) { return new KRElementTarget; }
 
 KRElementActorPCInterface* CharacterOf(KRElement* element) {
     return KRElementActorPCInterfaceOf(KRElementActorPCOf(element));
-}
-
-void Speak(KRElement* actor, uint16_t remark) {
-    if (KRElementActorPCInterface* character = CharacterOf(actor)) character->HeroSpeaking(remark, 0, kAnyVariant);
-}
-
-KRSequence* OneElement(KRSequenceElement* element) {
-    auto* sequence = new KRSequence;
-    element->AppendToSequence(sequence);
-    return sequence;
 }
 
 // The click's interactions: the click on the target, and Brannock's taking

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "EffectTestSupport.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 #include "PlacedElement.h"
@@ -21,10 +22,12 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -121,18 +124,11 @@ protected:
         t.scriptClass = script;
         return t;
     }
-    static int LoadBytes(KRElementTarget& target, const Bytes& bytes) {
-        std::ofstream("record.bin", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        QLFile file("record.bin", QLFile::kRead);
-        QLRecordReader reader(file, "target");
-        return target.LoadStateFromFile(reader);
-    }
     // A loaded target whose events reach the recording natives.
     KRElementTarget& Loaded(uint32_t flags) {
         mTargets.push_back(std::make_unique<KRElementTarget>());
         const Bytes bytes = LevelWriter::TargetRecord(Record(flags));
-        EXPECT_EQ(LoadBytes(*mTargets.back(), bytes), static_cast<int>(bytes.size()));
+        EXPECT_EQ(EffectTest::Load(*mTargets.back(), bytes), static_cast<int>(bytes.size()));
         InstallNatives(std::make_integer_sequence<int, 9>{});
         return *mTargets.back();
     }
@@ -166,7 +162,7 @@ TEST_F(KRElementTargetTest, TheFactoryBuildsTargetsThatJoinTheListWhileTheyLive)
 TEST_F(KRElementTargetTest, TheRecordBindsItsClassAndStartsOnTheFirstAnimationWithARow) {
     KRElementTarget target;
     const Bytes bytes = LevelWriter::TargetRecord(Record(0x44));
-    EXPECT_EQ(LoadBytes(target, bytes), static_cast<int>(bytes.size()));
+    EXPECT_EQ(EffectTest::Load(target, bytes), static_cast<int>(bytes.size()));
     EXPECT_EQ(target.mulFlags, 0x44u);
     EXPECT_EQ(target.mulAnimation, 2u);
     EXPECT_EQ(target.mpSprite->mPositionMap, QLGeoPoint2D(200.0f, 150.0f));
@@ -177,7 +173,7 @@ TEST_F(KRElementTargetTest, TheRecordBindsItsClassAndStartsOnTheFirstAnimationWi
     ClearLog();
     KRElementTarget orphan;
     const Bytes missing = LevelWriter::TargetRecord(Record(0x44, "Nobody"));
-    EXPECT_EQ(LoadBytes(orphan, missing), static_cast<int>(missing.size()));
+    EXPECT_EQ(EffectTest::Load(orphan, missing), static_cast<int>(missing.size()));
     EXPECT_TRUE(Logged("Structural error in KRD, a Target has got a script reference that does not exist !"));
     EXPECT_EQ(orphan.mpVirtualMachine, &orphan);
 }
@@ -187,15 +183,15 @@ TEST_F(KRElementTargetTest, DamagedRecordsAreRefusedWithTheirReadersReport) {
         LevelWriter::TargetDamage damage;
         const char* report;
     } cases[] = {
-        {LevelWriter::TargetDamage::CutInFlags, "target"},
-        {LevelWriter::TargetDamage::CutInName, "target"},
+        {LevelWriter::TargetDamage::CutInFlags, "record.bin, effect, offset"},
+        {LevelWriter::TargetDamage::CutInName, "record.bin, effect, offset"},
         {LevelWriter::TargetDamage::LongName, "script class name of 33 bytes, more than 32"},
         {LevelWriter::TargetDamage::CountPastEnd, "script class name of 30000 bytes"},
     };
     for (const auto& c : cases) {
         ClearLog();
         KRElementTarget target;
-        EXPECT_EQ(LoadBytes(target, LevelWriter::DamagedTargetRecord(Record(0x44), c.damage)), -1) << c.report;
+        EXPECT_EQ(EffectTest::Load(target, LevelWriter::DamagedTargetRecord(Record(0x44), c.damage)), -1) << c.report;
         EXPECT_TRUE(Logged(c.report)) << c.report;
     }
 }
@@ -247,6 +243,28 @@ TEST_F(KRElementTargetTest, ThePointerShowsTheKnifeUntilBrannockHoldsItAgain) {
     EXPECT_EQ(target.mpKnife, nullptr);
     mpEngine->mpBrannock = nullptr;
     EXPECT_EQ(Loaded(0).MouseFocus(nullptr), nullptr) << "nothing to click";
+}
+
+TEST_F(KRElementTargetTest, BrannocksRecordedClickTakesHisKnifeBackAndClicks) {
+    Character brannock(KRelementTypeBrannock), pellam(KRelementTypePellam);
+    KRElementTarget& post = Loaded(KRElementTarget::kShootable);
+    KRrawInput input;
+    input.mubRecording = 1;
+    post.MouseClicked(input, QLGeoPoint2D(), 0, &pellam);
+    EXPECT_EQ(pellam.mpQuickActionSequence, nullptr) << "not clickable without a knife in it";
+    KRElementProjectile knife;
+    post.SetKnife(&knife);
+    post.MouseClicked(input, QLGeoPoint2D(), 0, &brannock);
+    EXPECT_EQ(input.mubRecording, 0);
+    ASSERT_NE(brannock.mpQuickActionSequence, nullptr);
+    EXPECT_EQ(brannock.mpQuickActionSequence->mlstElements[0]->meCommand, static_cast<KRcommand>(81));
+    ASSERT_NE(brannock.mpPostQuickSeekSequence, nullptr);
+    const auto& after = brannock.mpPostQuickSeekSequence->mlstElements;
+    ASSERT_EQ(after.Count(), 2);
+    EXPECT_EQ(after[0]->meCommand, static_cast<KRcommand>(172));
+    EXPECT_EQ(after[0]->mpSubject, &post);
+    EXPECT_EQ(after[1]->meCommand, static_cast<KRcommand>(95));
+    EXPECT_EQ(after[1]->mpSubject, &brannock);
 }
 
 TEST_F(KRElementTargetTest, CommandsRaiseTheirEventsOnlyWithTheirFlags) {
