@@ -4,7 +4,9 @@
 // walker's Hourglass with its Execute and CheckForLineCrossing). With a
 // display (xvfb-run -a -s "-screen 0 1280x1024x24"), also one frame's
 // drawing of six selected player characters, their Refresh and their
-// ShowSelection, at zoom 0.5, 1 and 2.
+// ShowSelection, at zoom 0.5, 1 and 2. And a scatter firearm's trigger pull
+// and one bullet's victim search among 1,000 elements, 100 of them humans,
+// each beside the 40 ms tick.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -26,6 +28,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -33,6 +36,7 @@
 #include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
@@ -45,9 +49,10 @@
 
 namespace {
 
-class Walker : public KRElementActor {
+// An element class with its pure operations answering nothing.
+template <class Base>
+class Stubbed : public Base {
 public:
-    Walker() { mulType = 0x17; }
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
     bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
@@ -55,6 +60,11 @@ public:
         return nullptr;
     }
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+class Walker : public Stubbed<KRElementActor> {
+public:
+    Walker() { mulType = 0x17; }
 };
 
 void EnterScratchFolder() {
@@ -259,6 +269,106 @@ void BM_DetailedShootingLevel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DetailedShootingLevel);
+
+// A level of 1,000 elements, 100 of them humans scattered over a square of
+// 800 units, the rest still effects; a character in the middle aims at
+// the nearest human with a scatter firearm of six bullets.
+class Bystander : public Walker {
+public:
+    explicit Bystander(uint32_t type) { mulType = type; }
+    bool Hourglass() override { return true; }
+};
+class Shooter : public Stubbed<KRElementActorHuman> {
+public:
+    Shooter() { mulType = KRelementTypePC; }
+    // Hits are counted, not carried out.
+    int Instruct(KRSequenceElement* element) override {
+        element->SetState(KRsequenceStateDone, 1);
+        return 1;
+    }
+};
+
+struct Crowd {
+    Crowd() {
+        EnterScratchFolder();
+        engine = std::make_unique<KREngine>();
+        manager = std::make_unique<KRSequenceManager>();
+        firearm.mlRange = 400;
+        firearm.muwBulletsPerShot = 6;
+        firearm.mswDispersion = 5;
+        std::srand(11);
+        for (int i = 0; i < 1000; ++i) {
+            KRElement* element = nullptr;
+            if (i % 10 == 0) {
+                auto* human = new Shooter;
+                human->mulType = i % 20 == 0 ? KRelementTypePC : KRelementTypeHuman;
+                element = human;
+            } else {
+                element = new Bystander(KRelementTypeFX);
+            }
+            element->mpSprite->SetPositionMap(QLGeoPoint2D(static_cast<float>(std::rand() % 800),
+                                                           static_cast<float>(std::rand() % 800)));
+            element->mpSprite->ComputePositionAll();
+            engine->marrayElements.InsertLast(element);
+        }
+        shooter = new Shooter;
+        shooter->mpFirearm = &firearm;
+        shooter->mpSprite->SetPositionMap(QLGeoPoint2D(400.0f, 400.0f));
+        shooter->mpSprite->ComputePositionAll();
+        engine->marrayElements.InsertLast(shooter);
+        float best = 1e9f;
+        for (KRElement* element : engine->marrayElements) {
+            auto* human = dynamic_cast<Shooter*>(element);
+            if (human == nullptr || human == shooter) continue;
+            const QLGeoVector2D d = human->mpSprite->mPositionMap - shooter->mpSprite->mPositionMap;
+            if (d.x * d.x + d.y * d.y < best) best = d.x * d.x + d.y * d.y, target = human;
+        }
+    }
+    ~Crowd() {
+        manager.reset();
+        engine.reset();
+    }
+
+    std::unique_ptr<KREngine> engine;
+    std::unique_ptr<KRSequenceManager> manager;  // where the hits go
+    KRFirearm firearm;
+    Shooter* shooter = nullptr;
+    Shooter* target = nullptr;
+};
+
+// The share of the 40 ms tick that `pulls` of an iteration take.
+benchmark::Counter TickShare(benchmark::State& state, double pulls) {
+    return benchmark::Counter(static_cast<double>(state.iterations()) * 0.040 / pulls,
+                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// One trigger pull of the scatter firearm: six bullets, each with its
+// scatter and its search for a victim among the 1,000 elements. The
+// counters give its share of the 40 ms tick and ten pulls' share.
+void BM_ScatterTriggerPull(benchmark::State& state) {
+    Crowd crowd;
+    uint32_t clear = 0;
+    for (auto _ : state) {
+        clear += crowd.shooter->Shoot(crowd.target, &crowd.firearm, false);
+        crowd.manager->Hourglass();
+        crowd.manager->FridayEveningCleanUp();
+    }
+    benchmark::DoNotOptimize(clear);
+    state.counters["tick_share"] = TickShare(state, 1.0);
+    state.counters["ten_pulls_tick_share"] = TickShare(state, 0.1);
+}
+BENCHMARK(BM_ScatterTriggerPull)->Unit(benchmark::kMicrosecond);
+
+// One victim search along a bullet of 300 units through the crowd.
+void BM_CheckForBulletVictim(benchmark::State& state) {
+    Crowd crowd;
+    const QLGeoPoint3D start(400.0f, 400.0f, 32.0f), end(650.0f, 560.0f, 16.0f);
+    uintptr_t found = 0;
+    for (auto _ : state) found += reinterpret_cast<uintptr_t>(crowd.shooter->CheckForBulletVictim(start, end));
+    benchmark::DoNotOptimize(found);
+    state.counters["tick_share"] = TickShare(state, 1.0);
+}
+BENCHMARK(BM_CheckForBulletVictim)->Unit(benchmark::kMicrosecond);
 
 // A player character whose frame is a figure of 48 x 96 (an ellipse's
 // rows, transparent around it, as a character's frames are).

@@ -122,7 +122,7 @@ add_dependencies(demo_data demo_widgets)
 
 # The level's animated effects ("Data\Animations\fx_*.krf"): painted by
 # sprite_art as sprite descriptions, packed by qlksprite.
-set(DEMO_EFFECTS fx_water fx_flag fx_fire fx_embers)
+set(DEMO_EFFECTS fx_water fx_flag fx_fire fx_embers fx_bottle fx_lantern)
 set(DEMO_SPRITE_ART ${CMAKE_BINARY_DIR}/sprite_art)
 set(DEMO_EFFECT_COMMANDS)
 foreach(effect ${DEMO_EFFECTS})
@@ -214,11 +214,12 @@ add_custom_target(demo_sounds DEPENDS ${DEMO_SOUND_STAMP})
 add_dependencies(demo_data demo_sounds)
 
 # The demo levels, from tools/demo/level_00.txt and level_01.txt (which
-# shares Level_00's script and sound hunks): qlklevel writes the level
+# shares Level_00's sound hunks): qlklevel writes the level
 # file, paints its background and writes the script's strings
 # ("level_00.stf", lower case as the file layer looks for "Level_00.stf")
 # beside it, taking Level_00's sound hunk bodies from the sound stage;
-# scbasm assembles its script ("level_00.scb") from level_00.scb.txt.
+# scbasm assembles their scripts ("level_00.scb", "level_01.scb") from
+# level_00.scb.txt and level_01.scb.txt.
 set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}
@@ -228,10 +229,11 @@ add_custom_command(
   COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
   COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${DEMO_DIR}/data/levels/level_01.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
   DEPENDS qlklevel scbasm ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
           ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt
           ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the demo levels Level_00 and Level_01"
   VERBATIM)

@@ -24,6 +24,7 @@
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/session/KRGame.h"
@@ -373,6 +374,14 @@ KRSprite* MakeSprite(KRFastFindGrid& grid, KRElement* followed) {
     return sprite;
 }
 
+// A script target without a bound class, in the element list.
+KRElementTarget* MakeTarget(KREngine& engine) {
+    auto* target = new KRElementTarget;
+    target->muwKind = KRElementTarget::kKind;
+    engine.marrayElements.InsertLast(target);
+    return target;
+}
+
 // An effect always drawn and painted, for its layer's two bytes.
 KRElementFX* MakeEffect(KREngine& engine) {
     auto* effect = new KRElementFX;
@@ -619,6 +628,7 @@ const std::vector<Section>& Sections() {
         KRArtificialIntelligence::mpfnSeedClock = [] { return 7u; };
         return new KRGame;
     }();
+    static KRElementTarget* target = MakeTarget(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -695,6 +705,8 @@ const std::vector<Section>& Sections() {
         {"AI", [](QLFile& file) { return KRArtificialIntelligence::SerializeAllAI(file); }, false},
         // The script byte is compared, not kept; the selection is checked.
         {"game", [](QLFile& file) { return game->Serialize(file, nullptr); }, false},
+        // A knife that names no projectile reads as none.
+        {"script target", [](QLFile& file) { return target->Serialize(file); }, false},
     };
     return sections;
 }

@@ -28,6 +28,7 @@
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_pace.h"
@@ -112,6 +113,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // file beside it, read as every level load reads them.
     KRElementFX::RegisterCreator();
     KRElementObject::RegisterCreator();
+    KRElementTarget::RegisterCreator();
     WriteCharacters();
     gGlobalOptions.mstrLevelName = "fuzz";
     static const char kStrings[] = "The yard\nThe lane\r\n";

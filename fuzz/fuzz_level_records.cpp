@@ -4,7 +4,8 @@
 // rows are decoded and its tests asked, an obstacle is given its plane
 // sector and moved, a zone's inside test is asked, an effect plays, draws
 // (without surfaces) and gives its restore boxes at each zoom, a player
-// character takes its start action, makes its footstep noise and turns.
+// character takes its start action, makes its footstep noise and turns, a
+// script target takes its commands and hears of a blast.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +23,11 @@
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
@@ -84,6 +87,23 @@ void PrepareEffects() {
         return e;
     }();
     (void)engine;
+}
+
+void UseEffect(KRElementFX& effect);
+
+void UseTarget(KRElementTarget& target) {
+    UseEffect(target);
+    for (uint32_t focus : {1u, 2u, 3u, 5u, 6u, 7u}) target.AcceptsFocus(&target, static_cast<KRfocus>(focus));
+    target.MouseFocus(nullptr);
+    for (uint32_t command : {32u, 34u, 45u, 47u, 48u, 49u, 172u}) {
+        KRSequenceElement element;
+        element.AsInteraction(1, static_cast<KRcommand>(command), &target, nullptr, 0, 0, 0);
+        element.mulValue = command % 5;
+        target.Instruct(&element);
+        target.Hourglass();
+    }
+    const QLGeoVector3D& at = target.mpSprite->mPosition3D;
+    KRElementTarget::BlastAlert(QLGeoPoint3D(at.x, at.y, at.z), 100, nullptr);
 }
 
 void UseEffect(KRElementFX& effect) {
@@ -227,6 +247,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 object.SetObjectType(KRElementObject::kTypeGatling);
             read = object.LoadStateFromFile(reader);
             if (read >= 0) UseObject(object);
+            break;
+        }
+        case LevelRecords::kTarget: {
+            // A script target: an effect record (naming "fx") and its own
+            // fields; it is then clicked, shot and told of a blast.
+            PrepareEffects();
+            KRElementTarget target;
+            read = target.LoadStateFromFile(reader);
+            if (read >= 0) UseTarget(target);
             break;
         }
         default: {

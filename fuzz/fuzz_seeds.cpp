@@ -555,6 +555,18 @@ int main(int argc, char** argv) {
         record.alwaysDrawn = always;
         return record;
     };
+    // Script targets: clickable and shootable, and damaged.
+    LevelWriter::Target target;
+    target.effect = effect("water", 40, 30, 12, 0);
+    target.x = 40;
+    target.y = 30;
+    target.flags = 0x44;
+    target.scriptClass = "Bottle";
+    level("target", LevelRecords::kTarget, LevelWriter::TargetRecord(target));
+    for (LevelWriter::TargetDamage damage : {LevelWriter::TargetDamage::CutInFlags, LevelWriter::TargetDamage::CutInName,
+                                             LevelWriter::TargetDamage::LongName, LevelWriter::TargetDamage::CountPastEnd})
+        level(("target-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kTarget,
+              LevelWriter::DamagedTargetRecord(target, damage));
     level("effect-ground", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("water", 10, 20, 0, 0)));
     level("effect-above", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("water", 10, 20, 6, 1)));
     level("effect-wide", LevelRecords::kEffect, LevelWriter::EffectRecord(effect("wide", 10, 20, 0, 0)));

@@ -258,10 +258,37 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
     return true;
 }
 
+// A script target's record (kind 0x0800): an effect's, then its own
+// fields and its script class.
+bool DumpTarget(QLRecordReader& body, uint16_t i) {
+    std::string file, profile;
+    int16_t sx = 0, sy = 0, x = 0, y = 0;
+    uint16_t height = 0, layer = 0, sector = 0, obstacle = 0, length = 0;
+    uint8_t blend = 0, active = 0, always = 0;
+    uint32_t flags = 0;
+    if (!ReadName(body, file) || !ReadName(body, profile) || !body.Read(sx) || !body.Read(sy) ||
+        !body.Read(height) || !body.Read(blend) || !body.Read(active) || !body.Read(always) || !body.Read(x) ||
+        !body.Read(y) || !body.Read(layer) || !body.Read(sector) || !body.Read(obstacle) || !body.Read(flags) ||
+        !body.Read(length) || !body.CheckCount(length, 1, "script class name")) {
+        std::printf("  element %u: a cut target record (see the report above)\n", i);
+        return false;
+    }
+    std::string name(length, '\0');
+    if (length != 0 && !body.ReadBytes(name.data(), length)) {
+        std::printf("  element %u: a cut target record (see the report above)\n", i);
+        return false;
+    }
+    std::printf("  element %u: kind 0x0800 target \"%s\" profile \"%s\" at (%d, %d) height %u, blend %u, active %u, "
+                "map point (%d, %d) layer %u sector %u obstacle %u, flags 0x%02X, class \"%s\"\n",
+                i, file.c_str(), profile.c_str(), sx, sy, height, blend, active, x, y, layer, sector, obstacle, flags,
+                name.c_str());
+    return true;
+}
+
 // The element hunk's records. Only an effect's record (kind 0x1001), a
-// player character's (kinds 1 to 6) and an object's (0x0301, 0x1101 to
-// 0x1117) have a length the dump knows; the listing stops at the first
-// other kind.
+// script target's (0x0800), a player character's (kinds 1 to 6) and an
+// object's (0x0301, 0x1101 to 0x1117) have a length the dump knows; the
+// listing stops at the first other kind.
 bool DumpElements(QLRecordReader& body) {
     uint32_t version = 0;
     uint16_t count = 0;
@@ -279,6 +306,10 @@ bool DumpElements(QLRecordReader& body) {
         }
         if (kind == 0x0301 || (kind >= 0x1101 && kind <= 0x1117 && kind != 0x110F)) {
             if (!DumpObject(body, i, kind)) return false;
+            continue;
+        }
+        if (kind == 0x0800) {
+            if (!DumpTarget(body, i)) return false;
             continue;
         }
         if (kind != 0x1001) {

@@ -15,7 +15,9 @@
 // animation file: a profile for each object (supplies, a barrel, a keg with
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
 // directions, a scarecrow, a flask, a hay bale and a water trough), lit
-// from the left like the level.
+// from the left like the level. And fx_bottle.sprite, the bottle on a
+// fence post that Level_01's script target shows (standing and shattered),
+// and fx_lantern.sprite, a lit lantern.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -785,6 +787,87 @@ bool Write(const fs::path& folder, const Effect& e) {
 
 }  // namespace
 
+// The bottle on its fence post, lit from the left: a weathered post with a
+// green glass bottle standing on it; shattered, a jagged stump of glass
+// and shards lying on the post's top.
+Rows FencePost(bool shattered) {
+    Rows rows = Blank(14, 44);
+    for (int y = 18; y < 43; ++y)
+        for (int x = 3; x < 11; ++x) Put(rows, x, y, x < 5 ? 'W' : x < 9 ? 'w' : 'm');
+    for (int x = 2; x < 12; ++x) Put(rows, x, 18, x < 5 ? 'W' : 'w');  // the cap, lit
+    for (int y = 24; y < 40; y += 7) Put(rows, 7, y, 'm');             // grain
+    if (!shattered) {
+        for (int y = 7; y < 18; ++y)
+            for (int x = 4; x < 10; ++x) Put(rows, x, y, x < 5 ? 'G' : x < 8 ? 'g' : 'h');
+        for (int y = 2; y < 7; ++y)
+            for (int x = 6; x < 8; ++x) Put(rows, x, y, x < 7 ? 'G' : 'g');
+        Put(rows, 6, 1, 'W');  // the cork
+        Put(rows, 7, 1, 'w');
+        Put(rows, 5, 9, 'P');  // a glint
+        Put(rows, 5, 10, 'P');
+    } else {
+        const int stump[] = {14, 12, 15, 13, 16, 14};
+        for (int x = 4; x < 10; ++x)
+            for (int y = stump[x - 4]; y < 18; ++y) Put(rows, x, y, x < 5 ? 'G' : x < 8 ? 'g' : 'h');
+        for (auto [x, y] : {std::pair{2, 17}, std::pair{11, 17}, std::pair{1, 16}, std::pair{12, 15}})
+            Put(rows, x, y, 'G');
+    }
+    Outline(rows);
+    return rows;
+}
+
+// A lantern hanging from a bracket, its flame flickering by frame; the
+// light falls on the glass around it.
+Rows Lantern(int frame) {
+    Rows rows = Blank(16, 26);
+    for (int x = 0; x < 9; ++x) Put(rows, x, 1, 'i');  // the bracket
+    Put(rows, 8, 2, 'i');
+    Put(rows, 8, 3, 'i');
+    for (int x = 5; x < 12; ++x) Put(rows, x, 4, 'I');  // the cap
+    for (int y = 5; y < 18; ++y) {
+        Put(rows, 5, y, 'i');
+        Put(rows, 11, y, 'j');
+        for (int x = 6; x < 11; ++x) Put(rows, x, y, 'y');  // lit glass
+    }
+    const int tall = 6 + frame % 3;
+    for (int y = 0; y < tall; ++y)
+        for (int x = 7; x < 10; ++x) {
+            const int cy = 16 - y;
+            const bool core = x == 8 && y < tall - 2;
+            Put(rows, x + (y == tall - 1 && frame == 1 ? 1 : 0), cy, core ? 'F' : y < tall - 1 ? 'f' : 'u');
+        }
+    for (int x = 5; x < 12; ++x) Put(rows, x, 18, 'I');  // the base
+    Outline(rows);
+    return rows;
+}
+
+// fx_bottle: profile "bottle" (standing, animation 0; shattered, 3) for the
+// script target, and "bottle_shattered" (its shattered frame alone);
+// fx_lantern: profile "play", the lit lantern.
+bool WriteBottleAndLantern(const fs::path& folder) {
+    {
+        std::ofstream out(folder / "fx_bottle.sprite");
+        out << "# fx_bottle: painted by sprite_art; hot spot at the post's foot\n" << kObjectPalette;
+        for (bool shattered : {false, true}) {
+            const Rows rows = FencePost(shattered);
+            out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+            for (const std::string& row : rows) out << "pixels " << row << "\n";
+        }
+        out << "profile bottle hotspot=7,43\nrow 0\nuse 0 8 0\nrow 3\nuse 1 8 0\n";
+        out << "profile bottle_shattered hotspot=7,43\nrow 0\nuse 1 8 0\n";
+        if (!out) return false;
+    }
+    std::ofstream out(folder / "fx_lantern.sprite");
+    out << "# fx_lantern: painted by sprite_art\n" << kObjectPalette;
+    for (int i = 0; i < 3; ++i) {
+        const Rows rows = Lantern(i);
+        out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+    }
+    out << "profile play\nrow 0\nuse 0 3 0\nuse 1 2 0\nuse 2 3 0\n";
+    return static_cast<bool>(out);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sprite_art OUT_DIR\n");
@@ -822,6 +905,10 @@ int main(int argc, char** argv) {
         }
     if (!WritePellam(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write pellam in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteBottleAndLantern(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the bottle and the lantern in %s\n", argv[1]);
         return 1;
     }
     if (!WriteObjects(folder)) {

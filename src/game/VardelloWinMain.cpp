@@ -16,6 +16,7 @@
 #include "game/menus/KRMenu.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/viewcone/KRShadowPolygon.h"
@@ -216,6 +217,7 @@ void VardelloRegisterEngineCreators() {
     // The level file's element kinds.
     KRElementFX::RegisterCreator();
     KRElementObject::RegisterCreator();
+    KRElementTarget::RegisterCreator();
     KRPellam::RegisterCreator();
 }
 

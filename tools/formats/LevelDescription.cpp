@@ -628,6 +628,41 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 h.records.push_back(std::move(r));
                 continue;
             }
+            if (element && keyword == "target") {
+                // A script target (kind 0x0800) written field by field.
+                const char* usage =
+                    "target FILE PROFILE X,Y FLAGS CLASS [height=N] [level=N] [sector=N] [obstacle=N] [blend=N] "
+                    "[hot=X,Y]";
+                LevelWriter::Target t;
+                Point at;
+                if (tokens.size() < 6 || !ParsePoint(tokens[3], at) || !Number(tokens[4], t.flags)) return fail(usage);
+                t.effect.file = tokens[1];
+                t.effect.profile = tokens[2];
+                t.effect.x = t.x = at.x;
+                t.effect.y = t.y = at.y;
+                t.scriptClass = tokens[5];
+                for (const auto& [key, value] : Options(tokens, 6)) {
+                    bool ok = true;
+                    if (key == "height") ok = Number(value, t.effect.height);
+                    else if (key == "level") ok = Number(value, t.level);
+                    else if (key == "sector") ok = Number(value, t.sector);
+                    else if (key == "obstacle") ok = Number(value, t.obstacle);
+                    else if (key == "blend") ok = Number(value, t.effect.blend);
+                    else if (key == "hot") {
+                        // The effect's sprite point: the map point less the
+                        // profile's hot spot.
+                        Point hot;
+                        ok = ParsePoint(value, hot);
+                        t.effect.x = static_cast<int16_t>(at.x - hot.x);
+                        t.effect.y = static_cast<int16_t>(at.y - hot.y);
+                    } else ok = false;
+                    if (!ok) return fail(usage);
+                }
+                r.kind = 0x0800;
+                r.bytes = LevelWriter::TargetRecord(t);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (element && keyword == "object") {
                 // A level object (kind 0x0301 or 0x1101 to 0x1117) written field by field.
                 const char* usage =

@@ -80,6 +80,15 @@
 //                                     point (height 0: on the ground), blend
 //                                     mode (1 by default), and whether it
 //                                     starts inactive or is always drawn
+//          target FILE PROFILE X,Y FLAGS CLASS [height=N] [level=N]
+//                 [sector=N] [obstacle=N] [blend=N] [hot=X,Y]
+//                                     a script target's record (kind
+//                                     0x0800): an effect's record at X,Y
+//                                     less the profile's hot spot, then
+//                                     the map point X,Y, its layer,
+//                                     sector and sight obstacle, the flags
+//                                     of the events it takes and its script
+//                                     class
 //          character KIND FILE PROFILE X,Y [level=N] [sector=N]
 //                    [direction=N] [skip=N] [action=N]
 //                    [alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2]

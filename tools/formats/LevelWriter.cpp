@@ -262,6 +262,33 @@ Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage) {
     return bytes;
 }
 
+Bytes TargetRecord(const Target& target) {
+    Bytes bytes = EffectRecord(target.effect);
+    LittleEndianWriter tail;
+    tail.I16(target.x).I16(target.y).U16(target.level).U16(target.sector).U16(target.obstacle).U32(target.flags);
+    tail.U16(static_cast<uint16_t>(target.scriptClass.size()));
+    for (char c : target.scriptClass) tail.U8(static_cast<uint8_t>(c));
+    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+    return bytes;
+}
+
+Bytes DamagedTargetRecord(const Target& target, TargetDamage damage) {
+    Target changed = target;
+    if (damage == TargetDamage::LongName) changed.scriptClass = std::string(33, 'A');
+    Bytes bytes = TargetRecord(changed);
+    const size_t name = EffectRecord(target.effect).size() + 16;
+    switch (damage) {
+        case TargetDamage::CutInFlags: bytes.resize(name - 4); break;
+        case TargetDamage::CutInName: bytes.pop_back(); break;
+        case TargetDamage::LongName: break;
+        case TargetDamage::CountPastEnd:
+            bytes[name - 2] = 0x30;
+            bytes[name - 1] = 0x75;
+            break;
+    }
+    return bytes;
+}
+
 Bytes ObjectRecord(const Object& object) {
     Bytes bytes = SpriteWriter::FilePart(object.file, object.profile, false);
     const Bytes place = SpriteWriter::ObjectPart(object.placed, object.link, object.x, object.y, object.level,

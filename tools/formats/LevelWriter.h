@@ -149,6 +149,29 @@ enum class EffectDamage {
 };
 Bytes DamagedEffectRecord(const Effect& effect, EffectDamage damage);
 
+// A script target's record in the element hunk (after its u16 kind
+// 0x0800): an effect's record, then its map point, u16 layer, u16 sector,
+// u16 sight obstacle (0 none), u32 flags and the script class name (u16
+// length, then the bytes without terminator).
+struct Target {
+    Effect effect;
+    int16_t x = 0, y = 0;
+    uint16_t level = 0;
+    uint16_t sector = 0xFFFF;
+    uint16_t obstacle = 0;
+    uint32_t flags = 0;
+    std::string scriptClass;
+};
+Bytes TargetRecord(const Target& target);
+// Ways to damage a target record.
+enum class TargetDamage {
+    CutInFlags,    // stops inside the flags
+    CutInName,     // the name is one byte short of its length
+    LongName,      // a 33-byte name
+    CountPastEnd,  // the name's length counts 30000 bytes
+};
+Bytes DamagedTargetRecord(const Target& target, TargetDamage damage);
+
 // An object's record in the element hunk (after its u16 kind 0x0301 or
 // 0x1101 to 0x1117): an object's sprite part (file and profile names, then
 // the hidden byte and the link; a placed object's sprite point, layer,

@@ -102,20 +102,6 @@ void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing
     }
 }
 
-bool KRElementActorHuman::CanShoot(KRElement* target, float range) {
-    if (target == nullptr) return false;
-    const QLGeoVector3D& at = target->mpSprite->mPosition3D;
-    return CanShoot(QLGeoPoint3D(at.x, at.y, at.z), range);
-}
-
-bool KRElementActorHuman::CanShoot(const QLGeoPoint3D& point, float range) {
-    const QLGeoVector3D& from = mpSprite->mPosition3D;
-    const float dx = point.x - from.x;
-    const float dy = point.y - from.y;
-    const float dz = point.z - from.z;
-    return dx * dx + dy * dy + dz * dz <= range * range;
-}
-
 bool KRElementActorHuman::WillLoseConsciousnessFrom(uint16_t blow) const {
     return mbUnconscious == 0 && static_cast<uint32_t>(muwConcussion) + blow > kKnockOutLevel;
 }
@@ -126,13 +112,6 @@ bool KRElementActorHuman::CanHaveUnconsciousStars() const {
     // Carried: not while it is carried as a body.
     if (IsOneOf(action, {108, 109, 110})) return meActionState != KRactionStateAsBody;
     return false;
-}
-
-void KRElementActorHuman::ComputeStarsPoint(QLGeoPoint3D& point) const { KRElementActor::ComputeStarsPoint(point); }
-
-void KRElementActorHuman::ComputeHandPoint(QLGeoPoint3D& point) const {
-    const QLGeoVector3D& at = mpSprite->mPosition3D;
-    point = QLGeoPoint3D(at.x, at.y, at.z);
 }
 
 // --- queries and hooks -------------------------------------------------------

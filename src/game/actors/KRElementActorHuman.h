@@ -20,6 +20,11 @@ class KRElementObject;
 class KRFirearm;
 class KRSectorBuilding;
 
+// From the middle of a lying body to its head, by facing direction; the
+// feet lie at the opposite offset.
+extern const float gpCrawlingOffsetsX[16];
+extern const float gpCrawlingOffsetsY[16];
+
 class KRElementActorHuman : public KRElementActor {
 public:
     // Concussion: the most it holds, the floor of a carried body, the
@@ -30,6 +35,8 @@ public:
     static constexpr uint16_t kWakeLevel = 29;
     // Damage of a dart: it takes exactly one life point.
     static constexpr uint16_t kDartDamage = 64870;
+    // A sniper's hit: more than any life points.
+    static constexpr uint16_t kSniperDamage = 12345;
 
     KRElementActorHuman();
     ~KRElementActorHuman() override = default;
@@ -52,17 +59,17 @@ public:
     bool HasUninterruptableWaitAction() override { return meIdleAnimation == 21; }
 
     // Virtual operations the human adds, in slot order.
-    // The detection points at twice the height; the sprite's point until
-    // the body points come.
-    virtual void ComputeDetectionPointsLevel25(QLGeoPoint3D& first, QLGeoPoint3D& second, QLGeoPoint3D& third) const {
-        ComputeDetectionPoints(first, second, third);
-    }
-    // One trigger pull at an element; whether the shot could hit. Nobody
-    // shoots until the firearms come.
-    virtual bool Shoot(KRElement* /*target*/, const KRFirearm* /*firearm*/, bool /*special*/) { return false; }
-    virtual bool Shoot(const QLGeoPoint3D& /*point*/, const KRFirearm* /*firearm*/, bool /*special*/) { return false; }
-    // Whether a shot at the element (or the point) would reach it. The line
-    // of fire comes with the shooting; until then the range alone decides.
+    // The detection points (centre, head, feet) at the double scale.
+    virtual void ComputeDetectionPointsLevel25(QLGeoPoint3D& centre, QLGeoPoint3D& head, QLGeoPoint3D& feet) const;
+    // Shooting (KRElementActorHumanShoot.cpp). One trigger pull at an
+    // element: whether the shot could hit (line of fire and range), not
+    // whether a bullet hit. `special` picks the special skill (Pellam's
+    // rifle).
+    virtual bool Shoot(KRElement* target, const KRFirearm* firearm, bool special);
+    // One trigger pull at a point: whether a bullet struck someone.
+    virtual bool Shoot(const QLGeoPoint3D& point, const KRFirearm* firearm, bool special);
+    // Whether a shot from the firing point would reach the element (or
+    // the point) within the range.
     virtual bool CanShoot(KRElement* target, float range);
     virtual bool CanShoot(const QLGeoPoint3D& point, float range);
     virtual uint8_t GetShootingSkill() { return 100; }
@@ -93,12 +100,19 @@ public:
     // A playable character says its jammed-weapon remark; Lirae and
     // other humans say nothing.
     void PlayJammedSound();
-    // One bullet toward the point; nothing flies until the shooting
-    // comes: true when a bullet struck someone.
-    bool ShootSingleBullet(const QLGeoVector3D& /*point*/, const KRFirearm* /*firearm*/, bool /*special*/,
-                           bool /*exact*/) {
-        return false;
-    }
+    // One bullet with scatter toward the aim point (not exact: on 50 past
+    // it): true for a blank firearm or a scatter bullet that struck
+    // someone. A miss leaves an impact marker where it lands.
+    bool ShootSingleBullet(const QLGeoPoint3D& aim, const KRFirearm* firearm, bool special, bool exact);
+    // The hit chance in percent at a distance given as a share of the
+    // range; kept in mubHitProbability (not a sniper's).
+    uint8_t GetHitProbability(float relativeDistance, bool hard, bool special);
+    // The human a bullet from `start` to `end` strikes, or none.
+    KRElementActorHuman* CheckForBulletVictim(const QLGeoPoint3D& start, const QLGeoPoint3D& end);
+    // One bullet's damage to the target at the present distance.
+    uint16_t CalculateRandomColtDamage(KRElement* target, const KRFirearm* firearm);
+    // The Gatling gun's range while manning one, else the firearm's.
+    int16_t GetFirearmRange() const;
 
     // What the marker icons read.
     bool IsConcussed() const override { return mbUnconscious != 0; }
@@ -106,12 +120,39 @@ public:
     // Over the actions of lying, crouching, being hit down and being
     // carried (unless the body lies as a body, action state 6).
     bool CanHaveUnconsciousStars() const override;
-    // Above the head, from the body points once they come; the sprite's 3D
-    // point until then.
-    void ComputeStarsPoint(QLGeoPoint3D& point) const override;
-    // The hand of the current frame, from the body points once they come;
-    // the sprite's 3D point until then.
+    // Body points (KRElementActorHumanBodyPoints.cpp). Each plain form
+    // gives the double-scale values itself in the level drawn at twice
+    // the scale; the Level25 forms always give them.
+    // The eyes for a posture; 15 is the current one, above 15 the bare
+    // position.
+    void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const;
+    void ComputeEyesPointLevel25(QLGeoPoint3D& point, uint32_t posture) const;
+    void ComputeFeetPoint(QLGeoPoint3D& point) const override;
+    void ComputeFeetPointLevel25(QLGeoPoint3D& point) const;
+    void ComputeBeltPoint(QLGeoPoint3D& point) const override;
+    void ComputeBeltPointLevel25(QLGeoPoint3D& point) const;
+    // The hand from the current frame's hand mark, or from the mark of an
+    // animation's row for a direction. Carried (posture 6) or above 14,
+    // the point keeps the height it came with.
     void ComputeHandPoint(QLGeoPoint3D& point) const;
+    void ComputeHandPoint(QLGeoPoint3D& point, uint16_t direction, uint32_t animation, uint32_t posture) const;
+    void ComputeHandPointLevel25(QLGeoPoint3D& point) const;
+    void ComputeHandPointLevel25(QLGeoPoint3D& point, uint16_t direction, uint32_t animation,
+                                 uint32_t posture) const;
+    // Where shots leave; direction and animation change nothing.
+    void ComputeFirearmPoint(QLGeoPoint3D& point) const;
+    void ComputeFirearmPoint(QLGeoPoint3D& point, uint16_t direction, uint32_t animation, uint32_t posture) const;
+    void ComputeFirearmPointLevel25(QLGeoPoint3D& point) const;
+    void ComputeFirearmPointLevel25(QLGeoPoint3D& point, uint16_t direction, uint32_t animation,
+                                    uint32_t posture) const;
+    // Where the stars of unconsciousness circle.
+    void ComputeStarsPoint(QLGeoPoint3D& point) const override;
+    void ComputeStarsPointLevel25(QLGeoPoint3D& point) const;
+    // Centre, head and feet: what bullets, shadow zones and sight test.
+    void ComputeDetectionPoints(QLGeoPoint3D& centre, QLGeoPoint3D& head, QLGeoPoint3D& feet) const override;
+    // The barrel a human hides in (posture 3): Lirae's, whose class fills
+    // this; none for everybody else.
+    virtual const KRElement* GetHidingBarrel() const { return nullptr; }
     bool IsUnconscious() const override { return mbUnconscious != 0; }
     bool IsRiding() const override { return mpHorse != nullptr; }
 
@@ -175,6 +216,12 @@ private:
     void TranslateBlast(KRSequenceElement* element);
     // Heard by the NPCs around.
     void Noise();
+    // A shooter is no longer hidden in its shadow zone.
+    void GiveAwayShadowZone();
+    // Command 47 on the victim with the damage, launched alone.
+    void LaunchBulletHit(KRElement* victim, uint16_t damage);
+    // Shots at a script target or an object: whether the line is free.
+    bool ShootAtThing(KRElement* target, const KRFirearm* firearm, bool special);
 
     // Order execution (KRElementActorHumanExecute.cpp).
     // One tick of animation `animation` in frame mode `mode`.
@@ -191,9 +238,8 @@ private:
     void Aim(KROrder* order);
     // The shot at the action frame of a firing order.
     void FireAtActionFrame(KROrder* order);
-    // Where the human's eyes are; a character's eye point, else its 3D
-    // point until the body points come.
-    QLGeoPoint3D EyesPoint();
+    // The eyes for the current posture.
+    QLGeoPoint3D EyesPoint() const;
     // What the NPCs notice of a fall's end; nothing until their AI comes.
     void FallEndNotices() {}
     // The flight of a fall out of a lift: false outside a lift sector.
@@ -209,6 +255,21 @@ private:
     int32_t ExecuteHurtInLift(KROrder* order, bool dead);
     int32_t ExecuteSlap(KROrder* order);
     int32_t ExecuteStayBeside(KROrder* order);
+    // Body points at either scale.
+    bool IsDoubleScale() const;
+    // The lying body's offset factor: 1, 0.5 crawling compactly, 2 at
+    // the double scale.
+    float CrawlingFactor(bool doubleScale) const;
+    // The map point of a hand mark (the sprite point plus the mark); no
+    // mark without the row.
+    QLGeoPoint2D HandMarkMap(uint16_t row) const;
+    void EyesAt(QLGeoPoint3D& point, uint32_t posture, bool doubleScale) const;
+    void FeetAt(QLGeoPoint3D& point, bool doubleScale) const;
+    void BeltAt(QLGeoPoint3D& point, bool doubleScale) const;
+    void HandAt(QLGeoPoint3D& point, uint16_t row, uint32_t posture, bool doubleScale) const;
+    void FirearmAt(QLGeoPoint3D& point, uint32_t posture, bool doubleScale) const;
+    void StarsAt(QLGeoPoint3D& point, bool doubleScale) const;
+    void DetectionAt(QLGeoPoint3D& centre, QLGeoPoint3D& head, QLGeoPoint3D& feet, bool doubleScale) const;
     bool ReadRecord(QLFile& file, int32_t version);
     bool WriteRecord(QLFile& file, int32_t version);
 };

@@ -65,14 +65,6 @@ void KRElementActorHuman::Aim(KROrder* order) {
     mpSprite->muwDesiredDirection = KRPositionInterface::DirectionOf(toAim);
 }
 
-QLGeoPoint3D KRElementActorHuman::EyesPoint() {
-    QLGeoPoint3D eyes(mpSprite->mPosition3D.x, mpSprite->mPosition3D.y, mpSprite->mPosition3D.z);
-    if (KRElement::IsPCType(mulType))
-        if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(this)))
-            character->ComputeEyesPoint(eyes, GetPosture());
-    return eyes;
-}
-
 void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
     if (KRElement::IsPCType(mulType)) IncrementWeaponHeat();
     KRElement* target = order->mpTarget;
@@ -80,12 +72,10 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
     if (target != nullptr) {
         Shoot(target, mpFirearm, false);
     } else {
-        // A shot gives the shooter's shadow zone away.
-        if (KRFastFindGrid* grid = GetGrid(); grid != nullptr && GetShadowZone() != kNoShadowZone)
-            grid->DisableShadowZone(GetShadowZone(), 5);
-        SetShadowZone(kNoShadowZone);
+        GiveAwayShadowZone();
+        const QLGeoPoint3D aim(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z);
         const uint16_t bullets = firearm != nullptr ? firearm->GetBulletsPerShot() : 0;
-        for (uint16_t i = 0; i < bullets; ++i) ShootSingleBullet(order->mVector3D, mpFirearm, false, true);
+        for (uint16_t i = 0; i < bullets; ++i) ShootSingleBullet(aim, mpFirearm, false, true);
     }
     // An empty weapon that still fires (an NPC's) stays empty.
     if (muwNumberOfBullets > 0) --muwNumberOfBullets;

@@ -23,7 +23,10 @@ public:
     virtual uint16_t GetMaxHeat() const = 0;
     // How far its shots reach, in map units.
     virtual int32_t GetRange() const = 0;
+    // The damage of one bullet at `distance`, judged against `range`.
+    virtual uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const = 0;
 };
 
 // Defined in objects/.
 KRFirearmInterface* KRFirearmInterfaceOf(KRFirearm* firearm);
+const KRFirearmInterface* KRFirearmInterfaceOf(const KRFirearm* firearm);

@@ -20,4 +20,6 @@ public:
     // The firearm of that ID; a missing ID is reported and gives the first
     // firearm, an empty catalogue none.
     virtual KRFirearm* GetFirearmFromCatalog(uint32_t id) const = 0;
+    // The special firearm -5 to -2 (the rifle is -2); none when missing.
+    virtual KRFirearm* QuickGetSpecialFirearm(int16_t id) const = 0;
 };

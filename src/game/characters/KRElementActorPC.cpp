@@ -166,16 +166,7 @@ uint32_t KRElementActorPC::GetCurrentActivity() const {
 }
 
 void KRElementActorPC::ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const {
-    const QLGeoVector3D& at = mpSprite->mPosition3D;
-    point = QLGeoPoint3D(at.x, at.y, at.z);
-    if (posture == 15) posture = mpSprite->mulPosture;
-    if (posture > 14) return;
-    if (posture == 1)
-        point.z += 46.0f;
-    else if (posture == 2 || posture == KRpostureDead)
-        point.z += 2.0f;
-    else
-        point.z += 32.0f;
+    KRElementActorHuman::ComputeEyesPoint(point, posture);
 }
 
 // --- accessors ---------------------------------------------------------------------

@@ -175,8 +175,7 @@ public:
     bool SetStock(KRpersistentProperty, uint16_t) override { return false; }
     bool HasSkillObject(KRskillItem) const override { return false; }
     bool IsSkillItemCarried(KRskillItem) const override { return false; }
-    // Standing heights; the lying body's head offset comes with the body
-    // points.
+    // The human's eyes, for what reaches a character through its interface.
     void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const override;
 
     bool IsActive() const override { return mbSelectable != 0; }

@@ -37,7 +37,7 @@ public:
     KRFirearm* GetFirearmFromCatalog(uint32_t id) const override;
     // The special firearm -5 to -2; null for any other ID or one the last
     // load lacked.
-    KRFirearm* QuickGetSpecialFirearm(int16_t id) const;
+    KRFirearm* QuickGetSpecialFirearm(int16_t id) const override;
     void AdjustRangesForNightLevels(int) {}
 
     // "<configuration folder>\Weapons.dat".

@@ -17,6 +17,7 @@
 #include "game/level/KRWatchMusic.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -178,9 +179,10 @@ void KRElementObject::Explode() {
     SetObjectAnimation(kBlastAnimation);
     mpSprite->ResetSpriteFrame(false);
     KRElementActor::Explosion(this, 400, 80, 200);
-    // The script targets' blast alert, the NPCs' hearing and the
-    // background patches come with their classes; the patch sectors are
-    // already found here, off the map none.
+    const QLGeoVector3D& at = mpSprite->mPosition3D;
+    KRElementTarget::BlastAlert(QLGeoPoint3D(at.x, at.y, at.z), 200, this);
+    // The NPCs' hearing and the background patches come with their
+    // classes; the patch sectors are already found here, off the map none.
     GiveAllClearToAllAnimals();
 }
 

@@ -14,6 +14,7 @@
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
+#include "game/objects/KRClickSteps.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
@@ -27,15 +28,9 @@
 
 namespace {
 const char* const kSource = "game/objects/KRElementObjectUse";
-constexpr uint16_t kDoubleClick = 0x08;
-constexpr uint32_t kWalking = 3;
-constexpr uint32_t kRunning = 5;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
-constexpr uint16_t kAnyVariant = 255;
+using namespace KRClickSteps;
 constexpr uint16_t kUseIcon = 22;
 constexpr uint16_t kBarrelIcon = 33;
-constexpr KRcommand kSeek = static_cast<KRcommand>(81);
 constexpr uint32_t kShot = 47;
 constexpr uint32_t kKnife = 49;
 constexpr uint32_t kStrike = 17;
@@ -81,11 +76,6 @@ bool InSector(const KRSector* sector, const QLGeoPoint2D& point) {
     return sector->mBoundingBox.IsInside_p(point) && sector->IsInside_p(point);
 }
 
-void Speak(KRElement* actor, uint16_t remark) {
-    if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor)))
-        character->HeroSpeaking(remark, 0, kAnyVariant);
-}
-
 void Launch(KRElement& by, KRSequence* sequence) {
     if (KRSequenceManager* manager = KRSequenceManager::Of(by))
         manager->LaunchSequence(sequence);
@@ -101,12 +91,6 @@ QLGeoPoint2D ActionPoint(const KRSprite& sprite, uint32_t animation, uint16_t di
     const uint16_t first = sprite.marrayRowOfAnimation[animation];
     if (first == KRSprite::kNoRow || first + (direction & 15) >= sprite.GetRows().Count()) return QLGeoPoint2D(0.0f, 0.0f);
     return sprite.GetPoint(static_cast<uint16_t>(first + (direction & 15)));
-}
-
-KRSequence* OneElement(KRSequenceElement* element) {
-    auto* sequence = new KRSequence;
-    element->AppendToSequence(sequence);
-    return sequence;
 }
 
 // Keeps the seek and then the use of the object as the character's quick

@@ -159,3 +159,4 @@ bool KRFirearm::LeavesShotTrail() const {
 }
 
 KRFirearmInterface* KRFirearmInterfaceOf(KRFirearm* firearm) { return firearm; }
+const KRFirearmInterface* KRFirearmInterfaceOf(const KRFirearm* firearm) { return firearm; }

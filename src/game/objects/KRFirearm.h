@@ -33,7 +33,7 @@ public:
     // The damage of one bullet at `distance`, judged against `range`: 0
     // out of range, 12345 point-blank, else a random value between the
     // tables' values for the distance's band (two draws of vardrand).
-    virtual uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const;
+    uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const override;
 
     int16_t GetHeatIncrement() const override { return static_cast<int16_t>(muwHeatIncrement); }
     // The heat change per tick while cooling: negative.

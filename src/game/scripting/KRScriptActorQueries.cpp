@@ -8,6 +8,7 @@
 #include "game/level/KRElement.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/sprite/KRSprite.h"
@@ -60,6 +61,8 @@ bool KRScript::SetActorDirection(int32_t element, int32_t direction) {
         return true;
     }
     found->mpSprite->muwDirection = found->mpSprite->muwDesiredDirection = static_cast<uint16_t>(direction & 15);
+    // A script target draws its turned frame with the alpha key.
+    if (auto* target = dynamic_cast<KRElementTarget*>(found)) target->mulBlendMode = KRElementFX::kBlendAlphaKey;
     return true;
 }
 

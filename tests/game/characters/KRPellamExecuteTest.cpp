@@ -456,7 +456,9 @@ TEST_F(PellamOrders, AFlaskLeavesHisHandWithAnArcByDistance) {
         float distance;
         float arc;
     };
-    for (const Case c : {Case{100, 60}, Case{141, 60}, Case{150, 40}}) {
+    // The flask leaves his hand, 20 above his feet: 139 along the ground
+    // is still near, 141 no longer.
+    for (const Case c : {Case{100, 60}, Case{139, 60}, Case{141, 40}, Case{150, 40}}) {
         TestPellam* pellam = MakePellam({100, 100}, {49});
         KRElementObject* flask = FlaskTemplate(*pellam);
         pellam->mpSprite->mlDisplayOrderBias = 7;
@@ -524,7 +526,8 @@ TEST_F(PellamOrders, ABalloonFloatsAbove180AndDriftsWithTheLevel) {
         ASSERT_NE(balloon, nullptr);
         EXPECT_FLOAT_EQ(balloon->mfFloatingHeight, c.floating) << c.height;
         EXPECT_EQ(balloon->mvDrift, QLGeoVector2D(0.5f, -0.3f));
-        EXPECT_FLOAT_EQ(balloon->mpSprite->mPosition3D.z, c.height);
+        // It starts in his hand, 20 above his feet.
+        EXPECT_FLOAT_EQ(balloon->mpSprite->mPosition3D.z, c.height + 20.0f);
         EXPECT_EQ(balloon->mpSprite->mulPositionValidity, KRPositionInterface::kValid3D);
         gLaunches.clear();
     }

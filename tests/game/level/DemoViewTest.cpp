@@ -5,8 +5,8 @@
 // another Mesa release does not fail them); the storm's rain and lightning;
 // the saved and loaded messages; Pellam standing and walking. Then the
 // second demo level, loaded once: its objects drawn (the roofed one in
-// shadow), their pointers, and Pellam picking up a supply and his
-// scarecrow.
+// shadow), their pointers, the bottle Pellam shoots, which lights the
+// lantern, and Pellam picking up a supply and his scarecrow.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 
@@ -35,12 +35,15 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/sound/KRSound.h"
 #include "game/sprite/KRSprite.h"
+#include "script/QLSimpleVirtualMachine.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 
@@ -51,8 +54,10 @@ constexpr uint16_t kHeight = 240;
 
 // A demo level, loaded once for every case of its suite.
 struct DemoLevel {
-    explicit DemoLevel(const char* name = "Level_00") {
+    // `scripts`: the level's script runs, as in the game.
+    explicit DemoLevel(const char* name = "Level_00", bool scripts = false) {
         saved = gGlobalOptions;
+        gGlobalOptions.mbScriptOption = scripts ? 1 : 0;
         manager.OpenScreen(kWidth, kHeight, 1);
         QLFile::AddAlternatePath("");
         resources.emplace();
@@ -64,6 +69,9 @@ struct DemoLevel {
         gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
         gGlobalOptions.mstrLevelName = name;
         VardelloRegisterEngineCreators();
+        // The level's compiled script, loaded before the engine as the game
+        // loads it.
+        if (scripts) QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + name);
         sound.emplace(0);
         std::string error;
         sound->Initialize(error);
@@ -79,10 +87,12 @@ struct DemoLevel {
         renderer.reset();
         sound.reset();
         resources.reset();
+        QLSimpleVirtualMachine::Destroy();
         KRManagerFactory::UnregisterAll();
         KRElementFactory::Unregister(0x1001);
         KRElementFactory::Unregister(0x0002);
         KRElementFactory::Unregister(0x0301);
+        KRElementFactory::Unregister(0x0800);
         for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
         gGlobalOptions = saved;
         QLFile::CloseAllArchives();
@@ -318,7 +328,7 @@ TEST_F(DemoViewTest, PellamStandsInTheYardAndWalksWhereHeIsSent) {
 // Level_01's objects as the player meets them, the level loaded once.
 class ObjectsViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { mpLevel = new DemoLevel("Level_01"); }
+    static void SetUpTestSuite() { mpLevel = new DemoLevel("Level_01", true); }
     static void TearDownTestSuite() {
         delete mpLevel;
         mpLevel = nullptr;
@@ -430,6 +440,51 @@ TEST_F(ObjectsViewTest, ThePointerShowsWhatAnObjectIsFor) {
     EXPECT_FALSE(barrel->IsFocusable(over, pellam, static_cast<KRfocus>(1))) << "Lirae's, not his";
     EXPECT_EQ(supply->MouseFocus(pellam)->muwPointer, 116);
     EXPECT_EQ(barrel->MouseFocus(pellam)->muwPointer, 254);
+}
+
+// Pellam shoots the bottle on the fence post: the level script hides it,
+// shows it shattered and lights the lantern on the barn's corner.
+TEST_F(ObjectsViewTest, ShootingTheBottleShattersItAndLightsTheLantern) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(KRElementOf(engine.mpPellam));
+    ASSERT_NE(pellam, nullptr);
+    KRElementTarget* bottle = nullptr;
+    KRElementFX *lantern = nullptr, *shattered = nullptr;
+    for (KRElement* element : engine.marrayElements) {
+        if (auto* target = dynamic_cast<KRElementTarget*>(element)) {
+            bottle = target;
+        } else if (auto* effect = dynamic_cast<KRElementFX*>(element)) {
+            if (effect->mpSprite->mstrFileName.find("fx_lantern") == 0) lantern = effect;
+            if (effect->mpSprite->mstrFileName.find("fx_bottle") == 0) shattered = effect;
+        }
+    }
+    ASSERT_NE(bottle, nullptr);
+    ASSERT_NE(lantern, nullptr);
+    ASSERT_NE(shattered, nullptr);
+    EXPECT_EQ(bottle->mulAnimation, 0u);
+    EXPECT_EQ(lantern->mbInPlay, 0);
+    EXPECT_EQ(shattered->mbInPlay, 0);
+    ASSERT_NE(pellam->mpFirearm, nullptr);
+
+    const QLGeoPoint2D corner = lantern->mpSprite->mPositionSprite - QLGeoVector2D(100.0f, 100.0f);
+    const std::vector<uint16_t> unlit = Drawn(corner);
+    // Close enough that the night leaves him a good chance.
+    const QLGeoPoint2D saved = pellam->mpSprite->mPositionMap;
+    pellam->mpSprite->SetPositionMap(QLGeoPoint2D(520.0f, 290.0f));
+    pellam->mpSprite->ComputePositionAll();
+    std::srand(7);
+    for (int pull = 0; pull < 20 && bottle->mbInPlay; ++pull) {
+        EXPECT_TRUE(pellam->Shoot(bottle, pellam->mpFirearm, false)) << "a clear line of fire";
+        for (int tick = 0; tick < 3; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0);
+    }
+    pellam->mpSprite->SetPositionMap(saved);
+    pellam->mpSprite->ComputePositionAll();
+    EXPECT_EQ(bottle->mbInPlay, 0) << "hidden by its script";
+    EXPECT_EQ(shattered->mbInPlay, 1);
+    EXPECT_EQ(lantern->mbInPlay, 1);
+    const std::vector<uint16_t> lit = Drawn(corner);
+    const QLGeoBoundingBox2D box = lantern->mpSprite->mboxScreen - QLGeoVector2D(corner);
+    EXPECT_GT(Changed(unlit, lit, box).first, 60) << "the lantern is drawn lit";
 }
 
 // Pellam walks to the healing supply and takes it, then takes his

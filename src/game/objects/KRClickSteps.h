@@ -1,0 +1,35 @@
+// What the clicks on level objects and script targets share: the click
+// flags and speeds, the character's remarks, and a sequence of one element.
+#pragma once
+
+#include <cstdint>
+
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRcommand.h"
+#include "game/level/KRElementActorPCInterface.h"
+
+namespace KRClickSteps {
+
+constexpr uint16_t kDoubleClick = 0x08;
+// The walk's animation: walking, or running after a double click.
+constexpr uint32_t kWalking = 3;
+constexpr uint32_t kRunning = 5;
+constexpr uint16_t kRemarkAcknowledged = 1;
+constexpr uint16_t kRemarkNoWay = 5;
+constexpr uint16_t kAnyVariant = 255;
+constexpr KRcommand kSeek = static_cast<KRcommand>(81);
+
+// The character says the remark; nothing for any other element.
+inline void Speak(KRElement* actor, uint16_t remark) {
+    if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor)))
+        character->HeroSpeaking(remark, 0, kAnyVariant);
+}
+
+inline KRSequence* OneElement(KRSequenceElement* element) {
+    auto* sequence = new KRSequence;
+    element->AppendToSequence(sequence);
+    return sequence;
+}
+
+}  // namespace KRClickSteps
