@@ -18,6 +18,7 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLFile.h"
+#include "engine/QLArrayAutoDelete.h"
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
 #include "game/level/KRArmsTraderInterface.h"
@@ -27,6 +28,7 @@
 #include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRPsychoanalystInterface.h"
 #include "game/level/KRSelectionMark.h"
+#include "game/level/KRdisplayPolyLine.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
 #include "game/level/KRfocus.h"
@@ -48,6 +50,8 @@
 #include "geometry/QLGeoVector2D.h"
 
 class KRElementActorAnimal;
+class KRSectorSurround;
+class KRWaypoint;
 class KRElementActorNPC;
 class KRSequenceManagerEngineInterface;
 class QLGeoPolyLine2DList;
@@ -115,6 +119,13 @@ public:
     // built by kind through KRElementFactory. Refused (-1) for a kind that
     // builds nothing, since its record's length is unknown.
     int LoadElemFromFile(QLRecordReader& hunk);
+    // The tactical hunk ("AI  "): the NPCs' rally, cover, ambush, siesta,
+    // combat and seek records, the villains' surround rings and the horse
+    // parkings. Every list is emptied first (defined with the NPCs).
+    int LoadTacticalInfosFromFile(QLRecordReader& hunk);
+    // Empties the NPCs' tactical lists, the surround rings and the
+    // parkings (defined with the NPCs).
+    void DestroyTacticalLists();
     // The vehicles and their railroad sectors (defined with them).
     int LoadMobileElementsFromFile(QLRecordReader& hunk);
 
@@ -306,6 +317,10 @@ public:
     bool IsFollowing(const KRElement* element) const override;
     // Alerts the animals within the radius (defined with the NPCs).
     void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) override;
+    // The level data's diagnostics, drawn every frame: a path's bad legs
+    // turn red on one record per path; a box gets a red record of its own.
+    void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) override;
+    void AddBadBoxToDisplay(const QLGeoBoundingBox2D& box);
     int GetNumberOfActors() const override { return marrayActors.Count(); }
     KRElementActor* GetActor(int index) const override {
         return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;
@@ -481,8 +496,13 @@ public:
     QLList<KRSequenceElement*> mlstTimedElements;
     // Path requests that found no path, kept a while; owned.
     QLListAutoDelete<KRpathRequest*> mlstFailedPathRequests;
+    // The level data's diagnostics; emptied after every saved-game transfer.
+    QLListAutoDelete<KRdisplayPolyLine*> mlistBadPolyLines;
 
     KRHikingGuide mHikingGuide;
+    // The villains' surround rings of the tactical hunk, kept here until
+    // the villains keep them; owned.
+    QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
 
     // Drawing: the frame, the zoom transition, the panels, the weather and
     // the element pass.

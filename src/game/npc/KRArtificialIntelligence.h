@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/QLArrayAutoDelete.h"
+#include "engine/QLListAutoDelete.h"
 #include "game/level/KRnoise.h"
+
+class KRAmbushPoint;
+class KRCombatPoint;
+class KRCoverLine;
+class KRRallyPoint;
+class KRSeekPoint;
+class KRSiestaPoint;
+struct KRSeekPointDirection;
 
 class KRArtificialIntelligence {
 public:
@@ -30,6 +40,21 @@ public:
     static KRnoise& mnoiseWatchMusic;
     // The AI's debug drawing, flipped by the debug key.
     static uint8_t mbDebugDisplay;
+
+    // Merges the record into the last seek point near it (searching from
+    // the last to the first), or appends a new point made from it with its
+    // index.
+    static void AddSeekPointDirection(KRSeekPointDirection* record);
+    // Empties every tactical list of the level, deleting the records.
+    static void DestroyTacticalLists();
+
+    // The level's tactical records (the tactical hunk), owned.
+    static QLArrayAutoDelete<KRRallyPoint*> marrayRallyPoints;
+    static QLListAutoDelete<KRCoverLine*> mlistCoverLines;
+    static QLArrayAutoDelete<KRAmbushPoint*> marrayAmbushPoints;
+    static QLArrayAutoDelete<KRSiestaPoint*> marraySiestaPoints;
+    static QLArrayAutoDelete<KRCombatPoint*> marrayCombatPoints;
+    static QLArrayAutoDelete<KRSeekPoint*> marraySeekPoints;
 
     // Indexed by the characters' list index.
     std::vector<uint32_t> mvectorDetection;
