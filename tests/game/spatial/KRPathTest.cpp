@@ -13,10 +13,12 @@
 #include "LevelDescription.h"
 #include "LogCapture.h"
 #include "PlacedElement.h"
+#include "ScriptFixture.h"
 #include "TwoLayerGridLevel.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
@@ -192,6 +194,80 @@ TEST(WaysHunk, DoorWaypointsAreMovedIntoHouses) {
     EXPECT_EQ(path[1]->muwLevel, 1);
     EXPECT_EQ(path[2]->mswX, 306);
     EXPECT_EQ(path[2]->muwLevel, 0);
+}
+
+// A waypoint class whose Initialize sets global 3 and keeps a member.
+const char* const kPostScript = R"(
+.class Post size 4
+.function Initialize retval 4 temp 8
+    begin 0 8
+    seti T0 3
+    seti T4 1
+    nativeparam T0
+    nativeparam T4
+    nativecall 107
+    seti H0 42
+    retval T0
+.function Load retval 4
+    begin 0 0
+    retval H0
+.function Forget
+    begin 0 0
+    seti H0 5
+    return
+)";
+
+class ScriptedWaypoints : public ScriptFixture {
+protected:
+    void SetUp() override {
+        ScriptFixture::SetUp();
+        ASSERT_TRUE(Load(kPostScript));
+        mSavedOption = gGlobalOptions.mbScriptOption;
+        gGlobalOptions.mbScriptOption = 1;
+        mpEngine = new KREngine;
+    }
+    void TearDown() override {
+        delete mpEngine;
+        gGlobalOptions.mbScriptOption = mSavedOption;
+        ScriptFixture::TearDown();
+    }
+    int32_t Member(KRWaypoint& waypoint) {
+        int32_t value = 0;
+        waypoint.VMCore::Call("Load");
+        waypoint.GetReturnValue(value);
+        return value;
+    }
+    KREngine* mpEngine = nullptr;
+    uint8_t mSavedOption = 0;
+};
+
+TEST_F(ScriptedWaypoints, TheClassIsBoundInitializedAndSaved) {
+    PathPoint post{30, 40};
+    post.scripted = true;
+    post.className = "Post";
+    PathPoint missing = post;
+    missing.className = "Nowhere";
+    KRHikingGuide& guide = mpEngine->mHikingGuide;
+    ASSERT_EQ(ReadWays(guide, LevelWriter::WaysBody({{post, missing}})), 6 + 2 + 15 + 18);
+    KRWaypoint& bound = *(*guide.mArrayPaths[0])[0];
+    EXPECT_STREQ(bound.mpszScriptName, "Post");
+    EXPECT_TRUE(bound.HasRunningScript());
+    ASSERT_GT(mpEngine->marrayScriptGlobals.Count(), 3);
+    EXPECT_EQ(mpEngine->marrayScriptGlobals[3], 1);
+    EXPECT_EQ(Member(bound), 42);
+    EXPECT_TRUE(Logged("Structural error in KRD, a Waypoint has got a script reference that does not exist !"));
+    EXPECT_FALSE((*guide.mArrayPaths[0])[1]->HasRunningScript());
+
+    {
+        QLFile file;
+        ASSERT_EQ(file.Open("guide.sav", QLFile::kWriteNew), QLFile::kNoError);
+        EXPECT_TRUE(guide.Serialize(file));
+    }
+    bound.VMCore::Call("Forget");
+    EXPECT_EQ(Member(bound), 5);
+    QLFile file("guide.sav", QLFile::kRead);
+    EXPECT_TRUE(guide.Serialize(file));
+    EXPECT_EQ(Member(bound), 42);
 }
 
 class PathStatus : public DataFolderTest {
