@@ -31,6 +31,10 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "LevelAIWriter.h"
+#include "game/spatial/KRHikingGuide.h"
+#include "game/spatial/KRPath.h"
+#include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorMotionArea.h"
@@ -552,6 +556,32 @@ KRPellam* MakePellam(KREngine& engine, KRFastFindGrid& grid) {
     return pellam;
 }
 
+// A patrol on the second of the engine's two paths, two steps along it.
+KRPath* MakePatrol(KREngine& engine) {
+    using LevelWriter::PathPoint;
+    const Bytes body = LevelWriter::WaysBody({{PathPoint{10, 10}, PathPoint{20, 20}},
+                                              {PathPoint{30, 30}, PathPoint{40, 40}, PathPoint{50, 50}}});
+    QLRecordReader hunk(body.data(), body.size(), "fuzz.krd", "hunk WAYS");
+    engine.mHikingGuide.LoadAllPathesFromFile(hunk);
+    auto* path = new KRPath;
+    path->Init(1);
+    ++*path;
+    ++*path;
+    return path;
+}
+
+// A searched place with three look directions, half interesting.
+KRSeekPoint* MakeSeekPoint() {
+    auto* point = new KRSeekPoint;
+    point->mPosition.mfX = 120.5f;
+    point->mPosition.mfY = 80.0f;
+    for (uint16_t direction : {3, 7, 12}) point->marrayDirections.InsertLast(direction);
+    point->mulInterestTime = 5000;
+    point->mubInterest = 50;
+    point->mubState = 2;
+    return point;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -583,6 +613,8 @@ const std::vector<Section>& Sections() {
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static KRPellam* pellam = MakePellam(*engine, *grid);
     static KRElementObject* object = MakeObject(*engine);
+    static KRPath* patrol = MakePatrol(*engine);
+    static KRSeekPoint* seekPoint = MakeSeekPoint();
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -653,6 +685,10 @@ const std::vector<Section>& Sections() {
         // warned so stays listed as none); the count of animals is bounded
         // by the bytes left.
         {"object", [](QLFile& file) { return object->Serialize(file); }, false},
+        // An index beyond the catalogue reads as no path, written as none.
+        {"patrol path", [](QLFile& file) { return patrol->SerializeStatus(file); }, false},
+        // A direction listed twice is read once.
+        {"seek point", [](QLFile& file) { return seekPoint->SerializeAllData(file); }, false},
     };
     return sections;
 }
