@@ -50,6 +50,10 @@ protected:
         return static_cast<size_t>(std::count(pixels.begin(), pixels.end(), colour));
     }
     uint16_t At(int x, int y) { return Pixel(mSurface, x, y); }
+    // A line on whole coordinates may fall on either pixel row beside it.
+    bool NearRow(int x, int y, uint16_t colour) {
+        return At(x, y - 1) == colour || At(x, y) == colour || At(x, y + 1) == colour;
+    }
 
     std::unique_ptr<KREngine> mpEngine;
     uint32_t mSurface = 0;
@@ -101,7 +105,8 @@ TEST_F(Overlays, ABoltNeedsDepthAndEachStrikeLastsFiveFrames) {
 TEST_F(Overlays, ElevationMarksActorsAndObjectsButNotVehiclesOrType11) {
     auto place = [&](KRElement* element, float x) {
         element->mpSprite->mPositionMap = QLGeoPoint2D(x, 20);
-        element->mpSprite->mPosition3D = QLGeoVector3D(x, 40, 10);
+        element->mpSprite->mPosition3D = QLGeoVector3D(x + 0.5f, 40, 10);
+        element->mbInPlay = 1;
         mpEngine->marrayElements.InsertLast(element);
     };
     place(new TestElement(KRelementTypeActor), 10);
@@ -138,7 +143,7 @@ TEST_F(Overlays, TheSwitchesDrawTheLevelsDoorsAndObstacles) {
     EXPECT_EQ(Count(0x00FF), 0u) << "all switches off";
     mpEngine->mbDisplayDoors = 1;
     mpEngine->DisplayDebugOverlays(mSurface, view, 1.0f);
-    EXPECT_EQ(At(25, 30), 0x00FF) << "the door's line";
+    EXPECT_TRUE(NearRow(25, 30, 0x00FF)) << "the door's line";
     EXPECT_EQ(At(20, 30), 0x0CC0) << "its first point";
     EXPECT_EQ(At(40, 30), 0xFA00) << "its second point";
     mpEngine->mpFastFindGrid = nullptr;
