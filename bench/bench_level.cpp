@@ -101,9 +101,44 @@ void BM_LoadDemoLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDemoLevel)->Unit(benchmark::kMillisecond);
 
+// The AI hunks of the dense level: 500 patrol paths of 8 waypoints, 10,000
+// tactical records of every kind, 100 jump areas and 1,000 script points,
+// spread over the map's one motion area (sector 0).
+std::string DenseAIHunks() {
+    auto at = [](int i, int x, int y) {
+        return std::to_string(64 + (i * x) % 3900) + "," + std::to_string(64 + (i * y) % 3900);
+    };
+    std::string text = "hunk WAYS\n";
+    for (int path = 0; path < 500; ++path) {
+        text += "path\n";
+        for (int k = 0; k < 8; ++k) text += "waypoint " + at(path * 8 + k, 37, 53) + " sector=0\n";
+    }
+    text += "hunk AI\n";
+    static const char* const kinds[] = {"rally", "ambush", "siesta", "seek", "cover", "corner", "parking"};
+    for (int i = 0; i < 10000; ++i) {
+        const std::string kind = kinds[i % 7];
+        const std::string a = at(i, 41, 59), b = at(i + 1, 41, 59), c = at(i + 2, 41, 59);
+        if (kind == "rally") text += "rally " + a + " value=5 sector=0\n";
+        else if (kind == "ambush") text += "ambush " + a + " sector=0\n";
+        else if (kind == "siesta") text += "siesta " + a + " direction=3 sector=0\n";
+        else if (kind == "seek") text += "seek " + a + " direction=5 sector=0\n";
+        else if (kind == "cover") text += "cover " + a + " " + b + " sector=0\n";
+        else if (kind == "corner") text += "corner " + a + " " + b + " " + c + "\n";
+        else text += "parking " + a + " " + std::to_string(100 + (i * 41) % 3800) + "," +
+                     std::to_string(80 + (i * 59) % 3900) + "\n";
+    }
+    text += "hunk JUMP\n";
+    for (int i = 0; i < 100; ++i)
+        text += "jump 0\npoint " + at(i, 43, 61) + ",10,30,0\npoint " + at(i + 1, 43, 61) +
+                ",10,30,0\npolygon 10,10 50,10 50,40 10,40\n";
+    text += "hunk SCRP\n";
+    for (int i = 0; i < 1000; ++i) text += "point " + at(i, 47, 67) + " sector=0\n";
+    return text;
+}
+
 // A 4096 x 4096 map: one motion area over it and masks of 128 x 128 whose
 // scattered pictures pack mostly as literal packets, up to about 50 MB (the
-// mask count is 16-bit).
+// mask count is 16-bit), and the AI hunks.
 std::string DenseLevel() {
     {
         std::string text = "hunk BGND\npicture dense\nsize 4096,4096\nminimap 256,256\n"
@@ -120,6 +155,7 @@ std::string DenseLevel() {
         for (int i = 0; i < masks; ++i)
             text += "mask 4 box=" + std::to_string((i * 131) % 3968) + "," + std::to_string((i * 71) % 3968) +
                     ",128,128 data=" + hex + "\n";
+        text += DenseAIHunks();
         LevelDescription::Files files;
         std::string error;
         if (!LevelDescription::Make(text, "", files, &error)) std::fprintf(stderr, "dense level: %s\n", error.c_str());

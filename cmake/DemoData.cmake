@@ -218,8 +218,8 @@ add_dependencies(demo_data demo_sounds)
 # file, paints its background and writes the script's strings
 # ("level_00.stf", lower case as the file layer looks for "Level_00.stf")
 # beside it, taking Level_00's sound hunk bodies from the sound stage;
-# scbasm assembles their scripts ("level_00.scb", "level_01.scb") from
-# level_00.scb.txt and level_01.scb.txt.
+# scbasm assembles their scripts: "level_00.scb" from level_00.scb.txt,
+# "level_01.scb" from level_01.scb.txt with Level_01's waypoint classes.
 set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}
@@ -229,12 +229,13 @@ add_custom_command(
   COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb
   COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${DEMO_DIR}/data/levels/level_01.krd
           ${DEMO_SOUND_STAGE}
-  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_01_patrols.scb.txt ${DEMO_DIR}/data/levels/level_01.scb
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_STAMP}
   DEPENDS qlklevel scbasm ${DEMO_SOUND_STAMP} ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt
           ${CMAKE_SOURCE_DIR}/tools/demo/level_01.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt
           ${CMAKE_SOURCE_DIR}/tools/demo/level_01.scb.txt
-          ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_01_patrols.scb.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Authoring the demo levels Level_00 and Level_01"
   VERBATIM)
 add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})

@@ -35,6 +35,10 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "LevelAIWriter.h"
+#include "game/spatial/KRHikingGuide.h"
+#include "game/spatial/KRPath.h"
+#include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorMotionArea.h"
@@ -588,6 +592,32 @@ KRPowderMark* MakeTrail(KREngine& engine) {
     return trail;
 }
 
+// A patrol on the second of the engine's two paths, two steps along it.
+KRPath* MakePatrol(KREngine& engine) {
+    using LevelWriter::PathPoint;
+    const Bytes body = LevelWriter::WaysBody({{PathPoint{10, 10}, PathPoint{20, 20}},
+                                              {PathPoint{30, 30}, PathPoint{40, 40}, PathPoint{50, 50}}});
+    QLRecordReader hunk(body.data(), body.size(), "fuzz.krd", "hunk WAYS");
+    engine.mHikingGuide.LoadAllPathesFromFile(hunk);
+    auto* path = new KRPath;
+    path->Init(1);
+    ++*path;
+    ++*path;
+    return path;
+}
+
+// A searched place with three look directions, half interesting.
+KRSeekPoint* MakeSeekPoint() {
+    auto* point = new KRSeekPoint;
+    point->mPosition.mfX = 120.5f;
+    point->mPosition.mfY = 80.0f;
+    for (uint16_t direction : {3, 7, 12}) point->marrayDirections.InsertLast(direction);
+    point->mulInterestTime = 5000;
+    point->mubInterest = 50;
+    point->mubState = 2;
+    return point;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -629,6 +659,8 @@ const std::vector<Section>& Sections() {
         return new KRGame;
     }();
     static KRElementTarget* target = MakeTarget(*engine);
+    static KRPath* patrol = MakePatrol(*engine);
+    static KRSeekPoint* seekPoint = MakeSeekPoint();
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -707,6 +739,10 @@ const std::vector<Section>& Sections() {
         {"game", [](QLFile& file) { return game->Serialize(file, nullptr); }, false},
         // A knife that names no projectile reads as none.
         {"script target", [](QLFile& file) { return target->Serialize(file); }, false},
+        // An index beyond the catalogue reads as no path, written as none.
+        {"patrol path", [](QLFile& file) { return patrol->SerializeStatus(file); }, false},
+        // A direction listed twice is read once.
+        {"seek point", [](QLFile& file) { return seekPoint->SerializeAllData(file); }, false},
     };
     return sections;
 }

@@ -11,7 +11,9 @@
 // and the minimap picture inside the hunk), the level's properties
 // ("MISC"), the vehicles ("CART") and the element hunk's wrapper ("ELEM":
 // no element kind is registered, so only its header and counts are read),
-// each on a grid of its own that is dropped after the input.
+// each on a grid of its own that is dropped after the input; on that grid
+// too the patrol paths ("WAYS") and, once a motion hunk gave it sectors,
+// the tactical records ("AI  ").
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +67,8 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
     constexpr uint32_t kMisc = KRGridHunks::Tag("MISC");
     constexpr uint32_t kVehicles = KRGridHunks::Tag("CART");
     constexpr uint32_t kElements = KRGridHunks::Tag("ELEM");
+    constexpr uint32_t kPaths = KRGridHunks::Tag("WAYS");
+    constexpr uint32_t kTactical = KRGridHunks::Tag("AI  ");
     KRFastFindGrid grid;
     grid.SizeMap(8, 8);
     engine.mpFastFindGrid = &grid;
@@ -80,6 +84,8 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
         else if (tag == kMisc) consumed = engine.LoadMiscFromFile(hunk);
         else if (tag == kVehicles) consumed = engine.LoadMobileElementsFromFile(hunk);
         else if (tag == kElements) consumed = engine.LoadElemFromFile(hunk);
+        else if (tag == kPaths) consumed = engine.mHikingGuide.LoadAllPathesFromFile(hunk);
+        else if (tag == kTactical) consumed = engine.LoadTacticalInfosFromFile(hunk);
         else if (hunk.Skip(length)) continue;
         if (consumed < 0 || static_cast<uint64_t>(consumed) != length || hunk.Consumed() != length) break;
     }
@@ -90,6 +96,8 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
     for (KRElement* element : engine.marrayTemplates) delete element;
     engine.marrayTemplates.Destroy();
     engine.marrayMobiles.Destroy();
+    // The tactical records name the grid's sectors.
+    engine.DestroyTacticalLists();
     engine.mpFastFindGrid = nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "LevelWriter.h"
 #include "PictureSixteenWriter.h"
 #include "PngWriter.h"
+#include "TwoLayerGridAI.h"
 #include "TwoLayerGridLevel.h"
 #include "ProfileWriter.h"
 #include "engine/QLFile.h"
@@ -149,6 +150,12 @@ void PutLevelHunks() {
         {"dialogues", kDialogueHunk},
         {"dialogues version", std::string(kDialogueHunk).replace(0, 9, "hunk DLGS version=3")},
         {"dialogues cut", std::string(kDialogueHunk).replace(0, 9, "hunk DLGS cut=6")},
+        {"ai", kLevelHunks + kTwoLayerGridAI},
+        {"ai version", kLevelHunks + std::string(kTwoLayerGridAI).replace(1, 9, "hunk WAYS version=2")},
+        {"ai cut", kLevelHunks + std::string(kTwoLayerGridAI).replace(std::string(kTwoLayerGridAI).find("hunk JUMP"),
+                                                                      9, "hunk JUMP cut=3")},
+        {"ai count", kLevelHunks + std::string(kTwoLayerGridAI).replace(std::string(kTwoLayerGridAI).find("hunk AI"),
+                                                                        7, "hunk AI cut=1")},
     };
     for (const auto& level : levels) {
         Bytes bytes;

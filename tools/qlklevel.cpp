@@ -19,7 +19,9 @@
 //                                       not its graph key fails the dump),
 //                                       and the effect and player
 //                                       character records of the element
-//                                       hunk
+//                                       hunk; the patrol paths, tactical
+//                                       records, jump areas and script
+//                                       objects with their counts
 //   qlklevel strings TEXT OUT.stf       a level's script strings in another
 //                                       language: one a line of TEXT (UTF-8,
 //                                       "#" lines are comments), written in
@@ -39,7 +41,11 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRHikingGuide.h"
+#include "game/spatial/KRSectorJump.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRWaypoint.h"
+#include "game/npc/KRArtificialIntelligence.h"
 
 namespace {
 
@@ -332,6 +338,43 @@ bool DumpElements(QLRecordReader& body) {
     return true;
 }
 
+// The patrol paths, each waypoint with its sector, layer and script.
+bool DumpPaths(QLRecordReader& body, KRHikingGuide& guide, uint32_t length) {
+    if (guide.LoadAllPathesFromFile(body) != static_cast<int>(length)) {
+        std::printf(", paths refused (see the report above)\n");
+        return false;
+    }
+    std::printf(", %d patrol paths\n", guide.mArrayPaths.Count());
+    for (int i = 0; i < guide.mArrayPaths.Count(); ++i) {
+        std::printf("  path %d:", i);
+        for (const KRWaypoint* w : *guide.mArrayPaths[i]) {
+            std::printf(" (%d, %d", w->mswX, w->mswY);
+            if (w->mpSector != nullptr) std::printf(" sector %d", w->mpSector->mswNumber);
+            if (w->muwLevel != 0) std::printf(" layer %u", w->muwLevel);
+            if (w->mpszScriptName != nullptr) std::printf(" script %s", w->mpszScriptName);
+            else if (w->muwDataSize != 0) std::printf(" %u bytes", w->muwDataSize);
+            std::printf(")");
+        }
+        std::printf("\n");
+    }
+    return true;
+}
+
+// The tactical records as the NPCs' lists hold them.
+bool DumpTactical(QLRecordReader& body, KREngine& engine, uint32_t length) {
+    if (engine.LoadTacticalInfosFromFile(body) != static_cast<int>(length)) {
+        std::printf(", tactical records refused (see the report above)\n");
+        return false;
+    }
+    using AI = KRArtificialIntelligence;
+    std::printf(", %d rally, %d cover, %d ambush, %d siesta, %d combat (hot corners), %d seek points, "
+                "%d surround rings, %d horse parkings\n",
+                AI::marrayRallyPoints.Count(), AI::mlistCoverLines.Count(), AI::marrayAmbushPoints.Count(),
+                AI::marraySiestaPoints.Count(), AI::marrayCombatPoints.Count(), AI::marraySeekPoints.Count(),
+                engine.marraySectorsSurround.Count(), engine.mParkingAttendant.marrayParkings.Count());
+    return true;
+}
+
 int Dump(const char* path, const char* size) {
     unsigned width = 64, height = 64;
     if (size != nullptr && (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
@@ -381,6 +424,25 @@ int Dump(const char* path, const char* size) {
                         dialogue.marrayDebriefing.Count() - static_cast<int>(dialogue.mulDebriefingSplit));
             continue;
         }
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("WAYS")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk WAYS");
+            if (!DumpPaths(body, engine.mHikingGuide, length)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("AI  ")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk AI  ");
+            engine.mpFastFindGrid = &grid;
+            const bool read = DumpTactical(body, engine, length);
+            engine.mpFastFindGrid = nullptr;
+            if (!read) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
         if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("ELEM")) {
             QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk ELEM");
             if (!DumpElements(body)) {
@@ -405,6 +467,13 @@ int Dump(const char* path, const char* size) {
                     version, consumed, after.sectors - before.sectors, after.lines - before.lines,
                     after.points - before.points, after.obstacles - before.obstacles, after.areas - before.areas,
                     after.masks - before.masks, after.doors - before.doors, after.buildings - before.buildings);
+        if (tag == KRGridHunks::Tag("SCRP")) std::printf("  %d script objects\n", grid.mArrayScriptObjects.Count());
+        if (tag == KRGridHunks::Tag("JUMP")) {
+            int lines = 0;
+            for (KRSector* sector : grid.mArraySectors)
+                if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) lines += jump->marrayJumpLines.Count();
+            std::printf("  %d jump lines\n", lines);
+        }
     }
     if (ok) ok = DumpGraph();
     if (ok && !grid.Finalize()) ok = false;

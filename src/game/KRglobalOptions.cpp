@@ -29,6 +29,7 @@ void KRglobalOptions::SetDefaults() {
     mubAISettings[0] = 0;
     mubAISettings[1] = 0;
     mbDebugOverlay = 0;
+    mbHolyFury = 0;
     mbMouseTrace = 0;
     mbLoadElementFlag1 = 0;
     mbEngineFlag = 0;

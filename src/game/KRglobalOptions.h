@@ -37,6 +37,9 @@ struct KRglobalOptions {
     uint8_t mbPCFlag = 0;
     uint8_t mubAISettings[2] = {};
     uint8_t mbDebugOverlay = 0;
+    // The strike mode: the view input strikes the picked element with
+    // lightning.
+    uint8_t mbHolyFury = 0;
     uint8_t mbMouseTrace = 0;
     uint8_t mbLoadElementFlag1 = 0;
     uint8_t mbEngineFlag = 0;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "game/spatial/KREngineInterface.h"
 
@@ -12,7 +14,7 @@ public:
     bool IsNight() const override { return mbNight; }
     uint8_t GetNightBrightness() const override { return mubNightBrightness; }
     uint16_t GetShadowColour() const override { return muwShadowColour; }
-    uint32_t GetTick() const override { return 0; }
+    uint32_t GetTick() const override { return mulTick; }
     bool WriteActorReference(QLFile&, KRElementActor*) override { return false; }
     bool ReadActorReference(QLRecordReader&, KRElementActor*&) override { return false; }
     bool WriteProjectileReference(QLFile&, KRElementProjectile*) override { return false; }
@@ -32,8 +34,14 @@ public:
     bool IsSelected(const KRElementActorPC*) const override { return false; }
     bool IsFollowing(const KRElement*) const override { return false; }
     void ApplyAnimalAlert(const QLGeoPoint3D&, uint16_t) override {}
+    void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) override {
+        mvectorBadPaths.emplace_back(path, index);
+    }
 
     bool mbNight = false;
     uint8_t mubNightBrightness = 0;
     uint16_t muwShadowColour = 0x03FF;
+    uint32_t mulTick = 0;
+    // The bad legs reported, in order.
+    std::vector<std::pair<const QLArray<KRWaypoint*>*, uint16_t>> mvectorBadPaths;
 };

@@ -34,6 +34,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
@@ -42,7 +43,9 @@
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorJump.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
 #include "platform/RMIX.h"
@@ -814,6 +817,63 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
                                     std::string("effect \"fx_embers\" profile \"play\" at (1440, 835) height 0, blend 1, "
                                                 "active 1, always drawn 1")})
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
+// Level_01's guards have their level data: the patrols, which keep clear
+// of the rock for Pellam's body, the farmhand's post whose script marks
+// the round (global 5), and every tactical list, the parking, the balcony's
+// jump line and the script point.
+TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_01";
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    gGlobalOptions.mbScriptOption = 1;
+    VardelloRegisterEngineCreators();
+    mLog.Clear();
+    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_01"));
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_EQ(engine.mHikingGuide.mArrayPaths.Count(), 2);
+        ASSERT_NE(engine.mpPellam, nullptr);
+        for (uint16_t index : {0, 1}) {
+            KRPath path;
+            path.Init(index);
+            EXPECT_TRUE(path.TestIfPathIsFine(engine.mpPellam)) << "path " << index;
+        }
+        EXPECT_EQ(engine.mlistBadPolyLines.Count(), 0);
+        ASSERT_GT(engine.marrayScriptGlobals.Count(), 5);
+        EXPECT_EQ(engine.marrayScriptGlobals[5], 1);
+
+        using AI = KRArtificialIntelligence;
+        EXPECT_EQ(AI::marrayRallyPoints.Count(), 1);
+        EXPECT_EQ(AI::marraySiestaPoints.Count(), 1);
+        EXPECT_EQ(AI::marraySeekPoints.Count(), 1) << "the two search records lie together";
+        EXPECT_EQ(AI::marrayAmbushPoints.Count(), 1);
+        EXPECT_EQ(AI::mlistCoverLines.Count(), 1);
+        EXPECT_EQ(AI::marrayCombatPoints.Count(), 2);
+        ASSERT_EQ(engine.mParkingAttendant.marrayParkings.Count(), 1);
+        KRposition tether;
+        tether.mfX = 991;
+        tether.mfY = 760;
+        EXPECT_NE(engine.mParkingAttendant.GetPossibleHorseParking(tether), nullptr);
+        int jumpLines = 0;
+        for (KRSector* sector : engine.mpFastFindGrid->mArraySectors)
+            if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
+        EXPECT_EQ(jumpLines, 1);
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
+    }
+    QLSimpleVirtualMachine::Destroy();
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
+    KRElementFactory::Unregister(0x0301);
+    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "DialogueWriter.h"
+#include "LevelAIDescription.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 #include "PictureSixteenWriter.h"
@@ -147,6 +148,7 @@ struct Hunk {
     std::vector<std::vector<Mask>> masks;
     DialogueWriter::Hunk dialogues;
     std::vector<Point> fires;  // the fire effects, which light the ground
+    LevelAIDescription::Hunk ai;  // WAYS, AI, JUMP, SCRP
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -416,6 +418,7 @@ Bytes Body(const Hunk& h) {
             }
         }
     }
+    if (LevelAIDescription::Handles(h.tag)) w.Raw(LevelAIDescription::Body(h.tag, h.ai, h.version));
     w.Raw(h.raw);
     Bytes body = w.bytes();
     body.resize(body.size() - std::min<size_t>(h.cut, body.size()));
@@ -1066,6 +1069,9 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             } else {
                 return fail("unknown DLGS line \"" + keyword + "\"");
             }
+        } else if (LevelAIDescription::Handles(h.tag)) {
+            std::string why;
+            if (!LevelAIDescription::ParseLine(h.tag, tokens, h.ai, why)) return fail(why);
         } else {
             return fail("a " + h.tag + " hunk takes raw lines only");
         }

@@ -3,7 +3,8 @@
 // 16-bit map units unless said otherwise); a polygon is a list of points.
 //
 //   hunk TAG [version=N] [length=N]   starts a hunk: BGND, MISC, ELEM, CART, MOVE,
-//                                     MAT, LIFT, BUIL, BOND, SGHT, MASK or DLGS (any other four
+//                                     MAT, LIFT, BUIL, BOND, SGHT, MASK, DLGS, WAYS,
+//                                     AI, JUMP or SCRP (any other four
 //                                     characters take raw lines only);
 //                                     length= writes a wrong length
 //   raw HEX...                        bytes appended to the hunk as they are
@@ -111,6 +112,8 @@
 //                                     gun's arc (0x110C only) and the link
 //                                     (a tether's horse; -1 by default)
 //   CART:  vehicle HEX...             a vehicle's record
+//   WAYS, AI, JUMP, SCRP: the patrol paths, tactical records, jump areas
+//          and script objects (LevelAIDescription.h)
 //
 // Outside or inside hunks:
 //   string TEXT                       a script string of the level (".stf"),

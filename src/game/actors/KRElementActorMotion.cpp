@@ -17,6 +17,7 @@
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLine.h"
+#include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRLineScript.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
@@ -503,7 +504,12 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         CrossElevationLine(static_cast<KRElevationLine*>(line));
         if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
     }
-    // Patch, railroad and display-order lines come with their sectors.
+    if ((line->mulType & kLineDisplayOrder) != 0)
+        if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line))
+            // Carried bodies, attached objects and riders take it with
+            // their classes.
+            sprite.mlDisplayOrderBias = order->GetDisplayOrderBias(here, false);
+    // Patch and railroad lines come with their sectors.
     if ((line->mulType & kLineScript) != 0) {
         auto* script = dynamic_cast<KRLineScript*>(line);
         if (script != nullptr) {

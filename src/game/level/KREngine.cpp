@@ -1,4 +1,5 @@
 #include "game/level/KREngine.h"
+#include "game/spatial/KRSectorSurround.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,8 @@ KREngine::~KREngine() {
     if (KRScript::mpEngine == this) KRScript::mpEngine = nullptr;
     // The next level starts with empty script tables.
     EmptyLevelTables();
+    // The tactical records name the grid's sectors.
+    DestroyTacticalLists();
     // The level's script words name objects that are gone.
     VMHandleRegistry::Clear();
     // Stops and joins a worker still running.

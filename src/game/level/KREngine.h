@@ -18,6 +18,7 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLFile.h"
+#include "engine/QLArrayAutoDelete.h"
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
 #include "engine/QLPictureSixteen.h"
@@ -28,6 +29,8 @@
 #include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRPsychoanalystInterface.h"
 #include "game/level/KRSelectionMark.h"
+#include "game/level/KRdisplayPolyLine.h"
+#include "game/level/KRthunder.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRShadowPolygonInterface.h"
 #include "game/level/KRfocus.h"
@@ -49,6 +52,9 @@
 #include "geometry/QLGeoVector2D.h"
 
 class KRElementActorAnimal;
+class KRPatch;
+class KRSectorSurround;
+class KRWaypoint;
 class KRElementActorNPC;
 class KRSequenceManagerEngineInterface;
 class QLGeoPolyLine2DList;
@@ -117,6 +123,13 @@ public:
     // built by kind through KRElementFactory. Refused (-1) for a kind that
     // builds nothing, since its record's length is unknown.
     int LoadElemFromFile(QLRecordReader& hunk);
+    // The tactical hunk ("AI  "): the NPCs' rally, cover, ambush, siesta,
+    // combat and seek records, the villains' surround rings and the horse
+    // parkings. Every list is emptied first (defined with the NPCs).
+    int LoadTacticalInfosFromFile(QLRecordReader& hunk);
+    // Empties the NPCs' tactical lists, the surround rings and the
+    // parkings (defined with the NPCs).
+    void DestroyTacticalLists();
     // The vehicles and their railroad sectors (defined with them).
     int LoadMobileElementsFromFile(QLRecordReader& hunk);
 
@@ -336,6 +349,45 @@ public:
     bool IsFollowing(const KRElement* element) const override;
     // Alerts the animals within the radius (defined with the NPCs).
     void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) override;
+    // The level data's diagnostics, drawn every frame: a path's bad legs
+    // turn red on one record per path; a box gets a red record of its own.
+    void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) override;
+    void AddBadBoxToDisplay(const QLGeoBoundingBox2D& box);
+
+    // The level data drawn over the view for the developers: each on the
+    // target surface, clipped to the view box (level coordinates), shifted
+    // by its corner and scaled by the zoom.
+    void DisplayLines(uint32_t target, const QLGeoBoundingBox2D& view, float zoom, uint16_t layer, uint32_t type,
+                      uint16_t colour);
+    // Layer 0 whatever the layer asked.
+    void DisplaySectors(uint32_t target, const QLGeoBoundingBox2D& view, float zoom, uint16_t layer, uint32_t type,
+                        uint16_t colour);
+    void DisplayObstacles(uint32_t target, const QLGeoBoundingBox2D& view, float zoom, uint16_t layer, uint32_t type,
+                          uint16_t colour);
+    void DisplayAllObstacles(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // The projection areas, and the one the watched element stands on.
+    void DisplayProjectionAreas(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    void DisplayPathFindGraph(uint32_t target, const QLGeoBoundingBox2D& view, float zoom, uint16_t sizeIndex,
+                              uint16_t unused, bool graph, bool nodes);
+    // Every door: its line and its points.
+    void DisplayDoors(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // The player's highlight of every door.
+    void DisplayAllDoors(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // The elevation lines and each element's height over the ground.
+    void DisplayElevation(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // Every frame: the bad paths and boxes.
+    void DisplayBadPolyLines(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // The strike mode's bolts; each strike shows for five frames.
+    void DisplayThunderBolts(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
+    // Toggles the strike mode; true when it is now on.
+    bool OhLordChangeYourMind();
+    void PatchRequiringRefresh(KRPatch*) {}
+    // The parking under the pointer while a selected character rides and
+    // no action is chosen.
+    void MaybeDisplayParking(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
+    static constexpr uint16_t kParkingPointer = 110;
+    // The element pass's last step: the overlays under their switches.
+    void DisplayDebugOverlays(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
     int GetNumberOfActors() const override { return marrayActors.Count(); }
     KRElementActor* GetActor(int index) const override {
         return index >= 0 && index < marrayActors.Count() ? marrayActors[index] : nullptr;
@@ -511,8 +563,24 @@ public:
     QLList<KRSequenceElement*> mlstTimedElements;
     // Path requests that found no path, kept a while; owned.
     QLListAutoDelete<KRpathRequest*> mlstFailedPathRequests;
+    // The level data's diagnostics; emptied after every saved-game transfer.
+    QLListAutoDelete<KRdisplayPolyLine*> mlistBadPolyLines;
+    // The strike mode's lightning; emptied as the bad poly-lines are.
+    QLListAutoDelete<KRthunder*> mlistThunder;
+    // The developers' overlays of the level data, all off at construction.
+    uint8_t mbDisplayDoors = 0;
+    uint8_t mbDisplayMotionLines = 0;
+    uint8_t mbDisplayPathFindGraph = 0;
+    uint8_t mbDisplayElevation = 0;
+    uint8_t mbDisplayObstacles = 0;
+    uint8_t mbDisplayProjectionAreas = 0;
+    uint8_t mbDisplaySectors = 0;
+    uint8_t mbDisplayAllParkings = 0;
 
     KRHikingGuide mHikingGuide;
+    // The villains' surround rings of the tactical hunk, kept here until
+    // the villains keep them; owned.
+    QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
 
     // Drawing: the frame, the zoom transition, the panels, the weather and
     // the element pass.

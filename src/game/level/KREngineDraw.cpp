@@ -16,7 +16,9 @@
 #include "game/level/KRElementFXInterface.h"
 #include "game/level/KREngine.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -380,6 +382,10 @@ void KREngine::DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox
             mSelectionMark.DrawAt(surface, mfZoom, viewBox, sprite.mPositionMap, sprite.muwLevel,
                                   input.mubKey20Toggle != 0);
     }
+    if (input.mubShowAllDoors != 0) {
+        DisplayAllDoors(surface, viewBox, mfZoom);
+        return;
+    }
     if (mwFocusedSector < 0 || mpFastFindGrid == nullptr) return;
     KRSector* sector = mpFastFindGrid->GetSector(static_cast<uint16_t>(mwFocusedSector));
     if (sector == nullptr || (sector->mulType & KRsectorTypeDoor) == 0) return;
@@ -398,6 +404,18 @@ void KREngine::DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox
     } else {
         sector->DisplayAlpha(kDoorSectorColour, kDoorSectorAlpha, false);
     }
+}
+
+void KREngine::MaybeDisplayParking(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input) {
+    if (input.muwAction != 0 || muwMousePointer != kParkingPointer) return;
+    bool riding = false;
+    for (KRElementActorPC* character : mlistSelection)
+        if (KRElementInterface* element = KRElementInterfaceOf(KRElementOf(character)))
+            if (const KRActorInterface* actor = KRActorInterfaceOf(element->AsActor()))
+                riding = riding || actor->IsRiding();
+    if (!riding) return;
+    QLGeoPoint2D pointer(mpointView.x + input.mCursor.x / mfZoom, mpointView.y + input.mCursor.y / mfZoom);
+    mParkingAttendant.MaybeDisplayParking(pointer, mpDrawManager, surface, viewBox, mfZoom);
 }
 
 void KREngine::DrawShotTraces(const QLGeoBoundingBox2D& viewBox) {
@@ -435,6 +453,7 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     for (KRElement* element : marrayElements)
         if (element != nullptr && isGroundEffect(element)) RefreshElement(element, surface, viewBox, input, 0);
     DisplaySelectionAndDoors(surface, viewBox, input);
+    MaybeDisplayParking(surface, viewBox, input);
     mGroundMark.RefreshMark(surface, mfZoom, viewBox);
     bool beaconDrawn = false;
     for (KRElement* element : marrayElements) {
@@ -462,6 +481,7 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
         if (KRElementActorPCInterface* selected = KRElementActorPCInterfaceOf(character))
             selected->ShowSelection(viewBox, mfZoom);
     DrawShotTraces(viewBox);
+    DisplayDebugOverlays(surface, viewBox, mfZoom);
 }
 
 bool KREngine::PerformWideSnapshot(QLPicture& picture, KRrawInput& input) {

@@ -43,8 +43,8 @@ struct HunkInfo {
     const char* console;
 };
 
-// The hunks whose readers exist. "PAT ", "SCRP", "AI  ", "JUMP" and "WAYS"
-// are skipped like unknown hunks until their readers come.
+// The hunks whose readers exist. "PAT " is skipped like unknown hunks until
+// its reader comes.
 constexpr HunkInfo kHunks[] = {
     {Tag("BGND"), 169, "Loading background"},
     {Tag("ELEM"), 171, "Loading elements"},
@@ -57,10 +57,14 @@ constexpr HunkInfo kHunks[] = {
     {Tag("MAT "), 178, "Loading material from file"},
     {Tag("LIFT"), 179, "Loading lifts from file"},
     {Tag("BUIL"), 180, "Loading buildings from file"},
+    {Tag("SCRP"), 182, "Loading script stuff from file"},
+    {Tag("AI  "), 183, "Loading tactical from file"},
+    {Tag("JUMP"), 184, "Loading jump-on-horse stuff."},
     {Tag("CART"), 185, "Loading mobile elements from file"},
     {Tag("DLGS"), 186, "Loading dialogues from file"},
     {Tag("MSIC"), 187, nullptr},
     {Tag("FXBK"), 188, nullptr},
+    {Tag("WAYS"), 189, "Loading pathes from file"},
 };
 
 const HunkInfo* FindHunk(uint32_t tag) {
@@ -211,6 +215,16 @@ bool KREngine::ReadHunks(QLRecordReader& level) {
         } else if (tag == Tag("CART")) {
             elementsNamed = true;
             consumed = LoadMobileElementsFromFile(hunk);
+        } else if (tag == Tag("WAYS")) {
+            // The element records bind paths by catalogue index, and a new
+            // catalogue deletes the paths they hold.
+            if (elementsRead) {
+                hunk.Fail("Inconsistent level file: \"WAYS\" must come before the element hunk");
+                return false;
+            }
+            consumed = mHikingGuide.LoadAllPathesFromFile(hunk);
+        } else if (tag == Tag("AI  ")) {
+            consumed = LoadTacticalInfosFromFile(hunk);
         } else if (tag == Tag("DLGS")) {
             consumed = static_cast<int>(mDialogue.LoadDialogue(hunk));
         } else if (tag == Tag("SND ") || tag == Tag("MSIC") || tag == Tag("FXBK")) {
@@ -233,6 +247,8 @@ bool KREngine::ReadHunks(QLRecordReader& level) {
             else if (tag == Tag("MAT ")) consumed = mpFastFindGrid->LoadMaterialSectorsFromFile(hunk);
             else if (tag == Tag("LIFT")) consumed = mpFastFindGrid->LoadLiftsFromFile(hunk);
             else if (tag == Tag("BUIL")) consumed = mpFastFindGrid->LoadBuildingsFromFile(hunk, marrayElements);
+            else if (tag == Tag("JUMP")) consumed = mpFastFindGrid->LoadJumpStuffFromFile(hunk);
+            else if (tag == Tag("SCRP")) consumed = mpFastFindGrid->LoadScriptObjectsFromFile(hunk);
         }
         if (consumed < 0 || hunk.Failed()) {
             if (!hunk.Failed()) hunk.Fail("the hunk was refused");

@@ -35,7 +35,7 @@ public:
     uint8_t mubZoomIn = 0;
     uint8_t mubZoomOut = 0;
     uint8_t mubKey20Toggle = 1;       // the selection-mark toggle, shown at first
-    uint8_t mubReserved23 = 0;        // read by the key scrolling
+    uint8_t mubShowAllDoors = 0;      // the element pass highlights every door
     uint8_t mubTeleport = 0;          // cleared every frame; nothing sets it
     uint8_t mubReserved25 = 0;        // copied from the translator's spare byte
     uint8_t mubRecording = 0;         // a quick action is being recorded

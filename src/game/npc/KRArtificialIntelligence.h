@@ -7,11 +7,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/QLArrayAutoDelete.h"
 #include "engine/QLList.h"
+#include "engine/QLListAutoDelete.h"
 #include "game/level/KRnoise.h"
 
+class KRAmbushPoint;
+class KRCombatPoint;
+class KRCoverLine;
 class KRElement;
+class KRRallyPoint;
+class KRSeekPoint;
+class KRSiestaPoint;
 class QLFile;
+struct KRSeekPointDirection;
 
 class KRArtificialIntelligence {
 public:
@@ -42,8 +51,8 @@ public:
     // stimulus queue and a marker. False on a short read, a reference or
     // count that does not fit, or a wrong marker.
     static bool SerializeAllAI(QLFile& file);
-    // The seek, combat and siesta points' statuses; the level holds none
-    // of these points yet, so nothing is transferred.
+    // The seek, combat and siesta points' statuses, in array order; the
+    // counts are the level's, not the file's.
     static bool SerializePointStatuses(QLFile& file);
     // The static stimulus queue; empty until the stimuli come: a queue
     // read with any stimulus is refused.
@@ -59,6 +68,21 @@ public:
     static uint32_t (*mpfnSeedClock)();
     static uint32_t mvRotatingColorsVector1[3];
     static uint32_t mvRotatingColorsVector2[3];
+
+    // Merges the record into the last seek point near it (searching from
+    // the last to the first), or appends a new point made from it with its
+    // index.
+    static void AddSeekPointDirection(KRSeekPointDirection* record);
+    // Empties every tactical list of the level, deleting the records.
+    static void DestroyTacticalLists();
+
+    // The level's tactical records (the tactical hunk), owned.
+    static QLArrayAutoDelete<KRRallyPoint*> marrayRallyPoints;
+    static QLListAutoDelete<KRCoverLine*> mlistCoverLines;
+    static QLArrayAutoDelete<KRAmbushPoint*> marrayAmbushPoints;
+    static QLArrayAutoDelete<KRSiestaPoint*> marraySiestaPoints;
+    static QLArrayAutoDelete<KRCombatPoint*> marrayCombatPoints;
+    static QLArrayAutoDelete<KRSeekPoint*> marraySeekPoints;
 
     // Indexed by the characters' list index.
     std::vector<uint32_t> mvectorDetection;

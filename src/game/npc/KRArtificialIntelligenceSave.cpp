@@ -7,6 +7,9 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRCombatPoint.h"
+#include "game/spatial/KRSeekPoint.h"
+#include "game/spatial/KRSiestaPoint.h"
 
 namespace {
 constexpr const char* kSource = "code/Game/KRArtificialIntelligence";
@@ -68,7 +71,16 @@ uint32_t (*KRArtificialIntelligence::mpfnSeedClock)() = [] { return static_cast<
 uint32_t KRArtificialIntelligence::mvRotatingColorsVector1[3] = {};
 uint32_t KRArtificialIntelligence::mvRotatingColorsVector2[3] = {};
 
-bool KRArtificialIntelligence::SerializePointStatuses(QLFile&) { return true; }
+// The arrays' sizes come from the level, which is loaded before the save.
+bool KRArtificialIntelligence::SerializePointStatuses(QLFile& file) {
+    for (int i = 0; i < marraySeekPoints.Count(); ++i)
+        if (!marraySeekPoints[i]->SerializeStatus(file)) return false;
+    for (int i = 0; i < marrayCombatPoints.Count(); ++i)
+        if (!marrayCombatPoints[i]->SerializeStatus(file)) return false;
+    for (int i = 0; i < marraySiestaPoints.Count(); ++i)
+        if (!marraySiestaPoints[i]->SerializeStatus(file)) return false;
+    return true;
+}
 
 bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
     QLFieldTransfer t(file, "AI stimulus queue");

@@ -9,6 +9,9 @@ class KRElementActor;
 class KRElementActorPC;
 class KRElementProjectile;
 class KRMobileInterface;
+class KRWaypoint;
+template <class T>
+class QLArray;
 class QLFile;
 class QLGeoBoundingBox2D;
 class QLGeoPoint3D;
@@ -76,4 +79,8 @@ public:
     virtual bool IsSelected(const KRElementActorPC* character) const = 0;
     virtual bool IsFollowing(const KRElement* element) const = 0;
     virtual void ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) = 0;
+
+    // The patrol-path test's bad leg: the leg from waypoint `index` of the
+    // path turns red on the engine's bad-path display.
+    virtual void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) = 0;
 };

@@ -355,6 +355,15 @@ public:
     int LoadSightObstaclesFromFile(QLRecordReader& hunk);
     // MASK: masks layer by layer.
     int LoadMaskFromFile(QLRecordReader& hunk);
+    // JUMP: the areas from which characters jump onto horses, with their
+    // jump lines (owned by their area, filed in no block).
+    int LoadJumpStuffFromFile(QLRecordReader& hunk);
+    // SCRP: script sectors, lines and points, each also at its number in
+    // mArrayScriptObjects.
+    int LoadScriptObjectsFromFile(QLRecordReader& hunk);
+    // The sector of a number that a record takes straight from the table;
+    // null, reported as `what`, when the table holds none there.
+    KRSector* GetRecordSector(QLRecordReader& hunk, uint16_t number, const char* what) const;
 
     // The block number of block (x, y) of a layer.
     uint32_t BlockNumber(uint16_t layer, int32_t x, int32_t y) const {

@@ -21,13 +21,16 @@ int ReadBody(uint32_t tag, QLRecordReader& hunk, KRFastFindGrid& grid, QLArray<K
     if (tag == KRGridHunks::Tag("BOND")) return grid.LoadElevationLinesFromFile(hunk);
     if (tag == KRGridHunks::Tag("SGHT")) return grid.LoadSightObstaclesFromFile(hunk);
     if (tag == KRGridHunks::Tag("MASK")) return grid.LoadMaskFromFile(hunk);
+    if (tag == KRGridHunks::Tag("JUMP")) return grid.LoadJumpStuffFromFile(hunk);
+    if (tag == KRGridHunks::Tag("SCRP")) return grid.LoadScriptObjectsFromFile(hunk);
     return -1;
 }
 
 }  // namespace
 
 bool KRGridHunks::IsGridHunk(uint32_t tag) {
-    for (uint32_t known : {Tag("MOVE"), Tag("MAT "), Tag("LIFT"), Tag("BUIL"), Tag("BOND"), Tag("SGHT"), Tag("MASK")})
+    for (uint32_t known : {Tag("MOVE"), Tag("MAT "), Tag("LIFT"), Tag("BUIL"), Tag("BOND"), Tag("SGHT"), Tag("MASK"),
+                             Tag("JUMP"), Tag("SCRP")})
         if (tag == known) return true;
     return false;
 }

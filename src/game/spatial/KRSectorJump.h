@@ -2,6 +2,8 @@
 // jump lines after the polygon.
 #pragma once
 
+#include "engine/QLArrayAutoDelete.h"
+#include "game/spatial/KRLineJump.h"
 #include "game/spatial/KRSector.h"
 
 class KRSectorJump : public KRSector {
@@ -10,4 +12,7 @@ public:
 
     // The polygon record only.
     using KRSector::LoadFromFile;
+
+    // The lines along the area's balcony edges; the area owns them.
+    QLArrayAutoDelete<KRLineJump*> marrayJumpLines;
 };

@@ -1104,10 +1104,20 @@ void KRSprite::ComputeDisplayOrder(const KRSprite* other, bool behind) {
         mfDisplayOrder = mPosition3D.y;
 }
 
-void KRSprite::InitializeDisplayOrder(bool) {
-    // The level has no display-order lines yet: every sprite takes the
-    // lowest bias.
-    mlDisplayOrderBias = -static_cast<int32_t>(KRLineDisplayOrder::mulNumberOfZones);
+void KRSprite::InitializeDisplayOrder(bool lineOnly) {
+    // The highest bias of the display-order lines above the sprite, at
+    // least the lowest of all.
+    int32_t bias = -static_cast<int32_t>(KRLineDisplayOrder::mulNumberOfZones);
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    if (grid != nullptr && grid->IsReady()) {
+        QLListUnique<KRLine*> lines;
+        grid->GetLinesCrossed(lines, 0, QLGeoSegment2D(QLGeoPoint2D(mPositionMap.x, 0.0f), mPositionMap),
+                              kLineDisplayOrder);
+        for (KRLine* line : lines)
+            if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line))
+                bias = std::max(bias, order->GetDisplayOrderBias(mPositionMap, lineOnly));
+    }
+    mlDisplayOrderBias = bias;
 }
 
 uint16_t KRSprite::GetCurrentSoundID() {

@@ -6,6 +6,7 @@
 #include "MotionTestSupport.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
+#include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMotionArea.h"
@@ -122,6 +123,48 @@ TEST_F(Crossing, AScriptZoneIsEnteredAndLeftAcrossItsBorder) {
     EXPECT_EQ(zone->mlistOccupants.Count(), 0) << "leaving onto the border is leaving";
     Move(actor, {200, 50}, {210, 50});
     EXPECT_EQ(zone->mlistOccupants.Count(), 0);
+}
+
+// A train's first display-order line along y = 100: below it the sprites
+// draw over the train (base + 2).
+class DisplayOrderCrossing : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        auto* line = new KRLineDisplayOrder;
+        line->p1 = QLGeoPoint2D(0, 100);
+        line->p2 = QLGeoPoint2D(300, 100);
+        line->mlBase = 5;
+        line->mbFirstLine = 1;
+        ASSERT_TRUE(mpGrid->AddLine(line, 0, true));
+        ASSERT_TRUE(mpGrid->Finalize());
+        KRLineDisplayOrder::mulNumberOfZones = 3;
+    }
+    void TearDown() override {
+        KRLineDisplayOrder::mulNumberOfZones = 0;
+        MotionFixture::TearDown();
+    }
+};
+
+TEST_F(DisplayOrderCrossing, CrossingOrStandingBelowALineTakesItsBias) {
+    MotionActor* actor = Actor({50, 90});
+    KRSprite& sprite = *actor->mpSprite;
+    sprite.InitializeDisplayOrder(false);
+    EXPECT_EQ(sprite.mlDisplayOrderBias, -3) << "no line above";
+    sprite.mPreviousPositionMap = QLGeoPoint2D(50, 90);
+    sprite.SetPositionMap(QLGeoPoint2D(50, 110));
+    sprite.ComputePositionAll();
+    actor->CheckForLineCrossing();
+    EXPECT_EQ(sprite.mlDisplayOrderBias, 7);
+    sprite.mlDisplayOrderBias = 0;
+    sprite.InitializeDisplayOrder(false);
+    EXPECT_EQ(sprite.mlDisplayOrderBias, 7);
+    // Back above it: the vehicle rule, which without a track is the base.
+    sprite.mPreviousPositionMap = QLGeoPoint2D(50, 110);
+    sprite.SetPositionMap(QLGeoPoint2D(50, 90));
+    sprite.ComputePositionAll();
+    actor->CheckForLineCrossing();
+    EXPECT_EQ(sprite.mlDisplayOrderBias, 5);
 }
 
 TEST_F(Crossing, TheTickChecksTheLinesOfItsMotion) {

@@ -1,12 +1,13 @@
 // The demo level drawn as the game draws it, in one process that loads it
-// once: reference frames of an idle frame, a scroll step and every frame of
-// a zoom in and a zoom out, read back from the screen and compared with the
-// pictures kept beside this file, channel by channel within a tolerance (so
-// another Mesa release does not fail them); the storm's rain and lightning;
-// the saved and loaded messages; Pellam standing and walking. Then the
-// second demo level, loaded once: its objects drawn (the roofed one in
-// shadow), their pointers, the bottle Pellam shoots, which lights the
-// lantern, and Pellam picking up a supply and his scarecrow.
+// once: reference frames of an idle frame, a scroll step, every frame of a
+// zoom in and a zoom out and the level-data overlays, read back from the
+// screen and compared with the pictures kept beside this file, channel by
+// channel within a tolerance (so another Mesa release does not fail them);
+// the storm's rain and lightning; the saved and loaded messages; Pellam
+// standing and walking. Then the second demo level, loaded once: its
+// objects drawn (the roofed one in shadow), their pointers, the bottle
+// Pellam shoots, which lights the lantern, and Pellam picking up a supply
+// and his scarecrow.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 
@@ -231,6 +232,20 @@ TEST_F(DemoViewTest, TheStormShowsRainAndLightning) {
         grey += r == b && g == 2 * r && r >= 8 ? 1 : 0;
     }
     EXPECT_EQ(grey, kWidth * kHeight) << "the flash frame";
+}
+
+// The developers' overlays over the building's two doors: the doors'
+// lines and points, the sight obstacles' outlines and the path graph.
+TEST_F(DemoViewTest, TheLevelDataOverlaysMatchTheKeptFrame) {
+    KREngine& engine = Engine();
+    engine.mpointView = QLGeoPoint2D(800, 620);
+    engine.mbViewValid = 0;
+    engine.mbDisplayObstacles = engine.mbDisplayDoors = engine.mbDisplayPathFindGraph = 1;
+    engine.Draw(mInput);
+    engine.Draw(mInput);
+    engine.mbDisplayObstacles = engine.mbDisplayDoors = engine.mbDisplayPathFindGraph = 0;
+    CompareFrame("demo_overlays");
+    engine.mbViewValid = 0;
 }
 
 TEST_F(DemoViewTest, TheSavedAndLoadedMessagesShowInTheOneLineBox) {

@@ -165,7 +165,7 @@ TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
     };
     const std::string elem = "hunk ELEM\n";
     const Case cases[] = {
-        {"only unknown hunks", "hunk ABCD\n raw 010203\nhunk XY\nhunk SCRP\n raw 00\n", true, nullptr},
+        {"only unknown hunks", "hunk ABCD\n raw 010203\nhunk XY\nhunk PAT\n raw 00\n", true, nullptr},
         {"no file", "", false, "Unable to locate state file"},
         {"a cut header", "hunk ABCD\n raw 0102\nhunk EFGH\n", false, nullptr, 6},
         {"a length beyond the file", "hunk ABCD length=100\n raw 0102\n", false, "Inconsistent level file"},

@@ -1,0 +1,38 @@
+#include "game/spatial/KRtacticalRecord.h"
+
+#include "engine/QLError.h"
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRposition.h"
+
+namespace KRtacticalRecord {
+
+bool ReadPosition(QLRecordReader& reader, KRposition& position) {
+    int16_t x = 0, y = 0;
+    uint16_t sector = 0;
+    if (!reader.Read(x) || !reader.Read(y) || !reader.Read(sector) || !reader.Read(position.muwLevel)) return false;
+    position.mfX = x;
+    position.mfY = y;
+    const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
+    position.mpSector = grid != nullptr ? grid->GetSector(sector) : nullptr;
+    return true;
+}
+
+bool ReportFailure(QLFile& file, const char* source, int line) {
+    QLError(false, source, line, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+    return false;
+}
+
+bool SerializeMarker(QLFile& file, const char* source, int line) {
+    uint16_t marker = kMarker;
+    if (QLSerializeField(file, marker) < 0) return ReportFailure(file, source, line);
+    if (marker != kMarker) {
+        QLError(false, source, line, "Read error: File has shifted.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace KRtacticalRecord
