@@ -239,9 +239,8 @@ public:
     QLPictureSixteen mpictureThumbnail;
     // The version of the saved game last written or read.
     int32_t mlSavedVersion = 0;
-    // The rows of a saved game whose classes come later, each what the
-    // engine holds today: no patrol paths are transferred and the jump
-    // path is empty (a read one is passed over).
+    // Saved-game rows: the patrol paths' waypoint scripts, and the jump
+    // path, which is empty until riders jump (a read one is passed over).
     bool SerializePatrolPaths(QLFile& file);
     bool SerializeJumpPath(QLFile& file);
     // The element list in the minimap's dot order (KRMinimap::PredMinimap);

@@ -418,7 +418,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     return true;
 }
 
-bool KREngine::SerializePatrolPaths(QLFile&) { return true; }
+bool KREngine::SerializePatrolPaths(QLFile& file) { return mHikingGuide.Serialize(file); }
 
 bool KREngine::SerializeJumpPath(QLFile& file) {
     QLFieldTransfer t(file, "jump path");
