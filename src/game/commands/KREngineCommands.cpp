@@ -51,6 +51,23 @@ void KREngine::PerformExecuteCommand(KRSequenceElement* element) {
     }
 }
 
+bool KREngine::StateChange(KRstate state) {
+    switch (state) {
+        case KRstateBeaconHidden: mBeacon.SetActive(false); return true;
+        case KRstateBeaconNext: mpWatchCandidate = mBeacon.GetNextCandidate(); return true;
+        case KRstateBeaconPrevious: mpWatchCandidate = mBeacon.GetPreviousCandidate(); return true;
+        case KRstateFollowing: SelectFollowElement(mpLastFollowed); return true;
+        case KRstateFollowOff: mbFollow = 0; return true;
+        case KRstateNothing: return true;
+        case KRstateClearBeaconAndFollow:
+            mpWatchCandidate = nullptr;
+            mbFollow = 0;
+            return true;
+        case KRstateClearWatchPlaced: mbWatchAim = 0; return true;
+        default: return false;
+    }
+}
+
 void KREngine::SelectFollowElement(KRElementActor* actor) {
     if (actor == nullptr) {
         mbFollow = 0;

@@ -172,9 +172,7 @@ int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destinatio
     }
 
     if (input.mubRecording) {
-        if ((input.muwClicks & KRrawInput::kClickLeftDouble) == 0)
-            for (KRElementActorPC* character : group)
-                if (StateIsClimbingOrInBuilding(character)) character->DisableAllActions();
+        for (KRElementActorPC* character : group) DisableActionsOfClimbers(input, character);
         input.mubRecording = 0;
     }
     return 1;

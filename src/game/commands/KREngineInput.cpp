@@ -1,9 +1,9 @@
 // The engine's evaluation of one frame's input record: the squad's health
 // for the display, the skill mode switched and checked, the pointer and
-// its gauge chosen, and every click routed by the mode. The skills' own
-// handlers (arming, clicks, drags and cancels of each skill), the box
-// selection and the input simulator join here with their classes; until
-// then a skill mode shows its pointer and a click in it does nothing.
+// its gauge chosen, and every click routed by the mode to the armed
+// skill's handlers (KREngineSkillRoutes.cpp). The box selection and the
+// input simulator join here with their classes; a skill whose handlers
+// have not come shows its pointer and a click in it does nothing.
 #include <cmath>
 
 #include "engine/QLListUnique.h"
@@ -13,6 +13,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
+#include "game/level/KRskillRoute.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -51,6 +52,8 @@ constexpr KRfocus kFocusHealRecording = static_cast<KRfocus>(16);
 
 constexpr uint32_t kCommandLowerMirror = 113;
 constexpr uint32_t kCommandLowerRifle = 119;
+// Lirae with her weapon drawn: her animal's clicks are plain ones.
+constexpr uint32_t kStanceLiraeWeapon = 9;
 
 // The valid and invalid pointers of each skill mode; 0 where the mode
 // chooses otherwise.
@@ -126,12 +129,16 @@ void KREngine::LaunchQuickCommand(KRElementActorPC* character, uint32_t command)
 }
 
 void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
+    // These cancels disarm: a record of their own keeps them off this
+    // frame's clicks and the mode being armed.
+    KRrawInput blank;
+    blank.mubRecording = input.mubRecording;
     switch (action) {
         case KRactionColt:
         case KRactionGattling:
         case KRactionGattling2:
-            // The firearm's cancel joins with the firearm skills; the
-            // characters keep what they do.
+            // The characters keep what they do.
+            CallSkillHandler(SkillRoute(action).unAction, blank, mpointCursorPrevious);
             return;
         case KRactionSniper:
             LaunchQuickCommand(mpPellam, kCommandLowerRifle);
@@ -145,8 +152,14 @@ void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
             mbWatchAim = 0;
             input.mubWatchMode = 0;
             break;
+        case KRactionThrowingKnife:
+            CallSkillHandler(SkillRoute(action).unAction, blank, mpointCursorPrevious);
+            mbPreviewShown = 0;
+            mbWatchAim = 0;
+            input.mubWatchMode = 0;
+            break;
         default:
-            if (IsThrow(action) || action == KRactionThrowingKnife) {
+            if (IsThrow(action)) {
                 mbPreviewShown = 0;
                 mbWatchAim = 0;
                 input.mubWatchMode = 0;
@@ -156,7 +169,8 @@ void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
     StopSelection(input);
 }
 
-void KREngine::EnterActionMode(uint16_t action) {
+void KREngine::EnterActionMode(KRrawInput& input, uint16_t action) {
+    CallSkillHandler(SkillRoute(action).preAction, input, mpointCursorPrevious);
     const int16_t preview = PreviewTypeOf(action);
     if (preview >= 0 && mpPreviewProjectile.get() != nullptr)
         mpPreviewProjectile->SetObjectType(static_cast<uint16_t>(preview));
@@ -207,8 +221,7 @@ void KREngine::CheckActionAvailability(KRrawInput& input) {
     if (action == KRactionSniper) {
         LaunchQuickCommand(mpPellam, kCommandLowerRifle);
     } else if (action == KRactionThrowingKnife) {
-        // The throwing knife's own cancel joins with the throws; until
-        // then the mode simply ends.
+        CallSkillHandler(SkillRoute(action).unAction, input, mpointCursorPrevious);
     } else if (action == KRactionWatch) {
         mbWatchAim = 0;
         input.mubWatchMode = 0;
@@ -361,45 +374,65 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
     }
 }
 
+bool KREngine::IsLiraeWeaponDrawn() const {
+    return mpLirae != nullptr && mpLirae->mulWeaponStance == kStanceLiraeWeapon;
+}
+
 void KREngine::DispatchLeftClick(KRrawInput& input, const QLGeoPoint2D& point, bool doubleClick) {
-    if (muwCurrentAction != KRactionNone) {
-        // The skills' click handlers join with the skills.
+    const uint16_t action = muwCurrentAction;
+    if (action == KRactionNone) {
+        if (doubleClick) ManageInputProcessLeftDoubleClick(input, point);
+        else ManageInputProcessLeftSimpleClick(input, point);
         return;
     }
-    if (doubleClick) ManageInputProcessLeftDoubleClick(input, point);
-    else ManageInputProcessLeftSimpleClick(input, point);
+    const KRskillRoute& route = SkillRoute(action);
+    if ((route.routes & (doubleClick ? KRskillRoute::kDoubleClick : KRskillRoute::kClick)) == 0) return;
+    if ((route.routes & KRskillRoute::kClicksRecording) != 0 && !input.mubRecording) return;
+    if (action == KRactionSorrel && IsLiraeWeaponDrawn()) {
+        ManageInputProcessLeftSimpleClick(input, point);
+        return;
+    }
+    const bool firearm = (route.routes & KRskillRoute::kFirearmPress) != 0;
+    CallSkillHandler(firearm ? SkillRoute(KRactionColt).action : route.action, input, point);
+}
+
+void KREngine::DispatchHeld(KRrawInput& input, const QLGeoPoint2D& point, uint32_t now) {
+    const uint16_t action = muwCurrentAction;
+    const KRskillRoute& route = SkillRoute(action);
+    const bool recording = input.mubRecording != 0;
+    bool gattlingFired = false;
+    if ((muwPreviousClicks & KRrawInput::kClickLeftHeld) == 0) {
+        mulDragStart = now;
+        mbDragFired = 0;
+        mpDragTarget = nullptr;
+        if ((route.routes & KRskillRoute::kFirearmPress) != 0) {
+            if (recording) {
+                CallSkillHandler(SkillRoute(KRactionColt).drag, input, point);
+                mpDragTarget = nullptr;
+            } else {
+                CallSkillHandler(SkillRoute(KRactionColt).action, input, point);
+                CallSkillHandler(SkillRoute(KRactionGattling).action, input, point);
+                gattlingFired = true;
+            }
+        }
+    }
+    if ((route.routes & KRskillRoute::kEveryHeldFrame) != 0) {
+        // One burst a frame: the press has fired this frame's.
+        if (recording) CallSkillHandler(route.drag, input, point);
+        else if (!gattlingFired) CallSkillHandler(route.action, input, point);
+        return;
+    }
+    if (now - mulDragStart <= kDragMilliseconds) return;
+    const bool toDrag = (route.routes & KRskillRoute::kLongPressDrag) != 0;
+    if (!toDrag && (route.routes & KRskillRoute::kLongPress) == 0) return;
+    if ((route.routes & KRskillRoute::kLongPressRecording) != 0 && !recording) return;
+    if (action == KRactionSorrel && IsLiraeWeaponDrawn()) return;
+    CallSkillHandler(toDrag ? route.drag : route.action, input, point);
 }
 
 void KREngine::DispatchRightClick(KRrawInput& input, const QLGeoPoint2D& point) {
-    switch (muwCurrentAction) {
-        case KRactionNone: ManageInputProcessRightClick(input, point); return;
-        case KRactionHit: ManageInputUnActionHit(input, point); return;
-        case KRactionWatch: ManageInputUnActionWatch(input, point); return;
-        case KRactionDynamite: ManageInputUnActionDynamite(input, point); return;
-        case KRactionKnife: ManageInputUnActionKnife(input, point); return;
-        case KRactionHeal: ManageInputUnActionHeal(input, point); return;
-        case KRactionSniper: ManageInputUnActionSniper(input, point); return;
-        case KRactionScareCrow: ManageInputUnActionScareCrow(input, point); return;
-        case KRactionTequila: ManageInputUnActionTequila(input, point); return;
-        case KRactionSnake: ManageInputUnActionSnake(input, point); return;
-        case KRactionTNT: ManageInputUnActionTNT(input, point); return;
-        case KRactionFlask: ManageInputUnActionFlask(input, point); return;
-        case KRactionTie: ManageInputUnActionTie(input, point); return;
-        case KRactionBalloon: ManageInputUnActionBalloon(input, point); return;
-        case KRactionMirror: ManageInputUnActionMirror(input, point); return;
-        case KRactionQueen: ManageInputUnActionQueen(input, point); return;
-        case KRactionKicking: ManageInputUnActionKicking(input, point); return;
-        case KRactionTurnHit: ManageInputUnActionTurnHit(input, point); return;
-        case KRactionStone: ManageInputUnActionStone(input, point); return;
-        case KRactionWhistle: ManageInputUnActionWhistle(input, point); return;
-        case KRactionLumina: ManageInputUnActionLumina(input, point); return;
-        case KRactionPeanuts: ManageInputUnActionPeanuts(input, point); return;
-        default:
-            // Colt, Siesta, the throwing knife, Seducing, Sorrel and the
-            // Gatling cancel through their own skills, which join with them;
-            // codes 2 and 4 have none.
-            return;
-    }
+    if (muwCurrentAction == KRactionNone) ManageInputProcessRightClick(input, point);
+    else CallSkillHandler(SkillRoute(muwCurrentAction).unAction, input, point);
 }
 
 bool KREngine::TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
@@ -421,14 +454,7 @@ void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t n
     // The box selection joins here with its own step.
     if (ManageInputProcessTeleport(input, point)) return;
 
-    if (!mbNoDrag && (input.muwClicks & KRrawInput::kClickLeftHeld) != 0) {
-        if ((muwPreviousClicks & KRrawInput::kClickLeftHeld) == 0) {
-            mulDragStart = now;
-            mbDragFired = 0;
-            mpDragTarget = nullptr;
-        }
-        // The skills' drags join with the skills.
-    }
+    if (!mbNoDrag && (input.muwClicks & KRrawInput::kClickLeftHeld) != 0) DispatchHeld(input, point, now);
 
     bool doubleClick = false;
     if ((input.muwClicks & KRrawInput::kClickLeft) != 0) {
@@ -512,7 +538,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
             mwFocusedSector = -1;
         }
         LeaveActionMode(input, muwCurrentAction);
-        EnterActionMode(input.muwAction);
+        EnterActionMode(input, input.muwAction);
         muwCurrentAction = input.muwAction;
     }
 

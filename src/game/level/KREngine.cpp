@@ -183,8 +183,10 @@ void KREngine::GetActorsPC() {
 
 bool KREngine::RemoveElement(KRElement* element) {
     if (element != nullptr) element->mbInPlay = 0;
-    // A press must not go on aiming at what has left the level.
+    // No press and no recorded double click may aim at what has left the
+    // level.
     if (element == mpDragTarget) mpDragTarget = nullptr;
+    if (element == mpRememberedTarget) mpRememberedTarget = nullptr;
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "game/level/KRdisplayPolyLine.h"
 #include "game/level/KRthunder.h"
 #include "game/level/KRrawInput.h"
+#include "game/level/KRskillRoute.h"
 #include "game/level/KRShadowPolygonInterface.h"
 #include "game/level/KRfocus.h"
 #include "game/level/KRpersistentProperty.h"
@@ -69,6 +70,7 @@ class KRDoor;
 class KRFastFindGrid;
 class KRPathFinder;
 class KRChange;
+class KRSequence;
 class KRSequenceElement;
 class KRSequenceManager;
 class KRSector;
@@ -318,6 +320,12 @@ public:
     KRElementActorPC* GetCharacter(uint16_t bit) const;
     // Follows an actor with the view; null stops following (commands/).
     void SelectFollowElement(KRElementActor* actor);
+    // A state request of the display or the loop (commands/): 0 hides the
+    // beacon, 1 and 2 take its next or previous candidate, 5 follows the
+    // follow candidate, 6 stops following, 7 does nothing, 8 forgets the
+    // candidate and stops following, 17 takes the watch back. True for
+    // these, false for any other code.
+    bool StateChange(KRstate state);
     // Ends a camera travel: the waiting sequence element is released.
     void ArriveCamera();
 
@@ -765,6 +773,74 @@ public:
     int ManageInputUnActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
+
+    // skill routing (commands/KREngineSkillRoutes.cpp). The armed skill's
+    // row says which handler each click reaches; an empty entry does
+    // nothing. Tests point `mpSkillRoutes` at a table of their own.
+    static const KRskillRoute kSkillRoutes[KRskillRoute::kCount];
+    const KRskillRoute* mpSkillRoutes = kSkillRoutes;
+    // The row of an action code; an empty row for 0 and past the table.
+    const KRskillRoute& SkillRoute(uint16_t action) const;
+    // Calls a handler of the row when it has one; 0 otherwise.
+    int CallSkillHandler(KRskillHandler handler, KRrawInput& input, const QLGeoPoint2D& point);
+
+    // The handlers' shared steps (commands/KREngineSkillSteps.cpp).
+    // The last target Knife, Kicking, Hit or Heal found; a recorded double
+    // click reuses it. Cleared with the drag target when nothing is found
+    // and when the element leaves the engine.
+    KRElement* mpRememberedTarget = nullptr;
+    static constexpr uint32_t kGaitWalk = 3;
+    static constexpr uint32_t kGaitRun = 5;
+    static constexpr uint16_t kRemarkAcknowledge = 1;
+    static constexpr uint16_t kRemarkRefuse = 5;
+    static bool IsDoubleClick(const KRrawInput& input);
+    static bool IsLongPress(const KRrawInput& input);
+    // 5 (the run) for a double click, else 3 (the walk).
+    static uint32_t SkillGait(const KRrawInput& input);
+    // A double click without recording only makes the character run:
+    // true then, and the handler does nothing more.
+    bool SkillOnlyRuns(const KRrawInput& input, KRElementActorPC* character);
+    // The topmost element of the focus list that answers the focus mode
+    // for the first selected character. With `remember` the target is
+    // kept as the remembered one, and a recorded double click takes the
+    // remembered target without a search. Finding nothing clears the drag
+    // target (and the remembered one with `remember`).
+    KRElement* FindSkillTarget(const KRrawInput& input, const QLGeoPoint2D& point, KRfocus mode,
+                               bool remember = false);
+    // Nothing to act on: the drag target and the remembered one are let go.
+    void ForgetSkillTargets();
+    // A long press on the same target as the last one: true, and the
+    // handler does nothing. Another target becomes the drag target and
+    // swallows the click that ends the press (and, while recording, the
+    // rest of the press). False for any other click.
+    bool IsRepeatedLongPress(const KRrawInput& input, KRElement* target);
+    // The character's action distance for an animation; 0 without a sprite.
+    static float SkillActionDistance(const KRElement* character, uint32_t animation);
+    // A target that holds still for the wait count in the post-seek
+    // sequence (5, 10 for a horse, 20 for a patient), at the step.
+    static void AppendHoldStill(KRSequence* sequence, uint16_t step, KRElement* target, uint32_t count);
+    // The seek to the target (step 1, command 81), with the post-seek
+    // sequence handed to the character: its post-quick seek while
+    // recording, else its post-seek. The new sequence.
+    KRSequence* BuildSkillSeek(const KRrawInput& input, KRElementActorPC* character, KRElement* target,
+                               uint32_t gait, float distance, KRSequence* postSeek);
+    // Launches the sequence and the character acknowledges (remark 1,
+    // unless told not to); a sequence that could not be built is deleted
+    // and the character refuses (remark 5). Whether it was launched.
+    bool LaunchSkill(KRElementActorPC* character, KRSequence* sequence, bool built, bool acknowledge = true);
+    // Stores the sequence as the character's quick action, adds the
+    // skill's marker (on `element`, else at the 3D point on the layer; a
+    // run flag for a double click), clears the recording flag and, with
+    // `disarm`, the skill. The store's answer.
+    bool StoreSkillQuickAction(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence, uint16_t marker,
+                               KRElement* element, const QLGeoPoint3D& point, uint16_t layer, bool disarm = true);
+    // After a throw is launched: no preview until the pointer moves and
+    // rests again.
+    void FreezePreviewAfterThrow();
+    // After a recorded Colt, Dynamite or Flask: a stored character that
+    // climbs or stands in a building loses its actions, except on a
+    // double click.
+    void DisableActionsOfClimbers(const KRrawInput& input, KRElementActorPC* character);
     // Sends the selection to a point of the cursor's sector and layer:
     // keeping its shape when tight, else on a circle around the point. 1.
     int PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destination, KRanimation animation);
@@ -907,7 +983,7 @@ private:
     void StopSelection(const KRrawInput& input);
     void LaunchQuickCommand(KRElementActorPC* character, uint32_t command);
     void LeaveActionMode(KRrawInput& input, uint16_t action);
-    void EnterActionMode(uint16_t action);
+    void EnterActionMode(KRrawInput& input, uint16_t action);
     // The character of the skill still has what it needs.
     bool HasSkillStock(uint16_t action) const;
     void CheckActionAvailability(KRrawInput& input);
@@ -918,6 +994,11 @@ private:
     uint16_t KnifeGauge(const QLGeoPoint2D& aim) const;
     void ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point);
     void DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
+    // The held button by the armed skill's row: the firearms' press and
+    // continuous fire, then the long press.
+    void DispatchHeld(KRrawInput& input, const QLGeoPoint2D& point, uint32_t now);
+    // Lirae holds her weapon (stance 9): the Sorrel's clicks are plain.
+    bool IsLiraeWeaponDrawn() const;
     // A left click close enough to the pending one becomes a double click
     // at the pending point.
     bool TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);

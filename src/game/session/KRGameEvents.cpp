@@ -108,6 +108,7 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     }
                 }
                 if (From(e, &mtoggleLocker)) {
+                    engine.StateChange(KRstateFollowing);
                     input.mubFollowMode = 0;
                     translator.SetState(KRtranslateStateFollowOff);
                 }
@@ -140,6 +141,11 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     translator.SetState(e.mulValue == 1 ? KRtranslateStateFollowOn : KRtranslateStateFollowOff);
                     input.mubFollowMode = 1;
                     SelectAction(muwSelection, 0);
+                    if (e.mulValue == 0) engine.StateChange(KRstateFollowOff);
+                }
+                if (From(e, &mbuttonTriangle)) {
+                    engine.StateChange(KRstateNothing);
+                    engine.StateCenterOn(kCentreOnTriangle);
                 }
                 if (From(e, &mtoggleUpArrow)) engine.StateSwitchStandUp(input, false);
                 if (From(e, &mtoggleDownArrow)) {
@@ -183,6 +189,8 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     input.mubViewMode = input.mubViewModeLatch = 1;
                     SelectAction(muwSelection, 0);
                 }
+                if (From(e, &mtwinBeaconL) || From(e, &mtwinBeaconR))
+                    engine.StateChange(input.mubModifier ? KRstateBeaconPrevious : KRstateBeaconNext);
                 break;
             case QLUIMsgFocus:
                 if (muwPannel == 0) break;
@@ -242,6 +250,9 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
                     engine.StateDeleteQuickAction(QuickBit(quick));
                     EndRecordMacroForSelectedPeople(input);
                 }
+                if (From(e, &mtoggleLocker)) engine.StateChange(KRstateFollowOff);
+                if (From(e, &mtwinBeaconL) || From(e, &mtwinBeaconR)) engine.StateChange(KRstateBeaconHidden);
+                if (From(e, &mbuttonTriangle)) engine.StateChange(KRstateClearBeaconAndFollow);
                 if (portrait >= 0) engine.StateUnSelectActor(portraitBit);
                 break;
             default:

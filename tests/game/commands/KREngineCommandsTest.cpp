@@ -1,10 +1,15 @@
 // The engine's commands that this step carries out: the thunder's rumble
-// made as a source of the level's sound, heard everywhere, once.
+// made as a source of the level's sound, heard everywhere, once; and the
+// state requests of the display on the beacon, the follow and the watch.
 #include <gtest/gtest.h>
 
+#include "LogCapture.h"
 #include "SoundTestSupport.h"
+#include "level/EngineTestActor.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRstate.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceManager.h"
 
@@ -33,6 +38,42 @@ TEST_F(EngineCommandTest, TheThunderCommandStartsTheRumbleAndEnds) {
     EXPECT_EQ(rumble->muwNearVolume, 255);
     EXPECT_EQ(rumble->muwFarVolume, 255);
     EXPECT_EQ(rumble->mbActive, 1);
+}
+
+TEST(EngineStateRequestTest, EachRequestActsOnTheBeaconTheFollowOrTheWatch) {
+    LogCapture log;
+    EngineTestActor<KRElementActorNPC> first(KRelementTypeCivilian), second(KRelementTypeCivilian);
+    KREngine engine;
+    engine.mBeacon.SetActive(true);
+    engine.mBeacon.AddCandidate(&first);
+    engine.mBeacon.AddCandidate(&second);
+    EXPECT_TRUE(engine.StateChange(KRstateBeaconNext));
+    EXPECT_EQ(engine.mpWatchCandidate, &second);
+    EXPECT_TRUE(engine.StateChange(KRstateBeaconPrevious));
+    EXPECT_EQ(engine.mpWatchCandidate, &first);
+
+    engine.mpLastFollowed = &second;
+    EXPECT_TRUE(engine.StateChange(KRstateFollowing));
+    EXPECT_EQ(engine.mpFollowed, &second);
+    EXPECT_EQ(engine.mbFollow, 1);
+    EXPECT_TRUE(engine.StateChange(KRstateFollowOff));
+    EXPECT_EQ(engine.mbFollow, 0);
+    engine.mbFollow = 1;
+    EXPECT_TRUE(engine.StateChange(KRstateClearBeaconAndFollow));
+    EXPECT_EQ(engine.mpWatchCandidate, nullptr);
+    EXPECT_EQ(engine.mbFollow, 0);
+
+    engine.mbWatchAim = 1;
+    EXPECT_TRUE(engine.StateChange(KRstateClearWatchPlaced));
+    EXPECT_EQ(engine.mbWatchAim, 0);
+    EXPECT_TRUE(engine.StateChange(KRstateNothing));
+    EXPECT_TRUE(engine.StateChange(KRstateBeaconHidden));
+    EXPECT_FALSE(engine.mBeacon.IsActive());
+    EXPECT_EQ(engine.mBeacon.GetNumberOfCandidates(), 0);
+    // The questions are no requests.
+    for (KRstate question : {KRstateBeaconCandidateCount, KRstateBeaconLastCandidate, KRstateUnused9,
+                             KRstateZoomingIn, KRstateNight, KRstateWatchPlaced, static_cast<KRstate>(18)})
+        EXPECT_FALSE(engine.StateChange(question)) << question;
 }
 
 }  // namespace

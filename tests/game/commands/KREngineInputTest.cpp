@@ -226,7 +226,7 @@ TEST_F(KREngineInputTest, TheThrowingKnifesGaugeAndItsColour) {
     EXPECT_EQ(mRecord.muwGauge, 7);
 }
 
-TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtOrSuspendingDoesNot) {
+TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtTheGatlingOrSuspendingDoesNot) {
     KRPellam& pellam = AddPellam();
     pellam.mpFlaskTemplate = mItem;
     KRSequenceElement walk;
@@ -246,6 +246,7 @@ TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtOrSuspendi
     EXPECT_TRUE(leave(KRactionFlask, false));
     EXPECT_EQ(mEngine.muwCurrentAction, 0);
     EXPECT_FALSE(leave(KRactionColt, false));
+    EXPECT_FALSE(leave(KRactionGattling, false));
 
     // Held, the suspend key drops the mode but stops nothing, and the
     // display still shows the mode.

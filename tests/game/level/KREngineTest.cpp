@@ -174,7 +174,7 @@ TEST_F(KREngineTest, TheCharactersPresentAreListedInTheirFixedOrder) {
     EXPECT_EQ(brannock.mSteps + pellam.mSteps + lirae.mSteps, 3);
 }
 
-TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayKeepsItAndForgetsItAsDragTarget) {
+TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayKeepsItAndForgetsItAsDragOrRememberedTarget) {
     LogCapture log;
     KREngine engine;
     auto* element = new TestElement;
@@ -182,10 +182,13 @@ TEST_F(KREngineTest, RemovingAnElementTakesItOutOfPlayKeepsItAndForgetsItAsDragT
     engine.marrayElements.InsertLast(element);
     engine.marrayElements.InsertLast(other);
     engine.mpDragTarget = element;
+    engine.mpRememberedTarget = element;
     EXPECT_TRUE(engine.RemoveElement(other));
     EXPECT_EQ(engine.mpDragTarget, element) << "another element leaves the press alone";
+    EXPECT_EQ(engine.mpRememberedTarget, element);
     EXPECT_TRUE(engine.RemoveElement(element));
     EXPECT_EQ(engine.mpDragTarget, nullptr) << "no press aims at a removed element";
+    EXPECT_EQ(engine.mpRememberedTarget, nullptr) << "nor a recorded double click";
     EXPECT_TRUE(engine.RemoveElement(element));
     EXPECT_EQ(element->mbInPlay, 0);
     ASSERT_EQ(engine.marrayElements.Count(), 2);

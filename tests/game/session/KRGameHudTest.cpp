@@ -1,7 +1,8 @@
 // The heads-up display on the demo level with test characters beside
 // Pellam: hovers and their return, portrait clicks, the quick-action
 // buttons, the engine's state shown (dead portraits, the group panel,
-// beacon pictures, the blink, the arrows), action selection and its
+// beacon pictures, the blink, the arrows), the engine's states the locker,
+// the triangle and the beacon buttons request, action selection and its
 // look-up tables.
 #include <gtest/gtest.h>
 
@@ -215,6 +216,42 @@ TEST_F(KRGameHudTest, ALifeOfZeroShowsTheDeadPortraitAndDisablesIt) {
     EXPECT_FALSE(mGame->mradioPellam.mbEnabled);
     Change();
     EXPECT_EQ(mGame->mradioPellam.mRenderer.mulResource, dead) << "swapped once";
+}
+
+TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) {
+    KRBeacon& beacon = mpEngine->mBeacon;
+    beacon.SetActive(true);
+    beacon.AddCandidate(mpBrannock.get());
+    beacon.AddCandidate(mpQuintaro.get());
+    Pass(&mGame->mtwinBeaconR);
+    EXPECT_EQ(mpEngine->mpWatchCandidate, mpQuintaro.get()) << "the next watcher";
+    mRecord.mubModifier = 1;
+    Pass(&mGame->mtwinBeaconL);
+    EXPECT_EQ(mpEngine->mpWatchCandidate, mpBrannock.get()) << "with the modifier, the one before";
+    mRecord.mubModifier = 0;
+
+    mpEngine->mbFollow = 1;
+    Pass(&mGame->mbuttonTriangle, QLUIMsgRightClick);
+    EXPECT_EQ(mpEngine->mpWatchCandidate, nullptr);
+    EXPECT_EQ(mpEngine->mbFollow, 0);
+
+    mpEngine->mpLastFollowed = mpBrannock.get();
+    Pass(&mGame->mtoggleLocker, QLUIMsgClickAgain);
+    EXPECT_EQ(mpEngine->mpFollowed, mpBrannock.get()) << "the view locks on the candidate";
+    EXPECT_EQ(mpEngine->mbFollow, 1);
+    EXPECT_EQ(mRecord.mubFollowMode, 0);
+    Pass(&mGame->mtoggleLocker, QLUIMsgClick, 1);
+    EXPECT_EQ(mpEngine->mbFollow, 1) << "switched on, the lock stays";
+    EXPECT_EQ(mRecord.mubFollowMode, 1);
+    Pass(&mGame->mtoggleLocker, QLUIMsgClick, 0);
+    EXPECT_EQ(mpEngine->mbFollow, 0) << "switched off, it ends";
+    mpEngine->mbFollow = 1;
+    Pass(&mGame->mtoggleLocker, QLUIMsgRightClick);
+    EXPECT_EQ(mpEngine->mbFollow, 0);
+
+    Pass(&mGame->mtwinBeaconL, QLUIMsgRightClick);
+    EXPECT_FALSE(beacon.IsActive()) << "the beacon is taken back";
+    EXPECT_EQ(beacon.GetNumberOfCandidates(), 0);
 }
 
 TEST_F(KRGameHudTest, TheBeaconButtonsCountTheCandidates) {
