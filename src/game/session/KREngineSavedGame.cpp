@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
