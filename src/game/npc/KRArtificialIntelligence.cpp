@@ -2,6 +2,7 @@
 
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRWatchMusic.h"
+#include "game/npc/KRElementActorNPC.h"
 
 uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;
 uint8_t KRArtificialIntelligence::mbDebugDisplay = 0;
@@ -15,3 +16,5 @@ void KRArtificialIntelligence::CondoleOn(uint8_t index) {
 uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
     return KRArtificialIntelligence::muwStandardViewPolygonRadius;
 }
+
+float KRElementActorNPCInterface::GetHearingFactor() { return KRElementActorNPC::mfHearingFactor; }
