@@ -311,6 +311,7 @@ bool KRElementProjectile::HourglassBalloon() {
         }
     }
     sprite.ComputePositionSprite();
+    sprite.UpdateBoundingBox();
     sprite.ComputeDisplayOrder(nullptr, false);
     if (grid == nullptr) return true;
     return grid->mMapBox.IsIntersecting(*GetBoundingBox());

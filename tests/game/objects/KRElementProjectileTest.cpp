@@ -19,27 +19,7 @@
 
 namespace {
 
-// A prism over an axis-aligned rectangle from `bottom` to `top`; with a
-// layer, its top is a floor of that layer over the motion area `area`.
-KRSightObstacle* Prism(float x1, float y1, float x2, float y2, float bottom, float top, int layer = -1,
-                       uint16_t area = 0, uint8_t material = 0) {
-    LevelWriter::SightObstacle o;
-    o.vertices = {{x1, y1, bottom, top}, {x2, y1, bottom, top}, {x2, y2, bottom, top}, {x1, y2, bottom, top}};
-    o.minX = x1, o.minY = y1, o.minZ = bottom, o.maxX = x2, o.maxY = y2, o.maxZ = top;
-    o.stopsSight = 0;
-    o.stopsProjectiles = 1;
-    o.projection = layer >= 0;
-    o.layer = static_cast<uint16_t>(layer < 0 ? 0 : layer);
-    o.motionArea = area;
-    o.material = material;
-    o.bounce1 = 1.0f;
-    o.bounce2 = 0.0f;
-    const Bytes bytes = LevelWriter::Obstacle(o);
-    QLRecordReader reader(bytes.data(), bytes.size(), "test.krd", "SGHT");
-    auto* obstacle = new KRSightObstacle;
-    EXPECT_GT(obstacle->LoadFromFile(reader), 0);
-    return obstacle;
-}
+using ObjectTest::Prism;
 
 const KRpointTrajectory& Last(const KRElementProjectile& projectile) {
     return *projectile.mlistTrajectory[projectile.mlistTrajectory.Count() - 1];
