@@ -156,6 +156,21 @@ void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
     StopSelection(input);
 }
 
+bool KREngine::PerformInitializeTrajectory() {
+    mbPreviewShown = 0;
+    mlHoverCounter = 0;
+    mbHoverConsumed = 0;
+    KRElementProjectile* preview = mpPreviewProjectile.get();
+    if (preview != nullptr) preview->DeleteTrajectory();
+    if (muwCurrentAction == KRactionWatch) {
+        mbWatchAim = 0;
+        mwWatchStep = 1;
+    }
+    const int16_t type = PreviewTypeOf(muwCurrentAction);
+    if (type >= 0 && preview != nullptr) preview->SetObjectType(static_cast<uint16_t>(type));
+    return true;
+}
+
 void KREngine::EnterActionMode(uint16_t action) {
     const int16_t preview = PreviewTypeOf(action);
     if (preview >= 0 && mpPreviewProjectile.get() != nullptr)
