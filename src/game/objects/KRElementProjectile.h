@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/QLList.h"
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/objects/KRElementObject.h"
+#include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector2D.h"
 #include "geometry/QLGeoVector3D.h"
@@ -115,6 +117,8 @@ public:
     // The preview: the path as dots, a balloon's ground track, the hearing
     // ellipse. A brightness of 0 draws in the preview colour.
     void DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom, uint16_t brightness);
+    // The map points of the dots, every 7 units along the path.
+    void ComputeTrajectoryDots(std::vector<QLGeoPoint2D>& dots) const;
     void ComputeBalloonTrajectoryDisplay(const QLGeoPoint3D& start);
     void ComputeWatchRadiusDisplay(const QLGeoPoint2D& centre);
     static uint16_t PreviewColour(uint16_t brightness);
@@ -140,6 +144,7 @@ public:
     uint8_t mbOutline = 0;  // draw an outline in the next refresh
     uint16_t muwKnifeStrength = 0;
     QLList<Shadow*> mlistShadows;  // owned
+    std::vector<QLGeoPoint2D> mvectorDots;  // the last preview's, kept to draw without allocating
 
 private:
     // What settled this tick's increment.

@@ -29,17 +29,6 @@ QLDrawManager* DrawManagerOf(QLDrawManager* own) { return own != nullptr ? own :
 QLGeoVector3D Vector(const QLGeoPoint3D& p) { return QLGeoVector3D(p.x, p.y, p.z); }
 QLGeoPoint3D Point(const QLGeoVector3D& v) { return QLGeoPoint3D(v.x, v.y, v.z); }
 
-void DrawDot(QLDrawManager* draw, uint32_t surface, const QLGeoBoundingBox2D& view, float zoom, uint16_t colour,
-             const QLGeoVector3D& p) {
-    const QLGeoPoint2D m(p.x, p.y - p.z);
-    QLGeoBoundingBox2D dot = QLGeoBoundingBox2D(m.x - kHalfDot, m.y - kHalfDot, m.x + kHalfDot, m.y + kHalfDot)
-                                 .Clip(view);
-    if (!dot.IsSomewhere()) return;
-    dot -= QLGeoVector2D(view.GetMin());
-    dot *= zoom;
-    draw->Fill(surface, &dot, colour, 0);
-}
-
 }  // namespace
 
 uint16_t KRElementProjectile::PreviewColour(uint16_t brightness) {
@@ -50,15 +39,13 @@ uint16_t KRElementProjectile::PreviewColour(uint16_t brightness) {
     return static_cast<uint16_t>((32 * green) | (blue & 0x1FFF));
 }
 
-void KRElementProjectile::DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom,
-                                            uint16_t brightness) {
-    QLDrawManager* draw = DrawManagerOf(mpDrawManager);
-    if (draw == nullptr) return;
-    const uint16_t colour = PreviewColour(brightness);
+void KRElementProjectile::ComputeTrajectoryDots(std::vector<QLGeoPoint2D>& dots) const {
+    dots.clear();
     QLGeoVector3D p = Vector(mThrowOrigin);
     float leftover = 0.0f;
     for (const KRpointTrajectory* point : mlistTrajectory) {
         const QLGeoVector3D target = Vector(point->mPoint);
+        // A balloon's track lifts the pen where the ground jumps.
         if (muwObjectType == kTypeBalloon && point->muwTicks == 0) {
             p = target;
             leftover = 0.0f;
@@ -68,6 +55,7 @@ void KRElementProjectile::DisplayTrajectory(uint32_t surface, const QLGeoBoundin
         const float h = std::sqrt(d * d);
         // A point where the pen already is adds no length.
         if (h > 0.0f) {
+            // Back by what was left over, so the spacing runs on.
             const float back = leftover / h;
             p = p - QLGeoVector3D(d.x * back, d.y * back, d.z * back);
             leftover += h;
@@ -75,11 +63,27 @@ void KRElementProjectile::DisplayTrajectory(uint32_t surface, const QLGeoBoundin
             const QLGeoVector3D s(d.x * scale, d.y * scale, d.z * scale);
             while (leftover >= kDotSpacing) {
                 p = p + s;
-                DrawDot(draw, surface, view, zoom, colour, p);
+                dots.push_back(QLGeoPoint2D(p.x, p.y - p.z));
                 leftover -= kDotSpacing;
             }
         }
         p = target;
+    }
+}
+
+void KRElementProjectile::DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom,
+                                            uint16_t brightness) {
+    QLDrawManager* draw = DrawManagerOf(mpDrawManager);
+    if (draw == nullptr) return;
+    const uint16_t colour = PreviewColour(brightness);
+    ComputeTrajectoryDots(mvectorDots);
+    for (const QLGeoPoint2D& m : mvectorDots) {
+        QLGeoBoundingBox2D dot =
+            QLGeoBoundingBox2D(m.x - kHalfDot, m.y - kHalfDot, m.x + kHalfDot, m.y + kHalfDot).Clip(view);
+        if (!dot.IsSomewhere()) continue;
+        dot -= QLGeoVector2D(view.GetMin());
+        dot *= zoom;
+        draw->Fill(surface, &dot, colour, 0);
     }
 }
 
