@@ -237,6 +237,15 @@ public:
     // reachable from his eyes.
     bool StateIsFocusableKnifeThrow(const QLGeoPoint2D& point, bool& unused, KRElement** found = nullptr) const;
     bool StateIsNPCFocusableStone(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    // Computes the armed throw's preview into the preview projectile (the
+    // knife's line to its target every call, the others once the pointer
+    // has rested two frames) and whether the throw can be made; only the
+    // second point, the pointer's map point, is read (defined in
+    // commands/KREngineThrowPreview.cpp).
+    bool StateIsValidTrajectory(const QLGeoPoint2D& unused, const QLGeoPoint2D& mapPoint);
+    // The 3D point under the pointer lies within the reach of the preview's
+    // throw from its thrower, who stands still.
+    bool StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const;
     bool StateIsNPCFocusableTie(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsNPCFocusableMirror(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorPC** found = nullptr) const;

@@ -18,12 +18,7 @@ namespace {
 
 using Step = KRpointTrajectory;
 
-std::vector<const KRSequenceElement*> Launched(const KRSequenceManager& manager) {
-    std::vector<const KRSequenceElement*> elements;
-    for (const KRSequence* sequence : manager.mlstSequences)
-        for (const KRSequenceElement* element : sequence->mlstElements) elements.push_back(element);
-    return elements;
-}
+using ObjectTest::Launched;
 
 // A person that keeps the knife that killed it.
 class Victim : public Concrete<KRElementActorHuman> {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
@@ -15,6 +16,9 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
@@ -84,6 +88,14 @@ inline KRSightObstacle* Prism(float x1, float y1, float x2, float y2, float bott
     auto* obstacle = new KRSightObstacle;
     EXPECT_GT(obstacle->LoadFromFile(reader), 0);
     return obstacle;
+}
+
+// Every element of the manager's sequences, in launch order.
+inline std::vector<const KRSequenceElement*> Launched(const KRSequenceManager& manager) {
+    std::vector<const KRSequenceElement*> elements;
+    for (const KRSequence* sequence : manager.mlstSequences)
+        for (const KRSequenceElement* element : sequence->mlstElements) elements.push_back(element);
+    return elements;
 }
 
 }  // namespace ObjectTest
