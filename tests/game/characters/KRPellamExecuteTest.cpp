@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -502,18 +503,18 @@ TEST_F(PellamOrders, HisFlaskFliesToTheAimAndHisBalloonRisesWithTheLevelsDrift) 
     ASSERT_EQ(mpEngine->marrayElements.Count(), elements + 1);
     auto* flask = dynamic_cast<KRElementProjectile*>(mpEngine->marrayElements[elements]);
     ASSERT_NE(flask, nullptr);
-    // Thrown, it has taken its first step.
-    uint32_t ticks = 1;
-    QLGeoPoint3D reached;
+    // Thrown, it has taken its first step of 4 ticks off the path; the aim
+    // comes 36 ticks after the throw.
+    uint32_t ticks = 4;
+    bool reached = false;
     for (const KRpointTrajectory* point : flask->mlistTrajectory) {
-        if (ticks >= 36) break;
         ticks += point->muwTicks;
-        reached = point->mPoint;
+        const QLGeoPoint3D& p = point->mPoint;
+        reached = std::fabs(p.x - aim.x) < 0.01f && std::fabs(p.y - aim.y) < 0.01f && std::fabs(p.z - aim.z) < 0.01f;
+        if (reached) break;
     }
+    EXPECT_TRUE(reached);
     EXPECT_EQ(ticks, 36u);
-    EXPECT_NEAR(reached.x, aim.x, 0.01f);
-    EXPECT_NEAR(reached.y, aim.y, 0.01f);
-    EXPECT_NEAR(reached.z, aim.z, 0.01f);
 
     pellam->LauchBalloon();
     ASSERT_EQ(mpEngine->marrayElements.Count(), elements + 2);
