@@ -618,6 +618,29 @@ KRSeekPoint* MakeSeekPoint() {
     return point;
 }
 
+// A stone in flight with a shadow on the roof and one on the ground, its
+// thrower's sector and a knife target: every reference of its record.
+KRElementProjectile* MakeProjectile(KREngine& engine, KRFastFindGrid& grid, KRElement* target) {
+    auto* stone = new KRElementProjectile;
+    stone->SetObjectType(KRElementObject::kTypeStone);
+    engine.marrayElements.InsertLast(stone);
+    stone->RecordShadow(QLGeoPoint3D(10.0f, 20.0f, 30.0f), grid.mArrayProjectionAreas[0]);
+    stone->RecordShadow(QLGeoPoint3D(12.0f, 22.0f, 0.0f), nullptr);
+    for (int i = 1; i <= 3; ++i)
+        stone->mlistTrajectory.InsertLast(
+            new KRpointTrajectory{QLGeoPoint3D(10.0f * i, 20.0f, 5.0f * i), static_cast<uint16_t>(i)});
+    stone->mfFloatingHeight = 180.0f;
+    stone->mvDrift = QLGeoVector2D(-2.0f, 1.0f);
+    stone->mvSway = QLGeoVector2D(0.0f, 1.5f);
+    stone->mswSegmentCountdown = 2;
+    stone->muwFlightCounter = 0xFFFF;
+    stone->mswThrowDirection = 5;
+    stone->mThrowOrigin = QLGeoPoint3D(1.0f, 2.0f, 3.0f);
+    stone->SetLaunchPosition(QLGeoPoint2D(40.0f, 50.0f), grid.mArraySectors[grid.mArraySectors.Count() - 1], 0);
+    stone->mpKnifeTarget = target;
+    return stone;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -661,6 +684,7 @@ const std::vector<Section>& Sections() {
     static KRElementTarget* target = MakeTarget(*engine);
     static KRPath* patrol = MakePatrol(*engine);
     static KRSeekPoint* seekPoint = MakeSeekPoint();
+    static KRElementProjectile* projectile = MakeProjectile(*engine, *positionGrid, element);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -743,6 +767,9 @@ const std::vector<Section>& Sections() {
         {"patrol path", [](QLFile& file) { return patrol->SerializeStatus(file); }, false},
         // A direction listed twice is read once.
         {"seek point", [](QLFile& file) { return seekPoint->SerializeAllData(file); }, false},
+        // The shadow and trajectory counts are bounded by the bytes left; a
+        // projection area or sector that names nothing reads as none.
+        {"projectile", [](QLFile& file) { return projectile->Serialize(file); }, false},
     };
     return sections;
 }

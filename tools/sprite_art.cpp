@@ -14,10 +14,11 @@
 // back, "pellam_scarecrow". And objects.sprite, the level objects'
 // animation file: a profile for each object (supplies, a barrel, a keg with
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
-// directions, a scarecrow, a flask, a hay bale and a water trough), lit
-// from the left like the level. And fx_bottle.sprite, the bottle on a
-// fence post that Level_01's script target shows (standing and shattered),
-// and fx_lantern.sprite, a lit lantern.
+// directions, a scarecrow, a flask with its flight, balloon, gas burst
+// and splash rows, a hay bale and a water trough), lit from the left like
+// the level. And fx_bottle.sprite, the bottle on a fence post that
+// Level_01's script target shows (standing and shattered), and
+// fx_lantern.sprite, a lit lantern.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -657,6 +658,86 @@ Rows Flask() {
     return rows;
 }
 
+// The soft shadow a flying flask or balloon casts on the ground below it.
+Rows GroundShadow(int w, int h) {
+    Rows rows = Blank(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x + 0.5f - w / 2.0f) / (w / 2.0f), dy = (y + 0.5f - h / 2.0f) / (h / 2.0f);
+            if (dx * dx + dy * dy <= 1.0f) Put(rows, x, y, 's');
+        }
+    return rows;
+}
+
+// The flask tumbling through the air, tipped on its side.
+Rows FlaskFlying() {
+    Rows rows = Blank(16, 10);
+    for (int x = 1; x < 11; ++x)
+        for (int y = 1; y < 9; ++y) Put(rows, x, y, y < 3 ? 'G' : y < 7 ? 'g' : 'h');
+    for (int x = 11; x < 14; ++x)
+        for (int y = 4; y < 6; ++y) Put(rows, x, y, 'g');
+    Put(rows, 14, 4, 'w');
+    Put(rows, 14, 5, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// The gas balloon: a round envelope of green oilcloth, lit from the left,
+// the flask hanging under it on a cord; falling, the envelope sags.
+Rows GasBalloon(bool falling) {
+    Rows rows = Blank(26, 40);
+    const float cx = 13.0f, cy = falling ? 14.0f : 12.0f, rx = falling ? 11.0f : 10.0f, ry = falling ? 8.0f : 10.0f;
+    for (int y = 0; y < 26; ++y)
+        for (int x = 0; x < 26; ++x) {
+            const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+            if (dx * dx + dy * dy > 1.0f) continue;
+            Put(rows, x, y, Shade(kGlass, (dx + 1.0f) / 2.0f));
+            // A seam down the middle and a gleam up left.
+            if (x == 13 && (y % 3) != 0) Put(rows, x, y, 'h');
+            if (dx < -0.3f && dy < -0.3f && dx > -0.6f && dy > -0.6f) Put(rows, x, y, 'P');
+        }
+    for (int y = static_cast<int>(cy + ry); y < 29; ++y) Put(rows, 13, y, 'c');
+    for (int y = 29; y < 38; ++y)
+        for (int x = 10; x < 17; ++x) Put(rows, x, y, x < 12 ? 'G' : x < 15 ? 'g' : 'h');
+    Outline(rows);
+    return rows;
+}
+
+// The flask's gas bursting: a green cloud swelling and thinning out.
+Rows GasCloud(int frame) {
+    Rows rows = Blank(64, 48);
+    const float r = 8.0f + frame * 5.0f;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = x + 0.5f - 32.0f, dy = (y + 0.5f - 30.0f) * 1.5f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d > r) continue;
+            // Thinner at the rim and as it spreads.
+            const int holes = frame < 2 ? 5 : frame < 4 ? 3 : 2;
+            if (d > r * 0.6f && (x * 7 + y * 3 + frame) % holes == 0) continue;
+            Put(rows, x, y, d < r * 0.35f ? 'G' : d < r * 0.7f ? 'g' : 'h');
+        }
+    return rows;
+}
+
+// A splash in water: a ring of droplets thrown up and falling back.
+Rows Splash(int frame) {
+    Rows rows = Blank(32, 28);
+    const float height = frame < 2 ? 8.0f + frame * 8.0f : 24.0f - frame * 6.0f;
+    const float spread = 4.0f + frame * 3.0f;
+    for (int i = 0; i < 12; ++i) {
+        const float a = i * kPi / 6.0f;
+        const int x = 16 + static_cast<int>(std::lround(std::cos(a) * spread));
+        const int top = 24 - static_cast<int>(std::lround(height * (0.6f + 0.4f * std::fabs(std::sin(a)))));
+        for (int y = top; y < 24; y += 2) Put(rows, x, y, y < top + 2 ? 'A' : 'a');
+    }
+    for (int x = 16 - static_cast<int>(spread) - 2; x <= 16 + static_cast<int>(spread) + 2; ++x) {
+        Put(rows, x, 24, 'v');
+        Put(rows, x, 25, (x + frame) % 3 == 0 ? 'A' : 'a');
+    }
+    return rows;
+}
+
 // A bale of hay, bound with rope.
 Rows HayBale() {
     Rows rows = Crate(30, 20, '.');
@@ -716,7 +797,30 @@ std::string ObjectsDescription() {
     still("barrel", Cask(22, 28, kWood, kIron, false), {123});
     still("watch", Watch(), {123});
     still("scarecrow", Scarecrow(), {123});
-    still("flask", Flask(), {123});
+    // The flask: at rest (123); flying (124) and as a balloon rising (128)
+    // or falling (129), each frame followed by the shadow it casts; its gas
+    // bursting (122) and its splash in water (140), which end the flight.
+    {
+        const Rows flask = Flask();
+        const int rest = frame(flask);
+        const int flying = frame(FlaskFlying()), flyingShadow = frame(GroundShadow(12, 6));
+        const int balloon = frame(GasBalloon(false)), falling = frame(GasBalloon(true));
+        const int balloonShadow = frame(GroundShadow(20, 8));
+        int cloud[6], splash[4];
+        for (int i = 0; i < 6; ++i) cloud[i] = frame(GasCloud(i));
+        for (int i = 0; i < 4; ++i) splash[i] = frame(Splash(i));
+        out << "profile flask hotspot=" << flask[0].size() / 2 << "," << flask.size() - 2 << "\n";
+        out << "row 123 action=0\nuse " << rest << " 8 0\n";
+        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << flyingShadow << " 8 0 offset=-1,11\n";
+        out << "row 128 action=0\nuse " << balloon << " 8 0 offset=-8,-24\nuse " << balloonShadow
+            << " 8 0 offset=-5,10\n";
+        out << "row 129 action=0\nuse " << falling << " 8 0 offset=-8,-24\nuse " << balloonShadow
+            << " 8 0 offset=-5,10\n";
+        out << "row 122 action=3\n";
+        for (int i = 0; i < 6; ++i) out << "use " << cloud[i] << " 4 0 offset=-27,-16\n";
+        out << "row 140 action=2\n";
+        for (int i = 0; i < 4; ++i) out << "use " << splash[i] << " 3 0 offset=-11,-10\n";
+    }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
     // The tether: coiled (7) and laid out (0, 1, 21).

@@ -179,6 +179,8 @@ public:
     void ComputeEyesPoint(QLGeoPoint3D& point, uint32_t posture) const override;
 
     bool IsActive() const override { return mbSelectable != 0; }
+    const KRnoise* GetNoiseProduced() const override { return &mnoiseProduced; }
+    float GetDistanceToMaterialBoundary() override { return GetDistanceToBoundaryOfMaterialSector(); }
     uint32_t GetActionState() const override { return meActionState; }
     // The outline seen through walls starts again, fading out.
     void RestartHiddenOutline() override {

@@ -97,10 +97,6 @@ bool IsThrow(uint16_t action) {
     }
 }
 
-// The trajectory preview answers whether a throw's path is clear; until
-// the flight paths come no throw is.
-bool IsTrajectoryValid() { return false; }
-
 uint32_t SteadyMilliseconds() { return static_cast<uint32_t>(GetTickCountSUBST()); }
 
 }  // namespace
@@ -167,6 +163,21 @@ void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
             break;
     }
     StopSelection(input);
+}
+
+bool KREngine::PerformInitializeTrajectory() {
+    mbPreviewShown = 0;
+    mlHoverCounter = 0;
+    mbHoverConsumed = 0;
+    KRElementProjectile* preview = mpPreviewProjectile.get();
+    if (preview != nullptr) preview->DeleteTrajectory();
+    if (muwCurrentAction == KRactionWatch) {
+        mbWatchAim = 0;
+        mwWatchStep = 1;
+    }
+    const int16_t type = PreviewTypeOf(muwCurrentAction);
+    if (type >= 0 && preview != nullptr) preview->SetObjectType(static_cast<uint16_t>(type));
+    return true;
 }
 
 void KREngine::EnterActionMode(KRrawInput& input, uint16_t action) {
@@ -311,15 +322,15 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
                 muwMousePointer = static_cast<uint16_t>(kPointerWatchStep0 + mwWatchStep);
             } else {
                 input.mubWatchMode = 0;
-                choose(IsCursorSectorUsable(point) && IsTrajectoryValid());
+                choose(IsCursorSectorUsable(point) && StateIsValidTrajectory(point, point));
             }
             break;
         case KRactionDynamite:
         case KRactionFlask:
         case KRactionStone:
         case KRactionLumina: {
-            // In reach and standing count only once the path is clear.
-            const bool valid = recording || IsTrajectoryValid();
+            // In reach of a thrower standing still, with the path computed.
+            const bool valid = recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point));
             if (!valid) mbPreviewShown = 0;
             choose(valid);
             break;
@@ -345,22 +356,27 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             if (recording) {
                 choose(StateIsNPCFocusable(point, KRfocusKnifeThrow));
             } else {
-                // With a clear path the gauge measures to the target found;
-                // without one, to the cursor.
-                mbPreviewShown = 0;
-                choose(false);
-                muwThrowGauge = KnifeGauge(point);
+                // The gauge measures to the target found, else to the
+                // cursor.
+                KRElement* target = nullptr;
+                bool unused = false;
+                const KRElement* brannock = KRElementOf(mpBrannock);
+                const bool still = brannock != nullptr && mpBrannock != nullptr && !mpBrannock->IsInMotion();
+                const bool valid = still && StateIsValidTrajectory(point, point) &&
+                                   StateIsFocusableKnifeThrow(point, unused, &target) && target != nullptr;
+                if (!valid) mbPreviewShown = 0;
+                choose(valid);
+                muwThrowGauge = KnifeGauge(target != nullptr ? target->GetMapPoint() : point);
             }
             break;
         case KRactionTie:
             choose(recording ? StateIsNPCFocusable(point, kFocusActor) : StateIsNPCFocusableTie(point));
             break;
-        case KRactionBalloon:
-            if (recording) choose(true);
-            break;
+        case KRactionBalloon: choose(recording || StateIsValidTrajectory(point, point)); break;
         case KRactionQueen:
         case KRactionPeanuts: {
-            const bool valid = IsCursorSectorUsable(point) && (recording || IsTrajectoryValid());
+            const bool valid = IsCursorSectorUsable(point) &&
+                               (recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point)));
             if (!valid) mbPreviewShown = 0;
             choose(valid);
             break;

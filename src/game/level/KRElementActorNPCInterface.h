@@ -32,6 +32,9 @@ public:
 
     // The standard radius of the NPCs' view polygons (defined in npc/).
     static uint16_t GetStandardViewPolygonRadius();
+    // The level's hearing factor, which scales what NPCs hear (defined in
+    // npc/).
+    static float GetHearingFactor();
 };
 
 // The NPC's interface; null for none.

@@ -32,6 +32,7 @@ enum KRskillItem : uint16_t {
 };
 
 class KRElement;
+struct KRnoise;
 class KRElementActorPC;
 class KRSequence;
 
@@ -95,6 +96,10 @@ public:
     // none, 1 crawl, 2 stand up); and the gait switches and the stop that
     // player input asks for.
     virtual bool IsActive() const = 0;
+    // What the noise display shows of a character: the noise it makes and
+    // how far it stands from the edge of the material sector it is in.
+    virtual const KRnoise* GetNoiseProduced() const { return nullptr; }
+    virtual float GetDistanceToMaterialBoundary() { return 0.0f; }
     virtual uint32_t GetActionState() const = 0;
     virtual void DisableAllActions() = 0;
     virtual bool DisableActionsIfIsClimbingOrInBuilding() = 0;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/QLArray.h"
 #include "engine/QLFile.h"
@@ -37,6 +38,7 @@
 #include "game/level/KRfocus.h"
 #include "game/level/KRpersistentProperty.h"
 #include "game/level/KRstate.h"
+#include "game/level/KRnoise.h"
 #include "game/scripting/IEngineScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/spatial/KREngineInterface.h"
@@ -279,6 +281,15 @@ public:
     // reachable from his eyes.
     bool StateIsFocusableKnifeThrow(const QLGeoPoint2D& point, bool& unused, KRElement** found = nullptr) const;
     bool StateIsNPCFocusableStone(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
+    // Computes the armed throw's preview into the preview projectile (the
+    // knife's line to its target every call, the others once the pointer
+    // has rested two frames) and whether the throw can be made; only the
+    // second point, the pointer's map point, is read (defined in
+    // commands/KREngineThrowPreview.cpp).
+    bool StateIsValidTrajectory(const QLGeoPoint2D& unused, const QLGeoPoint2D& mapPoint);
+    // The 3D point under the pointer lies within the reach of the preview's
+    // throw from its thrower, who stands still.
+    bool StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const;
     bool StateIsNPCFocusableTie(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsNPCFocusableMirror(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorPC** found = nullptr) const;
@@ -633,6 +644,39 @@ public:
     QLFile mfileCacheStatistics;
     uint8_t mbCacheStatistics = 0;  // the option as it was at construction
     uint8_t mbNoiseDisplay = 0;
+
+    // The trajectory preview and the noise display over the level view
+    // (the preview is defined in objects/KREngineTrajectory.cpp, the noises
+    // in KREngineNoises.cpp).
+    // The preview of the aimed throw, with a landing mark every 11 frames
+    // for the things that land where they fall.
+    void DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& viewBox, float zoom);
+    // The kept noises as white rings crawling out to where they are heard,
+    // their reach in height, the characters' own noises and the water they
+    // stand in; nothing while the display is off.
+    void DisplayNoises(const QLGeoBoundingBox2D& viewBox, float zoom);
+    void DisplayNoise(const KRnoise& noise, uint16_t startRadius, const QLGeoBoundingBox2D& viewBox, float zoom);
+    // Keeps a copy of a noise while the display is on.
+    void AddNoiseToDisplay(const KRnoise& noise);
+    void SwitchSoundSourcesDisplay() { mbSoundSourceDisplay = mbSoundSourceDisplay ? 0 : 1; }
+    // A noise heard out to `radius`: its rings every 20 from the start
+    // radius, and its sections in height (a sphere's, cut every 20 from its
+    // top down to the ground under it), each an offset up the screen and a
+    // radius.
+    struct NoiseSection {
+        float fOffset;
+        uint16_t uwRadius;
+    };
+    static std::vector<uint16_t> NoiseRings(uint16_t radius, uint16_t start);
+    static std::vector<NoiseSection> NoiseSections(uint16_t radius, uint16_t height);
+    // Resets the preview and gives the preview projectile the type of the
+    // current action.
+    bool PerformInitializeTrajectory();
+    QLListAutoDelete<KRnoise*> mlistDisplayedNoises;
+    QLList<uint16_t> mlistNoiseRadii;  // one start radius per kept noise
+    uint8_t mbSoundSourceDisplay = 0;
+    uint16_t muwTrajectoryMarkCount = 0;  // frames to the next landing mark
+    uint16_t muwNoiseStartRadius = 0;     // the steady noises' first ring
 
     // input evaluation (commands/KREngineInput.cpp)
     // Once a frame, after the display's events and the key scrolling:

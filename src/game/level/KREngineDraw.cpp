@@ -480,6 +480,9 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     for (KRElementActorPC* character : mlistSelection)
         if (KRElementActorPCInterface* selected = KRElementActorPCInterfaceOf(character))
             selected->ShowSelection(viewBox, mfZoom);
+    // The preview of the aimed throw, then the noise display.
+    if (mbPreviewShown) DisplayTrajectory(surface, viewBox, mfZoom);
+    DisplayNoises(viewBox, mfZoom);
     DrawShotTraces(viewBox);
     DisplayDebugOverlays(surface, viewBox, mfZoom);
 }

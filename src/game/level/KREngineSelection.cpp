@@ -53,8 +53,7 @@ uint16_t KREngine::StateSelectActor(uint16_t bits) {
     } else if (mlistSelection.Count() == 1) {
         mbMultiSelection = 0;
         muwCurrentAction = KRElementActorPCInterfaceOf(mlistSelection[0])->GetSavedAction();
-        // The trajectory preview of the new action joins with the thrown
-        // objects' previews.
+        PerformInitializeTrajectory();
     } else {
         mbMultiSelection = 0;
     }

@@ -2,6 +2,7 @@
 
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRWatchMusic.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/spatial/KRAmbushPoint.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRCoverLine.h"
@@ -45,3 +46,5 @@ void KRArtificialIntelligence::CondoleOn(uint8_t index) {
 uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
     return KRArtificialIntelligence::muwStandardViewPolygonRadius;
 }
+
+float KRElementActorNPCInterface::GetHearingFactor() { return KRElementActorNPC::mfHearingFactor; }

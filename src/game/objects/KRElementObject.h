@@ -14,9 +14,11 @@
 #include "game/level/KRElement.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRRepulsivePoint.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class KRElementActor;
 class KRElementActorAnimal;
+class KRFastFindGrid;
 class KRSightObstacle;
 
 class KRElementObject : public KRElement, public KRElementObjectInterface {
@@ -108,6 +110,9 @@ public:
     uint16_t GetQuantity() const override { return muwCount; }
     void SetObjectAnimation(uint32_t animation) override;
     bool IsArmed() const override { return mbArmed != 0; }
+    // Whether something landing at the impact point (on the obstacle, or
+    // the ground without one) is lost in water.
+    static bool IsLostInWater(const KRFastFindGrid* grid, const QLGeoPoint3D& impact, const KRSightObstacle* obstacle);
 
     // A direction the Gatling gun may face: true when it lies in the arc,
     // else false with the direction moved to the nearer end (a tie goes to
@@ -149,6 +154,10 @@ public:
     uint16_t muwSnakeRest = 0;  // ticks before the snake may strike again
     KRRepulsivePoint mRepulsivePoint;
     uint16_t muwReserved = 0;
+
+protected:
+    // Plays an animation's row from its first frame.
+    void StartAnimation(uint32_t animation);
 
 private:
     bool ReadLayer(QLFile& file);

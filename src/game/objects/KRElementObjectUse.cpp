@@ -300,42 +300,53 @@ int KRElementObject::Instruct(KRSequenceElement* element) {
 }
 
 void KRElementObject::FallAsBalloon() {
-    constexpr uint32_t kFalling = 129;
-    SetObjectAnimation(kFalling);
+    StartAnimation(KRElementProjectile::kFallingAnimation);
     KRSprite& sprite = *mpSprite;
-    if (static_cast<int>(kFalling) < sprite.marrayRowOfAnimation.Count() && sprite.marrayRowOfAnimation[kFalling] != KRSprite::kNoRow)
-        sprite.muwRow = sprite.marrayRowOfAnimation[kFalling];
-    sprite.mulAnimation = kFalling;
-    sprite.muwFrame = 0;
     const KRFastFindGrid* grid = GetGrid();
     QLGeoPoint3D impact(sprite.mPosition3D.x, sprite.mPosition3D.y, 0.0f);
     KRSightObstacle* obstacle = nullptr;
     if (grid != nullptr)
         grid->IsReachableImpactFall(QLGeoPoint3D(sprite.mPosition3D.x, sprite.mPosition3D.y, sprite.mPosition3D.z),
                                     0.0f, impact, obstacle);
-    bool lost = false;
-    if (obstacle != nullptr) {
-        const QLGeoPoint2D test(impact.x, impact.y - impact.z);
-        if (obstacle->mulMaterial == kWater) {
-            lost = true;
-            for (const KRSectorMaterial* sector : obstacle->mlistMaterialSectors)
-                if (InSector(sector, test)) lost = false;
-        } else {
-            for (const KRSectorMaterial* sector : obstacle->mlistMaterialSectors)
-                if (sector->mulMaterial == kWater && InSector(sector, test)) lost = true;
-        }
-    } else {
-        const QLGeoPoint2D test(impact.x, impact.y);
-        QLListUnique<KRSector*> sectors;
-        // Off the map no sector is found.
-        SectorsAt(grid, test, 0, KRsectorTypeMaterial, sectors);
-        for (const KRSector* sector : sectors) {
-            const auto* material = dynamic_cast<const KRSectorMaterial*>(sector);
-            if (material != nullptr && material->mulMaterial == kWater && InSector(sector, test)) lost = true;
-        }
-    }
+    const bool lost = IsLostInWater(grid, impact, obstacle);
     if (auto* projectile = dynamic_cast<KRElementProjectile*>(this)) projectile->mbLostInWater = lost ? 1 : 0;
     sprite.mFlightLanding3D = QLGeoVector3D(impact.x, impact.y, impact.z);
     sprite.ComputePositionAll();
     sprite.InitializeDisplayOrder(false);
+}
+
+void KRElementObject::StartAnimation(uint32_t animation) {
+    SetObjectAnimation(animation);
+    KRSprite& sprite = *mpSprite;
+    if (animation < static_cast<uint32_t>(sprite.marrayRowOfAnimation.Count()) &&
+        sprite.marrayRowOfAnimation[animation] != KRSprite::kNoRow)
+        sprite.muwRow = sprite.marrayRowOfAnimation[animation];
+    sprite.mulAnimation = animation;
+    sprite.muwFrame = 0;
+    sprite.muwWait = 0;
+}
+
+bool KRElementObject::IsLostInWater(const KRFastFindGrid* grid, const QLGeoPoint3D& impact,
+                                    const KRSightObstacle* obstacle) {
+    if (obstacle != nullptr) {
+        const QLGeoPoint2D test(impact.x, impact.y - impact.z);
+        // A water obstacle keeps what lands on one of its own sectors.
+        if (obstacle->mulMaterial == kWater) {
+            for (const KRSectorMaterial* sector : obstacle->mlistMaterialSectors)
+                if (InSector(sector, test)) return false;
+            return true;
+        }
+        for (const KRSectorMaterial* sector : obstacle->mlistMaterialSectors)
+            if (sector->mulMaterial == kWater && InSector(sector, test)) return true;
+        return false;
+    }
+    const QLGeoPoint2D test(impact.x, impact.y);
+    QLListUnique<KRSector*> sectors;
+    // Off the map no sector is found.
+    SectorsAt(grid, test, 0, KRsectorTypeMaterial, sectors);
+    for (const KRSector* sector : sectors) {
+        const auto* material = dynamic_cast<const KRSectorMaterial*>(sector);
+        if (material != nullptr && material->mulMaterial == kWater && InSector(sector, test)) return true;
+    }
+    return false;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -488,6 +489,45 @@ TEST_F(PellamOrders, AFlaskLeavesHisHandWithAnArcByDistance) {
         EXPECT_EQ(thrown->mpOriginSector, static_cast<KRSector*>(mpGround));
         gLaunches.clear();
     }
+}
+
+TEST_F(PellamOrders, HisFlaskFliesToTheAimAndHisBalloonRisesWithTheLevelsDrift) {
+    KRProjectileInterface::mpMaker = []() -> KRProjectileInterface* { return new KRElementProjectile; };
+    mpEngine->mvBalloonDrift = QLGeoVector2D(1.5f, -0.5f);
+    TestPellam* pellam = MakePellam({100, 100}, {49});
+    FlaskTemplate(*pellam);
+    const int elements = mpEngine->marrayElements.Count();
+    QLGeoPoint3D hand;
+    pellam->ComputeHandPoint(hand);
+    // 100 away: the near arc of 60 with gravity 0.5 takes 9 steps.
+    const QLGeoPoint3D aim(hand.x, hand.y + 100.0f, 0.0f);
+    pellam->ThrowFlask(aim);
+    ASSERT_EQ(mpEngine->marrayElements.Count(), elements + 1);
+    auto* flask = dynamic_cast<KRElementProjectile*>(mpEngine->marrayElements[elements]);
+    ASSERT_NE(flask, nullptr);
+    // Thrown, it has taken its first step of 4 ticks off the path; the aim
+    // comes 36 ticks after the throw.
+    uint32_t ticks = 4;
+    bool reached = false;
+    for (const KRpointTrajectory* point : flask->mlistTrajectory) {
+        ticks += point->muwTicks;
+        const QLGeoPoint3D& p = point->mPoint;
+        reached = std::fabs(p.x - aim.x) < 0.01f && std::fabs(p.y - aim.y) < 0.01f && std::fabs(p.z - aim.z) < 0.01f;
+        if (reached) break;
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(ticks, 36u);
+
+    pellam->LauchBalloon();
+    ASSERT_EQ(mpEngine->marrayElements.Count(), elements + 2);
+    auto* balloon = dynamic_cast<KRElementProjectile*>(mpEngine->marrayElements[elements + 1]);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->muwObjectType, KRElementObject::kTypeBalloon);
+    const QLGeoVector3D launched = balloon->mpSprite->mPosition3D;
+    for (int tick = 0; tick < 40; ++tick) balloon->Hourglass();
+    EXPECT_GT(balloon->mpSprite->mPosition3D.z, launched.z);
+    EXPECT_GT(balloon->mpSprite->mPosition3D.x, launched.x);
+    EXPECT_LT(balloon->mpSprite->mPosition3D.y - balloon->mvSway.y, launched.y);
 }
 
 TEST_F(PellamOrders, WithoutAFlaskTemplateNeitherThrowDoesAnything) {

@@ -49,12 +49,7 @@ public:
 
 using Tobin = Concrete<KRTobin>;
 
-std::vector<const KRSequenceElement*> Launched(const KRSequenceManager& manager) {
-    std::vector<const KRSequenceElement*> elements;
-    for (const KRSequence* sequence : manager.mlstSequences)
-        for (const KRSequenceElement* element : sequence->mlstElements) elements.push_back(element);
-    return elements;
-}
+using ObjectTest::Launched;
 
 class ObjectTick : public ObjectFixture {
 protected:

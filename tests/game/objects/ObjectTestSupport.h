@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
@@ -14,14 +16,18 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/objects/KRElementObject.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 
 namespace ObjectTest {
 
 // Frames: 0 a 10 x 30 post, 1 a 24 x 24 crate. Profile "obj": one row of
-// two frames for each animation the objects play (0, 1, 7, 21, 33, 122,
-// 123, 125, 129), the second frame the action frame.
+// two frames for each animation the objects and projectiles play (0, 1, 7,
+// 21, 33, 120-126, 128, 129, 140), the second frame the action frame.
 inline Bytes AnimationFile() {
     using Use = SpriteWriter::FrameUse;
     using Row = SpriteWriter::Row;
@@ -29,7 +35,7 @@ inline Bytes AnimationFile() {
     w.AddFrame(SpriteWriter::Picture(10, 30, 0xF800));
     w.AddFrame(SpriteWriter::Picture(24, 24, 0x07E0));
     SpriteWriter::Profile profile{"obj", 0, 0, 0, 0, {}};
-    for (uint16_t animation : {0, 1, 7, 21, 33, 122, 123, 125, 129})
+    for (uint16_t animation : {0, 1, 7, 21, 33, 120, 121, 122, 123, 124, 125, 126, 128, 129, 140})
         profile.rows.push_back(Row{animation, 1, 0, 0, {Use{0, 1}, Use{1, 1}}});
     w.mProfiles = {profile};
     return w.File();
@@ -60,6 +66,36 @@ inline int Load(KRElementObject& object, const Bytes& record) {
     QLFile file("record.bin", QLFile::kRead);
     QLRecordReader reader(file, "object");
     return object.LoadStateFromFile(reader);
+}
+
+// A prism over an axis-aligned rectangle from `bottom` to `top`; with a
+// layer, its top is a floor of that layer over the motion area `area`.
+inline KRSightObstacle* Prism(float x1, float y1, float x2, float y2, float bottom, float top, int layer = -1,
+                       uint16_t area = 0, uint8_t material = 0) {
+    LevelWriter::SightObstacle o;
+    o.vertices = {{x1, y1, bottom, top}, {x2, y1, bottom, top}, {x2, y2, bottom, top}, {x1, y2, bottom, top}};
+    o.minX = x1, o.minY = y1, o.minZ = bottom, o.maxX = x2, o.maxY = y2, o.maxZ = top;
+    o.stopsSight = 0;
+    o.stopsProjectiles = 1;
+    o.projection = layer >= 0;
+    o.layer = static_cast<uint16_t>(layer < 0 ? 0 : layer);
+    o.motionArea = area;
+    o.material = material;
+    o.bounce1 = 1.0f;
+    o.bounce2 = 0.0f;
+    const Bytes bytes = LevelWriter::Obstacle(o);
+    QLRecordReader reader(bytes.data(), bytes.size(), "test.krd", "SGHT");
+    auto* obstacle = new KRSightObstacle;
+    EXPECT_GT(obstacle->LoadFromFile(reader), 0);
+    return obstacle;
+}
+
+// Every element of the manager's sequences, in launch order.
+inline std::vector<const KRSequenceElement*> Launched(const KRSequenceManager& manager) {
+    std::vector<const KRSequenceElement*> elements;
+    for (const KRSequence* sequence : manager.mlstSequences)
+        for (const KRSequenceElement* element : sequence->mlstElements) elements.push_back(element);
+    return elements;
 }
 
 }  // namespace ObjectTest

@@ -1,0 +1,164 @@
+// The throw preview of the armed skill: the knife's line to its target,
+// the hearing ellipse of the watch, the throws' flight paths within their
+// range, and the balloon's ground track, computed into the engine's
+// preview projectile.
+#include <algorithm>
+
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorLift.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+
+// The screen's y counts this much more in a throw's reach.
+constexpr float kReachYWeight = 1.33f;
+constexpr float kInverseSin35 = 1.7434468f;
+constexpr float kBalloonRise = 50.0f;
+constexpr float kBalloonFloor = 180.0f;
+
+// A throw of the table: its thrower, the squared reach, the squared
+// distance below which it throws with the near (higher) apex, and the
+// thrower's gravity factor.
+struct ThrowKind {
+    KRElementActorPC* KREngine::*thrower;
+    float limit;
+    float nearBelow;
+    float nearApex;
+    float farApex;
+    float gravity;
+};
+
+const ThrowKind* ThrowOf(uint16_t type) {
+    static constexpr ThrowKind kQueen{&KREngine::mpYsolde, 13294.09f, 0.0f, 7.0f, 7.0f, 0.1f};
+    static constexpr ThrowKind kDynamite{&KREngine::mpTobin, 119646.81f, 20000.0f, 60.0f, 40.0f, 0.25f};
+    static constexpr ThrowKind kFlask{&KREngine::mpPellam, 83088.06f, 20000.0f, 60.0f, 40.0f, 0.5f};
+    static constexpr ThrowKind kPeanuts{&KREngine::mpLirae, 53176.36f, 0.0f, 10.0f, 10.0f, 0.2f};
+    static constexpr ThrowKind kLumina{&KREngine::mpLirae, 83088.06f, 10000.0f, 35.0f, 20.0f, 0.5f};
+    static constexpr ThrowKind kStone{&KREngine::mpQuintaro, 212705.44f, 40000.0f, 30.0f, 20.0f, 0.6f};
+    switch (type) {
+        case KRElementObject::kTypeCard: return &kQueen;
+        case KRElementObject::kTypeDynamite: return &kDynamite;
+        case KRElementObject::kTypeFlask: return &kFlask;
+        case KRElementObject::kTypePeanuts: return &kPeanuts;
+        case KRElementObject::kTypeLumina: return &kLumina;
+        case KRElementObject::kTypeStone: return &kStone;
+        default: return nullptr;
+    }
+}
+
+QLGeoPoint3D Point(const QLGeoVector3D& v) { return QLGeoPoint3D(v.x, v.y, v.z); }
+
+// Where a knife thrown at the target strikes: a standing person's belt, a
+// lying one's middle, anything else its position.
+QLGeoPoint3D KnifeAim(KRElement& target) {
+    if ((target.mulType & 7) == 7) {
+        auto* human = dynamic_cast<KRElementActorHuman*>(&target);
+        if (human != nullptr && human->GetPosture() != 0) {
+            QLGeoPoint3D belt;
+            human->ComputeBeltPoint(belt);
+            return belt;
+        }
+        QLGeoPoint3D first, second, third;
+        target.ComputeDetectionPoints(first, second, third);
+        return QLGeoPoint3D((first.x + second.x) * 0.5f, (first.y + second.y) * 0.5f, (first.z + second.z) * 0.5f);
+    }
+    return Point(target.mpSprite->mPosition3D);
+}
+
+}  // namespace
+
+bool KREngine::StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const {
+    const KRElementProjectile* preview = mpPreviewProjectile.get();
+    const ThrowKind* kind = preview != nullptr ? ThrowOf(preview->muwObjectType) : nullptr;
+    KRElementActorPC* thrower = kind != nullptr ? this->*(kind->thrower) : nullptr;
+    if (thrower == nullptr || mpFastFindGrid == nullptr) return false;
+    const KRSprite& body = *thrower->mpSprite;
+    if (thrower->IsInMotion()) return false;
+    QLGeoPoint3D aim;
+    mpFastFindGrid->Convert2DTo3D(aim, mapPoint, KRsightObstacleBit8);
+    const QLGeoVector3D d(aim.x - body.mPosition3D.x, aim.y - body.mPosition3D.y, aim.z - body.mPosition3D.z);
+    return d.x * d.x + (kReachYWeight * d.y) * (kReachYWeight * d.y) + d.z * d.z <= kind->limit;
+}
+
+bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& mapPoint) {
+    KRElementProjectile* preview = mpPreviewProjectile.get();
+    if (preview == nullptr) return false;
+    const uint16_t type = preview->muwObjectType;
+    // The horse jump's preview joins with the horses.
+    if (type == KRElementObject::kTypeKnife) {
+        KRElement* target = nullptr;
+        bool unused = false;
+        if (mpBrannock == nullptr || !StateIsFocusableKnifeThrow(mapPoint, unused, &target) || target == nullptr) {
+            mbPreviewShown = 0;
+            return false;
+        }
+        preview->DeleteTrajectory();
+        QLGeoPoint3D eyes;
+        mpBrannock->ComputeEyesPoint(eyes, mpBrannock->mpSprite->mulPosture);
+        preview->mThrowOrigin = eyes;
+        preview->mlistTrajectory.InsertLast(new KRpointTrajectory{KnifeAim(*target), KRElementProjectile::kStepTicks});
+        mbPreviewShown = 1;
+        return true;
+    }
+    if (mlHoverCounter <= 1) {
+        mbPreviewShown = 0;
+        return false;
+    }
+    if (!mbPreviewShown) {
+        preview->DeleteTrajectory();
+        if (type == KRElementObject::kTypeWatch) {
+            preview->ComputeWatchRadiusDisplay(mpointCursorPrevious);
+        } else if (type == KRElementObject::kTypeBalloon) {
+            if (mpPellam == nullptr) return false;
+            QLGeoPoint3D hand;
+            mpPellam->ComputeHandPoint(hand);
+            preview->mfFloatingHeight = std::max(mpPellam->mpSprite->mPosition3D.z + kBalloonRise, kBalloonFloor);
+            preview->mvDrift = mvBalloonDrift;
+            preview->ComputeBalloonTrajectoryDisplay(hand);
+        } else if (const ThrowKind* kind = ThrowOf(type)) {
+            KRElementActorPC* thrower = this->*(kind->thrower);
+            if (thrower == nullptr || mpFastFindGrid == nullptr) return false;
+            QLGeoPoint3D aim;
+            mpFastFindGrid->Convert2DTo3D(aim, mpointCursorPrevious, KRsightObstacleBit8);
+            // A stone thrown at a villain is aimed at his eyes and leads him.
+            KRElementActorNPC* villain = nullptr;
+            if (type == KRElementObject::kTypeStone && StateIsNPCFocusableStone(mapPoint, &villain) &&
+                villain != nullptr) {
+                QLGeoPoint3D second, third;
+                villain->ComputeDetectionPoints(aim, second, third);
+            } else {
+                villain = nullptr;
+            }
+            QLGeoPoint3D hand;
+            thrower->ComputeHandPoint(hand);
+            const QLGeoVector3D d(aim.x - hand.x, aim.y - hand.y, aim.z - hand.z);
+            const float distance = d.x * d.x + (kReachYWeight * d.y) * (kReachYWeight * d.y) + d.z * d.z;
+            if (distance > kind->limit) return false;
+            const float apex = distance < kind->nearBelow ? kind->nearApex : kind->farApex;
+            preview->ComputeTrajectory(hand,
+                                       preview->ComputeInitialThrowVelocity(d, apex, kind->gravity, villain));
+            if (type == KRElementObject::kTypeCard || type == KRElementObject::kTypePeanuts) {
+                // Cards and peanuts must land where the NPCs can walk to them.
+                const KRSector* sector = preview->mpSprite->mpSector;
+                const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+                if (sector == nullptr ||
+                    ((sector->mulType & KRsectorTypeLift) != 0 && (lift == nullptr || lift->mulLiftKind != 1))) {
+                    mbPreviewShown = 0;
+                    mbHoverConsumed = 1;
+                    return false;
+                }
+            }
+        } else {
+            return mbPreviewShown != 0;
+        }
+        mbPreviewShown = 1;
+    }
+    // The watch's preview also marks the NPCs within hearing once NPCs
+    // can be marked.
+    return mbPreviewShown != 0;
+}

@@ -1,0 +1,163 @@
+// The armed throw's preview: the apex a throw takes by its distance, the
+// reach, the preview computed once per pointer rest, the watch's ellipse,
+// the balloon's track, the knife's line to its target, and a card that
+// would land nowhere.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "LogCapture.h"
+#include "level/EngineTestActor.h"
+#include "spatial/GridTestSupport.h"
+#include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRPellam.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+
+template <class T>
+using Character = EngineTestCharacter<T>;
+
+// Registers the preview projectile before the engine is made.
+struct PreviewRegistration {
+    PreviewRegistration() { KRElementProjectile::RegisterEngineCreator(); }
+    ~PreviewRegistration() {
+        KRManagerFactory::UnregisterAll();
+        KRProjectileInterface::mpMaker = nullptr;
+    }
+};
+
+class ThrowPreview : public ::testing::Test {
+protected:
+    ThrowPreview() {
+        // Open ground of 1024 x 1024 units, walkable but for a corner.
+        GridTest::Prepare(mGrid, 16, 16, 1);
+        EXPECT_TRUE(mGrid.AddSector(GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 900, 900), 0, true));
+        EXPECT_TRUE(mGrid.Finalize());
+        mEngine.mpFastFindGrid = &mGrid;
+        mPreview = mEngine.mpPreviewProjectile.get();
+    }
+    ~ThrowPreview() override { mEngine.mpFastFindGrid = nullptr; }
+    template <class T>
+    T* Place(QLGeoVector3D at) {
+        auto* character = new Character<T>;
+        mEngine.marrayElements.InsertLast(character);
+        character->mpSprite->mPosition3D = at;
+        character->mpSprite->mPositionMap = QLGeoPoint2D(at.x, at.y - at.z);
+        character->mpSprite->mGoalMap = character->mpSprite->mPositionMap;
+        return character;
+    }
+    // The preview of the type with the pointer resting at a point.
+    bool Aim(uint16_t type, QLGeoPoint2D point) {
+        mPreview->SetObjectType(type);
+        mEngine.mbPreviewShown = 0;
+        mEngine.mlHoverCounter = 2;
+        mEngine.mpointCursorPrevious = point;
+        return mEngine.StateIsValidTrajectory(point, point);
+    }
+    // The ticks the preview's path takes to come within reach of a point.
+    uint32_t TicksTo(QLGeoPoint3D aim) const {
+        uint32_t ticks = 0;
+        for (const KRpointTrajectory* point : mPreview->mlistTrajectory) {
+            ticks += point->muwTicks;
+            const QLGeoPoint3D& p = point->mPoint;
+            if (std::fabs(p.x - aim.x) < 0.01f && std::fabs(p.y - aim.y) < 0.01f && std::fabs(p.z - aim.z) < 0.01f)
+                return ticks;
+        }
+        return 0;
+    }
+
+    PreviewRegistration mRegistration;
+    LogCapture mLog;
+    KRFastFindGrid mGrid;
+    KREngine mEngine;
+    KRElementProjectile* mPreview = nullptr;
+};
+
+TEST_F(ThrowPreview, AThrowTakesTheNearApexBelowItsSwitchDistance) {
+    ASSERT_NE(mPreview, nullptr);
+    mEngine.mpTobin = Place<KRTobin>({100, 100, 0});
+    mEngine.mpLirae = Place<KRLirae>({100, 100, 0});
+    mEngine.mpQuintaro = Place<KRQuintaro>({100, 100, 0});
+    struct Case {
+        uint16_t type;
+        float distance;  // along x, squared just below or above the switch
+        uint32_t ticks;  // 4 x (N + 1), N from the apex
+    };
+    // Dynamite (gravity 0.25) switches at 20000: apex 60 takes N = 10, 40
+    // takes N = 8; the lumina (0.5) at 10000: 35 gives 6, 20 gives 4; the
+    // stone (0.6) at 40000: 30 gives 6, 20 gives 4.
+    for (const Case c : {Case{KRElementObject::kTypeDynamite, 141, 44}, Case{KRElementObject::kTypeDynamite, 142, 36},
+                         Case{KRElementObject::kTypeLumina, 99, 28}, Case{KRElementObject::kTypeLumina, 101, 20},
+                         Case{KRElementObject::kTypeStone, 199, 28}, Case{KRElementObject::kTypeStone, 201, 20}}) {
+        SCOPED_TRACE(testing::Message() << c.type << " at " << c.distance);
+        ASSERT_TRUE(Aim(c.type, {100 + c.distance, 100}));
+        EXPECT_EQ(mEngine.mbPreviewShown, 1);
+        EXPECT_EQ(TicksTo(QLGeoPoint3D(100 + c.distance, 100, 0)), c.ticks);
+    }
+}
+
+TEST_F(ThrowPreview, ThePreviewNeedsTheThrowersReachAndARestingPointer) {
+    mEngine.mpPellam = Place<KRPellam>({100, 100, 0});
+    // The flask reaches 288.25; the screen's y counts 1.33 times.
+    EXPECT_TRUE(Aim(KRElementObject::kTypeFlask, {380, 100}));
+    EXPECT_TRUE(mEngine.StateIsThrowInReach({380, 100}));
+    EXPECT_FALSE(Aim(KRElementObject::kTypeFlask, {100, 100 + 290 / 1.33f}));
+    EXPECT_FALSE(mEngine.StateIsThrowInReach({100, 100 + 290 / 1.33f}));
+    EXPECT_TRUE(mPreview->mlistTrajectory.IsEmpty());
+    // Once shown the path is kept until the pointer moves.
+    ASSERT_TRUE(Aim(KRElementObject::kTypeFlask, {300, 100}));
+    const int points = mPreview->mlistTrajectory.Count();
+    const float first = mPreview->mlistTrajectory[0]->mPoint.x;
+    mEngine.mpointCursorPrevious = QLGeoPoint2D(200, 150);
+    EXPECT_TRUE(mEngine.StateIsValidTrajectory({200, 150}, {200, 150}));
+    EXPECT_EQ(mPreview->mlistTrajectory.Count(), points);
+    EXPECT_EQ(mPreview->mlistTrajectory[0]->mPoint.x, first);
+    // A pointer that has not rested two frames shows none.
+    mEngine.mlHoverCounter = 1;
+    EXPECT_FALSE(mEngine.StateIsValidTrajectory({200, 150}, {200, 150}));
+    EXPECT_EQ(mEngine.mbPreviewShown, 0);
+    // A thrower on his way throws nothing.
+    mEngine.mpPellam->mpSprite->mGoalMap = QLGeoPoint2D(150, 100);
+    EXPECT_FALSE(mEngine.StateIsThrowInReach({300, 100}));
+}
+
+TEST_F(ThrowPreview, TheWatchShowsItsEllipseAndTheBalloonItsTrack) {
+    mEngine.mpPellam = Place<KRPellam>({100, 100, 20});
+    ASSERT_TRUE(Aim(KRElementObject::kTypeWatch, {400, 400}));
+    EXPECT_EQ(mPreview->mlistTrajectory.Count(), 100);
+    mEngine.mvBalloonDrift = QLGeoVector2D(3.0f, 0.0f);
+    ASSERT_TRUE(Aim(KRElementObject::kTypeBalloon, {400, 400}));
+    EXPECT_GT(mPreview->mlistTrajectory.Count(), 1);
+    EXPECT_EQ(mPreview->mfFloatingHeight, 180.0f) << "Pellam's height + 50, at least 180";
+    EXPECT_EQ(mPreview->mThrowOrigin.z, 20.0f);
+}
+
+TEST_F(ThrowPreview, TheKnifeAimsFromBrannocksEyesAtTheTargetFound) {
+    auto* brannock = Place<KRBrannock>({100, 100, 0});
+    mEngine.mpBrannock = brannock;
+    mPreview->SetObjectType(KRElementObject::kTypeKnife);
+    mPreview->mlistTrajectory.InsertLast(new KRpointTrajectory{{1, 2, 3}, 4});
+    // Nobody there: no line, and the old one stays as it was.
+    EXPECT_FALSE(mEngine.StateIsValidTrajectory({300, 100}, {300, 100}));
+    EXPECT_EQ(mEngine.mbPreviewShown, 0);
+}
+
+TEST_F(ThrowPreview, ACardThatWouldLandOffTheWalkableGroundFreezesThePreview) {
+    mEngine.mpYsolde = Place<KRYsolde>({850, 850, 0});
+    // Within her reach of 115.3, but past the ground's corner.
+    EXPECT_FALSE(Aim(KRElementObject::kTypeCard, {950, 850}));
+    EXPECT_EQ(mEngine.mbPreviewShown, 0);
+    EXPECT_EQ(mEngine.mbHoverConsumed, 1);
+    mEngine.mbHoverConsumed = 0;
+    EXPECT_TRUE(Aim(KRElementObject::kTypeCard, {880, 850}));
+}
+
+}  // namespace

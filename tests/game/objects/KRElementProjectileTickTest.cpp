@@ -1,0 +1,247 @@
+// The projectile's tick: following the path, coming to rest, the fuse and
+// the blast, splashes, the knife's hit, the balloon's drift and the stone's
+// hop to a recorded shadow.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ObjectTestSupport.h"
+#include "PlacedCharacter.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRSectorMaterial.h"
+#include "spatial/GridTestSupport.h"
+
+namespace {
+
+using Step = KRpointTrajectory;
+
+using ObjectTest::Launched;
+
+// A person that keeps the knife that killed it.
+class Victim : public Concrete<KRElementActorHuman> {
+public:
+    bool Hourglass() override { return true; }
+    void SetKnife(KRElementProjectile* knife) override { mpKnife = knife; }
+    KRElementProjectile* mpKnife = nullptr;
+};
+
+class ProjectileTick : public ObjectFixture {
+protected:
+    void SetUp() override {
+        ObjectFixture::SetUp();
+        mpGround = GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 300, 511);
+        ASSERT_TRUE(mpGrid->AddSector(mpGround, 0, true));
+        auto* pond = GridTest::Rect<KRSectorMaterial>(KRsectorTypeMaterialBits, 400, 400, 500, 500);
+        pond->mulMaterial = 5;
+        ASSERT_TRUE(mpGrid->AddSector(pond, 0, true));
+        // A tall wall in the wind's way.
+        ASSERT_TRUE(mpGrid->AddObstacle(ObjectTest::Prism(200, 300, 210, 360, 0, 400), 0, true));
+        ASSERT_TRUE(mpGrid->Finalize());
+    }
+    // A projectile of the type at a 3D point with the given path.
+    KRElementProjectile* Flying(uint16_t type, QLGeoVector3D at, std::vector<Step> path,
+                                uint16_t counter = KRElementProjectile::kInFlight) {
+        auto* projectile = Make<KRElementProjectile>(type, {at.x, at.y - at.z});
+        projectile->mpSprite->mPosition3D = at;
+        projectile->mpSprite->mulPositionValidity = KRPositionInterface::kValid3D;
+        for (const Step& step : path) projectile->mlistTrajectory.InsertLast(new Step(step));
+        projectile->muwFlightCounter = counter;
+        return projectile;
+    }
+    PlacedCharacter* Person(QLGeoVector3D at) {
+        auto* character = new PlacedCharacter;
+        mpEngine->marrayElements.InsertLast(character);
+        mpEngine->mlistPC.InsertLast(character);
+        character->mpSequenceManager = mpManager.get();
+        character->mpSprite->mPosition3D = at;
+        character->mpSprite->mPositionMap = QLGeoPoint2D(at.x, at.y);
+        return character;
+    }
+    // Ticks until it rests (or the limit); the ticks taken.
+    int UntilAtRest(KRElementProjectile& projectile, int limit = 300) {
+        int ticks = 0;
+        while (projectile.muwFlightCounter != 0 && ticks < limit) {
+            projectile.Hourglass();
+            ++ticks;
+        }
+        return ticks;
+    }
+
+    KRSectorMotionArea* mpGround = nullptr;
+};
+
+TEST_F(ProjectileTick, ACardRestsInTheTickAfterItsLastPointAndJoinsTheHeap) {
+    KRElementProjectile* card = Flying(KRElementObject::kTypeCard, {100, 100, 20},
+                                       {{{120, 100, 10}, 4}, {{140, 100, 0}, 4}});
+    for (int tick = 0; tick < 8; ++tick) {
+        EXPECT_TRUE(card->Hourglass());
+        EXPECT_NE(card->muwFlightCounter, 0) << tick;
+    }
+    EXPECT_EQ(card->mpSprite->mPosition3D.x, 140.0f);
+    EXPECT_EQ(card->muwCardLifetime, 0);
+    EXPECT_TRUE(card->Hourglass());
+    EXPECT_EQ(card->muwFlightCounter, 0);
+    EXPECT_EQ(card->muwCardLifetime, 3000);
+    EXPECT_TRUE(card->Hourglass());
+    // One lost in water goes out of play in the tick after it rests.
+    card->mbLostInWater = 1;
+    EXPECT_FALSE(card->Hourglass());
+}
+
+TEST_F(ProjectileTick, ADynamiteDropsAPointOfNoTicksAndAStoneWaitsOnIt) {
+    struct Case {
+        uint16_t type;
+        float x;  // after the first tick
+    };
+    for (const Case c : {Case{KRElementObject::kTypeDynamite, 110}, Case{KRElementObject::kTypeStone, 100}}) {
+        KRElementProjectile* projectile = Flying(c.type, {100, 100, 20}, {{{100, 100, 20}, 0}, {{140, 100, 20}, 4}},
+                                                 c.type == KRElementObject::kTypeDynamite ? 100 : 0xFFFF);
+        projectile->Hourglass();
+        EXPECT_FLOAT_EQ(projectile->mpSprite->mPosition3D.x, c.x) << c.type;
+        projectile->Hourglass();
+        EXPECT_GT(projectile->mpSprite->mPosition3D.x, c.x) << c.type;
+    }
+    // Flying toward growing x the dynamite shows row 120, back 121.
+    KRElementProjectile* back = Flying(KRElementObject::kTypeDynamite, {100, 100, 20}, {{{80, 100, 20}, 4}}, 100);
+    back->Hourglass();
+    EXPECT_EQ(back->meAnimation, KRElementProjectile::kDynamiteLeftAnimation);
+}
+
+TEST_F(ProjectileTick, ADynamiteInWaterStopsItsFuseAndSplashesWithoutABlast) {
+    Person({455, 450, 0});
+    KRElementProjectile* dynamite =
+        Flying(KRElementObject::kTypeDynamite, {440, 450, 20}, {{{450, 450, 0}, 4}}, KRElementProjectile::kFuse);
+    dynamite->mbLostInWater = 1;
+    EXPECT_EQ(UntilAtRest(*dynamite), 5);
+    EXPECT_EQ(dynamite->meAnimation, KRElementProjectile::kSplashAnimation);
+    EXPECT_TRUE(Launched(*mpManager).empty()) << "no blast";
+}
+
+TEST_F(ProjectileTick, AFuseThatRunsOutInFlightExplodesInTheAir) {
+    PlacedCharacter* near = Person({150, 100, 0});
+    std::vector<Step> path;
+    for (int i = 1; i <= 30; ++i) path.push_back({{100.0f + i, 100.0f, 50.0f}, 4});
+    KRElementProjectile* dynamite = Flying(KRElementObject::kTypeDynamite, {100, 100, 50}, path, 100);
+    EXPECT_EQ(UntilAtRest(*dynamite), 100);
+    EXPECT_EQ(dynamite->meAnimation, KRElementProjectile::kBurstAnimation);
+    EXPECT_EQ(dynamite->mpSprite->mPosition3D.z, 50.0f);
+    EXPECT_FALSE(dynamite->mlistTrajectory.IsEmpty());
+    const auto launched = Launched(*mpManager);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0]->meCommand, 69u);
+    EXPECT_EQ(launched[0]->mpSubject, near);
+    // The blast plays out and it leaves play.
+    bool going = true;
+    for (int i = 0; i < 10 && going; ++i) going = dynamite->Hourglass();
+    EXPECT_FALSE(going);
+}
+
+TEST_F(ProjectileTick, AFlaskBurstsOrSplashesWhereItsPathEnds) {
+    struct Case {
+        uint8_t lost;
+        uint32_t row;
+    };
+    for (const Case c : {Case{0, KRElementProjectile::kBurstAnimation}, Case{1, KRElementProjectile::kSplashAnimation}}) {
+        KRElementProjectile* flask = Flying(KRElementObject::kTypeFlask, {100, 100, 20}, {{{110, 100, 0}, 4}});
+        flask->mbLostInWater = c.lost;
+        EXPECT_EQ(UntilAtRest(*flask), 5);
+        EXPECT_EQ(flask->meAnimation, c.row);
+        EXPECT_EQ(flask->mswSegmentCountdown, 5);
+    }
+}
+
+TEST_F(ProjectileTick, AKnifeOfTheVictimsHealthKillsAWeakerOneDropsBeside) {
+    struct Case {
+        uint16_t strength;
+        bool kills;
+    };
+    for (const Case c : {Case{50, true}, Case{49, false}, Case{60, true}}) {
+        auto* victim = new Victim;
+        victim->mulType = KRelementTypeNPC;
+        victim->mswLifePoints = 50;
+        victim->mlWaitCounter = 9;
+        victim->mpSprite->SetPositionMap({140, 100});
+        victim->mpSprite->ComputePositionAll();
+        mpEngine->marrayElements.InsertLast(victim);
+        KRElementProjectile* knife = Flying(KRElementObject::kTypeKnife, {100, 100, 20}, {}, 5);
+        knife->mpKnifeTarget = victim;
+        knife->muwKnifeStrength = c.strength;
+        knife->mpSprite->mIncrement3D = QLGeoVector3D(8, 0, 0);
+        const size_t before = Launched(*mpManager).size();
+        EXPECT_EQ(UntilAtRest(*knife), 2) << c.strength;
+        EXPECT_EQ(victim->mpKnife, c.kills ? knife : nullptr) << c.strength;
+        EXPECT_EQ(victim->mlWaitCounter, 0);
+        if (!c.kills) {
+            EXPECT_EQ(knife->mpSprite->mPositionMap, QLGeoPoint2D(140, 100));
+            EXPECT_EQ(knife->meAnimation, KRElementObject::kRestingAnimation);
+        }
+        const auto launched = Launched(*mpManager);
+        ASSERT_EQ(launched.size(), before + 1) << c.strength;
+        EXPECT_EQ(launched.back()->meCommand, 49u);
+        EXPECT_EQ(launched.back()->mpSubject, victim);
+        EXPECT_EQ(launched.back()->muwParameter1, c.strength);
+    }
+}
+
+TEST_F(ProjectileTick, ABalloonDriftsOutOfTheLevelOrFallsOnTouchingAnObstacle) {
+    KRElementProjectile* balloon = Flying(KRElementObject::kTypeBalloon, {500, 300, 200}, {}, 0);
+    balloon->mfFloatingHeight = 200.0f;
+    balloon->mvDrift = QLGeoVector2D(5.0f, 0.0f);
+    bool inside = true;
+    int ticks = 0;
+    for (; ticks < 100 && inside; ++ticks) inside = balloon->Hourglass();
+    EXPECT_FALSE(inside);
+    EXPECT_GT(balloon->mpSprite->mPosition3D.x, 511.0f);
+    // Blown against the wall it asks to fall and stays where it is.
+    KRElementProjectile* stopped = Flying(KRElementObject::kTypeBalloon, {197, 330, 200}, {}, 0);
+    stopped->mfFloatingHeight = 200.0f;
+    stopped->mvDrift = QLGeoVector2D(5.0f, 0.0f);
+    EXPECT_TRUE(stopped->Hourglass());
+    EXPECT_EQ(stopped->mpSprite->mPosition3D.x, 197.0f);
+    const auto launched = Launched(*mpManager);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0]->meCommand, 47u);
+    EXPECT_EQ(launched[0]->mpSubject, stopped);
+    // A ceiling of 0 (a damaged record) keeps its height.
+    KRElementProjectile* still = Flying(KRElementObject::kTypeBalloon, {100, 100, 50}, {}, 0);
+    still->Hourglass();
+    EXPECT_EQ(still->mpSprite->mPosition3D.z, 50.0f);
+}
+
+TEST_F(ProjectileTick, AStoneWithoutAFloorHopsToARecordedShadowWithinReach) {
+    mpEngine->mpQuintaro = Person({0, 0, 0});
+    struct Case {
+        float shadowX;
+        bool hops;
+    };
+    // Reach is sqrt(600), about 24.5.
+    for (const Case c : {Case{120, true}, Case{130, false}}) {
+        KRElementProjectile* stone = Flying(KRElementObject::kTypeStone, {100, 100, 4}, {{{105, 100, 0}, 4}});
+        stone->mpSprite->mMoveBox = QLGeoBoundingBox2D(-2, -2, 2, 2);
+        stone->mpSprite->muwLevel = KRElementProjectile::kNoLayer;
+        stone->RecordShadow(QLGeoPoint3D(c.shadowX, 100, 0), nullptr);
+        for (int tick = 0; tick < 5; ++tick) stone->Hourglass();
+        EXPECT_TRUE(stone->mlistShadows.IsEmpty());
+        if (c.hops) {
+            EXPECT_EQ(stone->muwFlightCounter, KRElementProjectile::kInFlight);
+            ASSERT_EQ(stone->mlistTrajectory.Count(), 1);
+            EXPECT_NEAR(stone->mlistTrajectory[0]->mPoint.x, 120.0f, 0.01f);
+            EXPECT_EQ(stone->mlistTrajectory[0]->muwTicks, 4);
+            EXPECT_EQ(stone->mpSprite->muwLevel, 0);
+            EXPECT_EQ(stone->mpSprite->mpSector, static_cast<KRSector*>(mpGround));
+            EXPECT_EQ(UntilAtRest(*stone), 5);
+            EXPECT_NEAR(stone->mpSprite->mPosition3D.x, 120.0f, 0.01f);
+        } else {
+            // It lands once more where it is in the next tick.
+            EXPECT_TRUE(stone->mlistTrajectory.IsEmpty());
+            EXPECT_EQ(UntilAtRest(*stone), 1);
+            EXPECT_EQ(stone->mpSprite->mPosition3D.x, 105.0f);
+        }
+    }
+    mpEngine->mpQuintaro = nullptr;
+}
+
+}  // namespace
