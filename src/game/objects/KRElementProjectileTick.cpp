@@ -11,6 +11,7 @@
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -148,6 +149,7 @@ bool KRElementProjectile::HourglassDynamite() {
     } else {
         StartRow(kBurstAnimation);
         KRElementActor::Explosion(this, 200, 40, 100);
+        KRElementTarget::BlastAlert(sprite.mPosition3D, 100, this);
     }
     return true;
 }
@@ -175,6 +177,7 @@ void KRElementProjectile::Burst(const QLGeoPoint3D& centre) {
     }
     // A lumina flashes at the NPCs once they see it.
     if (muwObjectType == kTypeFlask || muwObjectType == kTypeBalloon) KRElementActor::ABCAlert(centre, 100, 5, 0.2f);
+    KRElementTarget::GasAlert(mpSprite->mPosition3D, 100, this);
     StartRow(kBurstAnimation);
 }
 
