@@ -149,7 +149,7 @@ bool KRElementProjectile::HourglassDynamite() {
     } else {
         StartRow(kBurstAnimation);
         KRElementActor::Explosion(this, 200, 40, 100);
-        KRElementTarget::BlastAlert(sprite.mPosition3D, 100, this);
+        KRElementTarget::BlastAlert(QLGeoPoint3D(sprite.mPosition3D.x, sprite.mPosition3D.y, sprite.mPosition3D.z), 100, this);
     }
     return true;
 }
@@ -177,7 +177,7 @@ void KRElementProjectile::Burst(const QLGeoPoint3D& centre) {
     }
     // A lumina flashes at the NPCs once they see it.
     if (muwObjectType == kTypeFlask || muwObjectType == kTypeBalloon) KRElementActor::ABCAlert(centre, 100, 5, 0.2f);
-    KRElementTarget::GasAlert(mpSprite->mPosition3D, 100, this);
+    KRElementTarget::GasAlert(centre, 100, this);
     StartRow(kBurstAnimation);
 }
 
