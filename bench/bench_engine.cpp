@@ -6,7 +6,8 @@
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
 // One whole frame of the game loop on the demo level (input, tick, drawing,
-// the display, sound, present) without its pacing wait.
+// the display, sound, present) without its pacing wait; and the demo level
+// left alone on its own clocks, its CPU in cores.
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
 // humans walking (order 4) back and forth through the command pipeline.
@@ -560,6 +561,56 @@ void BM_GameLoopFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameLoopFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+// "Level_00" left alone on its own clocks (the 40 ms frame and the shell's
+// 60 Hz rest), as a player sees it: the process's CPU time (every thread,
+// user and system, as scripts/menu-cpu reads it) over 20 s of wall time,
+// after 3 s of warm-up; beside it the frames drawn and their CPU each.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+struct RestingSpan {
+    std::chrono::steady_clock::time_point begin, first;
+    double cpu0 = 0, cpu = 0, wall = 0;
+    int frames = -1;
+};
+RestingSpan gRest;
+
+void BM_RestingLevelCpu(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoGame demo;
+    KRGame* game = demo.mpGame.get();
+    if (!game->mbLevelLoaded) return state.SkipWithError("Level_00 did not load");
+    for (auto _ : state) {
+        gRest = RestingSpan{};
+        gRest.begin = std::chrono::steady_clock::now();
+        zarsdlfw_frame_hook = [] {
+            const auto now = std::chrono::steady_clock::now();
+            if (gRest.frames < 0) {
+                if (now - gRest.begin < std::chrono::seconds(3)) return;
+                gRest.first = now;
+                gRest.cpu0 = ProcessCpuSeconds();
+                gRest.frames = 0;
+                return;
+            }
+            ++gRest.frames;
+            if (now - gRest.first < std::chrono::seconds(20)) return;
+            gRest.wall = std::chrono::duration<double>(now - gRest.first).count();
+            gRest.cpu = ProcessCpuSeconds() - gRest.cpu0;
+            zarsdlfw_quit = 1;
+        };
+        game->GameLoop();
+        zarsdlfw_quit = 0;
+        zarsdlfw_frame_hook = nullptr;
+    }
+    if (gRest.wall <= 0) return state.SkipWithError("the level ended before the span");
+    state.counters["cores"] = gRest.cpu / gRest.wall;
+    state.counters["fps"] = gRest.frames / gRest.wall;
+    state.counters["cpu_ms_per_frame"] = gRest.frames > 0 ? 1000.0 * gRest.cpu / gRest.frames : 0;
+}
+BENCHMARK(BM_RestingLevelCpu)->Iterations(1)->Unit(benchmark::kSecond);
 // A test actor for the tick: a walker moves its map point and its depth a
 // little every tick, so the sort has work; the others stand still.
 class TickActor : public KRElementActor {

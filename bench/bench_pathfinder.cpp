@@ -1,9 +1,9 @@
 // The path finder on a large level (ObstacleFieldLevel: 3 layers of 4096 x
 // 4096 map units, a 16 x 16 field of rectangular obstacles a layer, a path
 // graph of their 1,024 corners an area). FindPath is timed over its 200
-// random requests (median and 95th percentile in the counters, for all
-// requests and for the found routes apart); ProcessPathRequests is timed
-// re-rating, sorting and posting a queue of 50. IsReachableGrid, the swept
+// random requests (median and 95th percentile of each request's best time
+// in the counters, for all requests and for the found routes apart);
+// ProcessPathRequests is timed re-rating, sorting and posting a queue of 50. IsReachableGrid, the swept
 // box along a segment, is timed beside the block scan it replaced.
 #include <benchmark/benchmark.h>
 
@@ -36,20 +36,26 @@ Level& TheLevel() {
 
 void BM_FindPath(benchmark::State& state) {
     Level& level = TheLevel();
-    std::vector<double> times, foundTimes;
+    const size_t n = level.field.requests.size();
+    // Each request's best time over the passes: a pass the machine's other
+    // work interrupts does not move the percentiles.
+    std::vector<double> best(n, 1e30);
+    std::vector<int> routes(n, 0);
     int found = 0;
     for (auto _ : state) {
-        times.clear();
-        foundTimes.clear();
-        for (const ObstacleFieldLevel::Request& r : level.field.requests) {
+        for (size_t i = 0; i < n; ++i) {
+            const ObstacleFieldLevel::Request& r = level.field.requests[i];
             const auto begin = std::chrono::steady_clock::now();
             const int route = KRPathFinder::FindPath(r.layer, 0, 0, r.start, r.goal);
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             found += route;
-            times.push_back(ms);
-            if (route != 0) foundTimes.push_back(ms);
+            routes[i] = route;
+            best[i] = std::min(best[i], ms);
         }
     }
+    std::vector<double> times = best, foundTimes;
+    for (size_t i = 0; i < n; ++i)
+        if (routes[i] != 0) foundTimes.push_back(best[i]);
     std::sort(times.begin(), times.end());
     std::sort(foundTimes.begin(), foundTimes.end());
     state.counters["median_ms"] = times[times.size() / 2];

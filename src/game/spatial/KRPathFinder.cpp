@@ -178,7 +178,7 @@ KRPathFinder::AreaGroups* KRPathFinder::mlpCurrentPathGraphArea = nullptr;
 KRmotionArea* KRPathFinder::mlpCurrentMotionArea = nullptr;
 uint16_t KRPathFinder::muwCurrentHalfDiagonal = 0;
 QLGeoVector2D KRPathFinder::mCurrentHalfDiagonal;
-QLList<KRpathGraphNode*> KRPathFinder::mListOpenNodes;
+KRpathOpenList KRPathFinder::mListOpenNodes;
 float KRPathFinder::mfShortestDistanceFound = 2e10f;
 KRpathGraphNode* KRPathFinder::mlpEndNode = nullptr;
 uint16_t KRPathFinder::muwNumberOfAttempts = 1;
@@ -232,6 +232,8 @@ void KRPathFinder::ClearMoveLayers() {
 }
 
 void KRPathFinder::FreeGraph() {
+    // The open list clears its nodes' counts: before the nodes go.
+    mListOpenNodes.Destroy();
     for (KRpathGraphNode* nodes : listAllNodes) delete[] nodes;
     for (KRpathGraphLink* links : mListLinkArrays) delete[] links;
     for (KRpathLinkConfiguration* configurations : mListConfigurationArrays) delete[] configurations;
@@ -241,7 +243,6 @@ void KRPathFinder::FreeGraph() {
     mListPathGraphLayers.Destroy();
     mListAlternativePathGraphLayers.Destroy();
     mListSectorConversion.Destroy();
-    mListOpenNodes.Destroy();
     mListHalfDiagonals.Destroy();
     mlpCurrentPathGraphArea = nullptr;
     mlpCurrentMotionArea = nullptr;
@@ -456,6 +457,7 @@ void KRPathFinder::ResetGraph() {
             node->mfEstimateToGoal = 1e10f;
             node->mfTotalEstimate = 2e10f;
             node->mpParentLink = nullptr;
+            node->mubGoalTest = 0;
         }
     }
 }
@@ -718,29 +720,31 @@ KRpathGraphNode* KRPathFinder::FindPathNodes(const QLGeoPoint2D& goal) {
         // A cancelled request, or a worker told to stop, drops its search.
         if (mbIgnoreNextPath.load(std::memory_order_relaxed) || mbStopSearch.load(std::memory_order_relaxed))
             return nullptr;
-        KRpathGraphNode* node = *mListOpenNodes.begin();
-        mListOpenNodes.DeleteFirst();
+        KRpathGraphNode* node = mListOpenNodes.TakeFirst();
         const uint8_t mask = MaskOf(node, muwCurrentHalfDiagonal);
         const bool passOnly = mask == 5 || mask == 10;
-        if (IsReachableFast(goal, node->mPoint)) {
-            uint8_t found = 0;
-            if (!passOnly) {
+        // A node queued twice is tested against the goal once.
+        if (node->mubGoalTest == 0) {
+            uint8_t places = 0;
+            if (!passOnly && IsReachableFast(goal, node->mPoint)) {
                 for (uint8_t p : {1, 2, 4, 8}) {
                     if ((mask & p) == 0) continue;
                     if ((IsGoodDockingPlace(goal, node, p, hd, false) || IsGoodDockingPlace(goal, node, p, hd, true)) &&
                         IsReachableGrid(goal, DockingPoint(node, p, hd)))
-                        found |= p;
+                        places |= p;
                 }
             }
-            if (found != 0) {
-                if (mfShortestDistanceFound > node->mfTotalEstimate) {
-                    mfShortestDistanceFound = node->mfTotalEstimate;
-                    node->mubEndPlaces = found;
-                    result = node;
-                    --attempts;
-                }
-                if (attempts == 0) return result;
+            node->mubGoalTest = static_cast<uint8_t>(KRpathGraphNode::kGoalTested | places);
+        }
+        const uint8_t found = node->mubGoalTest & 0x0F;
+        if (found != 0) {
+            if (mfShortestDistanceFound > node->mfTotalEstimate) {
+                mfShortestDistanceFound = node->mfTotalEstimate;
+                node->mubEndPlaces = found;
+                result = node;
+                --attempts;
             }
+            if (attempts == 0) return result;
         }
         if (passOnly) continue;
         for (KRpathGraphLink* link : node->mListLinks) {
@@ -760,18 +764,7 @@ KRpathGraphNode* KRPathFinder::FindPathNodes(const QLGeoPoint2D& goal) {
     return result;
 }
 
-void KRPathFinder::AddToListOpenNodes(KRpathGraphNode* node) {
-    int position = 0;
-    for (KRpathGraphNode* entry : mListOpenNodes) {
-        if (entry == node && position > 0) return;
-        if (entry->mfTotalEstimate >= node->mfTotalEstimate) {
-            mListOpenNodes.Insert(node, position);
-            return;
-        }
-        ++position;
-    }
-    mListOpenNodes.InsertLast(node);
-}
+void KRPathFinder::AddToListOpenNodes(KRpathGraphNode* node) { mListOpenNodes.Add(node); }
 
 bool KRPathFinder::IsUsefulLink(const QLGeoPoint2D& p, const KRpathGraphNode* node) {
     const float hx = mCurrentHalfDiagonal.x, hy = mCurrentHalfDiagonal.y;

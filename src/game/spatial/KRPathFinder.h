@@ -25,6 +25,7 @@
 #include "game/spatial/KRpathGraphLink.h"
 #include "game/spatial/KRpathGraphNode.h"
 #include "game/spatial/KRpathLinkConfiguration.h"
+#include "game/spatial/KRpathOpenList.h"
 #include "game/spatial/KRpathRequest.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPolyLine2DList.h"
@@ -176,7 +177,7 @@ public:
     static KRmotionArea* mlpCurrentMotionArea;
     static uint16_t muwCurrentHalfDiagonal;
     static QLGeoVector2D mCurrentHalfDiagonal;
-    static QLList<KRpathGraphNode*> mListOpenNodes;
+    static KRpathOpenList mListOpenNodes;
     static float mfShortestDistanceFound;
     static KRpathGraphNode* mlpEndNode;
     static uint16_t muwNumberOfAttempts;

@@ -64,11 +64,14 @@ bool KRPathFinder::ObjectPositionAutorized(const QLGeoPoint2D& point) {
 // and lies in the region's bounds; a line of such a block blocks when it
 // crosses F or L or when its first end lies strictly inside the region.
 // The blocks are visited along F, then those along L that F did not touch,
-// each row in the direction of travel, so a blocking line near the start
-// answers at once.
+// each from the caller's first point, so a blocking line near it answers at
+// once.
 bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
     QLGeoVector2D v = b - a;
-    if (v.x < 0) {
+    // The region is built from its left end; the walk still starts at the
+    // caller's first point, where a goal inside an obstacle is refused.
+    const bool swapped = v.x < 0;
+    if (swapped) {
         std::swap(a, b);
         v = -v;
     }
@@ -136,7 +139,7 @@ bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
     // reaches, within one column of the side's span in that row's band.
     for (const QLGeoSegment2D* side : {&F, &L}) {
         const QLGeoVector2D d = side->p2 - side->p1;
-        const int step = d.y < 0 ? -1 : 1;
+        int step = d.y < 0 ? -1 : 1;
         int first = BlockOf(side->p1.y) - step, last = BlockOf(side->p2.y) + step;
         if (step > 0) {
             first = std::max(first, y1);
@@ -147,7 +150,13 @@ bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
             last = std::max(last, y1);
             if (first < last) continue;
         }
-        const bool rightward = d.x >= 0;
+        bool rightward = d.x >= 0;
+        // F runs from the left end, L back to it.
+        if (swapped == (side == &F)) {
+            std::swap(first, last);
+            step = -step;
+            rightward = !rightward;
+        }
         for (int y = first;; y += step) {
             float lo = std::min(side->p1.x, side->p2.x), hi = std::max(side->p1.x, side->p2.x);
             if (d.y != 0) {

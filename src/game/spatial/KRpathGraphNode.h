@@ -12,6 +12,8 @@
 struct KRpathGraphLink;
 
 struct KRpathGraphNode {
+    static constexpr uint8_t kGoalTested = 0x80;
+
     QLGeoPoint2D mPoint;
     // Search state, reset before each search.
     uint8_t mbEstimated = 0;
@@ -21,6 +23,10 @@ struct KRpathGraphNode {
     KRpathGraphLink* mpParentLink = nullptr;  // null when linked to the start
     uint8_t mubEndPlaces = 0;    // places from which the goal is reachable
     uint8_t mubStartPlaces = 0;  // places the start reaches
+    // The goal test's answer for this search: kGoalTested with the places
+    // from which the goal is reachable, or 0 before the node is tested.
+    uint8_t mubGoalTest = 0;
+    uint16_t muwOpenEntries = 0;  // its entries in the open list
 
     QLList<KRpathGraphLink*> mListLinks;          // enabled links leaving it
     QLList<KRpathGraphLink*> mListDisabledLinks;  // those the switches disable

@@ -248,6 +248,43 @@ TEST_F(DemoViewTest, TheLevelDataOverlaysMatchTheKeptFrame) {
     engine.mbViewValid = 0;
 }
 
+// The rain goes in one blit of its composed layer: the screen is, pixel for
+// pixel, the frame without rain with each tile blitted on its own, in the
+// first frame of a renewal and in the next one that keeps the tiles.
+TEST_F(DemoViewTest, TheRainInOneBlitGivesEveryTilesPixels) {
+    KREngine& engine = Engine();
+    QLDrawManager& manager = Manager();
+    uint32_t pictures[5] = {};
+    for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(mpLevel->resources->GetSurfaceForResource(200, i, pictures[i]));
+    const auto tilesOneByOne = [&] {
+        engine.mbThunderStorm = 0;
+        engine.mbViewValid = 0;
+        engine.Draw(mInput);
+        const int cols = kWidth / 64 + 1, rows = kHeight / 64 + 1;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                QLDrawBox destination(64.0f * c, 64.0f * r - engine.muwRainOffset, 64.0f * c + 64.0f,
+                                      64.0f * r - engine.muwRainOffset + 64.0f);
+                QLDrawBox source(0.0f, 0.0f, 64.0f, 64.0f);
+                manager.ClipForBlit(destination, source);
+                manager.Blit(pictures[engine.marrayRainTiles[r * cols + c]], &source, 0, &destination,
+                             QLDrawManager::kBlitColorKey);
+            }
+        engine.mbThunderStorm = 1;
+        return Screen();
+    };
+    for (uint32_t tick : {2u, 3u}) {
+        engine.mulTick = tick;
+        engine.mbThunderStorm = 1;
+        engine.mbViewValid = 0;
+        std::srand(5);
+        EXPECT_FALSE(engine.Draw(mInput));
+        ASSERT_NE(engine.mulRainLayerSurface, 0u);
+        const std::vector<uint16_t> layered = Screen();
+        EXPECT_TRUE(layered == tilesOneByOne()) << "tick " << tick;
+    }
+}
+
 TEST_F(DemoViewTest, TheSavedAndLoadedMessagesShowInTheOneLineBox) {
     KREngine& engine = Engine();
     engine.Draw(mInput);

@@ -11,6 +11,7 @@
 
 #include "DataFolderTest.h"
 #include "LogCapture.h"
+#include "ObstacleFieldLevel.h"
 #include "PathFinderTestSupport.h"
 #include "engine/QLFile.h"
 #include "game/actors/KRSequenceElement.h"
@@ -269,7 +270,7 @@ TEST_F(KRPathFinderSearchTest, TheOpenListKeepsItsOrderAndQueuesTheFirstNodeTwic
     a.mfTotalEstimate = 5;
     b.mfTotalEstimate = 10;
     c.mfTotalEstimate = 10;
-    QLList<KRpathGraphNode*>& open = KRPathFinder::mListOpenNodes;
+    KRpathOpenList& open = KRPathFinder::mListOpenNodes;
     open.Destroy();
     KRPathFinder::AddToListOpenNodes(&b);
     KRPathFinder::AddToListOpenNodes(&a);
@@ -292,6 +293,40 @@ TEST_F(KRPathFinderSearchTest, TheOpenListKeepsItsOrderAndQueuesTheFirstNodeTwic
     ASSERT_EQ(open.Count(), 3);
     EXPECT_EQ(open[0], &a);
     EXPECT_EQ(open[1], &a);
+    open.Destroy();
+}
+
+// The open list against a plain list walked from its head, as the search
+// first kept it: random queueing with falling estimates, ties and nodes
+// queued twice, and takes from the head, give the same order throughout.
+TEST_F(KRPathFinderSearchTest, TheOpenListOrdersAsAListWalkedFromItsHead) {
+    KRpathGraphNode nodes[8];
+    KRpathOpenList& open = KRPathFinder::mListOpenNodes;
+    ObstacleFieldLevel::Random random;
+    auto next = [&](int range) { return static_cast<int>(random.Next(static_cast<float>(range))); };
+    for (int round = 0; round < 40; ++round) {
+        open.Destroy();
+        std::vector<KRpathGraphNode*> plain;
+        for (KRpathGraphNode& node : nodes) node.mfTotalEstimate = static_cast<float>(40 + next(20));
+        for (int step = 0; step < 60; ++step) {
+            if (next(4) == 0 && !plain.empty()) {
+                ASSERT_EQ(open.TakeFirst(), plain.front());
+                plain.erase(plain.begin());
+                continue;
+            }
+            KRpathGraphNode* node = &nodes[next(8)];
+            // Estimates only fall, often onto another node's.
+            node->mfTotalEstimate -= static_cast<float>(next(3) * 4);
+            open.Add(node);
+            size_t at = 0;
+            while (at < plain.size() && !(plain[at] == node && at > 0) &&
+                   plain[at]->mfTotalEstimate < node->mfTotalEstimate)
+                ++at;
+            if (!(at < plain.size() && at > 0 && plain[at] == node)) plain.insert(plain.begin() + at, node);
+            ASSERT_EQ(open.Count(), static_cast<int>(plain.size())) << "round " << round << ", step " << step;
+            for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(open[static_cast<int>(i)], plain[i]);
+        }
+    }
     open.Destroy();
 }
 
