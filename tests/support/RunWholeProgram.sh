@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs every case of a GoogleTest program in one process, for the programs
-# that start the shell (its start-up costs more than most of their cases).
+# Runs every case of a GoogleTest program in one process (a sanitized
+# process, and the shell some programs start, cost more than most cases).
 # A failed case does not stop the others; a case that kills the process
 # (a crash, a sanitizer report) is named and the program runs again without
 # the cases already run, until every case has had its turn. The run ends
-# with the names of the cases that failed or crashed. The one retry: a
+# with the number of cases that passed and the names of those that failed
+# or crashed (scripts/test adds the numbers up). The one retry: a
 # program whose cases all passed but whose leak check could not run at exit
 # (the checker's tracer failed) runs once more, with a note saying so.
 # Usage: RunWholeProgram.sh PROGRAM [ARGUMENTS...]
@@ -16,6 +17,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 ran=()      # every case that started, so a run again leaves it out
+passed=0
 failed=()
 crashed=()
 after=""    # what went wrong outside the cases
@@ -37,7 +39,11 @@ while :; do
         running=${line#"[ RUN      ] "}
         ran+=("$running")
         ;;
-      "[       OK ] "*" ms)"|"[  SKIPPED ] "*" ms)")
+      "[       OK ] "*" ms)")
+        passed=$((passed + 1))
+        running=""
+        ;;
+      "[  SKIPPED ] "*" ms)")
         running=""
         ;;
       "[  FAILED  ] "*" ms)")
@@ -63,6 +69,7 @@ while :; do
     echo "NOTE: the leak checker's tracer failed at exit; running the program again for its leak check"
     tracer=1
     ran=()
+    passed=0
     continue
   fi
   if [ -n "$running" ]; then
@@ -77,11 +84,11 @@ while :; do
   break
 done
 
+echo
+echo "==== $(basename "$program"): $passed passed, ${#failed[@]} failed, ${#crashed[@]} crashed"
 if [ ${#failed[@]} -eq 0 ] && [ ${#crashed[@]} -eq 0 ] && [ -z "$after" ]; then
   exit 0
 fi
-echo
-echo "==== $(basename "$program"): ${#failed[@]} failed, ${#crashed[@]} crashed"
 for name in "${failed[@]}"; do echo "FAILED:  $name"; done
 for name in "${crashed[@]}"; do echo "CRASHED: $name"; done
 [ -n "$after" ] && echo "FAILED:  $after"
