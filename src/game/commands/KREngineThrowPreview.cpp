@@ -20,12 +20,21 @@ constexpr float kReachYWeight = 1.33f;
 constexpr float kInverseSin35 = 1.7434468f;
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
+constexpr uint32_t kBalloonHandAnimation = 50;
 
-// A throw of the table: its thrower, the squared reach, the squared
-// distance below which it throws with the near (higher) apex, and the
-// thrower's gravity factor.
+// The thrower's facing (0-15) towards a point, the depth stretched as the
+// view shows it.
+uint16_t FacingTo(const KRElementActorPC& thrower, float x, float y) {
+    const QLGeoVector3D& from = thrower.mpSprite->mPosition3D;
+    return KRPositionInterface::DirectionOf(QLGeoVector2D(x - from.x, (y - from.y) * kInverseSin35));
+}
+
+// A throw of the table: its thrower, the animation whose hand mark it
+// leaves from, the squared reach, the squared distance below which it
+// throws with the near (higher) apex, and the thrower's gravity factor.
 struct ThrowKind {
     KRElementActorPC* KREngine::*thrower;
+    uint32_t handAnimation;
     float limit;
     float nearBelow;
     float nearApex;
@@ -34,12 +43,12 @@ struct ThrowKind {
 };
 
 const ThrowKind* ThrowOf(uint16_t type) {
-    static constexpr ThrowKind kQueen{&KREngine::mpYsolde, 13294.09f, 0.0f, 7.0f, 7.0f, 0.1f};
-    static constexpr ThrowKind kDynamite{&KREngine::mpTobin, 119646.81f, 20000.0f, 60.0f, 40.0f, 0.25f};
-    static constexpr ThrowKind kFlask{&KREngine::mpPellam, 83088.06f, 20000.0f, 60.0f, 40.0f, 0.5f};
-    static constexpr ThrowKind kPeanuts{&KREngine::mpLirae, 53176.36f, 0.0f, 10.0f, 10.0f, 0.2f};
-    static constexpr ThrowKind kLumina{&KREngine::mpLirae, 83088.06f, 10000.0f, 35.0f, 20.0f, 0.5f};
-    static constexpr ThrowKind kStone{&KREngine::mpQuintaro, 212705.44f, 40000.0f, 30.0f, 20.0f, 0.6f};
+    static constexpr ThrowKind kQueen{&KREngine::mpYsolde, 72, 13294.09f, 0.0f, 7.0f, 7.0f, 0.1f};
+    static constexpr ThrowKind kDynamite{&KREngine::mpTobin, 62, 119646.81f, 20000.0f, 60.0f, 40.0f, 0.25f};
+    static constexpr ThrowKind kFlask{&KREngine::mpPellam, 49, 83088.06f, 20000.0f, 60.0f, 40.0f, 0.5f};
+    static constexpr ThrowKind kPeanuts{&KREngine::mpLirae, 96, 53176.36f, 0.0f, 10.0f, 10.0f, 0.2f};
+    static constexpr ThrowKind kLumina{&KREngine::mpLirae, 95, 83088.06f, 10000.0f, 35.0f, 20.0f, 0.5f};
+    static constexpr ThrowKind kStone{&KREngine::mpQuintaro, 124, 212705.44f, 40000.0f, 30.0f, 20.0f, 0.6f};
     switch (type) {
         case KRElementObject::kTypeCard: return &kQueen;
         case KRElementObject::kTypeDynamite: return &kDynamite;
@@ -116,7 +125,7 @@ bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& m
         } else if (type == KRElementObject::kTypeBalloon) {
             if (mpPellam == nullptr) return false;
             QLGeoPoint3D hand;
-            mpPellam->ComputeHandPoint(hand);
+            mpPellam->ComputeHandPoint(hand, FacingTo(*mpPellam, mpointCursorPrevious.x, mpointCursorPrevious.y), kBalloonHandAnimation, 0);
             preview->mfFloatingHeight = std::max(mpPellam->mpSprite->mPosition3D.z + kBalloonRise, kBalloonFloor);
             preview->mvDrift = mvBalloonDrift;
             preview->ComputeBalloonTrajectoryDisplay(hand);
@@ -135,7 +144,7 @@ bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& m
                 villain = nullptr;
             }
             QLGeoPoint3D hand;
-            thrower->ComputeHandPoint(hand);
+            thrower->ComputeHandPoint(hand, FacingTo(*thrower, aim.x, aim.y), kind->handAnimation, 0);
             const QLGeoVector3D d(aim.x - hand.x, aim.y - hand.y, aim.z - hand.z);
             const float distance = d.x * d.x + (kReachYWeight * d.y) * (kReachYWeight * d.y) + d.z * d.z;
             if (distance > kind->limit) return false;

@@ -52,6 +52,7 @@ protected:
         character->mpSprite->mPosition3D = at;
         character->mpSprite->mPositionMap = QLGeoPoint2D(at.x, at.y - at.z);
         character->mpSprite->mGoalMap = character->mpSprite->mPositionMap;
+        character->mpSprite->mPositionSprite = character->mpSprite->mPositionMap;
         return character;
     }
     // The preview of the type with the pointer resting at a point.
@@ -91,12 +92,13 @@ TEST_F(ThrowPreview, AThrowTakesTheNearApexBelowItsSwitchDistance) {
         float distance;  // along x, squared just below or above the switch
         uint32_t ticks;  // 4 x (N + 1), N from the apex
     };
-    // Dynamite (gravity 0.25) switches at 20000: apex 60 takes N = 10, 40
-    // takes N = 8; the lumina (0.5) at 10000: 35 gives 6, 20 gives 4; the
-    // stone (0.6) at 40000: 30 gives 6, 20 gives 4.
-    for (const Case c : {Case{KRElementObject::kTypeDynamite, 141, 44}, Case{KRElementObject::kTypeDynamite, 142, 36},
-                         Case{KRElementObject::kTypeLumina, 99, 28}, Case{KRElementObject::kTypeLumina, 101, 20},
-                         Case{KRElementObject::kTypeStone, 199, 28}, Case{KRElementObject::kTypeStone, 201, 20}}) {
+    // The hand leaves 20 above the ground, which adds 400 to the squared
+    // distance. Dynamite (gravity 0.25) switches at 20000: apex 60 takes
+    // N = 10, 40 takes N = 8; the lumina (0.5) at 10000: 35 gives 6, 20
+    // gives 4; the stone (0.6) at 40000: 30 gives 6, 20 gives 4.
+    for (const Case c : {Case{KRElementObject::kTypeDynamite, 139, 44}, Case{KRElementObject::kTypeDynamite, 140, 36},
+                         Case{KRElementObject::kTypeLumina, 97, 28}, Case{KRElementObject::kTypeLumina, 98, 20},
+                         Case{KRElementObject::kTypeStone, 198, 28}, Case{KRElementObject::kTypeStone, 199, 20}}) {
         SCOPED_TRACE(testing::Message() << c.type << " at " << c.distance);
         ASSERT_TRUE(Aim(c.type, {100 + c.distance, 100}));
         EXPECT_EQ(mEngine.mbPreviewShown, 1);
@@ -137,7 +139,7 @@ TEST_F(ThrowPreview, TheWatchShowsItsEllipseAndTheBalloonItsTrack) {
     ASSERT_TRUE(Aim(KRElementObject::kTypeBalloon, {400, 400}));
     EXPECT_GT(mPreview->mlistTrajectory.Count(), 1);
     EXPECT_EQ(mPreview->mfFloatingHeight, 180.0f) << "Pellam's height + 50, at least 180";
-    EXPECT_EQ(mPreview->mThrowOrigin.z, 20.0f);
+    EXPECT_EQ(mPreview->mThrowOrigin.z, 40.0f) << "from his hand, 20 above his feet";
 }
 
 TEST_F(ThrowPreview, TheKnifeAimsFromBrannocksEyesAtTheTargetFound) {
