@@ -62,7 +62,7 @@ run_words() {
   wait "$run"
   status=$?
   out=$(cat "$work/words.log")
-  [ "$status" -eq 0 ] || { fail "'$*' ended with status $status"; echo "$out" | tail -20; }
+  [ "$status" -eq 0 ] || { fail "'$*' ended with status $status"; echo "$out" | grep -v "^    #" | head -60; }
 }
 
 # Game language French (index 1, code 2), demo language Spanish (index 3, code 6).
