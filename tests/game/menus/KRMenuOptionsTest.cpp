@@ -385,24 +385,34 @@ TEST_F(OptionsTest, TheSlidersShowTheStoredLevelsAndCancelKeepsThem) {
 QLGeoBoundingBox2D LabelBox() { return QLGeoBoundingBox2D(kAt640.At(460, 12), kAt640.At(630, 200)); }
 
 TEST_F(OptionsTest, APresetIsStoredAsTheBindingsInUseOnly) {
-    UseProfile();
-    const KRKeyConfig second = Profile().mKeyConfigSecond;
-    int labelInk = 0;
-    std::vector<Step> s;
-    Click(s, KRMenuScreenOptionShortcut, kAt640.Button(kShortcutTop, kPresetTwo));
-    s.push_back(On(KRMenuScreenOptionShortcut));
-    s.push_back(Do([&] { labelInk = InkIn(LabelBox(), kEntryInk); }));
-    Click(s, KRMenuScreenOptionShortcut, kAt640.Button(kShortcutTop, kShortcutOk));
-    Run(s, [this] {
-        mMenu->DisplayOptionShortcut();
-        return true;
-    });
-    EXPECT_GT(labelInk, 0) << "string 17 names the preset";
-    KRKeyConfig preset;
-    preset.SetToPreset(1);
-    EXPECT_EQ(Profile().mKeyConfig.mauwKeys, preset.mauwKeys);
-    EXPECT_EQ(Profile().mKeyConfig.muwPreset, 3);
-    EXPECT_EQ(Profile().mKeyConfigSecond.mauwKeys, second.mauwKeys);
+    // Edits made before the preset was chosen do not make it the
+    // player's own set.
+    for (bool editedFirst : {false, true}) {
+        SCOPED_TRACE(editedFirst);
+        UseProfile();
+        const KRKeyConfig second = Profile().mKeyConfigSecond;
+        int labelInk = 0;
+        std::vector<Step> s;
+        if (editedFirst) {
+            Click(s, KRMenuScreenOptionShortcut, KeyRow(3));
+            s.push_back(Key(SDL_SCANCODE_G));
+        }
+        Click(s, KRMenuScreenOptionShortcut, kAt640.Button(kShortcutTop, kPresetTwo));
+        s.push_back(On(KRMenuScreenOptionShortcut));
+        s.push_back(Do([&] { labelInk = InkIn(LabelBox(), kEntryInk); }));
+        Click(s, KRMenuScreenOptionShortcut, kAt640.Button(kShortcutTop, kShortcutOk));
+        Run(s, [this] {
+            mMenu->DisplayOptionShortcut();
+            return true;
+        });
+        EXPECT_GT(labelInk, 0) << "string 17 names the preset";
+        KRKeyConfig preset;
+        preset.SetToPreset(1);
+        EXPECT_EQ(Profile().mKeyConfig.mauwKeys, preset.mauwKeys);
+        EXPECT_EQ(Profile().mKeyConfig.muwPreset, 3);
+        EXPECT_EQ(Profile().mKeyConfigSecond.mauwKeys, second.mauwKeys);
+        EXPECT_EQ(Profile().mKeyConfigSecond.muwPreset, second.muwPreset);
+    }
 }
 
 TEST_F(OptionsTest, ABoundKeyDropsTheLabelAndOkStoresTheSetAsThePlayersOwn) {
