@@ -516,6 +516,88 @@ void ListBox(Writer& writer) {
     writer.Line(line);
 }
 
+// --- the options screens ------------------------------------------------------
+
+// The options hub: the title over the pass at the top of the left half,
+// and a plate behind the four buttons (design (467, 334)-(620, 465)).
+void OptionsHub(Writer& writer) {
+    Image image = Pass({{20, 24, 36}, {160, 110, 70}, {64, 60, 66}, {20, 20, 26}, 4});
+    DesignPlate(image, 60, 4, 410, 52, 0.55f);
+    DesignPlate(image, 458, 324, 629, 475);
+    writer.Line("picture 215 deferred " + Background(writer, std::move(image), "menu_215"));
+}
+
+// The shortcut screen: a plate under the key list (design (25, 12)-(449,
+// 468)) and one under the preset's label and the five buttons.
+void ShortcutScreen(Writer& writer) {
+    Image image = Pass({{26, 16, 30}, {120, 70, 90}, {60, 44, 60}, {20, 14, 22}, 5});
+    DesignPlate(image, 14, 4, 454, 477, 0.7f);
+    DesignPlate(image, 458, 4, 636, 477, 0.7f);
+    writer.Line("picture 244 deferred " + Background(writer, std::move(image), "menu_244"));
+}
+
+// The check plaques of the graphics screen (180 x 28), whose caption the
+// screen writes at the left: a dark bar with a brass box at the right end,
+// empty when off and holding an ember lozenge when on. Pictures: 0
+// disabled, 1 off, 2 off under the pointer, 3 on, 4 to 6 on under the
+// pointer or pushed.
+void CheckPlaques(Writer& writer) {
+    const int w = 180, h = 28;
+    std::string line = "radio 216";
+    for (int id = 0; id < 7; ++id) {
+        const bool disabled = id == 0, on = id >= 3, lit = id == 2 || id == 4 || id == 5;
+        Image image(w, h);
+        image.Fill(0, 0, w, h, Scale(kInkPanel, 0.8f));
+        const Colour rim = disabled ? Colour{90, 86, 78} : lit ? kBrassLight : kBrassDark;
+        Plate(image, 0, 0, w, h, 6.0f, disabled ? Colour{44, 42, 40} : lit ? Colour{48, 38, 30} : kInkPanel, 1.0f,
+              rim, 1.5f);
+        // The box.
+        const int bx = w - 26, by = 5, size = 18;
+        image.Fill(bx, by, bx + size, by + size, disabled ? Colour{70, 68, 64} : kBrassDark);
+        image.Fill(bx + 2, by + 2, bx + size - 2, by + size - 2, {14, 10, 8});
+        if (on) {
+            const float cx = bx + size / 2.0f, cy = by + size / 2.0f;
+            for (int y = by + 2; y < by + size - 2; ++y)
+                for (int x = bx + 2; x < bx + size - 2; ++x) {
+                    const float d = std::fabs(x + 0.5f - cx) + std::fabs(y + 0.5f - cy);
+                    if (d < 6.5f) image.Blend(x, y, Mix(kBrassLight, kEmber, d / 6.5f), std::min(1.0f, 6.5f - d));
+                }
+        }
+        line += " " + std::to_string(id) + "=" + writer.Save(image, "menu_216_" + std::to_string(id));
+    }
+    writer.Line(line);
+}
+
+// The segments of the sound screen's sliders (41 x 18; ten make a row of
+// 410): a brass-framed groove, and a glowing lamp where the level stands.
+// Pictures: 0 disabled, 1 idle, 2 under the pointer, 3 pushed, 4 lit, 5 lit
+// under the pointer, 6 lit and pushed.
+void SliderSegments(Writer& writer) {
+    const int w = 41, h = 18;
+    std::string line = "radio 261";
+    for (int id = 0; id < 7; ++id) {
+        const bool lit = id >= 4, hover = id == 2 || id == 5, pushed = id == 3 || id == 6;
+        Image image(w, h);
+        image.Fill(0, 0, w, h, {18, 14, 12});
+        image.Fill(0, 0, w, 1, kBrassDark);
+        image.Fill(0, h - 1, w, h, kBrassDark);
+        image.Fill(w - 1, 0, w, h, {40, 30, 20});
+        // The groove, a little deeper when pushed.
+        const Colour groove = pushed ? Colour{30, 22, 16} : hover ? Colour{70, 54, 34} : Colour{46, 36, 26};
+        image.Fill(3, 6, w - 4, h - 6, groove);
+        if (lit) {
+            for (int y = 2; y < h - 2; ++y)
+                for (int x = 3; x < w - 4; ++x) {
+                    const float v = std::fabs(y + 0.5f - h / 2.0f) / (h / 2.0f - 2);
+                    image.Blend(x, y, Mix(kBrassLight, kEmber, v), (hover ? 1.0f : 0.9f) * (1.0f - 0.5f * v));
+                }
+        }
+        if (id == 0) image.Fill(0, 0, w, h, {60, 58, 54}, 0.6f);
+        line += " " + std::to_string(id) + "=" + writer.Save(image, "menu_261_" + std::to_string(id));
+    }
+    writer.Line(line);
+}
+
 // --- the cursor ---------------------------------------------------------------
 
 // An arrow with a drop shadow of the shadow key (drawn at half strength
@@ -592,6 +674,10 @@ int main(int argc, char** argv) {
     ObjectiveFrame(writer);
     InputField(writer);
     ListBox(writer);
+    OptionsHub(writer);
+    ShortcutScreen(writer);
+    CheckPlaques(writer);
+    SliderSegments(writer);
     if (!writer.Finish(std::string(base.begin(), base.end()))) {
         std::fprintf(stderr, "menu_art: cannot write %s\n", (folder / "interface.txt").string().c_str());
         return 1;

@@ -38,6 +38,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
+#include "ui/fonts/QLFont.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
 #include "ScbAssembler.h"
@@ -241,6 +242,80 @@ std::vector<Step> PlayFromMainMenu() {
 }
 
 Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
+
+// The options from the campaign map: the screen to 4:3 and back to 16:10
+// (noting the screen's height on the hub each time), the music down to
+// level 2, and the quick-save action bound to F5; the hub saves and the map
+// comes back.
+struct OptionsSeen {
+    int heightAt43 = 0, heightAt1610 = 0;
+};
+constexpr Sign kOptionsHub = ScreenSign(KRMenuScreenOptions);
+constexpr Sign kOptionGraphics = ScreenSign(KRMenuScreenOptionGraphics);
+constexpr Sign kOptionSound = ScreenSign(KRMenuScreenOptionSound);
+constexpr Sign kOptionShortcut = ScreenSign(KRMenuScreenOptionShortcut);
+constexpr DesignPoint kMapOptions{543, 382};
+constexpr DesignPoint kHubGraphics{543, 347}, kHubSound{543, 382}, kHubShortcuts{543, 417};
+constexpr DesignPoint kOptionsOk{543, 417};
+constexpr DesignPoint kShortcutOk{543, 312};
+// The check plaques of the aspects, 180 x 28 from (20, 125 + 35k).
+constexpr DesignPoint kAspect1610{110, 174}, kAspect43{110, 209};
+// Row 2 (music) of the sound screen from (20, 361), ten segments of 41.
+constexpr DesignPoint kMusicAt2{122, 370};
+constexpr uint16_t kQuickSaveSlot = 27;
+
+std::vector<Step> OptionsFromTheMap(const std::shared_ptr<OptionsSeen>& seen) {
+    const auto height = [] {
+        return QLDrawManager::mpDrawManager != nullptr ? int{QLDrawManager::mpDrawManager->musScreenHeight} : 0;
+    };
+    // The key list (25, 12)-(449, 468) shows as many rows as lines of its
+    // font fit; scrolled to its end, the quick-save row is the fourth from
+    // the last shown.
+    const auto scrollList = [] {
+        QLGeoVector2D offset = KRPlayerProfileManager::mInstance.GetActiveProfile()->mGraphicConfig.mvectorOffset;
+        PushEvent(MotionEvent(-20000, -20000));
+        PushEvent(MotionEvent(static_cast<int>(std::lround((100 + offset.x) / vardello_mouse_factor)),
+                              static_cast<int>(std::lround((200 + offset.y) / vardello_mouse_factor))));
+        for (int i = 0; i < 10; ++i) {
+            SDL_Event wheel;
+            SDL_zero(wheel);
+            wheel.type = SDL_MOUSEWHEEL;
+            wheel.wheel.y = -1;
+            PushEvent(wheel);
+        }
+    };
+    const auto quickSaveRow = [] {
+        QLFont font;
+        const int h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1;
+        const int shown = std::min(456 / h, 31);
+        const int row = kQuickSaveSlot - (31 - shown);
+        Click({100, 12 + static_cast<float>(h * row) + h / 2.0f});
+    };
+    return {ClickOn("map: options", kCampaignMap, kMapOptions),
+            ClickOn("options: graphics", kOptionsHub, kHubGraphics),
+            ClickOn("graphics: 4:3", kOptionGraphics, kAspect43),
+            ClickOn("graphics: OK", kOptionGraphics, kOptionsOk),
+            OnScreen("options at 4:3: graphics", kOptionsHub,
+                     [seen, height] {
+                         seen->heightAt43 = height();
+                         Click(kHubGraphics);
+                     }),
+            ClickOn("graphics: 16:10", kOptionGraphics, kAspect1610),
+            ClickOn("graphics: OK", kOptionGraphics, kOptionsOk),
+            OnScreen("options at 16:10: sound", kOptionsHub,
+                     [seen, height] {
+                         seen->heightAt1610 = height();
+                         Click(kHubSound);
+                     }),
+            ClickOn("sound: music to 2", kOptionSound, kMusicAt2),
+            ClickOn("sound: OK", kOptionSound, kOptionsOk),
+            ClickOn("options: shortcuts", kOptionsHub, kHubShortcuts),
+            OnScreen("shortcuts: scroll the list", kOptionShortcut, scrollList),
+            OnScreen("shortcuts: the quick-save row", kOptionShortcut, quickSaveRow),
+            OnScreen("shortcuts: F5", kOptionShortcut, [] { PushKey(SDL_SCANCODE_F5); }),
+            ClickOn("shortcuts: OK", kOptionShortcut, kShortcutOk),
+            OnScreen("options: Return saves and goes back", kOptionsHub, [] { PushKey(SDL_SCANCODE_RETURN); })};
+}
 
 struct Episode {
     std::string level;  // empty: an episode without a level
@@ -731,7 +806,17 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         // The display's widgets, whose looks follow him out of play.
         std::vector<QLGeoBoundingBox2D> widgets;
     } seen;
-    std::vector<Step> steps = PlayFromMainMenu();
+    // The options first, from the campaign map.
+    auto options = std::make_shared<OptionsSeen>();
+    std::vector<Step> steps = {ClickOn("main menu: play", kMainMenu, kMainPlay)};
+    for (Step& step : OptionsFromTheMap(options)) steps.push_back(std::move(step));
+    steps.push_back(ClickOn("map: first button", kCampaignMap, kMapFirst));
+    struct Played {
+        float musicFactor = 1.0f;
+        int musicVolume = -1, musicExpected = -2;
+        bool quickSaved = false;
+    };
+    auto played = std::make_shared<Played>();
     steps.push_back(InLevel("Level_00", "look, then hold the right arrow", [&] {
         KRGame& game = *KRGame::mpInstance;
         KREngine& engine = *game.mpEngine;
@@ -1011,6 +1096,18 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             hud->walked = pellam != nullptr && moving();
             PushClick(SDL_BUTTON_RIGHT);
         }));
+    // The music plays at the level the options left; F5 quick-saves.
+    steps.push_back(AfterFrames("the music; F5", 3, [played] {
+        const KRSound* sound = KRGame::mpInstance->mpSound;
+        if (sound != nullptr && sound->mpMusicChannel != nullptr) {
+            played->musicFactor = sound->mGeometry.mfMusicFactor;
+            played->musicVolume = sound->mpMusicChannel->left_volume;
+            played->musicExpected = static_cast<int>(sound->mGeometry.GetVolumeForMusic());
+        }
+        PushKey(SDL_SCANCODE_F5);
+    }));
+    steps.push_back(AfterFrames("the quick save", 10,
+                                [played] { played->quickSaved = QLFile::Exists(KRGame::QuickSavePath()); }));
     steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
     steps.push_back(OnScreen("level: yes, leave", kConfirmation, [] {
         PushKey(SDL_SCANCODE_RIGHT);
@@ -1070,6 +1167,13 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
     EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";
     EXPECT_FALSE(seen.workerAfter) << "leaving stops the worker";
+    // The options from the campaign map.
+    EXPECT_EQ(options->heightAt43, 768) << "4:3 switched the screen and the hub came back at its size";
+    EXPECT_EQ(options->heightAt1610, 640);
+    EXPECT_EQ(seen.screenWidth, 1024);
+    EXPECT_NEAR(played->musicFactor, 2.0f / 9.0f, 1e-4f) << "the music at level 2";
+    EXPECT_EQ(played->musicVolume, played->musicExpected) << "the mixer plays it so";
+    EXPECT_TRUE(played->quickSaved) << "F5, bound to the quick save, saved the level";
 
     // The display: Pellam's panel with the firearm and the heal; no rifle
     // form yet, and neither flask template nor scarecrow in "Level_00".

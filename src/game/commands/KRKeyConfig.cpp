@@ -83,3 +83,21 @@ bool KRKeyConfig::Serialize(QLFile& file) {
     if (QLSerializeField(file, muwPreset) < 0) return fail();
     return true;
 }
+
+bool KRKeyConfig::IsKeyReserved(uint16_t code) {
+    switch (code) {
+        case 59:   // F1
+        case 68:   // F10
+        case 70:   // Scroll Lock
+        case 87:   // F11
+        case 156:  // keypad Enter
+        case 183:  // Print Screen
+        case 199:  // Home
+        case 200:  // Up
+        case 203:  // Left
+        case 205:  // Right
+        case 208:  // Down
+            return true;
+        default: return false;
+    }
+}

@@ -39,6 +39,9 @@ public:
     bool Serialize(QLFile& file);
 
     static const char* PresetFileName(uint16_t preset);
+    // Keys the game keeps for itself, which no action may take: F1, F10,
+    // Scroll Lock, F11, keypad Enter, Print Screen, Home and the arrows.
+    static bool IsKeyReserved(uint16_t code);
 
     std::array<uint16_t, kKeyCount> mauwKeys{};
     uint16_t muwPreset = 2;

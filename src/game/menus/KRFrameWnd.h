@@ -54,6 +54,9 @@ public:
 
     int GetFocusedGroupable() const { return miFocusedGroupable; }
     int GetFocusedFocusable() const { return miFocusedFocusable; }
+    // The keyboard navigation; a key capture switches it off.
+    void SetNavigationEnabled(bool on) { mbNavigationEnabled = on; }
+    bool IsNavigationEnabled() const { return mbNavigationEnabled; }
 
 protected:
     uint32_t mulGroupPreviousKey;

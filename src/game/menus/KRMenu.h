@@ -65,6 +65,12 @@ enum KRMenuScreen : uint16_t {
     KRMenuScreenMovieMenu = 3,
     KRMenuScreenCampaignMap = 4,
     KRMenuScreenConfirmation = 5,
+
+    // The options screens.
+    KRMenuScreenOptions = 20,
+    KRMenuScreenOptionGraphics = 21,
+    KRMenuScreenOptionSound = 22,
+    KRMenuScreenOptionShortcut = 23,
 };
 
 // Chooses the captions of the confirmation box's buttons (0: strings 125
@@ -135,6 +141,16 @@ public:
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) override;
     bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
     bool TakeSaveTitle(std::wstring& title) override;
+
+    // The options screens, on the active profile. The hub answers true when
+    // the graphics screen changed the screen (or was cancelled), so that
+    // its caller builds its own screen again. The graphics screen answers
+    // true after OK with another resolution and after cancel; sound true
+    // when a button ended it.
+    bool DisplayOptionMenu();
+    bool DisplayOptionGraphics();
+    bool DisplayOptionSound();
+    void DisplayOptionShortcut();
     bool GetLoadRequest(std::string& name) const override;
     void ClearLoadRequest() override;
 
@@ -169,6 +185,10 @@ private:
     class PlayerMenuScreen;
     class MovieMenuScreen;
     class CampaignMapScreen;
+    class OptionHubScreen;
+    class GraphicsOptionsScreen;
+    class SoundOptionsScreen;
+    class ShortcutOptionsScreen;
 
     // The steps every screen shares.
 
@@ -243,6 +263,15 @@ private:
     // Menu fonts that failed to load since the menus were made: reported
     // once, not tried again.
     static std::set<std::string>& FailedFonts();
+
+    // The options screens' shared steps (KRMenuOptions.cpp): a column of
+    // groupable text buttons with the given strings from `first`, one
+    // button step apart; a title on one line centred over the settings
+    // column (design x 20 to 436) at design y 10.
+    void AddTextButtons(std::span<TextButton> buttons, std::initializer_list<uint32_t> strings,
+                        QLGeoBoundingBox2D first, KRFrameWnd& window, const ScreenFonts& fonts) const;
+    static void DrawOptionsTitle(QLFontRenderer* font, const std::wstring& text, unsigned surface,
+                                 const QLGeoVector2D& offset);
 
     // The active profile, or null without a report when none is active.
     static KRPlayerProfile* FindActiveProfile();

@@ -20,6 +20,7 @@
 #include "ui/widgets/QLUI.h"
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererText.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -59,13 +60,19 @@ public:
     CampaignMapScreen(const CampaignMapScreen&) = delete;
     CampaignMapScreen& operator=(const CampaignMapScreen&) = delete;
 
+    // The options changed the screen: show the map again.
+    bool Rebuild() const { return mbRebuild; }
+
     // True to play (the menu's request fields say how); false to leave.
     bool Run() {
         mMenu.RunScreenLoop(KRMenuScreenCampaignMap, mUi, mMouse, mKeyboard, mFinished,
                             {.onReport =
                                  [this](const QLUIEvent& event) {
-                                     if (event.mulMessage == QLUIMsgClick) OnClick(event.mpSource);
-                                     return !mFinished;
+                                     if (event.mulMessage != QLUIMsgClick) return !mFinished;
+                                     // After the options the rest of the drain is stale.
+                                     const bool options = IsFrom(event.mpSource, kOptions);
+                                     OnClick(event.mpSource);
+                                     return !mFinished && !options;
                                  },
                              .overlay = [this] { DrawMarker(); }});
         return mResult;
@@ -118,9 +125,8 @@ private:
     // Go on while episodes remain, else start the campaign again.
     void SetButtonStates() {
         mButtons[kSave].mbEnabled = false;
-        // The load and options screens are not part of the game yet.
+        // The load screen is not part of the game yet.
         mButtons[kLoad].mbEnabled = false;
-        mButtons[kOptions].mbEnabled = false;
         const KRCampaign* campaign = mMenu.mpCampaignManager;
         const uint16_t episodes = campaign == nullptr ? 0 : static_cast<uint16_t>(campaign->mvectorEpisodes.size());
         if (mProfile.mulLevelReached < episodes) {
@@ -162,6 +168,14 @@ private:
                 mMenu.mstringSaveGameFile = latest->GetFileName();
                 mMenu.muwRequest = KRMenuRequestLoadGame;
             }
+        } else if (IsFrom(source, kOptions)) {
+            // A new screen size builds the map again at that size.
+            if (mMenu.DisplayOptionMenu()) {
+                mbRebuild = true;
+                mFinished = true;
+            } else {
+                mMenu.ResumeScreenAfterSubScreen(mUi);
+            }
         } else if (IsFrom(source, kQuit)) {
             mFinished = true;
             mResult = false;
@@ -191,6 +205,7 @@ private:
     QLGeoBoundingBox2D mMarkerBox;
     bool mFinished = false;
     bool mResult = false;
+    bool mbRebuild = false;
 };
 
 // The in-game menu; its entry code 0 is the campaign map shown between
@@ -218,8 +233,11 @@ bool KRMenu::DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) {
         const ScreenFonts fonts({{kListFonts[0], 0}, {kListFonts[2], 0}});
         // Without an active profile (reported) back to the main menu.
         if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
-            CampaignMapScreen map(*this, fonts, *profile);
-            result = map.Run();
+            for (;;) {
+                CampaignMapScreen map(*this, fonts, *profile);
+                result = map.Run();
+                if (!map.Rebuild() || zarsdlfw_quit) break;
+            }
         }
     }
     in_game_menu = 0;

@@ -2,6 +2,7 @@
 // keyboard navigation activates, with the menu button sounds.
 #pragma once
 
+#include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRWidgetGroupable.h"
 #include "game/menus/KRWidgetNoisy.h"
 #include "ui/widgets/QLUI.h"
@@ -19,6 +20,14 @@ public:
 
     QLUIEvent* ProcessInput(const QLUIInput& input) override {
         if (!this->mbEnabled) return nullptr;
+        // A shortcut key acts as a click when it is let go, unless the
+        // window's keyboard navigation has a button in hand: the same key
+        // then activates that one.
+        if (this->ShortcutState(input) == QLUIKeyboard::KeyReleased && !NavigationHolds()) {
+            QLUIEvent* report = this->Report(QLUIMsgClick, 0);
+            ProcessEvents2MakeNoise(report);
+            return report;
+        }
         const bool hit = this->mboxWidget.IsBoxed(input.mpointPosition);
         const bool held = (input.muwClickFlags & 0x40) != 0;
         const bool released = (input.muwClickFlags & (0x01 | 0x08)) != 0;
@@ -96,6 +105,10 @@ public:
     bool mbGroupSelected = false;
 
 private:
+    bool NavigationHolds() const {
+        const auto* window = dynamic_cast<const KRFrameWnd*>(this->GetWindow());
+        return window != nullptr && window->GetFocusedGroupable() != KRFrameWnd::kNoFocus;
+    }
     void SetModal(const QLUIInput& input, bool modal) {
         if (input.mpUI != nullptr) input.mpUI->mpModalWidget = modal ? this : nullptr;
     }
