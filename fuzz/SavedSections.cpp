@@ -433,7 +433,7 @@ KRElementObject* MakeObject(KREngine& engine) {
 // order; a post-seek sequence of one wait and two step-aside points.
 KRElementActor* MakeActor(KREngine& engine, KRSequenceManager* pipeline, KRFastFindGrid& grid) {
     Use(pipeline);
-    auto* menacer = new FuzzPlaced<KRElementActorNPC>;
+    auto* menacer = new FuzzPlaced<TestBrainNPC>;
     menacer->mulType = KRelementTypeNPC;
     engine.marrayElements.InsertLast(menacer);
     auto* actor = new FuzzActor;

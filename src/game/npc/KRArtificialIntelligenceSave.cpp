@@ -84,9 +84,21 @@ bool KRArtificialIntelligence::SerializePointStatuses(QLFile& file) {
 
 bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
     QLFieldTransfer t(file, "AI stimulus queue");
-    uint32_t count = 0;
-    if (!t.Field(count)) return false;
-    if (t.Reading() && count != 0) return t.Fail("a stimulus queue is not empty, and no stimulus is known yet");
+    uint32_t count = static_cast<uint32_t>(mlistStaticStimulusQueue.Count());
+    // A stimulus takes at least its kind, type, addressee and marker.
+    if (!t.Count(count, 14)) return false;
+    if (!t.Reading()) {
+        for (KRStimulus& stimulus : mlistStaticStimulusQueue)
+            if (!stimulus.Serialize(t.Pause())) return false;
+        return true;
+    }
+    QLList<KRStimulus> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        KRStimulus stimulus;
+        if (!stimulus.Serialize(t.Pause())) return false;
+        read.InsertLast(stimulus);
+    }
+    mlistStaticStimulusQueue = std::move(read);
     return true;
 }
 

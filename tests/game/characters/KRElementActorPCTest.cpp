@@ -2,6 +2,7 @@
 // and start action, the action flags, hits, knock-outs and death, its
 // saved record, the weapon's heat, the shooting level, the footstep noise
 // and turning.
+#include "TestBrainNPC.h"
 #include "game/characters/KRElementActorPC.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ public:
 };
 using Brannock = Hero<KRBrannock>;
 
-class NPC : public KRElementActorNPC {
+class NPC : public TestBrainNPC {
 public:
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestBrainNPC.h"
 #include "EngineTestActor.h"
 #include "ScriptFixture.h"
 #include "game/KRglobalOptions.h"
@@ -179,7 +180,7 @@ TEST_F(KREngineTickTest, WithoutTheScriptOptionOnlyTheStatisticsRun) {
 }
 
 TEST_F(KREngineTickTest, APendingZoomCountsTheTickAndMovesNothing) {
-    auto* element = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian));
+    auto* element = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian));
     Engine().mbZoomInPending = 1;
     Ticks(3);
     EXPECT_EQ(Engine().mulTick, 3u);
@@ -190,7 +191,7 @@ TEST_F(KREngineTickTest, APendingZoomCountsTheTickAndMovesNothing) {
 }
 
 TEST_F(KREngineTickTest, AnElementWhoseTickFailsStaysListedOutOfPlay) {
-    auto* element = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian));
+    auto* element = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian));
     element->mbStaysInPlay = false;
     Ticks(1);
     EXPECT_EQ(Engine().marrayElements.Count(), 1);
@@ -340,9 +341,9 @@ TEST_F(KREngineTickTest, AVehicleRunsDownThePersonOnItsFootprint) {
     cart->mpSprite->mPositionMap = QLGeoPoint2D(150, 125);
     cart->mpSprite->mPreviousPositionMap = QLGeoPoint2D(146, 125);  // moving right
     cart->mpSprite->mlDisplayOrderBias = 20;
-    auto* person = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* person = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     person->mpSprite->mPositionMap = QLGeoPoint2D(160, 140);  // below the track
-    auto* clear = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* clear = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     clear->mpSprite->mPositionMap = QLGeoPoint2D(300, 140);
 
     Engine().CheckForCollision();
