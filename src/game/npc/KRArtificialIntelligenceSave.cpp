@@ -5,6 +5,7 @@
 #include "engine/QLFieldTransfer.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRAISaveForms.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRCombatPoint.h"
@@ -12,32 +13,14 @@
 #include "game/spatial/KRSiestaPoint.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRArtificialIntelligence";
-constexpr uint16_t kMarker = 0x7777;
-// An AI element: its index in the engine's element array, this for none.
-constexpr uint16_t kNoElement = 54321;
-constexpr uint16_t kNoSector = 0xFFFF;
+constexpr uint16_t kNoElement = KRArtificialIntelligence::kNoElement;
 
-bool Marker(QLFieldTransfer& t) {
-    uint16_t marker = kMarker;
-    if (!t.Field(marker)) return false;
-    if (marker == kMarker) return true;
-    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-    return false;
-}
+using KRAISaveForms::Marker;
 
 // Position form: x, y, level, the sector's number in the grid, marker.
 bool Position(QLFieldTransfer& t, KRposition& position) {
-    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
-    if (!t.Field(position.mfX) || !t.Field(position.mfY) || !t.Field(position.muwLevel)) return false;
-    if (grid != nullptr) {
-        if (!grid->SerializeSectorPointer(t.Pause(), &position.mpSector)) return false;
-    } else {
-        uint16_t none = kNoSector;
-        if (!t.Field(none)) return false;
-        position.mpSector = nullptr;
-    }
-    return Marker(t);
+    return t.Field(position.mfX) && t.Field(position.mfY) && t.Field(position.muwLevel) &&
+           KRAISaveForms::Sector(t, position.mpSector) && Marker(t);
 }
 
 // Element-list form keeping every element: count, each element's index

@@ -79,6 +79,10 @@ KRElementActorNPC::~KRElementActorNPC() {
 
 uint32_t KRElementActorNPC::CurrentCommand() const { return static_cast<uint32_t>(GetCommand()); }
 
+bool KRElementActorNPC::IsCivilianKilledAgainstOrders() const {
+    return (mulType & 0x1F) == KRelementTypeCivilian && GetPosture() == 14 && mbDeathExcused == 0;
+}
+
 bool KRElementActorNPC::IsOutOfAction() const { return mbUnconscious != 0 || mswLifePoints <= 0; }
 
 bool KRElementActorNPC::ScriptRuns() const {

@@ -56,6 +56,7 @@ public:
     const KRElement* GetAITarget() const override { return mpCounterpart; }
     void CondoleOn(uint8_t index) override { KRArtificialIntelligence::CondoleOn(index); }
     uint16_t GetListIndex() const override { return muwListIndex & 0xFF; }
+    bool IsCivilianKilledAgainstOrders() const override;
 
     // The per-tick step; false only when the human's step is.
     bool Hourglass() override;

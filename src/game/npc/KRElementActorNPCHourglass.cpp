@@ -4,6 +4,7 @@
 // decays.
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/sprite/KRSprite.h"
 

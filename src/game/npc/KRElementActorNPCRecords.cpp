@@ -5,9 +5,9 @@
 
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
+#include "engine/QLDrawManager.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
-#include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRAISaveForms.h"
 #include "game/npc/KRElementActorNPC.h"

@@ -290,6 +290,28 @@ TEST_F(KREngineTickTest, ADyingCharacterPullsTheCameraAndItsBodyLosesTheLevel) {
     EXPECT_EQ(Ticks(1), 0);
 }
 
+TEST_F(KREngineTickTest, ACivilianDeadAgainstOrdersLosesTheLevel) {
+    const struct {
+        uint32_t type;
+        uint8_t killedOnOrder;
+        int result;
+    } cases[] = {{KRelementTypeCivilian, 0, 1}, {KRelementTypeCivilian, 1, 0}, {KRelementTypeVillain, 0, 0}};
+    Engine().mDialogue.mulDebriefingSplit = 4;
+    for (const auto& c : cases) {
+        auto* npc = Add(new EngineTestActor<TestBrainNPC>(c.type));
+        npc->mpSprite->mPositionMap = QLGeoPoint2D(2500.0f, 2000.0f);
+        npc->mpSprite->mulPosture = KRpostureDead;
+        npc->mbDeathExcused = c.killedOnOrder;
+        Engine().mpointView = QLGeoPoint2D(0.0f, 0.0f);
+        EXPECT_EQ(Ticks(1), c.result) << c.type << " " << int{c.killedOnOrder};
+        if (c.result == 1) {
+            EXPECT_EQ(Engine().mulVictoryDefeatText, 6u);
+            EXPECT_EQ(Engine().mpointView.x, 2500.0f - 512.0f);
+        }
+        npc->mpSprite->mulPosture = KRpostureStanding;
+    }
+}
+
 TEST_F(KREngineTickTest, TheDownAndTheKnockedOutLeaveTheSelection) {
     auto* brannock = Add(new Character);
     auto* pellam = Add(new EngineTestCharacter<KRPellam>);

@@ -138,6 +138,19 @@ TEST_F(KRElementActorNPCTest, PendingStimuliAreThoughtOnceTheLockGoes) {
     EXPECT_EQ(npc->muwBangDeafness, 750) << "loses 50 per 300";
 }
 
+TEST_F(KRElementActorNPCTest, AScriptLockedNPCStaysAtTheFloorUnlessForced) {
+    const struct {
+        bool locked, forcing;
+        uint16_t level;
+    } cases[] = {{false, false, 10}, {true, false, 30}, {true, true, 10}};
+    for (const auto& c : cases) {
+        Brain* npc = NPC();
+        npc->mbScriptLocked = c.locked ? 1 : 0;
+        npc->SetConcussionOfTheBrain(10, c.forcing);
+        EXPECT_EQ(npc->muwConcussion, c.level) << c.locked << c.forcing;
+    }
+}
+
 TEST_F(KRElementActorNPCTest, TheSaveRecordRoundTripsAndDropsDuplicateSoldiers) {
     Brain* npc = NPC();
     Brain* other = NPC();
