@@ -361,7 +361,7 @@ TEST_F(KRElementActorPCTest, DyingTellsEveryNPCsAIOfTheCharactersListPosition) {
     NPC npcs[2];
     npcs[0].mvectorDetection = {1, 2};
     npcs[1].mvectorDetection = {0, 0};
-    for (NPC& npc : npcs) mpEngine->mlistNPC.InsertLast(&npc);
+    // Each NPC joined the engine's list when made.
     second->Kill();
     EXPECT_EQ(npcs[0].mvectorDetection, (std::vector<uint32_t>{1, 3}));
     EXPECT_EQ(npcs[1].mvectorDetection, (std::vector<uint32_t>{0, 0})) << "never detected: no entry changes";
@@ -379,7 +379,6 @@ TEST_F(KRElementActorPCTest, TwoKillsOfOneDeathCondoleOnce) {
     } npc;
     auto* hero = Make();
     mpEngine->mlistPC.InsertLast(hero);
-    mpEngine->mlistNPC.InsertLast(&npc);
     mpEngine->mulTick = 2;
     hero->SetPosture(KRpostureDead);
     hero->Kill();
