@@ -9,7 +9,7 @@
 namespace LevelRecords {
 
 enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kPellam,
-                       kObject, kGatling, kTarget, kReaderCount };
+                       kObject, kGatling, kTarget, kNPC, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

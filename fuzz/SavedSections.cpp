@@ -21,7 +21,9 @@
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "FuzzBrainNPC.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
@@ -431,9 +433,39 @@ KRElementObject* MakeObject(KREngine& engine) {
 // an NPC menacing it, element 1 sought and stepped aside for, both motion
 // areas of the position's grid, the pipeline's running move and its first
 // order; a post-seek sequence of one wait and two step-aside points.
+// An NPC on the plainest brain naming every reference of its record: a
+// view target, a partner, two watched soldiers and one seen; its post in
+// the grid's first motion area.
+KRElementActorNPC* MakeNPC(KREngine& engine, KRFastFindGrid& grid) {
+    auto* npc = new FuzzPlaced<FuzzBrainNPC>;
+    engine.marrayElements.InsertLast(npc);
+    auto* other = new FuzzPlaced<FuzzBrainNPC>;
+    engine.marrayElements.InsertLast(other);
+    npc->mpFastFindGrid = &grid;
+    npc->mView.mpTargetElement = other;
+    npc->mSavedView.mubViewStatus = 9;
+    npc->mpPartner = other;
+    npc->mlistWatchedSoldiers.InsertLast({other, 12});
+    npc->mlistWatchedSoldiers.InsertLast({npc, 13});
+    npc->mlistSeenSoldiers.InsertLast({other, 14});
+    npc->muwDeafness = 20;
+    npc->mbCorpseInBuilding = 1;
+    return npc;
+}
+
+// A hint from an NPC: position, informant and frame.
+KRStimulus* MakeStimulus(KRElementActorNPC* npc) {
+    auto* stimulus = new KRStimulus(44, KRStimulus::kHint);
+    stimulus->mpAddressee = npc;
+    stimulus->mhint.mposition = KRposition{40.0f, 50.0f, nullptr, 1};
+    stimulus->mhint.mpInformant = npc;
+    stimulus->mhint.mulFrame = 99;
+    return stimulus;
+}
+
 KRElementActor* MakeActor(KREngine& engine, KRSequenceManager* pipeline, KRFastFindGrid& grid) {
     Use(pipeline);
-    auto* menacer = new FuzzPlaced<KRElementActorNPC>;
+    auto* menacer = new FuzzPlaced<FuzzBrainNPC>;
     menacer->mulType = KRelementTypeNPC;
     engine.marrayElements.InsertLast(menacer);
     auto* actor = new FuzzActor;
@@ -685,6 +717,8 @@ const std::vector<Section>& Sections() {
     static KRPath* patrol = MakePatrol(*engine);
     static KRSeekPoint* seekPoint = MakeSeekPoint();
     static KRElementProjectile* projectile = MakeProjectile(*engine, *positionGrid, element);
+    static KRElementActorNPC* npc = MakeNPC(*engine, *grid);
+    static KRStimulus* stimulus = MakeStimulus(npc);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -770,6 +804,17 @@ const std::vector<Section>& Sections() {
         // The shadow and trajectory counts are bounded by the bytes left; a
         // projection area or sector that names nothing reads as none.
         {"projectile", [](QLFile& file) { return projectile->Serialize(file); }, false},
+        // References that name nothing fitting read as none; a soldier
+        // listed twice is read once.
+        {"NPC",
+         [](QLFile& file) {
+             Use(pipeline);
+             return npc->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // Elements by their index in the element list; a noise of an old
+        // save takes the selected character's sector.
+        {"stimulus", [](QLFile& file) { return stimulus->Serialize(file); }, false},
     };
     return sections;
 }

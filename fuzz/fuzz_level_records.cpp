@@ -17,6 +17,7 @@
 #include "FuzzFolder.h"
 #include "LevelRecords.h"
 #include "engine/QLFile.h"
+#include "FuzzBrainNPC.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
@@ -150,6 +151,18 @@ public:
     uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 };
 
+// An NPC on the plainest brain (no attributes of its own), drawn by
+// nobody; its record names the walker.
+class NPC : public FuzzBrainNPC {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
 // Pellam's record names the walker for both of his profiles.
 using Pellam = Equipped<KRPellam>;
 
@@ -256,6 +269,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             KRElementTarget target;
             read = target.LoadStateFromFile(reader);
             if (read >= 0) UseTarget(target);
+            break;
+        }
+        case LevelRecords::kNPC: {
+            PrepareEffects();
+            NPC npc;
+            read = npc.LoadStateFromFile(reader);
             break;
         }
         default: {

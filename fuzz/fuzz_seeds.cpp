@@ -636,6 +636,19 @@ int main(int argc, char** argv) {
         level(("pellam-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kPellam,
               LevelWriter::DamagedCharacterRecord(pellam, damage));
 
+    // NPCs: unscripted, named, with a patrol path, and cut.
+    for (const char* script : {"", "Guard"}) {
+        LevelWriter::NPC npc;
+        npc.body = character(4);
+        npc.body.skipped.clear();
+        npc.script = script;
+        npc.path = script[0] == 0 ? 0xFFFF : 0;
+        const Bytes record = LevelWriter::NPCRecord(npc);
+        level((std::string("npc-") + script).c_str(), LevelRecords::kNPC, record);
+        level((std::string("npc-cut-") + script).c_str(), LevelRecords::kNPC,
+              Bytes(record.begin(), record.end() - 3));
+    }
+
     PutLevelHunks();
 
     const std::vector<std::string> strings = {"Objective: reach the pass", "", "Line with # and \\ signs"};

@@ -25,11 +25,11 @@ struct GameRank {
 const GameRank kGameRanks[] = {
     {"base", 1},  // KRglobalOptions, Toolbox at the game root
     {"sound", 2},      {"spatial", 3},  {"sprite", 4},   {"level", 5},    {"actors", 6},
-    {"characters", 7}, {"objects", 7},  {"npc", 8},      {"villain", 8},  {"viewcone", 8},
-    {"commands", 9},   {"session", 10}, {"menus", 11},
+    {"characters", 7}, {"objects", 7},  {"npc", 8},      {"viewcone", 8}, {"villain", 9},
+    {"commands", 10},  {"session", 11}, {"menus", 12},
 };
 constexpr int kScriptingHeaderRank = 0;
-constexpr int kTopRank = 12;  // scripting sources, VardelloWinMain
+constexpr int kTopRank = 13;  // scripting sources, VardelloWinMain
 
 int LibraryRank(const std::string& library) {
     for (size_t i = 0; i < kLibraries.size(); ++i)
@@ -114,6 +114,9 @@ TEST(IncludeOrderTest, TheRulesRefuseUpwardIncludes) {
         {"game/sound/KRSound.cpp", "game/level/KREngine.h", false},
         {"game/objects/KRObject.cpp", "game/characters/KRPellam.h", false},
         {"game/npc/KRNPC.cpp", "game/objects/KRObject.h", true},
+        {"game/villain/KRVillain.cpp", "game/npc/KRNPC.h", true},
+        {"game/npc/KRNPC.cpp", "game/villain/KRVillain.h", false},
+        {"game/npc/KRNPC.cpp", "game/viewcone/KRCone.h", false},
         {"game/scripting/KRScript.h", "game/sound/KRSound.h", false},
         {"game/scripting/KRScript.cpp", "game/menus/KRMenu.h", true},
         {"game/scripting/KRScript.cpp", "game/scripting/KRScript.h", true},

@@ -353,6 +353,23 @@ Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage)
     return bytes;
 }
 
+Bytes NPCRecord(const NPC& npc) {
+    Character body = npc.body;
+    body.skipped.clear();
+    Bytes bytes = CharacterRecord(body);
+    // The character's tail (no skipped bytes, its action) gives way to the
+    // NPC's own.
+    bytes.resize(bytes.size() - 4);
+    LittleEndianWriter tail;
+    tail.U16(static_cast<uint16_t>(npc.script.size()));
+    for (char c : npc.script) tail.U8(static_cast<uint8_t>(c));
+    for (uint8_t b : npc.attributes) tail.U8(b);
+    tail.U16(npc.path);
+    tail.U16(npc.action);
+    bytes.insert(bytes.end(), tail.bytes().begin(), tail.bytes().end());
+    return bytes;
+}
+
 Bytes ScriptStrings(const std::vector<std::string>& strings) {
     Bytes out;
     for (const std::string& text : strings) {

@@ -234,6 +234,18 @@ enum class CharacterDamage {
 };
 Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage);
 
+// An NPC's level record: the sprite record of a character, its script
+// class name (counted, not terminated), its brain's attribute bytes, its
+// patrol path index (0xFFFF none) and its initial action.
+struct NPC {
+    Character body;
+    std::string script;
+    Bytes attributes;
+    uint16_t path = 0xFFFF;
+    uint16_t action = 0;
+};
+Bytes NPCRecord(const NPC& npc);
+
 // The level's script strings (".stf"): each string and a line feed.
 Bytes ScriptStrings(const std::vector<std::string>& strings);
 

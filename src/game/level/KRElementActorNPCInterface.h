@@ -29,6 +29,8 @@ public:
     // The character of that list index died: what the AI had detected of
     // it becomes the dead character's entry.
     virtual void CondoleOn(uint8_t index) = 0;
+    // A civilian lying dead that no order had killed: the level is lost.
+    virtual bool IsCivilianKilledAgainstOrders() const = 0;
 
     // The standard radius of the NPCs' view polygons (defined in npc/).
     static uint16_t GetStandardViewPolygonRadius();

@@ -565,6 +565,8 @@ public:
     uint16_t muwCurrentAction = 0;  // the selection's skill mode
     uint8_t mbWatchAim = 0;
     KRElement* mpViewConeElement = nullptr;  // the NPC whose view cone is shown
+    // The last NPC that raised the overall alert, reacting to what it saw.
+    KRElementActorNPC* mpLastAlertingNPC = nullptr;
     // Thunder; the flash and its ticks are the drawing's.
     uint32_t mulTicksSinceThunder = 0;
     // Which NPC an animal alerts; owned, never removed during a level.

@@ -13,6 +13,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRMinimap.h"
 #include "game/level/KRSequenceElementInterface.h"
 #include "game/level/KRSequenceManagerEngineInterface.h"
@@ -106,7 +107,13 @@ int KREngine::PerformHourglass() {
                 return EndLevel(1);
             }
         }
-        // The civilians killed against orders come with the NPCs.
+        for (KRElementActorNPC* npc : mlistNPC) {
+            const KRElementActorNPCInterface* civilian = KRElementActorNPCInterfaceOf(npc);
+            if (civilian == nullptr || !civilian->IsCivilianKilledAgainstOrders()) continue;
+            mulVictoryDefeatText = mDialogue.mulDebriefingSplit + 2;
+            StateCenterOn(KRElementActorOf(npc));
+            return EndLevel(1);
+        }
     }
 
     if (KRSequenceManagerEngineInterface* pipeline = GetSequencePipeline()) {

@@ -1,7 +1,10 @@
-// The NPCs' artificial intelligence, a virtual base of every NPC. So far
-// what a level file sets of it, the standard radius of the view polygons,
-// and the detection entry it keeps per player character, which a
-// character's death turns to the dead entry.
+// The NPCs' artificial intelligence, a virtual base of every NPC: the
+// framework the civilian and villain brains build on. Every brain's Think
+// opens with StartThink (the script's veto, holding back while locked, the
+// drop rules) and closes with EndThink (follow-ups, the state report);
+// queued stimuli are thought within a budget each frame. It keeps the AI
+// state, the alert with the level-wide alert figures and the music, the
+// timers, the script lock, and the level's tactical lists.
 #pragma once
 
 #include <cstdint>
@@ -11,15 +14,26 @@
 #include "engine/QLList.h"
 #include "engine/QLListAutoDelete.h"
 #include "game/level/KRnoise.h"
+#include "game/level/KRviewParameters.h"
+#include "game/npc/KRStimulus.h"
+#include "game/spatial/KRPath.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 class KRAmbushPoint;
 class KRCombatPoint;
 class KRCoverLine;
 class KRElement;
+class KRElementActorHorse;
+class KRElementActorHuman;
+class KRElementActorNPC;
+class KRElementObject;
 class KRRallyPoint;
+class KRSequenceManager;
 class KRSeekPoint;
 class KRSiestaPoint;
 class QLFile;
+class QLRecordReader;
 struct KRSeekPointDirection;
 
 class KRArtificialIntelligence {
@@ -28,10 +42,89 @@ public:
     static constexpr uint32_t kNotDetected = 0;
     static constexpr uint32_t kDetectedDead = 3;
 
-    KRArtificialIntelligence() = default;
+    // An element pointer of the AI's records: its index in the engine's
+    // element list, this for none.
+    static constexpr uint16_t kNoElement = 54321;
+    static constexpr KRremark kNoRemark = 59;
+    // What the follow-ups and the budget allow of nesting.
+    static constexpr int32_t kMaxFollowUpDepth = 99;
+    static constexpr int32_t kMaxDutyDepth = 110;
+
+    KRArtificialIntelligence();
     KRArtificialIntelligence(const KRArtificialIntelligence&) = delete;
     KRArtificialIntelligence& operator=(const KRArtificialIntelligence&) = delete;
-    virtual ~KRArtificialIntelligence() = default;
+
+    // The brain's operations, in slot order, with the framework's answers.
+    virtual void ReturnToDutyStandardProcedure() {}
+    // The brain's own save data.
+    virtual bool SerializeExactlyThisAI(QLFile& file) = 0;
+    // The brain's level record: the bytes read, or -1 after a report.
+    virtual int LoadAttributesFromFile(QLRecordReader& reader) = 0;
+    // Stores state and substate with the brain's side effects.
+    virtual void SetState(KRaIState state, KRsubstate substate) = 0;
+    virtual void InitOneAI() {}
+    virtual void The16thFrame(uint8_t /*phase*/) {}
+    virtual bool CanFallInLove() { return false; }
+    virtual bool MustStayInPinkMode() { return false; }
+    virtual void RefreshAmbushPoints() {}
+    virtual void Stress(uint8_t) {}
+    virtual uint16_t GetSpeechID() { return 0; }
+    virtual ~KRArtificialIntelligence();
+    virtual bool Think(KRStimulus& /*stimulus*/) { return true; }
+    virtual bool DefaultBoredStandardProcedure() { return false; }
+    virtual bool IsAbleToFight() { return false; }
+    virtual bool IsAbleToHelp() { return false; }
+    virtual void DontGoAway(bool) {}
+    virtual bool OwnsGattling() { return false; }
+    virtual void ApplyLiraetoxine(const QLGeoPoint2D&) {}
+    virtual void FleeStandardProcedure(const KRposition&) {}
+    virtual void InitializeFriendCheck(uint16_t, uint16_t, uint16_t) {}
+
+    void SetBrainOwner(KRElementActorNPC* owner) { mpOwner = owner; }
+    // Opens a think: false when the brain is to stop (it still calls
+    // EndThink).
+    bool StartThink(KRStimulus stimulus);
+    // Closes a think: the follow-ups, the state report, the stopwatch.
+    void EndThink();
+    // The brains note each kind they think about: a repeat raises the
+    // newest count (up to 1001), a new kind shifts the history.
+    void RecordInHistory(uint32_t kind);
+    // Thinks a stimulus of that kind without payload.
+    bool ThinkOn(uint32_t kind);
+    // Drains the stimulus queue within this frame's budget.
+    static void AllAIHourglass();
+    // Appends a stimulus for its addressee to the queue.
+    static void QueueStimulus(const KRStimulus& stimulus);
+    // The entry actions of a state; a state above 11 does nothing.
+    void SetAIState(KRaIState state, bool flag);
+    void SetAlertStatus(KRalert alert, bool forceQuiet);
+    void SetConsciousLevels(uint16_t t, uint16_t u);
+    void ScriptLockAI(bool keepStimuli);
+    void ScriptUnlockAI();
+    // Forgets this NPC's pending and queued stimuli.
+    void RetrogradeAmnesia();
+    // Timer 0 for that many frames, at least one.
+    void LaunchTimer(uint32_t frames);
+    static bool IsPrisoner(KRElement* element);
+    static uint16_t AIStateCode(KRaIState state) { return state > 11 ? 0 : static_cast<uint16_t>(state); }
+    static int32_t GetGravity(KRalert alert);
+    // The script event of a stimulus kind; -2 for none.
+    static int32_t ScriptEventOf(uint32_t kind);
+    static void StartStopWatch();
+    static void EndStopWatch();
+    static void MeasureTime();
+    // The music reads the villains' figure while NPCs exist.
+    static void RegisterForMusic(bool running);
+    // The frame the NPCs pace themselves by; 0 without an engine.
+    static uint32_t Frame();
+
+    // Element-pointer form: the element's index in the engine's element
+    // list (54321 for none or an element not in it), then a marker. An
+    // index past the list fails at once, the pointer unchanged.
+    static bool SerializePointerToElement(KRElement*& element, QLFile& file);
+    // The AI's part of the NPC's save record: its marker alone until the
+    // brains' fields come.
+    bool SerializeThisAI(QLFile& file);
 
     // A detected character of that list index becomes dead; an undetected
     // one (or an index without an entry) stays as it is.
@@ -54,8 +147,7 @@ public:
     // The seek, combat and siesta points' statuses, in array order; the
     // counts are the level's, not the file's.
     static bool SerializePointStatuses(QLFile& file);
-    // The static stimulus queue; empty until the stimuli come: a queue
-    // read with any stimulus is refused.
+    // The static stimulus queue: a count, then each stimulus.
     static bool SerializeStimulusQueue(QLFile& file);
 
     static uint32_t mCurrentOverallAlertStatus;
@@ -84,6 +176,168 @@ public:
     static QLArrayAutoDelete<KRCombatPoint*> marrayCombatPoints;
     static QLArrayAutoDelete<KRSeekPoint*> marraySeekPoints;
 
+    // Lock flags.
+    static constexpr uint8_t kLockDazzled = 1;
+    static constexpr uint8_t kLockBusy = 2;
+
+    // A go-to the brain may take up again.
+    struct KRsavedGoto {
+        KRaIState mulState = 0;
+        KRsubstate mulSubstate = 0;
+        KRposition mposTarget;
+        uint16_t muwFlags = 0;
+        uint16_t muwStopDistance = 0;
+        uint8_t mbGeneralTimer = 0;
+        int16_t mswFramesLeft = 0;
+        KRviewParameters mView;
+    };
+
+    KRElementActorNPC* mpOwner = nullptr;
+    KRaIState mulAIState = 0;
+    KRaIState mulAIStateAtThinkStart = 0;
+    KRsubstate mulSubstate = 0;
+    KRalert mulAlertStatus = 0;
+    KRsubstate mulDutySubstate = 128;
+    int32_t mslReactionType = 0;
+    uint8_t mubBloodAlcohol = 0;
+    int32_t mslInitialAction = 0;
+    KRsavedGoto mSavedGoto;
+    uint8_t mubActivity = 0;
+    KRPath mPatrolPath;
+    uint8_t mbHasPatrolPath = 0;
+    uint8_t mbKeepViewCone = 0;
+    uint8_t mbAIActive = 0;
+    uint8_t mbGoNear = 0;
+    uint8_t mbGoNearTurn = 0;
+    uint16_t muwStopDistance = 0;
+    const uint8_t* mpMacroCursor = nullptr;
+    int16_t mswMacroBytesLeft = 0;
+    uint8_t mbMacroRunning = 0;
+    KRSequenceManager* mpSequenceManager = nullptr;  // not owned
+    // Not owned, all of them.
+    QLList<KRElementActorNPC*> mlistMissedComrades;
+    QLList<KRElementObject*> mlistKnownObjects;
+    QLList<KRElementActorNPC*> mlistBigBrothers;
+    QLList<KRElementObject*> mlistSeenCards;
     // Indexed by the characters' list index.
     std::vector<uint32_t> mvectorDetection;
+    std::vector<uint8_t> mvectorPerCharacter;
+    std::vector<KRposition> mvectorLastKnownPositions;
+    QLList<uint8_t> mlistHeardMarks;
+    KRElementActorHuman* mpCounterpart = nullptr;
+    KRElementActorNPC* mpBodySeen = nullptr;
+    KRElementObject* mpObjectSeen = nullptr;
+    KRElementActorNPC* mpBigBrother = nullptr;
+    KRElement* mpStimulusSource = nullptr;
+    KRElement* mpAttacker = nullptr;
+    // Timer 0 (general), 1 (macro) and 2 (glance); their ends are frames.
+    uint8_t mbGeneralTimer = 0;
+    uint32_t mulGeneralTimerEnd = 0;
+    uint8_t mbMacroTimer = 0;
+    uint32_t mulMacroTimerEnd = 0;
+    uint8_t mbGlanceTimer = 0;
+    uint32_t mulGlanceTimerEnd = 0;
+    uint8_t mbDazzled = 0;
+    uint32_t mulDazzleEnd = 0;
+    uint16_t muwAIIdleCounter = 0;
+    // S, T, the scarecrow level, U and the alarm counter, of 8192.
+    uint16_t muwSuspectLevels[5] = {};
+    uint8_t mbSuspicionRising = 0;
+    // The last five distinct kinds thought about, newest first (48 none),
+    // and how often each came in a row.
+    int32_t mslHistoryKinds[5] = {48, 48, 48, 48, 48};
+    uint16_t muwHistoryCounts[5] = {1, 1, 1, 1, 1};
+    KRposition mposHint;
+    KRposition mposHorse;
+    QLGeoPoint2D mDangerPoint;
+    uint8_t mubFleeStepsLeft = 0;
+    uint8_t mbDangerPointKnown = 0;
+    uint8_t mbPendingFollowUp5 = 0;
+    uint8_t mbPendingFollowUp4 = 0;
+    KRElementActorHorse* mpOwnHorse = nullptr;
+    uint8_t mbMountedPatroller = 0;
+    uint8_t mbSayWhenRidingOff = 1;
+    uint8_t mbAlwaysMove = 0;
+    uint8_t mbMoving = 0;
+    uint8_t mbTrailDirection = 0;
+    uint8_t mubBerserkCounter = 0;
+    uint16_t muwBerserkTimer = 0;
+    KRElementObject* mpGattlingServed = nullptr;
+    KRposition mposGotoTarget;
+    uint16_t muwStopDistanceCopy = 0;
+    uint8_t mubSavedViewStatus = 0;
+    uint16_t muwGotoFlags = 0;
+    uint8_t mbGotoPending = 0;
+    uint8_t mubDazzleRequest = 0;
+    uint8_t mubMirrorDazzleRequest = 0;
+    uint8_t mubLockFlags = 0;
+    uint8_t mbWasVeryBusy = 0;
+    QLList<KRStimulus> mlistPendingStimuli;
+    uint8_t mbScriptLocked = 0;
+    uint8_t mbKeepWhileLocked = 0;
+    KRposition mposGotoStart;
+    int32_t mslGotoThinkRecord[3] = {};
+    int32_t mslThinkRecord[3] = {};
+    uint16_t muwBangDeafness = 0;
+    uint32_t mulHintFrame = 0;
+    KRquestion mulHintQuestion = 10;
+    uint8_t mbScriptBound = 0;
+    QLList<KRElementActorHorse*> mlistFreeHorses;
+    KRElementActorHuman* mpSoughtTarget = nullptr;
+    KRElementActorNPC* mpWaitingFor = nullptr;
+    uint8_t mbHaltGuard = 0;
+    uint8_t mbSinglePointMacroRestart = 0;
+    uint16_t muwPatrolGotoFlags = 0;
+    uint8_t mubAfterPatrolGotoFlags = 0;
+    uint8_t mbRethinkOnPartner = 0;
+    KRElementActorNPC* mpPartner = nullptr;
+    int32_t mslViewConeType = 0;
+    KRremark mulCurrentRemark = kNoRemark;
+    uint16_t muwCurrentRemarkValue = 0;
+
+    // The level-wide state.
+    static bool mbFreeze;
+    static bool mbHidePointDisplay;
+    static bool mbBlackboardDisplay;
+    static bool mbDetectionTestMode;
+    static QLGeoBoundingBox2D mboxViewRect;
+    static float mfZoomFactor;
+    static uint16_t muwSumOfValuesToConsider;
+    static uint16_t muwSumOfWeights;
+    static int16_t mswSumOfTresholdValuesToConsider;
+    static uint16_t muwSumOfTresholdWeights;
+    static bool mbPositiveTresholdValues;
+    static bool mbNegativeTresholdValues;
+    static QLList<KRElementActorHuman*> mlistMenacers;
+    static QLList<KRElementActorHuman*> mlistPrisoners;
+    static uint16_t muwVillainsNotInDefaultState;
+    static uint16_t muwVillains;
+    static uint32_t mtimeStart;
+    static uint32_t mtimeClockOnLast16thFrame;
+    static float mfPercentageOfTimeUsedForAM[10];
+    static float mfPercentageOfTimeUsedForAB[10];
+    static uint32_t mulClockTicksIn16FramesUsedForAM;
+    static uint32_t mulClockTicksIn16FramesUsedForAB;
+    // Nested thinks and waypoint runs; wide, since thinks nest freely.
+    static int32_t mslThinkMethodRecursionDepth;
+    static uint32_t mulThinkTimeRecord;
+    static KRElement* mpTheScareCrow;
+    static KRElement* mpTheMusicalWatch;
+    static KRElement* mpTheSnake;
+    static KRElement* mpTheMonkey;
+    static uint32_t mulFrameOfLastThinkCall;
+    static uint16_t muwThinkTimeThisFrame;
+    static uint8_t mubThinkCallsThisFrame;
+    // The queue, oldest first; each names its addressee.
+    static QLList<KRStimulus> mlistStaticStimulusQueue;
+
+private:
+    // StartThink's per-kind step.
+    bool ThinkKind(KRStimulus& stimulus);
+    // The replay of a waypoint script's end (kind 33).
+    bool Replay();
+    // A follow-up of EndThink.
+    void FollowUp(uint8_t& pending, uint32_t kind);
+    // Recomputes a falling figure over the NPCs until it is back at `old`.
+    static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
 };

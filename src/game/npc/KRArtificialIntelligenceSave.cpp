@@ -5,6 +5,7 @@
 #include "engine/QLFieldTransfer.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRAISaveForms.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRCombatPoint.h"
@@ -12,32 +13,14 @@
 #include "game/spatial/KRSiestaPoint.h"
 
 namespace {
-constexpr const char* kSource = "code/Game/KRArtificialIntelligence";
-constexpr uint16_t kMarker = 0x7777;
-// An AI element: its index in the engine's element array, this for none.
-constexpr uint16_t kNoElement = 54321;
-constexpr uint16_t kNoSector = 0xFFFF;
+constexpr uint16_t kNoElement = KRArtificialIntelligence::kNoElement;
 
-bool Marker(QLFieldTransfer& t) {
-    uint16_t marker = kMarker;
-    if (!t.Field(marker)) return false;
-    if (marker == kMarker) return true;
-    QLError(false, kSource, __LINE__, "Read error: File has shifted.");
-    return false;
-}
+using KRAISaveForms::Marker;
 
 // Position form: x, y, level, the sector's number in the grid, marker.
 bool Position(QLFieldTransfer& t, KRposition& position) {
-    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
-    if (!t.Field(position.mfX) || !t.Field(position.mfY) || !t.Field(position.muwLevel)) return false;
-    if (grid != nullptr) {
-        if (!grid->SerializeSectorPointer(t.Pause(), &position.mpSector)) return false;
-    } else {
-        uint16_t none = kNoSector;
-        if (!t.Field(none)) return false;
-        position.mpSector = nullptr;
-    }
-    return Marker(t);
+    return t.Field(position.mfX) && t.Field(position.mfY) && t.Field(position.muwLevel) &&
+           KRAISaveForms::Sector(t, position.mpSector) && Marker(t);
 }
 
 // Element-list form keeping every element: count, each element's index
@@ -84,9 +67,21 @@ bool KRArtificialIntelligence::SerializePointStatuses(QLFile& file) {
 
 bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
     QLFieldTransfer t(file, "AI stimulus queue");
-    uint32_t count = 0;
-    if (!t.Field(count)) return false;
-    if (t.Reading() && count != 0) return t.Fail("a stimulus queue is not empty, and no stimulus is known yet");
+    uint32_t count = static_cast<uint32_t>(mlistStaticStimulusQueue.Count());
+    // A stimulus takes at least its kind, type, addressee and marker.
+    if (!t.Count(count, 14)) return false;
+    if (!t.Reading()) {
+        for (KRStimulus& stimulus : mlistStaticStimulusQueue)
+            if (!stimulus.Serialize(t.Pause())) return false;
+        return true;
+    }
+    QLList<KRStimulus> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        KRStimulus stimulus;
+        if (!stimulus.Serialize(t.Pause())) return false;
+        read.InsertLast(stimulus);
+    }
+    mlistStaticStimulusQueue = std::move(read);
     return true;
 }
 

@@ -132,6 +132,10 @@ public:
     static void SetGlobal(int32_t index, int32_t value);
     static int32_t GetGlobal(int32_t index);
     static int32_t This();
+    // The NPC's script event FilterEvent on the element and the code, with
+    // pScriptThis left as it is: whether it answered non-zero. False for
+    // an NPC without a script.
+    static bool PrototypeFilterEvent(int32_t npc, int32_t element, int32_t code);
 
     // Kind tests.
     static bool IsActorAnimation(int32_t element);

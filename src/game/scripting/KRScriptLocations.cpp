@@ -7,6 +7,7 @@
 #include "game/actors/KRElementActor.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -107,6 +108,12 @@ bool KRScript::SetActorLocation(int32_t element, int32_t location) {
     if (location == 0) {
         found->mbInPlay = 0;
         found->mbOutOfGame = 1;
+        const KRElementActorNPC* npc = KRElementActorNPCOf(found);
+        if (npc != nullptr && npc->mbScriptLocked == 0) {
+            QLError(false, kSource, __LINE__,
+                    "Script Error: Trying to send an NPC with unlocked AI to Honolulu, this is VERBOTEN!");
+            return false;
+        }
         const auto* actor = dynamic_cast<const KRElementActor*>(found);
         if (KRElement::IsPCType(found->mulType) && actor != nullptr && actor->mbSelectable != 0) {
             QLError(false, kSource, __LINE__,

@@ -4,6 +4,7 @@
 #include "engine/QLError.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "script/VMNativeStack.h"
@@ -49,6 +50,13 @@ bool KRScript::IsActorEqual(int32_t first, int32_t second) { return first == sec
 
 int32_t KRScript::This() { return ElementWord(pScriptThis, "This"); }
 
+bool KRScript::PrototypeFilterEvent(int32_t npc, int32_t element, int32_t code) {
+    if (!CheckActorNPC(npc, "PrototypeFilterEvent")) return false;
+    KRElementActorNPC* scripted = KRElementActorNPCOf(FindElement(npc));
+    if (scripted == nullptr || scripted->mpVirtualMachine == nullptr) return false;
+    return scripted->FilterEvent(element != 0 ? FindElement(element) : nullptr, code) != 0;
+}
+
 bool KRScript::CheckActorNPC(int32_t actor, const char* method) {
     const KRElement* element = FindElement(actor);
     if (element == nullptr) {
@@ -82,6 +90,9 @@ int32_t VMCoreCustom::IGetActor(VMNativeStack* stack) { return GetActor(stack->G
 int32_t VMCoreCustom::IIsNull(VMNativeStack* stack) { return IsNull(stack->GetInt(0)); }
 int32_t VMCoreCustom::IThis(VMNativeStack*) { return This(); }
 int32_t VMCoreCustom::IGetActorIndex(VMNativeStack* stack) { return GetActorIndex(stack->GetInt(0)); }
+int32_t VMCoreCustom::IPrototypeFilterEvent(VMNativeStack* stack) {
+    return PrototypeFilterEvent(stack->GetInt(0), stack->GetInt(1), stack->GetInt(2));
+}
 
 void VMCoreCustom::RegisterRegistryNatives(VMNativeTable& table) {
     table.Register({
@@ -91,5 +102,6 @@ void VMCoreCustom::RegisterRegistryNatives(VMNativeTable& table) {
         {26, IIsNull, "IIsNull"},
         {123, IThis, "IThis"},
         {134, IGetActorIndex, "IGetActorIndex"},
+        {179, IPrototypeFilterEvent, "IPrototypeFilterEvent"},
     });
 }

@@ -42,6 +42,7 @@ public:
     static int32_t IIsNull(VMNativeStack* stack);
     static int32_t IThis(VMNativeStack* stack);
     static int32_t IGetActorIndex(VMNativeStack* stack);
+    static int32_t IPrototypeFilterEvent(VMNativeStack* stack);
     // Globals and the random number.
     static int32_t IInitGlobal(VMNativeStack* stack);
     static int32_t ISetGlobal(VMNativeStack* stack);

@@ -9,6 +9,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "TestBrainNPC.h"
 #include "spatial/GridTestSupport.h"
 #include "PipelineTestSupport.h"
 #include "PlacedElement.h"
@@ -38,9 +39,9 @@ public:
 
 using TestHuman = Placed<KRElementActorHuman>;
 
-class TestNPC : public Placed<KRElementActorNPC> {
+class TestNPC : public Placed<TestBrainNPC> {
 public:
-    TestNPC() : Placed<KRElementActorNPC>(KRelementTypeNPC) {}
+    TestNPC() : Placed<TestBrainNPC>(KRelementTypeNPC) {}
     uint32_t GetAIState() const override { return mulState; }
     const KRElement* GetAITarget() const override { return mpTarget; }
     uint32_t mulState = 0;

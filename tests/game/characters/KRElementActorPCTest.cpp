@@ -2,6 +2,7 @@
 // and start action, the action flags, hits, knock-outs and death, its
 // saved record, the weapon's heat, the shooting level, the footstep noise
 // and turning.
+#include "TestBrainNPC.h"
 #include "game/characters/KRElementActorPC.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ public:
 };
 using Brannock = Hero<KRBrannock>;
 
-class NPC : public KRElementActorNPC {
+class NPC : public TestBrainNPC {
 public:
     const KRChange* MouseFocus(KRElement*) override { return nullptr; }
     const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
@@ -360,7 +361,7 @@ TEST_F(KRElementActorPCTest, DyingTellsEveryNPCsAIOfTheCharactersListPosition) {
     NPC npcs[2];
     npcs[0].mvectorDetection = {1, 2};
     npcs[1].mvectorDetection = {0, 0};
-    for (NPC& npc : npcs) mpEngine->mlistNPC.InsertLast(&npc);
+    // Each NPC joined the engine's list when made.
     second->Kill();
     EXPECT_EQ(npcs[0].mvectorDetection, (std::vector<uint32_t>{1, 3}));
     EXPECT_EQ(npcs[1].mvectorDetection, (std::vector<uint32_t>{0, 0})) << "never detected: no entry changes";
@@ -378,7 +379,6 @@ TEST_F(KRElementActorPCTest, TwoKillsOfOneDeathCondoleOnce) {
     } npc;
     auto* hero = Make();
     mpEngine->mlistPC.InsertLast(hero);
-    mpEngine->mlistNPC.InsertLast(&npc);
     mpEngine->mulTick = 2;
     hero->SetPosture(KRpostureDead);
     hero->Kill();

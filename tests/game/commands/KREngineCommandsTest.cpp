@@ -3,6 +3,7 @@
 // state requests of the display on the beacon, the follow and the watch.
 #include <gtest/gtest.h>
 
+#include "TestBrainNPC.h"
 #include "LogCapture.h"
 #include "SoundTestSupport.h"
 #include "level/EngineTestActor.h"
@@ -42,7 +43,7 @@ TEST_F(EngineCommandTest, TheThunderCommandStartsTheRumbleAndEnds) {
 
 TEST(EngineStateRequestTest, EachRequestActsOnTheBeaconTheFollowOrTheWatch) {
     LogCapture log;
-    EngineTestActor<KRElementActorNPC> first(KRelementTypeCivilian), second(KRelementTypeCivilian);
+    EngineTestActor<TestBrainNPC> first(KRelementTypeCivilian), second(KRelementTypeCivilian);
     KREngine engine;
     engine.mBeacon.SetActive(true);
     engine.mBeacon.AddCandidate(&first);

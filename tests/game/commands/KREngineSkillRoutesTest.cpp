@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "TestBrainNPC.h"
 #include "LogCapture.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
@@ -44,9 +45,9 @@ public:
 };
 
 // A person under the pointer, focusable when the test says so.
-class Target : public EngineTestActor<KRElementActorNPC> {
+class Target : public EngineTestActor<TestBrainNPC> {
 public:
-    Target() : EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian) {}
+    Target() : EngineTestActor<TestBrainNPC>(KRelementTypeCivilian) {}
 };
 
 enum Kind { kPre, kAction, kDrag, kUn };

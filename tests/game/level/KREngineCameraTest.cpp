@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "TestBrainNPC.h"
 #include "LogCapture.h"
 #include "EngineTestActor.h"
 #include "game/actors/KRSequenceElement.h"
@@ -196,7 +197,7 @@ TEST_F(KREngineCameraTest, ASecondTravelContinuesTheRampOfTheFirst) {
 }
 
 TEST_F(KREngineCameraTest, ScrollingEndsFollowModeButKeepsTheActor) {
-    EngineTestActor<KRElementActorNPC> npc(KRelementTypeCivilian);
+    EngineTestActor<TestBrainNPC> npc(KRelementTypeCivilian);
     npc.mpSprite->mPositionMap = QLGeoPoint2D(1500.0f, 1300.0f);
     mEngine.SelectFollowElement(&npc);
     ASSERT_EQ(mEngine.mbFollow, 1);

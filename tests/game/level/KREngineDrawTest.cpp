@@ -422,6 +422,7 @@ public:
     uint32_t GetAIState() const override { return 0; }
     const KRElement* GetAITarget() const override { return nullptr; }
     void CondoleOn(uint8_t) override {}
+    bool IsCivilianKilledAgainstOrders() const override { return false; }
     std::string mName;
     std::vector<std::string>& mLog;
     uint32_t mulFlags = 0;

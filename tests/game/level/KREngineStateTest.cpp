@@ -4,6 +4,7 @@
 // standing in a building, the level hint and the commands 11 and 176.
 #include <gtest/gtest.h>
 
+#include "TestBrainNPC.h"
 #include "EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
 #include "LogCapture.h"
@@ -138,8 +139,8 @@ TEST_F(KREngineStateTest, ZoomingDownNeedsAMapTwiceTheView) {
 }
 
 TEST_F(KREngineStateTest, TheFocusSearchFindsTheElementDrawnOnTop) {
-    auto* below = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
-    auto* above = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* below = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
+    auto* above = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     below->mbFocusable = above->mbFocusable = true;
     KRElement* found = nullptr;
     mEngine.muwCurrentAction = 3;
@@ -167,7 +168,7 @@ TEST_F(KREngineStateTest, AKnifeThrowsFurtherByDayOrIntoAShadow) {
     auto* brannock = Add(new Character<KRBrannock>);
     mEngine.mpBrannock = brannock;
     brannock->mpSprite->mPosition3D = QLGeoVector3D(100.0f, 100.0f, 0.0f);
-    auto* target = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* target = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     target->mbFocusable = true;
     target->mFocusMode = KRfocusKnifeThrow;
     target->mpSprite->mulPosture = 0;

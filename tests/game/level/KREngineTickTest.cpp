@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestBrainNPC.h"
 #include "EngineTestActor.h"
 #include "ScriptFixture.h"
 #include "game/KRglobalOptions.h"
@@ -179,7 +180,7 @@ TEST_F(KREngineTickTest, WithoutTheScriptOptionOnlyTheStatisticsRun) {
 }
 
 TEST_F(KREngineTickTest, APendingZoomCountsTheTickAndMovesNothing) {
-    auto* element = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian));
+    auto* element = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian));
     Engine().mbZoomInPending = 1;
     Ticks(3);
     EXPECT_EQ(Engine().mulTick, 3u);
@@ -190,7 +191,7 @@ TEST_F(KREngineTickTest, APendingZoomCountsTheTickAndMovesNothing) {
 }
 
 TEST_F(KREngineTickTest, AnElementWhoseTickFailsStaysListedOutOfPlay) {
-    auto* element = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian));
+    auto* element = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian));
     element->mbStaysInPlay = false;
     Ticks(1);
     EXPECT_EQ(Engine().marrayElements.Count(), 1);
@@ -289,6 +290,28 @@ TEST_F(KREngineTickTest, ADyingCharacterPullsTheCameraAndItsBodyLosesTheLevel) {
     EXPECT_EQ(Ticks(1), 0);
 }
 
+TEST_F(KREngineTickTest, ACivilianDeadAgainstOrdersLosesTheLevel) {
+    const struct {
+        uint32_t type;
+        uint8_t killedOnOrder;
+        int result;
+    } cases[] = {{KRelementTypeCivilian, 0, 1}, {KRelementTypeCivilian, 1, 0}, {KRelementTypeVillain, 0, 0}};
+    Engine().mDialogue.mulDebriefingSplit = 4;
+    for (const auto& c : cases) {
+        auto* npc = Add(new EngineTestActor<TestBrainNPC>(c.type));
+        npc->mpSprite->mPositionMap = QLGeoPoint2D(2500.0f, 2000.0f);
+        npc->mpSprite->mulPosture = KRpostureDead;
+        npc->mbDeathExcused = c.killedOnOrder;
+        Engine().mpointView = QLGeoPoint2D(0.0f, 0.0f);
+        EXPECT_EQ(Ticks(1), c.result) << c.type << " " << int{c.killedOnOrder};
+        if (c.result == 1) {
+            EXPECT_EQ(Engine().mulVictoryDefeatText, 6u);
+            EXPECT_EQ(Engine().mpointView.x, 2500.0f - 512.0f);
+        }
+        npc->mpSprite->mulPosture = KRpostureStanding;
+    }
+}
+
 TEST_F(KREngineTickTest, TheDownAndTheKnockedOutLeaveTheSelection) {
     auto* brannock = Add(new Character);
     auto* pellam = Add(new EngineTestCharacter<KRPellam>);
@@ -340,9 +363,9 @@ TEST_F(KREngineTickTest, AVehicleRunsDownThePersonOnItsFootprint) {
     cart->mpSprite->mPositionMap = QLGeoPoint2D(150, 125);
     cart->mpSprite->mPreviousPositionMap = QLGeoPoint2D(146, 125);  // moving right
     cart->mpSprite->mlDisplayOrderBias = 20;
-    auto* person = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* person = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     person->mpSprite->mPositionMap = QLGeoPoint2D(160, 140);  // below the track
-    auto* clear = Add(new EngineTestActor<KRElementActorNPC>(KRelementTypeVillain));
+    auto* clear = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
     clear->mpSprite->mPositionMap = QLGeoPoint2D(300, 140);
 
     Engine().CheckForCollision();

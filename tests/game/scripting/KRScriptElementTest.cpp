@@ -212,6 +212,17 @@ TEST_F(KRScriptElementTest, SetActorLocationSendsElementsAwayAndBringsThemBack) 
     EXPECT_TRUE(KRScript::SetActorLocation(Word(pc), 0));
     EXPECT_TRUE(mLog.empty());
 
+    // So does an NPC whose AI the script has not locked.
+    TestNPC* npc = Add<TestNPC>(KRelementTypeVillain);
+    ClearLog();
+    EXPECT_FALSE(KRScript::SetActorLocation(Word(npc), 0));
+    EXPECT_TRUE(Logged("Script Error: Trying to send an NPC with unlocked AI to Honolulu, this is VERBOTEN!"));
+    EXPECT_EQ(npc->mbOutOfGame, 1);
+    npc->mbScriptLocked = 1;
+    ClearLog();
+    EXPECT_TRUE(KRScript::SetActorLocation(Word(npc), 0));
+    EXPECT_TRUE(mLog.empty());
+
     // A zone is no place to stand: the element comes back where it was.
     KRSectorScript zone;
     EXPECT_FALSE(KRScript::SetActorLocation(Word(pc), Location(zone)));

@@ -114,6 +114,16 @@ TEST_F(KRScriptTest, NullAndEqualityCompareWordsAlone) {
     EXPECT_TRUE(mLog.empty());
 }
 
+TEST_F(KRScriptTest, PrototypeFilterEventAsksOnlyAScriptedNPC) {
+    const int32_t npc = Word(Add<TestNPC>(KRelementTypeVillain));
+    const int32_t pc = Word(Add<TestPC>(KRelementTypeTobin));
+    EXPECT_FALSE(KRScript::PrototypeFilterEvent(pc, npc, 3));
+    EXPECT_TRUE(Logged("Script Error in method PrototypeFilterEvent: Actor must be NPC."));
+    ClearLog();
+    EXPECT_FALSE(KRScript::PrototypeFilterEvent(npc, pc, 3)) << "no script to ask";
+    EXPECT_TRUE(mLog.empty());
+}
+
 TEST_F(KRScriptTest, ArgumentChecksReportWithTheMethodsName) {
     const int32_t npc = Word(Add<TestNPC>(KRelementTypeVillain));
     const int32_t pc = Word(Add<TestPC>(KRelementTypeTobin));

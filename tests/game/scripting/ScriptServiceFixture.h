@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "TestBrainNPC.h"
 #include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "ScriptFixture.h"
@@ -25,7 +26,7 @@ using TestCart = Placed<KRElementMobile>;
 using TestAnimal = Placed<KRElementActorAnimal>;
 using TestHuman = Placed<KRElementActorHuman>;
 using TestPC = PlacedCharacter;
-using TestNPC = Placed<KRElementActorNPC>;
+using TestNPC = Placed<TestBrainNPC>;
 
 class ScriptServiceFixture : public ScriptFixture {
 protected:

@@ -2,6 +2,7 @@
 // plain element of given type bits, placed in the running engine.
 #pragma once
 
+#include "TestBrainNPC.h"
 #include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -10,6 +11,6 @@
 #include "game/npc/KRElementActorNPC.h"
 #include "game/sprite/KRSprite.h"
 
-using MarkerHuman = Placed<KRElementActorNPC>;
+using MarkerHuman = Placed<TestBrainNPC>;
 using MarkerCharacter = PlacedCharacter;
 using MarkerThing = Placed<KRElementActorHuman>;

@@ -1,0 +1,140 @@
+// The NPC's tick: the think schedule of all NPCs (list index 0), the
+// concussion countdown, the human step, the script's action report, the
+// timers (held while the AI is locked), the pending stimuli and the
+// decays.
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+constexpr uint16_t kIdleRethink = 26;
+// An end frame this far ahead is a wrapped counter: the timer is due.
+constexpr uint32_t kWrapCatch = 1000000;
+constexpr uint32_t kPostureDead = 14;
+constexpr uint32_t kPostureIdle = 4;
+constexpr uint32_t kCommandIdle = 27;
+
+bool Reached(uint32_t frame, uint32_t end) { return frame >= end; }
+}  // namespace
+
+void KRElementActorNPC::ThinkPending() {
+    while (!mlistPendingStimuli.IsEmpty()) {
+        if (mubLockFlags != 0 || mbScriptLocked != 0) return;
+        KRStimulus stimulus = mlistPendingStimuli[0];
+        mlistPendingStimuli.DeleteFirst();
+        Think(stimulus);
+    }
+}
+
+bool KRElementActorNPC::Hourglass() {
+    if (muwListIndex == 0) AllAIHourglass();
+
+    if (muwAlertDelay != 0 && --muwAlertDelay == 0) {
+        const uint16_t strength = muwAlertStrength;
+        muwAlertStrength = 0;
+        if (WillLoseConsciousnessFrom(strength)) {
+            if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
+                auto* element = new KRSequenceElement;
+                element->AsQuickSequence(1, static_cast<KRcommand>(60), this, strength, false, 185, false);
+                manager->LaunchSequenceElement(element);
+            }
+            ThinkOn(17);
+        } else {
+            SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + strength), false);
+        }
+    }
+
+    if (!KRElementActorHuman::Hourglass()) return false;
+    const uint32_t frame = Frame();
+
+    if (mbPleaseDetectMe != 0) {
+        mbPleaseDetectMe = 0;
+        muwPleaseDetectMeCount = 0;
+        AskToBeNoticed();
+    }
+    const uint32_t command = CurrentCommand();
+    if (mbScriptBound != 0 && static_cast<int32_t>(command) != mslLastReportedAction) {
+        if (mpVirtualMachine != nullptr)
+            ActionChange(this, static_cast<int32_t>(command), mslLastReportedAction);
+        mslLastReportedAction = static_cast<int32_t>(command);
+    }
+    RefreshView();
+    RefreshDetection();
+    RefreshAmbushPoints();
+    GetDeafness();
+
+    if (mbDazzled != 0 && Reached(frame, mulDazzleEnd)) {
+        mbDazzled = 0;
+        EndDazzle1();
+    }
+
+    const uint8_t busy = IsVeryVeryBusy() ? 1 : 0;
+    if (busy != 0 && mbWasVeryBusy == 0) mubLockFlags |= kLockBusy;
+    if (busy == 0 && mbWasVeryBusy != 0) mubLockFlags &= ~kLockBusy;
+    mbWasVeryBusy = busy;
+    if (mubLockFlags != 0) {
+        mubDazzleRequest = mubMirrorDazzleRequest = 0;
+        const bool keepsDazzle = command == 207 || command == 208 || (command == 105 && mbDazzled != 0);
+        if (!keepsDazzle) mubLockFlags &= ~kLockDazzled;
+    }
+
+    const uint32_t posture = mpSprite->mulPosture;
+    if (posture == kPostureIdle && mpRunningElement == nullptr && mbScriptLocked == 0 && mpBuilding == nullptr) {
+        if (++muwIdleCounter == kIdleRethink) {
+            ReturnToDutyStandardProcedure();
+            muwIdleCounter = 0;
+        }
+    } else {
+        muwIdleCounter = 0;
+    }
+
+    if (mubLockFlags != 0 || mbScriptLocked != 0) {
+        ++mulGeneralTimerEnd;
+        ++mulMacroTimerEnd;
+        ++mulGlanceTimerEnd;
+        return true;
+    }
+
+    if (posture != kPostureDead && ((frame - muwListIndex) & 15) == 0)
+        The16thFrame(static_cast<uint8_t>(frame - muwListIndex));
+
+    if (mbRethinkOnPartner != 0 && mpPartner != nullptr &&
+        static_cast<uint32_t>(mpPartner->GetCommand()) != kCommandIdle) {
+        mbRethinkOnPartner = 0;
+        ThinkOn(19);
+    }
+
+    if (mbGeneralTimer != 0 && (Reached(frame, mulGeneralTimerEnd) || mulGeneralTimerEnd - frame > kWrapCatch)) {
+        mbGeneralTimer = 0;
+        ThinkOn(8);
+    }
+    if (mbMacroTimer != 0 && Reached(frame, mulMacroTimerEnd)) {
+        mbMacroTimer = 0;
+        if (mulAIState == 1 || mulSubstate == 133) ExecuteNextMacroCommand(false);
+    }
+    if (mbGlanceTimer != 0 && Reached(frame, mulGlanceTimerEnd)) {
+        mbGlanceTimer = 0;
+        mView = mSavedView;
+    }
+
+    ThinkPending();
+    if (!mlistPendingStimuli.IsEmpty()) return true;
+
+    mubDazzleRequest = mubMirrorDazzleRequest = 0;
+    if (muwBangDeafness > 0) {
+        const uint16_t loss = muwBangDeafness < 301 ? 10 : static_cast<uint16_t>(50 * (muwBangDeafness / 300));
+        muwBangDeafness = muwBangDeafness > loss ? static_cast<uint16_t>(muwBangDeafness - loss) : 0;
+    }
+
+    if (mulSubstate == 216) {
+        if (mbRethinkOnPartner != 0) {
+            if (mpPartner != nullptr && static_cast<uint32_t>(mpPartner->GetCommand()) != kCommandIdle) ThinkOn(19);
+        } else if (mpAttacker != nullptr && (mpAttacker->mulType & 7) == 7) {
+            KRElementActorNPC* attacker = KRElementActorNPCOf(mpAttacker);
+            if (attacker != nullptr && !attacker->IsDangerousAsMenacer(this)) ThinkOn(19);
+        }
+    }
+    return true;
+}
