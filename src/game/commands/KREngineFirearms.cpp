@@ -114,6 +114,55 @@ bool AnyReachable(const KRFastFindGrid& grid, const QLGeoPoint3D& from, const QL
     return false;
 }
 
+// The 3D point under a map point.
+QLGeoPoint3D GroundUnder(const KRFastFindGrid* grid, const QLGeoPoint2D& point) {
+    QLGeoPoint3D ground(point.x, point.y, 0.0f);
+    if (grid != nullptr) grid->Convert2DTo3D(ground, point, 8);
+    return ground;
+}
+
+// Where a dragged-over target stands.
+QLGeoPoint3D PlaceOf(const KRElement& target, const QLGeoPoint2D& point) {
+    if (target.mpSprite == nullptr) return QLGeoPoint3D(point.x, point.y, 0.0f);
+    const QLGeoVector3D& p = target.mpSprite->mPosition3D;
+    return QLGeoPoint3D(p.x, p.y, p.z);
+}
+
+// A shot recorded as the character's quick action, with its marker at the
+// target (or at the point), numbered for Brannock's gathered revolver
+// shots; the store's answer.
+bool RecordShot(KREngine& engine, const KRrawInput& input, KRElementActorPC* character, KRElement* target,
+                const QLGeoPoint2D& point, const QLGeoPoint3D& at, uint16_t mode, bool gathered) {
+    const bool stored = character->SetQuickActionSequence(OneShot(character, target, point, at, mode));
+    engine.mTitbits.AddTitbit(at, engine.muwCursorLayer, KRtitbitQuickAction, target,
+                              gathered ? ShotMarker(character) : kMarkerShot, character,
+                              KREngine::IsDoubleClick(input), 0);
+    return stored;
+}
+
+// The target found under the pointer, when a drag reaches it for the
+// first time: it becomes the drag target. None when nothing was found
+// (the drag target is let go) or when it is the drag target already.
+KRElement* NewDragTarget(KREngine& engine, KRElement* target) {
+    if (target == nullptr) {
+        engine.mpDragTarget = nullptr;
+        return nullptr;
+    }
+    if (target == engine.mpDragTarget) return nullptr;
+    engine.mpDragTarget = target;
+    return target;
+}
+
+// A gunner whose gun can fire; a jammed one says so.
+bool GunReady(KRElementActorPC* character) {
+    if (character == nullptr) return false;
+    if (!character->IsWeaponOK()) {
+        character->PlayJammedSound();
+        return false;
+    }
+    return character->mpGattling != nullptr;
+}
+
 }  // namespace
 
 // --- the roll ----------------------------------------------------------------------
@@ -214,8 +263,7 @@ int KREngine::ManageInputActionColt(KRrawInput& input, const QLGeoPoint2D& point
         return 0;
     }
     KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    QLGeoPoint3D ground(point.x, point.y, 0.0f);
-    if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
+    QLGeoPoint3D ground = GroundUnder(mpFastFindGrid, point);
     const std::vector<KRElementActorPC*> selection(mlistSelection.begin(), mlistSelection.end());
     bool allStored = true;
     for (KRElementActorPC* character : selection) {
@@ -224,10 +272,7 @@ int KREngine::ManageInputActionColt(KRrawInput& input, const QLGeoPoint2D& point
             continue;
         const uint16_t mode = static_cast<uint16_t>(character->mulWeaponStance);
         if (recording) {
-            const bool stored = character->SetQuickActionSequence(OneShot(character, target, point, ground, mode));
-            allStored = allStored && stored;
-            mTitbits.AddTitbit(ground, muwCursorLayer, KRtitbitQuickAction, target, ShotMarker(character), character,
-                               IsDoubleClick(input), 0);
+            allStored = RecordShot(*this, input, character, target, point, ground, mode, true) && allStored;
             continue;
         }
         if (!character->IsWeaponOK()) continue;
@@ -261,13 +306,8 @@ int KREngine::ManageInputActionColt(KRrawInput& input, const QLGeoPoint2D& point
 }
 
 int KREngine::ManageInputActionColtDrag(KRrawInput& input, const QLGeoPoint2D& point) {
-    KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    if (target == nullptr) {
-        mpDragTarget = nullptr;
-        return 0;
-    }
-    if (target == mpDragTarget) return 0;
-    mpDragTarget = target;
+    KRElement* target = NewDragTarget(*this, FindFocusable(point, FirstSelected(), KRfocusGeneral));
+    if (target == nullptr) return 0;
     const std::vector<KRElementActorPC*> selection(mlistSelection.begin(), mlistSelection.end());
     bool allStored = true;
     for (KRElementActorPC* character : selection) {
@@ -278,14 +318,9 @@ int KREngine::ManageInputActionColtDrag(KRrawInput& input, const QLGeoPoint2D& p
             allStored = false;
             continue;
         }
-        const QLGeoPoint3D at(target->mpSprite != nullptr ? target->mpSprite->mPosition3D.x : point.x,
-                              target->mpSprite != nullptr ? target->mpSprite->mPosition3D.y : point.y,
-                              target->mpSprite != nullptr ? target->mpSprite->mPosition3D.z : 0.0f);
-        const bool stored = character->SetQuickActionSequence(
-            OneShot(character, target, point, at, static_cast<uint16_t>(character->mulWeaponStance)));
-        allStored = allStored && stored;
-        mTitbits.AddTitbit(at, muwCursorLayer, KRtitbitQuickAction, target, ShotMarker(character), character,
-                           IsDoubleClick(input), 0);
+        allStored = RecordShot(*this, input, character, target, point, PlaceOf(*target, point),
+                               static_cast<uint16_t>(character->mulWeaponStance), true) &&
+                    allStored;
     }
     if (input.mubRecording && (selection.size() > 1 || allStored)) {
         mbSwallowClick = 1;
@@ -348,20 +383,12 @@ int KREngine::ManageInputUnActionColt(KRrawInput& input, const QLGeoPoint2D&) {
 
 int KREngine::ManageInputActionGattling(KRrawInput& input, const QLGeoPoint2D& point) {
     KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    QLGeoPoint3D ground(point.x, point.y, 0.0f);
-    if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
+    QLGeoPoint3D ground = GroundUnder(mpFastFindGrid, point);
     const std::vector<KRElementActorPC*> selection(mlistSelection.begin(), mlistSelection.end());
     for (KRElementActorPC* character : selection) {
-        if (character == nullptr) continue;
-        if (!character->IsWeaponOK()) {
-            character->PlayJammedSound();
-            continue;
-        }
-        if (character->mpGattling == nullptr) continue;
+        if (!GunReady(character)) continue;
         if (input.mubRecording) {
-            character->SetQuickActionSequence(OneShot(character, target, point, ground, kShotGattling));
-            mTitbits.AddTitbit(ground, muwCursorLayer, KRtitbitQuickAction, target, kMarkerShot, character,
-                               IsDoubleClick(input), 0);
+            RecordShot(*this, input, character, target, point, ground, kShotGattling, false);
             continue;
         }
         // Quintaro swings the gun any way; another gunner keeps to its arc.
@@ -382,28 +409,16 @@ int KREngine::ManageInputActionGattling(KRrawInput& input, const QLGeoPoint2D& p
 }
 
 int KREngine::ManageInputActionGattlingDrag(KRrawInput& input, const QLGeoPoint2D& point) {
-    KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    if (target == nullptr || !input.mubRecording) {
+    if (!input.mubRecording) {
         mpDragTarget = nullptr;
         return 0;
     }
-    if (target == mpDragTarget) return 0;
-    mpDragTarget = target;
-    const QLGeoPoint3D at(target->mpSprite != nullptr ? target->mpSprite->mPosition3D.x : point.x,
-                          target->mpSprite != nullptr ? target->mpSprite->mPosition3D.y : point.y,
-                          target->mpSprite != nullptr ? target->mpSprite->mPosition3D.z : 0.0f);
+    KRElement* target = NewDragTarget(*this, FindFocusable(point, FirstSelected(), KRfocusGeneral));
+    if (target == nullptr) return 0;
     const std::vector<KRElementActorPC*> selection(mlistSelection.begin(), mlistSelection.end());
-    for (KRElementActorPC* character : selection) {
-        if (character == nullptr) continue;
-        if (!character->IsWeaponOK()) {
-            character->PlayJammedSound();
-            continue;
-        }
-        if (character->mpGattling == nullptr) continue;
-        character->SetQuickActionSequence(OneShot(character, target, point, at, kShotGattling));
-        mTitbits.AddTitbit(at, muwCursorLayer, KRtitbitQuickAction, target, kMarkerShot, character,
-                           IsDoubleClick(input), 0);
-    }
+    for (KRElementActorPC* character : selection)
+        if (GunReady(character))
+            RecordShot(*this, input, character, target, point, PlaceOf(*target, point), kShotGattling, false);
     mbSwallowClick = 1;
     mbNoDrag = 1;
     input.mubRecording = 0;
@@ -467,12 +482,9 @@ int KREngine::ManageInputActionSniper(KRrawInput& input, const QLGeoPoint2D& poi
         search = QLThreadedInput::IsSniperFocussed();
     }
     KRElement* target = search ? FindFocusable(point, FirstSelected(), KRfocusGeneral) : nullptr;
-    QLGeoPoint3D ground(point.x, point.y, 0.0f);
-    if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
+    QLGeoPoint3D ground = GroundUnder(mpFastFindGrid, point);
     if (recording) {
-        if (target != nullptr && target->mpSprite != nullptr)
-            ground = QLGeoPoint3D(target->mpSprite->mPosition3D.x, target->mpSprite->mPosition3D.y,
-                                  target->mpSprite->mPosition3D.z);
+        if (target != nullptr) ground = PlaceOf(*target, point);
         StoreRifleShot(input, target, point, ground);
         return 0;
     }
@@ -491,17 +503,9 @@ int KREngine::ManageInputActionSniperDrag(KRrawInput& input, const QLGeoPoint2D&
             return 0;
         }
     }
-    KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    if (target == nullptr) {
-        mpDragTarget = nullptr;
-        return 0;
-    }
-    if (target == mpDragTarget) return 0;
-    mpDragTarget = target;
-    const QLGeoPoint3D at(target->mpSprite != nullptr ? target->mpSprite->mPosition3D.x : point.x,
-                          target->mpSprite != nullptr ? target->mpSprite->mPosition3D.y : point.y,
-                          target->mpSprite != nullptr ? target->mpSprite->mPosition3D.z : 0.0f);
-    if (!StoreRifleShot(input, target, point, at)) return 0;
+    KRElement* target = NewDragTarget(*this, FindFocusable(point, FirstSelected(), KRfocusGeneral));
+    if (target == nullptr) return 0;
+    if (!StoreRifleShot(input, target, point, PlaceOf(*target, point))) return 0;
     mbSwallowClick = 1;
     mbNoDrag = 1;
     return 0;
@@ -512,8 +516,7 @@ int KREngine::ManageInputActionSniperDrag(KRrawInput& input, const QLGeoPoint2D&
 void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point) {
     const uint16_t action = muwCurrentAction;
     KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
-    QLGeoPoint3D ground(point.x, point.y, 0.0f);
-    if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
+    QLGeoPoint3D ground = GroundUnder(mpFastFindGrid, point);
     // A balloon in the line of fire is outlined as a target.
     auto outlineBalloon = [target] {
         auto* balloon = dynamic_cast<KRElementProjectile*>(target);

@@ -54,6 +54,20 @@ QLGeoPoint3D PositionOf(const KRElement& element) {
     return QLGeoPoint3D(p.x, p.y, p.z);
 }
 
+// The throw launched (the thrower acknowledges, and the next preview waits
+// for a new rest), or recorded with its marker and the skill disarmed.
+void LaunchOrRecord(KREngine& engine, KRrawInput& input, KRElementActorPC* thrower, KRSequence* sequence,
+                    uint16_t marker, KRElement* element, const QLGeoPoint3D& at, uint16_t layer) {
+    if (input.mubRecording) {
+        engine.StoreSkillQuickAction(input, thrower, sequence, marker, element, at, layer);
+        engine.mbPreviewShown = 0;
+        engine.mbHoverConsumed = 1;
+        return;
+    }
+    engine.LaunchSkill(thrower, sequence, true);
+    engine.FreezePreviewAfterThrow();
+}
+
 }  // namespace
 
 int KREngine::ThrowAtPoint(KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* thrower, uint16_t type,
@@ -73,16 +87,9 @@ int KREngine::ThrowAtPoint(KRrawInput& input, const QLGeoPoint2D& point, KREleme
     }
     QLGeoPoint3D at;
     mpFastFindGrid->Convert2DTo3D(at, point, 8);
-    KRSequence* sequence = ThrowSequence(command, thrower, point, nullptr, at);
-    if (recording) {
-        StoreSkillQuickAction(input, thrower, sequence, marker, nullptr, at, onTheGround ? muwCursorLayer : 0);
-        if (command == kCommandDynamite || command == kCommandFlask) DisableActionsOfClimbers(input, thrower);
-        mbPreviewShown = 0;
-        mbHoverConsumed = 1;
-        return 0;
-    }
-    LaunchSkill(thrower, sequence, true);
-    FreezePreviewAfterThrow();
+    LaunchOrRecord(*this, input, thrower, ThrowSequence(command, thrower, point, nullptr, at), marker, nullptr, at,
+                   onTheGround ? muwCursorLayer : 0);
+    if (recording && (command == kCommandDynamite || command == kCommandFlask)) DisableActionsOfClimbers(input, thrower);
     return 0;
 }
 
@@ -116,16 +123,8 @@ int KREngine::ManageInputActionStone(KRrawInput& input, const QLGeoPoint2D& poin
     KRElement* target = villain;
     QLGeoPoint3D at;
     mpFastFindGrid->Convert2DTo3D(at, point, 8);
-    KRSequence* sequence = ThrowSequence(kCommandStone, mpQuintaro, point, target, at);
-    if (recording) {
-        StoreSkillQuickAction(input, mpQuintaro, sequence, kMarkerStone, target, target != nullptr ? PositionOf(*target) : at,
-                              muwCursorLayer);
-        mbPreviewShown = 0;
-        mbHoverConsumed = 1;
-        return 0;
-    }
-    LaunchSkill(mpQuintaro, sequence, true);
-    FreezePreviewAfterThrow();
+    LaunchOrRecord(*this, input, mpQuintaro, ThrowSequence(kCommandStone, mpQuintaro, point, target, at), kMarkerStone,
+                   target, target != nullptr ? PositionOf(*target) : at, muwCursorLayer);
     return 0;
 }
 
