@@ -28,7 +28,6 @@ namespace {
 constexpr int16_t kPointerArrow = 110;
 constexpr int16_t kPointerWatchStep0 = 147;
 constexpr int16_t kWatchStepMax = 6;
-constexpr int16_t kPointerColtRecording = 207;
 constexpr int16_t kPointerSkill = 164;
 
 // A second left click this close in time and place is a double click.
@@ -306,11 +305,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionColt:
         case KRactionGattling:
         case KRactionGattling2:
-            // Who can shoot the target joins with the firearm skills.
-            if (mlistSelection.Count() == 0) EndActionMode(input);
-            else if (recording) muwMousePointer = kPointerColtRecording;
-            else muwMousePointer = static_cast<uint16_t>(pointers.invalid);
-            break;
+        case KRactionSniper: ChooseFirearmPointer(input, point); break;
         case KRactionHit:
         case KRactionKicking: choose(StateIsFocusableHit(point)); break;
         case KRactionWatch:
@@ -384,8 +379,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionTurnHit:
         case KRactionWhistle: muwMousePointer = kPointerSkill; break;
         default:
-            // The sniper, the mirror and Lirae's animal choose with their
-            // skills.
+            // The mirror and Lirae's animal choose with their skills.
             break;
     }
 }

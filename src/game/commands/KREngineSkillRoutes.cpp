@@ -26,38 +26,68 @@ constexpr uint16_t kClickRoutes = kClick | kDoubleClick;
 // seek, launching and storing) are in KREngineSkillSteps.cpp.
 const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
     /* 0 none: the plain clicks */ {},
-    /* 1 Colt */ {.routes = kColtRoutes},
+    /* 1 Colt */
+    {.preAction = &KREngine::ManageInputPreActionColt,
+     .action = &KREngine::ManageInputActionColt,
+     .drag = &KREngine::ManageInputActionColtDrag,
+     .unAction = &KREngine::ManageInputUnActionColt,
+     .routes = kColtRoutes},
     /* 2 */ {},
     /* 3 Hit */ {.unAction = &KREngine::ManageInputUnActionHit, .routes = kTargetRoutes},
     /* 4 */ {},
     /* 5 Watch */ {.unAction = &KREngine::ManageInputUnActionWatch, .routes = kClickRoutes},
-    /* 6 Dynamite */ {.unAction = &KREngine::ManageInputUnActionDynamite, .routes = kClick},
+    /* 6 Dynamite */
+    {.action = &KREngine::ManageInputActionDynamite, .unAction = &KREngine::ManageInputUnActionDynamite, .routes = kClick},
     /* 7 Knife */ {.unAction = &KREngine::ManageInputUnActionKnife, .routes = kTargetRoutes},
     /* 8 Siesta */ {.routes = kClick},
     /* 9 Heal */ {.unAction = &KREngine::ManageInputUnActionHeal, .routes = kTargetRoutes},
     /* 10 Sniper */
-    {.unAction = &KREngine::ManageInputUnActionSniper,
+    {.preAction = &KREngine::ManageInputPreActionSniper,
+     .action = &KREngine::ManageInputActionSniper,
+     .drag = &KREngine::ManageInputActionSniperDrag,
+     .unAction = &KREngine::ManageInputUnActionSniper,
      .routes = kClickRoutes | kLongPressDrag | kLongPressRecording},
     /* 11 ScareCrow */ {.unAction = &KREngine::ManageInputUnActionScareCrow, .routes = kClickRoutes},
     /* 12 Tequila */ {.unAction = &KREngine::ManageInputUnActionTequila, .routes = kClickRoutes},
     /* 13 Snake */ {.unAction = &KREngine::ManageInputUnActionSnake, .routes = kClickRoutes},
     /* 14 TNT */ {.unAction = &KREngine::ManageInputUnActionTNT, .routes = kClickRoutes},
-    /* 15 Flask */ {.unAction = &KREngine::ManageInputUnActionFlask, .routes = kClick},
-    /* 16 ThrowingKnife */ {.routes = kTargetRoutes},
+    /* 15 Flask */
+    {.action = &KREngine::ManageInputActionFlask, .unAction = &KREngine::ManageInputUnActionFlask, .routes = kClick},
+    /* 16 ThrowingKnife */
+    {.preAction = &KREngine::ManageInputPreActionThrowingKnife,
+     .action = &KREngine::ManageInputActionThrowingKnife,
+     .unAction = &KREngine::ManageInputUnActionThrowingKnife,
+     .routes = kTargetRoutes},
     /* 17 Tie */ {.unAction = &KREngine::ManageInputUnActionTie, .routes = kTargetRoutes},
-    /* 18 Balloon */ {.unAction = &KREngine::ManageInputUnActionBalloon, .routes = kClick},
+    /* 18 Balloon */
+    {.action = &KREngine::ManageInputActionBalloon, .unAction = &KREngine::ManageInputUnActionBalloon, .routes = kClick},
     /* 19 Mirror */ {.unAction = &KREngine::ManageInputUnActionMirror, .routes = kClick | kLongPressDrag},
-    /* 20 Queen */ {.unAction = &KREngine::ManageInputUnActionQueen, .routes = kClick},
+    /* 20 Queen */
+    {.action = &KREngine::ManageInputActionQueen, .unAction = &KREngine::ManageInputUnActionQueen, .routes = kClick},
     /* 21 Seducing */ {.routes = kClick},
     /* 22 Kicking */ {.unAction = &KREngine::ManageInputUnActionKicking, .routes = kTargetRoutes},
     /* 23 TurnHit */ {.unAction = &KREngine::ManageInputUnActionTurnHit, .routes = kClickRoutes},
-    /* 24 Stone */ {.unAction = &KREngine::ManageInputUnActionStone, .routes = kClick | kLongPressDrag},
+    /* 24 Stone */
+    {.action = &KREngine::ManageInputActionStone,
+     .drag = &KREngine::ManageInputActionStoneDrag,
+     .unAction = &KREngine::ManageInputUnActionStone,
+     .routes = kClick | kLongPressDrag},
     /* 25 Whistle */ {.unAction = &KREngine::ManageInputUnActionWhistle, .routes = kClick},
-    /* 26 Lumina */ {.unAction = &KREngine::ManageInputUnActionLumina, .routes = kClick},
-    /* 27 Peanuts */ {.unAction = &KREngine::ManageInputUnActionPeanuts, .routes = kClick},
+    /* 26 Lumina */
+    {.action = &KREngine::ManageInputActionLumina, .unAction = &KREngine::ManageInputUnActionLumina, .routes = kClick},
+    /* 27 Peanuts */
+    {.action = &KREngine::ManageInputActionPeanuts, .unAction = &KREngine::ManageInputUnActionPeanuts, .routes = kClick},
     /* 28 Sorrel */ {.routes = kClick | kLongPress},
-    /* 29 Gattling */ {.routes = kGattlingRoutes},
-    /* 30 Gattling */ {.routes = kGattlingRoutes},
+    /* 29 Gattling */
+    {.action = &KREngine::ManageInputActionGattling,
+     .drag = &KREngine::ManageInputActionGattlingDrag,
+     .unAction = &KREngine::ManageInputUnActionGattling,
+     .routes = kGattlingRoutes},
+    /* 30 Gattling */
+    {.action = &KREngine::ManageInputActionGattling,
+     .drag = &KREngine::ManageInputActionGattlingDrag,
+     .unAction = &KREngine::ManageInputUnActionGattling,
+     .routes = kGattlingRoutes},
 };
 
 const KRskillRoute& KREngine::SkillRoute(uint16_t action) const {

@@ -83,11 +83,18 @@ QLGeoPoint3D KnifeAim(KRElement& target) {
 
 bool KREngine::StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const {
     const KRElementProjectile* preview = mpPreviewProjectile.get();
-    const ThrowKind* kind = preview != nullptr ? ThrowOf(preview->muwObjectType) : nullptr;
+    if (preview == nullptr) return false;
+    const ThrowKind* kind = ThrowOf(preview->muwObjectType);
+    KRElementActorPC* thrower = kind != nullptr ? this->*(kind->thrower) : nullptr;
+    if (thrower == nullptr || thrower->IsInMotion()) return false;
+    return StateIsThrowInRange(preview->muwObjectType, mapPoint);
+}
+
+bool KREngine::StateIsThrowInRange(uint16_t type, const QLGeoPoint2D& mapPoint) const {
+    const ThrowKind* kind = ThrowOf(type);
     KRElementActorPC* thrower = kind != nullptr ? this->*(kind->thrower) : nullptr;
     if (thrower == nullptr || mpFastFindGrid == nullptr) return false;
     const KRSprite& body = *thrower->mpSprite;
-    if (thrower->IsInMotion()) return false;
     QLGeoPoint3D aim;
     mpFastFindGrid->Convert2DTo3D(aim, mapPoint, KRsightObstacleBit8);
     const QLGeoVector3D d(aim.x - body.mPosition3D.x, aim.y - body.mPosition3D.y, aim.z - body.mPosition3D.z);

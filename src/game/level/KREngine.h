@@ -291,6 +291,8 @@ public:
     // The 3D point under the pointer lies within the reach of the preview's
     // throw from its thrower, who stands still.
     bool StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const;
+    // The same without the standing still, for a preview object type.
+    bool StateIsThrowInRange(uint16_t type, const QLGeoPoint2D& mapPoint) const;
     bool StateIsNPCFocusableTie(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsNPCFocusableMirror(const QLGeoPoint2D& point, KRElementActorNPC** found = nullptr) const;
     bool StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KRElementActorPC** found = nullptr) const;
@@ -824,6 +826,61 @@ public:
     int ManageInputUnActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
+
+    // firearm skills (commands/KREngineFirearms.cpp). Each takes the
+    // frame's record and the map point under the pointer; 0.
+    // Colt: arming draws the revolvers (a character without a firearm
+    // leaves the selection); the click fires or, with the modifier, rolls
+    // first; the drag while recording gathers shots; the cancel holsters.
+    int ManageInputPreActionColt(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionColt(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionColtDrag(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionColt(KRrawInput& input, const QLGeoPoint2D& point);
+    // The mounted gun: every held frame fires within the gun's arc.
+    int ManageInputActionGattling(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionGattlingDrag(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionGattling(KRrawInput& input, const QLGeoPoint2D& point);
+    // Pellam's rifle: raised when armed, lowered by the cancel.
+    int ManageInputPreActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSniperDrag(KRrawInput& input, const QLGeoPoint2D& point);
+    // Whether a sideways roll uncovers the target (or the point) for a
+    // shooter blocked by a motion line right in front: then the roll point,
+    // the facing after it and the side (true: side 1, command 77).
+    bool StateIsRouleBouleNeeded(QLGeoPoint2D& rollPoint, int16_t& direction, bool& side, KRElementActorPC* shooter,
+                                 KRElement* target);
+    bool StateIsRouleBouleNeeded(QLGeoPoint2D& rollPoint, int16_t& direction, bool& side, KRElementActorPC* shooter,
+                                 const QLGeoPoint3D& target);
+    // The pointers of the firearm modes (1, 29, 30 and 10).
+    void ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point);
+    // Pellam's recorded rifle shot (raise, then fire) with its marker; the
+    // rifle lowered and the skill disarmed. False when the store failed.
+    bool StoreRifleShot(KRrawInput& input, KRElement* target, const QLGeoPoint2D& point, const QLGeoPoint3D& ground);
+
+    // throw skills (commands/KREngineThrows.cpp). Each takes the frame's
+    // record and the map point under the pointer; 0. A throw leaves only
+    // with a valid preview within its reach (the stone needs only the
+    // reach), or is recorded as the thrower's quick action; the skill
+    // stays armed after a throw, and the preview waits for a new rest.
+    int ManageInputActionDynamite(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionFlask(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionLumina(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionQueen(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionPeanuts(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionStone(KRrawInput& input, const QLGeoPoint2D& point);
+    // A long press on a villain throws the stone at him at once and
+    // disarms.
+    int ManageInputActionStoneDrag(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionBalloon(KRrawInput& input, const QLGeoPoint2D& point);
+    // Brannock's knife: taken in hand when armed (92), thrown at the
+    // target (94), put away by the cancel (93).
+    int ManageInputPreActionThrowingKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionThrowingKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionThrowingKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    // A throw of the preview object type at the 3D point under the map
+    // point: launched or recorded with its marker.
+    int ThrowAtPoint(KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* thrower, uint16_t type,
+                     uint32_t command, uint16_t marker);
 
     // skill routing (commands/KREngineSkillRoutes.cpp). The armed skill's
     // row says which handler each click reaches; an empty entry does

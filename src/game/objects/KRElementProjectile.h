@@ -175,6 +175,9 @@ private:
     bool HourglassBalloon();
     bool HourglassStone();
     void HitWithKnife();
+    // A knife that did not kill: beside the victim, on a side of the door
+    // it was passing, in a building's knife slot, or in a lift rider.
+    void DropKnifeBeside(KRElement& victim, KRElementActor* actor);
     // The burst or splash at the end of a flask's, a lumina's or a
     // balloon's flight.
     void Burst(const QLGeoPoint3D& centre);

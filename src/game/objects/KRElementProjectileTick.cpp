@@ -14,7 +14,9 @@
 #include "game/objects/KRElementTarget.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 
@@ -241,19 +243,13 @@ void KRElementProjectile::HitWithKnife() {
         if (lethal) {
             actor->SetKnife(this);
         } else {
-            KRSector* sector = victim->mpSprite->mpSector;
-            auto* building = dynamic_cast<KRSectorBuilding*>(sector);
-            if (building != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) {
-                building->mpKnife = this;
-                mbInPlay = 0;
-            } else {
-                CopyPositionMapEtc(victim, false);
-                if (meAnimation != kRestingAnimation) StartRow(kRestingAnimation);
-            }
+            DropKnifeBeside(*victim, actor);
             sprite.InitializeDisplayOrder(true);
         }
-    } else if (victim == nullptr || (victim->mulType & 15) != KRelementTypeTarget) {
-        // A script target keeps the knife once targets take hits.
+    } else if (auto* target = dynamic_cast<KRElementTarget*>(victim);
+               target != nullptr && (victim->mulType & 15) == KRelementTypeTarget) {
+        target->SetKnife(this);
+    } else {
         mbInPlay = 0;
     }
     if (KRSequenceManager* manager = KRSequenceManager::Of(*this)) {
@@ -265,6 +261,67 @@ void KRElementProjectile::HitWithKnife() {
         manager->LaunchSequenceElement(element);
     }
     muwFlightCounter = 0;
+}
+
+namespace {
+
+// The knife slot of a building sector, or none.
+KRSectorBuilding* BuildingOf(KRSector* sector) {
+    auto* building = dynamic_cast<KRSectorBuilding*>(sector);
+    return building != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0 ? building : nullptr;
+}
+
+// A lift that its riders stand on (kind 2).
+bool IsRiddenLift(const KRSector* sector) {
+    const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+    return lift != nullptr && (sector->mulType & KRsectorTypeLift) != 0 && lift->mulLiftKind == 2;
+}
+
+}  // namespace
+
+void KRElementProjectile::DropKnifeBeside(KRElement& victim, KRElementActor* actor) {
+    KRSprite& sprite = *mpSprite;
+    const KRSequenceElement* running = actor != nullptr ? actor->mpRunningElement : nullptr;
+    const KRDoor* door = running != nullptr ? running->mpDoor : nullptr;
+    // Down on one side of the door the victim was passing.
+    auto toSide = [&](bool second) {
+        sprite.SetPositionMap(second ? door->mSecondPoint : door->mFirstPoint);
+        sprite.mpSector = second ? door->mpSecondSector : door->mpFirstSector;
+        sprite.muwLevel = second ? door->muwSecondLayer : door->muwFirstLayer;
+        sprite.ComputePositionAll();
+    };
+    auto intoSlot = [this](KRSector* sector) {
+        KRSectorBuilding* building = BuildingOf(sector);
+        if (building == nullptr) return false;
+        building->mpKnife = this;
+        mbInPlay = 0;
+        return true;
+    };
+    if (door != nullptr) {
+        // Inside: already in the door's second sector.
+        const bool inside = victim.mpSprite->mpSector == door->mpSecondSector;
+        if (door->mulKind == 1 || door->mulKind == 2) {
+            if (inside && intoSlot(door->mpSecondSector)) return;
+            toSide(inside);
+        } else if (!inside) {
+            toSide(false);
+        } else if (IsRiddenLift(door->mpSecondSector)) {
+            actor->SetKnife(this);
+            return;
+        } else {
+            toSide(true);
+        }
+    } else {
+        KRSector* sector = victim.mpSprite->mpSector;
+        if (intoSlot(sector)) return;
+        if (IsRiddenLift(sector) && actor != nullptr) {
+            actor->SetKnife(this);
+            mbInPlay = 0;
+            return;
+        }
+        CopyPositionMapEtc(&victim, false);
+    }
+    if (meAnimation != kRestingAnimation) StartRow(kRestingAnimation);
 }
 
 // --- the balloon ---------------------------------------------------------------------

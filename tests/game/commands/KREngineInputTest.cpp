@@ -19,6 +19,7 @@
 #include "game/characters/KRYsolde.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
+#include "game/objects/KRFirearm.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -229,6 +230,9 @@ TEST_F(KREngineInputTest, TheThrowingKnifesGaugeAndItsColour) {
 TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtTheGatlingOrSuspendingDoesNot) {
     KRPellam& pellam = AddPellam();
     pellam.mpFlaskTemplate = mItem;
+    // Arming the Colt keeps only those with a firearm.
+    KRFirearm revolver;
+    pellam.mpFirearm = &revolver;
     KRSequenceElement walk;
     walk.mePriority = 8;
     auto leave = [&](uint16_t from, bool suspend) {

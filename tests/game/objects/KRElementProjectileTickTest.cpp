@@ -11,6 +11,10 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRElementTarget.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMaterial.h"
 #include "spatial/GridTestSupport.h"
 
@@ -184,6 +188,82 @@ TEST_F(ProjectileTick, AKnifeOfTheVictimsHealthKillsAWeakerOneDropsBeside) {
         EXPECT_EQ(launched.back()->mpSubject, victim);
         EXPECT_EQ(launched.back()->muwParameter1, c.strength);
     }
+}
+
+// A knife that does not kill falls where its victim was going: on a side
+// of the door being passed, into a building's knife slot, into a lift's
+// rider; a script target keeps it.
+TEST_F(ProjectileTick, AKnifeThatDoesNotKillFallsByTheDoorTheBuildingOrTheLift) {
+    KRSectorBuilding building;
+    building.mulType = GridTest::kMotionArea | KRsectorTypeBuilding;
+    KRSectorLift lift;
+    lift.mulType = GridTest::kMotionArea | KRsectorTypeLift;
+    lift.mulLiftKind = 2;
+    KRSectorMotionArea yard;
+    yard.mulType = GridTest::kMotionArea;
+    enum Where { kBeside, kFirstSide, kSecondSide, kSlot, kInVictim };
+    struct Case {
+        const char* name;
+        int doorKind;  // -1: no door
+        KRSector* second;
+        bool inside;
+        KRSector* standing;  // without a door
+        Where where;
+    } cases[] = {
+        {"in the open", -1, nullptr, false, mpGround, kBeside},
+        {"in a building", -1, nullptr, false, &building, kSlot},
+        {"on a lift", -1, nullptr, false, &lift, kInVictim},
+        {"inside a house door", 1, &building, true, nullptr, kSlot},
+        {"outside a house door", 2, &building, false, nullptr, kFirstSide},
+        {"outside a plain door", 0, &yard, false, nullptr, kFirstSide},
+        {"inside a plain door", 0, &yard, true, nullptr, kSecondSide},
+        {"inside a lift's door", 0, &lift, true, nullptr, kInVictim},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        building.mpKnife = nullptr;
+        auto* victim = new Victim;
+        victim->mulType = KRelementTypeNPC;
+        victim->mswLifePoints = 50;
+        victim->mpSprite->SetPositionMap({140, 100});
+        victim->mpSprite->ComputePositionAll();
+        mpEngine->marrayElements.InsertLast(victim);
+        KRDoor door;
+        door.mulKind = static_cast<uint32_t>(c.doorKind < 0 ? 0 : c.doorKind);
+        door.mpFirstSector = mpGround;
+        door.mpSecondSector = c.second;
+        door.mFirstPoint = QLGeoPoint2D(150, 120);
+        door.mSecondPoint = QLGeoPoint2D(160, 90);
+        KRSequenceElement passing;
+        passing.mpDoor = &door;
+        if (c.doorKind >= 0) victim->mpRunningElement = &passing;
+        victim->mpSprite->mpSector = c.doorKind >= 0 ? (c.inside ? c.second : mpGround) : c.standing;
+        KRElementProjectile* knife = Flying(KRElementObject::kTypeKnife, {100, 100, 20}, {}, 4);
+        knife->mpKnifeTarget = victim;
+        knife->muwKnifeStrength = 10;
+        knife->Hourglass();
+        victim->mpRunningElement = nullptr;
+        victim->mpSprite->mpSector = mpGround;
+        EXPECT_EQ(knife->muwFlightCounter, 0);
+        EXPECT_EQ(victim->mpKnife, c.where == kInVictim ? knife : nullptr);
+        EXPECT_EQ(building.mpKnife, c.where == kSlot ? knife : nullptr);
+        EXPECT_EQ(knife->mbInPlay, c.where == kSlot || (c.where == kInVictim && c.doorKind < 0) ? 0 : 1);
+        const QLGeoPoint2D at = knife->mpSprite->mPositionMap;
+        if (c.where == kBeside) EXPECT_EQ(at, QLGeoPoint2D(140, 100));
+        if (c.where == kFirstSide) EXPECT_EQ(at, door.mFirstPoint);
+        if (c.where == kSecondSide) EXPECT_EQ(at, door.mSecondPoint);
+        if (c.where == kFirstSide || c.where == kSecondSide || c.where == kBeside)
+            EXPECT_EQ(knife->meAnimation, KRElementObject::kRestingAnimation);
+    }
+    // A script target keeps it.
+    KRElementTarget target;
+    target.mulType = KRelementTypeTarget;
+    KRElementProjectile* knife = Flying(KRElementObject::kTypeKnife, {100, 100, 20}, {}, 4);
+    knife->mpKnifeTarget = &target;
+    knife->Hourglass();
+    EXPECT_EQ(target.mpKnife, knife);
+    EXPECT_EQ(knife->mbInPlay, 0);
+    knife->mpKnifeTarget = nullptr;
 }
 
 TEST_F(ProjectileTick, ABalloonDriftsOutOfTheLevelOrFallsOnTouchingAnObstacle) {
