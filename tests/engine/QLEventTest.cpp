@@ -46,6 +46,9 @@ TEST(QLEvent, TriggersDoNotCount) {
     event.TriggerEvent();
     event.TriggerEvent();
     Waiter waiter(event, 2);
+    // Under load the waiter may start late: a third trigger sent before it
+    // took the first would merge with it and leave the second wait hanging.
+    while (waiter.Woken() < 1) std::this_thread::sleep_for(1ms);
     waiter.Settle();
     EXPECT_EQ(waiter.Woken(), 1);  // the second wait blocks
     event.TriggerEvent();
