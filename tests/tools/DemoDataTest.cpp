@@ -798,8 +798,9 @@ TEST_F(DemoDataTest, TheDemoLevelsScriptWinsOncePellamReachesTheLane) {
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
 
         ASSERT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
-        auto* lane = dynamic_cast<KRSectorScript*>(engine.mpFastFindGrid->mArrayScriptObjects[0]);
-        ASSERT_NE(lane, nullptr);
+        KRObjectScript* object = engine.mpFastFindGrid->mArrayScriptObjects[0];
+        ASSERT_EQ(object->mulObjectKind, KRObjectScript::kKindSector);
+        auto* lane = static_cast<KRSectorScript*>(object);
         ASSERT_NE(engine.mpPellam, nullptr);
         lane->Enter(engine.mpPellam);
         EXPECT_EQ(menu.mlistSentences[0]->mulDone, 1u);
@@ -850,7 +851,7 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
 // Level_01's guards have their level data: the patrols, which keep clear
 // of the rock for Pellam's body, the farmhand's post whose script marks
 // the round (global 5), and every tactical list, the parking, the balcony's
-// jump line and the script point.
+// jump line and the script points.
 TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
     const KRglobalOptions saved = gGlobalOptions;
     gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
@@ -892,7 +893,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         for (KRSector* sector : engine.mpFastFindGrid->mArraySectors)
             if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
         EXPECT_EQ(jumpLines, 1);
-        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 2);
     }
     QLSimpleVirtualMachine::Destroy();
     KRManagerFactory::UnregisterAll();
@@ -955,7 +956,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         while (result == 0 && ticks++ < 80) result = engine.PerformHourglass();
         EXPECT_EQ(result, 1) << "lost";
         EXPECT_EQ(engine.mulVictoryDefeatText, 2u);
-        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
     QLSimpleVirtualMachine::Destroy();
     KRManagerFactory::UnregisterAll();
