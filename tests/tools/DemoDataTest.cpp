@@ -57,6 +57,37 @@ namespace {
 
 constexpr uint16_t kColorKey = 0x07C0;
 
+// A demo level's options, element creators and compiled script, set as the
+// game sets them before it loads the level, and put back after.
+class ScriptedLevel {
+public:
+    explicit ScriptedLevel(const std::string& name) : mSaved(gGlobalOptions) {
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        gGlobalOptions.mstrLevelName = name;
+        gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+        gGlobalOptions.mbScriptOption = 1;
+        VardelloRegisterEngineCreators();
+        mbScriptLoaded = QLSimpleVirtualMachine::Initialize("Data\\Levels\\" + name);
+    }
+    ~ScriptedLevel() {
+        QLSimpleVirtualMachine::Destroy();
+        KRManagerFactory::UnregisterAll();
+        for (uint16_t kind : {0x1001, 0x0002, 0x0301}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
+        gGlobalOptions = mSaved;
+        QLFile::CloseAllArchives();
+    }
+    ScriptedLevel(const ScriptedLevel&) = delete;
+    ScriptedLevel& operator=(const ScriptedLevel&) = delete;
+
+    bool mbScriptLoaded = false;
+
+private:
+    KRglobalOptions mSaved;
+};
+
 class DemoDataTest : public DrawTest {
 protected:
     // The shell runs in the demo folder; data names resolve from there.
@@ -771,14 +802,9 @@ TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
 // events; its victory check plays on until Pellam steps into the lane's
 // script zone, which marks the objective done and wins at the next check.
 TEST_F(DemoDataTest, TheDemoLevelsScriptWinsOncePellamReachesTheLane) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_00";
-    gGlobalOptions.mbScriptOption = 1;
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_00");
+    ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
-    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_00"));
     {
         KRMenu menu(nullptr);
         KREngine engine(&mManager, nullptr);
@@ -786,11 +812,9 @@ TEST_F(DemoDataTest, TheDemoLevelsScriptWinsOncePellamReachesTheLane) {
         ASSERT_EQ(menu.mlistSentences.Count(), 1);
         EXPECT_EQ(menu.mlistSentences[0]->mulSentenceId, 0u);
         EXPECT_EQ(menu.mlistSentences[0]->mulDone, 0u);
-        QLResourceManager resources;
-        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
         std::wstring objective;
         ASSERT_EQ(engine.mDialogue.marrayMenuTexts.Count(), 1);
-        resources.GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0], objective);
+        mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0], objective);
         EXPECT_EQ(objective, L"Reach the lane");
         EXPECT_EQ(engine.Briefing(), 0);
         // Victory checks at ticks 0, 75 and 150.
@@ -811,12 +835,6 @@ TEST_F(DemoDataTest, TheDemoLevelsScriptWinsOncePellamReachesTheLane) {
         EXPECT_EQ(result, 2) << "won";
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
-    QLSimpleVirtualMachine::Destroy();
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 // qlklevel dump lists the demo level's hunks in file order.
@@ -853,15 +871,9 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
 // the round (global 5), and every tactical list, the parking, the balcony's
 // jump line and the script points.
 TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_01";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    gGlobalOptions.mbScriptOption = 1;
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_01");
+    ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
-    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_01"));
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
@@ -895,14 +907,6 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         EXPECT_EQ(jumpLines, 1);
         EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 2);
     }
-    QLSimpleVirtualMachine::Destroy();
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    KRElementFactory::Unregister(0x0301);
-    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 // Level_01's script: the level starts with its two objectives and the
@@ -910,25 +914,17 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
 // shows the level's hint; Pellam lying unconscious loses the level with
 // its defeat text.
 TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_01";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    gGlobalOptions.mbScriptOption = 1;
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_01");
+    ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
-    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_01"));
     {
         KRMenu menu(nullptr);
-        QLResourceManager resources;
-        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
         std::vector<std::wstring> objectives;
         for (KRMenuSentence* sentence : menu.mlistSentences) {
             std::wstring text;
-            resources.GetStringForResource(engine.mDialogue.mulMenuTextTable,
+            mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable,
                                            engine.mDialogue.marrayMenuTexts[static_cast<int>(sentence->mulSentenceId)], text);
             objectives.push_back(text);
             EXPECT_EQ(sentence->mulDone, 0u);
@@ -941,7 +937,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         EXPECT_NE(engine.mpointCameraTarget.x, -1.0f);
         EXPECT_EQ(engine.mfCameraTravelSpeed, 1.0f);
 
-        engine.mpLevelResources = &resources;
+        engine.mpLevelResources = mResources.get();
         KRWaypoint* post = (*engine.mHikingGuide.mArrayPaths[1])[1];
         ASSERT_TRUE(post->HasRunningScript());
         post->ReachPoint(engine.mpPellam);
@@ -958,14 +954,6 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         EXPECT_EQ(engine.mulVictoryDefeatText, 2u);
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
-    QLSimpleVirtualMachine::Destroy();
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    KRElementFactory::Unregister(0x0301);
-    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 }  // namespace
