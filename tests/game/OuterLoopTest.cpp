@@ -325,13 +325,15 @@ struct Episode {
     int verdict = 0;
 };
 
-// A level script whose victory check answers `verdict` from the first tick.
+// A level script whose victory check answers `verdict` from the first tick;
+// the demo level's lane zone keeps a class that does nothing.
 std::string VerdictScript(int verdict) {
     const std::string answer = "    begin 0 4\n    seti T0 " + std::to_string(verdict) + "\n    retval T0\n";
     const std::string zero = "    begin 0 4\n    seti T0 0\n    retval T0\n";
     return ".class StartUp\n.function Initialize params 1 retval 4 temp 4\n" + zero +
            ".function Briefing params 0 retval 4 temp 4\n" + zero +
-           ".function CheckVictoryCondition params 1 retval 4 temp 4\n" + answer;
+           ".function CheckVictoryCondition params 1 retval 4 temp 4\n" + answer +
+           ".class Lane\n.function Initialize retval 4 temp 4\n" + zero;
 }
 
 class OuterLoopTest : public DataFolderTest {

@@ -34,6 +34,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
+#include "game/menus/KRMenu.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
@@ -46,6 +47,8 @@
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorJump.h"
+#include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
 #include "platform/RMIX.h"
@@ -53,6 +56,37 @@
 namespace {
 
 constexpr uint16_t kColorKey = 0x07C0;
+
+// A demo level's options, element creators and compiled script, set as the
+// game sets them before it loads the level, and put back after.
+class ScriptedLevel {
+public:
+    explicit ScriptedLevel(const std::string& name) : mSaved(gGlobalOptions) {
+        gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+        gGlobalOptions.mstrLevelName = name;
+        gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+        gGlobalOptions.mbScriptOption = 1;
+        VardelloRegisterEngineCreators();
+        mbScriptLoaded = QLSimpleVirtualMachine::Initialize("Data\\Levels\\" + name);
+    }
+    ~ScriptedLevel() {
+        QLSimpleVirtualMachine::Destroy();
+        KRManagerFactory::UnregisterAll();
+        for (uint16_t kind : {0x1001, 0x0002, 0x0301}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
+        gGlobalOptions = mSaved;
+        QLFile::CloseAllArchives();
+    }
+    ScriptedLevel(const ScriptedLevel&) = delete;
+    ScriptedLevel& operator=(const ScriptedLevel&) = delete;
+
+    bool mbScriptLoaded = false;
+
+private:
+    KRglobalOptions mSaved;
+};
 
 class DemoDataTest : public DrawTest {
 protected:
@@ -763,31 +797,44 @@ TEST_F(DemoDataTest, TheDemoLevelTicksWithItsSoundFor200Frames) {
     QLFile::CloseAllArchives();
 }
 
-// The demo level's script binds its class, answers the start, the briefing
-// and the periodic events, and its victory check never ends the level.
-TEST_F(DemoDataTest, TheDemoLevelsScriptRunsAndNeverEndsTheLevel) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_00";
-    gGlobalOptions.mbScriptOption = 1;
-    VardelloRegisterEngineCreators();
+// The demo level's script binds its classes, answers the start (which
+// gives the objective "Reach the lane"), the briefing and the periodic
+// events; its victory check plays on until Pellam steps into the lane's
+// script zone, which marks the objective done and wins at the next check.
+TEST_F(DemoDataTest, TheDemoLevelsScriptWinsOncePellamReachesTheLane) {
+    ScriptedLevel level("Level_00");
+    ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
-    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_00"));
     {
+        KRMenu menu(nullptr);
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_00")) << testing::PrintToString(mLog.Lines());
+        ASSERT_EQ(menu.mlistSentences.Count(), 1);
+        EXPECT_EQ(menu.mlistSentences[0]->mulSentenceId, 0u);
+        EXPECT_EQ(menu.mlistSentences[0]->mulDone, 0u);
+        std::wstring objective;
+        ASSERT_EQ(engine.mDialogue.marrayMenuTexts.Count(), 1);
+        mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0], objective);
+        EXPECT_EQ(objective, L"Reach the lane");
         EXPECT_EQ(engine.Briefing(), 0);
         // Victory checks at ticks 0, 75 and 150.
         for (int tick = 0; tick < 160; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+
+        ASSERT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
+        KRObjectScript* object = engine.mpFastFindGrid->mArrayScriptObjects[0];
+        ASSERT_EQ(object->mulObjectKind, KRObjectScript::kKindSector);
+        auto* lane = static_cast<KRSectorScript*>(object);
+        ASSERT_NE(engine.mpPellam, nullptr);
+        lane->Enter(engine.mpPellam);
+        EXPECT_EQ(menu.mlistSentences[0]->mulDone, 1u);
+        EXPECT_EQ(engine.mulVictoryDefeatText, 1u);
+        // The next check comes at the next period, not three later.
+        int result = 0, ticks = 0;
+        while (result == 0 && ticks++ < 30) result = engine.PerformHourglass();
+        EXPECT_EQ(result, 2) << "won";
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
     }
-    QLSimpleVirtualMachine::Destroy();
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 // qlklevel dump lists the demo level's hunks in file order.
@@ -804,8 +851,8 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
     if (out.rfind("\"", 0) == 0) tags.insert(tags.begin(), out.substr(1, 4));
     // The elements come after the ground they stand on and before the
     // buildings and vehicles that name them.
-    EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "ELEM", "BUIL",
-                                              "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
+    EXPECT_EQ(tags, (std::vector<std::string>{"BGND", "MISC", "MOVE", "SGHT", "BOND", "MAT ", "LIFT", "SCRP", "ELEM",
+                                              "BUIL", "MASK", "CART", "DLGS", "FXBK", "MSIC", "SND "}))
         << out;
     EXPECT_NE(out.find("version 28: 5 element records"), std::string::npos) << out;
     const std::string pellam = "kind 0x0002 Pellam \"pellam\" profile \"pellam\" at (" +
@@ -822,17 +869,11 @@ TEST_F(DemoDataTest, TheDemoLevelDumpsItsHunksInOrder) {
 // Level_01's guards have their level data: the patrols, which keep clear
 // of the rock for Pellam's body, the farmhand's post whose script marks
 // the round (global 5), and every tactical list, the parking, the balcony's
-// jump line and the script point.
+// jump line and the script points.
 TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_01";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    gGlobalOptions.mbScriptOption = 1;
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_01");
+    ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
-    ASSERT_TRUE(QLSimpleVirtualMachine::Initialize("Data\\Levels\\Level_01"));
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
@@ -864,16 +905,55 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         for (KRSector* sector : engine.mpFastFindGrid->mArraySectors)
             if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
         EXPECT_EQ(jumpLines, 1);
-        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 2);
     }
-    QLSimpleVirtualMachine::Destroy();
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    KRElementFactory::Unregister(0x0301);
-    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
+}
+
+// Level_01's script: the level starts with its two objectives and the
+// camera scrolling slowly to the bottle; one reaching the farmhand's post
+// shows the level's hint; Pellam lying unconscious loses the level with
+// its defeat text.
+TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
+    ScriptedLevel level("Level_01");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KRMenu menu(nullptr);
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
+        std::vector<std::wstring> objectives;
+        for (KRMenuSentence* sentence : menu.mlistSentences) {
+            std::wstring text;
+            mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable,
+                                           engine.mDialogue.marrayMenuTexts[static_cast<int>(sentence->mulSentenceId)], text);
+            objectives.push_back(text);
+            EXPECT_EQ(sentence->mulDone, 0u);
+        }
+        EXPECT_EQ(objectives, (std::vector<std::wstring>{L"Gather the supplies", L"Shoot the bottle"}));
+
+        KRElement* bottle = KRScript::marrayElement[14];
+        ASSERT_NE(bottle, nullptr);
+        EXPECT_EQ(engine.mpointCameraTargetCentre, bottle->mpSprite->mPositionMap);
+        EXPECT_NE(engine.mpointCameraTarget.x, -1.0f);
+        EXPECT_EQ(engine.mfCameraTravelSpeed, 1.0f);
+
+        engine.mpLevelResources = mResources.get();
+        KRWaypoint* post = (*engine.mHikingGuide.mArrayPaths[1])[1];
+        ASSERT_TRUE(post->HasRunningScript());
+        post->ReachPoint(engine.mpPellam);
+        EXPECT_EQ(engine.muwHint, 1u);
+        EXPECT_EQ(engine.mstrHint, L"The farmhand's post: keep out of sight while he stands here.");
+        engine.mpLevelResources = nullptr;
+
+        for (int tick = 0; tick < 30; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;
+        engine.mpPellam->mpSprite->mulPosture = 2;
+        engine.mpPellam->mbUnconscious = 1;
+        int result = 0, ticks = 0;
+        while (result == 0 && ticks++ < 80) result = engine.PerformHourglass();
+        EXPECT_EQ(result, 1) << "lost";
+        EXPECT_EQ(engine.mulVictoryDefeatText, 2u);
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
 }
 
 }  // namespace

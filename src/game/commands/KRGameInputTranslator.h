@@ -89,6 +89,8 @@ public:
     uint8_t mubKey20Toggle = 1;
     uint8_t mubSpare = 0;  // always 0; copied into the record every frame
     uint8_t mubZoomKeyHeld = 0;
+    // Set by the level script to hide the selection outlines.
+    uint8_t mbOutlineOff = 0;
     uint16_t mauwKeys[kKeySlots] = {};
 
 private:

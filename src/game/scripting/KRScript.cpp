@@ -27,6 +27,7 @@ QLList<KRElement*> KRScript::mlistMovingActors;
 QLList<KRposition> KRScript::mlistMotionTargets;
 QLList<KRElementActorNPC*> KRScript::mlistRecentlySeenSoldiers;
 KRElementActorNPC* KRScript::mpRecentlySeeingActor = nullptr;
+uint32_t KRScript::mulSoundSourceSlot = 0;
 
 KRScript gScript;
 
@@ -45,6 +46,13 @@ void KRScript::EmptyLevelTables() {
     mlistMotionTargets.Destroy();
     mlistRecentlySeenSoldiers.Destroy();
     mpRecentlySeeingActor = nullptr;
+    mulSoundSourceSlot = 0;
+}
+
+KREngine* KRScript::LevelEngine(const char* service) {
+    if (mpEngine == nullptr)
+        QLError(false, kSource, __LINE__, "Script Error: %s called without a level engine.", service);
+    return mpEngine;
 }
 
 KRElement* KRScript::FindElement(int32_t handle) {

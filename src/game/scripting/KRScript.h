@@ -65,6 +65,9 @@ public:
     static QLList<KRposition> mlistMotionTargets;
     static QLList<KRElementActorNPC*> mlistRecentlySeenSoldiers;
     static KRElementActorNPC* mpRecentlySeeingActor;
+    // The handle GetSoundSource last found; a destroyed source's handle
+    // resolves to nothing.
+    static uint32_t mulSoundSourceSlot;
 
     // The engine's destructor empties the level's tables and gives back the
     // locations made for the scripts.
@@ -170,6 +173,48 @@ public:
     static bool StopActor(int32_t actor);
     static void InflictPain(int32_t actor, int32_t amount, bool flag);
     static bool Activate(int32_t element);
+
+    // The camera and the map. A camera location must be a live point: any
+    // other word is reported and gives 0, the camera untouched.
+    static bool SetZoomLevel(float zoom);
+    static bool SetCameraScrollTo(int32_t location);
+    static bool SetCameraScrollSlowlyTo(int32_t location, float speed);
+    static bool SetCameraJumpTo(int32_t location);
+    static bool DisplayMap(bool open);
+    static void CustomizeMinimapDisplay(int32_t element, int32_t code);
+
+    // The level's positional sound sources. A source handle names a source
+    // only while it lives: a destroyed source's word is refused (reported,
+    // 0).
+    static bool SuspendAllSoundSources();
+    static bool ResumeAllSoundSources();
+    static bool ActivateSoundSource(int32_t source);
+    static bool DeactivateSoundSource(int32_t source);
+    static bool DestroySoundSource(int32_t source);
+    // Source n + 1 of the level; while the level's sound is inactive, the
+    // source an earlier call found, or 0 once it is destroyed.
+    static int32_t GetSoundSource(int32_t number);
+
+    // Dialogue, console, hints, objectives and the level's end.
+    static void StartDialog(int32_t dialogue);
+    static void PrintConsole(int32_t string);
+    static void DisplayConsole();
+    // The briefing a skip leads to: script string n under the briefing
+    // folder. A string that would leave that folder is refused.
+    static void SetSkipData(int32_t string);
+    static void DisplayHint(int32_t hint);
+    static void HideHint();
+    // An id past the level's sentence table is refused with a report.
+    static void AddSentence(int32_t sentence);
+    static void DoneSentence(int32_t sentence);
+    static void ChooseVictoryDefeatText(int32_t text);
+    static void ForceCheckVictory();
+    static bool SelectPC(int32_t bits);
+    static bool GetOutlineDisplay();
+    static void SetOutlineDisplay(bool shown);
+
+    // The live engine, or null after a report naming the service.
+    static KREngine* LevelEngine(const char* service);
 };
 
 // The services' one instance for the whole run.

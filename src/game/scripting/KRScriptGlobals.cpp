@@ -13,9 +13,8 @@ const char* const kSource = "game/KRScript";
 
 // The engine's globals, or null (reported) outside a level.
 QLArray<int>* Globals(const char* service) {
-    if (KRScript::mpEngine != nullptr) return &KRScript::mpEngine->marrayScriptGlobals;
-    QLError(false, kSource, __LINE__, "Script Error: %s called without a level engine.", service);
-    return nullptr;
+    KREngine* engine = KRScript::LevelEngine(service);
+    return engine != nullptr ? &engine->marrayScriptGlobals : nullptr;
 }
 
 // An index that SetGlobal and GetGlobal may use; reported otherwise.

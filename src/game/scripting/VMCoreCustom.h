@@ -34,6 +34,9 @@ public:
     static void RegisterLocationNatives(VMNativeTable& table);
     static void RegisterActorQueryNatives(VMNativeTable& table);
     static void RegisterActorStateNatives(VMNativeTable& table);
+    static void RegisterCameraNatives(VMNativeTable& table);
+    static void RegisterSoundSourceNatives(VMNativeTable& table);
+    static void RegisterLevelFlowNatives(VMNativeTable& table);
 
     // State and the element table.
     static int32_t IIsActorEqual(VMNativeStack* stack);
@@ -80,4 +83,32 @@ public:
     static int32_t IInflictPain(VMNativeStack* stack);
     static int32_t IActivate(VMNativeStack* stack);
     static int32_t IStopActor(VMNativeStack* stack);
+    // The camera and the map.
+    static int32_t ISetCameraScrollTo(VMNativeStack* stack);
+    static int32_t ISetCameraScrollSlowlyTo(VMNativeStack* stack);
+    static int32_t ISetCameraJumpTo(VMNativeStack* stack);
+    static int32_t ISetZoomLevel(VMNativeStack* stack);
+    static int32_t IDisplayMap(VMNativeStack* stack);
+    static int32_t ICustomizeMinimapDisplay(VMNativeStack* stack);
+    // Sound sources.
+    static int32_t ISuspendAllSoundSources(VMNativeStack* stack);
+    static int32_t IResumeAllSoundSources(VMNativeStack* stack);
+    static int32_t IGetSoundSource(VMNativeStack* stack);
+    static int32_t IActivateSoundSource(VMNativeStack* stack);
+    static int32_t IDeactivateSoundSource(VMNativeStack* stack);
+    static int32_t IDestroySoundSource(VMNativeStack* stack);
+    // Dialogue, console, hints, objectives and the level's end.
+    static int32_t IStartDialog(VMNativeStack* stack);
+    static int32_t IPrintConsole(VMNativeStack* stack);
+    static int32_t IDisplayConsole(VMNativeStack* stack);
+    static int32_t IDisplayHint(VMNativeStack* stack);
+    static int32_t IHideHint(VMNativeStack* stack);
+    static int32_t ISetSkipData(VMNativeStack* stack);
+    static int32_t IAddSentence(VMNativeStack* stack);
+    static int32_t IDoneSentence(VMNativeStack* stack);
+    static int32_t IChooseVictoryDefeatText(VMNativeStack* stack);
+    static int32_t ISelectPC(VMNativeStack* stack);
+    static int32_t IGetOutlineDisplay(VMNativeStack* stack);
+    static int32_t ISetOutlineDisplay(VMNativeStack* stack);
+    static int32_t IForceCheckVictory(VMNativeStack* stack);
 };

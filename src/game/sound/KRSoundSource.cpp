@@ -11,6 +11,7 @@
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoSegment2D.h"
 #include "geometry/QLGeoVector2D.h"
+#include "script/VMHandleRegistry.h"
 
 namespace {
 
@@ -31,6 +32,8 @@ uint16_t Covering(uint16_t volume, float distance) {
 }
 
 }  // namespace
+
+KRSoundSource::~KRSoundSource() { VMHandleRegistry::UnregisterObject(this); }
 
 bool KRSoundSource::Serialize(QLFile& file) {
     if (file.mbRead) {

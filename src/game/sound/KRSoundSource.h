@@ -30,7 +30,9 @@ public:
     static constexpr uint16_t kMaxVolume = 255;
 
     KRSoundSource() = default;
-    virtual ~KRSoundSource() = default;
+    // Forgets the script handle the source was given, so scripts that kept
+    // it are refused.
+    virtual ~KRSoundSource();
     KRSoundSource(const KRSoundSource&) = delete;
     KRSoundSource& operator=(const KRSoundSource&) = delete;
 

@@ -328,7 +328,7 @@ const char* const kNativeScript = R"(
     begin 0 4
     seti T0 3
     nativeparam T0
-    nativecall 0
+    nativecall 198
     nativegetreturn T0
     retval T0
 )";
@@ -358,7 +358,7 @@ TEST_F(KRScriptTest, CompiledScriptsReachTheServicesThroughTheirNatives) {
     // A native whose service comes later is reported and the call gives 0.
     ClearLog();
     EXPECT_EQ(call("Later"), 0);
-    EXPECT_TRUE(Logged("native 0 is not available"));
+    EXPECT_TRUE(Logged("native 198 is not available"));
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST_F(ScriptEventTest, MachinesShareOneTableOf200Natives) {
     EXPECT_EQ(VMCore::mslNativeFunctionsCount, 200);
     EXPECT_EQ(VMCore::mslVMCount, 5);
     // Entries without a service yet are refused when a script calls them.
-    EXPECT_EQ(VMCore::mparrayNativeFunctions[1], nullptr);
+    EXPECT_EQ(VMCore::mparrayNativeFunctions[198], nullptr);
     EXPECT_EQ(VMCore::mparrayNativeFunctions[199], nullptr);
     delete mpMachines;
     mpMachines = nullptr;
