@@ -7,5 +7,6 @@ bool VMCoreCustom::InitializeStaticExtensions() {
     return VMNativeTable::Build(kNativeFunctionsCount,
                                 {RegisterRegistryNatives, RegisterGlobalNatives, RegisterKindNatives,
                                  RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
-                                 RegisterActorStateNatives});
+                                 RegisterActorStateNatives,
+                                 RegisterSequenceNatives});
 }
