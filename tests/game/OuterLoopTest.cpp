@@ -23,6 +23,7 @@
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "game/characters/KRPellam.h"
+#include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
@@ -1118,6 +1119,90 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_TRUE(walk->stoppedRunning) << "a right click stops him";
     EXPECT_GT(std::hypot(walk->runStoppedAt.x - walk->runTarget.x, walk->runStoppedAt.y - walk->runTarget.y), 4.0f)
         << "stopped on the way";
+}
+
+// A point of Pellam's figure, as the selection finds it, on the screen;
+// false when none shows.
+bool PellamOnScreen(QLGeoPoint2D& screen) {
+    auto* pellam = dynamic_cast<KRPellam*>(KREngine::mpEngine->mpPellam);
+    if (pellam == nullptr) return false;
+    const QLGeoPoint2D foot = pellam->mpSprite->mPositionMap;
+    for (float y = foot.y - 40; y <= foot.y + 10; y += 2)
+        for (float x = foot.x - 10; x <= foot.x + 10; x += 2)
+            if (pellam->IsFocusable(QLGeoPoint2D(x, y), nullptr, KRfocusSelect)) {
+                screen = ScreenOf(QLGeoPoint2D(x, y));
+                return true;
+            }
+    return false;
+}
+
+// "Level_01" opens with its intro: the camera travels across the yard and
+// Pellam's lines show while a click on him does nothing; after it a click
+// selects him. (The briefing form the menu key opens comes with the menus.)
+TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
+    Campaign(1, {{"Level_01", "e1.bik"}});
+    Profile(1, 0, 0);
+    struct Intro {
+        bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
+        bool ended = false, found = false, selectedAfter = false;
+        QLGeoPoint2D start;
+        float farthest = 0.0f;
+    };
+    auto seen = std::make_shared<Intro>();
+    const auto pellamSelected = [] {
+        KREngine& engine = *KREngine::mpEngine;
+        return engine.mpPellam != nullptr && engine.mlistSelection.Find(engine.mpPellam) >= 0;
+    };
+    std::vector<Step> steps = PlayFromMainMenu();
+    // The view is put on Pellam as the intro begins, so that he shows
+    // while the camera sets out.
+    steps.push_back(InLevel("Level_01", "the intro starts", [seen] {
+        KREngine& engine = *KREngine::mpEngine;
+        seen->lockedAtStart = engine.mbUserLocked != 0;
+        if (engine.mpPellam != nullptr) engine.StateCenterOn(engine.mpPellam->mpSprite->mPositionMap);
+        seen->start = engine.mpointView;
+    }));
+    steps.push_back(AfterFrames("a click on Pellam", 2, [seen] {
+        QLGeoPoint2D at;
+        if (!KREngine::mpEngine->mbUserLocked || !PellamOnScreen(at)) return;
+        seen->clicked = true;
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("the click did nothing", 10, [seen, pellamSelected] {
+        seen->selectedWhileLocked = pellamSelected();
+    }));
+    steps.push_back(Watch(
+        "the camera travels and the lines show", 1500,
+        [seen] {
+            const KREngine& engine = *KREngine::mpEngine;
+            seen->farthest = std::fmax(seen->farthest, std::hypot(engine.mpointView.x - seen->start.x,
+                                                                  engine.mpointView.y - seen->start.y));
+            seen->lines = seen->lines || (KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->mbPlaying);
+            return seen->lines || engine.mbCutSceneEnded;
+        },
+        [] {}));
+    steps.push_back(Watch(
+        "the intro ends; a click on Pellam", 3000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
+        [seen] {
+            seen->ended = KREngine::mpEngine->mbCutSceneEnded != 0 && KREngine::mpEngine->mbUserLocked == 0;
+            QLGeoPoint2D at;
+            seen->found = PellamOnScreen(at);
+            if (seen->found) ClickScreen(at.x, at.y);
+        }));
+    steps.push_back(AfterFrames("Pellam selected", 20, [seen, pellamSelected] {
+        seen->selectedAfter = pellamSelected();
+    }));
+    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    EXPECT_TRUE(seen->lockedAtStart);
+    EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
+    EXPECT_TRUE(seen->lines) << "Pellam's lines";
+    EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
+    EXPECT_FALSE(seen->selectedWhileLocked);
+    EXPECT_TRUE(seen->ended);
+    EXPECT_TRUE(seen->found) << "the camera came back to Pellam";
+    EXPECT_TRUE(seen->selectedAfter);
 }
 
 // A level file missing or cut short: reported by name, and the main menu

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 
 #include "CampaignTestSupport.h"
 #include "KRGameTestSupport.h"
+#include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
@@ -16,8 +16,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // What the frames of the intro showed.
 struct IntroSeen {
@@ -70,7 +68,7 @@ TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
     EXPECT_GT(gSeen.farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(gSeen.ended);
     EXPECT_TRUE(gSeen.unlockedAtEnd);
-    EXPECT_TRUE(fs::exists(KRGame::SaveFolder() + "Briefing_Current")) << "the cut-scene's start is saved";
+    EXPECT_TRUE(QLFile::Exists(KRGame::SaveFolder() + "Briefing_Current")) << "the cut-scene's start is saved";
     KREngine& engine = *game.mpEngine;
     engine.StateSelectActor(2);
     ASSERT_EQ(engine.mlistSelection.Count(), 1);
