@@ -247,8 +247,10 @@ struct Episode {
     std::string level;  // empty: an episode without a level
     std::string film;
     // What the level's script answers to the victory check: 0 goes on (the
-    // player leaves with the menu key), 1 won, 2 lost.
+    // player leaves with the menu key), 1 won, 2 lost; kDemoLevel plays
+    // the demo level as it ships, its own script included.
     int verdict = 0;
+    static constexpr int kDemoLevel = -1;
 };
 
 // A level script whose victory check answers `verdict` from the first tick.
@@ -340,6 +342,7 @@ protected:
         const fs::path levels = mRoot / "data/levels";
         // The demo level keeps its own script, which never ends it.
         if (lower == "level_00" && verdict == 0 && mDemoScript) return true;
+        if (verdict == Episode::kDemoLevel) return true;
         std::error_code error;
         for (const char* extension : {".krd", ".stf"}) {
             if (lower == "level_00") break;
@@ -372,14 +375,14 @@ protected:
     }
 
     // Runs the game with the script; every step must have been taken.
-    void Run(int32_t edition, std::vector<Step> steps) {
+    void Run(int32_t edition, std::vector<Step> steps, int seconds = 150) {
         vardello_boot_mode = edition;
         mScript.steps = std::move(steps);
         mScript.log = &mLog;
         gScript = &mScript;
         zarsdlfw_frame_hook = OnFrame;
         // Levels load whole; a loaded machine needs the margin.
-        Watchdog watchdog(150, /*setQuitFlag=*/true);
+        Watchdog watchdog(seconds, /*setQuitFlag=*/true);
         const uint16_t result = VardelloWinMain();
         const bool fired = watchdog.Cancel();
         zarsdlfw_frame_hook = nullptr;
@@ -1140,7 +1143,7 @@ bool PellamOnScreen(QLGeoPoint2D& screen) {
 // Pellam's lines show while a click on him does nothing; after it a click
 // selects him. (The briefing form the menu key opens comes with the menus.)
 TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
-    Campaign(1, {{"Level_01", "e1.bik"}});
+    Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0);
     struct Intro {
         bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
@@ -1182,19 +1185,21 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         },
         [] {}));
     steps.push_back(Watch(
-        "the intro ends; a click on Pellam", 3000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
+        "the intro ends; a click on Pellam", 6000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
         [seen] {
             seen->ended = KREngine::mpEngine->mbCutSceneEnded != 0 && KREngine::mpEngine->mbUserLocked == 0;
             QLGeoPoint2D at;
             seen->found = PellamOnScreen(at);
             if (seen->found) ClickScreen(at.x, at.y);
         }));
-    steps.push_back(AfterFrames("Pellam selected", 20, [seen, pellamSelected] {
+    steps.push_back(AfterFrames("Pellam selected; the menu key", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
+        PushKey(SDL_SCANCODE_ESCAPE);
     }));
-    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(std::move(LeaveLevel("Level_01").back()));
     steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps));
+    // The intro plays at its own pace, frame by frame.
+    Run(1, std::move(steps), 400);
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";

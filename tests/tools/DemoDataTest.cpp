@@ -864,7 +864,8 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         for (KRSector* sector : engine.mpFastFindGrid->mArraySectors)
             if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
         EXPECT_EQ(jumpLines, 1);
-        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 1);
+        // The script points at the tether and in the lane, where the intro's camera goes.
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 2);
     }
     QLSimpleVirtualMachine::Destroy();
     KRManagerFactory::UnregisterAll();
