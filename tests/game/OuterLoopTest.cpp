@@ -23,6 +23,7 @@
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
 #include "game/characters/KRPellam.h"
+#include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
@@ -321,8 +322,10 @@ struct Episode {
     std::string level;  // empty: an episode without a level
     std::string film;
     // What the level's script answers to the victory check: 0 goes on (the
-    // player leaves with the menu key), 1 won, 2 lost.
+    // player leaves with the menu key), 1 won, 2 lost; kDemoLevel plays
+    // the demo level as it ships, its own script included.
     int verdict = 0;
+    static constexpr int kDemoLevel = -1;
 };
 
 // A level script whose victory check answers `verdict` from the first tick;
@@ -416,6 +419,7 @@ protected:
         const fs::path levels = mRoot / "data/levels";
         // The demo level keeps its own script, which never ends it.
         if (lower == "level_00" && verdict == 0 && mDemoScript) return true;
+        if (verdict == Episode::kDemoLevel) return true;
         std::error_code error;
         for (const char* extension : {".krd", ".stf"}) {
             if (lower == "level_00") break;
@@ -448,14 +452,14 @@ protected:
     }
 
     // Runs the game with the script; every step must have been taken.
-    void Run(int32_t edition, std::vector<Step> steps) {
+    void Run(int32_t edition, std::vector<Step> steps, int seconds = 150) {
         vardello_boot_mode = edition;
         mScript.steps = std::move(steps);
         mScript.log = &mLog;
         gScript = &mScript;
         zarsdlfw_frame_hook = OnFrame;
         // Levels load whole; a loaded machine needs the margin.
-        Watchdog watchdog(150, /*setQuitFlag=*/true);
+        Watchdog watchdog(seconds, /*setQuitFlag=*/true);
         const uint16_t result = VardelloWinMain();
         const bool fired = watchdog.Cancel();
         zarsdlfw_frame_hook = nullptr;
@@ -1224,6 +1228,92 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_TRUE(walk->stoppedRunning) << "a right click stops him";
     EXPECT_GT(std::hypot(walk->runStoppedAt.x - walk->runTarget.x, walk->runStoppedAt.y - walk->runTarget.y), 4.0f)
         << "stopped on the way";
+}
+
+// A point of Pellam's figure, as the selection finds it, on the screen;
+// false when none shows.
+bool PellamOnScreen(QLGeoPoint2D& screen) {
+    auto* pellam = dynamic_cast<KRPellam*>(KREngine::mpEngine->mpPellam);
+    if (pellam == nullptr) return false;
+    const QLGeoPoint2D foot = pellam->mpSprite->mPositionMap;
+    for (float y = foot.y - 40; y <= foot.y + 10; y += 2)
+        for (float x = foot.x - 10; x <= foot.x + 10; x += 2)
+            if (pellam->IsFocusable(QLGeoPoint2D(x, y), nullptr, KRfocusSelect)) {
+                screen = ScreenOf(QLGeoPoint2D(x, y));
+                return true;
+            }
+    return false;
+}
+
+// "Level_01" opens with its intro: the camera travels across the yard and
+// Pellam's lines show while a click on him does nothing; after it a click
+// selects him. (The briefing form the menu key opens comes with the menus.)
+TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
+    Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
+    Profile(1, 0, 0);
+    struct Intro {
+        bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
+        bool ended = false, found = false, selectedAfter = false;
+        QLGeoPoint2D start;
+        float farthest = 0.0f;
+    };
+    auto seen = std::make_shared<Intro>();
+    const auto pellamSelected = [] {
+        KREngine& engine = *KREngine::mpEngine;
+        return engine.mpPellam != nullptr && engine.mlistSelection.Find(engine.mpPellam) >= 0;
+    };
+    std::vector<Step> steps = PlayFromMainMenu();
+    // The view is put on Pellam as the intro begins, so that he shows
+    // while the camera sets out.
+    steps.push_back(InLevel("Level_01", "the intro starts", [seen] {
+        KREngine& engine = *KREngine::mpEngine;
+        seen->lockedAtStart = engine.mbUserLocked != 0;
+        if (engine.mpPellam != nullptr) engine.StateCenterOn(engine.mpPellam->mpSprite->mPositionMap);
+        seen->start = engine.mpointView;
+    }));
+    steps.push_back(AfterFrames("a click on Pellam", 2, [seen] {
+        QLGeoPoint2D at;
+        if (!KREngine::mpEngine->mbUserLocked || !PellamOnScreen(at)) return;
+        seen->clicked = true;
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("the click did nothing", 10, [seen, pellamSelected] {
+        seen->selectedWhileLocked = pellamSelected();
+    }));
+    steps.push_back(Watch(
+        "the camera travels and the lines show", 1500,
+        [seen] {
+            const KREngine& engine = *KREngine::mpEngine;
+            seen->farthest = std::fmax(seen->farthest, std::hypot(engine.mpointView.x - seen->start.x,
+                                                                  engine.mpointView.y - seen->start.y));
+            seen->lines = seen->lines || (KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->mbPlaying);
+            return seen->lines || engine.mbCutSceneEnded;
+        },
+        [] {}));
+    steps.push_back(Watch(
+        "the intro ends; a click on Pellam", 6000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; },
+        [seen] {
+            seen->ended = KREngine::mpEngine->mbCutSceneEnded != 0 && KREngine::mpEngine->mbUserLocked == 0;
+            QLGeoPoint2D at;
+            seen->found = PellamOnScreen(at);
+            if (seen->found) ClickScreen(at.x, at.y);
+        }));
+    steps.push_back(AfterFrames("Pellam selected; the menu key", 20, [seen, pellamSelected] {
+        seen->selectedAfter = pellamSelected();
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    steps.push_back(std::move(LeaveLevel("Level_01").back()));
+    steps.push_back(QuitFromMainMenu());
+    // The intro plays at its own pace, frame by frame.
+    Run(1, std::move(steps), 400);
+    EXPECT_TRUE(seen->lockedAtStart);
+    EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
+    EXPECT_TRUE(seen->lines) << "Pellam's lines";
+    EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
+    EXPECT_FALSE(seen->selectedWhileLocked);
+    EXPECT_TRUE(seen->ended);
+    EXPECT_TRUE(seen->found) << "the camera came back to Pellam";
+    EXPECT_TRUE(seen->selectedAfter);
 }
 
 // A level file missing or cut short: reported by name, and the main menu

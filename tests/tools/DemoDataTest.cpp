@@ -905,7 +905,9 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         for (KRSector* sector : engine.mpFastFindGrid->mArraySectors)
             if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
         EXPECT_EQ(jumpLines, 1);
-        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 2);
+        // The script points at the tether, at the bottle (where the camera
+        // scrolls) and in the lane (where the intro's camera goes).
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 3);
     }
 }
 

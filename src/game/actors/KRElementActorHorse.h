@@ -1,5 +1,6 @@
 // Horses: ridden by humans, tied up at parkings, carrying an object. So far
-// the class and its type bits, which saved references check.
+// the class and its type bits, which saved references check, and the
+// flag a recorded mount sets.
 #pragma once
 
 #include "game/actors/KRElementActorAnimal.h"
@@ -7,4 +8,7 @@
 class KRElementActorHorse : public KRElementActorAnimal {
 public:
     KRElementActorHorse() { mulType = KRelementTypeHorse; }
+
+    // Set while a rider walks up to mount it.
+    uint8_t mbRiderApproach = 0;
 };

@@ -14,6 +14,11 @@ enum KRcommand : uint32_t {
     KRcommandCameraJump = 7,
     KRcommandZoom = 8,
     KRcommandWait = 11,
+    KRcommandDialogue = 12,
+    KRcommandBriefingStart = 13,
+    KRcommandBriefingEnd = 14,
+    KRcommandCameraFollow = 15,
+    KRcommandCameraFree = 16,
     KRcommandPassDoor = 22,
     KRcommandMove = 23,
     KRcommandMovePathIn = 24,     // a move whose path has come back

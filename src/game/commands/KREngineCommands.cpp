@@ -1,11 +1,15 @@
 // The engine's commands that sequence elements carry: camera moves and
-// jumps, zoom, waits, dialogues, cut-scenes, the user lock, the thunder.
+// jumps, zoom, follow, waits, dialogues, cut-scenes, the user lock, the
+// characters' availability, the thunder.
 // The engine declares them in level/; they are carried out here, above
 // the actors whose elements they end.
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRElementActorPC.h"
 #include "game/level/KRChange.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sprite/KRSprite.h"
@@ -13,6 +17,18 @@
 namespace {
 // The thunder's rumble: heard everywhere, once, then gone.
 constexpr uint32_t kThunderSample = 112;
+// A sequence camera travel's speed factor.
+constexpr float kSequenceCameraFactor = 2.0f;
+
+void Done(KRSequenceElement* element) { element->SetState(KRsequenceStateDone, 1); }
+
+// The bit LockUser keeps for a character, by its kind code (the type's
+// high byte: 1 Brannock, 2 Pellam, 3 Tobin, 4 Ysolde, 5 Quintaro, 6 Lirae).
+uint8_t LockBit(const KRElementActorPC* character) {
+    static constexpr uint8_t kBits[7] = {0, 1, 4, 2, 8, 16, 32};
+    const uint32_t kind = (character->mulType >> 8) & 0xFF;
+    return kind < 7 ? kBits[kind] : 0;
+}
 }  // namespace
 
 void KREngine::ExecuteWaitCommand(KRSequenceElement* element) {
@@ -37,18 +53,144 @@ void KREngine::ExecuteThunderCommand(KRSequenceElement* element) {
 
 void KREngine::PerformExecuteCommand(KRSequenceElement* element) {
     if (element == nullptr) return;
-    switch (element->meCommand) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case KRcommandLockUser:
+            LockUser(true);
+            Done(element);
+            break;
+        case KRcommandUnlockUser:
+            LockUser(false);
+            Done(element);
+            break;
+        case KRcommandCameraMove: {
+            ReleaseCameraWaiter();
+            const QLGeoPoint2D goal = KRScript::CheckLocationIsValidForCamera(element->mPoint);
+            if (mbSkip) {
+                // A skipped cut-scene does not wait for its camera.
+                mpointView = goal;
+                mbViewValid = 0;
+                Done(element);
+                break;
+            }
+            mbFollow = 0;
+            mpointCameraTargetCentre = element->mPoint;
+            mpointCameraTarget = goal;
+            muwCameraSpeed = element->muwParameter1;
+            mfCameraTravelSpeed = kSequenceCameraFactor;
+            mpCameraWaiter = element;
+            break;
+        }
+        case KRcommandCameraJump:
+            ReleaseCameraWaiter();
+            mbFollow = 0;
+            mpointView = KRScript::CheckLocationIsValidForCamera(element->mPoint);
+            mbViewValid = 0;
+            Done(element);
+            break;
+        case KRcommandZoom:
+            ReleaseCameraWaiter();
+            mfZoomRequested = element->mfDistance;
+            Done(element);
+            break;
         case KRcommandWait:
             ExecuteWaitCommand(element);
+            break;
+        case KRcommandDialogue:
+            ExecuteDialogueCommand(element);
+            break;
+        case KRcommandBriefingStart:
+            LockUser(true);
+            mbCutScene = 1;
+            mbDisplayEnabled = 0;
+            Done(element);
+            PerformSnapshot();
+            SaveStateBeforeBriefing();
+            break;
+        case KRcommandBriefingEnd:
+            // The selection comes back as it was before the cut-scene.
+            mbViewValid = 0;
+            mbSkip = 0;
+            LockUser(false);
+            mbCutScene = 0;
+            mbDisplayEnabled = 1;
+            mbCutSceneEnded = 1;
+            Done(element);
+            break;
+        case KRcommandCameraFollow:
+            ReleaseCameraWaiter();
+            SelectFollowElement(element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr);
+            mTitbits.RemoveLock();
+            Done(element);
+            break;
+        case KRcommandCameraFree:
+            ReleaseCameraWaiter();
+            mbFollow = 0;
+            Done(element);
+            break;
+        case KRcommandActionAvailable: {
+            // The byte of a skill the game has (0 to 5); another changes
+            // nothing.
+            auto* character = dynamic_cast<KRElementActorPC*>(element->mpSubject);
+            if (character != nullptr && element->mulValue < KRElementActorPC::kActions)
+                character->marrayActionAvailable[element->mulValue] = element->mbOptionA;
+            Done(element);
+            break;
+        }
+        case KRcommandCharacterAvailable:
+            if (element->mpSubject != nullptr) element->mpSubject->mbInPlay = element->mbOptionA;
+            Done(element);
             break;
         case KRcommandThunder:
             ExecuteThunderCommand(element);
             break;
         default:
-            // The other commands come with the player's commands; until
-            // then an element keeps its state, as an unknown one does.
+            // Another command keeps its state.
             break;
     }
+}
+
+void KREngine::ExecuteDialogueCommand(KRSequenceElement* element) {
+    if (mbSkip) {
+        Done(element);
+        return;
+    }
+    if (!mDialogue.PreparePlayDialogue(element->mulValue)) {
+        // Reported; a dialogue that cannot play must not hold up the
+        // cut-scene.
+        Done(element);
+        return;
+    }
+    // An element still held by a dialogue replaced now is over.
+    if (KRSequenceElementInterface* previous = mDialogue.mpSequenceElement) {
+        mDialogue.mpSequenceElement = nullptr;
+        previous->SetState(KRsequenceStateDone, 1);
+    }
+    mDialogue.mpSequenceElement = element;
+}
+
+void KREngine::LockUser(bool lock) {
+    if ((mbUserLocked != 0) == lock) return;
+    if (lock) {
+        mubLockedSelection = 0;
+        while (!mlistSelection.IsEmpty()) {
+            KRElementActorPC* character = mlistSelection[0];
+            mubLockedSelection |= LockBit(character);
+            StateUnSelectActor(character);
+        }
+        mbUserLocked = 1;
+        return;
+    }
+    while (!mlistSelection.IsEmpty()) mlistSelection.DeleteFirst();
+    for (KRElementActorPC* character : {mpBrannock, mpPellam, mpTobin, mpYsolde, mpQuintaro, mpLirae})
+        if (character != nullptr && (mubLockedSelection & LockBit(character)) != 0)
+            mlistSelection.InsertLast(character);
+    mbMultiSelection = mlistSelection.Count() > 1 ? 1 : 0;
+    mbUserLocked = 0;
+}
+
+void KREngine::StateRestituteActions(KRElementActorPC* character) {
+    if (const KRElementActorPCInterface* facts = KRElementActorPCInterfaceOf(character))
+        muwCurrentAction = facts->GetSavedAction();
 }
 
 bool KREngine::StateChange(KRstate state) {

@@ -207,6 +207,9 @@ public:
     // Command 11: the element waits in the timed list, which the tick
     // counts down. Command 176: the thunder's rumble, then done.
     void ExecuteWaitCommand(KRSequenceElement* element);
+    // Command 12: the dialogue keeps the element until it ends; skipped or
+    // unplayable, the element is done at once.
+    void ExecuteDialogueCommand(KRSequenceElement* element);
     void ExecuteThunderCommand(KRSequenceElement* element);
     // Deletes every failed path request of the actor (an element that
     // waited for a path stops, fails or is postponed).
@@ -342,6 +345,14 @@ public:
     bool StateChange(KRstate state);
     // Ends a camera travel: the waiting sequence element is released.
     void ArriveCamera();
+    // The pending camera element, if any, is done and forgotten.
+    void ReleaseCameraWaiter();
+    // Locks the player out (a cut-scene) or lets him in again (commands/).
+    // Locking sets the selection aside, unlocking restores it, so the squad
+    // is selected after as before; nothing when the lock is already so.
+    void LockUser(bool lock);
+    // The character's remembered action becomes the current one.
+    void StateRestituteActions(KRElementActorPC* character);
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
@@ -644,6 +655,7 @@ public:
     uint8_t maubCharacterMemory[6] = {};
     KRElement* mpPreviousViewConeElement = nullptr;  // the NPC whose view cone showed before
     uint8_t mubLockedSelection = 0;  // the character bits LockUser keeps
+    uint8_t mbDisplayEnabled = 1;    // cleared for the length of a cut-scene
     KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
     QLList<QLGeoPoint3D> mlistShotTraces;

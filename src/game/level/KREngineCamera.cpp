@@ -151,11 +151,15 @@ void KREngine::ArriveCamera() {
     mpointCameraTarget = QLGeoPoint2D(-1.0f, -1.0f);
     mfCameraTravelSpeed = 1.0f;
     mbViewValid = 0;
-    if (mpCameraWaiter != nullptr) {
-        KRSequenceElement* waiter = mpCameraWaiter;
-        mpCameraWaiter = nullptr;
-        if (KRSequenceElementInterface* element = KRSequenceElementInterfaceOf(waiter)) element->SetState(1, 0);
-    }
+    ReleaseCameraWaiter();
+}
+
+void KREngine::ReleaseCameraWaiter() {
+    if (mpCameraWaiter == nullptr) return;
+    KRSequenceElement* waiter = mpCameraWaiter;
+    mpCameraWaiter = nullptr;
+    // Done, so that its sequence goes on to the next step.
+    if (KRSequenceElementInterface* element = KRSequenceElementInterfaceOf(waiter)) element->SetState(0, 1);
 }
 
 bool KREngine::FollowCamera(const KRrawInput& input) {

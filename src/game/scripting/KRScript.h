@@ -215,6 +215,66 @@ public:
 
     // The live engine, or null after a report naming the service.
     static KREngine* LevelEngine(const char* service);
+    // Sequence recording (KRScriptSequences.cpp): a cut-scene recorded step
+    // by step and launched whole. Services that need no open recording do
+    // nothing outside one and answer 0 silently.
+    static bool StartSequenceRecording();
+    static int32_t IncrementSequenceLevel();
+    static bool EndSequenceRecording();
+    static bool RecordPlayDialog(int32_t dialogue);
+    static bool RecordTimer(int32_t ticks);
+    static bool RecordLockUser();
+    static bool RecordUnLockUser();
+    static bool RecordStartBriefing();
+    static bool RecordEndBriefing();
+    static bool RecordClearCameraLock();
+    static bool RecordLockCameraOn(int32_t actor);
+    static bool RecordCameraScrollTo(int32_t location);
+    static bool RecordCameraJumpTo(int32_t location);
+    static bool RecordCameraMoveTo(int32_t location, int32_t speed);
+    static bool RecordSetZoom(float zoom);
+    static bool RecordDisplayMap(bool flag);
+    static bool RecordSpeak(int32_t human, int32_t speech);
+    static bool RecordSpeakPC(int32_t character, int32_t speech, int32_t value);
+    static bool RecordPlayAnim(int32_t element, int32_t animation);
+    static bool RecordPlayAnimLoop(int32_t actor, int32_t animation);
+    static bool RecordPlayAnimFreeze(int32_t element, int32_t animation);
+    static bool RecordAction(int32_t actor, int32_t action, int32_t count);
+    static bool RecordReplaceAnim(int32_t actor, int32_t animation, int32_t replacement);
+    static bool RecordRestoreAnim(int32_t actor, int32_t animation);
+    static bool RecordTurnTo(int32_t actor, int32_t location);
+    static bool RecordFireAt(int32_t shooter, int32_t target);
+    static bool RecordFireLocation(int32_t shooter, int32_t location);
+    static bool RecordLockAI(int32_t actor);
+    static bool RecordUnlockAI(int32_t actor);
+    static bool RecordSendCustomEvent(int32_t actor, int32_t event);
+    static bool RecordActionAvailable(int32_t actor, int32_t action, bool flag);
+    static bool RecordCharacterAvailable(int32_t actor, bool flag);
+    static void RecordStartMobileElement(int32_t index);
+    static void RecordStopMobileElement(int32_t index);
+    static bool RecordSeekActor(int32_t seeker, int32_t sought, int32_t style, float distance);
+    static bool RecordSeekActorCustomEvent(int32_t seeker, int32_t sought, int32_t style, float distance,
+                                           int32_t receiver, int32_t event);
+    static bool RecordStopSeek(int32_t element);
+    static bool RecordLeaveCorpse(int32_t carrier);
+    static bool RecordLeaveBarrel(int32_t lirae);
+    static bool RecordDismountHorse(int32_t human, int32_t horse);
+    // Recorded walks: each starts where the same actor's last recorded walk
+    // of this recording ends. The start of the walk to `goal`: the stored
+    // end (replaced by `goal` unless `keepEnd`), else where the actor
+    // stands (and `goal` is stored as its end).
+    static KRposition UpdateMotionStartPosition(KRElement* actor, const KRposition& goal, bool keepEnd = false);
+    static bool RecordMove(int32_t actor, int32_t location, int32_t style);
+    static bool RecordMoveIntoBuilding(int32_t actor, int32_t location, int32_t style);
+    static bool RecordTakeCorpse(int32_t carrier, int32_t body, bool run);
+    static bool RecordEnterBarrel(int32_t lirae, int32_t barrel, bool run);
+    static void RecordTieCorpse(int32_t tobin, int32_t npc, bool run);
+    static bool RecordMountHorse(int32_t human, int32_t horse);
+    static bool RecordJumpOnHorse(int32_t human, int32_t horse);
+    static bool RecordEnterGame(int32_t actor, int32_t entry, int32_t destination, int32_t style);
+    static bool RecordLeaveGame(int32_t actor, int32_t location, int32_t style);
+    static bool RecordLeaveGameDirectionnal(int32_t actor, int32_t direction, int32_t style);
+    static void PutActorInBarrel(int32_t lirae, int32_t barrel);
 };
 
 // The services' one instance for the whole run.

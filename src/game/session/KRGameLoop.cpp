@@ -138,6 +138,18 @@ uint32_t KRGame::GameLoop() {
             s.record = translator.TranslateKeyboardInput(s.keys);
             s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
 
+            // A cut-scene with skip data has ended: its end is the picture
+            // of the skip data, and a run that only generates it stops here.
+            if (mpEngine->mbCutSceneEnded && !mpEngine->mstrSavedText.empty()) {
+                QLThreadedInput::SetMouseEnabled(false);
+                mpEngine->PerformSnapshot();
+                mpEngine->mstrSavedText.clear();
+                if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+                QLThreadedInput::SetMouseEnabled(true);
+                // The path finder keeps running for the generating run.
+                if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
+            }
+
             // The in-game menu.
             if (s.menuRequested && s.menuMayOpen) {
                 s.record.mubKey26Toggle = 0;
@@ -149,7 +161,7 @@ uint32_t KRGame::GameLoop() {
                 StopPlayTimeRecording();
                 KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
                 const bool stay = menu != nullptr &&
-                                  menu->DisplayGameMenu(mpEngine->mbUserLocked ? KRInGameMenuCodeBriefing
+                                  menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
                                                                                : KRInGameMenuCodePlay,
                                                         &s.record, mpEngine->mbShowAllBriefings != 0);
                 StartPlayTimeRecording();

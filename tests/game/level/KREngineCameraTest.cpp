@@ -168,7 +168,8 @@ TEST_F(KREngineCameraTest, ATravelToTheCurrentPointReleasesItsWaiterAtOnce) {
     mEngine.mpCameraWaiter = &waiter;
     mEngine.mpointCameraTarget = mEngine.mpointView;
     Frame(mNone);
-    EXPECT_EQ(waiter.meState, KRsequenceStateUnused);
+    // Done, so that the cut-scene that waited goes on.
+    EXPECT_EQ(waiter.meState, KRsequenceStateDone);
     EXPECT_EQ(mEngine.mpCameraWaiter, nullptr);
     EXPECT_EQ(mEngine.mpointCameraTarget.x, -1.0f);
 }
