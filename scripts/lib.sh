@@ -31,15 +31,19 @@ stage() {
 }
 
 # The test build (build/test): clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer. Shared libraries and precompiled headers keep
-# the build short; no benchmarks (they build in the Release build, see
-# bench/), no fuzz targets (scripts/fuzz builds them optimized, in
-# build/fuzz). Line tables are all the debug information the sanitizers'
-# reports need.
+# UndefinedBehaviorSanitizer; the libraries carry the fuzzer's coverage hooks,
+# so the fuzz targets link from the same objects as the tests (scripts/fuzz).
+# The libraries and tools are compiled with -O1: the sanitized readers' loops
+# then run fast enough for the fuzzer's time limit per input, and the tests
+# and the demo data's tools run about twice as fast as at -O0. The tests' own
+# sources, nearly half of the build, stay at -O0 (cmake/BuildFlags.cmake).
+# Shared libraries and precompiled headers keep the build short; no
+# benchmarks (they build in the Release build, see bench/). Line tables are
+# all the debug information the sanitizers' reports need.
 configure_test_build() {
   cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-    -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=OFF -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF \
-    -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON
+    "-DCMAKE_C_FLAGS_DEBUG=-O1 -gline-tables-only" "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" \
+    -DVARDELLO_SANITIZE=ON -DVARDELLO_FUZZ=ON -DVARDELLO_TESTS=ON -DVARDELLO_BENCH=OFF \
+    -DBUILD_SHARED_LIBS=ON -DVARDELLO_PCH=ON -DVARDELLO_TESTS_COMPILE_OPTIONS=-O0
 }
