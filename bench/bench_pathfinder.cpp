@@ -83,25 +83,7 @@ bool ReachableByBounds(QLGeoPoint2D a, QLGeoPoint2D b) {
     }
     if (v.x == 0 && v.y == 0) return true;
     const KRFastFindGrid* grid = KRPathFinder::mlpFastFindGrid;
-    const float hx = KRPathFinder::mCurrentHalfDiagonal.x;
-    const float sx = hx - 1.0f, sy = KRPathFinder::mCurrentHalfDiagonal.y - 1.0f;
-    QLGeoSegment2D F, L;
-    if (v.x > 0 && v.y > 0) {
-        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y - sy});
-        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y + sy});
-    } else if (v.x > 0 && v.y < 0) {
-        F = QLGeoSegment2D({a.x - sx, a.y - sy}, {b.x - sx, b.y - sy});
-        L = QLGeoSegment2D({b.x + sx, b.y + sy}, {a.x + sx, a.y + sy});
-    } else if (v.x > 0) {
-        F = QLGeoSegment2D({a.x - hx, a.y - sy}, {b.x + hx - 2.0f, b.y - sy});
-        L = QLGeoSegment2D({b.x + hx - 2.0f, b.y + sy}, {a.x - hx, a.y + sy});
-    } else if (v.y > 0) {
-        F = QLGeoSegment2D({a.x + sx, a.y - sy}, {b.x + sx, b.y + sy});
-        L = QLGeoSegment2D({b.x - sx, b.y + sy}, {a.x - sx, a.y - sy});
-    } else {
-        F = QLGeoSegment2D({a.x - sx, a.y + sy}, {b.x - sx, b.y - sy});
-        L = QLGeoSegment2D({b.x + sx, b.y - sy}, {a.x + sx, a.y + sy});
-    }
+    const auto [F, L] = KRPathFinder::CorridorSidesOf(a, b);
     float minX = F.p1.x, minY = F.p1.y, maxX = F.p1.x, maxY = F.p1.y;
     for (const QLGeoPoint2D& p : {F.p2, L.p1, L.p2}) {
         minX = std::min(minX, p.x);

@@ -13,9 +13,11 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +29,14 @@
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRtitbitKind.h"
 #include "game/sprite/KRSprite.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
 #include "ProfileWriter.h"
@@ -40,6 +44,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "ui/fonts/QLFont.h"
+#include "ui/input/QLInput.h"
 #include "ui/input/QLThreadedInput.h"
 #include "platform/RMIX.h"
 #include "ScbAssembler.h"
@@ -451,7 +456,8 @@ protected:
         return mPrefPath + (edition == 2 ? "Demo_" : edition == 3 ? "Addon_" : "") + "Profiles";
     }
 
-    // Runs the game with the script; every step must have been taken.
+    // Runs the game with the script; every step must have been taken
+    // within `seconds`.
     void Run(int32_t edition, std::vector<Step> steps, int seconds = 150) {
         vardello_boot_mode = edition;
         mScript.steps = std::move(steps);
@@ -784,6 +790,151 @@ Step Watch(const std::string& what, int frames, std::function<bool()> done, std:
             std::move(act)};
 }
 
+// Ground of Pellam's own sector, well away sideways from him, on the
+// screen above the heads-up display, where he may stand: the point to
+// click and the place he will stand.
+struct OpenGround {
+    QLGeoPoint2D ground, place;
+};
+std::optional<OpenGround> OpenGroundBeside(const KRPellam& pellam) {
+    KREngine& engine = *KREngine::mpEngine;
+    const KRSprite& sprite = *pellam.mpSprite;
+    const float w = engine.mvViewSize.x, h = engine.mvViewSize.y;
+    for (const QLGeoVector2D& offset : {QLGeoVector2D(180, 0), QLGeoVector2D(-180, 0), QLGeoVector2D(160, 40),
+                                       QLGeoVector2D(-160, 40), QLGeoVector2D(160, -40), QLGeoVector2D(-160, -40),
+                                       QLGeoVector2D(120, 0), QLGeoVector2D(-120, 0)}) {
+        const QLGeoPoint2D ground = sprite.mPositionMap + offset;
+        const QLGeoPoint2D screen = ScreenOf(ground);
+        if (screen.x < 40 || screen.y < 100 || screen.x > w - 40 || screen.y > h - 200) continue;
+        KRSector* sector = nullptr;
+        uint16_t layer = sprite.muwLevel;
+        if (engine.mpFastFindGrid->GetSectorScreen(ground, sector, layer) < 0 || sector != sprite.mpSector) continue;
+        QLGeoBoundingBox2D box = pellam.GetMoveBoxMap() + (ground - sprite.mPositionMap);
+        if (!engine.mpFastFindGrid->FindAutorizedPosition(box, ground, layer)) continue;
+        return OpenGround{ground, box.GetCenter()};
+    }
+    return std::nullopt;
+}
+
+KRPellam* ThePellam() {
+    return KREngine::mpEngine != nullptr ? dynamic_cast<KRPellam*>(KREngine::mpEngine->mpPellam) : nullptr;
+}
+
+bool Moving(const KRPellam& pellam) {
+    return pellam.mpRunningElement != nullptr || pellam.mpSprite->mulAnimation == 3 ||
+           pellam.mpSprite->mulAnimation == 5;
+}
+
+// The text of a message-table string, as the level draws it.
+std::wstring MessageText(uint32_t id) {
+    std::wstring text;
+    if (QLResourceManager* resources = QLResourceManager::mpResourceManager)
+        resources->GetStringForResource(202, id, text);
+    return text;
+}
+
+// The key the active profile's key set gives a slot.
+SDL_Scancode KeyOfSlot(uint16_t slot) {
+    const KRKeyConfig* keys = KRPlayerProfileManager::mInstance.GetActiveKeyConfig();
+    return static_cast<SDL_Scancode>(keys != nullptr ? dik_to_sdlscan[(*keys)[slot] & 0xFF] : 0);
+}
+SDL_Scancode QuickSaveKey() { return KeyOfSlot(27); }
+SDL_Scancode QuickLoadKey() { return KeyOfSlot(28); }
+
+// The game reads these keys from the keyboard's state: a key held for two
+// frames, then released.
+Step KeyUpAfter(SDL_Scancode (*key)()) {
+    return AfterFrames("release the key", 2, [key] { PushEvent(KeyEvent(SDL_KEYUP, key())); });
+}
+
+// Quick save and quick load as the player uses them, leaving the level as
+// they found it: the quick-save key is dropped while a dialogue plays;
+// otherwise it shows "Game saved" and writes "quicksave" in the profile's
+// save folder, whose header the catalogue reads; Pellam walks on, and the
+// quick-load key puts him back with "Game loaded".
+void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
+    struct Saved {
+        QLGeoPoint2D at, pointer;
+        std::optional<OpenGround> open;
+    };
+    auto saved = std::make_shared<Saved>();
+    const auto quickSavePath = [] {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+    };
+    steps.push_back(Watch(
+        "quick save: he stands; a dialogue starts", 300,
+        [] { return ThePellam() == nullptr || !Moving(*ThePellam()); },
+        [saved] {
+            saved->pointer = QLThreadedInput::mpointPosition;
+            ASSERT_NE(KRDialogue::mpDialogue, nullptr);
+            EXPECT_TRUE(KRDialogue::mpDialogue->PreparePlayDialogue(0));
+        }));
+    steps.push_back(Watch(
+        "the dialogue plays; the quick-save key", 60,
+        [] { return KRDialogue::mpDialogue == nullptr || KRDialogue::mpDialogue->IsPlaying(); },
+        [] {
+            EXPECT_TRUE(KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->IsPlaying());
+            PushEvent(KeyDown(QuickSaveKey()));
+        }));
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("dropped during the dialogue; the dialogue skipped", 5, [quickSavePath] {
+        EXPECT_FALSE(QLFile::Exists(quickSavePath())) << "a quick save during a dialogue";
+        EXPECT_EQ(KREngine::mpEngine->mbSavedMessage, 0);
+        if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
+    }));
+    steps.push_back(AfterFrames("the quick-save key", 5, [saved] {
+        ASSERT_NE(ThePellam(), nullptr);
+        saved->at = ThePellam()->mpSprite->mPositionMap;
+        PushEvent(KeyDown(QuickSaveKey()));
+    }));
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("saved; select him", 3, [quickSavePath] {
+        KREngine& engine = *KREngine::mpEngine;
+        EXPECT_EQ(engine.mbSavedMessage, 1);
+        EXPECT_EQ(MessageText(151), L"Game saved");
+        EXPECT_TRUE(QLFile::Exists(quickSavePath()));
+        KRQuickSaveGame& quick = *KRPlayerProfileManager::mInstance.GetActiveProfile()->GetQuickSaveGame();
+        quick.ReflectFromSaveGameFile();
+        EXPECT_EQ(quick.mstrLevelName, "Level_00");
+        EXPECT_EQ(quick.mwstrTitle, L"Quick Save");
+        EXPECT_EQ(quick.mulLevel, 0u);
+        EXPECT_GT(quick.GetTimeVariant(), 0.0);
+        engine.StateSelectActor(2);
+    }));
+    steps.push_back(AfterFrames("a click on open ground", 3, [saved] {
+        if (ThePellam() == nullptr) return;
+        saved->open = OpenGroundBeside(*ThePellam());
+        ASSERT_TRUE(saved->open.has_value()) << "no open ground beside him on the screen";
+        PointAtScreen(ScreenOf(saved->open->ground));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "he walks on; the quick-load key", 300,
+        [saved] {
+            if (ThePellam() == nullptr) return true;
+            const QLGeoPoint2D at = ThePellam()->mpSprite->mPositionMap;
+            return std::hypot(at.x - saved->at.x, at.y - saved->at.y) > 30.0f;
+        },
+        [saved] {
+            if (ThePellam() == nullptr) return;
+            const QLGeoPoint2D at = ThePellam()->mpSprite->mPositionMap;
+            EXPECT_GT(std::hypot(at.x - saved->at.x, at.y - saved->at.y), 30.0f) << "he walked on";
+            PushEvent(KeyDown(QuickLoadKey()));
+        }));
+    steps.push_back(KeyUpAfter(QuickLoadKey));
+    steps.push_back(AfterFrames("loaded: he is back", 3, [saved] {
+        EXPECT_EQ(KREngine::mpEngine->mbLoadedMessage, 1);
+        EXPECT_EQ(MessageText(152), L"Game loaded");
+        KRPellam* pellam = ThePellam();
+        ASSERT_NE(pellam, nullptr);
+        EXPECT_EQ(pellam->mpSprite->mPositionMap, saved->at) << "the quick load puts him back";
+        EXPECT_FALSE(Moving(*pellam));
+        // The pointer goes back where the steps found it.
+        PointAtScreen(saved->pointer);
+    }));
+}
+
 // Two RGB565 pixels differ by more than one step in some channel.
 bool Differs(uint16_t a, uint16_t b) {
     const auto channel = [](uint16_t p, int shift, int mask) { return (p >> shift) & mask; };
@@ -954,25 +1105,11 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         walk->selectionBits = engine.muwSelectionBits;
         // Ground of his own sector, well away sideways, on the screen above
         // the heads-up display, where he may stand.
-        const KRSprite& sprite = *pellam->mpSprite;
-        const float w = engine.mvViewSize.x, h = engine.mvViewSize.y;
-        for (const QLGeoVector2D& offset : {QLGeoVector2D(180, 0), QLGeoVector2D(-180, 0), QLGeoVector2D(160, 40),
-                                           QLGeoVector2D(-160, 40), QLGeoVector2D(160, -40),
-                                           QLGeoVector2D(-160, -40), QLGeoVector2D(120, 0), QLGeoVector2D(-120, 0)}) {
-            const QLGeoPoint2D ground = walk->from + offset;
-            const QLGeoPoint2D screen = ScreenOf(ground);
-            if (screen.x < 40 || screen.y < 100 || screen.x > w - 40 || screen.y > h - 200) continue;
-            KRSector* sector = nullptr;
-            uint16_t layer = sprite.muwLevel;
-            if (engine.mpFastFindGrid->GetSectorScreen(ground, sector, layer) < 0 || sector != sprite.mpSector)
-                continue;
-            QLGeoBoundingBox2D box = pellam->GetMoveBoxMap() + (ground - sprite.mPositionMap);
-            if (!engine.mpFastFindGrid->FindAutorizedPosition(box, ground, layer)) continue;
+        if (const std::optional<OpenGround> open = OpenGroundBeside(*pellam)) {
             walk->groundFound = true;
-            walk->ground = ground;
-            walk->place = box.GetCenter();
-            PointAtScreen(screen);
-            break;
+            walk->ground = open->ground;
+            walk->place = open->place;
+            PointAtScreen(ScreenOf(open->ground));
         }
     }));
     steps.push_back(AfterFrames("the pointer; click on the ground", 3, [&, walk] {
@@ -1102,6 +1239,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             hud->walked = pellam != nullptr && moving();
             PushClick(SDL_BUTTON_RIGHT);
         }));
+    AddQuickSaveAndLoadSteps(steps);
     // The music plays at the level the options left; F5 quick-saves.
     steps.push_back(AfterFrames("the music; F5", 3, [played] {
         const KRSound* sound = KRGame::mpInstance->mpSound;
@@ -1110,6 +1248,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
             played->musicVolume = sound->mpMusicChannel->left_volume;
             played->musicExpected = static_cast<int>(sound->mGeometry.GetVolumeForMusic());
         }
+        // The quick-save steps before left a quick save: F5 must write a new one.
+        std::remove(KRGame::QuickSavePath().c_str());
         PushKey(SDL_SCANCODE_F5);
     }));
     steps.push_back(AfterFrames("the quick save", 10,
@@ -1123,7 +1263,8 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
         seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
         Click(kMainQuit);
     }));
-    Run(1, std::move(steps));
+    // The longest script: a loaded machine draws its frames slowly.
+    Run(1, std::move(steps), 300);
 
     EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"}) << Trace();
     EXPECT_EQ(seen.windows, 5) << "minimap, panel, bar, reload panel, dialogue";

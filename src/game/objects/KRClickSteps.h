@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRrawInput.h"
 
 namespace KRClickSteps {
 
@@ -19,6 +21,25 @@ constexpr uint16_t kRemarkAcknowledged = 1;
 constexpr uint16_t kRemarkNoWay = 5;
 constexpr uint16_t kAnyVariant = 255;
 constexpr KRcommand kSeek = static_cast<KRcommand>(81);
+
+// How a click opens: the clicking actor and the walk's speed. No actor when
+// the clicker is none, or for the second click of a double click outside a
+// recording, which only makes the walk under way a run.
+struct Opening {
+    KRElementActor* actor = nullptr;
+    uint32_t speed = kWalking;
+};
+
+inline Opening OpenClick(const KRrawInput& input, uint16_t clicks, KRElement* clicker) {
+    KRElementActor* actor = clicker != nullptr ? clicker->AsActor() : nullptr;
+    if (actor == nullptr) return {};
+    const bool second = (clicks & kDoubleClick) != 0;
+    if (second && !input.mubRecording) {
+        actor->MakeRunning();
+        return {};
+    }
+    return {actor, second ? kRunning : kWalking};
+}
 
 // The character says the remark; nothing for any other element.
 inline void Speak(KRElement* actor, uint16_t remark) {

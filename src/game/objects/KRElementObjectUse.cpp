@@ -135,14 +135,8 @@ const KRChange* KRElementObject::MouseFocus(KRElement*) {
 
 const KRChange* KRElementObject::MouseClicked(KRrawInput& input, const QLGeoPoint2D&, uint16_t clicks,
                                               KRElement* clicker) {
-    KRElementActor* actor = clicker != nullptr ? clicker->AsActor() : nullptr;
+    const auto [actor, speed] = OpenClick(input, clicks, clicker);
     if (actor == nullptr) return nullptr;
-    // The second click of a double click only makes the walk a run.
-    if ((clicks & kDoubleClick) != 0 && !input.mubRecording) {
-        actor->MakeRunning();
-        return nullptr;
-    }
-    const uint32_t speed = (clicks & kDoubleClick) != 0 ? kRunning : kWalking;
     switch (muwObjectType) {
         case kTypeGatling: ClickGatling(input, actor, speed); return nullptr;
         case kTypeBarrel: ClickBarrel(input, actor, speed); return nullptr;

@@ -236,14 +236,8 @@ const KRChange* KRElementTarget::MouseFocus(KRElement*) {
 
 const KRChange* KRElementTarget::MouseClicked(KRrawInput& input, const QLGeoPoint2D&, uint16_t clicks,
                                               KRElement* clicker) {
-    KRElementActor* actor = clicker != nullptr ? clicker->AsActor() : nullptr;
+    const auto [actor, speed] = OpenClick(input, clicks, clicker);
     if (actor == nullptr) return nullptr;
-    // The second click of a double click only makes the walk a run.
-    if ((clicks & kDoubleClick) != 0 && !input.mubRecording) {
-        actor->MakeRunning();
-        return nullptr;
-    }
-    const uint32_t speed = (clicks & kDoubleClick) != 0 ? kRunning : kWalking;
     const bool takesKnife = actor->mulType == KRelementTypeBrannock && mpKnife != nullptr;
     if (!takesKnife && (mulFlags & kClickable) == 0) return nullptr;
     ClickByWalking(input, actor, speed, takesKnife);

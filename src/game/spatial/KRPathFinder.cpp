@@ -821,6 +821,12 @@ void KRPathFinder::SetStatus(uint8_t status) {
     mubStatus = status;
 }
 
+namespace {
+// Held by the worker from taking a request to handing its route over, so
+// that Suspend can wait for a search under way.
+std::mutex gSearching;
+}  // namespace
+
 void KRPathFinder::MainLoop() {
     for (;;) {
         const uint8_t status = mubStatus.load();
@@ -831,6 +837,7 @@ void KRPathFinder::MainLoop() {
         }
         KRpathRequest request;
         bool taken = false;
+        std::unique_lock<std::mutex> searching(gSearching);
         {
             std::lock_guard<std::mutex> lock(mVarpathfinder);
             // Stopped or suspended since the check, it goes round again.
@@ -841,6 +848,7 @@ void KRPathFinder::MainLoop() {
             }
         }
         if (!taken) {
+            searching.unlock();
             // Nothing to take: wait for the next post rather than spin.
             if (mubStatus.load() == kPosted) geventWakeUp.WaitForEvent();
             continue;
@@ -875,7 +883,15 @@ void KRPathFinder::TurnOff() {
     mbStopSearch = false;
 }
 
-void KRPathFinder::Suspend() { SetStatus(kSuspended); }
+void KRPathFinder::Suspend() {
+    SetStatus(kSuspended);
+    if (!mThread.joinable() || mThread.get_id() == std::this_thread::get_id()) return;
+    // A load replaces what a search under way reads: the search is cut
+    // short and waited for.
+    mbStopSearch = true;
+    { std::lock_guard<std::mutex> wait(gSearching); }
+    mbStopSearch = false;
+}
 
 void KRPathFinder::Resume() {
     SetStatus(kIdle);

@@ -116,6 +116,13 @@ public:
     static bool IsUsefulLink(const QLGeoPoint2D& point, const KRpathGraphNode* node);
     static bool IsReachableFast(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
     static bool IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b);
+    // The two sides of the corridor the body's box (mCurrentHalfDiagonal)
+    // sweeps from a to b, where b is not left of a: F from a's end, L back
+    // to it.
+    struct CorridorSides {
+        QLGeoSegment2D F, L;
+    };
+    static CorridorSides CorridorSidesOf(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
     static bool ObjectPositionAutorized(const QLGeoPoint2D& point);
     static bool IsGoodDockingPlace(const QLGeoPoint2D& point, const KRpathGraphNode* node, uint8_t place,
                                    const QLGeoVector2D& halfDiagonal, bool secondVariant);

@@ -59,25 +59,8 @@ bool KRPathFinder::ObjectPositionAutorized(const QLGeoPoint2D& point) {
     return true;
 }
 
-// The swept region is the quadrilateral between the sides F and L. A block
-// counts when its square (closed, mvGridsetDiagonal wide) touches F or L
-// and lies in the region's bounds; a line of such a block blocks when it
-// crosses F or L or when its first end lies strictly inside the region.
-// The blocks are visited along F, then those along L that F did not touch,
-// each from the caller's first point, so a blocking line near it answers at
-// once.
-bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
-    QLGeoVector2D v = b - a;
-    // The region is built from its left end; the walk still starts at the
-    // caller's first point, where a goal inside an obstacle is refused.
-    const bool swapped = v.x < 0;
-    if (swapped) {
-        std::swap(a, b);
-        v = -v;
-    }
-    if (v.x == 0 && v.y == 0) return true;
-    const KRFastFindGrid* grid = mlpFastFindGrid;
-    if (grid == nullptr) return false;
+KRPathFinder::CorridorSides KRPathFinder::CorridorSidesOf(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
+    const QLGeoVector2D v = b - a;
     const float hx = mCurrentHalfDiagonal.x;
     const float sx = hx - 1.0f, sy = mCurrentHalfDiagonal.y - 1.0f;
     QLGeoSegment2D F, L;
@@ -97,6 +80,30 @@ bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
         F = QLGeoSegment2D({a.x - sx, a.y + sy}, {b.x - sx, b.y - sy});
         L = QLGeoSegment2D({b.x + sx, b.y - sy}, {a.x + sx, a.y + sy});
     }
+    return {F, L};
+}
+
+// The swept region is the quadrilateral between the sides F and L. A block
+// counts when its square (closed, mvGridsetDiagonal wide) touches F or L
+// and lies in the region's bounds; a line of such a block blocks when it
+// crosses F or L or when its first end lies strictly inside the region.
+// The blocks are visited along F, then those along L that F did not touch,
+// each from the caller's first point, so a blocking line near it answers at
+// once.
+bool KRPathFinder::IsReachableGrid(QLGeoPoint2D a, QLGeoPoint2D b) {
+    QLGeoVector2D v = b - a;
+    // The region is built from its left end; the walk still starts at the
+    // caller's first point, where a goal inside an obstacle is refused.
+    const bool swapped = v.x < 0;
+    if (swapped) {
+        std::swap(a, b);
+        v = -v;
+    }
+    if (v.x == 0 && v.y == 0) return true;
+    const KRFastFindGrid* grid = mlpFastFindGrid;
+    if (grid == nullptr) return false;
+    const CorridorSides sides = CorridorSidesOf(a, b);
+    const QLGeoSegment2D &F = sides.F, &L = sides.L;
     // The swept region's bounds: the table's corners are extremes of the
     // four side ends.
     float minX = F.p1.x, minY = F.p1.y, maxX = F.p1.x, maxY = F.p1.y;

@@ -10,7 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "DataFolderTest.h"
 #include "LogCapture.h"
+#include "engine/QLFile.h"
+#include "game/actors/KRSequenceManager.h"
 #include "PathFinderTestSupport.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRPathFinder.h"
@@ -71,6 +74,14 @@ std::atomic<bool> gSearchHeld{false};
 void HoldSearch() {
     gSearchHeld = true;
     while (!KRPathFinder::mbStopSearch.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Held like HoldSearch, noting whether the worker is inside the search.
+std::atomic<bool> gInsideSearch{false};
+void HoldSearchInside() {
+    gInsideSearch = true;
+    HoldSearch();
+    gInsideSearch = false;
 }
 
 class KRPathFinderThreadTest : public ::testing::Test {
@@ -255,3 +266,53 @@ TEST_F(KRPathFinderThreadTest, StressPostsCancelsAndGaitChangesDuringSearches) {
 }
 
 }  // namespace
+
+// A saved game read while the worker searches: the read replaces what the
+// search reads, so Suspend cuts the search short and returns only once it
+// has ended. The path finder's record is then written and read back with
+// the worker waiting.
+class KRPathFinderLoadTest : public DataFolderTest {};
+
+TEST_F(KRPathFinderLoadTest, ALoadDuringASearchWaitsForTheSearchToEnd) {
+    KREngine engine;
+    KRSequenceManager sequences;
+    TestActor actor;
+    Level level(false);
+    KRPathFinder& finder = *level.finder;
+    (*KRPathFinder::mlpListMoveLayers)[0][0]->marraySegments.InsertLast(
+        QLGeoSegment2D(QLGeoPoint2D(5, 400), QLGeoPoint2D(505, 400)));
+    ASSERT_GT(Load(LevelWriter::PathGraphPart(LongGraph())), 0);
+    KRPathFinder::SetNumberOfAttempts(0);
+    gSearchHeld = false;
+    KRPathFinder::mpfnSearchStep = HoldSearchInside;
+    ASSERT_EQ(finder.TurnOn(), 1);
+    auto* request = new KRpathRequest;
+    request->mpActor = &actor;
+    request->mubPriority = 1;
+    request->mStart = {100, 50};
+    request->mGoal = {250, 450};
+    ASSERT_TRUE(finder.AddPathRequest(request));
+    KRpathRequest* out = nullptr;
+    QLGeoPolyLine2DList path;
+    const QLGeoBoundingBox2D view{0, 0, 512, 512};
+    finder.ProcessPathRequests(&out, path, view);
+    ASSERT_TRUE(Eventually([] { return gInsideSearch.load(); }));
+
+    finder.Suspend();
+    EXPECT_FALSE(gInsideSearch.load()) << "Suspend returned during the search";
+    EXPECT_EQ(finder.GetStatus(), KRPathFinder::kSuspended);
+    EXPECT_FALSE(KRPathFinder::mbStopSearch.load());
+    KRPathFinder::mpfnSearchStep = nullptr;
+    {
+        QLFile file;
+        ASSERT_EQ(file.Open("finder.sav", QLFile::kWriteNew), QLFile::kNoError);
+        EXPECT_EQ(finder.Serialize(file), 1);
+    }
+    {
+        QLFile file("finder.sav", QLFile::kRead);
+        EXPECT_EQ(finder.Serialize(file), 1);
+    }
+    finder.Resume();
+    finder.TurnOff();
+    EXPECT_EQ(finder.GetStatus(), KRPathFinder::kOff);
+}
