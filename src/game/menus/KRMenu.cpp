@@ -251,13 +251,13 @@ void KRMenu::DrawPlayTime(unsigned surface, const QLGeoVector2D& resolution) con
 }
 
 bool KRMenu::QuickSaveExists() {
-    const KRPlayerProfile* profile = FindActiveProfile();
+    const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
     return profile != nullptr && QLFile::Exists(profile->GetSaveGameDirectory() + "quicksave");
 }
 
 bool KRMenu::RequestQuickLoad(const QLInputKeyboardState& keys, uint16_t key) {
     if (key == 0 || key > 255 || keys[static_cast<uint8_t>(key)] == 0 || !QuickSaveExists()) return false;
-    const KRPlayerProfile* profile = FindActiveProfile();
+    const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
     muwRequestedLevel = static_cast<uint16_t>(profile != nullptr ? profile->mulCurrentLevel : 0);
     mstringSaveGameFile = "quicksave";
     muwRequest = KRMenuRequestLoadGame;

@@ -18,6 +18,7 @@
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRPlayerProfile.h"
+#include "game/session/KRPlayerProfileManager.h"
 #include "game/sprite/KRTitbits.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInputKeyboardState.h"
@@ -68,7 +69,10 @@ uint32_t TintedCopyOfScreen(KRMenu& menu, const QLGeoVector2D& resolution, unsig
 class KRMenu::DebriefingScreen {
 public:
     DebriefingScreen(KRMenu& menu, bool victory, const ScreenFonts& fonts)
-        : mMenu(menu), mbVictory(victory), mFonts(fonts), mLayout(FindActiveProfile()) {
+        : mMenu(menu),
+          mbVictory(victory),
+          mFonts(fonts),
+          mLayout(KRPlayerProfileManager::mInstance.GetActiveProfile()) {
         QLThreadedInput::SetInstantRefreshMode(false);
         QLThreadedInput::SetCursor(110, true);
         mSurface = TintedCopyOfScreen(mMenu, mLayout.resolution, 30, 0.25f);

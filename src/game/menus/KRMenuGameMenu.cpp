@@ -16,6 +16,7 @@
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
 #include "game/session/KRPlayerProfile.h"
+#include "game/session/KRPlayerProfileManager.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInputKeyboardState.h"
@@ -147,6 +148,9 @@ private:
         if (W <= 0 || H <= 0 || mBackground == 0) return;
         const uint32_t frame = mDraw.CreateSurface(static_cast<uint16_t>(W), static_cast<uint16_t>(H), 16);
         if (frame == 0) return;
+        // The strips filled with the screen's colour key stay out of the blend.
+        const uint16_t key = mDraw.GetColorKeyingForSurface(0);
+        mDraw.SetColorKeyingForSurface(frame, key);
         mDraw.Fill(frame, nullptr, kShadowKey, 0);
         std::array<uint32_t, 7> piece{};
         std::array<int, 7> w{}, h{};
@@ -164,7 +168,6 @@ private:
                                         static_cast<float>(y + h[n]));
             mDraw.Blit(piece[n], nullptr, frame, &to, 0);
         };
-        const uint16_t key = mDraw.GetColorKeyingForSurface(0);
         put(3, 0, 0);
         put(6, W - w[6], 9);
         put(5, 16, H - h[5]);
@@ -324,7 +327,8 @@ private:
 bool KRMenu::DisplayLevelMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) {
     if (mpDrawManager == nullptr) return true;
     const ScreenFonts fonts({{kListFonts[0], 0}, {kListFonts[2], 0}});
-    LevelMenuScreen screen(*this, fonts, FindActiveProfile(), code, rawInput, showAllSentences);
+    LevelMenuScreen screen(*this, fonts, KRPlayerProfileManager::mInstance.GetActiveProfile(), code, rawInput,
+                           showAllSentences);
     const bool result = screen.Run();
     if (result) QLThreadedInput::SetInstantRefreshMode(true);
     return result;

@@ -197,7 +197,7 @@ private:
 };
 
 bool KRMenu::DisplayLoadMenu() {
-    KRPlayerProfile* profile = FindActiveProfile();
+    KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
     if (profile == nullptr) return false;
     LoadMenuScreen screen(*this, *profile);
     return screen.Run();

@@ -272,7 +272,7 @@ private:
 };
 
 bool KRMenu::DisplaySaveMenu(KRrawInput* rawInput) {
-    KRPlayerProfile* profile = FindActiveProfile();
+    KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
     if (profile == nullptr) return false;
     SaveMenuScreen screen(*this, *profile, rawInput);
     return screen.Run();
