@@ -99,7 +99,8 @@ uint32_t KRGame::GameLoop() {
         std::string pending;
         if (menu->GetLoadRequest(pending)) {
             menu->ClearLoadRequest();
-            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, &s.record,
+            // The restart point holds no input record: it is read without one.
+            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
                                "STRENG VERBOTEN : Load failed !"))
                 return EndLoop(kToMenus);
         }
@@ -460,8 +461,10 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
                 return {true, load ? kLoadOtherLevel : kRestart};
             }
             menu->ClearRequest();
-            const std::string name = load && !file.empty() ? file : RestartPointName();
-            if (!LoadSavedGame(name, load ? &s.record : nullptr, "STRENG VERBOTEN : Load failed !"))
+            // The restart point holds no input record: it is read without one.
+            const bool named = load && !file.empty();
+            if (!LoadSavedGame(named ? file : RestartPointName(), named ? &s.record : nullptr,
+                               "STRENG VERBOTEN : Load failed !"))
                 return {true, kToMenus};
             mUI.Reset();
             ResetInput(&s.record, &s.mouse, &s.keys);
