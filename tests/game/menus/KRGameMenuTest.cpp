@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr uint16_t kMovieColour = 0x18E3, kMapColour = 0x3A07;
+constexpr uint16_t kMovieColour = 0x18E3, kMapColour = 0x3A07, kSavesColour = 0x4A49;
 constexpr uint16_t kDisabledInk = 0xF800, kNormalInk = 0x07E0, kFocusedInk = 0x001F, kPushedInk = 0xFFE0;
 constexpr uint16_t kMarkerInk = 0xFFFF;
 constexpr uint16_t kPanelInk = 0x8410, kFrameInk = 0xC618, kLevelColour = 0x2104;
@@ -106,6 +107,7 @@ protected:
         writer.AddStrings(202, strings);
         writer.AddCursor(110, 1, 0, 0, 1, {SolidPicture(8, 8, 0xFFFF)});
         writer.AddPicture(243, Background(kMovieColour));
+        writer.AddPicture(248, Background(kSavesColour));
         writer.AddPicture(213, SolidPicture(kMarkerSize, kMarkerSize, kMarkerInk));
         // The level menu's panel and the objective frame's seven pieces.
         writer.AddPicture(241, SolidPicture(170, 240, kPanelInk));
@@ -649,6 +651,38 @@ TEST_F(LevelMenuTest, ObjectivesStackByTheirLinesAndAnIdBeyondTheTableIsSkipped)
         EXPECT_EQ(*gamma - done.front(), 53) << "three lines: 3 x 16 + 5";
         EXPECT_EQ(log.Count("Objective 7 is beyond the level's 3 sentences"), 1u);
     }
+}
+
+// Replacing a save writes the new one first: when that write fails (here
+// no level runs to be written) the old save, its file and its row stay.
+TEST_F(GameMenuTest, AReplacementWhoseWriteFailsKeepsTheOldSave) {
+    KRCustomSaveGame* old = mProfile.AddCustomSaveGame(0);
+    old->mwstrTitle = L"yard";
+    const std::string oldFile = mProfile.GetSaveGameDirectory() + old->GetFileName();
+    WriteFile(oldFile, "old");
+    // The list's first row, 10 pixels from (212, 156); save; yes.
+    Script(kSavesColour, {Click(QLGeoPoint2D(300.0f, 160.0f)), Click(QLGeoPoint2D(735.0f, 526.0f)),
+                          [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
+                          [] {}});
+    static bool sAnswered;
+    sAnswered = false;
+    zarsdlfw_frame_hook = [] {
+        if (!sAnswered && KRMenu::mpInstance->muwScreen == KRMenuScreenConfirmation) {
+            sAnswered = true;
+            PushEvents(Tap(SDL_SCANCODE_RIGHT));
+            PushEvents(Tap(SDL_SCANCODE_RETURN));
+            return;
+        }
+        OnFrame();
+    };
+    LogCapture log;
+    EXPECT_FALSE(RunModal([this] { return mMenu->DisplaySaveMenu(nullptr); }));
+    zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
+    EXPECT_TRUE(sAnswered) << "a selected save asks to be replaced";
+    EXPECT_EQ(log.Count("no save was replaced"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(oldFile));
+    ASSERT_EQ(mProfile.GetCustomSaveGameCount(), 1u);
+    EXPECT_EQ(mProfile.GetCustomSaveGame(0), old);
 }
 
 }  // namespace
