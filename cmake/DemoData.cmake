@@ -110,6 +110,7 @@ add_custom_command(
   OUTPUT ${DEMO_WIDGETS_STAMP}
   COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
   COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEMO_WIDGETS_ART}/debriefing ${DEMO_DIR}/data/interface/debriefing
   COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
   COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res

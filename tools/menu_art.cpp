@@ -1,7 +1,8 @@
 // menu_art: paints the pictures of the front-end menus and adds them to a
 // resource description, from which qlres makes the interface resource file.
 //   menu_art OUT_DIR BASE_DESCRIPTION [FONT_DIR]
-// writes OUT_DIR/menu_*.16 and OUT_DIR/interface.txt: the lines of
+// writes OUT_DIR/menu_*.16, the debriefing pictures OUT_DIR/debriefing/*.sxt
+// and OUT_DIR/interface.txt: the lines of
 // BASE_DESCRIPTION (the heads-up display's pictures, same folder) followed by
 // the menus' records; then
 //   qlres make OUT_DIR/interface.txt .../data/interface/default.res
@@ -316,6 +317,18 @@ void MovieMenu(Writer& writer) {
     writer.Line("picture 243 deferred " + Background(writer, std::move(image), "menu_243"));
 }
 
+// The load and save screens: a plate under the list box (design (20, 12)-
+// (449, 431)) with the title field below it, a frame round the summary box
+// (design (465, 12)-(625, 132)) and a plate behind the three buttons (design
+// (467, 369)-(620, 465)).
+void SaveGameMenu(Writer& writer) {
+    Image image = Pass({{22, 26, 36}, {180, 120, 70}, {60, 58, 70}, {20, 20, 26}, 4});
+    DesignPlate(image, 10, 4, 459, 475, 0.6f);
+    DesignPlate(image, 459, 5, 631, 139);
+    DesignPlate(image, 458, 359, 629, 475);
+    writer.Line("picture 248 deferred " + Background(writer, std::move(image), "menu_248"));
+}
+
 // --- pictures of the screens -------------------------------------------------
 
 // The confirmation box: the question goes into (131, 15)-(379, 96) and two
@@ -334,6 +347,39 @@ Image BoxPanel(std::initializer_list<int> plates, const Fonts& fonts, const char
     Disc(image, 62.0f, 58.0f, 26.0f, {120, 34, 26});
     fonts.serifBold.DrawCentred(image, sign, 40.0f, 62.0f, 72, kBrassLight, 1.5f);
     return image;
+}
+
+// The episodes' debriefing pictures (OUT_DIR/debriefing/victory.sxt and
+// gameover1.sxt): a banner over the sepia copy of the last game picture,
+// blended at 60 per cent outside its shadow-key corners.
+bool DebriefingPictures(const fs::path& folder, const Fonts& fonts) {
+    std::error_code ec;
+    fs::create_directories(folder / "debriefing", ec);
+    struct Banner {
+        const char* file;
+        const char* word;
+        Colour seal;
+    };
+    for (const Banner& banner : {Banner{"victory.sxt", "VICTORY", {60, 110, 50}},
+                                 Banner{"gameover1.sxt", "DEFEAT", {140, 30, 24}}}) {
+        const int w = 240, h = 120;
+        Image image(w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) image.SetKind(x, y, Image::kShadow);
+        Plate(image, 4, 14, w - 4, h - 14, 14.0f, kInkPanel, 1.0f, kBrass, 3.0f);
+        Disc(image, 42.0f, h / 2.0f, 26.0f, kBrassDark);
+        Disc(image, 42.0f, h / 2.0f, 23.0f, kBrass);
+        Disc(image, 42.0f, h / 2.0f, 18.0f, banner.seal);
+        Line(image, 80, h / 2.0f + 18, w - 20, h / 2.0f + 18, 1.5f, kBrass, 0.8f);
+        fonts.serifBold.DrawCentred(image, banner.word, 30.0f, 150.0f, h / 2 + 10, kBrassLight, 2.0f);
+        std::string error;
+        if (!image.Picture().WriteTo((folder / "debriefing" / banner.file).string(), PictureSixteenWriter::kZlib,
+                                     &error)) {
+            std::fprintf(stderr, "menu_art: %s\n", error.c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 void ConfirmationBox(Writer& writer, const Fonts& fonts) {
@@ -668,6 +714,7 @@ int main(int argc, char** argv) {
     MainMenu(writer, fonts);
     PlayerMenu(writer);
     MovieMenu(writer);
+    SaveGameMenu(writer);
     ConfirmationBox(writer, fonts);
     EpisodeMarker(writer);
     MenuPanel(writer);
@@ -678,6 +725,7 @@ int main(int argc, char** argv) {
     ShortcutScreen(writer);
     CheckPlaques(writer);
     SliderSegments(writer);
+    if (!DebriefingPictures(folder, fonts)) return 1;
     if (!writer.Finish(std::string(base.begin(), base.end()))) {
         std::fprintf(stderr, "menu_art: cannot write %s\n", (folder / "interface.txt").string().c_str());
         return 1;

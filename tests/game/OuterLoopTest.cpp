@@ -90,6 +90,14 @@ constexpr DesignPoint kMapFirst{543, 277};
 constexpr DesignPoint kMapRestart{543, 417};
 
 constexpr Sign kConfirmation = ScreenSign(KRMenuScreenConfirmation);
+constexpr Sign kGameMenu = ScreenSign(KRMenuScreenGameMenu);
+constexpr Sign kLoadMenu = ScreenSign(KRMenuScreenLoadMenu);
+constexpr Sign kDebriefing = ScreenSign(KRMenuScreenDebriefing);
+// The in-game menu's buttons over a level, and the defeat's give-up.
+constexpr DesignPoint kLevelLoad{543, 312};
+constexpr DesignPoint kLevelRestart{543, 417};
+constexpr DesignPoint kLevelQuit{543, 452};
+constexpr DesignPoint kGiveUp{543, 454};
 
 // What the script watches and has seen.
 struct Frame {
@@ -128,6 +136,10 @@ public:
         if (next < steps.size() && steps[next].ready(mFrame)) {
             Step& step = steps[next++];
             if (step.act) step.act();
+        } else if (mFrame.sign == kDebriefing && mFrame.settled % 20 == kSettledFrames) {
+            // A victory's debriefing ends with any key; a defeat's waits
+            // for the step that answers it.
+            PushEvents(Tap(SDL_SCANCODE_SPACE));
         }
     }
 
@@ -233,13 +245,22 @@ Step InLevel(const std::string& level, const std::string& what, std::function<vo
             }};
 }
 
-// The menu key, then yes in the box that asks whether to leave.
+// Once the screen has held `frames` frames.
+Step OnScreenFor(const std::string& what, Sign sign, int frames, std::function<void()> act) {
+    return {what, [sign, frames](const Frame& f) { return f.sign == sign && f.settled >= frames; }, std::move(act)};
+}
+
+// Quit on the in-game menu, and quit again once it asks.
+std::vector<Step> QuitFromGameMenu() {
+    return {OnScreen("menu: quit", kGameMenu, [] { Click(kLevelQuit); }),
+            OnScreenFor("menu: really quit", kGameMenu, 25, [] { Click(kLevelQuit); })};
+}
+
+// The menu key, then quit twice.
 std::vector<Step> LeaveLevel(const std::string& level) {
-    return {InLevel(level, "level: menu key", [] { PushKey(SDL_SCANCODE_ESCAPE); }),
-            OnScreen("level: yes, leave", kConfirmation, [] {
-                PushKey(SDL_SCANCODE_RIGHT);
-                PushKey(SDL_SCANCODE_RETURN);
-            })};
+    std::vector<Step> steps = {InLevel(level, "level: menu key", [] { PushKey(SDL_SCANCODE_ESCAPE); })};
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    return steps;
 }
 
 // From the main menu through the campaign map's first button.
@@ -566,8 +587,9 @@ struct ResultCase {
     uint32_t currentLevelAfter;  // the profile's, read back from disk
 };
 
-// Levels whose scripts decide them: won (1), lost (2), or left by the
-// player with the menu key and yes (0).
+// Levels whose scripts decide them: won (1, any key ends the debriefing),
+// lost (2, the defeat's give-up), or left by the player with the menu key
+// and quit (0).
 TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
     const std::vector<ResultCase> cases = {
         {"won on the last episode: outro, victory slides, credits, and no exit slide",
@@ -597,9 +619,12 @@ TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
         Profile(c.edition, c.currentLevel, c.currentLevel);
         std::vector<Step> steps = PlayFromMainMenu();
         for (const std::string& level : c.levels)
-            for (const Episode& episode : c.episodes)
+            for (const Episode& episode : c.episodes) {
                 if (episode.level == level && episode.verdict == 0)
                     for (Step& step : LeaveLevel(level)) steps.push_back(std::move(step));
+                if (episode.level == level && episode.verdict == 2)
+                    steps.push_back(OnScreen("defeat: give up", kDebriefing, [] { Click(kGiveUp); }));
+            }
         if (c.backToMainMenu) steps.push_back(QuitFromMainMenu());
         Run(c.edition, std::move(steps));
 
@@ -617,6 +642,50 @@ TEST_F(OuterLoopTest, LevelResultsDriveTheCampaign) {
         ASSERT_TRUE(profiles.Load());
         ASSERT_NE(profiles.GetActiveProfile(), nullptr);
         EXPECT_EQ(profiles.GetActiveProfile()->mulCurrentLevel, c.currentLevelAfter);
+    }
+}
+
+// The in-game menu's requests that leave the level: a restart of another
+// level than the one played (1) plays the level again without its film; an
+// episode start of another level chosen on the load screen (6) plays that
+// level, without its film, from its start.
+TEST_F(OuterLoopTest, RestartingOrLoadingAnotherLevelPlaysItsCase) {
+    for (bool load : {false, true}) {
+        SCOPED_TRACE(load ? "6: load another level" : "1: restart another level");
+        TearDown();
+        SetUp();
+        mScript = Script();
+        mLog.Clear();
+        Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}});
+        Profile(1, 0, 1);
+        std::vector<Step> steps = PlayFromMainMenu();
+        steps.push_back(InLevel("Level_00", "level: menu key", [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+        if (load) {
+            // Left gives the list the keyboard on episode 0's start; Down
+            // moves to episode 1's; Return loads it.
+            steps.push_back(OnScreen("menu: load", kGameMenu, [] { Click(kLevelLoad); }));
+            steps.push_back(OnScreen("load: the list", kLoadMenu, [] { PushKey(SDL_SCANCODE_LEFT); }));
+            steps.push_back(OnScreenFor("load: episode 1", kLoadMenu, 10, [] { PushKey(SDL_SCANCODE_DOWN); }));
+            steps.push_back(OnScreenFor("load: return", kLoadMenu, 16, [] { PushKey(SDL_SCANCODE_RETURN); }));
+        } else {
+            steps.push_back(OnScreen("menu: restart with another current level", kGameMenu, [] {
+                KRPlayerProfileManager::mInstance.GetActiveProfile()->SetCurrentLevel(1);
+                Click(kLevelRestart);
+            }));
+        }
+        const std::string next = load ? "Level_01" : "Level_00";
+        // The menu's level was answered: the next one comes afresh.
+        for (Step& step : LeaveLevel(next)) steps.push_back(std::move(step));
+        steps.push_back(QuitFromMainMenu());
+        Run(1, std::move(steps));
+
+        EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", next})) << Trace();
+        EXPECT_EQ(FilmCount("e0.bik"), 1u);
+        EXPECT_EQ(FilmCount("e1.bik"), 0u) << "no film for a level the menu asked for";
+        if (load) {
+            ASSERT_TRUE(KRPlayerProfileManager::mInstance.Load());
+            EXPECT_EQ(KRPlayerProfileManager::mInstance.GetActiveProfile()->mulCurrentLevel, 1u);
+        }
     }
 }
 
@@ -1255,10 +1324,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     steps.push_back(AfterFrames("the quick save", 10,
                                 [played] { played->quickSaved = QLFile::Exists(KRGame::QuickSavePath()); }));
     steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
-    steps.push_back(OnScreen("level: yes, leave", kConfirmation, [] {
-        PushKey(SDL_SCANCODE_RIGHT);
-        PushKey(SDL_SCANCODE_RETURN);
-    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(OnScreen("main menu: the worker, then quit", kMainMenu, [&] {
         seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
         Click(kMainQuit);

@@ -236,6 +236,9 @@ public:
     bool Serialize(const std::string& name, KRrawInput* input, bool save);
     // "Briefing_Current", written when a cut-scene starts.
     bool SaveStateBeforeBriefing();
+    // Reads it back: the briefing starts again. False when it was never
+    // written in this level (or cannot be read).
+    bool RestoreBriefing();
     // The saved game's texts: u16 n then n bytes ending in a zero; u16 n
     // then n UTF-16 units. Reading keeps what precedes the first zero.
     bool SerializeString(QLFile& file, std::string& text) const;

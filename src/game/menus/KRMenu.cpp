@@ -8,6 +8,9 @@
 
 #include "game/session/KRCampaign.h"
 #include "game/menus/KRFrameWnd.h"
+#include "game/menus/KRWidgetMenuTextButton.h"
+#include "game/session/KRGame.h"
+#include "game/sprite/KRTitbits.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "engine/QLColor.h"
@@ -32,7 +35,8 @@
 // The menu core: layout, backgrounds, the steps every screen shares,
 // colours and the level's objectives. Each screen has a file of its own
 // (KRMenuMainMenu.cpp, KRMenuPlayerMenu.cpp, KRMenuMovieMenu.cpp,
-// KRMenuCampaignMap.cpp, KRMenuConfirmation.cpp).
+// KRMenuCampaignMap.cpp, KRMenuGameMenu.cpp, KRMenuLoadMenu.cpp,
+// KRMenuSaveMenu.cpp, KRMenuDebriefing.cpp, KRMenuConfirmation.cpp).
 
 uint8_t in_game_menu = 0;
 KRMenu* KRMenu::mpInstance = nullptr;
@@ -219,6 +223,47 @@ std::wstring KRMenu::Label(uint32_t id) const {
     return text;
 }
 
+void KRMenu::AddButtonColumn(std::span<TextButton> buttons, std::span<const uint32_t> captions,
+                             QLGeoBoundingBox2D box, KRFrameWnd& window, const ScreenFonts& fonts) const {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i].Create(Label(captions[i]), box, static_cast<uint32_t>(i), QLUIRenderer::kNoResource,
+                          mpResourceManager);
+        buttons[i].mbEnabled = true;
+        fonts.SetButtonFonts(buttons[i].mRenderer);
+        window.AddGroupableWidget(&buttons[i]);
+        box += QLGeoVector2D(0.0f, kButtonStep);
+    }
+}
+
+void KRMenu::SetCaption(TextButton& button, const std::wstring& caption) {
+    button.mstrName = caption;
+    button.mRenderer.mText = caption;
+}
+
+void KRMenu::DrawPlayTime(unsigned surface, const QLGeoVector2D& resolution) const {
+    const KRTitbits* titbits = KRTitbits::mpTitbitsManager;
+    if (titbits == nullptr || titbits->mpTooltipRenderer == nullptr || surface == 0) return;
+    const unsigned minutes = KRGame::mpInstance != nullptr ? KRGame::mpInstance->muwPlayMinutes : 0;
+    const std::wstring line = Label(165) + L" : " + std::to_wstring(minutes) + L" " + Label(166);
+    titbits->mpTooltipRenderer->Render_b(line.substr(0, 511), surface,
+                                         QLGeoBoundingBox2D(0.0f, 0.0f, resolution.x, resolution.y),
+                                         QLFontRenderer::AlignRight, 0);
+}
+
+bool KRMenu::QuickSaveExists() {
+    const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+    return profile != nullptr && QLFile::Exists(profile->GetSaveGameDirectory() + "quicksave");
+}
+
+bool KRMenu::RequestQuickLoad(const QLInputKeyboardState& keys, uint16_t key) {
+    if (key == 0 || key > 255 || keys[static_cast<uint8_t>(key)] == 0 || !QuickSaveExists()) return false;
+    const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+    muwRequestedLevel = static_cast<uint16_t>(profile != nullptr ? profile->mulCurrentLevel : 0);
+    mstringSaveGameFile = "quicksave";
+    muwRequest = KRMenuRequestLoadGame;
+    return true;
+}
+
 void KRMenu::CopyCursorIntoUi(QLUI& ui) {
     if (QLUIMouse* mouse = ui.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
 }
@@ -302,10 +347,11 @@ void KRMenu::RunScreenLoop(KRMenuScreen screen, QLUI& ui, QLInputMouseState& mou
     unsigned frame = 0;
     while (!finished && !zarsdlfw_quit) {
         if (!WaitWhileInactive(restorePending)) break;
-        DrainScreenInputs(ui, mouse, keys, steps.onReport);
+        DrainScreenInputs(ui, mouse, keys, steps);
         if (finished || zarsdlfw_quit) break;
         if (!PrepareScreenFrame(ui, keys, restorePending)) continue;
         if (steps.beforeFrame) steps.beforeFrame();
+        if (finished) break;
         EndScreenFrame(ui, frame, steps.overlay);
         if (steps.afterFrame) steps.afterFrame();
     }
@@ -320,10 +366,12 @@ bool KRMenu::WaitWhileInactive(bool& restorePending) {
 }
 
 void KRMenu::DrainScreenInputs(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
-                               const std::function<bool(const QLUIEvent&)>& onReport) {
+                               const ScreenLoopSteps& steps) {
+    const std::function<bool(const QLUIEvent&)>& onReport = steps.onReport;
     bool going = true;
     do {
         QLThreadedInput::PopInput(mouse, keys);
+        if (steps.afterPop && !steps.afterPop(keys)) break;
         // A chain holds one record per widget and window; the bound only
         // guards against a looped chain.
         int steps = 0;
@@ -466,6 +514,14 @@ bool KRMenu::GetLoadRequest(std::string& name) const {
 void KRMenu::ClearLoadRequest() {
     if (muwRequest == KRMenuRequestLoadGame) muwRequest = KRMenuRequestNone;
 }
+
+uint16_t KRMenu::GetRequest(uint16_t& level, std::string& file) const {
+    level = muwRequestedLevel;
+    file = mstringSaveGameFile;
+    return muwRequest;
+}
+
+void KRMenu::ClearRequest() { muwRequest = KRMenuRequestNone; }
 
 bool KRMenu::Serialize(QLFile& file) {
     auto failed = [&file]() {

@@ -45,17 +45,6 @@ class KRWidgetInputField;
 template <class R>
 class KRWidgetMenuTextButton;
 
-// What the last screen left for its caller; every consumer writes
-// KRMenuRequestNone back after acting on it.
-enum KRMenuRequest : uint16_t {
-    KRMenuRequestNone = 0,
-    KRMenuRequestLoadGame = 1,
-    KRMenuRequestSaveTitle = 2,
-    KRMenuRequestSkipBriefing = 3,
-    KRMenuRequestStartLevel = 4,
-    KRMenuRequestGraphicsChanged = 5,
-};
-
 // The screen whose modal loop runs, the innermost one when a screen opens
 // another.
 enum KRMenuScreen : uint16_t {
@@ -65,6 +54,10 @@ enum KRMenuScreen : uint16_t {
     KRMenuScreenMovieMenu = 3,
     KRMenuScreenCampaignMap = 4,
     KRMenuScreenConfirmation = 5,
+    KRMenuScreenGameMenu = 6,
+    KRMenuScreenLoadMenu = 7,
+    KRMenuScreenSaveMenu = 8,
+    KRMenuScreenDebriefing = 9,
 
     // The options screens.
     KRMenuScreenOptions = 20,
@@ -135,10 +128,17 @@ public:
     uint16_t GetActiveProfile(KRWidgetInputField<QLUIRendererInputField>* fields, unsigned short count);
     uint16_t GetEditProfile(KRWidgetInputField<QLUIRendererInputField>* fields);
     bool DisplayMovieMenu();
-    // The campaign map between levels. In play (code 1) the load, save and
-    // option screens are not there yet: a confirmation box asks whether to
-    // leave the level, and yes answers false.
+    // The campaign map between levels (code 0), and the menu over a running
+    // level: in play (1) with its objectives, in the briefing (2), or with
+    // only load, restart and quit (3). False only when the player quits.
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) override;
+    // The episodes reached with their saves: true when one was chosen (the
+    // request is then KRMenuRequestLoadGame), false when the player went back.
+    bool DisplayLoadMenu();
+    // The current episode's own saves: true when a save was written.
+    bool DisplaySaveMenu(KRrawInput* rawInput);
+    bool DisplayDebriefing(bool victory) override;
+    uint16_t DisplayPauseMenu() override;
     bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
     bool TakeSaveTitle(std::wstring& title) override;
 
@@ -153,6 +153,8 @@ public:
     void DisplayOptionShortcut();
     bool GetLoadRequest(std::string& name) const override;
     void ClearLoadRequest() override;
+    uint16_t GetRequest(uint16_t& level, std::string& file) const override;
+    void ClearRequest() override;
 
     // The main menu's profile summary. `labels` are strings 153, 154, 155,
     // 156 and 190 of table 202, in that order; the text is cut to 1023
@@ -185,6 +187,12 @@ private:
     class PlayerMenuScreen;
     class MovieMenuScreen;
     class CampaignMapScreen;
+    class LevelMenuScreen;
+    class LoadMenuScreen;
+    class SaveMenuScreen;
+    class DebriefingScreen;
+    // The in-game menu over a running level (codes 1 to 3), in its own file.
+    bool DisplayLevelMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences);
     class OptionHubScreen;
     class GraphicsOptionsScreen;
     class SoundOptionsScreen;
@@ -226,6 +234,15 @@ private:
                              QLInputKeyboardState* keyboard) const;
     // Text `id` of the menus' string table; empty when it cannot be had.
     std::wstring Label(uint32_t id) const;
+    static void SetCaption(TextButton& button, const std::wstring& caption);
+    // The play-time line ("Play time : 12 min") in the top-right corner of
+    // the surface, with the marker icons' tooltip font; nothing without one.
+    void DrawPlayTime(unsigned surface, const QLGeoVector2D& resolution) const;
+    // The active profile's prefix + "quicksave" exists.
+    static bool QuickSaveExists();
+    // When `key` is down and the quick save exists, the request to load it
+    // in the profile's current level; true then.
+    bool RequestQuickLoad(const QLInputKeyboardState& keys, uint16_t key);
     static void CopyCursorIntoUi(QLUI& ui);
     // Attaches the UI to the screen, primes its keyboard and mouse, and
     // makes a fresh "Main Window" over the whole screen its only window.
@@ -260,6 +277,10 @@ private:
         std::vector<std::unique_ptr<QLFont>> mpFonts;
         std::vector<std::unique_ptr<QLFontRenderer>> mpRenderers;
     };
+    // A column of text buttons from `first`, one step apart, captioned by
+    // strings of the menus' table, all enabled and groupable.
+    void AddButtonColumn(std::span<TextButton> buttons, std::span<const uint32_t> captions,
+                         QLGeoBoundingBox2D first, KRFrameWnd& window, const ScreenFonts& fonts) const;
     // Menu fonts that failed to load since the menus were made: reported
     // once, not tried again.
     static std::set<std::string>& FailedFonts();
@@ -297,6 +318,9 @@ private:
         std::function<void()> overlay = nullptr;
         // After the frame is shown.
         std::function<void()> afterFrame = nullptr;
+        // After each record is popped, before the UI sees it; false ends
+        // this drain.
+        std::function<bool(const QLInputKeyboardState&)> afterPop = nullptr;
     };
     // The modal loop of every screen, until `finished` is set or the
     // window is closed: waits while the window is inactive, drains the
@@ -310,7 +334,7 @@ private:
     // the UI and its reports to `onReport`, which returns false to stop the
     // drain (the screen is finished). A quit request ends it after the pass.
     static void DrainScreenInputs(QLUI& ui, QLInputMouseState& mouse, QLInputKeyboardState& keys,
-                                  const std::function<bool(const QLUIEvent&)>& onReport);
+                                  const ScreenLoopSteps& steps);
     // After the drain: false when the player switches to the desktop (the
     // frame is skipped and the screen marked for a restore); otherwise does
     // a pending restore.

@@ -24,9 +24,6 @@
 
 namespace {
 
-// String 140 of table 202.
-constexpr uint32_t kReallyQuit = 140;
-
 constexpr uint32_t kMarkerPicture = 213;
 constexpr uint16_t kMarkerKey = 31;
 constexpr uint16_t kMarkerOpacity = 40;
@@ -80,15 +77,9 @@ public:
 
 private:
     void AddButtons() {
-        QLGeoBoundingBox2D box = mLayout.Box(467, 299, 620, 325) - QLGeoVector2D(0.0f, kButtonStep);
-        for (size_t i = 0; i < mButtons.size(); ++i) {
-            const uint32_t id = static_cast<uint32_t>(i);
-            mButtons[i].Create(mMenu.Label(115 + id), box, id, QLUIRenderer::kNoResource, mMenu.mpResourceManager);
-            mButtons[i].mbEnabled = true;
-            mFonts.SetButtonFonts(mButtons[i].mRenderer);
-            mWindow.AddGroupableWidget(&mButtons[i]);
-            box += QLGeoVector2D(0.0f, kButtonStep);
-        }
+        static constexpr uint32_t kCaptions[kButtons] = {115, 116, 117, 118, 119, 120};
+        mMenu.AddButtonColumn(mButtons, kCaptions, mLayout.Box(467, 299, 620, 325) - QLGeoVector2D(0.0f, kButtonStep),
+                              mWindow, mFonts);
     }
 
     // The current episode's map with its marker; (-1, -1) shows none.
@@ -125,8 +116,6 @@ private:
     // Go on while episodes remain, else start the campaign again.
     void SetButtonStates() {
         mButtons[kSave].mbEnabled = false;
-        // The load screen is not part of the game yet.
-        mButtons[kLoad].mbEnabled = false;
         const KRCampaign* campaign = mMenu.mpCampaignManager;
         const uint16_t episodes = campaign == nullptr ? 0 : static_cast<uint16_t>(campaign->mvectorEpisodes.size());
         if (mProfile.mulLevelReached < episodes) {
@@ -136,11 +125,6 @@ private:
             SetCaption(mButtons[kResume], mMenu.Label(157));
             mButtons[kResume].mbEnabled = false;
         }
-    }
-
-    static void SetCaption(TextButton& button, const std::wstring& caption) {
-        button.mstrName = caption;
-        button.mRenderer.mText = caption;
     }
 
     // Blended over what the screen holds, every frame.
@@ -179,6 +163,18 @@ private:
         } else if (IsFrom(source, kQuit)) {
             mFinished = true;
             mResult = false;
+        } else if (IsFrom(source, kLoad)) {
+            const bool chosen = mMenu.DisplayLoadMenu();
+            mMenu.CopyCursorIntoUi(mUi);
+            QLThreadedInput::CleanUpInputs();
+            if (mMenu.mpThreadedInput != nullptr) mMenu.mpThreadedInput->ClearBackgroundStack();
+            if (chosen) {
+                if (mMenu.mpDrawManager != nullptr) mMenu.mpDrawManager->Fill(0, nullptr, 0, 0);
+                mFinished = true;
+                mResult = true;
+            } else {
+                mUi.Restore();
+            }
         } else if (IsFrom(source, kRestart)) {
             // The campaign is done: start it again from episode 0.
             mProfile.SetCurrentLevel(0);
@@ -209,28 +205,14 @@ private:
 };
 
 // The in-game menu; its entry code 0 is the campaign map shown between
-// levels.
-bool KRMenu::DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) {
+// levels, the others serve a running level (KRMenuGameMenu.cpp).
+bool KRMenu::DisplayGameMenu(KRInGameMenuCode code, KRrawInput* rawInput, bool showAllSentences) {
     in_game_menu = 1;
-    if (code == KRInGameMenuCodePlay) {
-        // Until the load, save and option screens exist the in-game menu
-        // only asks whether to leave.
-        const uint16_t answer =
-            DisplayConfirmationBox(Label(kReallyQuit), ConfirmationBoxStyleYesNo, nullptr, QLGeoPoint2D(0, 0), nullptr);
-        in_game_menu = 0;
-        return answer != 0;
-    }
-    if (code != KRInGameMenuCodeCampaignMap) {
-        QLError(false, kSource, __LINE__, "The in-game menu (entry code %d) needs a running level",
-                static_cast<int>(code));
-        in_game_menu = 0;
-        return true;
-    }
-
     bool result = false;
-    {
-        // The objective fonts serve the play situation only.
-        const ScreenFonts fonts({{kListFonts[0], 0}, {kListFonts[2], 0}});
+    if (code != KRInGameMenuCodeCampaignMap) {
+        result = DisplayLevelMenu(code, rawInput, showAllSentences);
+    } else {
+        const ScreenFonts fonts({});
         // Without an active profile (reported) back to the main menu.
         if (KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
             for (;;) {

@@ -130,6 +130,10 @@ bool KREngine::SaveStateBeforeBriefing() {
     return Serialize(GetBriefingDirectory() + "Current", nullptr, true);
 }
 
+bool KREngine::RestoreBriefing() {
+    return Serialize(GetBriefingDirectory() + "Current", nullptr, false);
+}
+
 bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool save) {
     mbSavedMessage = mbLoadedMessage = 0;
     marrayRainTiles.Resize(0);

@@ -314,4 +314,24 @@ private:
     // Stops the path finder's worker: every way out of the loop does.
     uint32_t EndLoop(uint32_t result);
     QLGeoPoint2D DisplayCursor() const;
+
+    // The loop's working state (KRGameLoop.cpp).
+    struct LoopState;
+    // What a step of the loop decided: go on, or leave with a result.
+    struct LoopResult {
+        bool leave = false;
+        uint32_t result = 0;
+    };
+    // The in-game menu and what its request asks.
+    LoopResult RunGameMenu(LoopState& s);
+    // The defeat debriefing: give up, or go on by its request.
+    LoopResult RunDefeat(LoopState& s);
+    // A load or a restart in this level, or the result that leaves for
+    // another one; a skip of the briefing.
+    LoopResult ActOnMenuRequest(LoopState& s, uint16_t episode);
+    // The episode being played: the campaign's, else the profile's level.
+    static uint16_t RunningEpisode();
+    // After the screen mode changed: the display, the dead zones and the
+    // engine's view at the profile's resolution.
+    void FollowProfileResolution(LoopState& s);
 };

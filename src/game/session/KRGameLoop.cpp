@@ -2,6 +2,7 @@
 // level ends, the player leaves or the window closes.
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
@@ -11,8 +12,10 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRGameMenuInterface.h"
+#include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
@@ -29,8 +32,10 @@ constexpr uint16_t kCursorLock = 258;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
 
+}  // namespace
+
 // The loop's working state.
-struct LoopState {
+struct KRGame::LoopState {
     KRrawInput record;
     QLInputMouseState mouse;
     QLInputKeyboardState keys;
@@ -42,9 +47,11 @@ struct LoopState {
     bool reloadToReEnable = false;
     bool resyncCursor = false;
     bool suspendedForFocus = false;
+    // The menu opens again at once (the screen mode changed): no new
+    // snapshot of a view the menu covers.
+    bool menuReopens = false;
+    bool dialogueResizePending = false;
 };
-
-}  // namespace
 
 void KRGame::PaceFrame(int64_t start) {
     for (;;) {
@@ -92,7 +99,8 @@ uint32_t KRGame::GameLoop() {
         std::string pending;
         if (menu->GetLoadRequest(pending)) {
             menu->ClearLoadRequest();
-            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, &s.record,
+            // The restart point holds no input record: it is read without one.
+            if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
                                "STRENG VERBOTEN : Load failed !"))
                 return EndLoop(kToMenus);
         }
@@ -152,31 +160,8 @@ uint32_t KRGame::GameLoop() {
 
             // The in-game menu.
             if (s.menuRequested && s.menuMayOpen) {
-                s.record.mubKey26Toggle = 0;
-                translator.SetState(KRtranslateStateKey26ToggleOff);
-                QLThreadedInput::mbMouseLocked = false;
-                QLThreadedInput::SetMouseEnabled(true);
-                if (mpSound != nullptr) mpSound->SuspendSound();
-                QLThreadedInput::SetInstantRefreshMode(false);
-                StopPlayTimeRecording();
-                KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
-                const bool stay = menu != nullptr &&
-                                  menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
-                                                                               : KRInGameMenuCodePlay,
-                                                        &s.record, mpEngine->mbShowAllBriefings != 0);
-                StartPlayTimeRecording();
-                if (!stay) return EndLoop(kToMenus);
-                if (mpSound != nullptr) mpSound->ResumeSound();
-                s.menuRequested = false;
-                if (s.reloadToReEnable) mwndReloadPannel.SetEnable(true);
-                s.reloadToReEnable = false;
-                translator.ReflectKeysFromActiveProfile();
-                mpEngine->ChangeDetailLevel();
-                mUI.AttachToDisplay(0);
-                if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-                QLThreadedInput::CleanUpInputs();
-                SetGUIAccelerator(translator);
-                QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
+                const LoopResult menu = RunGameMenu(s);
+                if (menu.leave) return EndLoop(menu.result);
             }
 
             // Quick save, not while a dialogue plays or the zoom changes; a
@@ -282,21 +267,19 @@ uint32_t KRGame::GameLoop() {
             if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
         }
 
-        // 8. The previous frame's tick ended the level. The debriefings
-        // come with their screens.
+        // 8. The previous frame's tick ended the level.
         if (s.tickResult == 2) {
+            EndLoop(kWon);
             if (mpSound != nullptr) mpSound->SuspendSound();
             StopPlayTimeRecording();
             QLThreadedInput::SetMouseEnabled(true);
             QLThreadedInput::SetCursor(kCursorDefault);
-            return EndLoop(kWon);
+            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
+            return kWon;
         }
         if (s.tickResult == 1) {
-            QLThreadedInput::SetMouseEnabled(true);
-            RestoreInterfaceForDead(s.record);
-            StopPlayTimeRecording();
-            if (mpSound != nullptr) mpSound->SuspendSound();
-            return EndLoop(kToMenus);
+            const LoopResult defeat = RunDefeat(s);
+            if (defeat.leave) return EndLoop(defeat.result);
         }
 
         // 9. The tick, unless a dialogue plays or is about to.
@@ -310,9 +293,23 @@ uint32_t KRGame::GameLoop() {
             }
         }
 
-        // 10. The pause key halts the tick in timeless mode; the pause
-        // screen comes with the menus.
-        if (s.record.mubKey30Released && mbTimeless) s.paused = !s.paused;
+        // 10. The pause key halts the tick in timeless mode, else shows the
+        // pause screen.
+        if (s.record.mubKey30Released) {
+            s.record.mubKey30Released = 0;
+            if (mbTimeless) {
+                s.paused = !s.paused;
+            } else if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                QLThreadedInput::SetMouseEnabled(false);
+                StopPlayTimeRecording();
+                menu->DisplayPauseMenu();
+                StartPlayTimeRecording();
+                QLThreadedInput::SetMouseEnabled(true);
+                if (mpSound != nullptr) mpSound->ResumeSound();
+                s.resyncCursor = true;
+            }
+        }
 
         // 11. Draw.
         const bool activeBefore = active != 0;
@@ -358,4 +355,147 @@ uint32_t KRGame::GameLoop() {
         // 22.
         s.menuMayOpen = s.menuMayOpen && active != 0;
     }
+}
+
+uint16_t KRGame::RunningEpisode() {
+    if (const KRCampaign* campaign = KRCampaign::mpCampaignManager)
+        return static_cast<uint16_t>(campaign->mulCurrentEpisode);
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    const KRPlayerProfile* profile = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
+    return static_cast<uint16_t>(profile != nullptr ? profile->mulCurrentLevel : 0);
+}
+
+void KRGame::FollowProfileResolution(LoopState& s) {
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    const KRPlayerProfile* profile = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
+    if (profile == nullptr) return;
+    const auto width = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
+    const auto height = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
+    if (width == muwScreenWidth && height == muwScreenHeight) return;
+    muwScreenWidth = width;
+    muwScreenHeight = height;
+    // The display's edges and the dead zones beside its corners, then the
+    // engine's view; the dialogue's panel follows at the next opening.
+    ChangeResolution(width, height);
+    mpEngine->Resize();
+    s.dialogueResizePending = true;
+}
+
+KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
+    KRGameInputTranslator& translator = *mpTranslator;
+    s.record.mubKey26Toggle = 0;
+    translator.SetState(KRtranslateStateKey26ToggleOff);
+    // The save screen shows, and a save stores, the view as it was.
+    if (!s.menuReopens) mpEngine->PerformSnapshot();
+    QLThreadedInput::mbMouseLocked = false;
+    QLThreadedInput::SetMouseEnabled(true);
+    if (s.dialogueResizePending && KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->IsEnabled()) {
+        KRDialogue::mpDialogue->ApplyResize();
+        s.dialogueResizePending = false;
+    }
+    if (mpSound != nullptr) mpSound->SuspendSound();
+    QLThreadedInput::SetInstantRefreshMode(false);
+    const uint16_t episode = RunningEpisode();
+    StopPlayTimeRecording();
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    const bool stay =
+        menu != nullptr && menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
+                                                                          : KRInGameMenuCodePlay,
+                                                 &s.record, mpEngine->mbShowAllBriefings != 0);
+    StartPlayTimeRecording();
+    uint16_t level = 0;
+    std::string file;
+    if (menu != nullptr && menu->GetRequest(level, file) == KRMenuRequestGraphicsChanged) {
+        // The menu comes again at the new size, over the same snapshot.
+        menu->ClearRequest();
+        mPannel.mbSkipNextRefresh = true;
+        if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->mbSkipNextRefresh = true;
+        s.menuReopens = true;
+    } else {
+        if (mpSound != nullptr) mpSound->ResumeSound();
+        s.menuRequested = false;
+        s.menuReopens = false;
+    }
+    if (!stay) return {true, kToMenus};
+    if (s.reloadToReEnable && !s.menuRequested) {
+        mwndReloadPannel.SetEnable(true);
+        s.reloadToReEnable = false;
+    }
+    translator.ReflectKeysFromActiveProfile();
+    FollowProfileResolution(s);
+    mpEngine->ChangeDetailLevel();
+    mUI.AttachToDisplay(0);
+    if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+    QLThreadedInput::CleanUpInputs();
+    const LoopResult result = ActOnMenuRequest(s, episode);
+    SetGUIAccelerator(translator);
+    QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
+    QLThreadedInput::SetMouseEnabled(true);
+    return result;
+}
+
+KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
+    QLThreadedInput::SetMouseEnabled(true);
+    RestoreInterfaceForDead(s.record);
+    StopPlayTimeRecording();
+    if (mpSound != nullptr) mpSound->SuspendSound();
+    const uint16_t episode = RunningEpisode();
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    if (menu == nullptr || !menu->DisplayDebriefing(false)) return {true, kToMenus};
+    // With no request the screen has read the restart point already.
+    const LoopResult result = ActOnMenuRequest(s, episode);
+    if (result.leave) return result;
+    s.tickResult = 0;
+    mwndReloadPannel.SetEnable(true);
+    if (mpSound != nullptr) mpSound->ResumeSound();
+    StartPlayTimeRecording();
+    if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+    QLThreadedInput::CleanUpInputs();
+    return {};
+}
+
+KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    if (menu == nullptr) return {};
+    uint16_t level = 0;
+    std::string file;
+    const uint16_t request = menu->GetRequest(level, file);
+    KRDialogue* dialogue = KRDialogue::mpDialogue;
+    switch (request) {
+        case KRMenuRequestLoadGame:
+        case KRMenuRequestStartLevel: {
+            if (dialogue != nullptr) dialogue->SkipDialogue();
+            RestoreInterfaceForDead(s.record);
+            const bool load = request == KRMenuRequestLoadGame;
+            // Another level: the outer loop goes there with the request.
+            if (level != episode) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                return {true, load ? kLoadOtherLevel : kRestart};
+            }
+            menu->ClearRequest();
+            // The restart point holds no input record: it is read without one.
+            const bool named = load && !file.empty();
+            if (!LoadSavedGame(named ? file : RestartPointName(), named ? &s.record : nullptr,
+                               "STRENG VERBOTEN : Load failed !"))
+                return {true, kToMenus};
+            mUI.Reset();
+            ResetInput(&s.record, &s.mouse, &s.keys);
+            break;
+        }
+        case KRMenuRequestSkipBriefing: {
+            if (dialogue != nullptr) dialogue->SkipDialogue();
+            menu->ClearRequest();
+            const std::string& skipData = mpEngine->mstrSavedText;
+            if (skipData.empty() || !QLFile::Exists(skipData)) {
+                QLError(false, kSource, __LINE__, "No skip data found, name was %s", skipData.c_str());
+                break;
+            }
+            if (!LoadSavedGame(skipData, &s.record, "STRENG VERBOTEN : Load failed !")) return {true, kToMenus};
+            ResetInput(&s.record, &s.mouse, &s.keys);
+            s.resyncCursor = true;
+            break;
+        }
+        default: break;
+    }
+    return {};
 }

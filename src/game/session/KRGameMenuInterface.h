@@ -1,5 +1,6 @@
 // What the game loop opens of the menus, which lie above it: the in-game
-// menu. KRMenu implements it and is the one instance while it lives.
+// menu, the debriefings and the pause screen, and the request a screen
+// leaves. KRMenu implements it and is the one instance while it lives.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,17 @@
 
 class KRrawInput;
 class QLFile;
+
+// What the last screen left for its caller; every consumer writes
+// KRMenuRequestNone back after acting on it.
+enum KRMenuRequest : uint16_t {
+    KRMenuRequestNone = 0,
+    KRMenuRequestLoadGame = 1,
+    KRMenuRequestSaveTitle = 2,
+    KRMenuRequestSkipBriefing = 3,
+    KRMenuRequestStartLevel = 4,
+    KRMenuRequestGraphicsChanged = 5,
+};
 
 // The situation DisplayGameMenu serves.
 enum KRInGameMenuCode : int32_t {
@@ -40,4 +52,14 @@ public:
     // for the restart point; the request stays until ClearLoadRequest.
     virtual bool GetLoadRequest(std::string& name) const = 0;
     virtual void ClearLoadRequest() = 0;
+    // The pending request (a KRMenuRequest) with the level and the file it
+    // names; ClearRequest writes KRMenuRequestNone back.
+    virtual uint16_t GetRequest(uint16_t& level, std::string& file) const = 0;
+    virtual void ClearRequest() = 0;
+    // The end of a level: after a victory always true; after a defeat false
+    // gives up, true goes on by the request left (a load or a restart), or,
+    // with none, from the restart point the screen has read.
+    virtual bool DisplayDebriefing(bool victory) = 0;
+    // Holds the game until the pause key comes again; 1.
+    virtual uint16_t DisplayPauseMenu() = 0;
 };

@@ -5,6 +5,8 @@
 // that plays shows as the player's "Unable to access cinematic" report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,7 +16,10 @@
 #include "FontWriter.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRCustomSaveGame.h"
+#include "game/level/KRDialogue.h"
 #include "game/menus/KRMenu.h"
+#include "LogCapture.h"
+#include "ui/input/QLKeyCodes.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "MenuTestSupport.h"
 #include "PictureSixteenWriter.h"
@@ -24,9 +29,13 @@
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
-constexpr uint16_t kMovieColour = 0x18E3, kMapColour = 0x3A07;
+constexpr uint16_t kMovieColour = 0x18E3, kMapColour = 0x3A07, kSavesColour = 0x4A49;
 constexpr uint16_t kDisabledInk = 0xF800, kNormalInk = 0x07E0, kFocusedInk = 0x001F, kPushedInk = 0xFFE0;
 constexpr uint16_t kMarkerInk = 0xFFFF;
+constexpr uint16_t kPanelInk = 0x8410, kFrameInk = 0xC618, kLevelColour = 0x2104;
+// The objective fonts' inks: open (list_0) and done (list_2).
+constexpr uint16_t kOpenInk = 0xF81F, kDoneInk = 0x07FF;
+constexpr uint32_t kSentenceTable = 300;
 constexpr int kMarkerSize = 8;
 // Steps wait this many frames after the background shows, past the build.
 constexpr int kSettleFrames = 3;
@@ -90,13 +99,25 @@ protected:
         // Every id its own text ("s<id>"); 157 is long enough to measure.
         std::vector<std::u16string> strings;
         for (int id = 0; id <= 200; ++id) {
-            std::string text = id == 157 ? "s157 campaign over" : "s" + std::to_string(id);
+            std::string text = id == 157   ? "s157 campaign over"
+                               : id == 140 ? "s140 really quit now"
+                                           : "s" + std::to_string(id);
             strings.emplace_back(text.begin(), text.end());
         }
         writer.AddStrings(202, strings);
         writer.AddCursor(110, 1, 0, 0, 1, {SolidPicture(8, 8, 0xFFFF)});
         writer.AddPicture(243, Background(kMovieColour));
+        writer.AddPicture(248, Background(kSavesColour));
         writer.AddPicture(213, SolidPicture(kMarkerSize, kMarkerSize, kMarkerInk));
+        // The level menu's panel and the objective frame's seven pieces.
+        writer.AddPicture(241, SolidPicture(170, 240, kPanelInk));
+        writer.AddCollection(251, std::vector<PictureSixteenWriter>(7, SolidPicture(10, 10, kFrameInk)));
+        // The sentence table of the level's texts: 10 to 12.
+        std::vector<std::u16string> sentences(13);
+        sentences[10] = u"alpha";
+        sentences[11] = std::u16string(90, u'l') + u" " + std::u16string(90, u'm') + u" " + std::u16string(90, u'n');
+        sentences[12] = u"gamma";
+        writer.AddStrings(kSentenceTable, sentences);
         writer.AddWidget("SLID", 247,
                          {{0, SolidPicture(8, 4, 0x8410)}, {1, SolidPicture(8, 4, 0x8410)}, {2, SolidPicture(8, 4, 0x8410)},
                           {3, SolidPicture(6, 2, 0xFFFF)}, {4, SolidPicture(6, 2, 0xFFFF)}, {5, SolidPicture(6, 2, 0xFFFF)}});
@@ -459,38 +480,209 @@ TEST_F(GameMenuTest, AQuitRequestEndsEitherScreenWithFalseEvenWhileInactive) {
     active = 1;
 }
 
-TEST_F(GameMenuTest, TheLevelSituationsReportThatTheyNeedARunningLevel) {
-    for (KRInGameMenuCode code : {KRInGameMenuCodeBriefing, KRInGameMenuCodeRetry}) {
-        LogCapture log;
-        EXPECT_TRUE(mMenu->DisplayGameMenu(code, nullptr, false));
-        EXPECT_EQ(log.Count("needs a running level"), 1u);
+// ------------------------------------------------------- over a level
+
+// The menu over a level whose view is one colour, with the first marker
+// block at (4, H/2) (the objective frame leaves that strip alone).
+class LevelMenuTest : public GameMenuTest {
+protected:
+    void SetUp() override {
+        GameMenuTest::SetUp();
+        // The objectives' fonts with a glyph strip of 20 pixels.
+        WriteBlockFonts(u" abcdefghijklmnopqrstuvwxyz0123456789", 20, 6, {{"list_0", kOpenInk}, {"list_2", kDoneInk}});
+        mProfile.mKeyConfig[26] = kKeyEscape;
+        mDialogue.emplace();
+        mDialogue->mulMenuTextTable = kSentenceTable;
+        for (uint32_t id : {10u, 11u, 12u}) mDialogue->marrayMenuTexts.InsertLast(id);
+    }
+    void TearDown() override {
+        mDialogue.reset();
+        GameMenuTest::TearDown();
+    }
+    bool RunLevelMenu(KRInGameMenuCode code, bool showAll = false) {
+        mManager.Fill(0, nullptr, kLevelColour, 0);
+        Script(kLevelColour, mLevelSteps);
+        return RunModal([this, code, showAll] { return mMenu->DisplayGameMenu(code, nullptr, showAll); });
+    }
+    // First and last rows of the objective frame holding `ink`, and the
+    // first row after a gap.
+    std::vector<int> InkRows(const std::vector<uint16_t>& screen, uint16_t ink) const {
+        std::vector<int> rows;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < 638; ++x)
+                if (screen[size_t(y) * kWidth + size_t(x)] == ink) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    }
+    std::optional<KRDialogue> mDialogue;
+    std::vector<std::function<void()>> mLevelSteps;
+};
+
+struct QuitCase {
+    const char* name;
+    KRInGameMenuCode code;
+};
+
+// Over a level the first click on quit asks (caption 140) and the second
+// leaves; the shell injects no menu key meanwhile.
+TEST_F(LevelMenuTest, QuitOverALevelAsksWithItsCaptionThenEndsWithFalse) {
+    for (const QuitCase& c : {QuitCase{"play", KRInGameMenuCodePlay}, QuitCase{"briefing", KRInGameMenuCodeBriefing},
+                              QuitCase{"retry", KRInGameMenuCodeRetry}}) {
+        SCOPED_TRACE(c.name);
+        Ink before, after;
+        uint8_t inMenu = 0;
+        uint16_t screenAfterFirst = 0;
+        mLevelSteps = {[&] { before = InkIn(ButtonBox(5), kNormalInk); }, Click(ButtonCentre(5))};
+        Wait(mLevelSteps, 3);
+        mLevelSteps.push_back([&] {
+            // Away from the button: its caption in the normal look.
+            Click(QLGeoPoint2D(1000.0f, 20.0f), 0)();
+        });
+        Wait(mLevelSteps, 3);
+        mLevelSteps.push_back([&] {
+            after = InkIn(ButtonBox(5), kNormalInk);
+            inMenu = in_game_menu;
+            screenAfterFirst = mMenu->muwScreen;
+        });
+        mLevelSteps.push_back(Click(ButtonCentre(5)));
+        mMenu->muwRequest = KRMenuRequestNone;
+        EXPECT_FALSE(RunLevelMenu(c.code));
+        EXPECT_TRUE(AllStepsRan());
+        EXPECT_EQ(screenAfterFirst, KRMenuScreenGameMenu) << "the first click keeps the menu open";
+        EXPECT_GT(after.span, before.span + 50) << "\"s140 really quit now\" replaces \"s120\"";
+        EXPECT_EQ(inMenu, 1);
         EXPECT_EQ(in_game_menu, 0);
+        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
     }
 }
 
-// In play the menu only asks whether to leave: yes answers false (leave the
-// level), no true; the shell injects no menu key meanwhile.
-TEST_F(GameMenuTest, InPlayTheMenuAsksWhetherToLeave) {
-    static SDL_Scancode sAnswer;
-    static bool sAnswered;
-    static uint8_t sInGameMenu;
-    for (const auto& [key, stay] : {std::pair{SDL_SCANCODE_RIGHT, false}, std::pair{SDL_SCANCODE_LEFT, true}}) {
-        sAnswer = key;
-        sAnswered = false;
-        zarsdlfw_frame_hook = [] {
-            if (sAnswered || KRMenu::mpInstance == nullptr || KRMenu::mpInstance->muwScreen != KRMenuScreenConfirmation)
-                return;
-            sAnswered = true;
-            sInGameMenu = in_game_menu;
-            PushEvents(Tap(sAnswer));
-            PushEvents(Tap(SDL_SCANCODE_RETURN));
-        };
-        EXPECT_EQ(RunModal([this] { return mMenu->DisplayGameMenu(KRInGameMenuCodePlay, nullptr, false); }), stay);
-        EXPECT_TRUE(sAnswered);
-        EXPECT_EQ(sInGameMenu, 1);
-        EXPECT_EQ(in_game_menu, 0);
+struct MenuKeyCase {
+    const char* name;
+    KRInGameMenuCode code;
+    bool closes;
+};
+
+TEST_F(LevelMenuTest, TheMenuKeyResumesInPlayAndInTheBriefingOnly) {
+    WriteCampaign({"one", "two"});
+    const MenuKeyCase cases[] = {{"play", KRInGameMenuCodePlay, true},
+                                 {"briefing", KRInGameMenuCodeBriefing, true},
+                                 {"retry", KRInGameMenuCodeRetry, false},
+                                 {"campaign map", KRInGameMenuCodeCampaignMap, false}};
+    for (const MenuKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool stayed = false;
+        mLevelSteps = {Press(SDL_SCANCODE_ESCAPE)};
+        Wait(mLevelSteps, 5);
+        // Still open: quit ends it (twice over a level).
+        mLevelSteps.push_back([&] { stayed = true; });
+        mLevelSteps.push_back(Click(ButtonCentre(5)));
+        if (c.code != KRInGameMenuCodeCampaignMap) {
+            Wait(mLevelSteps, 3);
+            mLevelSteps.push_back(Click(ButtonCentre(5)));
+        }
+        mMenu->muwRequest = KRMenuRequestNone;
+        bool result = false;
+        if (c.code == KRInGameMenuCodeCampaignMap) {
+            Script(kMapColour, mLevelSteps);
+            result = RunMap();
+        } else {
+            result = RunLevelMenu(c.code);
+        }
+        EXPECT_EQ(result, c.closes);
+        EXPECT_EQ(stayed, !c.closes);
+        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
     }
+}
+
+// At 1024 x 768 (offset (192, 144)) the 170 x 240 panel lies at
+// (655, 409)-(825, 649) and the objective frame covers (0, 0)-(638, 698);
+// restart (the fifth button) asks for the current level afresh.
+TEST_F(LevelMenuTest, ThePanelAndTheObjectiveFrameStandAtTheirBoxes) {
+    mProfile.mulCurrentLevel = 1;
+    std::vector<uint16_t> screen;
+    mLevelSteps = {[&] { screen = Screen(); }, Click(ButtonCentre(4))};
+    mMenu->mstringSaveGameFile = "Save_004.dat";
+    EXPECT_TRUE(RunLevelMenu(KRInGameMenuCodePlay));
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
+    EXPECT_EQ(mMenu->muwRequestedLevel, 1);
+    EXPECT_EQ(mMenu->mstringSaveGameFile, "");
+    ASSERT_EQ(screen.size(), size_t(kWidth) * kHeight);
+    auto at = [&](int x, int y) { return screen[size_t(y) * kWidth + size_t(x)]; };
+    for (auto [x, y] : {std::pair{655, 645}, {824, 645}, {824, 500}, {660, 440}})
+        EXPECT_NE(at(x, y), kLevelColour) << "panel at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{654, 645}, {825, 645}, {700, 649}, {830, 420}})
+        EXPECT_EQ(at(x, y), kLevelColour) << "beside the panel at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{637, 300}, {300, 697}, {300, 12}, {100, 300}})
+        EXPECT_NE(at(x, y), kLevelColour) << "frame at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{638, 300}, {300, 698}, {639, 700}})
+        EXPECT_EQ(at(x, y), kLevelColour) << "beside the frame at " << x << ", " << y;
+}
+
+// Done objectives in list_2, open ones in list_0, in list order; each moves
+// the next down by lines x (20 - 4) + 5; an id beyond the level's table is
+// skipped with a report; all sentences lists the whole table in list_2.
+TEST_F(LevelMenuTest, ObjectivesStackByTheirLinesAndAnIdBeyondTheTableIsSkipped) {
+    mMenu->AddSentence(0);
+    mMenu->AddSentence(1);
+    mMenu->DoneSentence(1);
+    mMenu->AddSentence(7);
+    mMenu->AddSentence(2);
+    for (bool showAll : {false, true}) {
+        SCOPED_TRACE(showAll ? "every sentence" : "objectives");
+        std::vector<uint16_t> screen;
+        mLevelSteps = {[&] { screen = Screen(); }, Press(SDL_SCANCODE_ESCAPE)};
+        LogCapture log;
+        EXPECT_TRUE(RunLevelMenu(KRInGameMenuCodePlay, showAll));
+        const std::vector<int> open = InkRows(screen, kOpenInk), done = InkRows(screen, kDoneInk);
+        if (showAll) {
+            EXPECT_TRUE(open.empty());
+            ASSERT_FALSE(done.empty());
+            EXPECT_EQ(done.back() - done.front() + 1, 21 + 53 + 20) << "three sentences, one of three lines";
+            EXPECT_EQ(log.Count("beyond the level's"), 0u);
+            continue;
+        }
+        ASSERT_FALSE(open.empty());
+        ASSERT_FALSE(done.empty());
+        EXPECT_EQ(done.front() - open.front(), 21) << "one line: 1 x 16 + 5";
+        const auto gamma = std::find_if(open.begin(), open.end(), [&](int y) { return y > done.front(); });
+        ASSERT_NE(gamma, open.end());
+        EXPECT_EQ(*gamma - done.front(), 53) << "three lines: 3 x 16 + 5";
+        EXPECT_EQ(log.Count("Objective 7 is beyond the level's 3 sentences"), 1u);
+    }
+}
+
+// Replacing a save writes the new one first: when that write fails (here
+// no level runs to be written) the old save, its file and its row stay.
+TEST_F(GameMenuTest, AReplacementWhoseWriteFailsKeepsTheOldSave) {
+    KRCustomSaveGame* old = mProfile.AddCustomSaveGame(0);
+    old->mwstrTitle = L"yard";
+    const std::string oldFile = mProfile.GetSaveGameDirectory() + old->GetFileName();
+    WriteFile(oldFile, "old");
+    // The list's first row, 10 pixels from (212, 156); save; yes.
+    Script(kSavesColour, {Click(QLGeoPoint2D(300.0f, 160.0f)), Click(QLGeoPoint2D(735.0f, 526.0f)),
+                          [] {}, [] {}, [] {}, [] {}, [] {}, [] {},
+                          [] {}});
+    static bool sAnswered;
+    sAnswered = false;
+    zarsdlfw_frame_hook = [] {
+        if (!sAnswered && KRMenu::mpInstance->muwScreen == KRMenuScreenConfirmation) {
+            sAnswered = true;
+            PushEvents(Tap(SDL_SCANCODE_RIGHT));
+            PushEvents(Tap(SDL_SCANCODE_RETURN));
+            return;
+        }
+        OnFrame();
+    };
+    LogCapture log;
+    EXPECT_FALSE(RunModal([this] { return mMenu->DisplaySaveMenu(nullptr); }));
     zarsdlfw_frame_hook = &GameMenuTest::OnFrame;
+    EXPECT_TRUE(sAnswered) << "a selected save asks to be replaced";
+    EXPECT_EQ(log.Count("no save was replaced"), 1u);
+    EXPECT_TRUE(std::filesystem::exists(oldFile));
+    ASSERT_EQ(mProfile.GetCustomSaveGameCount(), 1u);
+    EXPECT_EQ(mProfile.GetCustomSaveGame(0), old);
 }
 
 }  // namespace

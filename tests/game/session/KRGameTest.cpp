@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +28,8 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/menus/KRMenu.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRGameMenuInterface.h"
+#include "ui/input/QLKeyCodes.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRPathFinder.h"
@@ -327,20 +330,72 @@ TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
     EXPECT_FALSE(fs::exists(mRoot / "screen002.tga"));
 }
 
-// Coming back to the window resets the translator and asks for the menu:
-// the box asks whether to leave, and yes leaves with the worker stopped.
+// Stands in for the menus above the loop: each call takes the next answer
+// of its list (none left: leave), and leaves that answer's request.
+class ScriptedMenu : public KRGameMenuInterface {
+public:
+    struct Answer {
+        bool result = false;
+        uint16_t request = KRMenuRequestNone;
+        uint16_t level = 0;
+        std::string file;
+        std::function<void()> also = nullptr;
+    };
+    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) override {
+        codes.push_back(code);
+        return Take(menuAnswers, menuCalls);
+    }
+    bool DisplayDebriefing(bool victory) override {
+        (victory ? victories : defeats)++;
+        return Take(debriefingAnswers, debriefingCalls);
+    }
+    uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    bool SerializeObjectives(QLFile&) override { return true; }
+    bool TakeSaveTitle(std::wstring&) override { return false; }
+    bool GetLoadRequest(std::string& name) const override {
+        name = file;
+        return request == KRMenuRequestLoadGame;
+    }
+    void ClearLoadRequest() override {
+        if (request == KRMenuRequestLoadGame) request = KRMenuRequestNone;
+    }
+    uint16_t GetRequest(uint16_t& requestedLevel, std::string& requestedFile) const override {
+        requestedLevel = level;
+        requestedFile = file;
+        return request;
+    }
+    void ClearRequest() override { request = KRMenuRequestNone; }
+
+    std::vector<Answer> menuAnswers, debriefingAnswers;
+    size_t menuCalls = 0, debriefingCalls = 0;
+    std::vector<KRInGameMenuCode> codes;
+    int victories = 0, defeats = 0, pauses = 0;
+    uint16_t request = KRMenuRequestNone;
+    uint16_t level = 0;
+    std::string file;
+
+private:
+    bool Take(const std::vector<Answer>& answers, size_t& calls) {
+        if (calls++ >= answers.size()) return false;
+        const Answer& answer = answers[calls - 1];
+        request = answer.request;
+        level = answer.level;
+        file = answer.file;
+        if (answer.also) answer.also();
+        return answer.result;
+    }
+};
+
+// Coming back to the window resets the translator and asks for the menu;
+// leaving there stops the worker.
 TEST_F(KRGameTest, RegainingTheFocusRaisesTheMenu) {
-    mMenu.emplace(&mInput);
-    mMenu->mpDrawManager = &mManager;
-    mMenu->mpResourceManager = &*mResources;
+    ScriptedMenu menu;
     KRGame& game = Game();
     SDL_SetEventFilter(nullptr, nullptr);
     zarsdlfw_focus_seen = 1;
     static int frame;
-    static bool boxSeen;
     static bool workerRan;
     frame = 0;
-    boxSeen = false;
     workerRan = false;
     zarsdlfw_frame_hook = [] {
         ++frame;
@@ -355,19 +410,167 @@ TEST_F(KRGameTest, RegainingTheFocusRaisesTheMenu) {
             focus.window.windowID = SDL_GetWindowID(zarsdlfw_sdl_window);
             SDL_PushEvent(&focus);
         }
-        if (!boxSeen && KRMenu::mpInstance->muwScreen == KRMenuScreenConfirmation) {
-            boxSeen = true;
-            PushEvents(Tap(SDL_SCANCODE_RIGHT));
-            PushEvents(Tap(SDL_SCANCODE_RETURN));
-        }
     };
     Watchdog watchdog(30, true);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
     EXPECT_FALSE(watchdog.Cancel());
     EXPECT_TRUE(workerRan);
-    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(menu.menuCalls, 1u);
     EXPECT_EQ(KRGameInputTranslator::mpInstance->mkeysPrevious[30], 0);
     EXPECT_FALSE(WorkerRuns());
+}
+
+struct MenuResultCase {
+    const char* name;
+    std::vector<ScriptedMenu::Answer> answers;
+    uint32_t result;
+    size_t menus;  // times the menu opened
+    uint16_t requestAfter;
+    const char* reported;  // a report the loop made, or null
+};
+
+// What the loop does with the menu's answer and request; the level being
+// played is the profile's level 0. Escape opens the menu every 5 frames.
+TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
+    const MenuResultCase cases[] = {
+        {"quit", {{false}}, KRGame::kToMenus, 1, KRMenuRequestNone, nullptr},
+        {"a save of another level: 6, the request kept for the next level",
+         {{true, KRMenuRequestLoadGame, 1, "Save_003.dat"}}, KRGame::kLoadOtherLevel, 1, KRMenuRequestLoadGame,
+         nullptr},
+        {"a restart of another level: 1", {{true, KRMenuRequestStartLevel, 2}}, KRGame::kRestart, 1,
+         KRMenuRequestStartLevel, nullptr},
+        {"this level's start, then quit", {{true, KRMenuRequestLoadGame, 0, ""}, {false}}, KRGame::kToMenus, 2,
+         KRMenuRequestNone, nullptr},
+        {"this level's restart, then quit", {{true, KRMenuRequestStartLevel, 0}, {false}}, KRGame::kToMenus, 2,
+         KRMenuRequestNone, nullptr},
+        {"skip the briefing without its file", {{true, KRMenuRequestSkipBriefing}, {false}}, KRGame::kToMenus, 2,
+         KRMenuRequestNone, "No skip data found, name was Data\\Levels\\Briefing\\none"},
+    };
+    for (const MenuResultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mGame.reset();
+        mLog.Clear();
+        ScriptedMenu menu;
+        menu.menuAnswers = c.answers;
+        KRGame& game = Game();
+        game.mpEngine->mstrSavedText = "Data\\Levels\\Briefing\\none";
+        static int frame;
+        frame = 0;
+        zarsdlfw_frame_hook = [] {
+            if (++frame % 5 == 0) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+            if (frame == 200) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(60, true);
+        EXPECT_EQ(game.GameLoop(), c.result);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        EXPECT_EQ(menu.menuCalls, c.menus);
+        EXPECT_EQ(menu.request, c.requestAfter);
+        EXPECT_EQ(menu.codes.front(), KRInGameMenuCodePlay);
+        if (c.reported != nullptr) EXPECT_EQ(mLog.Count(c.reported), 1u);
+        EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
+        EXPECT_FALSE(WorkerRuns());
+    }
+}
+
+// A change of the screen mode in the options: the menu opens again at once,
+// the display and the engine's view at the profile's new resolution.
+TEST_F(KRGameTest, AGraphicsChangeLaysOutTheDisplayAgainAndReopensTheMenu) {
+    ScriptedMenu menu;
+    KRPlayerProfile* profile = mProfile;
+    menu.menuAnswers = {{true, KRMenuRequestGraphicsChanged, 0, "", [profile] {
+                             profile->mGraphicConfig.mvectorResolution = QLGeoVector2D(1024, 640);
+                         }},
+                        {false}};
+    KRGame& game = Game();
+    static int frame;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        if (frame == 100) zarsdlfw_quit = 1;
+    };
+    const QLGeoBoundingBox2D before = game.mradioBrannock.mboxWidget;
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(menu.menuCalls, 2u) << "opened again without another key";
+    EXPECT_EQ(game.muwScreenHeight, 640);
+    EXPECT_EQ(game.mpEngine->mvViewSize.y, 640.0f);
+    EXPECT_EQ(before.GetMin().y, 768.0f - 58.0f);
+    EXPECT_EQ(game.mradioBrannock.mboxWidget.GetMin().y, 640.0f - 58.0f) << "the bottom bar follows";
+}
+
+struct EndCase {
+    const char* name;
+    bool won;
+    std::vector<ScriptedMenu::Answer> answers;
+    uint32_t result;
+    int debriefings;
+};
+
+// The level's end: a victory shows its debriefing and returns 2; a defeat
+// shows its own, where giving up returns 5 and a restart of this level plays
+// on (the screen has read the restart point, which clears the defeat).
+TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
+    const EndCase cases[] = {
+        {"won", true, {}, KRGame::kWon, 1},
+        {"lost, given up", false, {{false}}, KRGame::kToMenus, 1},
+        {"lost, restarted here, then the window closes", false,
+         {{true, KRMenuRequestNone, 0, "", [] { KREngine::mpEngine->mbLostNow = 0; }}}, KRGame::kToMenus, 1},
+        {"lost, a save of another level", false, {{true, KRMenuRequestLoadGame, 1, "quicksave"}},
+         KRGame::kLoadOtherLevel, 1},
+    };
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mGame.reset();
+        ScriptedMenu menu;
+        menu.debriefingAnswers = c.answers;
+        Game();
+        static int frame;
+        static bool won;
+        frame = 0;
+        won = c.won;
+        zarsdlfw_frame_hook = [] {
+            if (++frame == 3) (won ? KREngine::mpEngine->mbWonNow : KREngine::mpEngine->mbLostNow) = 1;
+            if (frame == 60) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(30, true);
+        EXPECT_EQ(mGame->GameLoop(), c.result);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        EXPECT_EQ(c.won ? menu.victories : menu.defeats, c.debriefings);
+        EXPECT_EQ(c.won ? menu.defeats : menu.victories, 0);
+        EXPECT_FALSE(WorkerRuns());
+    }
+}
+
+// The pause key shows the pause screen; in timeless mode it only halts the
+// tick.
+TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
+    for (bool timeless : {false, true}) {
+        SCOPED_TRACE(timeless ? "timeless" : "normal");
+        mGame.reset();
+        ScriptedMenu menu;
+        KRGame& game = Game();
+        game.mbTimeless = timeless;
+        KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
+        static int frame;
+        frame = 0;
+        zarsdlfw_frame_hook = [] {
+            if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_P));
+            if (frame == 20) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(30, true);
+        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
+    }
 }
 
 // With a clock of the test's own: each sleep moves it on.
