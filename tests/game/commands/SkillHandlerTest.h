@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestBrainNPC.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
 #include "game/actors/KRSequence.h"
@@ -40,9 +41,9 @@ public:
     bool mbClearShot = true;
 };
 
-class SkillTarget : public EngineTestActor<KRElementActorNPC> {
+class SkillTarget : public EngineTestActor<TestBrainNPC> {
 public:
-    SkillTarget() : EngineTestActor<KRElementActorNPC>(KRelementTypeCivilian) { mbFocusable = true; }
+    SkillTarget() : EngineTestActor<TestBrainNPC>(KRelementTypeCivilian) { mbFocusable = true; }
 };
 
 class SkillHandlerTest : public ::testing::Test {
