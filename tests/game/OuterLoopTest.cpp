@@ -1509,7 +1509,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         seen->selectedAfter = pellamSelected();
         PushKey(SDL_SCANCODE_ESCAPE);
     }));
-    steps.push_back(std::move(LeaveLevel("Level_01").back()));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     // The intro plays at its own pace, frame by frame.
     Run(1, std::move(steps), 400);
