@@ -953,7 +953,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         int result = 0, ticks = 0;
         while (result == 0 && ticks++ < 80) result = engine.PerformHourglass();
         EXPECT_EQ(result, 1) << "lost";
-        EXPECT_EQ(engine.mulVictoryDefeatText, 2u);
+        EXPECT_EQ(engine.mulVictoryDefeatText, 3u);
         // The intro's start saves the briefing into the player's save
         // folder, which this run has not got; nothing else may complain.
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), mLog.Count("Briefing_Current"))
