@@ -1460,7 +1460,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     Profile(1, 0, 0);
     struct Intro {
         bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
-        bool ended = false, found = false, selectedAfter = false;
+        bool ended = false, found = false, selectedAfter = false, briefingForm = false;
         QLGeoPoint2D start;
         float farthest = 0.0f;
     };
@@ -1484,8 +1484,15 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         seen->clicked = true;
         ClickScreen(at.x, at.y);
     }));
-    steps.push_back(AfterFrames("the click did nothing", 10, [seen, pellamSelected] {
+    steps.push_back(AfterFrames("the click did nothing; the menu key", 10, [seen, pellamSelected] {
         seen->selectedWhileLocked = pellamSelected();
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    // During the cut-scene the menu key opens the briefing form, and closes
+    // it again.
+    steps.push_back(OnScreen("the briefing form; the menu key", kGameMenu, [seen] {
+        seen->briefingForm = KREngine::mpEngine->mbCutScene != 0;
+        PushKey(SDL_SCANCODE_ESCAPE);
     }));
     steps.push_back(Watch(
         "the camera travels and the lines show", 1500,
@@ -1518,6 +1525,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
     EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
     EXPECT_FALSE(seen->selectedWhileLocked);
+    EXPECT_TRUE(seen->briefingForm);
     EXPECT_TRUE(seen->ended);
     EXPECT_TRUE(seen->found) << "the camera came back to Pellam";
     EXPECT_TRUE(seen->selectedAfter);

@@ -427,6 +427,7 @@ struct MenuResultCase {
     size_t menus;  // times the menu opened
     uint16_t requestAfter;
     const char* reported;  // a report the loop made, or null
+    bool skipData = false;  // the briefing's end saved before the loop
 };
 
 // What the loop does with the menu's answer and request; the level being
@@ -445,6 +446,8 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
          KRMenuRequestNone, nullptr},
         {"skip the briefing without its file", {{true, KRMenuRequestSkipBriefing}, {false}}, KRGame::kToMenus, 2,
          KRMenuRequestNone, "No skip data found, name was Data\\Levels\\Briefing\\none"},
+        {"skip the briefing to its saved end", {{true, KRMenuRequestSkipBriefing}, {false}}, KRGame::kToMenus, 2,
+         KRMenuRequestNone, nullptr, true},
     };
     for (const MenuResultCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -453,7 +456,15 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
         ScriptedMenu menu;
         menu.menuAnswers = c.answers;
         KRGame& game = Game();
-        game.mpEngine->mstrSavedText = "Data\\Levels\\Briefing\\none";
+        std::string skipData = "Data\\Levels\\Briefing\\none";
+        if (c.skipData) {
+            KRrawInput record;
+            // A bare name is written into the save folder.
+            ASSERT_TRUE(game.mpEngine->Serialize("skipdata", &record, true));
+            skipData = KRGame::SaveFolder() + "skipdata";
+            mLog.Clear();
+        }
+        game.mpEngine->mstrSavedText = skipData;
         static int frame;
         frame = 0;
         zarsdlfw_frame_hook = [] {
@@ -469,6 +480,7 @@ TEST_F(KRGameTest, TheMenusRequestsDecideHowTheLevelGoesOn) {
         EXPECT_EQ(menu.request, c.requestAfter);
         EXPECT_EQ(menu.codes.front(), KRInGameMenuCodePlay);
         if (c.reported != nullptr) EXPECT_EQ(mLog.Count(c.reported), 1u);
+        if (c.skipData) EXPECT_EQ(mLog.Count("No skip data"), 0u);
         EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
         EXPECT_FALSE(WorkerRuns());
     }
