@@ -254,7 +254,12 @@ bool zarsdlfw_init(int argc, char** argv) {
     Log("Initialising GLEW");
     glewExperimental = GL_TRUE;
     const GLenum glew = glewInit();
-    if (glew != GLEW_OK) {
+    // The GL entry points load before GLEW looks for a GLX display, which
+    // a loaded X server sometimes does not report; the game needs no GLX
+    // extension, so only a missing GL is fatal.
+    if (glew == GLEW_ERROR_NO_GLX_DISPLAY && glGenVertexArrays != nullptr && glCreateShader != nullptr) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "GLEW found no GLX display; going on with GL alone");
+    } else if (glew != GLEW_OK) {
         SDL_LogError(SDL_LOG_CATEGORY_APPLICATION, "Cannot initialise GLEW: %s",
                      reinterpret_cast<const char*>(glewGetErrorString(glew)));
         AbandonStart();

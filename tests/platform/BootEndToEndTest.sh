@@ -62,7 +62,12 @@ run_words() {
   wait "$run"
   status=$?
   out=$(cat "$work/words.log")
-  [ "$status" -eq 0 ] || { fail "'$*' ended with status $status"; echo "$out" | grep -v "^    #" | head -60; }
+  [ "$status" -eq 0 ] || {
+    fail "'$*' ended with status $status"
+    # The errors first: a long log is cut short where it is shown.
+    echo "$out" | grep -a "ERROR\|SUMMARY\|Sanitizer\|cannot" | head -20
+    echo "$out" | grep -v "^    #" | head -60
+  }
 }
 
 # Game language French (index 1, code 2), demo language Spanish (index 3, code 6).
