@@ -18,6 +18,12 @@ void KRShadowPolygon::Resize(uint16_t width, uint16_t height) {
     mulStencilPitch = width;
 }
 
+void KRShadowPolygon::Initialize(bool pattern, uint16_t width, uint16_t height) {
+    ChangeAspect(pattern);
+    Resize(width, height);
+    muwRed = muwGreen = muwBlue = 255;
+}
+
 void KRShadowPolygon::RegisterEngineCreator() {
     KRManagerFactory::Register<KRShadowPolygonInterface, KRShadowPolygon>();
 }

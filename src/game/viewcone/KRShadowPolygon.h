@@ -17,6 +17,10 @@ public:
     void ChangeAspect(bool pattern) override { mbPattern = pattern ? 1 : 0; }
     // A new stencil of width x height bytes, every byte free (255).
     void Resize(uint16_t width, uint16_t height) override;
+    void Initialize(bool pattern, uint16_t width, uint16_t height) override;
+    // No cone is drawn yet.
+    void DisplayDebug(const QLGeoBoundingBox2D&, float, KRElementActor*, const QLGeoPoint3D&, KRviewParameters&,
+                      unsigned int) override {}
 
     // Lets the level engine make its renderer.
     static void RegisterEngineCreator();
