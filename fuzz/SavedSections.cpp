@@ -450,6 +450,9 @@ KRElementActorNPC* MakeNPC(KREngine& engine, KRFastFindGrid& grid) {
     npc->mlistSeenSoldiers.InsertLast({other, 14});
     npc->muwDeafness = 20;
     npc->mbCorpseInBuilding = 1;
+    // Sight: a real view, a sniper's cone refreshed once.
+    npc->SetViewCone(16);
+    npc->RefreshView();
     return npc;
 }
 

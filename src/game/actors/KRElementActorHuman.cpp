@@ -15,6 +15,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRactionState.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
@@ -192,9 +193,8 @@ void KRElementActorHuman::DisableAnticollisionIffBlockingDoor() {
     }
 }
 
-void KRElementActorHuman::CheckIfViolationOfInternationalWar(KRElement* /*striker*/, KRElement* /*victim*/) {
-    // The civilians who saw it and the victim's own AI hear of it through
-    // the NPCs' AI, which is not there yet.
+void KRElementActorHuman::CheckIfViolationOfInternationalWar(KRElement* striker, KRElement* victim) {
+    KRElementActorNPCInterface::CheckViolation(striker, victim);
 }
 
 void KRElementActorHuman::SendCondolationCard(KRSequenceElement* element) {
@@ -688,7 +688,9 @@ void KRElementActorHuman::TranslateBlast(KRSequenceElement* element) {
 }
 
 void KRElementActorHuman::Noise() {
-    // Heard by the NPCs, which come later: nobody hears it yet.
+    KRposition position;
+    mpSprite->GetPosition(position);
+    KRElementActorNPCInterface::MakeNoise(20, position, mpSprite->mPosition3D.z, nullptr);
 }
 
 // --- saved record ----------------------------------------------------------------

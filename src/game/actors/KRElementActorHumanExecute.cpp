@@ -9,6 +9,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/spatial/KRDoor.h"
@@ -89,7 +90,7 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
                               target->mpSprite->mPosition3D.z);
         KREngine::mpEngine->AddShotTrace(EyesPoint(), to);
     }
-    // The NPCs hear the shot once they listen.
+    KRElementActorNPCInterface::MakeShotNoise(this);
 }
 
 void KRElementActorHuman::PlayJammedSound() {

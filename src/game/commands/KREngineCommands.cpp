@@ -7,11 +7,13 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRChange.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
+#include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -47,7 +49,8 @@ void KREngine::ExecuteThunderCommand(KRSequenceElement* element) {
         mpSound->CreateSoundSource(source);
         mpSound->ActivateSoundSource(source);
     }
-    // The NPCs' deafness from the thunder comes with their hearing.
+    // A bang: it deafens the NPCs rather than being heard.
+    KRElementActorNPCInterface::MakeNoise(19, KRposition(), 0.0f, nullptr);
     element->SetState(KRsequenceStateDone, 1);
 }
 

@@ -14,6 +14,7 @@ class KRElementActor;
 class KRElementActorNPC;
 class KRSightObstacle;
 class QLGeoPoint3D;
+struct KRposition;
 
 class KRElementActorNPCInterface {
 public:
@@ -37,6 +38,15 @@ public:
     // The level's hearing factor, which scales what NPCs hear (defined in
     // npc/).
     static float GetHearingFactor();
+
+    // Noises and sights the NPCs react to (defined in npc/).
+    // A noise every NPC hears, or a bang (type 19) that deafens them.
+    static void MakeNoise(uint32_t type, const KRposition& position, float height, KRElementActor* source);
+    // The noise of a shot, by the shooter's kind.
+    static void MakeShotNoise(KRElementActor* shooter);
+    // A blow or shot of a character on a civilian: the civilians that see
+    // the striker, and the victim, react.
+    static void CheckViolation(KRElement* striker, KRElement* victim);
 };
 
 // The NPC's interface; null for none.

@@ -295,6 +295,56 @@ public:
     KRremark mulCurrentRemark = kNoRemark;
     uint16_t muwCurrentRemarkValue = 0;
 
+    // Sight: how strongly the cone sways, 0 to 100.
+    uint8_t mubSwayStrength = 0;
+
+    // Detection bookkeeping: the characters' levels and heard marks, hints, decisions.
+    // The characters present; an index past them is the scarecrow.
+    static uint8_t GetNumberOfPC();
+    static KRElement* GetPC(uint8_t index);
+    // How many characters are at that level (with `others`: at any other).
+    uint8_t GetNumberOfPCWithThisDetection(KRdetection level, bool others);
+    // The n-th character at that level; the first when fewer are.
+    KRElement* GetPCWithThisDetection(KRdetection level, uint8_t n);
+    uint8_t GetPCIndexWithThisDetection(KRdetection level, uint8_t n);
+    // A new level with its stimuli (seen, identified, lost); an identified
+    // character is not lowered to seen, a dead one not changed.
+    void UpdateDetection(uint8_t index, KRdetection level);
+    // A character newly heard and not detected raises a noise stimulus.
+    void UpdateHearing(uint8_t index, uint16_t volume);
+    void ResetAcousticalPCDetections();
+    KRposition LastKnownPosition(KRElement* element);
+    bool MyIsDetecting(KRElement* element);
+    // 0 a character, 2 a plain object, 1 anything else.
+    static uint8_t GetTargetType(KRElement* element);
+    void CreateListOfBigBrothersYouCanAlert(KRposition where, uint32_t frame, KRquestion question, bool force);
+    void GetHintByTelepathy(KRhint& hint);
+    void YellHeyItsOnlyAScarecrow();
+    bool IsIndirectlyWaitingForMe(KRElementActorNPC* npc, uint16_t maxLinks);
+    // A decision adds considerations, then one evaluation (0 to 100) clears them.
+    static void ConsiderValue(bool positive, uint8_t value, uint8_t weight, uint8_t threshold);
+    static uint8_t EvaluateConsiderations();
+    static bool RandomBool(uint16_t p0, uint16_t p25, uint16_t p50, uint16_t p75, uint16_t p100);
+    static bool RandomBool(uint16_t pmin, uint16_t pmax);
+    static bool NoOrYes(uint8_t threshold);
+    // 0 uniform, 1 narrow, 2 wide around the score, 3 proportional to it.
+    static int16_t RandomValue(uint32_t distribution, int16_t min, int16_t max);
+    // The character's heard mark, made on first use.
+    uint8_t& HeardMark(uint8_t index);
+    void ThinkOnElement(uint32_t kind, KRElement* element, uint32_t payloadType = KRStimulus::kElement);
+    // A character's entries, made on first use.
+    KRdetection& DetectionOf(uint8_t index);
+    KRposition& LastKnownOf(uint8_t index);
+
+    // Detection pass: what earlier passes left for the next.
+    uint8_t mbLowPostureSeen = 0;   // a character went low: crouching ones are seen
+    uint8_t mbRecognised = 0;       // Ysolde's other profile is seen through
+    uint8_t mbSawMirror = 0;
+    uint8_t mbHeardWatchMusic = 0;
+    uint8_t mbQuickDisenchant = 0;
+    uint8_t mbTrailReported = 0;
+    uint16_t muwBestSpeed = 0;
+
     // The level-wide state.
     static bool mbFreeze;
     static bool mbHidePointDisplay;

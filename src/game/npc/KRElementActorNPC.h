@@ -17,6 +17,9 @@
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoVector2D.h"
 
+class KRElementActorAnimal;
+class KRElementActorHorse;
+class KRElementActorPC;
 class KRElementObject;
 class KRElementProjectile;
 class KRSector;
@@ -50,8 +53,8 @@ public:
     KRElementActorNPC(const KRElementActorNPC&) = delete;
     KRElementActorNPC& operator=(const KRElementActorNPC&) = delete;
 
-    // Blind until NPC detection comes.
-    bool IsDetecting(const QLGeoPoint3D&, KRSightObstacle*) override { return false; }
+    // The watch beacon's test: the point seen over the obstacle's top.
+    bool IsDetecting(const QLGeoPoint3D& point, KRSightObstacle* obstacle) override;
     uint32_t GetAIState() const override { return AIStateCode(mulAIState); }
     const KRElement* GetAITarget() const override { return mpCounterpart; }
     void CondoleOn(uint8_t index) override { KRArtificialIntelligence::CondoleOn(index); }
@@ -124,9 +127,9 @@ public:
 
     // Sight, detection, hearing and the brains' steps come later; their
     // calls in the tick stay here, doing nothing yet.
-    void RefreshView() {}
-    void RefreshDetection() {}
-    void GetDeafness() {}
+    void RefreshView();
+    void RefreshDetection();
+    uint16_t GetDeafness();
     void EndDazzle1() {}
     void ExecuteNextMacroCommand(bool) {}
 
@@ -172,6 +175,86 @@ public:
     uint8_t mbThrownOut = 0;
     // The comrades to notice, which detection reads; not owned.
     QLList<KRElementActorNPC*> mlistComradesToNotice;
+
+    // Sight: the view target, the glance, the cone's type, its radius and its drawing.
+    static constexpr float kFlatY = 0.57357645f;   // a map y as the cone's edges carry it
+    static constexpr float kUnflatY = 1.7434468f;  // its inverse, for distances and facings
+    void SetViewTarget(const QLGeoPoint2D& point, bool turn);
+    void SetViewTarget(const KRposition& position, bool turn);
+    void SetViewTarget(KRElement* element, bool turn);
+    // Stops the NPC and its horse unless it runs command 67 or 68.
+    void Halt();
+    void LoseViewTarget(KRElement* element);
+    void DontFixDirectionOnViewTarget();
+    void GlanceAt(const KRposition& position, uint32_t frames);
+    void ShakeViewAngle();
+    // The cone's values of a type, 0 to 17; above, only the type is kept.
+    void SetViewCone(int32_t type);
+    // The radius seen over the ground (no obstacle) or an obstacle's top,
+    // cached per NPC and tick; halved at night away from the lights.
+    float ComputeViewRadius(const QLGeoPoint3D& eye, KRSightObstacle* obstacle);
+    // Between the cone's edges from the eye, with a clear line of sight.
+    bool IsInViewCone(const QLGeoPoint3D& eye, const QLGeoPoint3D& point) const;
+    // The eyes for the current posture.
+    QLGeoPoint3D ViewEyePoint() const;
+    // The sprite stands in a building's interior.
+    bool IsInBuildingInterior() const;
+    // Hands the cone's colour to the renderer and has it draw the cone.
+    void ShowDetectionPolygon(QLGeoBoundingBox2D& box, float zoom, uint32_t value, bool, QLArray<KRElement*>&);
+    void ShowDetectionPolygonOutline() {}
+
+    // Hearing: the noises' reach by type, their broadcast, what one NPC hears.
+    // The table's volume of the noise's type; type 10 and unknown types keep theirs.
+    static void SetNoiseVolume(KRnoise& noise, KRElement* source);
+    // Every NPC hears the noise, or is deafened by a bang (type 19).
+    static void Noise(uint32_t type, const KRposition& position, float height, KRElementActor* source);
+    // The script's noise: its height is the ground's there; no source.
+    static void Noise(uint32_t type, const KRposition& position);
+    // The volume this NPC hears the noise at after its deafness; 0 unheard.
+    uint16_t GetHearVolume(const KRnoise* noise);
+    bool CanHearWhenWalking(KRElementActorPC* character, uint16_t radius);
+    // One tick's fall of a deafness.
+    static uint16_t DeafnessDecayed(uint16_t deafness);
+
+    // Detection: the sight tests with their speeds, and the suspect levels.
+    // How Ysolde's look works on the NPC by its direction seen from her.
+    static const float marraySeductionEffect[16];
+    // The speed at which a thing at x (its square distance over R squared) is noticed.
+    uint16_t CalculateDetectionSpeed(float x);
+    uint16_t SpeedAt(float squareDistance);
+    // Levels: 0 unseen, 1 seen, 2 identified; the speed goes with them.
+    int IsDetecting(KRElementActorHuman* human, uint16_t& speed, uint32_t& unused, uint16_t flags);
+    int IsDetecting(KRElementObject* object, uint16_t& speed, uint32_t& unused);
+    int IsDetecting(KRElementActorAnimal* animal, uint16_t& speed);
+    // With `range`, the point must lie within R and not behind.
+    bool IsDetecting(const QLGeoPoint3D& point, bool range);
+    bool IsDetecting(const QLGeoPoint3D& point, uint16_t unused);
+    bool IsDetecting360Degrees(KRElementActorHuman* human);
+    bool IsDetecting360Degrees(KRElementActorHorse* horse);
+    bool IsDetecting360Degrees(const QLGeoPoint3D& point);
+    bool IsDetecting180Degrees(KRElementActorHuman* human);
+    void AdjustSuspectLevels();
+    bool HasDetected(KRElementActorPC* character);
+    bool IsMoreAlertedThan(KRElementActorNPC* other);
+    // A script's soldiers watching soldiers: events 500 (seen) and 501 (lost).
+    static void SetSoldierSeesSoldier(KRElementActorNPC* a, KRElementActorNPC* b, bool sees);
+    static void SetSoldierSeesArmy(KRElementActorNPC* a, uint16_t army, bool sees);
+    static void SetArmySeesSoldier(uint16_t army, KRElementActorNPC* b, bool sees);
+    static void SetArmySeesArmy(uint16_t first, uint16_t second, bool sees);
+    void SoldierEvent(KRElementActorNPC* soldier, int32_t code);
+    bool ShadowAdmits(KRElement* target);
+    bool IsBehind(const QLGeoVector2D& d) const;
+    bool PointGates() const;
+    static float ScaledSquareDistance(const QLGeoPoint3D& eye, const QLGeoPoint3D& point);
+    static bool ClearLineToAny(const QLGeoPoint3D& eye, const QLGeoPoint3D (&points)[3]);
+    void RaiseAlertFlash();
+    void GrowSuspicion(uint16_t speed);
+    bool YsoldeHidden(uint8_t index);
+    void FallForYsolde(int index, int level, uint32_t increment);
+    void StayInLove(int index, int level);
+    // The script's Sees: 1 when the NPC sees the human now; 0 otherwise, or
+    // after a report for a handle that is not an NPC or not a human.
+    static int32_t Sees(int32_t npc, int32_t other);
 
 private:
     // The save record's item 5 and 7 forms.

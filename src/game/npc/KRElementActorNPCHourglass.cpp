@@ -123,10 +123,7 @@ bool KRElementActorNPC::Hourglass() {
     if (!mlistPendingStimuli.IsEmpty()) return true;
 
     mubDazzleRequest = mubMirrorDazzleRequest = 0;
-    if (muwBangDeafness > 0) {
-        const uint16_t loss = muwBangDeafness < 301 ? 10 : static_cast<uint16_t>(50 * (muwBangDeafness / 300));
-        muwBangDeafness = muwBangDeafness > loss ? static_cast<uint16_t>(muwBangDeafness - loss) : 0;
-    }
+    if (muwBangDeafness > 0) muwBangDeafness = DeafnessDecayed(muwBangDeafness);
 
     if (mulSubstate == 216) {
         if (mbRethinkOnPartner != 0) {

@@ -6,6 +6,7 @@
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/level/KRElement.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
@@ -114,6 +115,11 @@ int32_t VMCoreCustom::ISetActorDirection(VMNativeStack* stack) {
 }
 int32_t VMCoreCustom::IGetCurrentAction(VMNativeStack* stack) { return GetCurrentAction(stack->GetInt(0)); }
 
+// Sight: the NPC's own service.
+namespace {
+int32_t ISees(VMNativeStack* stack) { return KRElementActorNPC::Sees(stack->GetInt(0), stack->GetInt(1)); }
+}  // namespace
+
 void VMCoreCustom::RegisterActorQueryNatives(VMNativeTable& table) {
     table.Register({
         {27, IGetActorPosture, "IGetActorPosture"},
@@ -121,5 +127,6 @@ void VMCoreCustom::RegisterActorQueryNatives(VMNativeTable& table) {
         {124, IGetActorDirection, "IGetActorDirection"},
         {125, ISetActorDirection, "ISetActorDirection"},
         {128, IGetCurrentAction, "IGetCurrentAction"},
+        {133, ISees, "ISees"},
     });
 }
