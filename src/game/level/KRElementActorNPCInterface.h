@@ -37,6 +37,11 @@ public:
     // The level's hearing factor, which scales what NPCs hear (defined in
     // npc/).
     static float GetHearingFactor();
+
+    // The card trail (defined in npc/): a card came to rest, and joins it
+    // once; a card was picked up.
+    static void PutCardOnHeap(KRElement* card);
+    static void DeleteCardFromHeap(KRElement* card);
 };
 
 // The NPC's interface; null for none.

@@ -127,8 +127,6 @@ public:
     void RefreshView() {}
     void RefreshDetection() {}
     void GetDeafness() {}
-    void EndDazzle1() {}
-    void ExecuteNextMacroCommand(bool) {}
 
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);
@@ -178,4 +176,36 @@ private:
     static bool SerializeView(QLFieldTransfer& t, KRviewParameters& view);
     bool SerializeSoldiers(QLFieldTransfer& t, QLList<KRsoldierInfo>& list);
     void ThinkPending();
+public:
+    // Commands and orders: what the NPC adds to the human's handling.
+    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                            uint16_t& final) override;
+    void ExecuteImmediately(KRSequenceElement* element) override;
+    void SendCondolationCard(KRSequenceElement* element) override;
+    // The chain after the element holds only commands 27 and 2 and nothing
+    // postponed.
+    static bool IsLastRealAction(KRSequenceElement* element);
+    // Damage raises the concussion by damage x 1000 / (health + damage);
+    // a sum of 0 or less leaves it.
+    void GotHit(uint16_t damage, KRElementActor* attacker, bool flag) override;
+    void SetKnife(KRElementProjectile* knife) override;
+    bool IsInsideBuilding() const;
+
+    // Dazzles by flashes and mirrors.
+    using KRArtificialIntelligence::Dazzle;
+    void Dazzle(bool mirror);
+    void MakeDazzledTurn();
+    void MakeDazzledEnd();
+    void ResetDazzlingImmunity();
+    uint8_t GetMaximalDazzlingImmunity();
+    void IncreaseDazzlingImmunity();
+
+    // Perception: completed with the detection pass.
+    void Halt() {}
+    void SetViewTarget(const KRposition&, bool) {}
+    void LoseViewTarget(KRElement*) {}
+    void GlanceAt(KRposition, uint32_t) {}
+    void SetViewCone(int32_t) {}
+    bool IsDetecting(KRElement*) { return false; }
 };
