@@ -13,6 +13,7 @@
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRRallyPoint.h"
+#include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRWaypoint.h"
 
@@ -43,6 +44,7 @@ protected:
         AI::mlistForbiddenRemarks.Destroy();
         AI::mlistCardsHeap.Destroy();
         AI::marrayRallyPoints.Destroy();
+        AI::marraySeekPoints.Destroy();
         NPCTest::TearDown();
     }
     // A brain standing at the point in the test's sector, facing direction 0.
@@ -89,6 +91,7 @@ protected:
     }
 
     KRSectorMotionArea mSector;
+    KRSectorMotionArea mOtherSector;
     KRPath::Waypoints mWaypoints;
 };
 
@@ -347,6 +350,26 @@ TEST_F(KRArtificialIntelligenceActionsTest, AnIllegalPathIsRefusedAndAScriptLock
     KRHikingGuide::mpInstance = saved;
 }
 
+TEST_F(KRArtificialIntelligenceActionsTest, TheFarestSeekPointRetriesWithTheWideLimitOnce) {
+    VoicedBrain* npc = At(100, 100);
+    auto seek = [&](float x) {
+        auto* point = new KRSeekPoint;
+        point->mPosition = Where(x, 100);
+        AI::marraySeekPoints.InsertLast(point);
+        return point;
+    };
+    KRSeekPoint* close = seek(105);  // not beyond 10
+    EXPECT_EQ(npc->GetFarestSeekPoint(QLGeoPoint2D(100, 100), 10000), nullptr);
+    KRSeekPoint* near = seek(300);
+    KRSeekPoint* far = seek(800);
+    EXPECT_EQ(npc->GetFarestSeekPoint(QLGeoPoint2D(100, 100), 500), near);
+    EXPECT_EQ(npc->GetFarestSeekPoint(QLGeoPoint2D(100, 100), 10000), far);
+    EXPECT_EQ(npc->GetFarestSeekPoint(QLGeoPoint2D(700, 100), 50), close) << "none within 50: retried";
+    // Another sector needs a door path, and this grid has no door.
+    far->mPosition.mpSector = &mOtherSector;
+    EXPECT_EQ(npc->GetFarestSeekPoint(QLGeoPoint2D(100, 100), 10000), near);
+}
+
 // --- the card trail -----------------------------------------------------------------------------
 
 TEST_F(KRArtificialIntelligenceActionsTest, CardsFindTheirPlaceOnTheTrail) {
@@ -370,6 +393,12 @@ TEST_F(KRArtificialIntelligenceActionsTest, CardsFindTheirPlaceOnTheTrail) {
     EXPECT_EQ(std::vector<KRElement*>(AI::mlistCardsHeap.begin(), AI::mlistCardsHeap.end()), order);
     AI::DeleteCardFromHeap(d);
     EXPECT_EQ(AI::mlistCardsHeap.Count(), 4);
+    // Through the projectiles' seam a card joins once.
+    KRElementActorNPCInterface::PutCardOnHeap(e);
+    EXPECT_EQ(AI::mlistCardsHeap.Count(), 4);
+    KRElementActorNPCInterface::PutCardOnHeap(d);
+    EXPECT_EQ(AI::mlistCardsHeap.Count(), 5);
+    KRElementActorNPCInterface::DeleteCardFromHeap(d);
 
     // Seen cards keep their order; the next one by direction.
     VoicedBrain* npc = At(100, 100);
