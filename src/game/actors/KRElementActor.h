@@ -28,6 +28,7 @@ class KRProjectileInterface;
 class KROrder;
 class KRSector;
 class KRSequence;
+class KRSeekPoint;
 class KRSequenceElement;
 class KRSightObstacle;
 class QLRecordReader;
@@ -213,6 +214,10 @@ public:
     // Sets the sprite's target direction toward the element, or the point
     // without one; returns it (0 to 15).
     uint16_t TurnSprite(KRElement* element, QLGeoPoint2D* point);
+    // The seek point farthest from the point within the limit (above 10),
+    // in the actor's sector or with a door path to it; a limit up to 9999
+    // that finds none is tried again with 10000.
+    KRSeekPoint* GetFarestSeekPoint(const QLGeoPoint2D& from, uint16_t limit);
     // Area effects on the people around (KRElementActorBlast.cpp). None
     // changes a victim itself: each sends it sequence elements or sets its
     // alert, and the victim's class carries them out. Victims are the

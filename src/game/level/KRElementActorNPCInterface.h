@@ -47,6 +47,10 @@ public:
     // A blow or shot of a character on a civilian: the civilians that see
     // the striker, and the victim, react.
     static void CheckViolation(KRElement* striker, KRElement* victim);
+    // The card trail (defined in npc/): a card came to rest, and joins it
+    // once; a card was picked up.
+    static void PutCardOnHeap(KRElement* card);
+    static void DeleteCardFromHeap(KRElement* card);
 };
 
 // The NPC's interface; null for none.

@@ -76,6 +76,7 @@ class KRSequence;
 class KRSequenceElement;
 class KRSequenceManager;
 class KRSector;
+class KRSeekPoint;
 class KRSound;
 class KRrawInput;
 class QLDrawManager;
@@ -136,6 +137,9 @@ public:
     void DestroyTacticalLists();
     // The vehicles and their railroad sectors (defined with them).
     int LoadMobileElementsFromFile(QLRecordReader& hunk);
+    // The seek points of the tactical lists, for the actors' seeking
+    // (defined with the NPCs).
+    static const QLArrayAutoDelete<KRSeekPoint*>& SeekPoints();
 
     // The first-pass weight of a hunk: the loading screen's share.
     static int GetHunkWeight(uint32_t tag);

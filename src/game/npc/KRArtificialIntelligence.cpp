@@ -103,6 +103,9 @@ void KRArtificialIntelligence::DestroyTacticalLists() {
     marrayCombatPoints.Destroy();
     mlistCoverLines.Destroy();
     marrayAmbushPoints.Destroy();
+    // The card trail and the remarks held back end with the level too.
+    mlistCardsHeap.Destroy();
+    mlistForbiddenRemarks.Destroy();
 }
 
 void KRArtificialIntelligence::CondoleOn(uint8_t index) {

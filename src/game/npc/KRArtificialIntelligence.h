@@ -16,6 +16,7 @@
 #include "game/level/KRnoise.h"
 #include "game/level/KRviewParameters.h"
 #include "game/npc/KRStimulus.h"
+#include "game/npc/KRforbiddenRemark.h"
 #include "game/spatial/KRPath.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
@@ -28,7 +29,10 @@ class KRElementActorHorse;
 class KRElementActorHuman;
 class KRElementActorNPC;
 class KRElementObject;
+class KRDoor;
+class KRWaypoint;
 class KRRallyPoint;
+class KRSequence;
 class KRSequenceManager;
 class KRSeekPoint;
 class KRSiestaPoint;
@@ -390,4 +394,88 @@ private:
     void FollowUp(uint8_t& pending, uint32_t kind);
     // Recomputes a falling figure over the NPCs until it is back at `old`.
     static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
+public:
+    // Waypoint programs, go-tos and the NPC's other actions.
+    // Runs the patrol path's waypoint commands from the macro cursor; an
+    // opcode whose arguments are not all left ends the list.
+    void ExecuteNextMacroCommand(bool keepWaypoint);
+    void BreakMacro();
+    // Launches a move under the go-to flags; true when a move, a turn or
+    // an arrival notice was started.
+    bool GoTo(const KRposition& target, uint16_t flags);
+    bool GoTo(KRWaypoint* waypoint, uint16_t flags);
+    void ExecuteWaypointScript(KRWaypoint* waypoint);
+    void ProceedOnPath();
+    // No horse is free to take until the horses' riding rules come.
+    bool LookForFreeHorses(const KRposition& target, uint16_t flags);
+    void SaveGotoCommand(const KRposition& target, uint16_t flags);
+    void RelaunchGotoCommand(uint16_t flags);
+    bool GoNear(const KRposition& target, uint16_t distance, uint16_t flags);
+    void GoSomeStepsToward(const KRposition& target, int16_t steps, bool run);
+    void Surround(KRposition centre, uint16_t min, uint16_t max);
+    void Face(QLGeoPoint2D point, bool check);
+    void Face(KRposition position, bool check);
+    bool FaceTo(const QLGeoVector2D& vector, bool check);
+    bool FaceTo(uint16_t direction, bool check);
+    void PointTo(KRposition position);
+    // Flags: 1 even inside a building, 2 interrupting, 4 even forbidden.
+    void Say(KRremark remark, uint16_t flags);
+    void Dazzle(uint16_t frames, bool withAnimation);
+    void EndDazzle1();
+    void EndDazzle2();
+    void DescendFromHorse();
+    void StandUpFromCover();
+    bool IsInCover() const;
+    void Panic(QLGeoPoint2D danger, uint8_t steps, KRalert alert);
+    void Panic(uint8_t steps, bool fromDanger, KRalert alert);
+    // The cheapest door of kind 1 out of the NPC's building; none.
+    KRDoor* GetNearestDoor(QLGeoPoint2D* awayFrom);
+    // The element's position; with the flag, the side of the door an
+    // actor is passing.
+    static KRposition Position(KRElement* element, bool throughDoor);
+    void InformOnResurrection(KRElementActorNPC* comrade);
+    void InformEveryoneOnMyResurrection();
+    KRposition GetStandUpPosition();
+
+    // Forbidden remarks: what no NPC, voice or this NPC may say again yet.
+    bool IsRemarkForbidden(KRremark remark);
+    void ForbidRemark(KRremark remark, uint16_t frames, uint16_t flags);
+    // Owned; level-wide.
+    static QLListAutoDelete<KRforbiddenRemark*> mlistForbiddenRemarks;
+
+    // Tactical queries, posts, paths and the card trail.
+    KRRallyPoint* GetNearestRallyPoint(bool& inside, bool acceptInside, uint16_t neededVillains);
+    KRSiestaPoint* GetNearestFreeSiestaPoint();
+    KRSeekPoint* GetNearestSeekPointToFlee();
+    KRCombatPoint* GetFarestHidePoint(const QLGeoPoint2D& from);
+    // Moves the map point to where the NPC's movement box fits.
+    bool FindAccessiblePosition(KRposition& position);
+    bool AssignNewPatrolPath(uint16_t index);
+    bool AssignNewPost(KRposition position, uint16_t facing);
+    static void PutCardOnHeap(KRElementObject* card);
+    static void DeleteCardFromHeap(KRElementObject* card);
+    static KRposition CardPosition(KRElementObject* card);
+    void InsertSeenCard(KRElementObject* card);
+    void CleanUpListOfSeenCards();
+    KRElementObject* GetNextSeenCard(KRElementObject* card);
+    KRElementObject* GetFinalSeenCard();
+    void DeleteSeenCard(KRElementObject* card);
+    void DeleteSeenCardsBetween(float a, float b);
+    void DeleteSeenCardsUpTo(float value);
+    // The villain brain's reassigned byte, read by its building test.
+    uint8_t mbReassigned = 0;
+    // The brains' at-start bytes: in a house, hides.
+    uint8_t mbInHouseAtStart = 0;
+    uint8_t mbHidesAtStart = 0;
+
+private:
+    // The running element's command, else the NPC's idle one.
+    uint32_t NPCCommand() const;
+    // Launches the sequence when it has elements, else deletes it.
+    void LaunchOrDrop(KRSequence* sequence);
+    // The dazzle's renewal while light keeps hitting the NPC.
+    void RenewDazzle();
+    // The waypoint list's end: walk on, wait or report the arrival.
+    void EndOfMacro(bool keepWaypoint);
+    KRWaypoint* CurrentWaypoint() const;
 };

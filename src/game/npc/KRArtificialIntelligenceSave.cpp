@@ -88,7 +88,7 @@ bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
 bool KRArtificialIntelligence::SerializeAllAI(QLFile& file) {
     QLFieldTransfer t(file, "AI");
     KRnoise& noise = mnoiseWatchMusic;
-    if (!Position(t, noise.mposition) || !t.Field(noise.mulType) || !t.Field(noise.muwVolume) ||
+    if (!KRAISaveForms::Position(t, noise.mposition) || !t.Field(noise.mulType) || !t.Field(noise.muwVolume) ||
         !t.Field(noise.muwSourceIndex))
         return false;
     if (!SerializePointStatuses(t.Pause())) return false;

@@ -92,7 +92,10 @@ bool KRElementActorNPC::ScriptRuns() const {
 void KRElementActorNPC::SetConcussionOfTheBrain(uint16_t level, bool forcing) {
     // The script holds its NPC at the floor of a carried body.
     if (mbScriptLocked != 0 && !forcing && (level & 0x8000) == 0 && level < kCarriedFloor) level = kCarriedFloor;
+    const bool wasUnconscious = mbUnconscious != 0;
     KRElementActorHuman::SetConcussionOfTheBrain(level, forcing);
+    // Waking up while lying knocked out.
+    if (wasUnconscious && mbUnconscious == 0 && mulSubstate == 2) ThinkOn(15);
 }
 
 void KRElementActorNPC::SoundIsFinished(uint16_t id) {
@@ -172,6 +175,7 @@ void KRElementActorNPC::DeleteObject(KRElementObject* object) {
     for (QLList<KRElementObject*>* list : {&mlistKnownObjects, &mlistSeenCards})
         for (int at = list->Find(object); at >= 0; at = list->Find(object)) list->Delete(at);
     if (mpObjectSeen == object) mpObjectSeen = nullptr;
+    LoseViewTarget(object);
 }
 
 void KRElementActorNPC::StoreInitialPositionParameters() {

@@ -125,13 +125,10 @@ public:
     // Appends this NPC to every other NPC's comrades to notice.
     void AskToBeNoticed();
 
-    // Sight, detection, hearing and the brains' steps come later; their
-    // calls in the tick stay here, doing nothing yet.
+    // The tick's sight, detection and hearing passes.
     void RefreshView();
     void RefreshDetection();
     uint16_t GetDeafness();
-    void EndDazzle1() {}
-    void ExecuteNextMacroCommand(bool) {}
 
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);
@@ -261,4 +258,29 @@ private:
     static bool SerializeView(QLFieldTransfer& t, KRviewParameters& view);
     bool SerializeSoldiers(QLFieldTransfer& t, QLList<KRsoldierInfo>& list);
     void ThinkPending();
+public:
+    // Commands and orders: what the NPC adds to the human's handling.
+    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                            uint16_t& final) override;
+    void ExecuteImmediately(KRSequenceElement* element) override;
+    void SendCondolationCard(KRSequenceElement* element) override;
+    // The chain after the element holds only commands 27 and 2 and nothing
+    // postponed.
+    static bool IsLastRealAction(KRSequenceElement* element);
+    // Damage raises the concussion by damage x 1000 / (health + damage);
+    // a sum of 0 or less leaves it.
+    void GotHit(uint16_t damage, KRElementActor* attacker, bool flag) override;
+    void SetKnife(KRElementProjectile* knife) override;
+    bool IsInsideBuilding() const;
+
+    // Dazzles by flashes and mirrors.
+    using KRArtificialIntelligence::Dazzle;
+    void Dazzle(bool mirror);
+    void MakeDazzledTurn();
+    void MakeDazzledEnd();
+    void ResetDazzlingImmunity();
+    uint8_t GetMaximalDazzlingImmunity();
+    void IncreaseDazzlingImmunity();
+
 };

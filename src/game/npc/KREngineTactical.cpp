@@ -152,3 +152,5 @@ int KREngine::LoadTacticalInfosFromFile(QLRecordReader& hunk) {
     }
     return bytes;
 }
+
+const QLArrayAutoDelete<KRSeekPoint*>& KREngine::SeekPoints() { return KRArtificialIntelligence::marraySeekPoints; }

@@ -8,6 +8,7 @@
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
@@ -118,7 +119,8 @@ bool KRElementProjectile::HourglassCard() {
         PlayRow(0);
     }
     if (muwObjectType == kTypeCard && muwFlightCounter < 2) {
-        // Where the NPCs follow the card comes with the card heap.
+        // The card joins the trail the NPCs follow.
+        KRElementActorNPCInterface::PutCardOnHeap(this);
         muwCardLifetime = kCardLifetime;
         mpSprite->InitializeDisplayOrder(true);
     }

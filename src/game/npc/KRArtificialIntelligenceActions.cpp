@@ -1,0 +1,684 @@
+// The brains' actions: the waypoint programs, go-tos, turns, remarks,
+// dazzles, panics and the notices between NPCs. Every move is a sequence
+// launched in the sequence manager; its end comes back as kind 4 or 5.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/QLError.h"
+#include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/sound/KRSound.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRWaypoint.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+constexpr char kSource[] = "KRArtificialIntelligenceActions.cpp";
+// The y scale of the map's isometric view.
+constexpr float kIsometric = 0.57357645f;
+constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
+
+KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
+
+float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
+
+KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value,
+                         bool optionB) {
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false, kNoAnimation, optionB);
+    element->AppendToSequence(sequence);
+    return element;
+}
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+}  // namespace
+
+uint32_t KRArtificialIntelligence::NPCCommand() const {
+    const KRSequenceElement* element = mpOwner->mpRunningElement;
+    return element != nullptr ? static_cast<uint32_t>(element->meCommand) : mpOwner->meIdleAnimation;
+}
+
+void KRArtificialIntelligence::LaunchOrDrop(KRSequence* sequence) {
+    if (sequence->mlstElements.Count() == 0 || mpSequenceManager == nullptr) {
+        delete sequence;
+        return;
+    }
+    mpSequenceManager->LaunchSequence(sequence);
+}
+
+// --- waypoint programs ------------------------------------------------------------------
+
+void KRArtificialIntelligence::ExecuteNextMacroCommand(bool keepWaypoint) {
+    KRElementActorNPC& npc = *mpOwner;
+    StartStopWatch();
+    // A command that runs on opens the next one as a fresh call would, so
+    // a long list needs no deep recursion.
+    for (;;) {
+        if (mulAIState == 2) SetState(2, 133);
+        muwAIIdleCounter = 0;
+        if (npc.GetPosture() == 14) break;
+        if (mswMacroBytesLeft <= 0 || mpMacroCursor == nullptr) {
+            EndOfMacro(keepWaypoint);
+            break;
+        }
+        const uint8_t opcode = *mpMacroCursor++;
+        --mswMacroBytesLeft;
+        mbMacroRunning = 1;
+        static constexpr int kArgumentBytes[11] = {0, 0, 2, 0, 1, 4, 4, 2, 4, 6, 2};
+        const int need = opcode <= 10 ? kArgumentBytes[opcode] : 0;
+        // An unknown opcode, or one cut inside its arguments, ends the list.
+        if (opcode > 10 || need > mswMacroBytesLeft) {
+            mswMacroBytesLeft = 0;
+            EndOfMacro(keepWaypoint);
+            break;
+        }
+        const uint8_t* args = mpMacroCursor;
+        mpMacroCursor += need;
+        mswMacroBytesLeft = static_cast<int16_t>(mswMacroBytesLeft - need);
+        bool next = true;
+        switch (opcode) {
+            case 0: mPatrolPath.mbForward = mPatrolPath.mbForward != 0 ? 0 : 1; break;
+            case 1:
+                // The list's end advances once more: a waypoint is skipped.
+                ++mPatrolPath;
+                mswMacroBytesLeft = 0;
+                EndOfMacro(false);
+                next = false;
+                break;
+            case 2:
+                mPatrolPath.SetCurrentWaypointIndex(U16(args));
+                mswMacroBytesLeft = 0;
+                EndOfMacro(true);
+                next = false;
+                break;
+            case 3: next = false; break;
+            case 4: SetAIState(args[0], false); break;
+            case 5:
+                Face(QLGeoPoint2D(U16(args), U16(args + 2)), false);
+                npc.SetViewStatus(1, false);
+                break;
+            case 6: {
+                const QLGeoPoint2D point(U16(args), U16(args + 2));
+                KRposition at{point.x, point.y, nullptr, 0};
+                if (KRFastFindGrid* grid = Grid()) grid->GetSectorScreenAccessible(point, at.mpSector, at.muwLevel);
+                npc.GlanceAt(at, 30);
+                break;
+            }
+            case 7:
+                npc.LaunchTimer(U16(args), true);
+                mbSinglePointMacroRestart = 0;
+                next = false;
+                break;
+            case 8: case 9:
+                if (!npc.IsVillain())
+                    QLError(false, kSource, __LINE__, "Waypoint command 'CheckFor' is illegal for civilists");
+                InitializeFriendCheck(U16(args), U16(args + 2), opcode == 9 ? U16(args + 4) : 0xFFFF);
+                mbSinglePointMacroRestart = 0;
+                next = false;
+                break;
+            case 10: FaceTo(U16(args), false); break;
+        }
+        if (!next) break;
+        keepWaypoint = false;
+    }
+    EndStopWatch();
+}
+
+void KRArtificialIntelligence::EndOfMacro(bool keepWaypoint) {
+    KRElementActorNPC& npc = *mpOwner;
+    auto stop = [&] {
+        mbMacroRunning = 0;
+        npc.KillTimer(true);
+    };
+    if (DefaultBoredStandardProcedure()) {
+        stop();
+        mpSoughtTarget = nullptr;
+        return;
+    }
+    if (mPatrolPath.mpWaypoints != nullptr && mPatrolPath.mpWaypoints->Count() == 1) {
+        if (mbSinglePointMacroRestart != 0) {
+            SetState(2, 133);
+            mbSinglePointMacroRestart = 0;
+            npc.LaunchTimer(100, true);
+            return;
+        }
+        npc.SetViewCone(1);
+        stop();
+        SetState(2, 122);
+        ThinkOn(4);
+        return;
+    }
+    if (!keepWaypoint) ++mPatrolPath;
+    SetState(2, 122);
+    if (mbKeepViewCone == 0) npc.SetViewCone(1);
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | 0x40));
+    stop();
+}
+
+KRWaypoint* KRArtificialIntelligence::CurrentWaypoint() const {
+    const KRPath::Waypoints* waypoints = mPatrolPath.mpWaypoints;
+    if (waypoints == nullptr || mPatrolPath.mubCurrentWaypoint >= waypoints->Count()) return nullptr;
+    return (*waypoints)[mPatrolPath.mubCurrentWaypoint];
+}
+
+void KRArtificialIntelligence::BreakMacro() {
+    mbMacroRunning = 0;
+    mpOwner->KillTimer(true);
+    mpSoughtTarget = nullptr;
+}
+
+void KRArtificialIntelligence::ExecuteWaypointScript(KRWaypoint* waypoint) {
+    if (gGlobalOptions.mbScriptOption == 0 || waypoint == nullptr) return;
+    if (waypoint->HasRunningScript()) waypoint->ReachPoint(mpOwner);
+    if (mulSubstate != 149) ThinkOn(33);
+}
+
+void KRArtificialIntelligence::ProceedOnPath() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mPatrolPath.mpWaypoints != nullptr && mPatrolPath.mpWaypoints->Count() == 1) {
+        mbPendingFollowUp4 = 1;
+        return;
+    }
+    ++mPatrolPath;
+    const bool fetchHorse = mbMountedPatroller != 0 && !npc.IsRiding() && mulSubstate == 127;
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | (fetchHorse ? 0x204 : 0x44)));
+}
+
+// --- go-tos -------------------------------------------------------------------------------
+
+bool KRArtificialIntelligence::GoTo(KRWaypoint* waypoint, uint16_t flags) {
+    if (waypoint == nullptr) {
+        mbPendingFollowUp5 = 1;
+        return false;
+    }
+    const KRposition target{static_cast<float>(waypoint->mswX), static_cast<float>(waypoint->mswY),
+                            waypoint->mpSector, waypoint->muwLevel};
+    return GoTo(target, flags);
+}
+
+bool KRArtificialIntelligence::LookForFreeHorses(const KRposition&, uint16_t) {
+    mlistFreeHorses.Destroy();
+    return false;
+}
+
+void KRArtificialIntelligence::SaveGotoCommand(const KRposition& target, uint16_t flags) {
+    KRElementActorNPC& npc = *mpOwner;
+    mSavedGoto.mulState = mulAIState;
+    mSavedGoto.mulSubstate = mulSubstate;
+    mSavedGoto.mposTarget = target;
+    mSavedGoto.muwFlags = flags;
+    mSavedGoto.mbGeneralTimer = mbGeneralTimer;
+    mSavedGoto.mswFramesLeft = static_cast<int16_t>(mulGeneralTimerEnd - Frame());
+    mSavedGoto.mView = npc.mView;
+    mSavedGoto.muwStopDistance = muwStopDistance;
+}
+
+void KRArtificialIntelligence::RelaunchGotoCommand(uint16_t flags) {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(mSavedGoto.mulState, mSavedGoto.mulSubstate);
+    const KRviewParameters& saved = mSavedGoto.mView;
+    KRviewParameters& view = npc.mView;
+    view.mubViewStatus = saved.mubViewStatus;
+    view.mfScanAmplitude = saved.mfScanAmplitude;
+    view.mfScanSpeed = saved.mfScanSpeed;
+    view.mfTargetHalfAngleFactor = saved.mfTargetHalfAngleFactor;
+    view.mfHalfAngleStep = saved.mfHalfAngleStep;
+    view.mTargetPoint = saved.mTargetPoint;
+    view.mpTargetElement = saved.mpTargetElement;
+    view.muwConeRadius = saved.muwConeRadius;
+    if (mSavedGoto.mbGeneralTimer != 0)
+        npc.LaunchTimer(mSavedGoto.mswFramesLeft > 0 ? static_cast<uint32_t>(mSavedGoto.mswFramesLeft) : 1, false);
+    muwStopDistance = mSavedGoto.muwStopDistance;
+    uint16_t savedFlags = static_cast<uint16_t>(mSavedGoto.muwFlags | (flags & 0x40));
+    if ((flags & 0x200) == 0) savedFlags = static_cast<uint16_t>(savedFlags & ~0x200);
+    GoTo(mSavedGoto.mposTarget, savedFlags);
+}
+
+bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
+    KRElementActorNPC& npc = *mpOwner;
+    KRSprite& sprite = *npc.mpSprite;
+    if ((flags & 0x200) != 0 && !npc.IsRiding() && LookForFreeHorses(target, flags)) {
+        SaveGotoCommand(target, flags);
+        SetState(3, 67);
+        npc.LaunchTimer(5, false);
+        return true;
+    }
+    if (mubBloodAlcohol != 0) flags = 0;
+    mbGotoPending = 1;
+    KRposition here;
+    sprite.GetPosition(here);
+    const QLGeoVector2D toTarget = target - here;
+    float stopDistance = 0.0f;
+    if ((flags & 0x100) != 0) {
+        if (sprite.muwDirection == toTarget.GetSector0to15(1.0f)) {
+            mbPendingFollowUp4 = 1;
+            return true;
+        }
+        stopDistance = 2.0f;
+    } else {
+        const uint32_t command = NPCCommand();
+        if (MaxNorm(toTarget) < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
+            if (mslThinkMethodRecursionDepth != 0) mbPendingFollowUp4 = 1;
+            else ThinkOn(4);
+            return true;
+        }
+        if ((flags & 0x400) != 0) stopDistance = muwStopDistance;
+    }
+    mposGotoTarget = target;
+    muwGotoFlags = flags;
+    mposGotoStart = here;
+    std::copy(mslThinkRecord, mslThinkRecord + 3, mslGotoThinkRecord);
+
+    const KREngine* engine = KREngine::mpEngine;
+    const bool valid = engine != nullptr && target.mfX > 0.0f && target.mfX < engine->mvMapSize.x &&
+                       target.mfY > 0.0f && target.mfY < engine->mvMapSize.y && target.mpSector != nullptr;
+    if (!valid) {
+        mbPendingFollowUp5 = 1;
+        return false;
+    }
+    const QLGeoPoint2D from(here.mfX, here.mfY);
+    const QLGeoPoint2D to(target.mfX, target.mfY);
+    if ((flags & 0x10) != 0) {
+        KRFastFindGrid* grid = engine->mpFastFindGrid;
+        const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
+        if (grid == nullptr || box == nullptr || !grid->IsStraightMovementAutorized(from, to, here.muwLevel, *box)) {
+            mbPendingFollowUp5 = 1;
+            return false;
+        }
+    } else if ((flags & 0x4) != 0 && (target.mpSector != here.mpSector || target.muwLevel != here.muwLevel)) {
+        flags = static_cast<uint16_t>(flags & ~0x4);
+    }
+
+    npc.Halt();
+    const uint32_t animation = (flags & 0x8) != 0      ? 133
+                               : (flags & 0x1) != 0    ? 5
+                               : (flags & 0x2000) != 0 ? 240
+                                                       : 3;
+    const bool rider = npc.IsRiding();
+    if (rider) flags = static_cast<uint16_t>(flags & ~0x4);
+    if ((flags & 0x4) == 0 || target.muwLevel != here.muwLevel) mbMoving = 1;
+
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    if (rider) {
+        if ((flags & 0x240) == 0 && mpOwnHorse != nullptr) {
+            Quick(sequence, step++, 52, &npc, 0, true);
+            mpOwnHorse->Stop(8, false);
+            mpOwnHorse->mpSprite->GetPosition(mposHorse);
+        } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
+            Say(37, 0);
+            mbSayWhenRidingOff = 0;
+        }
+    }
+    if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(step++, static_cast<KRcommand>(23), &npc, to, animation, nullptr, stopDistance,
+                            (flags & 0x4) != 0, (flags & 0x2) != 0);
+        move->AppendToSequence(sequence);
+    } else {
+        if (!sequence->AppendMoveToSequence(step, &npc, animation, from, here.mpSector, here.muwLevel, to,
+                                            target.mpSector, target.muwLevel, nullptr, stopDistance,
+                                            (flags & 0x2) != 0, false)) {
+            delete sequence;
+            mbPendingFollowUp5 = 1;
+            return false;
+        }
+        if (sequence->mlstElements.Count() > 0)
+            sequence->mlstElements[sequence->mlstElements.Count() - 1]->mfDistance = stopDistance;
+    }
+    if ((flags & 0x20) != 0) {
+        const auto facing = static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(kIsometric));
+        Quick(sequence, step++, 29, &npc, facing, false);
+        Quick(sequence, step++, 154, &npc, 0, false);
+    }
+    LaunchOrDrop(sequence);
+    if (NPCCommand() == 25) {
+        npc.Halt();
+        mbMoving = 1;
+    }
+    return true;
+}
+
+bool KRArtificialIntelligence::GoNear(const KRposition& target, uint16_t distance, uint16_t flags) {
+    mbGoNear = 1;
+    mbGoNearTurn = (flags & 0x80) == 0 ? 1 : 0;
+    muwStopDistance = muwStopDistanceCopy = distance;
+    return GoTo(target, static_cast<uint16_t>(flags | 0x400));
+}
+
+void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16_t steps, bool run) {
+    KRposition here;
+    mpOwner->mpSprite->GetPosition(here);
+    const QLGeoVector2D v = target - here;
+    const auto d = static_cast<int16_t>(MaxNorm(v));
+    if (d < 20) {
+        mbPendingFollowUp4 = 1;
+        return;
+    }
+    KRposition to = here;
+    to.mfX += v.x * steps / d;
+    to.mfY += v.y * steps / d;
+    const uint16_t flags = steps < 0 ? 0x16 : run && steps > 0 ? 0x15 : 0x14;
+    GoTo(to, flags);
+}
+
+void KRArtificialIntelligence::Surround(KRposition centre, uint16_t min, uint16_t max) {
+    KRposition here;
+    mpOwner->mpSprite->GetPosition(here);
+    const QLGeoVector2D v = here - centre;
+    const float f = std::sqrt(v.x * v.x + v.y * v.y);
+    KRposition to = centre;
+    if (f == 0.0f) {
+        to.mfY += min;
+        GoTo(to, 0x16);
+    } else if (f > max) {
+        to.mfX += v.x * max / f;
+        to.mfY += v.y * max / f;
+        GoTo(to, 0x14);
+    } else if (f < min) {
+        to.mfX += v.x * min / f;
+        to.mfY += v.y * min / f;
+        GoTo(to, 0x16);
+    } else {
+        Face(QLGeoPoint2D(centre.mfX, centre.mfY), false);
+    }
+}
+
+// --- turns ----------------------------------------------------------------------------------
+
+void KRArtificialIntelligence::Face(QLGeoPoint2D point, bool check) {
+    const QLGeoVector2D v = point - mpOwner->mpSprite->mPositionMap;
+    FaceTo(static_cast<uint16_t>(v.GetSector0to15(1.0f)), check);
+}
+
+void KRArtificialIntelligence::Face(KRposition position, bool check) {
+    Face(QLGeoPoint2D(position.mfX, position.mfY), check);
+}
+
+bool KRArtificialIntelligence::FaceTo(const QLGeoVector2D& vector, bool check) {
+    return FaceTo(static_cast<uint16_t>(vector.GetSector0to15(1.0f)), check);
+}
+
+bool KRArtificialIntelligence::FaceTo(uint16_t direction, bool check) {
+    KRElementActorNPC& npc = *mpOwner;
+    KRSprite& sprite = *npc.mpSprite;
+    if (check) {
+        QLGeoVector2D ahead;
+        ahead.SetSector0to15(static_cast<uint8_t>(direction & 15), kIsometric);
+        const QLGeoPoint2D from = sprite.mPositionMap;
+        const QLGeoPoint2D to(from.x + ahead.x * 80.0f, from.y + ahead.y * 80.0f);
+        KRFastFindGrid* grid = Grid();
+        if (grid == nullptr || !grid->IsReachable(from, to, sprite.muwLevel)) return false;
+    }
+    npc.Halt();
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    if (npc.GetPosture() == 10) Quick(sequence, step++, 150, &npc, 0, false);
+    KRElement* turner = npc.IsRiding() ? static_cast<KRElement*>(npc.mpHorse) : &npc;
+    Quick(sequence, step, 29, turner, direction, false);
+    LaunchOrDrop(sequence);
+    return true;
+}
+
+void KRArtificialIntelligence::PointTo(KRposition position) {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewTarget(position, false);
+    const QLGeoVector2D v = QLGeoPoint2D(position.mfX, position.mfY) - npc.mpSprite->mPositionMap;
+    const auto direction = static_cast<uint32_t>(v.GetSector0to15(kIsometric));
+    auto* sequence = new KRSequence;
+    Quick(sequence, 1, 29, &npc, direction, false);
+    Quick(sequence, 2, 156, &npc, direction, false);
+    LaunchOrDrop(sequence);
+}
+
+// --- remarks ----------------------------------------------------------------------------------
+
+void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
+    KRElementActorNPC& npc = *mpOwner;
+    if ((flags & 4) == 0 && IsRemarkForbidden(remark)) return;
+    if ((flags & 1) == 0 && npc.IsInsideBuilding()) return;
+    KRSound* sound = KRSound::mpSound;
+    if (mulCurrentRemark != kNoRemark) {
+        if ((flags & 2) == 0) return;
+        if (sound != nullptr) sound->StopSpeech(&npc);
+    }
+    const uint16_t voice = GetSpeechID();
+    if (voice != 0 && sound != nullptr)
+        sound->PlaySpeech(npc.IsVillain() ? KRspeechGroupVillain : static_cast<KRspeechGroup>(2), voice,
+                          static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
+    mulCurrentRemark = remark;
+    if (remark < 4 || remark > 57) return;
+    if (remark == 5 || remark == 6) {
+        ForbidRemark(remark, 200, 6);
+    } else if (remark >= 39 && remark <= 41) {
+        ForbidRemark(remark, 200, 1);
+        ForbidRemark(remark, 1000, 8);
+    } else {
+        ForbidRemark(remark, 200, 1);
+    }
+}
+
+void KRArtificialIntelligence::ForbidRemark(KRremark remark, uint16_t frames, uint16_t flags) {
+    KRElementActorNPC& npc = *mpOwner;
+    if ((flags & 0x1000) != 0) flags = static_cast<uint16_t>(flags | (npc.IsVillain() ? 4 : 2));
+    auto* record = new KRforbiddenRemark;
+    record->mulRemark = remark;
+    record->muwFlags = flags;
+    record->muwSpeechID = GetSpeechID();
+    record->muwListIndex = npc.GetListIndex() & 0xFF;
+    record->mbVillain = npc.IsVillain() ? 1 : 0;
+    record->mulEndFrame = Frame() + frames;
+    mlistForbiddenRemarks.InsertLast(record);
+}
+
+bool KRArtificialIntelligence::IsRemarkForbidden(KRremark remark) {
+    KRElementActorNPC& npc = *mpOwner;
+    const uint32_t frame = Frame();
+    const uint8_t villain = npc.IsVillain() ? 1 : 0;
+    for (int i = 0; i < mlistForbiddenRemarks.Count();) {
+        const KRforbiddenRemark& record = *mlistForbiddenRemarks[i];
+        if (record.mulEndFrame < frame) {
+            mlistForbiddenRemarks.Delete(i);
+            continue;
+        }
+        ++i;
+        if (record.mulRemark != remark) continue;
+        const uint16_t f = record.muwFlags;
+        if (((f & 1) != 0 && record.mbVillain == villain && record.muwSpeechID == GetSpeechID()) ||
+            ((f & 8) != 0 && record.muwListIndex == (npc.GetListIndex() & 0xFF)) || ((f & 4) != 0 && villain != 0) ||
+            ((f & 2) != 0 && villain == 0))
+            return true;
+    }
+    return false;
+}
+
+// --- dazzles, horses, cover ---------------------------------------------------------------------
+
+void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mubDazzleRequest != 0) {
+        if (mbDazzled != 0 || npc.mbDazzleImmunity == 0) return;
+        --npc.mbDazzleImmunity;
+    }
+    Say(4, 0);
+    mslReactionType = 4;
+    mbDazzled = 1;
+    mulDazzleEnd = Frame() + frames;
+    if (!withAnimation) {
+        npc.MakeDazzledTurn();
+        return;
+    }
+    mubLockFlags |= kLockDazzled;
+    auto* sequence = new KRSequence;
+    Quick(sequence, 1, 157, &npc, 0, false);
+    LaunchOrDrop(sequence);
+    mubSavedViewStatus = npc.mView.mubViewStatus;
+    npc.SetViewStatus(1, true);
+    npc.mView.muwOpening = 100;
+    Stress(70);
+}
+
+void KRArtificialIntelligence::RenewDazzle() {
+    KRElementActorNPC& npc = *mpOwner;
+    --npc.mbDazzleImmunity;
+    Say(4, 0);
+    mslReactionType = 4;
+    mbDazzled = 1;
+    mulDazzleEnd = Frame() + 20;
+    npc.MakeDazzledTurn();
+}
+
+void KRArtificialIntelligence::EndDazzle1() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mubDazzleRequest != 0) {
+        if (mbDazzled != 0 || npc.mbDazzleImmunity == 0) return;
+        RenewDazzle();
+        return;
+    }
+    mubLockFlags = static_cast<uint8_t>(mubLockFlags & ~kLockDazzled);
+    npc.MakeDazzledEnd();
+}
+
+void KRArtificialIntelligence::EndDazzle2() {
+    if (mubDazzleRequest == 0) {
+        mubLockFlags = static_cast<uint8_t>(mubLockFlags & ~kLockDazzled);
+        return;
+    }
+    if (mbDazzled == 0 && mpOwner->mbDazzleImmunity != 0) RenewDazzle();
+}
+
+void KRArtificialIntelligence::DescendFromHorse() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (npc.mpHorse != nullptr) npc.mpHorse->mpSprite->GetPosition(mposHorse);
+    auto* sequence = new KRSequence;
+    Quick(sequence, 1, 52, &npc, 0, true);
+    LaunchOrDrop(sequence);
+}
+
+void KRArtificialIntelligence::StandUpFromCover() {
+    if (mulSubstate == 129) SetState(2, 128);
+}
+
+bool KRArtificialIntelligence::IsInCover() const { return mulSubstate == 129 || (mulSubstate >= 162 && mulSubstate <= 165); }
+
+// --- panic -----------------------------------------------------------------------------------------
+
+void KRArtificialIntelligence::Panic(QLGeoPoint2D danger, uint8_t steps, KRalert alert) {
+    mDangerPoint = danger;
+    Panic(steps, true, alert);
+}
+
+void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert alert) {
+    KRElementActorNPC& npc = *mpOwner;
+    const KRsubstate substateAtCall = mulSubstate;
+    mbDangerPointKnown = fromDanger ? 1 : 0;
+    KRDoor* door = GetNearestDoor(fromDanger ? &mDangerPoint : nullptr);
+    BreakMacro();
+    if (door != nullptr) {
+        if (!npc.IsVillain()) Say(57, 0);
+        SetState(8, 205);
+        npc.SetViewCone(2);
+        SetAlertStatus(alert, false);
+        mubFleeStepsLeft = 0;
+        GoTo(KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector, door->muwSecondLayer}, 0x1);
+        return;
+    }
+    bool anew = substateAtCall != 205 && substateAtCall != 207;
+    if (!anew && fromDanger) {
+        QLGeoVector2D body;
+        body.SetSector0to15(static_cast<uint8_t>(npc.mpSprite->muwDirection & 15), 1.0f);
+        const QLGeoVector2D toDanger = mDangerPoint - npc.mpSprite->mPositionMap;
+        anew = body.x * toDanger.x + body.y * toDanger.y > 0.0f;
+    }
+    if (!anew) {
+        mubFleeStepsLeft = std::max(mubFleeStepsLeft, steps);
+        return;
+    }
+    SetState(8, 207);
+    Say(57, 0);
+    npc.SetViewCone(2);
+    SetAlertStatus(alert, false);
+    mubFleeStepsLeft = steps;
+    ThinkOn(4);
+}
+
+KRDoor* KRArtificialIntelligence::GetNearestDoor(QLGeoPoint2D* awayFrom) {
+    KRElementActorNPC& npc = *mpOwner;
+    KRFastFindGrid* grid = Grid();
+    if (grid == nullptr) return nullptr;
+    const QLGeoPoint2D here = npc.mpSprite->mPositionMap;
+    const uint16_t level = npc.mpSprite->muwLevel;
+    KRDoor* best = nullptr;
+    uint32_t bestCost = 65432;
+    for (int i = 0; i < grid->mArrayDoors.Count(); ++i) {
+        KRDoor* door = grid->mArrayDoors[i];
+        if (door == nullptr || door->mulKind != 1) continue;
+        if (door->mpSecondSector != nullptr && door->mpSecondSector == reinterpret_cast<KRSector*>(npc.mpBuilding))
+            continue;
+        if (!door->IsActorAutorized(true, &npc)) continue;
+        const QLGeoVector2D toDoor = door->mFirstPoint - here;
+        if (awayFrom != nullptr) {
+            const QLGeoVector2D toAway = *awayFrom - here;
+            if (toDoor.x * toAway.x + toDoor.y * toAway.y >= 0.0f) continue;
+        }
+        uint32_t cost = static_cast<uint16_t>(MaxNorm(toDoor));
+        if (door->muwFirstLayer != level) cost += 100;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = door;
+        }
+    }
+    return best;
+}
+
+KRposition KRArtificialIntelligence::Position(KRElement* element, bool throughDoor) {
+    KRposition position;
+    if (element == nullptr || element->mpSprite == nullptr) return position;
+    const KRSprite& sprite = *element->mpSprite;
+    sprite.GetPosition(position);
+    if (throughDoor && (element->mulType & 3) == 3 && sprite.mpDoor != nullptr) {
+        const KRDoor& door = *sprite.mpDoor;
+        if (sprite.mbDoorDirection != 0)
+            position = KRposition{door.mSecondPoint.x, door.mSecondPoint.y, door.mpSecondSector, door.muwSecondLayer};
+        else
+            position = KRposition{door.mFirstPoint.x, door.mFirstPoint.y, door.mpFirstSector, door.muwFirstLayer};
+    }
+    return position;
+}
+
+// --- notices ---------------------------------------------------------------------------------------
+
+void KRArtificialIntelligence::InformOnResurrection(KRElementActorNPC* comrade) {
+    KRElementActorNPC& npc = *mpOwner;
+    if (comrade == &npc || comrade == nullptr) return;
+    const int at = mlistMissedComrades.Find(comrade);
+    if (at >= 0) {
+        mlistMissedComrades.Delete(at);
+        return;
+    }
+    if (comrade == mpBodySeen && (mulSubstate == 9 || mulSubstate == 11 || mulSubstate == 84) &&
+        MyIsDetecting(comrade))
+        ThinkOn(20);
+}
+
+void KRArtificialIntelligence::InformEveryoneOnMyResurrection() {
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return;
+    for (KRElementActorNPC* npc : engine->mlistNPC)
+        if (npc != nullptr) npc->InformOnResurrection(mpOwner);
+}
+
+KRposition KRArtificialIntelligence::GetStandUpPosition() {
+    KRElementActorNPC& npc = *mpOwner;
+    return KRposition{npc.mPostPosition.x + 10.0f * npc.mPostFacing.x, npc.mPostPosition.y + 10.0f * npc.mPostFacing.y,
+                      npc.mpPostSector, npc.mpSprite->muwLevel};
+}

@@ -1,0 +1,172 @@
+// What the NPC adds to the human's command handling: the priorities and
+// transitions of its own commands, the immediate commands, the end notice
+// of a sequence to its AI, hits, the knife, and dazzles.
+#include "engine/QLError.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/scripting/KRScript.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+
+namespace {
+constexpr char kSource[] = "KRElementActorNPCCommands.cpp";
+
+bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
+}  // namespace
+
+KRpriority KRElementActorNPC::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    const auto command = static_cast<uint32_t>(element->meCommand);
+    if (command == 157) return 7;
+    if (command == 162) return 3;
+    if (command == 131 || Between(command, 149, 164)) return 8;
+    return KRElementActorHuman::DeterminePriority(element);
+}
+
+void KRElementActorNPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                           uint16_t& final) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 131: case 153: case 154: case 156: case 157: case 158: case 159: case 58:
+            action = 0x2001;
+            posture = 0x4001;
+            return;
+        case 23: case 24: case 25: case 26:
+            action = 0x2001;
+            posture = 0x4109;
+            return;
+        case 162: return;
+        default: KRElementActorHuman::GetTransitionFlags(element, action, posture, final);
+    }
+}
+
+void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 166: ScriptLockAI(false); break;
+        case 167: ScriptUnlockAI(); break;
+        case 168: {
+            auto* target = dynamic_cast<KRElementActorNPC*>(element->mpTarget);
+            if (target != nullptr && target->ScriptRuns()) {
+                KRScript::ThisScope scope(target);
+                target->FilterEvent(target, element->muwParameter1);
+            } else {
+                QLError(false, kSource, __LINE__, "Sending an custom event to a non scripted NPC");
+            }
+            break;
+        }
+        case 171: {
+            const uint16_t value = element->muwParameter1;
+            SayRemark(static_cast<uint16_t>(element->mulValue),
+                      static_cast<uint8_t>(value > 255 ? (value | 4) : value));
+            break;
+        }
+        default: KRElementActorHuman::ExecuteImmediately(element); return;
+    }
+    element->SetState(KRsequenceStateDone, 1);
+}
+
+bool KRElementActorNPC::IsLastRealAction(KRSequenceElement* element) {
+    for (const KRSequenceElement* at = element; at != nullptr; at = at->mpNext) {
+        if (at->mpPostponed != nullptr) return false;
+        if (at != element && at->meCommand != 27 && at->meCommand != 2) return false;
+    }
+    return true;
+}
+
+void KRElementActorNPC::SendCondolationCard(KRSequenceElement* element) {
+    KRElementActorHuman::SendCondolationCard(element);
+    if (!IsLastRealAction(element)) return;
+    const auto command = static_cast<uint32_t>(element->meCommand);
+    if (Between(command, 18, 24) || command == 154) {
+        if (element->meState == KRsequenceStateDone) ThinkOn(4);
+        else if (element->meState == KRsequenceStateFailed) ThinkOn(5);
+        return;
+    }
+    if (command == 157) {
+        EndDazzle2();
+        return;
+    }
+    const bool acted = command == 28 || Between(command, 44, 46) || command == 48 || Between(command, 50, 52) ||
+                       Between(command, 54, 69) || Between(command, 149, 152) || command == 155 || command == 156 ||
+                       Between(command, 161, 163);
+    if (acted) ThinkOn(6);
+}
+
+void KRElementActorNPC::GotHit(uint16_t damage, KRElementActor* attacker, bool flag) {
+    if (flag && mulSubstate == 144) return;
+    const bool wasConscious = mbUnconscious == 0;
+    // A sum of 0 or less (no damage on no life left, or a negative health)
+    // would divide by zero or flip the sign: the concussion stays.
+    const int32_t sum = static_cast<int32_t>(mswLifePoints) + damage;
+    if (sum > 0)
+        SetConcussionOfTheBrain(static_cast<uint16_t>(damage * 1000 / sum + muwConcussion), false);
+    if (wasConscious && mbUnconscious != 0) {
+        ThinkOn(17);
+        mbPleaseDetectMe = 1;
+        mView.mubViewStatus = 0;
+        mView.mbStatusChanged = 0;
+        return;
+    }
+    if (attacker != nullptr && (attacker->mulType & 0xF) == KRelementTypePC) {
+        mpAttacker = attacker;
+    } else if (attacker != nullptr && (attacker->mulType & 3) != 1 && (attacker->mulType & 7) == KRelementTypeNPC) {
+        if (attacker->GetCommand() != 32) mpAttacker = attacker;
+    } else {
+        mpAttacker = nullptr;
+    }
+    ThinkOn(16);
+}
+
+void KRElementActorNPC::SetKnife(KRElementProjectile* knife) {
+    mpKnife = knife;
+    if (knife != nullptr) knife->mbShown = 0;
+}
+
+bool KRElementActorNPC::IsInsideBuilding() const {
+    const KRSprite& sprite = *mpSprite;
+    return sprite.mpDoor != nullptr || (sprite.mpSector != nullptr && (sprite.mpSector->mulType & 0x20) != 0);
+}
+
+// --- dazzles -------------------------------------------------------------------------------
+
+void KRElementActorNPC::Dazzle(bool mirror) {
+    const uint32_t command = CurrentCommand();
+    if (command == 207 || command == 208) return;
+    muwDazzleDirection = mpSprite->muwDesiredDirection;
+    if (!mirror) {
+        mubMirrorDazzleRequest = 0;
+        mubDazzleRequest = 1;
+        KRArtificialIntelligence::Dazzle(100, true);
+        mubLockFlags |= kLockDazzled;
+        return;
+    }
+    mubMirrorDazzleRequest = mubDazzleRequest = 1;
+    if (mbDazzleImmunity == 0) mView.muwOpening = 500;
+    else KRArtificialIntelligence::Dazzle(20, true);
+}
+
+void KRElementActorNPC::MakeDazzledTurn() {
+    if (mpRunningElement == nullptr || mpRunningElement->meCommand != 105) return;
+    mpSprite->muwDesiredDirection = static_cast<uint16_t>((muwDazzleDirection + 8) & 15);
+    mpRunningElement->meCommand = static_cast<KRcommand>(207);
+}
+
+void KRElementActorNPC::MakeDazzledEnd() {
+    SetViewStatus(mubSavedViewStatus, false);
+    if (mpRunningElement == nullptr) return;
+    const auto command = static_cast<uint32_t>(mpRunningElement->meCommand);
+    if (command != 207 && command != 105) return;
+    mpSprite->muwDesiredDirection = muwDazzleDirection;
+    mpRunningElement->meCommand = static_cast<KRcommand>(208);
+}
+
+uint8_t KRElementActorNPC::GetMaximalDazzlingImmunity() {
+    const uint8_t iq = GetIQ();
+    return iq >= 100 ? 0 : static_cast<uint8_t>((100 - iq) / 10);
+}
+
+void KRElementActorNPC::ResetDazzlingImmunity() { mbDazzleImmunity = GetMaximalDazzlingImmunity(); }
+
+void KRElementActorNPC::IncreaseDazzlingImmunity() {
+    if (mbDazzleImmunity < GetMaximalDazzlingImmunity()) ++mbDazzleImmunity;
+}
