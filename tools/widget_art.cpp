@@ -419,6 +419,26 @@ void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb f
     writer.Line(line);
 }
 
+// The ammunition counter (221): the counts 0-20, then the same counts
+// half a step up, the number raised over a half-filled brass notch.
+void AmmunitionCounter(Writer& writer) {
+    constexpr int kCounts = 21, kW = 18, kH = 27;
+    std::string line = "collection 221";
+    for (int index = 0; index < 2 * kCounts; ++index) {
+        const int count = index % kCounts;
+        const bool half = index >= kCounts;
+        Canvas canvas(kW, kH);
+        canvas.Panel(0, 0, kW, kH, kPaper, false);
+        canvas.Text(std::to_string(count), kW / 2, half ? kH / 2 - 4 : kH / 2, 1, kInk);
+        if (half) {
+            canvas.Rect(4, kH - 8, kW - 4, kH - 4, Shade(kPaper, 0.6f));
+            canvas.Rect(4, kH - 8, kW / 2, kH - 4, kBrass);
+        }
+        line += " " + writer.Save(canvas, "collection_221_" + std::to_string(index));
+    }
+    writer.Line(line);
+}
+
 // The minimap: its button (normal, highlighted) and the plate drawn over
 // the open map's corner (185), and its twelve dots (186): a horse, the
 // characters, villains and civilians each alive, killed and stunned, an
@@ -489,7 +509,7 @@ int main(int argc, char** argv) {
     Collection(writer, 209, 16, 32, 27, kBrass, true);
     Collection(writer, 99, 16, 14, 27, kWood, false);
     Collection(writer, 210, 16, 14, 27, kBlood, false);
-    Collection(writer, 221, 21, 18, 27, kPaper, true);
+    AmmunitionCounter(writer);
     Collection(writer, 101, 16, 32, 27, Shade(kBrass, 1.3f), true);
     // The upper panel: its 42 pictures (the characters, their skills and
     // weapons, then the four looks of the multi-weapon button), the

@@ -2,6 +2,9 @@
 
 #include <bzlib.h>
 #include <zlib.h>
+#ifdef VARDELLO_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -101,6 +104,23 @@ private:
     z_stream mZlib{};
     bz_stream mBzip2{};
 };
+
+// The whole zlib stream into exactly `size` bytes in one call, when
+// libdeflate is there. True only when the stream is sound and fills the
+// pixels exactly; anything else goes the zlib way, which reports it.
+bool InflateWhole(const uint8_t* body, uint32_t stored, uint8_t* out, size_t size) {
+#ifdef VARDELLO_LIBDEFLATE
+    libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+    if (decompressor == nullptr) return false;
+    size_t wrote = 0;
+    const libdeflate_result result = libdeflate_zlib_decompress(decompressor, body, stored, out, size, &wrote);
+    libdeflate_free_decompressor(decompressor);
+    return result == LIBDEFLATE_SUCCESS && wrote == size;
+#else
+    (void)body, (void)stored, (void)out, (void)size;
+    return false;
+#endif
+}
 
 }  // namespace
 
@@ -216,6 +236,7 @@ bool QLPictureSixteen::Unpack(QLRecordReader& body, uint32_t kind, uint64_t expe
         // Straight into the pixels: no copy, and no memory beyond them.
         if (pixels == nullptr) pixels = new (std::nothrow) uint8_t[expected == 0 ? 1 : expected];
         if (pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
+        if (kind == kZlib && InflateWhole(packed.data(), stored, pixels, expected)) return true;
         if (!unpacker.Fill(pixels, expected, wrote)) return damaged();
         if (wrote != expected) return unpacked(wrote, false);
         if (!unpacker.Ended()) {

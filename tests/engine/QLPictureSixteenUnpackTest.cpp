@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "LargestAllocation.h"
+#include "LogCapture.h"
 #include "PictureSixteenWriter.h"
 #include "PictureTestSupport.h"
 #include "engine/QLPictureSixteen.h"
@@ -86,6 +87,35 @@ TEST_F(QLPictureSixteenUnpackTest, LargeCompressedPicturesLoadWhole) {
         const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
         EXPECT_TRUE(std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels)) << kind;
     }
+}
+
+// A zlib body that inflates in one piece is still checked to the end: a
+// wrong checksum or a stream cut before it is refused as zlib reports it,
+// and bytes after the stream's end are left alone.
+TEST_F(QLPictureSixteenUnpackTest, AWholeZlibBodyIsCheckedToItsEnd) {
+    PictureSixteenWriter writer(64, 48);
+    writer.FillTestPattern();
+    Bytes good;
+    ASSERT_TRUE(writer.Build(PictureSixteenWriter::kZlib, good));
+    Bytes checksum = good;
+    checksum.back() ^= 0x01;
+    Bytes cut(good.begin(), good.end() - 2);
+    cut[8] = static_cast<uint8_t>(cut.size() - 12);
+    cut[9] = static_cast<uint8_t>((cut.size() - 12) >> 8);
+    for (const Bytes* bytes : {&checksum, &cut}) {
+        LogCapture log;
+        QLPictureSixteen picture;
+        EXPECT_FALSE(Load(*bytes, picture));
+        EXPECT_EQ(log.Count("zlib body is damaged"), 1u) << (bytes == &cut ? "cut" : "checksum");
+    }
+    Bytes trailing = good;
+    trailing.insert(trailing.end(), {0xAB, 0xCD});
+    trailing[8] = static_cast<uint8_t>(trailing.size() - 12);
+    trailing[9] = static_cast<uint8_t>((trailing.size() - 12) >> 8);
+    QLPictureSixteen picture;
+    ASSERT_TRUE(Load(trailing, picture));
+    const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
+    EXPECT_TRUE(std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels));
 }
 
 // One colour packs tightly: 4.5 MB from a few kilobytes, beyond what is

@@ -275,6 +275,7 @@ TEST_F(DemoDataTest, KeepsTheHeadsUpDisplayPictures) {
     for (uint32_t id = 18; id <= 49; ++id) ids.push_back(id);
     for (uint32_t id = 59; id <= 80; ++id) ids.push_back(id);
     for (const uint32_t id : ids) EXPECT_NE(Surface(id, 0), 0u) << id;
+    EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(221), 42u) << "the counts 0-20, then their half steps";
 }
 
 TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {

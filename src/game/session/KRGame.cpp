@@ -172,6 +172,8 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     mmultiReloadGauge.mRenderer.mulSecondResource = mmultiReloadGauge.mRenderer.mulRememberedResource = 210;
     mmultiReloadActivator.Create(Convert("Reload Activator"), At(0, 0), 0, 101, resources);
     mmultiReloadCounter.Create(Convert("Reload Counter"), At(46, 0), 0, 221, resources);
+    // Counts 0-20, then the same counts half a step up.
+    mmultiReloadCounter.mulHalfStepPictures = 21;
     mpictureClockFrame.Create(Convert("Clock Frame"), At(0, 9), 0, 14, resources);
     mbuttonClock.Create(Convert("Clock"), At(35, 17), 0, 50, resources);
     mtoggleDownArrow.Create(Convert("Down Arrow"), At(0, 40), 0, 51, resources);

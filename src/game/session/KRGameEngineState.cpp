@@ -322,10 +322,11 @@ void KRGame::ChooseOwnAction(uint16_t action, uint16_t pannel, QLWidgetRadioButt
 }
 
 void KRGame::ShowArrows(int selected) {
-    // Enabled, shown in its alternate look (which the widgets do not draw
-    // yet), selected.
+    // The arrow of the leader's posture is lit, the other one shows only
+    // under the pointer; a group in mixed postures dims both. Whether they
+    // take input is the selection's business (step 6).
     struct Look {
-        bool enabled, alternate, selected;
+        bool alternate, shown, selected;
     };
     Look up{false, false, false}, down{false, false, false};
     if (selected > 0) {
@@ -349,8 +350,8 @@ void KRGame::ShowArrows(int selected) {
         }
     }
     for (auto [button, look] : {std::pair{&mtoggleUpArrow, up}, std::pair{&mtoggleDownArrow, down}}) {
-        button->mbEnabled = look.enabled;
-        button->mbVisible = true;
+        button->mbAlternateLook = look.alternate;
+        button->mbVisible = look.shown;
         if (look.selected)
             SelectToggle(*button);
         else
@@ -385,21 +386,18 @@ void KRGame::ShowReloadCounter() {
     const uint16_t picture = hovering ? muwReloadHover : muwReloadMode;
     mmultiReloadAction.SelectPicture(picture);
     const uint16_t n = GetNumberOfItemForReloadPannel(picture);
-    auto showTenths = [this, n] {
-        // The half step (n mod 10 above 4) has no look of its own yet.
-        mmultiReloadCounter.SelectPicture(n / 10);
+    auto show = [this, n](bool tenths) {
+        mmultiReloadCounter.SelectPicture(tenths ? n / 10 : n);
+        mmultiReloadCounter.mbHalfStep = tenths && n % 10 > 4;
     };
     if (hovering) {
         if (muwHoverPannel == 0) return;
-        if (muwHoverPannel == kGatlingPannel)
-            showTenths();
-        else
-            mmultiReloadCounter.SelectPicture(n);
+        show(muwHoverPannel == kGatlingPannel);
     } else if (muwAction == 29 || muwAction == 30) {
         mwndReloadPannel.IncludeWidget(&mmultiReloadCounter);
-        showTenths();
+        show(true);
     } else if (muwAction != 0) {
-        mmultiReloadCounter.SelectPicture(n);
+        show(false);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/QLResourceWidgetID.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "ui/widgets/QLUIEvent.h"
@@ -44,6 +45,7 @@ public:
     bool mbEnabled = true;         // a disabled widget reports at most QLUIMsgDisabled
     bool mbFocusHighlight = true;  // hovering shows the focused state
     bool mbVisible = true;         // shows its normal picture at rest
+    bool mbAlternateLook = false;  // at rest shows its dimmed picture in place of its normal one
     bool mbCreated = false;
     uint16_t muwShortcutKey = 0;   // key code that acts like a click; 0 none
     uint32_t mulID = 0;
@@ -52,6 +54,14 @@ public:
     QLUIEvent mUIEvent;
     QLUIRefreshRecord mRefreshRecord;
     uint32_t mulState = 0;          // kind-specific, 0 idle
+
+protected:
+    // The picture of a widget at rest: none when not shown, the dimmed one
+    // in the alternate look.
+    QLResourceWidgetID RestPicture() const {
+        if (!mbVisible) return QLResourceWidgetIDNone;
+        return mbAlternateLook ? QLResourceWidgetIDDisabled : QLResourceWidgetIDNormal;
+    }
 
 private:
     friend class QLFrameWnd;

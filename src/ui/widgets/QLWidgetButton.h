@@ -56,7 +56,7 @@ protected:
             case QLWidgetStateFocused: return QLResourceWidgetIDFocused;
             case QLWidgetStateClicked:
             case QLWidgetStatePushed: return QLResourceWidgetIDPushed;
-            default: return this->mbVisible ? QLResourceWidgetIDNormal : QLResourceWidgetIDNone;
+            default: return this->RestPicture();
         }
     }
 };

@@ -53,9 +53,7 @@ public:
 
 protected:
     QLResourceWidgetID OnPicture() const { return this->mbVisible ? QLResourceWidgetIDPushed : QLResourceWidgetIDNone; }
-    QLResourceWidgetID OffPicture() const {
-        return this->mbVisible ? QLResourceWidgetIDNormal : QLResourceWidgetIDNone;
-    }
+    QLResourceWidgetID OffPicture() const { return this->RestPicture(); }
 
 private:
     QLUIEvent* Flip() {

@@ -279,23 +279,69 @@ TEST_F(KRGameHudTest, TheBeaconButtonsCountTheCandidates) {
 }
 
 TEST_F(KRGameHudTest, TheArrowsFollowTheLeadersPosture) {
+    // The lit arrow is the leader's posture; the other shows only under the
+    // pointer, dimmed. Both take input while anyone is selected.
     struct Case {
         bool select;
         uint32_t posture;
-        bool upEnabled, upSelected, downEnabled;
+        bool upAlternate, upShown, downAlternate, downShown;
     };
-    for (const Case& c : {Case{false, 0, false, false, false}, Case{true, KRpostureStanding, false, false, true},
-                          Case{true, KRpostureLying, true, false, false}}) {
+    for (const Case& c : {Case{false, 0, false, false, false, false},
+                          Case{true, KRpostureStanding, false, true, true, false},
+                          Case{true, KRpostureLying, true, false, false, true}}) {
         SCOPED_TRACE(c.posture * 10 + c.select);
         mpEngine->StateSelectActor(0);
         if (c.select) mpEngine->StateSelectActor(2);
         mpEngine->mpPellam->mpSprite->mulPosture = c.posture;
         Change();
-        EXPECT_EQ(mGame->mtoggleUpArrow.mbEnabled, c.upEnabled);
-        EXPECT_EQ(mGame->mtoggleUpArrow.mbOn, c.upSelected);
-        EXPECT_EQ(mGame->mtoggleDownArrow.mbEnabled, c.downEnabled);
+        for (auto* arrow : {&mGame->mtoggleUpArrow, &mGame->mtoggleDownArrow}) {
+            EXPECT_EQ(arrow->mbEnabled, c.select);
+            EXPECT_FALSE(arrow->mbOn) << "not switching";
+        }
+        EXPECT_EQ(mGame->mtoggleUpArrow.mbAlternateLook, c.upAlternate);
+        EXPECT_EQ(mGame->mtoggleUpArrow.mbVisible, c.upShown);
+        EXPECT_EQ(mGame->mtoggleDownArrow.mbAlternateLook, c.downAlternate);
+        EXPECT_EQ(mGame->mtoggleDownArrow.mbVisible, c.downShown);
+        if (c.select) {
+            const QLResourceWidgetID lit = QLResourceWidgetIDNormal, hidden = QLResourceWidgetIDNone;
+            EXPECT_EQ(mGame->mtoggleUpArrow.TransformStateIntoID(), c.upShown ? lit : hidden);
+            EXPECT_EQ(mGame->mtoggleDownArrow.TransformStateIntoID(), c.downShown ? lit : hidden);
+        }
     }
     mpEngine->mpPellam->mpSprite->mulPosture = KRpostureStanding;
+}
+
+TEST_F(KRGameHudTest, TheCounterInTensShowsItsHalfStep) {
+    SelectPellam();
+    ASSERT_TRUE(mpEngine->StateSetProperty(KRpropertyFlask, 15));
+    if (mpEngine->StateGetProperty(KRpropertyFlask) != 15) GTEST_SKIP() << "the flask stock is capped below 15";
+    struct Case {
+        uint16_t action, hover, hoverPannel, flasks;
+        uint32_t picture;
+        bool half;
+    };
+    // Picture 7 reads Pellam's flasks; the gatling's actions and hover
+    // panel count in tens.
+    for (const Case& c : {Case{29, 0, 0, 15, 1, true}, Case{30, 0, 0, 14, 1, false}, Case{29, 0, 0, 5, 0, true},
+                          Case{15, 0, 0, 15, 15, false}, Case{15, 7, 29, 15, 1, true},
+                          Case{15, 7, 16, 15, 15, false}}) {
+        SCOPED_TRACE(c.action * 1000 + c.hoverPannel * 100 + c.flasks);
+        mpEngine->StateSetProperty(KRpropertyFlask, c.flasks);
+        mpEngine->muwCurrentAction = c.action;
+        mGame->muwAction = c.action;
+        mGame->muwReloadMode = 7;
+        mGame->muwReloadHover = c.hover;
+        mGame->muwHoverPannel = c.hoverPannel;
+        mGame->mmultiReloadCounter.mbHalfStep = !c.half;
+        Change();
+        EXPECT_EQ(mGame->mmultiReloadCounter.GetPicture(), c.picture);
+        EXPECT_EQ(mGame->mmultiReloadCounter.mbHalfStep, c.half);
+        mGame->mmultiReloadCounter.mbEnabled = true;
+        EXPECT_EQ(mGame->mmultiReloadCounter.TransformStateIntoID(), c.picture + (c.half ? 21 : 0))
+            << "the half-step set follows the 21 plain counts";
+    }
+    mpEngine->muwCurrentAction = 0;
+    mGame->muwReloadHover = mGame->muwHoverPannel = 0;
 }
 
 TEST_F(KRGameHudTest, RecordingWhileClimbingGivesTheActionsBack) {

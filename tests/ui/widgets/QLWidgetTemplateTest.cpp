@@ -221,6 +221,28 @@ TEST_F(StateTableTest, AToggleFlipsOnClicksAndShowsItsFourLooks) {
     Run(toggle, {{"hover", 110, 0, QLWidgetStateSelectedSecond, kNoReport, 0, QLResourceWidgetIDNone}});
 }
 
+TEST_F(StateTableTest, TheAlternateLookDimsOnlyTheRestingOffPicture) {
+    Toggle toggle;
+    Make(toggle, 100, 100, kToggle);
+    toggle.mbAlternateLook = true;
+    Run(toggle, {
+                    {"at rest", 300, 0, QLWidgetStateSelectedFirst, kNoReport, 0, QLResourceWidgetIDDisabled},
+                    {"hover", 110, 0, QLWidgetStateFocusedFirst, QLUIMsgFocus, 0, QLResourceWidgetIDFocused},
+                    {"on", 110, QLUIMouse::LeftClick, QLWidgetStateSelectedSecond, QLUIMsgClick, 1,
+                     QLResourceWidgetIDPushed},
+                    {"off", 110, QLUIMouse::LeftClick, QLWidgetStateSelectedFirst, QLUIMsgClickAgain, 0,
+                     QLResourceWidgetIDDisabled},
+                });
+    EXPECT_TRUE(toggle.mbEnabled) << "the dimmed look still takes input";
+    toggle.mbVisible = false;
+    EXPECT_EQ(toggle.TransformStateIntoID(), QLResourceWidgetIDNone) << "a hidden rest wins over the look";
+
+    Button button;
+    Make(button, 100, 100, kButton);
+    button.mbAlternateLook = true;
+    EXPECT_EQ(button.TransformStateIntoID(), QLResourceWidgetIDDisabled);
+}
+
 TEST_F(TemplateTest, AToggleHeldByItsShortcutShowsTheStateItWillReach) {
     Toggle toggle;
     Make(toggle, 100, 100, kToggle);
@@ -409,6 +431,17 @@ TEST_F(TemplateTest, AMultiPictureDrawsTheSelectedPictureOfItsCollection) {
     EXPECT_EQ(multi.ProbeRefresh(0)->mulKind, QLUIRefreshRecord::KindRedraw);
     multi.Refresh();
     EXPECT_EQ(ScreenAt(105, 105), kRed);
+
+    // The half step draws from the set that follows the plain pictures.
+    multi.mbHalfStep = true;
+    EXPECT_EQ(multi.TransformStateIntoID(), 0) << "no half-step set: the plain picture";
+    multi.mulHalfStepPictures = 1;
+    multi.SelectPicture(1);
+    multi.Refresh();
+    EXPECT_EQ(ScreenAt(105, 105), kBlue);
+    multi.mbHalfStep = false;
+    multi.Refresh();
+    EXPECT_EQ(ScreenAt(105, 105), kGreen);
 
     // Past the collection: nothing to draw, the rectangle is restored.
     multi.SelectPicture(3);
