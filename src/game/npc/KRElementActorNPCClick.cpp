@@ -1,10 +1,10 @@
 // The NPC under the pointer: which skills may take it, the pointer shown
 // over a body, and the click that sends Brannock or Quintaro to pick it up.
-#include <initializer_list>
+#include "game/npc/KRElementActorNPC.h"
 
+#include "game/IsOneOf.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRChange.h"
-#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRClickSteps.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -28,12 +28,6 @@ constexpr uint32_t kReachAnimation = 41;
 constexpr uint32_t kFocusMirror = 14;
 constexpr float kMirrorReach = 15.0f;
 constexpr uint32_t kLyingAsBody = 6;
-
-bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
-    for (uint32_t v : values)
-        if (v == value) return true;
-    return false;
-}
 
 bool IsBrannock(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeBrannock; }
 bool IsQuintaro(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeQuintaro; }

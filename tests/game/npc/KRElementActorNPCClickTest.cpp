@@ -41,7 +41,7 @@ protected:
         npc->meIdleAnimation = 211;
         return npc;
     }
-    static bool Notices(const Brain* npc, const Brain* body) { return npc->mlistComradesToNotice.Find(body) >= 0; }
+    static bool Notices(const Brain* npc, Brain* body) { return npc->mlistComradesToNotice.Find(body) >= 0; }
 };
 
 TEST_F(KRElementActorNPCClickTest, AnUnconsciousNPCAtAFallsEndIsNoticedByTheOthers) {
@@ -51,12 +51,13 @@ TEST_F(KRElementActorNPCClickTest, AnUnconsciousNPCAtAFallsEndIsNoticedByTheOthe
     // Hurt on a lift while standing elsewhere: the fall ends at once.
     KROrder order;
     order.meKind = 226;
+    KRElementActorHuman& body = *fallen;
     fallen->mbNewOrder = 1;
-    fallen->Execute(&order);
+    body.Execute(&order);
     EXPECT_FALSE(Notices(other, fallen)) << "a conscious NPC asks nothing";
     fallen->mbUnconscious = 1;
     fallen->mbNewOrder = 1;
-    fallen->Execute(&order);
+    body.Execute(&order);
     EXPECT_TRUE(Notices(other, fallen));
     EXPECT_TRUE(Notices(third, fallen));
     EXPECT_FALSE(Notices(fallen, fallen));
