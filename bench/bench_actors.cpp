@@ -336,7 +336,7 @@ struct Crowd {
     Shooter* target = nullptr;
 };
 
-// The share of the 40 ms tick that `pulls` of an iteration take.
+// The share of the 40 ms tick that `pulls` iterations take.
 benchmark::Counter TickShare(benchmark::State& state, double pulls) {
     return benchmark::Counter(static_cast<double>(state.iterations()) * 0.040 / pulls,
                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -355,7 +355,7 @@ void BM_ScatterTriggerPull(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(clear);
     state.counters["tick_share"] = TickShare(state, 1.0);
-    state.counters["ten_pulls_tick_share"] = TickShare(state, 0.1);
+    state.counters["ten_pulls_tick_share"] = TickShare(state, 10.0);
 }
 BENCHMARK(BM_ScatterTriggerPull)->Unit(benchmark::kMicrosecond);
 

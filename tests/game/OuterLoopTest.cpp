@@ -31,6 +31,7 @@
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
+#include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRtitbitKind.h"
@@ -1454,7 +1455,8 @@ bool PellamOnScreen(QLGeoPoint2D& screen) {
 
 // "Level_01" opens with its intro: the camera travels across the yard and
 // Pellam's lines show while a click on him does nothing; after it a click
-// selects him. (The briefing form the menu key opens comes with the menus.)
+// selects him, and his Colt shatters the bottle on the fence post. (The
+// briefing form the menu key opens comes with the menus.)
 TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0);
@@ -1512,14 +1514,63 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
             seen->found = PellamOnScreen(at);
             if (seen->found) ClickScreen(at.x, at.y);
         }));
-    steps.push_back(AfterFrames("Pellam selected; the menu key", 20, [seen, pellamSelected] {
+    // His first button arms the Colt; over the bottle on the fence post the
+    // pointer shows the shot, and clicks fire until the bottle shatters and
+    // the lantern lights. He stands near enough for the night.
+    struct Shot {
+        uint16_t pointer = 0;
+        int clicks = 0;
+        bool shattered = false, twin = false, lit = false;
+    };
+    auto shot = std::make_shared<Shot>();
+    const auto element = [](int index) -> KRElement* {
+        return index < KRScript::marrayElement.Count() ? KRScript::marrayElement[index] : nullptr;
+    };
+    const auto bottle = [element] { return element(14); };
+    steps.push_back(AfterFrames("Pellam selected; Action 1", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
+        const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("the Colt armed; point at the bottle", 3, [bottle] {
+        KREngine& engine = *KREngine::mpEngine;
+        if (engine.mpPellam == nullptr || bottle() == nullptr) return;
+        KRSprite& sprite = *engine.mpPellam->mpSprite;
+        sprite.SetPositionMap(QLGeoPoint2D(520.0f, 290.0f));
+        sprite.ComputePositionAll();
+        engine.StateCenterOn(bottle()->mpSprite->mPositionMap);
+    }));
+    steps.push_back(AfterFrames("the view on the bottle", 3,
+                                [bottle] { PointAtScreen(ScreenOf(bottle()->mpSprite->mboxScreen.GetCenter())); }));
+    steps.push_back(AfterFrames("the shot's pointer; a click", 3, [shot] {
+        shot->pointer = KREngine::mpEngine->muwMousePointer;
+        PushClick(SDL_BUTTON_LEFT);
+        ++shot->clicks;
+    }));
+    for (int pull = 0; pull < 8; ++pull) {
+        steps.push_back(Watch(
+            "the bottle shatters", 40, [bottle] { return bottle() == nullptr || bottle()->mbInPlay == 0; },
+            [bottle, shot] {
+                if (bottle() == nullptr || bottle()->mbInPlay == 0) return;
+                PointAtScreen(ScreenOf(bottle()->mpSprite->mboxScreen.GetCenter()));
+                PushClick(SDL_BUTTON_LEFT);
+                ++shot->clicks;
+            }));
+    }
+    steps.push_back(AfterFrames("shattered and lit; the menu key", 3, [shot, bottle, element] {
+        shot->shattered = bottle() != nullptr && bottle()->mbInPlay == 0;
+        shot->twin = element(15) != nullptr && element(15)->mbInPlay != 0;
+        shot->lit = element(0) != nullptr && element(0)->mbInPlay != 0;
         PushKey(SDL_SCANCODE_ESCAPE);
     }));
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     // The intro plays at its own pace, frame by frame.
     Run(1, std::move(steps), 400);
+    EXPECT_EQ(shot->pointer, 113);
+    EXPECT_TRUE(shot->shattered) << shot->clicks << " clicks";
+    EXPECT_TRUE(shot->twin) << "the shattered bottle shows";
+    EXPECT_TRUE(shot->lit) << "the lantern";
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";

@@ -15,6 +15,7 @@
 
 #include "DemoLevelPlaces.h"
 #include "DrawTestSupport.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/session/KRCampaign.h"
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
@@ -914,7 +915,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
 
 // Level_01's script: the level starts with its two objectives and the
 // camera scrolling slowly to the bottle; one reaching the farmhand's post
-// shows the level's hint; Pellam lying unconscious loses the level with
+// shows the level's hint, a click on the bottle another; Pellam lying unconscious loses the level with
 // its defeat text.
 TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
     ScriptedLevel level("Level_01");
@@ -946,6 +947,12 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         post->ReachPoint(engine.mpPellam);
         EXPECT_EQ(engine.muwHint, 1u);
         EXPECT_EQ(engine.mstrHint, L"The farmhand's post: keep out of sight while he stands here.");
+        // A click on the bottle shows its own hint.
+        KRSequenceElement click;
+        click.AsInteraction(1, static_cast<KRcommand>(172), bottle, KRElementOf(engine.mpPellam), 0, 0, 0);
+        bottle->Instruct(&click);
+        EXPECT_EQ(engine.muwHint, 2u);
+        EXPECT_EQ(engine.mstrHint, L"A bottle on the post: a steady hand with the Colt could shatter it from here.");
         engine.mpLevelResources = nullptr;
 
         for (int tick = 0; tick < 30; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;

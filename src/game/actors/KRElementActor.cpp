@@ -124,6 +124,10 @@ QLGeoBoundingBox2D KRElementActor::GetMoveBoxMap() const {
     return mpSprite != nullptr ? *mpSprite->GetMoveBoxMap() : QLGeoBoundingBox2D(GetPositionMap());
 }
 
+uint32_t KRElementActor::GetAnimation() const {
+    return mpSprite != nullptr ? mpSprite->mulAnimation : kNoAnimation;
+}
+
 QLGeoPoint2D KRElementActor::GetPositionMap() const {
     return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
 }

@@ -91,8 +91,7 @@ public:
     // What doors, lifts, buildings, the path finder and the markers read.
     uint32_t GetActorType() const override { return mulType; }
     uint32_t GetSpecies() const override { return mulSpecies; }
-    // Animations come with the sprite's rows.
-    uint32_t GetAnimation() const override { return kNoAnimation; }
+    uint32_t GetAnimation() const override;
     void SetShown(bool shown) override { mbShown = shown ? 1 : 0; }
     void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) override;
     // The box of the current posture at the map point, as the sprite
@@ -119,6 +118,10 @@ public:
         mlWaitCounter = ticks;
         mpSeekTarget = target;
     }
+    uint32_t GetActionState() const override { return meActionState; }
+    // Only an NPC answers these.
+    bool HasCorpseInBuildingFlag() const override { return false; }
+    bool HasKnifeStuck() const override { return false; }
 
     // State.
     // The posture (a dead actor keeps 14), then the action state.

@@ -114,6 +114,12 @@ public:
     // The Gatling gun's range while manning one, else the firearm's.
     int16_t GetFirearmRange() const;
 
+    // What an NPC does at the end of a fall: an unconscious one asks the
+    // others to notice it; and after a hurt fall, any NPC does. Nothing for
+    // the other humans.
+    virtual void FallEndNotices() {}
+    virtual void NoticeMeAgain() {}
+
     // What the marker icons read.
     bool IsConcussed() const override { return mbUnconscious != 0; }
     uint16_t GetStunCountdown() const override { return muwConcussion; }
@@ -240,8 +246,6 @@ private:
     void FireAtActionFrame(KROrder* order);
     // The eyes for the current posture.
     QLGeoPoint3D EyesPoint() const;
-    // What the NPCs notice of a fall's end; nothing until their AI comes.
-    void FallEndNotices() {}
     // The flight of a fall out of a lift: false outside a lift sector.
     bool TakeOffFromLift(uint32_t animation);
     int32_t ExecuteLiftMove(KROrder* order, uint32_t animation);

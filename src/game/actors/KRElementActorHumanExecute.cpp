@@ -202,7 +202,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                 sprite.DropFrameForCurrentRow();
                 meIdleAnimation = 271;
                 DisableAnticollisionIffBlockingDoor();
-                FallEndNotices();
+                NoticeMeAgain();
             }
             return result;
         case 31:

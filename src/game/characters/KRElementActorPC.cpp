@@ -22,6 +22,7 @@
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/level/KRElementActorNPCInterface.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -331,6 +332,11 @@ void KRElementActorPC::DecrementWeaponHeat() {
 uint16_t KRElementActorPC::GetWeaponHeat() const {
     if (!(mfWeaponHeat > 0.0f)) return 0;
     return static_cast<uint16_t>(std::min(mfWeaponHeat, kJamHeat));
+}
+
+uint16_t KRElementActorPC::GetGatlingBullets() const {
+    const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(mpGattling);
+    return gun != nullptr ? gun->GetQuantity() : 0;
 }
 
 bool KRElementActorPC::IsWeaponOK() const {

@@ -168,8 +168,8 @@ public:
     uint32_t GetCurrentActivity() const override;
     uint16_t GetLoadedBullets() const override { return muwNumberOfBullets; }
     uint16_t GetWeaponCapacity() const override { return muwMagazineSize; }
-    // The gun's count comes with the Gatling gun.
-    uint16_t GetGatlingBullets() const override { return 0; }
+    // The manned gun's own ammunition; none without a gun.
+    uint16_t GetGatlingBullets() const override;
     // Each character answers its own stocks and skill objects.
     uint16_t GetStock(KRpersistentProperty) const override { return 0; }
     bool SetStock(KRpersistentProperty, uint16_t) override { return false; }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class KRElement;
+class KRElementObject;
 
 class KRElementObjectInterface {
 public:
@@ -28,3 +29,6 @@ public:
 // The object side of an element; null for null and for any other class.
 // Defined in objects/.
 KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element);
+// The object as its interface, for callers that see the class only
+// declared; null for null.
+KRElementObjectInterface* KRElementObjectInterfaceOf(KRElementObject* object);

@@ -252,6 +252,23 @@ public:
     // The script's Sees: 1 when the NPC sees the human now; 0 otherwise, or
     // after a report for a handle that is not an NPC or not a human.
     static int32_t Sees(int32_t npc, int32_t other);
+    // Falls, focus, click and buildings (KRElementActorNPCClick.cpp).
+    void FallEndNotices() override;
+    void NoticeMeAgain() override { MyDearFriendsPleasePleaseDetectMe(); }
+    bool IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const override;
+    // Over a body Brannock or Quintaro may pick up: 179 for Brannock when a
+    // knife sticks in it, else 116.
+    const KRChange* MouseFocus(KRElement* actor) override;
+    // Brannock or Quintaro walks to the body and picks it up (with the
+    // knife: Brannock's command 95), or records the seek as a quick action.
+    const KRChange* MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, uint16_t flags,
+                                 KRElement* clicker) override;
+    bool HasCorpseInBuildingFlag() const override { return mbCorpseInBuilding != 0; }
+    bool HasKnifeStuck() const override { return mpKnife != nullptr; }
+    // The focus tests short of the sprite's pixel (mode 14: its eyes).
+    bool AcceptsFocus(const KRElement* actor, KRfocus mode) const;
+    // Dead, or lying as a body (command or idle animation 139, 211, 271).
+    bool LiesAsABody() const;
 
 private:
     // The save record's item 5 and 7 forms.

@@ -70,6 +70,7 @@ KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element) {
     return dynamic_cast<KRElementObject*>(element);
 }
 KRElementInterface* KRElementInterfaceOf(KRElementObject* object) { return object; }
+KRElementObjectInterface* KRElementObjectInterfaceOf(KRElementObject* object) { return object; }
 
 KRElementObject::KRElementObject() {
     mulType = KRelementTypeObject;

@@ -213,6 +213,11 @@ public:
     static bool GetOutlineDisplay();
     static void SetOutlineDisplay(bool shown);
 
+    // The AI's services (KRScriptAI.cpp).
+    // The script target refuses the character's focus and clicks; false
+    // after a report when either argument is not what it must be.
+    static bool SetPCAsUnwantedFor(int32_t target, int32_t character);
+
     // The live engine, or null after a report naming the service.
     static KREngine* LevelEngine(const char* service);
     // Sequence recording (KRScriptSequences.cpp): a cut-scene recorded step

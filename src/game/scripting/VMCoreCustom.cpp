@@ -8,5 +8,5 @@ bool VMCoreCustom::InitializeStaticExtensions() {
                                 {RegisterRegistryNatives, RegisterGlobalNatives, RegisterKindNatives,
                                  RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
                                  RegisterActorStateNatives, RegisterCameraNatives, RegisterSoundSourceNatives,
-                                 RegisterLevelFlowNatives, RegisterSequenceNatives});
+                                 RegisterLevelFlowNatives, RegisterSequenceNatives, RegisterAINatives});
 }

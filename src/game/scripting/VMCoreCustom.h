@@ -38,6 +38,7 @@ public:
     static void RegisterSoundSourceNatives(VMNativeTable& table);
     static void RegisterLevelFlowNatives(VMNativeTable& table);
     static void RegisterSequenceNatives(VMNativeTable& table);
+    static void RegisterAINatives(VMNativeTable& table);
 
     // State and the element table.
     static int32_t IIsActorEqual(VMNativeStack* stack);
@@ -112,6 +113,8 @@ public:
     static int32_t IGetOutlineDisplay(VMNativeStack* stack);
     static int32_t ISetOutlineDisplay(VMNativeStack* stack);
     static int32_t IForceCheckVictory(VMNativeStack* stack);
+    // The AI's services.
+    static int32_t ISetPCAsUnwantedFor(VMNativeStack* stack);
     // Sequence recording and recorded walks.
     static int32_t IStartSequenceRecording(VMNativeStack* stack);
     static int32_t IEndSequenceRecording(VMNativeStack* stack);

@@ -63,6 +63,13 @@ public:
     // element sought, and the actor's own step once a path became orders.
     virtual void SetWaitCounter(int32_t ticks, KRElement* target) = 0;
     virtual void PostProcessPath(KRSequenceElement* element) = 0;
+    // What a building shows of those inside when Brannock or Quintaro
+    // enters: the action state (6 lying as a body), and of an NPC whether
+    // the script lets its corpse be carried in and whether a knife sticks
+    // in it.
+    virtual uint32_t GetActionState() const = 0;
+    virtual bool HasCorpseInBuildingFlag() const = 0;
+    virtual bool HasKnifeStuck() const = 0;
 };
 
 // Null for null. Defined in actors/.

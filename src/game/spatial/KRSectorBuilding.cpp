@@ -22,6 +22,7 @@ constexpr uint32_t kQuintaro = 1295;
 // patch.
 constexpr uint64_t kSmallestDoor = 40;
 constexpr uint32_t kLyingAnimation = 14;
+constexpr uint32_t kLyingAsBody = 6;
 
 }  // namespace
 
@@ -64,7 +65,22 @@ int KRSectorBuilding::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid,
     return static_cast<int>(r.Consumed() - start);
 }
 
-void KRSectorBuilding::Enter(KRElementActor* actor) { mlistOccupants.InsertLast(actor); }
+void KRSectorBuilding::Enter(KRElementActor* actor) {
+    mlistOccupants.InsertLast(actor);
+    const KRActorInterface* who = KRActorInterfaceOf(actor);
+    const uint32_t type = who != nullptr ? who->GetActorType() : 0;
+    if (type != kBrannock && type != kQuintaro) return;
+    // The two who carry bodies see the bodies inside.
+    for (KRElementActor* occupant : mlistOccupants) {
+        KRActorInterface* inside = KRActorInterfaceOf(occupant);
+        if (inside == nullptr) continue;
+        const uint32_t kind = inside->GetActorType();
+        const bool knockedOut = (kind & 0x7) == 0x7 && inside->GetAnimation() != kLyingAnimation &&
+                                inside->IsConcussed() && inside->GetActionState() != kLyingAsBody;
+        const bool body = (kind & 0xF) == 0x7 && (inside->HasCorpseInBuildingFlag() || inside->HasKnifeStuck());
+        if (knockedOut || body) inside->SetShown(true);
+    }
+}
 
 void KRSectorBuilding::Leave(KRElementActor* actor) {
     const int at = mlistOccupants.Find(actor);

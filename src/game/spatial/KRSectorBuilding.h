@@ -35,6 +35,9 @@ public:
     // the actor table, occupants without a door). The elements are not used.
     int LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, QLArray<KRElement*>& elements);
 
+    // When Brannock or Quintaro enters, the bodies inside show: knocked-out
+    // humans not lying as a body, and NPCs whose corpse the script lets in
+    // or with a knife in them.
     void Enter(KRElementActor* actor);
     // When Brannock or Quintaro leaves and the other is not inside, the
     // others inside are hidden again.

@@ -32,6 +32,7 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRArmsTrader.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -728,6 +729,19 @@ TEST_F(KRElementActorPCHeatTest, TheGaugeAndTheWeaponsReadiness) {
     EXPECT_TRUE(pellam->IsWeaponOK()) << "his sniper cartridges";
     pellam->mswSniperCartridges = 0;
     EXPECT_FALSE(pellam->IsWeaponOK());
+
+    // At the Gatling gun the gun's own ammunition counts, not the revolver's.
+    KRElementObject gun;
+    gun.muwCount = 40;
+    pc->mulWeaponStance = 4;
+    pc->muwNumberOfBullets = 0;
+    EXPECT_EQ(pc->GetGatlingBullets(), 0) << "no gun manned";
+    pc->mpGattling = &gun;
+    EXPECT_EQ(pc->GetGatlingBullets(), 40);
+    EXPECT_TRUE(pc->IsWeaponOK());
+    gun.muwCount = 0;
+    EXPECT_FALSE(pc->IsWeaponOK());
+    pc->mpGattling = nullptr;
 }
 
 // --- the shooting level --------------------------------------------------------------

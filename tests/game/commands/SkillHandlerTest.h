@@ -36,7 +36,7 @@ public:
     Gunner() { this->mbInPlay = 1; }
     bool CanShoot(KRElement*, float) override { return mbClearShot; }
     bool CanShoot(const QLGeoPoint3D&, float) override { return mbClearShot; }
-    // The gun's own count is not kept yet.
+    // A gun with rounds left, whichever test gun is manned.
     uint16_t GetGatlingBullets() const override { return 100; }
     bool mbClearShot = true;
 };

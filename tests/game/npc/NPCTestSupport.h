@@ -18,9 +18,6 @@ class Brain : public TestBrainNPC {
 public:
     explicit Brain(uint32_t type = KRelementTypeCivilian) { mulType = type; }
 
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
     const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
         return nullptr;
     }

@@ -15,6 +15,7 @@
 #include "engine/QLDrawManager.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/menus/KRMenu.h"
+#include "game/objects/KRElementTarget.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
@@ -110,6 +111,7 @@ enum : int {
     kSetOutline = 192,
     kMinimap = 193,
     kForceVictory = 197,
+    kSetPCAsUnwanted = 184,
 };
 
 TEST_F(KRScriptLevelServicesTest, TheViewServicesAsAScriptCallsThem) {
@@ -312,6 +314,31 @@ TEST_F(KRScriptLevelServicesTest, OutlinesSkipDataAndObjectives) {
     EXPECT_EQ(menu.mlistSentences[0]->mulDone, 0u);
     EXPECT_EQ(menu.mlistSentences[1]->mulSentenceId, 0u);
     EXPECT_EQ(menu.mlistSentences[1]->mulDone, 1u);
+}
+
+// A script target refuses the characters the script names; anything but a
+// target, or a character that is not a playable one, is refused with its
+// report and changes nothing.
+TEST_F(KRScriptLevelServicesTest, AScriptTargetRefusesTheCharacterTheScriptNames) {
+    auto* target = new KRElementTarget;
+    mpEngine->marrayElements.InsertLast(target);
+    KRScript::AddElement(target);
+    auto* ysolde = Add<TestPC>(KRelementTypeYsolde);
+    auto* tobin = Add<TestPC>(KRelementTypeTobin);
+    auto* npc = Add<TestNPC>(KRelementTypeCivilian);
+    Native(kSetPCAsUnwanted, {I(Word(target)), I(Word(ysolde))});
+    Native(kSetPCAsUnwanted, {I(Word(target)), I(Word(tobin))});
+    const uint16_t both = target->ConvertPCIntoPlayableCode(ysolde) | target->ConvertPCIntoPlayableCode(tobin);
+    EXPECT_NE(target->ConvertPCIntoPlayableCode(ysolde), 0);
+    EXPECT_EQ(target->muwRefused, both);
+
+    ClearLog();
+    Native(kSetPCAsUnwanted, {I(Word(npc)), I(Word(ysolde))});
+    EXPECT_TRUE(Logged("Script Error: The first parameter of SetPCAsUnwantedFor must be a target."));
+    Native(kSetPCAsUnwanted, {I(Word(target)), I(Word(npc))});
+    EXPECT_TRUE(Logged("Script Error: The second parameter of SetPCAsUnwantedFor must be a valid PC."));
+    Native(kSetPCAsUnwanted, {I(Word(target)), I(0)});
+    EXPECT_EQ(target->muwRefused, both);
 }
 
 }  // namespace

@@ -1,0 +1,148 @@
+// The NPC under the pointer: which skills may take it, the pointer shown
+// over a body, and the click that sends Brannock or Quintaro to pick it up.
+#include "game/npc/KRElementActorNPC.h"
+
+#include "game/IsOneOf.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KRChange.h"
+#include "game/objects/KRClickSteps.h"
+#include "game/spatial/KRTitbitsInterface.h"
+#include "game/sprite/KRSprite.h"
+
+using namespace KRClickSteps;
+
+namespace {
+
+constexpr uint32_t kPostureCarried = 6;
+constexpr uint32_t kPostureShoulder = 11;
+constexpr uint32_t kPostureDead = 14;
+constexpr uint16_t kCursorKnife = 179;
+constexpr uint16_t kCursorBody = 116;
+constexpr KRcommand kPickUp = static_cast<KRcommand>(79);
+constexpr KRcommand kPickUpWithKnife = static_cast<KRcommand>(95);
+constexpr uint16_t kPickUpIcon = 22;
+constexpr uint16_t kKnifeIcon = 19;
+constexpr uint16_t kKeepTheKnife = 0xFFFF;
+constexpr uint32_t kReachAnimation = 41;
+// Ysolde's mirror takes an NPC whose eyes are near its spot.
+constexpr uint32_t kFocusMirror = 14;
+constexpr float kMirrorReach = 15.0f;
+constexpr uint32_t kLyingAsBody = 6;
+
+bool IsBrannock(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeBrannock; }
+bool IsQuintaro(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeQuintaro; }
+
+}  // namespace
+
+// The command of the running element, or the idle one the body lies in
+// (211 knocked down, 271 after a hurt fall).
+bool KRElementActorNPC::LiesAsABody() const {
+    if (GetPosture() == kPostureDead) return true;
+    const uint32_t command = mpRunningElement != nullptr ? static_cast<uint32_t>(mpRunningElement->meCommand)
+                                                          : meIdleAnimation;
+    return IsOneOf(command, {139, 211, 271});
+}
+
+bool KRElementActorNPC::IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const {
+    if (!AcceptsFocus(actor, mode)) return false;
+    if (static_cast<uint32_t>(mode) != kFocusMirror) return mpSprite->IsPixelOfSprite(point, mulDrawSurface);
+    QLGeoPoint3D eyes;
+    ComputeEyesPoint(eyes, 15);
+    const float dx = point.x - eyes.x, dy = point.y - (eyes.y - eyes.z);
+    return (dx < 0 ? -dx : dx) <= kMirrorReach && (dy < 0 ? -dy : dy) <= kMirrorReach;
+}
+
+bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const {
+    const uint32_t posture = GetPosture();
+    if (mbShown == 0 || posture == kPostureCarried) return false;
+    const bool dead = posture == kPostureDead;
+    switch (static_cast<uint32_t>(mode)) {
+        case 0:
+        case 15:
+        case kFocusMirror: return true;
+        case 1:
+        case 2:
+        case 4: {
+            if (actor == nullptr || !LiesAsABody()) return false;
+            if (IsBrannock(actor)) {
+                if (actor->IsTransporting()) return false;
+            } else if (IsQuintaro(actor)) {
+                if (actor->mpSprite->mulPosture == kPostureShoulder && actor->IsDoubleTransporting()) return false;
+            } else {
+                return false;
+            }
+            const uint32_t command = static_cast<uint32_t>(GetCommand());
+            return command < 108 || command > 110;
+        }
+        case 3: return !(dead && mswLifePoints < 1);
+        case 5:
+        case 6:
+        case 7: return !dead;
+        case 9:
+            // Bodies only for the debug display; the others once they have
+            // a view to watch.
+            return KRArtificialIntelligence::mbDebugDisplay != 0 ||
+                   (!dead && !IsOutOfAction() && mView.mubViewStatus != 0);
+        case 11: return IsOutOfAction() && !dead && meActionState != kLyingAsBody;
+        case 12: return !LiesAsABody();
+        default: return false;
+    }
+}
+
+const KRChange* KRElementActorNPC::MouseFocus(KRElement* actor) {
+    static KRChange change;
+    // A stale record would show another NPC's pointer: nothing to change.
+    if (actor == nullptr || !LiesAsABody()) return nullptr;
+    change.SetAsMouseChange(mpKnife != nullptr && IsBrannock(actor) ? kCursorKnife : kCursorBody, 0, nullptr);
+    return &change;
+}
+
+const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPoint2D&, uint16_t flags,
+                                                KRElement* clicker) {
+    const auto [actor, speed] = OpenClick(input, flags, clicker);
+    if (actor == nullptr || !LiesAsABody()) return nullptr;
+    const bool plain = mpKnife == nullptr || IsQuintaro(actor);
+    const KRcommand command = plain ? kPickUp : kPickUpWithKnife;
+    const float distance = actor->mpSprite->GetActionDistance(kReachAnimation);
+    if (input.mubRecording) {
+        KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
+        if (character == nullptr) return nullptr;
+        auto* seek = new KRSequenceElement;
+        seek->AsSeekSequence(1, kSeek, actor, this, speed, distance);
+        character->SetQuickActionSequence(OneElement(seek));
+        auto* pickUp = new KRSequenceElement;
+        pickUp->AsInteraction(1, command, actor, this, command == kPickUp && mpKnife != nullptr ? kKeepTheKnife : 0, 0,
+                              0);
+        character->SetPostQuickSeekSequence(OneElement(pickUp));
+        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
+            titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this,
+                               plain ? kPickUpIcon : kKnifeIcon, KRElementActorPCOf(actor), speed == kRunning, 0);
+        input.mubRecording = 0;
+        return nullptr;
+    }
+    const KRSprite& own = *mpSprite;
+    const KRSprite& from = *actor->mpSprite;
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
+                                        own.mPositionMap, own.mpSector, own.muwLevel, this, distance, false, false)) {
+        Speak(actor, kRemarkNoWay);
+        delete sequence;
+        return nullptr;
+    }
+    auto* pickUp = new KRSequenceElement;
+    pickUp->AsInteraction(step, command, actor, this, mpKnife != nullptr ? kKeepTheKnife : 0, 0, 0);
+    pickUp->AppendToSequence(sequence);
+    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
+        manager->LaunchSequence(sequence);
+    else
+        delete sequence;
+    Speak(actor, kRemarkAcknowledged);
+    return nullptr;
+}
+
+// A body that falls unconscious is to be found again by the others. An
+// element an NPC holds would be put down here; no NPC holds one yet.
+void KRElementActorNPC::FallEndNotices() {
+    if (mbUnconscious != 0) MyDearFriendsPleasePleaseDetectMe();
+}
