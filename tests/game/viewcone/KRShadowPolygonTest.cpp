@@ -165,6 +165,33 @@ TEST_F(SliceCone, EdgesCrossTheirColumnsFromTheFirstUpToTheLast) {
     EXPECT_EQ(cone.mlistIterators.Count(), 2) << "below or right of the slice: nothing";
 }
 
+TEST_F(SliceCone, TheSliceRectangleAndItsStartCounts) {
+    KRSightObstacle plane;
+    plane.mTopPlane = QLGeoPlane3D(QLGeoPoint3D(0, 0, 30), QLGeoPoint3D(1, 0, 30), QLGeoPoint3D(0, 1, 30));
+    plane.mTopPlane.InitializeAll();
+    Area area;
+    area.mBoxScreen = QLGeoBoundingBox2D(3, 5, 3.9f, 40.5f);
+    cone.mpointEye = QLGeoPoint3D(10, 10, 100);
+    cone.mfZoom = 1.0f;
+    EXPECT_TRUE(cone.ProjectObstacles(&area)) << "a one-column slice";
+    EXPECT_EQ(cone.mslSliceMinX, 3);
+    EXPECT_EQ(cone.mslSliceMaxX, 3);
+    EXPECT_EQ(cone.mslSliceMaxY, 40);
+    EXPECT_EQ(cone.muwGroundCount, 1);
+    EXPECT_FLOAT_EQ(cone.mfEyeHeight, 100.0f);
+    EXPECT_EQ(cone.mpCurrentArea, &area);
+    cone.mfZoom = 0.5f;
+    EXPECT_FALSE(cone.ProjectObstacles(&area)) << "no even column at zoom 0.5";
+    area.mBoxScreen = QLGeoBoundingBox2D(3, 5, 4.5f, 40.5f);
+    area.mpObstacle = &plane;
+    EXPECT_TRUE(cone.ProjectObstacles(&area));
+    EXPECT_EQ(cone.mslSliceMinX, 4);
+    EXPECT_EQ(cone.mslSliceMinY, 6);
+    EXPECT_EQ(cone.mslSliceMaxY, 40);
+    EXPECT_EQ(cone.muwHeadCount, 2);
+    EXPECT_FLOAT_EQ(cone.mfEyeHeight, 70.0f);
+}
+
 TEST_F(SliceCone, EdgesAboveTheTopRowOnlyChangeTheTopCounts) {
     cone.mslSliceMinY = 50;
     cone.CreateIterator(QLGeoPoint2D(10, 20), QLGeoPoint2D(30, 40), false);
