@@ -213,6 +213,11 @@ private:
     // Locks the destination for one column; false when it cannot.
     bool LockColumn();
     void ReleaseColumn();
+    // One pixel (doubled: two by two) blended where the stencil lets it.
+    template <class TintT>
+    void BlendAt(uint16_t layer, int32_t x, int32_t y, const TintT& tint);
+    template <class TintT>
+    void BlendDoubleAt(uint16_t layer, int32_t x, int32_t y, const TintT& tint);
 
     int32_t mslLimitX = 0;  // slice units the locked surface and the stencil hold
     int32_t mslLimitY = 0;

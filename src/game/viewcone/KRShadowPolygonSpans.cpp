@@ -67,6 +67,22 @@ uint16_t KRShadowPolygon::Blend(uint32_t red, uint32_t green, uint32_t blue, uin
         .Apply(t);
 }
 
+template <class TintT>
+void KRShadowPolygon::BlendAt(uint16_t layer, int32_t x, int32_t y, const TintT& tint) {
+    if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) return;
+    const uint16_t t = mpuwBackgroundPixels[static_cast<size_t>(y + mslOriginY) * mulBackgroundPitch + x + mslOriginX];
+    mpuwPixels[static_cast<size_t>(y) * mulPitch + x] = tint.Apply(t);
+}
+
+template <class TintT>
+void KRShadowPolygon::BlendDoubleAt(uint16_t layer, int32_t x, int32_t y, const TintT& tint) {
+    if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) return;
+    const uint16_t value = tint.Apply(mpuwBackgroundPixels[static_cast<size_t>(2 * y) * mulBackgroundPitch + 2 * x]);
+    uint16_t* p = mpuwPixels + static_cast<size_t>(2 * y) * mulPitch + 2 * x;
+    p[0] = p[1] = value;
+    p[mulPitch] = p[mulPitch + 1] = value;
+}
+
 void KRShadowPolygon::DisplaySlice(KRprojectionArea* area) { Sweep(area, mfnSpanNormal, 1); }
 
 void KRShadowPolygon::DisplaySliceDouble(KRprojectionArea* area) { Sweep(area, mfnSpanDouble, 1); }
@@ -207,76 +223,61 @@ void KRShadowPolygon::Sweep(KRprojectionArea* area, SpanRoutine span, int32_t st
     }
 }
 
+namespace {
+
+// The rows of a span from `first` to y1 by `step`, the tint following.
+template <class Pixel>
+void Walk(int32_t first, int32_t y1, int32_t step, Tint tint, Pixel pixel) {
+    for (int32_t y = first; y <= y1; y += step, tint.Step(static_cast<uint32_t>(step))) pixel(y, tint);
+}
+
+// A checkered span starts on the first row with x + y even; false when
+// that leaves it nothing before its last row.
+bool CheckeredStart(int32_t x, int32_t y0, int32_t y1, int32_t& first, Tint& tint) {
+    first = y0;
+    if (((x + y0) & 1) != 0) {
+        ++first;
+        tint.Step(1);
+    }
+    return first < y1;
+}
+
+}  // namespace
+
 void KRShadowPolygon::DrawVerticalLine16(uint16_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a, int32_t s) {
     if (y1 <= y0) return;
-    Tint tint(muwRed, muwGreen, muwBlue, a, s);
-    for (int32_t y = y0; y <= y1; ++y, tint.Step(1)) {
-        if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) continue;
-        const uint16_t t = mpuwBackgroundPixels[static_cast<size_t>(y + mslOriginY) * mulBackgroundPitch + x + mslOriginX];
-        mpuwPixels[static_cast<size_t>(y) * mulPitch + x] = tint.Apply(t);
-    }
+    Walk(y0, y1, 1, Tint(muwRed, muwGreen, muwBlue, a, s), [&](int32_t y, const Tint& tint) { BlendAt(layer, x, y, tint); });
 }
 
 void KRShadowPolygon::DrawVerticalLinePattern16(uint16_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a,
                                                 int32_t s) {
     Tint tint(muwRed, muwGreen, muwBlue, a, s);
-    int32_t first = y0;
-    if (((x + y0) & 1) != 0) {
-        ++first;
-        tint.Step(1);
-    }
-    if (first >= y1) return;
-    for (int32_t y = first; y <= y1; y += 2, tint.Step(2)) {
-        if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) continue;
-        const uint16_t t = mpuwBackgroundPixels[static_cast<size_t>(y + mslOriginY) * mulBackgroundPitch + x + mslOriginX];
-        mpuwPixels[static_cast<size_t>(y) * mulPitch + x] = tint.Apply(t);
-    }
+    int32_t first = 0;
+    if (!CheckeredStart(x, y0, y1, first, tint)) return;
+    Walk(first, y1, 2, tint, [&](int32_t y, const Tint& t) { BlendAt(layer, x, y, t); });
 }
-
-namespace {
-// One slice unit as two by two pixels.
-void WriteDouble(uint16_t* pixels, uint32_t pitch, int32_t x, int32_t y, uint16_t value) {
-    uint16_t* p = pixels + static_cast<size_t>(2 * y) * pitch + 2 * x;
-    p[0] = p[1] = value;
-    p[pitch] = p[pitch + 1] = value;
-}
-}  // namespace
 
 void KRShadowPolygon::DrawVerticalLineDouble16(uint16_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a,
                                                int32_t s) {
     if (y1 <= y0) return;
-    Tint tint(muwRed, muwGreen, muwBlue, a, s);
-    for (int32_t y = y0; y <= y1; ++y, tint.Step(1)) {
-        if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) continue;
-        const uint16_t t = mpuwBackgroundPixels[static_cast<size_t>(2 * y) * mulBackgroundPitch + 2 * x];
-        WriteDouble(mpuwPixels, mulPitch, x, y, tint.Apply(t));
-    }
+    Walk(y0, y1, 1, Tint(muwRed, muwGreen, muwBlue, a, s), [&](int32_t y, const Tint& t) { BlendDoubleAt(layer, x, y, t); });
 }
 
 void KRShadowPolygon::DrawVerticalLineDoublePattern16(uint16_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a,
                                                       int32_t s) {
     Tint tint(muwRed, muwGreen, muwBlue, a, s);
-    int32_t first = y0;
-    if (((x + y0) & 1) != 0) {
-        ++first;
-        tint.Step(1);
-    }
-    if (first >= y1) return;
-    for (int32_t y = first; y <= y1; y += 2, tint.Step(2)) {
-        if (!Passes(mpubStencil[static_cast<size_t>(y) * mulStencilPitch + x], layer)) continue;
-        const uint16_t t = mpuwBackgroundPixels[static_cast<size_t>(2 * y) * mulBackgroundPitch + 2 * x];
-        WriteDouble(mpuwPixels, mulPitch, x, y, tint.Apply(t));
-    }
+    int32_t first = 0;
+    if (!CheckeredStart(x, y0, y1, first, tint)) return;
+    Walk(first, y1, 2, tint, [&](int32_t y, const Tint& t) { BlendDoubleAt(layer, x, y, t); });
 }
 
 void KRShadowPolygon::DrawVerticalLineHalf16(uint16_t layer, int32_t x, int32_t y0, int32_t y1, int32_t a,
                                              int32_t s) {
     if (y1 <= y0) return;
-    Tint tint(muwRed, muwGreen, muwBlue, a, s);
     const int32_t px = x >> 1;
-    for (int32_t y = y0; y <= y1; y += 2, tint.Step(2)) {
+    Walk(y0, y1, 2, Tint(muwRed, muwGreen, muwBlue, a, s), [&](int32_t y, const Tint& t) {
         const size_t py = static_cast<size_t>(y >> 1);
-        if (!Passes(mpubStencil[py * mulStencilPitch + px], layer)) continue;
-        mpuwPixels[py * mulPitch + px] = tint.Apply(mpuwBackgroundPixels[py * mulBackgroundPitch + px]);
-    }
+        if (Passes(mpubStencil[py * mulStencilPitch + px], layer))
+            mpuwPixels[py * mulPitch + px] = t.Apply(mpuwBackgroundPixels[py * mulBackgroundPitch + px]);
+    });
 }

@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "DrawTestSupport.h"
+#include "FileBytes.h"
 #include "LogCapture.h"
+#include "PictureSixteenWriter.h"
+#include "engine/QLPictureSixteen.h"
+#include "engine/QLRecordReader.h"
 #include "ViewConeTestSupport.h"
 #include "game/viewcone/KRShadowPolygon.h"
 
@@ -188,6 +194,77 @@ TEST_F(SweepTest, ALayerPast127IsDrawnAsTheTopLayer) {
     EXPECT_TRUE(Rows(2).empty());
     EXPECT_TRUE(Rows(4).empty());
     area.mpObstacle = nullptr;
+}
+
+// A small level with a raised plane and masks on both of its layers, its
+// cone drawn at three zooms, plain and checkered, by day and by night, in
+// 64 x 64 tiles of one picture checked against the kept one.
+TEST_F(KRShadowPolygonDrawTest, TheConePicturesMatchTheKeptOnes) {
+    KRFastFindGrid grid;
+    ViewConeTest::Prepare(grid, 2);
+    ASSERT_NE(ViewConeTest::AddPlane(grid, 50, 36, 66, 48, 12, 1), nullptr);
+    ASSERT_NE(ViewConeTest::AddMask(grid, 40, 38, {"########", "########", "###.....", "##......"}, 0), nullptr);
+    ASSERT_NE(ViewConeTest::AddMask(grid, 58, 24, {"....####", "...#####", "..######"}, 1), nullptr);
+    ASSERT_TRUE(grid.Finalize());
+    constexpr int kTile = 64, kColumns = 4, kRows = 3;
+    std::vector<uint16_t> picture(static_cast<size_t>(kTile) * kColumns * kTile * kRows, 0);
+    const uint32_t tile = mManager.CreateSurface(kTile, kTile, 16);
+    std::vector<uint16_t> ground(static_cast<size_t>(kTile) * kTile);
+    for (int y = 0; y < kTile; ++y)
+        for (int x = 0; x < kTile; ++x)  // a dusty ground with furrows
+            ground[static_cast<size_t>(y) * kTile + x] =
+                static_cast<uint16_t>(((10 + (x + 2 * y) % 7) << 11) | ((20 + y / 4) << 5) | (6 + (x / 8) % 3));
+    const float zooms[] = {0.5f, 1.0f, 2.0f};
+    int index = 0;
+    for (const bool night : {false, true})
+        for (const bool pattern : {false, true})
+            for (const float zoom : zooms) {
+                cone.mpGrid = &grid;
+                cone.Initialize(pattern, kTile, kTile);
+                cone.mpDrawManager = &mManager;
+                cone.mbNight = night ? 1 : 0;
+                cone.muwApexWeight = night ? 120 : 192;
+                cone.muwRed = 90, cone.muwGreen = 230, cone.muwBlue = 60;
+                Write(tile, ground);
+                const float side = kTile / zoom;
+                const QLGeoBoundingBox2D box(40 - side / 2, 40 - side / 2, 40 + side / 2, 40 + side / 2);
+                KRviewParameters view = ViewConeTest::View(QLGeoVector2D(1, 0.3f), 0.6f, 40);
+                cone.DisplayDebug(box, zoom, nullptr, QLGeoPoint3D(36, 40, 16), view, tile);
+                const std::vector<uint16_t> drawn = Read(tile);
+                const int ox = (index % kColumns) * kTile, oy = (index / kColumns) * kTile;
+                for (int y = 0; y < kTile; ++y)
+                    std::copy(drawn.begin() + y * kTile, drawn.begin() + (y + 1) * kTile,
+                              picture.begin() + static_cast<size_t>(oy + y) * kTile * kColumns + ox);
+                ++index;
+            }
+    cone.mpGrid = nullptr;
+    const int width = kTile * kColumns, height = kTile * kRows;
+    const std::string path = std::string(VARDELLO_FRAMES_DIR) + "/cones.16";
+    if (std::getenv("VARDELLO_WRITE_FRAMES") != nullptr) {
+        PictureSixteenWriter writer(width, height);
+        writer.Pixels() = picture;
+        std::string error;
+        ASSERT_TRUE(writer.WriteTo(path, PictureSixteenWriter::kBzip2, &error)) << error;
+        return;
+    }
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(ReadFileBytes(path, bytes, &error)) << error;
+    QLRecordReader reader(bytes.data(), bytes.size(), "cones", "frame");
+    QLPictureSixteen kept;
+    ASSERT_TRUE(kept.LoadFromRecord(reader));
+    ASSERT_EQ(kept.GetWidth(), width);
+    ASSERT_EQ(kept.GetHeight(), height);
+    const auto* pixels = reinterpret_cast<const uint16_t*>(kept.GetDataPointer());
+    const size_t row = kept.GetSize() / 2 / height;
+    int different = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint16_t want = pixels[y * row + x];
+            if (!Near565(picture[static_cast<size_t>(y) * width + x], want >> 11, (want >> 5) & 63, want & 31, 2))
+                ++different;
+        }
+    EXPECT_EQ(different, 0) << "pixels off the kept picture";
 }
 
 }  // namespace
