@@ -9,12 +9,15 @@
 
 #include <cstdint>
 
+#include "engine/QLArray.h"
+
 class KRElement;
 class KRElementActor;
 class KRElementActorNPC;
 class KRSightObstacle;
 class QLGeoPoint3D;
 struct KRposition;
+class QLGeoBoundingBox2D;
 
 class KRElementActorNPCInterface {
 public:
@@ -32,6 +35,11 @@ public:
     virtual void CondoleOn(uint8_t index) = 0;
     // A civilian lying dead that no order had killed: the level is lost.
     virtual bool IsCivilianKilledAgainstOrders() const = 0;
+
+    // View cones: draws the NPC's cone in its alert colour onto the
+    // surface the element pass draws on (the NPC overrides it).
+    virtual void ShowDetectionPolygon(QLGeoBoundingBox2D& /*box*/, float /*zoom*/, unsigned int /*surface*/,
+                                      bool /*flag*/, QLArray<KRElement*>& /*elements*/) {}
 
     // The standard radius of the NPCs' view polygons (defined in npc/).
     static uint16_t GetStandardViewPolygonRadius();

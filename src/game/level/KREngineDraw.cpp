@@ -12,6 +12,7 @@
 #include "engine/QLResourceManager.h"
 #include "game/level/KRDrawManager.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/level/KREngine.h"
@@ -452,6 +453,11 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     // Effects on the ground lie under everything else.
     for (KRElement* element : marrayElements)
         if (element != nullptr && isGroundEffect(element)) RefreshElement(element, surface, viewBox, input, 0);
+    // The watched NPC's view cone lies under the marks and the elements.
+    if (auto* watched = dynamic_cast<KRElementActorNPCInterface*>(mpWatchCandidate)) {
+        QLGeoBoundingBox2D coneBox(viewBox);
+        watched->ShowDetectionPolygon(coneBox, mfZoom, surface, true, marrayElements);
+    }
     DisplaySelectionAndDoors(surface, viewBox, input);
     MaybeDisplayParking(surface, viewBox, input);
     mGroundMark.RefreshMark(surface, mfZoom, viewBox);

@@ -289,6 +289,10 @@ bool KREngine::FinishLevel() {
         if (mbNight) element->InitializeShadowZone();
         if (railroad.count(element) == 0) element->mpSprite->InitializeDisplayOrder(false);
     }
+    // The view cones take the level's size and night, the profile's look.
+    if (mpShadowPolygon)
+        mpShadowPolygon->Initialize(config.mbViewConeOption, static_cast<uint16_t>(config.mvectorResolution.x),
+                                    static_cast<uint16_t>(config.mvectorResolution.y));
     for (KRElement* element : marrayElements)
         if (element != nullptr) element->SetGraphicConfig(config);
     mFrameHolder.InitializeCache();

@@ -354,8 +354,7 @@ void KREngine::SetShadowPolygonPattern(bool pattern) {
     mbShadowPolygonPattern = pattern ? 1 : 0;
     if (!mpShadowPolygon) return;
     const QLGeoVector2D resolution = GetResolution();
-    mpShadowPolygon->ChangeAspect(pattern);
-    mpShadowPolygon->Resize(static_cast<uint16_t>(resolution.x), static_cast<uint16_t>(resolution.y));
+    mpShadowPolygon->Initialize(pattern, static_cast<uint16_t>(resolution.x), static_cast<uint16_t>(resolution.y));
 }
 
 bool KREngine::Answer(KRElement* element, KRElement** found) {

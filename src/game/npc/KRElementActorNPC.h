@@ -197,7 +197,7 @@ public:
     // The sprite stands in a building's interior.
     bool IsInBuildingInterior() const;
     // Hands the cone's colour to the renderer and has it draw the cone.
-    void ShowDetectionPolygon(QLGeoBoundingBox2D& box, float zoom, uint32_t value, bool, QLArray<KRElement*>&);
+    void ShowDetectionPolygon(QLGeoBoundingBox2D& box, float zoom, unsigned int value, bool, QLArray<KRElement*>&) override;
     void ShowDetectionPolygonOutline() {}
 
     // Hearing: the noises' reach by type, their broadcast, what one NPC hears.

@@ -320,6 +320,19 @@ TEST_F(KREngineManagersTest, TheDetailLevelAndTheConesStencilFollowTheActiveProf
     EXPECT_EQ(cones->mulStencilPitch, 1024u);
     const uint8_t* stencil = cones->mpubStencil;
     EXPECT_TRUE(std::all_of(stencil, stencil + 1024 * 576, [](uint8_t byte) { return byte == 255; })) << "all free";
+
+    // The pattern switch sets the renderer up afresh: a clear stencil,
+    // white, the apex weight of the level's night.
+    cones->mpubStencil[5] = 0;
+    cones->muwRed = cones->muwGreen = 0;
+    engine.mbNight = 1;
+    engine.SetShadowPolygonPattern(false);
+    EXPECT_EQ(cones->mbPattern, 0);
+    EXPECT_EQ(cones->mulStencilPitch, 1024u);
+    EXPECT_EQ(cones->mpubStencil[5], 255);
+    EXPECT_EQ(cones->muwRed, 255);
+    EXPECT_EQ(cones->muwGreen, 255);
+    EXPECT_EQ(cones->muwApexWeight, 120);
 }
 
 // A vehicle that counts its sound set-ups.
