@@ -6,8 +6,8 @@
 #
 # With VARDELLO_UNITY_TESTS (the test build) each test program's sources
 # compile as one unit, which saves reading the precompiled header and
-# instantiating GoogleTest again for every file (about 60 % of their
-# compile time). The files of one program then share one scope: two of
+# instantiating GoogleTest again for every file (a fifth of their compile
+# time for a program of three files, half for one of twelve). The files of one program then share one scope: two of
 # them may not define the same file-local name (a helper in an anonymous
 # namespace, a static function, a constant). The compiler names both files
 # ("redefinition of ..." in build/test/.../Unity/unity_0_cxx.cxx, each
