@@ -942,10 +942,25 @@ BENCHMARK(BM_EngineTickObjects)->Unit(benchmark::kMillisecond);
 // NPCs thinking (the AI frame)
 namespace {
 
+// One still row for standing (animation 0) in each of the 16 directions.
+void AddStandingRows(KRSprite& sprite) {
+    sprite.marrayRowOfAnimation[0] = static_cast<uint16_t>(sprite.marrayRows.Count());
+    for (int direction = 0; direction < 16; ++direction) {
+        auto* row = new KRspriteScript;
+        row->Resize(1);
+        row->marrayFrameIDs[0] = 0;
+        row->marrayDurations[0] = 4;
+        row->marraySteps[0] = 0;
+        row->ComputeAverageSpeed();
+        sprite.marrayRows.InsertLast(row);
+    }
+}
+
 // An NPC whose brain opens and closes each think it is handed and counts
 // those that got through; it stands still and draws nothing.
 class ThinkingNPC : public KRElementActorNPC {
 public:
+    ThinkingNPC() { AddStandingRows(*mpSprite); }
     bool SerializeExactlyThisAI(QLFile&) override { return true; }
     int LoadAttributesFromFile(QLRecordReader&) override { return 0; }
     void SetState(KRaIState state, KRsubstate substate) override {

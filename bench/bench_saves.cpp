@@ -30,6 +30,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
 #include "ui/input/QLThreadedInput.h"
 
 namespace {
@@ -56,7 +57,8 @@ struct DemoLevel {
         fs::current_path(mFolder);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
-        gGlobalOptions.mstrSavePrefix = (mFolder / "saves").string() + "/";
+        // The profiles' saves go to the shell's scratch preferences folder.
+        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
         VardelloRegisterEngineCreators();
         KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
         if (!profiles.Load() || profiles.GetActiveProfile() == nullptr) return;

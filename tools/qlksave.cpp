@@ -20,6 +20,9 @@
 #include "game/level/KRrawInput.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
+#include "script/QLSimpleVirtualMachine.h"
 
 namespace {
 int Usage() {
@@ -37,6 +40,8 @@ std::string LevelOf(const Bytes& bytes) {
     return level.substr(0, level.find('\0'));
 }
 
+int ReadRows(const std::string& file, const std::string& path, const std::string& folder, const std::string& level);
+
 // Reads the save into its level, loaded from `folder` without a draw
 // manager, and prints where each row and section began and its length as
 // the engine read them. Saves of the restart point hold no input record:
@@ -44,7 +49,10 @@ std::string LevelOf(const Bytes& bytes) {
 int DumpRows(const std::string& path, const std::string& folder, const std::string& level) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const std::string file = fs::absolute(path, ec).string();
+    const fs::path file = fs::absolute(path, ec).lexically_normal();
+    // The file layer reads absolute names only in the preferences folder,
+    // where the game keeps its saves: the save's folder stands for it.
+    zarsdlfw_pref_path = file.parent_path().string() + "/";
     fs::current_path(folder, ec);
     if (ec) {
         std::fprintf(stderr, "qlksave: %s: %s\n", folder.c_str(), ec.message().c_str());
@@ -55,21 +63,39 @@ int DumpRows(const std::string& path, const std::string& folder, const std::stri
     gGlobalOptions.SetDefaults();
     gGlobalOptions.mstrLevelName = level;
     VardelloRegisterEngineCreators();
+    // The sounds the level names are made on the mixer, here on SDL's dummy
+    // driver; the script as the game binds it.
+    if (RMIX_init(nullptr, nullptr, nullptr) != 0) {
+        std::fprintf(stderr, "qlksave: the mixer did not start\n");
+        return 1;
+    }
+    QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + level);
+    const int result = ReadRows(file.string(), path, folder, level);
+    QLSimpleVirtualMachine::Destroy();
+    RMIX_exit();
+    return result;
+}
+
+int ReadRows(const std::string& file, const std::string& path, const std::string& folder, const std::string& level) {
     KRGame game;
     KRSound sound(0);
+    std::string error;
+    sound.Initialize(error);
     KREngine engine(nullptr, &sound);
     if (!engine.LoadStateFromFile(level)) {
         std::fprintf(stderr, "qlksave: %s: the level \"%s\" did not load\n", folder.c_str(), level.c_str());
         return 1;
     }
-    std::vector<KREngine::SavedRow> rows;
+    std::vector<KREngine::SavedRow> rows, without;
     engine.mpSavedRows = &rows;
     KRrawInput input{};
     bool read = engine.Serialize(file, &input, false);
     if (!read) {
-        rows.clear();
+        engine.mpSavedRows = &without;
         read = engine.Serialize(file, nullptr, false);
         if (read) std::printf("no input record\n");
+        // What got further tells more.
+        if (read || without.size() > rows.size()) rows = std::move(without);
     }
     engine.mpSavedRows = nullptr;
     std::printf("%10s %10s  %s\n", "offset", "length", "row");
