@@ -52,6 +52,9 @@
 #include "ui/input/QLThreadedInput.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementFX.h"
@@ -641,9 +644,30 @@ public:
     StillElement() : TickActor(false) { mulType = KRelementTypeElement; }
 };
 
-// One engine tick with 1,000 elements: half test actors (a tenth of all
-// elements walking), half static elements, two carts among them; the
-// script's events off, so the tick's own work is measured.
+// The tick's 1,000 elements: half test actors (a tenth of all elements
+// walking), half static elements, two carts among them.
+void AddTickElements(KREngine& engine) {
+    engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+    engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+    for (int i = 0; i < 1000; ++i) {
+        KRElement* element = nullptr;
+        if (i == 300 || i == 700) {
+            auto* cart = new KRElementMobile;
+            cart->mSectorMoving.mBoundingBox = QLGeoBoundingBox2D(0, 0, 10, 10);
+            element = cart;
+        } else if (i % 2 == 0) {
+            element = new TickActor(i % 10 == 0);
+        } else {
+            element = new StillElement;
+        }
+        element->mpSprite->mPositionMap = QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
+        element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
+        engine.marrayElements.InsertLast(element);
+    }
+}
+
+// One engine tick with those 1,000 elements; the script's events off, so
+// the tick's own work is measured.
 void BM_EngineTick(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
     KRSequenceManager::RegisterEngineCreator();
@@ -651,23 +675,7 @@ void BM_EngineTick(benchmark::State& state) {
     gGlobalOptions.mbScriptOption = 0;
     {
         KREngine engine;
-        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
-        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
-        for (int i = 0; i < 1000; ++i) {
-            KRElement* element = nullptr;
-            if (i == 300 || i == 700) {
-                auto* cart = new KRElementMobile;
-                cart->mSectorMoving.mBoundingBox = QLGeoBoundingBox2D(0, 0, 10, 10);
-                element = cart;
-            } else if (i % 2 == 0) {
-                element = new TickActor(i % 10 == 0);
-            } else {
-                element = new StillElement;
-            }
-            element->mpSprite->mPositionMap = QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
-            element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
-            engine.marrayElements.InsertLast(element);
-        }
+        AddTickElements(engine);
         for (auto _ : state) benchmark::DoNotOptimize(engine.PerformHourglass());
         state.SetItemsProcessed(state.iterations() * 1000);
     }
@@ -928,5 +936,115 @@ void BM_EngineTickObjects(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTickObjects)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// NPCs thinking (the AI frame)
+namespace {
+
+// One still row for standing (animation 0) in each of the 16 directions.
+void AddStandingRows(KRSprite& sprite) {
+    sprite.marrayRowOfAnimation[0] = static_cast<uint16_t>(sprite.marrayRows.Count());
+    for (int direction = 0; direction < 16; ++direction) {
+        auto* row = new KRspriteScript;
+        row->Resize(1);
+        row->marrayFrameIDs[0] = 0;
+        row->marrayDurations[0] = 4;
+        row->marraySteps[0] = 0;
+        row->ComputeAverageSpeed();
+        sprite.marrayRows.InsertLast(row);
+    }
+}
+
+// An NPC whose brain opens and closes each think it is handed and counts
+// those that got through; it stands still and draws nothing.
+class ThinkingNPC : public KRElementActorNPC {
+public:
+    ThinkingNPC() { AddStandingRows(*mpSprite); }
+    bool SerializeExactlyThisAI(QLFile&) override { return true; }
+    int LoadAttributesFromFile(QLRecordReader&) override { return 0; }
+    void SetState(KRaIState state, KRsubstate substate) override {
+        mulAIState = state;
+        mulSubstate = substate;
+    }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    bool Think(KRStimulus& stimulus) override {
+        const bool goesOn = StartThink(stimulus);
+        if (goesOn) ++mulThoughts;
+        EndThink();
+        return goesOn;
+    }
+    uint64_t mulThoughts = 0;
+};
+
+// The engine tick of 1,000 elements as BM_EngineTick builds them, and in
+// the same run that tick with 100 NPCs among them, each handed a stimulus
+// (kind 19) before every tick, so the queue holds 100 and the schedule
+// thinks its budget of them. elements_ms and npcs_ms are one tick each in
+// processor time; npcs_share is the NPCs' part of the 40 ms tick,
+// elements_share the 1,000 elements'.
+void BM_EngineTickNPCs(benchmark::State& state) {
+    constexpr int kNPCs = 100;
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    constexpr int kReferenceTicks = 200;
+    double plain = 0.0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        const double start = ThreadMilliseconds();
+        for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
+        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
+    }
+    double ticked = 0.0;
+    uint64_t thoughts = 0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        std::vector<ThinkingNPC*> npcs;
+        for (int i = 0; i < kNPCs; ++i) {
+            auto* npc = new ThinkingNPC;
+            npc->mulType = KRelementTypeCivilian;
+            npc->mpSprite->mPositionMap =
+                QLGeoPoint2D(static_cast<float>(100 + (i % 10) * 300), static_cast<float>(100 + (i / 10) * 250));
+            npc->mpSprite->mfDisplayOrder = npc->mpSprite->mPositionMap.y;
+            engine.marrayElements.InsertLast(npc);
+            npcs.push_back(npc);
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        for (auto _ : state) {
+            state.PauseTiming();
+            KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+            for (ThinkingNPC* npc : npcs) {
+                KRStimulus stimulus(19);
+                stimulus.mpAddressee = npc;
+                KRArtificialIntelligence::QueueStimulus(stimulus);
+            }
+            state.ResumeTiming();
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (ThinkingNPC* npc : npcs) thoughts += npc->mulThoughts;
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kNPCs));
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double withNPCs = ticked / n;
+    state.counters["elements_ms"] = plain;
+    state.counters["npcs_ms"] = withNPCs - plain;
+    state.counters["thinks_per_tick"] = static_cast<double>(thoughts) / n;
+    state.counters["elements_share"] = plain / 40.0;
+    state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EngineTickNPCs)->Unit(benchmark::kMillisecond);
 
 }  // namespace

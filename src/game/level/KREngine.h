@@ -1017,6 +1017,22 @@ public:
     uint8_t mbBeaconCandidateChosen = 0;
     uint8_t mbBeaconHighlight = 0;  // the cursor is on the shown beacon
 
+    // saved-game versions and the read map (issue: the saved-game file)
+    // The version a save is written in. Each section writes an older
+    // version's layout as that version read it, so tools and tests can
+    // author old saves.
+    int32_t mlSaveVersion = 295;
+    // One row or section of a read saved game: where it began and its
+    // length in bytes.
+    struct SavedRow {
+        std::string mstrName;
+        uint64_t mullOffset = 0;
+        uint64_t mullLength = 0;
+    };
+    // When set, a read lists its rows and sections here in file order
+    // (`qlksave dump`); a write leaves it alone.
+    std::vector<SavedRow>* mpSavedRows = nullptr;
+
 private:
     // Makes NPCs and animals read the tick counter (npc/).
     static void PublishUniversalFrameCounter(uint32_t* counter);
@@ -1026,7 +1042,7 @@ private:
     // The saved game's walk over an open stream, its element rows, and what
     // follows a whole transfer.
     bool TransferSavedGame(QLFile& file, KRrawInput* input);
-    bool TransferElements(QLFieldTransfer& transfer);
+    bool TransferElements(QLFieldTransfer& transfer, const std::function<void(const char*)>& row);
     bool SerializeFailedPathRequests(QLFile& file);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
     bool SerializeObjectives(QLFile& file);

@@ -2,6 +2,7 @@
 // one walk over its rows. The engine's own rows are read through bounded
 // record readers; each part above the engine reads its own section.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,15 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
 bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     const bool reading = file.mbRead;
     QLFieldTransfer t(file, "header");
+    // Marks where a row or section begins when the read is mapped; the
+    // previous one ends there.
+    const auto row = [&](const char* what) {
+        if (!reading || mpSavedRows == nullptr) return;
+        const uint64_t at = static_cast<uint64_t>(std::max(t.Pause().Tell(), 0));
+        if (!mpSavedRows->empty()) mpSavedRows->back().mullLength = at - mpSavedRows->back().mullOffset;
+        mpSavedRows->push_back({what, at, 0});
+    };
+    row("header");
 
     // The header.
     uint32_t magic = kMagic;
@@ -175,7 +185,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         QLError(false, kSource, __LINE__, "The file is corrupt");
         return t.Fail("not a saved game: the file does not begin with \"GSRK\"");
     }
-    int32_t version = kVersion;
+    int32_t version = mlSaveVersion;
     if (!t.Field(version)) return false;
     file.mlVersion = version;
     mlSavedVersion = version;
@@ -233,10 +243,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     }
 
     // Rows 1 to 20: the view, the scroll and zoom block, the clock.
+    row("view");
     t.Name("view");
     if (!Point(t, mpointView) || !t.Field(mfZoom) || !Point(t, mpointCameraTarget) || !t.Field(muwCameraSpeed) ||
         !t.Field(mfCameraTravelSpeed) || !t.Field(mfZoomRequested) || !t.Field(mfZoomPrevious))
         return false;
+    row("scroll and zoom block");
     t.Name("scroll and zoom block");
     uint16_t pad = 0;
     if (!t.Field(mbScrollingLeft) || !t.Field(mbScrollingUp) || !t.Field(muwScrollSpeedX) ||
@@ -260,6 +272,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         mbZoomInPending = mbZoomOutPending = 0;
     }
     if (reading && muwZoomIndex >= 3) return t.Fail("the zoom index is not 0, 1 or 2");
+    row("level state");
     t.Name("level state");
     uint16_t action = input != nullptr && input->mubWideSnapshot && !reading ? 0 : muwCurrentAction;
     uint16_t doorPointer = muwDoorPointer, pointer = muwMousePointer;
@@ -277,28 +290,35 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     // Rows 21 to 33, by version: all below 256, none at 256.
     const uint32_t v = static_cast<uint32_t>(version);
     auto has = [v](uint32_t from) { return v < 256 || (v != 256 && v >= from); };
+    row("versioned rows");
     t.Name("versioned rows");
     if (has(294) && !t.Field(muwHint)) return false;
     if (has(281) && !t.Field(mulWatchActionMode)) return false;
     if (has(280) && !Point(t, mpointCameraTargetCentre)) return false;
+    if (has(277)) row("patrol paths");
     if (has(277) && !SerializePatrolPaths(t.Pause())) {
         QLError(true, kSource, __LINE__, "Serialization of pathes failed!");
         return false;
     }
     if (has(272)) {
+        row("trajectory projectile");
         if (!mpPreviewProjectile) return t.Fail("the level has no trajectory projectile");
         if (!Part(t, "trajectory projectile", static_cast<KRElement*>(mpPreviewProjectile.get())->Serialize(t.Pause())))
             return false;
+        row("jump");
         t.Name("jump");
         if (!Reference(t, mpJumpPreviewCharacter) || !Reference(t, mpJumpPreviewHorse) ||
             !SerializeJumpPath(t.Pause()))
             return false;
     }
+    if (has(268)) row("failed path requests");
     if (has(268) && !SerializeFailedPathRequests(t.Pause())) return false;
     if (has(264)) {
+        row("minimap");
         if (KRMinimap::mpMinimap == nullptr) return t.Fail("the level has no minimap");
         if (!Part(t, "minimap", KRMinimap::mpMinimap->Serialize(t.Pause()))) return false;
     }
+    row("versioned rows");
     t.Name("versioned rows");
     if (has(260) && !t.Field(mbWatchAim)) return false;
     if (has(257)) {
@@ -308,6 +328,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     }
 
     // Rows 34 to 37.
+    row("hint and cut-scene");
     if (mbHintShown && !SerializeWideString(t.Pause(), mstrHint)) return false;
     t.Name("cut-scene");
     if (!t.Field(mbCutScene) || !t.Field(mbCutSceneEnded)) return false;
@@ -321,6 +342,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
 
     // Rows 38 and 39: the input record.
     if (input != nullptr) {
+        row("input record");
         t.Name("input record");
         uint16_t inputAction = input->mubWideSnapshot && !reading ? 0 : input->muwAction;
         if (!t.Field(inputAction)) return false;
@@ -329,17 +351,22 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     }
 
     // Rows 40 to 42.
+    row("grid");
     if (mpFastFindGrid == nullptr) return t.Fail("the level has no grid");
     if (!Part(t, "grid", mpFastFindGrid->Serialize(t.Pause()))) return false;
     KRGame* game = KRGame::mpInstance;
+    row("game");
     if (game == nullptr) return t.Fail("no game object holds the display");
     if (!Part(t, "game", game->Serialize(t.Pause(), input))) return false;
+    row("sound");
     if (mpSound == nullptr) return t.Fail("the level has no sound");
     if (!Part(t, "sound", mpSound->Serialize(t.Pause()))) return false;
 
-    if (!TransferElements(t)) return false;
+    row("created elements");
+    if (!TransferElements(t, row)) return false;
 
     // Rows 47 to 50.
+    row("selection");
     t.Name("selection");
     uint32_t selected = static_cast<uint32_t>(mlistSelection.Count());
     if (!t.Count(selected, 4)) return false;
@@ -351,6 +378,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (reading && character != nullptr && selection.Find(character) < 0) selection.InsertLast(character);
     }
     if (reading) mlistSelection = std::move(selection);
+    row("watch and follow");
     t.Name("watch and follow");
     if (!Reference(t, mpWatchCandidate) || !Reference(t, mpPreviousViewConeElement) || !Reference(t, mpFollowed))
         return false;
@@ -358,19 +386,28 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     // Rows 51 to 58: the parts.
     KRSequenceManager* sequences = mpSequenceManager.get();
     if (sequences == nullptr) return t.Fail("the level has no sequence manager");
+    row("sequence");
     if (!Part(t, "sequence", sequences->Serialize(t.Pause()))) return false;
+    row("beacon");
     if (!Part(t, "beacon", mBeacon.Serialize(t.Pause()))) return false;
+    row("ground mark");
     if (!Part(t, "ground mark", mGroundMark.Serialize(t.Pause()))) return false;
+    row("powder trail");
     if (!mpPowderMark) return t.Fail("the level has no powder trail");
     if (!Part(t, "powder trail", mpPowderMark->Serialize(t.Pause()))) return false;
+    row("marker icon");
     if (!Part(t, "marker icon", mTitbits.Serialize(t.Pause()))) return false;
+    row("dialogue");
     if (!Part(t, "dialogue", mDialogue.Serialize(t.Pause()))) return false;
+    row("objectives");
     if (!SerializeObjectives(t.Pause())) return false;
+    if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr) row("script variables");
     if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr &&
         !Part(t, "script variable", SerializeMemberVariable(t.Pause()) != 0))
         return false;
 
     // Rows 59 to 67.
+    row("script globals");
     t.Name("script globals");
     uint32_t globals = static_cast<uint32_t>(marrayScriptGlobals.Count());
     if (!t.Count(globals, 4)) return false;
@@ -380,6 +417,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (!t.Field(global)) return false;
         value = global;
     }
+    row("timed elements");
     t.Name("timed elements");
     uint32_t timed = static_cast<uint32_t>(mlstTimedElements.Count());
     if (!t.Count(timed, 4)) return false;
@@ -392,6 +430,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (reading && element != nullptr) waiting.InsertLast(element);
     }
     if (reading) mlstTimedElements = std::move(waiting);
+    row("camera waiter");
     t.Name("camera waiter");
     uint8_t waiter = mpCameraWaiter != nullptr && sequences->Exists(mpCameraWaiter) ? 1 : 0;
     if (!reading && waiter == 0) mpCameraWaiter = nullptr;
@@ -403,6 +442,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     } else {
         mpCameraWaiter = nullptr;
     }
+    row("weather");
     t.Name("weather");
     uint32_t tiles = 0;
     if (!t.Field(mbFlashNow) || !t.Field(mulFlashTick1) || !t.Field(mulFlashTick2) || !t.Field(muwRainOffset) ||
@@ -413,11 +453,15 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (!t.Field(mubLockedSelection)) return false;
 
     // Rows 68 and 69.
+    row("AI");
     if (!Part(t, "AI", KRArtificialIntelligence::SerializeAllAI(t.Pause()))) return false;
     if (reading && !sequences->SetAllPreSerializedPointers()) return false;
+    row("path finder");
     if (mpPathFinder == nullptr) return t.Fail("the level has no path finder");
     if (!Part(t, "path finder", mpPathFinder->Serialize(t.Pause()) == 1)) return false;
     if (reading && t.Reader().Left() != 0) return t.Fail("bytes follow the path finder's part");
+    row("end");
+    if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
 
     FinishSavedGame(input, reading);
     return true;
@@ -495,7 +539,7 @@ bool KREngine::SerializeObjectives(QLFile& file) {
     return !t.Reading() || t.Reader().Skip(count * kObjectiveSize);
 }
 
-bool KREngine::TransferElements(QLFieldTransfer& t) {
+bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
     const bool reading = t.Reading();
     std::sort(marrayElements.begin(), marrayElements.end(), WasCreatedBefore);
     t.Name("created elements");
@@ -552,8 +596,13 @@ bool KREngine::TransferElements(QLFieldTransfer& t) {
         gulCreationCounter = counter;
     }
     if (!Marker(t)) return false;
+    std::string name;
     for (KRElement* element : marrayElements) {
         if (element == nullptr) return t.Fail("an empty entry in the element list");
+        if (mpSavedRows != nullptr) {
+            name = "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
+            row(name.c_str());
+        }
         if (!element->Serialize(t.Pause())) return false;
     }
     return true;

@@ -3,6 +3,7 @@
 // half-read level going on; the display's part of the file alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,13 +11,17 @@
 #include <vector>
 
 #include "KRGameTestSupport.h"
+#include "LevelWriter.h"
 #include "SavedGameDamage.h"
+#include "TestBrainNPC.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRStimulus.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRGame.h"
 #include "game/sprite/KRSprite.h"
@@ -34,6 +39,26 @@ Bytes ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// An NPC of the test brain, standing in the level; it draws nothing.
+class SavedNPC : public TestBrainNPC {
+public:
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+// An element's own record at the current version, as the saved game
+// writes it.
+Bytes Section(KRElement& element) {
+    const std::string path = KRGame::SaveFolder() + "section";
+    EXPECT_TRUE(QLFile::WriteNamed(path, [&](QLFile& file) {
+        file.mlVersion = 295;
+        return element.Serialize(file);
+    }));
+    return ReadAll(path);
 }
 
 int64_t FixedNow() { return 5000; }
@@ -57,13 +82,15 @@ protected:
         KRGameTest::TearDown();
     }
 
-    // Level_01 with Pellam selected and walking off, the display showing
-    // him, the script globals set, a few ticks played.
+    // Level_01 with a test NPC among its elements, Pellam selected and
+    // walking off, the display showing him, the script globals set, a few
+    // ticks played.
     KREngine& PlayLevel() {
         KRGame& game = Game("Level_01");
         EXPECT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
         KREngine& engine = *game.mpEngine;
         EXPECT_NE(engine.mpPellam, nullptr);
+        mNPC = AddNPC(engine);
         engine.StateSelectActor(2);
         game.muwSelection = 2;
         game.SelectAction(2, KRGame::TranslateActionIntoWidgetIndex(1));
@@ -79,6 +106,30 @@ protected:
 
     std::string Path(const std::string& name) const { return KRGame::SaveFolder() + name; }
 
+    // The demo levels have no NPC yet: one is read from a level record
+    // (Pellam's sprite, in the yard) and placed as the level's last element.
+    static SavedNPC* AddNPC(KREngine& engine) {
+        LevelWriter::NPC record;
+        record.body.file = "pellam";
+        record.body.profile = "pellam";
+        record.body.x = 360;
+        record.body.y = 250;
+        record.body.sector = 0;
+        record.body.direction = 4;
+        const Bytes bytes = LevelWriter::NPCRecord(record);
+        QLRecordReader reader(bytes.data(), bytes.size(), "test", "NPC");
+        auto* npc = new SavedNPC;
+        npc->mulType = KRelementTypeCivilian;
+        EXPECT_EQ(npc->LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+        EXPECT_EQ(engine.mulLevelElementCount, static_cast<uint32_t>(engine.marrayElements.Count()));
+        engine.marrayElements.InsertLast(npc);
+        engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+        npc->mpSprite->ComputePositionAll();
+        npc->mpSprite->ComputeDisplayOrder(nullptr, true);
+        return npc;
+    }
+
+    SavedNPC* mNPC = nullptr;
     KRrawInput mRecord{};
     KRGame::Clock mClock{};
     uint32_t (*mSeedClock)() = nullptr;
@@ -270,6 +321,168 @@ TEST_F(KREngineSavedGameTest, TheDisplaysPartReadsEveryVersion) {
         EXPECT_EQ(reader.mulPlayTime, time);
         EXPECT_EQ(reader.muwPlayMinutes, shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The level's NPC: its record and the stimulus queued for it are as saved,
+// whatever it did after the save.
+TEST_F(KREngineSavedGameTest, TheLevelsNPCIsRestoredFieldByField) {
+    KREngine& engine = PlayLevel();
+    SavedNPC& npc = *mNPC;
+    ASSERT_EQ(engine.mlistNPC.Count(), 1);
+    npc.mpPartner = nullptr;
+    npc.mView.mpTargetElement = engine.mpPellam;
+    npc.mView.mslAlertStatus = 2;
+    npc.mSavedView.mubViewStatus = 3;
+    npc.mPostPosition = QLGeoPoint2D(360.0f, 250.0f);
+    npc.mlistWatchedSoldiers.InsertLast({&npc, 12});
+    npc.mlistSeenSoldiers.InsertLast({&npc, 14});
+    npc.muwDeafness = 20;
+    npc.mulDeafnessFrame = engine.mulTick + 40;
+    npc.mbCorpseInBuilding = 1;
+    npc.mbThrownOut = 1;
+    npc.muwArmy = 2;
+    KRStimulus hint(44, KRStimulus::kHint);
+    hint.mpAddressee = &npc;
+    hint.mhint.mposition = KRposition{40.0f, 50.0f, nullptr, 1};
+    hint.mhint.mpInformant = &npc;
+    hint.mhint.mulFrame = 99;
+    KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+    KRArtificialIntelligence::QueueStimulus(hint);
+    const Bytes saved = Section(npc);
+    const QLGeoPoint2D at = npc.mpSprite->mPositionMap;
+    ASSERT_TRUE(engine.Serialize("npc", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    npc.mView.mpTargetElement = nullptr;
+    npc.mView.mslAlertStatus = 0;
+    npc.mlistWatchedSoldiers.Destroy();
+    npc.mlistSeenSoldiers.Destroy();
+    npc.muwDeafness = 0;
+    npc.mbCorpseInBuilding = 0;
+    npc.muwArmy = 0;
+    npc.mpSprite->SetPositionMap(QLGeoPoint2D(300.0f, 300.0f));
+    KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+
+    ASSERT_TRUE(engine.Serialize("npc", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(Section(npc), saved) << "the NPC's record differs after the load";
+    EXPECT_EQ(npc.mView.mpTargetElement, engine.mpPellam);
+    ASSERT_EQ(npc.mlistWatchedSoldiers.Count(), 1);
+    EXPECT_EQ(npc.mlistWatchedSoldiers[0].mpNPC, &npc);
+    EXPECT_EQ(npc.muwDeafness, 20);
+    EXPECT_EQ(npc.mpSprite->mPositionMap, at);
+    ASSERT_EQ(KRArtificialIntelligence::mlistStaticStimulusQueue.Count(), 1);
+    const KRStimulus& read = KRArtificialIntelligence::mlistStaticStimulusQueue[0];
+    EXPECT_EQ(read.mulKind, 44u);
+    EXPECT_EQ(read.mpAddressee, &npc);
+    EXPECT_EQ(read.mhint.mpInformant, &npc);
+    EXPECT_EQ(read.mhint.mulFrame, 99u);
+    KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+}
+
+// A save written in an older version's layout reads back whole; rows 21 to
+// 33 are read by version (all below 256, none at 256), the display's quick
+// blink states not at 256 to 270. What a version lacks keeps the level's
+// value (the hint is cleared by every read).
+TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
+    KREngine& engine = PlayLevel();
+    KRGame& game = *mGame;
+    const struct {
+        int32_t version;
+        bool hint, watchMode, centre, paths, projectile, failed, minimap, follow, blink;
+    } cases[] = {
+        {295, true, true, true, true, true, true, true, true, true},
+        {294, true, true, true, true, true, true, true, true, true},
+        {281, false, true, true, true, true, true, true, true, true},
+        {280, false, false, true, true, true, true, true, true, true},
+        {277, false, false, false, true, true, true, true, true, true},
+        {272, false, false, false, false, true, true, true, true, true},
+        {270, false, false, false, false, false, true, true, true, false},
+        {268, false, false, false, false, false, true, true, true, false},
+        {264, false, false, false, false, false, false, true, true, false},
+        {257, false, false, false, false, false, false, false, true, false},
+        {256, false, false, false, false, false, false, false, false, false},
+        {255, true, true, true, true, true, true, true, true, true},
+        {200, true, true, true, true, true, true, true, true, true},
+    };
+    const QLGeoPoint2D centre(321.0f, 222.0f), otherCentre(1.0f, 2.0f);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        engine.mlSaveVersion = c.version;
+        engine.muwHint = 1;
+        engine.mulWatchActionMode = 5;
+        engine.mpointCameraTargetCentre = centre;
+        engine.mbFollow = 1;
+        engine.maubCharacterMemory[2] = 9;
+        game.muwQuickBlink[3] = 4;
+        ASSERT_TRUE(engine.Serialize("old", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+        engine.mlSaveVersion = 295;
+        engine.mulWatchActionMode = 1;
+        engine.mpointCameraTargetCentre = otherCentre;
+        engine.mbFollow = 0;
+        engine.maubCharacterMemory[2] = 0;
+        game.muwQuickBlink[3] = 2;
+
+        std::vector<KREngine::SavedRow> rows;
+        engine.mpSavedRows = &rows;
+        const bool read = engine.Serialize("old", &mRecord, false);
+        engine.mpSavedRows = nullptr;
+        ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
+        const auto has = [&](const char* name) {
+            return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return row.mstrName == name; });
+        };
+        EXPECT_EQ(engine.mlSavedVersion, c.version);
+        EXPECT_EQ(engine.muwHint, c.hint ? 1u : 0u);
+        EXPECT_EQ(engine.mulWatchActionMode, c.watchMode ? 5u : 1u);
+        EXPECT_EQ(engine.mpointCameraTargetCentre, c.centre ? centre : otherCentre);
+        EXPECT_EQ(has("patrol paths"), c.paths);
+        EXPECT_EQ(has("trajectory projectile"), c.projectile);
+        EXPECT_EQ(has("jump"), c.projectile);
+        EXPECT_EQ(has("failed path requests"), c.failed);
+        EXPECT_EQ(has("minimap"), c.minimap);
+        EXPECT_EQ(engine.mbFollow, c.follow ? 1 : 0);
+        EXPECT_EQ(engine.maubCharacterMemory[2], c.follow ? 9 : 0);
+        EXPECT_EQ(game.muwQuickBlink[3], c.blink ? 4 : 2);
+    }
+}
+
+// The read map: rows and sections in file order, each beginning where the
+// one before it ends, covering the file from its first byte to its last.
+TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
+    KREngine& engine = PlayLevel();
+    ASSERT_TRUE(engine.Serialize("mapped", &mRecord, true));
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    ASSERT_TRUE(engine.Serialize("mapped", &mRecord, false));
+    engine.mpSavedRows = nullptr;
+    const uint64_t size = ReadAll(Path("mapped")).size();
+    ASSERT_GT(rows.size(), 20u);
+    EXPECT_EQ(rows.front().mstrName, "header");
+    EXPECT_EQ(rows.front().mullOffset, 0u);
+    EXPECT_EQ(rows.back().mstrName, "path finder");
+    EXPECT_EQ(rows.back().mullOffset + rows.back().mullLength, size);
+    for (size_t i = 1; i < rows.size(); ++i) {
+        SCOPED_TRACE(rows[i].mstrName);
+        EXPECT_EQ(rows[i].mullOffset, rows[i - 1].mullOffset + rows[i - 1].mullLength);
+    }
+    const auto element = std::find_if(rows.begin(), rows.end(), [&](const auto& row) {
+        return row.mstrName.rfind("element " + std::to_string(mNPC->mulCreationID) + " ", 0) == 0;
+    });
+    ASSERT_NE(element, rows.end());
+    EXPECT_EQ(element->mullLength, Section(*mNPC).size());
+    // A damaged file maps what was read before the fault.
+    Bytes cut = ReadAll(Path("mapped"));
+    cut.resize(cut.size() / 2);
+    WriteAll(Path("cut"), cut);
+    rows.clear();
+    engine.mpSavedRows = &rows;
+    EXPECT_FALSE(engine.Serialize("cut", &mRecord, false));
+    engine.mpSavedRows = nullptr;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows.back().mullOffset, cut.size());
 }
 
 }  // namespace

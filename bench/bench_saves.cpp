@@ -1,0 +1,184 @@
+// Saved games of the demo level "Level_01" on a 1024 x 768 screen: the
+// quick save (the 160 x 120 snapshot, then the whole level written) and a
+// load of that save, each beside writing or reading the same bytes through
+// QLFile in one call, in the same run. save_ms, load_ms and the reference
+// figures are wall-clock milliseconds per operation; ratio is the engine's
+// against its reference (goal: within 4); frame_share is the quick save's
+// part of the 40 ms frame (goal: within 1).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "ShellStart.h"
+#include "engine/QLDrawManager.h"
+#include "engine/QLFile.h"
+#include "engine/QLResourceManager.h"
+#include "game/KRglobalOptions.h"
+#include "game/VardelloWinMain.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/level/KRrawInput.h"
+#include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "game/sound/KRSound.h"
+#include "platform/RMIX.h"
+#include "platform/zarsdlfw.h"
+#include "ui/input/QLThreadedInput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFrameMilliseconds = 40.0;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// "Level_01" of a copy of the demo data in a scratch folder, with the
+// active profile (whose save folder takes the saves), the interface
+// resources and the sound on SDL's dummy driver.
+struct DemoLevel {
+    DemoLevel() {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        mbMixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
+        mFolder = fs::temp_directory_path() / ("vardello-bench-saves-" + std::to_string(getpid()));
+        fs::create_directories(mFolder);
+        fs::copy(VARDELLO_DEMO_DATA, mFolder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        fs::current_path(mFolder);
+        QLFile::AddAlternatePath("");
+        gGlobalOptions.SetDefaults();
+        // The profiles' saves go to the shell's scratch preferences folder.
+        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
+        VardelloRegisterEngineCreators();
+        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+        if (!profiles.Load() || profiles.GetActiveProfile() == nullptr) return;
+        KRPlayerProfile& profile = *profiles.GetActiveProfile();
+        profile.mKeyConfig.SetToPreset(0);
+        profile.mGraphicConfig.mvectorResolution = QLGeoVector2D(1024, 768);
+        mManager.OpenScreen(1024, 768, 1);
+        mpResources = std::make_unique<QLResourceManager>();
+        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
+            mpResources->AttachResourceFile(name);
+        if (mbMixer) {
+            mpSound = std::make_unique<KRSound>(0);
+            std::string error;
+            mpSound->Initialize(error);
+        }
+        mpGame = std::make_unique<KRGame>("Level_01", &mInput, mpSound.get(), mpResources.get());
+    }
+    ~DemoLevel() {
+        mpGame.reset();
+        mpSound.reset();
+        mpResources.reset();
+        KRManagerFactory::UnregisterAll();
+        QLFile::CloseAllArchives();
+        QLFile::mvectorAlternatePath.clear();
+        if (mbMixer) RMIX_exit();
+        std::error_code ec;
+        fs::current_path(fs::temp_directory_path(), ec);
+        fs::remove_all(mFolder, ec);
+    }
+    DemoLevel(const DemoLevel&) = delete;
+    DemoLevel& operator=(const DemoLevel&) = delete;
+
+    KREngine* Engine() const {
+        return mpGame != nullptr && mpGame->mbLevelLoaded ? mpGame->mpEngine : nullptr;
+    }
+    // The level played a few ticks, so the save holds moving actors.
+    void Play() {
+        for (int tick = 0; tick < 25; ++tick) Engine()->PerformHourglass();
+    }
+
+    bool mbMixer = false;
+    fs::path mFolder;
+    QLDrawManager mManager;
+    std::unique_ptr<QLResourceManager> mpResources;
+    std::unique_ptr<KRSound> mpSound;
+    QLThreadedInput mInput;
+    std::unique_ptr<KRGame> mpGame;
+    KRrawInput mRecord{};
+};
+
+std::vector<char> ReadAll(const std::string& path) {
+    std::vector<char> bytes(static_cast<size_t>(fs::file_size(path)));
+    QLFile::ReadNamed(path, [&](QLFile& file) {
+        return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+    });
+    return bytes;
+}
+
+void BM_QuickSave(benchmark::State& state) {
+    if (!ShellStart::Start("bench_saves")) return state.SkipWithError("no display for the shell");
+    DemoLevel level;
+    KREngine* engine = level.Engine();
+    if (engine == nullptr) return state.SkipWithError("Level_01 did not load");
+    level.Play();
+    const std::string path = KRGame::QuickSavePath();
+    const std::string reference = KRGame::SaveFolder() + "reference";
+    if (!engine->Serialize(KRGame::kQuickSave, &level.mRecord, true)) return state.SkipWithError("the save failed");
+    std::vector<char> bytes = ReadAll(path);
+    double snapshot = 0.0, save = 0.0, written = 0.0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        engine->PerformSnapshot();
+        snapshot += Since(start);
+        start = Clock::now();
+        if (!engine->Serialize(KRGame::kQuickSave, &level.mRecord, true)) return state.SkipWithError("the save failed");
+        save += Since(start);
+        start = Clock::now();
+        QLFile::WriteNamed(reference, [&](QLFile& file) {
+            return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+        });
+        written += Since(start);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["snapshot_ms"] = snapshot / n;
+    state.counters["save_ms"] = save / n;
+    state.counters["reference_ms"] = written / n;
+    state.counters["ratio"] = written > 0.0 ? save / written : 0.0;
+    state.counters["frame_share"] = (snapshot + save) / n / kFrameMilliseconds;
+}
+BENCHMARK(BM_QuickSave)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    if (!ShellStart::Start("bench_saves")) return state.SkipWithError("no display for the shell");
+    DemoLevel level;
+    KREngine* engine = level.Engine();
+    if (engine == nullptr) return state.SkipWithError("Level_01 did not load");
+    level.Play();
+    const std::string name = "bench";
+    const std::string path = KRGame::SaveFolder() + name;
+    if (!engine->Serialize(name, &level.mRecord, true)) return state.SkipWithError("the save failed");
+    std::vector<char> bytes(ReadAll(path).size());
+    double load = 0.0, read = 0.0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        if (!engine->Serialize(name, &level.mRecord, false)) return state.SkipWithError("the load failed");
+        load += Since(start);
+        start = Clock::now();
+        QLFile::ReadNamed(path, [&](QLFile& file) {
+            return file.Serialize(bytes.data(), static_cast<int>(bytes.size())) >= 0;
+        });
+        read += Since(start);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.counters["load_ms"] = load / n;
+    state.counters["reference_ms"] = read / n;
+    state.counters["ratio"] = read > 0.0 ? load / read : 0.0;
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+}  // namespace
