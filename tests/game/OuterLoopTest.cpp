@@ -36,6 +36,7 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRtitbitKind.h"
 #include "game/sprite/KRSprite.h"
+#include "game/session/KRDynamicSaveGame.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "MenuTestSupport.h"
@@ -95,10 +96,16 @@ constexpr Sign kGameMenu = ScreenSign(KRMenuScreenGameMenu);
 constexpr Sign kLoadMenu = ScreenSign(KRMenuScreenLoadMenu);
 constexpr Sign kDebriefing = ScreenSign(KRMenuScreenDebriefing);
 // The in-game menu's buttons over a level, and the defeat's give-up.
+constexpr DesignPoint kLevelResume{543, 277};
 constexpr DesignPoint kLevelLoad{543, 312};
+constexpr DesignPoint kLevelSave{543, 347};
 constexpr DesignPoint kLevelRestart{543, 417};
 constexpr DesignPoint kLevelQuit{543, 452};
 constexpr DesignPoint kGiveUp{543, 454};
+constexpr Sign kSaveMenu = ScreenSign(KRMenuScreenSaveMenu);
+constexpr Sign kPause = ScreenSign(KRMenuScreenPause);
+// The load and save screens' first button (load, save).
+constexpr DesignPoint kListAction{543, 382};
 
 // What the script watches and has seen.
 struct Frame {
@@ -1012,12 +1019,132 @@ bool Differs(uint16_t a, uint16_t b) {
            std::abs(channel(a, 0, 31) - channel(b, 0, 31)) > 1;
 }
 
+// The in-game menu, the save and load screens, the debriefing, the restart
+// and the pause, as the player reaches them over the demo levels.
+struct MenusSeen {
+    size_t objectives = 0;
+    bool objectiveOpen = false, saveOpen = false, menuAfterSave = false, yardFile = false, walked = false;
+    bool objectiveDone = false, victory = false, loadFromBriefing = false, paused = false, pauseEnded = false;
+    std::vector<std::wstring> episodeSaves;
+    QLGeoPoint2D yardAt, loadedAt, restartedAt;
+};
+
+SDL_Scancode PauseKey() { return KeyOfSlot(30); }
+
+// A point of the lane beyond the high wall, by its door: stepping there
+// reaches the objective of "Level_00".
+const QLGeoPoint2D kInTheLane{1420.0f, 650.0f};
+
+// From a standing Pellam in "Level_00": the menu key; save as "Yard"
+// (typed, with Shift for the capital) and resume; his portrait and a click
+// in the lane walk him through the wall's door; the victory debriefing; in
+// "Level_01" the menu key over the intro, load, the "Yard" row (the third:
+// the episode's start, its quick save, then "Yard") and load; back in
+// "Level_00" at his saved place, restart puts him at his start; the pause
+// key shows the pause screen until it comes again; the menu key last.
+void AddMenuSteps(std::vector<Step>& steps, const std::shared_ptr<MenusSeen>& seen) {
+    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    steps.push_back(OnScreen("menu over Level_00: save", kGameMenu, [seen] {
+        const KRMenu& menu = *KRMenu::mpInstance;
+        seen->objectives = static_cast<size_t>(menu.mlistSentences.Count());
+        seen->objectiveOpen = seen->objectives == 1 && menu.mlistSentences[0]->mulDone == 0;
+        if (ThePellam() != nullptr) seen->yardAt = ThePellam()->mpSprite->mPositionMap;
+        Click(kLevelSave);
+    }));
+    steps.push_back(OnScreen("save: type Yard and Return", kSaveMenu, [seen] {
+        seen->saveOpen = true;
+        PushEvent(KeyDown(SDL_SCANCODE_LSHIFT));
+        PushKey(SDL_SCANCODE_Y);
+        PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_LSHIFT));
+        Type("ard");
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    steps.push_back(OnScreen("the menu stays: resume", kGameMenu, [seen] {
+        seen->menuAfterSave = true;
+        KRPlayerProfile& profile = *KRPlayerProfileManager::mInstance.GetActiveProfile();
+        for (KRDynamicSaveGame* save : profile.GetDynamicSaveGames(0)) {
+            seen->episodeSaves.push_back(save->mwstrTitle);
+            if (save->mwstrTitle == L"Yard")
+                seen->yardFile = QLFile::Exists(profile.GetSaveGameDirectory() + save->GetFileName());
+        }
+        Click(kLevelResume);
+    }));
+    steps.push_back(AfterFrames("his portrait; the view between him and the lane", 5, [] {
+        const QLGeoPoint2D at = KRGame::mpInstance->mradioPellam.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+        if (ThePellam() == nullptr) return;
+        const QLGeoPoint2D from = ThePellam()->mpSprite->mPositionMap;
+        KREngine::mpEngine->StateCenterOn(QLGeoPoint2D((from.x + kInTheLane.x) / 2, (from.y + kInTheLane.y) / 2));
+    }));
+    steps.push_back(AfterFrames("a click in the lane", 20, [] {
+        PointAtScreen(ScreenOf(kInTheLane));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "he sets out", 100, [] { return ThePellam() == nullptr || Moving(*ThePellam()); },
+        [seen] { seen->walked = ThePellam() != nullptr && Moving(*ThePellam()); }));
+    // Any key ends the victory's debriefing (the script presses Space).
+    steps.push_back(OnScreen("the victory debriefing", kDebriefing, [seen] {
+        const KRMenu& menu = *KRMenu::mpInstance;
+        seen->victory = true;
+        seen->objectiveDone = menu.mlistSentences.Count() == 1 && menu.mlistSentences[0]->mulDone != 0;
+    }));
+    steps.push_back(InLevel("Level_01", "the menu key over the intro", [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    steps.push_back(OnScreen("the briefing's menu: load", kGameMenu, [seen] {
+        seen->loadFromBriefing = KREngine::mpEngine->mbCutScene != 0;
+        Click(kLevelLoad);
+    }));
+    steps.push_back(OnScreen("load: the Yard row", kLoadMenu, [seen] {
+        QLFont font;
+        const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
+        Click({100, 12 + 2 * h + h / 2});
+    }));
+    steps.push_back(OnScreenFor("load: the load button", kLoadMenu, 30, [] { Click(kListAction); }));
+    steps.push_back(InLevel("Level_00", "loaded Yard: the menu key", [seen] {
+        if (ThePellam() != nullptr) seen->loadedAt = ThePellam()->mpSprite->mPositionMap;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    steps.push_back(ClickOn("menu: restart", kGameMenu, kLevelRestart));
+    steps.push_back(AfterFrames("restarted; the pause key", 5, [seen] {
+        if (ThePellam() != nullptr) seen->restartedAt = ThePellam()->mpSprite->mPositionMap;
+        PushEvent(KeyDown(PauseKey()));
+    }));
+    steps.push_back(KeyUpAfter(PauseKey));
+    steps.push_back(OnScreen("the pause screen: the pause key again", kPause, [seen] {
+        seen->paused = true;
+        PushEvent(KeyDown(PauseKey()));
+    }));
+    steps.push_back(AfterFrames("play goes on; the menu key", 3, [seen] {
+        seen->pauseEnded = KRMenu::mpInstance->muwScreen != KRMenuScreenPause;
+        PushEvent(KeyEvent(SDL_KEYUP, PauseKey()));
+    }));
+    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+}
+
+void ExpectMenusSeen(const MenusSeen& seen) {
+    EXPECT_EQ(seen.objectives, 1u) << "\"Reach the lane\"";
+    EXPECT_TRUE(seen.objectiveOpen);
+    EXPECT_TRUE(seen.saveOpen);
+    EXPECT_TRUE(seen.menuAfterSave) << "a save keeps the menu open";
+    EXPECT_EQ(seen.episodeSaves, (std::vector<std::wstring>{L"Quick Save", L"Yard"})) << "episode 1's saves";
+    EXPECT_TRUE(seen.yardFile);
+    EXPECT_TRUE(seen.walked);
+    EXPECT_TRUE(seen.victory) << "the debriefing over Level_00; Level_01 follows it";
+    EXPECT_TRUE(seen.objectiveDone) << "the lane reached";
+    EXPECT_TRUE(seen.loadFromBriefing) << "the menu over Level_01's intro";
+    EXPECT_EQ(seen.loadedAt, seen.yardAt) << "\"Yard\" puts him where he was saved";
+    EXPECT_EQ(seen.restartedAt, demo_level::kPellam) << "the restart point is the level's start";
+    EXPECT_NE(seen.yardAt, demo_level::kPellam);
+    EXPECT_TRUE(seen.paused);
+    EXPECT_TRUE(seen.pauseEnded);
+}
+
 // The demo level from the main menu: the display, the effects and the
 // storm; the arrow keys and the screen edge scroll, the wheel zooms, the
 // minimap opens and a click on it centres the view; the menu key and yes
 // lead back to the main menu with the path finder's worker stopped.
 TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
-    Campaign(1, {{"Level_00", "e0.bik"}});
+    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0);
     struct Seen {
         int windows = 0, elements = 0;
@@ -1324,16 +1451,22 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     }));
     steps.push_back(AfterFrames("the quick save", 10,
                                 [played] { played->quickSaved = QLFile::Exists(KRGame::QuickSavePath()); }));
-    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    auto menus = std::make_shared<MenusSeen>();
+    AddMenuSteps(steps, menus);
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(OnScreen("main menu: the worker, then quit", kMainMenu, [&] {
         seen.workerAfter = KRPathFinder::mubStatus.load() != 0;
         Click(kMainQuit);
     }));
     // The longest script: a loaded machine draws its frames slowly.
-    Run(1, std::move(steps), 300);
+    Run(1, std::move(steps), 400);
 
-    EXPECT_EQ(Levels(), std::vector<std::string>{"Level_00"}) << Trace();
+    // Each resume from a menu or the pause counts the level again.
+    std::vector<std::string> levels = Levels();
+    levels.erase(std::unique(levels.begin(), levels.end()), levels.end());
+    EXPECT_EQ(levels, (std::vector<std::string>{"Level_00", "Level_01", "Level_00"})) << Trace();
+    ExpectMenusSeen(*menus);
+    EXPECT_EQ(FilmCount("e0.bik"), 1u) << "no film for the level the load screen asked for";
     EXPECT_EQ(seen.windows, 5) << "minimap, panel, bar, reload panel, dialogue";
     EXPECT_GE(seen.elements, 5) << "the four effects and Pellam";
     // Pellam stands: listed among the characters, idle at his place in

@@ -58,6 +58,7 @@ enum KRMenuScreen : uint16_t {
     KRMenuScreenLoadMenu = 7,
     KRMenuScreenSaveMenu = 8,
     KRMenuScreenDebriefing = 9,
+    KRMenuScreenPause = 10,
 
     // The options screens.
     KRMenuScreenOptions = 20,
@@ -188,6 +189,7 @@ private:
     class MovieMenuScreen;
     class CampaignMapScreen;
     class LevelMenuScreen;
+    class SaveListScreen;
     class LoadMenuScreen;
     class SaveMenuScreen;
     class DebriefingScreen;

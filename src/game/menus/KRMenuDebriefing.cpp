@@ -251,7 +251,10 @@ uint16_t KRMenu::DisplayPauseMenu() {
         tooltip->Render(text, surface, QLGeoPoint2D(x, resolution.y * 0.5f));
     }
     mpDrawManager->Blit(surface, nullptr, 0, nullptr, 0);
+    const uint16_t before = muwScreen;
+    muwScreen = KRMenuScreenPause;
     Toolbox::WaitForKey(static_cast<uint8_t>(KeyOfCommand(kPauseCommand)), surface);
+    muwScreen = before;
     mpDrawManager->DeleteSurface(surface);
     return 1;
 }

@@ -1,7 +1,7 @@
 // The save screen: the current episode's own saves, a title field, the
 // thumbnail of the selected save, of the one under the pointer or of the
 // running game; saving, replacing and deleting.
-#include <array>
+#include <cstdint>
 #include <string>
 
 #include "engine/QLDrawManager.h"
@@ -9,100 +9,47 @@
 #include "engine/QLPictureSixteen.h"
 #include "engine/QLResourceManager.h"
 #include "game/level/KREngine.h"
-#include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRMenu.h"
-#include "game/menus/KRUIRendererColumnListBox.h"
+#include "game/menus/KRMenuSaveListScreen.h"
 #include "game/menus/KRWidgetInputField.h"
-#include "game/menus/KRWidgetListBox.h"
-#include "game/menus/KRWidgetMenuTextButton.h"
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "ui/fonts/QLFontRenderer.h"
-#include "ui/input/QLInputKeyboardState.h"
-#include "ui/input/QLInputMouseState.h"
-#include "ui/input/QLThreadedInput.h"
-#include "ui/widgets/QLUI.h"
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererInputField.h"
-#include "ui/widgets/QLUIRendererText.h"
 
 namespace {
 
-constexpr uint32_t kPanPicture = 248;
-constexpr uint32_t kListLook = 247;
 constexpr uint32_t kFieldLook = 201;
-// Strings of table 202: 20 to 22 the buttons, 158 asks to delete, 159 to
-// replace.
-constexpr uint32_t kAskDelete = 158;
+// Strings of table 202: 20 to 22 the buttons, 159 asks to replace.
+constexpr uint32_t kCaptions[3] = {20, 21, 22};
 constexpr uint32_t kAskReplace = 159;
 
-using SaveList = KRWidgetListBox<KRUIRendererColumnListBox, KRCustomSaveGame*>;
 using TitleField = KRWidgetInputField<QLUIRendererInputField>;
-
-enum ButtonIndex { kSaveButton = 0, kDeleteButton = 1, kBackButton = 2, kButtons = 3 };
-enum FontIndex { kList2 = 0, kList1 = 1, kList0 = 2 };
 
 }  // namespace
 
-class KRMenu::SaveMenuScreen {
+class KRMenu::SaveMenuScreen : public KRMenu::SaveListScreen {
 public:
     SaveMenuScreen(KRMenu& menu, KRPlayerProfile& profile, KRrawInput* rawInput)
-        : mMenu(menu),
-          mProfile(profile),
-          mpRawInput(rawInput),
-          mLayout(&profile),
-          mFonts({{kListFonts[2], QLFontRenderer::kNoAlpha},
-                  {kListFonts[1], QLFontRenderer::kNoAlpha},
-                  {kListFonts[0], QLFontRenderer::kNoAlpha}}) {
-        mMenu.OpenScreenWindow(mUi, mWindow, mLayout.resolution, mMouse, mKeyboard);
-        mBackground = mMenu.CreateBackgroundFromPanPicture(kPanPicture);
-        mMenu.ShowScreenBackground(mUi, mBackground);
+        : SaveListScreen(menu, profile, KRMenuScreenSaveMenu,
+                         {{kListFonts[2], QLFontRenderer::kNoAlpha},
+                          {kListFonts[1], QLFontRenderer::kNoAlpha},
+                          {kListFonts[0], QLFontRenderer::kNoAlpha}}),
+          mpRawInput(rawInput) {
         MakeThumbnail();
         AddTitleField();
-        mList.Create(L"", mLayout.Box(20, 12, 449, 431), 0, kListLook);
-        mList.mRenderer.SetFont(mFonts.Renderer(kList2), mFonts.Renderer(kList1), mFonts.Renderer(kList0));
-        mList.mRenderer.AddColumn(240, KRUIRendererColumnListBox::ColumnAlignLeft);
-        mList.mRenderer.AddColumn(165, KRUIRendererColumnListBox::ColumnAlignRight);
-        mWindow.AddWidget(&mList);
-        static constexpr uint32_t kCaptions[kButtons] = {20, 21, 22};
-        mMenu.AddButtonColumn(mButtons, kCaptions,
-                              mLayout.Box(467, 299, 620, 325) + QLGeoVector2D(0.0f, 2 * kButtonStep), mWindow,
-                              mFonts);
-        mButtons[kSaveButton].mbEnabled = false;
-        mButtons[kDeleteButton].mbEnabled = false;
+        AddList(240, 165, false);
+        AddButtons(kCaptions);
         if (const QLList<KRCustomSaveGame*>* saves = mProfile.GetCustomSaveGames(mProfile.mulCurrentLevel))
-            for (KRCustomSaveGame* save : *saves) {
-                mList.mlistTexts.InsertLast(save->mwstrTitle + L"|" + save->GetTimeWideString());
-                mList.mlistValues.InsertLast(save);
-                mList.mlistFlags.InsertLast(0);
-            }
-        QLThreadedInput::SetCursor(110, true);
-        CopyCursorIntoUi(mUi);
-        QLThreadedInput::CleanUpInputs();
+            for (KRCustomSaveGame* save : *saves) AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, 0);
+        FinishSetUp();
     }
 
-    ~SaveMenuScreen() {
-        for (int i = 0; i < mList.mlistValues.Count(); ++i) mList.mlistValues[i]->DestroySummary();
-        mUi.mulBackgroundSurface = 0;
-        if (QLDrawManager* draw = mMenu.mpDrawManager) {
-            if (mBackground != 0) draw->DeleteSurface(mBackground);
-            if (mThumbnail != 0) draw->DeleteSurface(mThumbnail);
-        }
-    }
-
-    SaveMenuScreen(const SaveMenuScreen&) = delete;
-    SaveMenuScreen& operator=(const SaveMenuScreen&) = delete;
-
-    bool Run() {
-        mMenu.RunScreenLoop(KRMenuScreenSaveMenu, mUi, mMouse, mKeyboard, mFinished,
-                            {.onReport =
-                                 [this](const QLUIEvent& event) {
-                                     OnReport(event);
-                                     return !mFinished;
-                                 },
-                             .overlay = [this] { DrawSummary(); }});
-        return mResult;
+    ~SaveMenuScreen() override {
+        if (QLDrawManager* draw = mMenu.mpDrawManager; draw != nullptr && mThumbnail != 0)
+            draw->DeleteSurface(mThumbnail);
     }
 
 private:
@@ -140,27 +87,22 @@ private:
         mWindow.AddWidget(&mField);
     }
 
-    KRCustomSaveGame* SaveAt(uint32_t row) const {
-        return row < mList.RowCount() ? mList.mlistValues[static_cast<int>(row)] : nullptr;
-    }
-
-    bool IsFrom(const void* source, ButtonIndex button) const {
-        return source == static_cast<const QLWidget*>(&mButtons[button]);
-    }
+    // The list holds the player's own saves only.
+    KRCustomSaveGame* SaveAt(uint32_t row) const { return static_cast<KRCustomSaveGame*>(EntryAt(row)); }
 
     void SetTitle(const std::wstring& title) {
         mField.mText.SetText(title);
         mField.Restore();
     }
 
-    void OnReport(const QLUIEvent& event) {
+    void OnReport(const QLUIEvent& event) override {
         const void* source = event.mpSource;
-        const bool fromList = source == static_cast<const QLWidget*>(&mList);
+        const bool fromList = IsFromList(source);
         const bool fromField = source == static_cast<const QLWidget*>(&mField);
         switch (event.mulMessage) {
             case QLUIMsgEditEnd:
             case QLUIMsgEditChange:
-                if (fromField) mButtons[kSaveButton].mbEnabled = !mField.mText.GetText().empty();
+                if (fromField) mButtons[kActionButton].mbEnabled = !mField.mText.GetText().empty();
                 break;
             case QLUIMsgHighlight:
                 if (fromList) mpHighlighted = SaveAt(event.mulValue);
@@ -170,11 +112,11 @@ private:
                 mpSelected = SaveAt(event.mulValue);
                 SetTitle(mpSelected != nullptr ? mpSelected->mwstrTitle : std::wstring());
                 mButtons[kDeleteButton].mbEnabled = mpSelected != nullptr;
-                mButtons[kSaveButton].mbEnabled = !mField.mText.GetText().empty();
+                mButtons[kActionButton].mbEnabled = !mField.mText.GetText().empty();
                 break;
             case QLUIMsgClick:
-                if (fromList || fromField || IsFrom(source, kSaveButton)) Save();
-                else if (IsFrom(source, kDeleteButton)) Delete();
+                if (fromList || fromField || IsFrom(source, kActionButton)) Save();
+                else if (IsFrom(source, kDeleteButton) && DeleteSelected()) SetTitle(std::wstring());
                 else if (IsFrom(source, kBackButton)) mFinished = true;
                 break;
             default: break;
@@ -217,58 +159,17 @@ private:
         mFinished = true;
     }
 
-    void Delete() {
-        KRCustomSaveGame* save = SaveAt(mList.muwSelected);
-        if (save == nullptr) return;
-        const uint16_t answer = mMenu.DisplayConfirmationBox(mMenu.Label(kAskDelete), ConfirmationBoxStyleYesNo, &mUi,
-                                                             QLGeoPoint2D(0.0f, 0.0f), nullptr);
-        mMenu.ResumeScreenAfterSubScreen(mUi);
-        if (answer != 0) return;
-        save->DestroySummary();
-        if (mpHighlighted == save) mpHighlighted = nullptr;
-        mProfile.RemoveCustomSaveGame(save);
-        mList.DeleteItem(save);
-        KRPlayerProfileManager::mInstance.Save();
-        mButtons[kSaveButton].mbEnabled = false;
-        mButtons[kDeleteButton].mbEnabled = false;
-        SetTitle(std::wstring());
-        mpSelected = nullptr;
-    }
-
     // The selected save, else the one under the pointer, else the game
     // about to be saved.
-    void DrawSummary() {
-        QLDrawManager* draw = mMenu.mpDrawManager;
-        if (draw == nullptr) return;
-        const QLGeoBoundingBox2D box = mLayout.Box(465, 12, 625, 132);
-        draw->Blit(mBackground, &box, 0, &box, 0);
-        KRCustomSaveGame* shown = mpSelected != nullptr ? mpSelected : mpHighlighted;
-        if (shown != nullptr) {
-            if (!shown->mbSummaryCreated) shown->CreateSummary(nullptr);
-            shown->RenderSummary(0, box);
-        } else if (mThumbnail != 0) {
-            draw->Blit(mThumbnail, nullptr, 0, &box, 0);
-        }
+    void DrawOverlay() override {
+        if (DrawSummary(nullptr) || mThumbnail == 0) return;
+        const QLGeoBoundingBox2D box = SummaryBox();
+        mMenu.mpDrawManager->Blit(mThumbnail, nullptr, 0, &box, 0);
     }
 
-    KRMenu& mMenu;
-    KRPlayerProfile& mProfile;
     KRrawInput* mpRawInput;
-    const ScreenLayout mLayout;
-    const ScreenFonts mFonts;
-    QLUI mUi;
-    KRFrameWnd mWindow{KRFrameWnd::GroupOrientationVertical};
-    QLInputMouseState mMouse{};
-    QLInputKeyboardState mKeyboard{};
-    unsigned mBackground = 0;
     unsigned mThumbnail = 0;
     TitleField mField;
-    SaveList mList;
-    std::array<TextButton, kButtons> mButtons;
-    KRCustomSaveGame* mpSelected = nullptr;
-    KRCustomSaveGame* mpHighlighted = nullptr;
-    bool mFinished = false;
-    bool mResult = false;
 };
 
 bool KRMenu::DisplaySaveMenu(KRrawInput* rawInput) {

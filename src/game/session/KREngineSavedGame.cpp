@@ -160,6 +160,9 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
             done = TransferSavedGame(file, input);
             file.Close();
         }
+        // The saved game holds no verdict: one given before the load (a
+        // defeat whose screen restarts the level) must not end it again.
+        if (done) mbWonNow = mbLostNow = 0;
     }
     if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
     return done;
