@@ -25,6 +25,7 @@
 
 #include <unistd.h>
 
+#include "BenchDemoGame.h"
 #include "LevelWriter.h"
 #include "ShellStart.h"
 #include "SpriteWriter.h"
@@ -484,46 +485,15 @@ int64_t gPastFrame = 0;
 // The game object of "Level_00" on a 1024 x 768 screen in the demo
 // folder, with its resources and (when the mixer starts) its sound; torn
 // down with everything it registered.
-struct DemoGame {
+struct DemoGame : BenchDemoGame {
     DemoGame() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        mbMixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
         std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
         gGlobalOptions.mstrLevelName = "Level_00";
         VardelloRegisterEngineCreators();
-        mManager.OpenScreen(kScreenWidth, kScreenHeight, 1);
-        mpResources = std::make_unique<QLResourceManager>();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            mpResources->AttachResourceFile(name);
-        if (mbMixer) {
-            mpSound = std::make_unique<KRSound>(0);
-            std::string error;
-            mpSound->Initialize(error);
-        }
-        mpGame = std::make_unique<KRGame>("Level_00", &mInput, mpSound.get(), mpResources.get());
+        Start("Level_00", kScreenWidth, kScreenHeight);
     }
-    ~DemoGame() {
-        mpGame.reset();
-        mpSound.reset();
-        mpResources.reset();
-        KRManagerFactory::UnregisterAll();
-        KRElementFactory::Unregister(0x1001);
-        KRElementFactory::Unregister(0x0002);
-        QLFile::CloseAllArchives();
-        QLFile::mvectorAlternatePath.clear();
-        if (mbMixer) RMIX_exit();
-    }
-    DemoGame(const DemoGame&) = delete;
-    DemoGame& operator=(const DemoGame&) = delete;
-
-    bool mbMixer = false;
-    QLDrawManager mManager;
-    std::unique_ptr<QLResourceManager> mpResources;
-    std::unique_ptr<KRSound> mpSound;
-    QLThreadedInput mInput;
-    std::unique_ptr<KRGame> mpGame;
 };
 
 void BM_GameLoopFrame(benchmark::State& state) {

@@ -11,11 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "BenchDemoGame.h"
 #include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
@@ -49,8 +51,7 @@ double Since(Clock::time_point start) {
 // resources and the sound on SDL's dummy driver.
 struct DemoLevel {
     DemoLevel() {
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        mbMixer = RMIX_init(nullptr, nullptr, nullptr) == 0;
+        mGame.emplace();
         mFolder = fs::temp_directory_path() / ("vardello-bench-saves-" + std::to_string(getpid()));
         fs::create_directories(mFolder);
         fs::copy(VARDELLO_DEMO_DATA, mFolder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
@@ -65,25 +66,11 @@ struct DemoLevel {
         KRPlayerProfile& profile = *profiles.GetActiveProfile();
         profile.mKeyConfig.SetToPreset(0);
         profile.mGraphicConfig.mvectorResolution = QLGeoVector2D(1024, 768);
-        mManager.OpenScreen(1024, 768, 1);
-        mpResources = std::make_unique<QLResourceManager>();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
-            mpResources->AttachResourceFile(name);
-        if (mbMixer) {
-            mpSound = std::make_unique<KRSound>(0);
-            std::string error;
-            mpSound->Initialize(error);
-        }
-        mpGame = std::make_unique<KRGame>("Level_01", &mInput, mpSound.get(), mpResources.get());
+        mGame->Start("Level_01", 1024, 768);
     }
     ~DemoLevel() {
-        mpGame.reset();
-        mpSound.reset();
-        mpResources.reset();
-        KRManagerFactory::UnregisterAll();
-        QLFile::CloseAllArchives();
-        QLFile::mvectorAlternatePath.clear();
-        if (mbMixer) RMIX_exit();
+        // The game goes before its folder.
+        mGame.reset();
         std::error_code ec;
         fs::current_path(fs::temp_directory_path(), ec);
         fs::remove_all(mFolder, ec);
@@ -92,20 +79,16 @@ struct DemoLevel {
     DemoLevel& operator=(const DemoLevel&) = delete;
 
     KREngine* Engine() const {
-        return mpGame != nullptr && mpGame->mbLevelLoaded ? mpGame->mpEngine : nullptr;
+        const KRGame* game = mGame ? mGame->mpGame.get() : nullptr;
+        return game != nullptr && game->mbLevelLoaded ? game->mpEngine : nullptr;
     }
     // The level played a few ticks, so the save holds moving actors.
     void Play() {
         for (int tick = 0; tick < 25; ++tick) Engine()->PerformHourglass();
     }
 
-    bool mbMixer = false;
     fs::path mFolder;
-    QLDrawManager mManager;
-    std::unique_ptr<QLResourceManager> mpResources;
-    std::unique_ptr<KRSound> mpSound;
-    QLThreadedInput mInput;
-    std::unique_ptr<KRGame> mpGame;
+    std::optional<BenchDemoGame> mGame;
     KRrawInput mRecord{};
 };
 

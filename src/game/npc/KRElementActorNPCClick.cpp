@@ -16,12 +16,7 @@ namespace {
 constexpr uint32_t kPostureCarried = 6;
 constexpr uint32_t kPostureShoulder = 11;
 constexpr uint32_t kPostureDead = 14;
-constexpr uint16_t kCursorKnife = 179;
-constexpr uint16_t kCursorBody = 116;
 constexpr KRcommand kPickUp = static_cast<KRcommand>(79);
-constexpr KRcommand kPickUpWithKnife = static_cast<KRcommand>(95);
-constexpr uint16_t kPickUpIcon = 22;
-constexpr uint16_t kKnifeIcon = 19;
 constexpr uint16_t kKeepTheKnife = 0xFFFF;
 constexpr uint32_t kReachAnimation = 41;
 // Ysolde's mirror takes an NPC whose eyes are near its spot.
@@ -93,7 +88,7 @@ const KRChange* KRElementActorNPC::MouseFocus(KRElement* actor) {
     static KRChange change;
     // A stale record would show another NPC's pointer: nothing to change.
     if (actor == nullptr || !LiesAsABody()) return nullptr;
-    change.SetAsMouseChange(mpKnife != nullptr && IsBrannock(actor) ? kCursorKnife : kCursorBody, 0, nullptr);
+    change.SetAsMouseChange(mpKnife != nullptr && IsBrannock(actor) ? kKnifePointer : kClickPointer, 0, nullptr);
     return &change;
 }
 
@@ -102,7 +97,7 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
     const auto [actor, speed] = OpenClick(input, flags, clicker);
     if (actor == nullptr || !LiesAsABody()) return nullptr;
     const bool plain = mpKnife == nullptr || IsQuintaro(actor);
-    const KRcommand command = plain ? kPickUp : kPickUpWithKnife;
+    const KRcommand command = plain ? kPickUp : kTakeKnife;
     const float distance = actor->mpSprite->GetActionDistance(kReachAnimation);
     if (input.mubRecording) {
         KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
@@ -116,7 +111,7 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
         character->SetPostQuickSeekSequence(OneElement(pickUp));
         if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
             titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this,
-                               plain ? kPickUpIcon : kKnifeIcon, KRElementActorPCOf(actor), speed == kRunning, 0);
+                               plain ? kClickIcon : kKnifeIcon, KRElementActorPCOf(actor), speed == kRunning, 0);
         input.mubRecording = 0;
         return nullptr;
     }

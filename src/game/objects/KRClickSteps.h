@@ -21,6 +21,13 @@ constexpr uint16_t kRemarkAcknowledged = 1;
 constexpr uint16_t kRemarkNoWay = 5;
 constexpr uint16_t kAnyVariant = 255;
 constexpr KRcommand kSeek = static_cast<KRcommand>(81);
+// A thing Brannock may take his knife back from: its pointer, quick-action
+// icon and command; else the plain click's pointer and icon.
+constexpr uint16_t kKnifePointer = 179;
+constexpr uint16_t kKnifeIcon = 19;
+constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
+constexpr uint16_t kClickPointer = 116;
+constexpr uint16_t kClickIcon = 22;
 
 // How a click opens: the clicking actor and the walk's speed. No actor when
 // the clicker is none, or for the second click of a double click outside a

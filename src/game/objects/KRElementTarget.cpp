@@ -29,14 +29,9 @@
 namespace {
 const char* const kSource = "game/objects/KRElementTarget";
 using namespace KRClickSteps;
-constexpr uint16_t kKnifeIcon = 19;
-constexpr uint16_t kClickIcon = 22;
-constexpr uint16_t kKnifePointer = 179;
-constexpr uint16_t kClickPointer = 116;
 // The animation whose action distance Brannock keeps to take his knife.
 constexpr uint32_t kTakeKnifeAnimation = 40;
 constexpr KRcommand kClicked = static_cast<KRcommand>(172);
-constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
 // The frame progression that plays once and stays on the last frame.
 constexpr uint32_t kPlayOnce = 8;
 
