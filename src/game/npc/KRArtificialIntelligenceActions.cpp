@@ -18,6 +18,7 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 
@@ -622,7 +623,7 @@ KRDoor* KRArtificialIntelligence::GetNearestDoor(QLGeoPoint2D* awayFrom) {
     for (int i = 0; i < grid->mArrayDoors.Count(); ++i) {
         KRDoor* door = grid->mArrayDoors[i];
         if (door == nullptr || door->mulKind != 1) continue;
-        if (door->mpSecondSector != nullptr && door->mpSecondSector == reinterpret_cast<KRSector*>(npc.mpBuilding))
+        if (door->mpSecondSector != nullptr && door->mpSecondSector == static_cast<KRSector*>(npc.mpBuilding))
             continue;
         if (!door->IsActorAutorized(true, &npc)) continue;
         const QLGeoVector2D toDoor = door->mFirstPoint - here;
