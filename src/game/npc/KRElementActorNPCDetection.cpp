@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
-#include "engine/QLError.h"
 #include "game/objects/KRElementObject.h"
 #include "game/scripting/KRScript.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 
