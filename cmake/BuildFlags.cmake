@@ -80,8 +80,13 @@ list(TRANSFORM VARDELLO_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tests/)
 # name (anonymous namespace, static function or constant) must not be
 # defined twice among them; rename the newer one after its file's topic
 # where that is clean, or list the file (path under src/) in
-# VARDELLO_UNITY_SRC_ALONE and it compiles alone. Options off (the play
-# build, the benchmarks' Release build, hbuild) compile file by file.
+# VARDELLO_UNITY_SRC_ALONE and it compiles alone. The compiler names most
+# clashes, but a static helper of the same name with other parameters
+# would join the other's overloads without a word, and a file-scope
+# `using` reaches the files after it: such files are listed too (the list
+# below holds every file whose file-local names another file of its
+# library defines, and those with a file-scope `using`). Options off (the
+# play build, the benchmarks' Release build, hbuild) compile file by file.
 set(VARDELLO_UNITY_SRC_BATCH 16 CACHE STRING "Sources in one unit of a library of src/ with VARDELLO_UNITY_SRC")
 set(VARDELLO_UNITY_SRC_ALONE
   engine/QLRecordReader.cpp
