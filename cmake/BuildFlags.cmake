@@ -72,15 +72,123 @@ set(VARDELLO_UNITY_ALONE
   ui/widgets/QLWidgetTemplateTest.cpp)
 list(TRANSFORM VARDELLO_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tests/)
 
-# vardello_unity_test(TARGET): TARGET's sources as one unit, apart from
-# those in VARDELLO_UNITY_ALONE.
-function(vardello_unity_test target)
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+# With VARDELLO_UNITY_SRC (the test build) the libraries of src/ compile
+# in units of VARDELLO_UNITY_SRC_BATCH sources, which saves reading the
+# same headers again and again and instantiating the same templates in
+# every file, while leaving units enough for the cores. The same rule as
+# for the tests holds: the files of a unit share one scope, so a file-local
+# name (anonymous namespace, static function or constant) must not be
+# defined twice among them; rename the newer one after its file's topic
+# where that is clean, or list the file (path under src/) in
+# VARDELLO_UNITY_SRC_ALONE and it compiles alone. The compiler names most
+# clashes, but a static helper of the same name with other parameters
+# would join the other's overloads without a word, and a file-scope
+# `using` reaches the files after it: such files are listed too (the list
+# below holds every file whose file-local names another file of its
+# library defines, and those with a file-scope `using`). Options off (the
+# play build, the benchmarks' Release build, hbuild) compile file by file.
+set(VARDELLO_UNITY_SRC_BATCH 16 CACHE STRING "Sources in one unit of a library of src/ with VARDELLO_UNITY_SRC")
+set(VARDELLO_UNITY_SRC_ALONE
+  engine/QLRecordReader.cpp
+  game/actors/KRElementActorHumanShoot.cpp
+  game/actors/KRSequence.cpp
+  game/actors/KRSequenceElement.cpp
+  game/actors/KRSequenceManager.cpp
+  game/characters/KRElementActorPC.cpp
+  game/characters/KRElementActorPCOrders.cpp
+  game/characters/KRPellamExecute.cpp
+  game/commands/KREngineFirearms.cpp
+  game/commands/KREngineGroupMove.cpp
+  game/commands/KREngineInputMouse.cpp
+  game/commands/KREngineSkillCancels.cpp
+  game/commands/KREngineSkillRoutes.cpp
+  game/level/KREngineSelection.cpp
+  game/level/KREngineTick.cpp
+  game/level/QLFramePannelFX.cpp
+  game/menus/KRMenuDebriefing.cpp
+  game/menus/KRMenuGameMenu.cpp
+  game/menus/KRMenuMainMenu.cpp
+  game/menus/KRMenuOptionShortcut.cpp
+  game/menus/KRMenuOptions.cpp
+  game/menus/KRMenuPlayerMenu.cpp
+  game/menus/KRMenuSaveListScreen.cpp
+  game/menus/KRMenuSaveMenu.cpp
+  game/npc/KRArtificialIntelligenceActions.cpp
+  game/npc/KRArtificialIntelligenceDetection.cpp
+  game/npc/KRArtificialIntelligenceSave.cpp
+  game/npc/KRArtificialIntelligenceTactics.cpp
+  game/npc/KRElementActorNPCClick.cpp
+  game/npc/KRElementActorNPCDetection.cpp
+  game/npc/KRElementActorNPCHearing.cpp
+  game/npc/KRElementActorNPCHourglass.cpp
+  game/npc/KRElementActorNPCSight.cpp
+  game/objects/KRElementObject.cpp
+  game/objects/KRElementObjectTick.cpp
+  game/objects/KRElementObjectUse.cpp
+  game/objects/KRElementProjectile.cpp
+  game/objects/KRElementProjectileDraw.cpp
+  game/objects/KRElementProjectileTick.cpp
+  game/objects/KRElementTarget.cpp
+  game/scripting/KRScriptActorQueries.cpp
+  game/scripting/KRScriptSequences.cpp
+  game/session/KREngineSavedGame.cpp
+  game/session/KRGame.cpp
+  game/session/KRGameEngineState.cpp
+  game/session/KRGameSavedGame.cpp
+  game/sound/KRSoundSource.cpp
+  game/sound/KRSoundSourceManager.cpp
+  game/spatial/KRDoor.cpp
+  game/spatial/KRFastFindGrid.cpp
+  game/spatial/KRHorseParking.cpp
+  game/spatial/KRHotCorner.cpp
+  game/spatial/KRPath.cpp
+  game/spatial/KRPathFinder.cpp
+  game/spatial/KRSectorScript.cpp
+  game/sprite/KRGroundMark.cpp
+  game/sprite/KRPositionInterface.cpp
+  game/sprite/KRSprite.cpp
+  game/sprite/KRTitbits.cpp
+  game/viewcone/KRShadowPolygonAreas.cpp
+  game/viewcone/KRShadowPolygonStencil.cpp
+  ui/input/QLUIMouse.cpp)
+list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
+
+# Whether TARGET is a library or program of src/, in VAR.
+function(vardello_is_src_target target var)
+  get_target_property(dir ${target} SOURCE_DIR)
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/src/" at)
+  if(at EQUAL 0)
+    set(${var} TRUE PARENT_SCOPE)
+  else()
+    set(${var} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Most sources of src/ name themselves for their error messages in a
+# file-local constant `kSource`; in a unit each file's `kSource` becomes a
+# name of its own (kSource_ and the file's unique id), so they need no
+# renaming. The one class member of that name, KRMenu::kSource, is read by
+# no file that defines its own.
+set(VARDELLO_UNITY_SOURCE_NAME [=[
+#define VARDELLO_UNIT_JOIN(a, b) a##_##b
+#define VARDELLO_UNIT_NAME(a, b) VARDELLO_UNIT_JOIN(a, b)
+#define kSource VARDELLO_UNIT_NAME(kSource, VARDELLO_UNIT_FILE)]=])
+
+# vardello_unity(TARGET BATCH [SOURCE_NAME] ALONE...): TARGET's sources in units of BATCH
+# (0: one unit), apart from the files listed in ALONE; with SOURCE_NAME each
+# file's `kSource` is its own.
+function(vardello_unity target batch)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
+  if(ARGV2 STREQUAL "SOURCE_NAME")
+    list(POP_FRONT ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID VARDELLO_UNIT_FILE
+      UNITY_BUILD_CODE_BEFORE_INCLUDE "${VARDELLO_UNITY_SOURCE_NAME}")
+  endif()
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   foreach(source ${sources})
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
-    if(path IN_LIST VARDELLO_UNITY_ALONE)
+    if(path IN_LIST ARGN)
       set_source_files_properties(${path} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
@@ -92,9 +200,15 @@ foreach(target ${VARDELLO_ALL_TARGETS})
   if(test)
     target_compile_options(${target} PRIVATE ${VARDELLO_TESTS_COMPILE_OPTIONS})
     if(VARDELLO_UNITY_TESTS)
-      vardello_unity_test(${target})
+      vardello_unity(${target} 0 ${VARDELLO_UNITY_ALONE})
     endif()
-  elseif(VARDELLO_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  else()
+    if(VARDELLO_FUZZ)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
+    vardello_is_src_target(${target} src)
+    if(src AND VARDELLO_UNITY_SRC)
+      vardello_unity(${target} ${VARDELLO_UNITY_SRC_BATCH} SOURCE_NAME ${VARDELLO_UNITY_SRC_ALONE})
+    endif()
   endif()
 endforeach()

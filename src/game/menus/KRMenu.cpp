@@ -196,7 +196,7 @@ unsigned KRMenu::CreateBackgroundFromPanPicture(const std::string& fileName) {
     QLPictureSixteen picture;
     const bool loaded = picture.LoadFromFile(fileName);
     if (!loaded)
-        QLError(false, kSource, __LINE__, "Unable to load the background picture '%s' for the menu.",
+        QLError(false, kMenuSource, __LINE__, "Unable to load the background picture '%s' for the menu.",
                 fileName.c_str());
     uint32_t temporary = 0;
     if (loaded && picture.GetWidth() != 0 && picture.GetHeight() != 0) {
@@ -292,7 +292,7 @@ KRMenu::ScreenFonts::ScreenFonts(std::initializer_list<FontFile> more) {
         std::set<std::string>& failed = FailedFonts();
         const bool loaded = failed.count(path) == 0 && font->LoadFromFile(path);
         if (!loaded && failed.insert(path).second)
-            QLError(false, kSource, __LINE__, "Unable to load the menu font '%s': %s; its texts are not shown", path,
+            QLError(false, kMenuSource, __LINE__, "Unable to load the menu font '%s': %s; its texts are not shown", path,
                     QLFile::Exists(path) ? "the file is damaged" : "the file is missing");
         mpRenderers.push_back(loaded ? std::make_unique<QLFontRenderer>(font, flags) : nullptr);
     };
@@ -525,7 +525,7 @@ void KRMenu::ClearRequest() { muwRequest = KRMenuRequestNone; }
 
 bool KRMenu::Serialize(QLFile& file) {
     auto failed = [&file]() {
-        QLError(false, kSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
+        QLError(false, kMenuSource, __LINE__, "Serialize failed reason is %s", file.TranslateLastError().c_str());
         return false;
     };
     if (!file.mbRead) {

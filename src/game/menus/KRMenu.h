@@ -202,7 +202,7 @@ private:
 
     // The steps every screen shares.
 
-    static constexpr const char* kSource = "code/Game/KRMenu";
+    static constexpr const char* kMenuSource = "code/Game/KRMenu";
     // Between two rows of a button column.
     static constexpr float kButtonStep = 35.0f;
     // Fonts beside the button looks.

@@ -89,7 +89,7 @@ private:
         bool textAtBottom = false;
         KRCampaign* campaign = mMenu.mpCampaignManager;
         if (campaign == nullptr || !campaign->GetMenuMapInfo(mapName, marker, textAtBottom))
-            QLError(false, kSource, __LINE__, "The campaign has no current episode to show on the map");
+            QLError(false, kMenuSource, __LINE__, "The campaign has no current episode to show on the map");
         mbMarkerShown = !(marker.x == -1.0f && marker.y == -1.0f);
         if (mbMarkerShown) marker += mLayout.offset;
         mBackground = MapBackground(mapName);
@@ -104,10 +104,10 @@ private:
         const bool refused = !KRCampaign::IsDataName(mapName);
         if (!refused && !mapName.empty()) return mMenu.CreateBackgroundFromPanPicture(kMapFolder + mapName);
         if (refused)
-            QLError(false, kSource, __LINE__,
+            QLError(false, kMenuSource, __LINE__,
                     "The campaign map picture '%s' leaves the data folder; the map is left empty", mapName.c_str());
         else
-            QLError(false, kSource, __LINE__, "The current episode names no campaign map picture");
+            QLError(false, kMenuSource, __LINE__, "The current episode names no campaign map picture");
         if (mMenu.mpDrawManager == nullptr) return 0;
         return mMenu.mpDrawManager->CreateSurface(static_cast<uint16_t>(mLayout.resolution.x),
                                                   static_cast<uint16_t>(mLayout.resolution.y), 16);

@@ -172,7 +172,7 @@ private:
         const bool known = dialogue != nullptr && index < static_cast<uint32_t>(dialogue->marrayDebriefing.Count()) &&
                            dialogue->marrayDebriefing[static_cast<int>(index)] != kNoText;
         if (!known) {
-            QLError(false, kSource, __LINE__, "Index is out of range for victory condition");
+            QLError(false, kMenuSource, __LINE__, "Index is out of range for victory condition");
             return;
         }
         if (tooltip == nullptr || mSurface == 0) return;

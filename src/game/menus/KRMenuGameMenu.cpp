@@ -200,7 +200,7 @@ private:
             // The level's script names the sentence: one past its table is
             // skipped rather than read from beyond it.
             if (sentence->mulSentenceId >= count) {
-                QLError(false, kSource, __LINE__, "Objective %u is beyond the level's %u sentences; it is skipped",
+                QLError(false, kMenuSource, __LINE__, "Objective %u is beyond the level's %u sentences; it is skipped",
                         sentence->mulSentenceId, count);
                 continue;
             }

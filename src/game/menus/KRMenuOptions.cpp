@@ -161,7 +161,7 @@ bool KRMenu::DisplayOptionMenu() {
     for (;;) {
         KRPlayerProfile* profile = FindActiveProfile();
         if (profile == nullptr) {
-            QLError(false, kSource, __LINE__, "The options need an active player profile");
+            QLError(false, kMenuSource, __LINE__, "The options need an active player profile");
             return result;
         }
         OptionHubScreen hub(*this, fonts, *profile);

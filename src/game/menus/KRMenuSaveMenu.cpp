@@ -143,7 +143,7 @@ private:
         const bool written = engine != nullptr && engine->Serialize(save->GetFileName(), mpRawInput, true);
         if (mMenu.muwRequest == KRMenuRequestSaveTitle) mMenu.muwRequest = KRMenuRequestNone;
         if (!written) {
-            QLError(false, kSource, __LINE__, "The game could not be saved as \"%s\"; no save was replaced",
+            QLError(false, kMenuSource, __LINE__, "The game could not be saved as \"%s\"; no save was replaced",
                     save->GetFileName().c_str());
             mProfile.RemoveCustomSaveGame(save);
         } else if (replaced != nullptr) {

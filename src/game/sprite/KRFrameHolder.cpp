@@ -78,7 +78,7 @@ void KRFrameHolder::Empty() {
 bool KRFrameHolder::InitializeSpriteBank(std::string& levelName, QLFile& file) {
     mbBankFull = false;
     mulBankFill = 0;
-    mvectorSpriteBank.resize(kBankSize);
+    if (mpubSpriteBank == nullptr) mpubSpriteBank = std::make_unique_for_overwrite<uint8_t[]>(kBankSize);
     return mbBankFull;
 }
 
@@ -136,8 +136,8 @@ void KRFrameHolder::ApplyLevelRules(uint16_t* words, uint32_t size, bool noNight
 
 bool KRFrameHolder::StoreInBank(KRpackedSprite& frame, const uint16_t* words, const std::string& file, int index) {
     const bool empty = frame.mulSize == 0;  // nothing to page: kept resident
-    if (!empty && !mbBankFull && frame.mulSize <= mvectorSpriteBank.size() - mulBankFill) {
-        std::memcpy(mvectorSpriteBank.data() + mulBankFill, words, frame.mulSize);
+    if (!empty && !mbBankFull && frame.mulSize <= SpriteBankSize() - mulBankFill) {
+        std::memcpy(mpubSpriteBank.get() + mulBankFill, words, frame.mulSize);
         frame.mbPaged = true;
         frame.mulBankOffset = mulBankFill;
         mulBankFill += frame.mulSize;
@@ -147,7 +147,7 @@ bool KRFrameHolder::StoreInBank(KRpackedSprite& frame, const uint16_t* words, co
         mbBankFull = true;
         QLError(false, kSource, __LINE__,
                 "%s, frame %d: the sprite bank's %zu bytes are full; this frame and the later ones stay resident",
-                file.c_str(), index, mvectorSpriteBank.size());
+                file.c_str(), index, SpriteBankSize());
     }
     // Kept resident, so it still draws.
     uint16_t* copy = NewWords(frame.mulSize);
@@ -437,7 +437,7 @@ bool KRFrameHolder::PageIn(KRpackedSprite& frame, unsigned id) {
         return false;
     }
     const uint8_t* bank =
-        frame.mpubBank != nullptr ? frame.mpubBank : mvectorSpriteBank.data() + frame.mulBankOffset;
+        frame.mpubBank != nullptr ? frame.mpubBank : mpubSpriteBank.get() + frame.mulBankOffset;
     std::memcpy(block, bank, frame.mulSize);
     frame.mpuwData = block;
     return true;
@@ -494,7 +494,7 @@ int KRFrameHolder::SetNonPageable(unsigned id) {
         mMemoryManager.FreeMem(frame.mpuwData);
     } else {
         const uint8_t* bank =
-            frame.mpubBank != nullptr ? frame.mpubBank : mvectorSpriteBank.data() + frame.mulBankOffset;
+            frame.mpubBank != nullptr ? frame.mpubBank : mpubSpriteBank.get() + frame.mulBankOffset;
         std::memcpy(copy, bank, frame.mulSize);
     }
     frame.mpuwData = copy;
@@ -505,7 +505,7 @@ int KRFrameHolder::SetNonPageable(unsigned id) {
 int KRFrameHolder::InitializeCache() {
     for (int i = 0; i < marrayFrames.Count(); ++i) {
         KRpackedSprite& frame = *marrayFrames[i];
-        if (frame.mbPaged) frame.mpubBank = mvectorSpriteBank.data() + frame.mulBankOffset;
+        if (frame.mbPaged) frame.mpubBank = mpubSpriteBank.get() + frame.mulBankOffset;
     }
     return 1;
 }

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "engine/QLArray.h"
-#include "engine/QLDefaultInitAllocator.h"
 #include "game/sprite/KRFrameMemoryManager.h"
 #include "game/sprite/KRframeCacheInfo.h"
 #include "game/sprite/KRpackedSprite.h"
@@ -140,8 +139,12 @@ public:
     QLDrawManager* mpDrawManager = nullptr;
     // Only what was stored is ever read, so the 64 MiB are left
     // uninitialised: a level load then touches only the pages its frames
-    // fill, instead of zeroing the whole bank.
-    std::vector<uint8_t, QLDefaultInitAllocator<uint8_t>> mvectorSpriteBank;
+    // fill, instead of zeroing the whole bank. A plain array, as no byte
+    // needs constructing or destroying: in an instrumented build a loop
+    // over 64 Mi bytes at each level load and engine end.
+    std::unique_ptr<uint8_t[]> mpubSpriteBank;
+    // Its size: none until the first level load.
+    size_t SpriteBankSize() const { return mpubSpriteBank != nullptr ? kBankSize : 0; }
     QLArray<KRpackedSprite*> marrayFrames;
     uint32_t mulPageIns = 0;
     uint32_t mulCacheHits = 0;

@@ -209,7 +209,7 @@ TEST_F(KRFrameHolderTest, FramesArePagedInOnUseAndDroppedByTheirSprite) {
     const uint16_t fixed = Load(resident, "resident.krf", true);
     EXPECT_EQ(mHolder.mulBankFill, 22u);
     mHolder.InitializeCache();
-    EXPECT_EQ(mHolder.marrayFrames[paged + 1]->mpubBank, mHolder.mvectorSpriteBank.data() + 16);
+    EXPECT_EQ(mHolder.marrayFrames[paged + 1]->mpubBank, mHolder.mpubSpriteBank.get() + 16);
     EXPECT_EQ(StatisticsLine(), "2;22;1;12\n");
 
     EXPECT_EQ(Unpacked(paged), std::vector<uint16_t>(4, 0x1111));
