@@ -2,6 +2,7 @@
 // plane (a box 40 high) and masks made by the level writer's records.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,34 @@ inline KRSightObstacle* AddPlane(KRFastFindGrid& grid, float x0, float y0, float
     obstacle->mpSectorPlane = plane;
     grid.AddSector(plane, 0, true);
     return obstacle;
+}
+
+// A sight obstacle standing on no projection area: `vertices` as
+// {x, y, bottom, top}, its boxes from them.
+inline KRSightObstacle* AddObstacle(KRFastFindGrid& grid, const std::vector<LevelWriter::ObstacleVertex>& vertices) {
+    LevelWriter::SightObstacle o;
+    o.vertices = vertices;
+    o.minX = o.minY = o.minZ = 1e30f;
+    o.maxX = o.maxY = o.maxZ = -1e30f;
+    for (const LevelWriter::ObstacleVertex& v : vertices) {
+        o.minX = std::min(o.minX, v.x), o.maxX = std::max(o.maxX, v.x);
+        o.minY = std::min(o.minY, v.y), o.maxY = std::max(o.maxY, v.y);
+        o.minZ = std::min(o.minZ, v.bottom), o.maxZ = std::max(o.maxZ, v.top);
+    }
+    const Bytes bytes = LevelWriter::Obstacle(o);
+    QLRecordReader reader(bytes.data(), bytes.size(), "level.krd", "SGHT");
+    auto* obstacle = new KRSightObstacle;
+    if (obstacle->LoadFromFile(reader) < 0 || !grid.AddObstacle(obstacle, 0, true)) {
+        delete obstacle;
+        return nullptr;
+    }
+    return obstacle;
+}
+
+// A box-shaped obstacle from `bottom` to `top` over (x0, y0)-(x1, y1).
+inline KRSightObstacle* AddBlock(KRFastFindGrid& grid, float x0, float y0, float x1, float y1, float bottom,
+                                 float top) {
+    return AddObstacle(grid, {{x0, y0, bottom, top}, {x1, y0, bottom, top}, {x1, y1, bottom, top}, {x0, y1, bottom, top}});
 }
 
 // A shadow sector of 4 x 4 around (x, y).
