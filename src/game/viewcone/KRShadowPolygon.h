@@ -294,4 +294,5 @@ private:
     int32_t mslLimitX = 0;  // slice units the locked surface and the stencil hold
     int32_t mslLimitY = 0;
     std::vector<uint8_t> mRowBytes;  // one decoded mask row
+    std::vector<QLGeoPoint3D> mRing;  // the relative ring being projected
 };

@@ -3,7 +3,9 @@
 // nowhere usable (too far, behind the eye, at its level) are replaced by
 // where the shadow's edge leaves the area's box, and the gaps between such
 // exits and re-entries are closed along the top of the area's screen box.
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "game/viewcone/KRShadowPolygon.h"
 #include "geometry/QLGeoLine2D.h"
@@ -118,10 +120,16 @@ void KRShadowPolygon::ProjectObstacleUp(KRvisibleObstacle* vo, QLGeoPlane3D* pla
 }
 
 void KRShadowPolygon::ProjectObstacle(KRvisibleObstacle* vo, QLGeoPlane3D* plane, bool head, bool downward) {
+    std::vector<QLGeoPoint3D>& points = mRing;
     for (KRrelativeBoundary* boundary : vo->mlistRelativeBoundaries) {
-        QLList<QLGeoPoint3D>& points = boundary->mlistPoints;
-        if (!IsBoundaryInsideBox(&points)) continue;
-        QLGeoPoint3D previous = points[points.Count() - 1];
+        if (!IsBoundaryInsideBox(&boundary->mlistPoints)) continue;
+        // Seen upward, a ring's shadow turns the other way round than seen
+        // downward, and the gaps are closed one way round the box only: the
+        // upward walk takes the ring backward so that its gaps close behind
+        // the obstacle and not around the rest of the slice.
+        points.assign(boundary->mlistPoints.begin(), boundary->mlistPoints.end());
+        if (!downward) std::reverse(points.begin(), points.end());
+        QLGeoPoint3D previous = points.back();
         QLGeoPoint2D e(previous.x, previous.y);
         uint8_t h = ProjectPoint(previous, e, true, downward);
         const bool startsAtInfinity = h != kFinite;

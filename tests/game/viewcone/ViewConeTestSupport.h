@@ -80,10 +80,11 @@ inline KRSightObstacle* AddObstacle(KRFastFindGrid& grid, const std::vector<Leve
     return obstacle;
 }
 
-// A box-shaped obstacle from `bottom` to `top` over (x0, y0)-(x1, y1).
+// A box-shaped obstacle from `bottom` to `top` over (x0, y0)-(x1, y1),
+// its outline turning as the level files' do.
 inline KRSightObstacle* AddBlock(KRFastFindGrid& grid, float x0, float y0, float x1, float y1, float bottom,
                                  float top) {
-    return AddObstacle(grid, {{x0, y0, bottom, top}, {x1, y0, bottom, top}, {x1, y1, bottom, top}, {x0, y1, bottom, top}});
+    return AddObstacle(grid, {{x0, y0, bottom, top}, {x0, y1, bottom, top}, {x1, y1, bottom, top}, {x1, y0, bottom, top}});
 }
 
 // A shadow sector of 4 x 4 around (x, y).
