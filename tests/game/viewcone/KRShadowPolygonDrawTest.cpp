@@ -77,6 +77,16 @@ protected:
         EXPECT_EQ(different, 0) << "pixels off the kept picture " << name;
     }
 
+    // Copies a square tile into tile place `index` of a picture `columns`
+    // tiles wide.
+    static void PutTile(std::vector<uint16_t>& picture, int columns, int index, const std::vector<uint16_t>& tile,
+                        int size) {
+        const int ox = (index % columns) * size, oy = (index / columns) * size;
+        for (int y = 0; y < size; ++y)
+            std::copy(tile.begin() + y * size, tile.begin() + (y + 1) * size,
+                      picture.begin() + static_cast<size_t>(oy + y) * size * columns + ox);
+    }
+
     // A dusty ground with furrows, `size` pixels square.
     static std::vector<uint16_t> Ground(int size) {
         std::vector<uint16_t> ground(static_cast<size_t>(size) * size);
@@ -267,12 +277,7 @@ TEST_F(KRShadowPolygonDrawTest, TheConePicturesMatchTheKeptOnes) {
                 const QLGeoBoundingBox2D box(40 - side / 2, 40 - side / 2, 40 + side / 2, 40 + side / 2);
                 KRviewParameters view = ViewConeTest::View(QLGeoVector2D(1, 0.3f), 0.6f, 40);
                 cone.DisplayDebug(box, zoom, nullptr, QLGeoPoint3D(36, 40, 16), view, tile);
-                const std::vector<uint16_t> drawn = Read(tile);
-                const int ox = (index % kColumns) * kTile, oy = (index / kColumns) * kTile;
-                for (int y = 0; y < kTile; ++y)
-                    std::copy(drawn.begin() + y * kTile, drawn.begin() + (y + 1) * kTile,
-                              picture.begin() + static_cast<size_t>(oy + y) * kTile * kColumns + ox);
-                ++index;
+                PutTile(picture, kColumns, index++, Read(tile), kTile);
             }
     cone.mpGrid = nullptr;
     ExpectKeptPicture(picture, kTile * kColumns, kTile * kRows, "cones.16");
@@ -304,9 +309,7 @@ TEST_F(KRShadowPolygonDrawTest, AWallDimsTheConeAndAHighBlockCutsIt) {
         KRviewParameters view = ViewConeTest::View(QLGeoVector2D(1, 0), 0.7f, 60);
         cone.DisplayDebug(box, zoom, nullptr, QLGeoPoint3D(24, 40, 30), view, tile);
         const std::vector<uint16_t> drawn = Read(tile);
-        for (int y = 0; y < kTile; ++y)
-            std::copy(drawn.begin() + y * kTile, drawn.begin() + (y + 1) * kTile,
-                      picture.begin() + static_cast<size_t>(y) * kTile * kColumns + index * kTile);
+        PutTile(picture, kColumns, index, drawn, kTile);
         if (zoom != 1.0f) continue;
         // Map (x, y) is pixel (x - 12, y - 8) at zoom 1.
         const auto at = [&](int x, int y) { return drawn[static_cast<size_t>(y - 8) * kTile + (x - 12)]; };

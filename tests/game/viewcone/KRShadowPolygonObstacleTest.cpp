@@ -341,22 +341,14 @@ TEST_F(ObstacleCone, AnEyeAtOrBelowTheBaseGroundDrawsNoBaseSlice) {
 // (0, 0)-(400, 300), drawn on the screen box (0, 0)-(100, 80).
 struct ProjectionCone : ::testing::Test {
     ProjectionCone() {
-        cone.mpGrid = nullptr;
-        cone.Initialize(false, 128, 128);
+        ViewConeTest::SliceOnly(cone, 100, 80);
         cone.mpointApex = QLGeoPoint2D(100, 100);
         cone.mBoxScreen = QLGeoBoundingBox2D(0, 0, 100, 80);
         area.mBoxMap = QLGeoBoundingBox2D(0, 0, 400, 300);
         area.mBoxScreen = QLGeoBoundingBox2D(0, 0, 100, 80);
         cone.mpCurrentArea = &area;
-        cone.mslSliceMinX = 0, cone.mslSliceMaxX = 100;
-        cone.mslSliceMinY = 0, cone.mslSliceMaxY = 80;
-        cone.muwGroundCount = cone.muwHeadCount = 1;
     }
-    std::vector<int32_t> Columns() const {
-        std::vector<int32_t> columns;
-        for (const Event* e : cone.mlistEvents) columns.push_back(e->mslColumn);
-        return columns;
-    }
+    std::vector<int32_t> Columns() const { return ViewConeTest::EventColumns(cone); }
     KRShadowPolygon cone;
     Area area;
 };
