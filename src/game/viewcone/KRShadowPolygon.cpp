@@ -74,6 +74,9 @@ void KRShadowPolygon::DisplayDebug(const QLGeoBoundingBox2D& screenBox, float zo
     InitializeDisplay(screenBox, zoom, actor, eye, view);
     CleanUp();
     GetProjectionAreas();
+    GetObstacles();
+    BuildBoundaries();
+    ClipBoundaries();
     ApplyMasks();
     if (KREngine::mpEngine != nullptr) KREngine::mpEngine->PrepareBackgroundAnimations(mBoxAreas);
     for (KRprojectionArea* area : mlistAreas) {

@@ -8,8 +8,10 @@
 // slice swept column by column between edge iterators, each run of rows
 // blended by a span routine chosen by the zoom and the checkered flag.
 // Sources: KRShadowPolygon.cpp (life and pipeline), ...Areas.cpp (shape
-// and areas), ...Stencil.cpp, ...Slice.cpp (iterators, events),
-// ...Spans.cpp (sweeps and blends).
+// and areas), ...Obstacles.cpp (sight obstacles and their rings),
+// ...Stencil.cpp, ...Passes.cpp (eye and head shadows per slice),
+// ...Projection.cpp (rings into slice edges), ...Slice.cpp (iterators,
+// events), ...Spans.cpp (sweeps and blends).
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "game/level/KRShadowPolygonInterface.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPlane3D.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoPolygon2DList.h"
 #include "geometry/QLGeoVector2D.h"
@@ -28,6 +31,7 @@
 class KRFastFindGrid;
 class KRMask;
 class KRSightObstacle;
+struct KRobstacleVertex;
 class QLDrawManager;
 
 class KRShadowPolygon : public KRShadowPolygonInterface {
@@ -44,9 +48,33 @@ public:
         float mfPlaneRadius = 0.0f;  // where the sight sphere cuts the plane
     };
 
-    // A sight obstacle in view; its shadows come with the obstacle passes.
+    // One corner of a boundary: a footprint vertex's top or bottom point.
+    struct KRboundaryIndex {
+        uint16_t muwVertex;
+        uint8_t mbTop;
+    };
+
+    // A boundary's corners in heights relative to one pass's reference.
+    struct KRrelativeBoundary {
+        QLList<QLGeoPoint3D> mlistPoints;  // a closed ring
+    };
+
+    // A sight obstacle in view: where the eye stands against it and the
+    // closed rings whose projections outline its shadow.
     struct KRvisibleObstacle {
+        KRvisibleObstacle() = default;
+        ~KRvisibleObstacle();
+        KRvisibleObstacle(const KRvisibleObstacle&) = delete;
+        KRvisibleObstacle& operator=(const KRvisibleObstacle&) = delete;
+        void DeleteRelativeBoundaries();
+
         KRSightObstacle* mpObstacle = nullptr;
+        uint8_t mbEyeAboveTop = 0;
+        uint8_t mbEyeBelowBottom = 0;  // never for an obstacle on the base ground
+        uint8_t mbEyeAboveBottom = 0;
+        uint8_t mbEyeBelowTopPlusHead = 0;
+        QLList<QLList<KRboundaryIndex>*> mlistBoundaries;          // owned
+        QLList<KRrelativeBoundary*> mlistRelativeBoundaries;       // owned, per slice
     };
 
     // One edge stepped column by column in 16.16 fixed point.
@@ -85,6 +113,7 @@ public:
     static constexpr uint16_t kDayApexWeight = 192;
     static constexpr uint16_t kNightApexWeight = 120;
     static constexpr uint16_t kArcWeight = 4;
+    static constexpr float kHeadHeight = 40.0f;  // a standing character's head
 
     KRShadowPolygon();
     ~KRShadowPolygon() override;
@@ -116,11 +145,46 @@ public:
     void ApplyMaskToStencilBufferHalf(KRMask* mask, QLGeoBoundingBox2D& box, uint16_t skipX, uint16_t skipY,
                                       uint8_t layer);
 
+    // Sight obstacles in view and their boundaries, once a draw.
+    void GetObstacles();
+    void BuildBoundaries();
+    void ClipBoundaries();
+    bool IsBoundaryInsideField(QLList<KRobstacleVertex>* vertices, QLList<KRboundaryIndex>* boundary) const;
+
     // Slice preparation.
     void CleanUpSlice();
-    // The slice's rectangle, counts and eye height; false when the slice
-    // is empty at zoom 0.5. The obstacles' shadows are not cast yet.
+    // The slice's rectangle, counts and eye height, then every visible
+    // obstacle's eye and head shadows cast on the slice's plane; false
+    // when the slice draws nothing (empty at zoom 0.5, or an eye at or
+    // below the base ground).
     bool ProjectObstacles(KRprojectionArea* area);
+    bool IsUsefulForHeadDown(KRSightObstacle* obstacle, QLGeoPlane3D* plane) const;
+    bool IsUsefulForUp(KRSightObstacle* obstacle, QLGeoPlane3D* plane) const;
+    // The boundaries in heights relative to a pass's reference, cut to
+    // the part on the eye's side of it.
+    void SetRelativeHeightGround(KRvisibleObstacle* vo);
+    void SetRelativeHeightGroundHeadDown(KRvisibleObstacle* vo);
+    void SetRelativeHeightGroundHeadUp(KRvisibleObstacle* vo);
+    void SetRelativeHeightDown(KRvisibleObstacle* vo, QLGeoPlane3D* plane);
+    void SetRelativeHeightDownHead(KRvisibleObstacle* vo, QLGeoPlane3D* plane);
+    void SetRelativeHeightUp(KRvisibleObstacle* vo, QLGeoPlane3D* plane);
+
+    // Projection of the relative boundaries into slice edges.
+    static constexpr uint8_t kFinite = 0;  // ProjectPoint's codes
+    static constexpr uint8_t kTooFar = 1;
+    static constexpr uint8_t kBehind = 2;
+    static constexpr uint8_t kEyeLevel = 3;
+    static constexpr uint8_t kSideTop = 1;  // sides of the area's box
+    static constexpr uint8_t kSideRight = 2;
+    static constexpr uint8_t kSideBottom = 4;
+    static constexpr uint8_t kSideLeft = 8;
+    void ProjectObstacleDown(KRvisibleObstacle* vo, QLGeoPlane3D* plane, bool head);
+    void ProjectObstacleUp(KRvisibleObstacle* vo, QLGeoPlane3D* plane);
+    bool IsBoundaryInsideBox(QLList<QLGeoPoint3D>* points) const;
+    uint8_t ProjectPoint(QLGeoPoint3D& point, QLGeoPoint2D& out, bool evenBehind, bool downward) const;
+    uint8_t ProjectInfinitePoint(QLGeoPoint2D& out, const QLGeoPoint2D& from, const QLGeoVector2D& direction) const;
+    void CreateIteratorAroundBox(QLGeoPoint2D& from, unsigned char& fromSide, QLGeoPoint2D& to,
+                                 unsigned char& toSide, bool head);
     // False when the slice draws nothing: an eye at or below the base
     // ground sees none of it.
     bool PrepareSlice(KRprojectionArea* area);
@@ -203,6 +267,14 @@ public:
     uint32_t mulMaskFetches = 0;
 
 private:
+    // The relative-height walk shared by the cutting members: r(x, y) is
+    // the plane's z (0 without one) plus `offset`.
+    enum class Keep { kAtOrAbove, kAtOrBelow, kBelow };
+    void SetRelativeHeight(KRvisibleObstacle* vo, const QLGeoPlane3D* plane, float offset, Keep keep);
+    void ProjectObstacle(KRvisibleObstacle* vo, QLGeoPlane3D* plane, bool head, bool downward);
+    // A map point on the reference in slice coordinates.
+    QLGeoPoint2D SliceCoords(const QLGeoPoint2D& point, const QLGeoPlane3D* plane) const;
+
     // The sweep shared by the three zoom classes: columns step by `step`,
     // runs keep to rows that are multiples of `step`.
     void Sweep(KRprojectionArea* area, SpanRoutine span, int32_t step);
@@ -222,4 +294,5 @@ private:
     int32_t mslLimitX = 0;  // slice units the locked surface and the stencil hold
     int32_t mslLimitY = 0;
     std::vector<uint8_t> mRowBytes;  // one decoded mask row
+    std::vector<QLGeoPoint3D> mRing;  // the relative ring being projected
 };

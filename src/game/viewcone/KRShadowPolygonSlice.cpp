@@ -35,35 +35,13 @@ constexpr float kCutBottom = 1000.0f;
 }  // namespace
 
 void KRShadowPolygon::CleanUpSlice() {
+    for (KRvisibleObstacle* vo : mlistVisibleObstacles) vo->DeleteRelativeBoundaries();
     mpIteratorPool->FreeAll();
     mpEventPool->FreeAll();
     mlistIterators.Destroy();
     mlistActiveIterators.Destroy();
     mlistEvents.Destroy();
     mpAlphaTop = mpAlphaBottom = nullptr;
-}
-
-bool KRShadowPolygon::ProjectObstacles(KRprojectionArea* area) {
-    mpCurrentArea = area;
-    mslSliceMinX = Trunc(area->mBoxScreen.GetMin().x);
-    mslSliceMaxX = Trunc(area->mBoxScreen.GetMax().x);
-    mslSliceMinY = Trunc(area->mBoxScreen.GetMin().y);
-    mslSliceMaxY = Trunc(area->mBoxScreen.GetMax().y);
-    if (mfZoom == 0.5f) {
-        mslSliceMinX += mslSliceMinX & 1;
-        mslSliceMinY += mslSliceMinY & 1;
-        mslSliceMaxX -= mslSliceMaxX & 1;
-        mslSliceMaxY -= mslSliceMaxY & 1;
-        if (mslSliceMaxX < mslSliceMinX || mslSliceMaxY < mslSliceMinY) return false;
-    }
-    if (area->mpObstacle != nullptr) {
-        muwGroundCount = muwHeadCount = 2;
-        mfEyeHeight = mpointEye.z - area->mpObstacle->mTopPlane.ComputeZ(mpointEye.x, mpointEye.y);
-    } else {
-        muwGroundCount = muwHeadCount = 1;
-        mfEyeHeight = mpointEye.z;
-    }
-    return true;
 }
 
 bool KRShadowPolygon::PrepareSlice(KRprojectionArea* area) {

@@ -46,6 +46,57 @@ protected:
         return right;
     }
 
+    // Compares a picture with the kept one of frames/`name`, or keeps it
+    // when VARDELLO_WRITE_FRAMES is set.
+    void ExpectKeptPicture(const std::vector<uint16_t>& picture, int width, int height, const std::string& name) {
+        const std::string path = std::string(VARDELLO_FRAMES_DIR) + "/" + name;
+        if (std::getenv("VARDELLO_WRITE_FRAMES") != nullptr) {
+            PictureSixteenWriter writer(width, height);
+            writer.Pixels() = picture;
+            std::string error;
+            ASSERT_TRUE(writer.WriteTo(path, PictureSixteenWriter::kBzip2, &error)) << error;
+            return;
+        }
+        Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(ReadFileBytes(path, bytes, &error)) << error;
+        QLRecordReader reader(bytes.data(), bytes.size(), name.c_str(), "frame");
+        QLPictureSixteen kept;
+        ASSERT_TRUE(kept.LoadFromRecord(reader));
+        ASSERT_EQ(kept.GetWidth(), width);
+        ASSERT_EQ(kept.GetHeight(), height);
+        const auto* pixels = reinterpret_cast<const uint16_t*>(kept.GetDataPointer());
+        const size_t row = kept.GetSize() / 2 / height;
+        int different = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint16_t want = pixels[y * row + x];
+                if (!Near565(picture[static_cast<size_t>(y) * width + x], want >> 11, (want >> 5) & 63, want & 31, 2))
+                    ++different;
+            }
+        EXPECT_EQ(different, 0) << "pixels off the kept picture " << name;
+    }
+
+    // Copies a square tile into tile place `index` of a picture `columns`
+    // tiles wide.
+    static void PutTile(std::vector<uint16_t>& picture, int columns, int index, const std::vector<uint16_t>& tile,
+                        int size) {
+        const int ox = (index % columns) * size, oy = (index / columns) * size;
+        for (int y = 0; y < size; ++y)
+            std::copy(tile.begin() + y * size, tile.begin() + (y + 1) * size,
+                      picture.begin() + static_cast<size_t>(oy + y) * size * columns + ox);
+    }
+
+    // A dusty ground with furrows, `size` pixels square.
+    static std::vector<uint16_t> Ground(int size) {
+        std::vector<uint16_t> ground(static_cast<size_t>(size) * size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+                ground[static_cast<size_t>(y) * size + x] =
+                    static_cast<uint16_t>(((10 + (x + 2 * y) % 7) << 11) | ((20 + y / 4) << 5) | (6 + (x / 8) % 3));
+        return ground;
+    }
+
     KRShadowPolygon cone;
     uint32_t surface = 0;
 };
@@ -209,11 +260,7 @@ TEST_F(KRShadowPolygonDrawTest, TheConePicturesMatchTheKeptOnes) {
     constexpr int kTile = 64, kColumns = 4, kRows = 3;
     std::vector<uint16_t> picture(static_cast<size_t>(kTile) * kColumns * kTile * kRows, 0);
     const uint32_t tile = mManager.CreateSurface(kTile, kTile, 16);
-    std::vector<uint16_t> ground(static_cast<size_t>(kTile) * kTile);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x)  // a dusty ground with furrows
-            ground[static_cast<size_t>(y) * kTile + x] =
-                static_cast<uint16_t>(((10 + (x + 2 * y) % 7) << 11) | ((20 + y / 4) << 5) | (6 + (x / 8) % 3));
+    const std::vector<uint16_t> ground = Ground(kTile);
     const float zooms[] = {0.5f, 1.0f, 2.0f};
     int index = 0;
     for (const bool night : {false, true})
@@ -230,41 +277,52 @@ TEST_F(KRShadowPolygonDrawTest, TheConePicturesMatchTheKeptOnes) {
                 const QLGeoBoundingBox2D box(40 - side / 2, 40 - side / 2, 40 + side / 2, 40 + side / 2);
                 KRviewParameters view = ViewConeTest::View(QLGeoVector2D(1, 0.3f), 0.6f, 40);
                 cone.DisplayDebug(box, zoom, nullptr, QLGeoPoint3D(36, 40, 16), view, tile);
-                const std::vector<uint16_t> drawn = Read(tile);
-                const int ox = (index % kColumns) * kTile, oy = (index / kColumns) * kTile;
-                for (int y = 0; y < kTile; ++y)
-                    std::copy(drawn.begin() + y * kTile, drawn.begin() + (y + 1) * kTile,
-                              picture.begin() + static_cast<size_t>(oy + y) * kTile * kColumns + ox);
-                ++index;
+                PutTile(picture, kColumns, index++, Read(tile), kTile);
             }
     cone.mpGrid = nullptr;
-    const int width = kTile * kColumns, height = kTile * kRows;
-    const std::string path = std::string(VARDELLO_FRAMES_DIR) + "/cones.16";
-    if (std::getenv("VARDELLO_WRITE_FRAMES") != nullptr) {
-        PictureSixteenWriter writer(width, height);
-        writer.Pixels() = picture;
-        std::string error;
-        ASSERT_TRUE(writer.WriteTo(path, PictureSixteenWriter::kBzip2, &error)) << error;
-        return;
+    ExpectKeptPicture(picture, kTile * kColumns, kTile * kRows, "cones.16");
+}
+
+// A low wall and a roof-high block before an eye 30 above the ground:
+// behind the wall the ground is hidden but a standing head is not (the
+// dimmed band), behind the block both are (nothing drawn), at three zooms.
+TEST_F(KRShadowPolygonDrawTest, AWallDimsTheConeAndAHighBlockCutsIt) {
+    KRFastFindGrid grid;
+    ViewConeTest::Prepare(grid, 2);
+    ASSERT_NE(ViewConeTest::AddBlock(grid, 36, 30, 38, 39.5f, 0, 15), nullptr);
+    ASSERT_NE(ViewConeTest::AddBlock(grid, 36, 40.5f, 44, 52, 0, 100), nullptr);
+    ASSERT_TRUE(grid.Finalize());
+    constexpr int kTile = 64, kColumns = 3;
+    std::vector<uint16_t> picture(static_cast<size_t>(kTile) * kColumns * kTile, 0);
+    const uint32_t tile = mManager.CreateSurface(kTile, kTile, 16);
+    const std::vector<uint16_t> ground = Ground(kTile);
+    const float zooms[] = {0.5f, 1.0f, 2.0f};
+    for (int index = 0; index < kColumns; ++index) {
+        const float zoom = zooms[index];
+        cone.mpGrid = &grid;
+        cone.Initialize(false, kTile, kTile);
+        cone.mpDrawManager = &mManager;
+        cone.muwRed = 90, cone.muwGreen = 230, cone.muwBlue = 60;
+        Write(tile, ground);
+        const float side = kTile / zoom;
+        const QLGeoBoundingBox2D box(44 - side / 2, 40 - side / 2, 44 + side / 2, 40 + side / 2);
+        KRviewParameters view = ViewConeTest::View(QLGeoVector2D(1, 0), 0.7f, 60);
+        cone.DisplayDebug(box, zoom, nullptr, QLGeoPoint3D(24, 40, 30), view, tile);
+        const std::vector<uint16_t> drawn = Read(tile);
+        PutTile(picture, kColumns, index, drawn, kTile);
+        if (zoom != 1.0f) continue;
+        // Map (x, y) is pixel (x - 12, y - 8) at zoom 1.
+        const auto at = [&](int x, int y) { return drawn[static_cast<size_t>(y - 8) * kTile + (x - 12)]; };
+        const auto under = [&](int x, int y) { return ground[static_cast<size_t>(y - 8) * kTile + (x - 12)]; };
+        const auto tint = [](uint16_t p, uint16_t g) { return ((p >> 5) & 63) - ((g >> 5) & 63); };  // green added
+        EXPECT_NE(at(32, 40), under(32, 40)) << "before the wall";
+        EXPECT_NE(at(44, 37), under(44, 37)) << "behind the wall: a head is seen";
+        EXPECT_NE(at(56, 37), under(56, 37)) << "past the wall's shadow";
+        EXPECT_LT(tint(at(44, 37), under(44, 37)), tint(at(56, 37), under(56, 37))) << "dimmed, though nearer";
+        EXPECT_EQ(at(52, 44), under(52, 44)) << "behind the block nothing is seen";
     }
-    Bytes bytes;
-    std::string error;
-    ASSERT_TRUE(ReadFileBytes(path, bytes, &error)) << error;
-    QLRecordReader reader(bytes.data(), bytes.size(), "cones", "frame");
-    QLPictureSixteen kept;
-    ASSERT_TRUE(kept.LoadFromRecord(reader));
-    ASSERT_EQ(kept.GetWidth(), width);
-    ASSERT_EQ(kept.GetHeight(), height);
-    const auto* pixels = reinterpret_cast<const uint16_t*>(kept.GetDataPointer());
-    const size_t row = kept.GetSize() / 2 / height;
-    int different = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            const uint16_t want = pixels[y * row + x];
-            if (!Near565(picture[static_cast<size_t>(y) * width + x], want >> 11, (want >> 5) & 63, want & 31, 2))
-                ++different;
-        }
-    EXPECT_EQ(different, 0) << "pixels off the kept picture";
+    cone.mpGrid = nullptr;
+    ExpectKeptPicture(picture, kTile * kColumns, kTile, "shadows.16");
 }
 
 }  // namespace

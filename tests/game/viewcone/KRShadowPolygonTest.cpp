@@ -122,18 +122,8 @@ TEST(KRShadowPolygonSpanTest, ThePatternDoublingAndHalvingPickTheirPixels) {
 
 // The renderer with no grid and a slice of 0..100 by 0..100.
 struct SliceCone : ::testing::Test {
-    SliceCone() {
-        cone.mpGrid = nullptr;
-        cone.Initialize(false, 128, 128);
-        cone.mslSliceMinX = 0, cone.mslSliceMaxX = 100;
-        cone.mslSliceMinY = 0, cone.mslSliceMaxY = 100;
-        cone.muwGroundCount = cone.muwHeadCount = 1;
-    }
-    std::vector<int32_t> Columns() const {
-        std::vector<int32_t> columns;
-        for (const Event* e : cone.mlistEvents) columns.push_back(e->mslColumn);
-        return columns;
-    }
+    SliceCone() { ViewConeTest::SliceOnly(cone, 100, 100); }
+    std::vector<int32_t> Columns() const { return ViewConeTest::EventColumns(cone); }
     KRShadowPolygon cone;
 };
 
