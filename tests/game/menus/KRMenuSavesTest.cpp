@@ -108,21 +108,20 @@ protected:
     // A left click at a design point (640 x 480) of the profile's layout:
     // the pointer first into the top-left corner, where it clamps.
     std::function<void()> Click(float x, float y) const {
-        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
-        return [x, y, offset] {
-            PushEvent(MotionEvent(-20000, -20000));
-            PushEvent(MotionEvent(static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)));
+        return [hover = Hover(x, y)] {
+            hover();
             PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
             PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
         };
     }
     // The save screen's list row `row` (from design (20, 12), rows of the
     // list font's height) and its buttons (save, delete, back).
-    std::function<void()> ClickRow(int row) const {
+    static float RowMiddle(int row) {
         QLFont font;
         const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
-        return Click(100.0f, 12.0f + h * static_cast<float>(row) + h / 2.0f);
+        return 12.0f + h * static_cast<float>(row) + h / 2.0f;
     }
+    std::function<void()> ClickRow(int row) const { return Click(100.0f, RowMiddle(row)); }
     std::function<void()> ClickButton(int k) const { return Click(543.0f, 382.0f + 35.0f * static_cast<float>(k)); }
     std::string PathOf(const KRSaveGame* save) const { return mProfile->GetSaveGameDirectory() + save->GetFileName(); }
     bool RunSave() {
@@ -130,6 +129,16 @@ protected:
     }
     bool RunLoad() {
         return RunScreen([this] { return mMenu->DisplayLoadMenu(); });
+    }
+    // The load screen's script runs whole and asks to load `level` from
+    // `file` (empty for an episode start).
+    void ExpectLoad(unsigned level, const std::string& file) {
+        mMenu->muwRequest = KRMenuRequestNone;
+        EXPECT_TRUE(RunLoad());
+        EXPECT_TRUE(AllRan());
+        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
+        EXPECT_EQ(mMenu->muwRequestedLevel, level);
+        EXPECT_EQ(mMenu->mstringSaveGameFile, file);
     }
     // The pointer alone to a design point, or to the middle of a list row.
     std::function<void()> Hover(float x, float y) const {
@@ -139,11 +148,7 @@ protected:
             PushEvent(MotionEvent(static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)));
         };
     }
-    std::function<void()> HoverRow(int row) const {
-        QLFont font;
-        const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
-        return Hover(100.0f, 12.0f + h * static_cast<float>(row) + h / 2.0f);
-    }
+    std::function<void()> HoverRow(int row) const { return Hover(100.0f, RowMiddle(row)); }
     // The confirmation's answers by keys: the first button is yes.
     static std::function<void()> Yes() { return Keys({SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN}); }
     static std::function<void()> No() { return Keys({SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN}); }
@@ -335,11 +340,7 @@ TEST_F(MenuSavesTest, ANewProfileLoadsTheFirstEpisodesStartAlone) {
             {KRMenuScreenLoadMenu, ClickButton(0)},
             {KRMenuScreenLoadMenu, ClickRow(0)},
             {KRMenuScreenLoadMenu, ClickButton(0)}});
-    EXPECT_TRUE(RunLoad());
-    EXPECT_TRUE(AllRan());
-    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
-    EXPECT_EQ(mMenu->muwRequestedLevel, 0);
-    EXPECT_EQ(mMenu->mstringSaveGameFile, "");
+    ExpectLoad(0, "");
 }
 
 // Episode 1 reached, with its quick save and own saves of 10:00 and 11:00:
@@ -376,12 +377,7 @@ TEST_F(MenuSavesTest, TheLoadScreenListsEachEpisodesSavesNewestFirstAndDeletesOw
         if (row.deletable) steps.push_back({KRMenuScreenConfirmation, No()});
         steps.push_back({KRMenuScreenLoadMenu, ClickButton(0)});
         Script(std::move(steps));
-        mMenu->muwRequest = KRMenuRequestNone;
-        EXPECT_TRUE(RunLoad());
-        EXPECT_TRUE(AllRan());
-        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
-        EXPECT_EQ(mMenu->muwRequestedLevel, row.level);
-        EXPECT_EQ(mMenu->mstringSaveGameFile, row.file);
+        ExpectLoad(row.level, row.file);
     }
     EXPECT_TRUE(fs::exists(PathOf(ten)));
 
@@ -430,11 +426,7 @@ TEST_F(MenuSavesTest, ADoubleClickLoadsTheRowUnderThePointer) {
         std::vector<Action> steps = c.before;
         steps.push_back({KRMenuScreenLoadMenu, twice(c.row)});
         Script(std::move(steps));
-        mMenu->muwRequest = KRMenuRequestNone;
-        EXPECT_TRUE(RunLoad());
-        EXPECT_TRUE(AllRan());
-        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
-        EXPECT_EQ(mMenu->muwRequestedLevel, c.level);
+        ExpectLoad(c.level, "");
     }
 }
 
