@@ -1690,6 +1690,28 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
                 ++shot->clicks;
             }));
     }
+    // With the Colt armed, his second button is the rifle: arming it raises
+    // the rifle (command 118: his sniper stance).
+    struct Rifle {
+        bool enabled = false, raised = false;
+    };
+    auto rifle = std::make_shared<Rifle>();
+    const auto raised = [] {
+        const KREngine& engine = *KREngine::mpEngine;
+        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceSniper;
+    };
+    steps.push_back(AfterFrames("the rifle's button", 3, [rifle] {
+        QLWidgetRadioButton<QLUIRendererAlphaConstant>& button = KRGame::mpInstance->mradioAction2;
+        rifle->enabled = button.mbEnabled;
+        const QLGeoPoint2D at = button.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    // A right click then leaves the rifle's mode before the menu key.
+    steps.push_back(Watch("the rifle raised", 200, raised, [rifle, raised] {
+        rifle->raised = raised();
+        PointAtScreen(QLGeoPoint2D(500.0f, 300.0f));
+        PushClick(SDL_BUTTON_RIGHT);
+    }));
     steps.push_back(AfterFrames("shattered and lit; the menu key", 3, [shot, bottle, element] {
         shot->shattered = bottle() != nullptr && bottle()->mbInPlay == 0;
         shot->twin = element(15) != nullptr && element(15)->mbInPlay != 0;
@@ -1704,6 +1726,8 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(shot->shattered) << shot->clicks << " clicks";
     EXPECT_TRUE(shot->twin) << "the shattered bottle shows";
     EXPECT_TRUE(shot->lit) << "the lantern";
+    EXPECT_TRUE(rifle->enabled) << "the rifle's button with the Colt armed";
+    EXPECT_TRUE(rifle->raised) << "command 118 raised the rifle";
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";

@@ -3,7 +3,9 @@
 # without a window manager (as the README's Xvfb route runs it): the window
 # takes the desktop's size, the main menu's buttons show inside it, and
 # left Alt + Return leaves full screen for a 1024 x 768 window and comes
-# back.
+# back. On the large desktop, clicks then go Play, the campaign map's
+# options, graphics, 4:3 and OK: the picture becomes 1024 x 768 and the
+# options come back at that size; 16:10 and OK bring back 1024 x 640.
 # usage: ScreenSizesEndToEndTest.sh VARDELLO DEMO_DIR
 set -u
 
@@ -71,23 +73,44 @@ geometry_becomes() {
 
 # Brightest grey (0 to 1) of the 40 x 10 screen pixels around a main-menu
 # button's middle, given in the menu's 640 x 480 design space: the picture
-# is 1024 x 640, its menus centred, shown letterboxed in a window of size
-# WW x WH at (WX, WY).
+# is 1024 x PH (640 unless the aspect changed), its menus centred, shown
+# letterboxed in a window of size WW x WH at (WX, WY).
+PH=640
 button_brightness() {
   local box
-  box=$(awk -v x="$1" -v y="$2" -v W="$WW" -v H="$WH" -v X="$WX" -v Y="$WY" 'BEGIN {
-    s = W / 1024; if (H / 640 < s) s = H / 640
-    ox = X + (W - 1024 * s) / 2; oy = Y + (H - 640 * s) / 2
-    printf "40x10+%d+%d", ox + (x + 192) * s - 20, oy + (y + 80) * s - 5 }')
+  box=$(awk -v x="$1" -v y="$2" -v W="$WW" -v H="$WH" -v X="$WX" -v Y="$WY" -v PH="$PH" 'BEGIN {
+    s = W / 1024; if (H / PH < s) s = H / PH
+    ox = X + (W - 1024 * s) / 2; oy = Y + (H - PH * s) / 2
+    printf "40x10+%d+%d", ox + (x + 192) * s - 20, oy + (y + (PH - 480) / 2) * s - 5 }')
   import -window root -crop "$box" +repage -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null
 }
 
-# Waits up to a minute for the Play and Quit buttons' captions to show.
+# Brightest grey of the screen's columns $1 to $1 + 9, all rows.
+column_brightness() {
+  import -window root -crop "10x${H}+$1+0" +repage -colorspace Gray -format "%[fx:maxima]" info: 2>/dev/null
+}
+
+# A left click at a point of the 640 x 480 design space. The game reads
+# relative motion only, in screen pixels (the "mousefactor 1" word): into
+# the top-left corner, where the pointer clamps, then to the point. Each
+# step waits for a few menu frames, as a click counts where the pointer is
+# when a frame is drawn.
+click_at() {
+  xdotool mousemove_relative -- -3000 -3000
+  sleep 1
+  xdotool mousemove_relative -- $(($1 + 192)) $(($2 + (PH - 480) / 2))
+  sleep 1.5
+  xdotool click 1
+  sleep 2
+}
+
+# Waits up to a minute for the captions of two buttons (design x 543, rows
+# $1 and $2; the main menu's Play and Quit by default) to show.
 buttons_show() {
   for _ in $(seq 1 60); do
     local play quit
-    play=$(button_brightness 543 312)
-    quit=$(button_brightness 543 452)
+    play=$(button_brightness 543 "${1:-312}")
+    quit=$(button_brightness 543 "${2:-452}")
     awk -v a="${play:-0}" -v b="${quit:-0}" 'BEGIN { exit !(a > 0.6 && b > 0.6) }' && return 0
     kill -0 "$pid" 2>/dev/null || return 1
     sleep 1
@@ -95,7 +118,7 @@ buttons_show() {
   return 1
 }
 
-"$exe" ashen > "$work/game.log" 2>&1 &
+"$exe" ashen mousefactor 1 > "$work/game.log" 2>&1 &
 pid=$!
 WX=0 WY=0 WW=$W WH=$H
 if ! buttons_show; then
@@ -124,6 +147,31 @@ else
   [ "$geometry" = "${W}x${H}+0+0" ] || fail "full screen again gave a window of $geometry"
   WX=0 WY=0 WW=$W WH=$H
   buttons_show || fail "the main menu's buttons are not inside the window after full screen again"
+  if [ "$W" -ge 1024 ]; then
+    # The aspect through the graphics screen, by clicks: Play; the map's
+    # options; graphics; 4:3 (its check plaque); OK.
+    click_at 543 312
+    sleep 3
+    click_at 543 382
+    click_at 543 347
+    click_at 110 209
+    click_at 543 417
+    # The picture is now 1024 x 768: 4:3 leaves bars of a quarter of the
+    # height's width on either side, and the hub's graphics and back
+    # buttons show where that size puts them.
+    PH=768
+    sleep 3
+    buttons_show 347 452 || fail "4:3: the options hub is not at 1024 x 768"
+    bar=$(column_brightness $(((W - H * 4 / 3) / 2 - 20)))
+    awk -v b="${bar:-1}" 'BEGIN { exit !(b < 0.05) }' || fail "4:3: the screen's side bars are not dark ($bar)"
+    # Back to 16:10.
+    click_at 543 347
+    click_at 110 174
+    click_at 543 417
+    PH=640
+    sleep 3
+    buttons_show 347 452 || fail "16:10: the options hub is not at 1024 x 640"
+  fi
 fi
 kill -TERM "$pid" 2>/dev/null
 for _ in $(seq 1 300); do

@@ -143,7 +143,8 @@ Bytes SaveHeader::Build() const {
     AppendU32(out, 0);  // raw body
     const uint32_t body = uint32_t{thumbnailWidth} * thumbnailHeight * 2;
     AppendU32(out, body);
-    for (uint32_t i = 0; i < body / 2; ++i) AppendU16(out, static_cast<uint16_t>(i * 37));
+    for (uint32_t i = 0; i < body / 2; ++i)
+        AppendU16(out, static_cast<uint16_t>(thumbnailFill >= 0 ? static_cast<uint32_t>(thumbnailFill) : i * 37));
     for (uint16_t v : stamp) AppendU16(out, v);
     AppendU16(out, static_cast<uint16_t>(title.size()));
     for (uint16_t u : title) AppendU16(out, u);

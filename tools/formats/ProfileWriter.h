@@ -56,6 +56,8 @@ struct SaveHeader {
     // year, month, day of week, day, hour, minute, second, milliseconds
     std::array<uint16_t, 8> stamp = {2024, 1, 1, 1, 12, 0, 0, 0};
     std::vector<uint16_t> title;
+    // The thumbnail's one colour (RGB565); a pattern when negative.
+    int32_t thumbnailFill = -1;
     // The header, a raw thumbnail of the stated size, the marker 0x7777
     // and a few bytes standing for the level's state.
     Bytes Build() const;

@@ -64,7 +64,7 @@ private:
                 mButtons[kDeleteButton].mbEnabled = mpSelected != nullptr && mpSelected->IsDeletable();
                 break;
             case QLUIMsgClick:
-                if (fromList || IsFrom(event.mpSource, kActionButton)) Load();
+                if ((fromList && ListClickActs()) || IsFrom(event.mpSource, kActionButton)) Load();
                 else if (IsFrom(event.mpSource, kDeleteButton)) DeleteSelected();
                 else if (IsFrom(event.mpSource, kBackButton)) mFinished = true;
                 break;

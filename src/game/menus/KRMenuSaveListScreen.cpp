@@ -7,6 +7,7 @@
 #include "game/session/KRSaveGame.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLThreadedInput.h"
+#include "ui/widgets/QLUIEvent.h"
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererText.h"
 
@@ -74,6 +75,18 @@ bool KRMenu::SaveListScreen::Run() {
 
 KRSaveGame* KRMenu::SaveListScreen::EntryAt(uint32_t row) const {
     return row < mList.RowCount() ? mList.mlistValues[static_cast<int>(row)] : nullptr;
+}
+
+bool KRMenu::SaveListScreen::ListClickActs() {
+    const uint16_t under = mList.muwHighlighted;
+    if (under == mList.kNone || under == mList.muwSelected) return true;
+    mList.muwSelected = under;
+    QLUIEvent select;
+    select.mulMessage = QLUIMsgSelect;
+    select.mpSource = static_cast<QLWidget*>(&mList);
+    select.mulValue = under;
+    OnReport(select);
+    return false;
 }
 
 bool KRMenu::SaveListScreen::IsFrom(const void* source, ButtonIndex button) const {

@@ -61,6 +61,12 @@ protected:
     QLGeoBoundingBox2D SummaryBox() const { return mLayout.Box(465, 12, 625, 132); }
     virtual void DrawOverlay() = 0;
 
+    // For a click from the list: true when it acts on the selected row.
+    // A double click whose first click fell elsewhere (another row, or a
+    // button just before) reaches the list as a click on the old
+    // selection; the row under the pointer is selected instead, as a
+    // click selects it, and false.
+    bool ListClickActs();
     KRSaveGame* EntryAt(uint32_t row) const;
     bool IsFrom(const void* source, ButtonIndex button) const;
     bool IsFromList(const void* source) const;

@@ -115,7 +115,7 @@ private:
                 mButtons[kActionButton].mbEnabled = !mField.mText.GetText().empty();
                 break;
             case QLUIMsgClick:
-                if (fromList || fromField || IsFrom(source, kActionButton)) Save();
+                if ((fromList && ListClickActs()) || fromField || IsFrom(source, kActionButton)) Save();
                 else if (IsFrom(source, kDeleteButton) && DeleteSelected()) SetTitle(std::wstring());
                 else if (IsFrom(source, kBackButton)) mFinished = true;
                 break;

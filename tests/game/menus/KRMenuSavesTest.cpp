@@ -15,9 +15,11 @@
 
 #include "../session/KRGameTestSupport.h"
 #include "CampaignWriter.h"
+#include "FileBytes.h"
 #include "LogCapture.h"
 #include "PictureSixteenWriter.h"
 #include "MenuTestSupport.h"
+#include "ProfileWriter.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
@@ -26,6 +28,7 @@
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/session/KRQuickSaveGame.h"
 #include "platform/zarsdlfw.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/input/QLKeyCodes.h"
@@ -105,25 +108,97 @@ protected:
     // A left click at a design point (640 x 480) of the profile's layout:
     // the pointer first into the top-left corner, where it clamps.
     std::function<void()> Click(float x, float y) const {
-        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
-        return [x, y, offset] {
-            PushEvent(MotionEvent(-20000, -20000));
-            PushEvent(MotionEvent(static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)));
+        return [hover = Hover(x, y)] {
+            hover();
             PushEvent(ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
             PushEvent(ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
         };
     }
     // The save screen's list row `row` (from design (20, 12), rows of the
     // list font's height) and its buttons (save, delete, back).
-    std::function<void()> ClickRow(int row) const {
+    static float RowMiddle(int row) {
         QLFont font;
         const float h = font.LoadFromFile("Data\\interface\\Fonts\\list_2.fnt") ? font.GetHeight() : 1.0f;
-        return Click(100.0f, 12.0f + h * static_cast<float>(row) + h / 2.0f);
+        return 12.0f + h * static_cast<float>(row) + h / 2.0f;
     }
+    std::function<void()> ClickRow(int row) const { return Click(100.0f, RowMiddle(row)); }
     std::function<void()> ClickButton(int k) const { return Click(543.0f, 382.0f + 35.0f * static_cast<float>(k)); }
     std::string PathOf(const KRSaveGame* save) const { return mProfile->GetSaveGameDirectory() + save->GetFileName(); }
     bool RunSave() {
         return RunScreen([this] { return mMenu->DisplaySaveMenu(nullptr); });
+    }
+    bool RunLoad() {
+        return RunScreen([this] { return mMenu->DisplayLoadMenu(); });
+    }
+    // The load screen's script runs whole and asks to load `level` from
+    // `file` (empty for an episode start).
+    void ExpectLoad(unsigned level, const std::string& file) {
+        mMenu->muwRequest = KRMenuRequestNone;
+        EXPECT_TRUE(RunLoad());
+        EXPECT_TRUE(AllRan());
+        EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
+        EXPECT_EQ(mMenu->muwRequestedLevel, level);
+        EXPECT_EQ(mMenu->mstringSaveGameFile, file);
+    }
+    // The pointer alone to a design point, or to the middle of a list row.
+    std::function<void()> Hover(float x, float y) const {
+        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
+        return [x, y, offset] {
+            PushEvent(MotionEvent(-20000, -20000));
+            PushEvent(MotionEvent(static_cast<int>(x + offset.x), static_cast<int>(y + offset.y)));
+        };
+    }
+    std::function<void()> HoverRow(int row) const { return Hover(100.0f, RowMiddle(row)); }
+    // The confirmation's answers by keys: the first button is yes.
+    static std::function<void()> Yes() { return Keys({SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN}); }
+    static std::function<void()> No() { return Keys({SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN}); }
+    // A file in the catalogue's place for `file`, made on 5 June 2024 at
+    // `hour`:00 in `levelName`, its thumbnail of the one colour `fill`.
+    void WriteSaveFile(const std::string& file, const std::string& levelName, uint16_t hour, uint16_t fill) {
+        SaveHeader header;
+        header.levelName = levelName;
+        header.stamp = {2024, 6, 0, 5, hour, 0, 0, 0};
+        header.title = ProfileRecord::Units("At " + std::to_string(hour));
+        header.thumbnailFill = fill;
+        std::string error;
+        ASSERT_TRUE(WriteFileBytes(mProfile->GetSaveGameDirectory() + file, header.Build(), &error)) << error;
+    }
+    // An own save of `level` with such a file, indexed by its time as the
+    // archive's reading indexes it.
+    KRCustomSaveGame* OwnSave(unsigned level, uint16_t hour, uint16_t fill) {
+        KRCustomSaveGame* save = mProfile->AddCustomSaveGame(level);
+        WriteSaveFile(save->GetFileName(), "Level_0" + std::to_string(level + 1), hour, fill);
+        mProfile->RemoveCustomSaveGameFromIndex(save);
+        save->ReflectFromSaveGameFile();
+        mProfile->AddCustomSaveGameToIndex(save);
+        return save;
+    }
+    // The profile archive as the dump tool lists it.
+    static std::string ArchiveListing() {
+        Bytes bytes;
+        std::string text;
+        if (!ReadFileBytes(KRPlayerProfileManager::GetArchivePath(), bytes) || !DumpProfileArchive(bytes, text))
+            return "(no archive)";
+        return text;
+    }
+    // The screen pixel at the middle of the summary box (465, 12)-(625, 132).
+    uint16_t SummaryMiddle() {
+        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
+        const std::vector<uint16_t> pixels = Pixels();
+        const size_t x = static_cast<size_t>(545 + offset.x), y = static_cast<size_t>(72 + offset.y);
+        const size_t width = mManager.GetWidth(0);
+        return y * width + x < pixels.size() ? pixels[y * width + x] : 0;
+    }
+    // The summary box's pixels, to tell a drawn summary from the background.
+    std::vector<uint16_t> SummaryBoxPixels() {
+        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
+        const std::vector<uint16_t> pixels = Pixels();
+        const size_t width = mManager.GetWidth(0);
+        std::vector<uint16_t> box;
+        for (size_t y = size_t(14 + offset.y); y < size_t(130 + offset.y); ++y)
+            for (size_t x = size_t(467 + offset.x); x < size_t(623 + offset.x); ++x)
+                if (y * width + x < pixels.size()) box.push_back(pixels[y * width + x]);
+        return box;
     }
 
     // The profile's screen and a screen of that size: the menus lay out
@@ -252,6 +327,168 @@ TEST_F(MenuSavesTest, TheSaveScreenNumbersReplacesAndDeletesTheEpisodesSaves) {
     ASSERT_EQ(mProfile->GetCustomSaveGameCount(), 1u);
     EXPECT_EQ(mProfile->GetCustomSaveGame(0), other);
     EXPECT_EQ(mProfile->GetCustomSaveGames(0) == nullptr || mProfile->GetCustomSaveGames(0)->Count() == 0, true);
+}
+
+// A new profile lists the first episode's start alone: a click under it
+// selects nothing and load does nothing; the start chosen loads level 0
+// from no file.
+TEST_F(MenuSavesTest, ANewProfileLoadsTheFirstEpisodesStartAlone) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 0;
+    Script({{KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickRow(1)},
+            {KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickRow(0)},
+            {KRMenuScreenLoadMenu, ClickButton(0)}});
+    ExpectLoad(0, "");
+}
+
+// Episode 1 reached, with its quick save and own saves of 10:00 and 11:00:
+// the rows are the two starts, then the quick save, 11:00 and 10:00. Each
+// row chosen loads its own entry; delete asks only for own saves, no keeps
+// the save, yes removes its row, file and archive line.
+TEST_F(MenuSavesTest, TheLoadScreenListsEachEpisodesSavesNewestFirstAndDeletesOwnSavesOnly) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 1;
+    KRCustomSaveGame* ten = OwnSave(1, 10, 0x001F);
+    KRCustomSaveGame* eleven = OwnSave(1, 11, 0xF800);
+    WriteSaveFile("quicksave", "Level_02", 12, 0x07E0);
+    const std::string tenFile = ten->GetFileName(), elevenFile = eleven->GetFileName();
+    ASSERT_TRUE(KRPlayerProfileManager::mInstance.Save());
+    ASSERT_NE(ArchiveListing().find(tenFile), std::string::npos) << ArchiveListing();
+
+    struct Row {
+        int row;
+        unsigned level;
+        std::string file;
+        bool deletable;
+    };
+    const Row rows[] = {{0, 0, "", false},
+                        {1, 1, "", false},
+                        {2, 1, "quicksave", false},
+                        {3, 1, elevenFile, true},
+                        {4, 1, tenFile, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.row));
+        // Delete offers no confirmation for a start or the quick save; for an
+        // own save, no keeps it. Either way load then takes the row.
+        std::vector<Action> steps = {{KRMenuScreenLoadMenu, ClickRow(row.row)},
+                                     {KRMenuScreenLoadMenu, ClickButton(1)}};
+        if (row.deletable) steps.push_back({KRMenuScreenConfirmation, No()});
+        steps.push_back({KRMenuScreenLoadMenu, ClickButton(0)});
+        Script(std::move(steps));
+        ExpectLoad(row.level, row.file);
+    }
+    EXPECT_TRUE(fs::exists(PathOf(ten)));
+
+    // Yes on the 10:00 save: its row goes (the row below it is empty), and
+    // the back button ends without a request.
+    Script({{KRMenuScreenLoadMenu, ClickRow(4)},
+            {KRMenuScreenLoadMenu, ClickButton(1)},
+            {KRMenuScreenConfirmation, Yes()},
+            {KRMenuScreenLoadMenu, ClickRow(4)},
+            {KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickButton(2)}});
+    mMenu->muwRequest = KRMenuRequestNone;
+    EXPECT_FALSE(RunLoad());
+    EXPECT_TRUE(AllRan());
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+    EXPECT_FALSE(fs::exists(mProfile->GetSaveGameDirectory() + tenFile));
+    ASSERT_EQ(mProfile->GetCustomSaveGameCount(), 1u);
+    EXPECT_EQ(mProfile->GetCustomSaveGame(0), eleven);
+    EXPECT_EQ(ArchiveListing().find(tenFile), std::string::npos) << ArchiveListing();
+    EXPECT_NE(ArchiveListing().find(elevenFile), std::string::npos) << ArchiveListing();
+}
+
+// A double click on a row loads that row, also right after a click on
+// another row or a button.
+TEST_F(MenuSavesTest, ADoubleClickLoadsTheRowUnderThePointer) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 1;
+    const auto twice = [this](int row) {
+        const std::function<void()> click = ClickRow(row);
+        return [click] {
+            click();
+            click();
+        };
+    };
+    struct Case {
+        std::vector<Action> before;
+        int row;
+        unsigned level;
+    };
+    const Case cases[] = {{{}, 1, 1},
+                          {{{KRMenuScreenLoadMenu, ClickRow(0)}}, 1, 1},
+                          {{{KRMenuScreenLoadMenu, ClickRow(1)}}, 0, 0},
+                          {{{KRMenuScreenLoadMenu, ClickButton(0)}}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " after " + std::to_string(c.before.size()) + " click");
+        std::vector<Action> steps = c.before;
+        steps.push_back({KRMenuScreenLoadMenu, twice(c.row)});
+        Script(std::move(steps));
+        ExpectLoad(c.level, "");
+    }
+}
+
+// The summary box: the background until the pointer rests on a row, then
+// that row's summary (an own save's thumbnail, an episode start's label);
+// a selected row's summary stays wherever the pointer goes.
+TEST_F(MenuSavesTest, TheLoadScreensSummaryFollowsThePointerUntilARowIsChosen) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 0;
+    OwnSave(0, 10, 0x001F);
+    OwnSave(0, 11, 0xF800);
+    std::vector<uint16_t> empty, start, afterStart;
+    std::vector<uint16_t> middles;
+    const auto middle = [&] { middles.push_back(SummaryMiddle()); };
+    Script({{KRMenuScreenLoadMenu, [&] { empty = SummaryBoxPixels(); }},
+            {KRMenuScreenLoadMenu, HoverRow(1)},
+            {KRMenuScreenLoadMenu, middle},
+            {KRMenuScreenLoadMenu, HoverRow(2)},
+            {KRMenuScreenLoadMenu, middle},
+            {KRMenuScreenLoadMenu, HoverRow(0)},
+            {KRMenuScreenLoadMenu, [&] { start = SummaryBoxPixels(); }},
+            {KRMenuScreenLoadMenu, ClickRow(2)},
+            {KRMenuScreenLoadMenu, HoverRow(1)},
+            {KRMenuScreenLoadMenu, middle},
+            {KRMenuScreenLoadMenu, Hover(300, 460)},
+            {KRMenuScreenLoadMenu, middle},
+            {KRMenuScreenLoadMenu, ClickButton(2)}});
+    EXPECT_FALSE(RunLoad());
+    EXPECT_TRUE(AllRan());
+    EXPECT_EQ(middles, (std::vector<uint16_t>{0xF800, 0x001F, 0x001F, 0x001F}));
+    EXPECT_NE(start, empty) << "the start's label";
+    EXPECT_FALSE(start.empty());
+}
+
+// The save screen's summary box: the running game's thumbnail with no save
+// chosen, a listed save's thumbnail under the pointer, and the selected
+// save's wherever the pointer goes.
+TEST_F(MenuSavesTest, TheSaveScreenShowsTheGamesThumbnailUntilASaveIsPointedAtOrChosen) {
+    UseScreen(1024, 768);
+    const uint32_t game = mManager.CreateSurface(160, 120, 16);
+    ASSERT_NE(game, 0u);
+    mManager.Fill(game, nullptr, 0x07E0, 0);
+    ASSERT_TRUE(mGame->mpEngine->mpictureThumbnail.LoadFromSurface(&mManager, game));
+    mManager.DeleteSurface(game);
+    OwnSave(0, 10, 0x001F);
+    OwnSave(0, 11, 0xF800);
+    std::vector<uint16_t> middles;
+    const auto middle = [&] { middles.push_back(SummaryMiddle()); };
+    Script({{KRMenuScreenSaveMenu, middle},
+            {KRMenuScreenSaveMenu, HoverRow(0)},
+            {KRMenuScreenSaveMenu, middle},
+            {KRMenuScreenSaveMenu, HoverRow(1)},
+            {KRMenuScreenSaveMenu, middle},
+            {KRMenuScreenSaveMenu, Hover(300, 460)},
+            {KRMenuScreenSaveMenu, middle},
+            {KRMenuScreenSaveMenu, ClickRow(0)},
+            {KRMenuScreenSaveMenu, HoverRow(1)},
+            {KRMenuScreenSaveMenu, middle},
+            {KRMenuScreenSaveMenu, ClickButton(2)}});
+    EXPECT_FALSE(RunSave());
+    EXPECT_TRUE(AllRan());
+    EXPECT_EQ(middles, (std::vector<uint16_t>{0x07E0, 0xF800, 0x001F, 0x07E0, 0xF800}));
 }
 
 // A saved game holds no verdict: a level won or lost before a load (or a
