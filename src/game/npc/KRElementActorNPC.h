@@ -300,4 +300,7 @@ public:
     uint8_t GetMaximalDazzlingImmunity();
     void IncreaseDazzlingImmunity();
 
+    // Drawing (KRElementActorNPCDraw.cpp): the sprite through its working surface.
+    const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
+                            uint32_t flags) override;
 };
