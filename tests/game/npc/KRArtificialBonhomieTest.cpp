@@ -301,4 +301,26 @@ TEST_F(KRArtificialBonhomieTest, TheLevelRecordMapsTheReactionByteAndAShortRecor
     EXPECT_EQ(npc->LoadAttributesFromFile(reader), -1);
     EXPECT_FALSE(capture.First().empty());
 }
+TEST_F(KRArtificialBonhomieTest, TheSavedBlockRoundTripsAndADamagedMarkerFails) {
+    KRElementActorNPCCivilian* npc = Civilian(100, 100);
+    KRElementActorNPCCivilian* partner = Civilian(130, 100);
+    npc->mbSociable = 0;
+    npc->mpChatPartner = partner;
+    npc->mbMayGoAway = 0;
+    Bytes bytes = Written([&](QLFile& file) { return npc->SerializeExactlyThisAI(file); });
+    ASSERT_EQ(bytes.size(), 8u);
+
+    KRElementActorNPCCivilian* read = Civilian(200, 100);
+    uint32_t consumed = 0;
+    ASSERT_TRUE(ReadBack(bytes, [&](QLFile& file) { return read->SerializeExactlyThisAI(file); }, kVersion, &consumed));
+    EXPECT_EQ(consumed, 8u);
+    EXPECT_EQ(read->mbSociable, 0);
+    EXPECT_EQ(read->mpChatPartner, partner);
+    EXPECT_EQ(read->mbMayGoAway, 0);
+
+    bytes.back() ^= 0xFF;
+    QLErrorCapture capture;
+    EXPECT_FALSE(ReadBack(bytes, [&](QLFile& file) { return read->SerializeExactlyThisAI(file); }));
+    EXPECT_EQ(capture.First(), "Read error: File has shifted.");
+}
 }  // namespace
