@@ -23,7 +23,6 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "FuzzBrainNPC.h"
 #include "game/npc/KRElementActorNPC.h"
-#include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
@@ -457,17 +456,6 @@ KRElementActorNPC* MakeNPC(KREngine& engine, KRFastFindGrid& grid) {
     return npc;
 }
 
-// Civilians: one chatting with another, which may not go away.
-KRElementActorNPCCivilian* MakeCivilian(KREngine& engine) {
-    auto* civilian = new KRElementActorNPCCivilian;
-    engine.marrayElements.InsertLast(civilian);
-    auto* partner = new KRElementActorNPCCivilian;
-    engine.marrayElements.InsertLast(partner);
-    civilian->mpChatPartner = partner;
-    civilian->mbMayGoAway = 0;
-    return civilian;
-}
-
 // A hint from an NPC: position, informant and frame.
 KRStimulus* MakeStimulus(KRElementActorNPC* npc) {
     auto* stimulus = new KRStimulus(44, KRStimulus::kHint);
@@ -734,7 +722,6 @@ const std::vector<Section>& Sections() {
     static KRElementProjectile* projectile = MakeProjectile(*engine, *positionGrid, element);
     static KRElementActorNPC* npc = MakeNPC(*engine, *grid);
     static KRStimulus* stimulus = MakeStimulus(npc);
-    static KRElementActorNPCCivilian* civilian = MakeCivilian(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -831,8 +818,6 @@ const std::vector<Section>& Sections() {
         // Elements by their index in the element list; a noise of an old
         // save takes the selected character's sector.
         {"stimulus", [](QLFile& file) { return stimulus->Serialize(file); }, false},
-        // Civilians: the brain's block; a chat partner that is no NPC reads as none.
-        {"civilian", [](QLFile& file) { return civilian->SerializeExactlyThisAI(file); }, false},
     };
     return sections;
 }

@@ -21,8 +21,6 @@ namespace {
 const char* const kSource = "game/npc/KRArtificialBonhomie";
 constexpr uint32_t kPostureDead = 14;
 
-uint32_t R(uint32_t n) { return static_cast<uint32_t>(vardrand()) % n; }
-
 // Substates the idle watchdog leaves alone.
 bool WatchdogExempt(KRsubstate substate) {
     switch (substate) {

@@ -73,5 +73,11 @@ private:
     void HintBigBrother(const KRposition& where);
     // Calms the alert when no character is detected any more.
     void CalmDown();
+    // The quick sequence of getting up (command 65, animation 185).
+    void GetUp();
     KRElementActorNPC& Npc() const { return *mpOwner; }
+    // r(n): the engine's generator modulo n.
+    static uint32_t R(uint32_t n);
+    static KRposition PositionOf(const KRElement* element);
+    static QLGeoPoint2D PointOf(const KRposition& position) { return QLGeoPoint2D(position.mfX, position.mfY); }
 };

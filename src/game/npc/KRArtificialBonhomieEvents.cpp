@@ -17,16 +17,6 @@
 namespace {
 constexpr uint16_t kDangerousObject = 6;
 
-uint32_t R(uint32_t n) { return static_cast<uint32_t>(vardrand()) % n; }
-
-KRposition PositionOf(const KRElement* element) {
-    KRposition position;
-    if (element != nullptr && element->mpSprite != nullptr) element->mpSprite->GetPosition(position);
-    return position;
-}
-
-QLGeoPoint2D PointOf(const KRposition& position) { return QLGeoPoint2D(position.mfX, position.mfY); }
-
 KRposition At(const QLGeoPoint2D& point, KRSector* sector, uint16_t level) {
     return KRposition{point.x, point.y, sector, level};
 }

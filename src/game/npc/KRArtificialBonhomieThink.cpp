@@ -23,16 +23,6 @@
 namespace {
 constexpr uint32_t kPostureDead = 14;
 
-uint32_t R(uint32_t n) { return static_cast<uint32_t>(vardrand()) % n; }
-
-KRposition PositionOf(const KRElement* element) {
-    KRposition position;
-    if (element != nullptr && element->mpSprite != nullptr) element->mpSprite->GetPosition(position);
-    return position;
-}
-
-QLGeoPoint2D PointOf(const KRposition& position) { return QLGeoPoint2D(position.mfX, position.mfY); }
-
 float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
 
 QLGeoVector2D Unit(QLGeoVector2D v) {
@@ -48,6 +38,23 @@ uint16_t SectorOf(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSe
 int16_t S16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 }  // namespace
+
+uint32_t KRArtificialBonhomie::R(uint32_t n) { return static_cast<uint32_t>(vardrand()) % n; }
+
+KRposition KRArtificialBonhomie::PositionOf(const KRElement* element) {
+    KRposition position;
+    if (element != nullptr && element->mpSprite != nullptr) element->mpSprite->GetPosition(position);
+    return position;
+}
+
+void KRArtificialBonhomie::GetUp() {
+    if (mpSequenceManager == nullptr) return;
+    auto* sequence = new KRSequence;
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(1, static_cast<KRcommand>(65), mpOwner, 0, false, 185, false);
+    element->AppendToSequence(sequence);
+    mpSequenceManager->LaunchSequence(sequence);
+}
 
 // --- the dispatch ----------------------------------------------------------------------------
 
@@ -95,13 +102,7 @@ void KRArtificialBonhomie::ThinkAsleep(KRStimulus& stimulus, bool& early) {
     if (stimulus.mulKind != 15) return;
     npc.SetConcussionOfTheBrain(0, false);
     npc.SetViewCone(7);
-    if (mpSequenceManager != nullptr) {
-        auto* sequence = new KRSequence;
-        auto* element = new KRSequenceElement;
-        element->AsQuickSequence(1, static_cast<KRcommand>(65), &npc, 0, false, 185, false);
-        element->AppendToSequence(sequence);
-        mpSequenceManager->LaunchSequence(sequence);
-    }
+    GetUp();
     SetState(0, 4);
     LaunchTimer(20);
 }
@@ -317,13 +318,7 @@ void KRArtificialBonhomie::ThinkPanicking(KRStimulus& stimulus, bool& early) {
     if (mulSubstate == 197) {
         if (kind == 8) {
             SetState(8, 198);
-            if (mpSequenceManager != nullptr) {
-                auto* sequence = new KRSequence;
-                auto* element = new KRSequenceElement;
-                element->AsQuickSequence(1, static_cast<KRcommand>(65), &npc, 0, false, 185, false);
-                element->AppendToSequence(sequence);
-                mpSequenceManager->LaunchSequence(sequence);
-            }
+            GetUp();
         } else if (kind == 6) {
             LaunchTimer(50 + R(50));
         }

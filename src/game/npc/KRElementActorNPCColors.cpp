@@ -12,6 +12,12 @@ uint8_t Component(uint32_t colour, int shift) { return static_cast<uint8_t>((col
 // A table index from a level of 8192: past the table takes its last entry.
 int Index(uint32_t value) { return std::min<int>(static_cast<int>(value), 31); }
 
+void Red(uint8_t& r, uint8_t& g, uint8_t& b) {
+    r = NPC::mubRedAlertColorR;
+    g = NPC::mubRedAlertColorG;
+    b = NPC::mubRedAlertColorB;
+}
+
 void Take(uint8_t& r, uint8_t& g, uint8_t& b, const uint8_t* rs, const uint8_t* gs, const uint8_t* bs, int i) {
     r = rs[i];
     g = gs[i];
@@ -94,11 +100,7 @@ void KRElementActorNPC::GetStandardAlertColor(uint8_t& r, uint8_t& g, uint8_t& b
             g = marrayYellowAlertColorG[0][0];
             b = marrayYellowAlertColorB[0][0];
             break;
-        case 2:
-            r = mubRedAlertColorR;
-            g = mubRedAlertColorG;
-            b = mubRedAlertColorB;
-            break;
+        case 2: Red(r, g, b); break;
         case 5: Take(r, g, b, marrayPinkAlertColorR, marrayPinkAlertColorG, marrayPinkAlertColorB, 0); break;
         default: break;
     }
@@ -155,11 +157,7 @@ void KRElementActorNPC::GetAlertColor(uint8_t& r, uint8_t& g, uint8_t& b) {
                 b = marrayYellowAlertColorB[i][j];
                 break;
             }
-            case 2:
-                r = mubRedAlertColorR;
-                g = mubRedAlertColorG;
-                b = mubRedAlertColorB;
-                break;
+            case 2: Red(r, g, b); break;
             case 3: case 4:
                 r = marrayYellowAlertColorR[20][0];
                 g = marrayYellowAlertColorG[20][0];
