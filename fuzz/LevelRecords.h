@@ -9,7 +9,9 @@
 namespace LevelRecords {
 
 enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kPellam,
-                       kObject, kGatling, kTarget, kNPC, kReaderCount };
+                       kObject, kGatling, kTarget, kNPC,
+                       kCivilian,  // civilians
+                       kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

@@ -18,6 +18,7 @@
 #include "LevelRecords.h"
 #include "engine/QLFile.h"
 #include "FuzzBrainNPC.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
@@ -275,6 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PrepareEffects();
             NPC npc;
             read = npc.LoadStateFromFile(reader);
+            break;
+        }
+        case LevelRecords::kCivilian: {
+            // A civilian: the NPC record with the brain's six bytes.
+            PrepareEffects();
+            KRElementActorNPCCivilian civilian;
+            read = civilian.LoadStateFromFile(reader);
             break;
         }
         default: {

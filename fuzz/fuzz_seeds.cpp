@@ -648,6 +648,18 @@ int main(int argc, char** argv) {
         level((std::string("npc-cut-") + script).c_str(), LevelRecords::kNPC,
               Bytes(record.begin(), record.end() - 3));
     }
+    // Civilians: a sociable one of each reaction byte, one with a path, and cut in its attributes.
+    for (uint8_t reaction : {0, 1, 2, 3, 0x83}) {
+        LevelWriter::NPC npc;
+        npc.body = character(4);
+        npc.body.skipped.clear();
+        npc.action = reaction == 1 ? 0 : 2;
+        npc.path = reaction == 2 ? 0 : 0xFFFF;
+        const Bytes record = LevelWriter::CivilianRecord(npc, 7 + reaction, reaction, 20);
+        level(("civilian-" + std::to_string(reaction)).c_str(), LevelRecords::kCivilian, record);
+        if (reaction == 0)
+            level("civilian-cut", LevelRecords::kCivilian, Bytes(record.begin(), record.end() - 7));
+    }
 
     PutLevelHunks();
 

@@ -6,6 +6,7 @@
 
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementProjectile.h"
@@ -219,6 +220,8 @@ void VardelloRegisterEngineCreators() {
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
     KRPellam::RegisterCreator();
+    // Civilians.
+    KRElementActorNPCCivilian::RegisterCreator();
 }
 
 uint16_t VardelloWinMain() {

@@ -370,6 +370,20 @@ Bytes NPCRecord(const NPC& npc) {
     return bytes;
 }
 
+// Civilians.
+Bytes CivilianAttributes(uint32_t speech, uint8_t reaction, uint8_t alcohol) {
+    LittleEndianWriter w;
+    w.U32(speech);
+    w.U8(reaction);
+    w.U8(alcohol);
+    return w.bytes();
+}
+
+Bytes CivilianRecord(NPC npc, uint32_t speech, uint8_t reaction, uint8_t alcohol) {
+    npc.attributes = CivilianAttributes(speech, reaction, alcohol);
+    return NPCRecord(npc);
+}
+
 Bytes ScriptStrings(const std::vector<std::string>& strings) {
     Bytes out;
     for (const std::string& text : strings) {

@@ -246,6 +246,11 @@ struct NPC {
 };
 Bytes NPCRecord(const NPC& npc);
 
+// Civilians: the NPC record whose brain attributes are the civilian's six
+// bytes (u32 speech id, the reaction byte 0-3, the blood alcohol).
+Bytes CivilianAttributes(uint32_t speech, uint8_t reaction, uint8_t alcohol);
+Bytes CivilianRecord(NPC npc, uint32_t speech, uint8_t reaction, uint8_t alcohol);
+
 // The level's script strings (".stf"): each string and a line feed.
 Bytes ScriptStrings(const std::vector<std::string>& strings);
 

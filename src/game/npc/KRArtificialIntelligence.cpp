@@ -85,7 +85,8 @@ bool KRArtificialIntelligence::SerializePointerToElement(KRElement*& element, QL
 
 bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     QLFieldTransfer t(file, "AI of an NPC");
-    return KRAISaveForms::Marker(t);
+    // The brain's own block closes the record.
+    return KRAISaveForms::Marker(t) && SerializeExactlyThisAI(t.Pause());
 }
 
 void KRArtificialIntelligence::AddSeekPointDirection(KRSeekPointDirection* record) {

@@ -20,6 +20,7 @@
 #include "game/spatial/KRPath.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoPoint3D.h"
 
 class KRAmbushPoint;
 class KRCombatPoint;
@@ -35,6 +36,7 @@ class KRRallyPoint;
 class KRSequence;
 class KRSequenceManager;
 class KRSeekPoint;
+class KRSectorBuilding;
 class KRSiestaPoint;
 class QLFile;
 class QLRecordReader;
@@ -467,6 +469,28 @@ public:
     // The brains' at-start bytes: in a house, hides.
     uint8_t mbInHouseAtStart = 0;
     uint8_t mbHidesAtStart = 0;
+
+    // AI initialisation (KRArtificialIntelligenceInit.cpp).
+    // Level start: the tactical data completed, every NPC's brain
+    // initialised, the seed, the prisoners paired with their menacers.
+    static void InitAI();
+    // The NPC's start from its initial action; true when it starts on
+    // normal duty (actions 0, 2 and 16).
+    bool InitState();
+    // Hide points every 10 units or less along the line, into the combat points.
+    static void CreateHidePointsOn(KRCoverLine& line);
+    // The map position lifted to its ground: (x, y + h, h).
+    static QLGeoPoint3D PositionToPoint3D(const KRposition& position);
+    // The door a civilian fetches help through.
+    KRDoor* mpHouseDoor = nullptr;  // not owned
+    // The houses NPCs start in, filled by InitState and emptied by InitAI.
+    static QLList<KRSectorBuilding*> mlistHouses;
+    // The menacer group: its leader, whether this NPC leads it, its members
+    // (the leader's us list), and the NPC's number among a house's occupants.
+    KRElementActorNPC* mpMenacerLeader = nullptr;  // not owned
+    uint8_t mbMenacerLeader = 0;
+    QLList<KRElementActorNPC*> mlistUs;  // not owned
+    uint16_t muwIndexInHouse = 0;
 
 private:
     // The running element's command, else the NPC's idle one.

@@ -34,12 +34,14 @@ void KRElementActorNPC::InitColors(uint32_t first, uint32_t second, uint32_t thi
     mulColors[1] = second;
     mulColors[2] = third;
     mulColors[3] = fourth;
+    BuildVillainAlertColors();
 }
 
 void KRElementActorNPC::InitCivilianColors(uint32_t first, uint32_t second, uint32_t third) {
     mulCivilianColors[0] = first;
     mulCivilianColors[1] = second;
     mulCivilianColors[2] = third;
+    BuildCivilianAlertColors();
 }
 
 // --- life ----------------------------------------------------------------------------

@@ -300,4 +300,25 @@ public:
     uint8_t GetMaximalDazzlingImmunity();
     void IncreaseDazzlingImmunity();
 
+    // Drawing (KRElementActorNPCDraw.cpp): the sprite through its working surface.
+    const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
+                            uint32_t flags) override;
+
+    // Alert colours (KRElementActorNPCColors.cpp): tables built from the
+    // level's colours (red in the lowest byte), and the NPC's current colour.
+    void GetAlertColor(uint8_t& r, uint8_t& g, uint8_t& b);
+    static void GetStandardAlertColor(uint8_t& r, uint8_t& g, uint8_t& b, KRalert alert);
+    static void GetOverallAlertColor(uint8_t& r, uint8_t& g, uint8_t& b, bool villains);
+    static void BuildVillainAlertColors();
+    static void BuildCivilianAlertColors();
+    static uint8_t marrayGreenAlertColorR[32], marrayGreenAlertColorG[32], marrayGreenAlertColorB[32];
+    static uint8_t marrayYellowAlertColorR[32][32], marrayYellowAlertColorG[32][32], marrayYellowAlertColorB[32][32];
+    static uint8_t marrayPinkAlertColorR[32], marrayPinkAlertColorG[32], marrayPinkAlertColorB[32];
+    static uint8_t marrayCrazyAlertColorR[32], marrayCrazyAlertColorG[32], marrayCrazyAlertColorB[32];
+    static uint8_t mubRedAlertColorR, mubRedAlertColorG, mubRedAlertColorB;
+    static uint8_t marrayCivilianGreenAlertColorR[32], marrayCivilianGreenAlertColorG[32],
+        marrayCivilianGreenAlertColorB[32];
+    static uint8_t marrayCivilianYellowAlertColorR[32], marrayCivilianYellowAlertColorG[32],
+        marrayCivilianYellowAlertColorB[32];
+    static uint8_t mubCivilianRedAlertColorR, mubCivilianRedAlertColorG, mubCivilianRedAlertColorB;
 };

@@ -448,10 +448,11 @@ void KRElementActorNPC::ShowDetectionPolygon(QLGeoBoundingBox2D& box, float zoom
     if (mView.mubViewStatus == 0 || mView.mubViewStatus == 8 || mbShown == 0 || IsInBuildingInterior()) return;
     QLGeoPoint3D eye = ViewEyePoint();
     if (eye.z < 0.0f) return;
-    // The alert colours come with the alert display; until then the level's calm one.
-    const uint32_t colour = mulColors[0];
-    renderer->muwRed = static_cast<uint16_t>((colour >> 16) & 0xFF);
-    renderer->muwGreen = static_cast<uint16_t>((colour >> 8) & 0xFF);
-    renderer->muwBlue = static_cast<uint16_t>(colour & 0xFF);
+    // The cone shows how alert the NPC is.
+    uint8_t r = 0, g = 0, b = 0;
+    GetAlertColor(r, g, b);
+    renderer->muwRed = r;
+    renderer->muwGreen = g;
+    renderer->muwBlue = b;
     renderer->DisplayDebug(box, zoom, this, eye, mView, value);
 }

@@ -12,6 +12,7 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRGameMenuInterface.h"
@@ -89,8 +90,8 @@ uint32_t KRGame::GameLoop() {
     QLThreadedInput::CleanUpInputs();
     mpEngine->TurnPathFinderOn();
     mpEngine->LastMinuteInitializationsPC();
-    // Each level draws its random numbers afresh.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The AI's level start; it also seeds the level's random numbers.
+    KRArtificialIntelligence::InitAI();
     // The restart point, then a save the menus asked to load.
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))

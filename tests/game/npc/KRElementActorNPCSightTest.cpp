@@ -223,8 +223,10 @@ public:
 
 TEST_F(KRElementActorNPCSightTest, TheConeIsHandedToTheRendererOnlyWhenItCanBeSeen) {
     RecordingRenderer renderer;
-    const uint32_t saved = KRElementActorNPC::mulColors[0];
-    KRElementActorNPC::mulColors[0] = 0x20C040;
+    uint32_t saved[3];
+    std::copy(KRElementActorNPC::mulCivilianColors, KRElementActorNPC::mulCivilianColors + 3, saved);
+    // A calm civilian shows the civilians' green (red in the lowest byte).
+    KRElementActorNPC::InitCivilianColors(0x40C020, saved[1], saved[2]);
     QLGeoBoundingBox2D box(0, 0, 640, 480);
     QLArray<KRElement*> none;
     struct Case {
@@ -254,7 +256,7 @@ TEST_F(KRElementActorNPCSightTest, TheConeIsHandedToTheRendererOnlyWhenItCanBeSe
     EXPECT_EQ(renderer.muwRed, 0x20);
     EXPECT_EQ(renderer.muwGreen, 0xC0);
     EXPECT_EQ(renderer.muwBlue, 0x40);
-    KRElementActorNPC::mulColors[0] = saved;
+    KRElementActorNPC::InitCivilianColors(saved[0], saved[1], saved[2]);
 }
 
 TEST_F(KRElementActorNPCSightTest, ViewTargetsGlancesAndLosingTheTarget) {

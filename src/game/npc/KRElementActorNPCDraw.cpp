@@ -1,0 +1,48 @@
+// The NPC's drawing: the sprite rendered into its working surface and
+// blitted, with the sound change of its current frame.
+#include "engine/QLDrawManager.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
+#include "game/level/KRstate.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
+
+const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view,
+                                           const KRrawInput&, uint32_t) {
+    KRSprite& sprite = *mpSprite;
+    if (mbShown == 0) {
+        sprite.UpdateBoundingBox();
+        return nullptr;
+    }
+    const KRChange* result = nullptr;
+    if (const uint16_t sound = sprite.GetCurrentSoundID()) {
+        mChange.SetAsSound(sound, sprite.mPositionMap, static_cast<KRmaterial>(sprite.mulMaterial), nullptr);
+        result = &mChange;
+    }
+    if (!sprite.IsOnScreen(view, zoom)) return result;
+    // Inside a building only the silhouette would show; it comes with the
+    // silhouettes of the humans.
+    const KRSector* sector = sprite.mpSector;
+    if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return result;
+    if (mulDrawSurface == kNoSurface) return result;
+    KRspriteRenderingInfo info;
+    info.mulSurface = mulDrawSurface;
+    info.mulFlags = KRspriteRenderingInfo::kEdgeMap;
+    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
+    info.mbApplyMasks = 1;
+    info.muwMaskColour = muwMinimapColour1;
+    if (mulShadowZone != kNoShadowZone) {
+        info.mulFlags |= KRspriteRenderingInfo::kSilhouette;
+        const KREngine* engine = KREngine::mpEngine;
+        info.muwSilhouetteColour =
+            engine != nullptr ? static_cast<uint16_t>(engine->StateGet(KRstateKeyColour)) : muwKeyColour;
+    }
+    if (!sprite.CreateTargetSprite(info)) return result;
+    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    QLGeoBoundingBox2D source, destination;
+    if (draw == nullptr || !sprite.GenerateBlitBox(view, zoom, source, destination)) return result;
+    draw->Blit(mulDrawSurface, &source, surface, &destination, QLDrawManager::kBlitColorKey);
+    return result;
+}
