@@ -20,6 +20,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/viewcone/KRShadowPolygon.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "game/KRglobalOptions.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
@@ -219,6 +220,8 @@ void VardelloRegisterEngineCreators() {
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
     KRPellam::RegisterCreator();
+    // The villains' kind.
+    KRElementActorNPCVillain::RegisterCreator();
 }
 
 uint16_t VardelloWinMain() {
