@@ -13,6 +13,7 @@
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 // A map y as an isometric screen direction reads it.
@@ -123,8 +124,39 @@ void KRElementActorNPCVillain::GetTransitionFlags(KRSequenceElement* element, ui
     }
 }
 
-void KRElementActorNPCVillain::Kill() {
-    KRElementActorNPC::Kill();
+void KRElementActorNPCVillain::PostProcessPath(KRSequenceElement* element) {
+    const int alcohol = mubBloodAlcohol;
+    const KRFastFindGrid* grid = GetGrid();
+    if (element == nullptr || grid == nullptr || alcohol == 0 || element->meCommand == 22) return;
+    const uint16_t layer = GetLevel();
+    const QLGeoBoundingBox2D& box = *mpSprite->GetMoveBox(GetPosture());
+    const QLGeoVector2D half((box.GetMax().x - box.GetMin().x) / 2.0f, (box.GetMax().y - box.GetMin().y) / 2.0f);
+    // A pass for every 30 of drink begun.
+    for (int left = alcohol; left > 0; left -= 30) {
+        QLGeoPoint2D p = GetMapPoint();
+        for (int i = 0; i < element->mlstOrders.Count(); ++i) {
+            KROrder* order = element->mlstOrders[i];
+            if (order->meKind != 3 && order->meKind != 5) continue;
+            const QLGeoPoint2D q = order->mPoint;
+            const QLGeoVector2D v(q.x - p.x, q.y - p.y);
+            const QLGeoPoint2D middle(p.x + v.x / 2.0f, p.y + v.y / 2.0f);
+            for (int attempt = 0; attempt < 3; ++attempt) {
+                QLGeoVector2D offset;
+                offset.SetSector0to15(static_cast<uint8_t>(vardrand() & 15), 1.0f);
+                offset.y *= kIsometric;
+                const float length = static_cast<float>(vardrand() & 15) * v.MaxNorm() * 0.03f * (0.01f * alcohol);
+                const QLGeoPoint2D c(middle.x + offset.x * length, middle.y + offset.y * length);
+                if (grid->IsStraightMovementAutorized(p, c, layer, box) && grid->IsReachableThick(c, q, layer, half)) {
+                    auto* detour = new KROrder(*order);
+                    detour->mPoint = c;
+                    element->InsertOrder(detour, static_cast<uint16_t>(i));
+                    ++i;
+                    break;
+                }
+            }
+            p = q;
+        }
+    }
 }
 
 void KRElementActorNPCVillain::UseGattling(KRElementObject* gattling) {

@@ -24,9 +24,10 @@ public:
     static void RegisterCreator();
 
     bool IsQuintaroNPC() override { return mubFitness == 111; }
-    void Kill() override;
     void Translate(KRSequenceElement* element, KRcommand command) override;
     void GetTransitionFlags(KRSequenceElement* element, uint16_t& first, uint16_t& second, uint16_t& third) override;
+    // The drunken zigzag over the path finder's walk and run orders.
+    void PostProcessPath(KRSequenceElement* element) override;
     // The skill, lowered by the drink.
     uint8_t GetShootingSkill() override;
     uint8_t GetIQ() override { return mubIQ; }

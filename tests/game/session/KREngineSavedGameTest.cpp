@@ -24,6 +24,7 @@
 #include "game/npc/KRStimulus.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRGame.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
 

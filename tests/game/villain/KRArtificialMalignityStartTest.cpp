@@ -6,7 +6,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <algorithm>
+
+#include "ActorWalkLevel.h"
 #include "CatalogWriter.h"
+#include "FileBytes.h"
+#include "LevelDescription.h"
+#include "LevelWriter.h"
+#include "game/level/KRElementFactory.h"
 #include "VillainTestSupport.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -272,6 +279,52 @@ TEST_F(KRArtificialMalignityStartTest, AnAmbushPointIsSeenOnlyFromInsideAndTheGl
     v->RefreshAmbushPoints();
     EXPECT_EQ(v->marrAmbushPointStatus[0], 0u);
     EXPECT_EQ(v->mbAmbushStatusCleared, 1);
+}
+
+TEST_F(KRArtificialMalignityStartTest, AVillainLineMakesAVillainWithItsTraits) {
+    Catalogues("weapons\nfirearm 1 Colt magazine=6\n",
+               "characters\ncharacter 102 Gunman weapon=1 speech=1 properties=90,75,55,70,30,75,70\n");
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    std::string level = "level";
+    QLFile none;
+    mpEngine->mFrameHolder.InitializeSpriteBank(level, none);
+    std::filesystem::create_directories("data/characters");
+    ASSERT_TRUE(WriteFileBytes("data/characters/walker.krf", ActorWalkerSprite()));
+
+    Bytes hunk;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse(
+        "hunk ELEM\nvillain walker walk 120,90 102 house=2 awareness=2 alcohol=30 action=2\n", hunk, &error))
+        << error;
+    LevelWriter::Villain line;
+    line.npc.body.file = "walker";
+    line.npc.body.profile = "walk";
+    line.npc.body.x = 120;
+    line.npc.body.y = 90;
+    line.npc.action = 2;
+    line.profile = 102;
+    line.house = 2;
+    line.awareness = 2;
+    line.alcohol = 30;
+    const Bytes record = LevelWriter::VillainRecord(line);
+    EXPECT_NE(std::search(hunk.begin(), hunk.end(), record.begin(), record.end()), hunk.end());
+
+    KRElementActorNPCVillain::RegisterCreator();
+    KRElement* made = KRElementFactory::Create(*mpEngine, KRElementActorNPCVillain::kKind);
+    auto* villain = dynamic_cast<KRElementActorNPCVillain*>(made);
+    ASSERT_NE(villain, nullptr);
+    mpEngine->marrayElements.InsertLast(villain);
+    QLRecordReader reader(record.data(), record.size(), "test.krd", "element 0");
+    EXPECT_EQ(villain->LoadStateFromFile(reader), static_cast<int>(record.size()));
+    EXPECT_EQ(villain->mulCharacterID, 102u);
+    EXPECT_EQ(villain->GetCourage(), 75);
+    EXPECT_EQ(villain->muwHouseOrder, 2);
+    EXPECT_EQ(villain->mulAwareness, 2u);
+    EXPECT_EQ(villain->mubBloodAlcohol, 30);
+    EXPECT_EQ(villain->mslInitialAction, 2);
+    EXPECT_EQ(villain->mswLifePoints, 90);
+    villain->SetBloodAlcohol(50);
+    EXPECT_EQ(villain->GetShootingSkill(), 35);
 }
 
 }  // namespace

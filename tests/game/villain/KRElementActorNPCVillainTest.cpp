@@ -82,4 +82,32 @@ TEST_F(KRElementActorNPCVillainTest, TheViewConeReadsTirednessDrinkAndStress) {
     EXPECT_EQ(v->mubBloodAlcohol, 9);
 }
 
+TEST_F(KRElementActorNPCVillainTest, DrinkZigzagsEveryWalkAndRunLegInOpenGround) {
+    TestVillain* v = At(100, 100);
+    auto path = [&](uint32_t command) {
+        KRSequenceElement* element = Command(v, command);
+        for (auto [kind, x] : {std::pair{3u, 160.0f}, std::pair{5u, 220.0f}, std::pair{29u, 220.0f}}) {
+            auto* order = new KROrder;
+            order->meKind = kind;
+            order->mPoint = QLGeoPoint2D(x, 130);
+            element->InsertOrderAsLast(order);
+        }
+        return element;
+    };
+    struct Case {
+        uint8_t alcohol;
+        uint32_t command;
+        int orders;
+    };
+    // Three passes at 90, each doubling the walk and run legs.
+    for (const Case& c : {Case{0, 21, 3}, Case{90, 22, 3}, Case{30, 21, 5}, Case{90, 21, 17}}) {
+        v->mubBloodAlcohol = c.alcohol;
+        KRSequenceElement* element = path(c.command);
+        v->PostProcessPath(element);
+        EXPECT_EQ(element->mlstOrders.Count(), c.orders) << int(c.alcohol) << " " << c.command;
+        EXPECT_EQ(element->mlstOrders[element->mlstOrders.Count() - 1]->meKind, 29u);
+        delete element;
+    }
+}
+
 }  // namespace
