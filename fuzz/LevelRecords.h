@@ -11,7 +11,8 @@ namespace LevelRecords {
 enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask, kEffect, kCharacter, kPellam,
                        kObject, kGatling, kTarget, kNPC,
                        kCivilian,  // civilians
-                       kReaderCount };
+                       // Villains.
+                       kVillain, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
@@ -36,5 +37,9 @@ inline Bytes EffectAnimation() {
 // characters folder (profile "walk"); Pellam's names it for his
 // alternate profile too. Object records name it as well: a plain object,
 // or a Gatling gun, whose record carries its arc.
+
+// Villains: their records name the walker too, and profile 102 of the
+// fuzzing compendium, which carries firearm 1 of the fuzzing catalogue.
+constexpr uint32_t kVillainProfile = 102;
 
 }  // namespace LevelRecords

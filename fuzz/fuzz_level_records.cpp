@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ActorWalkLevel.h"
+#include "CatalogWriter.h"
 #include "FuzzFolder.h"
 #include "LevelRecords.h"
 #include "engine/QLFile.h"
@@ -42,6 +43,9 @@
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
+#include "game/characters/KRPsychoanalyst.h"
+#include "game/objects/KRArmsTrader.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 
 namespace {
 
@@ -89,6 +93,27 @@ void PrepareEffects() {
         return e;
     }();
     (void)engine;
+}
+
+// Villains: the catalogue and compendium their tails look up, in the
+// scratch folder.
+void PrepareVillains() {
+    static bool prepared = [] {
+        gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+        std::filesystem::create_directories("data/configuration");
+        CatalogFile weapons, characters;
+        if (!CatalogFile::Parse("weapons\nfirearm 1 Colt magazine=6\n", weapons, nullptr) ||
+            !CatalogFile::Parse("characters\ncharacter 102 Gunman weapon=1 speech=1 properties=90,0,55,70,30,75,70\n",
+                                characters, nullptr))
+            std::abort();
+        const Bytes w = weapons.Build(), c = characters.Build();
+        FuzzFolder::Write("data/configuration/weapons.dat", w.data(), w.size());
+        FuzzFolder::Write("data/configuration/characters.dat", c.data(), c.size());
+        static KRArmsTrader trader;
+        static KRPsychoanalyst analyst;
+        return trader.LoadWeaponCatalogFromFile() && analyst.LoadCompendiumOfPsychologyFromFile();
+    }();
+    if (!prepared) std::abort();
 }
 
 void UseEffect(KRElementFX& effect);
@@ -283,6 +308,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PrepareEffects();
             KRElementActorNPCCivilian civilian;
             read = civilian.LoadStateFromFile(reader);
+            break;
+        }
+        // Villains.
+        case LevelRecords::kVillain: {
+            PrepareEffects();
+            PrepareVillains();
+            KRElementActorNPCVillain villain;
+            read = villain.LoadStateFromFile(reader);
+            if (read >= 0 && villain.GetShootingSkill() > villain.mubShootingSkill) std::abort();
             break;
         }
         default: {

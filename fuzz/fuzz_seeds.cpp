@@ -661,6 +661,22 @@ int main(int argc, char** argv) {
             level("civilian-cut", LevelRecords::kCivilian, Bytes(record.begin(), record.end() - 7));
     }
 
+    // Villains: sober and drunk, scripted, and cut in the tail.
+    for (uint8_t alcohol : {0, 90}) {
+        LevelWriter::Villain villain;
+        villain.npc.body = character(4);
+        villain.npc.body.skipped.clear();
+        villain.npc.script = alcohol == 0 ? "" : "Guard";
+        villain.profile = LevelRecords::kVillainProfile;
+        villain.house = 1;
+        villain.awareness = 0x83;
+        villain.alcohol = alcohol;
+        const Bytes record = LevelWriter::VillainRecord(villain);
+        level(("villain-" + std::to_string(alcohol)).c_str(), LevelRecords::kVillain, record);
+        level(("villain-cut-" + std::to_string(alcohol)).c_str(), LevelRecords::kVillain,
+              Bytes(record.begin(), record.end() - 9));
+    }
+
     PutLevelHunks();
 
     const std::vector<std::string> strings = {"Objective: reach the pass", "", "Line with # and \\ signs"};

@@ -21,6 +21,7 @@
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/viewcone/KRShadowPolygon.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "game/KRglobalOptions.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
@@ -222,6 +223,8 @@ void VardelloRegisterEngineCreators() {
     KRPellam::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
+    // The villains' kind.
+    KRElementActorNPCVillain::RegisterCreator();
 }
 
 uint16_t VardelloWinMain() {

@@ -585,7 +585,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         ASSERT_NE(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, nullptr);
         const KRArmsTrader& trader = *KRArmsTrader::mpTheOnlyArmstraderInTown;
         const KRPsychoanalyst& compendium = *KRPsychoanalyst::mpTheOnlyPsychoanalistInTown;
-        EXPECT_EQ(compendium.GetNumberOfProfiles(), 6);
+        EXPECT_EQ(compendium.GetNumberOfProfiles(), 10) << "the six characters and four villains";
         for (int32_t id = -2; id >= -7; --id) {
             const KRCharacterProfile* profile = compendium.GetCharacterFromCompendium(static_cast<uint32_t>(id));
             ASSERT_NE(profile, nullptr) << id;
@@ -746,7 +746,7 @@ TEST_F(DemoDataTest, TheDemoCataloguesDumpRecordByRecord) {
         characters += out.compare(at + 1, 10, "character ") == 0;
     }
     EXPECT_EQ(firearms, 10u) << out;
-    EXPECT_EQ(characters, 6u) << out;
+    EXPECT_EQ(characters, 10u) << out;
     EXPECT_NE(out.find("\nfirearm 3 Pellam_Revolver range=460 "), std::string::npos) << out;
     EXPECT_NE(out.find("\ncharacter -4 Pellam weapon=3 "), std::string::npos) << out;
 }

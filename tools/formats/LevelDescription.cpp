@@ -750,6 +750,38 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 h.records.push_back(std::move(r));
                 continue;
             }
+            // Villains.
+            if (element && keyword == "villain") {
+                const char* usage =
+                    "villain FILE PROFILE X,Y ID [house=N] [awareness=N] [alcohol=N] [script=NAME] [path=N] "
+                    "[action=N] [level=N] [sector=N] [direction=N]";
+                LevelWriter::Villain v;
+                LevelWriter::Character& c = v.npc.body;
+                Point at;
+                if (tokens.size() < 5 || !ParsePoint(tokens[3], at) || !Number(tokens[4], v.profile)) return fail(usage);
+                r.kind = 0x0101;
+                c.file = tokens[1];
+                c.profile = tokens[2];
+                c.x = at.x;
+                c.y = at.y;
+                for (const auto& [key, value] : Options(tokens, 5)) {
+                    bool ok = true;
+                    if (key == "house") ok = Number(value, v.house);
+                    else if (key == "awareness") ok = Number(value, v.awareness);
+                    else if (key == "alcohol") ok = Number(value, v.alcohol);
+                    else if (key == "script") v.npc.script = value;
+                    else if (key == "path") ok = Number(value, v.npc.path);
+                    else if (key == "action") ok = Number(value, v.npc.action);
+                    else if (key == "level") ok = Number(value, c.level);
+                    else if (key == "sector") ok = Number(value, c.sector);
+                    else if (key == "direction") ok = Number(value, c.direction);
+                    else ok = false;
+                    if (!ok) return fail(usage);
+                }
+                r.bytes = LevelWriter::VillainRecord(v);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (keyword != (element ? "element" : "vehicle") || tokens.size() < (element ? 2u : 1u) ||
                 (element && !Number(tokens[1], r.kind)))
                 return fail(element ? "element KIND HEX..." : "vehicle HEX...");

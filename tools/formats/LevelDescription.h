@@ -101,6 +101,15 @@
 //                                     alternate sprite and the move boxes
 //                                     (the alternate box's centre is the
 //                                     frame's hot spot)
+//          villain FILE PROFILE X,Y ID [house=N] [awareness=N]
+//                  [alcohol=N] [script=NAME] [path=N] [action=N]
+//                  [level=N] [sector=N] [direction=N]
+//                                     a villain's record (kind 0x0101): its
+//                                     sprite as a character's, its script
+//                                     class, patrol path (none by default)
+//                                     and start action, then its profile
+//                                     ID, house order, awareness code and
+//                                     blood alcohol
 //          object KIND FILE PROFILE X,Y [inactive] [quantity=N]
 //                 [arc=S,E] [link=N] [level=N] [sector=N] [area=N]
 //                 [direction=N] [animation=N]

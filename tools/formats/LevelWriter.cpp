@@ -384,6 +384,15 @@ Bytes CivilianRecord(NPC npc, uint32_t speech, uint8_t reaction, uint8_t alcohol
     return NPCRecord(npc);
 }
 
+// Villains: the NPC record with the villain's tail.
+Bytes VillainRecord(const Villain& villain) {
+    NPC npc = villain.npc;
+    LittleEndianWriter tail;
+    tail.U32(villain.profile).U16(villain.house).U8(villain.awareness).U8(villain.alcohol);
+    npc.attributes = tail.bytes();
+    return NPCRecord(npc);
+}
+
 Bytes ScriptStrings(const std::vector<std::string>& strings) {
     Bytes out;
     for (const std::string& text : strings) {

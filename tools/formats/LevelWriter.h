@@ -250,6 +250,17 @@ Bytes NPCRecord(const NPC& npc);
 // bytes (u32 speech id, the reaction byte 0-3, the blood alcohol).
 Bytes CivilianAttributes(uint32_t speech, uint8_t reaction, uint8_t alcohol);
 Bytes CivilianRecord(NPC npc, uint32_t speech, uint8_t reaction, uint8_t alcohol);
+// Villains: a villain's level record (kind 0x0101), the NPC record whose
+// attribute bytes are the villain's tail: profile ID, house order,
+// awareness code and blood alcohol.
+struct Villain {
+    NPC npc;
+    uint32_t profile = 0;
+    uint16_t house = 0;
+    uint8_t awareness = 0;
+    uint8_t alcohol = 0;
+};
+Bytes VillainRecord(const Villain& villain);
 
 // The level's script strings (".stf"): each string and a line feed.
 Bytes ScriptStrings(const std::vector<std::string>& strings);

@@ -26,6 +26,7 @@ class KRAmbushPoint;
 class KRCombatPoint;
 class KRCoverLine;
 class KRElement;
+class KRElementActor;
 class KRElementActorHorse;
 class KRElementActorHuman;
 class KRElementActorNPC;
@@ -502,4 +503,36 @@ private:
     // The waypoint list's end: walk on, wait or report the arrival.
     void EndOfMacro(bool keepWaypoint);
     KRWaypoint* CurrentWaypoint() const;
+
+public:
+    // Villain brain: the slots npc/ reaches it through, and what its procedures keep in the AI base.
+    virtual bool AnswerQuestion(KRquestion /*question*/, bool /*askedByAlarm*/) { return false; }
+    virtual void IAmInTrouble(KRElement* /*attacker*/) {}
+    virtual void InformThatNoMoreMissed(KRElementActorNPC* /*comrade*/) {}
+    virtual void SeekArea(KRposition /*centre*/, uint16_t /*radius*/, uint16_t /*flags*/, uint16_t /*limit*/) {}
+    // The suspicion ramp among the suspect levels.
+    static constexpr int kSuspicionRamp = 1;
+    // 1, 2 or 4 (4: the NPC knows that intruders are about).
+    uint32_t mulAwareness = 0;
+    KRSiestaPoint* mpSiestaPoint = nullptr;          // taken; not owned
+    KRElementActorNPC* mpAlertedBy = nullptr;        // the villain who alerted this one; not owned
+    KRElementActor* mpKeptActor = nullptr;           // kept for substate 68; not owned
+    QLList<KRElementActorNPC*> mlistHelpers;         // looking for help; not owned
+    KRCombatPoint* mpCoverPoint = nullptr;           // taken; not owned
+    uint8_t mubDrinksLeft = 0;                       // 255 unlimited
+    uint8_t mbStationaryPost = 0;
+    KRElementActorNPC* mpComradeOfInterest = nullptr;  // not owned
+    KRposition mposInterest;
+    KRElementActorNPC* mpFriendCheckTarget = nullptr;  // not owned
+    QLList<KRElementActorNPC*> mlistWaitingComrades;   // waiting for this one; not owned
+    uint8_t mubLookAroundCounter = 0;
+    KRsubstate mulPreviousSubstate = 0;
+    int32_t mslDefaultViewCone = 0;
+    QLList<KRElementObject*> mlistErrandObjects;       // met on the current errand; not owned
+    KRElementObject* mpLastObject = nullptr;           // the last reacted to; not owned
+    uint8_t mbRunRemark = 1;
+    // One byte per horse of the level.
+    std::vector<uint8_t> mvectorPerHorse;
+    // The NPC's count of villains out searching for it.
+    uint16_t muwSearchers = 0;
 };

@@ -661,6 +661,7 @@ KRposition KRArtificialIntelligence::Position(KRElement* element, bool throughDo
 void KRArtificialIntelligence::InformOnResurrection(KRElementActorNPC* comrade) {
     KRElementActorNPC& npc = *mpOwner;
     if (comrade == &npc || comrade == nullptr) return;
+    InformThatNoMoreMissed(comrade);
     const int at = mlistMissedComrades.Find(comrade);
     if (at >= 0) {
         mlistMissedComrades.Delete(at);

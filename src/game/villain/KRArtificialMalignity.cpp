@@ -1,0 +1,133 @@
+// The villain brain's life: construction, destruction, the state change
+// with its clean-ups, stress, tiredness and curiosity.
+#include "game/villain/KRArtificialMalignity.h"
+
+#include <algorithm>
+
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRFirearm.h"
+#include "game/spatial/KRCombatPoint.h"
+#include "game/spatial/KRSectorSurround.h"
+#include "game/spatial/KRSeekPoint.h"
+#include "game/spatial/KRSiestaPoint.h"
+#include "game/sprite/KRSprite.h"
+
+QLArrayAutoDelete<KRSectorSurround*> KRArtificialMalignity::marraySectorsSurround;
+
+namespace {
+// The Gatling gun's idle: a sprite with its row can man a gun.
+constexpr uint32_t kGatlingIdle = 68;
+
+bool IsOneOfSubstates(KRsubstate substate, std::initializer_list<KRsubstate> list) {
+    return std::find(list.begin(), list.end(), substate) != list.end();
+}
+}  // namespace
+
+KRArtificialMalignity::KRArtificialMalignity() {
+    mulAIState = 2;
+    mulAwareness = 4;
+    mpGattlingServed = nullptr;
+}
+
+KRArtificialMalignity::~KRArtificialMalignity() {
+    delete mpOwnSeekPointA;
+    delete mpOwnSeekPointB;
+    for (KRposition* position : mlistTrail) delete position;
+    mlistTrail.Destroy();
+}
+
+void KRArtificialMalignity::TakeSectorsSurround(KREngine& engine) {
+    marraySectorsSurround.Destroy();
+    for (int i = 0; i < engine.marraySectorsSurround.Count(); ++i)
+        marraySectorsSurround.InsertLast(engine.marraySectorsSurround[i]);
+    // Emptied without deleting: the brain owns them now.
+    engine.marraySectorsSurround.QLArray<KRSectorSurround*>::Destroy();
+}
+
+KRElementActorNPC* KRArtificialMalignity::PresentVillain(KRElement* element) {
+    const KREngine* engine = KREngine::mpEngine;
+    if (element == nullptr || engine == nullptr || engine->marrayElements.Find(element) < 0) return nullptr;
+    if ((element->mulType & 0x1F) != KRelementTypeVillain) return nullptr;
+    return dynamic_cast<KRElementActorNPC*>(element);
+}
+
+uint16_t KRArtificialMalignity::MagazineSize() const {
+    const KRFirearm* firearm = mpOwner != nullptr ? mpOwner->mpFirearm : nullptr;
+    return firearm != nullptr ? firearm->GetMagazineSize() : 0;
+}
+
+void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
+    KRElementActorNPC& npc = *mpOwner;
+    // A captor is told that its captive is free; a captor gone or no
+    // villain any more is passed over.
+    if (state != 9 && mulAIState == 9) {
+        KRElementActorNPC* menacer = PresentVillain(mpCounterpart);
+        if (menacer != nullptr && menacer->mulAIState == 5) menacer->ThinkOn(kCaptiveFree);
+    }
+    if (mulSubstate == 0 || mulSubstate == 1) {
+        if (mpSiestaPoint != nullptr) {
+            mpSiestaPoint->mubOccupied = 0;
+            mpSiestaPoint = nullptr;
+        }
+    } else if (mulSubstate == 35 || mulSubstate == 36) {
+        if (substate != 36 && substate != 37 && mpAlertedBy != nullptr) {
+            if (auto* alerter = dynamic_cast<KRArtificialMalignity*>(PresentVillain(mpAlertedBy)))
+                alerter->DeleteFromAlertedUsList(&npc, false);
+        }
+    } else if (mulSubstate == 68) {
+        if (!npc.IsRiding() && mpKeptActor != nullptr) {
+            if (mpKeptActor->mpMenacer == &npc) mpKeptActor->mpMenacer = nullptr;
+            mpKeptActor->Stop(8, false);
+            mpKeptActor = nullptr;
+        }
+    }
+    if (!mlistHelpers.IsEmpty() && state != 1 && state != 2 && state != 4) mlistHelpers.Destroy();
+    if (state != 5 && state != 9 && state != 10 && mbResetTactic != 0) mulTactic = 0;
+    const bool wasInCover = IsInCover();
+    if (OwnsGattling() &&
+        !IsOneOfSubstates(substate, {55, 80, 87, 98, 139, 180, 181, 182, 199, 200, 218, 223}))
+        npc.LoseGattling(substate == 2 || substate == 175);
+    if (mpCurrentSeekPoint != nullptr && !IsOneOfSubstates(substate, {67, 68, 70, 78, 144, 145, 146})) {
+        mpCurrentSeekPoint->mubState = 0;
+        mpCurrentSeekPoint = nullptr;
+    }
+    mulAIState = state;
+    mulSubstate = substate;
+    if (wasInCover && !IsInCover() && mpCoverPoint != nullptr) {
+        mpCoverPoint->mbOccupied = 0;
+        mpCoverPoint = nullptr;
+    }
+}
+
+void KRArtificialMalignity::Stress(uint8_t amount) {
+    mubStress = static_cast<uint8_t>(std::min(100, mubStress + amount));
+}
+
+void KRArtificialMalignity::Tire(uint8_t amount) {
+    const float x = static_cast<float>(mubTiredness) +
+                    static_cast<float>(amount) * (static_cast<float>(100 - mubFitness) * 0.01f);
+    mubTiredness = static_cast<uint8_t>(std::min(100, static_cast<int>(x)));
+}
+
+void KRArtificialMalignity::MakeCurious(KRcuriosity kind) {
+    static constexpr uint8_t kCaps[8] = {40, 50, 20, 40, 20, 20, 70, 40};
+    static constexpr uint8_t kSteps[8] = {10, 50, 20, 20, 20, 20, 20, 20};
+    if (kind > 7) return;
+    marrCuriosity[kind] = static_cast<uint8_t>(std::min(kCaps[kind], static_cast<uint8_t>(std::min(
+                                                                          255, marrCuriosity[kind] + kSteps[kind]))));
+}
+
+bool KRArtificialMalignity::OwnsGattling() {
+    KRElementObject* gun = mpGattlingServed;
+    if (gun == nullptr || mpOwner == nullptr) return false;
+    KRElementActorNPC& npc = *mpOwner;
+    const QLGeoPoint2D there = gun->GetMapPoint();
+    const QLGeoPoint2D here = npc.GetMapPoint();
+    if (std::max(std::abs(there.x - here.x), std::abs(there.y - here.y)) >= 20.0f) return false;
+    const QLArray<uint16_t>& rows = npc.mpSprite->marrayRowOfAnimation;
+    if (rows.Count() <= static_cast<int>(kGatlingIdle) || rows[kGatlingIdle] == KRSprite::kNoRow) return false;
+    if (npc.GetAnimation() == 67 && gun->mbShown == 0) return false;
+    return gun->meAnimation == 0;
+}

@@ -1,0 +1,292 @@
+// The villain brain: what only hostile NPCs have over the AI base they
+// share with their NPC (the character copied from a profile, curiosity,
+// tiredness and stress, the memory of targets and disturbances, comrades
+// and enemies, battle tactic, seek and ambush points), and the villain's
+// answers to the AI base's slots. Think routes each stimulus by AI state
+// and kind to a reaction; the procedures below are the reactions' tools.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/QLArray.h"
+#include "engine/QLArrayAutoDelete.h"
+#include "engine/QLList.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/spatial/KRposition.h"
+#include "geometry/QLGeoPoint2D.h"
+#include "geometry/QLGeoVector2D.h"
+#include "geometry/QLGeoVector3D.h"
+
+class KRCharacterProfile;
+class KRElementActorHorse;
+class KRElementActorPC;
+class KRSectorSurround;
+class KREngine;
+
+using KRcuriosity = uint32_t;
+
+class KRArtificialMalignity : public virtual KRArtificialIntelligence {
+public:
+    // A villain's status of an ambush point: 0 not inside, 1 inside but
+    // not seen, 2 inside and seen.
+    using KRambushPointStatus = uint32_t;
+
+    // The stimulus kinds as the villain reads them.
+    enum : uint32_t {
+        kSees = 0, kIdentifies = 1, kLosesSight = 2, kHears = 3, kMoveDone = 4, kMoveFailed = 5,
+        kActionDone = 6, kTimerExpired = 8, kSeesBody = 10, kSeesObject = 11, kSeesBigBrother = 12,
+        kSeesMonkey = 13, kComradeInTrouble = 14, kCalmedDown = 15, kCaptiveFree = 18, kDecoy = 22,
+        kSeesSnake = 23, kBottle = 24, kMonkeyRunsAway = 25, kGoesBerserk = 26, kSeesSoughtComrade = 27,
+        kWaitDeadlock = 28, kStrollingHorse = 29, kMonkeyStealsKeys = 30, kBurning = 31, kHit = 32,
+        kWaypointReached = 33, kNewPost = 34, kFallsInLove = 35, kInsulted = 36, kMenaceOrder = 37,
+        kMenaceCancelled = 38, kAlertCall = 39, kSquadFormed = 40, kFollowTrail = 41, kBackToDutyOrder = 42,
+        kHeyCall = 43, kHint = 44, kHorseAssigned = 45, kLookThereCall = 46,
+    };
+    // The remarks, by number; there is no remark 18.
+    enum : KRremark {
+        kOuch1, kOuch2, kOuch3, kGroan, kBlinded, kWoundedManFound, kComradeKilled, kHeardSomething,
+        kWhatsThatThing, kFunnyMonkey, kChaseMonkey, kRattlesnake, kItsATrick, kSleepingGuy, kNotOneOfUs,
+        kACard, kWhoDroppedCards, kBottleRemark, kSaddleBroken = 19, kInCover, kHalt, kDontMove,
+        kIHaveWarnedYou, kIWillGetYou, kWow, kFlirt, kInsultWoman, kBattlePositions, kWeWillGetThem,
+        kLetsSurroundThem, kThereYouAre, kWakeUp, kNeedHelp, kNo, kWhatsUp, kStrollingHorseRemark, kWhoop,
+        kIGiveUp, kHiccup, kDrunkSinging, kDrunkRambling, kDrunkSleepy, kWhereIsComrade, kWhoThrewDynamite,
+        kDontShoot, kBattleCry, kWhoMakesNoise, kInsult, kHa, kCurse, kYawn, kAWatch, kWhatsBurning, kHeyYou,
+        kThere, kWhere, kScream,
+    };
+    // The dispatch's reactions, by the state family that tells them.
+    enum class Reaction : uint8_t {
+        None, Calm, Seeking, Suspicious, Menacing, LookingForHelp, Simulating, Panicking, Surrendering,
+        Fight, Hunt, Berserk,
+    };
+
+    KRArtificialMalignity();
+    KRArtificialMalignity(const KRArtificialMalignity&) = delete;
+    KRArtificialMalignity& operator=(const KRArtificialMalignity&) = delete;
+
+    // The AI base's slots, in the villain's declaration order.
+    bool DefaultBoredStandardProcedure() override;
+    void ReturnToDutyStandardProcedure() override;
+    void SetState(KRaIState state, KRsubstate substate) override;
+    void InitOneAI() override;
+    void The16thFrame(uint8_t phase) override;
+    void RefreshAmbushPoints() override;
+    void Stress(uint8_t amount) override;
+    bool IsAbleToFight() override;
+    bool IsAbleToHelp() override;
+    bool SerializeExactlyThisAI(QLFile& file) override;
+    bool CanFallInLove() override;
+    bool MustStayInPinkMode() override;
+    uint16_t GetSpeechID() override;
+    ~KRArtificialMalignity() override;
+    bool Think(KRStimulus& stimulus) override;
+    // The 8-byte tail of the NPC's level record; -1 after a report.
+    int LoadAttributesFromFile(QLRecordReader& reader) override;
+    bool OwnsGattling() override;
+    void ApplyLiraetoxine(const QLGeoPoint2D& from) override;
+    void FleeStandardProcedure(const KRposition& danger) override;
+    void InitializeFriendCheck(uint16_t comrade, uint16_t duration, uint16_t waypoint) override;
+    bool AnswerQuestion(KRquestion question, bool askedByAlarm) override;
+    void IAmInTrouble(KRElement* attacker) override;
+    void InformThatNoMoreMissed(KRElementActorNPC* comrade) override;
+    void SeekArea(KRposition centre, uint16_t radius, uint16_t flags, uint16_t limit) override;
+
+    void Tire(uint8_t amount);
+    // Kinds 0 to 7; any other does nothing.
+    void MakeCurious(KRcuriosity kind);
+
+    // Think's frame.
+    void UpdateNewTaskPriority(const KRStimulus& stimulus);
+    // Feeds one of the villain's values to the considerations; a negative
+    // code counts it against.
+    void Consider(int8_t code, uint8_t weight);
+    // Which reaction the dispatch gives a state, substate and kind.
+    static Reaction DispatchOf(KRaIState state, KRsubstate substate, uint32_t kind);
+
+    // Standard procedures and the house battle.
+    void InitHouseBattle();
+    void PassHouseDoor(bool entering);
+    bool IsInBuildingAndAvailable();
+    KRPowderMark::Mark* GetNearestReachablePowderInfo();
+    KRposition* GetHidingPlace(KRposition position);
+
+    // The perception procedures (stand-ins until their step).
+    bool EventViewStandardProcedure(KRElement* seen);
+    bool EventIdentifyStandardProcedure(KRElement* seen);
+    bool EventViewAnotherGuyStandardProcedure(KRElement* seen);
+    bool EventIdentifyScarecrowStandardProcedure();
+    bool EventHearStandardProcedure(KRnoise& noise);
+    bool EventSeesBigBrotherStandardProcedure(KRElementActorNPC* brother);
+    bool EventSeesCharlyStandardProcedure(KRElementActorNPC* comrade);
+    bool EventSeesObjectStandardProcedure(KRElementObject* object);
+    bool EventGetBulletStandardProcedure(KRElement* shooter);
+    bool EventSeesBodyStandardProcedure(KRElementActorNPC* body);
+    bool EventFriendInTroubleStandardProcedure(KRElementActorNPC* comrade, KRposition where);
+    bool EventSeesStrollingHorseStandardProcedure(KRElementActorHorse* horse);
+    bool DiscoversMenacedEnemyStandardProcedure(KRElementActorPC* enemy);
+    // Distractions.
+    bool OoooooohLookThatFunnyMonkeyStandardProcedure();
+    bool MonkeyRunAwayStandardProcedure();
+    bool MonkeySteelsKeysStandardProcedure();
+    bool MonkeyIsStillInteresting();
+    bool IdentifySnakeStandardProcedure();
+    bool BurnBurnBurnStandardProcedure();
+    bool FallInLoveStandardProcedure(KRElement* lover);
+    bool WhatABitchStandardProcedure();
+    bool GetCrazyStandardProcedure();
+    void React(uint16_t delay, bool secondDraw);
+    // Calls between villains.
+    bool CallAlertStandardProcedure();
+    bool CallHeyStandardProcedure(KRElementActorNPC* caller);
+    bool CallHintStandardProcedure(KRhint hint);
+    bool CallLookThereStandardProcedure(KRElementActorNPC* informant, KRposition& where);
+    bool CallMenaceStandardProcedure(KRElementActorPC* enemy);
+    bool EventHelpStandardProcedure(KRposition& where);
+    void HeyFolksLookThere(const KRposition& where);
+    bool KillPrisonersStandardProcedure();
+    // Battle.
+    void GetBattleOverview(bool allowMenace);
+    void GetGattlingBattleOverview();
+    KRElement* GetNearRandomEnemy(uint16_t flags);
+    bool ShootAt(KRElement* target, uint16_t shots);
+    void Fight(bool first, bool allowMenace);
+    bool Menace(KRElementActorPC* enemy);
+    void Flee(const KRposition& danger);
+    bool FindGoodPosition();
+    bool IsGoodPosition(const QLGeoPoint2D& point);
+    bool IsGoodHidingPlace(const QLGeoPoint2D& point);
+    uint16_t GetHideDirection();
+    uint16_t GetFireDirection();
+    bool ShootFromCoverAt(KRElement* target);
+    void AddToSeekPointList(KRSeekPoint* point);
+    void AlertFriends();
+    void DeleteFromAlertedUsList(KRElementActorNPC* npc, bool all);
+    void DeleteFromThemList(KRElement* element);
+    bool IsDangerousAsMenacer(KRElementActorPC* enemy);
+    void DrunkenPlusPlus();
+    // Surround paths and the Gatling gun.
+    QLList<KRposition*>* GetWayOnSurroundPath(KRSectorSurround* sector, uint16_t first, uint16_t last,
+                                              uint16_t& length);
+    void InstructSurroundWay(QLList<KRposition*>* way, uint16_t wait);
+    static KRSectorSurround* LookForSectorSurround(QLGeoPoint2D point);
+    uint16_t GetIndexOfNearestElement(QLList<KRElement*>* list, KRElementActor* from, uint16_t flags);
+    void FireGattlingAt(KRElement* target, uint16_t maxShots);
+    void FireGattlingAt(QLGeoPoint2D& point, uint16_t maxShots);
+    bool IsStandingAtGattling();
+    KRElementObject* ConfiscateGattling(KRElementObject* gun);
+    // First orders and the horses.
+    void GiveFirstOrders();
+    void DistributeHorses();
+
+    // The level's surround sectors, handed up from the engine's reader on
+    // a level's first villain start; owned.
+    static QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
+    static void TakeSectorsSurround(KREngine& engine);
+
+    // The element as a villain NPC still in the engine's list; none for
+    // one that is gone or is no villain.
+    static KRElementActorNPC* PresentVillain(KRElement* element);
+
+    // The profile's firearm that the start and return to duty reload from.
+    uint16_t MagazineSize() const;
+
+    QLGeoVector2D mvLostTargetDirection{0.0f, 0.0f};
+    uint8_t mbDisturbanceKnown = 0;
+    KRposition mposDisturbance;
+    KRElement* mpLostTarget = nullptr;  // not owned
+    uint8_t mubLookDirection = 0;
+    uint8_t mbSeekingLostTarget = 0;
+    uint8_t mbBattleFlag = 0;
+    uint8_t mbMenaceAllowed = 0;
+    QLList<KRposition*> mlistTrail;  // owns its positions
+    QLList<KRAmbushPoint*> mlistAmbushPoints;
+    uint8_t mbSurroundOrdered = 0;
+    uint8_t mbMenaceDisturbed = 0;
+    uint16_t muwTaskPriority = 0;
+    uint16_t muwDutyTaskPriority = 0;
+    uint16_t muwNewTaskPriority = 0;
+    QLGeoPoint2D mpointWatch[3];
+    uint8_t mubWatchPointCount = 0;
+    uint8_t mubLastWatchDirection = 0;
+    uint16_t muwWatchIncrement = 0;
+    QLList<KRElementActorNPC*> mlistMissingFriends;
+    uint8_t mbMayIdle = 1;
+    uint16_t muwAwaitedWaypoint = 0;
+    KRposition mposMonkey;
+    uint16_t muwMonkeyDirection = 0;
+    // mlistMissedComrades is the AI base's, which the comrades' notices share.
+    uint8_t mbComradeFoundKilled = 0;
+    uint8_t mbSearchingComrade = 0;
+    uint8_t mbAlarmAfterSearch = 0;
+    KRPowderMark::Mark* mpPowderInfo = nullptr;  // not owned
+    uint8_t mbSleeperRemarkSaid = 0;
+    uint32_t mulCharacterID = 0;
+    uint8_t mubEnergy = 1;
+    uint8_t mubCourage = 1;
+    uint8_t mubIQ = 1;
+    uint8_t mubFitness = 1;
+    uint8_t mubLaziness = 1;
+    uint8_t mubAggressiveness = 1;
+    uint8_t mubShootingSkill = 1;
+    uint8_t mubHobby = 0;
+    KRCharacterProfile* mpProfile = nullptr;  // the compendium's
+    uint8_t mubLastHealth = 0;
+    uint8_t mubInitialHealth = 0;
+    uint8_t marrCuriosity[8] = {};
+    uint8_t mubTiredness = 0;
+    uint8_t mubShownTiredness = 0;
+    uint8_t mubStress = 0;
+    QLList<KRElementActorNPC*> mlistSavedNPCs;
+    QLList<KRElement*> mlistThem;
+    int16_t muwConfidence = 0;
+    int32_t mslApproachDistance = 0;
+    uint8_t mbApproachForced = 0;
+    // One byte per playable character and one for the scarecrow.
+    QLArray<uint8_t> marrPerPC;
+    uint8_t mbThrowerLocated = 0;
+    uint16_t muwTrailWait = 0;
+    uint16_t muwTrailStopDistance = 0;
+    QLList<KRposition> mlistPositions;
+    QLGeoVector3D mvAim{0.0f, 0.0f, 0.0f};
+    uint8_t mbAmbushStatusCleared = 0;
+    QLArray<KRambushPointStatus> marrAmbushPointStatus;
+    uint8_t mbAtGoodPosition = 0;
+    int8_t mubCartridgesLeft = 6;
+    uint8_t mbRidesToPost = 0;
+    KRposition mposPost;
+    uint16_t muwPostDirection = 0;
+    uint16_t muwQuestionCooldown = 0;
+    uint16_t muwHouseOrder = 0;
+    uint8_t mbLeftHouse = 0;
+    QLList<KRSeekPoint*> mlistSeekPoints;
+    KRSeekPoint* mpOwnSeekPointA = nullptr;  // owned
+    KRSeekPoint* mpOwnSeekPointB = nullptr;  // owned
+    KRposition mposSeekCentre;
+    KRSeekPoint* mpCurrentSeekPoint = nullptr;  // not owned
+    QLList<uint16_t> mlistSeekDirections;
+    uint16_t muwSeekFlags = 0;
+    uint32_t mulTactic = 0;
+    uint8_t mbResetTactic = 1;
+    uint8_t mbMonkeyFlag = 0;
+    uint8_t mbMayCommentSearch = 1;
+    uint8_t mbHearFlag = 0;
+    uint8_t mbMonkeySeen = 0;
+
+private:
+    // The reaction of a state family whose own step has not come: back to
+    // duty, a villain on duty keeping its substate.
+    bool ReactStandIn();
+    bool RunReaction(Reaction reaction, KRStimulus& stimulus);
+    // The bored procedure's one-step drink or doze.
+    void QuickAction(uint32_t command);
+    // The way back of return to duty, by its five rules.
+    void WayBack();
+    // Abandons a friend check: on duty in substate 133, the next waypoint command.
+    void NextWaypointCommand();
+    // Whether the comrade reached the awaited waypoint.
+    bool HasReachedAwaited(KRElementActorNPC& comrade, uint16_t waypoint) const;
+    uint16_t AwaitedWaypoint(uint16_t waypoint) const;
+    // Whether the initial action starts the villain on normal duty
+    // (actions 0, 2 and 16).
+    bool StartsOnDuty() const;
+};

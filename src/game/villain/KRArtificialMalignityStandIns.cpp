@@ -1,0 +1,83 @@
+// The villain procedures whose steps have not come yet: each does nothing
+// and answers false, none or 65535, so the callers built so far run.
+#include "game/villain/KRArtificialMalignity.h"
+
+// The periodic work.
+void KRArtificialMalignity::The16thFrame(uint8_t) {}
+// The save record.
+bool KRArtificialMalignity::SerializeExactlyThisAI(QLFile&) { return true; }
+// Questions, calls for help and the area search.
+bool KRArtificialMalignity::AnswerQuestion(KRquestion, bool) { return false; }
+void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
+void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
+
+// Perception reactions.
+bool KRArtificialMalignity::EventViewStandardProcedure(KRElement*) { return false; }
+bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement*) { return false; }
+bool KRArtificialMalignity::EventViewAnotherGuyStandardProcedure(KRElement*) { return false; }
+bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
+bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise&) { return false; }
+bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorNPC*) { return false; }
+bool KRArtificialMalignity::EventSeesCharlyStandardProcedure(KRElementActorNPC*) { return false; }
+// Finds of objects, bullets, bodies and comrades in trouble.
+bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject*) { return false; }
+bool KRArtificialMalignity::EventGetBulletStandardProcedure(KRElement*) { return false; }
+bool KRArtificialMalignity::EventSeesBodyStandardProcedure(KRElementActorNPC*) { return false; }
+bool KRArtificialMalignity::EventFriendInTroubleStandardProcedure(KRElementActorNPC*, KRposition) { return false; }
+bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementActorHorse*) { return false; }
+bool KRArtificialMalignity::DiscoversMenacedEnemyStandardProcedure(KRElementActorPC*) { return false; }
+// Distractions and the reaction timer.
+bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() { return false; }
+bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() { return false; }
+bool KRArtificialMalignity::MonkeySteelsKeysStandardProcedure() { return false; }
+bool KRArtificialMalignity::MonkeyIsStillInteresting() { return false; }
+bool KRArtificialMalignity::IdentifySnakeStandardProcedure() { return false; }
+bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() { return false; }
+bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement*) { return false; }
+bool KRArtificialMalignity::WhatABitchStandardProcedure() { return false; }
+bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
+void KRArtificialMalignity::React(uint16_t, bool) {}
+// Calls between villains.
+bool KRArtificialMalignity::CallAlertStandardProcedure() { return false; }
+bool KRArtificialMalignity::CallHeyStandardProcedure(KRElementActorNPC*) { return false; }
+bool KRArtificialMalignity::CallHintStandardProcedure(KRhint) { return false; }
+bool KRArtificialMalignity::CallLookThereStandardProcedure(KRElementActorNPC*, KRposition&) { return false; }
+bool KRArtificialMalignity::CallMenaceStandardProcedure(KRElementActorPC*) { return false; }
+bool KRArtificialMalignity::EventHelpStandardProcedure(KRposition&) { return false; }
+void KRArtificialMalignity::HeyFolksLookThere(const KRposition&) {}
+bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
+// Battle overview, decisions, positions, search, alerting and menace.
+void KRArtificialMalignity::GetBattleOverview(bool) {}
+void KRArtificialMalignity::GetGattlingBattleOverview() {}
+KRElement* KRArtificialMalignity::GetNearRandomEnemy(uint16_t) { return nullptr; }
+bool KRArtificialMalignity::ShootAt(KRElement*, uint16_t) { return false; }
+void KRArtificialMalignity::Fight(bool, bool) {}
+bool KRArtificialMalignity::Menace(KRElementActorPC*) { return false; }
+void KRArtificialMalignity::Flee(const KRposition&) {}
+bool KRArtificialMalignity::FindGoodPosition() { return false; }
+bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D&) { return false; }
+bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return false; }
+uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
+uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
+bool KRArtificialMalignity::ShootFromCoverAt(KRElement*) { return false; }
+void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
+void KRArtificialMalignity::AlertFriends() {}
+void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
+void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
+bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
+void KRArtificialMalignity::DrunkenPlusPlus() {}
+// Surround paths and the rest of the Gatling gun.
+QLList<KRposition*>* KRArtificialMalignity::GetWayOnSurroundPath(KRSectorSurround*, uint16_t, uint16_t, uint16_t& length) {
+    length = 0;
+    return nullptr;
+}
+void KRArtificialMalignity::InstructSurroundWay(QLList<KRposition*>*, uint16_t) {}
+KRSectorSurround* KRArtificialMalignity::LookForSectorSurround(QLGeoPoint2D) { return nullptr; }
+uint16_t KRArtificialMalignity::GetIndexOfNearestElement(QLList<KRElement*>*, KRElementActor*, uint16_t) { return 65535; }
+void KRArtificialMalignity::FireGattlingAt(KRElement*, uint16_t) {}
+void KRArtificialMalignity::FireGattlingAt(QLGeoPoint2D&, uint16_t) {}
+bool KRArtificialMalignity::IsStandingAtGattling() { return false; }
+KRElementObject* KRArtificialMalignity::ConfiscateGattling(KRElementObject*) { return nullptr; }
+// First orders and the horses.
+void KRArtificialMalignity::GiveFirstOrders() {}
+void KRArtificialMalignity::DistributeHorses() {}

@@ -1,0 +1,49 @@
+// The hostile NPC: the NPC class joined with the villain brain over one AI
+// base. It reads its personality out of the brain, translates and carries
+// out the villain's own orders (shooting, punching, reloading, the Gatling
+// gun, lifts, drunken walking) and tells its menace group of its death.
+#pragma once
+
+#include <cstdint>
+
+#include "game/npc/KRElementActorNPC.h"
+#include "game/villain/KRArtificialMalignity.h"
+
+class KREngine;
+
+class KRElementActorNPCVillain : public KRElementActorNPC, public KRArtificialMalignity {
+public:
+    static constexpr uint16_t kKind = 0x0101;
+    // The outline's red.
+    static constexpr uint8_t kOutlineRed = 255;
+
+    KRElementActorNPCVillain();
+    ~KRElementActorNPCVillain() override = default;
+
+    // The level file's kind 0x0101 makes a villain.
+    static void RegisterCreator();
+
+    bool IsQuintaroNPC() override { return mubFitness == 111; }
+    void Translate(KRSequenceElement* element, KRcommand command) override;
+    void GetTransitionFlags(KRSequenceElement* element, uint16_t& first, uint16_t& second, uint16_t& third) override;
+    // The drunken zigzag over the path finder's walk and run orders.
+    void PostProcessPath(KRSequenceElement* element) override;
+    // The skill, lowered by the drink.
+    uint8_t GetShootingSkill() override;
+    uint8_t GetIQ() override { return mubIQ; }
+    uint8_t GetCourage() override { return mubCourage; }
+    uint8_t GetFitness() override { return mubFitness; }
+    uint8_t GetLaziness() override { return mubLaziness; }
+    uint8_t GetAggressiveness() override { return mubAggressiveness; }
+    uint8_t GetEnergy() override { return mubEnergy; }
+    float GetViewConeTiredness() override;
+    float GetViewConeNervosity() override { return static_cast<float>(mubStress) * 0.01f; }
+    void UseGattling(KRElementObject* gattling) override;
+    void LoseGattling(bool flag) override;
+    void SetTiredness(uint8_t tiredness) override { mubTiredness = tiredness; }
+    void SetBloodAlcohol(uint8_t alcohol) override { mubBloodAlcohol = alcohol; }
+    // Drawn as the NPC class draws its NPCs; nothing while it draws none.
+    const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
+                            uint32_t flags) override;
+
+};

@@ -1,0 +1,148 @@
+// The villain brain's life: stress, tiredness and curiosity with their
+// caps, the state change's clean-ups (the captor told, the Gatling gun
+// kept or left), the Gatling test, and what the brain owns.
+#include <gtest/gtest.h>
+
+#include "VillainTestSupport.h"
+#include "engine/QLDrawManager.h"
+#include "game/objects/KRElementObject.h"
+#include "game/spatial/KRSeekPoint.h"
+
+namespace {
+
+using Gun = Placed<KRElementObject>;
+
+class KRArtificialMalignityTest : public VillainTest {
+protected:
+    // A Gatling gun at the point, at rest and shown, in the villain's sector.
+    Gun* GunAt(float x, float y) {
+        auto* gun = Make<Gun>(KRelementTypeObject);
+        gun->SetObjectType(KRElementObject::kTypeGatling);
+        gun->meAnimation = 0;
+        gun->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        gun->mpSprite->mpSector = &mSector;
+        gun->mpSprite->ComputePositionAll();
+        return gun;
+    }
+};
+
+TEST_F(KRArtificialMalignityTest, StressTirednessAndCuriosityStopAtTheirCaps) {
+    TestVillain* v = At(100, 100);
+    struct StressCase {
+        uint8_t before, amount, after;
+    };
+    for (const StressCase& c : {StressCase{50, 60, 100}, StressCase{100, 200, 100}, StressCase{37, 0, 37}}) {
+        v->mubStress = c.before;
+        v->Stress(c.amount);
+        EXPECT_EQ(v->mubStress, c.after) << int(c.before) << " + " << int(c.amount);
+    }
+    v->mubTiredness = 20;
+    v->mubFitness = 100;
+    v->Tire(10);
+    EXPECT_EQ(v->mubTiredness, 20);
+    v->mubFitness = 0;
+    v->Tire(10);
+    EXPECT_EQ(v->mubTiredness, 30);
+    v->mubTiredness = 95;
+    v->Tire(10);
+    EXPECT_EQ(v->mubTiredness, 100);
+
+    v->MakeCurious(1);
+    EXPECT_EQ(v->marrCuriosity[1], 50);
+    v->MakeCurious(1);
+    EXPECT_EQ(v->marrCuriosity[1], 50);
+    for (int i = 0; i < 5; ++i) v->MakeCurious(0);
+    EXPECT_EQ(v->marrCuriosity[0], 40);
+    v->MakeCurious(8);  // no such kind
+    for (int i = 0; i < 8; ++i) EXPECT_LE(v->marrCuriosity[i], 50);
+}
+
+TEST_F(KRArtificialMalignityTest, ANewBrainIsOnDutyAwareAndWithoutAGun) {
+    TestVillain* v = At(100, 100);
+    EXPECT_EQ(v->mulAIState, 2u);
+    EXPECT_EQ(v->mulAwareness, 4u);
+    EXPECT_EQ(v->mpGattlingServed, nullptr);
+    EXPECT_EQ(v->mpFirearm, nullptr);
+    EXPECT_EQ(v->mulType, uint32_t(KRelementTypeVillain));
+    EXPECT_EQ(v->mubCartridgesLeft, 6);
+    EXPECT_EQ(v->muwMinimapColour1, QLDrawManager::CreateColor(255, 0, 0));
+}
+
+TEST_F(KRArtificialMalignityTest, LeavingSurrenderFreesTheCaptorOnce) {
+    TestVillain* captive = At(100, 100);
+    TestVillain* captor = At(120, 100);
+    captor->mulAIState = 5;
+    captor->mulSubstate = 190;
+    captive->mulAIState = 9;
+    captive->mpCounterpart = captor;
+    captive->SetState(2, 133);
+    EXPECT_EQ(std::count(captor->mThought.begin(), captor->mThought.end(), 18u), 1);
+    EXPECT_EQ(captive->mulAIState, 2u);
+    EXPECT_EQ(captive->mulSubstate, 133u);
+
+    // A captor that is no villain, or is gone from the engine, is passed over.
+    captor->mThought.clear();
+    captor->mulType = KRelementTypeCivilian;
+    captive->mulAIState = 9;
+    captive->SetState(2, 133);
+    EXPECT_TRUE(captor->mThought.empty());
+    captor->mulType = KRelementTypeVillain;
+    mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(captor));
+    captive->mulAIState = 9;
+    captive->SetState(2, 133);
+    EXPECT_TRUE(captor->mThought.empty());
+    mpEngine->marrayElements.InsertLast(captor);
+}
+
+TEST_F(KRArtificialMalignityTest, AGunnerKeepsHisGunOnlyInTheGunSubstates) {
+    struct Case {
+        KRsubstate substate;
+        bool keeps;
+        bool clearsCollision;
+    };
+    for (const Case& c : {Case{223, true, false}, Case{218, true, false}, Case{2, false, true}, Case{133, false, false}}) {
+        TestVillain* v = At(100, 100);
+        GiveRow(v, 68);
+        Gun* gun = GunAt(110, 100);
+        v->mpGattlingServed = gun;
+        gun->mpHolder = v;
+        v->SetState(10, c.substate);
+        EXPECT_EQ(v->mpGattlingServed != nullptr, c.keeps) << c.substate;
+        EXPECT_EQ(gun->mpHolder != nullptr, c.keeps) << c.substate;
+        if (!c.keeps) EXPECT_EQ(gun->mpPreviousHolder, v);
+        EXPECT_EQ(v->mbBodyBlocksDoor != 0, c.clearsCollision) << c.substate;
+    }
+}
+
+TEST_F(KRArtificialMalignityTest, AGunCountsWithinTwentyAtRestAndForASpriteThatCanManIt) {
+    TestVillain* v = At(100, 100);
+    Gun* gun = GunAt(119.9f, 90);
+    v->mpGattlingServed = gun;
+    EXPECT_FALSE(v->OwnsGattling());  // no Gatling row
+    GiveRow(v, 68);
+    EXPECT_TRUE(v->OwnsGattling());
+    gun->mpSprite->SetPositionMap(QLGeoPoint2D(120, 90));
+    EXPECT_FALSE(v->OwnsGattling());
+    gun->mpSprite->SetPositionMap(QLGeoPoint2D(100, 80.1f));
+    EXPECT_TRUE(v->OwnsGattling());
+    gun->meAnimation = 3;
+    EXPECT_FALSE(v->OwnsGattling());
+    v->mpGattlingServed = nullptr;
+    EXPECT_FALSE(v->OwnsGattling());
+}
+
+TEST_F(KRArtificialMalignityTest, DeletingAVillainDeletesItsOwnSeekPointsAndTrail) {
+    // Not the engine's: deleted here, and the leak check sees the rest.
+    auto* v = new TestVillain;
+    v->mpOwnSeekPointA = new KRSeekPoint;
+    v->mpOwnSeekPointB = new KRSeekPoint;
+    v->mlistTrail.InsertLast(new KRposition{1, 2, nullptr, 0});
+    v->mlistTrail.InsertLast(new KRposition{3, 4, nullptr, 0});
+    auto* known = new KRSeekPoint;
+    v->mlistSeekPoints.InsertLast(known);
+    delete v;
+    delete known;  // only listed, never owned
+    SUCCEED();
+}
+
+}  // namespace
