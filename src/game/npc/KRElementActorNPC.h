@@ -319,4 +319,10 @@ public:
     // The door out of the building interior the NPC stands in.
     KRDoor* DoorOutOfHere() const;
     int32_t ExecuteThrownOut(KROrder* order);
+
+    // Dazzles by mirrors and luminas: the NPCs facing the light with their
+    // eyes and body, with a clear line to it.
+    static void ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* holder, KRFastFindGrid* grid);
+    static void ApplyLumina(KRElement* projectile, uint16_t radius);
+    bool FacesForDazzle(const QLGeoPoint3D& eye, const QLGeoPoint3D& light) const;
 };
