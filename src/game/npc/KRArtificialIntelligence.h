@@ -478,4 +478,9 @@ private:
     // The waypoint list's end: walk on, wait or report the arrival.
     void EndOfMacro(bool keepWaypoint);
     KRWaypoint* CurrentWaypoint() const;
+
+public:
+    // The nearest free combat point within 200 on the NPC's side of its
+    // counterpart, from which it can be fought; none.
+    KRCombatPoint* GetNearestGoodCombatPoint();
 };
