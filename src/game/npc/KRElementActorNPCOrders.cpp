@@ -176,7 +176,9 @@ int32_t KRElementActorNPC::Execute(KROrder* order) {
         case 33:
         case 268: {
             result = KRElementActorHuman::Execute(order);
-            if (mpKnife != nullptr && (kind == 33 || result == KRexecuteResultFinished)) ShowKnife();
+            // The knife that killed it shows on the body as it falls and where it lies.
+            const bool shows = result == KRexecuteResultFinished || (kind == 33 && result == KRexecuteResultStarted);
+            if (mpKnife != nullptr && shows) ShowKnife();
             return result;
         }
         case 44: return ExecuteThrowStone(order);

@@ -177,6 +177,22 @@ TEST_F(NPCOrders, TheStoneThrowNeedsAStone) {
     npc->mpRunningElement = nullptr;
 }
 
+TEST_F(NPCOrders, TheKnifeInADeadNPCShowsOnItsBody) {
+    Brain* npc = Actor({33});
+    npc->mpSprite->SetPositionMap(QLGeoPoint2D(120, 80));
+    KRElementProjectile knife;
+    knife.SetObjectType(KRElementObject::kTypeKnife);
+    MotionTest::AddRows(*knife.mpSprite, 113, 2);
+    npc->SetKnife(&knife);
+    EXPECT_EQ(knife.mbShown, 0) << "stuck in the living NPC it is hidden";
+    KROrder dying;
+    dying.meKind = 268;
+    npc->Execute(&dying);
+    EXPECT_EQ(knife.mbShown, 1);
+    EXPECT_EQ(knife.mpSprite->mPositionMap, QLGeoPoint2D(120, 80));
+    npc->mpKnife = nullptr;
+}
+
 TEST_F(NPCOrders, ThrownOutOnlyFromABuildingAndTheDazzleTurnsBack) {
     Brain* npc = Actor({32, 3, 0});
     KROrder out;
