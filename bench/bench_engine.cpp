@@ -926,6 +926,17 @@ void AddStandingRows(KRSprite& sprite) {
     }
 }
 
+// One tick of BM_EngineTick's 1,000 elements in processor time, the mean
+// of 200: the reference the NPC ticks are read beside.
+double PlainTickMilliseconds() {
+    constexpr int kReferenceTicks = 200;
+    KREngine engine;
+    AddTickElements(engine);
+    const double start = ThreadMilliseconds();
+    for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
+    return (ThreadMilliseconds() - start) / kReferenceTicks;
+}
+
 // An NPC whose brain opens and closes each think it is handed and counts
 // those that got through; it stands still and draws nothing.
 class ThinkingNPC : public KRElementActorNPC {
@@ -963,15 +974,7 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     KRSequenceManager::RegisterEngineCreator();
     const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
     gGlobalOptions.mbScriptOption = 0;
-    constexpr int kReferenceTicks = 200;
-    double plain = 0.0;
-    {
-        KREngine engine;
-        AddTickElements(engine);
-        const double start = ThreadMilliseconds();
-        for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
-        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
-    }
+    const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     uint64_t thoughts = 0;
     {
@@ -1039,15 +1042,7 @@ void BM_EngineTickPerception(benchmark::State& state) {
     gGlobalOptions.mbScriptOption = 0;
     const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
     KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
-    constexpr int kReferenceTicks = 200;
-    double plain = 0.0;
-    {
-        KREngine engine;
-        AddTickElements(engine);
-        const double start = ThreadMilliseconds();
-        for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
-        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
-    }
+    const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     {
         KREngine engine;
