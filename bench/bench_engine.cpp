@@ -926,6 +926,17 @@ void AddStandingRows(KRSprite& sprite) {
     }
 }
 
+// One tick of BM_EngineTick's 1,000 elements in processor time, the mean
+// of 200: the reference the NPC ticks are read beside.
+double PlainTickMilliseconds() {
+    constexpr int kReferenceTicks = 200;
+    KREngine engine;
+    AddTickElements(engine);
+    const double start = ThreadMilliseconds();
+    for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
+    return (ThreadMilliseconds() - start) / kReferenceTicks;
+}
+
 // An NPC whose brain opens and closes each think it is handed and counts
 // those that got through; it stands still and draws nothing.
 class ThinkingNPC : public KRElementActorNPC {
@@ -963,15 +974,7 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     KRSequenceManager::RegisterEngineCreator();
     const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
     gGlobalOptions.mbScriptOption = 0;
-    constexpr int kReferenceTicks = 200;
-    double plain = 0.0;
-    {
-        KREngine engine;
-        AddTickElements(engine);
-        const double start = ThreadMilliseconds();
-        for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
-        plain = (ThreadMilliseconds() - start) / kReferenceTicks;
-    }
+    const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     uint64_t thoughts = 0;
     {
@@ -1016,5 +1019,86 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTickNPCs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// NPC perception: sight, detection and hearing
+namespace {
+
+// The engine tick of 1,000 elements as BM_EngineTick builds them, and in
+// the same run that tick with 100 NPCs in a ring around six characters,
+// each NPC facing them from 150 to 240 units, so every NPC's view,
+// detection and hearing passes have the characters in sight; one of the
+// characters makes a footstep noise every tick. elements_ms and npcs_ms
+// are one tick each in processor time; npcs_share is the NPCs' part of the
+// 40 ms tick (goal: at most 0.02).
+void BM_EngineTickPerception(benchmark::State& state) {
+    constexpr int kNPCs = 100;
+    constexpr int kCharacters = 6;
+    const QLGeoPoint2D centre(2000.0f, 1500.0f);
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        std::vector<std::unique_ptr<HudMember>> characters;
+        for (int i = 0; i < kCharacters; ++i) {
+            auto character = std::make_unique<HudMember>(static_cast<uint16_t>(i));
+            character->mpSprite->SetPositionMap(
+                QLGeoPoint2D(centre.x + static_cast<float>(i % 3) * 20.0f, centre.y + static_cast<float>(i / 3) * 20.0f));
+            character->mpSprite->ComputePositionAll();
+            engine.mlistPC.InsertLast(character.get());
+            characters.push_back(std::move(character));
+        }
+        std::vector<ThinkingNPC*> npcs;
+        for (int i = 0; i < kNPCs; ++i) {
+            auto* npc = new ThinkingNPC;
+            npcs.push_back(npc);
+            npc->mulType = KRelementTypeCivilian;
+            const float angle = static_cast<float>(i) * 6.2831853f / kNPCs;
+            const float distance = 150.0f + static_cast<float>(i % 4) * 30.0f;
+            const QLGeoVector2D out(std::cos(angle) * distance, std::sin(angle) * distance);
+            npc->mpSprite->SetPositionMap(QLGeoPoint2D(centre.x + out.x, centre.y + out.y));
+            npc->mpSprite->ComputePositionAll();
+            npc->mpSprite->muwDirection = npc->mpSprite->muwDesiredDirection =
+                KRPositionInterface::FacingOf(QLGeoVector2D(-out.x, -out.y));
+            npc->muwLastFacing = npc->mpSprite->muwDirection;
+            npc->mView.mubViewStatus = 1;
+            npc->mpSprite->mfDisplayOrder = npc->mpSprite->mPositionMap.y;
+            engine.marrayElements.InsertLast(npc);
+        }
+        KRposition footstep;
+        characters[0]->mpSprite->GetPosition(footstep);
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            KRElementActorNPC::Noise(4, footstep, 0.0f, characters[0].get());
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        // How many NPCs grew suspicious of what they saw.
+        int suspicious = 0;
+        for (ThinkingNPC* npc : npcs) suspicious += npc->muwSuspectLevels[0] > 0 ? 1 : 0;
+        state.counters["suspicious_npcs"] = suspicious;
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        engine.mlistPC.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kNPCs));
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double withNPCs = ticked / n;
+    state.counters["elements_ms"] = plain;
+    state.counters["npcs_ms"] = withNPCs - plain;
+    state.counters["elements_share"] = plain / 40.0;
+    state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EngineTickPerception)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -14,6 +14,7 @@ class KRElementActor;
 class KRSector;
 class QLGeoPoint2D;
 class KRSequenceElement;
+class KRWaypoint;
 class QLFile;
 class QLRecordReader;
 
@@ -84,4 +85,8 @@ public:
 
     // Starts at 1; never reset while the program runs; saved with games.
     static uint32_t mulNextID;
+
+    // Waypoint tag: the patrol waypoint an NPC's go-to walks to (none for
+    // other sequences); not owned, not saved.
+    KRWaypoint* mpWaypoint = nullptr;
 };

@@ -22,6 +22,7 @@
 
 class KRCharacterProfile;
 class KRSequence;
+class QLDisBox2D;
 
 class KRElementActorPC : public KRElementActorHuman, public KRElementActorPCInterface {
 public:
@@ -356,4 +357,13 @@ private:
                    uint32_t flags, uint32_t alpha, uint32_t animation);
     // The current order is one of the bodies' carrying kinds.
     bool IsBusyForFocus() const;
+
+public:
+    // The outline of the parts the watched NPC sees (seen-parts outline).
+    // The lying body's boxes in frame pixels: 0 none, 1 or 2 boxes, or
+    // the whole outline.
+    static constexpr int kWholeOutline = 3;
+    int SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) const;
+    void ShowSeenParts(const QLGeoBoundingBox2D& view, float zoom);
+    void ShowSelectionFade(const QLGeoBoundingBox2D& view, float zoom);
 };

@@ -10,7 +10,9 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "engine/QLDisBox2D.h"
 #include "game/level/KRDrawManager.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRstate.h"
@@ -201,6 +203,11 @@ const KRChange* KRElementActorPC::Refresh(uint32_t surface, float zoom, const QL
 }
 
 void KRElementActorPC::ShowSelection(const QLGeoBoundingBox2D& view, float zoom) {
+    ShowSelectionFade(view, zoom);
+    ShowSeenParts(view, zoom);
+}
+
+void KRElementActorPC::ShowSelectionFade(const QLGeoBoundingBox2D& view, float zoom) {
     if (mslHulkTicksLeft <= 0 || mpSprite->mpuwEdgeMap == nullptr || mulDrawSurface2 == kNoSurface) return;
     QLDrawManager* draw = DrawManagerOf(mpDrawManager);
     if (draw == nullptr || !mpSprite->IsOnScreen(view, zoom)) return;
@@ -214,7 +221,70 @@ void KRElementActorPC::ShowSelection(const QLGeoBoundingBox2D& view, float zoom)
     const int16_t alpha = mswHulkAlpha < 0 ? 0 : (mswHulkAlpha > 100 ? 100 : mswHulkAlpha);
     draw->BlitAlphaConstant(mulDrawSurface2, &source, target, &destination, static_cast<uint16_t>(alpha),
                             QLDrawManager::kBlitColorKey);
-    // The parts a watched villain sees come with the villains' detection.
+}
+
+int KRElementActorPC::SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) const {
+    const bool eyes = mbSeenEyes != 0, belt = mbSeenBelt != 0, feet = mbSeenFeet != 0;
+    if (eyes && belt && feet) return kWholeOutline;
+    if (!eyes && !belt && !feet) return 0;
+    const QLGeoBoundingBox2D& frame = mpSprite->mboxScreen;
+    const auto originX = static_cast<int32_t>(frame.GetMin().x);
+    const auto originY = static_cast<int32_t>(frame.GetMin().y);
+    // A square around the point on screen, both corners inside it.
+    auto square = [&](const QLGeoPoint3D& p, int32_t half) {
+        const auto x = static_cast<int32_t>(p.x - static_cast<float>(half)) - originX;
+        const auto y = static_cast<int32_t>(p.y - p.z - static_cast<float>(half)) - originY;
+        return QLDisBox2D(x, y, x + 2 * half + 1, y + 2 * half + 1);
+    };
+    QLGeoPoint3D eyesPoint, beltPoint, feetPoint;
+    ComputeEyesPoint(eyesPoint, mpSprite->mulPosture);
+    ComputeBeltPoint(beltPoint);
+    ComputeFeetPoint(feetPoint);
+    const QLDisBox2D eyesBox = square(eyesPoint, 9), beltBox = square(beltPoint, 7), feetBox = square(feetPoint, 9);
+    if (eyes && feet) {
+        first = eyesBox;
+        second = feetBox;
+        return 2;
+    }
+    first = eyes ? eyesBox : belt ? beltBox : feetBox;
+    if (belt && (eyes || feet)) first.Expand(eyes ? beltBox : feetBox);
+    return 1;
+}
+
+void KRElementActorPC::ShowSeenParts(const QLGeoBoundingBox2D& view, float zoom) {
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr || engine->mpViewConeElement == nullptr) return;
+    if ((mbSeenEyes | mbSeenBelt | mbSeenFeet) == 0) return;
+    QLDrawManager* draw = DrawManagerOf(mpDrawManager);
+    if (mpSprite->mpuwEdgeMap == nullptr || mulDrawSurface2 == kNoSurface || draw == nullptr) return;
+    if (!mpSprite->IsOnScreen(view, zoom)) return;
+    draw->Fill(mulDrawSurface2, nullptr, draw->GetColorKeyingForSurface(mulDrawSurface2), 0);
+    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(engine->mpViewConeElement);
+    const uint16_t colour = QLDrawManager::CreateColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                                       static_cast<uint8_t>(rgb));
+    QLGeoVector2D margin(0.0f, 0.0f);
+    const uint32_t posture = mpSprite->mulPosture;
+    if (posture == KRpostureLying || posture == KRpostureDead) {
+        QLDisBox2D first, second;
+        const int boxes = SeenPartsBoxes(first, second);
+        if (boxes == kWholeOutline)
+            mpSprite->ApplyEdgeMapToCreateOutline(mulDrawSurface2, colour, 2, margin, 1);
+        else
+            mpSprite->ApplyEdgeMapToCreatePartialOutlineDirectional(mulDrawSurface2, colour, 2, margin, 1, 0, first,
+                                                                    second, boxes == 2);
+    } else {
+        // By thirds of the body, head first.
+        const bool thirds[3] = {mbSeenEyes != 0, mbSeenBelt != 0, mbSeenFeet != 0};
+        mpSprite->ApplyEdgeMapToCreatePartialOutline(mulDrawSurface2, colour, 2, margin, 1, 3, thirds);
+    }
+    QLGeoBoundingBox2D source, destination;
+    if (mpSprite->GenerateBlitBox(view, zoom, source, destination, margin)) {
+        const KRDrawManager* layer = KRDrawManager::mpDrawManager;
+        const uint32_t target = layer != nullptr ? layer->mulTargetSurface : 0;
+        draw->Blit(mulDrawSurface2, &source, target, &destination, QLDrawManager::kBlitColorKey);
+    }
+    // The watched NPC's next detection pass sets them again.
+    mbSeenEyes = mbSeenBelt = mbSeenFeet = 0;
 }
 
 const KRChange* KRElementActorPC::MouseFocus(KRElement* actor) {

@@ -14,7 +14,9 @@
 class KRElement;
 class KRElementActor;
 class KRElementActorNPC;
+class KRFastFindGrid;
 class KRSightObstacle;
+class QLGeoPoint2D;
 class QLGeoPoint3D;
 struct KRposition;
 class QLGeoBoundingBox2D;
@@ -59,6 +61,15 @@ public:
     // once; a card was picked up.
     static void PutCardOnHeap(KRElement* card);
     static void DeleteCardFromHeap(KRElement* card);
+
+    // Seen parts and dazzles (defined in npc/).
+    // The alert colour (0xRRGGBB) of the watched NPC, for the outline of
+    // what it sees of a character.
+    static uint32_t GetWatchedAlertColor(const KRElement* watcher);
+    // A mirror held up at the spot, and a lumina's flash of that radius,
+    // dazzle the NPCs that face them.
+    static void ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* holder, KRFastFindGrid* grid);
+    static void ApplyLumina(KRElement* projectile, uint16_t radius);
 };
 
 // The NPC's interface; null for none.

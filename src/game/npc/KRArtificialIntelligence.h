@@ -535,4 +535,7 @@ public:
     std::vector<uint8_t> mvectorPerHorse;
     // The NPC's count of villains out searching for it.
     uint16_t muwSearchers = 0;
+    // The nearest free combat point within 200 on the NPC's side of its
+    // counterpart, from which it can be fought; none.
+    KRCombatPoint* GetNearestGoodCombatPoint();
 };

@@ -14,6 +14,7 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -341,6 +342,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
         Quick(sequence, step++, 29, &npc, facing, false);
         Quick(sequence, step++, 154, &npc, 0, false);
     }
+    sequence->mpWaypoint = CurrentWaypoint();
     LaunchOrDrop(sequence);
     if (NPCCommand() == 25) {
         npc.Halt();
@@ -421,6 +423,12 @@ bool KRArtificialIntelligence::FaceTo(uint16_t direction, bool check) {
         if (grid == nullptr || !grid->IsReachable(from, to, sprite.muwLevel)) return false;
     }
     npc.Halt();
+    // A gunner turns only within the gun's arc.
+    if (mpGattlingServed != nullptr && npc.mpGattling == mpGattlingServed) {
+        auto gunDirection = static_cast<int16_t>(direction & 15);
+        mpGattlingServed->CheckAndSetValidPositionForGattling(gunDirection);
+        direction = static_cast<uint16_t>(gunDirection & 15);
+    }
     auto* sequence = new KRSequence;
     uint16_t step = 1;
     if (npc.GetPosture() == 10) Quick(sequence, step++, 150, &npc, 0, false);

@@ -136,6 +136,37 @@ KRCombatPoint* KRArtificialIntelligence::GetFarestHidePoint(const QLGeoPoint2D& 
     return best;
 }
 
+KRCombatPoint* KRArtificialIntelligence::GetNearestGoodCombatPoint() {
+    const KRElementActorHuman* enemy = mpCounterpart;
+    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
+    if (enemy == nullptr || grid == nullptr) return nullptr;
+    QLGeoPoint3D eye;
+    if ((enemy->mulType & KRelementTypeHuman) == KRelementTypeHuman) {
+        enemy->ComputeEyesPoint(eye, 15);
+    } else {
+        const QLGeoVector3D& p = enemy->mpSprite->mPosition3D;
+        eye = QLGeoPoint3D(p.x, p.y, p.z + 32.0f);
+    }
+    const QLGeoPoint2D here = mpOwner->mpSprite->mPositionMap;
+    const QLGeoPoint2D threat(eye.x, eye.y - eye.z);
+    KRCombatPoint* best = nullptr;
+    float bestDistance = 200.0f;
+    for (int i = 0; i < marrayCombatPoints.Count(); ++i) {
+        KRCombatPoint* point = marrayCombatPoints[i];
+        if (point->mbOccupied != 0) continue;
+        const QLGeoPoint2D at = PointOf(point->GetPosition());
+        const float d = MaxNorm(at - here);
+        if (d >= bestDistance) continue;
+        // On the NPC's side of the enemy, hidden crouching and free to fire standing.
+        const QLGeoVector2D fromThreat = at - threat, toNPC = here - threat;
+        if (fromThreat.x * toNPC.x + fromThreat.y * toNPC.y <= 0.0f) continue;
+        if (point->IsGoodHidingPlace(eye, grid) != KRCombatPoint::kGood) continue;
+        best = point;
+        bestDistance = d;
+    }
+    return best;
+}
+
 bool KRArtificialIntelligence::FindAccessiblePosition(KRposition& position) {
     const KREngine* engine = KREngine::mpEngine;
     KRFastFindGrid* grid = engine != nullptr ? engine->mpFastFindGrid : nullptr;

@@ -321,4 +321,29 @@ public:
     static uint8_t marrayCivilianYellowAlertColorR[32], marrayCivilianYellowAlertColorG[32],
         marrayCivilianYellowAlertColorB[32];
     static uint8_t mubCivilianRedAlertColorR, mubCivilianRedAlertColorG, mubCivilianRedAlertColorB;
+    // NPC orders: its commands as orders, its orders, its posture transitions.
+    void Translate(KRSequenceElement* element, KRcommand command) override;
+    int32_t Execute(KROrder* order) override;
+    // Kneeling or posing (7) stand up first; lying needs order 34, and an NPC
+    // out of action refuses all but the commands it still takes.
+    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
+    // An order of that kind appended to the element; orders 27 and 204 keep
+    // their first-tick flag.
+    static KROrder* AppendNPCOrder(KRSequenceElement* element, uint32_t kind);
+    int32_t PlayNPC(KROrder* order, uint32_t animation, uint32_t mode);
+    bool HasAnimation(uint32_t animation) const;
+    // The knife stuck in the NPC shows on it.
+    void ShowKnife();
+    // The first stone of the engine's elements, which order 44 throws.
+    static KRElementProjectile* FirstStone();
+    int32_t ExecuteThrowStone(KROrder* order);
+    // The door out of the building interior the NPC stands in.
+    KRDoor* DoorOutOfHere() const;
+    int32_t ExecuteThrownOut(KROrder* order);
+
+    // Dazzles by mirrors and luminas: the NPCs facing the light with their
+    // eyes and body, with a clear line to it.
+    static void ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* holder, KRFastFindGrid* grid);
+    static void ApplyLumina(KRElement* projectile, uint16_t radius);
+    bool FacesForDazzle(const QLGeoPoint3D& eye, const QLGeoPoint3D& light) const;
 };

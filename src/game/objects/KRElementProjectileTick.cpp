@@ -179,8 +179,9 @@ void KRElementProjectile::Burst(const QLGeoPoint3D& centre) {
         StartRow(kSplashAnimation);
         return;
     }
-    // A lumina flashes at the NPCs once they see it.
     if (muwObjectType == kTypeFlask || muwObjectType == kTypeBalloon) KRElementActor::ABCAlert(centre, 100, 5, 0.2f);
+    // A lumina dazzles the NPCs that face its flash.
+    if (muwObjectType == kTypeLumina) KRElementActorNPCInterface::ApplyLumina(this, 100);
     KRElementTarget::GasAlert(centre, 100, this);
     StartRow(kBurstAnimation);
 }

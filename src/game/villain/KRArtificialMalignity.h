@@ -286,7 +286,4 @@ private:
     // Whether the comrade reached the awaited waypoint.
     bool HasReachedAwaited(KRElementActorNPC& comrade, uint16_t waypoint) const;
     uint16_t AwaitedWaypoint(uint16_t waypoint) const;
-    // Whether the initial action starts the villain on normal duty
-    // (actions 0, 2 and 16).
-    bool StartsOnDuty() const;
 };

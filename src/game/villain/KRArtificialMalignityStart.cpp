@@ -77,7 +77,6 @@ int KRArtificialMalignity::LoadAttributesFromFile(QLRecordReader& reader) {
     return 8;
 }
 
-bool KRArtificialMalignity::StartsOnDuty() const { return mslInitialAction == 0 || mslInitialAction == 2 || mslInitialAction == 16; }
 
 void KRArtificialMalignity::InitOneAI() {
     KRElementActorNPC& npc = *mpOwner;
@@ -104,7 +103,7 @@ void KRArtificialMalignity::InitOneAI() {
     // No horses roam the levels yet: the horse table stays empty.
     mvectorPerHorse.clear();
 
-    const bool onDuty = StartsOnDuty();
+    const bool onDuty = InitState();
 
     KRFastFindGrid* grid = npc.GetGrid();
     const QLGeoPoint2D at = npc.GetMapPoint();

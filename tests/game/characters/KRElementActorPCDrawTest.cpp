@@ -10,7 +10,10 @@
 #include "../../engine/DrawTestSupport.h"
 #include "game/actors/KROrder.h"
 #include "game/characters/KRElementActorPC.h"
+#include "engine/QLDisBox2D.h"
 #include "game/level/KRDrawManager.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRFrameHolder.h"
@@ -234,6 +237,64 @@ TEST_F(PCDrawTest, TheSelectionOutlineBlendsAtTheFadesAlpha) {
     layer.mulTargetSurface = later;
     c.ShowSelection(View(), 1.0f);
     EXPECT_EQ(Pixel(later, 5, 7), kWhite);
+}
+
+// What the watched NPC sees of a character is outlined in its colour: by
+// thirds standing, by squares around the seen points lying.
+TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
+    constexpr uint16_t kBlue = 0x001F;
+    const uint32_t savedColour = KRElementActorNPC::mulColors[0];
+    KRElementActorNPC::mulColors[0] = 0x0000FF;
+    KREngine engine;
+    KRDrawManager layer(&mManager);
+    TestCharacter& c = *mpCharacter;
+    auto blues = [&](uint8_t eyes, uint8_t belt, uint8_t feet) {
+        c.mbSeenEyes = eyes;
+        c.mbSeenBelt = belt;
+        c.mbSeenFeet = feet;
+        const uint32_t target = Draw(c);
+        layer.mulTargetSurface = target;
+        c.ShowSelection(View(), 1.0f);
+        int count = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) count += Pixel(target, x, y) == kBlue ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(blues(1, 1, 1), 0) << "no NPC watched";
+    engine.mpViewConeElement = Make();
+    const int whole = blues(1, 1, 1);
+    EXPECT_EQ(whole, 16) << "both sides of the four rows, two wide";
+    EXPECT_EQ(c.mbSeenEyes + c.mbSeenBelt + c.mbSeenFeet, 0) << "the next detection pass sets them again";
+    // Thirds of the 8 rows are 2 rows high, the last taking the rest: the
+    // square's rows 2-3 are the belt's, 4-5 the feet's; the head's are empty.
+    EXPECT_EQ(blues(0, 1, 0), 8);
+    EXPECT_EQ(blues(0, 0, 1), 8);
+    EXPECT_EQ(blues(1, 0, 0), 0);
+    EXPECT_EQ(blues(0, 0, 0), 0);
+
+    // Lying: squares of 19 (eyes, feet) and 15 (belt) pixels, corners included.
+    c.mpSprite->mulPosture = KRpostureLying;
+    const struct {
+        uint8_t eyes, belt, feet;
+        int boxes;
+    } cases[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 0, 1, 2}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 1, 1, 3}};
+    for (const auto& k : cases) {
+        c.mbSeenEyes = k.eyes;
+        c.mbSeenBelt = k.belt;
+        c.mbSeenFeet = k.feet;
+        QLDisBox2D first(0, 0, 0, 0), second(0, 0, 0, 0);
+        ASSERT_EQ(c.SeenPartsBoxes(first, second), k.boxes) << int(k.eyes) << int(k.belt) << int(k.feet);
+        if (k.boxes == 3) continue;
+        const int side = k.belt && !k.eyes && !k.feet ? 15 : 19;
+        if (k.belt + k.eyes + k.feet == 1 || k.boxes == 2) {
+            EXPECT_EQ(first.mlMaxX - first.mlMinX, side);
+            EXPECT_EQ(first.mlMaxY - first.mlMinY, side);
+        }
+        if (k.boxes == 2) EXPECT_EQ(second.mlMaxX - second.mlMinX, 19);
+        if (k.belt && (k.eyes || k.feet))
+            EXPECT_GE(first.mlMaxX - first.mlMinX, 19) << "grown to hold the belt's square";
+    }
+    KRElementActorNPC::mulColors[0] = savedColour;
 }
 
 TEST_F(PCDrawTest, HoveringAskesForTheCursorOfWhoActs) {

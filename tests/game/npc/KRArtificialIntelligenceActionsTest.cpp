@@ -11,6 +11,7 @@
 #include "PlacedElement.h"
 #include "engine/QLError.h"
 #include "game/objects/KRElementObject.h"
+#include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRRallyPoint.h"
 #include "game/spatial/KRSeekPoint.h"
@@ -150,6 +151,7 @@ TEST_F(KRArtificialIntelligenceActionsTest, TheStraightLineTestAndThePostFacingF
     EXPECT_EQ(move->meAnimation, 5u) << "flag 1 runs";
     EXPECT_EQ(move->mPoint, QLGeoPoint2D(120, 300));
     EXPECT_EQ(npc->mposGotoTarget.mfY, 300.0f);
+    EXPECT_EQ(move->mpSequence->mpWaypoint, nullptr) << "no path, no tag";
 }
 
 // --- waypoint programs -------------------------------------------------------------------------
@@ -165,6 +167,7 @@ TEST_F(KRArtificialIntelligenceActionsTest, Opcode2EndsTheListAndWalksToThatWayp
     EXPECT_EQ(npc->mbMacroTimer, 0) << "the wait after it never runs";
     ASSERT_EQ(Commands(), std::vector<uint32_t>{23});
     EXPECT_EQ(Queue()[0]->mPoint, QLGeoPoint2D(500, 100));
+    EXPECT_EQ(Queue()[0]->mpSequence->mpWaypoint, mWaypoints[2]) << "the walk is tagged with its waypoint";
     EXPECT_EQ(npc->mulSubstate, 122u);
 }
 
@@ -413,6 +416,61 @@ TEST_F(KRArtificialIntelligenceActionsTest, CardsFindTheirPlaceOnTheTrail) {
     EXPECT_EQ(npc->GetNextSeenCard(c), nullptr);
     npc->DeleteSeenCardsUpTo(0.0f);
     EXPECT_EQ(npc->mlistSeenCards.Count(), 1) << "the cards from 0 on are behind";
+}
+
+// A combat point of the test's choosing: where it lies and how it hides
+// from the enemy.
+class TestCombatPoint : public KRCombatPoint {
+public:
+    TestCombatPoint(float x, float y, int quality) : mAt{x, y, nullptr, 0}, miQuality(quality) {}
+    bool IsHotCorner() const override { return false; }
+    KRposition GetPosition() const override { return mAt; }
+    bool SerializeStatus(QLFile&) override { return true; }
+    int IsGoodHidingPlace(const QLGeoPoint3D&, KRFastFindGrid*) override { return miQuality; }
+    KRposition mAt;
+    int miQuality;
+};
+
+TEST_F(KRArtificialIntelligenceActionsTest, TheNearestGoodCombatPointLiesOnTheNPCsSideWithinReach) {
+    VoicedBrain* npc = At(300, 300);
+    EXPECT_EQ(npc->GetNearestGoodCombatPoint(), nullptr) << "no enemy";
+    auto* enemy = Make<TestHuman>(KRelementTypePC);
+    enemy->mpSprite->SetPositionMap(QLGeoPoint2D(300, 400));
+    enemy->mpSprite->ComputePositionAll();
+    npc->mpCounterpart = enemy;
+
+    auto add = [](float x, float y, int quality) {
+        auto* point = new TestCombatPoint(x, y, quality);
+        AI::marrayCombatPoints.InsertLast(point);
+        return point;
+    };
+    add(300, 320, KRCombatPoint::kExposed);       // the enemy sees its hiding spot
+    add(320, 300, KRCombatPoint::kNoLineOfFire);  // nothing to fire at from there
+    add(300, 440, KRCombatPoint::kGood);  // beyond the enemy
+    add(300, 298 - 200, KRCombatPoint::kGood);     // 202 away
+    add(250, 300, KRCombatPoint::kGood)->mbOccupied = 1;
+    TestCombatPoint* far = add(300, 150, KRCombatPoint::kGood);
+    EXPECT_EQ(npc->GetNearestGoodCombatPoint(), far);
+    TestCombatPoint* near = add(280, 270, KRCombatPoint::kGood);
+    EXPECT_EQ(npc->GetNearestGoodCombatPoint(), near);
+    AI::marrayCombatPoints.Destroy();
+    npc->mpCounterpart = nullptr;
+}
+
+TEST_F(KRArtificialIntelligenceActionsTest, AGunnerTurnsOnlyWithinTheGunsArc) {
+    auto* gun = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    gun->muwArcStart = 2;
+    gun->muwArcEnd = 6;
+    for (const bool atTheGun : {true, false}) {
+        VoicedBrain* npc = At(100, 100);
+        npc->mpGattlingServed = gun;
+        npc->mpGattling = atTheGun ? gun : nullptr;
+        EXPECT_TRUE(npc->FaceTo(static_cast<uint16_t>(10), false));
+        ASSERT_EQ(Commands(), std::vector<uint32_t>{29});
+        EXPECT_EQ(Queue()[0]->mulValue, atTheGun ? 6u : 10u) << "the arc's nearer end";
+        mpManager->mlstToGo.Destroy();
+        npc->mpGattling = nullptr;
+    }
 }
 
 // --- the NPC's commands ------------------------------------------------------------------------

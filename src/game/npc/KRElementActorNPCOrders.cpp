@@ -1,0 +1,347 @@
+// The NPC's own commands turned into orders, the orders it plays tick by
+// tick (stone throws, being thrown out of a building, the dazzle turns,
+// counted gestures), and the posture transitions it inserts before a
+// command. Everything else is the human's.
+#include <cmath>
+
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/sprite/KRSprite.h"
+#include "platform/zarsdlfw.h"
+
+namespace {
+
+KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
+
+bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low && value <= high; }
+
+// The commands an NPC lying unconscious or as a body still takes: hits,
+// deaths, blasts, being thrown out, the immediate ones.
+bool TakenWhileOut(uint32_t command) {
+    return Between(command, 32, 34) || Between(command, 45, 49) || command == 59 || command == 60 || command == 69 ||
+           command == 162 || Between(command, 164, 168) || command == 170;
+}
+
+// The throw's reach and arc.
+constexpr float kStoneReach = 200.0f;
+constexpr float kStoneArc = 40.0f;
+constexpr float kStoneGravity = 0.6f;
+
+}  // namespace
+
+KROrder* KRElementActorNPC::AppendNPCOrder(KRSequenceElement* element, uint32_t kind) {
+    auto* order = new KROrder;
+    order->meKind = kind;
+    if (kind != 27 && kind != 204) order->mbFirstTick = 0;
+    element->InsertOrderAsLast(order);
+    return order;
+}
+
+bool KRElementActorNPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    // Needed when the posture is examined at all and the posture's own bit
+    // does not let it stay.
+    auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
+    uint32_t kind = KROrder::kNoOrder;
+    switch (GetPosture()) {
+        case KRpostureKneeling:
+            if (!needed(0x0020)) return true;
+            kind = 10;
+            break;
+        case KRpostureHeldPose:
+            if ((flags & 0x4001) == 0) return true;
+            kind = 10;
+            break;
+        case KRpostureLying:
+            if ((meActionState == KRactionStateAsBody || mbUnconscious != 0) &&
+                !TakenWhileOut(static_cast<uint32_t>(element->meCommand)))
+                return false;
+            if (!needed(0x0200)) return true;
+            kind = 34;
+            break;
+        default:
+            return KRElementActorHuman::MakePostureTransition(flags, element);
+    }
+    auto* order = new KROrder;
+    order->meKind = kind;
+    order->mbFirstTick = 0;
+    element->InsertOrderAsLast(order);
+    element->meSubjectPosture = 0;
+    return true;
+}
+
+void KRElementActorNPC::Translate(KRSequenceElement* element, KRcommand command) {
+    const bool own = command != KRcommandTranslateOwn;
+    if (command == KRcommandTranslateOwn) command = element->meCommand;
+    const uint32_t transition = element->meSubjectPosture;
+    switch (static_cast<uint32_t>(command)) {
+        case 153:
+            AppendNPCOrder(element, 103);
+            mlWaitCounter = static_cast<int32_t>(element->mulValue);
+            return;
+        case 154: AppendNPCOrder(element, 1); return;
+        case 156: AppendNPCOrder(element, 13); return;
+        case 157:
+            if (transition == 0) AppendNPCOrder(element, 105);
+            return;
+        case 160:
+            if (transition == 0) AppendNPCOrder(element, 225);
+            return;
+        case 162:
+            AppendNPCOrder(element, 204);
+            mbShown = 1;
+            if (element->mulValue == 0xFFFFFFFF) {
+                KRElement* target = element->mpTarget;
+                GotHit(20, target != nullptr ? target->AsActor() : nullptr, false);
+            }
+            return;
+        case 58:
+            if (transition == 0 || Between(transition, 10, 12)) {
+                // Only a command given as itself is the NPC's own idle.
+                AppendNPCOrder(element, 27)->mbOption1 = (own && element->meCommand == 58) ? 1 : 0;
+            } else if (transition == 4) {
+                element->SetState(KRsequenceStateFailed, 1);
+            }
+            return;
+        case 67: AppendNPCOrder(element, 205); return;
+        case 68:
+            if (transition == 10) AppendNPCOrder(element, 137);
+            else if (transition == 0) AppendNPCOrder(element, 136);
+            return;
+        case 75:
+            if (element->meSubjectActionState == 4) AppendNPCOrder(element, 29);
+            return;
+        case 131: AppendNPCOrder(element, 44); return;
+        default: KRElementActorHuman::Translate(element, command); return;
+    }
+}
+
+// --- orders ----------------------------------------------------------------------------------
+
+int32_t KRElementActorNPC::PlayNPC(KROrder* order, uint32_t animation, uint32_t mode) {
+    return mpSprite->PerformAction(order, animation, Mode(mode), false);
+}
+
+bool KRElementActorNPC::HasAnimation(uint32_t animation) const {
+    const KRSprite& sprite = *mpSprite;
+    return animation < static_cast<uint32_t>(sprite.marrayRowOfAnimation.Count()) &&
+           sprite.marrayRowOfAnimation[static_cast<int>(animation)] != KRSprite::kNoRow;
+}
+
+int32_t KRElementActorNPC::Execute(KROrder* order) {
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
+    KRSprite& sprite = *mpSprite;
+    int32_t result = KRexecuteResultRunning;
+    auto endsStanding = [this](int32_t r) {
+        if (r == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        return r;
+    };
+    switch (kind) {
+        case 0: return endsStanding(PlayNPC(order, 0, mulAlertStatus == 0 ? 4 : 11));
+        case 1:
+            PlayNPC(order, 1, 12);
+            SetStates(KRpostureHeldPose, KRactionStateEmptyHanded);
+            return KRexecuteResultFinished;
+        case 2: return endsStanding(PlayNPC(order, 2, 0));
+        case 3:
+            // A glance along the walk looks ahead again.
+            if (mView.mubViewStatus == 5) SetViewStatus(4, false);
+            else if (mView.mubViewStatus == 7) SetViewStatus(6, false);
+            return KRElementActorHuman::Execute(order);
+        case 6:
+            sprite.TurnFast();
+            return endsStanding(PlayNPC(order, 6, 0));
+        case 10:
+            if (GetPosture() == KRpostureHeldPose) {
+                PlayNPC(order, 0, 11);
+                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+                return KRexecuteResultFinished;
+            }
+            sprite.TurnFast();
+            return endsStanding(PlayNPC(order, 10, 0));
+        case 13: {
+            if (order != nullptr && mbNewOrder != 0 && mpRunningElement != nullptr)
+                sprite.muwDesiredDirection = static_cast<uint16_t>(mpRunningElement->mulValue & 15);
+            const bool turning = sprite.Turn();
+            result = PlayNPC(order, 13, turning ? 11 : (order != nullptr ? 0 : 12));
+            if (result == KRexecuteResultFinished) meIdleAnimation = 13;
+            return endsStanding(result);
+        }
+        case 33:
+        case 268: {
+            result = KRElementActorHuman::Execute(order);
+            // The knife that killed it shows on the body as it falls and where it lies.
+            const bool shows = result == KRexecuteResultFinished || (kind == 33 && result == KRexecuteResultStarted);
+            if (mpKnife != nullptr && shows) ShowKnife();
+            return result;
+        }
+        case 44: return ExecuteThrowStone(order);
+        case 87:
+            result = PlayNPC(order, 87, 0);
+            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
+                if (auto* object = dynamic_cast<KRElementObject*>(mpRunningElement->mpTarget)) {
+                    DeleteObjectForAllNPC(object);
+                    if (KREngine::mpEngine != nullptr) KREngine::mpEngine->RemoveElement(object);
+                }
+            }
+            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            return result;
+        case 103:
+            result = endsStanding(PlayNPC(order, 103, 8));
+            if (--mlWaitCounter <= 0) {
+                sprite.DropFrameForCurrentRow();
+                return KRexecuteResultFinished;
+            }
+            return result;
+        case 105:
+            if (GetPosture() != KRpostureStanding) return KRexecuteResultRunning;
+            return endsStanding(HasAnimation(105) ? PlayNPC(order, 105, 8) : PlayNPC(order, 0, 11));
+        case 108:
+        case 109:
+        case 110:
+            if (mpKnife != nullptr) mpKnife->mbShown = 0;
+            result = KRElementActorHuman::Execute(order);
+            return result;
+        case 117:
+            sprite.TurnFast();
+            return endsStanding(PlayNPC(order, 7, 12));
+        case 139:
+            result = PlayNPC(order, 139, 0);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateAsBody);
+            return result;
+        case 204: return ExecuteThrownOut(order);
+        case 205:
+            result = PlayNPC(order, 87, meActionState == 0 ? 10 : 0);
+            if (result == KRexecuteResultActionPoint && mlWaitCounter-- == 0) return KRexecuteResultRunning;
+            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            if (result == KRexecuteResultStarted && mpRunningElement != nullptr) {
+                mlWaitCounter = static_cast<int32_t>(mpRunningElement->mulValue);
+                SetStates(KRpostureKneeling, 0);
+            }
+            return result;
+        case 206:
+            result = PlayNPC(order, 87, 0);
+            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
+                if (auto* human = dynamic_cast<KRElementActorNPC*>(mpRunningElement->mpTarget);
+                    human != nullptr && human->meActionState == KRactionStateAsBody) {
+                    human->meIdleAnimation = 211;
+                    human->ThinkOn(15);
+                }
+            }
+            if (result == KRexecuteResultFinished) {
+                sprite.DropFrameForCurrentRow();
+                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            }
+            return result;
+        case 207:
+            if (GetPosture() != KRpostureStanding) return KRexecuteResultRunning;
+            sprite.Turn();
+            return endsStanding(HasAnimation(105) ? PlayNPC(order, 105, 12) : PlayNPC(order, 0, 11));
+        case 208:
+            if (GetPosture() != KRpostureStanding) return KRexecuteResultFinished;
+            if (mView.muwOpening > 149) {
+                if (!sprite.Turn()) {
+                    meIdleAnimation = 0;
+                    mubDazzleRequest = 0;
+                    return KRexecuteResultFinished;
+                }
+                return PlayNPC(order, 3, 0);
+            }
+            return PlayNPC(order, 0, 0);
+        case 225: return endsStanding(PlayNPC(order, 105, 8));
+        case 228:
+            result = PlayNPC(order, 7, 11);
+            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, 10);
+            if (--mlWaitCounter <= 0) return KRexecuteResultFinished;
+            return result;
+        default: return KRElementActorHuman::Execute(order);
+    }
+}
+
+void KRElementActorNPC::ShowKnife() {
+    mpKnife->mbShown = 1;
+    mpKnife->mpSprite->PerformAction(nullptr, 113, Mode(0), false);
+    mpKnife->CopyPositionMapEtc(this, false);
+}
+
+KRElementProjectile* KRElementActorNPC::FirstStone() {
+    KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return nullptr;
+    for (int i = 0; i < engine->marrayElements.Count(); ++i) {
+        auto* stone = dynamic_cast<KRElementProjectile*>(engine->marrayElements[i]);
+        if (stone != nullptr && stone->GetObjectType() == KRElementObject::kTypeStone) return stone;
+    }
+    return nullptr;
+}
+
+int32_t KRElementActorNPC::ExecuteThrowStone(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    const uint16_t direction = mpRunningElement != nullptr ? static_cast<uint16_t>(mpRunningElement->mulValue & 15)
+                                                           : sprite.muwDesiredDirection;
+    if (mbNewOrder != 0) sprite.muwDirection = sprite.muwDesiredDirection = direction;
+    sprite.Turn();
+    const int32_t result = PlayNPC(order, 124, 0);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    if (result != KRexecuteResultFinished) return result;
+    // A level without a stone throws nothing.
+    KRElementProjectile* stone = FirstStone();
+    if (stone == nullptr) return result;
+    stone->mbShown = 1;
+    QLGeoPoint3D hand;
+    ComputeHandPoint(hand);
+    QLGeoVector2D along;
+    along.SetSector0to15(static_cast<uint8_t>(direction), 1.0f);
+    along.Normalize();
+    const QLGeoVector3D offset(along.x * kStoneReach, along.y * kStoneReach, 0.0f);
+    stone->ComputeTrajectory(hand, stone->ComputeInitialThrowVelocity(offset, kStoneArc, kStoneGravity, nullptr));
+    stone->SetLaunchPosition(sprite.mPositionMap, sprite.mpSector, sprite.muwLevel);
+    stone->Hourglass();
+    return result;
+}
+
+KRDoor* KRElementActorNPC::DoorOutOfHere() const {
+    const auto* area = dynamic_cast<const KRSectorMotionArea*>(mpSprite->mpSector);
+    if (area == nullptr) return nullptr;
+    for (KRDoor* door : area->mlistDoors)
+        if (door->mpSecondSector == mpSprite->mpSector && door->mpFirstSector != nullptr) return door;
+    return nullptr;
+}
+
+int32_t KRElementActorNPC::ExecuteThrownOut(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (mbNewOrder != 0) {
+        KRDoor* door = IsInBuildingInterior() ? DoorOutOfHere() : nullptr;
+        if (door == nullptr) return KRexecuteResultFinished;
+        sprite.SetPositionMap(door->mFirstPoint);
+        const uint16_t doorDirection = KRPositionInterface::DirectionOf(door->mFirstPoint - door->mSecondPoint);
+        const auto flight = static_cast<uint16_t>((doorDirection + 14 + vardrand() % 5) % 16);
+        sprite.muwDirection = sprite.muwDesiredDirection = KRPositionInterface::Turned(flight, 8);
+        PassDoor(door, false);
+        sprite.SetPositionMap(door->mFirstPoint);
+        sprite.ComputePositionAll();
+        QLGeoVector2D push;
+        push.SetSector0to15(static_cast<uint8_t>(flight), 1.0f);
+        push.Normalize();
+        push *= static_cast<float>(vardrand() & 31) * 3.125f + 10.0f;
+        KRposition from;
+        sprite.GetPosition(from);
+        sprite.ReadyForTakeOff(32, from, &push, *sprite.GetMoveBox(KRpostureLying), KRflightstyleAnimation);
+    }
+    const int32_t result = sprite.PerformFlight(order, 32, Mode(0), KRflightstyleAnimation, false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        mbThrownOut = 1;
+        DisableAnticollisionIffBlockingDoor();
+        sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
+        sprite.muwDesiredDirection = sprite.muwDirection;
+        meIdleAnimation = 211;
+    }
+    return result;
+}
