@@ -467,6 +467,8 @@ public:
     // The brains' at-start bytes: in a house, hides.
     uint8_t mbInHouseAtStart = 0;
     uint8_t mbHidesAtStart = 0;
+    // Attitude overlay: the NPC's attitude, 0 to 4, which the script sets.
+    uint32_t mulAttitude = 0;
 
 private:
     // The running element's command, else the NPC's idle one.
