@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchInTurn.h"
 #include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "platform/zarsdlfw.h"
@@ -50,46 +51,20 @@ struct Scene {
     uint32_t alpha = 0;
 };
 
-// Waits for the GPU: reading a pixel of the bound target finishes its drawing.
-void Finish() { benchmark::DoNotOptimize(zarsdlfw_read_pixels(0, 0, 1, 1)); }
-
 constexpr double kBytes = 2.0 * kWidth * kHeight;
-
-template <class Body>
-double Seconds(Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Times `form` and `reference` in turn on every iteration, so both see the
 // same machine, and reports both rates and form / reference.
 template <class Form, class Reference>
 void Compare(benchmark::State& state, Form&& form, Reference&& reference, double bytesEach = kBytes) {
-    double formSeconds = 0.0;
-    double referenceSeconds = 0.0;
-    for (auto _ : state) {
-        const double once = Seconds(form);
-        referenceSeconds += Seconds(reference);
-        formSeconds += once;
-        state.SetIterationTime(once);
-    }
+    const InTurnSeconds seconds = TimeInTurn(state, form, reference);
     const double bytes = bytesEach * static_cast<double>(state.iterations());
-    state.counters["GB/s"] = bytes / formSeconds / 1e9;
-    state.counters["ref_GB/s"] = bytes / referenceSeconds / 1e9;
-    state.counters["ratio"] = referenceSeconds / formSeconds;
+    state.counters["GB/s"] = bytes / seconds.form / 1e9;
+    state.counters["ref_GB/s"] = bytes / seconds.reference / 1e9;
+    state.counters["ratio"] = seconds.reference / seconds.form;
 }
 
-// memcpy of a screen's bytes.
-struct Memcpy {
-    std::vector<uint16_t> from = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0x1234);
-    std::vector<uint16_t> to = std::vector<uint16_t>(static_cast<size_t>(kWidth) * kHeight, 0);
-    void operator()() {
-        std::memcpy(to.data(), from.data(), static_cast<size_t>(kBytes));
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-    }
-};
+using Memcpy = ScreenMemcpy;
 
 // A bare textured, blended quad: the source over the whole screen surface
 // through ALPHABLIT, the least a shaded blit can cost on this driver.

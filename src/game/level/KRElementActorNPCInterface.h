@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "engine/QLArray.h"
+#include "engine/QLList.h"
 
+class KRCombatPoint;
 class KRElement;
 class KRElementActor;
 class KRElementActorNPC;
@@ -70,6 +72,18 @@ public:
     // dazzle the NPCs that face them.
     static void ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* holder, KRFastFindGrid* grid);
     static void ApplyLumina(KRElement* projectile, uint16_t radius);
+    // Debug overlays of the AI: the NPC's attitude (0 to 4); the AI's
+    // switches, card trail and hiding places, the base colour of an alert
+    // level (0 calm, 1 suspicious, 2 alarmed; other levels leave the
+    // outputs alone) and the view the AI's own drawing reads (defined in
+    // npc/).
+    virtual uint32_t GetAttitude() const { return 0; }
+    static bool IsAttributeDisplayOn();
+    static bool IsHidePointDisplayOn();
+    static void SetDebugView(const QLGeoBoundingBox2D& view, float zoom);
+    static const QLList<KRElement*>& GetCardsHeap();
+    static const QLArray<KRCombatPoint*>& GetHidingPlaces();
+    static void GetStandardAlertColor(uint8_t& red, uint8_t& green, uint8_t& blue, uint32_t level);
 };
 
 // The NPC's interface; null for none.

@@ -45,6 +45,9 @@
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRParkingAttendant.h"
 #include "game/spatial/KRpathRequest.h"
+// Debug overlays of the actors and the AI.
+#include "game/level/KRdetectionLine.h"
+#include "game/level/KRviewParameters.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRanimation.h"
@@ -464,6 +467,30 @@ public:
     static bool SerializeElementPointer(QLFile& file, KRElementProjectile*& element);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementProjectile*& element);
 
+    // Debug overlays of the actors and the AI (KREngineOverlays.cpp): each
+    // draws on the screen (surface 0) whatever surface it is given, in view
+    // box coordinates scaled by the zoom. None is on in normal play.
+    // The thrown cards' trail, while the AI's debug display is on.
+    void DisplayCards(const QLGeoBoundingBox2D& view, float zoom);
+    // The hiding places, coloured by how well they hide from Brannock.
+    void DisplayHidePoints(const QLGeoBoundingBox2D& view, float zoom);
+    void DisplayHitProbabilities(const QLGeoBoundingBox2D&, float) {}
+    // Each NPC's move box in the colour of its attitude.
+    void DisplayNPCAttitudes(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom);
+    // Detection points, position line, move box, repulsion and current point.
+    void DisplayActorInfo(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom);
+    void DisplayDetectionPoints(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom);
+    // The dotted lines, each for KRdetectionLine::kFrames frames.
+    void DisplayDetectionLines(const QLGeoBoundingBox2D& view, float zoom);
+    void CreateDetectionLine(KRElementActor* looking, float lookingHeight, KRElementActor* seen, float seenHeight);
+    // The free cone from mpointFreeConeEye, its eye's height line and ground.
+    void DisplayFreeShadowPolygon(const QLGeoBoundingBox2D& view, float zoom);
+    // The scroll keys steer the free cone; with the view key the camera.
+    void UpdateFreeShadowPolygon(KRrawInput& input);
+    // The elements the element-information and elevation views show:
+    // actors and the like, objects but type 11, no mobiles.
+    static bool IsDiagnosed(KRElement* element);
+
     QLArray<KRElement*> marrayElements;   // owned; in drawing order once sorted
     QLArray<KRElement*> marrayTemplates;  // owned; the characters' throwable templates
     // The actors in level-file order; level records index it. Each actor
@@ -617,6 +644,14 @@ public:
     uint8_t mbDisplayProjectionAreas = 0;
     uint8_t mbDisplaySectors = 0;
     uint8_t mbDisplayAllParkings = 0;
+    // Debug overlays of the actors and the AI, all off at construction;
+    // the free cone's eye and view.
+    uint8_t mbDisplayActorInfo = 0;
+    uint8_t mbFreeViewCone = 0;
+    QLGeoPoint3D mpointFreeConeEye{1716.0f, 534.0f, 100.0f};
+    KRviewParameters mviewFreeCone = FreeConeView();
+    QLListAutoDelete<KRdetectionLine*> mlistDetectionLines;
+    static KRviewParameters FreeConeView();
 
     KRHikingGuide mHikingGuide;
     // The villains' surround rings of the tactical hunk, kept here until

@@ -6,6 +6,7 @@
 #include "engine/QLListUnique.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
@@ -176,13 +177,8 @@ void KREngine::DisplayElevation(uint32_t target, const QLGeoBoundingBox2D& view,
                               zoom, kBlue);
     };
     for (KRElement* element : marrayElements) {
-        if (element == nullptr || element->mpSprite == nullptr || !element->IsInPlay()) continue;
-        const uint32_t t = element->mulType;
-        bool shown = (t & 3) == 3 || (t & 15) == 8 || (t & 7) == 4;
-        if ((t & 3) == 1)
-            if (const KRElementObjectInterface* object = KRElementObjectInterfaceOf(element))
-                shown = object->GetObjectType() != kObjectWithoutElevation;
-        if ((t & 3) == 2 || !shown) continue;
+        if (element == nullptr || element->mpSprite == nullptr || !element->IsInPlay() || !IsDiagnosed(element))
+            continue;
         const KRSprite& sprite = *element->mpSprite;
         FillSquare(mpDrawManager, target, view, zoom, sprite.mPositionMap, 3.0f, kScarlet);
         FillSquare(mpDrawManager, target, view, zoom, QLGeoPoint2D(sprite.mPosition3D.x, sprite.mPosition3D.y), 2.0f,
@@ -190,6 +186,15 @@ void KREngine::DisplayElevation(uint32_t target, const QLGeoBoundingBox2D& view,
         drawHeight(sprite.mPosition3D);
     }
     if (mBeacon.IsActive()) drawHeight(mBeacon.GetPosition());
+}
+
+bool KREngine::IsDiagnosed(KRElement* element) {
+    const uint32_t t = element->mulType;
+    if ((t & 3) == 2) return false;
+    if ((t & 3) == 1)
+        if (const KRElementObjectInterface* object = KRElementObjectInterfaceOf(element))
+            return object->GetObjectType() != kObjectWithoutElevation;
+    return (t & 3) == 3 || (t & 15) == 8 || (t & 7) == 4;
 }
 
 void KREngine::DisplayBadPolyLines(uint32_t target, const QLGeoBoundingBox2D& view, float zoom) {
@@ -244,6 +249,8 @@ bool KREngine::OhLordChangeYourMind() {
 
 void KREngine::DisplayDebugOverlays(uint32_t target, const QLGeoBoundingBox2D& view, float zoom) {
     if (mbDisplayElevation) DisplayElevation(target, view, zoom);
+    if (mbDisplayActorInfo) DisplayActorInfo(target, view, zoom);
+    if (KRElementActorNPCInterface::IsAttributeDisplayOn()) DisplayNPCAttitudes(target, view, zoom);
     if (mbDisplayObstacles) DisplayObstacles(target, view, zoom, 0, 2, kWhite);
     if (mbDisplayAllParkings) mParkingAttendant.DisplayAllParkings(mpDrawManager, target, view, zoom, 0xFFFF);
     if (mbDisplayMotionLines && mpFastFindGrid != nullptr)

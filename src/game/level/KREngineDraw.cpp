@@ -454,7 +454,8 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     for (KRElement* element : marrayElements)
         if (element != nullptr && isGroundEffect(element)) RefreshElement(element, surface, viewBox, input, 0);
     // The watched NPC's view cone lies under the marks and the elements.
-    if (auto* watched = dynamic_cast<KRElementActorNPCInterface*>(mpWatchCandidate)) {
+    if (mbFreeViewCone) DisplayFreeShadowPolygon(viewBox, mfZoom);
+    else if (auto* watched = dynamic_cast<KRElementActorNPCInterface*>(mpWatchCandidate)) {
         QLGeoBoundingBox2D coneBox(viewBox);
         watched->ShowDetectionPolygon(coneBox, mfZoom, surface, true, marrayElements);
     }
@@ -488,7 +489,10 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
             selected->ShowSelection(viewBox, mfZoom);
     // The preview of the aimed throw, then the noise display.
     if (mbPreviewShown) DisplayTrajectory(surface, viewBox, mfZoom);
+    DisplayCards(viewBox, mfZoom);
+    DisplayHidePoints(viewBox, mfZoom);
     DisplayNoises(viewBox, mfZoom);
+    if (KRElementActorNPCInterface::IsAttributeDisplayOn()) KRElementActorNPCInterface::SetDebugView(viewBox, mfZoom);
     DrawShotTraces(viewBox);
     DisplayDebugOverlays(surface, viewBox, mfZoom);
 }

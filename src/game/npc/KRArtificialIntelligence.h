@@ -470,6 +470,8 @@ public:
     // The brains' at-start bytes: in a house, hides.
     uint8_t mbInHouseAtStart = 0;
     uint8_t mbHidesAtStart = 0;
+    // Attitude overlay: the NPC's attitude, 0 to 4, which the script sets.
+    uint32_t mulAttitude = 0;
 
     // AI initialisation (KRArtificialIntelligenceInit.cpp).
     // Level start: the tactical data completed, every NPC's brain

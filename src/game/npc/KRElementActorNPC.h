@@ -198,6 +198,8 @@ public:
     bool IsInBuildingInterior() const;
     // Hands the cone's colour to the renderer and has it draw the cone.
     void ShowDetectionPolygon(QLGeoBoundingBox2D& box, float zoom, unsigned int value, bool, QLArray<KRElement*>&) override;
+    // Attitude overlay: the AI's attitude.
+    uint32_t GetAttitude() const override { return mulAttitude; }
     void ShowDetectionPolygonOutline() {}
 
     // Hearing: the noises' reach by type, their broadcast, what one NPC hears.

@@ -226,7 +226,8 @@ uint32_t KRGame::GameLoop() {
 
             if (s.record.mubZoomIn && !mpEngine->StateIsZoomUpPossible()) s.record.mubZoomIn = 0;
             if (s.record.mubZoomOut && !mpEngine->StateIsZoomDownPossible()) s.record.mubZoomOut = 0;
-            mpEngine->PerformManageKeyScrolling(s.record);
+            if (mpEngine->mbFreeViewCone) mpEngine->UpdateFreeShadowPolygon(s.record);
+            else mpEngine->PerformManageKeyScrolling(s.record);
             s.record.mubZoomIn = s.record.mubZoomOut = 0;
 
             mpEngine->PerformEvaluateInput(s.record);
