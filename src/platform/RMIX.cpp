@@ -348,6 +348,11 @@ RMIX_sound_t* RMIX_sound_create(int copy, const int16_t* data, uint32_t frames, 
         st.errors |= RMIX_ERROR_INVALID;
         return nullptr;
     }
+    // Before the first RMIX_init there is no allocator to copy with.
+    if (copy && st.allocate == nullptr) {
+        st.errors |= RMIX_ERROR_INVALID;
+        return nullptr;
+    }
     RMIX_sound_t* sound = nullptr;
     for (RMIX_sound_t& slot : st.sounds) {
         if (slot.data == nullptr) {

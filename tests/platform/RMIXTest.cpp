@@ -446,6 +446,18 @@ TEST_F(RMIXTest, SoundCreationRefusesBadArgumentsAndKeepsTheLongestLength) {
     EXPECT_FALSE(RMIX_channel_is_playing(channel));
 }
 
+// Runs in a fresh process, where the mixer has never been started.
+TEST(RMIXBeforeStartTest, ACopiedSoundIsRefusedBeforeTheMixerStarts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto createBeforeStart = [] {
+        const int16_t samples[2] = {1, 2};
+        bool refused = RMIX_sound_create(1, samples, 2, 0, 44100) == nullptr &&
+                       RMIX_get_last_errors() == RMIX_ERROR_INVALID;
+        std::_Exit(refused ? 0 : 1);
+    };
+    EXPECT_EXIT(createBeforeStart(), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(RMIXTest, AHugeStepEndsPlayInsteadOfWrappingBack) {
     RMIX_sound_t* sound = Mono({100, 200, 300});
     RMIX_channel_t* channel = RMIX_channel_create(sound);
