@@ -19,6 +19,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/level/KRMinimap.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
