@@ -69,7 +69,7 @@ KREngine::~KREngine() {
     KRScript::marrayElement.Destroy();
     if (mpDrawManager != nullptr) {
         for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
-                                  &mulMinimapSurface, &mulViewSurface}) {
+                                  &mulMinimapSurface, &mulViewSurface, &mulRainLayerSurface}) {
             if (*surface != 0) mpDrawManager->DeleteSurface(*surface);
             *surface = 0;
         }

@@ -195,9 +195,7 @@ public:
     void DisplayStormFrame();
     // The rain tiles over the screen. True.
     bool DrawRain();
-    // The tiles laid on the screen's pixels in one lock; false when the
-    // pictures are not all 64 x 64 or a lock fails (nothing is drawn then).
-    bool OverlayRainTiles(int cols, int rows, const uint32_t* pictures);
+    void ComposeRainLayer(int cols, int rows, const uint32_t* pictures);
     // A shot from `from` to `to` shows as a dash 30 % along its path on the
     // next drawn frame and 70 % along it on the frame after.
     void AddShotTrace(const QLGeoPoint3D& from, const QLGeoPoint3D& to);
@@ -641,6 +639,10 @@ public:
     uint32_t mulFlashTick2 = 0;
     uint16_t muwRainOffset = 0;
     QLArray<uint16_t> marrayRainTiles;
+    // The rain tiles laid side by side, composed again at each renewal and
+    // blitted in one draw; 0 until the first rain or when the tiles' pictures
+    // cannot share one (they are then blitted one by one).
+    uint32_t mulRainLayerSurface = 0;
     uint8_t mbShowVictoryTexts = 0;
     uint16_t muwVictoryTextIndex = 1;
     uint8_t mbShowHints = 0;
