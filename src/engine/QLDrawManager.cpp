@@ -24,6 +24,8 @@ constexpr string_hash_t kTechAlphaBlueColorKey = zarsdlfw_string_hash("ALPHABLUE
 constexpr string_hash_t kTechKeyFree = zarsdlfw_string_hash("KEYFREE");
 constexpr string_hash_t kTechAlphaRedKeyFree = zarsdlfw_string_hash("ALPHARED-KEYFREE");
 constexpr string_hash_t kTechAlphaBlueKeyFree = zarsdlfw_string_hash("ALPHABLUE-KEYFREE");
+constexpr string_hash_t kTechKeyFreeSolid = zarsdlfw_string_hash("KEYFREE-SOLID");
+constexpr string_hash_t kTechColorKeySolid = zarsdlfw_string_hash("COLORKEY-SOLID");
 constexpr string_hash_t kTechFill = zarsdlfw_string_hash("FILL");
 constexpr string_hash_t kTechPoly = zarsdlfw_string_hash("POLY");
 
@@ -391,11 +393,16 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     // key: they keep the tests.
     const bool keyFree = (!keyed || (source >= 2 && !from->MayHoldTexel(colorKey))) &&
                          ((flags & kBlitAlphaKey) == 0 || (source >= 2 && !from->MayHoldTexel(alphaKey)));
+    // Every surface is opaque RGB565: at full opacity, with no shadow key
+    // that could lower it, a blend gives each texel back unchanged.
+    const bool solid = (flags & kBlitAlphaKey) == 0 && mask == nullptr && alpha == 1.0f;
     string_hash_t technique;
     if (flags & kBlitAlphaRed)
         technique = keyFree ? kTechAlphaRedKeyFree : keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
     else if (flags & kBlitAlphaBlue)
         technique = keyFree ? kTechAlphaBlueKeyFree : keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
+    else if (solid)
+        technique = keyFree ? kTechKeyFreeSolid : kTechColorKeySolid;
     else
         technique = keyFree ? kTechKeyFree : keyed ? kTechColorKey : kTechOpaque;
     zarsdlfw_tech_t* tech = zarsdlfw_set_tech(technique);

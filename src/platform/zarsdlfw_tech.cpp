@@ -51,6 +51,11 @@ const TechSpec kTechs[] = {
     {"ALPHABLIT", "shaders/blit_fragment.txt", "", true},
     {"POLY", "shaders/fill_fragment.txt", "", true},
     {"VIDEO", "shaders/video_fragment.txt", "", false},
+    // Blits at full opacity with no shadow key: blending would give each
+    // texel back unchanged, and a software renderer pays for reading the
+    // destination. Without blending, the colour key is the only test.
+    {"KEYFREE-SOLID", "shaders/vardello_fragment.txt", "#define KEYFREE 1\r\n", false},
+    {"COLORKEY-SOLID", "shaders/vardello_fragment.txt", "#define COLORKEY 1\r\n#define KEYFREE 1\r\n", false},
 };
 
 std::string LoadShaderText(const char* path) {

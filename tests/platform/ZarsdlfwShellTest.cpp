@@ -71,7 +71,8 @@ TEST_F(ShellTest, StartUpOpensTheWindowAndBuildsEveryTechnique) {
         {"OPAQUE", true},   {"COLORKEY", true},           {"ALPHARED", true}, {"ALPHARED-COLORKEY", true},
         {"ALPHABLUE", true}, {"ALPHABLUE-COLORKEY", true}, {"FILL", false},   {"BLIT", false},
         {"ALPHABLIT", true}, {"POLY", true},               {"VIDEO", false},  {"KEYFREE", true},
-        {"ALPHARED-KEYFREE", true}, {"ALPHABLUE-KEYFREE", true},
+        {"ALPHARED-KEYFREE", true}, {"ALPHABLUE-KEYFREE", true}, {"KEYFREE-SOLID", false},
+        {"COLORKEY-SOLID", false},
     };
     EXPECT_EQ(zarsdlfw_techs.size(), std::size(techs));
     for (const Expected& e : techs) {

@@ -13,6 +13,47 @@ namespace {
 constexpr uint32_t kRainResource = 200;
 constexpr uint16_t kRainPictures = 5;
 constexpr int kRainTile = 64;
+
+// The rain covers a few hundredths of the screen, yet a keyed blit shades
+// every pixel under its tiles; a software renderer spends a tenth of the
+// frame on it. Laid on the screen's pixels instead, each tile gives the
+// screen what its keyed blit would: every texel but the picture's key, at
+// the same place, clipped the same way. False when the pictures are not
+// all 64 x 64 or a lock fails: nothing is drawn then.
+bool OverlayRainTiles(QLDrawManager& draw, const QLArray<uint16_t>& indices, int cols, int rows, int offset,
+                      const uint32_t* pictures) {
+    QLDrawViewport tiles[kRainPictures];
+    bool read[kRainPictures] = {};
+    bool usable = true;
+    for (uint16_t i = 0; i < kRainPictures && usable; ++i) {
+        if (pictures[i] == 0) continue;
+        read[i] = draw.GetSurfaceViewport(pictures[i], tiles[i], QLDrawManager::kLockRead);
+        usable = read[i] && tiles[i].musWidth == kRainTile && tiles[i].musHeight == kRainTile;
+    }
+    QLDrawViewport screen;
+    if (usable) usable = draw.GetSurfaceViewport(0, screen, QLDrawManager::kLockRead | QLDrawManager::kLockWrite);
+    if (usable) {
+        const int width = screen.musWidth, height = screen.musHeight;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const int index = std::min<uint16_t>(indices[r * cols + c], kRainPictures - 1);
+                if (pictures[index] == 0) continue;
+                const QLDrawViewport& tile = tiles[index];
+                const int left = kRainTile * c, top = kRainTile * r - offset;
+                const int x0 = std::max(left, 0), x1 = std::min(left + kRainTile, width);
+                for (int y = std::max(top, 0); y < std::min(top + kRainTile, height); ++y) {
+                    const uint16_t* from = tile.mpPixels + static_cast<size_t>(y - top) * (tile.mulPitch / 2);
+                    uint16_t* to = screen.mpPixels + static_cast<size_t>(y) * (screen.mulPitch / 2);
+                    for (int x = x0; x < x1; ++x)
+                        if (from[x - left] != tile.musColorKey) to[x] = from[x - left];
+                }
+            }
+        draw.ReleaseSurfaceViewport(screen);
+    }
+    for (uint16_t i = 0; i < kRainPictures; ++i)
+        if (read[i]) draw.ReleaseSurfaceViewport(tiles[i]);
+    return usable;
+}
 }  // namespace
 
 bool KREngine::DrawThunder(KRrawInput& input) {
@@ -81,7 +122,10 @@ bool KREngine::DrawRain() {
     uint32_t pictures[kRainPictures] = {};
     for (uint16_t i = 0; i < kRainPictures; ++i)
         if (!resources->GetSurfaceForResource(kRainResource, static_cast<uint32_t>(i), pictures[i])) pictures[i] = 0;
-    if (renew || mulRainLayerSurface == 0) ComposeRainLayer(cols, rows, pictures);
+    if (OverlayRainTiles(*mpDrawManager, marrayRainTiles, cols, rows, muwRainOffset, pictures)) return true;
+    // Else the layer, composed for this frame: an earlier one may hold
+    // tiles renewed since.
+    ComposeRainLayer(cols, rows, pictures);
     if (mulRainLayerSurface != 0) {
         // One keyed blit of the layer: every screen pixel takes the texel
         // its tile's blit gave it.

@@ -248,10 +248,10 @@ TEST_F(DemoViewTest, TheLevelDataOverlaysMatchTheKeptFrame) {
     engine.mbViewValid = 0;
 }
 
-// The rain goes in one blit of its composed layer: the screen is, pixel for
-// pixel, the frame without rain with each tile blitted on its own, in the
+// The rain is laid on the screen's pixels: the screen is, pixel for pixel,
+// the frame without rain with each tile given its own keyed blit, in the
 // first frame of a renewal and in the next one that keeps the tiles.
-TEST_F(DemoViewTest, TheRainInOneBlitGivesEveryTilesPixels) {
+TEST_F(DemoViewTest, TheRainLaidOnTheScreenGivesEveryTilesPixels) {
     KREngine& engine = Engine();
     QLDrawManager& manager = Manager();
     uint32_t pictures[5] = {};
@@ -279,7 +279,6 @@ TEST_F(DemoViewTest, TheRainInOneBlitGivesEveryTilesPixels) {
         engine.mbViewValid = 0;
         std::srand(5);
         EXPECT_FALSE(engine.Draw(mInput));
-        ASSERT_NE(engine.mulRainLayerSurface, 0u);
         const std::vector<uint16_t> layered = Screen();
         EXPECT_TRUE(layered == tilesOneByOne()) << "tick " << tick;
     }
