@@ -52,24 +52,26 @@ endfunction()
 set(VARDELLO_UNITY_ALONE
   engine/QLArrayTest.cpp
   engine/QLDrawLineTest.cpp
-  geometry/QLGeoClipTest.cpp
-  geometry/QLGeoPolygon2DTest.cpp
-  platform/LoadTextureLimitTest.cpp
-  game/spatial/KRSectorDisplayTest.cpp
+  game/level/KREngineActorOverlayTest.cpp
+  game/level/KREngineStateTest.cpp
+  game/menus/KRMenuOptionsTest.cpp
+  game/menus/KRMenuWidgetsTest.cpp
+  game/menus/KRPlayerMenuTest.cpp
+  game/menus/KRWidgetKeyConfigListBoxTest.cpp
+  game/menus/KRWidgetPseudoSliderTest.cpp
+  game/objects/KRElementObjectUseTest.cpp
   game/spatial/KRFastFindGridReachTest.cpp
   game/spatial/KRFastFindGridStateTest.cpp
   game/spatial/KRHorseParkingTest.cpp
+  game/spatial/KRSectorDisplayTest.cpp
   game/sprite/KRSpriteDrawingTest.cpp
-  game/level/KREngineStateTest.cpp
-  game/objects/KRElementObjectUseTest.cpp
-  game/menus/KRMenuWidgetsTest.cpp
-  game/menus/KRWidgetKeyConfigListBoxTest.cpp
-  game/menus/KRWidgetPseudoSliderTest.cpp
-  game/menus/KRMenuOptionsTest.cpp
-  game/menus/KRPlayerMenuTest.cpp
+  geometry/QLGeoClipTest.cpp
+  geometry/QLGeoPolygon2DTest.cpp
+  platform/LoadTextureLimitTest.cpp
   ui/widgets/QLWidgetInputFieldTest.cpp
   ui/widgets/QLWidgetListBoxTest.cpp
-  ui/widgets/QLWidgetTemplateTest.cpp)
+  ui/widgets/QLWidgetTemplateTest.cpp
+)
 list(TRANSFORM VARDELLO_UNITY_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tests/)
 
 # With VARDELLO_UNITY_SRC (the test build) the libraries of src/ compile
@@ -102,6 +104,7 @@ set(VARDELLO_UNITY_SRC_ALONE
   game/commands/KREngineInputMouse.cpp
   game/commands/KREngineSkillCancels.cpp
   game/commands/KREngineSkillRoutes.cpp
+  game/level/KREngineOverlays.cpp
   game/level/KREngineSelection.cpp
   game/level/KREngineTick.cpp
   game/level/QLFramePannelFX.cpp
@@ -113,14 +116,24 @@ set(VARDELLO_UNITY_SRC_ALONE
   game/menus/KRMenuPlayerMenu.cpp
   game/menus/KRMenuSaveListScreen.cpp
   game/menus/KRMenuSaveMenu.cpp
+  game/npc/KRArtificialBonhomie.cpp
+  game/npc/KRArtificialBonhomieEvents.cpp
+  game/npc/KRArtificialBonhomieThink.cpp
   game/npc/KRArtificialIntelligenceActions.cpp
   game/npc/KRArtificialIntelligenceDetection.cpp
+  game/npc/KRArtificialIntelligenceInit.cpp
   game/npc/KRArtificialIntelligenceSave.cpp
   game/npc/KRArtificialIntelligenceTactics.cpp
+  game/npc/KRElementActorNPCCivilian.cpp
   game/npc/KRElementActorNPCClick.cpp
+  game/npc/KRElementActorNPCColors.cpp
+  game/npc/KRElementActorNPCDazzle.cpp
   game/npc/KRElementActorNPCDetection.cpp
+  game/npc/KRElementActorNPCDraw.cpp
   game/npc/KRElementActorNPCHearing.cpp
   game/npc/KRElementActorNPCHourglass.cpp
+  game/npc/KRElementActorNPCOrders.cpp
+  game/npc/KRElementActorNPCOverlays.cpp
   game/npc/KRElementActorNPCSight.cpp
   game/objects/KRElementObject.cpp
   game/objects/KRElementObjectTick.cpp
@@ -149,8 +162,17 @@ set(VARDELLO_UNITY_SRC_ALONE
   game/sprite/KRSprite.cpp
   game/sprite/KRTitbits.cpp
   game/viewcone/KRShadowPolygonAreas.cpp
+  game/viewcone/KRShadowPolygonObstacles.cpp
+  game/viewcone/KRShadowPolygonPasses.cpp
+  game/viewcone/KRShadowPolygonProjection.cpp
   game/viewcone/KRShadowPolygonStencil.cpp
-  ui/input/QLUIMouse.cpp)
+  game/villain/KRArtificialMalignity.cpp
+  game/villain/KRArtificialMalignityProcedures.cpp
+  game/villain/KRArtificialMalignityStart.cpp
+  game/villain/KRArtificialMalignityThink.cpp
+  game/villain/KRElementActorNPCVillain.cpp
+  ui/input/QLUIMouse.cpp
+)
 list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
 # Whether TARGET is a library or program of src/, in VAR.
