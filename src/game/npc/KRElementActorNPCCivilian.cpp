@@ -48,6 +48,5 @@ int32_t KRElementActorNPCCivilian::Execute(KROrder* order) {
         }
         default: break;
     }
-    // The NPC layer adds no orders of its own yet: the human plays the rest.
-    return KRElementActorHuman::Execute(order);
+    return KRElementActorNPC::Execute(order);
 }

@@ -80,7 +80,10 @@ void KRElementActorNPCInterface::ApplyLumina(KRElement* projectile, uint16_t rad
     KRElementActorNPC::ApplyLumina(projectile, radius);
 }
 
-uint32_t KRElementActorNPCInterface::GetWatchedAlertColor(const KRElement*) {
-    // Until the NPCs have alert colours of their own, the level's first.
-    return KRElementActorNPC::mulColors[0];
+uint32_t KRElementActorNPCInterface::GetWatchedAlertColor(const KRElement* watcher) {
+    auto* npc = dynamic_cast<KRElementActorNPC*>(const_cast<KRElement*>(watcher));
+    if (npc == nullptr) return KRElementActorNPC::mulColors[0];
+    uint8_t r = 0, g = 0, b = 0;
+    npc->GetAlertColor(r, g, b);
+    return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
 }
