@@ -113,6 +113,15 @@ private:
 
     void OnReport(const QLUIEvent& event) {
         const bool fromList = event.mpSource == static_cast<QLWidget*>(&mList);
+        // The mouse counts a quick second release anywhere as a double click,
+        // and the list keeps its selection for one: a double click on
+        // another row selects that row rather than playing the old one.
+        if (event.mulMessage == QLUIMsgClick && fromList && mList.muwHighlighted != MovieList::kNone &&
+            mList.muwHighlighted != mList.muwSelected) {
+            mList.muwSelected = mList.muwHighlighted;
+            mPlayButton.mbEnabled = true;
+            return;
+        }
         if (event.mulMessage == QLUIMsgClick && (event.mpSource == static_cast<QLWidget*>(&mPlayButton) || fromList)) {
             PlaySelected();
         } else if (event.mulMessage == QLUIMsgClick && event.mpSource == static_cast<QLWidget*>(&mBackButton)) {

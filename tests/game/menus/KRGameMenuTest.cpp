@@ -321,6 +321,23 @@ TEST_F(GameMenuTest, PlayWaitsForASelectedRowAndADoubleClickPlaysAtOnce) {
     EXPECT_EQ(log.Count(Played("film0.bik")), 1u) << "the row selected for the play button";
 }
 
+// A click on one row, then a quick double click on another: the second
+// row plays, never the first.
+TEST_F(GameMenuTest, AQuickDoubleClickOnAnotherRowPlaysThatRow) {
+    WriteCampaign({"one", "two", "three"});
+    mProfile.mulLevelReached = 2;
+    std::vector<std::function<void()>> steps = {Click(MovieRow(0))};
+    steps.push_back(Click(MovieRow(1), 2));
+    Wait(steps);
+    steps.push_back(Click(MovieBack()));
+    Script(kMovieColour, steps);
+    LogCapture log;
+    EXPECT_TRUE(RunMovies());
+    ASSERT_TRUE(AllStepsRan());
+    EXPECT_EQ(log.Count(Played("film1.bik")), 1u) << "the row double-clicked";
+    EXPECT_EQ(log.Count(Played("film0.bik")), 0u) << "the row clicked before";
+}
+
 // ------------------------------------------------------- campaign map
 
 TEST_F(GameMenuTest, QuitOnTheMapEndsAtOnceWithFalse) {
