@@ -17,6 +17,7 @@
 #include "game/actors/KRactionState.h"
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRstate.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -789,4 +790,20 @@ bool KRElementActorHuman::WriteRecord(QLFile& file, int32_t version) {
     }
     if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kSource, __LINE__);
     return true;
+}
+
+KRspriteRenderingInfo KRElementActorHuman::BodyRenderingInfo(uint32_t surface, uint32_t flags) const {
+    KRspriteRenderingInfo info;
+    info.mulSurface = surface;
+    info.mulFlags = flags;
+    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
+    info.mbApplyMasks = 1;
+    info.muwMaskColour = muwMinimapColour1;
+    if (mulShadowZone != kNoShadowZone) {
+        info.mulFlags |= KRspriteRenderingInfo::kSilhouette;
+        const KREngine* engine = KREngine::mpEngine;
+        info.muwSilhouetteColour =
+            engine != nullptr ? static_cast<uint16_t>(engine->StateGet(KRstateKeyColour)) : muwKeyColour;
+    }
+    return info;
 }

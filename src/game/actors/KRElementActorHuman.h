@@ -10,6 +10,7 @@
 
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/sprite/KRspriteRenderingInfo.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "geometry/QLGeoVector3D.h"
@@ -100,6 +101,9 @@ public:
     // A playable character says its jammed-weapon remark; Lirae and
     // other humans say nothing.
     void PlayJammedSound();
+    // The body's rendering into the surface: edges and masks as a person's,
+    // and in a shadow zone one colour, the level's shadow.
+    KRspriteRenderingInfo BodyRenderingInfo(uint32_t surface, uint32_t flags) const;
     // One bullet with scatter toward the aim point (not exact: on 50 past
     // it): true for a blank firearm or a scatter bullet that struck
     // someone. A miss leaves an impact marker where it lands.

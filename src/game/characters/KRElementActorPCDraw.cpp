@@ -61,20 +61,7 @@ bool KRElementActorPC::IsBusyForFocus() const {
 
 bool KRElementActorPC::RenderFrame(const KRrawInput&, uint32_t flags) {
     if (mulDrawSurface == kNoSurface) return false;
-    KRspriteRenderingInfo info;
-    info.mulSurface = mulDrawSurface;
-    info.mulFlags = flags;
-    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
-    info.mbApplyMasks = 1;
-    info.muwMaskColour = muwMinimapColour1;
-    // In a shadow zone the body shows as one colour, the level's shadow.
-    if (mulShadowZone != kNoShadowZone) {
-        info.mulFlags |= KRspriteRenderingInfo::kSilhouette;
-        const KREngine* engine = KREngine::mpEngine;
-        info.muwSilhouetteColour =
-            engine != nullptr ? static_cast<uint16_t>(engine->StateGet(KRstateKeyColour)) : muwKeyColour;
-    }
-    return mpSprite->CreateTargetSprite(info);
+    return mpSprite->CreateTargetSprite(BodyRenderingInfo(mulDrawSurface, flags));
 }
 
 void KRElementActorPC::BlitFrame(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, uint32_t alpha) {

@@ -27,19 +27,7 @@ const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const Q
     const KRSector* sector = sprite.mpSector;
     if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return result;
     if (mulDrawSurface == kNoSurface) return result;
-    KRspriteRenderingInfo info;
-    info.mulSurface = mulDrawSurface;
-    info.mulFlags = KRspriteRenderingInfo::kEdgeMap;
-    info.mulMaskQuery = KRspriteRenderingInfo::kMasksOfCharacter;
-    info.mbApplyMasks = 1;
-    info.muwMaskColour = muwMinimapColour1;
-    if (mulShadowZone != kNoShadowZone) {
-        info.mulFlags |= KRspriteRenderingInfo::kSilhouette;
-        const KREngine* engine = KREngine::mpEngine;
-        info.muwSilhouetteColour =
-            engine != nullptr ? static_cast<uint16_t>(engine->StateGet(KRstateKeyColour)) : muwKeyColour;
-    }
-    if (!sprite.CreateTargetSprite(info)) return result;
+    if (!sprite.CreateTargetSprite(BodyRenderingInfo(mulDrawSurface, KRspriteRenderingInfo::kEdgeMap))) return result;
     QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
     QLGeoBoundingBox2D source, destination;
     if (draw == nullptr || !sprite.GenerateBlitBox(view, zoom, source, destination)) return result;
