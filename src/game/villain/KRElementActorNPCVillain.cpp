@@ -66,6 +66,8 @@ void KRElementActorNPCVillain::RegisterCreator() { KRElementFactory::Register(kK
 
 uint8_t KRElementActorNPCVillain::GetShootingSkill() {
     if (mubBloodAlcohol == 0) return mubShootingSkill;
+    // A level may give more than 100 % alcohol: such a villain hits nothing.
+    if (mubBloodAlcohol >= 100) return 0;
     return static_cast<uint8_t>((1.0 - 0.01 * mubBloodAlcohol) * mubShootingSkill);
 }
 

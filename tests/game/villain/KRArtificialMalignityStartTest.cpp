@@ -104,6 +104,8 @@ TEST_F(KRArtificialMalignityStartTest, TheTailCopiesTheProfileAndRaisesZerosButK
     EXPECT_EQ(v->GetShootingSkill(), 40);
     v->mubBloodAlcohol = 0;
     EXPECT_EQ(v->GetShootingSkill(), 80);
+    v->mubBloodAlcohol = 200;
+    EXPECT_EQ(v->GetShootingSkill(), 0) << "more than 100 % alcohol";
 
     struct Awareness {
         uint8_t code;
