@@ -109,30 +109,17 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
         pickUp->AsInteraction(1, command, actor, this, command == kPickUp && mpKnife != nullptr ? kKeepTheKnife : 0, 0,
                               0);
         character->SetPostQuickSeekSequence(OneElement(pickUp));
-        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
-            titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this,
-                               plain ? kClickIcon : kKnifeIcon, KRElementActorPCOf(actor), speed == kRunning, 0);
+        MarkQuickAction(this, actor, plain ? kClickIcon : kKnifeIcon, speed);
         input.mubRecording = 0;
         return nullptr;
     }
-    const KRSprite& own = *mpSprite;
-    const KRSprite& from = *actor->mpSprite;
-    auto* sequence = new KRSequence;
     uint16_t step = 1;
-    if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
-                                        own.mPositionMap, own.mpSector, own.muwLevel, this, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
-        delete sequence;
-        return nullptr;
-    }
+    KRSequence* sequence = WalkTo(actor, speed, this, distance, step);
+    if (sequence == nullptr) return nullptr;
     auto* pickUp = new KRSequenceElement;
     pickUp->AsInteraction(step, command, actor, this, mpKnife != nullptr ? kKeepTheKnife : 0, 0, 0);
     pickUp->AppendToSequence(sequence);
-    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
-        manager->LaunchSequence(sequence);
-    else
-        delete sequence;
-    Speak(actor, kRemarkAcknowledged);
+    Launch(*this, sequence, actor);
     return nullptr;
 }
 

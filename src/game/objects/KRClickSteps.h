@@ -7,9 +7,13 @@
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRrawInput.h"
+#include "game/spatial/KRTitbitsInterface.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoPoint3D.h"
 
 namespace KRClickSteps {
 
@@ -58,6 +62,40 @@ inline KRSequence* OneElement(KRSequenceElement* element) {
     auto* sequence = new KRSequence;
     element->AppendToSequence(sequence);
     return sequence;
+}
+
+// The quick action's marker over the clicked element, with its icon.
+inline void MarkQuickAction(KRElement* clicked, KRElementActor* actor, uint16_t icon, uint32_t speed) {
+    if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
+        titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, clicked, icon,
+                           KRElementActorPCOf(actor), speed == kRunning, 0);
+}
+
+// A sequence walking the actor to within the distance of the clicked
+// element, its next step in `step`; none, with the no-way remark, when no
+// way leads there.
+inline KRSequence* WalkTo(KRElementActor* actor, uint32_t speed, KRElement* clicked, float distance, uint16_t& step) {
+    const KRSprite& own = *clicked->mpSprite;
+    const KRSprite& from = *actor->mpSprite;
+    auto* sequence = new KRSequence;
+    step = 1;
+    if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
+                                        own.mPositionMap, own.mpSector, own.muwLevel, clicked, distance, false, false)) {
+        Speak(actor, kRemarkNoWay);
+        delete sequence;
+        return nullptr;
+    }
+    return sequence;
+}
+
+// The clicked element's sequence launched (or dropped without a manager),
+// and the character's acknowledgement.
+inline void Launch(KRElement& clicked, KRSequence* sequence, KRElement* actor) {
+    if (KRSequenceManager* manager = KRSequenceManager::Of(clicked))
+        manager->LaunchSequence(sequence);
+    else
+        delete sequence;
+    Speak(actor, kRemarkAcknowledged);
 }
 
 }  // namespace KRClickSteps

@@ -251,27 +251,15 @@ void KRElementTarget::ClickByWalking(KRrawInput& input, KRElementActor* actor, u
         auto* after = new KRSequence;
         AppendClick(after, 1, this, actor, takesKnife);
         character->SetPostQuickSeekSequence(after);
-        if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
-            titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, this,
-                               takesKnife ? kKnifeIcon : kClickIcon, KRElementActorPCOf(actor), speed == kRunning, 0);
+        MarkQuickAction(this, actor, takesKnife ? kKnifeIcon : kClickIcon, speed);
         input.mubRecording = 0;
         return;
     }
-    const KRSprite& from = *actor->mpSprite;
-    auto* sequence = new KRSequence;
     uint16_t step = 1;
-    if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
-                                        own.mPositionMap, own.mpSector, own.muwLevel, this, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
-        delete sequence;
-        return;
-    }
+    KRSequence* sequence = WalkTo(actor, speed, this, distance, step);
+    if (sequence == nullptr) return;
     AppendClick(sequence, step, this, actor, takesKnife);
-    if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
-        manager->LaunchSequence(sequence);
-    else
-        delete sequence;
-    Speak(actor, kRemarkAcknowledged);
+    Launch(*this, sequence, actor);
 }
 
 // --- tick and commands ---------------------------------------------------------------
