@@ -141,7 +141,11 @@ bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
     KRElementActorNPC& npc = *mpOwner;
     KRElement* element = stimulus.mpElement;
     switch (stimulus.mulKind) {
-        case kSees: EventViewStandardProcedure(element); break;
+        case kSees:
+            // A character of the squad, or another man.
+            if (element != nullptr && (element->mulType & 0xF) == KRelementTypePC) EventViewStandardProcedure(element);
+            else EventViewAnotherGuyStandardProcedure(element);
+            break;
         case kIdentifies: EventIdentifyStandardProcedure(element); break;
         case kHears:
             if (mulAIState != 1 || stimulus.mnoise.muwVolume >= 31) EventHearStandardProcedure(stimulus.mnoise);
@@ -335,7 +339,7 @@ void KRArtificialMalignity::DutyTimerExpired() {
             }
             break;
         case 150: {
-            const KRElementActorNPC* awaited = mpFriendCheckTarget;
+            const KRElementActorNPC* awaited = mpWaitingFor;
             if (awaited == nullptr || awaited->mulAIState != 2 || awaited->GetPosture() == kCalmPostureDead)
                 ReturnToDutyStandardProcedure();
             else

@@ -518,7 +518,7 @@ bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorN
 bool KRArtificialMalignity::EventSeesCharlyStandardProcedure(KRElementActorNPC* comrade) {
     KRElementActorNPC& npc = *mpOwner;
     if (mulAIState == 3) Say(kThereYouAre, 0);
-    KRElementActorNPC* awaited = mpFriendCheckTarget;
+    KRElementActorNPC* awaited = mpWaitingFor;
     if (muwAwaitedWaypoint != 0xFFFF && awaited != nullptr && mbMacroRunning != 0) {
         const KRPath& path = awaited->mPatrolPath;
         const bool inOrder = awaited->mulAIState != 2 ||
