@@ -110,7 +110,7 @@ public:
     KRPowderMark::Mark* GetNearestReachablePowderInfo();
     KRposition* GetHidingPlace(KRposition position);
 
-    // The perception procedures (stand-ins until their step).
+    // The perception procedures.
     bool EventViewStandardProcedure(KRElement* seen);
     bool EventIdentifyStandardProcedure(KRElement* seen);
     bool EventViewAnotherGuyStandardProcedure(KRElement* seen);
@@ -303,6 +303,8 @@ private:
     bool ThinkResting(KRStimulus& stimulus);
     bool ThinkOnDuty(KRStimulus& stimulus);
     void DutyActionDone();
+    // After a drink or a doze: the patroller back to duty, the guard stays at his post.
+    void BackToPatrolOrPost();
     void DutyTimerExpired();
     bool PatrolAndPostStep(uint32_t kind);
     bool WaypointStep();

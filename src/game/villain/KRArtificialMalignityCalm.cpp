@@ -232,6 +232,15 @@ bool KRArtificialMalignity::ThinkOnDuty(KRStimulus& stimulus) {
     }
 }
 
+void KRArtificialMalignity::BackToPatrolOrPost() {
+    if (mbHasPatrolPath != 0) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(2, 128);
+    LaunchTimer(PostWait());
+}
+
 void KRArtificialMalignity::DutyActionDone() {
     KRElementActorNPC& npc = *mpOwner;
     switch (mulSubstate) {
@@ -242,12 +251,7 @@ void KRArtificialMalignity::DutyActionDone() {
             const float alcohol = static_cast<float>(mubBloodAlcohol) + static_cast<float>(hobby) * 0.19999999f;
             mubBloodAlcohol = static_cast<uint8_t>(std::min(static_cast<uint32_t>(alcohol), 100u));
             npc.SetViewCone(1);
-            if (mbHasPatrolPath != 0) {
-                ReturnToDutyStandardProcedure();
-            } else {
-                SetState(2, 128);
-                LaunchTimer(PostWait());
-            }
+            BackToPatrolOrPost();
             break;
         }
         case 143:
@@ -294,12 +298,7 @@ void KRArtificialMalignity::DutyTimerExpired() {
         case 138:
             npc.SetViewCone(1);
             npc.KRElementActor::Stop(8, false);
-            if (mbHasPatrolPath != 0) {
-                ReturnToDutyStandardProcedure();
-            } else {
-                SetState(2, 128);
-                LaunchTimer(PostWait());
-            }
+            BackToPatrolOrPost();
             break;
         case 140: {
             // The one asked answers in substate 64; 63 is still answering.

@@ -290,6 +290,14 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
         npc.SetViewCone(cone);
         LaunchTimer(timer);
     };
+    // Off to see what it was.
+    auto seekThere = [&](KRsubstate substate, int32_t cone) {
+        SetState(3, substate);
+        mposInterest = where;
+        Face(where, false);
+        npc.SetViewTarget(where, false);
+        npc.SetViewCone(cone);
+    };
     switch (type) {
         case 2:
             if (mulSubstate == 13) break;
@@ -330,19 +338,11 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
             BreakMacro();
             Say(kHeardSomething, 0);
             if (mulAIState == 3) {
-                SetState(3, 21);
-                mposInterest = where;
-                npc.SetViewTarget(where, false);
-                npc.SetViewCone(2);
-                Face(where, false);
+                seekThere(21, 2);
                 LaunchTimer(1);
             } else if (!IsDrunk() && IsOutdoors() && mubHobby <= 50) {
                 SetAlertStatus(1, false);
-                SetState(3, 21);
-                mposInterest = where;
-                Face(where, false);
-                npc.SetViewTarget(where, false);
-                npc.SetViewCone(8);
+                seekThere(21, 8);
                 React(20, false);
             } else {
                 CallForHelp(9, where);
@@ -354,12 +354,8 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
             if (!calm) break;
             BreakMacro();
             Say(kHeardSomething, 0);
-            SetState(3, 31);
+            seekThere(31, 9);
             SetAlertStatus(1, false);
-            mposInterest = where;
-            Face(where, false);
-            npc.SetViewTarget(where, false);
-            npc.SetViewCone(9);
             LaunchTimer(10);
             break;
         case 14:
@@ -373,11 +369,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
                 BreakMacro();
                 Say(kHeardSomething, 0);
                 SetAlertStatus(1, false);
-                SetState(3, 20);
-                mposInterest = where;
-                Face(where, false);
-                npc.SetViewTarget(where, false);
-                npc.SetViewCone(9);
+                seekThere(20, 9);
                 React(20, false);
             } else {
                 SetAlertStatus(1, false);
