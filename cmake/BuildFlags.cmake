@@ -172,6 +172,9 @@ set(VARDELLO_UNITY_SRC_ALONE
   game/villain/KRArtificialMalignityThink.cpp
   game/villain/KRElementActorNPCVillain.cpp
   ui/input/QLUIMouse.cpp
+  # The villain on duty: calm states and perception.
+  game/villain/KRArtificialMalignityCalm.cpp
+  game/villain/KRArtificialMalignityPerception.cpp
 )
 list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
 

@@ -540,4 +540,17 @@ public:
     // The nearest free combat point within 200 on the NPC's side of its
     // counterpart, from which it can be fought; none.
     KRCombatPoint* GetNearestGoodCombatPoint();
+
+    // Villain calm states and calls: the AI base's flags and marks they keep.
+    uint8_t mbAlerted = 0;                 // an alert call was taken
+    uint8_t mbYsoldeByCharm = 0;           // Ysolde made out by her charm, not by sight
+    uint8_t mbYsoldeCreepingNoticed = 0;
+    uint8_t mbAtPost = 0;
+    uint8_t mbAtWaypoint = 0;
+    uint8_t mbCoverPost = 0;               // the post is itself in cover
+    uint8_t mbPostBehindCover = 0;         // the post stands behind cover
+    uint8_t mbKeepOwnFacing = 0;           // at the post, no turn to the stored facing
+    uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
+    KRposition mposHouseTarget;            // a point of a building's list
+    KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
 };

@@ -8,6 +8,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRposition.h"
 
 class KRElement;
 class KRElementActor;
@@ -56,4 +57,7 @@ public:
     uint16_t muwCapacity = 0;
     QLList<KRElementActor*> mlistOccupants;
     KRElementProjectile* mpKnife = nullptr;
+
+    // Villain calls: the points inside that villains go to; empty until a level gives them.
+    QLList<KRposition> mlistPoints;
 };

@@ -110,7 +110,7 @@ public:
     KRPowderMark::Mark* GetNearestReachablePowderInfo();
     KRposition* GetHidingPlace(KRposition position);
 
-    // The perception procedures (stand-ins until their step).
+    // The perception procedures.
     bool EventViewStandardProcedure(KRElement* seen);
     bool EventIdentifyStandardProcedure(KRElement* seen);
     bool EventViewAnotherGuyStandardProcedure(KRElement* seen);
@@ -286,4 +286,48 @@ private:
     // Whether the comrade reached the awaited waypoint.
     bool HasReachedAwaited(KRElementActorNPC& comrade, uint16_t waypoint) const;
     uint16_t AwaitedWaypoint(uint16_t waypoint) const;
+
+    // Calm states (KRArtificialMalignityCalm.cpp).
+public:
+    // The calm states' reactions: false only where the state ends the think so.
+    bool ThinkCalm(KRStimulus& stimulus);
+    // The waypoint action's command list for the path's direction of travel
+    // and one draw: false when it names none. Data whose offsets or counts
+    // run past it is reported once per waypoint and names none.
+    bool ChooseWaypointMacro(KRWaypoint& waypoint, const uint8_t*& commands, int16_t& length);
+    // Takes cover: at a hot corner behind it, else facing the point of interest.
+    void Cover();
+
+private:
+    bool ThinkAsleep(KRStimulus& stimulus);
+    bool ThinkResting(KRStimulus& stimulus);
+    bool ThinkOnDuty(KRStimulus& stimulus);
+    void DutyActionDone();
+    // After a drink or a doze: the patroller back to duty, the guard stays at his post.
+    void BackToPatrolOrPost();
+    void DutyTimerExpired();
+    bool PatrolAndPostStep(uint32_t kind);
+    bool WaypointStep();
+    void PostReached();
+    void GoBerserk();
+    void PostTimer();
+    // The waypoints whose action data was reported; not owned.
+    QLList<const KRWaypoint*> mlistBadWaypointActions;
+
+    // Perception's recurring steps (KRArtificialMalignityPerception.cpp).
+public:
+    // False when the gate glanced and the procedure is to end.
+    bool PriorityGate(const KRposition& at);
+    void FlushObject();
+    void CallForHelp(KRquestion question, const KRposition& from);
+    bool IsOutdoors() const;
+    bool IsDrunk() const { return mubBloodAlcohol > 50; }
+
+private:
+    void Shout(KRElement* seen);
+    void InvestigateSighting(KRElement* seen);
+    void InvestigateNoise(const KRnoise& noise, const KRposition& where);
+    void HeardInGeneral(const KRnoise& noise, const KRposition& where, uint16_t priorityBefore,
+                        KRElementActorNPC* maker);
+    void Target(KRElement* element);
 };

@@ -7,18 +7,11 @@ void KRArtificialMalignity::The16thFrame(uint8_t) {}
 // The save record.
 bool KRArtificialMalignity::SerializeExactlyThisAI(QLFile&) { return true; }
 // Questions, calls for help and the area search.
-bool KRArtificialMalignity::AnswerQuestion(KRquestion, bool) { return false; }
 void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
 void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
 
 // Perception reactions.
-bool KRArtificialMalignity::EventViewStandardProcedure(KRElement*) { return false; }
-bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement*) { return false; }
-bool KRArtificialMalignity::EventViewAnotherGuyStandardProcedure(KRElement*) { return false; }
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
-bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise&) { return false; }
-bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorNPC*) { return false; }
-bool KRArtificialMalignity::EventSeesCharlyStandardProcedure(KRElementActorNPC*) { return false; }
 // Finds of objects, bullets, bodies and comrades in trouble.
 bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject*) { return false; }
 bool KRArtificialMalignity::EventGetBulletStandardProcedure(KRElement*) { return false; }
@@ -36,15 +29,8 @@ bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() { return false; }
 bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement*) { return false; }
 bool KRArtificialMalignity::WhatABitchStandardProcedure() { return false; }
 bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
-void KRArtificialMalignity::React(uint16_t, bool) {}
 // Calls between villains.
-bool KRArtificialMalignity::CallAlertStandardProcedure() { return false; }
-bool KRArtificialMalignity::CallHeyStandardProcedure(KRElementActorNPC*) { return false; }
-bool KRArtificialMalignity::CallHintStandardProcedure(KRhint) { return false; }
-bool KRArtificialMalignity::CallLookThereStandardProcedure(KRElementActorNPC*, KRposition&) { return false; }
-bool KRArtificialMalignity::CallMenaceStandardProcedure(KRElementActorPC*) { return false; }
 bool KRArtificialMalignity::EventHelpStandardProcedure(KRposition&) { return false; }
-void KRArtificialMalignity::HeyFolksLookThere(const KRposition&) {}
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 // Battle overview, decisions, positions, search, alerting and menace.
 void KRArtificialMalignity::GetBattleOverview(bool) {}
@@ -65,7 +51,6 @@ void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
-void KRArtificialMalignity::DrunkenPlusPlus() {}
 // Surround paths and the rest of the Gatling gun.
 QLList<KRposition*>* KRArtificialMalignity::GetWayOnSurroundPath(KRSectorSurround*, uint16_t, uint16_t, uint16_t& length) {
     length = 0;

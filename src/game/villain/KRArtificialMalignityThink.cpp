@@ -226,9 +226,10 @@ KRArtificialMalignity::Reaction KRArtificialMalignity::DispatchOf(KRaIState stat
     }
 }
 
-bool KRArtificialMalignity::RunReaction(Reaction /*reaction*/, KRStimulus& /*stimulus*/) {
-    // Each state family's reactions come with their own step; until then
-    // every family answers with the stand-in.
+bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus) {
+    if (reaction == Reaction::Calm) return ThinkCalm(stimulus);
+    // The other state families' reactions come with their own step; until
+    // then they answer with the stand-in.
     return ReactStandIn();
 }
 

@@ -25,6 +25,8 @@ protected:
 
 TEST_F(KRArtificialMalignityProceduresTest, ReturnToDutySeeksEachMissedComradeBeforeThePost) {
     TestVillain* v = Guard(100, 100);
+    // Away from his post, so that he has to walk back.
+    v->mPostPosition = QLGeoPoint2D(400, 400);
     TestVillain* first = At(300, 100);
     TestVillain* second = At(100, 300);
     v->mlistMissedComrades.InsertLast(first);
@@ -71,6 +73,7 @@ TEST_F(KRArtificialMalignityProceduresTest, ReturnToDutyRecordsAPendingFriendChe
 
 TEST_F(KRArtificialMalignityProceduresTest, AnUnseatedMountedGuardGoesNearItsPost) {
     TestVillain* v = Guard(100, 100);
+    v->mPostPosition = QLGeoPoint2D(400, 400);
     v->mulAIState = 4;
     v->mbMountedPatroller = 1;
     v->ReturnToDutyStandardProcedure();

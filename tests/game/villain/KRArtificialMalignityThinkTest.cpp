@@ -60,9 +60,10 @@ TEST_F(KRArtificialMalignityThinkTest, NoisesMakeCuriousAndStressedByTypeAndStat
         KRaIState state;
         uint8_t curiosityKind, curiosity, stress;
     };
-    for (const Case& c : {Case{2, 100, 2, 0, 10, 30}, Case{2, 100, 10, 0, 0, 1}, Case{4, 200, 2, 1, 50, 50},
-                          Case{8, 50, 2, 7, 20, 0}, Case{13, 50, 2, 5, 20, 0}, Case{14, 50, 2, 6, 20, 0},
-                          Case{11, 200, 2, 0, 0, 0}}) {
+    // State 5 outside its menace substates has no reaction to add its own.
+    for (const Case& c : {Case{2, 100, 5, 0, 10, 30}, Case{2, 100, 10, 0, 0, 1}, Case{4, 200, 5, 1, 50, 50},
+                          Case{8, 50, 5, 7, 20, 0}, Case{13, 50, 5, 5, 20, 0}, Case{14, 50, 5, 6, 20, 0},
+                          Case{11, 200, 5, 0, 0, 0}}) {
         TestVillain* v = Calm();
         v->mulAIState = c.state;
         v->mulSubstate = c.state == 10 ? 200 : 128;

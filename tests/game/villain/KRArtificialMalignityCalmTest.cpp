@@ -1,0 +1,331 @@
+// The villain asleep, resting and on duty: waking, the siesta, the drink,
+// the patrol's waypoint actions with their branch tables, the comrades
+// waited for, the dozing and the answer passed on; the drunken step along
+// the path, cover and the reaction delay.
+#include <gtest/gtest.h>
+
+#include "VillainDutyTestSupport.h"
+#include "engine/QLError.h"
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSiestaPoint.h"
+
+namespace {
+
+using AI = KRArtificialIntelligence;
+
+class KRArtificialMalignityCalmTest : public VillainDutyTest {
+protected:
+    TestVillain* Sleeper(KRsubstate substate = 0) {
+        TestVillain* v = Guard(100, 100);
+        v->mulAIState = 0;
+        v->mulSubstate = substate;
+        return v;
+    }
+};
+
+// Branch-table action data: one table for either direction at offset 5.
+std::vector<uint8_t> OneTable(std::vector<uint8_t> table) {
+    std::vector<uint8_t> bytes = {1, 0, 0, 5, 0};
+    bytes.insert(bytes.end(), table.begin(), table.end());
+    return bytes;
+}
+
+TEST_F(KRArtificialMalignityCalmTest, ALoudNoiseOrABulletWakesASleeperAndVolume100DoesNot) {
+    struct Case {
+        uint32_t kind;
+        uint16_t volume;
+        bool wakes;
+    };
+    for (const Case& c : {Case{3, 100, false}, Case{3, 101, true}, Case{32, 0, true}}) {
+        TestVillain* v = Sleeper();
+        if (c.kind == 3) Hear(v, 2, c.volume, Where(300, 100));
+        else Think(v, c.kind);
+        EXPECT_EQ(v->mulAIState, c.wakes ? 4u : 0u) << c.kind << " at " << c.volume;
+        if (!c.wakes) continue;
+        EXPECT_EQ(v->mulSubstate, 79u);
+        EXPECT_EQ(Timer(v), 10u);
+        EXPECT_EQ(v->mubLookAroundCounter, 5);
+        EXPECT_EQ(CommandsOf(v), std::vector<uint32_t>{64});
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, SomeStimuliEndASleepersThinkWithFalseAndChangeNothing) {
+    for (uint32_t kind : {6u, 14u, 30u, 37u}) {
+        TestVillain* v = Sleeper();
+        EXPECT_FALSE(Think(v, kind)) << kind;
+        EXPECT_EQ(v->mulAIState, 0u);
+        EXPECT_EQ(v->mulSubstate, 0u);
+        EXPECT_EQ(v->mbGeneralTimer, 0);
+        EXPECT_TRUE(Queue().empty());
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, AWokenSleeperLooksAroundAfterItsTimer) {
+    TestVillain* v = Sleeper();
+    v->mbUnconscious = 0;
+    Think(v, 15);
+    EXPECT_EQ(v->mulSubstate, 4u);
+    EXPECT_EQ(Timer(v), 20u);
+    EXPECT_EQ(CommandsOf(v), std::vector<uint32_t>{64}) << "asleep, he only wakes; knocked out he would get up";
+    v->DetectionOf(0) = 1;
+    Expire(v);
+    EXPECT_EQ(v->mulAIState, 4u);
+    EXPECT_EQ(v->mulSubstate, 79u);
+    EXPECT_EQ(Timer(v), 60u);
+    EXPECT_EQ(v->DetectionOf(0), 0u);
+}
+
+TEST_F(KRArtificialMalignityCalmTest, ARestingVillainIgnoresVolume30AndHears31) {
+    for (uint16_t volume : {30, 31}) {
+        TestVillain* v = Guard(100, 100);
+        v->mulAIState = 1;
+        v->mulSubstate = 6;
+        Hear(v, 0, volume, Where(300, 100));
+        EXPECT_EQ(v->mulAIState, volume == 31 ? 3u : 1u) << volume;
+        if (volume == 31) {
+            EXPECT_EQ(v->mulSubstate, 19u) << "he goes to see";
+            EXPECT_EQ(v->mposInterest.mfX, 300.0f);
+        }
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, AtTheSiestaPointHeTurnsItsWayAndSleepsAfter20Ticks) {
+    TestVillain* v = Guard(100, 100);
+    KRSiestaPoint siesta;
+    siesta.muwDirection = 6;
+    v->mpSiestaPoint = &siesta;
+    v->mulAIState = 1;
+    v->mulSubstate = 7;
+    Think(v, 4);
+    EXPECT_EQ(v->mulSubstate, 8u);
+    EXPECT_EQ(Timer(v), 20u);
+    auto queued = [&](uint32_t command) {
+        for (KRSequenceElement* element : Queue())
+            if (element->mpSubject == v && element->meCommand == command) return element;
+        return static_cast<KRSequenceElement*>(nullptr);
+    };
+    ASSERT_NE(queued(29), nullptr);
+    EXPECT_EQ(queued(29)->mulValue, 6u);
+    Expire(v);
+    EXPECT_EQ(v->mulAIState, 0u);
+    EXPECT_EQ(v->mulSubstate, 0u);
+    EXPECT_EQ(v->mubTiredness, 100);
+    EXPECT_NE(queued(63), nullptr) << "he lies down";
+    v->mpSiestaPoint = nullptr;
+}
+
+TEST_F(KRArtificialMalignityCalmTest, AtACoverPostOnlyShotsAndStepsAreHeard) {
+    struct Case {
+        KRsubstate substate;
+        uint32_t type;
+        bool heard;
+    };
+    for (const Case& c : {Case{130, 3, false}, Case{130, 7, false}, Case{130, 16, false}, Case{128, 3, true},
+                          Case{128, 7, true}, Case{130, 0, true}}) {
+        AI::mlistForbiddenRemarks.Destroy();
+        TestVillain* v = Guard(100, 100, c.substate);
+        v->mubHobby = 80;
+        Hear(v, c.type, 50, Where(300, 100));
+        EXPECT_EQ(v->mulCurrentRemark != AI::kNoRemark, c.heard) << c.type << " in " << c.substate;
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, ADrinkAddsAFifthOfTheHobbyBelowAndStopsAt100) {
+    struct Case {
+        uint8_t hobby, before, after;
+    };
+    for (const Case& c : {Case{100, 0, 19}, Case{10, 0, 1}, Case{100, 95, 100}}) {
+        TestVillain* v = Guard(100, 100, 137);
+        mProfile.maubHobbies[KRcharacterHobby0] = c.hobby;
+        v->mubBloodAlcohol = c.before;
+        Think(v, 6);
+        EXPECT_EQ(v->mubBloodAlcohol, c.after) << int(c.hobby) << " at " << int(c.before);
+        EXPECT_EQ(v->mulSubstate, 128u) << "back at the post";
+        EXPECT_GE(Timer(v), 30u);
+        EXPECT_LT(Timer(v), 100u);
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, AWaypointActionChoosesAListOrWalksOnAndBadDataIsReportedOnce) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> data;
+        bool macro;
+        bool reported;
+    };
+    // A list of one opcode 7 (the macro's own timer of 40).
+    const std::vector<Case> cases = {
+        {"a list taken at 100 %", OneTable({1, 0, 100, 10, 0, 3, 0, 7, 40, 0}), true, false},
+        {"percentages below every draw", OneTable({2, 0, 0, 0, 0, 0, 0, 0}), false, false},
+        {"a table without entries", OneTable({0, 0}), false, false},
+        {"no table for this direction", {1, 0, 2, 5, 0, 1, 0, 100, 10, 0}, false, false},
+        {"a table past the data", {1, 0, 0, 40, 0}, false, true},
+        {"entries past the data", OneTable({9, 0, 100, 10, 0}), false, true},
+        {"a list past the data", OneTable({1, 0, 100, 60, 0}), false, true},
+        {"a count past the data", OneTable({1, 0, 100, 10, 0, 30, 0, 7}), false, true},
+        {"a cut head", {2, 0, 0, 5}, false, true},
+    };
+    for (const Case& c : cases) {
+        KRPath::Waypoints waypoints;
+        TestVillain* v = Guard(100, 100, 122);
+        PathAt(v, {100, 300, 500}, waypoints);
+        Action(waypoints[0], c.data);
+        for (int arrival = 0; arrival < 2; ++arrival) {
+            v->BreakMacro();
+            v->SetState(2, 122);
+            v->mPatrolPath.SetCurrentWaypointIndex(0);
+            QLErrorCapture capture;
+            Think(v, 4);
+            EXPECT_EQ(v->mulSubstate == 133, c.macro) << c.what;
+            EXPECT_EQ(v->mbMacroTimer == 1, c.macro) << c.what;
+            EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, c.macro ? 0 : 1) << c.what << ": he walks on";
+            EXPECT_EQ(!capture.First().empty(), c.reported && arrival == 0) << c.what << ": " << capture.First();
+            if (c.reported && arrival == 0) EXPECT_NE(capture.First().find("waypoint 0"), std::string::npos);
+        }
+        v->BreakMacro();
+        v->mPatrolPath.mpWaypoints = nullptr;
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, ACheckForBranchWatchesTheComradeFacingTheFirstLookPoint) {
+    KRPath::Waypoints waypoints;
+    TestVillain* v = Guard(100, 100, 122);
+    TestVillain* comrade = Guard(300, 300);
+    ASSERT_EQ(mpEngine->marrayActors[1], comrade);
+    PathAt(v, {100, 300}, waypoints);
+    // CheckFor (8) comrade 1 for 50 ticks.
+    Action(waypoints[0], OneTable({1, 0, 100, 10, 0, 5, 0, 8, 1, 0, 50, 0}));
+    Think(v, 4);
+    EXPECT_EQ(v->mpFriendCheckTarget, comrade);
+    EXPECT_EQ(v->mulAIState, 4u);
+    EXPECT_EQ(v->mulSubstate, 116u);
+    const std::vector<uint32_t> commands = CommandsOf(v);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), 29u), commands.end()) << "he turns to the first look point";
+    v->mPatrolPath.mpWaypoints = nullptr;
+}
+
+TEST_F(KRArtificialMalignityCalmTest, TheAwaitedWaypointResumesTheMacroAndAnotherDoesNot) {
+    std::vector<uint8_t> program = {7, 40, 0};
+    for (uint16_t reached : {3, 2}) {
+        TestVillain* v = Guard(100, 100, 150);
+        v->muwAwaitedWaypoint = 2;
+        v->mpMacroCursor = program.data();
+        v->mswMacroBytesLeft = static_cast<int16_t>(program.size());
+        KRStimulus stimulus(28, KRStimulus::kValue);
+        stimulus.muwValue = reached;
+        v->Think(stimulus);
+        EXPECT_EQ(v->mulSubstate, reached == 2 ? 133u : 150u) << reached;
+        EXPECT_EQ(v->mbMacroTimer, reached == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(KRArtificialMalignityCalmTest, APatrollerTellsTheComradesWaitingInSubstate150WhereHeIs) {
+    KRPath::Waypoints waypoints;
+    TestVillain* v = Guard(100, 100, 122);
+    PathAt(v, {100, 300, 500}, waypoints);
+    TestVillain* waiting = Guard(300, 300, 150);
+    TestVillain* gone = Guard(300, 400, 128);
+    std::vector<uint8_t> program = {7, 40, 0};
+    waiting->muwAwaitedWaypoint = 0;
+    waiting->mpMacroCursor = program.data();
+    waiting->mswMacroBytesLeft = 3;
+    v->mlistWaitingComrades.InsertLast(waiting);
+    v->mlistWaitingComrades.InsertLast(gone);
+    Think(v, 4);
+    EXPECT_EQ(waiting->mThought, std::vector<uint32_t>{28});
+    EXPECT_EQ(waiting->mulSubstate, 133u);
+    EXPECT_TRUE(gone->mThought.empty());
+    EXPECT_TRUE(v->mlistWaitingComrades.IsEmpty());
+    EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, 1) << "and walks on";
+    v->mPatrolPath.mpWaypoints = nullptr;
+}
+
+TEST_F(KRArtificialMalignityCalmTest, TheDozerWakesAndTheAnswerIsPassedOnByTheTimers) {
+    TestVillain* v = Guard(100, 100, 138);
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 128u);
+    EXPECT_GE(Timer(v), 30u);
+
+    TestVillain* asked = Guard(200, 100, 63);
+    asked->mulHintFrame = 0;
+    v->mpBigBrother = asked;
+    v->mposInterest = Where(400, 100);
+    v->SetState(2, 140);
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 140u) << "still answering";
+    EXPECT_EQ(Timer(v), 10u);
+    asked->mulSubstate = 64;
+    Expire(v);
+    EXPECT_EQ(asked->mThought, std::vector<uint32_t>{44});
+    EXPECT_EQ(asked->mposInterest.mfX, 400.0f) << "the hint's place";
+    EXPECT_EQ(v->mulSubstate, 141u);
+    EXPECT_EQ(Timer(v), 15u);
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 142u);
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kThere);
+    EXPECT_EQ(Timer(v), 30u);
+    Expire(v);
+    EXPECT_NE(v->mulSubstate, 142u) << "back to duty";
+
+    v->SetState(2, 140);
+    asked->mulSubstate = 70;
+    Expire(v);
+    EXPECT_NE(v->mulSubstate, 140u) << "no answer: back to duty";
+}
+
+TEST_F(KRArtificialMalignityCalmTest, ADrunkSkipsNearWaypointsButNotValuedOnesNorTheEnds) {
+    struct Case {
+        uint8_t from;
+        bool forward;
+        bool valued;
+        uint8_t to;
+    };
+    // Waypoints at x 100, 110, 120, 130 and 200; he stands at 100.
+    for (const Case& c : {Case{0, true, false, 4}, Case{0, true, true, 1}, Case{1, true, false, 4},
+                          Case{4, false, false, 0}, Case{2, false, false, 0}}) {
+        KRPath::Waypoints waypoints;
+        TestVillain* v = Guard(100, 100, 122);
+        PathAt(v, {100, 110, 120, 130, 200}, waypoints);
+        if (c.valued) Action(waypoints[1], {1, 0});
+        v->mubBloodAlcohol = 40;
+        v->mPatrolPath.SetCurrentWaypointIndex(c.from);
+        v->mPatrolPath.mbForward = c.forward ? 1 : 0;
+        v->DrunkenPlusPlus();
+        EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, c.to) << int(c.from) << (c.forward ? " on" : " back");
+        v->mPatrolPath.mpWaypoints = nullptr;
+    }
+    // Forward from 3, the last waypoint is never skipped though it is near.
+    KRPath::Waypoints waypoints;
+    TestVillain* v = Guard(195, 100, 122);
+    PathAt(v, {100, 110, 120, 130, 200}, waypoints);
+    v->mubBloodAlcohol = 40;
+    v->mPatrolPath.SetCurrentWaypointIndex(3);
+    v->DrunkenPlusPlus();
+    EXPECT_EQ(v->mPatrolPath.mubCurrentWaypoint, 4);
+    v->mPatrolPath.mpWaypoints = nullptr;
+}
+
+TEST_F(KRArtificialMalignityCalmTest, CoverWithoutACombatPointTakesCommand149TowardThePointOfInterest) {
+    TestVillain* v = Guard(100, 100);
+    v->mposInterest = Where(300, 100);
+    v->Cover();
+    EXPECT_EQ(CommandsOf(v), std::vector<uint32_t>{149});
+    EXPECT_EQ(v->mpSprite->muwDirection, QLGeoVector2D(200, 0).GetSector0to15(1.0f));
+}
+
+TEST_F(KRArtificialMalignityCalmTest, TheReactionDelayStaysWithinItsBoundAndIsFixedInABuilding) {
+    TestVillain* v = Guard(100, 100);
+    for (int i = 0; i < 200; ++i) {
+        v->React(10, true);
+        EXPECT_GE(Timer(v), 1u);
+        EXPECT_LE(Timer(v), 10u);
+    }
+    KRSectorBuilding building;
+    v->mpBuilding = &building;
+    v->muwBuildingCleanUp = 3;
+    v->React(10, true);
+    EXPECT_EQ(Timer(v), 35u);
+    v->mpBuilding = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// The villain's own senses: the priority gate, a character seen and
+// identified by awareness and distance, the shout about a sleeper, and a
+// comrade's noise.
+#include <gtest/gtest.h>
+
+#include "VillainDutyTestSupport.h"
+
+namespace {
+
+using AI = KRArtificialIntelligence;
+
+class KRArtificialMalignityPerceptionTest : public VillainDutyTest {
+protected:
+    static uint32_t Glance(const AI* v) { return v->mbGlanceTimer != 0 ? v->mulGlanceTimerEnd - AI::Frame() : 0; }
+};
+
+TEST_F(KRArtificialMalignityPerceptionTest, IdentifyingUnderALowerPriorityOnlyGlancesButASightingTakesTheNewOne) {
+    PlacedCharacter* pellam = Character(300, 100);
+    TestVillain* v = Guard(100, 100);
+    v->SetState(3, 15);
+    v->mulAwareness = 2;
+    v->muwTaskPriority = 9;
+    v->muwNewTaskPriority = 5;
+    v->EventIdentifyStandardProcedure(pellam);
+    EXPECT_EQ(Glance(v), 20u);
+    EXPECT_EQ(v->muwTaskPriority, 9);
+    EXPECT_EQ(v->mulAIState, 3u);
+    EXPECT_EQ(v->mulSubstate, 15u);
+    EXPECT_EQ(v->mulAlertStatus, 0u) << "nothing more";
+
+    v->EventViewStandardProcedure(pellam);
+    EXPECT_EQ(v->muwTaskPriority, 5) << "no gate on a sighting";
+}
+
+TEST_F(KRArtificialMalignityPerceptionTest, AtAwareness4ACharacterIsIdentifiedOnFirstSight) {
+    PlacedCharacter* pellam = Character(300, 100);
+    TestVillain* v = Guard(100, 100);
+    v->mulAwareness = 4;
+    Think(v, 0, pellam);
+    EXPECT_EQ(v->DetectionOf(pellam->GetListIndex()), 2u);
+    EXPECT_EQ(v->mbGotoPending, 0) << "without walking to him";
+    EXPECT_EQ(v->mulAIState, 10u) << "identified, he watches him";
+}
+
+TEST_F(KRArtificialMalignityPerceptionTest, TheShoutAboutASleeperComesOnce) {
+    PlacedCharacter* pellam = Character(300, 100);
+    Runs(pellam, 84);
+    TestVillain* v = Guard(100, 100);
+    v->mulAwareness = 2;
+    Think(v, 0, pellam);
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kSleepingGuy);
+    EXPECT_EQ(v->mulAIState, 4u);
+    EXPECT_EQ(v->mulSubstate, 93u);
+    EXPECT_EQ(v->mpCounterpart, pellam);
+
+    v->SetState(2, 128);
+    v->mulCurrentRemark = AI::kNoRemark;
+    Think(v, 0, pellam);
+    EXPECT_EQ(v->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_EQ(v->mulAIState, 2u) << "later sleepers end the sighting";
+    EXPECT_EQ(v->mulSubstate, 128u);
+}
+
+TEST_F(KRArtificialMalignityPerceptionTest, AnIdentifiedCharacterIsTakenShotOrWatchedByDistance) {
+    struct Case {
+        float distance;
+        uint32_t command;  // 0: none of his own
+        bool faces;
+        KRsubstate substate;
+    };
+    for (const Case& c : {Case{25, 0, false, 178}, Case{40, 5, true, 178}, Case{40, 5, false, 153},
+                          Case{60, 0, false, 153}, Case{60, 211, false, 151}, Case{60, 271, false, 151},
+                          Case{100, 0, false, 151}}) {
+        AI::mlistForbiddenRemarks.Destroy();
+        PlacedCharacter* pellam = Character(100 + c.distance, 100);
+        if (c.command != 0) Runs(pellam, c.command);
+        const uint16_t toVillain = static_cast<uint16_t>(QLGeoVector2D(-c.distance, 0).GetSector0to15(1.0f));
+        pellam->mpSprite->muwDirection = c.faces ? toVillain : static_cast<uint16_t>((toVillain + 8) & 15);
+        TestVillain* v = Guard(100, 100);
+        v->mulAwareness = 2;
+        v->muwNewTaskPriority = 10;
+        v->EventIdentifyStandardProcedure(pellam);
+        EXPECT_EQ(v->mulAIState, 10u) << c.distance;
+        EXPECT_EQ(v->mulSubstate, c.substate) << c.distance << " command " << c.command << (c.faces ? " facing" : "");
+        EXPECT_EQ(v->mpCounterpart, pellam);
+        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kHalt);
+    }
+}
+
+TEST_F(KRArtificialMalignityPerceptionTest, AComradesNoiseWithoutTheBerserkFlagEndsInAGlance) {
+    TestVillain* v = Guard(100, 100);
+    TestVillain* comrade = Guard(300, 100);
+    ASSERT_EQ(mpEngine->mlistNPC[1], comrade);
+    KRStimulus noise(3, KRStimulus::kNoise);
+    noise.mnoise.mulType = 3;
+    noise.mnoise.muwVolume = 80;
+    noise.mnoise.muwSourceIndex = 1;
+    noise.mnoise.mposition = Where(300, 100);
+    v->Think(noise);
+    EXPECT_EQ(v->mpComradeOfInterest, comrade);
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhoMakesNoise);
+    EXPECT_EQ(Glance(v), 20u);
+    EXPECT_EQ(v->mulAIState, 2u);
+    EXPECT_EQ(v->mulSubstate, 128u);
+}
+
+TEST_F(KRArtificialMalignityPerceptionTest, IndoorsTheFirstNoiseIsInvestigatedAndTheNextCallsForHelp) {
+    TestVillain* v = Guard(100, 100);
+    v->mbShown = 0;
+    Hear(v, 0, 80, Where(300, 100));
+    EXPECT_EQ(v->mulAIState, 3u);
+    EXPECT_EQ(v->mulSubstate, 19u);
+    EXPECT_EQ(v->muwQuestionCooldown, 20);
+    EXPECT_EQ(Timer(v), 10u);
+
+    v->SetState(2, 128);
+    v->muwTaskPriority = 0;
+    Hear(v, 0, 80, Where(300, 100));
+    EXPECT_EQ(v->mulAIState, 4u) << "the cooldown runs: he calls for help";
+    EXPECT_EQ(v->mulSubstate, 119u);
+    EXPECT_EQ(Timer(v), 60u);
+}
+
+}  // namespace
