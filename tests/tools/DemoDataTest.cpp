@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -47,11 +48,13 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorJump.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -967,6 +970,150 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), mLog.Count("Briefing_Current"))
             << testing::PrintToString(mLog.Lines());
     }
+}
+
+// Level_02, the mill yard at night: four guards with their traits and
+// places, their patrol paths (the gate waypoint's branch tables lie within
+// its action data, and its CheckFor names the gate guard's actor), the
+// siesta and ambush points, the mill patroller hidden in the mill, and
+// Pellam at the lane's end, seen by none of them once they stand at their
+// posts.
+TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_NE(engine.mpPellam, nullptr);
+        ASSERT_EQ(engine.marrayActors.Count(), 5);
+        EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
+
+        struct Guard {
+            uint32_t profile;
+            uint16_t path, house;
+            uint8_t alcohol;
+            QLGeoPoint2D feet;
+        };
+        const Guard guards[] = {{101, 0, 0, 0, {800, 700}},
+                                {102, KRPath::kNoPath, 0, 0, {1500, 940}},
+                                {103, KRPath::kNoPath, 0, 40, {1070, 485}},
+                                {104, 1, 1, 0, {635, 492}}};
+        std::vector<KRElementActorNPCVillain*> villains;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            auto* villain = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[i + 1]);
+            ASSERT_NE(villain, nullptr);
+            villains.push_back(villain);
+            EXPECT_EQ(villain->mulCharacterID, guards[i].profile);
+            EXPECT_EQ(villain->mPatrolPath.muwPathIndex, guards[i].path);
+            EXPECT_EQ(villain->muwHouseOrder, guards[i].house);
+            EXPECT_EQ(villain->mubBloodAlcohol, guards[i].alcohol);
+            EXPECT_EQ(villain->mpSprite->mPositionMap, guards[i].feet) << "the mill patroller at its door's inner point";
+        }
+        // The mill holds its patroller, hidden; the others stand in the yard.
+        ASSERT_EQ(engine.mpFastFindGrid->mArrayBuildings.Count(), 1);
+        KRSectorBuilding* mill = engine.mpFastFindGrid->mArrayBuildings[0];
+        ASSERT_EQ(mill->mlistOccupants.Count(), 1);
+        EXPECT_EQ(*mill->mlistOccupants.begin(), villains[3]);
+        EXPECT_EQ(villains[3]->mpSprite->mpSector, mill);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(villains[i]->mpSprite->mpSector->mswNumber, 0) << i;
+
+        using AI = KRArtificialIntelligence;
+        EXPECT_EQ(AI::marraySiestaPoints.Count(), 1);
+        EXPECT_EQ(AI::marrayAmbushPoints.Count(), 1);
+        ASSERT_EQ(engine.mHikingGuide.mArrayPaths.Count(), 2);
+        for (uint16_t index : {0, 1}) {
+            KRPath path;
+            path.Init(index);
+            EXPECT_TRUE(path.TestIfPathIsFine(villains[0])) << "path " << index;
+        }
+
+        // The gate waypoint's action data, read as laid out: the tables by
+        // direction, their entries' percentages adding up to 100, every
+        // offset and count within the data; one CheckFor names actor 2.
+        const KRWaypoint& gate = *(*engine.mHikingGuide.mArrayPaths[0])[1];
+        ASSERT_EQ(gate.mbHasScript, 0);
+        ASSERT_GT(gate.muwDataSize, 2);
+        const uint8_t* data = gate.mpData;
+        const size_t size = gate.muwDataSize;
+        auto u16 = [&](size_t at) {
+            EXPECT_LE(at + 2, size);
+            return at + 2 <= size ? static_cast<uint16_t>(data[at] | data[at + 1] << 8) : uint16_t{0};
+        };
+        const uint16_t tables = u16(0);
+        ASSERT_EQ(tables, 2);
+        std::set<uint8_t> directions;
+        std::vector<uint16_t> checked;
+        for (uint16_t t = 0; t < tables; ++t) {
+            directions.insert(data[2 + 3 * t]);
+            const uint16_t table = u16(3 + 3 * t);
+            const uint16_t entries = u16(table);
+            ASSERT_GT(entries, 0);
+            int percent = 0;
+            for (uint16_t e = 0; e < entries; ++e) {
+                ASSERT_LE(table + 2 + 3u * e + 3, size);
+                percent += data[table + 2 + 3 * e];
+                const uint16_t list = u16(table + 3 + 3 * e);
+                const uint16_t bytes = u16(list);
+                ASSERT_LE(list + 2u + bytes, size);
+                if (bytes >= 5 && data[list + 2] == 8) checked.push_back(u16(list + 3));
+            }
+            EXPECT_EQ(percent, 100) << "table " << t;
+        }
+        EXPECT_EQ(directions, (std::set<uint8_t>{1, 2})) << "forward and back";
+        EXPECT_EQ(checked, std::vector<uint16_t>{2});
+        EXPECT_EQ(engine.marrayActors[checked.front()], villains[1]) << "the gate guard";
+
+        // Pellam at the lane's end, on the lane, beyond the reach of every
+        // guard's view (distances on the ground, the screen's y unflattened).
+        const QLGeoPoint2D pellam = engine.mpPellam->mpSprite->mPositionMap;
+        EXPECT_EQ(pellam, QLGeoPoint2D(2010, 1195));
+        EXPECT_EQ(engine.mpPellam->mpSprite->mpSector->mswNumber, 1);
+        for (int tick = 0; tick < 20; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;
+        for (KRElementActorNPCVillain* villain : villains) {
+            QLGeoVector2D d(villain->mpSprite->mPositionMap, pellam);
+            d.y *= KRElementActorNPC::kUnflatY;
+            ASSERT_GT(villain->mView.muwMaxRadius, 0);
+            EXPECT_GT(std::sqrt(d.SquareNorm()), villain->mView.muwMaxRadius + 100.0f) << villain->mulCharacterID;
+        }
+    }
+}
+
+// The villain's animation file: standing, walking and running painted in
+// 16 directions, and a row a direction for every animation his orders
+// play (the human's and the NPC's, the villain's drink and idles).
+TEST_F(DemoDataTest, TheVillainsAnimationFileHasARowForEveryOrder) {
+    KREngine engine(&mManager);
+    std::string level = "demo";
+    QLFile none;
+    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    mLog.Clear();
+    const Bytes part = SpriteWriter::FilePart("villain", "villain", false, "villain", "villain");
+    QLRecordReader reader(part.data(), part.size(), "villain", "sprite part");
+    KRSprite sprite;
+    ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
+    for (uint16_t painted : {0, 3, 5}) {
+        ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
+        EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
+    }
+    EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    for (uint16_t animation : {1, 2, 6, 9, 10, 12, 13, 16, 22, 27, 28, 32, 34, 36, 67, 68, 69, 82, 84, 85, 87, 103,
+                               104, 105, 106, 107, 108, 117, 124, 139})
+        for (uint16_t d : {0, 15}) {
+            ASSERT_NE(first(animation), KRSprite::kNoRow) << "animation " << animation;
+            sprite.muwDirection = d;
+            EXPECT_EQ(sprite.PerformAction(nullptr, animation, KRframeProgressionLoop, false), KRSprite::kStarted)
+                << "animation " << animation << ", direction " << d;
+            sprite.mulAnimation = KRSprite::kNoAnimation;
+        }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
 }  // namespace
