@@ -44,6 +44,7 @@
 #include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
+#include "game/sound/KRSoundCacheEntry.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPath.h"
@@ -1114,6 +1115,39 @@ TEST_F(DemoDataTest, TheVillainsAnimationFileHasARowForEveryOrder) {
             sprite.mulAnimation = KRSprite::kNoAnimation;
         }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The villain speaker's remarks that Level_02's guards say have a hummed
+// line each that loads from the expressions archive; the others stay
+// silent.
+TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+    {
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        mLog.Clear();
+        constexpr uint32_t kBase = 0x01010000;
+        ASSERT_TRUE(sound.mCache.LoadExclamationsForProfile("XET01.dat", kBase)) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.Size(), 0u) << testing::PrintToString(mLog.Lines());
+        const std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55};
+        std::set<std::string> names;
+        for (uint32_t remark = 3; remark <= 57; ++remark) {
+            const auto group = sound.mCache.mmapSpeechGroups.find(kBase | remark);
+            const size_t lines = group != sound.mCache.mmapSpeechGroups.end() ? group->second.mvectorMembers.size() : 0;
+            EXPECT_EQ(lines, said.count(remark)) << "remark " << remark;
+            if (lines == 0) continue;
+            KRSoundCacheEntry* entry = sound.mCache.GetSpeech(kBase | remark);
+            ASSERT_NE(entry, nullptr) << remark;
+            EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
+            names.insert(entry->mstrFileName);
+        }
+        EXPECT_EQ(names.size(), said.size()) << "a line of its own each";
+    }
+    gGlobalOptions = saved;
 }
 
 }  // namespace
