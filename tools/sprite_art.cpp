@@ -987,7 +987,7 @@ constexpr const char* kVillainPalette =
     "palette B 0x3A06\npalette b 0x2944\npalette n 0x18C2\n"   // boots
     "palette D 0xD186\npalette d 0xA8E4\npalette f 0x6842\n"   // neckerchief, red
     "palette R 0x9A64\npalette r 0x7182\npalette e 0x4101\n"   // rifle stock
-    "palette M 0x9CF3\npalette m 0x6B6D\npalette o 0x39E7\n"   // rifle barrel
+    "palette M 0xC618\npalette m 0x9CD3\npalette o 0x5AEB\n"   // rifle barrel, bright
     "palette A 0x3984\npalette a 0x28E3\npalette i 0x1861\n"   // hair, dark
     "palette V 0x7AAA\npalette v 0x5987\npalette w 0x38A4\n"   // sleeves
     "palette k 0x0841\n";                                      // outline
@@ -1016,8 +1016,8 @@ Rows PaintVillain(const Pose& p, int direction) {
     const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
     const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
     const Vec muzzle = p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
-    c.Limb(butt, lock, 1.5f, kRifle);
-    c.Limb(lock, muzzle, 0.9f, kGunMetal);
+    c.Limb(butt, lock, 1.8f, kRifle);
+    c.Limb(lock, muzzle, 1.2f, kGunMetal);
     // The neckerchief, head, hair and a tall black hat with a wide brim.
     const Vec neck = Lerp(p.chest, p.head, 0.45f);
     c.Limb(p.chest, neck, 1.8f, kSkin);

@@ -998,7 +998,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
             QLGeoPoint2D feet;
         };
         const Guard guards[] = {{101, 0, 0, 0, {800, 700}},
-                                {102, KRPath::kNoPath, 0, 0, {1500, 940}},
+                                {102, KRPath::kNoPath, 0, 0, {1450, 920}},
                                 {103, KRPath::kNoPath, 0, 40, {1070, 485}},
                                 {104, 1, 1, 0, {635, 492}}};
         std::vector<KRElementActorNPCVillain*> villains;
