@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -396,13 +397,46 @@ constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 
+// A painted figure's frame, and the 16 rows of one animation (one a
+// direction, `frames` frames from `firstFrame` of each direction's set,
+// `base` the first frame of the set), each with its action point (where
+// the hands reach: the distance a walk to an object keeps) a short step
+// ahead of the feet.
+void PersonFrame(std::ostringstream& out, const Rows& rows) {
+    out << "frame " << kPersonW << " " << kPersonH << " painted\n";
+    for (const std::string& row : rows) out << "pixels " << row << "\n";
+}
+void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t animation, int firstFrame, int frames,
+                int duration, int step) {
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row " << animation << " action=0 special="
+            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        for (int i = 0; i < frames; ++i)
+            out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step << "\n";
+    }
+}
+// Every row of a painted figure: standing, walking and running, then a
+// single frame for every other animation by pose (`moreStanding` after the
+// standing ones), long enough that an order reaches its action frame.
+void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {}) {
+    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
+    };
+    rows(0, 0, 1, 8, 0);
+    rows(3, 3, kCycleFrames, 1, kWalkStep);
+    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
+    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+}
+
 std::string PellamDescription() {
     std::ostringstream out;
     out << "# pellam: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette;
-    auto frame = [&](const Rows& rows) {
-        out << "frame " << kPersonW << " " << kPersonH << " painted\n";
-        for (const std::string& row : rows) out << "pixels " << row << "\n";
-    };
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Frames: per direction standing, kneeling, lying, then the two cycles;
     // the whole set again with the scarecrow on his back.
     constexpr int kPerDirection = 3 + 2 * kCycleFrames;
@@ -420,26 +454,7 @@ std::string PellamDescription() {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        // Each row's action point (where his hands reach: the distance a
-        // walk to an object keeps) a short step ahead of his feet.
-        auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            for (int d = 0; d < 16; ++d) {
-                const float angle = d * kPi / 8.0f;
-                out << "row " << animation << " action=0 special="
-                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
-                for (int i = 0; i < frames; ++i)
-                    out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
-                        << "\n";
-            }
-        };
-        rows(0, 0, 1, 8, 0);
-        rows(3, 3, kCycleFrames, 1, kWalkStep);
-        rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-        // Single frames long enough that an order reaches its action frame.
-        for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-        for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-        for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+        PersonAllRows(out, kPerDirection, base);
     }
     return out.str();
 }
@@ -1038,10 +1053,7 @@ constexpr uint16_t kVillainStandingRows[] = {13, 103, 104, 105, 106, 107, 117, 1
 std::string VillainDescription() {
     std::ostringstream out;
     out << "# villain: painted by sprite_art; hot spot where his feet stand\n" << kVillainPalette;
-    auto frame = [&](const Rows& rows) {
-        out << "frame " << kPersonW << " " << kPersonH << " painted\n";
-        for (const std::string& row : rows) out << "pixels " << row << "\n";
-    };
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     constexpr int kPerDirection = 3 + 2 * kCycleFrames;
     for (int d = 0; d < 16; ++d) {
         frame(PaintVillain(Standing(), d));
@@ -1051,23 +1063,7 @@ std::string VillainDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Running(i), d));
     }
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
-    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-        for (int d = 0; d < 16; ++d) {
-            const float angle = d * kPi / 8.0f;
-            out << "row " << animation << " action=0 special="
-                << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-                << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
-            for (int i = 0; i < frames; ++i)
-                out << "use " << d * kPerDirection + firstFrame + i << " " << duration << " " << step << "\n";
-        }
-    };
-    rows(0, 0, 1, 8, 0);
-    rows(3, 3, kCycleFrames, 1, kWalkStep);
-    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-    for (uint16_t a : kVillainStandingRows) rows(a, 0, 1, 8, 0);
-    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows);
     return out.str();
 }
 

@@ -124,6 +124,40 @@ protected:
         return {static_cast<int>(mManager.GetWidth(surface)), static_cast<int>(mManager.GetHeight(surface))};
     }
 
+    // A demo character's animation file read through a sprite part naming
+    // it and its two profiles, in the engine's sprite bank.
+    void LoadCharacter(KREngine& engine, KRSprite& sprite, const std::string& file, const std::string& profile,
+                       const std::string& other) {
+        std::string level = "demo";
+        QLFile none;
+        engine.mFrameHolder.InitializeSpriteBank(level, none);
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        mLog.Clear();  // the engine's own start-up lines
+        const Bytes part = SpriteWriter::FilePart(file, profile, false, profile, other);
+        QLRecordReader reader(part.data(), part.size(), file, "sprite part");
+        ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    }
+    // Standing, walking and running painted for each direction (a picture
+    // of its own each), the gaits moving their legs, running the faster.
+    static void ExpectPaintedGaits(const KRSprite& sprite) {
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
+        for (uint16_t painted : {0, 3, 5}) {
+            ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
+            std::set<uint32_t> pictures;
+            for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
+            EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
+        }
+        for (uint16_t gait : {3, 5}) {
+            const KRspriteScript& row = *rows[first(gait)];
+            const std::set<uint32_t> pictures(row.marrayFrameIDs.begin(), row.marrayFrameIDs.end());
+            EXPECT_GE(pictures.size(), 4u) << "animation " << gait << " moves its legs";
+        }
+        EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
+        EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
+        EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    }
+
     LogCapture mLog;
     std::unique_ptr<QLResourceManager> mResources;
 };
@@ -469,32 +503,11 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
 // his back in the profile his sprite switches to.
 TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
-    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
-    mLog.Clear();  // the engine's own start-up lines
-    const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false, "pellam", "pellam_scarecrow");
-    QLRecordReader reader(part.data(), part.size(), "pellam", "sprite part");
     KRSprite sprite;
-    ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "pellam", "pellam", "pellam_scarecrow"));
     const QLArray<KRspriteScript*>& rows = sprite.GetRows();
     auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
-
-    for (uint16_t painted : {0, 3, 5}) {
-        ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
-        std::set<uint32_t> pictures;
-        for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
-        EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
-    }
-    for (uint16_t gait : {3, 5}) {
-        const KRspriteScript& row = *rows[first(gait)];
-        const std::set<uint32_t> pictures(row.marrayFrameIDs.begin(), row.marrayFrameIDs.end());
-        EXPECT_GE(pictures.size(), 4u) << "animation " << gait << " moves its legs";
-    }
-    EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
-    EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
-    EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    ExpectPaintedGaits(sprite);
 
     // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
     // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
@@ -973,13 +986,21 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
     }
 }
 
-// Level_02, the mill yard at night: four guards with their traits and
-// places, their patrol paths (the gate waypoint's branch tables lie within
-// its action data, and its CheckFor names the gate guard's actor), the
-// siesta and ambush points, the mill patroller hidden in the mill, and
-// Pellam at the lane's end, seen by none of them once they stand at their
-// posts.
+// Level_02, the mill yard at night, the demo campaign's third episode:
+// four guards with their traits and places, their patrol paths (the gate
+// waypoint's branch tables lie within its action data, and its CheckFor
+// names the gate guard's actor), the siesta and ambush points, the mill
+// patroller in the mill, and Pellam at the lane's end, beyond the reach of
+// every guard's view.
 TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
+    // The demo campaign's third episode plays it, after the second.
+    KRCampaign campaign;
+    ASSERT_TRUE(campaign.AttachCampaignFile("Data\\Configuration\\demo.cpg"));
+    std::vector<std::string> levels;
+    for (const KRCampaignInfo& episode : campaign.mvectorEpisodes)
+        if (!episode.mstrLevel.empty()) levels.push_back(episode.mstrName + " " + episode.mstrLevel);
+    EXPECT_EQ(levels, (std::vector<std::string>{"Episode01 Level_00", "Episode02 Level_01", "Episode03 Level_02"}));
+
     ScriptedLevel level("Level_02");
     ASSERT_TRUE(level.mbScriptLoaded);
     mLog.Clear();
@@ -1087,24 +1108,10 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
 // play (the human's and the NPC's, the villain's drink and idles).
 TEST_F(DemoDataTest, TheVillainsAnimationFileHasARowForEveryOrder) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
-    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
-    mLog.Clear();
-    const Bytes part = SpriteWriter::FilePart("villain", "villain", false, "villain", "villain");
-    QLRecordReader reader(part.data(), part.size(), "villain", "sprite part");
     KRSprite sprite;
-    ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "villain", "villain", "villain"));
     auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
-    for (uint16_t painted : {0, 3, 5}) {
-        ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
-        std::set<uint32_t> pictures;
-        for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
-        EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
-    }
-    EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    ExpectPaintedGaits(sprite);
     for (uint16_t animation : {1, 2, 6, 9, 10, 12, 13, 16, 22, 27, 28, 32, 34, 36, 67, 68, 69, 82, 84, 85, 87, 103,
                                104, 105, 106, 107, 108, 117, 124, 139})
         for (uint16_t d : {0, 15}) {
