@@ -281,3 +281,25 @@ add_custom_command(
   VERBATIM)
 add_custom_target(demo_catalogs DEPENDS ${DEMO_CATALOGS_STAMP})
 add_dependencies(demo_data demo_catalogs)
+
+# Level_02, the mill yard at night, and its guards: the villain's animation
+# file ("Data\Characters\villain.krf", painted by sprite_art with the
+# effects, packed by qlksprite), the level from tools/demo/level_02.txt
+# (sharing Level_00's sound hunks) and its script, assembled by scbasm.
+set(DEMO_LEVEL_02_STAMP ${CMAKE_BINARY_DIR}/demo_level_02.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_LEVEL_02_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/characters ${DEMO_DIR}/data/levels
+  COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/villain.sprite ${DEMO_DIR}/data/characters/villain.krf
+  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_02.txt ${DEMO_DIR}/data/levels/level_02.krd
+          ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_02.scb.txt ${DEMO_DIR}/data/levels/level_02.scb
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_02_STAMP}
+  DEPENDS qlksprite qlklevel scbasm ${DEMO_EFFECTS_STAMP} ${DEMO_SOUND_STAMP}
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_02.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_02.scb.txt
+          ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the demo level Level_02 and the villain's animation file"
+  VERBATIM)
+add_custom_target(demo_level_02 DEPENDS ${DEMO_LEVEL_02_STAMP})
+add_dependencies(demo_level_02 demo_effects demo_sounds)
+add_dependencies(demo_data demo_level_02)

@@ -311,8 +311,8 @@ PictureSixteenWriter CampaignMap() {
 // The campaigns and the slide shows in one language under `root`.
 bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& texts, const TrueTypeText* font) {
     std::string error;
-    // The demo edition plays only "Level_00"; the episodes after it show
-    // what the full game's campaign looks like.
+    // The demo edition plays "Level_00", "Level_01" and "Level_02"; the
+    // full game's campaign puts the interlude between the last two.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
     Episode(demo, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
@@ -320,6 +320,9 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
     Episode(demo, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
     Episode(demo, "Episode02", texts.salt, "Level_01", "episode02.bik", "Slides\\Episode02.pak", kSites[1].x,
             kSites[1].y);
+    // The mill yard at night, with its guards.
+    Episode(demo, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
+            kSites[2].y);
     FinalSection(demo, texts);
 
     CampaignWriter full;

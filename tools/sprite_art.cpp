@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -396,13 +397,46 @@ constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 
+// A painted figure's frame, and the 16 rows of one animation (one a
+// direction, `frames` frames from `firstFrame` of each direction's set,
+// `base` the first frame of the set), each with its action point (where
+// the hands reach: the distance a walk to an object keeps) a short step
+// ahead of the feet.
+void PersonFrame(std::ostringstream& out, const Rows& rows) {
+    out << "frame " << kPersonW << " " << kPersonH << " painted\n";
+    for (const std::string& row : rows) out << "pixels " << row << "\n";
+}
+void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t animation, int firstFrame, int frames,
+                int duration, int step) {
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row " << animation << " action=0 special="
+            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        for (int i = 0; i < frames; ++i)
+            out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step << "\n";
+    }
+}
+// Every row of a painted figure: standing, walking and running, then a
+// single frame for every other animation by pose (`moreStanding` after the
+// standing ones), long enough that an order reaches its action frame.
+void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {}) {
+    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
+    };
+    rows(0, 0, 1, 8, 0);
+    rows(3, 3, kCycleFrames, 1, kWalkStep);
+    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
+    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+}
+
 std::string PellamDescription() {
     std::ostringstream out;
     out << "# pellam: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette;
-    auto frame = [&](const Rows& rows) {
-        out << "frame " << kPersonW << " " << kPersonH << " painted\n";
-        for (const std::string& row : rows) out << "pixels " << row << "\n";
-    };
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Frames: per direction standing, kneeling, lying, then the two cycles;
     // the whole set again with the scarecrow on his back.
     constexpr int kPerDirection = 3 + 2 * kCycleFrames;
@@ -420,26 +454,7 @@ std::string PellamDescription() {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        // Each row's action point (where his hands reach: the distance a
-        // walk to an object keeps) a short step ahead of his feet.
-        auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            for (int d = 0; d < 16; ++d) {
-                const float angle = d * kPi / 8.0f;
-                out << "row " << animation << " action=0 special="
-                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
-                for (int i = 0; i < frames; ++i)
-                    out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
-                        << "\n";
-            }
-        };
-        rows(0, 0, 1, 8, 0);
-        rows(3, 3, kCycleFrames, 1, kWalkStep);
-        rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-        // Single frames long enough that an order reaches its action frame.
-        for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-        for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-        for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+        PersonAllRows(out, kPerDirection, base);
     }
     return out.str();
 }
@@ -972,6 +987,94 @@ bool WriteBottleAndLantern(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- the villain (Level_02's guards) -----------------------------------------------
+namespace {
+
+// An outlaw: a long dusty coat, a black hat, a red neckerchief and a rifle
+// shouldered on his right, painted as Pellam is, on the same poses.
+constexpr Material kDuster{'C', 'c', 'x'}, kOutlawHat{'H', 'h', 'j'}, kNeckerchief{'D', 'd', 'f'},
+    kGunMetal{'M', 'm', 'o'};
+constexpr const char* kVillainPalette =
+    "palette S 0xE4F0\npalette s 0xC38B\npalette z 0x8246\n"   // skin, weathered
+    "palette H 0x3186\npalette h 0x2104\npalette j 0x1082\n"   // hat, black felt
+    "palette C 0x8B0C\npalette c 0x69E8\npalette x 0x4125\n"   // duster, dusty brown
+    "palette T 0x5AB0\npalette t 0x41CC\npalette u 0x2928\n"   // trousers, faded blue
+    "palette B 0x3A06\npalette b 0x2944\npalette n 0x18C2\n"   // boots
+    "palette D 0xD186\npalette d 0xA8E4\npalette f 0x6842\n"   // neckerchief, red
+    "palette R 0x9A64\npalette r 0x7182\npalette e 0x4101\n"   // rifle stock
+    "palette M 0xC618\npalette m 0x9CD3\npalette o 0x5AEB\n"   // rifle barrel, bright
+    "palette A 0x3984\npalette a 0x28E3\npalette i 0x1861\n"   // hair, dark
+    "palette V 0x7AAA\npalette v 0x5987\npalette w 0x38A4\n"   // sleeves
+    "palette k 0x0841\n";                                      // outline
+
+Rows PaintVillain(const Pose& p, int direction) {
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.6f, kTrousers);
+        c.Limb(p.knee[s], p.ankle[s], 2.3f, kTrousers);
+        c.Limb(p.ankle[s], p.toe[s], 1.9f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 2}, p.ankle[s], 2.3f, kBoots);
+    }
+    // The duster: wider than Pellam's coat, its skirt down to the knees.
+    for (float side : {-2.8f, 2.8f}) {
+        c.Limb(p.pelvis + Vec{0, side, 0}, p.chest + Vec{0, side, 0}, 4.5f, kDuster);
+        if (!p.lying) c.Limb(p.pelvis + Vec{0, side * 1.3f, -1}, p.pelvis + Vec{-0.5f, side * 1.5f, -12}, 3.9f, kDuster);
+    }
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 2.2f, kSleeve);
+        c.Limb(p.elbow[s], p.hand[s], 2.0f, kSleeve);
+        c.Ball(p.hand[s], 1.7f, kSkin);
+    }
+    // The rifle on his right shoulder: the stock in his right hand, the
+    // barrel raised past the shoulder, a dark line above his hat.
+    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);
+    const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
+    const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
+    const Vec muzzle = p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
+    c.Limb(butt, lock, 1.8f, kRifle);
+    c.Limb(lock, muzzle, 1.2f, kGunMetal);
+    // The neckerchief, head, hair and a tall black hat with a wide brim.
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.8f, kSkin);
+    c.Ball(Lerp(p.chest, neck, 0.5f) + Vec{0.8f, 0, 0}, 2.9f, kNeckerchief);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 3.6f, kSkin);
+    c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
+    const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.0f};
+    c.Disc(crown, 7.8f, kOutlawHat);
+    c.Limb(crown, crown + Vec{-0.3f, 0, 4.2f}, 3.3f, kOutlawHat);
+    return c.Outlined();
+}
+
+// Beyond Pellam's rows, what the NPC and villain orders play: the bored
+// idles, the alarm gestures and the drink standing, getting up kneeling.
+constexpr uint16_t kVillainStandingRows[] = {13, 103, 104, 105, 106, 107, 117, 124};
+
+std::string VillainDescription() {
+    std::ostringstream out;
+    out << "# villain: painted by sprite_art; hot spot where his feet stand\n" << kVillainPalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    constexpr int kPerDirection = 3 + 2 * kCycleFrames;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintVillain(Standing(), d));
+        frame(PaintVillain(Kneeling(), d));
+        frame(PaintVillain(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Running(i), d));
+    }
+    out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows);
+    return out.str();
+}
+
+bool WriteVillain(const fs::path& folder) {
+    std::ofstream out(folder / "villain.sprite");
+    out << VillainDescription();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sprite_art OUT_DIR\n");
@@ -1017,6 +1120,11 @@ int main(int argc, char** argv) {
     }
     if (!WriteObjects(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write objects in %s\n", argv[1]);
+        return 1;
+    }
+    // The villain.
+    if (!WriteVillain(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the villain in %s\n", argv[1]);
         return 1;
     }
     return 0;

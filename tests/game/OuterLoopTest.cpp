@@ -55,6 +55,9 @@
 #include "game/VardelloWinMain.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_boot.h"
+// The mill yard's guards.
+#include "game/spatial/KRSectorBuilding.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 
 namespace {
 
@@ -1835,6 +1838,69 @@ TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
     EXPECT_EQ(VardelloSavePrefix(2), "/prefs/Demo_");
     EXPECT_EQ(VardelloSavePrefix(3), "/prefs/Addon_");
     zarsdlfw_pref_path = saved;
+}
+
+// "Level_02", the mill yard at night, opens from the campaign with its four
+// guards: the gate guard and the drunk by the campfire stand at their
+// posts, drawn there (the frame changes where the gate guard stands when he
+// is taken out of play), the patrollers in the yard and in the mill, the
+// one in the mill hidden.
+TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
+    Campaign(1, {{"Level_02", "e2.bik", Episode::kDemoLevel}});
+    Profile(1, 0, 0);
+    struct Seen {
+        std::vector<uint32_t> profiles;
+        QLGeoPoint2D gate, drunk;
+        bool millHidden = false, millInside = false;
+        std::vector<uint16_t> with, without;
+    };
+    auto seen = std::make_shared<Seen>();
+    const auto guard = [](uint32_t profile) -> KRElementActorNPCVillain* {
+        for (KRElementActor* actor : KREngine::mpEngine->marrayActors)
+            if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(actor); villain && villain->mulCharacterID == profile)
+                return villain;
+        return nullptr;
+    };
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(InLevel("Level_02", "the guards", [seen] {
+        for (KRElementActor* actor : KREngine::mpEngine->marrayActors)
+            if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(actor)) seen->profiles.push_back(villain->mulCharacterID);
+    }));
+    steps.push_back(AfterFrames("at their posts; the view on the gate guard", 40, [seen, guard] {
+        KRElementActorNPCVillain* gate = guard(102);
+        KRElementActorNPCVillain* drunk = guard(103);
+        KRElementActorNPCVillain* mill = guard(104);
+        if (gate == nullptr || drunk == nullptr || mill == nullptr) return;
+        seen->gate = gate->mpSprite->mPositionMap;
+        seen->drunk = drunk->mpSprite->mPositionMap;
+        seen->millHidden = mill->mbShown == 0;
+        seen->millInside = dynamic_cast<KRSectorBuilding*>(mill->mpSprite->mpSector) != nullptr;
+        KREngine::mpEngine->StateCenterOn(seen->gate);
+    }));
+    steps.push_back(AfterFrames("the gate guard drawn", 3, [seen, guard] {
+        int width = 0;
+        seen->with = ScreenPixels(width);
+        if (KRElementActorNPCVillain* gate = guard(102)) gate->mbInPlay = 0;
+    }));
+    steps.push_back(AfterFrames("without him; the menu key", 3, [seen, guard] {
+        int width = 0;
+        seen->without = ScreenPixels(width);
+        if (KRElementActorNPCVillain* gate = guard(102)) gate->mbInPlay = 1;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps), 300);
+    EXPECT_EQ(seen->profiles, (std::vector<uint32_t>{101, 102, 103, 104}));
+    EXPECT_EQ(seen->gate, QLGeoPoint2D(1450, 920));
+    EXPECT_EQ(seen->drunk, QLGeoPoint2D(1070, 485));
+    EXPECT_TRUE(seen->millHidden);
+    EXPECT_TRUE(seen->millInside);
+    ASSERT_EQ(seen->with.size(), seen->without.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < seen->with.size(); ++i) changed += seen->with[i] != seen->without[i];
+    EXPECT_GT(changed, 150u) << "his figure";
+    EXPECT_LT(changed, 6000u) << "nothing else";
 }
 
 }  // namespace

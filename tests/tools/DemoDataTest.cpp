@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -43,15 +44,18 @@
 #include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
+#include "game/sound/KRSoundCacheEntry.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorJump.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -118,6 +122,40 @@ protected:
         const uint32_t surface = Surface(id, index);
         if (surface == 0) return {0, 0};
         return {static_cast<int>(mManager.GetWidth(surface)), static_cast<int>(mManager.GetHeight(surface))};
+    }
+
+    // A demo character's animation file read through a sprite part naming
+    // it and its two profiles, in the engine's sprite bank.
+    void LoadCharacter(KREngine& engine, KRSprite& sprite, const std::string& file, const std::string& profile,
+                       const std::string& other) {
+        std::string level = "demo";
+        QLFile none;
+        engine.mFrameHolder.InitializeSpriteBank(level, none);
+        gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+        mLog.Clear();  // the engine's own start-up lines
+        const Bytes part = SpriteWriter::FilePart(file, profile, false, profile, other);
+        QLRecordReader reader(part.data(), part.size(), file, "sprite part");
+        ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    }
+    // Standing, walking and running painted for each direction (a picture
+    // of its own each), the gaits moving their legs, running the faster.
+    static void ExpectPaintedGaits(const KRSprite& sprite) {
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
+        for (uint16_t painted : {0, 3, 5}) {
+            ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
+            std::set<uint32_t> pictures;
+            for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
+            EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
+        }
+        for (uint16_t gait : {3, 5}) {
+            const KRspriteScript& row = *rows[first(gait)];
+            const std::set<uint32_t> pictures(row.marrayFrameIDs.begin(), row.marrayFrameIDs.end());
+            EXPECT_GE(pictures.size(), 4u) << "animation " << gait << " moves its legs";
+        }
+        EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
+        EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
+        EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
     }
 
     LogCapture mLog;
@@ -465,32 +503,11 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
 // his back in the profile his sprite switches to.
 TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
-    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
-    mLog.Clear();  // the engine's own start-up lines
-    const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false, "pellam", "pellam_scarecrow");
-    QLRecordReader reader(part.data(), part.size(), "pellam", "sprite part");
     KRSprite sprite;
-    ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "pellam", "pellam", "pellam_scarecrow"));
     const QLArray<KRspriteScript*>& rows = sprite.GetRows();
     auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
-
-    for (uint16_t painted : {0, 3, 5}) {
-        ASSERT_NE(first(painted), KRSprite::kNoRow) << painted;
-        std::set<uint32_t> pictures;
-        for (int d = 0; d < 16; ++d) pictures.insert(rows[first(painted) + d]->marrayFrameIDs[0]);
-        EXPECT_EQ(pictures.size(), 16u) << "animation " << painted << " is painted for each direction";
-    }
-    for (uint16_t gait : {3, 5}) {
-        const KRspriteScript& row = *rows[first(gait)];
-        const std::set<uint32_t> pictures(row.marrayFrameIDs.begin(), row.marrayFrameIDs.end());
-        EXPECT_GE(pictures.size(), 4u) << "animation " << gait << " moves its legs";
-    }
-    EXPECT_EQ(rows[first(0)]->mfAverageSpeed, 0.0f);
-    EXPECT_GT(rows[first(3)]->mfAverageSpeed, 0.0f);
-    EXPECT_GT(rows[first(5)]->mfAverageSpeed, rows[first(3)]->mfAverageSpeed);
+    ExpectPaintedGaits(sprite);
 
     // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
     // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
@@ -967,6 +984,177 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), mLog.Count("Briefing_Current"))
             << testing::PrintToString(mLog.Lines());
     }
+}
+
+// Level_02, the mill yard at night, the demo campaign's third episode:
+// four guards with their traits and places, their patrol paths (the gate
+// waypoint's branch tables lie within its action data, and its CheckFor
+// names the gate guard's actor), the siesta and ambush points, the mill
+// patroller in the mill, and Pellam at the lane's end, beyond the reach of
+// every guard's view.
+TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
+    // The demo campaign's third episode plays it, after the second.
+    KRCampaign campaign;
+    ASSERT_TRUE(campaign.AttachCampaignFile("Data\\Configuration\\demo.cpg"));
+    std::vector<std::string> levels;
+    for (const KRCampaignInfo& episode : campaign.mvectorEpisodes)
+        if (!episode.mstrLevel.empty()) levels.push_back(episode.mstrName + " " + episode.mstrLevel);
+    EXPECT_EQ(levels, (std::vector<std::string>{"Episode01 Level_00", "Episode02 Level_01", "Episode03 Level_02"}));
+
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_NE(engine.mpPellam, nullptr);
+        ASSERT_EQ(engine.marrayActors.Count(), 5);
+        EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
+
+        struct Guard {
+            uint32_t profile;
+            uint16_t path, house;
+            uint8_t alcohol;
+            QLGeoPoint2D feet;
+        };
+        const Guard guards[] = {{101, 0, 0, 0, {800, 700}},
+                                {102, KRPath::kNoPath, 0, 0, {1450, 920}},
+                                {103, KRPath::kNoPath, 0, 40, {1070, 485}},
+                                {104, 1, 1, 0, {635, 492}}};
+        std::vector<KRElementActorNPCVillain*> villains;
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            auto* villain = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[i + 1]);
+            ASSERT_NE(villain, nullptr);
+            villains.push_back(villain);
+            EXPECT_EQ(villain->mulCharacterID, guards[i].profile);
+            EXPECT_EQ(villain->mPatrolPath.muwPathIndex, guards[i].path);
+            EXPECT_EQ(villain->muwHouseOrder, guards[i].house);
+            EXPECT_EQ(villain->mubBloodAlcohol, guards[i].alcohol);
+            EXPECT_EQ(villain->mpSprite->mPositionMap, guards[i].feet) << "the mill patroller at its door's inner point";
+        }
+        // The mill holds its patroller, hidden; the others stand in the yard.
+        ASSERT_EQ(engine.mpFastFindGrid->mArrayBuildings.Count(), 1);
+        KRSectorBuilding* mill = engine.mpFastFindGrid->mArrayBuildings[0];
+        ASSERT_EQ(mill->mlistOccupants.Count(), 1);
+        EXPECT_EQ(*mill->mlistOccupants.begin(), villains[3]);
+        EXPECT_EQ(villains[3]->mpSprite->mpSector, mill);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(villains[i]->mpSprite->mpSector->mswNumber, 0) << i;
+
+        using AI = KRArtificialIntelligence;
+        EXPECT_EQ(AI::marraySiestaPoints.Count(), 1);
+        EXPECT_EQ(AI::marrayAmbushPoints.Count(), 1);
+        ASSERT_EQ(engine.mHikingGuide.mArrayPaths.Count(), 2);
+        for (uint16_t index : {0, 1}) {
+            KRPath path;
+            path.Init(index);
+            EXPECT_TRUE(path.TestIfPathIsFine(villains[0])) << "path " << index;
+        }
+
+        // The gate waypoint's action data, read as laid out: the tables by
+        // direction, their entries' percentages adding up to 100, every
+        // offset and count within the data; one CheckFor names actor 2.
+        const KRWaypoint& gate = *(*engine.mHikingGuide.mArrayPaths[0])[1];
+        ASSERT_EQ(gate.mbHasScript, 0);
+        ASSERT_GT(gate.muwDataSize, 2);
+        const uint8_t* data = gate.mpData;
+        const size_t size = gate.muwDataSize;
+        auto u16 = [&](size_t at) {
+            EXPECT_LE(at + 2, size);
+            return at + 2 <= size ? static_cast<uint16_t>(data[at] | data[at + 1] << 8) : uint16_t{0};
+        };
+        const uint16_t tables = u16(0);
+        ASSERT_EQ(tables, 2);
+        std::set<uint8_t> directions;
+        std::vector<uint16_t> checked;
+        for (uint16_t t = 0; t < tables; ++t) {
+            directions.insert(data[2 + 3 * t]);
+            const uint16_t table = u16(3 + 3 * t);
+            const uint16_t entries = u16(table);
+            ASSERT_GT(entries, 0);
+            int percent = 0;
+            for (uint16_t e = 0; e < entries; ++e) {
+                ASSERT_LE(table + 2 + 3u * e + 3, size);
+                percent += data[table + 2 + 3 * e];
+                const uint16_t list = u16(table + 3 + 3 * e);
+                const uint16_t bytes = u16(list);
+                ASSERT_LE(list + 2u + bytes, size);
+                if (bytes >= 5 && data[list + 2] == 8) checked.push_back(u16(list + 3));
+            }
+            EXPECT_EQ(percent, 100) << "table " << t;
+        }
+        EXPECT_EQ(directions, (std::set<uint8_t>{1, 2})) << "forward and back";
+        EXPECT_EQ(checked, std::vector<uint16_t>{2});
+        EXPECT_EQ(engine.marrayActors[checked.front()], villains[1]) << "the gate guard";
+
+        // Pellam at the lane's end, on the lane, beyond the reach of every
+        // guard's view (distances on the ground, the screen's y unflattened).
+        const QLGeoPoint2D pellam = engine.mpPellam->mpSprite->mPositionMap;
+        EXPECT_EQ(pellam, QLGeoPoint2D(2010, 1195));
+        EXPECT_EQ(engine.mpPellam->mpSprite->mpSector->mswNumber, 1);
+        for (int tick = 0; tick < 20; ++tick) ASSERT_EQ(engine.PerformHourglass(), 0) << tick;
+        for (KRElementActorNPCVillain* villain : villains) {
+            QLGeoVector2D d(villain->mpSprite->mPositionMap, pellam);
+            d.y *= KRElementActorNPC::kUnflatY;
+            ASSERT_GT(villain->mView.muwMaxRadius, 0);
+            EXPECT_GT(std::sqrt(d.SquareNorm()), villain->mView.muwMaxRadius + 100.0f) << villain->mulCharacterID;
+        }
+    }
+}
+
+// The villain's animation file: standing, walking and running painted in
+// 16 directions, and a row a direction for every animation his orders
+// play (the human's and the NPC's, the villain's drink and idles).
+TEST_F(DemoDataTest, TheVillainsAnimationFileHasARowForEveryOrder) {
+    KREngine engine(&mManager);
+    KRSprite sprite;
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "villain", "villain", "villain"));
+    auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
+    ExpectPaintedGaits(sprite);
+    for (uint16_t animation : {1, 2, 6, 9, 10, 12, 13, 16, 22, 27, 28, 32, 34, 36, 67, 68, 69, 82, 84, 85, 87, 103,
+                               104, 105, 106, 107, 108, 117, 124, 139})
+        for (uint16_t d : {0, 15}) {
+            ASSERT_NE(first(animation), KRSprite::kNoRow) << "animation " << animation;
+            sprite.muwDirection = d;
+            EXPECT_EQ(sprite.PerformAction(nullptr, animation, KRframeProgressionLoop, false), KRSprite::kStarted)
+                << "animation " << animation << ", direction " << d;
+            sprite.mulAnimation = KRSprite::kNoAnimation;
+        }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The villain speaker's remarks that Level_02's guards say have a hummed
+// line each that loads from the expressions archive; the others stay
+// silent.
+TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+    {
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        mLog.Clear();
+        constexpr uint32_t kBase = 0x01010000;
+        ASSERT_TRUE(sound.mCache.LoadExclamationsForProfile("XET01.dat", kBase)) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.Size(), 0u) << testing::PrintToString(mLog.Lines());
+        const std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55};
+        std::set<std::string> names;
+        for (uint32_t remark = 3; remark <= 57; ++remark) {
+            const auto group = sound.mCache.mmapSpeechGroups.find(kBase | remark);
+            const size_t lines = group != sound.mCache.mmapSpeechGroups.end() ? group->second.mvectorMembers.size() : 0;
+            EXPECT_EQ(lines, said.count(remark)) << "remark " << remark;
+            if (lines == 0) continue;
+            KRSoundCacheEntry* entry = sound.mCache.GetSpeech(kBase | remark);
+            ASSERT_NE(entry, nullptr) << remark;
+            EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
+            names.insert(entry->mstrFileName);
+        }
+        EXPECT_EQ(names.size(), said.size()) << "a line of its own each";
+    }
+    gGlobalOptions = saved;
 }
 
 }  // namespace

@@ -203,6 +203,14 @@ bool ParsePoint(const std::string& text, Point& point) {
     return true;
 }
 
+// A body's move box: X1,Y1,X2,Y2.
+bool ParseBox(const std::string& text, uint16_t (&box)[4]) {
+    std::vector<uint16_t> values;
+    if (!Numbers(text, ',', values, 4)) return false;
+    std::copy(values.begin(), values.end(), box);
+    return true;
+}
+
 bool ParsePolygon(const std::vector<std::string>& tokens, size_t from, Polygon& polygon) {
     polygon.clear();
     for (size_t i = from; i < tokens.size(); ++i) {
@@ -709,13 +717,6 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 const char* usage =
                     "character KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] [action=N] "
                     "[alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
-                auto box = [](const std::string& text, uint16_t (&out)[4]) {
-                    const std::vector<std::string> parts = Split(text, ',');
-                    if (parts.size() != 4) return false;
-                    for (size_t i = 0; i < 4; ++i)
-                        if (!Number(parts[i], out[i])) return false;
-                    return true;
-                };
                 LevelWriter::Character c;
                 Point at;
                 if (tokens.size() < 5 || !Number(tokens[1], r.kind) || r.kind < 1 || r.kind > 6 ||
@@ -733,8 +734,8 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else if (key == "direction") ok = Number(value, c.direction);
                     else if (key == "action") ok = Number(value, c.action);
                     else if (key == "skip" && (ok = Number(value, skip))) c.skipped.assign(skip, 0xEE);
-                    else if (key == "box") ok = box(value, c.box);
-                    else if (key == "altbox") ok = box(value, c.altBox);
+                    else if (key == "box") ok = ParseBox(value, c.box);
+                    else if (key == "altbox") ok = ParseBox(value, c.altBox);
                     else if (key == "alternate") {
                         const std::vector<std::string> names = Split(value, ',');
                         ok = names.size() == 2 && !names[0].empty();
@@ -754,7 +755,7 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             if (element && keyword == "villain") {
                 const char* usage =
                     "villain FILE PROFILE X,Y ID [house=N] [awareness=N] [alcohol=N] [script=NAME] [path=N] "
-                    "[action=N] [level=N] [sector=N] [direction=N]";
+                    "[action=N] [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
                 LevelWriter::Villain v;
                 LevelWriter::Character& c = v.npc.body;
                 Point at;
@@ -775,6 +776,8 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else if (key == "level") ok = Number(value, c.level);
                     else if (key == "sector") ok = Number(value, c.sector);
                     else if (key == "direction") ok = Number(value, c.direction);
+                    else if (key == "box") ok = ParseBox(value, c.box);
+                    else if (key == "altbox") ok = ParseBox(value, c.altBox);
                     else ok = false;
                     if (!ok) return fail(usage);
                 }

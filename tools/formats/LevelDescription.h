@@ -104,8 +104,10 @@
 //          villain FILE PROFILE X,Y ID [house=N] [awareness=N]
 //                  [alcohol=N] [script=NAME] [path=N] [action=N]
 //                  [level=N] [sector=N] [direction=N]
+//                  [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]
 //                                     a villain's record (kind 0x0101): its
-//                                     sprite as a character's, its script
+//                                     sprite and move boxes as a
+//                                     character's, its script
 //                                     class, patrol path (none by default)
 //                                     and start action, then its profile
 //                                     ID, house order, awareness code and
