@@ -24,8 +24,10 @@
 #include "DemoLevelPlaces.h"
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
+#include "game/actors/KRactionState.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRDialogue.h"
+#include "game/level/KRaction.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
@@ -1691,14 +1693,16 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
             }));
     }
     // With the Colt armed, his second button is the rifle: arming it raises
-    // the rifle (command 118: his sniper stance).
+    // the rifle (command 118: his sniper stance); once it is up, a right
+    // click leaves the mode and lowers it (command 119).
     struct Rifle {
-        bool enabled = false, raised = false;
+        bool enabled = false, raised = false, disarmed = false, lowered = false;
     };
     auto rifle = std::make_shared<Rifle>();
-    const auto raised = [] {
+    const auto up = [] {
         const KREngine& engine = *KREngine::mpEngine;
-        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceSniper;
+        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceSniper &&
+               engine.mpPellam->meActionState == KRactionStateAiming;
     };
     steps.push_back(AfterFrames("the rifle's button", 3, [rifle] {
         QLWidgetRadioButton<QLUIRendererAlphaConstant>& button = KRGame::mpInstance->mradioAction2;
@@ -1706,11 +1710,20 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         const QLGeoPoint2D at = button.mboxWidget.GetCenter();
         ClickScreen(at.x, at.y);
     }));
-    // A right click then leaves the rifle's mode before the menu key.
-    steps.push_back(Watch("the rifle raised", 200, raised, [rifle, raised] {
-        rifle->raised = raised();
+    // The raise plays at his animation's pace: bounded in frames.
+    steps.push_back(Watch("the rifle up; a right click", 200, up, [rifle, up] {
+        rifle->raised = up();
         PointAtScreen(QLGeoPoint2D(500.0f, 300.0f));
         PushClick(SDL_BUTTON_RIGHT);
+    }));
+    const auto down = [] {
+        const KREngine& engine = *KREngine::mpEngine;
+        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceFirearm &&
+               engine.mpPellam->meActionState == KRactionStateEmptyHanded && engine.mpPellam->GetCurrentAction() == 0;
+    };
+    steps.push_back(Watch("the rifle lowered", 200, down, [rifle, down] {
+        rifle->disarmed = KREngine::mpEngine->muwCurrentAction == KRactionNone;
+        rifle->lowered = down();
     }));
     steps.push_back(AfterFrames("shattered and lit; the menu key", 3, [shot, bottle, element] {
         shot->shattered = bottle() != nullptr && bottle()->mbInPlay == 0;
@@ -1728,6 +1741,8 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(shot->lit) << "the lantern";
     EXPECT_TRUE(rifle->enabled) << "the rifle's button with the Colt armed";
     EXPECT_TRUE(rifle->raised) << "command 118 raised the rifle";
+    EXPECT_TRUE(rifle->disarmed) << "the right click left the rifle's mode";
+    EXPECT_TRUE(rifle->lowered) << "command 119 lowered the rifle";
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
