@@ -1758,6 +1758,56 @@ void ExpectFlaskAndBalloonSeen(const Throws& seen) {
     EXPECT_GT(seen.balloonNow.y, seen.balloonStart.y);
 }
 
+// A Colt shot recorded with the clock and played from Quick Pellam: the
+// recording keeps his bullets, the quick action fires one. Every wait is
+// counted in frames.
+struct QuickShot {
+    bool recorded = false, marked = false, quickEnabled = false, fired = false;
+    int bulletsRecorded = -1, bulletsBefore = -1, bulletsAfter = -1;
+};
+
+void AddQuickColtSteps(std::vector<Step>& steps, const std::shared_ptr<QuickShot>& seen) {
+    const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
+    steps.push_back(AfterFrames("the Colt again: Action 1", 3, [] {
+        const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("the clock", kDoubleClickPasses, [seen, pellam] {
+        seen->bulletsBefore = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+        const QLGeoPoint2D at = KRGame::mpInstance->mbuttonClock.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("recording: a shot at the yard", kDoubleClickPasses, [] {
+        PointAtScreen(ScreenOf(kYardAim));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(AfterFrames("recorded; Quick Pellam", kDoubleClickPasses, [seen, pellam] {
+        KRGame& game = *KRGame::mpInstance;
+        seen->recorded = pellam() != nullptr && pellam()->HasQuickAction();
+        for (const KRtitbitInfo& titbit : KREngine::mpEngine->mTitbits.mlistTitbits)
+            seen->marked = seen->marked || (titbit.mpCharacter == pellam() && titbit.mulKind == KRtitbitQuickAction);
+        seen->bulletsRecorded = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+        seen->quickEnabled = game.mbuttonQuickPellam.mbEnabled;
+        const QLGeoPoint2D at = game.mbuttonQuickPellam.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    const auto fired = [seen, pellam] {
+        return pellam() != nullptr && pellam()->GetLoadedBullets() < seen->bulletsRecorded;
+    };
+    steps.push_back(Watch("the recorded shot fires", 200, fired, [seen, fired, pellam] {
+        seen->fired = fired();
+        seen->bulletsAfter = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+    }));
+}
+
+void ExpectQuickColtSeen(const QuickShot& seen) {
+    EXPECT_TRUE(seen.recorded) << "the clock recorded the shot as his quick action";
+    EXPECT_TRUE(seen.marked) << "its marker";
+    EXPECT_EQ(seen.bulletsRecorded, seen.bulletsBefore) << "recording fires nothing";
+    EXPECT_TRUE(seen.quickEnabled);
+    EXPECT_TRUE(seen.fired) << seen.bulletsRecorded << " bullets before Quick Pellam, " << seen.bulletsAfter << " after";
+}
+
 // "Level_01" opens with its intro: the camera travels across the yard and
 // Pellam's lines show while a click on him does nothing; after it a click
 // selects him, and his Colt shatters the bottle on the fence post. (The
@@ -1897,6 +1947,8 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         rifle->lowered = down();
     }));
     AddFlaskAndBalloonSteps(steps, throws);
+    auto quick = std::make_shared<QuickShot>();
+    AddQuickColtSteps(steps, quick);
     steps.push_back(AfterFrames("shattered and lit; the menu key", 3, [shot, bottle, element] {
         shot->shattered = bottle() != nullptr && bottle()->mbInPlay == 0;
         shot->twin = element(15) != nullptr && element(15)->mbInPlay != 0;
@@ -1916,6 +1968,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(rifle->disarmed) << "the right click left the rifle's mode";
     EXPECT_TRUE(rifle->lowered) << "command 119 lowered the rifle";
     ExpectFlaskAndBalloonSeen(*throws);
+    ExpectQuickColtSeen(*quick);
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
