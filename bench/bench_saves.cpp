@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "BenchDemoGame.h"
+#include "BenchDemoLevel.h"
 #include "ShellStart.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLFile.h"
@@ -46,50 +47,12 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// "Level_01" of a copy of the demo data in a scratch folder, with the
-// active profile (whose save folder takes the saves), the interface
-// resources and the sound on SDL's dummy driver.
-struct DemoLevel {
-    DemoLevel() {
-        mGame.emplace();
-        mFolder = fs::temp_directory_path() / ("vardello-bench-saves-" + std::to_string(getpid()));
-        fs::create_directories(mFolder);
-        fs::copy(VARDELLO_DEMO_DATA, mFolder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::current_path(mFolder);
-        QLFile::AddAlternatePath("");
-        gGlobalOptions.SetDefaults();
-        // The profiles' saves go to the shell's scratch preferences folder.
-        gGlobalOptions.mstrSavePrefix = zarsdlfw_get_pref_path();
-        VardelloRegisterEngineCreators();
-        KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
-        if (!profiles.Load() || profiles.GetActiveProfile() == nullptr) return;
-        KRPlayerProfile& profile = *profiles.GetActiveProfile();
-        profile.mKeyConfig.SetToPreset(0);
-        profile.mGraphicConfig.mvectorResolution = QLGeoVector2D(1024, 768);
-        mGame->Start("Level_01", 1024, 768);
-    }
-    ~DemoLevel() {
-        // The game goes before its folder.
-        mGame.reset();
-        std::error_code ec;
-        fs::current_path(fs::temp_directory_path(), ec);
-        fs::remove_all(mFolder, ec);
-    }
-    DemoLevel(const DemoLevel&) = delete;
-    DemoLevel& operator=(const DemoLevel&) = delete;
-
-    KREngine* Engine() const {
-        const KRGame* game = mGame ? mGame->mpGame.get() : nullptr;
-        return game != nullptr && game->mbLevelLoaded ? game->mpEngine : nullptr;
-    }
-    // The level played a few ticks, so the save holds moving actors.
+// "Level_01", and a few ticks played, so the save holds moving actors.
+struct DemoLevel : BenchDemoLevel {
+    DemoLevel() : BenchDemoLevel("bench-saves", VARDELLO_DEMO_DATA, "Level_01") {}
     void Play() {
         for (int tick = 0; tick < 25; ++tick) Engine()->PerformHourglass();
     }
-
-    fs::path mFolder;
-    std::optional<BenchDemoGame> mGame;
-    KRrawInput mRecord{};
 };
 
 std::vector<char> ReadAll(const std::string& path) {

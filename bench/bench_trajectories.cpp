@@ -6,18 +6,25 @@
 // of one IsReachableImpact measured in the same run ("impact_ns") and its
 // own time as a multiple of it ("x_impact"). A whole preview (compute and
 // draw) should stay within 3 % of a 16.7 ms frame, 500 us. The drawing
-// starts the shell: run under xvfb-run -a -s "-screen 0 1280x1024x24".
+// and the preview test in the demo level "Level_01" itself (Pellam's flask
+// from his hand point, as the pointer step asks it) start the shell: run
+// under xvfb-run -a -s "-screen 0 1280x1024x24".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 
+#include "BenchDemoLevel.h"
 #include "LevelWriter.h"
 #include "ShellStart.h"
 #include "engine/QLRecordReader.h"
 #include "engine/QLDrawManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRaction.h"
+#include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/sprite/KRSprite.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorMaterial.h"
@@ -162,5 +169,42 @@ void BM_DisplayTrajectoryFiftyPoints(benchmark::State& state) {
     Report(state);
 }
 BENCHMARK(BM_DisplayTrajectoryFiftyPoints)->Unit(benchmark::kMicrosecond);
+
+// The pointer step's test of a flask throw in "Level_01": Pellam's hand
+// point for the throw's animation, facing the aim, the reach, the apex and
+// the preview's whole path, computed afresh each time as a new rest of the
+// pointer asks it.
+void BM_StateIsValidTrajectoryFlask(benchmark::State& state) {
+    if (!ShellStart::Start("bench_trajectories")) {
+        state.SkipWithError("no display");
+        return;
+    }
+    BenchDemoLevel level("bench-trajectories", VARDELLO_DEMO_DATA, "Level_01");
+    KREngine* engine = level.Engine();
+    if (engine == nullptr || engine->mpPellam == nullptr) {
+        state.SkipWithError("Level_01 did not load");
+        return;
+    }
+    engine->muwCurrentAction = KRactionFlask;
+    engine->PerformInitializeTrajectory();
+    // Open yard 200 units from him, the y weighted as his reach weighs it.
+    const QLGeoPoint2D from = engine->mpPellam->mpSprite->mPositionMap;
+    const QLGeoPoint2D aim(from.x + 150.0f, from.y - 100.0f);
+    engine->mpointCursorPrevious = aim;
+    size_t points = 0;
+    for (auto _ : state) {
+        engine->mbPreviewShown = 0;
+        engine->mlHoverCounter = 2;
+        benchmark::DoNotOptimize(engine->StateIsValidTrajectory(aim, aim));
+    }
+    if (!engine->mbPreviewShown) {
+        state.SkipWithError("no valid path to the aim");
+        return;
+    }
+    points = static_cast<size_t>(engine->mpPreviewProjectile->mlistTrajectory.Count());
+    state.counters["points"] = static_cast<double>(points);
+    Report(state);
+}
+BENCHMARK(BM_StateIsValidTrajectoryFlask)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -19,18 +19,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "DemoLevelPlaces.h"
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
+#include "game/actors/KRactionState.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRDialogue.h"
+#include "game/level/KRaction.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
@@ -1589,6 +1594,223 @@ bool PellamOnScreen(QLGeoPoint2D& screen) {
     return false;
 }
 
+// Pellam's flask and balloon in "Level_01", seen end to end: the flask
+// armed over the yard shows its pointer and, once the pointer rests, the
+// dotted arc on the screen; a click throws it and it bursts; beyond his
+// reach the pointer refuses and a click throws nothing; into the pond it
+// splashes; his second form sends a balloon, whose ground track shows
+// first, off on the level's wind.
+struct Throws {
+    uint16_t pointer = 0, farPointer = 0, balloonAction = 0;
+    size_t dots = 0, dotsShown = 0, balloonDots = 0, balloonDotsShown = 0;
+    bool flew = false, burst = false, farThrewNothing = false, splashed = false;
+    int flasksBefore = -1, flasksAfterFar = -1;
+    size_t flightsBefore = 0;
+    QLGeoPoint2D balloonStart{0.0f, 0.0f}, balloonNow{0.0f, 0.0f};
+    bool balloonSeen = false;
+};
+
+// Pellam's place for the throws, and where he throws: open yard, the pond's
+// middle, and yard beyond his reach (288.25, the y weighted by 1.33).
+constexpr int kDoubleClickPasses = 20;
+constexpr float kThrowerX = 330.0f, kThrowerY = 450.0f;
+const QLGeoPoint2D kYardAim{480.0f, 340.0f}, kPondAim{195.0f, 560.0f}, kFarAim{660.0f, 450.0f};
+
+// The flights in the level (the preview is no element of it) of a type.
+std::vector<KRElementProjectile*> Flights(uint16_t type) {
+    std::vector<KRElementProjectile*> found;
+    const KREngine& engine = *KREngine::mpEngine;
+    for (int i = 0; i < engine.marrayElements.Count(); ++i) {
+        auto* flight = dynamic_cast<KRElementProjectile*>(engine.marrayElements[i]);
+        if (flight != nullptr && flight->muwObjectType == type && flight->mbInPlay != 0) found.push_back(flight);
+    }
+    return found;
+}
+
+// The preview's dots that show on the screen in the preview's colour, out of
+// those inside the screen.
+std::pair<size_t, size_t> PreviewDotsShown() {
+    const KREngine& engine = *KREngine::mpEngine;
+    const KRElementProjectile* preview = engine.mpPreviewProjectile.get();
+    if (preview == nullptr) return {0, 0};
+    int width = 0;
+    const std::vector<uint16_t> pixels = ScreenPixels(width);
+    if (width == 0) return {0, 0};
+    const int height = static_cast<int>(pixels.size()) / width;
+    size_t inside = 0, shown = 0;
+    for (const QLGeoPoint2D& dot : preview->mvectorDots) {
+        const QLGeoPoint2D at = ScreenOf(dot);
+        const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+        if (x < 0 || y < 0 || x >= width || y >= height) continue;
+        ++inside;
+        shown += pixels[static_cast<size_t>(y) * width + x] == KRElementProjectile::kPreviewColour;
+    }
+    return {inside, shown};
+}
+
+void AddFlaskAndBalloonSteps(std::vector<Step>& steps, const std::shared_ptr<Throws>& seen) {
+    const auto pellam = [] { return dynamic_cast<KRPellam*>(KREngine::mpEngine->mpPellam); };
+    steps.push_back(AfterFrames("Pellam by the pond; Action 3", 3, [pellam] {
+        KREngine& engine = *KREngine::mpEngine;
+        if (pellam() == nullptr) return;
+        KRSprite& sprite = *pellam()->mpSprite;
+        sprite.SetPositionMap(QLGeoPoint2D(kThrowerX, kThrowerY));
+        sprite.ComputePositionAll();
+        engine.StateCenterOn(QLGeoPoint2D(kThrowerX, kThrowerY));
+        const QLGeoPoint2D at = KRGame::mpInstance->mradioAction3.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    // A release within 15 input passes of the button's counts as a double
+    // click, which the flask and the balloon do not take: the pointer goes
+    // to the level after that.
+    steps.push_back(AfterFrames("the flask armed; point at the yard", kDoubleClickPasses,
+                                [] { PointAtScreen(ScreenOf(kYardAim)); }));
+    // The arc shows once the pointer has rested two frames.
+    steps.push_back(Watch(
+        "the dotted arc; a click", 60, [] { return KREngine::mpEngine->mbPreviewShown != 0; },
+        [seen] { seen->pointer = KREngine::mpEngine->muwMousePointer; }));
+    steps.push_back(AfterFrames("the arc drawn; a click", 2, [seen] {
+        std::tie(seen->dots, seen->dotsShown) = PreviewDotsShown();
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "the flask flies and bursts", 300,
+        [seen] {
+            for (KRElementProjectile* flask : Flights(KRElementObject::kTypeFlask)) {
+                seen->flew = seen->flew || flask->mpSprite->mPosition3D.z > 10.0f;
+                seen->burst = seen->burst || flask->meAnimation == KRElementProjectile::kBurstAnimation;
+            }
+            return seen->burst;
+        },
+        [] { PointAtScreen(ScreenOf(kFarAim)); }));
+    steps.push_back(Watch(
+        "beyond his reach; a click", 200,
+        [] {
+            return KREngine::mpEngine->muwMousePointer == 163 &&
+                   KREngine::mpEngine->mpPellam->GetCurrentAction() == 0;
+        },
+        [seen, pellam] {
+            seen->farPointer = KREngine::mpEngine->muwMousePointer;
+            seen->flasksBefore = pellam() != nullptr ? pellam()->mswFlasks : -1;
+            seen->flightsBefore = Flights(KRElementObject::kTypeFlask).size();
+            PushClick(SDL_BUTTON_LEFT);
+        }));
+    steps.push_back(AfterFrames("nothing thrown; point at the pond", 10, [seen, pellam] {
+        seen->flasksAfterFar = pellam() != nullptr ? pellam()->mswFlasks : -1;
+        seen->farThrewNothing = Flights(KRElementObject::kTypeFlask).size() <= seen->flightsBefore &&
+                                seen->flasksAfterFar == seen->flasksBefore;
+        PointAtScreen(ScreenOf(kPondAim));
+    }));
+    steps.push_back(Watch(
+        "the arc over the pond; a click", 60, [] { return KREngine::mpEngine->mbPreviewShown != 0; },
+        [] { PushClick(SDL_BUTTON_LEFT); }));
+    steps.push_back(Watch(
+        "the flask splashes", 300,
+        [seen] {
+            for (KRElementProjectile* flask : Flights(KRElementObject::kTypeFlask))
+                seen->splashed = seen->splashed || flask->meAnimation == KRElementProjectile::kSplashAnimation;
+            return seen->splashed;
+        },
+        [] {
+            const QLGeoPoint2D at = KRGame::mpInstance->mradioAction2.mboxWidget.GetCenter();
+            ClickScreen(at.x, at.y);
+        }));
+    steps.push_back(AfterFrames("the balloon armed; point at the yard", kDoubleClickPasses, [seen] {
+        seen->balloonAction = KREngine::mpEngine->muwCurrentAction;
+        PointAtScreen(ScreenOf(kYardAim));
+    }));
+    steps.push_back(Watch(
+        "the ground track; a click", 60, [] { return KREngine::mpEngine->mbPreviewShown != 0; }, [] {}));
+    steps.push_back(AfterFrames("the track drawn; a click", 2, [seen] {
+        std::tie(seen->balloonDots, seen->balloonDotsShown) = PreviewDotsShown();
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "the balloon rises", 300, [] { return !Flights(KRElementObject::kTypeBalloon).empty(); },
+        [seen] {
+            const std::vector<KRElementProjectile*> balloons = Flights(KRElementObject::kTypeBalloon);
+            seen->balloonSeen = !balloons.empty();
+            if (seen->balloonSeen) {
+                const QLGeoVector3D& at = balloons[0]->mpSprite->mPosition3D;
+                seen->balloonStart = QLGeoPoint2D(at.x, at.y);
+            }
+        }));
+    steps.push_back(AfterFrames("the balloon drifts", 60, [seen] {
+        const std::vector<KRElementProjectile*> balloons = Flights(KRElementObject::kTypeBalloon);
+        if (balloons.empty()) return;
+        const QLGeoVector3D& at = balloons[0]->mpSprite->mPosition3D;
+        seen->balloonNow = QLGeoPoint2D(at.x, at.y);
+    }));
+}
+
+void ExpectFlaskAndBalloonSeen(const Throws& seen) {
+    EXPECT_EQ(seen.pointer, 162) << "the flask in reach";
+    EXPECT_GT(seen.dots, 5u) << "the arc's dots on the screen";
+    EXPECT_GE(seen.dotsShown * 2, seen.dots) << "most of the arc's dots read back in the preview's colour";
+    EXPECT_TRUE(seen.flew);
+    EXPECT_TRUE(seen.burst) << "the gas burst";
+    EXPECT_EQ(seen.farPointer, 163) << "beyond 288.25";
+    EXPECT_TRUE(seen.farThrewNothing) << seen.flasksBefore << " flasks before, " << seen.flasksAfterFar << " after";
+    EXPECT_TRUE(seen.splashed) << "the pond";
+    EXPECT_EQ(seen.balloonAction, 18) << "his second form";
+    EXPECT_GT(seen.balloonDots, 5u) << "the ground track's dots on the screen";
+    EXPECT_GE(seen.balloonDotsShown * 2, seen.balloonDots);
+    ASSERT_TRUE(seen.balloonSeen);
+    // The level's wind blows left and down the map.
+    EXPECT_LT(seen.balloonNow.x, seen.balloonStart.x);
+    EXPECT_GT(seen.balloonNow.y, seen.balloonStart.y);
+}
+
+// A Colt shot recorded with the clock and played from Quick Pellam: the
+// recording keeps his bullets, the quick action fires one. Every wait is
+// counted in frames.
+struct QuickShot {
+    bool recorded = false, marked = false, quickEnabled = false, fired = false;
+    int bulletsRecorded = -1, bulletsBefore = -1, bulletsAfter = -1;
+};
+
+void AddQuickColtSteps(std::vector<Step>& steps, const std::shared_ptr<QuickShot>& seen) {
+    const auto pellam = [] { return KREngine::mpEngine->mpPellam; };
+    steps.push_back(AfterFrames("the Colt again: Action 1", 3, [] {
+        const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("the clock", kDoubleClickPasses, [seen, pellam] {
+        seen->bulletsBefore = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+        const QLGeoPoint2D at = KRGame::mpInstance->mbuttonClock.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    steps.push_back(AfterFrames("recording: a shot at the yard", kDoubleClickPasses, [] {
+        PointAtScreen(ScreenOf(kYardAim));
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(AfterFrames("recorded; Quick Pellam", kDoubleClickPasses, [seen, pellam] {
+        KRGame& game = *KRGame::mpInstance;
+        seen->recorded = pellam() != nullptr && pellam()->HasQuickAction();
+        for (const KRtitbitInfo& titbit : KREngine::mpEngine->mTitbits.mlistTitbits)
+            seen->marked = seen->marked || (titbit.mpCharacter == pellam() && titbit.mulKind == KRtitbitQuickAction);
+        seen->bulletsRecorded = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+        seen->quickEnabled = game.mbuttonQuickPellam.mbEnabled;
+        const QLGeoPoint2D at = game.mbuttonQuickPellam.mboxWidget.GetCenter();
+        ClickScreen(at.x, at.y);
+    }));
+    const auto fired = [seen, pellam] {
+        return pellam() != nullptr && pellam()->GetLoadedBullets() < seen->bulletsRecorded;
+    };
+    steps.push_back(Watch("the recorded shot fires", 200, fired, [seen, fired, pellam] {
+        seen->fired = fired();
+        seen->bulletsAfter = pellam() != nullptr ? pellam()->GetLoadedBullets() : -1;
+    }));
+}
+
+void ExpectQuickColtSeen(const QuickShot& seen) {
+    EXPECT_TRUE(seen.recorded) << "the clock recorded the shot as his quick action";
+    EXPECT_TRUE(seen.marked) << "its marker";
+    EXPECT_EQ(seen.bulletsRecorded, seen.bulletsBefore) << "recording fires nothing";
+    EXPECT_TRUE(seen.quickEnabled);
+    EXPECT_TRUE(seen.fired) << seen.bulletsRecorded << " bullets before Quick Pellam, " << seen.bulletsAfter << " after";
+}
+
 // "Level_01" opens with its intro: the camera travels across the yard and
 // Pellam's lines show while a click on him does nothing; after it a click
 // selects him, and his Colt shatters the bottle on the fence post. (The
@@ -1694,14 +1916,17 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
             }));
     }
     // With the Colt armed, his second button is the rifle: arming it raises
-    // the rifle (command 118: his sniper stance).
+    // the rifle (command 118: his sniper stance); once it is up, a right
+    // click leaves the mode and lowers it (command 119).
     struct Rifle {
-        bool enabled = false, raised = false;
+        bool enabled = false, raised = false, disarmed = false, lowered = false;
     };
     auto rifle = std::make_shared<Rifle>();
-    const auto raised = [] {
+    auto throws = std::make_shared<Throws>();
+    const auto up = [] {
         const KREngine& engine = *KREngine::mpEngine;
-        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceSniper;
+        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceSniper &&
+               engine.mpPellam->meActionState == KRactionStateAiming;
     };
     steps.push_back(AfterFrames("the rifle's button", 3, [rifle] {
         QLWidgetRadioButton<QLUIRendererAlphaConstant>& button = KRGame::mpInstance->mradioAction2;
@@ -1709,12 +1934,24 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         const QLGeoPoint2D at = button.mboxWidget.GetCenter();
         ClickScreen(at.x, at.y);
     }));
-    // A right click then leaves the rifle's mode before the menu key.
-    steps.push_back(Watch("the rifle raised", 200, raised, [rifle, raised] {
-        rifle->raised = raised();
+    // The raise plays at his animation's pace: bounded in frames.
+    steps.push_back(Watch("the rifle up; a right click", 200, up, [rifle, up] {
+        rifle->raised = up();
         PointAtScreen(QLGeoPoint2D(500.0f, 300.0f));
         PushClick(SDL_BUTTON_RIGHT);
     }));
+    const auto down = [] {
+        const KREngine& engine = *KREngine::mpEngine;
+        return engine.mpPellam != nullptr && engine.mpPellam->mulWeaponStance == KRElementActorPC::kStanceFirearm &&
+               engine.mpPellam->meActionState == KRactionStateEmptyHanded && engine.mpPellam->GetCurrentAction() == 0;
+    };
+    steps.push_back(Watch("the rifle lowered", 200, down, [rifle, down] {
+        rifle->disarmed = KREngine::mpEngine->muwCurrentAction == KRactionNone;
+        rifle->lowered = down();
+    }));
+    AddFlaskAndBalloonSteps(steps, throws);
+    auto quick = std::make_shared<QuickShot>();
+    AddQuickColtSteps(steps, quick);
     steps.push_back(AfterFrames("shattered and lit; the menu key", 3, [shot, bottle, element] {
         shot->shattered = bottle() != nullptr && bottle()->mbInPlay == 0;
         shot->twin = element(15) != nullptr && element(15)->mbInPlay != 0;
@@ -1731,6 +1968,10 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(shot->lit) << "the lantern";
     EXPECT_TRUE(rifle->enabled) << "the rifle's button with the Colt armed";
     EXPECT_TRUE(rifle->raised) << "command 118 raised the rifle";
+    EXPECT_TRUE(rifle->disarmed) << "the right click left the rifle's mode";
+    EXPECT_TRUE(rifle->lowered) << "command 119 lowered the rifle";
+    ExpectFlaskAndBalloonSeen(*throws);
+    ExpectQuickColtSeen(*quick);
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";

@@ -159,6 +159,10 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
                 append(56);
                 return;
             }
+            // A raise cut off before the rifle came up (a cancel right after
+            // arming) left the stance set: without this his next shot would
+            // be a rifle shot with the rifle down.
+            if (rifle) mulWeaponStance = kStanceFirearm;
             element->SetState(KRsequenceStateDone, 1);
             return;
         case 120:

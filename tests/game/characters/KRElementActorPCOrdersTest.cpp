@@ -847,6 +847,17 @@ TEST_F(PellamCommands, HisCommandsBecomeHisOrders) {
     pellam->Translate(nothing, KRcommandTranslateOwn);
     EXPECT_EQ(nothing->meState, KRsequenceStateDone);
     EXPECT_TRUE(nothing->mlstOrders.IsEmpty());
+
+    // A raise cut off before the rifle came up: 119 ends at once and leaves
+    // him the revolver, so that his next shot is no rifle shot.
+    KRSequenceElement* cut = Fresh(pellam, 118);
+    pellam->Translate(cut, KRcommandTranslateOwn);
+    ASSERT_EQ(pellam->mulWeaponStance, 3u);
+    KRSequenceElement* cancel = Fresh(pellam, 119);
+    pellam->Translate(cancel, KRcommandTranslateOwn);
+    EXPECT_EQ(cancel->meState, KRsequenceStateDone);
+    EXPECT_TRUE(cancel->mlstOrders.IsEmpty());
+    EXPECT_EQ(pellam->mulWeaponStance, 0u);
 }
 
 // Fire, draw and get up: his own orders with the rifle in hand, the
