@@ -100,7 +100,7 @@ KROrder* KRElementActorNPCVillain::NextLegOrder() const {
 }
 
 void KRElementActorNPCVillain::TurnDrunken() {
-    const int off = mpSprite->TurnDifference();
+    const int off = (mpSprite->muwDesiredDirection - mpSprite->muwDirection) & 15;
     mpSprite->TurnSlow(off <= 2 || off >= 14 ? 5 : 2);
 }
 

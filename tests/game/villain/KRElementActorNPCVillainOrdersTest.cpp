@@ -164,7 +164,10 @@ TEST_F(VillainOrders, APunchHitsOnlyWithinReach) {
         if (distance < 30.0f) {
             KRSequenceElement* blow = FirstLaunched();
             EXPECT_EQ(blow->meCommand, KRcommandHit);
-            EXPECT_EQ(blow->mpTarget, victim);
+            EXPECT_EQ(blow->mpSubject, victim);
+            EXPECT_EQ(blow->mpTarget, v) << "the puncher is the blow's source";
+            EXPECT_EQ(blow->muwParameter1, 10);
+            EXPECT_EQ(blow->muwParameter2, 50);
         }
     }
 }
@@ -251,8 +254,9 @@ TEST_F(VillainOrders, GoingDownALongLiftWaitCallsOutGoingUpItJustWaits) {
         if (v->mRemarks.size() > remarks.size()) remarks.push_back(tick);
         if (listener->mNoises.size() > calls.size()) calls.push_back(tick);
     }
-    EXPECT_EQ(remarks, std::vector<int>{40});
-    EXPECT_EQ(v->mRemarks, std::vector<uint16_t>{28});
+    // The remark ten waits before each call.
+    EXPECT_EQ(remarks, (std::vector<int>{40, 540}));
+    EXPECT_EQ(v->mRemarks, (std::vector<uint16_t>{28, 28}));
     EXPECT_EQ(calls, (std::vector<int>{50, 550}));
     // The lift comes free: the villain takes it.
     lift.muwOccupants = 0;
