@@ -59,6 +59,7 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     gGlobalOptions.mbScriptOption = 0;
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
+    int curious = 0;
     {
         KREngine engine;
         AddTickElements(engine);
@@ -82,6 +83,7 @@ void BM_VillainsCalmTick(benchmark::State& state) {
             ticked += ThreadMilliseconds() - start;
             ++tick;
         }
+        for (CalmVillain* villain : villains) curious += villain->marrCuriosity[0] != 0 ? 1 : 0;
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
     }
@@ -91,6 +93,8 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     state.counters["reference_ms"] = plain;
     state.counters["villains_ms"] = perTick - plain;
     state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    // The villains that heard the noises: the thinks got through.
+    state.counters["curious"] = curious;
     state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
     gGlobalOptions.mbScriptOption = scriptOption;
     KRManagerFactory::UnregisterAll();

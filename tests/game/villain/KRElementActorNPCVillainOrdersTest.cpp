@@ -101,6 +101,44 @@ TEST_F(VillainOrders, GesturesAndReloadsEndInTheirPosturesAndReloadsFillTheMagaz
     }
 }
 
+TEST_F(VillainOrders, WalksAndRunsReachTheirGoalAndADoorWalkArrivesAfterItsLastLeg) {
+    struct Case {
+        uint32_t kind;
+        uint8_t alcohol;
+        uint32_t command;
+        uint32_t movingState;
+        uint8_t arrived;
+    };
+    const Case cases[] = {
+        {3, 0, 21, 1, 0}, {3, 80, 22, 1, 1}, {240, 0, 22, 1, 1}, {5, 0, 22, 2, 1}, {5, 30, 21, 2, 0},
+    };
+    for (const Case& c : cases) {
+        OrderVillain* v = Villain(100, 100, {3, 5});
+        v->mubBloodAlcohol = c.alcohol;
+        v->mpSprite->mbAntiCollision = 0;
+        KRSequenceElement* element = Command(v, c.command);
+        auto* leg = new KROrder;
+        leg->meKind = c.kind;
+        leg->mPoint = QLGeoPoint2D(130, 100);
+        element->InsertOrderAsLast(leg);
+        v->mpRunningElement = element;
+        const std::vector<int32_t> results = RunOut(v, leg, 200);
+        EXPECT_EQ(results.front(), KRexecuteResultStarted) << c.kind << " " << int(c.alcohol);
+        EXPECT_EQ(results.back(), KRexecuteResultFinished) << c.kind << " " << int(c.alcohol);
+        EXPECT_NEAR(v->GetMapPoint().x, 130.0f, 3.0f) << c.kind << " " << int(c.alcohol);
+        EXPECT_EQ(v->meActionState, 0u) << c.kind;
+        EXPECT_EQ(v->mpSprite->mbAntiCollision, c.arrived) << c.kind << " " << c.command;
+        // The state it moved in.
+        v->mbNewOrder = 1;
+        leg->NewID();
+        leg->mPoint = QLGeoPoint2D(100, 100);
+        v->Execute(leg);
+        EXPECT_EQ(v->meActionState, c.movingState) << c.kind;
+        v->mpRunningElement = nullptr;
+        delete element;
+    }
+}
+
 TEST_F(VillainOrders, TheMarkedFirearmShootsSilentlyWithATrailAnyOtherIsHeard) {
     KRFirearm marked;
     marked.InitDamages("42,40,30,20,10", "30,25,20,15,10", "20,15,10,5,42", "marked");
