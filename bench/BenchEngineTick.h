@@ -7,8 +7,11 @@
 
 #include <ctime>
 
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
@@ -98,3 +101,24 @@ inline double PlainTickMilliseconds() {
     for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
     return (ThreadMilliseconds() - start) / kReferenceTicks;
 }
+
+// The AI tick benchmarks' frame: while it lives the engines made get their
+// sequence manager and the script's events are off, so the tick's own work
+// is measured.
+class TickBenchFrame {
+public:
+    TickBenchFrame() : mubScriptOption(gGlobalOptions.mbScriptOption) {
+        KRManagerFactory::UnregisterAll();
+        KRSequenceManager::RegisterEngineCreator();
+        gGlobalOptions.mbScriptOption = 0;
+    }
+    TickBenchFrame(const TickBenchFrame&) = delete;
+    TickBenchFrame& operator=(const TickBenchFrame&) = delete;
+    ~TickBenchFrame() {
+        gGlobalOptions.mbScriptOption = mubScriptOption;
+        KRManagerFactory::UnregisterAll();
+    }
+
+private:
+    uint8_t mubScriptOption;
+};

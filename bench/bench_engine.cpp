@@ -886,10 +886,7 @@ public:
 // elements_share the 1,000 elements'.
 void BM_EngineTickNPCs(benchmark::State& state) {
     constexpr int kNPCs = 100;
-    KRManagerFactory::UnregisterAll();
-    KRSequenceManager::RegisterEngineCreator();
-    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
-    gGlobalOptions.mbScriptOption = 0;
+    const TickBenchFrame frame;
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     uint64_t thoughts = 0;
@@ -931,8 +928,6 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     state.counters["thinks_per_tick"] = static_cast<double>(thoughts) / n;
     state.counters["elements_share"] = plain / 40.0;
     state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
-    gGlobalOptions.mbScriptOption = scriptOption;
-    KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTickNPCs)->Unit(benchmark::kMillisecond);
 

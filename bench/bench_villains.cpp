@@ -7,10 +7,7 @@
 #include <vector>
 
 #include "BenchEngineTick.h"
-#include "game/KRglobalOptions.h"
-#include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
-#include "game/level/KRManagerFactory.h"
 #include "game/level/KRnoise.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
@@ -53,10 +50,7 @@ KRStimulus HeardNoise(const KRElementActorNPCVillain& villain) {
 // share that part of the 40 ms tick (goal: at most 0.01), ratio the
 // villains' part over the plain tick (reference_ms), all in processor time.
 void BM_VillainsCalmTick(benchmark::State& state) {
-    KRManagerFactory::UnregisterAll();
-    KRSequenceManager::RegisterEngineCreator();
-    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
-    gGlobalOptions.mbScriptOption = 0;
+    const TickBenchFrame frame;
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     int curious = 0;
@@ -96,8 +90,6 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     // The villains that heard the noises: the thinks got through.
     state.counters["curious"] = curious;
     state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
-    gGlobalOptions.mbScriptOption = scriptOption;
-    KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
 
