@@ -77,9 +77,10 @@ inline double ThreadMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// One still row for standing (animation 0) in each of the 16 directions.
-inline void AddStandingRows(KRSprite& sprite) {
-    sprite.marrayRowOfAnimation[0] = static_cast<uint16_t>(sprite.marrayRows.Count());
+// One still row for standing (animation 0, or another on the spot) in each
+// of the 16 directions.
+inline void AddStandingRows(KRSprite& sprite, uint32_t animation = 0) {
+    sprite.marrayRowOfAnimation[animation] = static_cast<uint16_t>(sprite.marrayRows.Count());
     for (int direction = 0; direction < 16; ++direction) {
         auto* row = new KRspriteScript;
         row->Resize(1);

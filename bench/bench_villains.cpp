@@ -19,11 +19,12 @@ constexpr int kVillains = 100;
 // The engine's tick: 25 a second.
 constexpr double kTickMilliseconds = 40.0;
 
-// A villain standing at its post, drawing nothing.
+// A villain standing at its post, drawing nothing; a villain that goes to
+// look walks and runs on the spot.
 class CalmVillain : public KRElementActorNPCVillain {
 public:
     explicit CalmVillain(const QLGeoPoint2D& post) {
-        AddStandingRows(*mpSprite);
+        for (uint32_t animation : {0u, 3u, 5u}) AddStandingRows(*mpSprite, animation);
         mpSprite->SetPositionMap(post);
         mpSprite->ComputePositionAll();
         mpSprite->mfDisplayOrder = post.y;
