@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "BenchDemoGame.h"
+#include "BenchEngineTick.h"
 #include "LevelWriter.h"
 #include "ShellStart.h"
 #include "SpriteWriter.h"
@@ -584,58 +585,6 @@ void BM_RestingLevelCpu(benchmark::State& state) {
     state.counters["cpu_ms_per_frame"] = gRest.frames > 0 ? 1000.0 * gRest.cpu / gRest.frames : 0;
 }
 BENCHMARK(BM_RestingLevelCpu)->Iterations(1)->Unit(benchmark::kSecond);
-// A test actor for the tick: a walker moves its map point and its depth a
-// little every tick, so the sort has work; the others stand still.
-class TickActor : public KRElementActor {
-public:
-    explicit TickActor(bool walking) : mbWalking(walking) { mulType = KRelementTypeHuman; }
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-    bool Hourglass() override {
-        if (mbWalking) {
-            mpSprite->mPositionMap.y += mfStep;
-            mpSprite->mfDisplayOrder = mpSprite->mPositionMap.y;
-            if (mpSprite->mPositionMap.y > 2900.0f || mpSprite->mPositionMap.y < 100.0f) mfStep = -mfStep;
-        }
-        return true;
-    }
-    int LoadStateFromFile(QLRecordReader&) override { return 0; }
-    bool mbWalking;
-    float mfStep = 1.5f;
-};
-
-// A static element: it never moves.
-class StillElement : public TickActor {
-public:
-    StillElement() : TickActor(false) { mulType = KRelementTypeElement; }
-};
-
-// The tick's 1,000 elements: half test actors (a tenth of all elements
-// walking), half static elements, two carts among them.
-void AddTickElements(KREngine& engine) {
-    engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
-    engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
-    for (int i = 0; i < 1000; ++i) {
-        KRElement* element = nullptr;
-        if (i == 300 || i == 700) {
-            auto* cart = new KRElementMobile;
-            cart->mSectorMoving.mBoundingBox = QLGeoBoundingBox2D(0, 0, 10, 10);
-            element = cart;
-        } else if (i % 2 == 0) {
-            element = new TickActor(i % 10 == 0);
-        } else {
-            element = new StillElement;
-        }
-        element->mpSprite->mPositionMap = QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
-        element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
-        engine.marrayElements.InsertLast(element);
-    }
-}
-
 // One engine tick with those 1,000 elements; the script's events off, so
 // the tick's own work is measured.
 void BM_EngineTick(benchmark::State& state) {
@@ -791,14 +740,6 @@ void BM_GroupMoveSixCharacters(benchmark::State& state) {
 BENCHMARK(BM_GroupMoveSixCharacters)->Unit(benchmark::kMicrosecond);
 
 
-// This thread's processor time in milliseconds: on a shared machine the
-// wall clock counts the others' work too.
-double ThreadMilliseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
 // One row of two frames for each animation the objects play.
 void AddObjectRows(KRSprite& sprite) {
     for (uint32_t animation : {7u, 122u, 123u}) {
@@ -912,31 +853,6 @@ BENCHMARK(BM_EngineTickObjects)->Unit(benchmark::kMillisecond);
 // NPCs thinking (the AI frame)
 namespace {
 
-// One still row for standing (animation 0) in each of the 16 directions.
-void AddStandingRows(KRSprite& sprite) {
-    sprite.marrayRowOfAnimation[0] = static_cast<uint16_t>(sprite.marrayRows.Count());
-    for (int direction = 0; direction < 16; ++direction) {
-        auto* row = new KRspriteScript;
-        row->Resize(1);
-        row->marrayFrameIDs[0] = 0;
-        row->marrayDurations[0] = 4;
-        row->marraySteps[0] = 0;
-        row->ComputeAverageSpeed();
-        sprite.marrayRows.InsertLast(row);
-    }
-}
-
-// One tick of BM_EngineTick's 1,000 elements in processor time, the mean
-// of 200: the reference the NPC ticks are read beside.
-double PlainTickMilliseconds() {
-    constexpr int kReferenceTicks = 200;
-    KREngine engine;
-    AddTickElements(engine);
-    const double start = ThreadMilliseconds();
-    for (int i = 0; i < kReferenceTicks; ++i) benchmark::DoNotOptimize(engine.PerformHourglass());
-    return (ThreadMilliseconds() - start) / kReferenceTicks;
-}
-
 // An NPC whose brain opens and closes each think it is handed and counts
 // those that got through; it stands still and draws nothing.
 class ThinkingNPC : public KRElementActorNPC {
@@ -970,10 +886,7 @@ public:
 // elements_share the 1,000 elements'.
 void BM_EngineTickNPCs(benchmark::State& state) {
     constexpr int kNPCs = 100;
-    KRManagerFactory::UnregisterAll();
-    KRSequenceManager::RegisterEngineCreator();
-    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
-    gGlobalOptions.mbScriptOption = 0;
+    const TickBenchFrame frame;
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     uint64_t thoughts = 0;
@@ -1015,8 +928,6 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     state.counters["thinks_per_tick"] = static_cast<double>(thoughts) / n;
     state.counters["elements_share"] = plain / 40.0;
     state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
-    gGlobalOptions.mbScriptOption = scriptOption;
-    KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTickNPCs)->Unit(benchmark::kMillisecond);
 

@@ -80,7 +80,7 @@ public:
     void SoundIsFinished(uint16_t id) override;
 
     // The slots the NPC adds, with the defaults of a plain NPC.
-    virtual int32_t GetUsList() { return 0; }
+    virtual QLList<KRElementActorNPC*>* GetUsList() { return nullptr; }
     virtual uint8_t GetIQ() { return 50; }
     virtual uint8_t GetCourage() { return 50; }
     virtual uint8_t GetSenseOfDuty() { return 50; }

@@ -166,22 +166,26 @@ void KRElementActorNPCVillain::UseGattling(KRElementObject* gattling) {
     const QLGeoPoint2D here = GetMapPoint();
     const QLGeoPoint2D there = gattling->GetMapPoint();
     const auto d = static_cast<uint16_t>(QLGeoVector2D((there.x - here.x) * kIsometric, there.y - here.y).GetSector0to15(1.0f) & 15);
-    mpSprite->muwDirection = mpSprite->muwDesiredDirection = d;
     gattling->mpSprite->muwDirection = gattling->mpSprite->muwDesiredDirection = d;
-    QLGeoPoint2D place = there;
-    const QLArray<uint16_t>& rows = gattling->mpSprite->marrayRowOfAnimation;
-    // The gun's special point for that direction, where its sprite has one.
-    if (rows.Count() > 0 && rows[0] != KRSprite::kNoRow && gattling->mpSprite->GetRows().Count() > rows[0] + d)
-        place = place + QLGeoVector2D(gattling->mpSprite->GetPoint(static_cast<uint32_t>(0), static_cast<int16_t>(d)));
     mpSprite->mpSector = gattling->mpSprite->mpSector;
-    mpSprite->muwLevel = gattling->mpSprite->muwLevel;
-    mpSprite->SetPositionMap(place);
-    mpSprite->ComputePositionAll();
+    PlaceAtGattling(*gattling, d);
     KRSequenceManager* manager = KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
     element->AsQuickSequence(1, static_cast<KRcommand>(161), this, 0, false, kNoAnimation, false);
     manager->LaunchSequenceElement(element);
+}
+
+void KRElementActorNPCVillain::PlaceAtGattling(KRElementObject& gattling, uint16_t direction) {
+    mpSprite->muwDirection = mpSprite->muwDesiredDirection = direction;
+    QLGeoPoint2D place = gattling.GetMapPoint();
+    const QLArray<uint16_t>& rows = gattling.mpSprite->marrayRowOfAnimation;
+    // The gun's special point for that direction, where its sprite has one.
+    if (rows.Count() > 0 && rows[0] != KRSprite::kNoRow && gattling.mpSprite->GetRows().Count() > rows[0] + direction)
+        place = place + QLGeoVector2D(gattling.mpSprite->GetPoint(static_cast<uint32_t>(0), static_cast<int16_t>(direction)));
+    mpSprite->muwLevel = gattling.mpSprite->muwLevel;
+    mpSprite->SetPositionMap(place);
+    mpSprite->ComputePositionAll();
 }
 
 void KRElementActorNPCVillain::LoseGattling(bool flag) {

@@ -46,4 +46,41 @@ public:
     const KRChange* Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, const KRrawInput& input,
                             uint32_t flags) override;
 
+    // The villain's orders (KRElementActorNPCVillainOrders.cpp): the drunken
+    // stagger, walking and running, the shot, the punch, the Gatling gun,
+    // reloading, the turn and the lift wait; the rest are the NPC's.
+    int32_t Execute(KROrder* order) override;
+    // Dies as an NPC, then tells its menace group.
+    void Kill() override;
+    // The menacer group this villain leads (its members).
+    QLList<KRElementActorNPC*>* GetUsList() override { return &mlistUs; }
+    // A slow turn, slower still near the goal direction.
+    void TurnDrunken();
+    // The noise of a villain at its place: type 2 for a shot or a lift call.
+    void MakeVillainNoise();
+
+private:
+    // The end of a result other than 3: 1 stands at action state 1.
+    int32_t ExecuteTail(int32_t result);
+    int32_t ExecuteWalk(KROrder* order, uint32_t kind);
+    int32_t ExecuteRun(KROrder* order);
+    int32_t ExecuteShot(KROrder* order);
+    int32_t ExecutePunch(KROrder* order);
+    int32_t ExecuteTakeGattling(KROrder* order);
+    int32_t ExecuteReload(KROrder* order, uint32_t kind);
+    int32_t ExecuteTurnTo(KROrder* order);
+    int32_t ExecuteLiftWait(KROrder* order);
+    // A walk or run leg that reached its goal: a door walk passes its door,
+    // or arrives after its last order.
+    int32_t EndOfLeg();
+    // The shot at the firing frame: a trail for the 42-marked firearm,
+    // else the noise.
+    void FireAt(KROrder& order);
+    // Now and then a drunk idle villain lurches a step aside.
+    void Stagger();
+    // Faces `direction` on the gun's level at the gun's point plus its
+    // special point 0 for that direction.
+    void PlaceAtGattling(KRElementObject& gattling, uint16_t direction);
+    // The running element's second order, else none.
+    KROrder* NextLegOrder() const;
 };
