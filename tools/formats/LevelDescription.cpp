@@ -786,7 +786,7 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             if (element && keyword == "civilian") {
                 const char* usage =
                     "civilian FILE PROFILE X,Y [speech=N] [reaction=N] [alcohol=N] [script=NAME] [path=N] "
-                    "[action=N] [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2]";
+                    "[action=N] [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
                 LevelWriter::NPC npc;
                 LevelWriter::Character& c = npc.body;
                 uint32_t speech = 0;
@@ -809,10 +809,11 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                     else if (key == "level") ok = Number(value, c.level);
                     else if (key == "sector") ok = Number(value, c.sector);
                     else if (key == "direction") ok = Number(value, c.direction);
-                    else if (key == "box") {
+                    else if (key == "box" || key == "altbox") {
                         const std::vector<std::string> parts = Split(value, ',');
+                        uint16_t* box = key == "box" ? c.box : c.altBox;
                         ok = parts.size() == 4;
-                        for (size_t i = 0; ok && i < 4; ++i) ok = Number(parts[i], c.box[i]);
+                        for (size_t i = 0; ok && i < 4; ++i) ok = Number(parts[i], box[i]);
                     }
                     else ok = false;
                     if (!ok) return fail(usage);

@@ -123,6 +123,7 @@
 //          civilian FILE PROFILE X,Y [speech=N] [reaction=0-3]
 //                  [alcohol=N] [script=NAME] [path=N] [action=N]
 //                  [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2]
+//                  [altbox=X1,Y1,X2,Y2]
 //                                     a civilian's record (kind 0x0102):
 //                                     its sprite as a character's, script
 //                                     class, patrol path and start action,

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
@@ -564,6 +568,162 @@ TEST_F(ObjectsViewTest, PellamPicksUpTheHealingSupplyAndHisScarecrow) {
     engine.TurnPathFinderOff();
     EXPECT_EQ(pellam->mswHealCharges, heals + supply->muwCount) << "his heal stock rose by the supply";
     EXPECT_EQ(pellam->mbHasScarecrow, 1) << "carried again";
+}
+
+
+// --- the townsfolk in Level_01 -------------------------------------------------------------------
+
+// Level_01's townsfolk, the level loaded once and the AI started as the
+// game loop starts it: in the order of their records, the lane's patroller,
+// the two neighbours, the wary townswoman by the barn and the sleeper.
+class TownsfolkViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        mpLevel = new DemoLevel("Level_01", true);
+        if (!mpLevel->loaded) return;
+        mpLevel->engine->TurnPathFinderOn();
+        KRArtificialIntelligence::InitAI();
+        std::srand(11);
+    }
+    static void TearDownTestSuite() {
+        if (mpLevel->loaded) mpLevel->engine->TurnPathFinderOff();
+        delete mpLevel;
+        mpLevel = nullptr;
+        KRElementFactory::Unregister(0x0102);
+    }
+    void SetUp() override {
+        ASSERT_TRUE(mpLevel->loaded) << testing::PrintToString(mpLevel->log.Lines());
+        KREngine& engine = Engine();
+        engine.mfZoom = 1.0f;
+        engine.muwZoomIndex = 1;
+        engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* civilian = dynamic_cast<KRElementActorNPCCivilian*>(element)) mFolk.push_back(civilian);
+        ASSERT_EQ(mFolk.size(), 5u);
+    }
+    static KREngine& Engine() { return *mpLevel->engine; }
+    static QLGeoPoint2D Feet(const KRElement* element) { return element->mpSprite->mPositionMap; }
+    // Game ticks, the path finder's thread given a moment between them.
+    static void Ticks(int count, const std::function<bool()>& done = [] { return false; }) {
+        for (int tick = 0; tick < count && !done(); ++tick) {
+            ASSERT_EQ(Engine().PerformHourglass(), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    static std::vector<uint16_t> Screen() {
+        QLDrawViewport view;
+        EXPECT_TRUE(mpLevel->manager.GetSurfaceViewport(1, view, QLDrawManager::kLockRead));
+        std::vector<uint16_t> pixels;
+        for (int y = 0; y < view.musHeight; ++y)
+            pixels.insert(pixels.end(), view.mpPixels + y * (view.mulPitch / 2),
+                          view.mpPixels + y * (view.mulPitch / 2) + view.musWidth);
+        mpLevel->manager.ReleaseSurfaceViewport(view);
+        return pixels;
+    }
+    // The screen drawn with the view's corner at the point.
+    std::vector<uint16_t> Drawn(QLGeoPoint2D corner) {
+        Engine().mpointView = corner;
+        Engine().mbViewValid = 0;
+        Engine().Draw(mInput);
+        Engine().Draw(mInput);
+        return Screen();
+    }
+    static uint16_t At(const std::vector<uint16_t>& screen, QLGeoPoint2D corner, QLGeoPoint2D map) {
+        const int x = static_cast<int>(map.x - corner.x), y = static_cast<int>(map.y - corner.y);
+        return screen[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    }
+    // The watch beacon on a ground point, as the view key and a click put
+    // it; the frame drawn then picks the NPC that sees it.
+    static void Beacon(QLGeoPoint2D map) {
+        KREngine& engine = Engine();
+        engine.mpWatchCandidate = nullptr;
+        engine.mBeacon.Move(QLGeoVector3D(map.x, map.y, 0.0f), 0, nullptr);
+        engine.mBeacon.SetActive(true);
+    }
+    static void PutPellam(QLGeoPoint2D at) {
+        KRSprite& sprite = *Engine().mpPellam->mpSprite;
+        sprite.SetPositionMap(at);
+        sprite.ComputePositionAll();
+    }
+
+    static DemoLevel* mpLevel;
+    KRrawInput mInput;
+    std::vector<KRElementActorNPCCivilian*> mFolk;
+};
+
+DemoLevel* TownsfolkViewTest::mpLevel = nullptr;
+
+// They stand where the level puts them, drawn in their own colours; the
+// patroller walks his path and runs his program at its middle waypoint,
+// the neighbours chat, the sleeper sleeps and the wary townswoman, whom
+// nothing disturbs, stays by the barn.
+TEST_F(TownsfolkViewTest, TheTownsfolkStandAndGoAboutTheirDay) {
+    const QLGeoPoint2D start = Feet(mFolk[0]);
+    float walked = 0.0f;
+    bool paused = false, chatted = false;
+    Ticks(1500, [&] {
+        const QLGeoPoint2D at = Feet(mFolk[0]);
+        walked = std::fmax(walked, std::hypot(at.x - start.x, at.y - start.y));
+        paused = paused || (mFolk[0]->mbMacroRunning != 0 && std::hypot(at.x - 1500.0f, at.y - 500.0f) < 30.0f);
+        chatted = chatted || (mFolk[1]->mpChatPartner == mFolk[2] && mFolk[2]->mpChatPartner == mFolk[1]);
+        return paused && chatted && walked > 150.0f;
+    });
+    EXPECT_GT(walked, 150.0f) << "the patroller walks his path";
+    EXPECT_TRUE(paused) << "and runs his program at its middle";
+    EXPECT_TRUE(chatted) << "the neighbours chat";
+    EXPECT_EQ(mFolk[4]->mulAIState, 0u) << "the sleeper sleeps";
+    EXPECT_LT(std::hypot(Feet(mFolk[3]).x - 1100.0f, Feet(mFolk[3]).y - 920.0f), 5.0f);
+    // Each drawn where it stands: its figure goes with it.
+    for (KRElementActorNPCCivilian* civilian : mFolk) {
+        const QLGeoPoint2D corner = Feet(civilian) - QLGeoVector2D(160.0f, 160.0f);
+        const QLGeoPoint2D feet = Feet(civilian);
+        const std::vector<uint16_t> with = Drawn(corner);
+        civilian->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+        civilian->mpSprite->ComputePositionAll();
+        const std::vector<uint16_t> without = Drawn(corner);
+        civilian->mpSprite->SetPositionMap(feet);
+        civilian->mpSprite->ComputePositionAll();
+        int changed = 0;
+        for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
+        EXPECT_GT(changed, 150) << "civilian at " << Feet(civilian).x << ", " << Feet(civilian).y;
+        if (std::getenv("CIV2_SHOT")) {  // TEMP
+            static int n = 0;
+            FILE* f = std::fopen(("/tmp/civ2/folk" + std::to_string(n++) + ".ppm").c_str(), "wb");
+            std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+            for (uint16_t p : with) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 11) << 3), static_cast<unsigned char>(((p >> 5) & 63) << 2), static_cast<unsigned char>((p & 31) << 3)};
+                std::fwrite(rgb, 1, 3, f);
+            }
+            std::fclose(f);
+        }
+    }
+}
+
+// The wary townswoman watched: her cone tints the ground before the barn's
+// wall and nothing behind the barn, where Pellam stands unseen.
+TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeIsCutByTheBarn) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D corner(740.0f, 760.0f), front(1046.0f, 900.0f), behind(752.0f, 880.0f);
+    PutPellam(QLGeoPoint2D(772.0f, 1000.0f));
+    const std::vector<uint16_t> plain = Drawn(corner);
+    Beacon(QLGeoPoint2D(1066.0f, 950.0f));
+    const std::vector<uint16_t> watched = Drawn(corner);
+    engine.mBeacon.SetActive(false);
+    ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
+    EXPECT_NE(At(watched, corner, front), At(plain, corner, front)) << "her cone before the wall";
+    EXPECT_EQ(At(watched, corner, behind), At(plain, corner, behind)) << "none behind the barn";
+    Ticks(20);
+    EXPECT_EQ(mFolk[3]->mvectorDetection[0], KRArtificialIntelligence::kNotDetected) << "Pellam is not seen";
+    if (std::getenv("CIV2_SHOT")) {  // TEMP
+        FILE* f = std::fopen("/tmp/civ2/cut.ppm", "wb");
+        std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
+        for (uint16_t p : watched) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 11) << 3), static_cast<unsigned char>(((p >> 5) & 63) << 2), static_cast<unsigned char>((p & 31) << 3)};
+            std::fwrite(rgb, 1, 3, f);
+        }
+        std::fclose(f);
+    }
+    engine.mpWatchCandidate = nullptr;
 }
 
 }  // namespace
