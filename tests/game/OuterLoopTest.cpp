@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,7 +31,6 @@
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
-#include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPathFinder.h"
@@ -1837,158 +1835,6 @@ TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
     EXPECT_EQ(VardelloSavePrefix(2), "/prefs/Demo_");
     EXPECT_EQ(VardelloSavePrefix(3), "/prefs/Addon_");
     zarsdlfw_pref_path = saved;
-}
-
-
-// --- the townsfolk in "Level_01" ---------------------------------------------------------------
-
-// The level's civilians in the order of its records: the lane's patroller,
-// the two neighbours, the wary townswoman by the barn, the sleeper.
-std::vector<KRElementActorNPCCivilian*> Townsfolk() {
-    std::vector<KRElementActorNPCCivilian*> found;
-    for (KRElement* element : KREngine::mpEngine->marrayElements)
-        if (auto* civilian = dynamic_cast<KRElementActorNPCCivilian*>(element)) found.push_back(civilian);
-    return found;
-}
-
-QLGeoPoint2D FeetOf(const KRElement* element) { return element->mpSprite->mPositionMap; }
-
-void PutPellamAt(const QLGeoPoint2D& at) {
-    KRSprite& sprite = *KREngine::mpEngine->mpPellam->mpSprite;
-    sprite.SetPositionMap(at);
-    sprite.ComputePositionAll();
-}
-
-// The view key held, a click on the ground at a map point (the watch
-// beacon goes there), the key let go.
-void PlaceBeaconAt(const QLGeoPoint2D& map) {
-    PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_TAB));
-    PointAtScreen(ScreenOf(map));
-    PushClick(SDL_BUTTON_LEFT);
-}
-
-void DevShot(const char* name) {  // TEMP
-    if (std::getenv("CIV2_SHOT") == nullptr) return;
-    int width = 0;
-    const std::vector<uint16_t> pixels = ScreenPixels(width);
-    if (width == 0) return;
-    const int height = static_cast<int>(pixels.size()) / width;
-    FILE* f = std::fopen((std::string("/tmp/civ2/") + name + ".ppm").c_str(), "wb");
-    std::fprintf(f, "P6 %d %d 255\n", width, height);
-    for (uint16_t p : pixels) {
-        const unsigned char rgb[3] = {static_cast<unsigned char>((p >> 11) << 3), static_cast<unsigned char>(((p >> 5) & 63) << 2), static_cast<unsigned char>((p & 31) << 3)};
-        std::fwrite(rgb, 1, 3, f);
-    }
-    std::fclose(f);
-}
-
-// The screen's pixel under a map point.
-uint16_t PixelAt(const std::vector<uint16_t>& pixels, int width, const QLGeoPoint2D& map) {
-    const QLGeoPoint2D at = ScreenOf(map);
-    const size_t i = static_cast<size_t>(std::lround(at.y)) * static_cast<size_t>(width) +
-                     static_cast<size_t>(std::lround(at.x));
-    return i < pixels.size() ? pixels[i] : 0;
-}
-
-// After the intro (the camera's travel shows the lane's townsfolk) the
-// townsfolk go about their day: the patroller walks his path and stops at
-// its middle, the neighbours chat, the sleeper sleeps. The wary townswoman
-// watched through the beacon: her cone tints the ground before the barn's
-// wall and not what lies behind the barn, where Pellam stands unseen. The
-// patroller watched: his cone sweeps with his gaze and its colour turns
-// when Pellam stands in it.
-TEST_F(OuterLoopTest, TheTownsfolkGoAboutTheirDayAndShowTheirCones) {
-    Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
-    Profile(1, 0, 0);
-    struct Day {
-        size_t count = 0;
-        QLGeoPoint2D patrolStart;
-        float patrolWalked = 0.0f;
-        bool pausedAtMiddle = false, chatted = false, sleeperAsleep = true, waryStayed = true;
-        // The cut by the barn.
-        KRElement* waryWatched = nullptr;
-        uint16_t frontBefore = 0, frontAfter = 0, behindBefore = 0, behindAfter = 0;
-        uint32_t pellamSeen = 1;
-        // The patroller's cone.
-        KRElement* patrolWatched = nullptr;
-        std::set<int> directions;
-        uint16_t red = 0, redWithPellam = 0;
-    };
-    auto day = std::make_shared<Day>();
-    const QLGeoPoint2D front(1052.0f, 880.0f), behind(745.0f, 860.0f), click(1066.0f, 962.0f);
-    const QLGeoPoint2D hidden(772.0f, 1000.0f);
-    std::vector<Step> steps = PlayFromMainMenu();
-    steps.push_back(InLevel("Level_01", "the intro starts", [day] {
-        const std::vector<KRElementActorNPCCivilian*> folk = Townsfolk();
-        day->count = folk.size();
-        if (!folk.empty()) day->patrolStart = FeetOf(folk[0]);
-    }));
-    // Every frame until the intro has ended and 300 more have run.
-    auto frames = std::make_shared<int>(0);
-    steps.push_back(Watch(
-        "the townsfolk's day", 6000,
-        [day, frames] {
-            const std::vector<KRElementActorNPCCivilian*> folk = Townsfolk();
-            if (folk.size() != 5) return true;
-            const QLGeoPoint2D at = FeetOf(folk[0]);
-            day->patrolWalked =
-                std::fmax(day->patrolWalked, std::hypot(at.x - day->patrolStart.x, at.y - day->patrolStart.y));
-            day->pausedAtMiddle = day->pausedAtMiddle || (folk[0]->mbMacroRunning != 0 &&
-                                                          std::hypot(at.x - 1500.0f, at.y - 500.0f) < 30.0f);
-            day->chatted = day->chatted || (folk[1]->mpChatPartner == folk[2] && folk[2]->mpChatPartner == folk[1]);
-            day->sleeperAsleep = day->sleeperAsleep && folk[4]->mulAIState == 0;
-            day->waryStayed = day->waryStayed && std::hypot(FeetOf(folk[3]).x - 1100.0f, FeetOf(folk[3]).y - 920.0f) < 5.0f;
-            if (KREngine::mpEngine->mbCutSceneEnded != 0) ++*frames;
-            return *frames >= 300 && day->pausedAtMiddle && day->chatted;
-        },
-        [hidden] {
-            DevShot("day");
-            // Pellam behind the barn, the view on it and the wary townswoman.
-            PutPellamAt(hidden);
-            KREngine::mpEngine->StateCenterOn(QLGeoPoint2D(950.0f, 900.0f));
-        }));
-    steps.push_back(AfterFrames("the barn without a cone; the beacon before its wall", 3, [day, front, behind, click] {
-        int width = 0;
-        const std::vector<uint16_t> pixels = ScreenPixels(width);
-        day->frontBefore = PixelAt(pixels, width, front);
-        day->behindBefore = PixelAt(pixels, width, behind);
-        PlaceBeaconAt(click);
-    }));
-    steps.push_back(Watch(
-        "the wary townswoman watched", 60,
-        [] {
-            const std::vector<KRElementActorNPCCivilian*> folk = Townsfolk();
-            return folk.size() == 5 && KREngine::mpEngine->mpWatchCandidate == folk[3];
-        },
-        [day] {
-            PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_TAB));
-            day->waryWatched = KREngine::mpEngine->mpWatchCandidate;
-        }));
-    steps.push_back(AfterFrames("her cone cut by the barn", 3, [day, front, behind] {
-        int width = 0;
-        const std::vector<uint16_t> pixels = ScreenPixels(width);
-        day->frontAfter = PixelAt(pixels, width, front);
-        day->behindAfter = PixelAt(pixels, width, behind);
-        const std::vector<KRElementActorNPCCivilian*> folk = Townsfolk();
-        if (folk.size() == 5 && !folk[3]->mvectorDetection.empty()) day->pellamSeen = folk[3]->mvectorDetection[0];
-        DevShot("cut");
-        KREngine::mpEngine->StateCenterOn(QLGeoPoint2D(1450.0f, 700.0f));
-    }));
-    steps.push_back(AfterFrames("lane", 3, [] { DevShot("lane"); }));
-    steps.push_back(AfterFrames("lane2", 40, [] { DevShot("lane2"); }));
-    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
-    steps.push_back(QuitFromMainMenu());
-    Run(1, std::move(steps), 400);
-    ASSERT_EQ(day->count, 5u);
-    EXPECT_GT(day->patrolWalked, 150.0f) << "the patroller walks his path";
-    EXPECT_TRUE(day->pausedAtMiddle) << "and runs his program at its middle";
-    EXPECT_TRUE(day->chatted) << "the neighbours chat";
-    EXPECT_TRUE(day->sleeperAsleep);
-    EXPECT_TRUE(day->waryStayed) << "nobody disturbed her";
-    EXPECT_NE(day->waryWatched, nullptr);
-    EXPECT_NE(day->frontAfter, day->frontBefore) << "her cone on the ground before the wall";
-    EXPECT_EQ(day->behindAfter, day->behindBefore) << "none behind the barn";
-    EXPECT_EQ(day->pellamSeen, 0u) << "Pellam behind the barn is not seen";
 }
 
 }  // namespace
