@@ -396,6 +396,21 @@ constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183
 
 constexpr int kWalkStep = 2, kRunStep = 5;
 
+// One animation's rows in a person's profile, a row a direction, each
+// using `frames` frames from `first` of its direction's set (the sets
+// `perDirection` frames apart).
+void PersonRows(std::ostream& out, int first, int perDirection, uint16_t animation, int frames, int duration,
+                int step) {
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row " << animation << " action=0 special="
+            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        for (int i = 0; i < frames; ++i)
+            out << "use " << first + d * perDirection + i << " " << duration << " " << step << "\n";
+    }
+}
+
 std::string PellamDescription() {
     std::ostringstream out;
     out << "# pellam: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette;
@@ -423,15 +438,7 @@ std::string PellamDescription() {
         // Each row's action point (where his hands reach: the distance a
         // walk to an object keeps) a short step ahead of his feet.
         auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            for (int d = 0; d < 16; ++d) {
-                const float angle = d * kPi / 8.0f;
-                out << "row " << animation << " action=0 special="
-                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
-                for (int i = 0; i < frames; ++i)
-                    out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
-                        << "\n";
-            }
+            PersonRows(out, base + firstFrame, kPerDirection, animation, frames, duration, step);
         };
         rows(0, 0, 1, 8, 0);
         rows(3, 3, kCycleFrames, 1, kWalkStep);
@@ -1120,15 +1127,7 @@ std::string TownsfolkDescription() {
         const int base = kind * 16 * kPerDirection;
         out << "profile " << kinds[kind].first << " hotspot=" << kFeetX << "," << kFeetY << "\n";
         auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            for (int d = 0; d < 16; ++d) {
-                const float angle = d * kPi / 8.0f;
-                out << "row " << animation << " action=0 special="
-                    << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
-                    << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
-                for (int i = 0; i < frames; ++i)
-                    out << "use " << base + d * kPerDirection + firstFrame + i << " " << duration << " " << step
-                        << "\n";
-            }
+            PersonRows(out, base + firstFrame, kPerDirection, animation, frames, duration, step);
         };
         rows(0, 0, 1, 8, 0);
         rows(3, 3, kCycleFrames, 1, kWalkStep);

@@ -427,14 +427,19 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
     }
 }
 
+// The engine's sprite bank on the demo folder's animation files.
+void OpenSpriteBank(KREngine& engine) {
+    std::string level = "demo";
+    QLFile none;
+    engine.mFrameHolder.InitializeSpriteBank(level, none);
+}
+
 // The level's effects play their whole cycle; only the water's (a ground
 // effect the view cones paint) passes through an empty frame to wipe
 // itself out.
 TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    OpenSpriteBank(engine);
     gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
     for (auto [name, empty] : {std::pair{"fx_water", true}, std::pair{"fx_flag", false}, std::pair{"fx_fire", false},
                                std::pair{"fx_embers", false}}) {
@@ -512,9 +517,7 @@ void ExpectRowsForEveryOrder(KRSprite& sprite, const std::vector<uint16_t>& play
 // his back in the profile his sprite switches to.
 TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    OpenSpriteBank(engine);
     gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
     mLog.Clear();  // the engine's own start-up lines
     const Bytes part = SpriteWriter::FilePart("pellam", "pellam", false, "pellam", "pellam_scarecrow");
@@ -546,9 +549,7 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
 // the human's and actor's that the NPC layer hands on), painted apart.
 TEST_F(DemoDataTest, TheTownsfolksAnimationFileHasARowForEveryCivilianOrder) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    OpenSpriteBank(engine);
     gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
     mLog.Clear();
     // NPC 0 to 3, 6, 7, 10, 13, 87, 103, 105, 124, 139; civilian 34, 105;

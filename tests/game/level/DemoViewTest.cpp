@@ -576,7 +576,7 @@ TEST_F(ObjectsViewTest, PellamPicksUpTheHealingSupplyAndHisScarecrow) {
 // Level_01's townsfolk, the level loaded once and the AI started as the
 // game loop starts it: in the order of their records, the lane's patroller,
 // the two neighbours, the wary townswoman by the barn and the sleeper.
-class TownsfolkViewTest : public ::testing::Test {
+class TownsfolkViewTest : public ObjectsViewTest {
 protected:
     static void SetUpTestSuite() {
         mpLevel = new DemoLevel("Level_01", true);
@@ -587,19 +587,14 @@ protected:
     }
     static void TearDownTestSuite() {
         if (mpLevel->loaded) mpLevel->engine->TurnPathFinderOff();
-        delete mpLevel;
-        mpLevel = nullptr;
+        ObjectsViewTest::TearDownTestSuite();
         KRElementFactory::Unregister(0x0102);
     }
     void SetUp() override {
-        ASSERT_TRUE(mpLevel->loaded) << testing::PrintToString(mpLevel->log.Lines());
-        KREngine& engine = Engine();
-        engine.mfZoom = 1.0f;
-        engine.muwZoomIndex = 1;
-        engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
+        ObjectsViewTest::SetUp();
         // Told apart by what the level gave them.
         std::vector<KRElementActorNPCCivilian*> all;
-        for (KRElement* element : engine.marrayElements)
+        for (KRElement* element : Engine().marrayElements)
             if (auto* civilian = dynamic_cast<KRElementActorNPCCivilian*>(element)) all.push_back(civilian);
         ASSERT_EQ(all.size(), 5u);
         const auto take = [&](const std::function<bool(const KRElementActorNPCCivilian*)>& which) {
@@ -617,36 +612,13 @@ protected:
         take([](const KRElementActorNPCCivilian* c) { return c->mslInitialAction == 84; });
         ASSERT_EQ(mFolk.size(), 5u);
     }
-    static KREngine& Engine() { return *mpLevel->engine; }
     static QLGeoPoint2D Feet(const KRElement* element) { return element->mpSprite->mPositionMap; }
     // Game ticks, the path finder's thread given a moment between them.
-    static void Ticks(int count, const std::function<bool()>& done = [] { return false; }) {
+    static void Ticks(int count, const std::function<bool()>& done) {
         for (int tick = 0; tick < count && !done(); ++tick) {
             ASSERT_EQ(Engine().PerformHourglass(), 0);
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-    }
-    static std::vector<uint16_t> Screen() {
-        QLDrawViewport view;
-        EXPECT_TRUE(mpLevel->manager.GetSurfaceViewport(1, view, QLDrawManager::kLockRead));
-        std::vector<uint16_t> pixels;
-        for (int y = 0; y < view.musHeight; ++y)
-            pixels.insert(pixels.end(), view.mpPixels + y * (view.mulPitch / 2),
-                          view.mpPixels + y * (view.mulPitch / 2) + view.musWidth);
-        mpLevel->manager.ReleaseSurfaceViewport(view);
-        return pixels;
-    }
-    // The screen drawn with the view's corner at the point.
-    std::vector<uint16_t> Drawn(QLGeoPoint2D corner) {
-        Engine().mpointView = corner;
-        Engine().mbViewValid = 0;
-        Engine().Draw(mInput);
-        Engine().Draw(mInput);
-        return Screen();
-    }
-    static uint16_t At(const std::vector<uint16_t>& screen, QLGeoPoint2D corner, QLGeoPoint2D map) {
-        const int x = static_cast<int>(map.x - corner.x), y = static_cast<int>(map.y - corner.y);
-        return screen[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
     }
     // The watch beacon on a ground point, as the view key and a click put
     // it; the frame drawn then picks the NPC that sees it.
@@ -656,18 +628,10 @@ protected:
         engine.mBeacon.Move(QLGeoVector3D(map.x, map.y, 0.0f), 0, nullptr);
         engine.mBeacon.SetActive(true);
     }
-    static void PutPellam(QLGeoPoint2D at) {
-        KRSprite& sprite = *Engine().mpPellam->mpSprite;
-        sprite.SetPositionMap(at);
-        sprite.ComputePositionAll();
-    }
 
-    static DemoLevel* mpLevel;
-    KRrawInput mInput;
     std::vector<KRElementActorNPCCivilian*> mFolk;
 };
 
-DemoLevel* TownsfolkViewTest::mpLevel = nullptr;
 
 // They stand where the level puts them, drawn in their own colours; the
 // patroller walks his path and runs his program at its middle waypoint,
@@ -691,17 +655,16 @@ TEST_F(TownsfolkViewTest, TheTownsfolkStandAndGoAboutTheirDay) {
     EXPECT_LT(std::hypot(Feet(mFolk[3]).x - 1100.0f, Feet(mFolk[3]).y - 920.0f), 5.0f);
     // Each drawn where it stands: its figure goes with it.
     for (KRElementActorNPCCivilian* civilian : mFolk) {
-        const QLGeoPoint2D corner = Feet(civilian) - QLGeoVector2D(160.0f, 160.0f);
         const QLGeoPoint2D feet = Feet(civilian);
+        const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
         const std::vector<uint16_t> with = Drawn(corner);
         civilian->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
         civilian->mpSprite->ComputePositionAll();
         const std::vector<uint16_t> without = Drawn(corner);
         civilian->mpSprite->SetPositionMap(feet);
         civilian->mpSprite->ComputePositionAll();
-        int changed = 0;
-        for (size_t i = 0; i < with.size(); ++i) changed += with[i] != without[i];
-        EXPECT_GT(changed, 150) << "civilian at " << Feet(civilian).x << ", " << Feet(civilian).y;
+        EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0, 0, kWidth, kHeight)).first, 150)
+            << "civilian at " << feet.x << ", " << feet.y;
     }
 }
 
@@ -716,15 +679,9 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     const std::vector<uint16_t> watched = Drawn(corner);
     engine.mBeacon.SetActive(false);
     ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
-    const auto changed = [&](int x0, int y0, int x1, int y1) {
-        int count = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                count += watched[static_cast<size_t>(y) * kWidth + x] != plain[static_cast<size_t>(y) * kWidth + x];
-        return count;
-    };
-    EXPECT_GT(changed(220, 100, 268, 130), 300) << "her cone on the ground before her";
-    EXPECT_EQ(changed(296, 100, 320, 135), 0) << "none behind her back";
+    EXPECT_GT(Changed(watched, plain, QLGeoBoundingBox2D(220, 100, 268, 130)).first, 300)
+        << "her cone on the ground before her";
+    EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(296, 100, 319, 135)).first, 0) << "none behind her back";
     engine.mpWatchCandidate = nullptr;
     Drawn(corner);
 }
