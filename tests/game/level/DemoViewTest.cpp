@@ -674,6 +674,7 @@ TEST_F(TownsfolkViewTest, TheTownsfolkStandAndGoAboutTheirDay) {
 TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     KREngine& engine = Engine();
     const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120) on the screen
+    Ticks(10, [] { return false; });  // her gaze set by the game's ticks
     const std::vector<uint16_t> plain = Drawn(corner);
     Beacon(QLGeoPoint2D(1046.0f, 918.0f));
     const std::vector<uint16_t> watched = Drawn(corner);
