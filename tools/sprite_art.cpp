@@ -411,6 +411,27 @@ void PersonRows(std::ostream& out, int first, int perDirection, uint16_t animati
     }
 }
 
+// A person's rows in a profile: standing, walking and running, then the
+// one-frame rows of the standing, kneeling and lying pictures, `standing`
+// and `kneeling` adding rows of their pose. Each row's action point (where
+// the hands reach: the distance a walk to an object keeps) a short step
+// ahead of the feet.
+void PersonProfileRows(std::ostream& out, int base, int perDirection, std::initializer_list<uint16_t> standing,
+                       std::initializer_list<uint16_t> kneeling) {
+    auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        PersonRows(out, base + firstFrame, perDirection, animation, frames, duration, step);
+    };
+    rows(0, 0, 1, 8, 0);
+    rows(3, 3, kCycleFrames, 1, kWalkStep);
+    rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
+    // Single frames long enough that an order reaches its action frame.
+    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : standing) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kneeling) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+}
+
 std::string PellamDescription() {
     std::ostringstream out;
     out << "# pellam: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette;
@@ -435,18 +456,7 @@ std::string PellamDescription() {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        // Each row's action point (where his hands reach: the distance a
-        // walk to an object keeps) a short step ahead of his feet.
-        auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            PersonRows(out, base + firstFrame, kPerDirection, animation, frames, duration, step);
-        };
-        rows(0, 0, 1, 8, 0);
-        rows(3, 3, kCycleFrames, 1, kWalkStep);
-        rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-        // Single frames long enough that an order reaches its action frame.
-        for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-        for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-        for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+        PersonProfileRows(out, base, kPerDirection, {}, {});
     }
     return out.str();
 }
@@ -1103,7 +1113,7 @@ Rows PaintTownswoman(const Pose& p, int direction) {
 // The civilians' one-frame rows beyond Pellam's (a sprite's animations
 // stop at 184): the idle look-round (13), chatting and glancing (65, 124),
 // the sleepy idle (103) and hands up (105).
-constexpr uint16_t kTownsStandingRows[] = {13, 65, 103, 105, 124};
+constexpr std::initializer_list<uint16_t> kTownsStandingRows = {13, 65, 103, 105, 124};
 
 std::string TownsfolkDescription() {
     std::ostringstream out;
@@ -1126,17 +1136,7 @@ std::string TownsfolkDescription() {
     for (int kind = 0; kind < 2; ++kind) {
         const int base = kind * 16 * kPerDirection;
         out << "profile " << kinds[kind].first << " hotspot=" << kFeetX << "," << kFeetY << "\n";
-        auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
-            PersonRows(out, base + firstFrame, kPerDirection, animation, frames, duration, step);
-        };
-        rows(0, 0, 1, 8, 0);
-        rows(3, 3, kCycleFrames, 1, kWalkStep);
-        rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-        for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
-        for (uint16_t a : kTownsStandingRows) rows(a, 0, 1, 8, 0);
-        for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
-        rows(117, 1, 1, 8, 0);  // hiding, crouched
-        for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+        PersonProfileRows(out, base, kPerDirection, kTownsStandingRows, {117});  // 117: hiding, crouched
     }
     return out.str();
 }
