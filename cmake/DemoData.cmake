@@ -147,6 +147,8 @@ add_dependencies(demo_data demo_effects)
 # sprite_art with the effects, packed by qlksprite. So far Pellam's, and
 # the level objects' ("objects.krf"), which load from the same folder.
 set(DEMO_CHARACTERS pellam objects)
+# The townsfolk.
+list(APPEND DEMO_CHARACTERS townsfolk)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS

@@ -418,9 +418,10 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
     }
 }
 // Every row of a painted figure: standing, walking and running, then a
-// single frame for every other animation by pose (`moreStanding` after the
-// standing ones), long enough that an order reaches its action frame.
-void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {}) {
+// single frame for every other animation by pose (`moreStanding` and
+// `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
+void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
+                   std::span<const uint16_t> moreKneeling = {}) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
         PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
     };
@@ -430,6 +431,7 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
     for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
     for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
 }
 
@@ -1075,6 +1077,164 @@ bool WriteVillain(const fs::path& folder) {
 
 }  // namespace
 
+// --- the townsfolk ------------------------------------------------------------
+//
+// townsfolk.sprite: the civilians' animation file, two profiles built on
+// Pellam's figure and gaits. "townsman": shirt sleeves, a red-brown
+// waistcoat, blue trousers and a flat cap; "townswoman": a long skirt under
+// a white apron, a shawl and a headscarf. Standing (0), walking (3) and
+// running (5) in 16 directions, and a one-frame row a direction for every
+// other animation a civilian's orders play.
+
+namespace {
+
+constexpr Material kShirt{'E', 'd', 'f'}, kWaistcoat{'M', 'm', 'o'}, kBlueCloth{'N', 'p', 'O'}, kCap{'L', 'I', 'J'},
+    kSkirt{'D', 'P', 'Q'}, kApron{'F', 'X', 'Z'}, kShawl{'K', 'U', '1'}, kKerchief{'2', '3', '4'};
+
+// An RGB colour as the sprite description's 16-bit 5-6-5 value.
+std::string TownsPaletteEntry(char c, int r, int g, int b) {
+    char text[32];
+    std::snprintf(text, sizeof text, "palette %c 0x%04X\n", c, ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+    return text;
+}
+
+std::string TownsfolkPalette() {
+    std::string out =
+        "palette S 0xF6B5\npalette s 0xE54F\npalette z 0xA3EA\n"   // skin, as Pellam's
+        "palette A 0x5226\npalette a 0x3964\npalette i 0x28E3\n"   // hair
+        "palette B 0x4208\npalette b 0x2945\npalette n 0x18C3\n"   // boots
+        "palette k 0x1082\n";                                      // outline
+    struct Entry {
+        Material m;
+        int r, g, b;
+    };
+    for (const Entry& e : {Entry{kShirt, 224, 214, 188}, Entry{kWaistcoat, 150, 62, 40},
+                           Entry{kBlueCloth, 70, 92, 140}, Entry{kCap, 120, 112, 100}, Entry{kSkirt, 40, 70, 120},
+                           Entry{kApron, 236, 232, 218}, Entry{kShawl, 176, 58, 70}, Entry{kKerchief, 226, 180, 64}}) {
+        out += TownsPaletteEntry(e.m.lit, std::min(255, e.r * 5 / 4), std::min(255, e.g * 5 / 4),
+                                 std::min(255, e.b * 5 / 4));
+        out += TownsPaletteEntry(e.m.plain, e.r, e.g, e.b);
+        out += TownsPaletteEntry(e.m.shade, e.r * 5 / 8, e.g * 5 / 8, e.b * 5 / 8);
+    }
+    return out;
+}
+
+// Legs, arms and hands shared by both: `legs` and `sleeves` their cloth
+// (bare forearms below shirt sleeves).
+void PaintTownsLimbs(Canvas& c, const Pose& p, Material legs, Material sleeves) {
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.5f, legs);
+        c.Limb(p.knee[s], p.ankle[s], 2.2f, legs);
+        c.Limb(p.ankle[s], p.toe[s], 1.9f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 2}, p.ankle[s], 2.1f, kBoots);
+        c.Limb(p.shoulder[s], p.elbow[s], 2.0f, sleeves);
+        c.Limb(p.elbow[s], p.hand[s], 1.7f, sleeves.lit == kShirt.lit ? kSkin : sleeves);
+        c.Ball(p.hand[s], 1.7f, kSkin);
+    }
+}
+
+Rows PaintTownsman(const Pose& p, int direction) {
+    Canvas c(direction);
+    PaintTownsLimbs(c, p, kBlueCloth, kShirt);
+    // The shirt under the waistcoat, which stops short of the shoulders.
+    const Vec up = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);
+    for (float side : {-2.5f, 2.5f}) {
+        c.Limb(p.pelvis + Vec{0, side, 0}, p.chest + Vec{0, side, 0}, 4.0f, kShirt);
+        c.Limb(p.pelvis + Vec{0, side * 1.05f, 0} + up * 1.0f, p.chest + Vec{0, side * 1.05f, 0} + up * -2.0f, 4.3f,
+               kWaistcoat);
+    }
+    // The trousers' waist, a red neckerchief.
+    c.Limb(p.pelvis + Vec{0, -3.5f, 0}, p.pelvis + Vec{0, 3.5f, 0}, 3.3f, kBlueCloth);
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.8f, kSkin);
+    c.Ball(Lerp(p.chest, neck, 0.5f) + (p.lying ? Vec{} : Vec{1.5f, 0, 0}), 2.0f, kShawl);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 3.6f, kSkin);
+    c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
+    // The flat cap: a crown over the hair and a peak to the front.
+    const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 2.6f} : p.head + Vec{-0.2f, 0, 2.6f};
+    c.Ball(crown, 3.9f, kCap);
+    c.Disc(crown + (p.lying ? Vec{0, 0, 0.5f} : Vec{2.8f, 0, -0.6f}), 2.8f, kCap);
+    return c.Outlined();
+}
+
+Rows PaintTownswoman(const Pose& p, int direction) {
+    Canvas c(direction);
+    PaintTownsLimbs(c, p, kBoots, kShawl);
+    const bool upright = !p.lying && p.pelvis.u > 18.0f;
+    const Vec waist = Lerp(p.pelvis, p.chest, 0.2f);
+    if (upright) {
+        // A bell of a skirt from the waist, its hem swinging with the step.
+        const float sway = (p.ankle[0].f + p.ankle[1].f) * 0.35f;
+        const Vec hem{p.pelvis.f + sway, 0, 5.0f};
+        c.Limb(waist, hem, 5.0f, kSkirt);
+        for (int k = 0; k < 12; ++k) {
+            const float a = k * kPi / 6.0f, cs = std::cos(a), sn = std::sin(a);
+            c.Limb(waist + Vec{cs * 2.2f, sn * 2.8f, 0}, hem + Vec{cs * 6.5f, sn * 7.0f, 0}, 2.4f, kSkirt);
+        }
+        // The apron over its front.
+        c.Limb(waist + Vec{3.4f, 0, 0}, hem + Vec{6.2f, 0, 3}, 2.8f, kApron);
+    } else {
+        // Kneeling or lying: the skirt over the thighs and shins.
+        for (int s = 0; s < 2; ++s) {
+            c.Limb(p.pelvis, p.knee[s], 4.6f, kSkirt);
+            c.Limb(p.knee[s], Lerp(p.knee[s], p.ankle[s], 0.6f), 3.6f, kSkirt);
+        }
+    }
+    // The bodice, the shawl round the shoulders and crossed on the chest.
+    for (float side : {-2.3f, 2.3f}) c.Limb(waist + Vec{0, side, 0}, p.chest + Vec{0, side, 0}, 3.8f, kSkirt);
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    const Vec knot = Lerp(p.pelvis, p.chest, 0.6f) + (p.lying ? Vec{} : Vec{2.5f, 0, 0});
+    c.Limb(p.shoulder[0], p.shoulder[1], 2.8f, kShawl);
+    c.Limb(p.shoulder[0], knot, 2.4f, kShawl);
+    c.Limb(p.shoulder[1], knot, 2.4f, kShawl);
+    c.Limb(p.chest, neck, 1.7f, kSkin);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{1.2f, 0, -0.3f};
+    c.Ball(p.head + facing, 3.4f, kSkin);
+    // The headscarf over the crown and the back of the head, the face left
+    // free, a bun showing behind it.
+    c.Ball(p.head + Vec{-1.6f, 0, 1.4f} + (p.lying ? Vec{0, 0, 1.0f} : Vec{}), 3.6f, kKerchief);
+    c.Ball(p.head + (p.lying ? Vec{-1.0f, 0, 4.5f} : Vec{-4.2f, 0, 0.2f}), 2.0f, kHair);
+    return c.Outlined();
+}
+
+// The civilians' one-frame rows beyond Pellam's (a sprite's animations
+// stop at 184): the idle look-round (13), chatting and glancing (65, 124),
+// the sleepy idle (103) and hands up (105).
+constexpr uint16_t kTownsStandingRows[] = {13, 65, 103, 105, 124};
+constexpr uint16_t kTownsKneelingRows[] = {117};  // hiding, crouched
+
+std::string TownsfolkDescription() {
+    std::ostringstream out;
+    out << "# townsfolk: painted by sprite_art; hot spot where the feet stand\n" << TownsfolkPalette();
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    constexpr int kPerDirection = 3 + 2 * kCycleFrames;
+    using Painter = Rows (*)(const Pose&, int);
+    const std::pair<const char*, Painter> kinds[] = {{"townsman", PaintTownsman}, {"townswoman", PaintTownswoman}};
+    for (const auto& [name, paint] : kinds)
+        for (int d = 0; d < 16; ++d) {
+            frame(paint(Standing(), d));
+            frame(paint(Kneeling(), d));
+            frame(paint(Lying(), d));
+            for (int i = 0; i < kCycleFrames; ++i) frame(paint(Walking(i), d));
+            for (int i = 0; i < kCycleFrames; ++i) frame(paint(Running(i), d));
+        }
+    for (int kind = 0; kind < 2; ++kind) {
+        const int base = kind * 16 * kPerDirection;
+        out << "profile " << kinds[kind].first << " hotspot=" << kFeetX << "," << kFeetY << "\n";
+        PersonAllRows(out, kPerDirection, base, kTownsStandingRows, kTownsKneelingRows);
+    }
+    return out.str();
+}
+
+bool WriteTownsfolk(const fs::path& folder) {
+    std::ofstream out(folder / "townsfolk.sprite");
+    out << TownsfolkDescription();
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: sprite_art OUT_DIR\n");
@@ -1125,6 +1285,11 @@ int main(int argc, char** argv) {
     // The villain.
     if (!WriteVillain(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write the villain in %s\n", argv[1]);
+        return 1;
+    }
+    // The townsfolk.
+    if (!WriteTownsfolk(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the townsfolk in %s\n", argv[1]);
         return 1;
     }
     return 0;

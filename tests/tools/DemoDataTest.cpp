@@ -139,6 +139,9 @@ protected:
     }
     // Standing, walking and running painted for each direction (a picture
     // of its own each), the gaits moving their legs, running the faster.
+    // Every animation of `played` with a row a direction that reaches its
+    // action frame and ends, besides the painted gaits.
+    static void ExpectRowsForEveryOrder(KRSprite& sprite, const std::vector<uint16_t>& played);
     static void ExpectPaintedGaits(const KRSprite& sprite) {
         const QLArray<KRspriteScript*>& rows = sprite.GetRows();
         auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
@@ -465,14 +468,19 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
     }
 }
 
+// The engine's sprite bank on the demo folder's animation files.
+void OpenSpriteBank(KREngine& engine) {
+    std::string level = "demo";
+    QLFile none;
+    engine.mFrameHolder.InitializeSpriteBank(level, none);
+}
+
 // The level's effects play their whole cycle; only the water's (a ground
 // effect the view cones paint) passes through an empty frame to wipe
 // itself out.
 TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
     KREngine engine(&mManager);
-    std::string level = "demo";
-    QLFile none;
-    engine.mFrameHolder.InitializeSpriteBank(level, none);
+    OpenSpriteBank(engine);
     gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
     for (auto [name, empty] : {std::pair{"fx_water", true}, std::pair{"fx_flag", false}, std::pair{"fx_fire", false},
                                std::pair{"fx_embers", false}}) {
@@ -495,29 +503,15 @@ TEST_F(DemoDataTest, TheLevelsEffectsLoadAndPlay) {
     }
 }
 
-// Pellam's animation file: standing, walking and running painted in 16
-// directions (a picture of its own each), walking slower than running, and
-// a row a direction for every animation his orders play (his own, the
-// playable character's, the human's and the actor's), each reaching its
-// action frame and its end when played; the same rows with the scarecrow on
-// his back in the profile his sprite switches to.
-TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
-    KREngine engine(&mManager);
-    KRSprite sprite;
-    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "pellam", "pellam", "pellam_scarecrow"));
+// An animation file's rows as the game plays them: standing, walking and
+// running painted for each direction, the gaits moving their legs and
+// faster in turn; every animation of `played` with a row a direction that
+// reaches its action frame and ends.
+void DemoDataTest::ExpectRowsForEveryOrder(KRSprite& sprite, const std::vector<uint16_t>& played) {
     const QLArray<KRspriteScript*>& rows = sprite.GetRows();
     auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
     ExpectPaintedGaits(sprite);
 
-    // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
-    // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
-    // 1, 6, 8 to 10, 90, 101, 118, 136 to 138, 141 to 146; Pellam 41, 49 to
-    // 57, 80, 111, 134, 183.
-    const std::vector<uint16_t> played = {
-        0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
-        23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  41,  49,  50,  51,  52,  53,  54,  55,
-        56, 57, 67, 68, 69, 80, 82, 83,  84,  85,  90,  101, 108, 109, 110, 111, 114, 118, 134, 136, 137,
-        138, 139, 141, 142, 143, 144, 145, 146, 153, 183, 184};
     std::vector<uint16_t> starts;
     for (uint16_t a = 0; a < KRSprite::kNumberOfAnimations; ++a)
         if (first(a) != KRSprite::kNoRow) starts.push_back(first(a));
@@ -540,11 +534,63 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
             sprite.mulAnimation = KRSprite::kNoAnimation;  // the next one starts anew
         }
     }
+}
+
+// Pellam's animation file: standing, walking and running painted in 16
+// directions (a picture of its own each), walking slower than running, and
+// a row a direction for every animation his orders play (his own, the
+// playable character's, the human's and the actor's), each reaching its
+// action frame and its end when played; the same rows with the scarecrow on
+// his back in the profile his sprite switches to.
+TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
+    KREngine engine(&mManager);
+    KRSprite sprite;
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "pellam", "pellam", "pellam_scarecrow"));
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
+    // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
+    // 1, 6, 8 to 10, 90, 101, 118, 136 to 138, 141 to 146; Pellam 41, 49 to
+    // 57, 80, 111, 134, 183.
+    const std::vector<uint16_t> played = {
+        0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+        23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  41,  49,  50,  51,  52,  53,  54,  55,
+        56, 57, 67, 68, 69, 80, 82, 83,  84,  85,  90,  101, 108, 109, 110, 111, 114, 118, 134, 136, 137,
+        138, 139, 141, 142, 143, 144, 145, 146, 153, 183, 184};
+    ExpectRowsForEveryOrder(sprite, played);
+    auto first = [&](uint16_t animation) { return sprite.marrayRowOfAnimation[animation]; };
     for (uint16_t a = 0; a < KRSprite::kNumberOfAnimations; ++a)
         EXPECT_EQ(sprite.marrayRowOfAnimationOther[a], first(a)) << "animation " << a << " with the scarecrow";
     ASSERT_EQ(sprite.marrayAltRows.Count(), rows.Count());
     for (int i = 0; i < rows.Count(); ++i)
         EXPECT_NE(sprite.marrayAltRows[i]->marrayFrameIDs[0], rows[i]->marrayFrameIDs[0]) << "row " << i;
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The townsfolk's animation file: the townsman and the townswoman each have
+// every row a civilian's orders play (the NPC's, the civilian's own, and
+// the human's and actor's that the NPC layer hands on), painted apart.
+TEST_F(DemoDataTest, TheTownsfolksAnimationFileHasARowForEveryCivilianOrder) {
+    KREngine engine(&mManager);
+    OpenSpriteBank(engine);
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    mLog.Clear();
+    // NPC 0 to 3, 6, 7, 10, 13, 87, 103, 105, 124, 139; civilian 34, 105;
+    // sleeping 84; hiding 117; human 12, 16, 22 to 34, 36, 67, 69, 82 to
+    // 85; actor 1, 5, 7, 9, 11.
+    const std::vector<uint16_t> played = {0,  1,  2,  3,  5,  6,  7,  9,  10, 11,  12,  13,  16,  22,  23,  24,
+                                          25, 26, 27, 28, 29, 30, 31, 32, 33, 34,  36,  67,  69,  82,  83,  84,
+                                          85, 87, 103, 105, 117, 124, 139};
+    std::set<uint32_t> standing;
+    for (const char* profile : {"townsman", "townswoman"}) {
+        SCOPED_TRACE(profile);
+        const Bytes part = SpriteWriter::FilePart("townsfolk", profile, false);
+        QLRecordReader reader(part.data(), part.size(), profile, "sprite part");
+        KRSprite sprite;
+        ASSERT_EQ(sprite.LoadFrameInfoFromFile(reader, KRframeKindActor), static_cast<int>(part.size()));
+        ExpectRowsForEveryOrder(sprite, played);
+        standing.insert(sprite.GetRows()[sprite.marrayRowOfAnimation[0]]->marrayFrameIDs[0]);
+    }
+    EXPECT_EQ(standing.size(), 2u) << "the two are painted apart";
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
@@ -897,9 +943,9 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.mHikingGuide.mArrayPaths.Count(), 2);
+        ASSERT_EQ(engine.mHikingGuide.mArrayPaths.Count(), 3) << "the guards' two and the townsman's";
         ASSERT_NE(engine.mpPellam, nullptr);
-        for (uint16_t index : {0, 1}) {
+        for (uint16_t index : {0, 1, 2}) {
             KRPath path;
             path.Init(index);
             EXPECT_TRUE(path.TestIfPathIsFine(engine.mpPellam)) << "path " << index;

@@ -785,6 +785,46 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 h.records.push_back(std::move(r));
                 continue;
             }
+            // Civilians.
+            if (element && keyword == "civilian") {
+                const char* usage =
+                    "civilian FILE PROFILE X,Y [speech=N] [reaction=N] [alcohol=N] [script=NAME] [path=N] "
+                    "[action=N] [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
+                LevelWriter::NPC npc;
+                LevelWriter::Character& c = npc.body;
+                uint32_t speech = 0;
+                uint8_t reaction = 0, alcohol = 0;
+                Point at;
+                if (tokens.size() < 4 || !ParsePoint(tokens[3], at)) return fail(usage);
+                r.kind = 0x0102;
+                c.file = tokens[1];
+                c.profile = tokens[2];
+                c.x = at.x;
+                c.y = at.y;
+                for (const auto& [key, value] : Options(tokens, 4)) {
+                    bool ok = true;
+                    if (key == "speech") ok = Number(value, speech);
+                    else if (key == "reaction") ok = Number(value, reaction) && reaction <= 3;
+                    else if (key == "alcohol") ok = Number(value, alcohol);
+                    else if (key == "script") npc.script = value;
+                    else if (key == "path") ok = Number(value, npc.path);
+                    else if (key == "action") ok = Number(value, npc.action);
+                    else if (key == "level") ok = Number(value, c.level);
+                    else if (key == "sector") ok = Number(value, c.sector);
+                    else if (key == "direction") ok = Number(value, c.direction);
+                    else if (key == "box" || key == "altbox") {
+                        const std::vector<std::string> parts = Split(value, ',');
+                        uint16_t* box = key == "box" ? c.box : c.altBox;
+                        ok = parts.size() == 4;
+                        for (size_t i = 0; ok && i < 4; ++i) ok = Number(parts[i], box[i]);
+                    }
+                    else ok = false;
+                    if (!ok) return fail(usage);
+                }
+                r.bytes = LevelWriter::CivilianRecord(npc, speech, reaction, alcohol);
+                h.records.push_back(std::move(r));
+                continue;
+            }
             if (keyword != (element ? "element" : "vehicle") || tokens.size() < (element ? 2u : 1u) ||
                 (element && !Number(tokens[1], r.kind)))
                 return fail(element ? "element KIND HEX..." : "vehicle HEX...");

@@ -122,6 +122,15 @@
 //                                     has none), quantity, the Gatling
 //                                     gun's arc (0x110C only) and the link
 //                                     (a tether's horse; -1 by default)
+//          civilian FILE PROFILE X,Y [speech=N] [reaction=0-3]
+//                  [alcohol=N] [script=NAME] [path=N] [action=N]
+//                  [level=N] [sector=N] [direction=N] [box=X1,Y1,X2,Y2]
+//                  [altbox=X1,Y1,X2,Y2]
+//                                     a civilian's record (kind 0x0102):
+//                                     its sprite as a character's, script
+//                                     class, patrol path and start action,
+//                                     then its speech id, reaction byte and
+//                                     blood alcohol
 //   CART:  vehicle HEX...             a vehicle's record
 //   WAYS, AI, JUMP, SCRP: the patrol paths, tactical records, jump areas
 //          and script objects (LevelAIDescription.h)

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
@@ -564,6 +568,123 @@ TEST_F(ObjectsViewTest, PellamPicksUpTheHealingSupplyAndHisScarecrow) {
     engine.TurnPathFinderOff();
     EXPECT_EQ(pellam->mswHealCharges, heals + supply->muwCount) << "his heal stock rose by the supply";
     EXPECT_EQ(pellam->mbHasScarecrow, 1) << "carried again";
+}
+
+
+// --- the townsfolk in Level_01 -------------------------------------------------------------------
+
+// Level_01's townsfolk, the level loaded once and the AI started as the
+// game loop starts it: in the order of their records, the lane's patroller,
+// the two neighbours, the wary townswoman by the barn and the sleeper.
+class TownsfolkViewTest : public ObjectsViewTest {
+protected:
+    static void SetUpTestSuite() {
+        mpLevel = new DemoLevel("Level_01", true);
+        if (!mpLevel->loaded) return;
+        mpLevel->engine->TurnPathFinderOn();
+        KRArtificialIntelligence::InitAI();
+        std::srand(11);
+    }
+    static void TearDownTestSuite() {
+        if (mpLevel->loaded) mpLevel->engine->TurnPathFinderOff();
+        ObjectsViewTest::TearDownTestSuite();
+        KRElementFactory::Unregister(0x0102);
+    }
+    void SetUp() override {
+        ObjectsViewTest::SetUp();
+        // Told apart by what the level gave them.
+        std::vector<KRElementActorNPCCivilian*> all;
+        for (KRElement* element : Engine().marrayElements)
+            if (auto* civilian = dynamic_cast<KRElementActorNPCCivilian*>(element)) all.push_back(civilian);
+        ASSERT_EQ(all.size(), 5u);
+        const auto take = [&](const std::function<bool(const KRElementActorNPCCivilian*)>& which) {
+            for (KRElementActorNPCCivilian*& civilian : all)
+                if (civilian != nullptr && which(civilian)) {
+                    mFolk.push_back(civilian);
+                    civilian = nullptr;
+                    return;
+                }
+        };
+        take([](const KRElementActorNPCCivilian* c) { return c->mbHasPatrolPath != 0; });
+        take([](const KRElementActorNPCCivilian* c) { return c->mslInitialAction == 2; });
+        take([](const KRElementActorNPCCivilian* c) { return c->mslInitialAction == 2; });
+        take([](const KRElementActorNPCCivilian* c) { return c->mslReactionType == 4; });
+        take([](const KRElementActorNPCCivilian* c) { return c->mslInitialAction == 84; });
+        ASSERT_EQ(mFolk.size(), 5u);
+    }
+    static QLGeoPoint2D Feet(const KRElement* element) { return element->mpSprite->mPositionMap; }
+    // Game ticks, the path finder's thread given a moment between them.
+    static void Ticks(int count, const std::function<bool()>& done) {
+        for (int tick = 0; tick < count && !done(); ++tick) {
+            ASSERT_EQ(Engine().PerformHourglass(), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    // The watch beacon on a ground point, as the view key and a click put
+    // it; the frame drawn then picks the NPC that sees it.
+    static void Beacon(QLGeoPoint2D map) {
+        KREngine& engine = Engine();
+        engine.mpWatchCandidate = nullptr;
+        engine.mBeacon.Move(QLGeoVector3D(map.x, map.y, 0.0f), 0, nullptr);
+        engine.mBeacon.SetActive(true);
+    }
+
+    std::vector<KRElementActorNPCCivilian*> mFolk;
+};
+
+
+// They stand where the level puts them, drawn in their own colours; the
+// patroller walks his path and runs his program at its middle waypoint,
+// the neighbours chat, the sleeper sleeps and the wary townswoman, whom
+// nothing disturbs, stays by the barn.
+TEST_F(TownsfolkViewTest, TheTownsfolkStandAndGoAboutTheirDay) {
+    const QLGeoPoint2D start = Feet(mFolk[0]);
+    float walked = 0.0f;
+    bool paused = false, chatted = false;
+    Ticks(1500, [&] {
+        const QLGeoPoint2D at = Feet(mFolk[0]);
+        walked = std::fmax(walked, std::hypot(at.x - start.x, at.y - start.y));
+        paused = paused || (mFolk[0]->mbMacroRunning != 0 && std::hypot(at.x - 1500.0f, at.y - 500.0f) < 30.0f);
+        chatted = chatted || (mFolk[1]->mpChatPartner == mFolk[2] && mFolk[2]->mpChatPartner == mFolk[1]);
+        return paused && chatted && walked > 150.0f;
+    });
+    EXPECT_GT(walked, 150.0f) << "the patroller walks his path";
+    EXPECT_TRUE(paused) << "and runs his program at its middle";
+    EXPECT_TRUE(chatted) << "the neighbours chat";
+    EXPECT_EQ(mFolk[4]->mulAIState, 0u) << "the sleeper sleeps";
+    EXPECT_LT(std::hypot(Feet(mFolk[3]).x - 1100.0f, Feet(mFolk[3]).y - 920.0f), 5.0f);
+    // Each drawn where it stands: its figure goes with it.
+    for (KRElementActorNPCCivilian* civilian : mFolk) {
+        const QLGeoPoint2D feet = Feet(civilian);
+        const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
+        const std::vector<uint16_t> with = Drawn(corner);
+        civilian->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+        civilian->mpSprite->ComputePositionAll();
+        const std::vector<uint16_t> without = Drawn(corner);
+        civilian->mpSprite->SetPositionMap(feet);
+        civilian->mpSprite->ComputePositionAll();
+        EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0, 0, kWidth, kHeight)).first, 150)
+            << "civilian at " << feet.x << ", " << feet.y;
+    }
+}
+
+// The wary townswoman watched through the beacon put on the ground she
+// looks at: her cone shows in her alert colour on the ground before her,
+// and nothing changes behind her back.
+TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120) on the screen
+    Ticks(10, [] { return false; });  // her gaze set by the game's ticks
+    const std::vector<uint16_t> plain = Drawn(corner);
+    Beacon(QLGeoPoint2D(1046.0f, 918.0f));
+    const std::vector<uint16_t> watched = Drawn(corner);
+    engine.mBeacon.SetActive(false);
+    ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
+    EXPECT_GT(Changed(watched, plain, QLGeoBoundingBox2D(220, 100, 268, 130)).first, 300)
+        << "her cone on the ground before her";
+    EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(296, 100, 319, 135)).first, 0) << "none behind her back";
+    engine.mpWatchCandidate = nullptr;
+    Drawn(corner);
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ namespace {
 TEST_F(KREngineSavedGameTest, TheLevelsNPCIsRestoredFieldByField) {
     KREngine& engine = PlayLevel();
     SavedNPC& npc = *mNPC;
-    ASSERT_EQ(engine.mlistNPC.Count(), 1);
+    ASSERT_GE(engine.mlistNPC.Find(&npc), 0) << "beside the level's townsfolk";
     npc.mpPartner = nullptr;
     npc.mView.mpTargetElement = engine.mpPellam;
     npc.mView.mslAlertStatus = 2;
