@@ -172,6 +172,8 @@ set(VARDELLO_UNITY_SRC_ALONE
   game/villain/KRArtificialMalignityThink.cpp
   game/villain/KRElementActorNPCVillain.cpp
   ui/input/QLUIMouse.cpp
+  # AI save blocks
+  game/villain/KRArtificialMalignitySave.cpp
 )
 list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
 

@@ -18,6 +18,7 @@
 #include "geometry/QLGeoVector2D.h"
 #include "geometry/QLGeoVector3D.h"
 
+class QLFieldTransfer;
 class KRCharacterProfile;
 class KRElementActorHorse;
 class KRElementActorPC;
@@ -286,4 +287,10 @@ private:
     // Whether the comrade reached the awaited waypoint.
     bool HasReachedAwaited(KRElementActorNPC& comrade, uint16_t waypoint) const;
     uint16_t AwaitedWaypoint(uint16_t waypoint) const;
+
+    // Save record: its parts (KRArtificialMalignitySave.cpp).
+    bool SerializeVillainHead(QLFieldTransfer& t);
+    bool SerializeAmbushPoints(QLFieldTransfer& t);
+    bool SerializeSeekPoints(QLFieldTransfer& t);
+    bool SerializePowderInfo(QLFieldTransfer& t);
 };

@@ -14,6 +14,7 @@
 #include "LevelWriter.h"
 #include "SavedGameDamage.h"
 #include "TestBrainNPC.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -485,6 +486,60 @@ TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
     engine.mpSavedRows = nullptr;
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.back().mullOffset, cut.size());
+}
+
+// AI save blocks: a civilian of the yard keeps its framework fields and its
+// own block through a save and a load.
+class SavedCivilian : public KRElementActorNPCCivilian {
+public:
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+TEST_F(KREngineSavedGameTest, ACiviliansAIIsRestoredFieldByField) {
+    KREngine& engine = PlayLevel();
+    LevelWriter::NPC record;
+    record.body.file = "pellam";
+    record.body.profile = "pellam";
+    record.body.x = 380;
+    record.body.y = 260;
+    const Bytes bytes = LevelWriter::CivilianRecord(record, 3, 1, 20);
+    QLRecordReader reader(bytes.data(), bytes.size(), "test", "civilian");
+    auto* civilian = new SavedCivilian;
+    ASSERT_EQ(civilian->LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+    engine.marrayElements.InsertLast(civilian);
+    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+    civilian->mpSprite->ComputePositionAll();
+    civilian->mulAIState = 2;
+    civilian->mulSubstate = 131;
+    civilian->mpChatPartner = mNPC;
+    civilian->mbSociable = 1;
+    civilian->mlistBigBrothers.InsertLast(mNPC);
+    civilian->mpCounterpart = engine.mpPellam;
+    civilian->DetectionOf(0) = 2;
+    civilian->mposHint = KRposition{200.0f, 150.0f, nullptr, 0};
+    civilian->muwSuspectLevels[0] = 900;
+    const Bytes saved = Section(*civilian);
+    ASSERT_TRUE(engine.Serialize("civilian", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    civilian->mulSubstate = 0;
+    civilian->mpChatPartner = nullptr;
+    civilian->mbSociable = 0;
+    civilian->mlistBigBrothers.Destroy();
+    civilian->mpCounterpart = nullptr;
+    civilian->DetectionOf(0) = 0;
+    civilian->muwSuspectLevels[0] = 0;
+
+    ASSERT_TRUE(engine.Serialize("civilian", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(Section(*civilian), saved) << "the civilian's record differs after the load";
+    EXPECT_EQ(civilian->mulSubstate, 131u);
+    EXPECT_EQ(civilian->mpChatPartner, mNPC);
+    ASSERT_EQ(civilian->mlistBigBrothers.Count(), 1);
+    EXPECT_EQ(civilian->mpCounterpart, engine.mpPellam);
+    EXPECT_EQ(civilian->DetectionOf(0), 2u);
 }
 
 }  // namespace
