@@ -521,8 +521,10 @@ TEST_F(KREngineSavedGameTest, ACiviliansAIIsRestoredFieldByField) {
     civilian->DetectionOf(0) = 2;
     civilian->mposHint = KRposition{200.0f, 150.0f, nullptr, 0};
     civilian->muwSuspectLevels[0] = 900;
-    const Bytes saved = Section(*civilian);
     ASSERT_TRUE(engine.Serialize("civilian", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    // Its AI names elements by their place in the engine's list, which
+    // the save leaves in the engine's order, as the load does.
+    const Bytes saved = Section(*civilian);
 
     for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
     civilian->mulSubstate = 0;
