@@ -8,7 +8,6 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
-#include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementProjectile.h"
@@ -343,9 +342,6 @@ int32_t KRElementActorNPC::ExecuteThrownOut(KROrder* order) {
         sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
         sprite.muwDesiredDirection = sprite.muwDirection;
         meIdleAnimation = 211;
-        // A villain thrown out blames the character in play (others ignore it).
-        const KREngine* engine = KREngine::mpEngine;
-        if (engine != nullptr && !engine->mlistSelection.IsEmpty()) IAmInTrouble(engine->mlistSelection[0]);
     }
     return result;
 }
