@@ -572,5 +572,4 @@ public:
 private:
     bool SerializeMacroCursor(QLFieldTransfer& t);
     bool SerializePerCharacter(QLFieldTransfer& t);
-    bool SerializePendingStimuli(QLFieldTransfer& t);
 };

@@ -109,6 +109,26 @@ template <class... T>
 bool Fields(QLFieldTransfer& t, T&... values) {
     return (t.Field(values) && ...);
 }
+
+// A count, then each stimulus in order; reading replaces the list.
+bool StimulusList(QLFieldTransfer& t, QLList<KRStimulus>& list) {
+    uint32_t count = static_cast<uint32_t>(list.Count());
+    // A stimulus takes at least its kind, type, addressee and marker.
+    if (!t.Count(count, 14)) return false;
+    if (!t.Reading()) {
+        for (KRStimulus& stimulus : list)
+            if (!stimulus.Serialize(t.Pause())) return false;
+        return true;
+    }
+    QLList<KRStimulus> read;
+    for (uint32_t i = 0; i < count; ++i) {
+        KRStimulus stimulus;
+        if (!stimulus.Serialize(t.Pause())) return false;
+        read.InsertLast(stimulus);
+    }
+    list = std::move(read);
+    return true;
+}
 }  // namespace
 
 bool KRArtificialIntelligence::SerializePosition(KRposition& position, QLFile& file) {
@@ -163,22 +183,7 @@ bool KRArtificialIntelligence::SerializePointStatuses(QLFile& file) {
 
 bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
     QLFieldTransfer t(file, "AI stimulus queue");
-    uint32_t count = static_cast<uint32_t>(mlistStaticStimulusQueue.Count());
-    // A stimulus takes at least its kind, type, addressee and marker.
-    if (!t.Count(count, 14)) return false;
-    if (!t.Reading()) {
-        for (KRStimulus& stimulus : mlistStaticStimulusQueue)
-            if (!stimulus.Serialize(t.Pause())) return false;
-        return true;
-    }
-    QLList<KRStimulus> read;
-    for (uint32_t i = 0; i < count; ++i) {
-        KRStimulus stimulus;
-        if (!stimulus.Serialize(t.Pause())) return false;
-        read.InsertLast(stimulus);
-    }
-    mlistStaticStimulusQueue = std::move(read);
-    return true;
+    return StimulusList(t, mlistStaticStimulusQueue);
 }
 
 bool KRArtificialIntelligence::SerializeAllAI(QLFile& file) {
@@ -244,25 +249,6 @@ bool KRArtificialIntelligence::SerializePerCharacter(QLFieldTransfer& t) {
     return count == 0 || t.Bytes(mvectorPerCharacter.data(), count);
 }
 
-bool KRArtificialIntelligence::SerializePendingStimuli(QLFieldTransfer& t) {
-    uint32_t count = static_cast<uint32_t>(mlistPendingStimuli.Count());
-    // A stimulus takes at least its kind, type, addressee and marker.
-    if (!t.Count(count, 14)) return false;
-    if (!t.Reading()) {
-        for (KRStimulus& stimulus : mlistPendingStimuli)
-            if (!stimulus.Serialize(t.Pause())) return false;
-        return true;
-    }
-    QLList<KRStimulus> read;
-    for (uint32_t i = 0; i < count; ++i) {
-        KRStimulus stimulus;
-        if (!stimulus.Serialize(t.Pause())) return false;
-        read.InsertLast(stimulus);
-    }
-    mlistPendingStimuli = std::move(read);
-    return true;
-}
-
 bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     QLFieldTransfer t(file, "AI of an NPC");
     // The record cannot hand the brain to another body.
@@ -323,7 +309,7 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     if (!Fields(t, muwStopDistanceCopy, mubSavedViewStatus, mubWorkingByte85, muwGotoFlags, mbGotoPending,
                 mslViewConeType, mubDazzleRequest, mubMirrorDazzleRequest, mbTrailReported, mubLockFlags,
                 mbWasVeryBusy) ||
-        !SerializePendingStimuli(t) || !Fields(t, mbScriptLocked, mbKeepWhileLocked, mbHeardWatchMusic) ||
+        !StimulusList(t, mlistPendingStimuli) || !Fields(t, mbScriptLocked, mbKeepWhileLocked, mbHeardWatchMusic) ||
         !SerializePosition(mposGotoStart, t.Pause()))
         return false;
     uint32_t values102[6] = {mulAwareness, mulPreviousSubstate};
