@@ -175,6 +175,8 @@ set(VARDELLO_UNITY_SRC_ALONE
   # The villain on duty: calm states and perception.
   game/villain/KRArtificialMalignityCalm.cpp
   game/villain/KRArtificialMalignityPerception.cpp
+  # AI save blocks
+  game/villain/KRArtificialMalignitySave.cpp
 )
 list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
 

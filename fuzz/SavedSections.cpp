@@ -23,6 +23,10 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "FuzzBrainNPC.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
+#include "game/spatial/KRAmbushPoint.h"
+#include "game/villain/KRElementActorNPCVillain.h"
+#include "game/spatial/KRSiestaPoint.h"
 #include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
@@ -676,6 +680,58 @@ KRElementProjectile* MakeProjectile(KREngine& engine, KRFastFindGrid& grid, KREl
     return stone;
 }
 
+// AI save blocks: a civilian with the framework's fields set and a chat
+// partner, the first siesta point taken.
+KRElementActorNPC* MakeCivilian(KREngine& engine, KRFastFindGrid& grid, KRElementActorNPC* partner) {
+    auto* civilian = new FuzzPlaced<KRElementActorNPCCivilian>;
+    engine.marrayElements.InsertLast(civilian);
+    civilian->mpFastFindGrid = &grid;
+    civilian->mulAIState = 2;
+    civilian->mulSubstate = 122;
+    civilian->mbSociable = 1;
+    civilian->mpChatPartner = partner;
+    civilian->mlistMissedComrades.InsertLast(partner);
+    civilian->mpCounterpart = partner;
+    civilian->mvectorPerCharacter.assign(3, 1);
+    civilian->mposHint = KRposition{30.0f, 40.0f, nullptr, 1};
+    KRStimulus pending(21);
+    pending.mpAddressee = civilian;
+    civilian->mlistPendingStimuli.InsertLast(pending);
+    if (KRArtificialIntelligence::marraySiestaPoints.IsEmpty())
+        KRArtificialIntelligence::marraySiestaPoints.InsertLast(new KRSiestaPoint);
+    civilian->mpSiestaPoint = KRArtificialIntelligence::marraySiestaPoints[0];
+    return civilian;
+}
+
+// A villain naming a comrade, a trail of positions, an ambush point, seek
+// points of the level and his own, and a powder mark.
+KRElementActorNPC* MakeVillain(KREngine& engine, KRFastFindGrid& grid, KRElementActorNPC* comrade) {
+    auto* villain = new FuzzPlaced<KRElementActorNPCVillain>;
+    engine.marrayElements.InsertLast(villain);
+    villain->mpFastFindGrid = &grid;
+    villain->mulType = KRelementTypeVillain;
+    villain->mpLostTarget = comrade;
+    villain->mlistMissingFriends.InsertLast(comrade);
+    villain->mlistTrail.InsertLast(new KRposition{12.0f, 14.0f, nullptr, 0});
+    villain->mlistPositions.InsertLast(KRposition{22.0f, 24.0f, nullptr, 1});
+    KRArtificialIntelligence::marrayAmbushPoints.InsertLast(new KRAmbushPoint);
+    villain->mlistAmbushPoints.InsertLast(KRArtificialIntelligence::marrayAmbushPoints[0]);
+    villain->marrAmbushPointStatus.Resize(1);
+    if (KRArtificialIntelligence::marraySeekPoints.IsEmpty()) {
+        auto* point = new KRSeekPoint(KRposition{30.0f, 30.0f, nullptr, 0});
+        KRArtificialIntelligence::marraySeekPoints.InsertLast(point);
+    }
+    villain->mpOwnSeekPointA = new KRSeekPoint(KRposition{40.0f, 40.0f, nullptr, 0});
+    villain->mpOwnSeekPointA->muwIndex = 1111;
+    villain->mlistSeekPoints.InsertLast(villain->mpOwnSeekPointA);
+    villain->mlistSeekPoints.InsertLast(KRArtificialIntelligence::marraySeekPoints[0]);
+    villain->mpCurrentSeekPoint = KRArtificialIntelligence::marraySeekPoints[0];
+    villain->mlistSeekDirections.InsertLast(3);
+    if (KRPowderMark::mpPowderMark != nullptr && !KRPowderMark::mpPowderMark->mlistMarks.IsEmpty())
+        villain->mpPowderInfo = KRPowderMark::mpPowderMark->mlistMarks[0];
+    return villain;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -722,6 +778,9 @@ const std::vector<Section>& Sections() {
     static KRElementProjectile* projectile = MakeProjectile(*engine, *positionGrid, element);
     static KRElementActorNPC* npc = MakeNPC(*engine, *grid);
     static KRStimulus* stimulus = MakeStimulus(npc);
+    // AI save blocks.
+    static KRElementActorNPC* civilian = MakeCivilian(*engine, *grid, npc);
+    static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -818,6 +877,22 @@ const std::vector<Section>& Sections() {
         // Elements by their index in the element list; a noise of an old
         // save takes the selected character's sector.
         {"stimulus", [](QLFile& file) { return stimulus->Serialize(file); }, false},
+        // AI save blocks. Elements that name nothing fitting read as none
+        // and list entries of another kind go.
+        {"civilian",
+         [](QLFile& file) {
+             Use(pipeline);
+             return civilian->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // Indices past the level's ambush points, seek points or powder
+        // marks are refused.
+        {"villain",
+         [](QLFile& file) {
+             Use(pipeline);
+             return villain->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
     };
     return sections;
 }

@@ -5,6 +5,8 @@
 // first input byte keeps naming the same section.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,13 +27,13 @@ struct Section {
     bool exact = true;
 };
 
-// The first input byte: the section in its low five bits, the save version
-// (an index into kVersions) in its top three.
-constexpr int kSectionBits = 5;
+// The first two input bytes: the section's number in the table, then the
+// save version (an index into kVersions, in its low three bits).
 constexpr int32_t kVersions[8] = {295, 281, 277, 266, 258, 270, 255, 282};
+constexpr size_t kSelectorBytes = 2;
 
-inline uint8_t FirstByte(size_t section, size_t version) {
-    return static_cast<uint8_t>(section | version << kSectionBits);
+inline std::array<uint8_t, kSelectorBytes> Selector(size_t section, size_t version) {
+    return {static_cast<uint8_t>(section), static_cast<uint8_t>(version)};
 }
 
 // Built on the first call.

@@ -1,6 +1,6 @@
 // Whole saved games: the input is a save file in the active profile's save
 // folder, read by the level engine into "Level_01" of the demo data, as
-// the load screen and the quick load read one. The game object is built
+// the load screen and the quick load read one, with a villain added. The game object is built
 // once, on a started shell (so it runs under a display, e.g. xvfb-run);
 // after each input the level's restart point is read back, as the game
 // does after a failed load, so every input meets the same level. That
@@ -25,7 +25,10 @@
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRElementActorPC.h"
+#include "LevelWriter.h"
+#include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
@@ -102,6 +105,26 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
     for (const auto& [name, bytes] : DamagedSavedGames(played)) seed("played-" + name, bytes);
 }
 
+// AI save blocks: a villain of the demo's first profile stands in the
+// yard, so every save of the level carries his record.
+void AddVillain(KREngine& engine) {
+    LevelWriter::Villain line;
+    line.npc.body.file = "pellam";
+    line.npc.body.profile = "pellam";
+    line.npc.body.x = 420;
+    line.npc.body.y = 260;
+    line.profile = 101;
+    const Bytes record = LevelWriter::VillainRecord(line);
+    QLRecordReader reader(record.data(), record.size(), "fuzz", "villain");
+    auto* villain = new KRElementActorNPCVillain;
+    if (villain->LoadStateFromFile(reader) != static_cast<int>(record.size())) std::abort();
+    engine.marrayElements.InsertLast(villain);
+    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+    villain->mpSprite->ComputePositionAll();
+    villain->mlistThem.InsertLast(engine.mpPellam);
+    villain->mposPost = KRposition{420.0f, 260.0f, nullptr, 0};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -129,6 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::atexit(TearDown);
     if (!gGame->mbLevelLoaded) std::abort();
     KREngine& engine = *gGame->mpEngine;
+    AddVillain(engine);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
     WriteSeeds(engine, CorpusFolder(*argc, *argv));
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();

@@ -1,5 +1,5 @@
 // Saved-game sections, each read alone from a stream at a save version, as
-// the saved-game file reads them in turn: the first input byte picks the
+// the saved-game file reads them in turn: the first two input bytes pick the
 // section and the version (SavedSections.h), the section's Serialize reads
 // the rest. A section that reads must write back the bytes it consumed, or,
 // where it ignores some of them, bytes it reads again and writes the same.
@@ -31,23 +31,24 @@ std::vector<uint8_t> Write(const SavedSections::Section& section, int32_t versio
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    constexpr size_t head = SavedSections::kSelectorBytes;
+    if (size < head) return 0;
     FuzzFolder::Enter();
     const std::vector<SavedSections::Section>& sections = SavedSections::Sections();
-    const SavedSections::Section& section = sections[(data[0] & 0x1F) % sections.size()];
-    const int32_t version = SavedSections::kVersions[data[0] >> SavedSections::kSectionBits];
-    FuzzFolder::Write("section.sav", data + 1, size - 1);
+    const SavedSections::Section& section = sections[data[0] % sections.size()];
+    const int32_t version = SavedSections::kVersions[data[1] & 7];
+    FuzzFolder::Write("section.sav", data + head, size - head);
 
     QLFile in("section.sav", QLFile::kRead);
     in.mlVersion = version;
     if (!section.serialize(in)) return 0;
     const uint32_t consumed = in.mulPosition;
-    if (consumed > size - 1) std::abort();
+    if (consumed > size - head) std::abort();
     in.Close();
 
     std::vector<uint8_t> written = Write(section, version);
     if (section.exact) {
-        if (written.size() != consumed || !std::equal(written.begin(), written.end(), data + 1)) std::abort();
+        if (written.size() != consumed || !std::equal(written.begin(), written.end(), data + head)) std::abort();
         return 0;
     }
     FuzzFolder::Write("section.sav", written.data(), written.size());

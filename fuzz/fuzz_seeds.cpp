@@ -63,7 +63,7 @@ void Check(bool ok, const char* what) {
 }
 
 // A saved-game section as its own Serialize writes it at a save version,
-// after the first byte that picks section and version.
+// after the two bytes that pick section and version.
 void PutSection(size_t section, size_t version) {
     const SavedSections::Section& s = SavedSections::Sections()[section];
     const std::string name = std::string(s.name) + "-" + std::to_string(SavedSections::kVersions[version]);
@@ -73,7 +73,8 @@ void PutSection(size_t section, size_t version) {
         file.mlVersion = SavedSections::kVersions[version];
         Check(s.serialize(file), name.c_str());
     }
-    Bytes bytes{SavedSections::FirstByte(section, version)};
+    const auto selector = SavedSections::Selector(section, version);
+    Bytes bytes(selector.begin(), selector.end());
     Bytes record;
     Check(ReadFileBytes("seed.tmp", record), name.c_str());
     bytes.insert(bytes.end(), record.begin(), record.end());

@@ -83,12 +83,6 @@ bool KRArtificialIntelligence::SerializePointerToElement(KRElement*& element, QL
     return true;
 }
 
-bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
-    QLFieldTransfer t(file, "AI of an NPC");
-    // The brain's own block closes the record.
-    return KRAISaveForms::Marker(t) && SerializeExactlyThisAI(t.Pause());
-}
-
 void KRArtificialIntelligence::AddSeekPointDirection(KRSeekPointDirection* record) {
     for (int i = marraySeekPoints.Count() - 1; i >= 0; --i)
         if (marraySeekPoints[i]->AddIfNear(record)) return;

@@ -39,6 +39,7 @@ class KRSequenceManager;
 class KRSeekPoint;
 class KRSectorBuilding;
 class KRSiestaPoint;
+class QLFieldTransfer;
 class QLFile;
 class QLRecordReader;
 struct KRSeekPointDirection;
@@ -129,8 +130,11 @@ public:
     // list (54321 for none or an element not in it), then a marker. An
     // index past the list fails at once, the pointer unchanged.
     static bool SerializePointerToElement(KRElement*& element, QLFile& file);
-    // The AI's part of the NPC's save record: its marker alone until the
-    // brains' fields come.
+    // The AI's part of the NPC's save record: the framework's fields, a
+    // marker, then the brain's own block; its result is the brain's.
+    // False after a report on a short read, a wrong marker, an owner that
+    // is another element, a tactical point index past the level's, or a
+    // macro cursor outside its waypoint's block.
     bool SerializeThisAI(QLFile& file);
 
     // A detected character of that list index becomes dead; an undetected
@@ -553,4 +557,31 @@ public:
     uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
     KRposition mposHouseTarget;            // a point of a building's list
     KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
+public:
+    // NPC save record: the AI forms and the framework's saved working fields.
+    // x, y, level, sector, marker.
+    static bool SerializePosition(KRposition& position, QLFile& file);
+    // Element lists: count, elements, marker; reading keeps the kind the
+    // name gives (objects, NPCs, actors; the them list keeps characters
+    // and writes objects as none).
+    static bool SerializeListOfPointersToObjects(QLList<KRElementObject*>& list, QLFile& file);
+    static bool SerializeListOfPointersToActorsNPC(QLList<KRElementActorNPC*>& list, QLFile& file);
+    static bool SerializeListOfPointersToElements(QLList<KRElement*>& list, QLFile& file);
+    static bool SerializeListOfPointersToActors(QLList<KRElementActor*>& list, QLFile& file);
+    static bool SerializeThemList(QLList<KRElement*>& list, QLFile& file);
+    // Saved as they are for the brains that use them (the record's item in brackets).
+    uint8_t mubWorkingByte49 = 0;          // (49)
+    uint8_t mbLastFleeStepReached = 0;     // (64)
+    uint8_t mubWorkingBytes75[3] = {};     // (75: the 11th, 13th and 14th)
+    KRCombatPoint* mpHidePointB = nullptr;  // (79) not owned; hide point A is mpCoverPoint
+    uint8_t mubWorkingByte81 = 0;          // (81)
+    uint8_t mubWorkingByte85 = 0;          // (85)
+    uint32_t mulWorkingValues102[4] = {};  // (102, after the awareness and previous substate)
+    uint8_t mubWorkingByte103 = 0;         // (103)
+    QLList<KRElementActorNPC*> mlistVillainNPCs118;  // (118) not owned
+    uint8_t mubWorkingByte120 = 0;         // (120)
+
+private:
+    bool SerializeMacroCursor(QLFieldTransfer& t);
+    bool SerializePerCharacter(QLFieldTransfer& t);
 };

@@ -348,4 +348,6 @@ public:
     static void ApplyMirror(const QLGeoPoint2D& spot, KRElementActor* holder, KRFastFindGrid* grid);
     static void ApplyLumina(KRElement* projectile, uint16_t radius);
     bool FacesForDazzle(const QLGeoPoint3D& eye, const QLGeoPoint3D& light) const;
+    // AI save record: the framework's saved go-to keeps a view image of the same form.
+    friend class KRArtificialIntelligence;
 };

@@ -18,6 +18,7 @@
 #include "geometry/QLGeoVector2D.h"
 #include "geometry/QLGeoVector3D.h"
 
+class QLFieldTransfer;
 class KRCharacterProfile;
 class KRElementActorHorse;
 class KRElementActorPC;
@@ -330,4 +331,9 @@ private:
     void HeardInGeneral(const KRnoise& noise, const KRposition& where, uint16_t priorityBefore,
                         KRElementActorNPC* maker);
     void Target(KRElement* element);
+    // Save record: its parts (KRArtificialMalignitySave.cpp).
+    bool SerializeVillainHead(QLFieldTransfer& t);
+    bool SerializeAmbushPoints(QLFieldTransfer& t);
+    bool SerializeSeekPoints(QLFieldTransfer& t);
+    bool SerializePowderInfo(QLFieldTransfer& t);
 };

@@ -4,8 +4,6 @@
 
 // The periodic work.
 void KRArtificialMalignity::The16thFrame(uint8_t) {}
-// The save record.
-bool KRArtificialMalignity::SerializeExactlyThisAI(QLFile&) { return true; }
 // Questions, calls for help and the area search.
 void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
 void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}

@@ -14,6 +14,8 @@
 #include "LevelWriter.h"
 #include "SavedGameDamage.h"
 #include "TestBrainNPC.h"
+#include "game/npc/KRElementActorNPCCivilian.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
@@ -485,6 +487,95 @@ TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
     engine.mpSavedRows = nullptr;
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.back().mullOffset, cut.size());
+}
+
+// AI save blocks: a civilian and a villain of the yard keep their
+// framework fields and their own blocks through a save and a load.
+template <class Base>
+class SavedBrain : public Base {
+public:
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+// The record read into the brain, which joins the level's elements.
+template <class T>
+T* AddBrain(KREngine& engine, const Bytes& record) {
+    QLRecordReader reader(record.data(), record.size(), "test", "brain");
+    auto* npc = new SavedBrain<T>;
+    EXPECT_EQ(npc->LoadStateFromFile(reader), static_cast<int>(record.size()));
+    engine.marrayElements.InsertLast(npc);
+    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+    npc->mpSprite->ComputePositionAll();
+    return npc;
+}
+
+TEST_F(KREngineSavedGameTest, ACivilianAndAVillainKeepTheirAIThroughALoad) {
+    KREngine& engine = PlayLevel();
+    LevelWriter::NPC body;
+    body.body.file = "pellam";
+    body.body.profile = "pellam";
+    body.body.x = 380;
+    body.body.y = 260;
+    auto* civilian = AddBrain<KRElementActorNPCCivilian>(engine, LevelWriter::CivilianRecord(body, 3, 1, 20));
+    LevelWriter::Villain line;
+    line.npc = body;
+    line.npc.body.x = 420;
+    line.profile = 101;
+    auto* villain = AddBrain<KRElementActorNPCVillain>(engine, LevelWriter::VillainRecord(line));
+    civilian->mulAIState = 2;
+    civilian->mulSubstate = 131;
+    civilian->mpChatPartner = mNPC;
+    civilian->mbSociable = 1;
+    civilian->mlistBigBrothers.InsertLast(villain);
+    civilian->mpCounterpart = engine.mpPellam;
+    civilian->DetectionOf(0) = 2;
+    civilian->mposHint = KRposition{200.0f, 150.0f, nullptr, 0};
+    civilian->muwSuspectLevels[0] = 900;
+    villain->mpLostTarget = engine.mpPellam;
+    villain->mlistMissingFriends.InsertLast(mNPC);
+    villain->mlistThem.InsertLast(engine.mpPellam);
+    villain->muwTaskPriority = 40;
+    villain->mposPost = KRposition{420.0f, 260.0f, nullptr, 0};
+    villain->mlistTrail.InsertLast(new KRposition{300.0f, 200.0f, nullptr, 0});
+    villain->mubTiredness = 60;
+    ASSERT_TRUE(engine.Serialize("brains", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    // The AI names elements by their place in the engine's list, which the
+    // save leaves in the engine's order, as the load does.
+    const Bytes civilianSaved = Section(*civilian);
+    const Bytes villainSaved = Section(*villain);
+
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    civilian->mulSubstate = 0;
+    civilian->mpChatPartner = nullptr;
+    civilian->mbSociable = 0;
+    civilian->mlistBigBrothers.Destroy();
+    civilian->mpCounterpart = nullptr;
+    civilian->DetectionOf(0) = 0;
+    civilian->muwSuspectLevels[0] = 0;
+    villain->mpLostTarget = nullptr;
+    villain->mlistMissingFriends.Destroy();
+    villain->mlistThem.Destroy();
+    villain->muwTaskPriority = 0;
+    villain->mubTiredness = 0;
+
+    ASSERT_TRUE(engine.Serialize("brains", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(Section(*civilian), civilianSaved) << "the civilian's record differs after the load";
+    EXPECT_EQ(Section(*villain), villainSaved) << "the villain's record differs after the load";
+    EXPECT_EQ(civilian->mulSubstate, 131u);
+    EXPECT_EQ(civilian->mpChatPartner, mNPC);
+    ASSERT_EQ(civilian->mlistBigBrothers.Count(), 1);
+    EXPECT_EQ(civilian->mlistBigBrothers[0], villain);
+    EXPECT_EQ(civilian->mpCounterpart, engine.mpPellam);
+    EXPECT_EQ(civilian->DetectionOf(0), 2u);
+    EXPECT_EQ(villain->mpLostTarget, engine.mpPellam);
+    ASSERT_EQ(villain->mlistThem.Count(), 1);
+    EXPECT_EQ(villain->mlistThem[0], engine.mpPellam);
+    ASSERT_EQ(villain->mlistMissingFriends.Count(), 1);
+    EXPECT_EQ(villain->mlistMissingFriends[0], mNPC);
+    EXPECT_EQ(villain->mubTiredness, 60);
 }
 
 }  // namespace
