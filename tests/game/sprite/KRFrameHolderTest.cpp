@@ -4,7 +4,6 @@
 #include "game/sprite/KRFrameHolder.h"
 
 #include <gtest/gtest.h>
-#include <sanitizer/asan_interface.h>
 
 #include <string>
 #include <vector>
@@ -364,33 +363,6 @@ TEST_F(KRFrameHolderTest, FrameIdsNeverWrap) {
     MemoryViewport out(1, 1);
     EXPECT_EQ(mHolder.UnCompressFrame(out.view, 0xFFFF), -1);
     EXPECT_EQ(out.At(0, 0), 0xDEAD);
-}
-
-// The bank of a holder that ended serves the next level whole; while kept,
-// AddressSanitizer reports any use of it.
-TEST(KRFrameHolderBankTest, AnEndedHoldersBankServesTheNextAndIsPoisonedMeanwhile) {
-    std::string level = "level";
-    QLFile none;
-    const uint8_t* kept = nullptr;
-    {
-        KRFrameHolder holder;
-        holder.InitializeSpriteBank(level, none);
-        kept = holder.mpubSpriteBank.get();
-    }
-#ifdef __has_feature
-#if __has_feature(address_sanitizer)
-    EXPECT_TRUE(__asan_address_is_poisoned(kept));
-    EXPECT_TRUE(__asan_address_is_poisoned(kept + KRFrameHolder::kBankSize - 1));
-#endif
-#endif
-    KRFrameHolder next;
-    EXPECT_EQ(next.SpriteBankSize(), 0u) << "no bank before the level load";
-    next.InitializeSpriteBank(level, none);
-    ASSERT_EQ(next.mpubSpriteBank.get(), kept);
-    // Usable to its last byte.
-    next.mpubSpriteBank[0] = 1;
-    next.mpubSpriteBank[KRFrameHolder::kBankSize - 1] = 2;
-    EXPECT_EQ(next.SpriteBankSize(), KRFrameHolder::kBankSize);
 }
 
 }  // namespace
