@@ -4,10 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
-
-#include <sanitizer/asan_interface.h>  // no-ops unless AddressSanitizer
 
 #include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
@@ -53,39 +50,6 @@ uint32_t WordCount(uint32_t bytes) { return (bytes + 1) / 2; }
 // A resident copy the frame owns; at least one word, so that it exists.
 uint16_t* NewWords(uint32_t bytes) { return new (std::nothrow) uint16_t[std::max<uint32_t>(WordCount(bytes), 1)]; }
 
-// The bank of the last frame holder that ended, kept for the next level:
-// under AddressSanitizer a new 64 MiB bank at every level load and engine
-// end cost more than reading the level (the allocator maps it and writes
-// its whole shadow each time). While kept it stays poisoned, so a stale
-// pointer into it is still reported. Never destroyed, so that a frame
-// holder ending among the statics at exit still finds it.
-struct SpareSpriteBank {
-    std::mutex lock;
-    std::unique_ptr<uint8_t[]> bank;
-};
-
-SpareSpriteBank& TheSpareSpriteBank() {
-    static SpareSpriteBank* spare = new SpareSpriteBank;
-    return *spare;
-}
-
-std::unique_ptr<uint8_t[]> TakeSpareSpriteBank() {
-    SpareSpriteBank& spare = TheSpareSpriteBank();
-    std::lock_guard<std::mutex> lock(spare.lock);
-    if (spare.bank != nullptr) ASAN_UNPOISON_MEMORY_REGION(spare.bank.get(), KRFrameHolder::kBankSize);
-    return std::move(spare.bank);
-}
-
-void KeepSpareSpriteBank(std::unique_ptr<uint8_t[]> bank) {
-    if (bank == nullptr) return;
-    ASAN_POISON_MEMORY_REGION(bank.get(), KRFrameHolder::kBankSize);
-    SpareSpriteBank& spare = TheSpareSpriteBank();
-    std::lock_guard<std::mutex> lock(spare.lock);
-    // One is kept; the older goes back to the allocator whole.
-    if (spare.bank != nullptr) ASAN_UNPOISON_MEMORY_REGION(spare.bank.get(), KRFrameHolder::kBankSize);
-    spare.bank = std::move(bank);
-}
-
 }  // namespace
 
 KRFrameHolder* KRFrameHolder::mpFrameHolder = nullptr;
@@ -95,7 +59,6 @@ KRFrameHolder::KRFrameHolder() : mpDrawManager(QLDrawManager::mpDrawManager) { m
 KRFrameHolder::~KRFrameHolder() {
     Empty();
     if (mpFrameHolder == this) mpFrameHolder = nullptr;
-    KeepSpareSpriteBank(std::move(mpubSpriteBank));
 }
 
 void KRFrameHolder::Empty() {
@@ -115,7 +78,6 @@ void KRFrameHolder::Empty() {
 bool KRFrameHolder::InitializeSpriteBank(std::string& levelName, QLFile& file) {
     mbBankFull = false;
     mulBankFill = 0;
-    if (mpubSpriteBank == nullptr) mpubSpriteBank = TakeSpareSpriteBank();
     if (mpubSpriteBank == nullptr) mpubSpriteBank = std::make_unique_for_overwrite<uint8_t[]>(kBankSize);
     return mbBankFull;
 }
