@@ -180,6 +180,26 @@ set(VARDELLO_UNITY_SRC_ALONE
 )
 list(TRANSFORM VARDELLO_UNITY_SRC_ALONE PREPEND ${PROJECT_SOURCE_DIR}/src/)
 
+# The file writers' library (vardello_formats, tools/) in units too, under
+# VARDELLO_UNITY_SRC and the same rule; its files that define a file-local
+# name another of its files defines, a file-scope `using` or a macro (path
+# under tools/) compile alone.
+set(VARDELLO_UNITY_TOOLS_ALONE
+  formats/CatalogWriter.cpp
+  formats/LevelAIDescription.cpp
+  formats/LevelDescription.cpp
+  formats/LevelWriter.cpp
+  formats/PngWriter.cpp
+  formats/ResourceDescription.cpp
+  formats/SavedGameDamage.cpp
+  formats/ScenePainter.cpp
+  formats/SoundSynth.cpp
+  formats/SoundWriter.cpp
+  formats/SpriteWriter.cpp
+  formats/TrueTypeText.cpp
+)
+list(TRANSFORM VARDELLO_UNITY_TOOLS_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tools/)
+
 # Whether TARGET is a library or program of src/, in VAR.
 function(vardello_is_src_target target var)
   get_target_property(dir ${target} SOURCE_DIR)
@@ -236,6 +256,9 @@ foreach(target ${VARDELLO_ALL_TARGETS})
     vardello_is_src_target(${target} src)
     if(src AND VARDELLO_UNITY_SRC)
       vardello_unity(${target} ${VARDELLO_UNITY_SRC_BATCH} SOURCE_NAME ${VARDELLO_UNITY_SRC_ALONE})
+    endif()
+    if(target STREQUAL "vardello_formats" AND VARDELLO_UNITY_SRC)
+      vardello_unity(${target} ${VARDELLO_UNITY_SRC_BATCH} SOURCE_NAME ${VARDELLO_UNITY_TOOLS_ALONE})
     endif()
   endif()
 endforeach()
