@@ -522,12 +522,16 @@ void BM_GameLoopFrame(benchmark::State& state) {
                 gLoopLast = now;
                 if (gLoopFrame == kLoopFrames + 1) zarsdlfw_quit = 1;
             };
+            const uint64_t skipped = zarsdlfw_skipped_presents;
             for (auto _ : state) {
                 gLoopFrame = 0;
                 game->GameLoop();
                 zarsdlfw_quit = 0;
                 state.SetIterationTime(std::chrono::duration<double>(gLoopLast - gLoopFirst).count() / kLoopFrames);
             }
+            // The frames that showed nothing new and were not presented again.
+            state.counters["unpresented"] = static_cast<double>(zarsdlfw_skipped_presents - skipped) /
+                                            static_cast<double>((kLoopFrames + 1) * state.iterations());
             zarsdlfw_frame_hook = nullptr;
         }
         KRGame::mClock = saved;

@@ -4,7 +4,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ZarsdlfwTestSupport.h"
@@ -14,12 +16,12 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 32;
-constexpr uint32_t kHeight = 24;
+constexpr uint32_t kPictureWidth = 32;
+constexpr uint32_t kPictureHeight = 24;
 
 // Every texel its own colour, with sharp edges for the filter to blend.
-std::vector<uint16_t> Picture(uint16_t seed) {
-    std::vector<uint16_t> pixels(kWidth * kHeight);
+std::vector<uint16_t> NoisyPicture(uint16_t seed) {
+    std::vector<uint16_t> pixels(kPictureWidth * kPictureHeight);
     uint32_t state = seed;
     for (uint16_t& pixel : pixels) {
         state = state * 1103515245u + 12345u;
@@ -29,44 +31,46 @@ std::vector<uint16_t> Picture(uint16_t seed) {
 }
 
 // The whole window as read back after drawing into it.
-std::vector<uint8_t> Window() {
+std::vector<uint8_t> WholeWindow() {
     return zarsdlfw_read_pixels(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
 }
 
 // The letterboxed picture is scaled and filtered (80 x 60 from 32 x 24) and
 // not scaled (32 x 24): both blits must give the same window.
 TEST(Present, TheUntintedPresentShowsTheWhiteTintedBlitsPixels) {
-    const std::vector<uint16_t> picture = Picture(7);
-    for (const auto& [w, h] : {std::pair{80, 60}, std::pair{int(kWidth), int(kHeight)}, std::pair{91, 50}}) {
+    const std::vector<uint16_t> picture = NoisyPicture(7);
+    const int unscaled[2] = {int(kPictureWidth), int(kPictureHeight)};
+    for (const auto& [w, h] : {std::pair{80, 60}, std::pair{unscaled[0], unscaled[1]}, std::pair{91, 50}}) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         UseWindow(w, h);
-        const uint32_t texture = zarsdlfw_create_texture_565(kWidth, kHeight, true, picture.data());
-        const zarsdlfw_render_target_t target{0, texture, kWidth, kHeight};
+        const uint32_t texture = zarsdlfw_create_texture_565(kPictureWidth, kPictureHeight, true, picture.data());
+        const zarsdlfw_render_target_t target{0, texture, kPictureWidth, kPictureHeight};
         zarsdlfw_present_target(target, nullptr);
-        const std::vector<uint8_t> untinted = Window();
+        const std::vector<uint8_t> untinted = WholeWindow();
         zarsdlfw_begin_frame();
         zarsdlfw_tech_t* blit = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT"));
         zarsdlfw_set_constant(blit, "constant_color", {1.0f, 1.0f, 1.0f, 1.0f});
         zarsdlfw_set_texture(blit, "TEXTURE_RGB", texture);
         zarsdlfw_present_target(target, blit);
-        EXPECT_EQ(Window(), untinted);
+        EXPECT_EQ(WholeWindow(), untinted);
         zarsdlfw_begin_frame();
         DeleteTexture(texture);
     }
 }
 
-int64_t gNow = 0;
-int gHookCalls = 0;
+int64_t gPresentNow = 0;
+int gPresentHooks = 0;
 
 class PresentIfChanged : public ::testing::Test {
 protected:
     void SetUp() override {
         UseWindow(64, 48);
-        const zarsdlfw_clock_t fake{[] { return gNow; }, [](int64_t micros) { gNow = std::max(gNow, micros); }};
+        const zarsdlfw_clock_t fake{[] { return gPresentNow; },
+                                    [](int64_t micros) { gPresentNow = std::max(gPresentNow, micros); }};
         zarsdlfw_set_clock(&fake);
-        mPicture = Picture(3);
-        mTexture = zarsdlfw_create_texture_565(kWidth, kHeight, true, mPicture.data());
-        zarsdlfw_frame_hook = [] { ++gHookCalls; };
+        mPicture = NoisyPicture(3);
+        mTexture = zarsdlfw_create_texture_565(kPictureWidth, kPictureHeight, true, mPicture.data());
+        zarsdlfw_frame_hook = [] { ++gPresentHooks; };
     }
     void TearDown() override {
         zarsdlfw_frame_hook = nullptr;
@@ -78,7 +82,7 @@ protected:
     bool Step() {
         const uint64_t before = zarsdlfw_presented_frames;
         const uint64_t skipped = zarsdlfw_skipped_presents;
-        EXPECT_TRUE(zarsdlfw_sdl_frame_if_changed({0, mTexture, kWidth, kHeight}));
+        EXPECT_TRUE(zarsdlfw_sdl_frame_if_changed({0, mTexture, kPictureWidth, kPictureHeight}));
         EXPECT_EQ(zarsdlfw_presented_frames - before + zarsdlfw_skipped_presents - skipped, 1u);
         return zarsdlfw_presented_frames != before;
     }
@@ -90,14 +94,14 @@ protected:
 TEST_F(PresentIfChanged, PresentsOnlyANewPictureOrAWindowThatMayHaveLostIt) {
     Step();
     EXPECT_FALSE(Step()) << "the same picture again";
-    const int hooks = gHookCalls;
-    const int64_t start = gNow;
+    const int hooks = gPresentHooks;
+    const int64_t start = gPresentNow;
     EXPECT_FALSE(Step());
-    EXPECT_EQ(gHookCalls, hooks + 1) << "an unpresented frame is still a frame step";
-    EXPECT_GE(gNow - start, ZARSDLFW_FRAME_MICROS) << "and keeps the 60 Hz pace";
+    EXPECT_EQ(gPresentHooks, hooks + 1) << "an unpresented frame is still a frame step";
+    EXPECT_GE(gPresentNow - start, ZARSDLFW_FRAME_MICROS) << "and keeps the 60 Hz pace";
 
-    mPicture[kWidth * kHeight - 1] ^= 0x0001;  // the last texel's lowest bit
-    zarsdlfw_upload_texture_565(mTexture, kWidth, kHeight, mPicture.data());
+    mPicture[kPictureWidth * kPictureHeight - 1] ^= 0x0001;  // the last texel's lowest bit
+    zarsdlfw_upload_texture_565(mTexture, kPictureWidth, kPictureHeight, mPicture.data());
     EXPECT_TRUE(Step()) << "one texel changed";
     EXPECT_FALSE(Step());
 
