@@ -354,7 +354,11 @@ void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zars
     glViewport(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
 }
 
-bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+namespace {
+
+// Pumps the events; Alt+Enter toggles full screen when `toggle` is set.
+// False when a quit request arrived.
+bool PumpEvents(bool toggle) {
     if (zarsdlfw_frame_hook != nullptr) zarsdlfw_frame_hook();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -363,10 +367,23 @@ bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_
             return false;
         }
         if (event.type == SDL_KEYUP && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
-            (event.key.keysym.mod & KMOD_LALT) != 0 && present)
+            (event.key.keysym.mod & KMOD_LALT) != 0 && toggle)
             ToggleFullscreen();
         vardello_on_event(event);
     }
+    return true;
+}
+
+}  // namespace
+
+bool zarsdlfw_sdl_frame_unpresented() {
+    if (!PumpEvents(true)) return false;
+    RMIX_update();
+    return true;
+}
+
+bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+    if (!PumpEvents(present)) return false;
     if (present) {
         zarsdlfw_present_target(render_target, tech);
         if (!zarsdlfw_vsync) zarsdlfw_rest_frame();

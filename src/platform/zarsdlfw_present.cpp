@@ -50,7 +50,7 @@ bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& target) {
     if (target.texture == 0) return zarsdlfw_sdl_frame(target, nullptr, true);
     if (AlreadyShown(target)) {
         ++zarsdlfw_skipped_presents;
-        const bool going_on = zarsdlfw_sdl_frame(target, nullptr, false);
+        const bool going_on = zarsdlfw_sdl_frame_unpresented();
         zarsdlfw_rest_frame();
         return going_on;
     }

@@ -23,5 +23,11 @@ extern uint64_t zarsdlfw_skipped_presents;
 // request arrived.
 bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& render_target);
 
+// The frame step of a presenting loop whose picture is already shown: pumps
+// the events as a presenting step does (Alt+Enter toggles full screen) and
+// updates the mixer, without presenting or pacing. False when a quit
+// request arrived.
+bool zarsdlfw_sdl_frame_unpresented();
+
 // Forgets the last presented picture: the next frame presents.
 void zarsdlfw_forget_presented();
