@@ -51,6 +51,7 @@
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
+#include "platform/zarsdlfw_present.h"
 #include "ui/input/QLThreadedInput.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
@@ -522,12 +523,16 @@ void BM_GameLoopFrame(benchmark::State& state) {
                 gLoopLast = now;
                 if (gLoopFrame == kLoopFrames + 1) zarsdlfw_quit = 1;
             };
+            const uint64_t skipped = zarsdlfw_skipped_presents;
             for (auto _ : state) {
                 gLoopFrame = 0;
                 game->GameLoop();
                 zarsdlfw_quit = 0;
                 state.SetIterationTime(std::chrono::duration<double>(gLoopLast - gLoopFirst).count() / kLoopFrames);
             }
+            // The frames that showed nothing new and were not presented again.
+            state.counters["unpresented"] = static_cast<double>(zarsdlfw_skipped_presents - skipped) /
+                                            static_cast<double>((kLoopFrames + 1) * state.iterations());
             zarsdlfw_frame_hook = nullptr;
         }
         KRGame::mClock = saved;
@@ -549,6 +554,7 @@ struct RestingSpan {
     std::chrono::steady_clock::time_point begin, first;
     double cpu0 = 0, cpu = 0, wall = 0;
     int frames = -1;
+    uint64_t skipped0 = 0, skipped = 0;
 };
 RestingSpan gRest;
 
@@ -566,6 +572,7 @@ void BM_RestingLevelCpu(benchmark::State& state) {
                 if (now - gRest.begin < std::chrono::seconds(3)) return;
                 gRest.first = now;
                 gRest.cpu0 = ProcessCpuSeconds();
+                gRest.skipped0 = zarsdlfw_skipped_presents;
                 gRest.frames = 0;
                 return;
             }
@@ -573,6 +580,7 @@ void BM_RestingLevelCpu(benchmark::State& state) {
             if (now - gRest.first < std::chrono::seconds(20)) return;
             gRest.wall = std::chrono::duration<double>(now - gRest.first).count();
             gRest.cpu = ProcessCpuSeconds() - gRest.cpu0;
+            gRest.skipped = zarsdlfw_skipped_presents - gRest.skipped0;
             zarsdlfw_quit = 1;
         };
         game->GameLoop();
@@ -583,6 +591,8 @@ void BM_RestingLevelCpu(benchmark::State& state) {
     state.counters["cores"] = gRest.cpu / gRest.wall;
     state.counters["fps"] = gRest.frames / gRest.wall;
     state.counters["cpu_ms_per_frame"] = gRest.frames > 0 ? 1000.0 * gRest.cpu / gRest.frames : 0;
+    // The frames that showed nothing new and were not presented again.
+    state.counters["unpresented"] = gRest.frames > 0 ? static_cast<double>(gRest.skipped) / gRest.frames : 0;
 }
 BENCHMARK(BM_RestingLevelCpu)->Iterations(1)->Unit(benchmark::kSecond);
 // One engine tick with those 1,000 elements; the script's events off, so

@@ -8,6 +8,7 @@
 #include "engine/QLColor.h"
 #include "engine/QLError.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_present.h"
 
 QLDrawManager* QLDrawManager::mpDrawManager = nullptr;
 
@@ -338,7 +339,8 @@ int QLDrawManager::Flip() {
         return 1;
     }
     const uint32_t texture = screen->get_texture();
-    zarsdlfw_sdl_frame({0, texture, screen->musWidth, screen->musHeight}, nullptr, true);
+    // A frame that shows nothing new is not presented again.
+    zarsdlfw_sdl_frame_if_changed({0, texture, screen->musWidth, screen->musHeight});
     return 1;
 }
 

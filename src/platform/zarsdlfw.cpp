@@ -10,6 +10,7 @@
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_boot.h"
 #include "platform/zarsdlfw_pace.h"
+#include "platform/zarsdlfw_present.h"
 #include "platform/zarsdlfw_window.h"
 
 std::string zarsdlfw_pref_path;
@@ -332,8 +333,7 @@ void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zars
     const bool unscaled = tech == nullptr && static_cast<uint32_t>(view.width) == render_target.width &&
                           static_cast<uint32_t>(view.height) == render_target.height;
     if (tech == nullptr) {
-        tech = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT"));
-        zarsdlfw_set_constant(tech, "constant_color", {1.0f, 1.0f, 1.0f, 1.0f});
+        tech = zarsdlfw_set_tech(zarsdlfw_string_hash("BLIT-UNTINTED"));
         zarsdlfw_set_texture(tech, "TEXTURE_RGB", render_target.texture);
     }
     if (unscaled) {
@@ -354,7 +354,11 @@ void zarsdlfw_present_target(const zarsdlfw_render_target_t& render_target, zars
     glViewport(0, 0, zarsdlfw_sdl_window_width, zarsdlfw_sdl_window_height);
 }
 
-bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+namespace {
+
+// Pumps the events; Alt+Enter toggles full screen when `toggle` is set.
+// False when a quit request arrived.
+bool PumpEvents(bool toggle) {
     if (zarsdlfw_frame_hook != nullptr) zarsdlfw_frame_hook();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
@@ -363,10 +367,23 @@ bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_
             return false;
         }
         if (event.type == SDL_KEYUP && event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
-            (event.key.keysym.mod & KMOD_LALT) != 0 && present)
+            (event.key.keysym.mod & KMOD_LALT) != 0 && toggle)
             ToggleFullscreen();
         vardello_on_event(event);
     }
+    return true;
+}
+
+}  // namespace
+
+bool zarsdlfw_sdl_frame_unpresented() {
+    if (!PumpEvents(true)) return false;
+    RMIX_update();
+    return true;
+}
+
+bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_tech_t* tech, bool present) {
+    if (!PumpEvents(present)) return false;
     if (present) {
         zarsdlfw_present_target(render_target, tech);
         if (!zarsdlfw_vsync) zarsdlfw_rest_frame();
@@ -382,6 +399,7 @@ bool zarsdlfw_sdl_frame(const zarsdlfw_render_target_t& render_target, zarsdlfw_
 }
 
 void vardello_on_event(const SDL_Event& event) {
+    if (event.type == SDL_WINDOWEVENT) zarsdlfw_window_damaged = 1;
     if (vardello_boot_mode == 0) {
         if (event.type == SDL_WINDOWEVENT) boot_redraw = 1;
         if (event.type == SDL_MOUSEMOTION) {

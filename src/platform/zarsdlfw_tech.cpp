@@ -56,6 +56,8 @@ const TechSpec kTechs[] = {
     // destination. Without blending, the colour key is the only test.
     {"KEYFREE-SOLID", "shaders/vardello_fragment.txt", "#define KEYFREE 1\r\n", false},
     {"COLORKEY-SOLID", "shaders/vardello_fragment.txt", "#define COLORKEY 1\r\n#define KEYFREE 1\r\n", false},
+    // The frame's present: BLIT with a white constant, without the product.
+    {"BLIT-UNTINTED", "shaders/blit_fragment.txt", "#define UNTINTED 1\r\n", false},
 };
 
 std::string LoadShaderText(const char* path) {

@@ -73,6 +73,7 @@ TEST_F(ShellTest, StartUpOpensTheWindowAndBuildsEveryTechnique) {
         {"ALPHABLIT", true}, {"POLY", true},               {"VIDEO", false},  {"KEYFREE", true},
         {"ALPHARED-KEYFREE", true}, {"ALPHABLUE-KEYFREE", true}, {"KEYFREE-SOLID", false},
         {"COLORKEY-SOLID", false},
+        {"BLIT-UNTINTED", false},
     };
     EXPECT_EQ(zarsdlfw_techs.size(), std::size(techs));
     for (const Expected& e : techs) {

@@ -1,0 +1,33 @@
+// Presenting only what a player would see change. A level or menu left
+// alone draws the same picture 25 times a second; the letterboxed, filtered
+// blit to the window is the dearest part of a frame on a software driver,
+// and a window not swapped keeps showing the last picture.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/zarsdlfw_tech.h"
+
+// Set by every window event (shown, exposed, moved, resized, focus): the
+// window may have lost what it showed, so the next frame presents whatever
+// its picture.
+extern uint8_t zarsdlfw_window_damaged;
+// Frames that zarsdlfw_sdl_frame_if_changed left unpresented, since start-up.
+extern uint64_t zarsdlfw_skipped_presents;
+
+// The frame step of zarsdlfw_sdl_frame for `render_target`'s texture through
+// BLIT, presenting only when the texture's pixels, its size or the window
+// differ from the last frame this presented, or the window was damaged.
+// An unpresented frame pumps the events, updates the mixer and waits out the
+// rest of its 1/60 s frame, as a presenting one does. False when a quit
+// request arrived.
+bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& render_target);
+
+// The frame step of a presenting loop whose picture is already shown: pumps
+// the events as a presenting step does (Alt+Enter toggles full screen) and
+// updates the mixer, without presenting or pacing. False when a quit
+// request arrived.
+bool zarsdlfw_sdl_frame_unpresented();
+
+// Forgets the last presented picture: the next frame presents.
+void zarsdlfw_forget_presented();
