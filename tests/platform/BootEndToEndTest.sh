@@ -89,55 +89,71 @@ grep -q "edition 2," <<<"$out" || fail "without a sound device the game did not 
 [ "$(grep -c "no sound device: sound is off (.*vardello_no_such_driver" <<<"$out")" -eq 1 ] ||
   fail "without a sound device: not the one warning: $(grep -i "sound\|audio" <<<"$out" | head -5)"
 
-# The menu: move by relative motion only, as the game reads it.
-rm -f "$prefs/language.dat"
-"$exe" > "$work/menu.log" 2>&1 &
-pid=$!
-shown=
-for _ in $(seq 1 600); do
-  grep -q "Showing the boot menu" "$work/menu.log" && { shown=1; break; }
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [ -z "$shown" ]; then
-  fail "the boot menu did not show"
-else
-  # Each step waits for a few menu frames: a click counts where the cursor
-  # is when the next frame is drawn. A loaded machine (sanitizers, parallel
-  # tests) can take a second a frame while the menu starts.
-  sleep 3
-  xdotool mousemove 300 300
-  sleep 1
-  # Into the top-left corner of the 1920 x 1080 canvas, which clamps.
-  xdotool mousemove_relative -- -3000 -3000
-  sleep 1
-  # Game language German: the flag at (228, 478).
-  xdotool mousemove_relative -- 250 500
-  sleep 2
-  xdotool click 1
-  sleep 1.5
-  # The exit button's middle (its picture is 300 x 90 at (506, 956)).
-  xdotool mousemove_relative -- 406 500
-  sleep 1
-  xdotool click 1
-fi
-for _ in $(seq 1 300); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
-  fail "the exit button did not end the program"
-else
-  wait "$pid"
-  status=$?
-  [ "$status" -eq 0 ] || fail "the exit button ended the program with status $status"
-fi
-pid=
-grep -q "edition" "$work/menu.log" && fail "the exit button started the game"
-grep -q "Start-up sound" "$work/menu.log" && fail "the demo folder's start-up sound did not load"
-grep -q "Boot menu: picture" "$work/menu.log" && fail "a boot-menu picture of the demo folder did not load"
-if [ "$(od -An -tx1 "$prefs/language.dat" 2>/dev/null | tr -d ' \n')" != "010200" ]; then
-  fail "the chosen language was not remembered: $(od -An -tx1 "$prefs/language.dat" 2>&1)"
+# The menu: move by relative motion only, as the game reads it. Its clicks
+# are timed by the wall clock, so on a machine too loaded to draw the menu's
+# frames in time the run is tried once more at a third of the pace.
+menu_run() {
+  local pace=$1 before=$failures
+  rm -f "$prefs/language.dat"
+  "$exe" > "$work/menu.log" 2>&1 &
+  pid=$!
+  local shown=
+  for _ in $(seq 1 600); do
+    grep -q "Showing the boot menu" "$work/menu.log" && { shown=1; break; }
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  step() { sleep "$(awk -v s="$1" -v p="$pace" 'BEGIN { print s * p }')"; }
+  if [ -z "$shown" ]; then
+    fail "the boot menu did not show"
+  else
+    # Each step waits for a few menu frames: a click counts where the cursor
+    # is when the next frame is drawn. A loaded machine (sanitizers, parallel
+    # tests) can take a second a frame while the menu starts.
+    step 3
+    xdotool mousemove 300 300
+    step 1
+    # Into the top-left corner of the 1920 x 1080 canvas, which clamps.
+    xdotool mousemove_relative -- -3000 -3000
+    step 1
+    # Game language German: the flag at (228, 478).
+    xdotool mousemove_relative -- 250 500
+    step 2
+    xdotool click 1
+    step 1.5
+    # The exit button's middle (its picture is 300 x 90 at (506, 956)).
+    xdotool mousemove_relative -- 406 500
+    step 1
+    xdotool click 1
+  fi
+  for _ in $(seq 1 $((300 * pace))); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    fail "the exit button did not end the program"
+  else
+    wait "$pid"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the exit button ended the program with status $status"
+  fi
+  pid=
+  grep -q "edition" "$work/menu.log" && fail "the exit button started the game"
+  grep -q "Start-up sound" "$work/menu.log" && fail "the demo folder's start-up sound did not load"
+  grep -q "Boot menu: picture" "$work/menu.log" && fail "a boot-menu picture of the demo folder did not load"
+  if [ "$(od -An -tx1 "$prefs/language.dat" 2>/dev/null | tr -d ' \n')" != "010200" ]; then
+    fail "the chosen language was not remembered: $(od -An -tx1 "$prefs/language.dat" 2>&1)"
+  fi
+  [ "$failures" -eq "$before" ]
+}
+menu_failures=$failures
+if ! menu_run 1; then
+  echo "the menu run failed at the normal pace; once more at a third of it:"
+  tail -20 "$work/menu.log"
+  failures=$menu_failures
+  menu_run 3
 fi
 [ "$failures" -eq 0 ] || { tail -20 "$work/menu.log"; exit 1; }
 echo "boot end to end: all passed"
