@@ -2134,7 +2134,9 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
     Run(1, std::move(steps), 300);
     EXPECT_EQ(seen->profiles, (std::vector<uint32_t>{101, 102, 103, 104}));
     EXPECT_EQ(seen->gate, QLGeoPoint2D(1450, 920));
-    EXPECT_EQ(seen->drunk, QLGeoPoint2D(1070, 485));
+    // The drunk staggers a step now and then where he stands.
+    EXPECT_LT(std::hypot(seen->drunk.x - 1070.0f, seen->drunk.y - 485.0f), 40.0f)
+        << seen->drunk.x << "," << seen->drunk.y;
     EXPECT_TRUE(seen->millHidden);
     EXPECT_TRUE(seen->millInside);
     ASSERT_EQ(seen->with.size(), seen->without.size());
