@@ -1031,26 +1031,12 @@ BENCHMARK(BM_EngineTickPerception)->Unit(benchmark::kMillisecond);
 // NPCs on patrol: waypoint programs and go-tos
 namespace {
 
-// One walking row (animation 3) in each of the 16 directions, four units a
-// frame, so a go-to gets somewhere.
-void AddWalkingRows(KRSprite& sprite) {
-    sprite.marrayRowOfAnimation[3] = static_cast<uint16_t>(sprite.marrayRows.Count());
-    for (int direction = 0; direction < 16; ++direction) {
-        auto* row = new KRspriteScript;
-        row->Resize(1);
-        row->marrayFrameIDs[0] = 0;
-        row->marrayDurations[0] = 1;
-        row->marraySteps[0] = 4;
-        row->ComputeAverageSpeed();
-        sprite.marrayRows.InsertLast(row);
-    }
-}
-
-// A patrolling NPC: an arrival (kind 4) at a waypoint with a program runs
-// it, at one without walks on to the next; a failed walk (kind 5) walks on.
+// A patrolling NPC, walking two units a tick as the walk level's walker
+// does: an arrival (kind 4) at a waypoint with a program runs it, at one
+// without walks on to the next; a failed walk (kind 5) walks on.
 class PatrolNPC : public ThinkingNPC {
 public:
-    PatrolNPC() { AddWalkingRows(*mpSprite); }
+    PatrolNPC() { AddRowsOfAnimation(*mpSprite, 3, 0, 2); }
     bool Think(KRStimulus& stimulus) override {
         const bool goesOn = StartThink(stimulus);
         if (goesOn) {
