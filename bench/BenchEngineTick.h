@@ -77,20 +77,24 @@ inline double ThreadMilliseconds() {
     return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-// One still row for standing (animation 0, or another on the spot) in each
-// of the 16 directions.
-inline void AddStandingRows(KRSprite& sprite, uint32_t animation = 0) {
+// One row of one frame for the animation in each of the 16 directions, the
+// frame shown duration + 1 ticks and moving step units.
+inline void AddRowsOfAnimation(KRSprite& sprite, uint32_t animation, uint16_t duration, uint16_t step) {
     sprite.marrayRowOfAnimation[animation] = static_cast<uint16_t>(sprite.marrayRows.Count());
     for (int direction = 0; direction < 16; ++direction) {
         auto* row = new KRspriteScript;
         row->Resize(1);
         row->marrayFrameIDs[0] = 0;
-        row->marrayDurations[0] = 4;
-        row->marraySteps[0] = 0;
+        row->marrayDurations[0] = duration;
+        row->marraySteps[0] = step;
         row->ComputeAverageSpeed();
         sprite.marrayRows.InsertLast(row);
     }
 }
+
+// One still row for standing (animation 0, or another on the spot) in each
+// of the 16 directions.
+inline void AddStandingRows(KRSprite& sprite, uint32_t animation = 0) { AddRowsOfAnimation(sprite, animation, 4, 0); }
 
 // One tick of BM_EngineTick's 1,000 elements in processor time, the mean
 // of 200: the reference the AI ticks are read beside.

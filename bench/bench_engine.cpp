@@ -14,8 +14,10 @@
 // One evaluation of the frame's input with 2,000 elements that the pointer
 // passes over (none focusable), plain and in a skill mode that searches
 // them.
+// The engine tick with 100 NPCs patrolling: waypoint programs and go-tos.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -63,6 +65,8 @@
 #include "game/objects/KRElementFX.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRPath.h"
+#include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
 #include "platform/zarsdlfw.h"
@@ -1021,5 +1025,146 @@ void BM_EngineTickPerception(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTickPerception)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// NPCs on patrol: waypoint programs and go-tos
+namespace {
+
+// A patrolling NPC, walking two units a tick as the walk level's walker
+// does: an arrival (kind 4) at a waypoint with a program runs it, at one
+// without walks on to the next; a failed walk (kind 5) walks on.
+class PatrolNPC : public ThinkingNPC {
+public:
+    PatrolNPC() { AddRowsOfAnimation(*mpSprite, 3, 0, 2); }
+    bool Think(KRStimulus& stimulus) override {
+        const bool goesOn = StartThink(stimulus);
+        if (goesOn) {
+            ++mulThoughts;
+            if (stimulus.mulKind == 4 || stimulus.mulKind == 5) {
+                ++(stimulus.mulKind == 4 ? mulArrivals : mulFailures);
+                const KRPath::Waypoints& path = *mPatrolPath.mpWaypoints;
+                KRWaypoint* here = mPatrolPath.mubCurrentWaypoint < path.Count() ? path[mPatrolPath.mubCurrentWaypoint] : nullptr;
+                if (stimulus.mulKind == 4 && here != nullptr && here->muwDataSize > 0) {
+                    mpMacroCursor = here->mpData;
+                    mswMacroBytesLeft = static_cast<int16_t>(here->muwDataSize);
+                    SetState(2, 133);
+                    ++mulPrograms;
+                    ExecuteNextMacroCommand(false);
+                } else {
+                    ProceedOnPath();
+                }
+            }
+        }
+        EndThink();
+        return goesOn;
+    }
+    uint64_t mulArrivals = 0;
+    uint64_t mulFailures = 0;
+    uint64_t mulPrograms = 0;
+};
+
+// The engine tick of 1,000 elements as BM_EngineTick builds them, and in
+// the same run that tick with 100 NPCs each patrolling a square of four
+// waypoints 120 units a side, the path finder's worker on. Two corners of
+// each square hold a program (face a point, wait 12 ticks on the macro
+// timer, then the list's end walks on); at the others the arrival goes on
+// at once. elements_ms and npcs_ms are one tick each in processor time;
+// npcs_share is the NPCs' part of the 40 ms tick, beside the same binary's
+// perception run.
+void BM_EngineTickPatrols(benchmark::State& state) {
+    constexpr int kNPCs = 100;
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    uint64_t arrivals = 0;
+    uint64_t failures = 0;
+    uint64_t programs = 0;
+    uint64_t thoughts = 0;
+    KRSectorMotionArea sector;
+    std::vector<std::unique_ptr<KRPath::Waypoints>> paths;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        const bool worker = engine.TurnPathFinderOn();
+        std::vector<PatrolNPC*> npcs;
+        for (int i = 0; i < kNPCs; ++i) {
+            const float x = static_cast<float>(150 + (i % 10) * 370);
+            const float y = static_cast<float>(120 + (i / 10) * 280);
+            auto waypoints = std::make_unique<KRPath::Waypoints>();
+            const float corners[4][2] = {{x, y}, {x + 120, y}, {x + 120, y + 120}, {x, y + 120}};
+            for (int c = 0; c < 4; ++c) {
+                auto* waypoint = new KRWaypoint;
+                waypoint->mswX = static_cast<int16_t>(corners[c][0]);
+                waypoint->mswY = static_cast<int16_t>(corners[c][1]);
+                waypoint->mpSector = &sector;
+                if (c % 2 == 0) {
+                    // 5: face (x + 60, y + 60); 7: wait 12 ticks.
+                    const auto cx = static_cast<uint16_t>(x + 60), cy = static_cast<uint16_t>(y + 60);
+                    const uint8_t program[] = {5,
+                                               static_cast<uint8_t>(cx & 0xFF),
+                                               static_cast<uint8_t>(cx >> 8),
+                                               static_cast<uint8_t>(cy & 0xFF),
+                                               static_cast<uint8_t>(cy >> 8),
+                                               7,
+                                               12,
+                                               0};
+                    waypoint->muwDataSize = sizeof(program);
+                    waypoint->mpData = new uint8_t[sizeof(program)];
+                    std::copy(program, program + sizeof(program), waypoint->mpData);
+                }
+                waypoints->InsertLast(waypoint);
+            }
+            auto* npc = new PatrolNPC;
+            npc->mulType = KRelementTypeCivilian;
+            npc->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5, -5, 5, 5);
+            npc->mpSprite->mulPosture = 0;
+            npc->mpSprite->mpSector = &sector;
+            npc->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+            npc->mpSprite->ComputePositionAll();
+            npc->mpSprite->mfDisplayOrder = y;
+            npc->mPatrolPath.mpWaypoints = waypoints.get();
+            npc->mPatrolPath.mubCurrentWaypoint = static_cast<uint8_t>(i % 4);
+            npc->mbHasPatrolPath = 1;
+            engine.marrayElements.InsertLast(npc);
+            npcs.push_back(npc);
+            paths.push_back(std::move(waypoints));
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        // Each NPC sets off towards its next corner.
+        for (PatrolNPC* npc : npcs) {
+            npc->SetState(2, 122);
+            npc->ProceedOnPath();
+        }
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (PatrolNPC* npc : npcs) {
+            arrivals += npc->mulArrivals;
+            failures += npc->mulFailures;
+            programs += npc->mulPrograms;
+            thoughts += npc->mulThoughts;
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.counters["worker_on"] = worker ? 1.0 : 0.0;
+        state.SetItemsProcessed(state.iterations() * (1000 + kNPCs));
+    }
+    for (auto& waypoints : paths) waypoints->Destroy();
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double withNPCs = ticked / n;
+    state.counters["elements_ms"] = plain;
+    state.counters["npcs_ms"] = withNPCs - plain;
+    state.counters["elements_share"] = plain / 40.0;
+    state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
+    state.counters["ratio"] = plain > 0.0 ? (withNPCs - plain) / plain : 0.0;
+    // Arrivals and failed walks per tick: the programs and go-tos ran.
+    state.counters["arrivals_per_tick"] = static_cast<double>(arrivals) / n;
+    state.counters["failures_per_tick"] = static_cast<double>(failures) / n;
+    state.counters["programs_per_tick"] = static_cast<double>(programs) / n;
+    state.counters["thinks_per_tick"] = static_cast<double>(thoughts) / n;
+}
+BENCHMARK(BM_EngineTickPatrols)->Unit(benchmark::kMillisecond);
 
 }  // namespace
