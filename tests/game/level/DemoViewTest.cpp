@@ -629,6 +629,17 @@ protected:
         engine.mBeacon.SetActive(true);
     }
 
+    // Her gaze turned due west at the barn, as the level faces her: her
+    // glances, which the ticks before pick at random, leave it anywhere.
+    static void FacesWest(KRElementActorNPCCivilian* civilian) {
+        KRviewParameters& view = civilian->mView;
+        view.mViewDirection = QLGeoVector2D(-1.0f, 0.0f);
+        view.mFirstEdge = view.mViewDirection.GetRotated(-view.mfHalfAngle);
+        view.mSecondEdge = view.mViewDirection.GetRotated(view.mfHalfAngle);
+        view.mFirstEdge.y *= KRElementActorNPC::kFlatY;
+        view.mSecondEdge.y *= KRElementActorNPC::kFlatY;
+    }
+
     std::vector<KRElementActorNPCCivilian*> mFolk;
 };
 
@@ -675,6 +686,7 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     KREngine& engine = Engine();
     const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120) on the screen
     Ticks(10, [] { return false; });  // her gaze set by the game's ticks
+    FacesWest(mFolk[3]);
     const std::vector<uint16_t> plain = Drawn(corner);
     Beacon(QLGeoPoint2D(1046.0f, 918.0f));
     const std::vector<uint16_t> watched = Drawn(corner);
@@ -685,6 +697,40 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(296, 100, 319, 135)).first, 0) << "none behind her back";
     engine.mpWatchCandidate = nullptr;
     Drawn(corner);
+}
+
+// The barn cuts the watched townswoman's cone: her eye is lower than its
+// walls, so the ground from its east wall on, under it and west of it, is
+// hidden from her, while the ground before the wall is tinted.
+TEST_F(TownsfolkViewTest, TheBarnCutsTheWatchedTownswomansCone) {
+    KREngine& engine = Engine();
+    struct View {
+        QLGeoPoint2D corner;
+        QLGeoBoundingBox2D before, behind;  // screen boxes; an empty one is not checked
+        const char* what;
+    };
+    const View views[] = {
+        // she stands at (280, 120), the barn's east wall at x 220
+        {QLGeoPoint2D(820.0f, 800.0f), QLGeoBoundingBox2D(224, 100, 268, 130), QLGeoBoundingBox2D(120, 60, 216, 130),
+         "the ground under the barn, west of its east wall"},
+        // the yard west of the barn: its west wall at x 240
+        {QLGeoPoint2D(560.0f, 800.0f), QLGeoBoundingBox2D(), QLGeoBoundingBox2D(40, 20, 236, 220),
+         "the ground west of the barn"},
+    };
+    Ticks(10, [] { return false; });
+    FacesWest(mFolk[3]);
+    for (const View& v : views) {
+        const std::vector<uint16_t> plain = Drawn(v.corner);
+        Beacon(QLGeoPoint2D(1046.0f, 918.0f));
+        const std::vector<uint16_t> watched = Drawn(v.corner);
+        engine.mBeacon.SetActive(false);
+        ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
+        if (v.before.IsSomewhere())
+            EXPECT_GT(Changed(watched, plain, v.before).first, 300) << "her cone before the barn's wall";
+        EXPECT_EQ(Changed(watched, plain, v.behind).first, 0) << v.what;
+        engine.mpWatchCandidate = nullptr;
+    }
+    Drawn(views[0].corner);
 }
 
 }  // namespace
