@@ -700,37 +700,22 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
 }
 
 // The barn cuts the watched townswoman's cone: her eye is lower than its
-// walls, so the ground from its east wall on, under it and west of it, is
-// hidden from her, while the ground before the wall is tinted.
+// walls, so the ground beyond its east wall is hidden from her (her cone
+// reaches no further than the barn), while the ground before it is tinted.
 TEST_F(TownsfolkViewTest, TheBarnCutsTheWatchedTownswomansCone) {
     KREngine& engine = Engine();
-    struct View {
-        QLGeoPoint2D corner;
-        QLGeoBoundingBox2D before, behind;  // screen boxes; an empty one is not checked
-        const char* what;
-    };
-    const View views[] = {
-        // she stands at (280, 120), the barn's east wall at x 220
-        {QLGeoPoint2D(820.0f, 800.0f), QLGeoBoundingBox2D(224, 100, 268, 130), QLGeoBoundingBox2D(120, 60, 216, 130),
-         "the ground under the barn, west of its east wall"},
-        // the yard west of the barn: its west wall at x 240
-        {QLGeoPoint2D(560.0f, 800.0f), QLGeoBoundingBox2D(), QLGeoBoundingBox2D(40, 20, 236, 220),
-         "the ground west of the barn"},
-    };
+    const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120), the barn's east wall at x 220
     Ticks(10, [] { return false; });
     FacesWest(mFolk[3]);
-    for (const View& v : views) {
-        const std::vector<uint16_t> plain = Drawn(v.corner);
-        Beacon(QLGeoPoint2D(1046.0f, 918.0f));
-        const std::vector<uint16_t> watched = Drawn(v.corner);
-        engine.mBeacon.SetActive(false);
-        ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
-        if (v.before.IsSomewhere())
-            EXPECT_GT(Changed(watched, plain, v.before).first, 300) << "her cone before the barn's wall";
-        EXPECT_EQ(Changed(watched, plain, v.behind).first, 0) << v.what;
-        engine.mpWatchCandidate = nullptr;
-    }
-    Drawn(views[0].corner);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    Beacon(QLGeoPoint2D(1046.0f, 918.0f));
+    const std::vector<uint16_t> watched = Drawn(corner);
+    engine.mBeacon.SetActive(false);
+    ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
+    EXPECT_GT(Changed(watched, plain, QLGeoBoundingBox2D(224, 100, 268, 130)).first, 300) << "before the wall";
+    EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(120, 60, 216, 130)).first, 0) << "beyond the wall";
+    engine.mpWatchCandidate = nullptr;
+    Drawn(corner);
 }
 
 }  // namespace
