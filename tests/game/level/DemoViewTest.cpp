@@ -629,6 +629,17 @@ protected:
         engine.mBeacon.SetActive(true);
     }
 
+    // Her gaze turned due west at the barn, as the level faces her: her
+    // glances, which the ticks before pick at random, leave it anywhere.
+    static void FacesWest(KRElementActorNPCCivilian* civilian) {
+        KRviewParameters& view = civilian->mView;
+        view.mViewDirection = QLGeoVector2D(-1.0f, 0.0f);
+        view.mFirstEdge = view.mViewDirection.GetRotated(-view.mfHalfAngle);
+        view.mSecondEdge = view.mViewDirection.GetRotated(view.mfHalfAngle);
+        view.mFirstEdge.y *= KRElementActorNPC::kFlatY;
+        view.mSecondEdge.y *= KRElementActorNPC::kFlatY;
+    }
+
     std::vector<KRElementActorNPCCivilian*> mFolk;
 };
 
@@ -675,6 +686,7 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     KREngine& engine = Engine();
     const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120) on the screen
     Ticks(10, [] { return false; });  // her gaze set by the game's ticks
+    FacesWest(mFolk[3]);
     const std::vector<uint16_t> plain = Drawn(corner);
     Beacon(QLGeoPoint2D(1046.0f, 918.0f));
     const std::vector<uint16_t> watched = Drawn(corner);
@@ -683,6 +695,25 @@ TEST_F(TownsfolkViewTest, TheWatchedTownswomansConeShowsBeforeHer) {
     EXPECT_GT(Changed(watched, plain, QLGeoBoundingBox2D(220, 100, 268, 130)).first, 300)
         << "her cone on the ground before her";
     EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(296, 100, 319, 135)).first, 0) << "none behind her back";
+    engine.mpWatchCandidate = nullptr;
+    Drawn(corner);
+}
+
+// The barn cuts the watched townswoman's cone: her eye is lower than its
+// walls, so the ground beyond its east wall is hidden from her (her cone
+// reaches no further than the barn), while the ground before it is tinted.
+TEST_F(TownsfolkViewTest, TheBarnCutsTheWatchedTownswomansCone) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D corner(820.0f, 800.0f);  // she stands at (280, 120), the barn's east wall at x 220
+    Ticks(10, [] { return false; });
+    FacesWest(mFolk[3]);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    Beacon(QLGeoPoint2D(1046.0f, 918.0f));
+    const std::vector<uint16_t> watched = Drawn(corner);
+    engine.mBeacon.SetActive(false);
+    ASSERT_EQ(engine.mpWatchCandidate, mFolk[3]);
+    EXPECT_GT(Changed(watched, plain, QLGeoBoundingBox2D(224, 100, 268, 130)).first, 300) << "before the wall";
+    EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(120, 60, 216, 130)).first, 0) << "beyond the wall";
     engine.mpWatchCandidate = nullptr;
     Drawn(corner);
 }
