@@ -8,6 +8,7 @@
 // objects drawn (the roofed one in shadow), their pointers, the bottle
 // Pellam shoots, which lights the lantern, and Pellam picking up a supply
 // and his scarecrow.
+// Then the third demo level, Level_02: its guards on duty.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/sound/KRSound.h"
 #include "game/sprite/KRSprite.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "script/QLSimpleVirtualMachine.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
@@ -716,6 +718,100 @@ TEST_F(TownsfolkViewTest, TheBarnCutsTheWatchedTownswomansCone) {
     EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(120, 60, 216, 130)).first, 0) << "beyond the wall";
     engine.mpWatchCandidate = nullptr;
     Drawn(corner);
+}
+
+// --- the guards on duty in Level_02 --------------------------------------------------------------
+
+// Level_02's guards, the level loaded with its script and the AI started as
+// the game loop starts it: in the order of their records, the patroller
+// round the well, the gate guard, the drunk by the campfire and the mill
+// patroller. Pellam stands at the lane's end, unseen.
+class GuardsViewTest : public TownsfolkViewTest {
+protected:
+    static void SetUpTestSuite() {
+        mpLevel = new DemoLevel("Level_02", true);
+        if (!mpLevel->loaded) return;
+        mpLevel->engine->TurnPathFinderOn();
+        KRArtificialIntelligence::InitAI();
+        std::srand(11);
+    }
+    static void TearDownTestSuite() {
+        TownsfolkViewTest::TearDownTestSuite();
+        KRElementFactory::Unregister(KRElementActorNPCVillain::kKind);
+    }
+    void SetUp() override {
+        ObjectsViewTest::SetUp();
+        for (KRElement* element : Engine().marrayElements)
+            if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) mGuards.push_back(villain);
+        ASSERT_EQ(mGuards.size(), 4u);
+    }
+
+    std::vector<KRElementActorNPCVillain*> mGuards;
+};
+
+// The patroller walks his round and reaches the gate waypoint, the gate
+// guard keeps his post, nobody sees Pellam or calls an alarm, and each
+// guard is drawn where he stands.
+TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    const QLGeoPoint2D start = Feet(patroller), post = Feet(gate);
+    const QLGeoPoint2D gateWaypoint(1280.0f, 860.0f);
+    float walked = 0.0f, nearest = 1e9f;
+    bool alarmed = false;
+    std::string why;
+    Ticks(800, [&] {
+        const QLGeoPoint2D at = Feet(patroller);
+        walked = std::fmax(walked, std::hypot(at.x - start.x, at.y - start.y));
+        nearest = std::fmin(nearest, std::hypot(at.x - gateWaypoint.x, at.y - gateWaypoint.y));
+        for (size_t i = 0; i < mGuards.size(); ++i) {
+            const KRElementActorNPCVillain* guard = mGuards[i];
+            const bool seen = !guard->mvectorDetection.empty() && guard->mvectorDetection[0] != 0;
+            if (!alarmed && (seen || guard->mbAlerted != 0 || guard->mulAlertStatus != 0 || guard->mulAIState == 3 ||
+                             guard->mulAIState >= 5)) {
+                alarmed = true;
+                why = "guard " + std::to_string(i) + " state " + std::to_string(guard->mulAIState) + "," +
+                      std::to_string(guard->mulSubstate) + " seen " + std::to_string(seen);
+            }
+        }
+        return alarmed || (walked > 150.0f && nearest < 10.0f);
+    });
+    EXPECT_GT(walked, 150.0f) << "the patroller walks his path";
+    EXPECT_LT(nearest, 10.0f) << "and reaches the gate waypoint";
+    EXPECT_FALSE(alarmed) << why;
+    EXPECT_LT(std::hypot(Feet(gate).x - post.x, Feet(gate).y - post.y), 5.0f) << "the gate guard keeps his post";
+    for (KRElementActorNPCVillain* guard : mGuards) {
+        const QLGeoPoint2D feet = Feet(guard);
+        const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
+        const std::vector<uint16_t> with = Drawn(corner);
+        guard->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+        guard->mpSprite->ComputePositionAll();
+        const std::vector<uint16_t> without = Drawn(corner);
+        guard->mpSprite->SetPositionMap(feet);
+        guard->mpSprite->ComputePositionAll();
+        // The mill patroller, inside the mill, is hidden by its walls.
+        const int changed = Changed(with, without, QLGeoBoundingBox2D(0, 0, kWidth, kHeight)).first;
+        if (guard->IsInBuildingInterior())
+            EXPECT_EQ(changed, 0) << "guard inside at " << feet.x << ", " << feet.y;
+        else
+            EXPECT_GT(changed, 150) << "guard at " << feet.x << ", " << feet.y;
+    }
+    EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
+}
+
+// The other side of "unseen": Pellam stepping into the yard before the gate
+// guard, where he looks, is made out by him. Kept last: it moves Pellam for
+// good.
+TEST_F(GuardsViewTest, TheGateGuardMakesOutPellamBeforeHim) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    KRElement* pellam = KRElementOf(Engine().mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_FALSE(gate->mvectorDetection.empty());
+    ASSERT_EQ(gate->mvectorDetection[0], 0u);
+    pellam->mpSprite->SetPositionMap(Feet(gate) + gate->mView.mViewDirection * 100.0f);
+    pellam->mpSprite->ComputePositionAll();
+    Ticks(100, [&] { return gate->mvectorDetection[0] != 0; });
+    EXPECT_NE(gate->mvectorDetection[0], 0u) << "state " << gate->mulAIState << "," << gate->mulSubstate;
 }
 
 }  // namespace
