@@ -54,8 +54,16 @@ public:
         if (!Field(count)) return false;
         return !Reading() || Reader().CheckCount(count, itemSize, mstrRecord.c_str());
     }
-    // Reports a problem of what was read in the reader's form; false.
-    bool Fail(const char* problem) { return Reader().Fail("%s", problem); }
+    // Reports a problem of what was read in the reader's form; false. While
+    // writing there is no reader: the problem is reported as it is.
+    bool Fail(const char* problem) {
+        if (!Reading()) {
+            QLError(false, "engine/QLFieldTransfer", __LINE__, "%s, %s: %s", mFile.mstrName.c_str(), mstrRecord.c_str(),
+                    problem);
+            return false;
+        }
+        return Reader().Fail("%s", problem);
+    }
 
     // The stream goes to another routine; the next field reads afresh.
     QLFile& Pause() {

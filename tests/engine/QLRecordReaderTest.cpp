@@ -9,6 +9,7 @@
 #include "DataFolderTest.h"
 #include "LittleEndianWriter.h"
 #include "LogCapture.h"
+#include "engine/QLFieldTransfer.h"
 #include "engine/QLFile.h"
 
 namespace {
@@ -184,6 +185,20 @@ TEST_F(QLRecordReaderTest, WarningsTakeTheFormAndReadingGoesOn) {
     reader.Warn("not reported after a failure");
     ASSERT_EQ(log.Size(), 2u);
     EXPECT_EQ(log.Count("sample, header, offset 8: cut to 4 units"), 1u);
+}
+
+// A saved section that gives up while it is written reports its own
+// problem, named by file and record, and writes nothing more.
+TEST_F(QLRecordReaderTest, AFieldTransferFailingWhileWritingReportsItsProblem) {
+    LogCapture log;
+    QLFile file("written.bin", QLFile::kWrite);
+    QLFieldTransfer t(file, "minimap");
+    uint16_t value = 7;
+    ASSERT_TRUE(t.Field(value));
+    EXPECT_FALSE(t.Fail("the level has no minimap"));
+    file.Close();
+    ASSERT_EQ(log.Size(), 1u);
+    EXPECT_NE(log.Lines()[0].find("written.bin, minimap: the level has no minimap"), std::string::npos) << log.Lines()[0];
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 // Then the third demo level, Level_02: its guards on duty.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,6 +49,8 @@
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/level/KRMinimap.h"
+#include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
@@ -718,6 +722,87 @@ TEST_F(TownsfolkViewTest, TheBarnCutsTheWatchedTownswomansCone) {
     EXPECT_EQ(Changed(watched, plain, QLGeoBoundingBox2D(120, 60, 216, 130)).first, 0) << "beyond the wall";
     engine.mpWatchCandidate = nullptr;
     Drawn(corner);
+}
+
+// The wary townswoman makes out Pellam come up to the barn's door before
+// her: she identifies him, flees away from him and cowers, and comes back
+// to her post 500 to 999 ticks after she began to cower. A save and a load
+// of the level while she cowers (what the quick keys do) leave every
+// townsperson's state and place as they were.
+TEST_F(TownsfolkViewTest, TheWaryTownswomanFleesFromPellamAndComesBackToDuty) {
+    KREngine& engine = Engine();
+    KRElementActorNPCCivilian* wary = mFolk[3];
+    KRElement* pellam = KRElementOf(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    Ticks(10, [] { return false; });
+    const QLGeoPoint2D post = Feet(wary);
+    const QLGeoPoint2D pellamStart = Feet(pellam);
+    // At the door, between her and the barn's wall she looks at.
+    pellam->mpSprite->SetPositionMap(post + QLGeoVector2D(-35.0f, -10.0f));
+    pellam->mpSprite->ComputePositionAll();
+    Ticks(100, [&] { return wary->mulAIState == 8; });
+    ASSERT_EQ(wary->mulAIState, 8u) << "she did not flee: " << wary->mulAIState << "," << wary->mulSubstate;
+    EXPECT_NE(wary->DetectionOf(0), 0u) << "she made him out";
+    // He goes back where he was; she runs on and then cowers.
+    pellam->mpSprite->SetPositionMap(pellamStart);
+    pellam->mpSprite->ComputePositionAll();
+    Ticks(600, [&] { return wary->mulSubstate == 206; });
+    ASSERT_EQ(wary->mulSubstate, 206u) << "she did not cower: " << wary->mulAIState << "," << wary->mulSubstate;
+    const uint32_t cowered = engine.mulTick;
+    const QLGeoPoint2D hidden = Feet(wary);
+    EXPECT_GT(std::hypot(hidden.x - post.x, hidden.y - post.y), 60.0f) << "she ran away from him";
+    Ticks(50, [] { return false; });
+    const uint32_t savedTick = engine.mulTick;
+
+    struct Kept {
+        uint32_t state, substate;
+        QLGeoPoint2D feet;
+    };
+    const auto keep = [this] {
+        std::vector<Kept> kept;
+        for (const KRElementActorNPCCivilian* civilian : mFolk)
+            kept.push_back({civilian->mulAIState, civilian->mulSubstate, Feet(civilian)});
+        return kept;
+    };
+    // Each townsperson's record of the saved game, written while she
+    // cowers and read back a hundred ticks later. The records name elements
+    // by their place in the level's list, which the whole load puts back.
+    const std::vector<Kept> saved = keep();
+    const std::vector<KRElement*> order(engine.marrayElements.begin(), engine.marrayElements.end());
+    LogCapture log;
+    const auto record = [](size_t i) { return KRGame::SaveFolder() + "townsperson-" + std::to_string(i); };
+    for (size_t i = 0; i < mFolk.size(); ++i)
+        ASSERT_TRUE(QLFile::WriteNamed(record(i), [&](QLFile& file) {
+            file.mlVersion = engine.mlSaveVersion;
+            return mFolk[i]->Serialize(file);
+        })) << testing::PrintToString(log.Lines());
+    Ticks(100, [] { return false; });
+    ASSERT_EQ(static_cast<size_t>(engine.marrayElements.Count()), order.size());
+    for (size_t i = 0; i < order.size(); ++i) engine.marrayElements[static_cast<int>(i)] = order[i];
+    for (size_t i = 0; i < mFolk.size(); ++i) {
+        QLFile file;
+        ASSERT_EQ(file.Open(record(i), QLFile::kRead), QLFile::kNoError);
+        file.mlVersion = engine.mlSaveVersion;
+        EXPECT_TRUE(mFolk[i]->Serialize(file)) << testing::PrintToString(log.Lines());
+        file.Close();
+        std::filesystem::remove(record(i));
+    }
+    engine.mulTick = savedTick;  // the level's clock, which the whole load puts back too
+    const std::vector<Kept> loaded = keep();
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE("townsperson " + std::to_string(i));
+        EXPECT_EQ(loaded[i].state, saved[i].state);
+        EXPECT_EQ(loaded[i].substate, saved[i].substate);
+        EXPECT_EQ(loaded[i].feet, saved[i].feet);
+    }
+
+    Ticks(1100, [&] { return wary->mulAIState != 8; });
+    const uint32_t back = engine.mulTick - cowered;
+    EXPECT_GE(back, 500u);
+    EXPECT_LE(back, 999u);
+    EXPECT_EQ(wary->mulAIState, 2u) << "back on duty";
+    Ticks(600, [&] { return std::hypot(Feet(wary).x - post.x, Feet(wary).y - post.y) < 5.0f; });
+    EXPECT_LT(std::hypot(Feet(wary).x - post.x, Feet(wary).y - post.y), 5.0f) << "at her post again";
 }
 
 // --- the guards on duty in Level_02 --------------------------------------------------------------
