@@ -805,6 +805,37 @@ TEST_F(TownsfolkViewTest, TheWaryTownswomanFleesFromPellamAndComesBackToDuty) {
     EXPECT_LT(std::hypot(Feet(wary).x - post.x, Feet(wary).y - post.y), 5.0f) << "at her post again";
 }
 
+// Pellam's flask thrown between the chatting neighbours bursts, and its
+// cloud knocks both out a few ticks later, not at once; the patroller up
+// the lane, beyond its reach, walks on. Kept last of its suite: they lie.
+TEST_F(TownsfolkViewTest, TheFlasksCloudKnocksOutTheNeighboursAMomentLater) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_NE(pellam->mpFlaskTemplate, nullptr) << "the level gives him his flasks";
+    Ticks(10, [] { return false; });
+    const std::vector<KRElementActorNPCCivilian*> neighbours = {mFolk[1], mFolk[2]};
+    const QLGeoPoint2D between((Feet(mFolk[1]).x + Feet(mFolk[2]).x) / 2, (Feet(mFolk[1]).y + Feet(mFolk[2]).y) / 2);
+    pellam->mpSprite->SetPositionMap(between + QLGeoVector2D(0.0f, 150.0f));
+    pellam->mpSprite->ComputePositionAll();
+    const int16_t flasks = pellam->mswFlasks;
+    pellam->ThrowFlask(QLGeoPoint3D(between.x, between.y, 0.0f));
+    EXPECT_EQ(pellam->mswFlasks, flasks - 1);
+    // The burst: the cloud reaches them and their fall is delayed.
+    Ticks(200, [&] { return neighbours[0]->muwAlertDelay != 0; });
+    for (KRElementActorNPCCivilian* neighbour : neighbours) {
+        EXPECT_NE(neighbour->muwAlertDelay, 0u) << "the cloud reached her";
+        EXPECT_EQ(neighbour->mbUnconscious, 0) << "not at once";
+    }
+    Ticks(30, [&] { return neighbours[0]->mbUnconscious != 0 && neighbours[1]->mbUnconscious != 0; });
+    for (KRElementActorNPCCivilian* neighbour : neighbours) {
+        EXPECT_NE(neighbour->mbUnconscious, 0) << "knocked out";
+        EXPECT_EQ(static_cast<uint32_t>(neighbour->GetCommand()), 60u) << "falling";
+    }
+    EXPECT_EQ(mFolk[0]->mbUnconscious, 0) << "the patroller, far up the lane";
+    EXPECT_EQ(mFolk[0]->muwAlertDelay, 0u);
+}
+
 // --- the guards on duty in Level_02 --------------------------------------------------------------
 
 // Level_02's guards, the level loaded with its script and the AI started as
