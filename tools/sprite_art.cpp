@@ -421,14 +421,15 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
 // single frame for every other animation by pose (`moreStanding` and
 // `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
 void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
-                   std::span<const uint16_t> moreKneeling = {}) {
+                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {}) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
         PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
     };
     rows(0, 0, 1, 8, 0);
     rows(3, 3, kCycleFrames, 1, kWalkStep);
     rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kStandingRows)
+        if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 0, 1, 8, 0);
     for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
     for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
@@ -644,6 +645,71 @@ Rows Gatling(int direction) {
     return rows;
 }
 
+// A Gatling gun on a loft: a field carriage on two spoked wheels, six
+// barrels in an iron jacket, a brass breech with its feed hopper and the
+// crank on its right, turned toward `direction`, painted in body space as
+// the figures are (so the gunner's hands meet its breech); it stands on
+// the front of a plank loft, with a timber face, a rail between two posts
+// and a bale of hay at its left corner, which do not turn.
+constexpr Material kLoftWood{'W', 'w', 'm'}, kLoftIron{'I', 'i', 'j'}, kLoftBrass{'B', 'b', 'n'},
+    kLoftStraw{'Y', 'y', 'l'};
+Rows LoftGatling(int direction) {
+    // The loft's front half, its planks running across, and its face.
+    Rows rows = Blank(kPersonW, kPersonH);
+    for (int y = -1; y <= 16; ++y) {
+        const int half = y <= 9 ? 30 - (y + 1) * 3 / 10 : 27;
+        for (int x = -half; x <= half; ++x) {
+            char c = '.';
+            if (y <= 9) c = (y + 12) % 3 == 0 ? 'm' : x < -10 ? 'W' : 'w';
+            else c = (x + 40) % 6 == 0 ? 'm' : y == 10 ? 'W' : x < 0 ? 'w' : 'm';
+            Put(rows, kFeetX + x, kFeetY + y, c);
+        }
+    }
+    // The gun, its foot at the loft's middle.
+    Canvas gun(direction);
+    for (float side : {-7.5f, 7.5f}) {
+        constexpr float kWheel = 7.0f;
+        for (int k = 0; k < 20; ++k) {
+            const float a = k * kPi / 10.0f;
+            gun.Ball({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}, 1.0f, kLoftWood);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4.0f + 0.3f;
+            gun.Limb({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)},
+                     {-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}, 0.5f, kLoftWood);
+        }
+        gun.Ball({0, side, kWheel}, 1.4f, kLoftIron);
+    }
+    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, kLoftIron);   // the axle
+    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, kLoftWood);     // the trail
+    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, kLoftIron);       // the jacket
+    gun.Ball({17, 0, 13}, 3.3f, kLoftIron);                    // the muzzles
+    gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, kLoftBrass);  // a band
+    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 4.2f, kLoftBrass);      // the breech
+    gun.Limb({-4, 0, 15}, {-4, 0, 20}, 1.8f, kLoftBrass);      // the hopper
+    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, kLoftIron); // the crank
+    gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, kLoftWood);
+    const Rows painted = gun.Outlined();
+    for (int y = 0; y < kPersonH; ++y)
+        for (int x = 0; x < kPersonW; ++x)
+            if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
+                Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    // In front of it: the two posts, the rail between them, the hay bale.
+    for (int x : {-27, 26})
+        for (int y = -9; y <= 16; ++y)
+            for (int dx = 0; dx < 2; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'W' : 'm');
+    for (int x = -25; x <= 25; ++x) {
+        Put(rows, kFeetX + x, kFeetY - 6, 'W');
+        Put(rows, kFeetX + x, kFeetY - 5, 'm');
+    }
+    for (int y = -4; y <= 6; ++y)
+        for (int x = -25; x <= -14; ++x)
+            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'l' : y < -1 ? 'Y' : 'y');
+    for (int y = -2; y <= 6; ++y) Put(rows, kFeetX - 20, kFeetY + y, 'c');  // its cord
+    Outline(rows);
+    return rows;
+}
+
 // A scarecrow lying in the yard: its cross of poles, a straw head and a
 // hat.
 Rows Scarecrow() {
@@ -671,6 +737,23 @@ Rows Flask() {
         for (int x = 4; x < 6; ++x) Put(rows, x, y, 'g');
     Put(rows, 4, 1, 'w');
     Put(rows, 5, 1, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// A bottle of tequila standing: golden glass lit from the left, a pale
+// label, a long neck and its cork.
+Rows TequilaBottle() {
+    Rows rows = Blank(10, 22);
+    for (int y = 8; y < 21; ++y)
+        for (int x = 1; x < 9; ++x) Put(rows, x, y, x < 3 ? 'B' : x < 7 ? 'b' : 'n');
+    for (int y = 12; y < 17; ++y)
+        for (int x = 2; x < 8; ++x) Put(rows, x, y, x < 4 ? 'P' : x < 7 ? 'p' : 'q');
+    for (int y = 3; y < 8; ++y)
+        for (int x = 4; x < 6; ++x) Put(rows, x, y, x < 5 ? 'B' : 'b');
+    Put(rows, 4, 2, 'W');
+    Put(rows, 5, 2, 'm');
+    Put(rows, 2, 9, 'P');  // a glint
     Outline(rows);
     return rows;
 }
@@ -814,6 +897,7 @@ std::string ObjectsDescription() {
     still("barrel", Cask(22, 28, kWood, kIron, false), {123});
     still("watch", Watch(), {123});
     still("scarecrow", Scarecrow(), {123});
+    still("bottle", TequilaBottle(), {123});
     // The flask: at rest (123); flying (124) and as a balloon rising (128)
     // or falling (129), each frame followed by the shadow it casts; its gas
     // bursting (122) and its splash in water (140), which end the flight.
@@ -871,6 +955,23 @@ std::string ObjectsDescription() {
             const float angle = d * kPi / 8.0f;
             const int sx = static_cast<int>(std::lround(-std::sin(angle) * 16.0f));
             const int sy = static_cast<int>(std::lround(std::cos(angle) * 10.0f));
+            out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
+        }
+        out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
+        out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
+    }
+    // The gun on its loft: as the gun, its seat 18 behind its foot.
+    {
+        int first = -1;
+        for (int d = 0; d < 16; ++d) {
+            const int f = frame(LoftGatling(d));
+            if (first < 0) first = f;
+        }
+        out << "profile loft_gun hotspot=" << kFeetX << "," << kFeetY << "\n";
+        for (int d = 0; d < 16; ++d) {
+            const float angle = d * kPi / 8.0f;
+            const int sx = static_cast<int>(std::lround(-std::sin(angle) * 18.0f));
+            const int sy = static_cast<int>(std::lround(std::cos(angle) * 11.0f));
             out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
         }
         out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
@@ -1009,7 +1110,8 @@ constexpr const char* kVillainPalette =
     "palette V 0x7AAA\npalette v 0x5987\npalette w 0x38A4\n"   // sleeves
     "palette k 0x0841\n";                                      // outline
 
-Rows PaintVillain(const Pose& p, int direction) {
+// With `slung`, the rifle hangs across his back (his hands are on a gun).
+Rows PaintVillain(const Pose& p, int direction, bool slung = false) {
     Canvas c(direction);
     for (int s = 0; s < 2; ++s) {
         c.Limb(p.hip[s], p.knee[s], 2.6f, kTrousers);
@@ -1030,11 +1132,20 @@ Rows PaintVillain(const Pose& p, int direction) {
     // The rifle on his right shoulder: the stock in his right hand, the
     // barrel raised past the shoulder, a dark line above his hat.
     const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);
-    const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
-    const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
-    const Vec muzzle = p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
-    c.Limb(butt, lock, 1.8f, kRifle);
-    c.Limb(lock, muzzle, 1.2f, kGunMetal);
+    if (slung) {
+        const Vec behind{-4.8f, 0, 0};
+        const Vec butt = p.pelvis + behind + Vec{0, 4.5f, 0} + back * -2.0f;
+        const Vec lock = Lerp(butt, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 0.45f);
+        c.Limb(butt, lock, 1.6f, kRifle);
+        c.Limb(lock, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 1.0f, kGunMetal);
+    } else {
+        const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
+        const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
+        const Vec muzzle =
+            p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
+        c.Limb(butt, lock, 1.8f, kRifle);
+        c.Limb(lock, muzzle, 1.2f, kGunMetal);
+    }
     // The neckerchief, head, hair and a tall black hat with a wide brim.
     const Vec neck = Lerp(p.chest, p.head, 0.45f);
     c.Limb(p.chest, neck, 1.8f, kSkin);
@@ -1052,6 +1163,49 @@ Rows PaintVillain(const Pose& p, int direction) {
 // idles, the alarm gestures and the drink standing, getting up kneeling.
 constexpr uint16_t kVillainStandingRows[] = {13, 103, 104, 105, 106, 107, 117, 124};
 
+// At the Gatling gun: braced behind its breech, feet apart, knees bent,
+// the left hand on the breech's grip and the right on the crank at its
+// right; `crank` turns the crank a third of a turn a step (0 at rest).
+// The gun's seat lies 18 units behind its foot, so the breech is about
+// 14 ahead of his feet and as high as his hips.
+Pose AtTheGun(int crank) {
+    Pose p;
+    const float hipU = 22.5f, lean = 4.5f;
+    p.pelvis = {0.5f, 0, hipU + 1};
+    p.chest = {lean, 0, hipU + 12.5f};
+    p.head = {lean + 1.8f, 0, hipU + 20.0f};
+    const float stance[2] = {3.5f, -3.0f};  // the left foot forward
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.hip[s] = {0.5f, side * 3.3f, hipU};
+        p.ankle[s] = {stance[s], side * 5.0f, 2.0f};
+        p.knee[s] = Joint(p.hip[s], p.ankle[s], kThigh, kShin, +1);
+        p.toe[s] = p.ankle[s] + Vec{3.0f, side * 0.5f, -1.0f};
+        p.shoulder[s] = {lean, side * 7.0f, hipU + 13.0f};
+    }
+    p.hand[0] = {12.0f, -2.5f, 26.0f};
+    const float a = crank * 2.0f * kPi / 3.0f;
+    p.hand[1] = {11.0f + 2.5f * std::cos(a), 7.5f, 25.0f + 2.5f * std::sin(a)};
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+
+// The rows the Gatling gun's orders play: 68 manning it (taking it,
+// waiting and idling at it), 69 firing it (the crank turning, the body
+// jolting back a little), 16 directions each. Their frames follow the
+// figure's other frames, `base` the first.
+constexpr uint16_t kGunnerRows[] = {68, 69};
+constexpr int kGunnerFrames = 4;  // a direction: at rest, three crank steps
+void GunnerRows(std::ostringstream& out, int base) {
+    for (int d = 0; d < 16; ++d) {
+        out << "row 68 action=0\nuse " << base + d * kGunnerFrames << " 8 0\n";
+    }
+    for (int d = 0; d < 16; ++d) {
+        out << "row 69 action=0\n";
+        for (int i = 1; i < kGunnerFrames; ++i) out << "use " << base + d * kGunnerFrames + i << " 2 0\n";
+    }
+}
+
 std::string VillainDescription() {
     std::ostringstream out;
     out << "# villain: painted by sprite_art; hot spot where his feet stand\n" << kVillainPalette;
@@ -1064,8 +1218,12 @@ std::string VillainDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Walking(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Running(i), d));
     }
+    // At the Gatling gun, the rifle slung.
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows);
+    GunnerRows(out, 16 * kPerDirection);
     return out.str();
 }
 
