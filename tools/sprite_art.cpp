@@ -16,7 +16,8 @@
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
 // directions, a scarecrow, a flask with its flight, balloon, gas burst
 // and splash rows, a hay bale and a water trough), lit from the left like
-// the level. And fx_bottle.sprite, the bottle on a fence post that
+// the level; a tequila bottle ("bottle"), and a Gatling gun on a raised
+// loft by night ("loft_gun", 16 directions, its seat behind it). And fx_bottle.sprite, the bottle on a fence post that
 // Level_01's script target shows (standing and shattered), and
 // fx_lantern.sprite, a lit lantern.
 #include <algorithm>
@@ -483,7 +484,12 @@ constexpr const char* kObjectPalette =
     "palette C 0xCE59\npalette c 0xAD14\npalette d 0x7BAE\n"   // rope
     "palette A 0x5D9F\npalette a 0x3BDB\npalette v 0x2A94\n"   // water
     "palette F 0xFFE6\npalette f 0xFC00\npalette u 0xB800\npalette s 0x001F\n"  // fire and its smoke
-    "palette k 0x1082\n";                                      // outline
+    "palette k 0x1082\n"                                       // outline
+    // The same woods, irons, brass, straw and rope by night, for Level_02.
+    "palette O 0x6A85\npalette o 0x5A03\npalette t 0x4162\n"
+    "palette X 0x52AA\npalette x 0x39E7\npalette z 0x2124\n"
+    "palette E 0x83A3\npalette T 0x7302\npalette U 0x51E1\n"
+    "palette V 0x8BE8\npalette K 0x7BA5\npalette L 0x6283\npalette Q 0x62CB\n";
 
 struct Shades {
     char lit, plain, shade;
@@ -645,27 +651,36 @@ Rows Gatling(int direction) {
     return rows;
 }
 
-// A Gatling gun on a loft: a field carriage on two spoked wheels, six
-// barrels in an iron jacket, a brass breech with its feed hopper and the
-// crank on its right, turned toward `direction`, painted in body space as
-// the figures are (so the gunner's hands meet its breech); it stands on
-// the front of a plank loft, with a timber face, a rail between two posts
-// and a bale of hay at its left corner, which do not turn.
-constexpr Material kLoftWood{'W', 'w', 'm'}, kLoftIron{'I', 'i', 'j'}, kLoftBrass{'B', 'b', 'n'},
-    kLoftStraw{'Y', 'y', 'l'};
+// A Gatling gun on a loft, by night: a field carriage on two spoked
+// wheels, six barrels in an iron jacket, an iron breech with a brass ring
+// and feed hopper and the crank on its right, turned toward `direction`,
+// painted in body space as the figures are (so the gunner's hands meet its
+// breech). It stands at the front of a raised plank loft: the deck's edge
+// at its foot, the timber face below on two posts with a cross brace, a
+// rail between the posts and a bale of hay at the left, which do not turn.
+// Its frame is the figures' with 18 more rows below for the loft's face.
+constexpr Material kLoftWood{'O', 'o', 't'}, kLoftIron{'X', 'x', 'z'}, kLoftBrass{'E', 'T', 'U'};
+constexpr int kLoftFace = 18;
 Rows LoftGatling(int direction) {
-    // The loft's front half, its planks running across, and its face.
-    Rows rows = Blank(kPersonW, kPersonH);
-    for (int y = -1; y <= 16; ++y) {
-        const int half = y <= 9 ? 30 - (y + 1) * 3 / 10 : 27;
-        for (int x = -half; x <= half; ++x) {
+    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+    // The deck's front edge, its planks running across.
+    for (int y = -1; y <= 5; ++y)
+        for (int x = -30 + (y + 1) / 3; x <= 30 - (y + 1) / 3; ++x)
+            Put(rows, kFeetX + x, kFeetY + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
+    // The face: boards on two posts, a brace between them, shadow under.
+    for (int y = 6; y <= 6 + kLoftFace; ++y)
+        for (int x = -28; x <= 28; ++x) {
+            const bool post = x <= -25 || x >= 25;
+            const bool boards = y <= 12;
+            const int brace = std::abs((y - 13) * 50 / 11 - x);  // a diagonal from lower left
             char c = '.';
-            if (y <= 9) c = (y + 12) % 3 == 0 ? 'm' : x < -10 ? 'W' : 'w';
-            else c = (x + 40) % 6 == 0 ? 'm' : y == 10 ? 'W' : x < 0 ? 'w' : 'm';
+            if (post) c = x == -28 || x == 25 ? 'o' : 't';
+            else if (boards) c = (x + 40) % 6 == 0 ? 't' : y == 6 ? 'O' : 'o';
+            else if (brace <= 2 && y < 6 + kLoftFace) c = brace == 0 ? 'O' : 'o';
+            else if (y >= 19 && (x * 3 + y * 5) % 4 != 0) c = (x * 7 + y) % 5 == 0 ? 'K' : 'L';  // hay under the loft
             Put(rows, kFeetX + x, kFeetY + y, c);
         }
-    }
-    // The gun, its foot at the loft's middle.
+    // The gun, its foot at the deck's middle.
     Canvas gun(direction);
     for (float side : {-7.5f, 7.5f}) {
         constexpr float kWheel = 7.0f;
@@ -680,32 +695,33 @@ Rows LoftGatling(int direction) {
         }
         gun.Ball({0, side, kWheel}, 1.4f, kLoftIron);
     }
-    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, kLoftIron);   // the axle
-    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, kLoftWood);     // the trail
-    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, kLoftIron);       // the jacket
-    gun.Ball({17, 0, 13}, 3.3f, kLoftIron);                    // the muzzles
+    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, kLoftIron);    // the axle
+    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, kLoftWood);      // the trail
+    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, kLoftIron);        // the jacket
+    gun.Ball({17, 0, 13}, 3.3f, kLoftIron);                     // the muzzles
     gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, kLoftBrass);  // a band
-    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 4.2f, kLoftBrass);      // the breech
-    gun.Limb({-4, 0, 15}, {-4, 0, 20}, 1.8f, kLoftBrass);      // the hopper
-    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, kLoftIron); // the crank
+    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 3.7f, kLoftIron);        // the breech
+    gun.Limb({-2.5f, 0, 12}, {-2, 0, 12}, 3.9f, kLoftBrass);    // its brass ring
+    gun.Limb({-4, 0, 15}, {-4, 0, 19}, 1.5f, kLoftBrass);       // the hopper
+    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, kLoftIron);  // the crank
     gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, kLoftWood);
     const Rows painted = gun.Outlined();
     for (int y = 0; y < kPersonH; ++y)
         for (int x = 0; x < kPersonW; ++x)
             if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
                 Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
-    // In front of it: the two posts, the rail between them, the hay bale.
-    for (int x : {-27, 26})
-        for (int y = -9; y <= 16; ++y)
-            for (int dx = 0; dx < 2; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'W' : 'm');
-    for (int x = -25; x <= 25; ++x) {
-        Put(rows, kFeetX + x, kFeetY - 6, 'W');
-        Put(rows, kFeetX + x, kFeetY - 5, 'm');
+    // In front of it: the posts rising to the rail, and the hay bale.
+    for (int x : {-28, 25})
+        for (int y = -9; y <= 5; ++y)
+            for (int dx = 0; dx < 3; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'o' : 't');
+    for (int x = -25; x <= 24; ++x) {
+        Put(rows, kFeetX + x, kFeetY - 7, 'O');
+        Put(rows, kFeetX + x, kFeetY - 6, 't');
     }
-    for (int y = -4; y <= 6; ++y)
-        for (int x = -25; x <= -14; ++x)
-            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'l' : y < -1 ? 'Y' : 'y');
-    for (int y = -2; y <= 6; ++y) Put(rows, kFeetX - 20, kFeetY + y, 'c');  // its cord
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -24; x <= -14; ++x)
+            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
+    for (int y = -3; y <= 4; ++y) Put(rows, kFeetX - 19, kFeetY + y, 'Q');  // its cord
     Outline(rows);
     return rows;
 }
