@@ -958,41 +958,28 @@ std::string ObjectsDescription() {
         out << "row 122 action=2\n";
         for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-16,-24\n";
     }
-    // The gun: a row of animation 0 for each of its 16 directions, its seat
-    // (the action point) behind the breech.
-    {
+    // A gun: a row of animation 0 for each of its 16 directions, its seat
+    // (the action point) `seat` units behind its foot, squashed on y as
+    // the ground is; lying (7) and at rest (123) it faces down the screen.
+    auto gunProfile = [&](const char* name, Rows (*paint)(int), int hotX, int hotY, float seat) {
         int first = -1;
         for (int d = 0; d < 16; ++d) {
-            const int f = frame(Gatling(d));
+            const int f = frame(paint(d));
             if (first < 0) first = f;
         }
-        out << "profile gun hotspot=20,22\n";
+        out << "profile " << name << " hotspot=" << hotX << "," << hotY << "\n";
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
-            const int sx = static_cast<int>(std::lround(-std::sin(angle) * 16.0f));
-            const int sy = static_cast<int>(std::lround(std::cos(angle) * 10.0f));
+            const int sx = static_cast<int>(std::lround(-std::sin(angle) * seat));
+            const int sy = static_cast<int>(std::lround(std::cos(angle) * seat * 0.625f));
             out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
         }
         out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
         out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
-    }
-    // The gun on its loft: as the gun, its seat 18 behind its foot.
-    {
-        int first = -1;
-        for (int d = 0; d < 16; ++d) {
-            const int f = frame(LoftGatling(d));
-            if (first < 0) first = f;
-        }
-        out << "profile loft_gun hotspot=" << kFeetX << "," << kFeetY << "\n";
-        for (int d = 0; d < 16; ++d) {
-            const float angle = d * kPi / 8.0f;
-            const int sx = static_cast<int>(std::lround(-std::sin(angle) * 18.0f));
-            const int sy = static_cast<int>(std::lround(std::cos(angle) * 11.0f));
-            out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
-        }
-        out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
-        out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
-    }
+    };
+    gunProfile("gun", Gatling, 20, 22, 16.0f);
+    // The gun on its loft, its seat 18 behind its foot.
+    gunProfile("loft_gun", LoftGatling, kFeetX, kFeetY, 18.0f);
     return out.str();
 }
 
