@@ -654,7 +654,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         ASSERT_NE(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, nullptr);
         const KRArmsTrader& trader = *KRArmsTrader::mpTheOnlyArmstraderInTown;
         const KRPsychoanalyst& compendium = *KRPsychoanalyst::mpTheOnlyPsychoanalistInTown;
-        EXPECT_EQ(compendium.GetNumberOfProfiles(), 10) << "the six characters and four villains";
+        EXPECT_EQ(compendium.GetNumberOfProfiles(), 12) << "the six characters and six villains";
         for (int32_t id = -2; id >= -7; --id) {
             const KRCharacterProfile* profile = compendium.GetCharacterFromCompendium(static_cast<uint32_t>(id));
             ASSERT_NE(profile, nullptr) << id;
@@ -815,7 +815,7 @@ TEST_F(DemoDataTest, TheDemoCataloguesDumpRecordByRecord) {
         characters += out.compare(at + 1, 10, "character ") == 0;
     }
     EXPECT_EQ(firearms, 10u) << out;
-    EXPECT_EQ(characters, 10u) << out;
+    EXPECT_EQ(characters, 12u) << out;
     EXPECT_NE(out.find("\nfirearm 3 Pellam_Revolver range=460 "), std::string::npos) << out;
     EXPECT_NE(out.find("\ncharacter -4 Pellam weapon=3 "), std::string::npos) << out;
 }
@@ -1205,7 +1205,11 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
 
     // The tactical records as read.
     using AI = KRArtificialIntelligence;
-    EXPECT_EQ(AI::marrayRallyPoints.Count(), 2);
+    ASSERT_EQ(AI::marrayRallyPoints.Count(), 2);
+    const KRRallyPoint& rally = *AI::marrayRallyPoints[1];
+    EXPECT_EQ(rally.muwValue, 80) << "its radius";
+    EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(rally.mPosition.mfX, rally.mPosition.mfY), gun->GetMapPoint()).SquareNorm(),
+              100.0f * 100.0f) << "by the mill's loft";
     ASSERT_EQ(AI::mlistCoverLines.Count(), 1);
     ASSERT_EQ(AI::marrayCombatPoints.Count(), 2) << "the two hot corners of the well's corner";
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(AI::marrayCombatPoints[i]->IsHotCorner());
