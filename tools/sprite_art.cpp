@@ -16,7 +16,8 @@
 // its blast row 122, a watch, a tether, a Gatling gun facing each of its 16
 // directions, a scarecrow, a flask with its flight, balloon, gas burst
 // and splash rows, a hay bale and a water trough), lit from the left like
-// the level. And fx_bottle.sprite, the bottle on a fence post that
+// the level; a tequila bottle ("bottle"), and a Gatling gun on a raised
+// loft by night ("loft_gun", 16 directions, its seat behind it). And fx_bottle.sprite, the bottle on a fence post that
 // Level_01's script target shows (standing and shattered), and
 // fx_lantern.sprite, a lit lantern.
 #include <algorithm>
@@ -421,14 +422,15 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
 // single frame for every other animation by pose (`moreStanding` and
 // `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
 void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
-                   std::span<const uint16_t> moreKneeling = {}) {
+                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {}) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
         PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
     };
     rows(0, 0, 1, 8, 0);
     rows(3, 3, kCycleFrames, 1, kWalkStep);
     rows(5, 3 + kCycleFrames, kCycleFrames, 0, kRunStep);
-    for (uint16_t a : kStandingRows) rows(a, 0, 1, 8, 0);
+    for (uint16_t a : kStandingRows)
+        if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 0, 1, 8, 0);
     for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
     for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
@@ -482,7 +484,12 @@ constexpr const char* kObjectPalette =
     "palette C 0xCE59\npalette c 0xAD14\npalette d 0x7BAE\n"   // rope
     "palette A 0x5D9F\npalette a 0x3BDB\npalette v 0x2A94\n"   // water
     "palette F 0xFFE6\npalette f 0xFC00\npalette u 0xB800\npalette s 0x001F\n"  // fire and its smoke
-    "palette k 0x1082\n";                                      // outline
+    "palette k 0x1082\n"                                       // outline
+    // The same woods, irons, brass, straw and rope by night, for Level_02.
+    "palette O 0x6A85\npalette o 0x5A03\npalette t 0x4162\n"
+    "palette X 0x52AA\npalette x 0x39E7\npalette z 0x2124\n"
+    "palette E 0x83A3\npalette T 0x7302\npalette U 0x51E1\n"
+    "palette V 0x8BE8\npalette K 0x7BA5\npalette L 0x6283\npalette Q 0x62CB\n";
 
 struct Shades {
     char lit, plain, shade;
@@ -644,6 +651,81 @@ Rows Gatling(int direction) {
     return rows;
 }
 
+// A Gatling gun on a loft, by night: a field carriage on two spoked
+// wheels, six barrels in an iron jacket, an iron breech with a brass ring
+// and feed hopper and the crank on its right, turned toward `direction`,
+// painted in body space as the figures are (so the gunner's hands meet its
+// breech). It stands at the front of a raised plank loft: the deck's edge
+// at its foot, the timber face below on two posts with a cross brace, a
+// rail between the posts and a bale of hay at the left, which do not turn.
+// Its frame is the figures' with 18 more rows below for the loft's face.
+constexpr Material kLoftWood{'O', 'o', 't'}, kLoftIron{'X', 'x', 'z'}, kLoftBrass{'E', 'T', 'U'};
+constexpr int kLoftFace = 18;
+Rows LoftGatling(int direction) {
+    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+    // The deck's front edge, its planks running across.
+    for (int y = -1; y <= 5; ++y)
+        for (int x = -30 + (y + 1) / 3; x <= 30 - (y + 1) / 3; ++x)
+            Put(rows, kFeetX + x, kFeetY + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
+    // The face: boards on two posts, a brace between them, shadow under.
+    for (int y = 6; y <= 6 + kLoftFace; ++y)
+        for (int x = -28; x <= 28; ++x) {
+            const bool post = x <= -25 || x >= 25;
+            const bool boards = y <= 12;
+            const int brace = std::abs((y - 13) * 50 / 11 - x);  // a diagonal from lower left
+            char c = '.';
+            if (post) c = x == -28 || x == 25 ? 'o' : 't';
+            else if (boards) c = (x + 40) % 6 == 0 ? 't' : y == 6 ? 'O' : 'o';
+            else if (brace <= 2 && y < 6 + kLoftFace) c = brace == 0 ? 'O' : 'o';
+            else if (y >= 19 && (x * 3 + y * 5) % 4 != 0) c = (x * 7 + y) % 5 == 0 ? 'K' : 'L';  // hay under the loft
+            Put(rows, kFeetX + x, kFeetY + y, c);
+        }
+    // The gun, its foot at the deck's middle.
+    Canvas gun(direction);
+    for (float side : {-7.5f, 7.5f}) {
+        constexpr float kWheel = 7.0f;
+        for (int k = 0; k < 20; ++k) {
+            const float a = k * kPi / 10.0f;
+            gun.Ball({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}, 1.0f, kLoftWood);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4.0f + 0.3f;
+            gun.Limb({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)},
+                     {-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}, 0.5f, kLoftWood);
+        }
+        gun.Ball({0, side, kWheel}, 1.4f, kLoftIron);
+    }
+    gun.Limb({0, -7.5f, 7}, {0, 7.5f, 7}, 0.9f, kLoftIron);    // the axle
+    gun.Limb({0, 0, 8}, {-16, 0, 1.5f}, 1.8f, kLoftWood);      // the trail
+    gun.Limb({-3, 0, 12}, {17, 0, 13}, 3.2f, kLoftIron);        // the jacket
+    gun.Ball({17, 0, 13}, 3.3f, kLoftIron);                     // the muzzles
+    gun.Limb({9.5f, 0, 12.6f}, {10.5f, 0, 12.7f}, 3.6f, kLoftBrass);  // a band
+    gun.Limb({-8, 0, 12}, {-2, 0, 12}, 3.7f, kLoftIron);        // the breech
+    gun.Limb({-2.5f, 0, 12}, {-2, 0, 12}, 3.9f, kLoftBrass);    // its brass ring
+    gun.Limb({-4, 0, 15}, {-4, 0, 19}, 1.5f, kLoftBrass);       // the hopper
+    gun.Limb({-4, 4.0f, 12}, {-4, 7.5f, 12}, 0.7f, kLoftIron);  // the crank
+    gun.Limb({-4, 7.5f, 12}, {-4, 7.5f, 9}, 0.7f, kLoftWood);
+    const Rows painted = gun.Outlined();
+    for (int y = 0; y < kPersonH; ++y)
+        for (int x = 0; x < kPersonW; ++x)
+            if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
+                Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
+    // In front of it: the posts rising to the rail, and the hay bale.
+    for (int x : {-28, 25})
+        for (int y = -9; y <= 5; ++y)
+            for (int dx = 0; dx < 3; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'o' : 't');
+    for (int x = -25; x <= 24; ++x) {
+        Put(rows, kFeetX + x, kFeetY - 7, 'O');
+        Put(rows, kFeetX + x, kFeetY - 6, 't');
+    }
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -24; x <= -14; ++x)
+            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
+    for (int y = -3; y <= 4; ++y) Put(rows, kFeetX - 19, kFeetY + y, 'Q');  // its cord
+    Outline(rows);
+    return rows;
+}
+
 // A scarecrow lying in the yard: its cross of poles, a straw head and a
 // hat.
 Rows Scarecrow() {
@@ -671,6 +753,23 @@ Rows Flask() {
         for (int x = 4; x < 6; ++x) Put(rows, x, y, 'g');
     Put(rows, 4, 1, 'w');
     Put(rows, 5, 1, 'm');
+    Outline(rows);
+    return rows;
+}
+
+// A bottle of tequila standing: golden glass lit from the left, a pale
+// label, a long neck and its cork.
+Rows TequilaBottle() {
+    Rows rows = Blank(10, 22);
+    for (int y = 8; y < 21; ++y)
+        for (int x = 1; x < 9; ++x) Put(rows, x, y, x < 3 ? 'B' : x < 7 ? 'b' : 'n');
+    for (int y = 12; y < 17; ++y)
+        for (int x = 2; x < 8; ++x) Put(rows, x, y, x < 4 ? 'P' : x < 7 ? 'p' : 'q');
+    for (int y = 3; y < 8; ++y)
+        for (int x = 4; x < 6; ++x) Put(rows, x, y, x < 5 ? 'B' : 'b');
+    Put(rows, 4, 2, 'W');
+    Put(rows, 5, 2, 'm');
+    Put(rows, 2, 9, 'P');  // a glint
     Outline(rows);
     return rows;
 }
@@ -814,6 +913,7 @@ std::string ObjectsDescription() {
     still("barrel", Cask(22, 28, kWood, kIron, false), {123});
     still("watch", Watch(), {123});
     still("scarecrow", Scarecrow(), {123});
+    still("bottle", TequilaBottle(), {123});
     // The flask: at rest (123); flying (124) and as a balloon rising (128)
     // or falling (129), each frame followed by the shadow it casts; its gas
     // bursting (122) and its splash in water (140), which end the flight.
@@ -858,24 +958,28 @@ std::string ObjectsDescription() {
         out << "row 122 action=2\n";
         for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-16,-24\n";
     }
-    // The gun: a row of animation 0 for each of its 16 directions, its seat
-    // (the action point) behind the breech.
-    {
+    // A gun: a row of animation 0 for each of its 16 directions, its seat
+    // (the action point) `seat` units behind its foot, squashed on y as
+    // the ground is; lying (7) and at rest (123) it faces down the screen.
+    auto gunProfile = [&](const char* name, Rows (*paint)(int), int hotX, int hotY, float seat) {
         int first = -1;
         for (int d = 0; d < 16; ++d) {
-            const int f = frame(Gatling(d));
+            const int f = frame(paint(d));
             if (first < 0) first = f;
         }
-        out << "profile gun hotspot=20,22\n";
+        out << "profile " << name << " hotspot=" << hotX << "," << hotY << "\n";
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
-            const int sx = static_cast<int>(std::lround(-std::sin(angle) * 16.0f));
-            const int sy = static_cast<int>(std::lround(std::cos(angle) * 10.0f));
+            const int sx = static_cast<int>(std::lround(-std::sin(angle) * seat));
+            const int sy = static_cast<int>(std::lround(std::cos(angle) * seat * 0.625f));
             out << "row 0 action=0 special=" << sx << "," << sy << "\nuse " << first + d << " 8 0\n";
         }
         out << "row 7 action=0\nuse " << first + 8 << " 8 0\n";
         out << "row 123 action=0\nuse " << first + 8 << " 8 0\n";
-    }
+    };
+    gunProfile("gun", Gatling, 20, 22, 16.0f);
+    // The gun on its loft, its seat 18 behind its foot.
+    gunProfile("loft_gun", LoftGatling, kFeetX, kFeetY, 18.0f);
     return out.str();
 }
 
@@ -1009,7 +1113,8 @@ constexpr const char* kVillainPalette =
     "palette V 0x7AAA\npalette v 0x5987\npalette w 0x38A4\n"   // sleeves
     "palette k 0x0841\n";                                      // outline
 
-Rows PaintVillain(const Pose& p, int direction) {
+// With `slung`, the rifle hangs across his back (his hands are on a gun).
+Rows PaintVillain(const Pose& p, int direction, bool slung = false) {
     Canvas c(direction);
     for (int s = 0; s < 2; ++s) {
         c.Limb(p.hip[s], p.knee[s], 2.6f, kTrousers);
@@ -1030,11 +1135,20 @@ Rows PaintVillain(const Pose& p, int direction) {
     // The rifle on his right shoulder: the stock in his right hand, the
     // barrel raised past the shoulder, a dark line above his hat.
     const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);
-    const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
-    const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
-    const Vec muzzle = p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
-    c.Limb(butt, lock, 1.8f, kRifle);
-    c.Limb(lock, muzzle, 1.2f, kGunMetal);
+    if (slung) {
+        const Vec behind{-4.8f, 0, 0};
+        const Vec butt = p.pelvis + behind + Vec{0, 4.5f, 0} + back * -2.0f;
+        const Vec lock = Lerp(butt, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 0.45f);
+        c.Limb(butt, lock, 1.6f, kRifle);
+        c.Limb(lock, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 1.0f, kGunMetal);
+    } else {
+        const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
+        const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
+        const Vec muzzle =
+            p.lying ? p.hand[1] + Vec{17, -1, 1} : p.shoulder[1] + Vec{-2.5f, 1.8f, 12.0f} + back * 0.5f;
+        c.Limb(butt, lock, 1.8f, kRifle);
+        c.Limb(lock, muzzle, 1.2f, kGunMetal);
+    }
     // The neckerchief, head, hair and a tall black hat with a wide brim.
     const Vec neck = Lerp(p.chest, p.head, 0.45f);
     c.Limb(p.chest, neck, 1.8f, kSkin);
@@ -1052,6 +1166,49 @@ Rows PaintVillain(const Pose& p, int direction) {
 // idles, the alarm gestures and the drink standing, getting up kneeling.
 constexpr uint16_t kVillainStandingRows[] = {13, 103, 104, 105, 106, 107, 117, 124};
 
+// At the Gatling gun: braced behind its breech, feet apart, knees bent,
+// the left hand on the breech's grip and the right on the crank at its
+// right; `crank` turns the crank a third of a turn a step (0 at rest).
+// The gun's seat lies 18 units behind its foot, so the breech is about
+// 14 ahead of his feet and as high as his hips.
+Pose AtTheGun(int crank) {
+    Pose p;
+    const float hipU = 22.5f, lean = 4.5f;
+    p.pelvis = {0.5f, 0, hipU + 1};
+    p.chest = {lean, 0, hipU + 12.5f};
+    p.head = {lean + 1.8f, 0, hipU + 20.0f};
+    const float stance[2] = {3.5f, -3.0f};  // the left foot forward
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.hip[s] = {0.5f, side * 3.3f, hipU};
+        p.ankle[s] = {stance[s], side * 5.0f, 2.0f};
+        p.knee[s] = Joint(p.hip[s], p.ankle[s], kThigh, kShin, +1);
+        p.toe[s] = p.ankle[s] + Vec{3.0f, side * 0.5f, -1.0f};
+        p.shoulder[s] = {lean, side * 7.0f, hipU + 13.0f};
+    }
+    p.hand[0] = {12.0f, -2.5f, 26.0f};
+    const float a = crank * 2.0f * kPi / 3.0f;
+    p.hand[1] = {11.0f + 2.5f * std::cos(a), 7.5f, 25.0f + 2.5f * std::sin(a)};
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+
+// The rows the Gatling gun's orders play: 68 manning it (taking it,
+// waiting and idling at it), 69 firing it (the crank turning, the body
+// jolting back a little), 16 directions each. Their frames follow the
+// figure's other frames, `base` the first.
+constexpr uint16_t kGunnerRows[] = {68, 69};
+constexpr int kGunnerFrames = 4;  // a direction: at rest, three crank steps
+void GunnerRows(std::ostringstream& out, int base) {
+    for (int d = 0; d < 16; ++d) {
+        out << "row 68 action=0\nuse " << base + d * kGunnerFrames << " 8 0\n";
+    }
+    for (int d = 0; d < 16; ++d) {
+        out << "row 69 action=0\n";
+        for (int i = 1; i < kGunnerFrames; ++i) out << "use " << base + d * kGunnerFrames + i << " 2 0\n";
+    }
+}
+
 std::string VillainDescription() {
     std::ostringstream out;
     out << "# villain: painted by sprite_art; hot spot where his feet stand\n" << kVillainPalette;
@@ -1064,8 +1221,12 @@ std::string VillainDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Walking(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintVillain(Running(i), d));
     }
+    // At the Gatling gun, the rifle slung.
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows);
+    GunnerRows(out, 16 * kPerDirection);
     return out.str();
 }
 

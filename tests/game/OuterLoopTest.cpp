@@ -2081,8 +2081,9 @@ TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
     zarsdlfw_pref_path = saved;
 }
 
-// "Level_02", the mill yard at night, opens from the campaign with its four
-// guards: the gate guard and the drunk by the campfire stand at their
+// "Level_02", the mill yard at night, opens from the campaign with its six
+// guards (the gunner at the loft's gun and the lookout on the lane last):
+// the gate guard and the drunk by the campfire stand at their
 // posts, drawn there (the frame changes where the gate guard stands when he
 // is taken out of play), the patrollers in the yard and in the mill, the
 // one in the mill hidden.
@@ -2132,7 +2133,7 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
     for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps), 300);
-    EXPECT_EQ(seen->profiles, (std::vector<uint32_t>{101, 102, 103, 104}));
+    EXPECT_EQ(seen->profiles, (std::vector<uint32_t>{101, 102, 103, 104, 105, 106}));
     EXPECT_EQ(seen->gate, QLGeoPoint2D(1450, 920));
     // The drunk staggers a step now and then where he stands.
     EXPECT_LT(std::hypot(seen->drunk.x - 1070.0f, seen->drunk.y - 485.0f), 40.0f)

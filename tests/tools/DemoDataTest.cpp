@@ -52,9 +52,15 @@
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorJump.h"
 #include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSectorSurround.h"
+#include "game/spatial/KRSeekPoint.h"
+#include "game/spatial/KRCombatPoint.h"
+#include "game/spatial/KRCoverLine.h"
+#include "game/spatial/KRRallyPoint.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
+#include "game/villain/KRArtificialMalignity.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "platform/RMIX.h"
 
@@ -648,7 +654,7 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         ASSERT_NE(KRPsychoanalyst::mpTheOnlyPsychoanalistInTown, nullptr);
         const KRArmsTrader& trader = *KRArmsTrader::mpTheOnlyArmstraderInTown;
         const KRPsychoanalyst& compendium = *KRPsychoanalyst::mpTheOnlyPsychoanalistInTown;
-        EXPECT_EQ(compendium.GetNumberOfProfiles(), 10) << "the six characters and four villains";
+        EXPECT_EQ(compendium.GetNumberOfProfiles(), 12) << "the six characters and six villains";
         for (int32_t id = -2; id >= -7; --id) {
             const KRCharacterProfile* profile = compendium.GetCharacterFromCompendium(static_cast<uint32_t>(id));
             ASSERT_NE(profile, nullptr) << id;
@@ -809,7 +815,7 @@ TEST_F(DemoDataTest, TheDemoCataloguesDumpRecordByRecord) {
         characters += out.compare(at + 1, 10, "character ") == 0;
     }
     EXPECT_EQ(firearms, 10u) << out;
-    EXPECT_EQ(characters, 10u) << out;
+    EXPECT_EQ(characters, 12u) << out;
     EXPECT_NE(out.find("\nfirearm 3 Pellam_Revolver range=460 "), std::string::npos) << out;
     EXPECT_NE(out.find("\ncharacter -4 Pellam weapon=3 "), std::string::npos) << out;
 }
@@ -1055,7 +1061,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 5);
+        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four guards, the gunner and the lookout";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
 
         struct Guard {
@@ -1149,6 +1155,104 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
     }
 }
 
+// Level_02's data for fights and searches: the gunner manning the
+// Gatling gun on the loft from the start, the lookout alone on the lane,
+// the bottle on the well that every guard may notice, the hide point and
+// the hot corners by the well, the rally point by the mill, the seven
+// places to search with their directions and the surround ring round the
+// well with its four stand points.
+TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    KREngine engine(&mManager, nullptr);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    ASSERT_EQ(engine.marrayActors.Count(), 7);
+    auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
+    auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
+    ASSERT_NE(gunner, nullptr);
+    ASSERT_NE(lookout, nullptr);
+    EXPECT_EQ(gunner->mulCharacterID, 105u);
+    EXPECT_EQ(lookout->mulCharacterID, 106u);
+    EXPECT_EQ(lookout->mubCourage, 5);
+    for (KRElementActorNPCVillain* villain : {gunner, lookout}) {
+        EXPECT_EQ(villain->mPatrolPath.muwPathIndex, KRPath::kNoPath) << villain->mulCharacterID;
+        EXPECT_EQ(villain->mslInitialAction, 0) << villain->mulCharacterID;
+    }
+    EXPECT_EQ(lookout->mpSprite->mpSector->mswNumber, 1) << "on the lane";
+
+    // The gun on the loft and the bottle on the well's rim, both in play.
+    KRElementObject* gun = nullptr;
+    KRElementObject* bottle = nullptr;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* object = dynamic_cast<KRElementObject*>(element)) {
+            if (object->GetObjectType() == KRElementObject::kTypeGatling) gun = object;
+            if (object->GetObjectType() == KRElementObject::kTypeBottle) bottle = object;
+        }
+    ASSERT_NE(gun, nullptr);
+    ASSERT_NE(bottle, nullptr);
+    EXPECT_EQ(engine.marrayTemplates.Count(), 0);
+    EXPECT_EQ(gun->mpSprite->muwMaxWidth, 64) << "the gun painted on its loft";
+    EXPECT_EQ(gun->mbInPlay, 1);
+    EXPECT_EQ(gun->muwArcStart, 3);
+    EXPECT_EQ(gun->muwArcEnd, 9);
+    EXPECT_EQ(gun->GetSectorNumber(), gunner->GetSectorNumber());
+    const QLGeoVector2D reach(gunner->GetMapPoint(), gun->GetMapPoint());
+    EXPECT_LT(reach.SquareNorm(), 900.0f) << "the gunner within 30 of his gun";
+    EXPECT_EQ(bottle->mbInPlay, 1);
+    EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(1100, 750), bottle->GetMapPoint()).SquareNorm(), 40.0f * 40.0f);
+
+    // The tactical records as read.
+    using AI = KRArtificialIntelligence;
+    ASSERT_EQ(AI::marrayRallyPoints.Count(), 2);
+    const KRRallyPoint& rally = *AI::marrayRallyPoints[1];
+    EXPECT_EQ(rally.muwValue, 80) << "its radius";
+    EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(rally.mPosition.mfX, rally.mPosition.mfY), gun->GetMapPoint()).SquareNorm(),
+              100.0f * 100.0f) << "by the mill's loft";
+    ASSERT_EQ(AI::mlistCoverLines.Count(), 1);
+    ASSERT_EQ(AI::marrayCombatPoints.Count(), 2) << "the two hot corners of the well's corner";
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(AI::marrayCombatPoints[i]->IsHotCorner());
+    ASSERT_EQ(AI::marraySeekPoints.Count(), 7);
+    std::vector<int> sectors;
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GE(AI::marraySeekPoints[i]->marrayDirections.Count(), 2) << "seek point " << i;
+        sectors.push_back(AI::marraySeekPoints[i]->mPosition.mpSector->mswNumber);
+    }
+    EXPECT_EQ(std::count(sectors.begin(), sectors.end(), 1), 2) << "two on the lane";
+    ASSERT_EQ(engine.marraySectorsSurround.Count(), 1);
+    {
+        const KRSectorSurround& ring = *engine.marraySectorsSurround[0];
+        EXPECT_EQ(ring.mbClosed, 1);
+        ASSERT_EQ(ring.marrayPositions.Count(), 8);
+        int stands = 0;
+        for (int i = 0; i < ring.marrayFlags.Count(); ++i) stands += ring.marrayFlags[i] != 0 ? 1 : 0;
+        EXPECT_EQ(stands, 4);
+    }
+
+    // The AI's start: the hide point behind the well, the gunner at his gun,
+    // the bottle known to every guard, and the lookout without a comrade
+    // within the comrades' reach.
+    engine.TurnPathFinderOn();
+    AI::InitAI();
+    ASSERT_EQ(AI::marrayCombatPoints.Count(), 3);
+    int hidePoints = 0;
+    for (int i = 0; i < 3; ++i) hidePoints += AI::marrayCombatPoints[i]->IsHotCorner() ? 0 : 1;
+    EXPECT_EQ(hidePoints, 1);
+    EXPECT_EQ(gunner->mpGattlingServed, gun);
+    EXPECT_EQ(gun->mpHolder, gunner);
+    EXPECT_EQ(gunner->mulSubstate, 139u);
+    EXPECT_EQ(KRArtificialMalignity::marraySectorsSurround.Count(), 1);
+    const float r = AI::muwStandardViewPolygonRadius;
+    ASSERT_GT(r, 0.0f);
+    for (KRElementActorNPC* npc : engine.mlistNPC) {
+        EXPECT_GE(npc->mlistKnownObjects.Find(bottle), 0) << "NPC " << npc->GetListIndex();
+        if (npc == lookout) continue;
+        const QLGeoVector2D d(lookout->GetMapPoint(), npc->GetMapPoint());
+        EXPECT_TRUE(std::fabs(d.x) > r || std::fabs(d.y) > r * 0.57357645f) << "NPC " << npc->GetListIndex();
+    }
+}
+
 // The villain's animation file: standing, walking and running painted in
 // 16 directions, and a row a direction for every animation his orders
 // play (the human's and the NPC's, the villain's drink and idles).
@@ -1186,7 +1290,9 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
         constexpr uint32_t kBase = 0x01010000;
         ASSERT_TRUE(sound.mCache.LoadExclamationsForProfile("XET01.dat", kBase)) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Size(), 0u) << testing::PrintToString(mLog.Lines());
-        const std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55};
+        const std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55,
+                                         // in fights and searches
+                                         5, 8, 11, 12, 20, 22, 23, 25, 29, 30, 36, 38, 43, 45, 48, 50, 53};
         std::set<std::string> names;
         for (uint32_t remark = 3; remark <= 57; ++remark) {
             const auto group = sound.mCache.mmapSpeechGroups.find(kBase | remark);

@@ -20,7 +20,8 @@ namespace {
 const char* const kBigGattlingSprite = "Level10_Big Gattling";
 
 // Who an item kind links to and how.
-enum class Link { None, Count, Carried, CarriedWithCount, Owner, Gattling, QuintaroSecond, SecondItem, PellamSecondCount };
+enum class Link { None, Count, Carried, CarriedWithCount, Owner, Gattling, QuintaroSecond, SecondItem, PellamSecondCount,
+                  CarriedBottle };
 enum class Who { None, Brannock, Pellam, Tobin, Ysolde, Quintaro, Lirae };
 
 struct ItemKind {
@@ -34,7 +35,7 @@ struct ItemKind {
 constexpr ItemKind kItems[] = {
     {6, Who::Tobin, Link::Count, true},                // 0x1101
     {3, Who::Pellam, Link::Carried, false},            // 0x1102
-    {1, Who::Quintaro, Link::Count, true},             // 0x1103
+    {1, Who::Quintaro, Link::CarriedBottle, false},    // 0x1103
     {7, Who::Tobin, Link::Carried, false},             // 0x1104
     {2, Who::Brannock, Link::Carried, false},          // 0x1105
     {4, Who::Ysolde, Link::Count, true},               // 0x1106
@@ -122,6 +123,17 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
                 if (!inPlay && pc != nullptr) {
                     pc->SetSecondItem(object);
                     pc->SetSecondCount(object->muwCount);
+                    toTemplates = true;
+                }
+                break;
+            case Link::CarriedBottle:
+                // A bottle lying in the level is nobody's template: it stays
+                // in play, drawn and seen.
+                if (!inPlay) {
+                    if (pc != nullptr) {
+                        pc->SetItem(kind, object);
+                        pc->SetItemCount(kind, object->muwCount);
+                    }
                     toTemplates = true;
                 }
                 break;

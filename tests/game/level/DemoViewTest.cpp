@@ -857,13 +857,56 @@ protected:
     }
     void SetUp() override {
         ObjectsViewTest::SetUp();
-        for (KRElement* element : Engine().marrayElements)
+        // In the order of their records: a tick sorts the elements to draw.
+        for (KRElement* element : Engine().marrayActors)
             if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) mGuards.push_back(villain);
-        ASSERT_EQ(mGuards.size(), 4u);
+        ASSERT_EQ(mGuards.size(), 6u) << "the four on duty, the gunner and the lookout";
     }
 
     std::vector<KRElementActorNPCVillain*> mGuards;
 };
+
+// The gunner mans the Gatling gun on the loft from the first tick: it is
+// his, he stands at its seat, and the frame shows him there behind it.
+// Kept first: the other cases tick the level on.
+TEST_F(GuardsViewTest, TheGunnerStandsAtHisGunFromTheFirstTick) {
+    KRElementActorNPCVillain* gunner = mGuards[4];
+    KRElementObject* gun = gunner->mpGattlingServed;
+    ASSERT_NE(gun, nullptr);
+    EXPECT_EQ(gun->mpHolder, gunner);
+    auto atTheGun = [&] {
+        const QLGeoVector2D d(Feet(gun), Feet(gunner));
+        return gunner->mulAIState == 2 && gunner->mulSubstate == 139 && std::fabs(d.x) < 20.0f && std::fabs(d.y) < 20.0f;
+    };
+    EXPECT_TRUE(atTheGun()) << "state " << gunner->mulAIState << "," << gunner->mulSubstate;
+    for (int tick = 0; tick < 25; ++tick) {
+        Ticks(1, [] { return false; });
+        ASSERT_TRUE(atTheGun()) << "tick " << tick;
+        ASSERT_EQ(gunner->mpGattlingServed, gun) << "tick " << tick;
+    }
+    // The frame read back: the gunner drawn at the gun, and the gun on its
+    // loft drawn too.
+    const QLGeoPoint2D feet = Feet(gunner), corner = feet - QLGeoVector2D(160.0f, 140.0f);
+    const std::vector<uint16_t> with = Drawn(corner);
+    const QLGeoBoundingBox2D near(90.0f, 30.0f, 240.0f, 200.0f);
+    gunner->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+    gunner->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> withoutHim = Drawn(corner);
+    gunner->mpSprite->SetPositionMap(feet);
+    gunner->mpSprite->ComputePositionAll();
+    const QLGeoPoint2D at = Feet(gun);
+    gun->mpSprite->SetPositionMap(at + QLGeoVector2D(0.0f, 400.0f));
+    gun->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> withoutGun = Drawn(corner);
+    gun->mpSprite->SetPositionMap(at);
+    gun->mpSprite->ComputePositionAll();
+    const auto him = Changed(with, withoutHim, near);
+    const auto it = Changed(with, withoutGun, near);
+    EXPECT_GT(him.first, 300) << "the gunner drawn at the gun";
+    EXPECT_EQ(him.second, 0);
+    EXPECT_GT(it.first, 300) << "the gun on its loft drawn";
+    EXPECT_EQ(it.second, 0);
+}
 
 // The patroller walks his round and reaches the gate waypoint, the gate
 // guard keeps his post, nobody sees Pellam or calls an alarm, and each

@@ -18,6 +18,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLFileField.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/characters/KRYsolde.h"
 #include "game/level/KRElementFactory.h"
 #include "game/objects/KRArmsTrader.h"
@@ -358,6 +359,43 @@ TEST_F(ObjectPlacing, ACardTemplateGivesYsoldeHerCountAndStaysOutOfTheLevel) {
     ASSERT_NE(template_, nullptr);
     EXPECT_EQ(template_->muwObjectType, KRElementObject::kTypeCard);
     EXPECT_EQ(template_->mbInPlay, 0);
+}
+
+// A bottle carried is Quintaro's template and count; one lying in the
+// level is in play among the elements, whoever is there, and links to
+// nobody.
+TEST_F(ObjectPlacing, ACarriedBottleIsQuintarosTemplateAndALyingOneStaysInPlay) {
+    KRElementFactory::Register(0x0005, [](KREngine&, uint16_t) -> KRElement* { return new Concrete<KRQuintaro>; });
+    LevelWriter::Object bottle = Record(40, 40, 3);
+    for (const bool placed : {false, true})
+        for (const bool quintaro : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "placed " << placed << ", Quintaro " << quintaro);
+            bottle.placed = placed;
+            std::vector<std::pair<uint16_t, Bytes>> records;
+            if (quintaro) records.push_back({0x0005, {}});
+            records.push_back({0x1103, LevelWriter::ObjectRecord(bottle)});
+            ASSERT_TRUE(LoadElements(records));
+            auto* q = quintaro ? dynamic_cast<KRQuintaro*>(mpEngine->marrayElements[0]) : nullptr;
+            if (quintaro) ASSERT_NE(q, nullptr);
+            KRElementObject* object = nullptr;
+            if (placed) {
+                EXPECT_EQ(mpEngine->marrayTemplates.Count(), 0);
+                ASSERT_EQ(mpEngine->marrayElements.Count(), quintaro ? 2 : 1);
+                object = dynamic_cast<KRElementObject*>(mpEngine->marrayElements[quintaro ? 1 : 0]);
+                ASSERT_NE(object, nullptr);
+                EXPECT_EQ(object->mbInPlay, 1);
+                if (q != nullptr) EXPECT_EQ(q->mpBottle, nullptr);
+                if (q != nullptr) EXPECT_EQ(q->mswBottleCount, 0);
+            } else {
+                ASSERT_EQ(mpEngine->marrayTemplates.Count(), 1);
+                object = dynamic_cast<KRElementObject*>(mpEngine->marrayTemplates[0]);
+                ASSERT_NE(object, nullptr);
+                if (q != nullptr) EXPECT_EQ(q->mpBottle, object);
+                if (q != nullptr) EXPECT_EQ(q->mswBottleCount, 3);
+            }
+            EXPECT_EQ(object->muwObjectType, KRElementObject::kTypeBottle);
+        }
+    KRElementFactory::Unregister(0x0005);
 }
 
 TEST_F(ObjectPlacing, OnlyAnActiveTetherWithALinkBelongsToItsHorse) {
