@@ -178,6 +178,12 @@ public:
     // First orders and the horses.
     void GiveFirstOrders();
     void DistributeHorses();
+    // Battle overview and shots: their helpers.
+    // Appends every detected enemy still able to fight, once each; the
+    // scarecrow too while it is not made out and asked for.
+    void FillThemList(bool withScarecrow);
+    // A villain manning his Gatling gun in a firing substate.
+    bool AtGattlingToFire();
 
     // The level's surround sectors, handed up from the engine's reader on
     // a level's first villain start; owned.
