@@ -34,11 +34,9 @@ bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 bool KRArtificialMalignity::Menace(KRElementActorPC*) { return false; }
 void KRArtificialMalignity::Flee(const KRposition&) {}
 bool KRArtificialMalignity::FindGoodPosition() { return false; }
-bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D&) { return false; }
 bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return false; }
 uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
-bool KRArtificialMalignity::ShootFromCoverAt(KRElement*) { return false; }
 void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
 void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
