@@ -95,3 +95,64 @@ void BM_VillainsCalmTick(benchmark::State& state) {
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Battle: the choice of a near enemy among 50 on the them list.
+namespace {
+
+constexpr int kEnemies = 50;
+constexpr int kPicksPerRound = 1000;
+
+// The nearest enemy by one plain pass over the squared distances: the least
+// any choice among the nearest has to do.
+KRElement* NearestEnemy(const KRArtificialMalignity& villain, const QLGeoPoint2D& here) {
+    KRElement* nearest = nullptr;
+    float best = 0.0f;
+    for (KRElement* enemy : villain.mlistThem) {
+        const QLGeoVector2D to = enemy->mpSprite->mPositionMap - here;
+        const float d = to.x * to.x + to.y * to.y;
+        if (nearest == nullptr || d < best) {
+            nearest = enemy;
+            best = d;
+        }
+    }
+    return nearest;
+}
+
+// us_per_pick is one GetNearRandomEnemy over 50 enemies, reference_us the
+// plain nearest pass over the same list, ratio the first over the second,
+// all in processor time.
+void BM_VillainNearRandomEnemy(benchmark::State& state) {
+    const TickBenchFrame frame;
+    double picking = 0.0;
+    double plain = 0.0;
+    {
+        KREngine engine;
+        auto* villain = new CalmVillain(QLGeoPoint2D(1000.0f, 700.0f));
+        engine.marrayElements.InsertLast(villain);
+        for (int i = 0; i < kEnemies; ++i) {
+            auto* enemy = new CalmVillain(
+                QLGeoPoint2D(static_cast<float>((i * 733) % 2000), static_cast<float>((i * 379) % 1400)));
+            engine.marrayElements.InsertLast(enemy);
+            villain->mlistThem.InsertLast(enemy);
+        }
+        const QLGeoPoint2D here = villain->mpSprite->mPositionMap;
+        for (auto _ : state) {
+            double start = ThreadMilliseconds();
+            for (int k = 0; k < kPicksPerRound; ++k) benchmark::DoNotOptimize(villain->GetNearRandomEnemy(0));
+            picking += ThreadMilliseconds() - start;
+            start = ThreadMilliseconds();
+            for (int k = 0; k < kPicksPerRound; ++k) benchmark::DoNotOptimize(NearestEnemy(*villain, here));
+            plain += ThreadMilliseconds() - start;
+        }
+        villain->mlistThem.Destroy();
+        state.SetItemsProcessed(state.iterations() * kPicksPerRound);
+    }
+    const double rounds = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double picks = rounds * kPicksPerRound;
+    state.counters["us_per_pick"] = picking * 1000.0 / picks;
+    state.counters["reference_us"] = plain * 1000.0 / picks;
+    state.counters["ratio"] = plain > 0.0 ? picking / plain : 0.0;
+}
+BENCHMARK(BM_VillainNearRandomEnemy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

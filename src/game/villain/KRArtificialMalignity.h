@@ -178,6 +178,21 @@ public:
     // First orders and the horses.
     void GiveFirstOrders();
     void DistributeHorses();
+    // Battle overview, shots and positions: the helpers and the forms taking positions.
+    // Appends every detected enemy still able to fight, once each; the
+    // scarecrow too while it is not made out and asked for.
+    void FillThemList(bool withScarecrow);
+    // A villain manning his Gatling gun in a firing substate.
+    bool AtGattlingToFire();
+    // Leaves cover: a reload when the magazine is not full, then out past a
+    // hot corner and back behind it, or up from any other place.
+    void Uncover();
+    bool IsGoodPosition(const KRposition& position);
+    // A free spot walkable in a straight line near the desired one, the
+    // nearest to the villain; false leaves the result as it was.
+    bool FindGoodPosition(const KRposition& desired, KRposition& result);
+    // Fires at the character standing at the aim, or at the aim itself.
+    void ShootFromCoverAt(KRposition aim);
 
     // The level's surround sectors, handed up from the engine's reader on
     // a level's first villain start; owned.

@@ -31,23 +31,15 @@ bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
 bool KRArtificialMalignity::EventHelpStandardProcedure(KRposition&) { return false; }
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 // Battle overview, decisions, positions, search, alerting and menace.
-void KRArtificialMalignity::GetBattleOverview(bool) {}
-void KRArtificialMalignity::GetGattlingBattleOverview() {}
-KRElement* KRArtificialMalignity::GetNearRandomEnemy(uint16_t) { return nullptr; }
-bool KRArtificialMalignity::ShootAt(KRElement*, uint16_t) { return false; }
-void KRArtificialMalignity::Fight(bool, bool) {}
 bool KRArtificialMalignity::Menace(KRElementActorPC*) { return false; }
 void KRArtificialMalignity::Flee(const KRposition&) {}
 bool KRArtificialMalignity::FindGoodPosition() { return false; }
-bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D&) { return false; }
 bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return false; }
 uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
-bool KRArtificialMalignity::ShootFromCoverAt(KRElement*) { return false; }
 void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
 void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
-void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
 // Surround paths and the rest of the Gatling gun.
 QLList<KRposition*>* KRArtificialMalignity::GetWayOnSurroundPath(KRSectorSurround*, uint16_t, uint16_t, uint16_t& length) {

@@ -1,0 +1,274 @@
+// The villain in battle: who goes on his them list, which enemy he picks,
+// what a shot costs him and where it goes, and the fight's first and
+// later shots.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "VillainBattleTestSupport.h"
+
+namespace {
+
+class KRArtificialMalignityBattleTest : public VillainBattleTest {
+protected:
+    // The character is seen by the villain.
+    static void Sees(TestVillain* v, KRElement* character) { v->DetectionOf(character->GetListIndex()) = 2; }
+    static std::vector<KRElement*> Them(const TestVillain* v) {
+        return std::vector<KRElement*>(v->mlistThem.begin(), v->mlistThem.end());
+    }
+};
+
+TEST_F(KRArtificialMalignityBattleTest, TheOverviewHoldsEveryDetectedEnemyAbleToFightOnceAndTheScarecrowUntilMadeOut) {
+    TestVillain* v = Guard(100, 100);
+    PlacedCharacter* able = Character(200, 100);
+    PlacedCharacter* killed = Character(210, 100);
+    PlacedCharacter* menaced = Character(220, 100);
+    PlacedCharacter* unseen = Character(230, 100);
+    Thing* scarecrow = ObjectAt(300, 300);
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;
+    for (KRElement* c : {static_cast<KRElement*>(able), static_cast<KRElement*>(killed),
+                         static_cast<KRElement*>(menaced)})
+        Sees(v, c);
+    v->DetectionOf(4) = 2;  // the index past the characters is the scarecrow's
+    killed->mpSprite->mulPosture = 14;
+    menaced->mbMenaced = 1;
+    (void)unseen;
+    v->mlistThem.InsertLast(killed);  // an old list is rebuilt
+
+    v->GetBattleOverview(false);
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
+    v->GetBattleOverview(false);
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
+    v->muwSuspectLevels[2] = 8191;
+    v->GetBattleOverview(false);
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
+    v->muwSuspectLevels[2] = 8192;
+    v->GetBattleOverview(false);
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able}));
+
+    // The gun's overview takes the characters only and leaves the state.
+    v->muwSuspectLevels[2] = 0;
+    v->SetState(2, 128);
+    v->GetGattlingBattleOverview();
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able}));
+    EXPECT_EQ(v->mulAIState, 2u);
+    EXPECT_EQ(v->mulSubstate, 128u);
+}
+
+TEST_F(KRArtificialMalignityBattleTest, TheOverviewsStateConeAndTimerFollowMenaceAndSurrenderWithOrWithoutATarget) {
+    struct Case {
+        KRaIState before;
+        bool menace, target;
+        KRaIState state;
+        KRsubstate substate;
+        int32_t cone;
+        uint32_t timer;
+    };
+    for (const Case& c : {Case{2, false, true, 10, 167, 3, 18}, Case{2, true, true, 10, 167, 4, 6},
+                          Case{9, false, true, 9, 217, 4, 6}, Case{10, false, false, 10, 167, 3, 18},
+                          Case{9, true, false, 9, 217, 4, 6}}) {
+        const auto at = testing::Message() << c.before << (c.menace ? " menace" : "") << (c.target ? "" : " no target");
+        TestVillain* v = Guard(100, 100);
+        v->mulAIState = c.before;
+        v->muwDutyTaskPriority = 7;
+        v->muwTaskPriority = 30;
+        v->mbAtGoodPosition = 1;
+        v->mView.mTargetPoint = QLGeoPoint2D(-1, -1);
+        if (c.target) v->mpCounterpart = Character(100, 300);
+        v->GetBattleOverview(c.menace);
+        EXPECT_EQ(v->mulAIState, c.state) << at;
+        EXPECT_EQ(v->mulSubstate, c.substate) << at;
+        EXPECT_EQ(v->mslViewConeType, c.cone) << at;
+        EXPECT_EQ(Timer(v), c.timer) << at;
+        EXPECT_EQ(v->mbMenaceAllowed, c.menace ? 1 : 0) << at;
+        EXPECT_EQ(v->muwTaskPriority, 7) << at;
+        EXPECT_EQ(v->mbAtGoodPosition, 0) << at;
+        // Without a target the look is skipped; with one he turns to it.
+        EXPECT_EQ(v->mView.mTargetPoint.x == -1.0f, !c.target) << at;
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
+TEST_F(KRArtificialMalignityBattleTest, GetNearRandomEnemyChoosesOnlyAmongTheThreeNearest) {
+    TestVillain* v = Guard(100, 100);
+    EXPECT_EQ(v->GetNearRandomEnemy(0), nullptr);
+    // In list order: 50, 20, 80, 30, 50 again (as far as the third, later), 100.
+    std::vector<Thing*> enemies;
+    for (float dx : {50.0f, 20.0f, 80.0f, 30.0f, -50.0f, 100.0f}) enemies.push_back(ObjectAt(100 + dx, 100));
+    for (Thing* e : enemies) v->mlistThem.InsertLast(e);
+    std::set<KRElement*> chosen;
+    for (int i = 0; i < 300; ++i) chosen.insert(v->GetNearRandomEnemy(0));
+    EXPECT_EQ(chosen, (std::set<KRElement*>{enemies[1], enemies[3], enemies[0]}));
+
+    v->mlistThem.Destroy();
+    v->mlistThem.InsertLast(enemies[2]);
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(v->GetNearRandomEnemy(0), enemies[2]);
+}
+
+TEST_F(KRArtificialMalignityBattleTest, TheGunsArcLimitsTheEnemiesItCanBeTurnedTo) {
+    TestVillain* v = Guard(100, 100);
+    Thing* east = ObjectAt(200, 100);
+    Thing* west = ObjectAt(0, 100);
+    v->mlistThem.InsertLast(east);
+    v->mlistThem.InsertLast(west);
+    // Without a gun, bit 1 finds no enemy.
+    EXPECT_EQ(v->GetNearRandomEnemy(2), nullptr);
+    Thing* gun = MansGun(v);
+    const auto eastward = static_cast<uint16_t>(QLGeoVector2D(1, 0).GetSector0to15(1.0f));
+    gun->muwArcStart = eastward;
+    gun->muwArcEnd = eastward;
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(v->GetNearRandomEnemy(2), east);
+    gun->muwArcStart = gun->muwArcEnd = static_cast<uint16_t>((eastward + 4) & 15);
+    EXPECT_EQ(v->GetNearRandomEnemy(2), nullptr);
+    EXPECT_NE(v->GetNearRandomEnemy(0), nullptr);
+}
+
+TEST_F(KRArtificialMalignityBattleTest, AlcoholZeroNeverAimsOffAndAHundredAimsThirtyOffInOneOfSixteenDirections) {
+    TestVillain* v = Guard(100, 100);
+    PlacedCharacter* target = Character(300, 200);
+    v->mubCartridgesLeft = 100;
+    for (int i = 0; i < 40; ++i) ASSERT_TRUE(v->ShootAt(target, 1));
+    std::vector<KRSequenceElement*> shots = Launched(v);
+    ASSERT_EQ(shots.size(), 40u);
+    for (KRSequenceElement* shot : shots) {
+        EXPECT_EQ(shot->meCommand, 50u);
+        EXPECT_EQ(shot->mpTarget, target);
+    }
+    EXPECT_EQ(v->mubCartridgesLeft, 60);
+
+    v->mubBloodAlcohol = 100;
+    for (int i = 0; i < 100; ++i) v->ShootAt(target, 4);  // one shot whatever the count
+    shots = Launched(v);
+    ASSERT_EQ(shots.size(), 140u);
+    std::set<int> directions;
+    for (size_t i = 40; i < shots.size(); ++i) {
+        EXPECT_EQ(shots[i]->mpTarget, nullptr);
+        const QLGeoVector2D off = shots[i]->mPoint - QLGeoPoint2D(300, 200);
+        EXPECT_NEAR(std::sqrt(off.x * off.x + off.y * off.y), 30.0f, 0.01f);
+        int found = -1;
+        for (uint8_t s = 0; s < 16; ++s) {
+            QLGeoVector2D unit;
+            unit.SetSector0to15(s, 0.57357645f);
+            unit.Normalize();
+            if (std::fabs(unit.x * 30 - off.x) < 0.01f && std::fabs(unit.y * 30 - off.y) < 0.01f) found = s;
+        }
+        EXPECT_GE(found, 0) << "(" << off.x << ", " << off.y << ")";
+        directions.insert(found);
+    }
+    EXPECT_GT(directions.size(), 8u);
+    EXPECT_EQ(v->mubCartridgesLeft, -40);
+}
+
+TEST_F(KRArtificialMalignityBattleTest, AtAGatlingThreeToFifteenShotsAndNoCartridgeLostElseOneCartridgeACall) {
+    TestVillain* v = Guard(100, 100);
+    Thing* scarecrow = ObjectAt(300, 100);
+    v->mubCartridgesLeft = 6;
+    v->ShootAt(scarecrow, 2);
+    EXPECT_EQ(LaunchedCommands(v), (std::vector<uint32_t>{50, 50}));
+    EXPECT_EQ(v->mubCartridgesLeft, 5);
+
+    MansGun(v);
+    std::set<size_t> bursts;
+    size_t before = Launched(v).size();
+    for (int i = 0; i < 200; ++i) {
+        v->ShootAt(scarecrow, 1);
+        const size_t now = Launched(v).size();
+        bursts.insert(now - before);
+        before = now;
+    }
+    // A uniform draw from 3 up to, not including, 15.
+    EXPECT_EQ(*bursts.begin(), 3u);
+    EXPECT_EQ(*bursts.rbegin(), 14u);
+    EXPECT_EQ(v->mubCartridgesLeft, 5);
+    // Out of a firing substate the gun is not fired.
+    v->mulSubstate = 167;
+    v->ShootAt(scarecrow, 1);
+    EXPECT_EQ(Launched(v).size(), before + 1);
+    EXPECT_EQ(v->mubCartridgesLeft, 4);
+}
+
+TEST_F(KRArtificialMalignityBattleTest, AShotLowersStressToNoLessThanTheAggressivenessAndTiresInSinglePrecision) {
+    struct Case {
+        uint8_t stress, aggressiveness, stressAfter, tiredness, fitness, tirednessAfter;
+    };
+    for (const Case& c : {Case{50, 10, 45, 0, 80, 0}, Case{3, 0, 3, 0, 0, 5}, Case{7, 5, 5, 98, 0, 100},
+                          Case{20, 30, 30, 0, 100, 0}, Case{5, 0, 0, 40, 50, 42}}) {
+        TestVillain* v = Guard(100, 100);
+        PlacedCharacter* target = Character(300, 100);
+        v->mubStress = c.stress;
+        v->mubAggressiveness = c.aggressiveness;
+        v->mubTiredness = c.tiredness;
+        v->mubFitness = c.fitness;
+        v->ShootAt(target, 1);
+        EXPECT_EQ(v->mubStress, c.stressAfter) << int(c.stress) << " / " << int(c.aggressiveness);
+        EXPECT_EQ(v->mubTiredness, c.tirednessAfter) << int(c.tiredness) << " at fitness " << int(c.fitness);
+    }
+}
+
+TEST_F(KRArtificialMalignityBattleTest, TheFirstShotNeedsALivingPerceivedTargetElseAnOverview) {
+    enum Target { kNone, kDead, kUnseen, kSeen };
+    for (Target t : {kNone, kDead, kUnseen, kSeen}) {
+        TestVillain* v = Guard(100, 100);
+        v->mslApproachDistance = 40;
+        v->mbApproachForced = 1;
+        v->LaunchTimer(99);
+        if (t != kNone) {
+            PlacedCharacter* target = Character(300, 100);
+            v->mpCounterpart = target;
+            if (t != kUnseen) Sees(v, target);
+            if (t == kDead) target->mpSprite->mulPosture = 14;
+        }
+        v->Fight(true, false);
+        EXPECT_EQ(v->mslApproachDistance, 0) << t;
+        EXPECT_EQ(v->mbApproachForced, 0) << t;
+        if (t != kSeen) {
+            EXPECT_EQ(v->mulSubstate, 167u) << t;
+            EXPECT_TRUE(Launched(v).empty()) << t;
+        } else {
+            EXPECT_EQ(v->mulAIState, 10u);
+            EXPECT_EQ(v->mulSubstate, 154u);
+            EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kIHaveWarnedYou);
+            EXPECT_EQ(v->mslViewConeType, 11);
+            EXPECT_EQ(LaunchedCommands(v), std::vector<uint32_t>{50});
+            EXPECT_EQ(Timer(v), 20u);
+        }
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
+TEST_F(KRArtificialMalignityBattleTest, LaterShotsGoOnWhileTheTargetCanBeFoughtAndCartridgesLast) {
+    struct Case {
+        int8_t cartridges;
+        bool menaced, seen, goesOn;
+    };
+    for (const Case& c : {Case{3, false, true, true}, Case{0, false, true, false}, Case{3, true, true, false},
+                          Case{3, false, false, false}}) {
+        const auto at = testing::Message() << int(c.cartridges) << (c.menaced ? " menaced" : "") << (c.seen ? "" : " unseen");
+        TestVillain* v = Guard(100, 100);
+        PlacedCharacter* target = Character(300, 100);
+        v->mpCounterpart = target;
+        if (c.seen) Sees(v, target);
+        target->mbMenaced = c.menaced ? 1 : 0;
+        v->mubCartridgesLeft = c.cartridges;
+        v->Fight(false, true);
+        EXPECT_EQ(v->mulSubstate, c.goesOn ? 152u : 167u) << at;
+        EXPECT_EQ(Launched(v).size(), c.goesOn ? 1u : 0u) << at;
+        EXPECT_EQ(v->mubCartridgesLeft, c.goesOn ? c.cartridges - 1 : c.cartridges) << at;
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
+TEST_F(KRArtificialMalignityBattleTest, DeleteFromThemListTakesOutOnlyThatEnemy) {
+    TestVillain* v = Guard(100, 100);
+    Thing* a = ObjectAt(200, 100);
+    Thing* b = ObjectAt(300, 100);
+    v->mlistThem.InsertLast(a);
+    v->mlistThem.InsertLast(b);
+    v->DeleteFromThemList(ObjectAt(400, 100));
+    v->DeleteFromThemList(a);
+    EXPECT_EQ(Them(v), std::vector<KRElement*>{b});
+}
+
+}  // namespace
