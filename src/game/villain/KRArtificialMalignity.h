@@ -274,6 +274,11 @@ public:
     uint8_t mbMonkeySeen = 0;
 
 private:
+    // Surround ways and the Gatling burst (KRArtificialMalignitySurround.cpp).
+    // The burst at a target or a point; true when the gun was empty and left.
+    bool FireGattlingBurst(KRElement* target, const QLGeoPoint2D* point, uint16_t maxShots);
+
+private:
     // The reaction of a state family whose own step has not come: back to
     // duty, a villain on duty keeping its substate.
     bool ReactStandIn();

@@ -50,17 +50,6 @@ void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
 // Surround paths and the rest of the Gatling gun.
-QLList<KRposition*>* KRArtificialMalignity::GetWayOnSurroundPath(KRSectorSurround*, uint16_t, uint16_t, uint16_t& length) {
-    length = 0;
-    return nullptr;
-}
-void KRArtificialMalignity::InstructSurroundWay(QLList<KRposition*>*, uint16_t) {}
-KRSectorSurround* KRArtificialMalignity::LookForSectorSurround(QLGeoPoint2D) { return nullptr; }
-uint16_t KRArtificialMalignity::GetIndexOfNearestElement(QLList<KRElement*>*, KRElementActor*, uint16_t) { return 65535; }
-void KRArtificialMalignity::FireGattlingAt(KRElement*, uint16_t) {}
-void KRArtificialMalignity::FireGattlingAt(QLGeoPoint2D&, uint16_t) {}
-bool KRArtificialMalignity::IsStandingAtGattling() { return false; }
-KRElementObject* KRArtificialMalignity::ConfiscateGattling(KRElementObject*) { return nullptr; }
 // First orders and the horses.
 void KRArtificialMalignity::GiveFirstOrders() {}
 void KRArtificialMalignity::DistributeHorses() {}
