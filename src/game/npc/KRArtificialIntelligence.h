@@ -584,4 +584,8 @@ public:
 private:
     bool SerializeMacroCursor(QLFieldTransfer& t);
     bool SerializePerCharacter(QLFieldTransfer& t);
+
+public:
+    // Villain search: what it keeps in the AI base.
+    uint8_t mbBattleAlarm = 0;                   // the alarm concerns a battle under way
 };

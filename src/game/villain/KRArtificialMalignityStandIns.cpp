@@ -6,7 +6,6 @@
 void KRArtificialMalignity::The16thFrame(uint8_t) {}
 // Questions, calls for help and the area search.
 void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
-void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
 
 // Perception reactions.
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
@@ -44,7 +43,6 @@ bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return fals
 uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
 bool KRArtificialMalignity::ShootFromCoverAt(KRElement*) { return false; }
-void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
 void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
