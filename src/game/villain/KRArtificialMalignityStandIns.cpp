@@ -49,5 +49,3 @@ void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
 // Surround paths and the rest of the Gatling gun.
 // First orders and the horses.
-void KRArtificialMalignity::GiveFirstOrders() {}
-void KRArtificialMalignity::DistributeHorses() {}
