@@ -283,6 +283,8 @@ public:
 private:
     // The burst at a target or a point; true when the gun was empty and left.
     bool FireGattlingBurst(KRElement* target, const QLGeoPoint2D* point, uint16_t maxShots);
+    // The first missed comrade, taken off the list and walked to; false when none is missed.
+    bool FetchMissedComrade();
 
 private:
     // The reaction of a state family whose own step has not come: back to

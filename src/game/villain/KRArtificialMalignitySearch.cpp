@@ -42,19 +42,7 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
     mbAlarmAfterSearch = (flags & 8) != 0 && !(mubStress <= 79 && mubLaziness >= 40) ? 1 : 0;
     if ((flags & 16) == 0) mpComradeOfInterest = nullptr;
     muwTaskPriority = 6;
-    if (!mlistMissedComrades.IsEmpty()) {
-        KRElementActorNPC* comrade = *mlistMissedComrades.begin();
-        mlistMissedComrades.Delete(0);
-        mpComradeOfInterest = comrade;
-        if (comrade != nullptr) {
-            ++comrade->muwSearchers;
-            mposInterest = Position(comrade, false);
-        }
-        npc.SetViewCone(9);
-        SetState(3, 9);
-        GoNear(mposInterest, 30, 1);
-        return;
-    }
+    if (FetchMissedComrade()) return;
     mposSeekCentre = centre;
     mlistSeekPoints.Destroy();
     muwSeekFlags = flags;
@@ -94,6 +82,8 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
     int horses = 0;
     if (const KREngine* engine = KREngine::mpEngine) {
         for (KRElement* element : engine->marrayElements) {
+            // The type bits first: a cast over every element of the level is dear.
+            if (element == nullptr || (element->mulType & 0x30F) != KRelementTypeHorse) continue;
             auto* horse = dynamic_cast<KRElementActorHorse*>(element);
             if (horse != nullptr && npc.IsDetecting360Degrees(horse)) ++horses;
         }
@@ -151,6 +141,21 @@ void KRArtificialMalignity::SeekArea(KRposition centre, uint16_t radius, uint16_
     mlistSeekDirections.Destroy();
     SetState(4, 78);
     LaunchTimer(3);
+}
+
+bool KRArtificialMalignity::FetchMissedComrade() {
+    if (mlistMissedComrades.IsEmpty()) return false;
+    KRElementActorNPC* comrade = *mlistMissedComrades.begin();
+    mlistMissedComrades.Delete(0);
+    mpComradeOfInterest = comrade;
+    if (comrade != nullptr) {
+        ++comrade->muwSearchers;
+        mposInterest = Position(comrade, false);
+    }
+    mpOwner->SetViewCone(9);
+    SetState(3, 9);
+    GoNear(mposInterest, 30, 1);
+    return true;
 }
 
 void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint* point) {
