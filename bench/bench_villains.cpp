@@ -11,6 +11,7 @@
 #include "game/level/KRnoise.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
+#include "game/spatial/KRSeekPoint.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 
 namespace {
@@ -154,5 +155,68 @@ void BM_VillainNearRandomEnemy(benchmark::State& state) {
     state.counters["ratio"] = plain > 0.0 ? picking / plain : 0.0;
 }
 BENCHMARK(BM_VillainNearRandomEnemy)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The area search: one villain among 100 plans a search over 200 seek
+// points spread over the map, with the engine's 1,000 elements and the
+// other villains to look through for riders and helpers.
+namespace {
+
+constexpr int kSeekPoints = 200;
+
+// The seek points, spread over the map; the AI's list owns them.
+void AddSeekPoints() {
+    for (int i = 0; i < kSeekPoints; ++i) {
+        auto* point = new KRSeekPoint;
+        point->mPosition.mfX = static_cast<float>((i * 389) % 3900 + 50);
+        point->mPosition.mfY = static_cast<float>((i * 211) % 2900 + 50);
+        point->muwIndex = static_cast<uint16_t>(i);
+        KRArtificialIntelligence::marraySeekPoints.InsertLast(point);
+    }
+}
+
+// us_per_call is one SeekArea (radius 300, no flags), share its part of
+// the 40 ms tick, ratio it over the plain tick (reference_ms), all in
+// processor time; route the points it chose on the last call.
+void BM_VillainSeekArea(benchmark::State& state) {
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double spent = 0.0;
+    int route = 0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        CalmVillain* seeker = nullptr;
+        // The seeker stands amid his comrades, in the grid's middle row.
+        for (int i = 0; i < kVillains; ++i) {
+            auto* villain = new CalmVillain(
+                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 370), static_cast<float>(120 + (i / 10) * 280)));
+            engine.marrayElements.InsertLast(villain);
+            if (i == 44) seeker = villain;
+        }
+        AddSeekPoints();
+        KRposition centre;
+        centre.mfX = seeker->mpSprite->mPositionMap.x;
+        centre.mfY = seeker->mpSprite->mPositionMap.y;
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            seeker->SeekArea(centre, 300, 0, 666);
+            spent += ThreadMilliseconds() - start;
+            route = seeker->mlistSeekPoints.Count();
+        }
+        seeker->mlistSeekPoints.Destroy();
+        KRArtificialIntelligence::marraySeekPoints.Destroy();
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perCall = spent / n;
+    state.counters["us_per_call"] = perCall * 1000.0;
+    state.counters["reference_ms"] = plain;
+    state.counters["share"] = perCall / kTickMilliseconds;
+    state.counters["ratio"] = plain > 0.0 ? perCall / plain : 0.0;
+    state.counters["route"] = route;
+}
+BENCHMARK(BM_VillainSeekArea)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -584,4 +584,9 @@ public:
 private:
     bool SerializeMacroCursor(QLFieldTransfer& t);
     bool SerializePerCharacter(QLFieldTransfer& t);
+
+public:
+    // Villain search and first orders: what they keep in the AI base.
+    uint8_t mbBattleAlarm = 0;                   // the alarm concerns a battle under way
+    QLList<KRElementActorNPC*> mlistKeptApart;   // answered the call, kept out of the squad; not owned
 };

@@ -288,6 +288,19 @@ public:
     uint8_t mbHearFlag = 0;
     uint8_t mbMonkeySeen = 0;
 
+    // Area search, surround ways and the Gatling burst (KRArtificialMalignitySearch.cpp, ...Surround.cpp).
+    // Walks the route on to its next seek point, or ends the search.
+    void SeekNextPoint();
+    // Sets out after the sought comrade: along his path, else to his post.
+    void SearchCharly();
+    void InitSODWatching();
+
+private:
+    // The burst at a target or a point; true when the gun was empty and left.
+    bool FireGattlingBurst(KRElement* target, const QLGeoPoint2D* point, uint16_t maxShots);
+    // The first missed comrade, taken off the list and walked to; false when none is missed.
+    bool FetchMissedComrade();
+
 private:
     // The reaction of a state family whose own step has not come: back to
     // duty, a villain on duty keeping its substate.

@@ -74,15 +74,9 @@ void KRArtificialMalignity::FlushObject() {
 
 void KRArtificialMalignity::CallForHelp(KRquestion question, const KRposition& from) {
     if (mulAIState != 1 && mulAIState != 2) return;
-    KRElementActorNPC& npc = *mpOwner;
     CreateListOfBigBrothersYouCanAlert(from, Frame(), question, false);
     SetAlertStatus(1, false);
-    Cover();
-    mubLookAroundCounter = 6;
-    npc.SetViewTarget(mposInterest, true);
-    npc.SetViewCone(8);
-    SetState(4, 119);
-    LaunchTimer(60);
+    InitSODWatching();
 }
 
 void KRArtificialMalignity::Target(KRElement* element) { mpCounterpart = dynamic_cast<KRElementActorHuman*>(element); }

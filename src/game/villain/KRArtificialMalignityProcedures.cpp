@@ -43,19 +43,7 @@ KRposition PostOf(const KRElementActorNPC& npc) {
 void KRArtificialMalignity::ReturnToDutyStandardProcedure() {
     KRElementActorNPC& npc = *mpOwner;
     if (npc.mbUnconscious != 0) return;
-    if (!mlistMissedComrades.IsEmpty()) {
-        KRElementActorNPC* comrade = *mlistMissedComrades.begin();
-        mlistMissedComrades.Delete(0);
-        mpComradeOfInterest = comrade;
-        if (comrade != nullptr) {
-            ++comrade->muwSearchers;
-            mposInterest = Position(comrade, false);
-        }
-        npc.SetViewCone(9);
-        SetState(3, 9);
-        GoNear(mposInterest, 30, 1);
-        return;
-    }
+    if (FetchMissedComrade()) return;
     if (muwSuspectLevels[kSuspicionRamp] == 0) SetAlertStatus(0, false);
     if (mulAIState != 2) npc.SetViewCone(1);
     mbRunRemark = 1;

@@ -6,7 +6,6 @@
 void KRArtificialMalignity::The16thFrame(uint8_t) {}
 // Questions, calls for help and the area search.
 void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
-void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
 
 // Perception reactions.
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
@@ -37,22 +36,8 @@ bool KRArtificialMalignity::FindGoodPosition() { return false; }
 bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return false; }
 uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
-void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
 void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
 // Surround paths and the rest of the Gatling gun.
-QLList<KRposition*>* KRArtificialMalignity::GetWayOnSurroundPath(KRSectorSurround*, uint16_t, uint16_t, uint16_t& length) {
-    length = 0;
-    return nullptr;
-}
-void KRArtificialMalignity::InstructSurroundWay(QLList<KRposition*>*, uint16_t) {}
-KRSectorSurround* KRArtificialMalignity::LookForSectorSurround(QLGeoPoint2D) { return nullptr; }
-uint16_t KRArtificialMalignity::GetIndexOfNearestElement(QLList<KRElement*>*, KRElementActor*, uint16_t) { return 65535; }
-void KRArtificialMalignity::FireGattlingAt(KRElement*, uint16_t) {}
-void KRArtificialMalignity::FireGattlingAt(QLGeoPoint2D&, uint16_t) {}
-bool KRArtificialMalignity::IsStandingAtGattling() { return false; }
-KRElementObject* KRArtificialMalignity::ConfiscateGattling(KRElementObject*) { return nullptr; }
 // First orders and the horses.
-void KRArtificialMalignity::GiveFirstOrders() {}
-void KRArtificialMalignity::DistributeHorses() {}

@@ -1,0 +1,223 @@
+// The squad leader's first orders (the simple plan, the surround plan with
+// its cut to the squad's size, the ways and stop distances shared out, the
+// fall-back without stand points) and the sharing out of the free horses.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "VillainDutyTestSupport.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/spatial/KRSectorSurround.h"
+
+namespace {
+
+using Horse = Placed<KRElementActorHorse>;
+
+// A villain that notes the horse each stimulus 45 brings, in the order received.
+class Rider : public TestVillain {
+public:
+    bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == 45 && mpLog != nullptr) mpLog->emplace_back(this, stimulus.mpElement);
+        return TestVillain::Think(stimulus);
+    }
+    std::vector<std::pair<Rider*, KRElement*>>* mpLog = nullptr;
+};
+
+class KRArtificialMalignityFirstOrdersTest : public VillainDutyTest {
+protected:
+    void TearDown() override {
+        KRArtificialMalignity::marraySectorsSurround.Destroy();
+        VillainDutyTest::TearDown();
+    }
+    // A sector over (0, 0)-(1000, 1000) whose way points lie at these x
+    // (y 100), flagged where the flag is set; an open ring.
+    KRSectorSurround* Sector(const std::vector<float>& xs, const std::vector<uint8_t>& flags) {
+        auto* sector = new KRSectorSurround;
+        for (const QLGeoPoint2D& corner : {QLGeoPoint2D(0, 0), QLGeoPoint2D(1000, 0), QLGeoPoint2D(1000, 1000),
+                                           QLGeoPoint2D(0, 1000)})
+            sector->AddLast(corner);
+        for (size_t i = 0; i < xs.size(); ++i) {
+            sector->marrayPositions.InsertLast(Where(xs[i], 100));
+            sector->marrayFlags.InsertLast(flags[i]);
+            sector->marrayDistances.InsertLast(static_cast<uint16_t>(xs[i] - xs[0]));
+        }
+        KRArtificialMalignity::marraySectorsSurround.InsertLast(sector);
+        return sector;
+    }
+    // A leader at (100, 100) and his squad of `size`, himself first, after a
+    // battle alarm (or not) about (500, 500).
+    std::vector<TestVillain*> Squad(int size, bool alarm) {
+        std::vector<TestVillain*> squad;
+        for (int i = 0; i < size; ++i) squad.push_back(Guard(100.0f + 10.0f * i, 100));
+        TestVillain* leader = squad.front();
+        for (TestVillain* member : squad) leader->mlistUs.InsertLast(member);
+        leader->mposInterest = Where(500, 500);
+        leader->mbBattleAlarm = alarm ? 1 : 0;
+        return squad;
+    }
+    static bool Thought(const TestVillain* v, uint32_t kind) {
+        return std::find(v->mThought.begin(), v->mThought.end(), kind) != v->mThought.end();
+    }
+    static float TrailEnd(const TestVillain* v) { return v->mlistTrail[v->mlistTrail.Count() - 1]->mfX; }
+    Rider* RiderAt(float x, float y, std::vector<std::pair<Rider*, KRElement*>>& log) {
+        auto* rider = Make<Rider>();
+        rider->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        rider->mpSprite->mpSector = &mSector;
+        rider->mpSprite->ComputePositionAll();
+        rider->mpPostSector = &mSector;
+        rider->mPostPosition = QLGeoPoint2D(x, y);
+        rider->mulAIState = 3;
+        rider->mulSubstate = 67;
+        rider->mpLog = &log;
+        return rider;
+    }
+    Horse* HorseAt(float x, float y) {
+        auto* horse = Make<Horse>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        horse->mpSprite->mpSector = &mSector;
+        return horse;
+    }
+};
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, ASquadOfOneWalksNearThePointOfInterestAlone) {
+    Sector({120, 300}, {0, 1});
+    for (bool alarm : {false, true}) {
+        std::vector<TestVillain*> squad = Squad(1, alarm);
+        TestVillain* leader = squad.front();
+        TestVillain* apart = Guard(700, 700);
+        TestVillain* bystander = Guard(800, 700);
+        leader->mlistKeptApart.InsertLast(apart);
+        leader->mlistTrail.InsertLast(new KRposition(Where(1, 1)));
+        leader->GiveFirstOrders();
+        // Without the alarm the sector is not used; with it the only way is the leader's own.
+        EXPECT_EQ(leader->mulSubstate, alarm ? 44u : 49u);
+        EXPECT_EQ(leader->mulCurrentRemark, KRArtificialMalignity::kWeWillGetThem);
+        if (!alarm) {
+            EXPECT_TRUE(leader->mlistTrail.IsEmpty());
+            EXPECT_EQ(leader->muwStopDistance, 80);
+        }
+        EXPECT_TRUE(Thought(apart, 42));
+        EXPECT_FALSE(Thought(leader, 41));
+        EXPECT_FALSE(Thought(bystander, 41));
+        KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
+    }
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, ASectorWithoutAStandPointFallsBackToTheSimplePlan) {
+    Sector({120, 300, 500}, {0, 0, 0});
+    std::vector<TestVillain*> squad = Squad(3, true);
+    squad[1]->mlistTrail.InsertLast(new KRposition(Where(1, 1)));
+    squad.front()->GiveFirstOrders();
+    EXPECT_EQ(squad.front()->mulAIState, 3u);
+    EXPECT_EQ(squad.front()->mulSubstate, 49u);
+    EXPECT_TRUE(squad[1]->mlistTrail.IsEmpty());
+    EXPECT_TRUE(Thought(squad[1], 41));
+    EXPECT_TRUE(Thought(squad[2], 41));
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, FiveStandPointsForASquadOfThreeKeepThreeAtRandom) {
+    Sector({120, 300, 500, 700, 900, 1100}, {0, 1, 1, 1, 1, 1});
+    for (unsigned seed : {1u, 2u, 3u}) {
+        std::srand(seed);
+        std::vector<TestVillain*> squad = Squad(3, true);
+        TestVillain* leader = squad.front();
+        leader->GiveFirstOrders();
+        EXPECT_EQ(leader->mulSubstate, 44u);
+        EXPECT_EQ(leader->muwTaskPriority, 6);
+        ASSERT_EQ(leader->mlistPositions.Count(), 3);
+        // The leader walks off to the first position of his way and keeps the rest.
+        EXPECT_EQ(leader->mposGotoTarget.mfX, 120.0f);
+        std::vector<float> ends;
+        for (TestVillain* member : squad) ends.push_back(TrailEnd(member));
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ends[i], leader->mlistPositions[i].mfX) << seed;
+        EXPECT_TRUE(Thought(squad[1], 41));
+        EXPECT_TRUE(Thought(squad[2], 41));
+    }
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, FiveOnTwoWaysStopTwentyFiveEarlierEachPass) {
+    Sector({120, 300, 500}, {0, 1, 1});
+    std::vector<TestVillain*> squad = Squad(5, true);
+    squad.front()->GiveFirstOrders();
+    const std::vector<float> ends = {300, 500, 300, 500, 300};
+    const std::vector<uint16_t> stops = {0, 0, 25, 25, 50};
+    // Way 0 is 120-300: 180 × 0.167 → 30, plus 180; way 1 skips 300: 380 × 0.167 → 63, plus 380.
+    const std::vector<uint16_t> waits = {446 - 210, 3, 446 - 210, 3, 446 - 210};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(TrailEnd(squad[i]), ends[i]) << i;
+        EXPECT_EQ(squad[i]->muwTrailStopDistance, stops[i]) << i;
+        EXPECT_EQ(squad[i]->muwTrailWait, waits[i]) << i;
+    }
+    EXPECT_EQ(squad[0]->mlistTrail.Count(), 1);  // his first position taken
+    EXPECT_EQ(squad[1]->mlistTrail.Count(), 2);
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, TheNearestStandPointGetsAWayButIsNotPointedAt) {
+    Sector({120, 300, 500}, {1, 0, 1});
+    std::vector<TestVillain*> squad = Squad(2, true);
+    squad.front()->GiveFirstOrders();
+    ASSERT_EQ(squad.front()->mlistPositions.Count(), 1);
+    EXPECT_EQ(squad.front()->mlistPositions[0].mfX, 500.0f);
+    // The leader's way is the nearest point alone, taken at once.
+    EXPECT_TRUE(squad.front()->mlistTrail.IsEmpty());
+    EXPECT_EQ(squad[1]->mlistTrail.Count(), 3);
+    EXPECT_EQ(TrailEnd(squad[1]), 500.0f);
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, HorsesGoToTheNearestRidersAndTheRestGoOnFoot) {
+    std::vector<std::pair<Rider*, KRElement*>> log;
+    // Three horses for two riders: each takes the nearest left, the third stays.
+    Rider* first = RiderAt(100, 100, log);
+    Rider* second = RiderAt(500, 100, log);
+    Horse* bySecond = HorseAt(520, 100);
+    Horse* byFirst = HorseAt(120, 100);
+    Horse* far = HorseAt(900, 900);
+    first->mlistFreeHorses.InsertLast(bySecond);
+    second->mlistFreeHorses.InsertLast(byFirst);
+    second->mlistFreeHorses.InsertLast(bySecond);
+    second->mlistFreeHorses.InsertLast(far);
+    first->DistributeHorses();
+    using Entry = std::pair<Rider*, KRElement*>;
+    EXPECT_EQ(log, (std::vector<Entry>{{first, byFirst}, {second, bySecond}}));
+    ASSERT_EQ(first->mlistFreeHorses.Count(), 1);
+    EXPECT_EQ(first->mlistFreeHorses[0], far);
+    EXPECT_EQ(second->mlistFreeHorses.Count(), 3);  // the others' lists stay as they were
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, OneHorseForThreeRidersGoesToTheNearest) {
+    std::vector<std::pair<Rider*, KRElement*>> log;
+    Rider* a = RiderAt(100, 100, log);
+    Rider* b = RiderAt(300, 100, log);
+    Rider* c = RiderAt(500, 100, log);  // an empty horse list still takes part
+    Horse* horse = HorseAt(480, 100);
+    b->mlistFreeHorses.InsertLast(horse);
+    a->DistributeHorses();
+    using Entry = std::pair<Rider*, KRElement*>;
+    EXPECT_EQ(log, (std::vector<Entry>{{c, horse}, {a, nullptr}, {b, nullptr}}));
+}
+
+TEST_F(KRArtificialMalignityFirstOrdersTest, AHorseOrRiderTooFarToMeasureIsLeftOut) {
+    std::vector<std::pair<Rider*, KRElement*>> log;
+    using Entry = std::pair<Rider*, KRElement*>;
+    // Fewer horses: the far one is given to nobody.
+    Rider* a = RiderAt(100, 100, log);
+    Rider* b = RiderAt(200, 100, log);
+    Horse* far = HorseAt(100, 60000);
+    a->mlistFreeHorses.InsertLast(far);
+    a->DistributeHorses();
+    EXPECT_EQ(log, (std::vector<Entry>{{a, nullptr}, {b, nullptr}}));
+
+    // More horses: the rider with none near enough goes on foot, both horses stay.
+    log.clear();
+    b->mulSubstate = 0;
+    a->mulSubstate = 67;
+    a->mlistFreeHorses.InsertLast(HorseAt(200, 60000));
+    a->DistributeHorses();
+    EXPECT_EQ(log, (std::vector<Entry>{{a, nullptr}}));
+    EXPECT_EQ(a->mlistFreeHorses.Count(), 2);
+}
+
+}  // namespace
