@@ -584,4 +584,15 @@ public:
 private:
     bool SerializeMacroCursor(QLFieldTransfer& t);
     bool SerializePerCharacter(QLFieldTransfer& t);
+
+public:
+    // Villain seeking and suspicion: what their steps keep in the AI base.
+    uint16_t muwWatchProbability = 0;        // 0 to 8192
+    uint16_t muwMonkeyWatchCounter = 0;      // the monkey distractions so far
+    uint8_t mbRunningSearch = 0;
+    uint8_t mbBattleAlarm = 0;               // the alarm concerns a battle under way
+    uint8_t mubDrinkCounter = 0;             // raised by 8 per bottle
+    uint8_t mubCardsToFollow = 0;
+    KRElementObject* mpBottleHandOver = nullptr;  // not owned
+    uint8_t mbCharmedWait = 0;
 };

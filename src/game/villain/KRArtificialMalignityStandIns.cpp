@@ -64,3 +64,6 @@ KRElementObject* KRArtificialMalignity::ConfiscateGattling(KRElementObject*) { r
 // First orders and the horses.
 void KRArtificialMalignity::GiveFirstOrders() {}
 void KRArtificialMalignity::DistributeHorses() {}
+// The area search's route step and the search for the sought comrade.
+void KRArtificialMalignity::SeekNextPoint() {}
+void KRArtificialMalignity::SearchCharly() {}
