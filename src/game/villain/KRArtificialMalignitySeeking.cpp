@@ -233,7 +233,6 @@ void KRArtificialMalignity::SeekingSquadFormed() {
 }
 
 void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
-    KRElementActorNPC& npc = *mpOwner;
     mpKeptActor = dynamic_cast<KRElementActor*>(horse);
     if (mpKeptActor == nullptr) {
         RelaunchGotoCommand(0);
@@ -244,7 +243,6 @@ void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
     KRposition at = Position(mpKeptActor, false);
     at.muwLevel = mpKeptActor->mpSprite->muwLevel;
     GoTo(at, 1);
-    (void)npc;
 }
 
 // The tools the seeking and suspicious reactions share.
