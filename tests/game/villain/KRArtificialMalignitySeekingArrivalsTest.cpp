@@ -3,7 +3,7 @@
 // and the errands whose comrade or find has gone.
 #include <gtest/gtest.h>
 
-#include "VillainDutyTestSupport.h"
+#include "VillainSeekingTestSupport.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSeekPoint.h"
 
@@ -11,19 +11,10 @@ namespace {
 
 using AI = KRArtificialIntelligence;
 
-class KRArtificialMalignitySeekingArrivalsTest : public VillainDutyTest {
+class KRArtificialMalignitySeekingArrivalsTest : public VillainSeekingTest {
 protected:
     TestVillain* Seeker(KRsubstate substate, float x = 100, float y = 100) {
-        TestVillain* v = Guard(x, y);
-        v->mulAIState = 3;
-        v->mulSubstate = substate;
-        return v;
-    }
-    // The look-around time the villain was given; 0 for none.
-    uint32_t LookAroundTime(const KRElement* v) const {
-        for (KRSequenceElement* element : Queue())
-            if (element->mpSubject == v && element->meCommand == 153) return element->mulValue;
-        return 0;
+        return VillainSeekingTest::Seeker(3, substate, x, y);
     }
 };
 

@@ -3,17 +3,14 @@
 // when a suspect slips away, the squad's gaze and the trail order.
 #include <gtest/gtest.h>
 
-#include "VillainDutyTestSupport.h"
+#include "VillainSeekingTestSupport.h"
 
 namespace {
 
-class KRArtificialMalignitySeekingTest : public VillainDutyTest {
+class KRArtificialMalignitySeekingTest : public VillainSeekingTest {
 protected:
     TestVillain* Seeker(KRsubstate substate, float x = 100, float y = 100) {
-        TestVillain* v = Guard(x, y);
-        v->mulAIState = 3;
-        v->mulSubstate = substate;
-        return v;
+        return VillainSeekingTest::Seeker(3, substate, x, y);
     }
 };
 
