@@ -371,4 +371,12 @@ private:
     // The sector 0-15 of a map vector as the view flattens it.
     static uint16_t FlatSector(const QLGeoVector2D& vector);
     static uint32_t ShortWait();
+    // Out of action (posture 14).
+    static bool IsDown(const KRElement* element);
+    // The actor's command; none (all bits) for no actor.
+    static uint32_t CommandOf(KRElement* element);
+    // The reactions both states give alike; false for a kind they give otherwise.
+    bool SeekingOrSuspiciousReaction(KRStimulus& stimulus);
+    // On along the trail: at its end he faces the point of interest and waits.
+    void WalkTrailOn(uint16_t flags);
 };

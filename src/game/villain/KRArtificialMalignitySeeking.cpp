@@ -39,7 +39,6 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
         case kMoveFailed: SeekingMoveFailed(); break;
         case kActionDone: SeekingActionDone(); break;
         case kTimerExpired: SeekingTimer(); break;
-        case kSeesBody: EventSeesBodyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
         case kSeesObject:
             if (!toGun) EventSeesObjectStandardProcedure(dynamic_cast<KRElementObject*>(element));
             break;
@@ -61,7 +60,6 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
                 EventFriendInTroubleStandardProcedure(dynamic_cast<KRElementActorNPC*>(element), stimulus.mposition);
             }
             break;
-        case 20: ReturnToDutyStandardProcedure(); break;
         case kDecoy: {
             KRElement* scarecrow = mpTheScareCrow;
             if (s != 15 || scarecrow == nullptr || static_cast<KRElement*>(mpCounterpart) != scarecrow) break;
@@ -74,15 +72,6 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
         case kSeesSnake:
             if (!toGun) IdentifySnakeStandardProcedure();
             break;
-        case kBottle:
-            if (element != nullptr && element == mpStimulusSource) ReturnToDutyStandardProcedure();
-            break;
-        case kMonkeyRunsAway: MonkeyRunAwayStandardProcedure(); break;
-        case kGoesBerserk: GoBerserk(); break;
-        case kSeesSoughtComrade: EventSeesCharlyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
-        case kStrollingHorse: EventSeesStrollingHorseStandardProcedure(dynamic_cast<KRElementActorHorse*>(element)); break;
-        case kBurning: BurnBurnBurnStandardProcedure(); break;
-        case kHit: EventGetBulletStandardProcedure(element); break;
         case kFallsInLove:
             if (s != 26 && s != 27) {
                 FallInLoveStandardProcedure(element);
@@ -98,7 +87,6 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
         case kInsulted:
             if (!toGun) WhatABitchStandardProcedure();
             break;
-        case kMenaceOrder: CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(element)); break;
         case kAlertCall:
             if (!toGun) CallAlertStandardProcedure();
             break;
@@ -131,7 +119,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             break;
         }
         case kHorseAssigned: SeekingHorseAssigned(element); break;
-        default: break;
+        default: SeekingOrSuspiciousReaction(stimulus); break;
     }
     return true;
 }
@@ -273,3 +261,47 @@ uint16_t KRArtificialMalignity::FlatSector(const QLGeoVector2D& vector) {
 }
 
 uint32_t KRArtificialMalignity::ShortWait() { return 10 + static_cast<uint32_t>(vardrand()) % 10; }
+
+bool KRArtificialMalignity::IsDown(const KRElement* element) {
+    return element != nullptr && element->mpSprite != nullptr && element->mpSprite->mulPosture == 14;
+}
+
+uint32_t KRArtificialMalignity::CommandOf(KRElement* element) {
+    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
+    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
+}
+
+bool KRArtificialMalignity::SeekingOrSuspiciousReaction(KRStimulus& stimulus) {
+    KRElement* element = stimulus.mpElement;
+    switch (stimulus.mulKind) {
+        case kSeesBody: EventSeesBodyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
+        case 20: ReturnToDutyStandardProcedure(); break;
+        case kBottle:
+            if (element != nullptr && element == mpStimulusSource) ReturnToDutyStandardProcedure();
+            break;
+        case kMonkeyRunsAway: MonkeyRunAwayStandardProcedure(); break;
+        case kGoesBerserk: GoBerserk(); break;
+        case kSeesSoughtComrade: EventSeesCharlyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
+        case kStrollingHorse: EventSeesStrollingHorseStandardProcedure(dynamic_cast<KRElementActorHorse*>(element)); break;
+        case kBurning: BurnBurnBurnStandardProcedure(); break;
+        case kHit: EventGetBulletStandardProcedure(element); break;
+        case kMenaceOrder: CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(element)); break;
+        default: return false;
+    }
+    return true;
+}
+
+void KRArtificialMalignity::WalkTrailOn(uint16_t flags) {
+    if (mlistTrail.IsEmpty()) {
+        SetState(3, 47);
+        Face(mposInterest, false);
+        LaunchTimer(muwTrailWait);
+        return;
+    }
+    SetState(3, 46);
+    mpOwner->SetViewCone(0);
+    KRposition* next = mlistTrail[0];
+    GoTo(*next, flags);
+    mlistTrail.Delete(0);
+    delete next;
+}

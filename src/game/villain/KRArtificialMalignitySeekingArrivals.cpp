@@ -19,16 +19,8 @@
 #include "platform/zarsdlfw.h"
 
 namespace seeking_arrivals {
-constexpr uint32_t kOutOfAction = 14;
 // The monkey's running off with its loot.
 constexpr uint32_t kMonkeyRuns = 74;
-
-bool Down(const KRElement* element) { return element->mpSprite != nullptr && element->mpSprite->mulPosture == kOutOfAction; }
-
-uint32_t CommandOf(KRElement* element) {
-    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
-}
 
 float MapDistance(const KRElement& a, const KRElement& b) {
     const QLGeoPoint2D p = a.GetMapPoint();
@@ -57,7 +49,7 @@ void KRArtificialMalignity::SeekingArrival() {
                 // He is not where he was last seen.
                 if (mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
                 SeekArea(OwnPosition(), 300, 2, 666);
-            } else if (Down(comrade)) {
+            } else if (IsDown(comrade)) {
                 if (mbComradeFoundKilled == 0) Say(kComradeKilled, 0);
                 mbComradeFoundKilled = 1;
                 mbMayCommentSearch = 0;
@@ -190,17 +182,8 @@ void KRArtificialMalignity::SeekingArrival() {
                 mlistPositions.Delete(0);
                 SetState(3, 45);
                 LaunchTimer(30);
-            } else if (mlistTrail.IsEmpty()) {
-                SetState(3, 47);
-                Face(mposInterest, false);
-                LaunchTimer(muwTrailWait);
             } else {
-                SetState(3, 46);
-                npc.SetViewCone(0);
-                KRposition* next = mlistTrail[0];
-                GoTo(*next, mbBattleAlarm != 0 ? 5 : 1);
-                mlistTrail.Delete(0);
-                delete next;
+                WalkTrailOn(mbBattleAlarm != 0 ? 5 : 1);
             }
             break;
         case 46:
@@ -238,7 +221,7 @@ void KRArtificialMalignity::SeekingArrival() {
         case 54: {
             KRElement* snake = mpTheSnake;
             KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
-            if (snake == nullptr || Down(snake)) {
+            if (snake == nullptr || IsDown(snake)) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
@@ -271,7 +254,7 @@ void KRArtificialMalignity::SeekingArrival() {
                 break;
             }
             auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
-            if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !Down(gunner) && gunner->mulAIState == 0 &&
+            if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !IsDown(gunner) && gunner->mulAIState == 0 &&
                 MapDistance(*gunner, *gun) <= 50.0f) {
                 // A gunner asleep at his gun is woken first.
                 mpComradeOfInterest = gunner;

@@ -18,21 +18,13 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace seeking_timers {
-constexpr uint32_t kOutOfAction = 14;
 constexpr uint32_t kMonkeyRuns = 74;
 // The command of a running walk.
-constexpr uint32_t kWalking = 5;
-
-bool Down(const KRElement* element) { return element->mpSprite != nullptr && element->mpSprite->mulPosture == kOutOfAction; }
-
-uint32_t CommandOf(KRElement* element) {
-    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
-}
+constexpr uint32_t kWalkCommand = 5;
 
 float Apart(const KRposition& a, const KRposition& b) { return std::max(std::abs(a.mfX - b.mfX), std::abs(a.mfY - b.mfY)); }
 
-bool OnHouseFloor(const KRElementActorNPC& npc) {
+bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
     const KRSector* sector = npc.mpSprite != nullptr ? npc.mpSprite->mpSector : nullptr;
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
 }
@@ -131,7 +123,7 @@ void KRArtificialMalignity::SeekingTimer() {
         case 28: {
             auto* card = dynamic_cast<KRElementObject*>(mpStimulusSource);
             const bool present = card != nullptr && card->mbShown != 0;
-            if (!present || mubBloodAlcohol > 50 || npc.mbShown == 0 || OnHouseFloor(npc) || hobby(3) < 51) {
+            if (!present || mubBloodAlcohol > 50 || npc.mbShown == 0 || StandsOnHouseFloor(npc) || hobby(3) < 51) {
                 if (card != nullptr) CreateListOfBigBrothersYouCanAlert(Position(card, false), frame(), 0, false);
                 mlistSeenCards.Destroy();
                 ReturnToDutyStandardProcedure();
@@ -159,7 +151,7 @@ void KRArtificialMalignity::SeekingTimer() {
             break;
         }
         case 31:
-            if (mubBloodAlcohol <= 50 && npc.mbShown != 0 && !OnHouseFloor(npc) && hobby(2) > 50) {
+            if (mubBloodAlcohol <= 50 && npc.mbShown != 0 && !StandsOnHouseFloor(npc) && hobby(2) > 50) {
                 npc.SetViewTarget(mposInterest, false);
                 npc.SetViewCone(9);
                 SetState(3, 32);
@@ -214,17 +206,8 @@ void KRArtificialMalignity::SeekingTimer() {
                 PointTo(mlistPositions[0]);
                 mlistPositions.Delete(0);
                 LaunchTimer(30);
-            } else if (mlistTrail.IsEmpty()) {
-                SetState(3, 47);
-                Face(mposInterest, false);
-                LaunchTimer(muwTrailWait);
             } else {
-                SetState(3, 46);
-                npc.SetViewCone(0);
-                KRposition* next = mlistTrail[0];
-                GoTo(*next, mbBattleAlarm != 0 ? 69 : 65);
-                mlistTrail.Delete(0);
-                delete next;
+                WalkTrailOn(mbBattleAlarm != 0 ? 69 : 65);
             }
             break;
         case 47:
@@ -258,7 +241,7 @@ void KRArtificialMalignity::SeekingTimer() {
             GoNear(mposInterest, 60, 0);
             break;
         case 53:
-            if (mpTheSnake == nullptr || Down(mpTheSnake)) {
+            if (mpTheSnake == nullptr || IsDown(mpTheSnake)) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
@@ -291,7 +274,7 @@ void KRArtificialMalignity::SeekingTimer() {
             else ReturnToDutyStandardProcedure();
             break;
         case 59: case 60: {
-            const bool hidden = npc.mbShown == 0 || OnHouseFloor(npc) || mubHobby < 51 || mbInHouseAtStart != 0;
+            const bool hidden = npc.mbShown == 0 || StandsOnHouseFloor(npc) || mubHobby < 51 || mbInHouseAtStart != 0;
             if (mubBloodAlcohol <= 50 && hidden && AnswerQuestion(mulHintQuestion, false)) {
                 SetAlertStatus(1, false);
                 npc.SetViewCone(2);
@@ -375,7 +358,7 @@ void KRArtificialMalignity::ChaseMonkey() {
             goal.mfX = centre.x;
             goal.mfY = centre.y;
             moved = true;
-            const bool already = CommandOf(&npc) == kWalking && Apart(mposGotoTarget, goal) <= 1.0f;
+            const bool already = CommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
             if (!already) {
                 if (runs) GoNear(goal, 20, 1);
                 else GoTo(goal, 1);

@@ -21,17 +21,9 @@
 #include "platform/zarsdlfw.h"
 
 namespace suspicious_reactions {
-constexpr uint32_t kOutOfAction = 14;
 constexpr uint32_t kMonkeyRuns = 74;
 // The comrade's resting category that wakes with command 163.
 constexpr uint32_t kRestsLyingDown = 6;
-
-bool Down(const KRElement* element) { return element->mpSprite != nullptr && element->mpSprite->mulPosture == kOutOfAction; }
-
-uint32_t CommandOf(KRElement* element) {
-    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
-}
 
 bool IsIn(KRsubstate s, std::initializer_list<KRsubstate> list) { return std::find(list.begin(), list.end(), s) != list.end(); }
 
@@ -73,7 +65,6 @@ bool KRArtificialMalignity::ThinkSuspicious(KRStimulus& stimulus) {
             else LookAroundOver(stimulus);
             break;
         case kActionDone: SuspiciousActionDone(); break;
-        case kSeesBody: EventSeesBodyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
         case kSeesObject: EventSeesObjectStandardProcedure(dynamic_cast<KRElementObject*>(element)); break;
         case kSeesBigBrother: EventSeesBigBrotherStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
         case kSeesMonkey:
@@ -82,20 +73,10 @@ bool KRArtificialMalignity::ThinkSuspicious(KRStimulus& stimulus) {
         case kComradeInTrouble:
             EventFriendInTroubleStandardProcedure(dynamic_cast<KRElementActorNPC*>(element), stimulus.mposition);
             break;
-        case 20: ReturnToDutyStandardProcedure(); break;
         case kSeesSnake: IdentifySnakeStandardProcedure(); break;
-        case kBottle:
-            if (element != nullptr && element == mpStimulusSource) ReturnToDutyStandardProcedure();
-            break;
-        case kMonkeyRunsAway: MonkeyRunAwayStandardProcedure(); break;
-        case kGoesBerserk: GoBerserk(); break;
-        case kSeesSoughtComrade: EventSeesCharlyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
-        case kStrollingHorse: EventSeesStrollingHorseStandardProcedure(dynamic_cast<KRElementActorHorse*>(element)); break;
         case kMonkeyStealsKeys:
             if (IsIn(s, {82, 92, 93, 103, 104, 105, 108, 110, 111, 112, 113, 117, 118})) MonkeySteelsKeysStandardProcedure();
             break;
-        case kBurning: BurnBurnBurnStandardProcedure(); break;
-        case kHit: EventGetBulletStandardProcedure(element); break;
         case kFallsInLove:
             // Already charmed, he cannot fall in love again.
             if (s >= 97 && s <= 101) break;
@@ -110,10 +91,9 @@ bool KRArtificialMalignity::ThinkSuspicious(KRStimulus& stimulus) {
             }
             break;
         case kInsulted: WhatABitchStandardProcedure(); break;
-        case kMenaceOrder: CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(element)); break;
         case kAlertCall: CallAlertStandardProcedure(); break;
         case kHint: CallHintStandardProcedure(stimulus.mhint); break;
-        default: break;
+        default: SeekingOrSuspiciousReaction(stimulus); break;
     }
     return true;
 }
@@ -274,7 +254,7 @@ void KRArtificialMalignity::LookAroundStep() {
             SeekArea(OwnPosition(), 300, 4, 666);
             break;
         case 109:
-            if (mpTheSnake != nullptr && Down(mpTheSnake)) ReturnToDutyStandardProcedure();
+            if (mpTheSnake != nullptr && IsDown(mpTheSnake)) ReturnToDutyStandardProcedure();
             else LaunchTimer(20);
             break;
         case 116: {
@@ -481,7 +461,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
         }
         case 108: case 115: SeekArea(OwnPosition(), 200, 6, 666); break;
         case 109:
-            if ((mpTheSnake != nullptr && Down(mpTheSnake)) || mpStimulusSource == nullptr) {
+            if ((mpTheSnake != nullptr && IsDown(mpTheSnake)) || mpStimulusSource == nullptr) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
@@ -567,7 +547,7 @@ void KRArtificialMalignity::GatherWatchers() {
     const float r = static_cast<float>(muwStandardViewPolygonRadius);
     const QLGeoPoint2D here = npc.GetMapPoint();
     for (KRElementActorNPC* other : KREngine::mpEngine->mlistNPC) {
-        if (other == nullptr || other == &npc || Down(other) || other->mulAIState == 0) continue;
+        if (other == nullptr || other == &npc || IsDown(other) || other->mulAIState == 0) continue;
         const QLGeoPoint2D there = other->GetMapPoint();
         if (std::abs(there.x - here.x) > r || std::abs(there.y - here.y) > r * KRElementActorNPC::kFlatY) continue;
         if (npc.IsDetecting360Degrees(other) && mlistUs.Find(other) < 0) mlistUs.InsertLast(other);
