@@ -374,7 +374,7 @@ private:
     // Out of action (posture 14).
     static bool IsDown(const KRElement* element);
     // The actor's command; none (all bits) for no actor.
-    static uint32_t CommandOf(KRElement* element);
+    static uint32_t RunningCommandOf(KRElement* element);
     // The reactions both states give alike; false for a kind they give otherwise.
     bool SeekingOrSuspiciousReaction(KRStimulus& stimulus);
     // On along the trail: at its end he faces the point of interest and waits.

@@ -266,7 +266,7 @@ bool KRArtificialMalignity::IsDown(const KRElement* element) {
     return element != nullptr && element->mpSprite != nullptr && element->mpSprite->mulPosture == 14;
 }
 
-uint32_t KRArtificialMalignity::CommandOf(KRElement* element) {
+uint32_t KRArtificialMalignity::RunningCommandOf(KRElement* element) {
     auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
     return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
 }

@@ -275,7 +275,7 @@ void KRArtificialMalignity::SeekingArrival() {
         case 56: {
             if (mpTheMonkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (CommandOf(mpTheMonkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
                 npc.SetViewCone(7);
                 SetState(4, 111);
                 mubLookAroundCounter = 0;

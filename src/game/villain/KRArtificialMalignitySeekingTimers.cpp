@@ -108,7 +108,7 @@ void KRArtificialMalignity::SeekingTimer() {
             break;
         case 26: {
             KRElement* woman = mpCounterpart;
-            if (woman != nullptr && CommandOf(&npc) != 25) {
+            if (woman != nullptr && RunningCommandOf(&npc) != 25) {
                 const KRposition her = Position(woman, false);
                 if (Apart(her, mposInterest) > 5.0f && MyIsDetecting(woman)) {
                     mposInterest = her;
@@ -254,7 +254,7 @@ void KRArtificialMalignity::SeekingTimer() {
         case 56:
             if (mpTheMonkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (CommandOf(mpTheMonkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
                 LaunchTimer(20);
             } else {
                 npc.Halt();
@@ -347,7 +347,7 @@ void KRArtificialMalignity::ChaseMonkey() {
     auto* animal = dynamic_cast<KRElementActorAnimal*>(monkey);
     const bool seen = animal != nullptr && npc.IsDetecting(animal, speed) != 0;
     KRposition goal = seen ? Position(monkey, false) : mposMonkey;
-    const bool runs = CommandOf(monkey) == kMonkeyRuns;
+    const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
     const float far = Apart(goal, OwnPosition());
     bool moved = false;
     KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
@@ -358,7 +358,7 @@ void KRArtificialMalignity::ChaseMonkey() {
             goal.mfX = centre.x;
             goal.mfY = centre.y;
             moved = true;
-            const bool already = CommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
+            const bool already = RunningCommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
             if (!already) {
                 if (runs) GoNear(goal, 20, 1);
                 else GoTo(goal, 1);

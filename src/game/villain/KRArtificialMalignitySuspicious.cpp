@@ -192,7 +192,7 @@ void KRArtificialMalignity::SuspiciousActionDone() {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            if (mubCartridgesLeft > 0 && (CommandOf(monkey) == kMonkeyRuns || mbMonkeyFlag != 0)) {
+            if (mubCartridgesLeft > 0 && (RunningCommandOf(monkey) == kMonkeyRuns || mbMonkeyFlag != 0)) {
                 KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
                 if (manager != nullptr) {
                     auto* shot = new KRSequenceElement;
@@ -476,7 +476,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            const bool runs = CommandOf(monkey) == kMonkeyRuns;
+            const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
             const uint8_t hobby4 = mpProfile != nullptr ? mpProfile->maubHobbies[4] : 0;
             const bool goesOn = muwMonkeyWatchCounter <= (runs ? 20 : 5) && MayBeDistracted() && hobby4 > 50;
             if (!goesOn) {
@@ -497,7 +497,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             KRElement* monkey = mpTheMonkey;
             if (monkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (CommandOf(monkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(monkey) == kMonkeyRuns) {
                 ++muwMonkeyWatchCounter;
                 if (mbMonkeyFlag == 0 && muwMonkeyWatchCounter <= 20) {
                     mubLookAroundCounter = 0;
