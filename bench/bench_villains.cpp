@@ -220,3 +220,64 @@ void BM_VillainSeekArea(benchmark::State& state) {
 BENCHMARK(BM_VillainSeekArea)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// The villains' searching tick: 100 villains seeking and suspicious.
+namespace {
+
+// ms_per_tick, villains_ms, share and ratio as for the calm tick. Each
+// villain thinks one step a tick: half of them arrive at a spot (seeking)
+// and look around there, the others turn back and forth seven times
+// (suspicious); back on duty, each starts again.
+void BM_VillainsSearchingTick(benchmark::State& state) {
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    int searching = 0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        std::vector<CalmVillain*> villains;
+        for (int i = 0; i < kVillains; ++i) {
+            auto* villain = new CalmVillain(
+                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 370), static_cast<float>(120 + (i / 10) * 280)));
+            engine.marrayElements.InsertLast(villain);
+            villains.push_back(villain);
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            for (size_t i = 0; i < villains.size(); ++i) {
+                CalmVillain* villain = villains[i];
+                // Back on duty, he is sent to look at a spot again or looks around seven times.
+                if (villain->mulAIState != 3 && villain->mulAIState != 4) {
+                    if ((i & 1) != 0) {
+                        villain->SetState(3, 10);
+                    } else {
+                        villain->SetState(4, 79);
+                        villain->mubLookAroundCounter = 7;
+                    }
+                }
+                KRStimulus stimulus(villain->mulAIState == 3 ? 4 : 8);
+                stimulus.mpAddressee = villain;
+                benchmark::DoNotOptimize(villain->Think(stimulus));
+            }
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (CalmVillain* villain : villains) searching += villain->mulAIState == 3 || villain->mulAIState == 4 ? 1 : 0;
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perTick = ticked / n;
+    state.counters["ms_per_tick"] = perTick;
+    state.counters["reference_ms"] = plain;
+    state.counters["villains_ms"] = perTick - plain;
+    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    // The villains still on a search at the end: the chains ran.
+    state.counters["searching"] = searching;
+    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
+}
+BENCHMARK(BM_VillainsSearchingTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -15,6 +15,8 @@ public:
 
     // Stimuli: 2 a stick of dynamite, 3 the TNT keg near, 4 all clear.
     virtual void Think(uint32_t /*stimulus*/) {}
+    // Runs off from the villain shooting at it (the monkey).
+    virtual void Flee(bool /*far*/) {}
 
     QLGeoPoint2D mDangerPoint;  // where the danger it was warned of lies
 };

@@ -589,4 +589,12 @@ public:
     // Villain search and first orders: what they keep in the AI base.
     uint8_t mbBattleAlarm = 0;                   // the alarm concerns a battle under way
     QLList<KRElementActorNPC*> mlistKeptApart;   // answered the call, kept out of the squad; not owned
+    // Villain seeking and suspicion: what their steps keep in the AI base.
+    uint16_t muwWatchProbability = 0;        // 0 to 8192
+    uint16_t muwMonkeyWatchCounter = 0;      // the monkey distractions so far
+    uint8_t mbRunningSearch = 0;
+    uint8_t mubDrinkCounter = 0;             // raised by 8 per bottle
+    uint8_t mubCardsToFollow = 0;
+    KRElementObject* mpBottleHandOver = nullptr;  // not owned
+    uint8_t mbCharmedWait = 0;
 };

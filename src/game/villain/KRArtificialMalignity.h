@@ -364,4 +364,43 @@ private:
     bool SerializeAmbushPoints(QLFieldTransfer& t);
     bool SerializeSeekPoints(QLFieldTransfer& t);
     bool SerializePowderInfo(QLFieldTransfer& t);
+
+    // Seeking and suspicion (KRArtificialMalignitySeeking*.cpp, KRArtificialMalignitySuspicious.cpp).
+public:
+    // The reactions of the seeking and the suspicious state.
+    bool ThinkSeeking(KRStimulus& stimulus);
+    bool ThinkSuspicious(KRStimulus& stimulus);
+
+private:
+    void SeekingLosesSight(KRElement* lost);
+    void SeekingMoveFailed();
+    void SeekingActionDone();
+    void SeekingSquadFormed();
+    void SeekingHorseAssigned(KRElement* horse);
+    void SeekingArrival();
+    void SeekingTimer();
+    void ChaseMonkey();
+    void SuspiciousLosesSight(KRElement* lost);
+    void SuspiciousActionDone();
+    void LookAroundStep();
+    void LookAroundOver(KRStimulus& stimulus);
+    void GatherWatchers();
+    void FollowCardTrail();
+    // Command 153 with the look-around time.
+    void LaunchLookAround(uint32_t time);
+    void LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value);
+    KRposition OwnPosition() const;
+    // Sober, still in the level and not inside a building.
+    bool MayBeDistracted() const;
+    // The sector 0-15 of a map vector as the view flattens it.
+    static uint16_t FlatSector(const QLGeoVector2D& vector);
+    static uint32_t ShortWait();
+    // Out of action (posture 14).
+    static bool IsDown(const KRElement* element);
+    // The actor's command; none (all bits) for no actor.
+    static uint32_t RunningCommandOf(KRElement* element);
+    // The reactions both states give alike; false for a kind they give otherwise.
+    bool SeekingOrSuspiciousReaction(KRStimulus& stimulus);
+    // On along the trail: at its end he faces the point of interest and waits.
+    void WalkTrailOn(uint16_t flags);
 };

@@ -39,5 +39,3 @@ uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
 void KRArtificialMalignity::AlertFriends() {}
 void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
-// Surround paths and the rest of the Gatling gun.
-// First orders and the horses.

@@ -228,6 +228,8 @@ KRArtificialMalignity::Reaction KRArtificialMalignity::DispatchOf(KRaIState stat
 
 bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus) {
     if (reaction == Reaction::Calm) return ThinkCalm(stimulus);
+    if (reaction == Reaction::Seeking) return ThinkSeeking(stimulus);
+    if (reaction == Reaction::Suspicious) return ThinkSuspicious(stimulus);
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();

@@ -206,13 +206,13 @@ TEST_F(KRArtificialMalignityThinkTest, AStateWithoutAReactionChangesNothingAndOt
     EXPECT_TRUE(v->Think(noise));
     EXPECT_EQ(v->mulAIState, 9u);
     EXPECT_EQ(v->mulSubstate, 216u);
-    // A villain on duty keeps its substate; one seeking goes back to duty.
+    // A villain on duty keeps its substate; one panicking goes back to duty.
     v->mulAIState = 2;
     v->mulSubstate = 131;
     v->Think(noise);
     EXPECT_EQ(v->mulSubstate, 131u);
-    v->mulAIState = 3;
-    v->mulSubstate = 9;
+    v->mulAIState = 8;
+    v->mulSubstate = 200;
     v->Think(noise);
     EXPECT_EQ(v->mulAIState, 2u);
     EXPECT_EQ(v->mulSubstate, 123u);

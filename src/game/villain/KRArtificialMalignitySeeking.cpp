@@ -1,0 +1,307 @@
+// The seeking villain: on his way to find something out (the place where
+// a suspect was lost, a missed comrade, a find, a distraction, a search
+// route). His perceptions and calls, a failed move and a finished action;
+// arrivals and timer steps have their own sources. Also the small tools the
+// seeking and the suspicious state share.
+#include <algorithm>
+
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+#include "game/villain/KRArtificialMalignity.h"
+#include "platform/zarsdlfw.h"
+
+namespace seeking_reactions {
+KRSequenceManager* ManagerOf(KRSequenceManager* own) { return own != nullptr ? own : KRSequenceManager::mpInstance; }
+}  // namespace seeking_reactions
+
+bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* element = stimulus.mpElement;
+    const KRsubstate s = mulSubstate;
+    // On his way to a Gatling gun most perceptions wait.
+    const bool toGun = s == 55;
+    switch (stimulus.mulKind) {
+        case kSees:
+            if (!toGun) EventViewStandardProcedure(element);
+            break;
+        case kIdentifies: EventIdentifyStandardProcedure(element); break;
+        case kLosesSight: SeekingLosesSight(element); break;
+        case kHears: EventHearStandardProcedure(stimulus.mnoise); break;
+        case kMoveDone: SeekingArrival(); break;
+        case kMoveFailed: SeekingMoveFailed(); break;
+        case kActionDone: SeekingActionDone(); break;
+        case kTimerExpired: SeekingTimer(); break;
+        case kSeesObject:
+            if (!toGun) EventSeesObjectStandardProcedure(dynamic_cast<KRElementObject*>(element));
+            break;
+        case kSeesMonkey: {
+            KRElement* monkey = mpTheMonkey != nullptr ? mpTheMonkey : element;
+            if (monkey == nullptr) break;
+            if (s == 71 || s == 72) npc.SetViewTarget(monkey, true);
+            else npc.GlanceAt(Position(monkey, false), 20);
+            break;
+        }
+        case kComradeInTrouble:
+            if (s == 12) {
+                mposInterest = stimulus.mposition;
+                npc.SetViewTarget(mposInterest, false);
+                npc.SetViewCone(9);
+            } else if (s == 13) {
+                mposInterest = stimulus.mposition;
+            } else {
+                EventFriendInTroubleStandardProcedure(dynamic_cast<KRElementActorNPC*>(element), stimulus.mposition);
+            }
+            break;
+        case kDecoy: {
+            KRElement* scarecrow = mpTheScareCrow;
+            if (s != 15 || scarecrow == nullptr || static_cast<KRElement*>(mpCounterpart) != scarecrow) break;
+            DeleteFromThemList(scarecrow);
+            if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
+            if (mpCounterpart == nullptr) Target(scarecrow);
+            GetBattleOverview(true);
+            break;
+        }
+        case kSeesSnake:
+            if (!toGun) IdentifySnakeStandardProcedure();
+            break;
+        case kFallsInLove:
+            if (s != 26 && s != 27) {
+                FallInLoveStandardProcedure(element);
+            } else if (mpCounterpart == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else {
+                SetState(3, 26);
+                npc.SetViewTarget(mpCounterpart, false);
+                GoNear(Position(mpCounterpart, false), 15, 0);
+                LaunchTimer(20);
+            }
+            break;
+        case kInsulted:
+            if (!toGun) WhatABitchStandardProcedure();
+            break;
+        case kAlertCall:
+            if (!toGun) CallAlertStandardProcedure();
+            break;
+        case kSquadFormed: SeekingSquadFormed(); break;
+        case kFollowTrail:
+            if (toGun) break;
+            muwTaskPriority = muwNewTaskPriority;
+            SetState(3, 48);
+            LaunchTimer(30);
+            break;
+        case kBackToDutyOrder:
+            if (!toGun) ReturnToDutyStandardProcedure();
+            break;
+        case kHint: {
+            const KRhint& hint = stimulus.mhint;
+            if (toGun) break;
+            if (s != 57 && s != 58 && s != 64) {
+                CallHintStandardProcedure(hint);
+                break;
+            }
+            if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
+            npc.SetViewCone(7);
+            Say(kWhere, 0);
+            mposInterest = hint.mposition;
+            mulHintFrame = hint.mulFrame;
+            mulHintQuestion = hint.mulQuestion;
+            mpComradeOfInterest = hint.mpInformant;
+            SetState(3, hint.mbFlag != 0 ? 60 : 59);
+            LaunchTimer(30);
+            break;
+        }
+        case kHorseAssigned: SeekingHorseAssigned(element); break;
+        default: SeekingOrSuspiciousReaction(stimulus); break;
+    }
+    return true;
+}
+
+void KRArtificialMalignity::SeekingLosesSight(KRElement* lost) {
+    KRElementActorNPC& npc = *mpOwner;
+    // Another character still in sight draws him first.
+    for (KRdetection level : {1u, 2u}) {
+        if (GetNumberOfPCWithThisDetection(level, false) == 0) continue;
+        if (KRElement* other = GetPCWithThisDetection(level, 0)) {
+            GoTo(Position(other, false), 0);
+            return;
+        }
+    }
+    mposInterest = LastKnownPosition(lost);
+    mvLostTargetDirection = lost != nullptr ? lost->GetMotionDirection() : QLGeoVector2D(0.0f, 0.0f);
+    mpLostTarget = lost;
+    npc.SetViewTarget(mposInterest, true);
+    SetState(3, mulSubstate == 26 ? 27 : 14);
+    GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+    mbSeekingLostTarget = 1;
+}
+
+void KRArtificialMalignity::SeekingMoveFailed() {
+    KRElementActorNPC& npc = *mpOwner;
+    const KRsubstate s = mulSubstate;
+    if (s >= 36 && s <= 43) {
+        ThinkOn(kMoveDone);
+        return;
+    }
+    switch (s) {
+        case 15:
+            if (mpCounterpart == nullptr) ReturnToDutyStandardProcedure();
+            else GoNear(Position(mpCounterpart, false), 1000, 0);
+            break;
+        case 16: case 18: case 70: SeekNextPoint(); break;
+        case 26: case 27:
+            npc.Halt();
+            npc.SetViewTarget(LastKnownPosition(mpCounterpart), true);
+            if (s == 26) {
+                SetState(4, 97);
+                LaunchTimer(10);
+            } else {
+                npc.SetViewCone(8);
+                SetState(4, 102);
+                LaunchTimer(100);
+            }
+            break;
+        default: ReturnToDutyStandardProcedure(); break;
+    }
+}
+
+void KRArtificialMalignity::SeekingActionDone() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mulSubstate == 74) {
+        // The trail is cut where he stands on it.
+        if (mpPowderInfo != nullptr) {
+            mpPowderInfo->muwState = 4;
+            if (KRPowderMark::mpPowderMark != nullptr) KRPowderMark::mpPowderMark->mbInterrupted = 1;
+        }
+        SeekArea(OwnPosition(), 400, 0, 666);
+        return;
+    }
+    if (mulSubstate != 68) return;
+    KRElementActor* kept = mpKeptActor;
+    if (kept == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    // Up on the kept horse he rides back to his duty.
+    if (npc.mpHorse != nullptr && static_cast<KRElementActor*>(npc.mpHorse) == kept) {
+        npc.CloseEyes();
+        SetState(2, 144);
+        return;
+    }
+    mbRidesToPost = 1;
+    mposPost = Position(kept, false);
+    muwPostDirection = kept->mpSprite->muwDirection;
+    RelaunchGotoCommand(64);
+}
+
+void KRArtificialMalignity::SeekingSquadFormed() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(3, 40);
+    muwTaskPriority = 9;
+    for (KRElementActorNPC* comrade : mlistUs) {
+        if (comrade == nullptr || comrade == &npc) continue;
+        comrade->SetViewCone(7);
+        comrade->SetViewTarget(&npc, true);
+    }
+    // He turns to the one after him in the list, the first when he is last.
+    if (!mlistUs.IsEmpty()) {
+        const int at = mlistUs.Find(&npc);
+        KRElementActorNPC* next = mlistUs[(at + 1) % mlistUs.Count()];
+        mpComradeOfInterest = next;
+        if (next != nullptr && next != &npc) npc.SetViewTarget(next, true);
+    }
+    LaunchTimer(45);
+}
+
+void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
+    mpKeptActor = dynamic_cast<KRElementActor*>(horse);
+    if (mpKeptActor == nullptr) {
+        RelaunchGotoCommand(0);
+        return;
+    }
+    mpKeptActor->Stop(8, false);
+    SetState(3, 68);
+    KRposition at = Position(mpKeptActor, false);
+    at.muwLevel = mpKeptActor->mpSprite->muwLevel;
+    GoTo(at, 1);
+}
+
+// The tools the seeking and suspicious reactions share.
+
+void KRArtificialMalignity::LaunchLookAround(uint32_t time) {
+    KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
+    if (manager == nullptr) return;
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(1, static_cast<KRcommand>(153), mpOwner, time, false, KRSequenceElement::kNoAnimation,
+                             false);
+    manager->LaunchSequenceElement(element);
+}
+
+void KRArtificialMalignity::LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value) {
+    KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
+    if (manager == nullptr) return;
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(1, static_cast<KRcommand>(command), mpOwner, partner, value, 0, 0);
+    manager->LaunchSequenceElement(element);
+}
+
+KRposition KRArtificialMalignity::OwnPosition() const { return Position(mpOwner, false); }
+
+bool KRArtificialMalignity::MayBeDistracted() const { return mubBloodAlcohol <= 50 && IsOutdoors(); }
+
+uint16_t KRArtificialMalignity::FlatSector(const QLGeoVector2D& vector) {
+    return static_cast<uint16_t>(vector.GetSector0to15(KRElementActorNPC::kFlatY) & 15);
+}
+
+uint32_t KRArtificialMalignity::ShortWait() { return 10 + static_cast<uint32_t>(vardrand()) % 10; }
+
+bool KRArtificialMalignity::IsDown(const KRElement* element) {
+    return element != nullptr && element->mpSprite != nullptr && element->mpSprite->mulPosture == 14;
+}
+
+uint32_t KRArtificialMalignity::RunningCommandOf(KRElement* element) {
+    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
+    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
+}
+
+bool KRArtificialMalignity::SeekingOrSuspiciousReaction(KRStimulus& stimulus) {
+    KRElement* element = stimulus.mpElement;
+    switch (stimulus.mulKind) {
+        case kSeesBody: EventSeesBodyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
+        case 20: ReturnToDutyStandardProcedure(); break;
+        case kBottle:
+            if (element != nullptr && element == mpStimulusSource) ReturnToDutyStandardProcedure();
+            break;
+        case kMonkeyRunsAway: MonkeyRunAwayStandardProcedure(); break;
+        case kGoesBerserk: GoBerserk(); break;
+        case kSeesSoughtComrade: EventSeesCharlyStandardProcedure(dynamic_cast<KRElementActorNPC*>(element)); break;
+        case kStrollingHorse: EventSeesStrollingHorseStandardProcedure(dynamic_cast<KRElementActorHorse*>(element)); break;
+        case kBurning: BurnBurnBurnStandardProcedure(); break;
+        case kHit: EventGetBulletStandardProcedure(element); break;
+        case kMenaceOrder: CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(element)); break;
+        default: return false;
+    }
+    return true;
+}
+
+void KRArtificialMalignity::WalkTrailOn(uint16_t flags) {
+    if (mlistTrail.IsEmpty()) {
+        SetState(3, 47);
+        Face(mposInterest, false);
+        LaunchTimer(muwTrailWait);
+        return;
+    }
+    SetState(3, 46);
+    mpOwner->SetViewCone(0);
+    KRposition* next = mlistTrail[0];
+    GoTo(*next, flags);
+    mlistTrail.Delete(0);
+    delete next;
+}

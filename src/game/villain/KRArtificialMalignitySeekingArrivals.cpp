@@ -1,0 +1,388 @@
+// The seeking villain arrives: most walks end in a look-around (the
+// suspicious state), an area search, the next step of the same errand or
+// the way back to duty. An errand whose comrade, find, gun or target has
+// gone sends him back to duty.
+#include <algorithm>
+#include <cmath>
+
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/spatial/KRSeekPoint.h"
+#include "game/sprite/KRSprite.h"
+#include "game/villain/KRArtificialMalignity.h"
+#include "platform/zarsdlfw.h"
+
+namespace seeking_arrivals {
+// The monkey's running off with its loot.
+constexpr uint32_t kMonkeyRuns = 74;
+
+float MapDistance(const KRElement& a, const KRElement& b) {
+    const QLGeoPoint2D p = a.GetMapPoint();
+    const QLGeoPoint2D q = b.GetMapPoint();
+    return std::max(std::abs(p.x - q.x), std::abs(p.y - q.y));
+}
+}  // namespace seeking_arrivals
+
+void KRArtificialMalignity::SeekingArrival() {
+    using namespace seeking_arrivals;
+    KRElementActorNPC& npc = *mpOwner;
+    auto lookAround = [&](KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer) {
+        SetState(state, substate);
+        if (time != 0) LaunchLookAround(time);
+        mubLookAroundCounter = 0;
+        npc.SetViewCone(cone);
+        if (timer != 0) LaunchTimer(timer);
+    };
+    auto card = [&]() { return dynamic_cast<KRElementObject*>(mpStimulusSource); };
+    switch (mulSubstate) {
+        case 9: {
+            KRElementActorNPC* comrade = mpComradeOfInterest;
+            if (comrade == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else if ((comrade->mpSprite->mPosition3D - npc.mpSprite->mPosition3D).MaxNorm() > 60.0f) {
+                // He is not where he was last seen.
+                if (mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
+                SeekArea(OwnPosition(), 300, 2, 666);
+            } else if (IsDown(comrade)) {
+                if (mbComradeFoundKilled == 0) Say(kComradeKilled, 0);
+                mbComradeFoundKilled = 1;
+                mbMayCommentSearch = 0;
+                lookAround(4, 83, 60, 7, 30);
+            } else if (comrade->mulSubstate == 2) {
+                Say(kWakeUp, 0);
+                lookAround(4, 84, 60, 7, 30);
+            } else {
+                ReturnToDutyStandardProcedure();
+            }
+            break;
+        }
+        case 10: lookAround(4, 85, 50, 7, 30); break;
+        case 12:
+            SetState(4, 89);
+            mubLookAroundCounter = 0;
+            npc.SetViewTarget(mposInterest, true);
+            npc.SetViewCone(9);
+            LaunchTimer(60);
+            break;
+        case 14: case 27: {
+            if (mvLostTargetDirection.x == 0.0f && mvLostTargetDirection.y == 0.0f) break;
+            const bool lostSuspect = mulSubstate == 14;
+            FaceTo(mvLostTargetDirection, false);
+            npc.SetViewCone(2);
+            SetState(4, lostSuspect ? 91 : 102);
+            LaunchTimer(lostSuspect ? 10 : 100);
+            break;
+        }
+        case 15:
+            if (mslThinkMethodRecursionDepth > 10) LaunchTimer(10);
+            else if (mpCounterpart == nullptr) ReturnToDutyStandardProcedure();
+            else GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
+            break;
+        case 16: SeekArea(OwnPosition(), 300, 2, 666); break;
+        case 17:
+            npc.SetViewCone(0);
+            SeekArea(OwnPosition(), 100, 6, 666);
+            break;
+        case 18: SeekArea(OwnPosition(), 150, 6, 666); break;
+        case 23: lookAround(4, 92, 50, 7, 0); break;
+        case 25:
+            if (mpCounterpart == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(4, 94);
+            mubLookAroundCounter = 0;
+            npc.SetViewTarget(mpCounterpart, true);
+            npc.SetViewCone(8);
+            LaunchTimer(50);
+            break;
+        case 26: {
+            KRElement* woman = mpCounterpart;
+            if (woman == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else if (MapDistance(npc, *woman) < 30.0f) {
+                Say(kFlirt, 0);
+                Face(Position(woman, false), false);
+                npc.SetViewTarget(woman, true);
+                npc.SetViewCone(7);
+                SetState(4, 101);
+                mubLookAroundCounter = 0;
+                LaunchTimer(30);
+            } else {
+                GoNear(LastKnownPosition(woman), 15, 0);
+            }
+            break;
+        }
+        case 29: case 30: case 33: {
+            KRElementObject* current = card();
+            if (current == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            if (mulSubstate == 29) Say(kACard, 0);
+            CleanUpListOfSeenCards();
+            if (mulSubstate == 33) Say(kWhoDroppedCards, 0);
+            DeleteSeenCardsUpTo(current->mfTrailValue);
+            npc.SetViewTarget(current, true);
+            npc.SetViewCone(7);
+            LaunchLookAround(mulSubstate == 33 ? 10 : 30);
+            mubLookAroundCounter = 0;
+            SetState(4, 103);
+            LaunchTimer(30);
+            break;
+        }
+        case 32:
+            if (mpTheMusicalWatch != nullptr && mpTheMusicalWatch->mbShown != 0) {
+                Say(kAWatch, 0);
+                npc.SetViewTarget(mposInterest, true);
+                npc.SetViewCone(7);
+                LaunchLookAround(30);
+            }
+            mubLookAroundCounter = 0;
+            SetState(4, 108);
+            LaunchTimer(30);
+            break;
+        case 34: {
+            KRElement* bottle = mpStimulusSource;
+            if (bottle == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            npc.SetViewStatus(1, false);
+            npc.SetViewCone(7);
+            Say(kBottleRemark, 0);
+            LaunchInteraction(66, bottle, 0);
+            mubDrinkCounter = static_cast<uint8_t>(mubDrinkCounter + 8);
+            // The others on their way to it or looking at it see it taken.
+            if (KREngine::mpEngine != nullptr) {
+                for (KRElementActorNPC* other : KREngine::mpEngine->mlistNPC) {
+                    if (other == nullptr || other == &npc || (other->mulSubstate != 34 && other->mulSubstate != 105)) continue;
+                    other->ThinkOnElement(kBottle, bottle, KRStimulus::kObject);
+                }
+            }
+            Say(kBottleRemark, 0);
+            SetState(4, 106);
+            break;
+        }
+        case 36:
+            SetState(3, 37);
+            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(mpAlertedBy)) caller->DeleteFromAlertedUsList(&npc, true);
+            else ReturnToDutyStandardProcedure();
+            break;
+        case 44:
+            if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !npc.IsRiding()) {
+                Say(kLetsSurroundThem, 0);
+                PointTo(mlistPositions[0]);
+                mlistPositions.Delete(0);
+                SetState(3, 45);
+                LaunchTimer(30);
+            } else {
+                WalkTrailOn(mbBattleAlarm != 0 ? 5 : 1);
+            }
+            break;
+        case 46:
+            if (mlistTrail.Count() == 1) {
+                GoNear(*mlistTrail[0], muwTrailStopDistance, 5);
+            } else if (mlistTrail.IsEmpty()) {
+                SetState(3, 47);
+                Face(mposInterest, false);
+                LaunchTimer(muwTrailWait);
+            } else {
+                KRposition* next = mlistTrail[0];
+                GoTo(*next, 5);
+                mlistTrail.Delete(0);
+                delete next;
+            }
+            break;
+        case 47: {
+            const QLGeoVector2D towards = mposInterest - Position(&npc, false);
+            npc.mpSprite->muwDirection = KRPositionInterface::DirectionOf(towards);
+            break;
+        }
+        case 49:
+            if (mvLostTargetDirection.x == 0.0f && mvLostTargetDirection.y == 0.0f)
+                SeekArea(OwnPosition(), 300, 0, 666);
+            else
+                SeekArea(OwnPosition(), 300, 0, FlatSector(mvLostTargetDirection));
+            break;
+        case 51:
+            npc.SetViewTarget(mposInterest, true);
+            mubLookAroundCounter = 10;
+            SetState(4, 109);
+            LaunchTimer(20);
+            break;
+        case 52: case 64: ReturnToDutyStandardProcedure(); break;
+        case 54: {
+            KRElement* snake = mpTheSnake;
+            KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
+            if (snake == nullptr || IsDown(snake)) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(10, 179);
+            if (manager == nullptr) break;
+            auto* sequence = new KRSequence;
+            auto* shot = new KRSequenceElement;
+            shot->AsInteraction(1, static_cast<KRcommand>(50), &npc, snake, 0, 0, 0);
+            shot->AppendToSequence(sequence);
+            const QLGeoPoint2D at(mposInterest.mfX, mposInterest.mfY);
+            const int steps = (vardrand() & 1) != 0 ? 3 : 2;
+            for (int step = 2; step <= steps; ++step) {
+                auto* again = new KRSequenceElement;
+                again->AsPhysicsOperation(static_cast<uint16_t>(step), static_cast<KRcommand>(50), &npc, at, nullptr, 0,
+                                          0, 0, 0);
+                again->AppendToSequence(sequence);
+            }
+            manager->LaunchSequence(sequence);
+            break;
+        }
+        case 55: {
+            KRElementObject* gun = mpGattlingServed;
+            if (gun == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            if (MapDistance(npc, *gun) > 20.0f) {
+                mposInterest = Position(gun, false);
+                GoTo(mposInterest, 1);
+                break;
+            }
+            auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
+            if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !IsDown(gunner) && gunner->mulAIState == 0 &&
+                MapDistance(*gunner, *gun) <= 50.0f) {
+                // A gunner asleep at his gun is woken first.
+                mpComradeOfInterest = gunner;
+                LaunchInteraction(152, gunner, 0);
+                SetState(4, 87);
+            } else if (npc.mpFirearm != nullptr && gun->mbShown != 0) {
+                npc.UseGattling(gun);
+                SetAlertStatus(0, false);
+                npc.SetViewCone(2);
+                SetState(10, 182);
+                LaunchTimer(30);
+            } else {
+                mpGattlingServed = nullptr;
+                ReturnToDutyStandardProcedure();
+            }
+            break;
+        }
+        case 56: {
+            if (mpTheMonkey == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
+                npc.SetViewCone(7);
+                SetState(4, 111);
+                mubLookAroundCounter = 0;
+                LaunchTimer(20);
+            } else {
+                npc.SetViewTarget(mpTheMonkey, true);
+                npc.SetViewCone(9);
+                SetState(4, 113);
+                LaunchTimer(200);
+            }
+            break;
+        }
+        case 62: {
+            KRElementActorNPC* informant = mpComradeOfInterest;
+            if (informant == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            KRhint hint;
+            informant->GetHintByTelepathy(hint);
+            mposInterest = hint.mposition;
+            mulHintFrame = hint.mulFrame;
+            mulHintQuestion = hint.mulQuestion;
+            SetState(3, 59);
+            LaunchTimer(1);
+            break;
+        }
+        case 63:
+            SetState(3, 64);
+            LaunchTimer(20);
+            break;
+        case 65:
+            npc.SetViewCone(0);
+            SeekArea(OwnPosition(), 300, 2, 666);
+            break;
+        case 66:
+            npc.SetViewTarget(mposInterest, true);
+            npc.SetViewCone(7);
+            mubLookAroundCounter = 0;
+            SetState(4, 115);
+            LaunchTimer(30);
+            break;
+        case 68: {
+            KRElementActor* kept = mpKeptActor;
+            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0)
+                LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
+            else
+                RelaunchGotoCommand(0);
+            break;
+        }
+        case 69:
+            if (!mlistTrail.IsEmpty()) {
+                delete mlistTrail[0];
+                mlistTrail.Delete(0);
+            }
+            if (!mlistTrail.IsEmpty()) {
+                GoTo(*mlistTrail[0], 1);
+            } else if (mpFriendCheckTarget != nullptr) {
+                SeekArea(OwnPosition(), mpFriendCheckTarget->mbHasPatrolPath != 0 ? 200 : 400, 8, 666);
+            } else {
+                ReturnToDutyStandardProcedure();
+            }
+            break;
+        case 70: {
+            mlistSeekDirections.Destroy();
+            const uint16_t facing = npc.mpSprite->muwDirection;
+            if (mpCurrentSeekPoint != nullptr) {
+                for (uint16_t direction : mpCurrentSeekPoint->marrayDirections) {
+                    const int behind = (direction - facing) & 15;
+                    if (behind >= 7 && behind <= 9) continue;
+                    const int at = static_cast<int>(static_cast<uint32_t>(vardrand()) %
+                                                    static_cast<uint32_t>(mlistSeekDirections.Count() + 1));
+                    mlistSeekDirections.Insert(direction, at);
+                }
+            }
+            if (mlistSeekDirections.IsEmpty()) {
+                SeekNextPoint();
+                break;
+            }
+            FaceTo(mlistSeekDirections[0], false);
+            npc.SetViewCone(2);
+            mubLookAroundCounter = 0;
+            SetState(4, 78);
+            LaunchTimer(10);
+            break;
+        }
+        case 72:
+            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr && MapDistance(npc, *mpTheMonkey) < 20.0f) {
+                SetState(4, 112);
+                npc.SetViewTarget(mpTheMonkey, true);
+                npc.SetViewCone(11);
+                ThinkOn(kActionDone);
+            } else {
+                ThinkOn(kTimerExpired);
+            }
+            break;
+        case 73:
+            SetState(3, 74);
+            LaunchInteraction(152, nullptr, 0);
+            break;
+        case 76:
+            LaunchLookAround(50);
+            mubLookAroundCounter = 0;
+            npc.SetViewCone(7);
+            LaunchTimer(60);
+            break;
+        case 77: SeekArea(OwnPosition(), 400, 2, 666); break;
+        default: break;
+    }
+}

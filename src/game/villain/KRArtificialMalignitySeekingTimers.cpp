@@ -1,0 +1,386 @@
+// The seeking villain's timer steps: a search is a chain of short steps,
+// each started by a timer whose expiry moves him on, often with a walk
+// whose arrival closes the step. Also the monkey chase.
+#include <algorithm>
+#include <cmath>
+
+#include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/characters/KRCharacterProfile.h"
+#include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRPowderMark.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRRallyPoint.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+#include "game/villain/KRArtificialMalignity.h"
+
+namespace seeking_timers {
+constexpr uint32_t kMonkeyRuns = 74;
+// The command of a running walk.
+constexpr uint32_t kWalkCommand = 5;
+
+float Apart(const KRposition& a, const KRposition& b) { return std::max(std::abs(a.mfX - b.mfX), std::abs(a.mfY - b.mfY)); }
+
+bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
+    const KRSector* sector = npc.mpSprite != nullptr ? npc.mpSprite->mpSector : nullptr;
+    return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+}
+}  // namespace seeking_timers
+
+void KRArtificialMalignity::SeekingTimer() {
+    using namespace seeking_timers;
+    KRElementActorNPC& npc = *mpOwner;
+    const KRsubstate s = mulSubstate;
+    auto hobby = [&](int index) -> uint8_t { return mpProfile != nullptr ? mpProfile->maubHobbies[index] : 0; };
+    auto frame = [] { return Frame(); };
+    switch (s) {
+        case 11: {
+            KRElementActorNPC* comrade = mpComradeOfInterest;
+            if (comrade == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else if (comrade->muwSearchers > 3) {
+                SeekArea(Position(comrade, false), 300, 24, 666);
+            } else {
+                ++comrade->muwSearchers;
+                npc.SetViewCone(9);
+                SetState(3, 9);
+                GoNear(mposInterest, 30, 1);
+            }
+            break;
+        }
+        case 13:
+            npc.SetViewTarget(mposInterest, false);
+            npc.SetViewCone(8);
+            SetState(3, 12);
+            GoNear(mposInterest, 50, 1);
+            break;
+        case 15:
+            if (mpCounterpart == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            npc.SetViewTarget(mpCounterpart, false);
+            npc.SetViewCone(8);
+            GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
+            break;
+        case 18: ThinkOn(kMoveDone); break;
+        case 19:
+            npc.SetViewCone(0);
+            SetState(3, 16);
+            mbRunningSearch = 1;
+            if (mbHearFlag != 0) GoTo(mposInterest, 513);
+            else GoNear(mposInterest, static_cast<uint16_t>(std::max<int16_t>(RandomValue(0, 0, 100), 0)), 513);
+            break;
+        case 20:
+            npc.SetViewCone(0);
+            SetState(3, 17);
+            mbRunningSearch = 1;
+            GoNear(mposInterest, 10, 0);
+            break;
+        case 21:
+            npc.SetViewCone(0);
+            SetState(3, 18);
+            mbRunningSearch = 1;
+            GoTo(mposInterest, 0);
+            LaunchTimer(200);
+            break;
+        case 22:
+            if (mpCounterpart == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(3, 23);
+            GoNear(Position(mpCounterpart, false), 30, 0);
+            break;
+        case 24:
+            if (mpCounterpart == nullptr || mpComradeOfInterest == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(3, 25);
+            npc.SetViewTarget(mpCounterpart, false);
+            npc.SetViewCone(8);
+            SetAlertStatus(1, false);
+            GoNear(Position(mpComradeOfInterest, false), 20, 0);
+            break;
+        case 26: {
+            KRElement* woman = mpCounterpart;
+            if (woman != nullptr && RunningCommandOf(&npc) != 25) {
+                const KRposition her = Position(woman, false);
+                if (Apart(her, mposInterest) > 5.0f && MyIsDetecting(woman)) {
+                    mposInterest = her;
+                    GoNear(mposInterest, 15, 0);
+                }
+            }
+            // Who watches him with her: the villains about who see him.
+            GatherWatchers();
+            LaunchTimer(20);
+            break;
+        }
+        case 28: {
+            auto* card = dynamic_cast<KRElementObject*>(mpStimulusSource);
+            const bool present = card != nullptr && card->mbShown != 0;
+            if (!present || mubBloodAlcohol > 50 || npc.mbShown == 0 || StandsOnHouseFloor(npc) || hobby(3) < 51) {
+                if (card != nullptr) CreateListOfBigBrothersYouCanAlert(Position(card, false), frame(), 0, false);
+                mlistSeenCards.Destroy();
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            CleanUpListOfSeenCards();
+            int below = 0;
+            int others = 0;
+            auto count = [&](KRElement* element) {
+                auto* seen = dynamic_cast<KRElementObject*>(element);
+                if (seen == nullptr || seen == card) return;
+                if (seen->mfTrailValue < card->mfTrailValue) ++below;
+                else ++others;
+            };
+            for (KRElementObject* seen : mlistSeenCards) count(seen);
+            for (KRElement* heaped : mlistCardsHeap) count(heaped);
+            // The trail runs on to where more cards lie.
+            mbTrailDirection = others >= below ? 1 : 0;
+            DeleteSeenCardsUpTo(card->mfTrailValue);
+            Consider(-10, 1);
+            mubCardsToFollow = static_cast<uint8_t>(std::max<int16_t>(RandomValue(3, 1, 6), 0));
+            SetState(3, 29);
+            npc.SetViewCone(0);
+            GoNear(Position(card, false), 15, 0);
+            break;
+        }
+        case 31:
+            if (mubBloodAlcohol <= 50 && npc.mbShown != 0 && !StandsOnHouseFloor(npc) && hobby(2) > 50) {
+                npc.SetViewTarget(mposInterest, false);
+                npc.SetViewCone(9);
+                SetState(3, 32);
+                GoNear(mposInterest, 15, 0);
+            } else {
+                npc.SetViewCone(0);
+                SetState(4, 79);
+                mubLookAroundCounter = 2;
+                LaunchTimer(60);
+                CreateListOfBigBrothersYouCanAlert(mposInterest, frame(), 1, false);
+            }
+            break;
+        case 35:
+            if (mpAlertedBy == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(3, 36);
+            GoNear(Position(mpAlertedBy, false), 40, 193);
+            break;
+        case 38:
+            PointTo(mposInterest);
+            SetState(3, 39);
+            LaunchTimer(30);
+            break;
+        case 39:
+            if (mpComradeOfInterest == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            npc.SetViewTarget(mpComradeOfInterest, true);
+            npc.SetViewCone(7);
+            SetState(3, 37);
+            Face(Position(mpComradeOfInterest, false), false);
+            break;
+        case 40:
+            PointTo(mposInterest);
+            npc.SetViewCone(8);
+            SetState(3, 41);
+            LaunchTimer(30);
+            break;
+        case 41:
+            if (!mlistUs.IsEmpty() && mlistUs[mlistUs.Count() - 1] != nullptr)
+                Face(Position(mlistUs[mlistUs.Count() - 1], false), false);
+            npc.SetViewCone(7);
+            SetState(3, 42);
+            LaunchTimer(5);
+            break;
+        case 42: GiveFirstOrders(); break;
+        case 45:
+            if (!mlistPositions.IsEmpty()) {
+                PointTo(mlistPositions[0]);
+                mlistPositions.Delete(0);
+                LaunchTimer(30);
+            } else {
+                WalkTrailOn(mbBattleAlarm != 0 ? 69 : 65);
+            }
+            break;
+        case 47:
+            SetState(3, 49);
+            mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
+            npc.SetViewCone(2);
+            GoNear(mposInterest, 80, 65);
+            break;
+        case 48:
+            if (!mlistTrail.IsEmpty()) {
+                SetState(3, 44);
+                npc.SetViewCone(0);
+                KRposition* next = mlistTrail[0];
+                const KRposition to = *next;
+                mlistTrail.Delete(0);
+                delete next;
+                muwTaskPriority = 6;
+                if (mbBattleAlarm != 0) GoTo(to, 577);
+                else GoNear(to, 50, 577);
+            } else {
+                SetState(3, 49);
+                mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
+                npc.SetViewCone(2);
+                GoNear(mposInterest, 80, 577);
+            }
+            break;
+        case 50:
+            npc.SetViewTarget(mposInterest, false);
+            npc.SetViewCone(8);
+            SetState(3, 51);
+            GoNear(mposInterest, 60, 0);
+            break;
+        case 53:
+            if (mpTheSnake == nullptr || IsDown(mpTheSnake)) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            npc.SetViewTarget(mposInterest, false);
+            npc.SetViewCone(8);
+            SetState(3, 54);
+            if (Apart(mposInterest, OwnPosition()) > 60.0f) GoNear(mposInterest, 60, 1);
+            else ThinkOn(kMoveDone);
+            break;
+        case 56:
+            if (mpTheMonkey == nullptr) {
+                ReturnToDutyStandardProcedure();
+            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
+                LaunchTimer(20);
+            } else {
+                npc.Halt();
+                npc.SetViewTarget(mpTheMonkey, true);
+                npc.SetViewCone(9);
+                SetState(4, 113);
+                LaunchTimer(200);
+            }
+            break;
+        case 57:
+            Say(kWhatsUp, 0);
+            SetState(3, 58);
+            LaunchTimer(10);
+            break;
+        case 58:
+            if (mpComradeOfInterest != nullptr && mpComradeOfInterest->mulSubstate == 211) LaunchTimer(10);
+            else ReturnToDutyStandardProcedure();
+            break;
+        case 59: case 60: {
+            const bool hidden = npc.mbShown == 0 || StandsOnHouseFloor(npc) || mubHobby < 51 || mbInHouseAtStart != 0;
+            if (mubBloodAlcohol <= 50 && hidden && AnswerQuestion(mulHintQuestion, false)) {
+                SetAlertStatus(1, false);
+                npc.SetViewCone(2);
+                if (s == 60) {
+                    SetState(3, 65);
+                    GoTo(mposInterest, 0);
+                    break;
+                }
+                bool inside = false;
+                if (KRRallyPoint* rally = GetNearestRallyPoint(inside, true, 0)) {
+                    SetState(6, 208);
+                    if (inside) GoSomeStepsToward(rally->mPosition, 10, false);
+                    else GoNear(rally->mPosition, rally->muwValue, 193);
+                } else {
+                    npc.SetViewCone(2);
+                    SetState(3, 14);
+                    GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+                }
+                break;
+            }
+            Face(mposInterest, true);
+            SetAlertStatus(1, false);
+            npc.SetViewCone(9);
+            SetState(3, 61);
+            LaunchTimer(50);
+            CreateListOfBigBrothersYouCanAlert(mposInterest, mulHintFrame, mulHintQuestion, false);
+            break;
+        }
+        case 61: ReturnToDutyStandardProcedure(); break;
+        // No waypoint record is kept yet: he goes back to duty.
+        case 62: ReturnToDutyStandardProcedure(); break;
+        case 63: Say(kWhatsUp, 0); break;
+        case 67: DistributeHorses(); break;
+        case 71: case 72: ChaseMonkey(); break;
+        case 75:
+            if (mpStimulusSource == nullptr) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            SetState(3, 76);
+            GoNear(Position(mpStimulusSource, false), 30, 0);
+            break;
+        case 76: {
+            KRPowderMark* trail = KRPowderMark::mpPowderMark;
+            const int burning = trail != nullptr ? trail->muwFlameMark : -1;
+            if (trail == nullptr || burning < 0 || burning >= trail->mlistMarks.Count()) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            npc.SetViewCone(0);
+            SetState(3, 77);
+            mpPowderInfo = trail->mlistMarks[burning];
+            KRposition at{mpPowderInfo->mPoint.x, mpPowderInfo->mPoint.y, mpPowderInfo->mpSector, mpPowderInfo->muwLayer};
+            GoNear(at, 10, 1);
+            break;
+        }
+        default: break;
+    }
+}
+
+void KRArtificialMalignity::ChaseMonkey() {
+    using namespace seeking_timers;
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* monkey = mpTheMonkey;
+    if (mubIQ > 74 || monkey == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    uint16_t speed = 0;
+    auto* animal = dynamic_cast<KRElementActorAnimal*>(monkey);
+    const bool seen = animal != nullptr && npc.IsDetecting(animal, speed) != 0;
+    KRposition goal = seen ? Position(monkey, false) : mposMonkey;
+    const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
+    const float far = Apart(goal, OwnPosition());
+    bool moved = false;
+    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
+    if ((far > 25.0f || (far > 5.0f && !seen)) && grid != nullptr) {
+        QLGeoBoundingBox2D box = npc.mpSprite->mMoveBox + QLGeoVector2D(goal.mfX, goal.mfY);
+        if (grid->FindAutorizedPosition(box, npc.mpSprite->muwLevel)) {
+            const QLGeoPoint2D centre = box.GetCenter();
+            goal.mfX = centre.x;
+            goal.mfY = centre.y;
+            moved = true;
+            const bool already = RunningCommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
+            if (!already) {
+                if (runs) GoNear(goal, 20, 1);
+                else GoTo(goal, 1);
+            }
+            if (seen) {
+                npc.SetViewTarget(monkey, true);
+            } else {
+                QLGeoVector2D along;
+                along.SetSector0to15(static_cast<uint8_t>(muwMonkeyDirection & 15), 1.0f);
+                npc.SetViewTarget(QLGeoPoint2D(goal.mfX + along.x * 10.0f, goal.mfY + along.y * 10.0f), true);
+            }
+            npc.SetViewCone(8);
+            if (mbMonkeyFlag != 0) Say(kChaseMonkey, 0);
+            SetState(3, 72);
+            LaunchTimer(10);
+        }
+    }
+    if (moved) return;
+    if (seen && runs) {
+        SetState(3, 56);
+        ThinkOn(kMoveDone);
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
