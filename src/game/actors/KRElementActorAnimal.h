@@ -17,4 +17,6 @@ public:
     virtual void Think(uint32_t /*stimulus*/) {}
 
     QLGeoPoint2D mDangerPoint;  // where the danger it was warned of lies
+    // Set while a script drives the animal.
+    uint8_t mbAILocked = 0;
 };
