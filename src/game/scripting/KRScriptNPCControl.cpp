@@ -25,9 +25,9 @@ const char* const kSource = "game/KRScript";
 constexpr uint32_t kDeadPosture = 14;
 // A distance of a soldier list at or past this counts as none.
 constexpr uint16_t kFarthestSoldier = 65432;
-// The AI's two conscious levels among its suspect levels.
-constexpr int kFirstConsciousLevel = 1;
-constexpr int kSecondConsciousLevel = 3;
+// The AI's two conscious levels among its suspect levels: S and T.
+constexpr int kFirstConsciousLevel = 0;
+constexpr int kSecondConsciousLevel = 1;
 // Animal stimulus of an unlocked animal.
 constexpr uint32_t kAnimalUnlocked = 6;
 

@@ -53,6 +53,8 @@ enum : int {
     kSetViewCone = 55,
     kStareActor = 56,
     kStareLocation = 57,
+    kAssignPath = 58,
+    kAssignPost = 59,
     kLockAI = 60,
     kUnlockAI = 61,
     kForceDecision = 62,
@@ -121,8 +123,10 @@ TEST_F(KRScriptNPCControlTest, AlertStateAttitudeAndLevels) {
     Run({
         {"alert 4 is status 5", kSetAlert, {villain, I(4)}, 1, [&] { return v.mulAlertStatus == 5u; }, nullptr},
         {"which reads back as 4", kGetAlert, {villain}, 4, nullptr, nullptr},
-        {"alert 100 is calm with T cleared", kSetAlert, {villain, I(100)}, 1,
-         [&] { return v.mulAlertStatus == 0u && v.muwSuspectLevels[1] == 0; }, nullptr},
+        {"alert 100 is calm with S cleared", kSetAlert, {villain, I(100)}, 1,
+         [&] { return v.mulAlertStatus == 0u && v.muwSuspectLevels[0] == 0; }, nullptr},
+        {"alert 101 is suspicious with T cleared", kSetAlert, {villain, I(101)}, 1,
+         [&] { return v.mulAlertStatus == 1u && v.muwSuspectLevels[1] == 0 && v.muwSuspectLevels[0] != 0; }, nullptr},
         {"an illegal alert", kSetAlert, {villain, I(5)}, 0, nullptr,
          "Script Error: Trying to set an illegal alert state."},
         {"the alert of a PC", kSetAlert, {I(Word(mpPellam)), I(1)}, 0, nullptr,
@@ -245,6 +249,15 @@ TEST_F(KRScriptNPCControlTest, ViewConesStaresLocksAndDecisions) {
          "Script Error: Illegal identifier 108 for battle decision."},
         {"a civilian's decision", kForceDecision, {I(Word(&c)), I(1)}, 0, nullptr,
          "Script Error: You tried to force battle decisions of a non-Villain."},
+        {"a post at the well", kAssignPost, {villain, I(well), I(4)}, 0,
+         [&] { return v.mPostPosition == QLGeoPoint2D(300.0f, 200.0f) && v.mbHasPatrolPath == 0; }, nullptr},
+        {"a post at an element", kAssignPost, {villain, I(Word(&c)), I(4)}, 0,
+         [&] { return v.mPostPosition == QLGeoPoint2D(300.0f, 200.0f); },
+         "Script Error: AssignPost needs a point location."},
+        {"an object's post", kAssignPost, {I(Word(mpObject)), I(well), I(4)}, 0, nullptr,
+         "Script Error: Trying to set post for non-NPC."},
+        {"an object's path", kAssignPath, {I(Word(mpObject)), I(0)}, 0, nullptr,
+         "Script Error: Trying to set patrol path for non-NPC."},
     });
 }
 
