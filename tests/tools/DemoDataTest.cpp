@@ -1274,6 +1274,50 @@ TEST_F(DemoDataTest, TheVillainsAnimationFileHasARowForEveryOrder) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
+// Level_02's script places: the well's front, the mill porch's zone and
+// the lane's zone before the gate. The script shows the gate guard's cone
+// from the start; Pellam stepping onto the porch sets the mill patroller
+// seeking and makes a noise at the well, and stepping before the gate
+// forces the patroller's next battle decision, once, to the rally.
+TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        ASSERT_EQ(engine.marrayActors.Count(), 5);
+        auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
+        auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
+        auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
+        ASSERT_TRUE(patroller != nullptr && gate != nullptr && mill != nullptr);
+        EXPECT_EQ(engine.mpViewConeElement, gate) << "the gate guard's cone shows from the start";
+
+        const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
+        ASSERT_EQ(places.Count(), 3);
+        EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
+        ASSERT_EQ(places[1]->mulObjectKind, KRObjectScript::kKindSector);
+        ASSERT_EQ(places[2]->mulObjectKind, KRObjectScript::kKindSector);
+        EXPECT_STREQ(places[1]->mpszScriptName, "MillDoor");
+        EXPECT_STREQ(places[2]->mpszScriptName, "Gate");
+
+        // Someone else on the porch changes nothing.
+        engine.mbNoiseDisplay = 1;
+        static_cast<KRSectorScript*>(places[1])->Enter(patroller);
+        EXPECT_EQ(engine.mlistDisplayedNoises.Count(), 0);
+        static_cast<KRSectorScript*>(places[1])->Enter(engine.mpPellam);
+        ASSERT_EQ(engine.mlistDisplayedNoises.Count(), 1) << "a noise at the well";
+        EXPECT_EQ(engine.mlistDisplayedNoises[0]->mulType, 1u);
+        EXPECT_EQ(engine.mlistDisplayedNoises[0]->mposition.mfX, 1100.0f);
+        EXPECT_EQ(engine.mlistDisplayedNoises[0]->mposition.mfY, 790.0f);
+
+        static_cast<KRSectorScript*>(places[2])->Enter(engine.mpPellam);
+        EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
+        EXPECT_EQ(patroller->mbResetTactic, 1) << "once";
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
 // The villain speaker's remarks that Level_02's guards say have a hummed
 // line each that loads from the expressions archive; the others stay
 // silent.
@@ -1290,9 +1334,11 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
         constexpr uint32_t kBase = 0x01010000;
         ASSERT_TRUE(sound.mCache.LoadExclamationsForProfile("XET01.dat", kBase)) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Size(), 0u) << testing::PrintToString(mLog.Lines());
-        const std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55,
-                                         // in fights and searches
-                                         5, 8, 11, 12, 20, 22, 23, 25, 29, 30, 36, 38, 43, 45, 48, 50, 53};
+        std::set<uint32_t> said = {7, 13, 14, 21, 28, 31, 35, 39, 42, 47, 51, 54, 55,
+                                   // in fights and searches
+                                   5, 8, 11, 12, 20, 22, 23, 25, 29, 30, 36, 38, 43, 45, 48, 50, 53};
+        // The remarks of the search and the script's steering.
+        said.insert({6, 10, 15, 16, 17, 24, 26, 32, 33, 34, 44, 52, 56});
         std::set<std::string> names;
         for (uint32_t remark = 3; remark <= 57; ++remark) {
             const auto group = sound.mCache.mmapSpeechGroups.find(kBase | remark);

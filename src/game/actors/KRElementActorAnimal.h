@@ -19,4 +19,6 @@ public:
     virtual void Flee(bool /*far*/) {}
 
     QLGeoPoint2D mDangerPoint;  // where the danger it was warned of lies
+    // Set while a script drives the animal.
+    uint8_t mbAILocked = 0;
 };

@@ -66,6 +66,10 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             else
                 ThinkOn(34);
             break;
+        // Seeking: a villain searches the area around where it stands.
+        case 3:
+            if (npc.IsVillain()) SeekArea(Position(&npc, false), 300, 0, 666);
+            break;
         case 4:
             SetState(4, 79);
             mslViewConeType = 2;
@@ -78,9 +82,9 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             ThinkOn(26);
             muwBerserkTimer = 15;
             break;
-        // Seeking (3), looking for help (6) and panicking (8) act through
-        // the villains' search, the rally points and the flight, which
-        // come with the brains; the others have no entry action.
+        // Looking for help (6) and panicking (8) act through the rally
+        // points and the flight, which come with the brains; the others
+        // have no entry action.
         default: break;
     }
 }

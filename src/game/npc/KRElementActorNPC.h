@@ -170,6 +170,9 @@ public:
     float mfViewJitter = 0.0f;
     uint8_t mubSpare = 0;
     uint8_t mbThrownOut = 0;
+    // The view-cone factors a script sets, and whether it reset them.
+    float mfViewConeFactors[2] = {1.0f, 1.0f};
+    uint8_t mbViewConeFactorsSet = 0;
     // The comrades to notice, which detection reads; not owned.
     QLList<KRElementActorNPC*> mlistComradesToNotice;
 

@@ -24,6 +24,7 @@ class KRElement;
 class KRElementActorNPC;
 class KREngine;
 class KRObjectScript;
+class KRPointScript;
 class KRSequence;
 class VMCore;
 struct KRposition;
@@ -80,6 +81,10 @@ public:
     // The location a word names: the script part of a live point, line or
     // zone; null otherwise.
     static KRObjectScript* FindLocation(int32_t handle);
+    // The point location a word names, or null for any other word.
+    static KRPointScript* FindPoint(int32_t handle);
+    // A point location's map point with its motion area and level.
+    static KRposition PointPosition(const KRPointScript& point);
 
     // The view corner that shows a wanted centre at the engine's zoom,
     // kept inside the map (the zoom drops to 1 and (0, 0) is answered when
@@ -217,6 +222,57 @@ public:
     // The script target refuses the character's focus and clicks; false
     // after a report when either argument is not what it must be.
     static bool SetPCAsUnwantedFor(int32_t target, int32_t character);
+
+    // Steering the NPCs (KRScriptNPCControl.cpp): alert, state, attitude
+    // and levels, view cones, stares, the script lock, battle decisions,
+    // paths and posts, the level's alert figures, armies and sight, animal
+    // alerts and noises. Each refuses a word that is not what it needs
+    // with its own report and changes nothing.
+    static bool SetAIAlertStatus(int32_t npc, int32_t id);
+    static int32_t GetAIAlertStatus(int32_t npc);
+    static bool SetAIState(int32_t npc, int32_t id);
+    static int32_t GetAIState(int32_t npc);
+    static bool SetAIAttitude(int32_t npc, int32_t attitude);
+    static int32_t GetAIAttitude(int32_t npc);
+    static bool SetAILevel(int32_t npc, int32_t id, int32_t value);
+    static bool SetViewCone(int32_t npc, int32_t id);
+    // 0 shows no NPC's cone.
+    static void EnableViewCone(int32_t npc);
+    static void StareActor(int32_t npc, int32_t element, bool turn);
+    static void StareLocation(int32_t npc, int32_t location, bool unused);
+    static void LockAI(int32_t actor, bool keepStimuli);
+    static void UnlockAI(int32_t actor);
+    // Ids below 100 force the decision once, the others until changed.
+    static void ForceBattleDecision(int32_t villain, int32_t id);
+    static void AssignPath(int32_t npc, int32_t path);
+    // The post is a point location's; any other word is refused.
+    static void AssignPost(int32_t npc, int32_t location, int32_t value);
+    static int32_t GetOverallEnemyAlert();
+    static int32_t GetOverallCivilianAlert();
+    static bool IsAnyEnemyDead();
+    static bool IsAnyCivilianDead();
+    static void JoinArmy(int32_t npc, int32_t army);
+    // Villains before the NPC in the element table join army 1, those
+    // after it army 2.
+    static void DeclareWar(int32_t npc);
+    static int32_t GetArmy(int32_t npc);
+    static void SetSoldierSeesSoldier(int32_t first, int32_t second, bool sees);
+    static void SetSoldierSeesArmy(int32_t npc, int32_t army, bool sees);
+    static void SetArmySeesSoldier(int32_t army, int32_t npc, bool sees);
+    static void SetArmySeesArmy(int32_t first, int32_t second, bool sees);
+    static int32_t GetNumberOfVisibleSoldiers(int32_t npc);
+    static int32_t GetVisibleSoldier(int32_t npc, int32_t index);
+    static int32_t GetNearestVisibleSoldier(int32_t npc);
+    // Fills mlistRecentlySeenSoldiers with the soldiers the NPC sees and
+    // those it lost within the window; its length, 0 when refused.
+    static int32_t CreateListOfRecentlySeenSoldiers(int32_t npc, int32_t window);
+    static int32_t GetNumberOfRecentlySeenSoldiers();
+    static int32_t GetRecentlySeenSoldier(int32_t index);
+    static int32_t GetNearestRecentlySeenSoldier();
+    static void DefineAnimalAlert(int32_t animal, int32_t npc, int32_t event);
+    // A noise of the id's type at a point location; an id past 14 or a
+    // word that is no point makes none.
+    static void MakeNoise(int32_t location, int32_t id);
 
     // The live engine, or null after a report naming the service.
     static KREngine* LevelEngine(const char* service);

@@ -31,12 +31,6 @@ uint32_t gulNextMadeLocation = 0;
 
 bool IsActorOrObject(const KRElement* element) { return (element->mulType & 3) == 3 || (element->mulType & 3) == 1; }
 
-// The point a word names, or null.
-KRPointScript* PointLocation(int32_t handle) {
-    KRObjectScript* location = KRScript::FindLocation(handle);
-    if (location == nullptr || location->mulObjectKind != KRObjectScript::kKindPoint) return nullptr;
-    return static_cast<KRPointScript*>(location);
-}
 
 // The zone a word names, or null.
 KRSectorScript* ZoneLocation(int32_t handle) {
@@ -60,6 +54,21 @@ uint32_t StoreLocation(KRPointScript* point) {
     return VMHandleRegistry::Register(VMhandleKind::Location, number, static_cast<KRObjectScript*>(point));
 }
 }  // namespace
+
+KRPointScript* KRScript::FindPoint(int32_t handle) {
+    KRObjectScript* location = FindLocation(handle);
+    if (location == nullptr || location->mulObjectKind != KRObjectScript::kKindPoint) return nullptr;
+    return static_cast<KRPointScript*>(location);
+}
+
+KRposition KRScript::PointPosition(const KRPointScript& point) {
+    KRposition position;
+    position.mfX = point.x;
+    position.mfY = point.y;
+    position.mpSector = point.mpSector;
+    position.muwLevel = point.muwLevel;
+    return position;
+}
 
 int32_t KRScript::GetLocation(int32_t id) {
     if (id == -1) return 0;
@@ -126,7 +135,7 @@ bool KRScript::SetActorLocation(int32_t element, int32_t location) {
         found->mbInPlay = 1;
         found->mbOutOfGame = 0;
     }
-    const KRPointScript* point = PointLocation(location);
+    const KRPointScript* point = KRScript::FindPoint(location);
     if (point == nullptr) {
         QLError(false, kSource, __LINE__, "Script Error: Trying to set the actor position using a wrong location type.");
         return false;
@@ -156,12 +165,12 @@ bool KRScript::SetActorLocation(int32_t element, int32_t location) {
 }
 
 int32_t KRScript::GetDistance(int32_t first, int32_t second) {
-    const KRPointScript* a = PointLocation(first);
+    const KRPointScript* a = KRScript::FindPoint(first);
     if (a == nullptr) {
         QLError(false, kSource, __LINE__, "Script Error: 1st argument of GetDistance is no point");
         return 0;
     }
-    const KRPointScript* b = PointLocation(second);
+    const KRPointScript* b = KRScript::FindPoint(second);
     if (b == nullptr) {
         QLError(false, kSource, __LINE__, "Script Error: 2nd argument of GetDistance is no point");
         return 0;

@@ -152,20 +152,8 @@ KRElement* ActorOrTargetOf(int32_t handle) {
 }
 
 // The point a word names, or null.
-KRPointScript* PointOf(int32_t handle) {
-    KRObjectScript* location = KRScript::FindLocation(handle);
-    if (location == nullptr || location->mulObjectKind != KRObjectScript::kKindPoint) return nullptr;
-    return static_cast<KRPointScript*>(location);
-}
-
-KRposition PositionOf(const KRPointScript& point) {
-    KRposition position;
-    position.mfX = point.x;
-    position.mfY = point.y;
-    position.mpSector = point.mpSector;
-    position.muwLevel = point.muwLevel;
-    return position;
-}
+KRPointScript* PointOf(int32_t handle) { return KRScript::FindPoint(handle); }
+KRposition PositionOf(const KRPointScript& point) { return KRScript::PointPosition(point); }
 KRposition PositionOf(const KRElement& element) {
     KRposition position;
     element.mpSprite->GetPosition(position);

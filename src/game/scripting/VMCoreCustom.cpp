@@ -8,5 +8,6 @@ bool VMCoreCustom::InitializeStaticExtensions() {
                                 {RegisterRegistryNatives, RegisterGlobalNatives, RegisterKindNatives,
                                  RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
                                  RegisterActorStateNatives, RegisterCameraNatives, RegisterSoundSourceNatives,
-                                 RegisterLevelFlowNatives, RegisterSequenceNatives, RegisterAINatives});
+                                 RegisterLevelFlowNatives, RegisterSequenceNatives, RegisterAINatives,
+                                 RegisterNPCControlNatives});
 }

@@ -39,6 +39,7 @@ public:
     static void RegisterLevelFlowNatives(VMNativeTable& table);
     static void RegisterSequenceNatives(VMNativeTable& table);
     static void RegisterAINatives(VMNativeTable& table);
+    static void RegisterNPCControlNatives(VMNativeTable& table);
 
     // State and the element table.
     static int32_t IIsActorEqual(VMNativeStack* stack);
@@ -115,6 +116,43 @@ public:
     static int32_t IForceCheckVictory(VMNativeStack* stack);
     // The AI's services.
     static int32_t ISetPCAsUnwantedFor(VMNativeStack* stack);
+    // Steering the NPCs.
+    static int32_t ISetAIAlertStatus(VMNativeStack* stack);
+    static int32_t IGetAIAlertStatus(VMNativeStack* stack);
+    static int32_t ISetAIState(VMNativeStack* stack);
+    static int32_t IGetAIState(VMNativeStack* stack);
+    static int32_t ISetAIAttitude(VMNativeStack* stack);
+    static int32_t IGetAIAttitude(VMNativeStack* stack);
+    static int32_t ISetAILevel(VMNativeStack* stack);
+    static int32_t ISetViewCone(VMNativeStack* stack);
+    static int32_t IEnableViewCone(VMNativeStack* stack);
+    static int32_t IStareActor(VMNativeStack* stack);
+    static int32_t IStareLocation(VMNativeStack* stack);
+    static int32_t IAssignPath(VMNativeStack* stack);
+    static int32_t IAssignPost(VMNativeStack* stack);
+    static int32_t ILockAI(VMNativeStack* stack);
+    static int32_t IUnlockAI(VMNativeStack* stack);
+    static int32_t IForceBattleDecision(VMNativeStack* stack);
+    static int32_t IMakeNoise(VMNativeStack* stack);
+    static int32_t IGetOverallEnemyAlert(VMNativeStack* stack);
+    static int32_t IGetOverallCivilianAlert(VMNativeStack* stack);
+    static int32_t IIsAnyEnemyDead(VMNativeStack* stack);
+    static int32_t IIsAnyCivilianDead(VMNativeStack* stack);
+    static int32_t IJoinArmy(VMNativeStack* stack);
+    static int32_t IDeclareWar(VMNativeStack* stack);
+    static int32_t IGetArmy(VMNativeStack* stack);
+    static int32_t ISetSoldierSeesSoldier(VMNativeStack* stack);
+    static int32_t ISetSoldierSeesArmy(VMNativeStack* stack);
+    static int32_t ISetArmySeesSoldier(VMNativeStack* stack);
+    static int32_t ISetArmySeesArmy(VMNativeStack* stack);
+    static int32_t IGetNumberOfVisibleSoldiers(VMNativeStack* stack);
+    static int32_t IGetVisibleSoldier(VMNativeStack* stack);
+    static int32_t IGetNearestVisibleSoldier(VMNativeStack* stack);
+    static int32_t ICreateListOfRecentlySeenSoldiers(VMNativeStack* stack);
+    static int32_t IGetNumberOfRecentlySeenSoldiers(VMNativeStack* stack);
+    static int32_t IGetRecentlySeenSoldier(VMNativeStack* stack);
+    static int32_t IGetNearestRecentlySeenSoldier(VMNativeStack* stack);
+    static int32_t IDefineAnimalAlert(VMNativeStack* stack);
     // Sequence recording and recorded walks.
     static int32_t IStartSequenceRecording(VMNativeStack* stack);
     static int32_t IEndSequenceRecording(VMNativeStack* stack);

@@ -8,11 +8,13 @@
 // objects drawn (the roofed one in shadow), their pointers, the bottle
 // Pellam shoots, which lights the lantern, and Pellam picking up a supply
 // and his scarecrow.
-// Then the third demo level, Level_02: its guards on duty.
+// Then the third demo level, Level_02: its guards on duty, and its
+// script's zones.
 // VARDELLO_WRITE_FRAMES=1 writes the reference frames instead of comparing.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -52,6 +54,7 @@
 #include "game/level/KRMinimap.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -956,6 +959,50 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
             EXPECT_GT(changed, 150) << "guard at " << feet.x << ", " << feet.y;
     }
     EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
+}
+
+// Level_02's script zones as Pellam walks into them. The script showed the
+// gate guard's cone from the start. Up the lane before the gate, the
+// patroller's next battle decision becomes the rally, once; onto the mill
+// porch, the mill patroller is set seeking and a noise is made at the
+// well, and the gate guard turns to it. The guards' own search after it
+// is their brains'.
+TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    EXPECT_EQ(engine.mpViewConeElement, gate);
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const auto walk = [&](QLGeoPoint2D to, const std::function<bool()>& done) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, pellam, to, 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        Ticks(900, done);
+    };
+    ASSERT_EQ(patroller->mulTactic, 0u);
+    walk(QLGeoPoint2D(1612.0f, 1004.0f), [&] { return patroller->mulTactic != 0; });
+    EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
+    EXPECT_EQ(patroller->mbResetTactic, 1) << "once";
+
+    // Set down before the porch, he steps onto it.
+    const QLGeoPoint2D below(745.0f, 600.0f);
+    pellam->mpSprite->SetPositionMap(below);
+    pellam->mpSprite->mpSector = engine.mpFastFindGrid->FindMotionSector(below, 0);
+    pellam->mpSprite->ComputePositionAll();
+    engine.mbNoiseDisplay = 1;
+    walk(QLGeoPoint2D(712.0f, 536.0f), [&] { return engine.mlistDisplayedNoises.Count() != 0; });
+    engine.mbNoiseDisplay = 0;
+    ASSERT_EQ(engine.mlistDisplayedNoises.Count(), 1) << "a noise at the well";
+    const KRnoise& noise = *engine.mlistDisplayedNoises[0];
+    EXPECT_EQ(noise.mposition.mfX, 1100.0f);
+    EXPECT_EQ(noise.mposition.mfY, 790.0f);
+    EXPECT_EQ(gate->mposInterest.mfX, 1100.0f) << "the gate guard turns to the well";
+    EXPECT_EQ(gate->mposInterest.mfY, 790.0f);
+    engine.mlistDisplayedNoises.Destroy();
+    engine.mlistNoiseRadii.Destroy();
 }
 
 // The other side of "unseen": Pellam stepping into the yard before the gate
