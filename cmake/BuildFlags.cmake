@@ -201,21 +201,11 @@ set(VARDELLO_UNITY_TOOLS_ALONE
 )
 list(TRANSFORM VARDELLO_UNITY_TOOLS_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tools/)
 
-# Whether TARGET is a library or program of tools/ (the file writers), in VAR.
-function(vardello_is_tools_target target var)
+# Whether TARGET is a library or program of FOLDER (src, tools) of the
+# project, in VAR.
+function(vardello_is_target_of target folder var)
   get_target_property(dir ${target} SOURCE_DIR)
-  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/tools/" at)
-  if(at EQUAL 0)
-    set(${var} TRUE PARENT_SCOPE)
-  else()
-    set(${var} FALSE PARENT_SCOPE)
-  endif()
-endfunction()
-
-# Whether TARGET is a library or program of src/, in VAR.
-function(vardello_is_src_target target var)
-  get_target_property(dir ${target} SOURCE_DIR)
-  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/src/" at)
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/${folder}/" at)
   if(at EQUAL 0)
     set(${var} TRUE PARENT_SCOPE)
   else()
@@ -265,11 +255,11 @@ foreach(target ${VARDELLO_ALL_TARGETS})
     # The file writers of tools/ are not what the fuzz targets explore
     # (they author seeds and demo data): without the coverage hooks they
     # compile a sixth faster and the demo data is written sooner.
-    vardello_is_tools_target(${target} tools)
+    vardello_is_target_of(${target} tools tools)
     if(VARDELLO_FUZZ AND NOT tools)
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
-    vardello_is_src_target(${target} src)
+    vardello_is_target_of(${target} src src)
     if(src AND VARDELLO_UNITY_SRC)
       vardello_unity(${target} ${VARDELLO_UNITY_SRC_BATCH} SOURCE_NAME ${VARDELLO_UNITY_SRC_ALONE})
     endif()
