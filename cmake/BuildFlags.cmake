@@ -1,9 +1,8 @@
 # Options given by where a target lives, once every target exists, so that
 # programs and libraries added later get them too: the test programs' own
 # sources take VARDELLO_TESTS_COMPILE_OPTIONS; with VARDELLO_FUZZ every
-# other target but the file writers of tools/ carries the fuzzer's coverage
-# hooks (the tests' sources and the writers need none, and compile faster
-# without).
+# other target carries the fuzzer's coverage hooks (the tests' sources need
+# none, and compile faster without).
 #
 # With VARDELLO_UNITY_TESTS (the test build) each test program's sources
 # compile as one unit, which saves reading the precompiled header and
@@ -201,11 +200,10 @@ set(VARDELLO_UNITY_TOOLS_ALONE
 )
 list(TRANSFORM VARDELLO_UNITY_TOOLS_ALONE PREPEND ${PROJECT_SOURCE_DIR}/tools/)
 
-# Whether TARGET is a library or program of FOLDER (src, tools) of the
-# project, in VAR.
-function(vardello_is_target_of target folder var)
+# Whether TARGET is a library or program of src/, in VAR.
+function(vardello_is_src_target target var)
   get_target_property(dir ${target} SOURCE_DIR)
-  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/${folder}/" at)
+  string(FIND "${dir}/" "${PROJECT_SOURCE_DIR}/src/" at)
   if(at EQUAL 0)
     set(${var} TRUE PARENT_SCOPE)
   else()
@@ -252,14 +250,10 @@ foreach(target ${VARDELLO_ALL_TARGETS})
       vardello_unity(${target} 0 ${VARDELLO_UNITY_ALONE})
     endif()
   else()
-    # The file writers of tools/ are not what the fuzz targets explore
-    # (they author seeds and demo data): without the coverage hooks they
-    # compile a sixth faster and the demo data is written sooner.
-    vardello_is_target_of(${target} tools tools)
-    if(VARDELLO_FUZZ AND NOT tools)
+    if(VARDELLO_FUZZ)
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
-    vardello_is_target_of(${target} src src)
+    vardello_is_src_target(${target} src)
     if(src AND VARDELLO_UNITY_SRC)
       vardello_unity(${target} ${VARDELLO_UNITY_SRC_BATCH} SOURCE_NAME ${VARDELLO_UNITY_SRC_ALONE})
     endif()
