@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <vector>
@@ -29,6 +30,45 @@ constexpr uint64_t kAtOnce = 4 << 20;
 constexpr uint64_t kAtOnceRatio = 64;
 constexpr size_t kFirstBlock = 64 * 1024;
 
+// bzip2 allocates its block store (up to 3.6 MB) for every stream, and
+// pictures are read one after another: the thread keeps the largest store
+// for its next stream rather than freeing and allocating it again, which
+// cost as much as the unpacking itself. Like malloc's, the memory it lends
+// is not cleared.
+constexpr size_t kBzip2KeptFrom = 256 * 1024;
+
+struct Bzip2Store {
+    void* mpBlock = nullptr;
+    size_t mSize = 0;
+    bool mbLent = false;
+    ~Bzip2Store() { std::free(mpBlock); }
+};
+thread_local Bzip2Store gBzip2Store;
+
+void* Bzip2Allocate(void*, int items, int size) {
+    if (items <= 0 || size <= 0) return nullptr;
+    const size_t bytes = static_cast<size_t>(items) * static_cast<size_t>(size);
+    Bzip2Store& store = gBzip2Store;
+    if (bytes < kBzip2KeptFrom || store.mbLent) return std::malloc(bytes);
+    if (store.mSize < bytes) {
+        std::free(store.mpBlock);
+        store.mpBlock = std::malloc(bytes);
+        store.mSize = store.mpBlock != nullptr ? bytes : 0;
+        if (store.mpBlock == nullptr) return nullptr;
+    }
+    store.mbLent = true;
+    return store.mpBlock;
+}
+
+void Bzip2Free(void*, void* block) {
+    Bzip2Store& store = gBzip2Store;
+    if (block != nullptr && block == store.mpBlock) {
+        store.mbLent = false;
+        return;
+    }
+    std::free(block);
+}
+
 // One zlib or bzip2 stream over a body in memory, unpacked piece by piece.
 class Unpacker {
 public:
@@ -41,6 +81,8 @@ public:
         } else {
             mBzip2.next_in = reinterpret_cast<char*>(const_cast<uint8_t*>(body));
             mBzip2.avail_in = stored;
+            mBzip2.bzalloc = Bzip2Allocate;
+            mBzip2.bzfree = Bzip2Free;
             mlError = BZ2_bzDecompressInit(&mBzip2, 0, 0);
             mbOpen = mlError == BZ_OK;
         }

@@ -3,7 +3,10 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+// Only PNG is ever decoded (zarsdlfw_decode_png checks the signature first):
+// the other decoders would only lengthen the build.
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
 #include <cstring>

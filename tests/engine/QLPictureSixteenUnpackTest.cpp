@@ -2,9 +2,11 @@
 // the header's size is in proportion to the body; otherwise into memory
 // that grows with what the body really gives: a header that claims a huge
 // picture costs nothing before the body has shown it.
+#include <bzlib.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "LargestAllocation.h"
 #include "LogCapture.h"
@@ -142,6 +144,67 @@ TEST_F(QLPictureSixteenUnpackTest, LargePicturesOverTinyBodiesLoadWhole) {
             EXPECT_FALSE(Load(wrongHeight, wrong)) << kind << ", " << height;
         }
     }
+}
+
+// The bzip2 decompressor's block store is kept between pictures: bodies of
+// the smallest and the largest block size, one after another, beside
+// another thread's and after a damaged one, each unpack whole.
+TEST_F(QLPictureSixteenUnpackTest, BzipBodiesOfEitherBlockSizeLoadOneAfterAnother) {
+    PictureSixteenWriter writer(160, 120);
+    writer.FillTestPattern();
+    auto packed = [&](int blockSize) {
+        Bytes raw;
+        for (uint16_t pixel : writer.Pixels()) AppendU16(raw, pixel);
+        Bytes body(raw.size() + raw.size() / 100 + 601);
+        auto length = static_cast<unsigned int>(body.size());
+        EXPECT_EQ(BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(body.data()), &length,
+                                           reinterpret_cast<char*>(raw.data()), static_cast<unsigned int>(raw.size()),
+                                           blockSize, 0, 0),
+                  BZ_OK);
+        body.resize(length);
+        Bytes bytes;
+        AppendU16(bytes, 160);
+        AppendU16(bytes, 120);
+        AppendU32(bytes, PictureSixteenWriter::kBzip2);
+        AppendU32(bytes, length);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    const Bytes smallest = packed(1);
+    const Bytes largest = packed(9);
+    Bytes damaged = largest;
+    damaged[damaged.size() / 2] ^= 0xFF;
+    auto same = [&](const QLPictureSixteen& picture) {
+        const auto* pixels = reinterpret_cast<const uint16_t*>(picture.mpData);
+        return picture.GetSize() == writer.Pixels().size() * 2 &&
+               std::equal(writer.Pixels().begin(), writer.Pixels().end(), pixels);
+    };
+
+    Put("other.16", largest);
+    bool otherLoaded = false;
+    std::thread other([&] {
+        for (int i = 0; i < 3; ++i) {
+            QLPictureSixteen picture;
+            otherLoaded = picture.LoadFromFile("other.16") && same(picture);
+            if (!otherLoaded) return;
+        }
+    });
+    const struct {
+        const char* what;
+        const Bytes* bytes;
+        bool loads;
+    } cases[] = {
+        {"smallest", &smallest, true}, {"largest", &largest, true},   {"damaged", &damaged, false},
+        {"largest", &largest, true},   {"smallest", &smallest, true}, {"largest", &largest, true},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        QLPictureSixteen picture;
+        ASSERT_EQ(Load(*c.bytes, picture), c.loads) << c.what;
+        if (c.loads) EXPECT_TRUE(same(picture)) << c.what;
+    }
+    other.join();
+    EXPECT_TRUE(otherLoaded);
 }
 
 }  // namespace
