@@ -584,4 +584,18 @@ public:
 private:
     bool SerializeMacroCursor(QLFieldTransfer& t);
     bool SerializePerCharacter(QLFieldTransfer& t);
+
+public:
+    // Villain battle decisions and alarms: the AI base's group and alarm fields they keep.
+    uint8_t mbHandsUp = 0;       // held at gunpoint
+    uint8_t mbCharmed = 0;       // charmed by the character who charms
+    uint8_t mbBattleAlarm = 0;   // the alarm concerns a battle under way
+    uint8_t mbFleeAfterHelp = 0;
+    uint8_t mbRallyReached = 0;
+    uint8_t mbPostInBuilding = 0;
+    // The comrades who answered this villain's call and are on their way,
+    // and those who answered but take no part; not owned.
+    QLList<KRElementActorNPC*> mlistAlerted;
+    QLList<KRElementActorNPC*> mlistKeptApart;
+    KRElementActorNPC* mpFetchedComrade = nullptr;  // also an alarm's first arrival; not owned
 };

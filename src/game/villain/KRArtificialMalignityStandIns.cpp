@@ -36,7 +36,6 @@ void KRArtificialMalignity::GetGattlingBattleOverview() {}
 KRElement* KRArtificialMalignity::GetNearRandomEnemy(uint16_t) { return nullptr; }
 bool KRArtificialMalignity::ShootAt(KRElement*, uint16_t) { return false; }
 void KRArtificialMalignity::Fight(bool, bool) {}
-bool KRArtificialMalignity::Menace(KRElementActorPC*) { return false; }
 void KRArtificialMalignity::Flee(const KRposition&) {}
 bool KRArtificialMalignity::FindGoodPosition() { return false; }
 bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D&) { return false; }
@@ -45,8 +44,6 @@ uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
 bool KRArtificialMalignity::ShootFromCoverAt(KRElement*) { return false; }
 void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint*) {}
-void KRArtificialMalignity::AlertFriends() {}
-void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 void KRArtificialMalignity::DeleteFromThemList(KRElement*) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }
 // Surround paths and the rest of the Gatling gun.

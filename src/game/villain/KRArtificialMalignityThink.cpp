@@ -228,6 +228,9 @@ KRArtificialMalignity::Reaction KRArtificialMalignity::DispatchOf(KRaIState stat
 
 bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus) {
     if (reaction == Reaction::Calm) return ThinkCalm(stimulus);
+    // Looking for help, and the fight's timer on the way to the decisions.
+    if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
+    if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();
