@@ -17,11 +17,11 @@ namespace {
 bool WaitsForSquad(KRsubstate s) { return s == 37 || s == 38 || s == 39 || s == 215; }
 
 template <typename T>
-void InsertOnce(QLList<T>& list, const T& value) {
+void AlarmInsertOnce(QLList<T>& list, const T& value) {
     if (list.Find(value) < 0) list.InsertLast(value);
 }
 
-void RemoveFrom(QLList<KRElementActorNPC*>& list, KRElementActorNPC* npc) {
+void AlarmRemove(QLList<KRElementActorNPC*>& list, KRElementActorNPC* npc) {
     const int index = list.Find(npc);
     if (index >= 0) list.Delete(index);
 }
@@ -56,7 +56,7 @@ void KRArtificialMalignity::AlertFriends(uint16_t radius) {
         KRStimulus call(kAlertCall);
         other->Think(call);
         if (mpFetchedComrade != nullptr) other->InformOnResurrection(mpFetchedComrade);
-        if (other->mulSubstate == 35) InsertOnce(mlistAlerted, other);
+        if (other->mulSubstate == 35) AlarmInsertOnce(mlistAlerted, other);
     }
 }
 
@@ -68,7 +68,7 @@ bool KRArtificialMalignity::AnswerAlertedComrade(KRElementActorNPC* comrade, boo
     if (!WaitsForSquad(mulSubstate) || comrade == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     muwTaskPriority = 9;
-    RemoveFrom(mlistAlerted, comrade);
+    AlarmRemove(mlistAlerted, comrade);
 
     if (arrived) {
         const auto* brain = dynamic_cast<const KRArtificialMalignity*>(comrade);
@@ -77,7 +77,7 @@ bool KRArtificialMalignity::AnswerAlertedComrade(KRElementActorNPC* comrade, boo
         const uint8_t hobby = brain != nullptr && brain->mpProfile != nullptr ? (*brain->mpProfile)[KRcharacterHobby7] : 0;
         const bool joins = comrade->mubBloodAlcohol < 51 &&
                            (comrade->mbShown == 0 || inBuilding || hobby <= 50 || comrade->mbPostInBuilding != 0);
-        InsertOnce(joins ? mlistUs : mlistKeptApart, comrade);
+        AlarmInsertOnce(joins ? mlistUs : mlistKeptApart, comrade);
         if (mlistUs.Count() + mlistKeptApart.Count() == 1) {
             npc.SetViewTarget(comrade, true);
             npc.SetViewCone(7);
@@ -97,7 +97,7 @@ bool KRArtificialMalignity::AnswerAlertedComrade(KRElementActorNPC* comrade, boo
         ReturnToDutyStandardProcedure();
         return false;
     }
-    InsertOnce(mlistUs, &npc);
+    AlarmInsertOnce(mlistUs, &npc);
     int leaderIndex = 0;
     for (int i = 1; i < mlistUs.Count(); ++i)
         if (mlistUs[i]->GetIQ() > mlistUs[leaderIndex]->GetIQ()) leaderIndex = i;

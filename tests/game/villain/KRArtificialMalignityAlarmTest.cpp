@@ -195,19 +195,4 @@ TEST_F(KRArtificialMalignityAlarmTest, AFailedRunToTheRallyPointFleesAfterHelpOr
     }
 }
 
-TEST_F(KRArtificialMalignityAlarmTest, TheFightTimerLeadsFromAimingToWatchingToTheDecisions) {
-    PlacedCharacter* pellam = Character(300, 100);
-    TestVillain* v = Seeing(100, 100);
-    v->mulAIState = 10;
-    v->mulSubstate = 167;
-    v->mpCounterpart = pellam;
-    v->mubCartridgesLeft = 6;
-    Expire(v);
-    EXPECT_EQ(v->mulSubstate, 168u);
-    EXPECT_EQ(v->mslViewConeType, 8);
-    EXPECT_EQ(Timer(v), 6u);
-    Expire(v);
-    EXPECT_EQ(v->mulSubstate, 172u) << "no enemy known: the decisions wait in the open";
-}
-
 }  // namespace

@@ -124,6 +124,37 @@ TEST_F(KRArtificialMalignityDecisionsTest, EnemiesWithHandsUpAreMenacedWithoutWe
     EXPECT_EQ(v->mlistThem.Count(), 2) << "hands up stay on the list";
 }
 
+TEST_F(KRArtificialMalignityDecisionsTest, TheMenaceSharesTheEnemiesOutOrIsGivenUpWhenNoneIsSeen) {
+    TestVillain* v = Fighter(100, 100);
+    TestVillain* comrade = Fighter(300, 100);
+    comrade->mulAIState = 2;
+    comrade->mulSubstate = 128;
+    PlacedCharacter* mine = Enemy(v, 120, 100);
+    PlacedCharacter* theirs = Enemy(v, 290, 100);
+    for (PlacedCharacter* enemy : {mine, theirs}) enemy->mpSprite->mulAnimation = 211;
+    v->BattleDecisions();
+    EXPECT_EQ(v->mulAIState, 5u);
+    EXPECT_EQ(v->mulSubstate, 194u) << "its enemy within 100";
+    EXPECT_EQ(Timer(v), 100u);
+    EXPECT_EQ(mine->mpMenacer, v);
+    EXPECT_EQ(v->mpMenacerLeader, v);
+    EXPECT_EQ(std::count(comrade->mThought.begin(), comrade->mThought.end(), Brain::kMenaceOrder), 1);
+    EXPECT_EQ(comrade->mpMenacerLeader, v);
+    EXPECT_EQ(comrade->mbMenacerLeader, 0);
+
+    // Nobody sees the enemy: the busy comrades are told, the villain fights.
+    Retire();
+    TestVillain* blind = Fighter(100, 300);
+    blind->mView.muwMaxRadius = 0;
+    TestVillain* busy = Fighter(150, 300);
+    busy->mulAIState = 5;
+    busy->mulSubstate = 194;
+    busy->mView.muwMaxRadius = 0;
+    Enemy(blind, 400, 300)->mpSprite->mulAnimation = 32;
+    blind->BattleDecisions();
+    EXPECT_EQ(std::count(busy->mThought.begin(), busy->mThought.end(), Brain::kMenaceCancelled), 1);
+}
+
 TEST_F(KRArtificialMalignityDecisionsTest, ACowardAloneNeverFightsAndAVillainInSurrenderNeedsMoreConfidence) {
     for (uint8_t courage : {5, 6}) {
         Retire();
