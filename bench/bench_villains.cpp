@@ -2,6 +2,8 @@
 // 1,000 elements, each thinking one stimulus a tick (a noise, then a
 // timer), with their periodic work on the ticks their phase falls on.
 // Beside it, in the same run, the plain tick of the 1,000 elements.
+// Also the fight tick, in which a sixth of 100 villains take the battle
+// decisions against 6 enemies.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -13,6 +15,8 @@
 #include "game/npc/KRStimulus.h"
 #include "game/spatial/KRSeekPoint.h"
 #include "game/villain/KRElementActorNPCVillain.h"
+// The fight tick.
+#include "game/actors/KRElementActorHuman.h"
 
 namespace {
 
@@ -94,6 +98,97 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
+
+// The fight tick: 100 villains fighting 6 enemies among the 1,000 elements;
+// each villain decides every 6 ticks, so a sixth of them take the battle
+// decisions each tick.
+class BenchEnemy : public KRElementActorHuman {
+public:
+    explicit BenchEnemy(const QLGeoPoint2D& at) {
+        mulType = KRelementTypePC;
+        mswLifePoints = 100;
+        AddStandingRows(*mpSprite);
+        mpSprite->SetPositionMap(at);
+        mpSprite->ComputePositionAll();
+        mpSprite->mfDisplayOrder = at.y;
+    }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+};
+
+// ms_per_tick is the tick with the deciding villains, decide_ms their part
+// of it (goal: at most 0.4), share that part of the 40 ms tick, ratio it
+// over the plain tick (reference_ms), all in processor time; decisions
+// counts the calls a tick.
+void BM_VillainsDecideTick(benchmark::State& state) {
+    constexpr int kEnemies = 6;
+    constexpr int kEvery = 6;
+    const TickBenchFrame frame;
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 400;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    long decisions = 0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        QLList<KRElement*> enemies;
+        for (int i = 0; i < kEnemies; ++i) {
+            auto* enemy = new BenchEnemy(QLGeoPoint2D(static_cast<float>(1500 + i * 150), 1500.0f));
+            engine.marrayElements.InsertLast(enemy);
+            enemies.InsertLast(enemy);
+        }
+        std::vector<CalmVillain*> villains;
+        for (int i = 0; i < kVillains; ++i) {
+            auto* villain = new CalmVillain(
+                QLGeoPoint2D(static_cast<float>(1100 + (i % 20) * 60), static_cast<float>(1100 + (i / 20) * 60)));
+            villain->mswLifePoints = 100;
+            villain->mubEnergy = 100;
+            villain->mubCourage = 50;
+            villain->mubIQ = 50;
+            engine.marrayElements.InsertLast(villain);
+            villains.push_back(villain);
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        uint32_t tick = 0;
+        for (auto _ : state) {
+            // Each decides from watching its target with its enemies known.
+            for (size_t i = tick % kEvery; i < villains.size(); i += kEvery) {
+                CalmVillain* villain = villains[i];
+                villain->mulAIState = 10;
+                villain->mulSubstate = 168;
+                villain->mubCartridgesLeft = 6;
+                villain->mbSurroundOrdered = 0;
+                villain->mlistThem = enemies;
+            }
+            const double start = ThreadMilliseconds();
+            for (size_t i = tick % kEvery; i < villains.size(); i += kEvery) {
+                villains[i]->BattleDecisions();
+                ++decisions;
+            }
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+            ++tick;
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kVillains + kEnemies));
+    }
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perTick = ticked / n;
+    state.counters["ms_per_tick"] = perTick;
+    state.counters["reference_ms"] = plain;
+    state.counters["decide_ms"] = perTick - plain;
+    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    state.counters["decisions"] = static_cast<double>(decisions) / n;
+    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
+}
+BENCHMARK(BM_VillainsDecideTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

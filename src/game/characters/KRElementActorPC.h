@@ -130,6 +130,9 @@ public:
     // The weapon cools even when frozen; a frozen character does nothing
     // else. Immortals heal; the footsteps are heard.
     bool Hourglass() override;
+    // Held at gunpoint: the menace stays while he keeps still and his
+    // menacer menaces; any other order frees him and tells the menacer.
+    void HeldAtGunpoint();
 
     // Disables the actions when climbing (postures 4 and 9) or standing in
     // a building sector; true then, also when they were already off.

@@ -7,10 +7,13 @@
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoBoundingBox2D.h"
@@ -583,6 +586,39 @@ int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
 
 // --- tick --------------------------------------------------------------------------
 
+void KRElementActorPC::HeldAtGunpoint() {
+    if (mbMenaced == 0 && mbMenaceObeyed == 0) return;
+    const uint32_t kind = mpCurrentOrder != nullptr ? mpCurrentOrder->meKind : meIdleAnimation;
+    if (mbMenaced != 0 && kind == 22) {
+        mbMenaced = 0;
+        mbMenaceObeyed = 1;
+    }
+    KRElementActorNPCInterface* menacer = mpMenacer != nullptr ? KRElementActorNPCInterfaceOf(mpMenacer) : nullptr;
+    const bool menacing = menacer != nullptr && menacer->GetAIState() == 5;
+    const bool keepsStill = kind == 0 || kind == 22 || kind == 24 || kind == 25 || kind == 32 || kind == 211 || kind == 271;
+    if (keepsStill && menacing) return;
+    mbMenaced = 0;
+    mbMenaceObeyed = 0;
+    mpMenacer = nullptr;
+    if (keepsStill) {
+        // Hands down once nobody holds him.
+        if ((kind == 22 || kind == 24) && mpSequenceManager != nullptr) {
+            auto* element = new KRSequenceElement;
+            element->AsQuickSequence(1, static_cast<KRcommand>(57), this, 0, false, KRSequenceElement::kNoAnimation,
+                                     false);
+            mpSequenceManager->LaunchSequenceElement(element);
+        }
+        return;
+    }
+    if (menacing) menacer->ReceiveStimulus(18);
+    if (KREngine::mpEngine == nullptr) return;
+    for (KRElementActorNPC* npc : KREngine::mpEngine->mlistNPC) {
+        KRElementActor* actor = KRElementActorOf(npc);
+        if (actor == nullptr || (actor->mulType & 0x1F) != 0x17) continue;
+        if (KRElementActorNPCInterface* hostile = KRElementActorNPCInterfaceOf(npc)) hostile->ForgetCharacterEntry(mubListIndex);
+    }
+}
+
 bool KRElementActorPC::Hourglass() {
     DecrementWeaponHeat();
     if (mbFrozen != 0) return true;
@@ -590,7 +626,7 @@ bool KRElementActorPC::Hourglass() {
     if (!KRElementActorHuman::Hourglass()) return false;
     if (mbImmortal != 0 && mswLifePoints <= 99)
         mswLifePoints = static_cast<int16_t>(mswLifePoints < 75 ? 75 : mswLifePoints + 1);
-    // The menace comes with the villains' menacers.
+    HeldAtGunpoint();
     RefreshProducedNoise();
     // Cleaning the building comes with the buildings.
     return true;

@@ -84,6 +84,12 @@ public:
     static const QLList<KRElement*>& GetCardsHeap();
     static const QLArray<KRCombatPoint*>& GetHidingPlaces();
     static void GetStandardAlertColor(uint8_t& red, uint8_t& green, uint8_t& blue, uint32_t level);
+
+    // A character held at gunpoint: the menacer thinks about a stimulus of
+    // that kind at once; a hostile NPC forgets its entry for the character
+    // of that list index (the NPCs override both).
+    virtual void ReceiveStimulus(uint32_t /*kind*/) {}
+    virtual void ForgetCharacterEntry(uint8_t /*index*/) {}
 };
 
 // The NPC's interface; null for none.

@@ -597,4 +597,14 @@ public:
     uint8_t mubCardsToFollow = 0;
     KRElementObject* mpBottleHandOver = nullptr;  // not owned
     uint8_t mbCharmedWait = 0;
+    // Villain battle decisions and alarms: the AI base's group and alarm fields they keep.
+    uint8_t mbHandsUp = 0;       // held at gunpoint
+    uint8_t mbCharmed = 0;       // charmed by the character who charms
+    uint8_t mbFleeAfterHelp = 0;
+    uint8_t mbRallyReached = 0;
+    uint8_t mbPostInBuilding = 0;
+    // The comrades who answered this villain's call and are on their way,
+    // and those who answered but take no part; not owned.
+    QLList<KRElementActorNPC*> mlistAlerted;
+    KRElementActorNPC* mpFetchedComrade = nullptr;  // also an alarm's first arrival; not owned
 };

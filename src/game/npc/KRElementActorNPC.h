@@ -353,4 +353,8 @@ public:
     bool FacesForDazzle(const QLGeoPoint3D& eye, const QLGeoPoint3D& light) const;
     // AI save record: the framework's saved go-to keeps a view image of the same form.
     friend class KRArtificialIntelligence;
+
+public:
+    // A held character's menacer hears of him at once.
+    void ReceiveStimulus(uint32_t kind) override { ThinkOn(kind); }
 };

@@ -403,4 +403,31 @@ private:
     bool SeekingOrSuspiciousReaction(KRStimulus& stimulus);
     // On along the trail: at its end he faces the point of interest and waits.
     void WalkTrailOn(uint16_t flags);
+    // Battle decisions, alarms and menace (KRArtificialMalignityDecisions.cpp, ...Alarm.cpp, ...FightTimers.cpp).
+public:
+    // The fight planner: the picture of the fight, the weighing, one tactic started.
+    void BattleDecisions();
+    // Confidence from the strength ratio (ours x 100 / (theirs + 1)), 0 to 100.
+    static int16_t ConfidenceOf(uint16_t ratio, bool inCover);
+    // The first of the level's surround sectors around the position; none.
+    static KRSectorSurround* SurroundSectorAround(const KRposition& position);
+    // Calls the comrades within the radius who can help.
+    void AlertFriends(uint16_t radius);
+    // A called comrade arrived (or gave up): false when this villain no
+    // longer waits, or the squad came out empty.
+    bool AnswerAlertedComrade(KRElementActorNPC* comrade, bool arrived);
+    // State 6, running to the rally point and calling there.
+    bool ThinkLookingForHelp(KRStimulus& stimulus);
+    // The fight's timer in substates 151, 167 and 168; false for the others.
+    bool ThinkFightTimer(KRStimulus& stimulus);
+
+private:
+    KRElement* PickNearRandomEnemy();
+    // Shoot (4), or surround (5) with the sector it sets.
+    uint32_t ShootingChoice(KRElement* target, KRSectorSurround*& sector);
+    // The way points nearest to the point and farthest flagged; false without both.
+    static bool SurroundEnds(const KRSectorSurround* sector, const KRposition& from, uint16_t& nearest,
+                             uint16_t& farthest);
+    void ShootTactic(int16_t confidence);
+    void MenaceTactic();
 };

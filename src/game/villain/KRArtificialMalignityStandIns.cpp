@@ -30,12 +30,9 @@ bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
 bool KRArtificialMalignity::EventHelpStandardProcedure(KRposition&) { return false; }
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 // Battle overview, decisions, positions, search, alerting and menace.
-bool KRArtificialMalignity::Menace(KRElementActorPC*) { return false; }
 void KRArtificialMalignity::Flee(const KRposition&) {}
 bool KRArtificialMalignity::FindGoodPosition() { return false; }
 bool KRArtificialMalignity::IsGoodHidingPlace(const QLGeoPoint2D&) { return false; }
 uint16_t KRArtificialMalignity::GetHideDirection() { return 65535; }
 uint16_t KRArtificialMalignity::GetFireDirection() { return 65535; }
-void KRArtificialMalignity::AlertFriends() {}
-void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC*, bool) {}
 bool KRArtificialMalignity::IsDangerousAsMenacer(KRElementActorPC*) { return false; }

@@ -230,6 +230,9 @@ bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus)
     if (reaction == Reaction::Calm) return ThinkCalm(stimulus);
     if (reaction == Reaction::Seeking) return ThinkSeeking(stimulus);
     if (reaction == Reaction::Suspicious) return ThinkSuspicious(stimulus);
+    // Looking for help, and the fight's timer on the way to the decisions.
+    if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
+    if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();

@@ -58,6 +58,10 @@ public:
     void TurnDrunken();
     // The noise of a villain at its place: type 2 for a shot or a lift call.
     void MakeVillainNoise();
+    // A character freed from the menace: his per-character byte is cleared.
+    void ForgetCharacterEntry(uint8_t index) override {
+        if (index < marrPerPC.Count()) marrPerPC[index] = 0;
+    }
 
 private:
     // The end of a result other than 3: 1 stands at action state 1.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PlacedElement.h"
+#include "TestBrainNPC.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/characters/KRElementActorPC.h"
@@ -1052,6 +1053,106 @@ TEST_F(PellamCommands, IgnoredWhileHisActionIsOneAndIdlingOnTheRaisedRifle) {
     pellam->mulWeaponStance = 0;
     pellam->SetDefaultWaitAction(true);
     EXPECT_EQ(pellam->meIdleAnimation, 28u) << "the firearm's aiming idle";
+}
+
+// Held at gunpoint: a menacer that records what it hears, and a hostile
+// NPC that records the entries it forgets.
+class Menacer : public TestBrainNPC {
+public:
+    Menacer() { mulType = KRelementTypeVillain; }
+    uint32_t GetAIState() const override { return mulState; }
+    void ReceiveStimulus(uint32_t kind) override { mHeard.push_back(kind); }
+    void ForgetCharacterEntry(uint8_t index) override { mForgotten.push_back(index); }
+    uint32_t mulState = 5;
+    std::vector<uint32_t> mHeard;
+    std::vector<uint8_t> mForgotten;
+};
+
+class HeldAtGunpoint : public PCOrders {
+protected:
+    template <class T>
+    T* NPC() {
+        auto* npc = new T;
+        mpEngine->marrayElements.InsertLast(npc);
+        return npc;
+    }
+    // The character held by the menacer, running an order of that kind
+    // (none: his default kind 0).
+    void Hold(Hero* hero, Menacer* menacer, int kind) {
+        hero->mbMenaced = 1;
+        hero->mbMenaceObeyed = 0;
+        hero->mpMenacer = menacer;
+        mOrder.meKind = static_cast<uint32_t>(kind);
+        hero->mpCurrentOrder = kind < 0 ? nullptr : &mOrder;
+        hero->meIdleAnimation = 0;
+    }
+    size_t Commands57() const {
+        size_t n = 0;
+        for (const KRSequenceElement* element : mpManager->mlstToGo) n += element->meCommand == 57 ? 1 : 0;
+        return n;
+    }
+    KROrder mOrder;
+};
+
+TEST_F(HeldAtGunpoint, KeepingStillHoldsHimWhileTheMenacerMenacesAndAnyOtherOrderFreesHim) {
+    Hero* hero = Make({100, 100}, {0});
+    hero->mubListIndex = 2;
+    Menacer* menacer = NPC<Menacer>();
+    Menacer* other = NPC<Menacer>();
+    auto* civilian = NPC<Menacer>();
+    civilian->mulType = KRelementTypeNPC;
+
+    Hold(hero, menacer, -1);
+    hero->Hourglass();
+    EXPECT_EQ(hero->mbMenaced, 1) << "standing still under a menacer in state 5";
+    EXPECT_EQ(hero->mpMenacer, menacer);
+    menacer->mulState = 10;
+    hero->Hourglass();
+    EXPECT_EQ(hero->mbMenaced, 0) << "the menacer left state 5";
+    EXPECT_EQ(hero->mpMenacer, nullptr);
+    EXPECT_TRUE(menacer->mHeard.empty());
+    EXPECT_TRUE(other->mForgotten.empty());
+
+    for (int kind : {3, 50}) {
+        menacer->mulState = 5;
+        menacer->mHeard.clear();
+        menacer->mForgotten.clear();
+        other->mForgotten.clear();
+        Hold(hero, menacer, kind);
+        hero->HeldAtGunpoint();
+        EXPECT_EQ(hero->mbMenaced, 0) << kind;
+        EXPECT_EQ(hero->mpMenacer, nullptr) << kind;
+        EXPECT_EQ(menacer->mHeard, std::vector<uint32_t>{18}) << kind;
+        for (Menacer* hostile : {menacer, other}) EXPECT_EQ(hostile->mForgotten, std::vector<uint8_t>{2}) << kind;
+        EXPECT_TRUE(civilian->mForgotten.empty()) << "no hostile NPC";
+    }
+    // A menacer out of state 5 hears nothing; the entries are cleared all the same.
+    menacer->mulState = 2;
+    menacer->mHeard.clear();
+    other->mForgotten.clear();
+    Hold(hero, menacer, 3);
+    hero->HeldAtGunpoint();
+    EXPECT_TRUE(menacer->mHeard.empty());
+    EXPECT_EQ(other->mForgotten, std::vector<uint8_t>{2});
+}
+
+TEST_F(HeldAtGunpoint, OrderTwentyTwoAcknowledgesTheMenaceAndFreedItLowersTheHands) {
+    Hero* hero = Make({100, 100}, {0});
+    Menacer* menacer = NPC<Menacer>();
+    for (int kind : {0, 22, 24, 25, 32, 211, 271}) {
+        menacer->mulState = 5;
+        Hold(hero, menacer, kind);
+        hero->HeldAtGunpoint();
+        EXPECT_EQ(hero->mbMenaced != 0 || hero->mbMenaceObeyed != 0, true) << kind << " keeps him";
+        EXPECT_EQ(hero->mbMenaceObeyed, kind == 22 ? 1 : 0) << kind;
+        EXPECT_EQ(hero->mbMenaced, kind == 22 ? 0 : 1) << kind;
+        menacer->mulState = 3;
+        const size_t before = Commands57();
+        hero->HeldAtGunpoint();
+        EXPECT_EQ(hero->mbMenaced + hero->mbMenaceObeyed, 0) << kind << " freed";
+        EXPECT_EQ(Commands57() - before, kind == 22 || kind == 24 ? 1u : 0u) << kind;
+        EXPECT_TRUE(menacer->mHeard.empty()) << kind;
+    }
 }
 
 }  // namespace
