@@ -336,4 +336,13 @@ private:
     bool SerializeAmbushPoints(QLFieldTransfer& t);
     bool SerializeSeekPoints(QLFieldTransfer& t);
     bool SerializePowderInfo(QLFieldTransfer& t);
+
+    // Finds and distractions (KRArtificialMalignityFinds.cpp, ...Distractions.cpp).
+    // Launches a one-step interaction of the NPC on the target.
+    void Interact(uint32_t command, KRElement* target);
+    void SeesCard(KRElementObject* card);
+    // A charge in view: flight within the radius courage allows; at a
+    // Gatling he keeps his place further off and guesses no thrower.
+    void SeesDangerousObject(KRElementObject* object, bool atGattling);
+    void SeesGattling(KRElementObject* gun);
 };

@@ -5,18 +5,12 @@
 // The periodic work.
 void KRArtificialMalignity::The16thFrame(uint8_t) {}
 // Questions, calls for help and the area search.
-void KRArtificialMalignity::IAmInTrouble(KRElement*) {}
 void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
 
 // Perception reactions.
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
 // Finds of objects, bullets, bodies and comrades in trouble.
-bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject*) { return false; }
-bool KRArtificialMalignity::EventGetBulletStandardProcedure(KRElement*) { return false; }
-bool KRArtificialMalignity::EventSeesBodyStandardProcedure(KRElementActorNPC*) { return false; }
-bool KRArtificialMalignity::EventFriendInTroubleStandardProcedure(KRElementActorNPC*, KRposition) { return false; }
 bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementActorHorse*) { return false; }
-bool KRArtificialMalignity::DiscoversMenacedEnemyStandardProcedure(KRElementActorPC*) { return false; }
 // Distractions and the reaction timer.
 bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() { return false; }
 bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() { return false; }
@@ -28,7 +22,6 @@ bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement*) { return fal
 bool KRArtificialMalignity::WhatABitchStandardProcedure() { return false; }
 bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
 // Calls between villains.
-bool KRArtificialMalignity::EventHelpStandardProcedure(KRposition&) { return false; }
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 // Battle overview, decisions, positions, search, alerting and menace.
 void KRArtificialMalignity::GetBattleOverview(bool) {}
