@@ -345,4 +345,7 @@ private:
     // Gatling he keeps his place further off and guesses no thrower.
     void SeesDangerousObject(KRElementObject* object, bool atGattling);
     void SeesGattling(KRElementObject* gun);
+    // The priority gate's test alone, for the reactions that glance otherwise or not at all.
+    bool PriorityGateBlocks();
+    void KeepMonkeyInView(KRElement* monkey);
 };

@@ -8,21 +8,9 @@ void KRArtificialMalignity::The16thFrame(uint8_t) {}
 void KRArtificialMalignity::SeekArea(KRposition, uint16_t, uint16_t, uint16_t) {}
 
 // Perception reactions.
-bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() { return false; }
 // Finds of objects, bullets, bodies and comrades in trouble.
-bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementActorHorse*) { return false; }
 // Distractions and the reaction timer.
-bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() { return false; }
-bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() { return false; }
-bool KRArtificialMalignity::MonkeySteelsKeysStandardProcedure() { return false; }
-bool KRArtificialMalignity::MonkeyIsStillInteresting() { return false; }
-bool KRArtificialMalignity::IdentifySnakeStandardProcedure() { return false; }
-bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() { return false; }
-bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement*) { return false; }
-bool KRArtificialMalignity::WhatABitchStandardProcedure() { return false; }
-bool KRArtificialMalignity::GetCrazyStandardProcedure() { return false; }
 // Calls between villains.
-bool KRArtificialMalignity::KillPrisonersStandardProcedure() { return false; }
 // Battle overview, decisions, positions, search, alerting and menace.
 void KRArtificialMalignity::GetBattleOverview(bool) {}
 void KRArtificialMalignity::GetGattlingBattleOverview() {}
