@@ -5,6 +5,7 @@
 
 #include "VillainDutyTestSupport.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/objects/KRPowderMark.h"
 
 namespace {
@@ -171,6 +172,30 @@ TEST_F(KRArtificialMalignityDistractionsTest, ABurningTrailWithoutMarksLeavesThe
     v->BurnBurnBurnStandardProcedure();
     EXPECT_EQ(v->mulAIState, 2u) << "no trail at all";
     KRPowderMark::mpPowderMark = before;
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, AStrollingHorseIsCaughtBySoberGuardsWhoKeepToTheirPlace) {
+    struct Case {
+        uint8_t hobby;
+        uint8_t alcohol;
+        uint8_t inHouseAtStart;
+        bool catches;
+    };
+    for (const Case& c : {Case{50, 0, 0, true}, Case{51, 0, 0, false}, Case{51, 0, 1, true}, Case{20, 60, 0, false}}) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(200, 100));
+        horse->mpSprite->mpSector = &mSector;
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = c.hobby;
+        v->mubBloodAlcohol = c.alcohol;
+        v->mbInHouseAtStart = c.inHouseAtStart;
+        v->EventSeesStrollingHorseStandardProcedure(horse);
+        const char* label = c.catches ? "catches" : "glances";
+        EXPECT_EQ(v->mulSubstate, c.catches ? 148u : 128u) << label << " hobby " << int(c.hobby);
+        EXPECT_EQ(v->mpKeptActor, c.catches ? horse : nullptr) << label;
+        EXPECT_EQ(horse->mpCatcher, c.catches ? v : nullptr) << label;
+        EXPECT_EQ(v->muwPostDirection, c.catches ? 666 : 0) << label;
+    }
 }
 
 TEST_F(KRArtificialMalignityDistractionsTest, KillingThePrisonersTellsASurrenderingLeaderElseTheVillainHimself) {
