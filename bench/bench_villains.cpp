@@ -99,6 +99,81 @@ void BM_VillainsCalmTick(benchmark::State& state) {
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
 
+// The figures every villain tick gives: its mean tick, the reference, the
+// villains' part and their share of the 40 ms tick, and the ratio.
+void SetTickFigures(benchmark::State& state, double ticked, double plain) {
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perTick = ticked / n;
+    state.counters["ms_per_tick"] = perTick;
+    state.counters["reference_ms"] = plain;
+    state.counters["villains_ms"] = perTick - plain;
+    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
+}
+
+// A villain that counts the comrade-in-trouble thinks it is handed.
+class TroubledVillain : public CalmVillain {
+public:
+    using CalmVillain::CalmVillain;
+    bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == kComradeInTrouble) ++mThinks;
+        return CalmVillain::Think(stimulus);
+    }
+    int mThinks = 0;
+};
+
+// Villains in trouble: 100 villains 100 units apart, each hearing a shot
+// a tick and calling the comrades near him or seeing him (IAmInTrouble),
+// who think at once, nested in his call. Each starts the tick on duty.
+// The counters read as BM_VillainsCalmTick's (goal: a share of at most
+// 0.025, 1 ms); reached is the comrades' thinks a tick. The turns the
+// villains are sent into do not end on these sprites and pile up in the
+// sequence manager, so a run is 25 ticks from a fresh level.
+void BM_VillainsTroubleTick(benchmark::State& state) {
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    double reached = 0.0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        auto* attacker = new StillElement;
+        attacker->mpSprite->SetPositionMap(QLGeoPoint2D(600.0f, 570.0f));
+        engine.marrayElements.InsertLast(attacker);
+        std::vector<TroubledVillain*> villains;
+        for (int i = 0; i < kVillains; ++i) {
+            auto* villain = new TroubledVillain(
+                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 100), static_cast<float>(120 + (i / 10) * 100)));
+            engine.marrayElements.InsertLast(villain);
+            villains.push_back(villain);
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        for (auto _ : state) {
+            for (TroubledVillain* villain : villains) {
+                villain->mulAIState = 2;
+                villain->mulSubstate = 128;
+                villain->muwTaskPriority = 0;
+                villain->mThinks = 0;
+            }
+            const double start = ThreadMilliseconds();
+            for (TroubledVillain* villain : villains) {
+                KRStimulus stimulus = HeardNoise(*villain);
+                stimulus.mpAddressee = villain;
+                benchmark::DoNotOptimize(villain->Think(stimulus));
+                villain->IAmInTrouble(attacker);
+            }
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+            for (TroubledVillain* villain : villains) reached += villain->mThinks;
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
+    }
+    SetTickFigures(state, ticked, plain);
+    state.counters["reached"] = reached / (state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0);
+}
+BENCHMARK(BM_VillainsTroubleTick)->Unit(benchmark::kMillisecond)->Iterations(25);
+
 // The fight tick: 100 villains fighting 6 enemies among the 1,000 elements;
 // each villain decides every 6 ticks, so a sixth of them take the battle
 // decisions each tick.

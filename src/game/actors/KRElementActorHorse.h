@@ -5,10 +5,15 @@
 
 #include "game/actors/KRElementActorAnimal.h"
 
+class KRElementActorNPC;
+
 class KRElementActorHorse : public KRElementActorAnimal {
 public:
     KRElementActorHorse() { mulType = KRelementTypeHorse; }
 
     // Set while a rider walks up to mount it.
     uint8_t mbRiderApproach = 0;
+
+    // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
+    KRElementActorNPC* mpCatcher = nullptr;
 };

@@ -557,6 +557,10 @@ public:
     uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
     KRposition mposHouseTarget;            // a point of a building's list
     KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
+    // Villain finds and distractions: the object of the current task and the monkey watch.
+    KRElementObject* mpObjectOfInterest = nullptr;  // not owned
+    uint16_t muwMonkeyWatchCounter = 0;             // monkey distractions watched
+    uint8_t mbMonkeyInSight = 0;
 public:
     // NPC save record: the AI forms and the framework's saved working fields.
     // x, y, level, sector, marker.
@@ -591,7 +595,6 @@ public:
     QLList<KRElementActorNPC*> mlistKeptApart;   // answered the call, kept out of the squad; not owned
     // Villain seeking and suspicion: what their steps keep in the AI base.
     uint16_t muwWatchProbability = 0;        // 0 to 8192
-    uint16_t muwMonkeyWatchCounter = 0;      // the monkey distractions so far
     uint8_t mbRunningSearch = 0;
     uint8_t mubDrinkCounter = 0;             // raised by 8 per bottle
     uint8_t mubCardsToFollow = 0;

@@ -430,4 +430,15 @@ private:
                              uint16_t& farthest);
     void ShootTactic(int16_t confidence);
     void MenaceTactic();
+    // Finds and distractions (KRArtificialMalignityFinds.cpp, ...Distractions.cpp).
+    // Launches a one-step interaction of the NPC on the target.
+    void Interact(uint32_t command, KRElement* target);
+    void SeesCard(KRElementObject* card);
+    // A charge in view: flight within the radius courage allows; at a
+    // Gatling he keeps his place further off and guesses no thrower.
+    void SeesDangerousObject(KRElementObject* object, bool atGattling);
+    void SeesGattling(KRElementObject* gun);
+    // The priority gate's test alone, for the reactions that glance otherwise or not at all.
+    bool PriorityGateBlocks();
+    void KeepMonkeyInView(KRElement* monkey);
 };

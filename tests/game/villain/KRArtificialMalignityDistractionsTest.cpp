@@ -1,0 +1,220 @@
+// How villains fall for distractions: the monkey by IQ, by the comrades
+// already staring and by how long it stays funny; the charm's timer and
+// witnesses; the powder trail alight; the menace called off.
+#include <gtest/gtest.h>
+
+#include "VillainDutyTestSupport.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRPowderMark.h"
+
+namespace {
+
+using AI = KRArtificialIntelligence;
+using Monkey = Placed<KRElementActorAnimal>;
+
+class KRArtificialMalignityDistractionsTest : public VillainDutyTest {
+protected:
+    void SetUp() override {
+        VillainDutyTest::SetUp();
+        mpMonkey = Make<Monkey>(KRelementTypeLiraeAnimal);
+        mpMonkey->mpSprite->SetPositionMap(QLGeoPoint2D(200, 100));
+        mpMonkey->mpSprite->mpSector = &mSector;
+        mpMonkey->mpSprite->ComputePositionAll();
+        AI::mpTheMonkey = mpMonkey;
+        muwRadius = AI::muwStandardViewPolygonRadius;
+        AI::muwStandardViewPolygonRadius = 200;
+    }
+    void TearDown() override {
+        AI::muwStandardViewPolygonRadius = muwRadius;
+        AI::mpTheMonkey = nullptr;
+        mpMonkey->mpRunningElement = nullptr;
+        VillainDutyTest::TearDown();
+    }
+    // On duty at his post; every brain made clears the level-wide monkey, so it is put back.
+    TestVillain* Watcher(float x, float y) {
+        TestVillain* v = Guard(x, y);
+        AI::mpTheMonkey = mpMonkey;
+        return v;
+    }
+    static uint32_t Kills(const TestVillain* v) {
+        return static_cast<uint32_t>(std::count(v->mThought.begin(), v->mThought.end(), KRArtificialMalignity::kMenaceCancelled));
+    }
+    Monkey* mpMonkey = nullptr;
+    uint16_t muwRadius = 0;
+};
+
+TEST_F(KRArtificialMalignityDistractionsTest, TheMonkeyDrawsOnlyADullVillainFromHisPostAndOnlyWhileItIsNotPlaying) {
+    struct Case {
+        uint8_t iq;
+        bool plays;
+        KRaIState state;
+        KRsubstate substate;
+    };
+    for (const Case& c : {Case{49, false, 3, 71}, Case{50, false, 4, 110}, Case{100, false, 4, 110},
+                          Case{49, true, 4, 110}}) {
+        mpMonkey->mpRunningElement = nullptr;
+        if (c.plays) Runs(mpMonkey, 74);
+        AI::mlistForbiddenRemarks.Destroy();
+        TestVillain* v = Watcher(100, 100);
+        v->mubIQ = c.iq;
+        v->OoooooohLookThatFunnyMonkeyStandardProcedure();
+        EXPECT_EQ(v->mulAIState, c.state) << int(c.iq) << (c.plays ? " playing" : "");
+        EXPECT_EQ(v->mulSubstate, c.substate) << int(c.iq) << (c.plays ? " playing" : "");
+        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kFunnyMonkey);
+        EXPECT_EQ(v->mposInterest, Where(200, 100));
+        EXPECT_EQ(v->muwMonkeyWatchCounter, 1);
+    }
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, AVillainSeeingThreeComradesWatchingStaysAtHisPost) {
+    for (int watching = 2; watching <= 3; ++watching) {
+        std::vector<TestVillain*> watchers;
+        for (int i = 0; i < watching; ++i) {
+            TestVillain* w = Watcher(130 + 10.0f * static_cast<float>(i), 120);
+            w->SetState(3, i % 2 == 0 ? 71 : 72);
+            watchers.push_back(w);
+        }
+        TestVillain* v = Watcher(100, 100);
+        v->mubIQ = 20;
+        for (TestVillain* w : watchers) ASSERT_TRUE(v->IsDetecting360Degrees(w));
+        v->OoooooohLookThatFunnyMonkeyStandardProcedure();
+        EXPECT_EQ(v->mulSubstate, watching == 3 ? 110u : 71u) << watching << " watching";
+        for (TestVillain* w : watchers) w->SetState(2, 128);
+    }
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, ThePlayingMonkeyHoldsInterestFor20DistractionsOtherwise5) {
+    for (bool plays : {true, false}) {
+        mpMonkey->mpRunningElement = nullptr;
+        if (plays) Runs(mpMonkey, 74);
+        TestVillain* v = Watcher(100, 100);
+        int interesting = 0;
+        while (v->MonkeyIsStillInteresting()) ++interesting;
+        EXPECT_EQ(interesting, plays ? 20 : 5);
+
+        // The watch counter runs on in the sighting too.
+        TestVillain* w = Watcher(100, 300);
+        w->mubIQ = 80;
+        w->muwMonkeyWatchCounter = plays ? 19 : 4;
+        w->OoooooohLookThatFunnyMonkeyStandardProcedure();
+        EXPECT_EQ(w->mulSubstate, 110u) << "the last distraction still counts";
+        w->SetState(2, 128);
+        w->muwTaskPriority = 0;
+        w->OoooooohLookThatFunnyMonkeyStandardProcedure();
+        EXPECT_EQ(w->mulSubstate, 128u) << "past it nothing";
+    }
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoLongerWatchesItPlay) {
+    TestVillain* v = Watcher(100, 100);
+    v->mubIQ = 20;
+    v->MonkeySteelsKeysStandardProcedure();
+    EXPECT_EQ(v->mbMonkeyFlag, 1);
+    EXPECT_EQ(v->mulSubstate, 71u);
+    EXPECT_EQ(v->mposMonkey, Where(200, 100));
+
+    v->SetState(2, 128);
+    v->mulCurrentRemark = AI::kNoRemark;
+    v->OoooooohLookThatFunnyMonkeyStandardProcedure();
+    EXPECT_EQ(v->mulSubstate, 128u);
+    EXPECT_EQ(v->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_FALSE(v->MonkeyIsStillInteresting());
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, TheCharmLastsFrom30To230ByHobby1AndTheWitnessesAreTheComradesAwakeInView) {
+    PlacedCharacter* ysolde = Character(160, 100, KRelementTypeYsolde);
+    for (auto [hobby, timer] : {std::pair{100, 30u}, std::pair{50, 130u}, std::pair{0, 230u}}) {
+        mProfile.maubHobbies[1] = static_cast<uint8_t>(hobby);
+        AI::mlistForbiddenRemarks.Destroy();
+        TestVillain* v = Guard(100, 100);
+        v->FallInLoveStandardProcedure(ysolde);
+        EXPECT_EQ(Timer(v), timer) << hobby;
+        EXPECT_EQ(v->mulAIState, 4u);
+        EXPECT_EQ(v->mulSubstate, 97u);
+        EXPECT_EQ(v->mpCounterpart, ysolde);
+        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWow);
+    }
+    TestVillain* v = Guard(100, 500);
+    TestVillain* witness = Guard(130, 510);
+    TestVillain* asleep = Guard(120, 490);
+    asleep->SetState(0, 0);
+    TestVillain* beyond = Guard(100, 500 + AI::muwStandardViewPolygonRadius);
+    v->FallInLoveStandardProcedure(ysolde);
+    EXPECT_EQ(v->mlistUs.Count(), 2);
+    EXPECT_EQ(v->mlistUs[0], v);
+    EXPECT_GE(v->mlistUs.Find(witness), 0);
+    EXPECT_LT(v->mlistUs.Find(asleep), 0);
+    EXPECT_LT(v->mlistUs.Find(beyond), 0);
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, ABurningTrailWithoutMarksLeavesTheVillainWhereHeIs) {
+    KRPowderMark* before = KRPowderMark::mpPowderMark;
+    {
+        KRPowderMark trail;
+        TestVillain* v = Guard(100, 100);
+        v->mubCourage = 0;
+        v->BurnBurnBurnStandardProcedure();
+        EXPECT_EQ(v->mulAIState, 2u);
+        EXPECT_EQ(v->mulSubstate, 128u);
+        EXPECT_EQ(v->mpPowderInfo, nullptr);
+
+        auto* mark = new KRPowderMark::Mark;
+        mark->mPoint = QLGeoPoint2D(150, 120);
+        mark->mpSector = &mSector;
+        trail.mlistMarks.InsertLast(mark);
+        v->BurnBurnBurnStandardProcedure();
+        EXPECT_EQ(v->mDangerPoint, QLGeoPoint2D(150, 120)) << "he runs from the trail's start";
+        EXPECT_EQ(v->mbDangerPointKnown, 1);
+    }
+    KRPowderMark::mpPowderMark = nullptr;
+    TestVillain* v = Guard(100, 300);
+    v->BurnBurnBurnStandardProcedure();
+    EXPECT_EQ(v->mulAIState, 2u) << "no trail at all";
+    KRPowderMark::mpPowderMark = before;
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, AStrollingHorseIsCaughtBySoberGuardsWhoKeepToTheirPlace) {
+    struct Case {
+        uint8_t hobby;
+        uint8_t alcohol;
+        uint8_t inHouseAtStart;
+        bool catches;
+    };
+    for (const Case& c : {Case{50, 0, 0, true}, Case{51, 0, 0, false}, Case{51, 0, 1, true}, Case{20, 60, 0, false}}) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(200, 100));
+        horse->mpSprite->mpSector = &mSector;
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = c.hobby;
+        v->mubBloodAlcohol = c.alcohol;
+        v->mbInHouseAtStart = c.inHouseAtStart;
+        v->EventSeesStrollingHorseStandardProcedure(horse);
+        const char* label = c.catches ? "catches" : "glances";
+        EXPECT_EQ(v->mulSubstate, c.catches ? 148u : 128u) << label << " hobby " << int(c.hobby);
+        EXPECT_EQ(v->mpKeptActor, c.catches ? horse : nullptr) << label;
+        EXPECT_EQ(horse->mpCatcher, c.catches ? v : nullptr) << label;
+        EXPECT_EQ(v->muwPostDirection, c.catches ? 666 : 0) << label;
+    }
+}
+
+TEST_F(KRArtificialMalignityDistractionsTest, KillingThePrisonersTellsASurrenderingLeaderElseTheVillainHimself) {
+    struct Case {
+        KRaIState leaderState;
+        bool isLeader;
+        bool leaderTold;
+    };
+    for (const Case& c : {Case{9, false, true}, Case{5, false, false}, Case{9, true, false}}) {
+        TestVillain* leader = Guard(200, 100);
+        leader->mulAIState = c.leaderState;
+        TestVillain* v = Guard(100, 100);
+        v->mpMenacerLeader = leader;
+        v->mbMenacerLeader = c.isLeader ? 1 : 0;
+        v->KillPrisonersStandardProcedure();
+        EXPECT_EQ(v->mbMenaceDisturbed, 1);
+        EXPECT_EQ(Kills(leader), c.leaderTold ? 1u : 0u) << c.leaderState << (c.isLeader ? " leader" : "");
+        EXPECT_EQ(Kills(v), c.leaderTold ? 0u : 1u) << c.leaderState << (c.isLeader ? " leader" : "");
+    }
+}
+
+}  // namespace

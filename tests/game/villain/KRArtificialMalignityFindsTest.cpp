@@ -1,0 +1,243 @@
+// What a villain finds: a bullet by its shooter, a charge by the courage
+// it takes to stay, cards along the trail, a Gatling gun he may take, a
+// comrade's body while busy, and the comrades his trouble reaches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "VillainDutyTestSupport.h"
+#include "game/objects/KRElementObject.h"
+#include "game/spatial/KRSectorBuilding.h"
+
+namespace {
+
+using AI = KRArtificialIntelligence;
+using Object = Placed<KRElementObject>;
+
+class KRArtificialMalignityFindsTest : public VillainDutyTest {
+protected:
+    Object* ObjectAt(float x, float y, uint16_t type) {
+        auto* object = Make<Object>(KRelementTypeObject);
+        object->SetObjectType(type);
+        object->meAnimation = 0;
+        object->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        object->mpSprite->mpSector = &mSector;
+        object->mpSprite->ComputePositionAll();
+        return object;
+    }
+    static bool Thought(const TestVillain* v, uint32_t kind) {
+        return std::find(v->mThought.begin(), v->mThought.end(), kind) != v->mThought.end();
+    }
+};
+
+TEST_F(KRArtificialMalignityFindsTest, ABulletFromLiraeRaisesNothingButIsStillLookedInto) {
+    struct Case {
+        uint32_t shooter;
+        uint32_t awareness;
+        uint8_t stress;
+        KRalert alert;
+    };
+    for (const Case& c : {Case{KRelementTypeLirae, 2, 10, 0}, Case{KRelementTypePellam, 4, 100, 1}}) {
+        PlacedCharacter* shooter = Character(300, 100, c.shooter);
+        TestVillain* v = Guard(100, 100);
+        v->mulAwareness = 2;
+        v->mubStress = 10;
+        v->EventGetBulletStandardProcedure(shooter);
+        EXPECT_EQ(v->mulAwareness, c.awareness) << std::hex << c.shooter;
+        EXPECT_EQ(v->mubStress, c.stress) << std::hex << c.shooter;
+        EXPECT_EQ(v->mulAlertStatus, c.alert) << std::hex << c.shooter;
+        EXPECT_EQ(v->mulAIState, 3u);
+        EXPECT_EQ(v->mulSubstate, 19u);
+        EXPECT_EQ(v->mposInterest, Where(300, 100));
+        EXPECT_EQ(Timer(v), 10u);
+    }
+}
+
+TEST_F(KRArtificialMalignityFindsTest, AChargeIsFledWithinARadiusThatCourageShrinks) {
+    struct Case {
+        uint8_t courage;
+        float distance;
+        bool flees;
+    };
+    for (const Case& c : {Case{100, 119, true}, Case{100, 121, false}, Case{0, 319, true}, Case{0, 321, false},
+                          Case{50, 219, true}, Case{50, 221, false}}) {
+        TestVillain* v = Guard(100, 100);
+        v->mubCourage = c.courage;
+        Object* charge = ObjectAt(100 + c.distance, 100, KRElementObject::kTypeDynamite);
+        v->EventSeesObjectStandardProcedure(charge);
+        const KRaIState state = c.flees ? 8 : 4;
+        const KRsubstate substate = c.flees ? 199 : 80;
+        EXPECT_EQ(v->mulAIState, state) << int(c.courage) << " at " << c.distance;
+        EXPECT_EQ(v->mulSubstate, substate) << int(c.courage) << " at " << c.distance;
+        EXPECT_EQ(v->mDangerPoint, QLGeoPoint2D(100 + c.distance, 100));
+        EXPECT_EQ(v->mpObjectOfInterest, c.flees ? charge : nullptr);
+    }
+}
+
+TEST_F(KRArtificialMalignityFindsTest, ACardIsAddedOnlyWhenItLiesFurtherAlongTheTrail) {
+    struct Case {
+        uint8_t direction;
+        float value;
+        bool added;
+    };
+    for (const Case& c : {Case{0, 4, true}, Case{0, 5, false}, Case{0, 6, false}, Case{1, 6, true}, Case{1, 4, false}}) {
+        TestVillain* v = Guard(100, 100);
+        v->SetState(3, 29);
+        v->mbTrailDirection = c.direction;
+        Object* held = ObjectAt(150, 100, KRElementObject::kTypeCard);
+        held->mfTrailValue = 5;
+        v->mpObjectOfInterest = held;
+        Object* card = ObjectAt(200, 100, KRElementObject::kTypeCard);
+        card->mfTrailValue = c.value;
+        v->EventSeesObjectStandardProcedure(card);
+        EXPECT_EQ(v->mlistSeenCards.Find(card) >= 0, c.added) << int(c.direction) << " " << c.value;
+        EXPECT_EQ(v->mulSubstate, 29u);
+    }
+    TestVillain* v = Guard(100, 100);
+    Object* card = ObjectAt(200, 100, KRElementObject::kTypeCard);
+    v->EventSeesObjectStandardProcedure(card);
+    EXPECT_EQ(v->mulAIState, 3u) << "a first card is followed";
+    EXPECT_EQ(v->mulSubstate, 28u);
+    EXPECT_EQ(v->mpObjectOfInterest, card);
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhatsThatThing);
+}
+
+TEST_F(KRArtificialMalignityFindsTest, WhileBusyEverySightingOfABodyIsNotedAgain) {
+    for (KRsubstate busy : {9u, 10u, 11u, 83u, 85u}) {
+        TestVillain* v = Guard(100, 100);
+        TestVillain* body = At(200, 100);
+        v->SetState(3, busy);
+        v->EventSeesBodyStandardProcedure(body);
+        v->EventSeesBodyStandardProcedure(body);
+        EXPECT_EQ(v->mlistMissedComrades.Count(), 2) << busy;
+        EXPECT_EQ(v->mulSubstate, busy);
+    }
+    TestVillain* v = Guard(100, 100);
+    TestVillain* body = At(200, 100);
+    v->mulAwareness = 2;
+    v->mbComradeFoundKilled = 1;
+    v->EventSeesBodyStandardProcedure(body);
+    EXPECT_EQ(v->mlistMissedComrades.Count(), 0);
+    EXPECT_EQ(v->mulAIState, 3u);
+    EXPECT_EQ(v->mulSubstate, 11u);
+    EXPECT_EQ(v->mpComradeOfInterest, body);
+    EXPECT_EQ(v->mulAwareness, 4u);
+    EXPECT_EQ(v->mbComradeFoundKilled, 0);
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWoundedManFound);
+}
+
+TEST_F(KRArtificialMalignityFindsTest, TroubleReachesNoComradeAsleepOrInsideABuildingHoweverNear) {
+    KRSectorBuilding house;
+    TestVillain* v = Guard(100, 100);
+    TestVillain* awake = Guard(200, 100);
+    TestVillain* asleep = Guard(120, 100);
+    asleep->SetState(0, 0);
+    TestVillain* inside = Guard(100, 120);
+    inside->mpBuilding = &house;
+    TestVillain* far = Guard(900, 900);
+    PlacedCharacter* pellam = Character(300, 300);
+    v->IAmInTrouble(pellam);
+    EXPECT_TRUE(Thought(awake, KRArtificialMalignity::kComradeInTrouble));
+    EXPECT_FALSE(Thought(asleep, KRArtificialMalignity::kComradeInTrouble));
+    EXPECT_FALSE(Thought(inside, KRArtificialMalignity::kComradeInTrouble));
+    EXPECT_FALSE(Thought(far, KRArtificialMalignity::kComradeInTrouble));
+    EXPECT_FALSE(Thought(v, KRArtificialMalignity::kComradeInTrouble));
+    EXPECT_EQ(awake->mulAIState, 3u) << "off to help";
+    EXPECT_EQ(awake->mulSubstate, 13u);
+    EXPECT_EQ(awake->mpComradeOfInterest, v);
+    EXPECT_EQ(awake->mposInterest, Where(300, 300));
+}
+
+TEST_F(KRArtificialMalignityFindsTest, AnAttackerInABuildingIsSoughtAtOneOfItsPointsOrWhereHeStands) {
+    KRSectorBuilding house;
+    PlacedCharacter* pellam = Character(300, 300);
+    pellam->mpBuilding = &house;
+    TestVillain* v = Guard(100, 100);
+    TestVillain* comrade = Guard(200, 100);
+    v->IAmInTrouble(pellam);
+    EXPECT_EQ(comrade->mposInterest, Where(300, 300)) << "no points: where he stands";
+
+    house.mlistPoints.InsertLast(Where(310, 320));
+    house.mlistPoints.InsertLast(Where(330, 340));
+    comrade->SetState(2, 128);
+    comrade->muwTaskPriority = 0;
+    v->IAmInTrouble(pellam);
+    EXPECT_TRUE(comrade->mposInterest == Where(310, 320) || comrade->mposInterest == Where(330, 340));
+    EXPECT_EQ(comrade->mulSubstate, 13u);
+}
+
+TEST_F(KRArtificialMalignityFindsTest, AGatlingReleasedOrHiddenIsIgnoredAndATakenOneIsWalkedUpBehind) {
+    for (int hidden = 0; hidden < 2; ++hidden) {
+        TestVillain* v = Guard(100, 100);
+        GiveRow(v, 68);
+        Object* gun = ObjectAt(200, 100, KRElementObject::kTypeGatling);
+        if (hidden != 0) gun->mbShown = 0;
+        else gun->meAnimation = 7;
+        v->EventSeesObjectStandardProcedure(gun);
+        EXPECT_EQ(v->mulAIState, 2u) << hidden;
+        EXPECT_EQ(v->mpGattlingServed, nullptr);
+        EXPECT_EQ(gun->mpHolder, nullptr);
+    }
+    struct Case {
+        uint16_t direction;
+        QLGeoPoint2D behind;
+    };
+    for (const Case& c : {Case{0, QLGeoPoint2D(200, 115)}, Case{4, QLGeoPoint2D(185, 100)}}) {
+        TestVillain* v = Guard(100, 100);
+        GiveRow(v, 68);
+        TestVillain* other = Guard(300, 300);
+        Object* gun = ObjectAt(200, 100, KRElementObject::kTypeGatling);
+        gun->mpSprite->muwDirection = c.direction;
+        TestVillain* gunner = At(190, 100);
+        gun->mpHolder = gunner;
+        other->mlistKnownObjects.InsertLast(gun);
+        v->EventSeesObjectStandardProcedure(gun);
+        EXPECT_EQ(v->mulAIState, 3u);
+        EXPECT_EQ(v->mulSubstate, 55u);
+        EXPECT_EQ(v->mpGattlingServed, gun);
+        EXPECT_EQ(gun->mpHolder, v);
+        EXPECT_EQ(gun->mpPreviousHolder, gunner);
+        EXPECT_EQ(other->mlistKnownObjects.Find(gun), -1) << "hidden from the other NPCs";
+        EXPECT_FLOAT_EQ(v->mposInterest.mfX, c.behind.x) << c.direction;
+        EXPECT_FLOAT_EQ(v->mposInterest.mfY, c.behind.y) << c.direction;
+    }
+}
+
+TEST_F(KRArtificialMalignityFindsTest, WithoutGatlingRowsAGunIsTakenOnlyBesideItsSleepingGunner) {
+    struct Case {
+        KRaIState gunnerState;
+        float gunnerX;
+        bool takes;
+    };
+    for (const Case& c : {Case{0, 240, true}, Case{0, 251, false}, Case{2, 240, false}}) {
+        TestVillain* v = Guard(100, 100);
+        Object* gun = ObjectAt(200, 100, KRElementObject::kTypeGatling);
+        TestVillain* gunner = At(c.gunnerX, 100);
+        gunner->mulAIState = c.gunnerState;
+        gun->mpPreviousHolder = gunner;
+        v->EventSeesObjectStandardProcedure(gun);
+        EXPECT_EQ(v->mpGattlingServed, c.takes ? gun : nullptr) << c.gunnerState << " at " << c.gunnerX;
+        EXPECT_EQ(v->mulSubstate, c.takes ? 55u : 128u);
+    }
+}
+
+TEST_F(KRArtificialMalignityFindsTest, AMenacedEnemyMakesTheNearestOtherMemberTheComradeToTalkTo) {
+    PlacedCharacter* pellam = Character(300, 100);
+    TestVillain* v = Guard(100, 100);
+    TestVillain* leader = Guard(280, 100);
+    TestVillain* near = Guard(150, 100);
+    TestVillain* farther = Guard(250, 100);
+    leader->mpMenacerLeader = leader;
+    leader->mlistUs.InsertLast(leader);
+    leader->mlistUs.InsertLast(farther);
+    leader->mlistUs.InsertLast(near);
+    pellam->mpMenacer = leader;
+    v->DiscoversMenacedEnemyStandardProcedure(pellam);
+    EXPECT_EQ(v->marrPerPC[pellam->GetListIndex()], 1);
+    EXPECT_EQ(v->mpComradeOfInterest, near);
+    EXPECT_EQ(v->mulAIState, 4u);
+    EXPECT_EQ(v->mulSubstate, 94u);
+    EXPECT_EQ(Timer(v), 50u);
+}
+
+}  // namespace
