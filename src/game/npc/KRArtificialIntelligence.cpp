@@ -7,6 +7,7 @@
 #include "game/level/KRWatchMusic.h"
 #include "game/npc/KRAISaveForms.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRAmbushPoint.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRCoverLine.h"
@@ -113,3 +114,7 @@ uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
 }
 
 float KRElementActorNPCInterface::GetHearingFactor() { return KRElementActorNPC::mfHearingFactor; }
+
+KRElementObject* KRArtificialIntelligence::ObjectOfInterest() const {
+    return dynamic_cast<KRElementObject*>(mpStimulusSource);
+}

@@ -557,8 +557,9 @@ public:
     uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
     KRposition mposHouseTarget;            // a point of a building's list
     KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
-    // Villain finds and distractions: the object of the current task and the monkey watch.
-    KRElementObject* mpObjectOfInterest = nullptr;  // not owned
+    // Villain finds and distractions: the monkey watch. The object of the
+    // current task (a card, a bottle, a charge) is the stimulus source.
+    KRElementObject* ObjectOfInterest() const;
     uint16_t muwMonkeyWatchCounter = 0;             // monkey distractions watched
     uint8_t mbMonkeyInSight = 0;
 public:

@@ -106,7 +106,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
         case KRElementObject::kTypeBottle:
             lookAt();
             SetState(4, 105);
-            mpObjectOfInterest = object;
+            mpStimulusSource = object;
             mubLookAroundCounter = 0;
             LaunchTimer(30);
             break;
@@ -118,7 +118,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
             Say(trail == nullptr || trail->mlistMarks.IsEmpty() ? kWhatsThatThing : kWhatsBurning, 0);
             Face(where, false);
             npc.SetViewCone(2);
-            mpObjectOfInterest = object;
+            mpStimulusSource = object;
             SetAlertStatus(1, false);
             SetState(3, 75);
             React(20, false);
@@ -129,7 +129,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
             lookAt();
             SetAlertStatus(1, false);
             SetState(3, 50);
-            mpObjectOfInterest = object;
+            mpStimulusSource = object;
             mposInterest = where;
             mubLookAroundCounter = 0;
             Consider(10, 1);
@@ -146,8 +146,8 @@ void KRArtificialMalignity::SeesCard(KRElementObject* card) {
     // Further along the trail than the card followed: toward falling trail
     // values while the direction flag is clear, rising ones while it is set.
     auto further = [&] {
-        if (mpObjectOfInterest == nullptr) return true;
-        const float held = mpObjectOfInterest->mfTrailValue;
+        if (ObjectOfInterest() == nullptr) return true;
+        const float held = ObjectOfInterest()->mfTrailValue;
         return mbTrailDirection == 0 ? card->mfTrailValue < held : card->mfTrailValue > held;
     };
     switch (mulSubstate) {
@@ -158,9 +158,9 @@ void KRArtificialMalignity::SeesCard(KRElementObject* card) {
         case 33: {
             if (further()) InsertSeenCard(card);
             KRElementObject* last = GetFinalSeenCard();
-            if (last != nullptr && last != mpObjectOfInterest) {
+            if (last != nullptr && last != ObjectOfInterest()) {
                 DeleteSeenCardsBetween(card->mfTrailValue, last->mfTrailValue);
-                mpObjectOfInterest = last;
+                mpStimulusSource = last;
                 GoNear(Position(last, false), 15, 0);
             }
             return;
@@ -173,7 +173,7 @@ void KRArtificialMalignity::SeesCard(KRElementObject* card) {
     }
     BreakMacro();
     Say(kWhatsThatThing, 0);
-    mpObjectOfInterest = card;
+    mpStimulusSource = card;
     Face(Position(card, false), false);
     npc.SetViewTarget(card, true);
     npc.SetViewCone(11);
@@ -206,7 +206,7 @@ void KRArtificialMalignity::SeesDangerousObject(KRElementObject* object, bool at
     const float radius = static_cast<float>((100 - std::min<int>(mubCourage, 100)) * 2 + 120);
     const float distance = (danger - npc.GetMapPoint()).Norm();
     if (distance < radius) {
-        mpObjectOfInterest = object;
+        mpStimulusSource = object;
         SetState(8, 199);
         React(30, false);
     } else if (!atGattling) {
@@ -243,7 +243,7 @@ void KRArtificialMalignity::SeesGattling(KRElementObject* gun) {
     npc.SetViewCone(11);
     if (mulAlertStatus == 0) SetAlertStatus(1, false);
     SetState(3, 55);
-    mpObjectOfInterest = gun;
+    mpStimulusSource = gun;
     mpGattlingServed = gun;
     KRElementActorNPC::DeleteObjectForAllNPC(gun);
     if (gun->mpHolder != nullptr) gun->mpPreviousHolder = gun->mpHolder;

@@ -70,7 +70,7 @@ TEST_F(KRArtificialMalignityFindsTest, AChargeIsFledWithinARadiusThatCourageShri
         EXPECT_EQ(v->mulAIState, state) << int(c.courage) << " at " << c.distance;
         EXPECT_EQ(v->mulSubstate, substate) << int(c.courage) << " at " << c.distance;
         EXPECT_EQ(v->mDangerPoint, QLGeoPoint2D(100 + c.distance, 100));
-        EXPECT_EQ(v->mpObjectOfInterest, c.flees ? charge : nullptr);
+        EXPECT_EQ(v->ObjectOfInterest(), c.flees ? charge : nullptr);
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(KRArtificialMalignityFindsTest, ACardIsAddedOnlyWhenItLiesFurtherAlongThe
         v->mbTrailDirection = c.direction;
         Object* held = ObjectAt(150, 100, KRElementObject::kTypeCard);
         held->mfTrailValue = 5;
-        v->mpObjectOfInterest = held;
+        v->mpStimulusSource = held;
         Object* card = ObjectAt(200, 100, KRElementObject::kTypeCard);
         card->mfTrailValue = c.value;
         v->EventSeesObjectStandardProcedure(card);
@@ -98,7 +98,7 @@ TEST_F(KRArtificialMalignityFindsTest, ACardIsAddedOnlyWhenItLiesFurtherAlongThe
     v->EventSeesObjectStandardProcedure(card);
     EXPECT_EQ(v->mulAIState, 3u) << "a first card is followed";
     EXPECT_EQ(v->mulSubstate, 28u);
-    EXPECT_EQ(v->mpObjectOfInterest, card);
+    EXPECT_EQ(v->ObjectOfInterest(), card);
     EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhatsThatThing);
 }
 
