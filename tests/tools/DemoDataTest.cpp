@@ -1286,7 +1286,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 5);
+        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four on duty, the gunner and the lookout";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);

@@ -32,7 +32,8 @@ TEST_F(KRArtificialMalignityFightTimersTest, ShootingStartedKeepsItsStateForTheO
     v->mpCounterpart = pellam;
     Expire(v);
     EXPECT_EQ(v->mulAIState, 10u) << "no return to duty";
-    EXPECT_EQ(v->mulSubstate, 151u);
+    EXPECT_EQ(v->mulSubstate, 167u) << "the overview, menace allowed";
+    EXPECT_EQ(v->mbMenaceAllowed, 1);
 }
 
 }  // namespace

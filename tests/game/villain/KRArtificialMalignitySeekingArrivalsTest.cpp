@@ -100,15 +100,18 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, ASeekPointLooksOnlyWhereHeDoesN
         for (uint16_t d : c.directions) point.marrayDirections.InsertLast(d);
         v->mpCurrentSeekPoint = &point;
         Think(v, 4);
-        EXPECT_EQ(v->mulAIState, c.looks ? 4u : 3u);
         if (c.looks) {
+            EXPECT_EQ(v->mulAIState, 4u);
             EXPECT_EQ(v->mulSubstate, 78u);
             EXPECT_EQ(v->mlistSeekDirections.Count(), 1);
             EXPECT_EQ(v->mlistSeekDirections[0], 6);
             EXPECT_EQ(Timer(v), 10u);
         } else {
+            // Straight on to the next point: with none left on his route,
+            // the search ends and he goes back to duty.
             EXPECT_TRUE(v->mlistSeekDirections.IsEmpty());
-            EXPECT_EQ(v->mbGeneralTimer, 0) << "straight on to the next point";
+            EXPECT_NE(v->mulSubstate, 78u) << "no look round here";
+            EXPECT_EQ(v->mulAIState, 2u);
         }
         v->mpCurrentSeekPoint = nullptr;
     }
