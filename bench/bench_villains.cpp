@@ -52,6 +52,30 @@ KRStimulus HeardNoise(const KRElementActorNPCVillain& villain) {
     return stimulus;
 }
 
+// The figures every villain tick gives: its mean tick, the reference, the
+// villains' part and their share of the 40 ms tick, and the ratio.
+void SetTickFigures(benchmark::State& state, double ticked, double plain) {
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perTick = ticked / n;
+    state.counters["ms_per_tick"] = perTick;
+    state.counters["reference_ms"] = plain;
+    state.counters["villains_ms"] = perTick - plain;
+    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
+}
+
+// The 100 villains at their posts on a grid of 10 by 10 over the map.
+std::vector<CalmVillain*> AddPostedVillains(KREngine& engine) {
+    std::vector<CalmVillain*> villains;
+    for (int i = 0; i < kVillains; ++i) {
+        auto* villain = new CalmVillain(
+            QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 370), static_cast<float>(120 + (i / 10) * 280)));
+        engine.marrayElements.InsertLast(villain);
+        villains.push_back(villain);
+    }
+    return villains;
+}
+
 // ms_per_tick is the tick with the villains, villains_ms their part of it,
 // share that part of the 40 ms tick (goal: at most 0.01), ratio the
 // villains' part over the plain tick (reference_ms), all in processor time.
@@ -63,13 +87,7 @@ void BM_VillainsCalmTick(benchmark::State& state) {
     {
         KREngine engine;
         AddTickElements(engine);
-        std::vector<CalmVillain*> villains;
-        for (int i = 0; i < kVillains; ++i) {
-            auto* villain = new CalmVillain(
-                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 370), static_cast<float>(120 + (i / 10) * 280)));
-            engine.marrayElements.InsertLast(villain);
-            villains.push_back(villain);
-        }
+        const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         uint32_t tick = 0;
         for (auto _ : state) {
@@ -87,29 +105,12 @@ void BM_VillainsCalmTick(benchmark::State& state) {
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
     }
-    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
-    const double perTick = ticked / n;
-    state.counters["ms_per_tick"] = perTick;
-    state.counters["reference_ms"] = plain;
-    state.counters["villains_ms"] = perTick - plain;
-    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    SetTickFigures(state, ticked, plain);
     // The villains that heard the noises: the thinks got through.
     state.counters["curious"] = curious;
-    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
 
-// The figures every villain tick gives: its mean tick, the reference, the
-// villains' part and their share of the 40 ms tick, and the ratio.
-void SetTickFigures(benchmark::State& state, double ticked, double plain) {
-    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
-    const double perTick = ticked / n;
-    state.counters["ms_per_tick"] = perTick;
-    state.counters["reference_ms"] = plain;
-    state.counters["villains_ms"] = perTick - plain;
-    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
-    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
-}
 
 // A villain that counts the comrade-in-trouble thinks it is handed.
 class TroubledVillain : public CalmVillain {
@@ -406,13 +407,7 @@ void BM_VillainsSearchingTick(benchmark::State& state) {
     {
         KREngine engine;
         AddTickElements(engine);
-        std::vector<CalmVillain*> villains;
-        for (int i = 0; i < kVillains; ++i) {
-            auto* villain = new CalmVillain(
-                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 370), static_cast<float>(120 + (i / 10) * 280)));
-            engine.marrayElements.InsertLast(villain);
-            villains.push_back(villain);
-        }
+        const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         for (auto _ : state) {
             const double start = ThreadMilliseconds();
@@ -438,15 +433,9 @@ void BM_VillainsSearchingTick(benchmark::State& state) {
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
     }
-    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
-    const double perTick = ticked / n;
-    state.counters["ms_per_tick"] = perTick;
-    state.counters["reference_ms"] = plain;
-    state.counters["villains_ms"] = perTick - plain;
-    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    SetTickFigures(state, ticked, plain);
     // The villains still on a search at the end: the chains ran.
     state.counters["searching"] = searching;
-    state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
 }
 BENCHMARK(BM_VillainsSearchingTick)->Unit(benchmark::kMillisecond);
 
