@@ -129,6 +129,7 @@ void KRArtificialMalignity::BattleDecisions() {
         }
         mlistThem.Destroy();
         if (IsInCover()) {
+            Uncover();
             SetState(10, 166);
             npc.SetViewTarget(mposInterest, true);
             npc.SetViewCone(8);

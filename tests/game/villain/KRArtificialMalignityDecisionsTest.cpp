@@ -74,6 +74,13 @@ TEST_F(KRArtificialMalignityDecisionsTest, WithoutEnemiesTheVillainWaitsOrTakesO
     v->mulSubstate = 162;
     v->BattleDecisions();
     EXPECT_EQ(v->mulSubstate, 166u) << "in cover";
+    // He leaves his cover first: with no combat point held, he stands up (150).
+    bool stood = false;
+    ASSERT_NE(KRSequenceManager::mpInstance, nullptr);
+    for (KRSequence* sequence : KRSequenceManager::mpInstance->mlstSequences)
+        for (KRSequenceElement* element : sequence->mlstElements)
+            stood = stood || (element->mpSubject == v && element->meCommand == 150);
+    EXPECT_TRUE(stood) << "uncovered";
     EXPECT_EQ(v->mlistUs.Count(), 1);
     EXPECT_EQ(v->mlistUs[0], v);
 
