@@ -965,8 +965,7 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
 // gate guard's cone from the start. Up the lane before the gate, the
 // patroller's next battle decision becomes the rally, once; onto the mill
 // porch, the mill patroller is set seeking and a noise is made at the
-// well, and the gate guard turns to it. The guards' own search after it
-// is their brains'.
+// well, and the gate guard turns to it.
 TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     KREngine& engine = Engine();
     KRElementActorNPCVillain* patroller = mGuards[0];
@@ -1001,6 +1000,10 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     EXPECT_EQ(noise.mposition.mfY, 790.0f);
     EXPECT_EQ(gate->mposInterest.mfX, 1100.0f) << "the gate guard turns to the well";
     EXPECT_EQ(gate->mposInterest.mfY, 790.0f);
+    // The mill patroller set seeking: on his search round, or looking
+    // round at its first point.
+    KRElementActorNPCVillain* mill = mGuards[3];
+    EXPECT_TRUE(mill->mulAIState == 3 || mill->mulAIState == 4) << mill->mulAIState << "," << mill->mulSubstate;
     engine.mlistDisplayedNoises.Destroy();
     engine.mlistNoiseRadii.Destroy();
 }
