@@ -610,5 +610,4 @@ public:
     // The comrades who answered this villain's call and are on their way,
     // and those who answered but take no part; not owned.
     QLList<KRElementActorNPC*> mlistAlerted;
-    KRElementActorNPC* mpFetchedComrade = nullptr;  // also an alarm's first arrival; not owned
 };

@@ -55,7 +55,7 @@ void KRArtificialMalignity::AlertFriends(uint16_t radius) {
         other->mbBattleAlarm = mbBattleAlarm;
         KRStimulus call(kAlertCall);
         other->Think(call);
-        if (mpFetchedComrade != nullptr) other->InformOnResurrection(mpFetchedComrade);
+        if (mpComradeOfInterest != nullptr) other->InformOnResurrection(mpComradeOfInterest);
         if (other->mulSubstate == 35) AlarmInsertOnce(mlistAlerted, other);
     }
 }
@@ -81,7 +81,7 @@ bool KRArtificialMalignity::AnswerAlertedComrade(KRElementActorNPC* comrade, boo
         if (mlistUs.Count() + mlistKeptApart.Count() == 1) {
             npc.SetViewTarget(comrade, true);
             npc.SetViewCone(7);
-            mpFetchedComrade = comrade;
+            mpComradeOfInterest = comrade;
             comrade->Say(kWhatsUp, 0);
             SetState(3, 38);
             LaunchTimer(30);

@@ -81,7 +81,7 @@ TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApart
     EXPECT_TRUE(caller->AnswerAlertedComrade(first, true));
     EXPECT_EQ(caller->mulAIState, 3u);
     EXPECT_EQ(caller->mulSubstate, 38u);
-    EXPECT_EQ(caller->mpFetchedComrade, first);
+    EXPECT_EQ(caller->mpComradeOfInterest, first) << "the comrade being fetched";
     EXPECT_EQ(first->mulCurrentRemark, Brain::kWhatsUp);
     EXPECT_EQ(Timer(caller), 30u);
 
@@ -193,6 +193,27 @@ TEST_F(KRArtificialMalignityAlarmTest, AFailedRunToTheRallyPointFleesAfterHelpOr
         if (flee == 0) EXPECT_EQ(v->mulAIState, 2u);
         v->mulAIState = 10;
     }
+}
+
+// The first arrival is the comrade the caller's timer steps then look at:
+// after the greeting (38) and the wait (39) he turns to him (37).
+TEST_F(KRArtificialMalignityAlarmTest, TheGreetedFirstArrivalIsTheComradeTheCallerTurnsTo) {
+    TestVillain* caller = Caller(100, 100);
+    caller->mposInterest = Where(400, 400);
+    TestVillain* first = Seeing(150, 100);
+    TestVillain* second = Seeing(100, 150);
+    for (TestVillain* c : {first, second}) {
+        c->mulAIState = 3;
+        c->mulSubstate = 37;
+        caller->mlistAlerted.InsertLast(c);
+    }
+    ASSERT_TRUE(caller->AnswerAlertedComrade(first, true));
+    ASSERT_EQ(caller->mulSubstate, 38u);
+    Expire(caller);
+    ASSERT_EQ(caller->mulSubstate, 39u);
+    Expire(caller);
+    EXPECT_EQ(caller->mulAIState, 3u) << "not back to duty";
+    EXPECT_EQ(caller->mulSubstate, 37u);
 }
 
 }  // namespace
