@@ -79,6 +79,9 @@ public:
     virtual bool MakePostureTransition(uint16_t posture, KRSequenceElement* element);
     virtual bool MakeFinalActionTransition(uint16_t final, KRSequenceElement* element);
     virtual void GotHit(uint16_t /*damage*/, KRElementActor* /*hitter*/, bool /*flag*/) {}
+    // A bullet or dart that left it alive reaches its mind: an NPC thinks
+    // over who shot (when known), and a dart's poison works at the point.
+    virtual void ThinkOverShot(KRElement* /*shooter*/, const QLGeoPoint2D& /*at*/, bool /*dart*/) {}
     // Called once a path became orders; nothing at this layer.
     void PostProcessPath(KRSequenceElement*) override {}
     virtual bool HasUninterruptableWaitAction() { return false; }

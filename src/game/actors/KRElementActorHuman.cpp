@@ -544,8 +544,7 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
     }
     const bool dead = mswLifePoints <= 0;
     const KREngine* engine = KREngine::mpEngine;
-    // The stimulus of being shot and the dart's poison reach the NPCs' AI,
-    // which comes with the NPCs.
+    const bool dart = damage == kDartDamage;
     switch (element->meSubjectPosture) {
         case KRpostureStanding:
         case KRpostureHeldPose:
@@ -559,6 +558,7 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
                 return;
             }
             Noise();
+            ThinkOverShot(element->mpTarget, element->mPoint, dart);
             uint32_t kind = 25;
             if (element->meSubjectPosture == KRpostureAtGatling && mulType != KRelementTypeQuintaro) {
                 if (engine != nullptr && engine->mpBigGattling != nullptr) {
@@ -579,6 +579,7 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
             }
             AppendOrder(element, mbUnconscious != 0 ? 266 : 26, true)->mPoint = element->mPoint;
             Noise();
+            ThinkOverShot(element->mpTarget, element->mPoint, dart);
             return;
         case KRpostureOnLift:
         case KRpostureOnLadder:

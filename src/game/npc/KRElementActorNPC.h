@@ -293,6 +293,7 @@ public:
     // Damage raises the concussion by damage x 1000 / (health + damage);
     // a sum of 0 or less leaves it.
     void GotHit(uint16_t damage, KRElementActor* attacker, bool flag) override;
+    void ThinkOverShot(KRElement* shooter, const QLGeoPoint2D& at, bool dart) override;
     void SetKnife(KRElementProjectile* knife) override;
     bool IsInsideBuilding() const;
 

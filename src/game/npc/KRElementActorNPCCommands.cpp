@@ -117,6 +117,11 @@ void KRElementActorNPC::GotHit(uint16_t damage, KRElementActor* attacker, bool f
     ThinkOn(16);
 }
 
+void KRElementActorNPC::ThinkOverShot(KRElement* shooter, const QLGeoPoint2D& at, bool dart) {
+    if (shooter != nullptr) ThinkOnElement(32, shooter);
+    if (dart) ApplyLiraetoxine(at);
+}
+
 void KRElementActorNPC::SetKnife(KRElementProjectile* knife) {
     mpKnife = knife;
     if (knife != nullptr) knife->mbShown = 0;

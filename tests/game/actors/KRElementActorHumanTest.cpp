@@ -7,6 +7,7 @@
 #include "LogCapture.h"
 #include "PipelineTestSupport.h"
 #include "PlacedElement.h"
+#include "TestBrainNPC.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/characters/KRElementActorPC.h"
@@ -730,6 +731,52 @@ TEST_F(KRElementActorHumanTest, AShotPlaysByThePostureAtInstruct) {
         human->Translate(shot.get(), KRcommandTranslateOwn);
         EXPECT_EQ(Kinds(*shot), c.kinds) << "posture " << c.posture;
         EXPECT_EQ(human->mswLifePoints, c.life) << "posture " << c.posture;
+    }
+}
+
+// An NPC whose mind records what a shot makes it think.
+class ShotMindNPC : public Placed<TestBrainNPC> {
+public:
+    explicit ShotMindNPC(uint32_t type) : Placed<TestBrainNPC>(type) {}
+    bool Think(KRStimulus& stimulus) override {
+        mThinks.push_back({stimulus.mulKind, stimulus.mpElement});
+        return true;
+    }
+    void ApplyLiraetoxine(const QLGeoPoint2D& at) override { mPoisonedAt.push_back(at); }
+    std::vector<std::pair<uint32_t, KRElement*>> mThinks;
+    std::vector<QLGeoPoint2D> mPoisonedAt;
+};
+
+// A bullet that leaves an NPC alive makes it think over who shot (kind 32),
+// standing or lying; a dart poisons it at the shooter's point too. A shot
+// that kills, or one from nobody known, leaves its mind alone.
+TEST_F(KRElementActorHumanTest, ASurvivedShotReachesAnNPCsMind) {
+    TestHuman* shooter = Make();
+    struct Case {
+        uint32_t posture;
+        uint16_t damage;
+        bool fromShooter;
+        bool thinks;
+        bool poisoned;
+    };
+    const Case cases[] = {
+        {0, 10, true, true, false},  {2, 10, true, true, false},   {0, KRElementActorHuman::kDartDamage, true, true, true},
+        {0, 200, true, false, false}, {0, 10, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "posture " << c.posture << " damage " << c.damage);
+        auto* npc = Make<ShotMindNPC>(KRelementTypeNPC);
+        npc->mswLifePoints = 100;
+        npc->mpSprite->mulPosture = c.posture;
+        auto shot = Command(npc, 47, c.damage, c.fromShooter ? shooter : nullptr);
+        shot->mPoint = QLGeoPoint2D(12.0f, 34.0f);
+        npc->Translate(shot.get(), KRcommandTranslateOwn);
+        std::vector<std::pair<uint32_t, KRElement*>> thinks;
+        if (c.thinks) thinks.emplace_back(32u, shooter);
+        std::vector<QLGeoPoint2D> poisoned;
+        if (c.poisoned) poisoned.emplace_back(12.0f, 34.0f);
+        EXPECT_EQ(npc->mThinks, thinks);
+        EXPECT_EQ(npc->mPoisonedAt, poisoned);
     }
 }
 

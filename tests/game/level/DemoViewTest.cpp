@@ -1023,4 +1023,81 @@ TEST_F(GuardsViewTest, TheGateGuardMakesOutPellamBeforeHim) {
     EXPECT_NE(gate->mvectorDetection[0], 0u) << "state " << gate->mulAIState << "," << gate->mulSubstate;
 }
 
+
+// --- Level_02's guards in a fight -----------------------------------------------------------------
+
+// The same level loaded afresh for the fights, so that what the duty cases
+// left behind (the patroller's round, the gate guard's sight of Pellam)
+// plays no part.
+class GuardsFightViewTest : public GuardsViewTest {
+protected:
+    // Pellam set down at a point, standing.
+    void PlacePellam(QLGeoPoint2D at) {
+        KREngine& engine = Engine();
+        KRElement* pellam = KRElementOf(engine.mpPellam);
+        pellam->mpSprite->SetPositionMap(at);
+        pellam->mpSprite->mpSector = engine.mpFastFindGrid->FindMotionSector(at, 0);
+        pellam->mpSprite->ComputePositionAll();
+    }
+    // A guard set down at a point.
+    void PlaceGuard(KRElementActorNPCVillain* guard, QLGeoPoint2D at) {
+        guard->mpSprite->SetPositionMap(at);
+        guard->mpSprite->mpSector = Engine().mpFastFindGrid->FindMotionSector(at, 0);
+        guard->mpSprite->ComputePositionAll();
+    }
+};
+
+// A bullet from Pellam's revolver that hits the drunk guard from behind
+// sends him to look where it came from (3, 19). Kept first: the fight
+// below alarms the yard.
+TEST_F(GuardsFightViewTest, AHitFromPellamsRevolverSendsTheGuardToInvestigate) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_NE(pellam->mpFirearm, nullptr);
+    Ticks(3, [] { return false; });
+    PlacePellam(Feet(drunk) - drunk->mView.mViewDirection * 120.0f);
+    const int16_t life = drunk->mswLifePoints;
+    std::srand(5);
+    for (int pull = 0; pull < 20 && drunk->mswLifePoints == life; ++pull) {
+        ASSERT_TRUE(pellam->Shoot(drunk, pellam->mpFirearm, false));
+        Ticks(3, [&] { return drunk->mswLifePoints != life; });
+    }
+    ASSERT_LT(drunk->mswLifePoints, life) << "a hit";
+    ASSERT_GT(drunk->mswLifePoints, 0);
+    bool investigates = false;
+    Ticks(20, [&] { return investigates = drunk->mulAIState == 3 && drunk->mulSubstate == 19; });
+    EXPECT_TRUE(investigates) << "state " << drunk->mulAIState << "," << drunk->mulSubstate;
+}
+
+// Pellam walking up to the gate guard is made out and shot at: the guard
+// spends a cartridge, and the lookout a few steps behind him, sober and in
+// the open, turns to his comrade in trouble (3, 13).
+TEST_F(GuardsFightViewTest, TheGateGuardShootsAtPellamAndTheComradeBesideHimComes) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D post = Feet(gate);
+    PlaceGuard(lookout, post + QLGeoVector2D(60.0f, 40.0f));
+    PlacePellam(post + gate->mView.mViewDirection * 170.0f);
+    const int8_t cartridges = gate->mubCartridgesLeft;
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, post + gate->mView.mViewDirection * 40.0f, 3, nullptr, 0.0f, false,
+                        false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    bool shot = false, comradeCame = false;
+    Ticks(400, [&] {
+        shot = shot || gate->mubCartridgesLeft < cartridges;
+        comradeCame = comradeCame || (lookout->mulAIState == 3 && lookout->mulSubstate == 13);
+        return shot && comradeCame;
+    });
+    EXPECT_TRUE(shot) << "state " << gate->mulAIState << "," << gate->mulSubstate;
+    EXPECT_TRUE(comradeCame) << "lookout " << lookout->mulAIState << "," << lookout->mulSubstate;
+}
+
 }  // namespace
