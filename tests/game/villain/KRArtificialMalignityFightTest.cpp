@@ -174,6 +174,20 @@ TEST_F(KRArtificialMalignityFightTest, OutOfCartridgesTheFiringAsksForAnOverview
     }
 }
 
+TEST_F(KRArtificialMalignityFightTest, FiringAtTheDisturbanceWithCartridgesOpensTheFight) {
+    PlacedCharacter* pellam = Character(300, 100);
+    TestVillain* v = Fighting(154, pellam);
+    v->mView.muwMaxRadius = 1000;
+    v->mslApproachDistance = 40;
+    v->mbApproachForced = 1;
+    Think(v, 6);
+    EXPECT_EQ(v->mulSubstate, 154u);
+    EXPECT_EQ(v->mslApproachDistance, 0) << "a first shot starts the approach afresh";
+    EXPECT_EQ(v->mbApproachForced, 0);
+    EXPECT_EQ(v->mubCartridgesLeft, 5);
+    EXPECT_EQ(Timer(v), 20u);
+}
+
 TEST_F(KRArtificialMalignityFightTest, AMissingTargetTakesANewOverview) {
     struct Case {
         KRsubstate substate;
