@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VillainBattleTestSupport.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRHotCorner.h"
 
@@ -145,6 +146,21 @@ TEST_F(KRArtificialMalignityFightTest, UndetectedTargetOrHorsebackTakeOtherWays)
     Think(v, 6);
     EXPECT_EQ(v->mbSeekingLostTarget, 1);
     EXPECT_EQ(v->mulSubstate, 167u) << "a new overview";
+
+    // On horseback he turns his horse to the target and waits a while.
+    TestVillain* rider = Fighting(152, pellam);
+    auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    horse->mpSprite->SetPositionMap(QLGeoPoint2D(100, 100));
+    horse->mpSprite->mpSector = &mSector;
+    rider->mpHorse = horse;
+    Think(rider, 6);
+    EXPECT_EQ(rider->mulSubstate, 157u);
+    EXPECT_LE(Timer(rider), 50u);
+    const std::vector<KRSequenceElement*> turns = Launched(horse);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_EQ(turns[0]->meCommand, 29u);
+    EXPECT_EQ(turns[0]->mulValue, static_cast<uint32_t>((Where(300, 100) - Where(100, 100)).GetSector0to15(1.0f)));
+    rider->mpHorse = nullptr;
 }
 
 TEST_F(KRArtificialMalignityFightTest, OutOfCartridgesTheFiringAsksForAnOverviewOrListensAtTheDisturbance) {
