@@ -420,8 +420,37 @@ public:
     bool ThinkLookingForHelp(KRStimulus& stimulus);
     // The fight's timer in substates 151, 167 and 168; false for the others.
     bool ThinkFightTimer(KRStimulus& stimulus);
+    // The fight in substates 151 to 169, the timer rows above aside
+    // (KRArtificialMalignityFight.cpp, ...Firing.cpp).
+    bool ThinkFight(KRStimulus& stimulus);
 
 private:
+    bool FightShootingStarted(KRStimulus& stimulus);
+    bool FightFiring(KRStimulus& stimulus);
+    bool FightHoldingOrReloading(KRStimulus& stimulus);
+    bool FightMoving(KRStimulus& stimulus);
+    bool FightClosingIn(KRStimulus& stimulus);
+    bool FightCover(KRStimulus& stimulus);
+    bool FightAimingOrWatching(KRStimulus& stimulus);
+    // The reactions most substates share; false for a kind they leave.
+    bool FightCommonReaction(KRStimulus& stimulus);
+    // A lost element becomes the pursued one, its place the point of interest.
+    void FightNotesLoss(KRElement* lost);
+    // The target's motion, when the lost element is the target.
+    void FightFollowsMotion(KRElement* lost);
+    // A shot (noise 4 or 5) sends him listening in 170 for that long; false for another noise.
+    bool FightHearsShot(const KRnoise& noise, uint32_t wait);
+    // In cover: a shot, or the squad's noises noted where they came from.
+    void FightKeepsNoise(const KRnoise& noise);
+    void FightSeenAgain(KRElement* seen);
+    // Sober, outdoors, not too cautious, and an object only for the dim.
+    bool FightMayPursue(KRElement* target) const;
+    // The firing step of substates 152 and 154, and its moves between bursts.
+    void FiringStep();
+    void FiringMoves(KRElement* target);
+    void FiringWalksToGoodPosition(const KRposition& position);
+    void FiringApproachesOrStrafes(KRElement* target);
+
     KRElement* PickNearRandomEnemy();
     // Shoot (4), or surround (5) with the sector it sets.
     uint32_t ShootingChoice(KRElement* target, KRSectorSurround*& sector);

@@ -233,6 +233,7 @@ bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus)
     // Looking for help, and the fight's timer on the way to the decisions.
     if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
     if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
+    if (reaction == Reaction::Fight) return ThinkFight(stimulus);
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();
