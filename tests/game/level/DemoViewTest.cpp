@@ -981,6 +981,10 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
         engine.mpSequenceManager->LaunchSequence(sequence);
         Ticks(900, done);
     };
+    // The lookout on the lane, who would fight him as he passes, is held
+    // by a script lock meanwhile.
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    lookout->ScriptLockAI(false);
     ASSERT_EQ(patroller->mulTactic, 0u);
     walk(QLGeoPoint2D(1612.0f, 1004.0f), [&] { return patroller->mulTactic != 0; });
     EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
@@ -1006,6 +1010,7 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     EXPECT_TRUE(mill->mulAIState == 3 || mill->mulAIState == 4) << mill->mulAIState << "," << mill->mulSubstate;
     engine.mlistDisplayedNoises.Destroy();
     engine.mlistNoiseRadii.Destroy();
+    lookout->ScriptUnlockAI();
 }
 
 // The other side of "unseen": Pellam stepping into the yard before the gate
