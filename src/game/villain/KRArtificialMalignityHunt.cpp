@@ -20,8 +20,6 @@ constexpr uint32_t kHuntPostureAtGun = 13;
 constexpr uint32_t kHuntGunRow = 68;
 // Go-to flags of a pursuit after a rider.
 constexpr uint16_t kHuntRiderPursuit = 4673;
-// Object type of a lit charge, the only object a listener turns to.
-constexpr uint32_t kHuntChargeObject = 6;
 // Within this squared distance a character can be taken prisoner.
 constexpr float kHuntPrisonerReach = 2500.0f;
 
@@ -69,7 +67,9 @@ bool KRArtificialMalignity::ThinkHunt(KRStimulus& stimulus) {
 bool KRArtificialMalignity::HuntShared(KRStimulus& stimulus) {
     switch (stimulus.mulKind) {
         case kGoesBerserk: GoBerserk(); return true;
-        case kMenaceOrder: CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(stimulus.mpElement)); return true;
+        case kMenaceOrder:
+            CallMenaceStandardProcedure(dynamic_cast<KRElementActorPC*>(stimulus.mpElement));
+            return true;
         default: return false;
     }
 }
@@ -122,7 +122,9 @@ void KRArtificialMalignity::HuntListening(KRStimulus& stimulus) {
             break;
         case kSeesObject: {
             auto* object = dynamic_cast<KRElementObject*>(element);
-            if (object != nullptr && object->GetObjectType() == kHuntChargeObject) EventSeesObjectStandardProcedure(object);
+            // A lit charge is the only object a listener turns to.
+            if (object != nullptr && object->GetObjectType() == KRElementObject::kTypeDynamite)
+                EventSeesObjectStandardProcedure(object);
             break;
         }
         case kComradeInTrouble:

@@ -33,6 +33,21 @@ protected:
     static uint16_t Eastward() { return static_cast<uint16_t>(QLGeoVector2D(1, 0).GetSector0to15(1.0f)); }
 };
 
+TEST_F(KRArtificialMalignityHuntTest, AfterAShotTheListenerTakesAnOverviewAndTheWatcherCountsWhomHeSees) {
+    SearchingVillain* v = Hunter(170);
+    v->mposInterest = Where(100, 300);
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 167u) << "a new battle overview";
+
+    SearchingVillain* w = Hunter(171);
+    PlacedCharacter* pellam = Character(300, 100);
+    Think(w, 0, pellam);
+    Think(w, 0, pellam);
+    ASSERT_EQ(w->mlistThem.Count(), 1);
+    EXPECT_EQ(w->mlistThem[0], pellam);
+    EXPECT_EQ(w->mulSubstate, 171u);
+}
+
 TEST_F(KRArtificialMalignityHuntTest, APrisonerIsTakenWithinFiftyUnitsAndNoFurther) {
     for (float distance : {50.0f, 51.0f}) {
         SCOPED_TRACE(distance);
