@@ -3,8 +3,6 @@
 // dealing with a comrade gone berserk, chasing, and walking a surround
 // path. A step that needs the target and finds none takes a new battle
 // overview rather than acting on nothing.
-#include <algorithm>
-
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"

@@ -210,6 +210,7 @@ TEST_F(KRArtificialMalignityBerserkTest, TheCollapseAddsSeventyToTheConcussion) 
     EXPECT_EQ(v->mubBerserkCounter, 0);
     EXPECT_EQ(LaunchedCommands(v), std::vector<uint32_t>{60});
     EXPECT_EQ(Count(v->mThought, 17), 1);
+    EXPECT_EQ(v->mulAIState, 0u) << "knocked out, the berserk state over";
 }
 
 }  // namespace
