@@ -470,4 +470,43 @@ private:
     // The priority gate's test alone, for the reactions that glance otherwise or not at all.
     bool PriorityGateBlocks();
     void KeepMonkeyInView(KRElement* monkey);
+    // Hunting, prisoners, the Gatling gun, the surround walk; the berserk state
+    // (KRArtificialMalignityHunt.cpp, KRArtificialMalignityBerserk.cpp).
+public:
+    // Attacking substates 170 to 188.
+    bool ThinkHunt(KRStimulus& stimulus);
+    // State 11: the follow-ups and timer by substate, and calming down.
+    bool ThinkBerserk(KRStimulus& stimulus);
+
+private:
+    // The berserk entry and the menace call; false for any other kind.
+    bool HuntShared(KRStimulus& stimulus);
+    // The lost element's place, motion and pursuit; the flag only when asked.
+    void HuntNoteLossOfSight(KRElement* lost, bool pursue);
+    void HuntShotHeard(const KRnoise& noise);
+    // Sober, outdoors, no home-lover, and no wise man after a mere object.
+    bool HuntPursuitCheck();
+    void HuntListening(KRStimulus& stimulus);
+    void HuntHunting(KRStimulus& stimulus);
+    // The hunt's timer: pursue, call for help, close in on a body, or search.
+    void HuntTimer();
+    void HuntPrisoner(KRStimulus& stimulus);
+    void HuntGatling(KRStimulus& stimulus);
+    void HuntGatlingFire();
+    void HuntGatlingStandDown();
+    void HuntBerserkComrade(KRStimulus& stimulus);
+    void HuntChase(KRStimulus& stimulus);
+    void HuntSurround(KRStimulus& stimulus);
+    // The next position of the surround path, or the path's end.
+    void HuntSurroundStep();
+    // Raving on: another act drawn at once, or next tick when deeply nested.
+    void BerserkRaveAgain();
+    void BerserkStart();
+    void BerserkShootOn();
+    void BerserkAtGattling();
+    void BerserkCollapse();
+    void BerserkCalmDown();
+    void BerserkRave();
+    // The raver's noise at his place.
+    void BerserkNoise();
 };

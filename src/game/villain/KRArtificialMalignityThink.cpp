@@ -234,6 +234,9 @@ bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus)
     if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
     if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
     if (reaction == Reaction::Fight) return ThinkFight(stimulus);
+    // Hunting, the gun and the surround walk; the berserk state.
+    if (reaction == Reaction::Hunt) return ThinkHunt(stimulus);
+    if (reaction == Reaction::Berserk) return ThinkBerserk(stimulus);
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();
