@@ -233,6 +233,11 @@ bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus)
     // Looking for help, and the fight's timer on the way to the decisions.
     if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
     if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
+    // Menacing, simulating, panicking and surrendering.
+    if (reaction == Reaction::Menacing) return ThinkMenacing(stimulus);
+    if (reaction == Reaction::Simulating) return ThinkSimulating(stimulus);
+    if (reaction == Reaction::Panicking) return ThinkPanicking(stimulus);
+    if (reaction == Reaction::Surrendering) return ThinkSurrendering(stimulus);
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();
