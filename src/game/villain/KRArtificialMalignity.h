@@ -381,7 +381,7 @@ public:
     void ReleaseMenace();
 
 private:
-    // The menaced character; none when the target is gone or no character.
+    // The menaced man as a character; none for another man or none at all.
     KRElementActorPC* MenacedCharacter() const;
     void MenaceMoveDone();
     void MenaceTimer();

@@ -4,11 +4,13 @@
 // action (195) or walks up to take him (196). A disturbance, a lost sight
 // or a freed captive releases the menace: kind 38, which turns it into a
 // fight. A reaction that needs the menaced man while he is gone takes a
-// new battle overview instead.
+// new battle overview instead. The man may be a character or a prisoner
+// the level gave him; only a character is held up anew.
 #include <algorithm>
 #include <cmath>
 
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
@@ -52,7 +54,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                                       : kind == kMoveFailed || (kind == kMoveDone && (s == 191 || s == 196)) ||
                                             (kind == kActionDone && s == 195) ||
                                             (kind == kTimerExpired && s != 191 && s != 195 && s != 196);
-    if (needsTarget && MenacedCharacter() == nullptr) {
+    if (needsTarget && mpCounterpart == nullptr) {
         GetBattleOverview(true);
         return true;
     }
@@ -71,12 +73,12 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                 ReleaseMenace();
                 break;
             case kTimerExpired: {
-                KRElementActorPC* target = MenacedCharacter();
+                KRElementActorHuman* target = mpCounterpart;
                 if (!MyIsDetecting(target)) {
                     lost();
                     break;
                 }
-                Menace(target);
+                Menace(MenacedCharacter());
                 if (MenaceApart(*mpOwner, *target) > 100.0f) {
                     SetState(5, 190);
                     LaunchTimer(50);
@@ -130,7 +132,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
 }
 
 void KRArtificialMalignity::MenaceMoveDone() {
-    KRElementActorPC* target = MenacedCharacter();
+    KRElementActorHuman* target = mpCounterpart;
     if (mulSubstate == 196) {
         if (target->GetPosture() != 0) {
             GetBattleOverview(true);
@@ -152,13 +154,13 @@ void KRArtificialMalignity::MenaceMoveDone() {
             SetState(5, 194);
             LaunchTimer(100);
         }
-        Menace(target);
+        Menace(MenacedCharacter());
     }
 }
 
 void KRArtificialMalignity::MenaceTimer() {
     KRElementActorNPC& npc = *mpOwner;
-    KRElementActorPC* target = MenacedCharacter();
+    KRElementActorHuman* target = mpCounterpart;
     switch (mulSubstate) {
         case 190:
             if (MyIsDetecting(target)) {

@@ -272,7 +272,8 @@ void KRArtificialMalignity::PanicTimer() {
             QLGeoVector2D along;
             along.SetSector0to15(static_cast<uint8_t>(npc.mpSprite->muwDirection & 15), 1.0f);
             const QLGeoVector3D& at = charge->mpSprite->mPosition3D;
-            charge->ComputeTrajectory(QLGeoPoint3D(at.x, at.y, at.z), QLGeoVector3D(along.x * 15.0f, along.y * 15.0f, 12.0f));
+            const QLGeoVector3D velocity(along.x * 15.0f, along.y * 15.0f, 12.0f);
+            charge->ComputeTrajectory(QLGeoPoint3D(at.x, at.y, at.z), velocity);
             KRElementActorNPC::DeleteObjectForAllNPC(charge);
             KRElementActorNPC::AddObjectForAllNPC(charge);
             charge->YouWillNotKillAnyAnimalsWillYou();
@@ -333,7 +334,8 @@ bool KRArtificialMalignity::ThinkSurrendering(KRStimulus& stimulus) {
             break;
         }
         case kDecoy:
-            if (captor != nullptr && (captor->mulType & 0xF) == KRelementTypePC) EventIdentifyScarecrowStandardProcedure();
+            if (captor != nullptr && (captor->mulType & 0xF) == KRelementTypePC)
+                EventIdentifyScarecrowStandardProcedure();
             break;
         case kGoesBerserk: GoBerserk(); break;
         case kAlertCall: CallAlertStandardProcedure(); break;

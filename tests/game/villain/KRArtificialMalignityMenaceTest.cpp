@@ -92,6 +92,37 @@ TEST_F(KRArtificialMalignityMenaceTest, TheReleaseGoesToASurrenderingLeaderStill
         EXPECT_EQ(Count(leader, Brain::kMenaceCancelled), c.toLeader ? 1 : 0) << int(c.leaderState);
         EXPECT_EQ(Count(v, Brain::kMenaceCancelled), c.toLeader ? 0 : 1) << int(c.leaderState);
     }
+    // A leader gone from the level is passed over.
+    PlacedCharacter* character = nullptr;
+    TestVillain* v = Menacing(190, character);
+    TestVillain* leader = Guard(300, 300);
+    leader->mulAIState = 9;
+    leader->mulSubstate = 216;
+    v->mpMenacerLeader = leader;
+    mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(leader));
+    Think(v, Brain::kCaptiveFree);
+    mpEngine->marrayElements.InsertLast(leader);
+    EXPECT_EQ(Count(leader, Brain::kMenaceCancelled), 0);
+    EXPECT_EQ(Count(v, Brain::kMenaceCancelled), 1);
+}
+
+TEST_F(KRArtificialMalignityMenaceTest, AGuardOfAPrisonerWhoIsNoCharacterKeepsHoldingHim) {
+    TestVillain* v = Guard(100, 100);
+    v->mView.muwMaxRadius = 1000;
+    TestVillain* prisoner = Guard(250, 100);
+    prisoner->mulAIState = 9;
+    prisoner->mulSubstate = 216;
+    v->mulAIState = 5;
+    v->mulSubstate = 194;
+    v->mpCounterpart = prisoner;
+    prisoner->mpSprite->mulPosture = 3;
+    Expire(v);
+    EXPECT_EQ(v->mulAIState, 5u);
+    EXPECT_EQ(v->mulSubstate, 194u);
+    prisoner->mpSprite->mulPosture = 0;
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 196u) << "he walks up to him";
+    EXPECT_EQ(v->mposGotoTarget.mfX, 250.0f);
 }
 
 TEST_F(KRArtificialMalignityMenaceTest, TheCallHoldsAManInSightNearOrWatchesHimFromAfar) {
