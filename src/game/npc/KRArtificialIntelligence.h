@@ -605,6 +605,7 @@ public:
     uint8_t mbHandsUp = 0;       // held at gunpoint
     uint8_t mbCharmed = 0;       // charmed by the character who charms
     uint8_t mbFleeAfterHelp = 0;
+    uint8_t mbEscape = 0;        // a surrendering villain flees from his captor when told
     uint8_t mbRallyReached = 0;
     uint8_t mbPostInBuilding = 0;
     // The comrades who answered this villain's call and are on their way,

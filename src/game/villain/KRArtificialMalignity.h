@@ -22,6 +22,7 @@ class QLFieldTransfer;
 class KRCharacterProfile;
 class KRElementActorHorse;
 class KRElementActorPC;
+class KRElementProjectile;
 class KRSectorSurround;
 class KREngine;
 
@@ -370,6 +371,32 @@ public:
     // The reactions of the seeking and the suspicious state.
     bool ThinkSeeking(KRStimulus& stimulus);
     bool ThinkSuspicious(KRStimulus& stimulus);
+    // Menacing, simulating, panicking and surrendering (KRArtificialMalignityMenace.cpp, ...Panic.cpp).
+    bool ThinkMenacing(KRStimulus& stimulus);
+    bool ThinkSimulating(KRStimulus& stimulus);
+    bool ThinkPanicking(KRStimulus& stimulus);
+    bool ThinkSurrendering(KRStimulus& stimulus);
+    // Ends a menace with kind 38: to a surrendering leader, else to himself;
+    // a gunner sends nothing.
+    void ReleaseMenace();
+
+private:
+    // The menaced man as a character; none for another man or none at all.
+    KRElementActorPC* MenacedCharacter() const;
+    void MenaceMoveDone();
+    void MenaceTimer();
+    // Kind 38: the leader's members told first, then the fight.
+    void MenaceCancelled(bool onlyMembers, bool reload);
+    // The thrown charge of the panic; none when it is gone.
+    KRElementProjectile* PanicCharge() const;
+    // Away from the danger point: the goal `factor` along the line from it,
+    // `length` being that line's length as the caller measured it.
+    void RunAwayWalk(int32_t length, float factor);
+    void PanicMoveEnded(uint32_t kind);
+    void PanicTimer();
+    void FleeStepWalk(uint32_t kind);
+    // Cowers facing the danger point (substates 204 and 205 at their goal).
+    void Cower();
 
 private:
     void SeekingLosesSight(KRElement* lost);

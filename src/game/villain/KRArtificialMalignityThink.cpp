@@ -237,6 +237,11 @@ bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus)
     // Hunting, the gun and the surround walk; the berserk state.
     if (reaction == Reaction::Hunt) return ThinkHunt(stimulus);
     if (reaction == Reaction::Berserk) return ThinkBerserk(stimulus);
+    // Menacing, simulating, panicking and surrendering.
+    if (reaction == Reaction::Menacing) return ThinkMenacing(stimulus);
+    if (reaction == Reaction::Simulating) return ThinkSimulating(stimulus);
+    if (reaction == Reaction::Panicking) return ThinkPanicking(stimulus);
+    if (reaction == Reaction::Surrendering) return ThinkSurrendering(stimulus);
     // The other state families' reactions come with their own step; until
     // then they answer with the stand-in.
     return ReactStandIn();

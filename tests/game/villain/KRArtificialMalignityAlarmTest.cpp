@@ -58,8 +58,10 @@ TEST_F(KRArtificialMalignityAlarmTest, OnlyComradesWithinTheRadiusThatCanHelpAnd
     EXPECT_EQ(near->mbBattleAlarm, 1);
     for (TestVillain* uncalled : {far, fighting, blind}) EXPECT_TRUE(uncalled->mThought.empty());
     EXPECT_TRUE(Has(simulating->mThought, Brain::kAlertCall)) << "called";
-    ASSERT_EQ(caller->mlistAlerted.Count(), 1) << "the one that did not set out is not waited for";
+    EXPECT_EQ(simulating->mulSubstate, 35u) << "a simulating villain still answers the call";
+    ASSERT_EQ(caller->mlistAlerted.Count(), 2) << "those who set out are waited for";
     EXPECT_EQ(caller->mlistAlerted[0], near);
+    EXPECT_EQ(caller->mlistAlerted[1], simulating);
 }
 
 TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApartAndTheFirstOfEqualIQsLeads) {

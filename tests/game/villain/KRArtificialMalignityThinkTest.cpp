@@ -212,8 +212,10 @@ TEST_F(KRArtificialMalignityThinkTest, AStateWithoutAReactionChangesNothingAndOt
     v->Think(noise);
     EXPECT_EQ(v->mulSubstate, 131u);
     v->mulAIState = 8;
-    v->mulSubstate = 200;
-    v->Think(noise);
+    v->mulSubstate = 206;
+    v->LaunchTimer(1);
+    KRStimulus timer(8);
+    v->Think(timer);
     EXPECT_EQ(v->mulAIState, 2u);
     EXPECT_EQ(v->mulSubstate, 123u);
 }
