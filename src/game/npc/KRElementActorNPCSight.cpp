@@ -290,7 +290,7 @@ void KRElementActorNPC::RefreshView() {
                 view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
             QLGeoVector2D d(at, view.mTargetPoint);
             if (d.x == 0.0f && d.y == 0.0f) d = v;
-            d.y *= kFlatY;
+            d.y *= kUnflatY;
             float limit = view.mfScanAmplitude;
             float step = view.mfTurnSpeed;
             if (status == 9) {
@@ -324,7 +324,7 @@ void KRElementActorNPC::RefreshView() {
             sprite.muwDesiredDirection = (d.x != 0.0f || d.y != 0.0f) ? DirectionTowards(d) : facing;
             sprite.Turn();
             if (d.x == 0.0f && d.y == 0.0f) d = v;
-            d.y *= kFlatY;
+            d.y *= kUnflatY;
             view.mfViewOffset = 0.0f;
             view.mViewDirection = Unit(d);
             break;

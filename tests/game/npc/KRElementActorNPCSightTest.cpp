@@ -291,4 +291,24 @@ TEST_F(KRElementActorNPCSightTest, ViewTargetsGlancesAndLosingTheTarget) {
     EXPECT_EQ(npc->mView.mubViewStatus, 4);
 }
 
+// A gaze turned on a man off the axes rests on him: a map difference holds
+// its y squashed, so the gaze takes it stretched back, and he stays inside
+// the cone however narrow it grows, whether the body turns with the gaze
+// or the gaze swings alone.
+TEST_F(KRElementActorNPCSightTest, AGazeOnAManKeepsHimInsideTheNarrowestCone) {
+    for (bool turn : {true, false}) {
+        SCOPED_TRACE(turn ? "turning" : "swinging");
+        Brain* npc = Watcher(100, 100, 4);
+        Brain* other = Watcher(190, 135);
+        npc->SetViewTarget(other, turn);
+        const QLGeoVector2D d(QLGeoPoint2D(100, 100), QLGeoPoint2D(190, 135));
+        for (int tick = 0; tick < 12; ++tick) {
+            npc->mView.mfHalfAngleFactor = 0.05f;
+            npc->RefreshView();
+        }
+        EXPECT_GE(npc->mView.mFirstEdge.Det(d), 0.0f);
+        EXPECT_LE(npc->mView.mSecondEdge.Det(d), 0.0f);
+    }
+}
+
 }  // namespace
