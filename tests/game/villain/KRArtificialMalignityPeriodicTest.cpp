@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "PlacedCharacter.h"
 #include "VillainTestSupport.h"
 #include "game/actors/KRElementActorAnimal.h"
 
@@ -16,15 +17,21 @@ namespace {
 using AI = KRArtificialIntelligence;
 using Brain = KRArtificialMalignity;
 
-// A villain that notes the deadlock stimuli it is handed and keeps waiting.
+// A villain that notes the deadlock and trouble stimuli it is handed
+// without reacting: it keeps waiting where it is.
 class WaitingVillain : public TestVillain {
 public:
     bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == Brain::kComradeInTrouble) {
+            mTroubled.push_back(stimulus.mpElement);
+            return true;
+        }
         if (stimulus.mulKind != Brain::kWaitDeadlock) return TestVillain::Think(stimulus);
         mPayloads.push_back(stimulus.muwValue);
         return true;
     }
     std::vector<uint16_t> mPayloads;
+    std::vector<KRElement*> mTroubled;
 };
 
 class KRArtificialMalignityPeriodicTest : public VillainTest {
@@ -391,6 +398,26 @@ TEST_F(KRArtificialMalignityPeriodicTest, AnIdleVillainReturnsToDutyOnTheElevent
     TestVillain* frozen = Guard(100, 100, 140);
     frozen->The16thFrame(0);
     EXPECT_EQ(frozen->muwAIIdleCounter, 0);
+}
+
+TEST_F(KRArtificialMalignityPeriodicTest, AMenacerCallsHisComradesEveryPass) {
+    TestVillain* menacer = Guard(100, 100, 194);
+    menacer->mulAIState = 5;
+    auto* comrade = Guard<WaitingVillain>(150, 100);
+    auto* pellam = Make<PlacedCharacter>();
+    pellam->mpSprite->SetPositionMap(QLGeoPoint2D(130, 100));
+    pellam->mpSprite->mpSector = &mSector;
+    pellam->mpSprite->ComputePositionAll();
+    menacer->mpCounterpart = pellam;
+    for (int pass = 0; pass < 3; ++pass) menacer->The16thFrame(16);
+    EXPECT_EQ(comrade->mTroubled, std::vector<KRElement*>(3, menacer));
+    // Out of the menace, or holding no playable character, no call.
+    menacer->mulAIState = 10;
+    menacer->The16thFrame(16);
+    menacer->mulAIState = 5;
+    menacer->mpCounterpart = comrade;
+    menacer->The16thFrame(16);
+    EXPECT_EQ(comrade->mTroubled.size(), 3u);
 }
 
 TEST_F(KRArtificialMalignityPeriodicTest, StaleErrandsEnd) {
