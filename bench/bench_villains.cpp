@@ -102,14 +102,18 @@ void BM_VillainsCalmTick(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(engine.PerformHourglass());
             ticked += ThreadMilliseconds() - start;
+            // Read right after a noise: the periodic pass lets curiosity fade.
+            if ((tick & 1) == 0) {
+                curious = 0;
+                for (CalmVillain* villain : villains) curious += villain->marrCuriosity[0] != 0 ? 1 : 0;
+            }
             ++tick;
         }
-        for (CalmVillain* villain : villains) curious += villain->marrCuriosity[0] != 0 ? 1 : 0;
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
     }
     SetTickFigures(state, ticked, plain);
-    // The villains that heard the noises: the thinks got through.
+    // The villains that heard the last noise: the thinks got through.
     state.counters["curious"] = curious;
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
@@ -555,8 +559,6 @@ void BM_VillainsFirefightTick(benchmark::State& state) {
             villain->mubFitness = 50;
             villain->mubAggressiveness = 30;
             villain->mubBloodAlcohol = static_cast<uint8_t>(i % 4 == 0 ? 60 : 0);
-            // Each its own phase of the periodic pass.
-            villain->muwListIndex = static_cast<uint16_t>(i + 1);
             engine.marrayElements.InsertLast(villain);
             villains.push_back(villain);
         }
