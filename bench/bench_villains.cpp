@@ -563,15 +563,23 @@ void BM_VillainsFirefightTick(benchmark::State& state) {
             villains.push_back(villain);
         }
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
-        for (auto _ : state) {
+        const auto backToTheFight = [&] {
             for (size_t i = 0; i < villains.size(); ++i)
                 BackToTheFight(*villains[i], static_cast<int>(i % 3), characters[i % kCharacters], enemies);
-            const double start = ThreadMilliseconds();
+        };
+        for (auto _ : state) {
+            backToTheFight();
+            double start = ThreadMilliseconds();
             for (FirefightVillain* villain : villains) {
                 KRStimulus timer(8);
                 timer.mpAddressee = villain;
                 benchmark::DoNotOptimize(villain->Think(timer));
             }
+            ticked += ThreadMilliseconds() - start;
+            // Those whose reaction ended their fight are put back before the
+            // periodic passes, which the fighting states shape.
+            backToTheFight();
+            start = ThreadMilliseconds();
             benchmark::DoNotOptimize(engine.PerformHourglass());
             ticked += ThreadMilliseconds() - start;
         }
