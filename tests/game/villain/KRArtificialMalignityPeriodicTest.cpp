@@ -357,6 +357,12 @@ TEST_F(KRArtificialMalignityPeriodicTest, TheSlowChecksRunOnlyOnTheirFrames) {
     EXPECT_EQ(v->mlistBigBrothers.Count(), 1);
     v->The16thFrame(0);
     EXPECT_TRUE(v->mlistBigBrothers.IsEmpty());
+    // A hint time ahead of the counter (a counter started anew) is not stale.
+    v->mlistBigBrothers.InsertLast(v);
+    v->mulHintFrame = 50000;
+    mulFrame = 1000;
+    v->The16thFrame(0);
+    EXPECT_EQ(v->mlistBigBrothers.Count(), 1);
 }
 
 TEST_F(KRArtificialMalignityPeriodicTest, AnIdleVillainReturnsToDutyOnTheEleventhCheckUnlessExempt) {
