@@ -3,7 +3,8 @@
 // timer), with their periodic work on the ticks their phase falls on.
 // Beside it, in the same run, the plain tick of the 1,000 elements.
 // Also the fight tick, in which a sixth of 100 villains take the battle
-// decisions against 6 enemies.
+// decisions against 6 enemies; the firefight tick of 100 villains
+// menacing, fighting and berserk; and the periodic pass of 100 villains.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -17,6 +18,8 @@
 #include "game/villain/KRElementActorNPCVillain.h"
 // The fight tick.
 #include "game/actors/KRElementActorHuman.h"
+// The firefight tick.
+#include "game/characters/KRElementActorPC.h"
 
 namespace {
 
@@ -99,14 +102,18 @@ void BM_VillainsCalmTick(benchmark::State& state) {
             }
             benchmark::DoNotOptimize(engine.PerformHourglass());
             ticked += ThreadMilliseconds() - start;
+            // Read right after a noise: the periodic pass lets curiosity fade.
+            if ((tick & 1) == 0) {
+                curious = 0;
+                for (CalmVillain* villain : villains) curious += villain->marrCuriosity[0] != 0 ? 1 : 0;
+            }
             ++tick;
         }
-        for (CalmVillain* villain : villains) curious += villain->marrCuriosity[0] != 0 ? 1 : 0;
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
         state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
     }
     SetTickFigures(state, ticked, plain);
-    // The villains that heard the noises: the thinks got through.
+    // The villains that heard the last noise: the thinks got through.
     state.counters["curious"] = curious;
 }
 BENCHMARK(BM_VillainsCalmTick)->Unit(benchmark::kMillisecond);
@@ -438,5 +445,218 @@ void BM_VillainsSearchingTick(benchmark::State& state) {
     state.counters["searching"] = searching;
 }
 BENCHMARK(BM_VillainsSearchingTick)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// The firefight tick and the villains' periodic pass.
+namespace {
+
+// A playable character standing among the villains, drawing nothing: the
+// menacers hold these at gunpoint and call for help about them.
+class FirefightCharacter : public KRElementActorPC {
+public:
+    explicit FirefightCharacter(const QLGeoPoint2D& at) {
+        mulType = KRelementTypePC;
+        mswLifePoints = 100;
+        AddStandingRows(*mpSprite);
+        mpSprite->SetPositionMap(at);
+        mpSprite->ComputePositionAll();
+        mpSprite->mfDisplayOrder = at.y;
+    }
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    bool Hourglass() override { return true; }
+};
+
+// A fighting villain that counts its periodic passes and the thinks it is handed.
+class FirefightVillain : public CalmVillain {
+public:
+    using CalmVillain::CalmVillain;
+    bool Think(KRStimulus& stimulus) override {
+        ++mThinks;
+        return CalmVillain::Think(stimulus);
+    }
+    void The16thFrame(uint8_t phase) override {
+        ++mPasses;
+        CalmVillain::The16thFrame(phase);
+    }
+    long mThinks = 0;
+    long mPasses = 0;
+};
+
+// The villain back in his family's state when a reaction took him out of
+// it: menacing a character (5, watching), fighting (10, the shooting
+// started, with the enemies known) or berserk (11, raging, the countdown
+// running).
+void BackToTheFight(FirefightVillain& villain, int family, KRElementActorPC* character,
+                    const QLList<KRElement*>& enemies) {
+    static constexpr KRaIState kStates[3] = {5, 10, 11};
+    if (villain.mulAIState == kStates[family]) return;
+    switch (family) {
+        case 0:
+            villain.SetState(5, 190);
+            villain.mpCounterpart = character;
+            break;
+        case 1:
+            villain.SetState(10, 151);
+            villain.mpCounterpart = character;
+            villain.mlistThem = enemies;
+            villain.mubCartridgesLeft = 6;
+            villain.mbSurroundOrdered = 0;
+            break;
+        default:
+            villain.SetState(11, 218);
+            villain.mubBerserkCounter = 100;
+            villain.muwBerserkTimer = 15;
+            break;
+    }
+}
+
+// The firefight: 100 villains around 6 characters, a third menacing, a
+// third fighting and a third berserk. Each thinks its timer a tick (the
+// fighters run the shooting start, the aim and the battle decisions in
+// turn), and the engine's tick runs each one's periodic pass at its own
+// phase, where the menacers call their comrades about their prisoner.
+// Thinks of the comrades nested in these calls count in the tick.
+// ms_per_tick, villains_ms (goal: at most 1), share and ratio read as for
+// the calm tick; thinks and passes count the thinks and periodic passes a tick.
+void BM_VillainsFirefightTick(benchmark::State& state) {
+    constexpr int kCharacters = 6;
+    const TickBenchFrame frame;
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 400;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    long thinks = 0;
+    long passes = 0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        std::vector<KRElementActorPC*> characters;
+        QLList<KRElement*> enemies;
+        for (int i = 0; i < kCharacters; ++i) {
+            auto* character = new FirefightCharacter(QLGeoPoint2D(static_cast<float>(1500 + i * 150), 1500.0f));
+            engine.marrayElements.InsertLast(character);
+            characters.push_back(character);
+            enemies.InsertLast(character);
+        }
+        std::vector<FirefightVillain*> villains;
+        for (int i = 0; i < kVillains; ++i) {
+            auto* villain = new FirefightVillain(
+                QLGeoPoint2D(static_cast<float>(1100 + (i % 20) * 60), static_cast<float>(1100 + (i / 20) * 60)));
+            villain->mswLifePoints = 100;
+            villain->mubLastHealth = 100;
+            villain->mubEnergy = 100;
+            villain->mubCourage = 50;
+            villain->mubIQ = 50;
+            villain->mubFitness = 50;
+            villain->mubAggressiveness = 30;
+            villain->mubBloodAlcohol = static_cast<uint8_t>(i % 4 == 0 ? 60 : 0);
+            engine.marrayElements.InsertLast(villain);
+            villains.push_back(villain);
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        const auto backToTheFight = [&] {
+            for (size_t i = 0; i < villains.size(); ++i)
+                BackToTheFight(*villains[i], static_cast<int>(i % 3), characters[i % kCharacters], enemies);
+        };
+        for (auto _ : state) {
+            backToTheFight();
+            double start = ThreadMilliseconds();
+            for (FirefightVillain* villain : villains) {
+                KRStimulus timer(8);
+                timer.mpAddressee = villain;
+                benchmark::DoNotOptimize(villain->Think(timer));
+            }
+            ticked += ThreadMilliseconds() - start;
+            // Those whose reaction ended their fight are put back before the
+            // periodic passes, which the fighting states shape.
+            backToTheFight();
+            start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (FirefightVillain* villain : villains) {
+            thinks += villain->mThinks;
+            passes += villain->mPasses;
+            villain->mlistThem.Destroy();
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kVillains + kCharacters));
+    }
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
+    SetTickFigures(state, ticked, plain);
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["thinks"] = static_cast<double>(thinks) / n;
+    state.counters["passes"] = static_cast<double>(passes) / n;
+}
+BENCHMARK(BM_VillainsFirefightTick)->Unit(benchmark::kMillisecond);
+
+// The periodic pass of all 100 villains on duty, called directly: one
+// round is the 16 passes of a 256-frame cycle (the 64th-frame checks in
+// four of them, the 256th-frame ones in the first). A quarter of them are
+// drunk and mutter, a tenth sleep off their tiredness. us_per_pass is the
+// 100 villains' mean pass, us_slow_pass their pass on the 256th frame,
+// ratio the mean pass over the plain tick (reference_ms), all in
+// processor time.
+void BM_VillainsPeriodicPass(benchmark::State& state) {
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double spent = 0.0;
+    double slow = 0.0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        const std::vector<CalmVillain*> villains = AddPostedVillains(engine);
+        for (size_t i = 0; i < villains.size(); ++i) {
+            CalmVillain& villain = *villains[i];
+            villain.mulAIState = 2;
+            villain.mulSubstate = 128;
+            villain.mswLifePoints = 100;
+            villain.mubLastHealth = 100;
+            villain.mubAggressiveness = 20;
+            villain.mubFitness = 50;
+            if (i % 10 == 0) {
+                villain.mulAIState = 0;
+                villain.mulSubstate = 0;
+            }
+        }
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        for (auto _ : state) {
+            for (size_t i = 0; i < villains.size(); ++i) {
+                CalmVillain& villain = *villains[i];
+                villain.mubBloodAlcohol = static_cast<uint8_t>(i % 4 == 0 ? 90 : 0);
+                villain.mubTiredness = 60;
+                villain.mubStress = 50;
+                villain.mulCurrentRemark = KRArtificialIntelligence::kNoRemark;
+            }
+            KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
+            for (int pass = 0; pass < 16; ++pass) {
+                const auto phase = static_cast<uint8_t>(pass * 16);
+                const double start = ThreadMilliseconds();
+                for (CalmVillain* villain : villains) villain->The16thFrame(phase);
+                const double took = ThreadMilliseconds() - start;
+                spent += took;
+                if (phase == 0) slow += took;
+            }
+        }
+        KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
+        KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+        state.SetItemsProcessed(state.iterations() * 16 * kVillains);
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["us_per_pass"] = spent * 1000.0 / (n * 16.0);
+    state.counters["us_slow_pass"] = slow * 1000.0 / n;
+    state.counters["reference_ms"] = plain;
+    state.counters["ratio"] = plain > 0.0 ? spent / (n * 16.0) / plain : 0.0;
+}
+BENCHMARK(BM_VillainsPeriodicPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -774,6 +774,27 @@ Rows TequilaBottle() {
     return rows;
 }
 
+// A stick of dynamite lying on its side: red paper lit from above, a
+// brass band round its middle, its fuse curling off the right end; lit,
+// the fuse's tip sparks.
+Rows DynamiteStick(bool lit) {
+    Rows rows = Blank(22, 12);
+    for (int x = 1; x < 15; ++x)
+        for (int y = 4; y < 10; ++y) Put(rows, x, y, y < 6 ? 'R' : y < 8 ? 'r' : 'e');
+    for (int y = 4; y < 10; ++y) Put(rows, 7, y, y < 6 ? 'B' : y < 8 ? 'b' : 'n');
+    Put(rows, 3, 5, 'P');  // a glint
+    const int fuse[][2] = {{15, 6}, {16, 5}, {17, 4}, {18, 4}, {19, 3}};
+    for (const auto& at : fuse) Put(rows, at[0], at[1], 'd');
+    Outline(rows);
+    if (lit) {
+        Put(rows, 20, 2, 'F');
+        Put(rows, 19, 1, 'f');
+        Put(rows, 21, 1, 'f');
+        Put(rows, 20, 0, 'u');
+    }
+    return rows;
+}
+
 // The soft shadow a flying flask or balloon casts on the ground below it.
 Rows GroundShadow(int w, int h) {
     Rows rows = Blank(w, h);
@@ -914,6 +935,15 @@ std::string ObjectsDescription() {
     still("watch", Watch(), {123});
     still("scarecrow", Scarecrow(), {123});
     still("bottle", TequilaBottle(), {123});
+    // The dynamite stick: lying (0, 123); lit and thrown, either way (120, 121), its fuse sparking.
+    {
+        const Rows lying = DynamiteStick(false);
+        const int rest = frame(lying), lit = frame(DynamiteStick(true));
+        out << "profile dynamite_stick hotspot=" << lying[0].size() / 2 << "," << lying.size() - 2 << "\n";
+        for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
+        for (uint16_t animation : {120, 121})
+            out << "row " << animation << " action=0\nuse " << lit << " 3 0\nuse " << rest << " 3 0\n";
+    }
     // The flask: at rest (123); flying (124) and as a balloon rising (128)
     // or falling (129), each frame followed by the shadow it casts; its gas
     // bursting (122) and its splash in water (140), which end the flight.

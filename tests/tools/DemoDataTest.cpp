@@ -1294,7 +1294,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mpViewConeElement, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 3);
+        ASSERT_EQ(places.Count(), 4);
         EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
         ASSERT_EQ(places[1]->mulObjectKind, KRObjectScript::kKindSector);
         ASSERT_EQ(places[2]->mulObjectKind, KRObjectScript::kKindSector);
@@ -1339,6 +1339,8 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
                                    5, 8, 11, 12, 20, 22, 23, 25, 29, 30, 36, 38, 43, 45, 48, 50, 53};
         // The remarks of the search and the script's steering.
         said.insert({6, 10, 15, 16, 17, 24, 26, 32, 33, 34, 44, 52, 56});
+        // Hurt, riding and raging.
+        said.insert({3, 4, 19, 37, 46, 49, 57});
         std::set<std::string> names;
         for (uint32_t remark = 3; remark <= 57; ++remark) {
             const auto group = sound.mCache.mmapSpeechGroups.find(kBase | remark);
@@ -1353,6 +1355,99 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
         EXPECT_EQ(names.size(), said.size()) << "a line of its own each";
     }
     gGlobalOptions = saved;
+}
+
+// Level_02's fight data: the dynamite stick by the well that a villain
+// may throw back, the cellar's hatch whose zone drives the drunk guard
+// berserk until his rage runs out, the lookout on the lane who gives up
+// when Pellam stands close before him, and the fight music the guards'
+// alert raises.
+TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+    gGlobalOptions.mstrMusicFolder = "Data\\Musics";
+    gGlobalOptions.mbSoundOption = 1;
+    {
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        mLog.Clear();
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+        ASSERT_EQ(engine.marrayActors.Count(), 7);
+        auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
+        auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
+        auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
+        ASSERT_TRUE(patroller != nullptr && drunk != nullptr && lookout != nullptr);
+        ASSERT_NE(engine.mpPellam, nullptr);
+        EXPECT_EQ(drunk->mulCharacterID, 103u);
+
+        // The stick lies at rest by the well's rim, painted lying and lit.
+        KRElementObject* stick = nullptr;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* object = dynamic_cast<KRElementObject*>(element))
+                if (object->GetObjectType() == KRElementObject::kTypeDynamite) stick = object;
+        ASSERT_NE(stick, nullptr);
+        EXPECT_EQ(stick->mbInPlay, 1);
+        EXPECT_EQ(stick->GetSectorNumber(), 0);
+        EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(1100, 750), stick->GetMapPoint()).SquareNorm(), 60.0f * 60.0f);
+        for (uint32_t animation : {0u, 120u, 121u, 123u})
+            EXPECT_NE(stick->mpSprite->marrayRowOfAnimation[static_cast<int>(animation)], KRSprite::kNoRow) << animation;
+
+        engine.TurnPathFinderOn();
+        KRArtificialIntelligence::InitAI();
+
+        // The cellar's hatch: only Pellam drives the drunk guard berserk, for 15 passes.
+        const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
+        ASSERT_EQ(places.Count(), 4);
+        ASSERT_EQ(places[3]->mulObjectKind, KRObjectScript::kKindSector);
+        EXPECT_STREQ(places[3]->mpszScriptName, "Cellar");
+        EXPECT_LT(QLGeoVector2D(drunk->GetMapPoint(), QLGeoPoint2D(960, 455)).SquareNorm(), 150.0f * 150.0f)
+            << "the hatch by the drunk guard";
+        const KRaIState before = drunk->mulAIState;
+        static_cast<KRSectorScript*>(places[3])->Enter(patroller);
+        EXPECT_EQ(drunk->mulAIState, before);
+        EXPECT_EQ(drunk->muwBerserkTimer, 0);
+        static_cast<KRSectorScript*>(places[3])->Enter(engine.mpPellam);
+        EXPECT_EQ(drunk->mulAIState, 11u);
+        EXPECT_EQ(drunk->muwBerserkTimer, 15);
+        for (int pass = 0; pass < 15; ++pass) drunk->The16thFrame(16);
+        EXPECT_EQ(drunk->muwBerserkTimer, 0);
+        EXPECT_EQ(drunk->mubBerserkCounter, 0);
+
+        // The lookout, courage 5 and alone: Pellam standing before him within
+        // 100 makes him give up; from further off he does not.
+        for (float distance : {150.0f, 80.0f}) {
+            const QLGeoPoint2D at = lookout->GetMapPoint();
+            engine.mpPellam->mpSprite->SetPositionMap(QLGeoPoint2D(at.x + distance, at.y));
+            engine.mpPellam->mpSprite->muwDirection = 12;  // facing him, along -x
+            engine.mpPellam->mpSprite->ComputePositionAll();
+            EXPECT_TRUE(engine.mpPellam->IsDangerousAsMenacer(lookout)) << distance;
+            lookout->SetState(10, 168);
+            lookout->mlistThem.Destroy();
+            lookout->mlistThem.InsertLast(engine.mpPellam);
+            lookout->BattleDecisions();
+            EXPECT_EQ(lookout->mulAIState == 9, distance < 100.0f) << distance;
+        }
+        EXPECT_EQ(lookout->mulSubstate, 216u);
+        lookout->mlistThem.Destroy();
+
+        // A guard's fight alert raises the fight music, whose loop the level has.
+        ASSERT_EQ(sound.mCache.GetMusicCount(KRmusicModeFight), 1);
+        sound.Activate();
+        KRArtificialIntelligence::mCurrentOverallVillainAlertStatus = 0;
+        for (KRElementActorNPC* npc : engine.mlistNPC) npc->mulAlertStatus = 0;
+        patroller->SetAlertStatus(2, false);
+        EXPECT_EQ(KRArtificialIntelligence::mCurrentOverallVillainAlertStatus, 2u);
+        sound.Hourglass();
+        EXPECT_EQ(sound.mMusicMode, KRmusicModeFight);
+        EXPECT_NE(sound.mpMusicSound, nullptr) << "the fight loop plays";
+        sound.Deactivate(true);
+    }
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // and answers false, none or 65535, so the callers built so far run.
 #include "game/villain/KRArtificialMalignity.h"
 
-// The periodic work.
-void KRArtificialMalignity::The16thFrame(uint8_t) {}
 // Flight, positions and the menacer's danger.
 void KRArtificialMalignity::Flee(const KRposition&) {}
 bool KRArtificialMalignity::FindGoodPosition() { return false; }
