@@ -153,18 +153,12 @@ public:
     bool ShootAt(KRElement* target, uint16_t shots);
     void Fight(bool first, bool allowMenace);
     bool Menace(KRElementActorPC* enemy);
-    void Flee(const KRposition& danger);
-    bool FindGoodPosition();
     bool IsGoodPosition(const QLGeoPoint2D& point);
-    bool IsGoodHidingPlace(const QLGeoPoint2D& point);
-    uint16_t GetHideDirection();
-    uint16_t GetFireDirection();
     bool ShootFromCoverAt(KRElement* target);
     void AddToSeekPointList(KRSeekPoint* point);
     void AlertFriends();
     void DeleteFromAlertedUsList(KRElementActorNPC* npc, bool all);
     void DeleteFromThemList(KRElement* element);
-    bool IsDangerousAsMenacer(KRElementActorPC* enemy);
     void DrunkenPlusPlus();
     // Surround paths and the Gatling gun.
     QLList<KRposition*>* GetWayOnSurroundPath(KRSectorSurround* sector, uint16_t first, uint16_t last,
@@ -303,9 +297,6 @@ private:
     bool FetchMissedComrade();
 
 private:
-    // The reaction of a state family whose own step has not come: back to
-    // duty, a villain on duty keeping its substate.
-    bool ReactStandIn();
     bool RunReaction(Reaction reaction, KRStimulus& stimulus);
     // The bored procedure's one-step drink or doze.
     void QuickAction(uint32_t command);
@@ -352,6 +343,10 @@ public:
     void CallForHelp(KRquestion question, const KRposition& from);
     bool IsOutdoors() const;
     bool IsDrunk() const { return mubBloodAlcohol > 50; }
+    // What an element is doing as the villain reads it: the command of its
+    // running element, else its default order kind (0 for a man standing
+    // idle); `none` for an element that is no actor.
+    static uint32_t CurrentCommandOf(const KRElement* element, uint32_t none);
 
 private:
     void Shout(KRElement* seen);

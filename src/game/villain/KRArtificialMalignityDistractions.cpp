@@ -20,8 +20,7 @@ constexpr uint32_t kMonkeyPlays = 74;
 
 // The monkey's running command; none without one.
 uint32_t MonkeyCommand(const KRElement* monkey) {
-    const auto* actor = dynamic_cast<const KRElementActor*>(monkey);
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0;
+    return KRArtificialMalignity::CurrentCommandOf(monkey, 0);
 }
 
 bool WatchesMonkey(KRsubstate substate) { return substate == 71 || substate == 72; }

@@ -22,10 +22,7 @@ KRElementActor* ActorOf(KRElement* element) {
 }
 
 // The actor's running command, else its own; none for other elements.
-uint32_t CommandOf(KRElement* element) {
-    const KRElementActor* actor = ActorOf(element);
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0;
-}
+uint32_t CommandOf(KRElement* element) { return KRArtificialMalignity::CurrentCommandOf(ActorOf(element), 0); }
 
 bool IsOneOf(uint32_t value, std::initializer_list<uint32_t> values) {
     return std::find(values.begin(), values.end(), value) != values.end();

@@ -266,10 +266,16 @@ bool KRArtificialMalignity::IsDown(const KRElement* element) {
     return element != nullptr && element->mpSprite != nullptr && element->mpSprite->mulPosture == 14;
 }
 
-uint32_t KRArtificialMalignity::RunningCommandOf(KRElement* element) {
-    auto* actor = element != nullptr ? dynamic_cast<KRElementActor*>(element) : nullptr;
-    return actor != nullptr ? static_cast<uint32_t>(actor->GetCommand()) : 0xFFFFFFFFu;
+uint32_t KRArtificialMalignity::CurrentCommandOf(const KRElement* element, uint32_t none) {
+    const auto* actor = element != nullptr ? dynamic_cast<const KRElementActor*>(element) : nullptr;
+    if (actor == nullptr) return none;
+    // An idle actor's GetCommand answers the idle command, 27; the villain
+    // tells a man standing still (0) from one asleep (84) or knocked out (211).
+    const KRSequenceElement* running = actor->mpRunningElement;
+    return running != nullptr ? static_cast<uint32_t>(running->meCommand) : actor->meIdleAnimation;
 }
+
+uint32_t KRArtificialMalignity::RunningCommandOf(KRElement* element) { return CurrentCommandOf(element, 0xFFFFFFFFu); }
 
 bool KRArtificialMalignity::SeekingOrSuspiciousReaction(KRStimulus& stimulus) {
     KRElement* element = stimulus.mpElement;

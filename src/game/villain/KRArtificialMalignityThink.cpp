@@ -23,7 +23,7 @@ KRElementActor* AsActor(KRElement* element) {
 
 bool RunsCommand(KRElement* element, int32_t command) {
     const KRElementActor* actor = AsActor(element);
-    return actor != nullptr && static_cast<int32_t>(actor->GetCommand()) == command;
+    return actor != nullptr && static_cast<int32_t>(KRArtificialMalignity::CurrentCommandOf(actor, 0)) == command;
 }
 
 bool OnHouseFloor(const KRElementActorNPC& npc) {
@@ -227,27 +227,20 @@ KRArtificialMalignity::Reaction KRArtificialMalignity::DispatchOf(KRaIState stat
 }
 
 bool KRArtificialMalignity::RunReaction(Reaction reaction, KRStimulus& stimulus) {
-    if (reaction == Reaction::Calm) return ThinkCalm(stimulus);
-    if (reaction == Reaction::Seeking) return ThinkSeeking(stimulus);
-    if (reaction == Reaction::Suspicious) return ThinkSuspicious(stimulus);
-    // Looking for help, and the fight's timer on the way to the decisions.
-    if (reaction == Reaction::LookingForHelp) return ThinkLookingForHelp(stimulus);
-    if (reaction == Reaction::Fight && ThinkFightTimer(stimulus)) return true;
-    if (reaction == Reaction::Fight) return ThinkFight(stimulus);
-    // Hunting, the gun and the surround walk; the berserk state.
-    if (reaction == Reaction::Hunt) return ThinkHunt(stimulus);
-    if (reaction == Reaction::Berserk) return ThinkBerserk(stimulus);
-    // Menacing, simulating, panicking and surrendering.
-    if (reaction == Reaction::Menacing) return ThinkMenacing(stimulus);
-    if (reaction == Reaction::Simulating) return ThinkSimulating(stimulus);
-    if (reaction == Reaction::Panicking) return ThinkPanicking(stimulus);
-    if (reaction == Reaction::Surrendering) return ThinkSurrendering(stimulus);
-    // The other state families' reactions come with their own step; until
-    // then they answer with the stand-in.
-    return ReactStandIn();
-}
-
-bool KRArtificialMalignity::ReactStandIn() {
-    if (mulAIState != 2) ReturnToDutyStandardProcedure();
+    switch (reaction) {
+        case Reaction::Calm: return ThinkCalm(stimulus);
+        case Reaction::Seeking: return ThinkSeeking(stimulus);
+        case Reaction::Suspicious: return ThinkSuspicious(stimulus);
+        case Reaction::Menacing: return ThinkMenacing(stimulus);
+        case Reaction::LookingForHelp: return ThinkLookingForHelp(stimulus);
+        case Reaction::Simulating: return ThinkSimulating(stimulus);
+        case Reaction::Panicking: return ThinkPanicking(stimulus);
+        case Reaction::Surrendering: return ThinkSurrendering(stimulus);
+        // The fight's timer rows on the way to the decisions, then the rest.
+        case Reaction::Fight: return ThinkFightTimer(stimulus) || ThinkFight(stimulus);
+        case Reaction::Hunt: return ThinkHunt(stimulus);
+        case Reaction::Berserk: return ThinkBerserk(stimulus);
+        case Reaction::None: break;
+    }
     return true;
 }

@@ -1105,4 +1105,62 @@ TEST_F(GuardsFightViewTest, TheGateGuardShootsAtPellamAndTheComradeBesideHimCome
     EXPECT_TRUE(comradeCame) << "lookout " << lookout->mulAIState << "," << lookout->mulSubstate;
 }
 
+// --- Level_02's gate guard holding Pellam at gunpoint ------------------------------------------------
+
+// The level loaded afresh: Pellam standing still before the gate guard,
+// with the patroller beside the guard and the gunner far off on his loft.
+class GunpointViewTest : public GuardsFightViewTest {};
+
+// Made out standing still 100 away, Pellam is held at gunpoint: the guards
+// menace him (state 5) and he raises his hands (command 56).
+TEST_F(GunpointViewTest, PellamStandingStillBeforeTheGateGuardIsHeldAtGunpoint) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    Ticks(3, [] { return false; });
+    const QLGeoPoint2D post = Feet(gate);
+    PlaceGuard(patroller, post + QLGeoVector2D(-50.0f, 30.0f));
+    PlacePellam(post + QLGeoVector2D(-100.0f, -30.0f));
+    bool menaced = false, handsUp = false;
+    Ticks(300, [&] {
+        menaced = menaced || pellam->mbMenaced != 0;
+        handsUp = handsUp || pellam->GetCommand() == 56;
+        return menaced && handsUp && gate->mulAIState == 5;
+    });
+    EXPECT_TRUE(menaced);
+    EXPECT_TRUE(handsUp);
+    EXPECT_EQ(gate->mulAIState, 5u) << "substate " << gate->mulSubstate;
+    EXPECT_EQ(pellam->mswLifePoints, 100) << "nobody fired";
+    // He stays held while he keeps still.
+    Ticks(50, [] { return false; });
+    EXPECT_EQ(gate->mulAIState, 5u);
+    EXPECT_TRUE(pellam->mbMenaced != 0 || pellam->mbMenaceObeyed != 0);
+}
+
+// Walking off, he frees himself: the menace is dropped on his side and the
+// guard, told he moved, gives up holding him.
+TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(gate->mulAIState, 5u) << "held by the case before";
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, Feet(pellam) + QLGeoVector2D(-150.0f, -40.0f), 3, nullptr, 0.0f,
+                        false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    bool freed = false;
+    Ticks(100, [&] {
+        freed = pellam->mbMenaced == 0 && pellam->mbMenaceObeyed == 0 && pellam->mpMenacer == nullptr;
+        return freed && gate->mulAIState != 5;
+    });
+    EXPECT_TRUE(freed);
+    EXPECT_NE(gate->mulAIState, 5u) << "substate " << gate->mulSubstate;
+    EXPECT_EQ(gate->mbMenaceDisturbed, 1);
+}
+
 }  // namespace

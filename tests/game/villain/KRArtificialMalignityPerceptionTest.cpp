@@ -87,6 +87,29 @@ TEST_F(KRArtificialMalignityPerceptionTest, AnIdentifiedCharacterIsTakenShotOrWa
     }
 }
 
+// What a man does, as the villain reads it: the command he runs, else his
+// default order kind. Standing idle (0) he leaves a menace undisturbed,
+// walking he disturbs it; lying knocked out with no command (211) he is
+// not shot at.
+TEST_F(KRArtificialMalignityPerceptionTest, AManWithoutACommandIsReadByHisDefaultOrderKind) {
+    PlacedCharacter* pellam = Character(300, 100);
+    TestVillain* v = Guard(100, 100);
+    v->EventViewStandardProcedure(pellam);
+    EXPECT_EQ(v->mbMenaceDisturbed, 0) << "standing still";
+    Runs(pellam, 5);
+    v->EventViewStandardProcedure(pellam);
+    EXPECT_EQ(v->mbMenaceDisturbed, 1) << "walking";
+
+    PlacedCharacter* body = Character(160, 100);
+    body->meIdleAnimation = 211;
+    TestVillain* w = Guard(100, 100);
+    w->mulAwareness = 2;
+    w->muwNewTaskPriority = 10;
+    w->EventIdentifyStandardProcedure(body);
+    EXPECT_EQ(w->mulAIState, 10u);
+    EXPECT_EQ(w->mulSubstate, 151u) << "watched, not shot";
+}
+
 TEST_F(KRArtificialMalignityPerceptionTest, AComradesNoiseWithoutTheBerserkFlagEndsInAGlance) {
     TestVillain* v = Guard(100, 100);
     TestVillain* comrade = Guard(300, 100);
