@@ -2084,7 +2084,7 @@ TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
 // "Level_02", the mill yard at night, opens from the campaign with its six
 // guards (the gunner at the loft's gun and the lookout on the lane last):
 // the gate guard and the drunk by the campfire stand at their
-// posts, drawn there (the frame changes where the gate guard stands when he
+// posts, drawn there (the frame changes where the gate guard and his cone stand when he
 // is taken out of play), the patrollers in the yard and in the mill, the
 // one in the mill hidden.
 TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
@@ -2144,7 +2144,8 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
     size_t changed = 0;
     for (size_t i = 0; i < seen->with.size(); ++i) changed += seen->with[i] != seen->without[i];
     EXPECT_GT(changed, 150u) << "his figure";
-    EXPECT_LT(changed, 6000u) << "nothing else";
+    // His view cone, which the script shows, goes with him.
+    EXPECT_LT(changed, 12000u) << "nothing else";
 }
 
 }  // namespace
