@@ -10,6 +10,7 @@
 #include "game/level/KRPowderMarkInterface.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector2D.h"
 
 class KRElement;
 class KRElementActorPC;
@@ -87,6 +88,9 @@ public:
     // walk and the lighting become its quick action. False when no mark
     // is near or no way leads there.
     bool MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, uint16_t flags, KRElement* character);
+    // Half the mark frame's size: clicks and the light spot are measured
+    // from the mark's point moved by it.
+    QLGeoVector2D HalfMarkSize() const;
     // Cuts the trail at a mark and the two before it.
     void Interrupt(uint16_t index);
     // Null when the index names no mark.

@@ -179,8 +179,14 @@ bool KRPowderMark::Hourglass() {
     return true;
 }
 
+QLGeoVector2D KRPowderMark::HalfMarkSize() const {
+    // Before its pictures are loaded a mark has no size.
+    if (mpSprite->GetRows().Count() == 0) return QLGeoVector2D(0.0f, 0.0f);
+    return QLGeoVector2D(mpSprite->GetCurrentSpriteWidth() * 0.5f, mpSprite->GetCurrentSpriteHeight() * 0.5f);
+}
+
 bool KRPowderMark::BurnTest(const QLGeoPoint2D& point) {
-    const QLGeoVector2D half(mpSprite->GetCurrentSpriteWidth() * 0.5f, mpSprite->GetCurrentSpriteHeight() * 0.5f);
+    const QLGeoVector2D half = HalfMarkSize();
     for (int j = mlistMarks.Count() - 1; j >= 0; --j) {
         const Mark& mark = *mlistMarks[j];
         if (mark.muwState > 3) continue;
@@ -199,7 +205,7 @@ bool KRPowderMark::BurnTest(const QLGeoPoint2D& point) {
 }
 
 bool KRPowderMark::IsFocused(const QLGeoPoint2D& point, uint16_t& index) const {
-    const QLGeoVector2D half(mpSprite->GetCurrentSpriteWidth() * 0.5f, mpSprite->GetCurrentSpriteHeight() * 0.5f);
+    const QLGeoVector2D half = HalfMarkSize();
     for (int j = mlistMarks.Count() - 1; j >= 0; --j) {
         const Mark& mark = *mlistMarks[j];
         if (mark.muwState > 3) continue;
