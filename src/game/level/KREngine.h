@@ -71,6 +71,7 @@ class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
 class KRElementActorPC;
+class KRTobin;
 class KRDoor;
 class KRFastFindGrid;
 class KRPathFinder;
@@ -1045,6 +1046,12 @@ public:
     // The pointer and the move target under the cursor; whether the
     // pointer number changed.
     bool ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& point);
+    // Tobin when he alone is selected; null otherwise.
+    KRTobin* TobinAlone() const;
+    // Tobin alone and his trail: while he lays it a click walks him on
+    // with it (his remark on a single click); otherwise the trail may take
+    // the click. Whether the click was taken.
+    bool TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bool single);
     // The pointer over a door (154 without one), with the listening gauge
     // of building doors.
     int16_t ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door);
