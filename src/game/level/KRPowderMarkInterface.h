@@ -9,7 +9,6 @@
 #include "geometry/QLGeoPoint3D.h"
 
 class KRElement;
-class KRElementActorPC;
 class KRSector;
 class QLFile;
 class QLGeoBoundingBox2D;
@@ -31,7 +30,7 @@ public:
     // A mark at the point (jittered), live or not. 1.
     virtual int AddPowderMark(const QLGeoPoint3D& point, KRSector* sector, uint16_t layer, bool live) = 0;
     // The ten start marks from the source object toward the character.
-    virtual void DropStartTrail(KRElementActorPC* character) = 0;
+    virtual void DropStartTrail(KRElement* character) = 0;
     // Lights the trail at a mark; an index naming no mark lights nothing.
     virtual void Start(uint16_t index) = 0;
     // The latest visible mark within click distance of the point.

@@ -13,7 +13,6 @@
 #include "geometry/QLGeoVector2D.h"
 
 class KRElement;
-class KRElementActorPC;
 class KRElementObject;
 class KRFrameHolder;
 class KRrawInput;
@@ -76,7 +75,7 @@ public:
     static constexpr uint32_t kFuseSound = 114;
 
     int AddPowderMark(const QLGeoPoint3D& point, KRSector* sector, uint16_t layer, bool live) override;
-    void DropStartTrail(KRElementActorPC* character) override;
+    void DropStartTrail(KRElement* character) override;
     // Links each mark to its neighbours along the trail and across the
     // places where the trail crosses itself.
     void UpdateNeighbours();

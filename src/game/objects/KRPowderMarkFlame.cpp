@@ -7,7 +7,6 @@
 
 #include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
-#include "game/characters/KRElementActorPC.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/sound/KRSound.h"
@@ -58,7 +57,7 @@ int KRPowderMark::AddPowderMark(const QLGeoPoint3D& point, KRSector* sector, uin
     return 1;
 }
 
-void KRPowderMark::DropStartTrail(KRElementActorPC* character) {
+void KRPowderMark::DropStartTrail(KRElement* character) {
     // Without the keg or the character there is nowhere to start from.
     if (mpSourceObject == nullptr || character == nullptr) return;
     const KRSprite& keg = *mpSourceObject->mpSprite;
