@@ -12,6 +12,7 @@
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorLift.h"
 #include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
@@ -155,6 +156,10 @@ int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& poin
         mwFocusedSector = mpFastFindGrid->GetSector(point, sector, layer);
         muwCursorLayer = layer;
         if (sector == nullptr || (sector->mulType & kPlacementNoWatch) != 0) return 0;
+        // Nor on a moving lift.
+        if (const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
+            lift != nullptr && (sector->mulType & KRsectorTypeLift) != 0 && (lift->mulLiftKind == 2 || lift->mulLiftKind == 4))
+            return 0;
         QLGeoPoint2D spot;
         if (!FindPlacementSpot(brannock, point, layer, false, spot)) {
             brannock->HeroSpeaking(kRemarkRefuse, 0, 255);
