@@ -23,29 +23,41 @@ constexpr uint32_t kBurningBlit = 257;
 
 int KRPowderMark::RefreshMark(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view) {
     muwEndMark = 0;
+    int index = 0;
+    for (const Mark* mark : mlistMarks) {
+        if (mark->muwState <= 3) muwEndMark = static_cast<uint16_t>(index);
+        ++index;
+    }
     KRSprite& sprite = *mpSprite;
     const bool drawable = mpDrawManager != nullptr && mulDrawSurface != kNoSurface && sprite.GetRows().Count() > 0 &&
                           sprite.GetRows()[0] != nullptr && sprite.GetRows()[0]->GetFrameCount() > 0;
-    const uint16_t frames = drawable ? sprite.GetRows()[0]->GetFrameCount() : 0;
-    int i = 0;
-    for (const Mark* mark : mlistMarks) {
-        const int index = i++;
-        if (mark->muwState > 3) continue;
-        muwEndMark = static_cast<uint16_t>(index);
-        if (!drawable) continue;
-        sprite.muwRow = 0;
-        sprite.muwFrame = static_cast<uint16_t>(mark->muwState < frames ? mark->muwState : frames - 1);
-        sprite.muwLevel = mark->muwLayer;
-        sprite.mPositionMap = mark->mPoint;
-        sprite.mPositionSprite = QLGeoPoint2D(mark->mPoint.x - sprite.mHotSpot.x, mark->mPoint.y - sprite.mHotSpot.y);
-        sprite.mulPositionValidity = KRSprite::kValidSprite | KRSprite::kValidMap;
-        if (!sprite.IsOnScreen(view, zoom)) continue;
-        KRspriteRenderingInfo info;
-        info.mulSurface = mulDrawSurface;
-        QLGeoBoundingBox2D source, destination;
-        if (sprite.CreateTargetSprite(info) && sprite.GenerateBlitBox(view, zoom, source, destination))
-            mpDrawManager->BlitAlpha(mulDrawSurface, &source, surface, &destination, mulDrawSurface,
-                                     mark->muwState == 0 ? kLiveBlit : kBurningBlit);
+    if (!drawable) return 1;
+    const uint16_t frames = sprite.GetRows()[0]->GetFrameCount();
+    // The marks lie flat on the ground, so their order does not show: each
+    // state's frame is rendered once and blitted for every mark in it.
+    for (uint16_t state = 0; state <= 3; ++state) {
+        bool rendered = false;
+        for (const Mark* mark : mlistMarks) {
+            if (mark->muwState != state) continue;
+            sprite.muwRow = 0;
+            sprite.muwFrame = static_cast<uint16_t>(state < frames ? state : frames - 1);
+            sprite.muwLevel = mark->muwLayer;
+            sprite.mPositionMap = mark->mPoint;
+            sprite.mPositionSprite =
+                QLGeoPoint2D(mark->mPoint.x - sprite.mHotSpot.x, mark->mPoint.y - sprite.mHotSpot.y);
+            sprite.mulPositionValidity = KRSprite::kValidSprite | KRSprite::kValidMap;
+            if (!sprite.IsOnScreen(view, zoom)) continue;
+            if (!rendered) {
+                KRspriteRenderingInfo info;
+                info.mulSurface = mulDrawSurface;
+                if (!sprite.CreateTargetSprite(info)) break;
+                rendered = true;
+            }
+            QLGeoBoundingBox2D source, destination;
+            if (sprite.GenerateBlitBox(view, zoom, source, destination))
+                mpDrawManager->BlitAlpha(mulDrawSurface, &source, surface, &destination, mulDrawSurface,
+                                         state == 0 ? kLiveBlit : kBurningBlit);
+        }
     }
     return 1;
 }
