@@ -91,6 +91,31 @@ TEST_F(KRPowderMarkTest, TheFlameRunsOneLinkPerTickCyclingItsFramesAndStopsAtABu
     EXPECT_EQ(mpTrail->muwFlameMark, 0);
 }
 
+TEST_F(KRPowderMarkTest, TheKegGoesOffOnlyWhenABurningMarkComesWithinTen) {
+    struct Case {
+        float nearest;  // x of the mark nearest the keg at x 100
+        bool explodes;
+    };
+    for (const Case c : {Case{110.0f, false}, Case{109.5f, true}, Case{90.5f, true}}) {
+        mpTrail = std::make_unique<KRPowderMark>();
+        auto* keg = new KRElementObject;
+        keg->SetObjectType(5);
+        keg->mbInPlay = 1;
+        mpEngine->marrayElements.InsertLast(keg);
+        keg->mpSprite->SetPositionMap(QLGeoPoint2D(100.0f, 100.0f));
+        mpTrail->SetSourceObject(keg);
+        const float step = c.nearest > 100.0f ? 5.0f : -5.0f;
+        for (int i = 4; i >= 0; --i) {
+            mpTrail->AddPowderMark(QLGeoPoint3D(0.0f, 0.0f, 0.0f), nullptr, 0, true);
+            mpTrail->mlistMarks[mpTrail->mlistMarks.Count() - 1]->mPoint = QLGeoPoint2D(c.nearest + step * i, 100.0f);
+        }
+        mpTrail->Start(0);
+        BurnOut();
+        EXPECT_EQ(mpTrail->mpSourceObject == nullptr, c.explodes) << c.nearest;
+        EXPECT_EQ(keg->GetObjectAnimation() == 122u, c.explodes) << c.nearest;
+    }
+}
+
 TEST_F(KRPowderMarkTest, ALoopedTrailBurnsAcrossItsCrossing) {
     // Across, then a jump, then down through the first part: only the
     // crossing joins the two.
