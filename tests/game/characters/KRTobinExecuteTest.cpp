@@ -302,6 +302,30 @@ TEST_F(TobinOrders, LightingWithNoMarkNearEndsWithoutLightingAndOnAMarkLightsIt)
     RunOut(*tobin);
     EXPECT_EQ(mTrail.mbBurning, 1);
     EXPECT_EQ(mTrail.muwFlameMark, 1) << "the latest mark near the point";
+
+    // Without the level's trail there is nothing to light or lay.
+    TestTobin* alone = MakeTobin({100, 100}, {65, 63});
+    alone->mpPowderTrail = nullptr;
+    KRSequenceElement* light = Order(*alone, 105, 65, nullptr, mTrail.mlistMarks[0]->mPoint);
+    RunOut(*alone);
+    EXPECT_EQ(light->meState, KRsequenceStateDone);
+    EXPECT_EQ(alone->mResults.front(), KRSprite::kEnded);
+    KRElementObject* keg = MakeObject({0, 0}, 5, 1);
+    keg->mbInPlay = 0;
+    alone->mpTNT = keg;
+    alone->mubHasTNT = 1;
+    Order(*alone, 103, 63, nullptr, {120, 100});
+    RunOut(*alone);
+    EXPECT_TRUE(keg->IsInPlay()) << "the keg is set down all the same";
+    EXPECT_EQ(mTrail.mlistMarks.Count(), 2) << "but no trail is laid";
+    // Without the keg, setting it down does nothing.
+    alone->mpTNT = nullptr;
+    alone->mubHasTNT = 1;
+    alone->mubLayingPowder = 0;
+    Order(*alone, 103, 63, nullptr, {120, 100});
+    RunOut(*alone);
+    EXPECT_EQ(alone->mubHasTNT, 1);
+    EXPECT_EQ(alone->mubLayingPowder, 0);
 }
 
 TEST_F(TobinOrders, TakingTheKegBackLeavesTheTrailWithoutASource) {
