@@ -63,6 +63,7 @@
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRPath.h"
@@ -616,6 +617,82 @@ void BM_EngineTick(benchmark::State& state) {
     KRManagerFactory::UnregisterAll();
 }
 BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
+
+// --- the gunpowder trail ---------------------------------------------------------------
+//
+// A trail of 1,000 marks 5 apart: ten rows of 80 marks 20 apart, each row
+// joined to the next at its end (a serpentine), then a line of marks
+// straight down through all ten rows, so the trail crosses itself ten
+// times. To be read beside BM_EngineTick in the same run: lighting within a
+// tenth of its 40 ms, the flame tick and the drawing within 2 % of it.
+void LayBenchTrail(KRPowderMark& trail) {
+    auto lay = [&](float x, float y) { trail.AddPowderMark(QLGeoPoint3D(x, y, 0.0f), nullptr, 0, true); };
+    for (int row = 0; row < 10; ++row) {
+        const float y = 300.0f + 20.0f * row;
+        for (int i = 0; i < 80; ++i) lay(row % 2 == 0 ? 200.0f + 5.0f * i : 595.0f - 5.0f * i, y);
+        if (row < 9)
+            for (int i = 1; i < 4; ++i) lay(row % 2 == 0 ? 595.0f : 200.0f, y + 5.0f * i);
+    }
+    while (trail.mlistMarks.Count() < 1000) lay(402.5f, 150.0f + 5.0f * (trail.mlistMarks.Count() - 827));
+}
+
+// Lighting links every mark to its neighbours and across the crossings.
+void BM_PowderTrailLighting(benchmark::State& state) {
+    KRPowderMark trail;
+    LayBenchTrail(trail);
+    for (auto _ : state) {
+        trail.Start(0);
+        // Put out again: the next lighting starts from a live trail.
+        trail.mlistMarks[0]->muwState = 0;
+        trail.mlistFlames.Destroy();
+        trail.mbBurning = 0;
+    }
+    state.counters["marks"] = trail.mlistMarks.Count();
+}
+BENCHMARK(BM_PowderTrailLighting)->Unit(benchmark::kMillisecond);
+
+// One flame tick on the lit trail; burnt out, it is laid live and lit at
+// its first mark again (its links are kept).
+void BM_PowderTrailFlameTick(benchmark::State& state) {
+    KRPowderMark trail;
+    LayBenchTrail(trail);
+    trail.Start(0);
+    int64_t relit = 0;
+    for (auto _ : state) {
+        if (trail.mbBurning == 0) {
+            for (KRPowderMark::Mark* mark : trail.mlistMarks) mark->muwState = 0;
+            trail.mlistMarks[0]->muwState = 1;
+            trail.mlistFlames.InsertLast(trail.mlistMarks[0]);
+            trail.mbBurning = 1;
+            ++relit;
+        }
+        benchmark::DoNotOptimize(trail.Hourglass());
+    }
+    state.counters["relit"] = static_cast<double>(relit);
+}
+BENCHMARK(BM_PowderTrailFlameTick)->Unit(benchmark::kMicrosecond);
+
+// The 1,000 marks drawn at zoom 1 over the demo level's view, a third of
+// them burning.
+void BM_PowderTrailDrawing(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    DemoView view(false);
+    if (!view.loaded) return state.SkipWithError("Level_00 did not load");
+    auto* trail = dynamic_cast<KRPowderMark*>(view.engine->mpPowderMark.get());
+    if (trail == nullptr) return state.SkipWithError("no powder trail");
+    trail->LoadFromResource(view.resources.get());
+    LayBenchTrail(*trail);
+    int i = 0;
+    for (KRPowderMark::Mark* mark : trail->mlistMarks) mark->muwState = static_cast<uint16_t>(i++ % 3 == 0 ? 1 : 0);
+    const QLGeoPoint2D& at = view.engine->mpointView;
+    const QLGeoBoundingBox2D box(at.x, at.y, at.x + kScreenWidth, at.y + kScreenHeight - 40.0f);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(trail->RefreshMark(view.engine->mulViewSurface, 1.0f, box));
+        Finish();
+    }
+    trail->ClearMark();
+}
+BENCHMARK(BM_PowderTrailDrawing)->Unit(benchmark::kMillisecond);
 
 // A squad member for the display: says nothing.
 class HudMember : public KRElementActorPC {

@@ -16,6 +16,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
@@ -607,6 +608,19 @@ KRPellam* MakePellam(KREngine& engine, KRFastFindGrid& grid) {
     return pellam;
 }
 
+// Tobin laying powder with his snake in his bag; his player-character
+// layer follows his own.
+KRTobin* MakeTobin(KREngine& engine, KRFastFindGrid& grid) {
+    auto* tobin = new FuzzPlaced<KRTobin>;
+    engine.marrayElements.InsertLast(tobin);
+    tobin->mpFastFindGrid = &grid;
+    tobin->mubHasSnake = 1;
+    tobin->mubLayingPowder = 1;
+    tobin->mswDynamiteCount = 5;
+    tobin->mswPowderLeft = 120;
+    return tobin;
+}
+
 // A trail of three marks on the grid's level, the second burning and
 // linked both ways, with the flame front on it and a keg as its source.
 KRPowderMark* MakeTrail(KREngine& engine) {
@@ -762,6 +776,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorHuman* human = MakeHuman(*engine, *grid);
     static KRElementActorPC* character = MakeCharacter(*engine, *grid);
     static KRPellam* pellam = MakePellam(*engine, *grid);
+    static KRTobin* tobin = MakeTobin(*engine, *grid);
     static KRElementObject* object = MakeObject(*engine);
     static KRPowderMark* trail = MakeTrail(*engine);
     // The display's part on a game object of members only, its play time
@@ -845,6 +860,14 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return pellam->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // His flags and counts and a marker, then the player character's
+        // layer.
+        {"Tobin",
+         [](QLFile& file) {
+             Use(pipeline);
+             return tobin->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
         // References that name nothing fitting read as none (an animal

@@ -26,6 +26,7 @@
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
@@ -191,6 +192,7 @@ public:
 
 // Pellam's record names the walker for both of his profiles.
 using Pellam = Equipped<KRPellam>;
+using Tobin = Equipped<KRTobin>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -275,6 +277,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (read >= 0) {
                 UseCharacter(pellam);
                 if (pellam.IsIgnored() && pellam.GetCurrentAction() != 1) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kTobin: {
+            PrepareEffects();
+            Tobin tobin;
+            read = tobin.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(tobin);
+                if (tobin.MyNumberIs() != 1) std::abort();
             }
             break;
         }

@@ -28,6 +28,7 @@
 #include "LevelWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
@@ -103,6 +104,15 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
     const Bytes played = ReadAll(KRGame::SaveFolder() + "played");
     seed("played", played);
     for (const auto& [name, bytes] : DamagedSavedGames(played)) seed("played-" + name, bytes);
+    // A powder trail burning when saved: its flame front, links and fuses.
+    if (auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get())) {
+        for (int i = 0; i < 12; ++i) trail->AddPowderMark(QLGeoPoint3D(300.0f + 5.0f * i, 300.0f, 0.0f), nullptr, 0, true);
+        trail->Start(0);
+        for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
+        if (trail->mbBurning == 0 || !engine.Serialize("burning", &gRecord, true)) std::abort();
+        seed("burning", ReadAll(KRGame::SaveFolder() + "burning"));
+        trail->ClearMark();
+    }
 }
 
 // AI save blocks: a villain of the demo's first profile stands in the

@@ -637,6 +637,15 @@ int main(int argc, char** argv) {
         level(("pellam-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kPellam,
               LevelWriter::DamagedCharacterRecord(pellam, damage));
 
+    // Tobin: standing, and damaged.
+    LevelWriter::Character tobin = character(0);
+    tobin.skipped.clear();
+    level("tobin", LevelRecords::kTobin, LevelWriter::CharacterRecord(tobin));
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::NoAction})
+        level(("tobin-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kTobin,
+              LevelWriter::DamagedCharacterRecord(tobin, damage));
+
     // NPCs: unscripted, named, with a patrol path, and cut.
     for (const char* script : {"", "Guard"}) {
         LevelWriter::NPC npc;

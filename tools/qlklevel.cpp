@@ -260,6 +260,14 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
         std::printf(" inactive");
     std::printf(", link %d, quantity %u", static_cast<int16_t>(link), quantity);
     if (kind == 0x110C) std::printf(", arc %u..%u", arcStart, arcEnd);
+    // Tobin's kit: what the engine links to him, and what his trail leads to.
+    switch (kind) {
+        case 0x1101: std::printf(", Tobin's dynamite"); break;
+        case 0x1104: std::printf(", Tobin's snake"); break;
+        case 0x1108: std::printf(", Tobin's keg (the powder trail's source)"); break;
+        case 0x1110: std::printf(", a bundle of dynamite"); break;
+        default: break;
+    }
     std::printf("\n");
     return true;
 }

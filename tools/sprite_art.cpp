@@ -469,6 +469,107 @@ bool WritePellam(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- Tobin -------------------------------------------------------------------
+//
+// The explosives man: young, bare-headed with shaggy fair hair, a green
+// jacket, a red neckerchief and a bandolier of red dynamite sticks. His
+// powder walk (64) carries a small keg in both hands, a thin trickle of
+// black powder running from it to the ground.
+
+constexpr Material kFair{'F', 'f', 'o'}, kScarf{'P', 'p', 'm'}, kPowder{'D', 'd', 'k'};
+constexpr const char* kTobinPalette =
+    "palette F 0xF72C\npalette f 0xDE28\npalette o 0xAC84\n"   // fair hair
+    "palette P 0xE186\npalette p 0xB904\npalette m 0x7882\n"   // neckerchief and dynamite, red
+    "palette D 0x3186\npalette d 0x2104\n";                     // gunpowder
+
+// Hands together before his belly, holding the keg.
+Pose CarryingKeg(Pose p) {
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.hand[s] = p.pelvis + Vec{6.5f, side * 3.2f, 6.0f};
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+
+Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.5f, kTrousers);
+        c.Limb(p.knee[s], p.ankle[s], 2.2f, kTrousers);
+        c.Limb(p.ankle[s], p.toe[s], 1.9f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 2}, p.ankle[s], 2.2f, kBoots);
+    }
+    // A short jacket, no skirt.
+    for (float side : {-2.4f, 2.4f}) c.Limb(p.pelvis + Vec{0, side, 1}, p.chest + Vec{0, side, 0}, 4.0f, kCoat);
+    // The bandolier from the left shoulder to the right hip, with sticks.
+    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);
+    const Vec front = p.lying ? Vec{0, 0, -3.5f} : Vec{3.6f, 0, 0};
+    const Vec from = p.chest + front + Vec{0, -5.0f, 0} + back * 1.0f;
+    const Vec to = p.pelvis + front + Vec{0, 4.5f, 0} + back * 1.0f;
+    c.Limb(from, to, 0.8f, kBag);
+    for (float t : {0.25f, 0.45f, 0.65f}) {
+        const Vec at = Lerp(from, to, t);
+        c.Limb(at + back * -1.3f, at + back * 1.3f, 1.0f, kScarf);
+    }
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 2.0f, kSleeve);
+        c.Limb(p.elbow[s], p.hand[s], 1.8f, kSleeve);
+        c.Ball(p.hand[s], 1.6f, kSkin);
+    }
+    if (keg) {
+        // The keg between his hands, tipped forward, and the powder falling.
+        const Vec mid = Lerp(p.hand[0], p.hand[1], 0.5f) + Vec{1.5f, 0, 0};
+        c.Limb(mid + Vec{-2.5f, 0, 1.5f}, mid + Vec{2.5f, 0, -1.0f}, 3.2f, kRifle);
+        c.Limb(mid + Vec{-0.8f, 0, 0.6f}, mid + Vec{-0.2f, 0, 0.3f}, 3.4f, kBoots);
+        const Vec spout = mid + Vec{3.5f, 0, -1.8f};
+        // Grains falling, sparser as they spread.
+        for (float u = spout.u - 1.5f; u > 0.5f; u -= 3.0f)
+            c.Ball(Vec{spout.f + (spout.u - u) * 0.05f, spout.r, u}, 0.45f, kPowder);
+    }
+    // The neckerchief, the head and the shaggy fair hair.
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.8f, kSkin);
+    c.Ball(neck + (p.lying ? Vec{0, 0, 0} : Vec{0.6f, 0, -0.4f}), 2.4f, kScarf);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 3.5f, kSkin);
+    const Vec crown = p.lying ? Vec{-0.5f, 0, 1.6f} : Vec{-0.9f, 0, 1.1f};
+    c.Ball(p.head + crown, 3.8f, kFair);
+    for (float side : {-2.2f, 2.2f}) c.Ball(p.head + crown + Vec{-1.2f, side, -1.0f}, 2.2f, kFair);
+    return c.Outlined();
+}
+
+// His own orders' rows beyond the common ones: the snake and the keg set
+// down and taken, the throw, lighting the trail, tying.
+constexpr uint16_t kTobinStandingRows[] = {60, 61, 62, 63, 65, 66};
+
+std::string TobinDescription() {
+    std::ostringstream out;
+    out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    // Frames: per direction standing, kneeling, lying, the two cycles, then
+    // the powder walk.
+    constexpr int kPerDirection = 3 + 3 * kCycleFrames;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintTobin(Standing(), d));
+        frame(PaintTobin(Kneeling(), d));
+        frame(PaintTobin(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(Running(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(CarryingKeg(Walking(i)), d, true));
+    }
+    out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows);
+    PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
+    return out.str();
+}
+
+bool WriteTobin(const fs::path& folder) {
+    std::ofstream out(folder / "tobin.sprite");
+    out << TobinDescription();
+    return static_cast<bool>(out);
+}
+
 
 // --- the level objects ------------------------------------------------------------
 
@@ -914,6 +1015,59 @@ Rows Blast(int frame) {
     return rows;
 }
 
+// Tobin's snake, coiled on the ground, its head raised: a tan body with
+// dark bands, lit from the left.
+Rows Snake() {
+    Rows rows = Blank(26, 18);
+    for (int y = 0; y < 18; ++y)
+        for (int x = 0; x < 26; ++x) {
+            const float dx = (x + 0.5f - 13.0f) / 11.0f, dy = (y + 0.5f - 12.0f) / 5.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            // Two turns of the coil, the gap between them left open.
+            const bool body = (r > 0.25f && r < 0.55f) || (r > 0.68f && r < 1.0f);
+            if (!body) continue;
+            const float angle = std::atan2(dy, dx);
+            const bool band = static_cast<int>((angle + 3.2f) * 3.0f + r * 4.0f) % 3 == 0;
+            const char c = band ? 'm' : (dx < -0.2f || dy < -0.3f) ? 'Y' : (dx > 0.5f ? 'l' : 'y');
+            Put(rows, x, y, c);
+        }
+    // The raised head and neck, the tongue.
+    for (int y = 2; y < 10; ++y) Put(rows, 19, y, y < 4 ? 'y' : 'l'), Put(rows, 20, y, 'l');
+    for (int x = 18; x < 23; ++x) Put(rows, x, 2, x < 20 ? 'Y' : 'y');
+    Put(rows, 23, 2, 'R');
+    Put(rows, 24, 1, 'R');
+    return rows;
+}
+
+// A stick of dynamite with its fuse; `flying`, turned across the screen.
+Rows DynamiteStick(bool flying) {
+    Rows rows = flying ? Blank(16, 8) : Blank(8, 16);
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 4; ++j) {
+            const char c = j == 0 ? 'R' : j == 3 ? 'e' : 'r';
+            if (flying) Put(rows, i + 1, j + 3, c);
+            else Put(rows, j + 2, i + 3, c);
+        }
+    // The fuse and its spark.
+    if (flying) {
+        Put(rows, 13, 4, 'c'), Put(rows, 14, 3, 'F');
+    } else {
+        Put(rows, 4, 2, 'c'), Put(rows, 5, 1, 'F');
+    }
+    return rows;
+}
+
+// A bundle of dynamite: three sticks tied with rope.
+Rows DynamiteBundle() {
+    Rows rows = Blank(16, 18);
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 12; ++i)
+            for (int j = 0; j < 4; ++j) Put(rows, 2 + s * 4 + j, 4 + i, j == 0 ? 'R' : j == 3 ? 'e' : 'r');
+    for (int x = 2; x < 14; ++x) Put(rows, x, 8, 'c'), Put(rows, x, 12, 'd');
+    for (int s = 0; s < 3; ++s) Put(rows, 4 + s * 4, 3, 'c'), Put(rows, 4 + s * 4, 2, 'c');
+    return rows;
+}
+
 std::string ObjectsDescription() {
     std::ostringstream out;
     out << "# objects: the level objects, painted by sprite_art; hot spot at each one's foot\n" << kObjectPalette;
@@ -967,6 +1121,22 @@ std::string ObjectsDescription() {
         for (int i = 0; i < 6; ++i) out << "use " << cloud[i] << " 4 0 offset=-27,-16\n";
         out << "row 140 action=2\n";
         for (int i = 0; i < 4; ++i) out << "use " << splash[i] << " 3 0 offset=-11,-10\n";
+    }
+    // Tobin's kit: the snake (shown, 7, and at rest), a bundle of
+    // dynamite, and the stick at rest (123), flying (124) and blowing up
+    // (122).
+    still("snake", Snake(), {7, 123});
+    still("bundle", DynamiteBundle(), {123});
+    {
+        const Rows stick = DynamiteStick(false);
+        const int rest = frame(stick), flying = frame(DynamiteStick(true)), shadow = frame(GroundShadow(10, 5));
+        int blast[6];
+        for (int i = 0; i < 6; ++i) blast[i] = frame(Blast(i));
+        out << "profile dynamite hotspot=" << stick[0].size() / 2 << "," << stick.size() - 2 << "\n";
+        out << "row 123 action=0\nuse " << rest << " 8 0\n";
+        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=0,12\n";
+        out << "row 122 action=2\n";
+        for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-20,-30\n";
     }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
@@ -1463,6 +1633,10 @@ int main(int argc, char** argv) {
         }
     if (!WritePellam(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write pellam in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteTobin(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write tobin in %s\n", argv[1]);
         return 1;
     }
     if (!WriteBottleAndLantern(folder)) {

@@ -6,6 +6,7 @@
 
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/objects/KRArmsTrader.h"
@@ -221,6 +222,7 @@ void VardelloRegisterEngineCreators() {
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
     KRPellam::RegisterCreator();
+    KRTobin::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.

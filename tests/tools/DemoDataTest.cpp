@@ -32,6 +32,7 @@
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -572,6 +573,32 @@ TEST_F(DemoDataTest, PellamsAnimationFileHasARowForEveryOrder) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
+// Tobin's animation file: the common rows, his own orders' (the snake, the
+// throw, the keg, lighting, tying, the lying put-downs 183 and the tied
+// 139), and his powder walk painted for each direction, moving like a walk.
+TEST_F(DemoDataTest, TobinsAnimationFileHasHisPowderWalkAndARowForEveryOrder) {
+    KREngine engine(&mManager);
+    KRSprite sprite;
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "tobin", "tobin", "tobin"));
+    const std::vector<uint16_t> played = {
+        0,  1,  3,  4,  5,  6,  7,  8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,  21,  22,
+        23, 24, 25, 26, 27, 28, 29, 30,  31,  32,  33,  34,  36,  60,  61,  62,  63,  64,  65,  66,  67,
+        68, 69, 82, 83, 84, 85, 90, 101, 108, 109, 110, 114, 118, 136, 137, 138, 139, 141, 142, 143, 144,
+        145, 146, 153, 183, 184};
+    ExpectRowsForEveryOrder(sprite, played);
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    const uint16_t powder = sprite.marrayRowOfAnimation[64];
+    ASSERT_NE(powder, KRSprite::kNoRow);
+    std::set<uint32_t> pictures;
+    for (int d = 0; d < 16; ++d) {
+        pictures.insert(rows[powder + d]->marrayFrameIDs[0]);
+        EXPECT_GT(rows[powder + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+        EXPECT_GT(rows[powder + d]->mfAverageSpeed, 0.0f) << "he moves, direction " << d;
+    }
+    EXPECT_EQ(pictures.size(), 16u) << "painted for each direction";
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
 // The townsfolk's animation file: the townsman and the townswoman each have
 // every row a civilian's orders play (the NPC's, the civilian's own, and
 // the human's and actor's that the NPC layer hands on), painted apart.
@@ -1061,7 +1088,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four guards, the gunner and the lookout";
+        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four guards, the gunner, the lookout and Tobin";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
 
         struct Guard {
@@ -1168,7 +1195,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 7);
+    ASSERT_EQ(engine.marrayActors.Count(), 8);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1192,7 +1219,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
         }
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(bottle, nullptr);
-    EXPECT_EQ(engine.marrayTemplates.Count(), 0);
+    EXPECT_EQ(engine.marrayTemplates.Count(), 1) << "Tobin's dynamite";
     EXPECT_EQ(gun->mpSprite->muwMaxWidth, 64) << "the gun painted on its loft";
     EXPECT_EQ(gun->mbInPlay, 1);
     EXPECT_EQ(gun->muwArcStart, 3);
@@ -1202,6 +1229,24 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     EXPECT_LT(reach.SquareNorm(), 900.0f) << "the gunner within 30 of his gun";
     EXPECT_EQ(bottle->mbInPlay, 1);
     EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(1100, 750), bottle->GetMapPoint()).SquareNorm(), 40.0f * 40.0f);
+
+    // Tobin on the lane with his kit in his bag: five sticks, the snake and
+    // the keg; a bundle of three sticks lies in the yard.
+    auto* tobin = dynamic_cast<KRTobin*>(engine.mpTobin);
+    ASSERT_NE(tobin, nullptr);
+    EXPECT_EQ(tobin->mpSprite->mpSector->mswNumber, 1) << "on the lane";
+    EXPECT_EQ(tobin->mswDynamiteCount, 5);
+    ASSERT_NE(tobin->mpDynamite, nullptr);
+    EXPECT_EQ(tobin->mubHasSnake, 1);
+    EXPECT_EQ(tobin->mubHasTNT, 1);
+    ASSERT_NE(tobin->mpTNT, nullptr);
+    EXPECT_FALSE(tobin->mpTNT->IsInPlay());
+    EXPECT_EQ(tobin->mpPowderTrail, engine.mpPowderMark.get());
+    int bundles = 0;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* object = dynamic_cast<KRElementObject*>(element); object != nullptr && object->muwKind == 0x1110)
+            bundles += object->mbInPlay != 0 && object->GetQuantity() == 3 ? 1 : 0;
+    EXPECT_EQ(bundles, 1);
 
     // The tactical records as read.
     using AI = KRArtificialIntelligence;
@@ -1286,7 +1331,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four on duty, the gunner and the lookout";
+        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four on duty, the gunner, the lookout and Tobin";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);

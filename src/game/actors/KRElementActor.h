@@ -211,6 +211,8 @@ public:
     void RefreshSeek(KRElement* target, uint32_t gait);
     void RefreshSeek(const QLGeoPoint2D& point, uint32_t gait);
     virtual int32_t PerformSeekAction(KROrder* order, KROrder* next, uint32_t kind);
+    // The second order of the running element; none.
+    KROrder* NextOrder() const;
     virtual int32_t PerformSeekWaitAction(KROrder* order, KROrder* next, uint32_t kind);
     // Stores the sequence launched when the seek ends in reach; a different
     // one stored before is deleted.
@@ -298,8 +300,6 @@ private:
     // The projection area under the map point on the layer: the first (or
     // the last) plane sector's obstacle that holds it; none.
     KRSightObstacle* FindProjectionArea(const QLGeoPoint2D& point, uint16_t layer, bool last) const;
-    // The second order of the running element; none.
-    KROrder* NextOrder() const;
     // Hands the running element over to a freshly planned seek sequence.
     void HandOverToSeek(KRSequence* sequence);
 };

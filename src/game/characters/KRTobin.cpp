@@ -1,16 +1,245 @@
 #include "game/characters/KRTobin.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRactionState.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KRElementObjectInterface.h"
+#include "game/level/KREngine.h"
+#include "game/level/KRPowderMarkInterface.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
 namespace {
+
+const char* const kTobinSource = "game/characters/KRTobin";
+
 constexpr uint16_t kDynamiteKind = 0x1101;
 constexpr uint16_t kSnakeKind = 0x1104;
 constexpr uint16_t kTNTKind = 0x1108;
+constexpr float kTobinThrowRangeSquared = 119646.81f;
+
+KRElement* CreateTobin(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRTobin; }
+
 }  // namespace
+
+KRTobin::KRTobin() {
+    mulType = KRelementTypeTobin;
+    TakeEquipment(kProfileID);
+    if (KREngine::mpEngine != nullptr) mpPowderTrail = KREngine::mpEngine->mpPowderMark.get();
+}
+
+void KRTobin::RegisterCreator() { KRElementFactory::Register(kKind, CreateTobin); }
+
+bool KRTobin::WithinReach(const KRElement* element) const {
+    const QLGeoPoint2D there = element->GetMapPoint();
+    const QLGeoPoint2D here = GetMapPoint();
+    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+}
+
+float KRTobin::IsometricLengthSquared(const QLGeoVector3D& v) {
+    const float y = v.y * 1.33f;
+    return v.x * v.x + y * y + v.z * v.z;
+}
+
+// --- commands ----------------------------------------------------------------------
+
+int KRTobin::Instruct(KRSequenceElement* element) {
+    int flag = -1;
+    const uint32_t command = element->meCommand;
+    switch (command) {
+        case 99: flag = kActionDynamite; break;
+        case 100: flag = kActionSnake; break;
+        case 102: flag = kActionTie; break;
+        case 103: flag = kActionTNT; break;
+        default: break;
+    }
+    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return 0;
+    }
+    // The keg goes off when a flame or a blast reaches it.
+    if (command == 103 && mpTNT != nullptr) {
+        if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(mpTNT)) keg->SetArmed(true);
+    }
+    return KRElementActorPC::Instruct(element);
+}
+
+KRpriority KRTobin::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    const uint32_t command = element->meCommand;
+    if (command >= 99 && command <= 106) return 8;
+    return KRElementActorPC::DeterminePriority(element);
+}
+
+void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
+    const bool own = argument == KRcommandTranslateOwn;
+    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    const bool lying = GetPosture() == KRpostureLying;
+    // A new order appended last, its first-tick flag cleared unless kept.
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        if (!keepFirstTick) order->mbFirstTick = 0;
+        element->InsertOrderAsLast(order);
+        return order;
+    };
+    KRSprite& sprite = *mpSprite;
+    auto faceElementPoint = [&]() {
+        sprite.muwDesiredDirection =
+            static_cast<uint16_t>((element->mPoint - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
+    };
+    switch (command) {
+        case 50: {
+            if (element->meSubjectPosture != KRpostureAtGatling) break;
+            KROrder* order = append(69);
+            order->mpTarget = element->mpTarget;
+            if (element->mpTarget == nullptr) {
+                element->mPoint.y += 16.0f;
+                QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+                const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+                if (grid != nullptr) grid->Convert2DTo3D(point, element->mPoint, 8);
+                order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + 16.0f);
+            }
+            faceElementPoint();
+            return;
+        }
+        case 99:
+            append(62, true)->mPoint = element->mPoint;
+            faceElementPoint();
+            return;
+        case 100:
+            append(lying ? 247 : 60)->mPoint = element->mPoint;
+            return;
+        case 101:
+            append(lying ? 246 : 61);
+            return;
+        case 102:
+            append(66)->mpTarget = element->mpTarget;
+            return;
+        case 103:
+            append(lying ? 255 : 63)->mPoint = element->mPoint;
+            return;
+        case 104:
+            append(lying ? 254 : 264)->mPoint = element->mPoint;
+            return;
+        case 105:
+            append(65)->mPoint = element->mPoint;
+            return;
+        case 106:
+            append(lying ? 258 : 257, true);
+            return;
+        default:
+            break;
+    }
+    KRElementActorPC::Translate(element, argument);
+}
+
+void KRTobin::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                 uint16_t& finalAction) {
+    const uint32_t command = element->meCommand;
+    if (command < 99 || command > 106) {
+        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+        return;
+    }
+    action = 0x2001;
+    posture = (command == 99 || command == 102 || command == 103 || command == 105) ? 0x4001 : 0x4011;
+}
+
+bool KRTobin::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    return KRElementActorPC::MakePostureTransition(flags, element);
+}
+
+bool KRTobin::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    return KRElementActorPC::MakeActionTransition(flags, element);
+}
+
+bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    KRElement* target = element->mpTarget;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 61:
+            return ActionAvailable(kActionGatling) && InLevel(target) && (!strict || WithinReach(target));
+        case 99: {
+            // Without a template there is nothing to throw.
+            if (!ActionAvailable(kActionDynamite) || mswDynamiteCount < 1 || mpDynamite == nullptr) return false;
+            QLGeoPoint3D hand;
+            ComputeHandPoint(hand);
+            const QLGeoVector3D toAim(element->mPoint3D.x - hand.x, element->mPoint3D.y - hand.y,
+                                      element->mPoint3D.z - hand.z);
+            return IsometricLengthSquared(toAim) <= kTobinThrowRangeSquared;
+        }
+        case 100:
+            return ActionAvailable(kActionSnake) && mubHasSnake != 0;
+        case 101:
+            return mubHasSnake == 0 && InLevel(mpSnake) && mpSnake->mpSprite->mulPosture != KRpostureDead &&
+                   (!strict || WithinReach(mpSnake));
+        case 102: {
+            if (!ActionAvailable(kActionTie)) return false;
+            KRElementActorHuman* human = AsHuman(target);
+            if (human == nullptr || !human->IsInPlay() || human->mbUnconscious == 0 ||
+                human->GetPosture() == KRpostureDead || human->GetActionState() == KRactionStateAsBody ||
+                human->IsBeingCarried())
+                return false;
+            return !strict || WithinReach(human);
+        }
+        case 103:
+            return ActionAvailable(kActionTNT) && mubHasTNT != 0;
+        case 104:
+            return mubHasTNT == 0 && InLevel(mpTNT) && (!strict || WithinReach(mpTNT));
+        case 105: {
+            uint16_t index = 0;
+            if (mpPowderTrail == nullptr || !mpPowderTrail->IsFocused(element->mPoint, index)) return false;
+            element->mulValue = index;
+            return true;
+        }
+        case 106:
+            return InLevel(target) && (!strict || WithinReach(target));
+        default:
+            return KRElementActorPC::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+// --- saved record ------------------------------------------------------------------
+
+bool KRTobin::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader r(file, "Tobin " + std::to_string(mulCreationID));
+        uint16_t marker = 0;
+        if (!(r.Read(mubHasSnake) && r.Read(mubHasTNT) && r.Read(mubLayingPowder) && r.Read(mswDynamiteCount) &&
+              r.Read(mswPowderLeft) && r.Read(marker)))
+            return false;
+        // A shifted record cannot be read further.
+        if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+    } else {
+        uint16_t marker = kRecordMarker;
+        if (QLSerializeField(file, mubHasSnake) < 0 || QLSerializeField(file, mubHasTNT) < 0 ||
+            QLSerializeField(file, mubLayingPowder) < 0 || QLSerializeField(file, mswDynamiteCount) < 0 ||
+            QLSerializeField(file, mswPowderLeft) < 0 || QLSerializeField(file, marker) < 0)
+            return file.ReportFailure(kTobinSource, __LINE__);
+    }
+    return KRElementActorPC::Serialize(file);
+}
+
+// --- what the level file links ------------------------------------------------------
 
 void KRTobin::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
     if (kind == kDynamiteKind) mpDynamite = item;
     if (kind == kSnakeKind) mpSnake = item;
-    if (kind == kTNTKind) mpTNT = item;
+    if (kind == kTNTKind) {
+        mpTNT = item;
+        // The keg rests in its own row.
+        if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(item)) keg->SetObjectAnimation(123);
+        if (item != nullptr && item->mpSprite != nullptr) item->mpSprite->muwFrame = 0;
+    }
 }
 
 void KRTobin::SetItemCount(uint16_t kind, uint16_t count) {

@@ -11,6 +11,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRTobin.h"
 #include "game/commands/KRdestinationCandidate.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
@@ -182,8 +183,10 @@ bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation
                            KRSector* fromSector, uint16_t fromLayer, const QLGeoPoint2D& to, KRSector* toSector,
                            uint16_t toLayer) {
     if (actor == nullptr) return false;
-    // Tobin laying his powder trail walks with it once the trail comes.
     KRElementActorPC* character = KRElementActorPCOf(actor);
+    // Tobin laying his powder trail walks with it.
+    if (const auto* tobin = dynamic_cast<const KRTobin*>(character); tobin != nullptr && tobin->mubLayingPowder != 0)
+        animation = KRTobin::kPowderWalk;
     if (input.mubRecording) {
         if (character == nullptr) return false;
         auto* seek = new KRSequence;

@@ -4,8 +4,10 @@
 // debugging teleport, the watch beacon's view mode, the follow-pick mode
 // and the characters turning towards the cursor.
 //
-// Not here yet, each joining with its class: Tobin's gunpowder trail
-// (pointer 132 and the trail's clicks), the horse-jump preview, Lirae's
+// Tobin alone meets his gunpowder trail here: pointer 132 over a mark,
+// the trail's clicks, and while he lays it his powder walk and its stop.
+//
+// Not here yet, each joining with its class: the horse-jump preview, Lirae's
 // animal (its leave handler on a right click), patch sectors (their
 // element as move target), the debug strike of the view mode, and the
 // skill modes with the box selection, which the evaluation dispatches.
@@ -16,8 +18,10 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
 #include "game/level/KREngine.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -35,6 +39,7 @@ namespace {
 // Pointer numbers.
 constexpr int16_t kArrow = 110;
 constexpr int16_t kNoWay = 112;
+constexpr int16_t kPowderTrailPointer = 132;
 constexpr int16_t kArrowModifier = 181;
 constexpr int16_t kNoWayModifier = 182;
 constexpr int16_t kLift = 114;
@@ -116,6 +121,13 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
     const QLGeoBoundingBox2D noBox;
     const int selected = mlistSelection.Count();
     KRElementActorPC* leader = FirstSelected();
+    if (KRTobin* tobin = TobinAlone(); tobin != nullptr && tobin->mubLayingPowder == 0 && mpPowderMark) {
+        uint16_t mark = 0;
+        if (mpPowderMark->IsFocused(point, mark)) {
+            muwMousePointer = kPowderTrailPointer;
+            return true;
+        }
+    }
     if (selected > 0) {
         // The topmost actor that takes the focus: a squad character to
         // select, or (for one selected character) something it may use.
@@ -249,6 +261,24 @@ int16_t KREngine::ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door) {
     return kDoor;
 }
 
+KRTobin* KREngine::TobinAlone() const {
+    return mlistSelection.Count() == 1 && mlistSelection[0] == mpTobin ? dynamic_cast<KRTobin*>(mpTobin) : nullptr;
+}
+
+bool KREngine::TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bool single) {
+    KRTobin* tobin = TobinAlone();
+    if (tobin == nullptr) return false;
+    if (tobin->mubLayingPowder != 0) {
+        // He walks on laying powder; the click is his whatever it finds.
+        if (mwFocusedSector < 0) return true;
+        PerformGroupMove(input, point, KRTobin::kPowderWalk);
+        if (single) tobin->HeroSpeaking(1, 0, 255);
+        return true;
+    }
+    auto* trail = dynamic_cast<KRPowderMark*>(mpPowderMark.get());
+    return trail != nullptr && trail->MouseClicked(input, point, input.muwClicks, tobin);
+}
+
 bool KREngine::ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point) {
     if ((input.muwClicks & KRrawInput::kClickLeft) == 0) return false;
     KRElementActorPC* character = KRElementActorPCOf(FindFocusable(point, nullptr, KRfocusSelect));
@@ -265,6 +295,7 @@ bool KREngine::ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoP
 bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoPoint2D& point) {
     if (!mbMultiSelectAllowed) return false;
     KRElementActorPC* leader = FirstSelected();
+    if (TobinAlone() != nullptr && TobinClicksTrail(input, point, true)) return true;
     for (int i = marrayElements.Count() - 1; i >= 0; --i) {
         KRElement* element = marrayElements[i];
         if (element == nullptr) continue;
@@ -307,6 +338,7 @@ bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoP
 
 bool KREngine::ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoPoint2D& point) {
     KRElementActorPC* leader = FirstSelected();
+    if (TobinAlone() != nullptr && TobinClicksTrail(input, point, false)) return true;
     const QLGeoBoundingBox2D noBox;
     bool used = false;
     for (int i = 0; i < marrayElements.Count(); ++i) {
@@ -336,8 +368,16 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
                     character->DisableAllActions();
         return true;
     }
-    // A single Lirae sending her animal, or Tobin laying his trail, comes
-    // with those skills.
+    // Tobin alone stops laying his trail and turns his back to it. (A
+    // single Lirae sending her animal comes with her skill.)
+    if (KRTobin* tobin = TobinAlone(); tobin != nullptr && tobin->mubLayingPowder != 0) {
+        tobin->Stop(kPriorityStop, false);
+        tobin->mubLayingPowder = 0;
+        KRSprite& sprite = *tobin->mpSprite;
+        sprite.muwDirection = static_cast<uint16_t>((sprite.muwDirection + 8) & 15);
+        sprite.muwDesiredDirection = static_cast<uint16_t>((sprite.muwDesiredDirection + 8) & 15);
+        return true;
+    }
     KRSequenceManager* manager = mpSequenceManager.get() != nullptr ? mpSequenceManager.get() : KRSequenceManager::mpInstance;
     bool done = false;
     for (KRElementActorPC* character : mlistSelection) {

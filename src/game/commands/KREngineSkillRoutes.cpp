@@ -35,7 +35,9 @@ const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
     /* 2 */ {},
     /* 3 Hit */ {.unAction = &KREngine::ManageInputUnActionHit, .routes = kTargetRoutes},
     /* 4 */ {},
-    /* 5 Watch */ {.unAction = &KREngine::ManageInputUnActionWatch, .routes = kClickRoutes},
+    /* 5 Watch */
+    {.action = &KREngine::ManageInputActionWatch,
+     .unAction = &KREngine::ManageInputUnActionWatch, .routes = kClickRoutes},
     /* 6 Dynamite */
     {.action = &KREngine::ManageInputActionDynamite, .unAction = &KREngine::ManageInputUnActionDynamite, .routes = kClick},
     /* 7 Knife */ {.unAction = &KREngine::ManageInputUnActionKnife, .routes = kTargetRoutes},
@@ -47,10 +49,18 @@ const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
      .drag = &KREngine::ManageInputActionSniperDrag,
      .unAction = &KREngine::ManageInputUnActionSniper,
      .routes = kClickRoutes | kLongPressDrag | kLongPressRecording},
-    /* 11 ScareCrow */ {.unAction = &KREngine::ManageInputUnActionScareCrow, .routes = kClickRoutes},
-    /* 12 Tequila */ {.unAction = &KREngine::ManageInputUnActionTequila, .routes = kClickRoutes},
-    /* 13 Snake */ {.unAction = &KREngine::ManageInputUnActionSnake, .routes = kClickRoutes},
-    /* 14 TNT */ {.unAction = &KREngine::ManageInputUnActionTNT, .routes = kClickRoutes},
+    /* 11 ScareCrow */
+    {.action = &KREngine::ManageInputActionScareCrow,
+     .unAction = &KREngine::ManageInputUnActionScareCrow, .routes = kClickRoutes},
+    /* 12 Tequila */
+    {.action = &KREngine::ManageInputActionTequila,
+     .unAction = &KREngine::ManageInputUnActionTequila, .routes = kClickRoutes},
+    /* 13 Snake */
+    {.action = &KREngine::ManageInputActionSnake,
+     .unAction = &KREngine::ManageInputUnActionSnake, .routes = kClickRoutes},
+    /* 14 TNT */
+    {.action = &KREngine::ManageInputActionTNT,
+     .unAction = &KREngine::ManageInputUnActionTNT, .routes = kClickRoutes},
     /* 15 Flask */
     {.action = &KREngine::ManageInputActionFlask, .unAction = &KREngine::ManageInputUnActionFlask, .routes = kClick},
     /* 16 ThrowingKnife */

@@ -63,6 +63,11 @@ public:
     // once; a card was picked up.
     static void PutCardOnHeap(KRElement* card);
     static void DeleteCardFromHeap(KRElement* card);
+    // Every NPC comes to know of an object set down in the level, or
+    // forgets one taken back; anything but an object is ignored (defined
+    // in npc/).
+    static void AddObjectForAllNPC(KRElement* object);
+    static void DeleteObjectForAllNPC(KRElement* object);
 
     // Seen parts and dazzles (defined in npc/).
     // The alert colour (0xRRGGBB) of the watched NPC, for the outline of

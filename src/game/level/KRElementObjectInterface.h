@@ -2,7 +2,8 @@
 // KRElement's slots: its object type and current animation (the minimap
 // hides some objects by them); the characters also read its quantity
 // (supplies picked up) and set its animation (a scarecrow set down); a
-// blast reads whether a keg is armed (the chain reaction).
+// blast reads whether a keg is armed (the chain reaction); Tobin primes
+// his keg and has his explosives warn the animals.
 // KRElementObject (objects/) implements it.
 #pragma once
 
@@ -24,6 +25,12 @@ public:
     // Its cached frame is dropped when the animation changes.
     virtual void SetObjectAnimation(uint32_t animation) = 0;
     virtual bool IsArmed() const = 0;
+    // Tobin primes his keg as he sets it down.
+    virtual void SetArmed(bool armed) = 0;
+    // An explosive warns the animals near it, and gives them the all-clear
+    // when it is taken away.
+    virtual void WarnAnimals() = 0;
+    virtual void GiveAnimalsAllClear() = 0;
 };
 
 // The object side of an element; null for null and for any other class.

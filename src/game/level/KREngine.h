@@ -71,6 +71,7 @@ class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
 class KRElementActorPC;
+class KRTobin;
 class KRDoor;
 class KRFastFindGrid;
 class KRPathFinder;
@@ -911,6 +912,26 @@ public:
     // rifle lowered and the skill disarmed. False when the store failed.
     bool StoreRifleShot(KRrawInput& input, KRElement* target, const QLGeoPoint2D& point, const QLGeoPoint3D& ground);
 
+    // placement skills (commands/KREngineSkillPlacements.cpp). Each takes
+    // the frame's record and the map point under the pointer; 0. The
+    // character walks to an allowed spot near the click and sets its thing
+    // down there, or the walk and the placing become its quick action.
+    // The Watch's first click chooses the place, the second sets it with
+    // the duration chosen in between; the TNT goes only onto the ground a
+    // patch may open, and Tobin's keg then leads the powder trail.
+    int ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionScareCrow(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionTequila(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSnake(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionTNT(KRrawInput& input, const QLGeoPoint2D& point);
+    // The spot near the click that the character may stand its thing on
+    // (the box of its posture moved there, pushed clear by the grid,
+    // toward the click when `towardClick`); false without one.
+    bool FindPlacementSpot(KRElementActorPC* character, const QLGeoPoint2D& point, uint16_t layer, bool towardClick,
+                           QLGeoPoint2D& spot) const;
+    // The Watch's duration value for its step: step x 125, at least 1.
+    static uint16_t WatchDuration(int16_t step) { return step <= 0 ? 1 : static_cast<uint16_t>(step * 125); }
+
     // throw skills (commands/KREngineThrows.cpp). Each takes the frame's
     // record and the map point under the pointer; 0. A throw leaves only
     // with a valid preview within its reach (the stone needs only the
@@ -1025,6 +1046,12 @@ public:
     // The pointer and the move target under the cursor; whether the
     // pointer number changed.
     bool ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& point);
+    // Tobin when he alone is selected; null otherwise.
+    KRTobin* TobinAlone() const;
+    // Tobin alone and his trail: while he lays it a click walks him on
+    // with it (his remark on a single click); otherwise the trail may take
+    // the click. Whether the click was taken.
+    bool TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bool single);
     // The pointer over a door (154 without one), with the listening gauge
     // of building doors.
     int16_t ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door);

@@ -462,6 +462,7 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     DisplaySelectionAndDoors(surface, viewBox, input);
     MaybeDisplayParking(surface, viewBox, input);
     mGroundMark.RefreshMark(surface, mfZoom, viewBox);
+    if (mpPowderMark) mpPowderMark->RefreshMark(surface, mfZoom, viewBox);
     bool beaconDrawn = false;
     for (KRElement* element : marrayElements) {
         if (element == nullptr || isGroundEffect(element)) continue;

@@ -129,6 +129,9 @@ int KREngine::PerformHourglass() {
 
     CheckForCollision();
 
+    // The trail's flame runs before the elements it may set off.
+    if (mpPowderMark) mpPowderMark->Hourglass();
+
     // 32-bit: a level of more than 65,535 elements still ends the pass.
     // The size is read again each step: elements made now tick too.
     for (uint32_t i = 0; i < static_cast<uint32_t>(marrayElements.Count()); ++i) {

@@ -10,6 +10,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -339,6 +340,7 @@ void KRArtificialIntelligence::InitAI() {
             character->mubListIndex = static_cast<uint8_t>(i);
             if (character->mulType == KRelementTypePellam)
                 mpTheScareCrow = static_cast<KRPellam*>(character)->mpScarecrow;
+            if (character->mulType == KRelementTypeTobin) mpTheSnake = static_cast<KRTobin*>(character)->mpSnake;
         }
     }
     // Once per level; a saved game read afterwards puts its own seed back.

@@ -173,6 +173,14 @@ void KRElementActorNPC::DeleteObjectForAllNPC(KRElementObject* object) {
         if (npc != nullptr) npc->DeleteObject(object);
 }
 
+void KRElementActorNPCInterface::AddObjectForAllNPC(KRElement* object) {
+    KRElementActorNPC::AddObjectForAllNPC(dynamic_cast<KRElementObject*>(object));
+}
+
+void KRElementActorNPCInterface::DeleteObjectForAllNPC(KRElement* object) {
+    if (auto* known = dynamic_cast<KRElementObject*>(object)) KRElementActorNPC::DeleteObjectForAllNPC(known);
+}
+
 void KRElementActorNPC::DeleteObject(KRElementObject* object) {
     for (QLList<KRElementObject*>* list : {&mlistKnownObjects, &mlistSeenCards})
         for (int at = list->Find(object); at >= 0; at = list->Find(object)) list->Delete(at);

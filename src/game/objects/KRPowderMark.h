@@ -1,6 +1,7 @@
-// The gunpowder trail Tobin lays and lights, one per level engine. So far
-// the trail's sprite and pictures, its marks and flame as state, and its
-// saved part; laying, lighting, burning and drawing come with the trail.
+// The gunpowder trail Tobin lays and lights, one per level engine: its
+// marks, the flame that runs along them one link per tick toward the
+// explosive at its source, the fuse sounds that follow the flame, the
+// click that sends a character to light it, its drawing and saved part.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,12 @@
 #include "game/level/KRPowderMarkInterface.h"
 #include "geometry/QLGeoPoint2D.h"
 #include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector2D.h"
 
+class KRElement;
 class KRElementObject;
 class KRFrameHolder;
+class KRrawInput;
 class KRSector;
 class KRSequence;
 class KRSoundSource;
@@ -58,6 +62,44 @@ public:
 
     // Lets the level engine make its trail.
     static void RegisterEngineCreator();
+
+    // Marks closer than this (the larger of |dx| and |dy|) are neighbours,
+    // and a burning mark this close sets the source object off.
+    static constexpr float kNeighbourDistance = 10.0f;
+    // A click picks a mark within 10, a light spot within 5.
+    static constexpr float kClickDistanceSquared = 100.0f;
+    static constexpr float kSpotDistanceSquared = 25.0f;
+    // Successive light-spot tests on one mark before it catches fire.
+    static constexpr uint16_t kDwellToLight = 21;
+    static constexpr uint16_t kStateBurnt = 4;
+    static constexpr uint32_t kFuseSound = 114;
+
+    int AddPowderMark(const QLGeoPoint3D& point, KRSector* sector, uint16_t layer, bool live) override;
+    void DropStartTrail(KRElement* character) override;
+    // Links each mark to its neighbours along the trail and across the
+    // places where the trail crosses itself.
+    void UpdateNeighbours();
+    void Start(uint16_t index) override;
+    // The light spot resting on a mark; true when it found one.
+    bool BurnTest(const QLGeoPoint2D& point);
+    bool IsFocused(const QLGeoPoint2D& point, uint16_t& index) const override;
+    // The click on a mark: the character walks there and lights it, or the
+    // walk and the lighting become its quick action. False when no mark
+    // is near or no way leads there.
+    bool MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, uint16_t flags, KRElement* character);
+    // Half the mark frame's size: clicks and the light spot are measured
+    // from the mark's point moved by it.
+    QLGeoVector2D HalfMarkSize() const;
+    // Cuts the trail at a mark and the two before it.
+    void Interrupt(uint16_t index);
+    // Null when the index names no mark.
+    QLGeoPoint3D* GetFlamePoint();
+    QLGeoPoint3D* GetEndOfTracePoint();
+    bool TraceExists() const;
+    bool Hourglass() override;
+    int RefreshMark(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view) override;
+    void SetSourceObject(KRElement* object) override;
+    KRElement* GetSourceObject() const override;
 
     KRSprite* mpSprite;
     uint32_t mulDrawSurface = kNoSurface;

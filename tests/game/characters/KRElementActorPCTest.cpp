@@ -630,6 +630,47 @@ TEST_F(KRElementActorPCRecordTest, PellamsLayerKeepsHisSuppliesInNineBytesBefore
     EXPECT_EQ(pellam->mulWeaponStance, 0u) << "nothing read past the marker";
 }
 
+// Tobin's layer: the three flags and both counts and a marker before the
+// player character's; his equipment is bound again from the level.
+TEST_F(KRElementActorPCRecordTest, TobinsLayerKeepsHisFlagsAndCountsInNineBytesBeforeThePlayerCharacters) {
+    auto* tobin = Make<Hero<KRTobin>>();
+    Fill(tobin);
+    tobin->mubHasSnake = 1;
+    tobin->mubHasTNT = 0;
+    tobin->mubLayingPowder = 1;
+    tobin->mswDynamiteCount = 5;
+    tobin->mswPowderLeft = 0x0102;
+    const Bytes bytes = Saved(tobin);
+    const Bytes layer = Written([tobin](QLFile& file) { return tobin->KRElementActorPC::Serialize(file); });
+    ASSERT_EQ(bytes.size(), KRTobin::kRecordSize + layer.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 9), (Bytes{1, 0, 1, 5, 0, 0x02, 0x01, 0x77, 0x77}));
+
+    tobin->mubHasSnake = 0;
+    tobin->mubHasTNT = 1;
+    tobin->mubLayingPowder = 0;
+    tobin->mswDynamiteCount = tobin->mswPowderLeft = 0;
+    tobin->mulWeaponStance = 0;
+    ASSERT_TRUE(Read(tobin, bytes));
+    EXPECT_EQ(tobin->mubHasSnake, 1);
+    EXPECT_EQ(tobin->mubHasTNT, 0);
+    EXPECT_EQ(tobin->mubLayingPowder, 1);
+    EXPECT_EQ(tobin->mswDynamiteCount, 5);
+    EXPECT_EQ(tobin->mswPowderLeft, 0x0102);
+    EXPECT_EQ(tobin->mulWeaponStance, 1u) << "the player character's layer follows";
+
+    // Cut anywhere in his layer, or shifted: false, not read on.
+    LogCapture log;
+    for (size_t length = 0; length < KRTobin::kRecordSize; ++length)
+        EXPECT_FALSE(Read(tobin, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+    Bytes shifted = bytes;
+    shifted[7] = 0x78;
+    log.Clear();
+    tobin->mulWeaponStance = 0;
+    EXPECT_FALSE(Read(tobin, shifted));
+    EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
+    EXPECT_EQ(tobin->mulWeaponStance, 0u) << "nothing read past the marker";
+}
+
 // His rifle is the catalogue's firearm -2 at range 1500; a catalogue
 // without it hands its first firearm and says so.
 TEST_F(KRElementActorPCTest, PellamTakesTheCataloguesRifleAndThreeOfEachSupply) {

@@ -17,6 +17,7 @@
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSectorDoor.h"
@@ -132,6 +133,25 @@ TEST_F(KREngineGroupMoveTest, AWalkCrawlsFromTheFirstLyingCharacterOn) {
         KRElement* second = c.firstBits == 1 ? static_cast<KRElement*>(mpPellam) : mpBrannock;
         EXPECT_EQ(moves.at(first)->meAnimation, c.firstAnimation) << c.firstBits;
         EXPECT_EQ(moves.at(second)->meAnimation, c.secondAnimation) << c.firstBits;
+    }
+}
+
+TEST_F(KREngineGroupMoveTest, TobinLayingHisTrailWalksWithThePowderWalkWhateverTheGait) {
+    auto* tobin = Add(new Character<KRTobin>);
+    mpEngine->mpTobin = tobin;
+    for (const uint8_t laying : {0, 1}) {
+        for (const KRanimation gait : {3u, 5u}) {
+            Forget();
+            mpEngine->StateSelectActor(0);
+            Place(tobin, 100, 100);
+            tobin->mubLayingPowder = laying;
+            mpEngine->mlistSelection.InsertLast(tobin);
+            KRrawInput input;
+            mpEngine->PerformGroupMove(input, QLGeoPoint2D(400, 300), gait);
+            const auto moves = Moves();
+            ASSERT_EQ(moves.size(), 1u);
+            EXPECT_EQ(moves.at(tobin)->meAnimation, laying ? 64u : gait) << gait;
+        }
     }
 }
 

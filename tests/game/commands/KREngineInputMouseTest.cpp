@@ -20,6 +20,8 @@
 #include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRManagerFactory.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
@@ -570,6 +572,77 @@ TEST_F(KREngineInputMouseTest, TheShootingGaugeIsTheBestLevelOfTheSelection) {
     mEngine.muwCurrentAction = 0;
     mEngine.muwMousePointer = 110;
     EXPECT_FALSE(mEngine.PerformOrientation(mInput, {200, 200})) << "moving, with the plain pointer";
+}
+
+// Tobin alone and his gunpowder trail: the pointer over a mark, the click
+// that sends him to light it, and while he lays it his powder walk and the
+// right click that stops it.
+class TobinTrailMouseTest : public KREngineInputMouseTest {
+protected:
+    TobinTrailMouseTest() {
+        KRPowderMark::RegisterEngineCreator();
+        mEngine.mpPowderMark.Make();
+        mpTrail = dynamic_cast<KRPowderMark*>(mEngine.mpPowderMark.get());
+    }
+    ~TobinTrailMouseTest() override { KRManagerFactory::UnregisterAll(); }
+    KRPowderMark* mpTrail = nullptr;
+};
+
+TEST_F(TobinTrailMouseTest, TobinAloneSeesTheTrailsPointerAndIsSentToLightIt) {
+    auto* tobin = Tobin({60, 250});
+    auto* pellam = Pellam();
+    ASSERT_NE(mpTrail, nullptr);
+    mpTrail->AddPowderMark(QLGeoPoint3D(90, 250, 0), tobin->mpSprite->mpSector, 0, true);
+    const QLGeoPoint2D mark = mpTrail->mlistMarks[0]->mPoint;
+    struct Case {
+        const char* who;
+        std::vector<KRElementActorPC*> selection;
+        uint8_t laying;
+        bool trailPointer;
+    };
+    for (const Case& c : {Case{"Tobin", {tobin}, 0, true}, Case{"Tobin laying", {tobin}, 1, false},
+                          Case{"Tobin and Pellam", {tobin, pellam}, 0, false}, Case{"Pellam", {pellam}, 0, false}}) {
+        mEngine.mlistSelection.Destroy();
+        for (KRElementActorPC* who : c.selection) mEngine.mlistSelection.InsertLast(who);
+        tobin->mubLayingPowder = c.laying;
+        EXPECT_EQ(Focus(mark) == 132, c.trailPointer) << c.who;
+    }
+    tobin->mubLayingPowder = 0;
+    Select({tobin});
+    mInput.muwClicks = 0x01;
+    EXPECT_TRUE(mEngine.ManageInputProcessLeftSimpleClick(mInput, mark));
+    ASSERT_FALSE(mManager.mlstSequences.IsEmpty());
+    const KRSequence& walk = *mManager.mlstSequences[mManager.mlstSequences.Count() - 1];
+    const KRSequenceElement& light = *walk.mlstElements[walk.mlstElements.Count() - 1];
+    EXPECT_EQ(light.meCommand, 105u) << "he walks there and lights it";
+    EXPECT_EQ(light.mulValue, 0u) << "the mark's index";
+    EXPECT_EQ(light.mpSubject, tobin);
+}
+
+TEST_F(TobinTrailMouseTest, WhileLayingHisClicksWalkOnWithPowderAndTheRightClickStopsIt) {
+    auto* tobin = Tobin({60, 250});
+    Select({tobin});
+    tobin->mubLayingPowder = 1;
+    mEngine.mbClickTargetValid = 1;
+    mEngine.mwFocusedSector = 0;
+    // The clicks are his, not the plain ones that would only run (the
+    // walk's animation is the group move's test).
+    for (uint16_t clicks : {0x01, 0x08}) {
+        mInput.muwClicks = clicks;
+        tobin->meIdleAnimation = 0;
+        const bool taken = clicks == 0x01 ? mEngine.ManageInputProcessLeftSimpleClick(mInput, {80, 80})
+                                          : mEngine.ManageInputProcessLeftDoubleClick(mInput, {80, 80});
+        EXPECT_TRUE(taken) << clicks;
+        EXPECT_NE(tobin->meIdleAnimation, 19u) << "not made to run, " << clicks;
+    }
+    tobin->mpSprite->muwDirection = 3;
+    tobin->mpSprite->muwDesiredDirection = 5;
+    mInput.muwClicks = 0x02;
+    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {80, 80}));
+    EXPECT_EQ(tobin->mubLayingPowder, 0);
+    EXPECT_EQ(tobin->mpSprite->muwDirection, 11);
+    EXPECT_EQ(tobin->mpSprite->muwDesiredDirection, 13);
+    EXPECT_EQ(Selection(), std::vector<KRElementActorPC*>{tobin}) << "he stays selected";
 }
 
 }  // namespace
