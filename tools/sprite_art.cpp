@@ -1039,8 +1039,9 @@ Rows Snake() {
     return rows;
 }
 
-// A stick of dynamite with its fuse; `flying`, turned across the screen.
-Rows DynamiteStick(bool flying) {
+// A stick of Tobin's dynamite with its fuse, upright; `flying`, turned
+// across the screen.
+Rows TobinsDynamite(bool flying) {
     Rows rows = flying ? Blank(16, 8) : Blank(8, 16);
     for (int i = 0; i < 12; ++i)
         for (int j = 0; j < 4; ++j) {
@@ -1128,8 +1129,8 @@ std::string ObjectsDescription() {
     still("snake", Snake(), {7, 123});
     still("bundle", DynamiteBundle(), {123});
     {
-        const Rows stick = DynamiteStick(false);
-        const int rest = frame(stick), flying = frame(DynamiteStick(true)), shadow = frame(GroundShadow(10, 5));
+        const Rows stick = TobinsDynamite(false);
+        const int rest = frame(stick), flying = frame(TobinsDynamite(true)), shadow = frame(GroundShadow(10, 5));
         int blast[6];
         for (int i = 0; i < 6; ++i) blast[i] = frame(Blast(i));
         out << "profile dynamite hotspot=" << stick[0].size() / 2 << "," << stick.size() - 2 << "\n";

@@ -1423,7 +1423,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 7);
+        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the six guards, Tobin";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);

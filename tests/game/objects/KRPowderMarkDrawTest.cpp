@@ -15,7 +15,7 @@ namespace {
 
 using namespace widgets;
 
-constexpr uint16_t kWhite = 0xFFFF;
+constexpr uint16_t kTrailGround = 0xFFFF;
 // The four frames of the trail's collection: live, then three flames.
 constexpr uint16_t kFrames[] = {0x2104, 0xF800, 0xFC00, 0xFFE0};
 
@@ -31,7 +31,7 @@ protected:
         mEngine.emplace(&mManager);
         mTrail.emplace();
         EXPECT_EQ(mTrail->LoadFromResource(&*mResources), 0);
-        mTarget = Solid(200, 200, kWhite);
+        mTarget = Solid(200, 200, kTrailGround);
     }
     void TearDown() override {
         mTrail.reset();
@@ -58,11 +58,11 @@ TEST_F(KRPowderMarkDrawTest, LiveAndBurningMarksShowTheirFrameAndBurntOnesNothin
     Mark(160, 160, 4);
     Mark(40, 160, 3);
     EXPECT_EQ(mTrail->RefreshMark(mTarget, 1.0f, mView), 1);
-    EXPECT_NE(Pixel(mTarget, 40, 40), kWhite) << "the live mark";
+    EXPECT_NE(Pixel(mTarget, 40, 40), kTrailGround) << "the live mark";
     EXPECT_EQ(Pixel(mTarget, 100, 100), kFrames[2]) << "burning, frame 2";
     EXPECT_EQ(Pixel(mTarget, 40, 160), kFrames[3]) << "burning, frame 3";
-    EXPECT_EQ(Pixel(mTarget, 160, 160), kWhite) << "burnt";
-    EXPECT_EQ(Pixel(mTarget, 100, 110), kWhite) << "centred on its point";
+    EXPECT_EQ(Pixel(mTarget, 160, 160), kTrailGround) << "burnt";
+    EXPECT_EQ(Pixel(mTarget, 100, 110), kTrailGround) << "centred on its point";
     EXPECT_EQ(mTrail->muwEndMark, 3) << "the last visible mark";
 }
 
