@@ -1047,20 +1047,15 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
 // With Brannock in a level the grid checks every door against his boxes
 // standing and lying: no demo door may sit where he cannot pass.
 TEST_F(DemoDataTest, NoDemoLevelHasADoorBrannockCannotPass) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    VardelloRegisterEngineCreators();
     for (const char* name : {"Level_00", "Level_01", "Level_02"}) {
         SCOPED_TRACE(name);
-        gGlobalOptions.mstrLevelName = name;
+        ScriptedLevel level(name);
+        ASSERT_TRUE(level.mbScriptLoaded);
         mLog.Clear();
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.Count("Door invalid"), 0u) << testing::PrintToString(mLog.Lines());
     }
-    gGlobalOptions = saved;
 }
 
 TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {

@@ -209,7 +209,8 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
         CloseQuick(after, 1, kCloseCommandHoldStill, target, kCloseHoldVictim);
         CloseInteraction(after, 1, command, striker, target);
     }
-    if (recording) keeper->SetPostQuickSeekSequence(after);
+    // The punch's arrival is the owner's to keep; the stab's and kick's the striker's.
+    if (recording) (punch ? keeper : striker)->SetPostQuickSeekSequence(after);
     else striker->SetPostSeekSequence(after);
     KRSequence* sequence = CloseSeek(striker, target, gait, distance);
     if (!recording) {
