@@ -190,6 +190,64 @@ TEST_F(CloseSkills, TieWithoutRoomBesideTheTargetRefusesAndLaunchesOrStoresNothi
     mpEngine->mlistNPC.Delete(0, 0);
 }
 
+TEST_F(CloseSkills, YsoldesKickInReachHoldsTheVictimAndSheAcknowledges) {
+    Select({mpYsolde});
+    Arm(KRactionKicking);
+    SkillTarget* victim = Victim({142, 300, 0});
+    mpEngine->ManageInputActionKicking(mRecord, {142, 300});
+    ASSERT_EQ(Launched(), (Commands{{27, 107}}));
+    EXPECT_EQ(LastLaunched().mlstElements[0]->mpSubject, victim);
+    EXPECT_EQ(mpYsolde->mLines, std::vector<uint16_t>{1});
+    victim->mpSprite->mPositionMap = QLGeoPoint2D(240, 300);
+    mRecord.mubRecording = 1;
+    mpEngine->ManageInputActionKicking(mRecord, {240, 300});
+    EXPECT_EQ(CommandsOf(mpYsolde->mpQuickActionSequence), std::vector<uint32_t>{81});
+    EXPECT_EQ(CommandsOf(mpYsolde->mpPostQuickSeekSequence), (std::vector<uint32_t>{27, 107}));
+    EXPECT_EQ(Markers(), std::vector<uint16_t>{15});
+}
+
+TEST_F(CloseSkills, ARecordedTieSeeksTheTargetWithTheRopeForTheArrival) {
+    Arm(KRactionTie);
+    SkillTarget* npc = Victim({330, 300, 0});
+    mpEngine->mlistNPC.InsertLast(npc);
+    mpTobin->mpSprite->mMoveBox = QLGeoBoundingBox2D(-6, -4, 6, 4);
+    mRecord.mubRecording = 1;
+    mpEngine->ManageInputActionTie(mRecord, {330, 300});
+    EXPECT_EQ(Launched(), Commands{});
+    EXPECT_EQ(CommandsOf(mpTobin->mpQuickActionSequence), std::vector<uint32_t>{81});
+    EXPECT_EQ(CommandsOf(mpTobin->mpPostQuickSeekSequence), std::vector<uint32_t>{102});
+    EXPECT_EQ(Markers(), std::vector<uint16_t>{34});
+    EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
+    mpEngine->mlistNPC.Delete(0, 0);
+}
+
+TEST_F(CloseSkills, LiraeSendsHerAnimalWithTheActionForAPersonOrAThing) {
+    auto* animal = Place(new EngineTestActor<KRElementActorAnimal>, {420, 200, 0});
+    Select({mpLirae});
+    Arm(KRactionSorrel);
+    SkillTarget* person = Victim({300, 250, 0});
+    mpEngine->ManageInputActionSorrel(mRecord, {300, 250});
+    EXPECT_EQ(Launched(), Commands{}) << "the animal is not with her";
+    mpLirae->SetAnimal(animal);
+    mpEngine->ManageInputActionSorrel(mRecord, {300, 250});
+    ASSERT_EQ(Launched(), (Commands{{138, 81}}));
+    EXPECT_EQ(LastLaunched().mlstElements[1]->mpSubject, animal);
+    EXPECT_EQ(LastLaunched().mlstElements[1]->muwStep, 2);
+    EXPECT_EQ(CommandsOf(animal->mpPostSeekSequence), std::vector<uint32_t>{148});
+    EXPECT_EQ(mpLirae->mLines, std::vector<uint16_t>{1});
+
+    person->mbFocusable = false;
+    auto* horse = Place(new EngineTestActor<KRElementActorHorse>(KRelementTypeHorse), {300, 250, 0});
+    horse->mbFocusable = true;
+    mRecord.mubRecording = 1;
+    mpEngine->ManageInputActionSorrel(mRecord, {300, 250});
+    EXPECT_EQ(Launched(), Commands{});
+    EXPECT_EQ(CommandsOf(mpLirae->mpQuickActionSequence), (std::vector<uint32_t>{138, 81}));
+    EXPECT_EQ(CommandsOf(mpLirae->mpPostQuickSeekSequence), std::vector<uint32_t>{147});
+    EXPECT_EQ(Markers(), std::vector<uint16_t>{12});
+    EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
+}
+
 TEST_F(CloseSkills, RecallingTheAnimalAlreadyWithLiraeOnlyDisarmsAndOneOutIsCalledBack) {
     auto* animal = Place(new EngineTestActor<KRElementActorAnimal>, {400, 200, 0});
     mpLirae->SetAnimal(animal);
