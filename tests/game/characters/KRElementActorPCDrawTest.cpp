@@ -234,6 +234,21 @@ TEST_F(PCDrawTest, InABuildingOnlyTheWholeOutlineShowsUnlessCarriedIn) {
     c.mpCurrentOrder = nullptr;
 }
 
+TEST_F(PCDrawTest, TheHiddenOutlineShowsOnlyWhileItsCountdownRunsUnlessForced) {
+    KRDrawManager layer(&mManager);
+    TestCharacter& c = *mpCharacter;
+    const uint32_t target = Solid(20, 20, kWhite);
+    layer.mulTargetSurface = target;
+    c.mslHulkTicksLeft = 0;
+    c.ShowHulk(View(), 1.0f, kOutline, kOutline, false);
+    EXPECT_EQ(Pixel(target, 4, 7), kWhite) << "no countdown, not forced";
+    c.mslHulkTicksLeft = 5;
+    c.mswHulkAlpha = 100;
+    c.ShowHulk(View(), 1.0f, kOutline, kOutline, false);
+    EXPECT_EQ(Pixel(target, 4, 7), kOutline);
+    EXPECT_EQ(Pixel(target, 7, 7), kWhite) << "only the outline";
+}
+
 TEST_F(PCDrawTest, TheSelectionOutlineBlendsAtTheFadesAlpha) {
     KRDrawManager layer(&mManager);
     TestCharacter& c = *mpCharacter;
