@@ -6,7 +6,8 @@
 // drawing of six selected player characters, their Refresh and their
 // ShowSelection, at zoom 0.5, 1 and 2. And a scatter firearm's trigger pull
 // and one bullet's victim search among 1,000 elements, 100 of them humans,
-// each beside the 40 ms tick.
+// each beside the 40 ms tick. And on a night level 200 people's shadow
+// zones and repulsive points, asked once each a tick.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -42,6 +43,8 @@
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSectorShadow.h"
+#include "game/spatial/KRSightObstacle.h"
+#include "game/spatial/KRRepulsivePoint.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/KRglobalOptions.h"
@@ -195,6 +198,89 @@ void BM_SixtyWalkersTick(benchmark::State& state) {
     state.counters["legs"] = static_cast<double>(legs);
 }
 BENCHMARK(BM_SixtyWalkersTick)->Unit(benchmark::kMicrosecond);
+
+// A night level of 10 x 10 blocks with 50 pools of shadow of 60 x 60
+// units, and 200 people scattered over it, a third of them lying. Each
+// tick half of them take a step (the others keep their stored zone), then
+// every one is asked for its shadow zone, as the NPCs' perception asks,
+// and for its repulsive point, as the anti-collision step asks.
+struct NightCrowd {
+    NightCrowd() {
+        engine = std::make_unique<KREngine>();
+        engine->mbNight = 1;
+        grid.SizeMap(10, 10);
+        grid.SizeLayers(1);
+        engine->mpFastFindGrid = &grid;
+        for (int i = 0; i < 50; ++i) {
+            const float x = 20.0f + 62.0f * static_cast<float>(i % 10), y = 20.0f + 120.0f * static_cast<float>(i / 10);
+            LevelWriter::SightObstacle o;
+            o.vertices = {{x, y, 0, 40}, {x + 60, y, 0, 40}, {x + 60, y + 60, 0, 40}, {x, y + 60, 0, 40}};
+            o.minX = x, o.minY = y, o.maxX = x + 60, o.maxY = y + 60, o.maxZ = 40;
+            o.stopsSight = 1;
+            o.stopsProjectiles = 0;
+            const Bytes bytes = LevelWriter::Obstacle(o);
+            QLRecordReader reader(bytes.data(), bytes.size(), "night.krd", "SGHT");
+            auto* zone = new KRSightObstacle;
+            zone->LoadFromFile(reader);
+            grid.AddObstacle(zone, 0, true);
+        }
+        grid.Finalize();
+        for (int i = 0; i < 200; ++i) {
+            auto* human = new Stubbed<KRElementActorHuman>;
+            engine->marrayElements.InsertLast(human);
+            human->mpFastFindGrid = &grid;
+            KRSprite& sprite = *human->mpSprite;
+            const float x = 10.0f + static_cast<float>((i * 37) % 620), y = 10.0f + static_cast<float>((i * 53) % 620);
+            sprite.mPosition3D = sprite.mPreviousPosition3D = QLGeoVector3D(x, y, 0);
+            sprite.mPositionMap = QLGeoPoint2D(x, y);
+            sprite.mulPosture = i % 3 == 0 ? KRpostureLying : KRpostureStanding;
+            sprite.muwDirection = static_cast<uint16_t>(i & 15);
+            human->InitializeShadowZone();
+            humans.push_back(human);
+        }
+    }
+    ~NightCrowd() {
+        engine->mpFastFindGrid = nullptr;
+        engine.reset();
+    }
+
+    // Half of the crowd steps 2 units east or back; the other half stands.
+    void Step() {
+        ++tick;
+        for (size_t i = tick & 1; i < humans.size(); i += 2) {
+            KRSprite& sprite = *humans[i]->mpSprite;
+            sprite.mPreviousPosition3D = sprite.mPosition3D;
+            sprite.mPosition3D.x += (tick & 2) != 0 ? 2.0f : -2.0f;
+        }
+    }
+
+    std::unique_ptr<KREngine> engine;
+    KRFastFindGrid grid;
+    std::vector<KRElementActorHuman*> humans;
+    uint32_t tick = 0;
+};
+
+void BM_TwoHundredHumansShadowAndRepulsionTick(benchmark::State& state) {
+    NightCrowd crowd;
+    uint32_t hidden = 0;
+    QLList<KRRepulsivePoint*> points;
+    QLList<KRRepulsiveLine*> lines;
+    for (auto _ : state) {
+        state.PauseTiming();
+        crowd.Step();
+        points.Destroy();
+        state.ResumeTiming();
+        for (KRElementActorHuman* human : crowd.humans) {
+            if (human->GetShadowZone() != KRElement::kNoShadowZone) ++hidden;
+            human->GetRepulsiveObjects(points, lines, nullptr);
+        }
+    }
+    benchmark::DoNotOptimize(hidden);
+    state.SetItemsProcessed(state.iterations() * 200);
+    state.counters["hidden/tick"] =
+        benchmark::Counter(static_cast<double>(hidden), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TwoHundredHumansShadowAndRepulsionTick)->Unit(benchmark::kMicrosecond);
 
 // A player character drawn by nobody, on a grid of 8 x 8 blocks with 20
 // shadow sectors around the point it aims at.

@@ -1071,6 +1071,20 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
 // names the gate guard's actor), the siesta and ambush points, the mill
 // patroller in the mill, and Pellam at the lane's end, beyond the reach of
 // every guard's view.
+// With Brannock in a level the grid checks every door against his boxes
+// standing and lying: no demo door may sit where he cannot pass.
+TEST_F(DemoDataTest, NoDemoLevelHasADoorBrannockCannotPass) {
+    for (const char* name : {"Level_00", "Level_01", "Level_02"}) {
+        SCOPED_TRACE(name);
+        ScriptedLevel level(name);
+        ASSERT_TRUE(level.mbScriptLoaded);
+        mLog.Clear();
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.Count("Door invalid"), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
 TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
     // The demo campaign's third episode plays it, after the second.
     KRCampaign campaign;

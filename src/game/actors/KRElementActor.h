@@ -125,6 +125,7 @@ public:
     // Only an NPC answers these.
     bool HasCorpseInBuildingFlag() const override { return false; }
     bool HasKnifeStuck() const override { return false; }
+    KRElementActor* GetZoneFollower() override { return nullptr; }
 
     // State.
     // The posture (a dead actor keeps 14), then the action state.

@@ -21,4 +21,6 @@ public:
     QLGeoPoint2D mDangerPoint;  // where the danger it was warned of lies
     // Set while a script drives the animal.
     uint8_t mbAILocked = 0;
+    // Set while it runs off or back to its owner.
+    uint8_t mbFleeing = 0;
 };

@@ -13,6 +13,8 @@ public:
 
     // Set while a rider walks up to mount it.
     uint8_t mbRiderApproach = 0;
+    // Set while it waits for someone walking up to it (a knife coming).
+    uint8_t mbWaiting = 0;
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;

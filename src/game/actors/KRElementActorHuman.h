@@ -94,6 +94,8 @@ public:
     virtual void IncrementWeaponHeat() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
+    // Brannock's body on the shoulder goes where he goes.
+    KRElementActor* GetZoneFollower() override;
 
     // One tick of an order, or of the idle animation without one: the
     // kinds every person plays; the others go to the actor's.
@@ -170,6 +172,25 @@ public:
     bool WillLoseConsciousnessFrom(uint16_t blow) const;
     void RideHorse(bool) {}
     void StopRidingHorse() { meIdleAnimation = 16; }
+    // Shadow zones, hidden outline and repulsion (KRElementActorHumanShadow.cpp).
+    // The night zone hiding the body, or none; the stored zone is kept
+    // while neither the position nor the posture changed.
+    uint32_t GetShadowZone() override;
+    // The zone searched afresh, without the shortcuts (a night level's start).
+    uint32_t InitializeShadowZone() override;
+    // One tick of the outline's fading: 40 to 100 percent.
+    void RefreshHulk();
+    // The outline over the scenery while its countdown runs, or always
+    // with `full` (at full opacity then).
+    void ShowHulk(const QLGeoBoundingBox2D& view, float zoom, uint16_t maskLevel, uint16_t colour, bool full);
+    // The human's own point, sized by its posture; none for the asker itself.
+    void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>& lines,
+                             KRPositionInterface* asker) override;
+    // The first shadow zone holding the detection points; none without one.
+    uint32_t SearchShadowZone() const;
+    // The posture of the last zone test.
+    int32_t mslShadowZonePosture = -1;
+
     // A character picks up (or, with none, puts down) this body.
     void SetCarrier(KRElementActorPC* carrier);
     // Marks the body as blocking a door when it lies where one of the

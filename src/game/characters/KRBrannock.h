@@ -29,4 +29,8 @@ public:
     KRElement* mpKnife = nullptr;  // not owned
     uint8_t mubHasWatch = 0;       // in his pocket, not placed
     uint8_t mubHasKnife = 0;       // in his hand, not thrown
+
+    // The body on his shoulder (posture 11); null when none. Not owned.
+    KRElementActorHuman* mpCarriedBody = nullptr;
+    KRElementActorHuman* GetCarriedBody() override { return mpCarriedBody; }
 };

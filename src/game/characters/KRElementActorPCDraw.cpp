@@ -179,10 +179,14 @@ const KRChange* KRElementActorPC::Refresh(uint32_t surface, float zoom, const QL
     }
 
     if (!mpSprite->IsOnScreen(view, zoom)) return result;
-    // Inside a building only the silhouette shows, and it comes with the
-    // buildings: nothing is drawn until then.
+    // Inside a building only the outline shows, unless carried in as a body.
     const KRSector* sector = mpSprite->mpSector;
-    if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return nullptr;
+    if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) {
+        const uint32_t kind = GetCurrentAction();
+        if (kind != kCarriedKinds[0] && kind != kCarriedKinds[1] && kind != kCarriedKinds[2])
+            ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, true);
+        return nullptr;
+    }
     const uint32_t renderFlags = afterimage != 0 ? KRspriteRenderingInfo::kWipeShadow : KRspriteRenderingInfo::kEdgeMap;
     if (!RenderFrame(input, renderFlags)) return result;
     BlitFrame(surface, zoom, view, afterimage != 0 ? 100 - (afterimageAlpha > 100 ? 100 : afterimageAlpha) : kOwnBlit);

@@ -33,16 +33,22 @@ const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
      .unAction = &KREngine::ManageInputUnActionColt,
      .routes = kColtRoutes},
     /* 2 */ {},
-    /* 3 Hit */ {.unAction = &KREngine::ManageInputUnActionHit, .routes = kTargetRoutes},
+    /* 3 Hit */
+    {.action = &KREngine::ManageInputActionHit, .unAction = &KREngine::ManageInputUnActionHit, .routes = kTargetRoutes},
     /* 4 */ {},
     /* 5 Watch */
     {.action = &KREngine::ManageInputActionWatch,
      .unAction = &KREngine::ManageInputUnActionWatch, .routes = kClickRoutes},
     /* 6 Dynamite */
     {.action = &KREngine::ManageInputActionDynamite, .unAction = &KREngine::ManageInputUnActionDynamite, .routes = kClick},
-    /* 7 Knife */ {.unAction = &KREngine::ManageInputUnActionKnife, .routes = kTargetRoutes},
-    /* 8 Siesta */ {.routes = kClick},
-    /* 9 Heal */ {.unAction = &KREngine::ManageInputUnActionHeal, .routes = kTargetRoutes},
+    /* 7 Knife */
+    {.action = &KREngine::ManageInputActionKnife,
+     .unAction = &KREngine::ManageInputUnActionKnife,
+     .routes = kTargetRoutes},
+    /* 8 Siesta */
+    {.action = &KREngine::ManageInputActionSiesta, .unAction = &KREngine::ManageInputUnActionSiesta, .routes = kClick},
+    /* 9 Heal */
+    {.action = &KREngine::ManageInputActionHeal, .unAction = &KREngine::ManageInputUnActionHeal, .routes = kTargetRoutes},
     /* 10 Sniper */
     {.preAction = &KREngine::ManageInputPreActionSniper,
      .action = &KREngine::ManageInputActionSniper,
@@ -68,26 +74,42 @@ const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
      .action = &KREngine::ManageInputActionThrowingKnife,
      .unAction = &KREngine::ManageInputUnActionThrowingKnife,
      .routes = kTargetRoutes},
-    /* 17 Tie */ {.unAction = &KREngine::ManageInputUnActionTie, .routes = kTargetRoutes},
+    /* 17 Tie */
+    {.action = &KREngine::ManageInputActionTie, .unAction = &KREngine::ManageInputUnActionTie, .routes = kTargetRoutes},
     /* 18 Balloon */
     {.action = &KREngine::ManageInputActionBalloon, .unAction = &KREngine::ManageInputUnActionBalloon, .routes = kClick},
     /* 19 Mirror */ {.unAction = &KREngine::ManageInputUnActionMirror, .routes = kClick | kLongPressDrag},
     /* 20 Queen */
     {.action = &KREngine::ManageInputActionQueen, .unAction = &KREngine::ManageInputUnActionQueen, .routes = kClick},
-    /* 21 Seducing */ {.routes = kClick},
-    /* 22 Kicking */ {.unAction = &KREngine::ManageInputUnActionKicking, .routes = kTargetRoutes},
-    /* 23 TurnHit */ {.unAction = &KREngine::ManageInputUnActionTurnHit, .routes = kClickRoutes},
+    /* 21 Seducing */
+    {.action = &KREngine::ManageInputActionSeducing,
+     .unAction = &KREngine::ManageInputUnActionSeducing,
+     .routes = kClick},
+    /* 22 Kicking */
+    {.action = &KREngine::ManageInputActionKicking,
+     .unAction = &KREngine::ManageInputUnActionKicking,
+     .routes = kTargetRoutes},
+    /* 23 TurnHit */
+    {.action = &KREngine::ManageInputActionTurnHit,
+     .unAction = &KREngine::ManageInputUnActionTurnHit,
+     .routes = kClickRoutes},
     /* 24 Stone */
     {.action = &KREngine::ManageInputActionStone,
      .drag = &KREngine::ManageInputActionStoneDrag,
      .unAction = &KREngine::ManageInputUnActionStone,
      .routes = kClick | kLongPressDrag},
-    /* 25 Whistle */ {.unAction = &KREngine::ManageInputUnActionWhistle, .routes = kClick},
+    /* 25 Whistle */
+    {.action = &KREngine::ManageInputActionWhistle,
+     .unAction = &KREngine::ManageInputUnActionWhistle,
+     .routes = kClick},
     /* 26 Lumina */
     {.action = &KREngine::ManageInputActionLumina, .unAction = &KREngine::ManageInputUnActionLumina, .routes = kClick},
     /* 27 Peanuts */
     {.action = &KREngine::ManageInputActionPeanuts, .unAction = &KREngine::ManageInputUnActionPeanuts, .routes = kClick},
-    /* 28 Sorrel */ {.routes = kClick | kLongPress},
+    /* 28 Sorrel */
+    {.action = &KREngine::ManageInputActionSorrel,
+     .unAction = &KREngine::ManageInputUnActionSorrel,
+     .routes = kClick | kLongPress},
     /* 29 Gattling */
     {.action = &KREngine::ManageInputActionGattling,
      .drag = &KREngine::ManageInputActionGattlingDrag,

@@ -438,8 +438,9 @@ public:
     // The vehicles (defined with them).
     int GetNumberOfMobiles() const override { return marrayMobiles.Count(); }
     KRMobileInterface* GetMobile(int index) const override;
-    // None until the characters' move boxes come with their sprites.
-    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D&, QLGeoBoundingBox2D&) const override { return false; }
+    // Brannock's boxes standing (posture 0) and lying (posture 2), around
+    // the origin; false while he is not in the level.
+    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const override;
 
     // An element reference of a saved section: the creation number,
     // 0xFFFFFFFF for none, resolved among the elements and then the
@@ -881,6 +882,38 @@ public:
     int ManageInputUnActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
+
+    // close-contact skills (commands/KREngineSkillsClose.cpp). Each takes
+    // the frame's record and the map point under the pointer; 0. The first
+    // selected character acts (Tie: Tobin; Kicking, Seducing: Ysolde;
+    // Sorrel, Whistle: Lirae; TurnHit: Quintaro); the skill's owner speaks
+    // and keeps the recorded quick action. The target is walked up to and
+    // given the skill's command on arrival, or acted on at once when the
+    // character already stands in reach.
+    int ManageInputActionKnife(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionKicking(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionTie(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionHeal(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionTurnHit(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSiesta(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSeducing(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionWhistle(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionSorrel(KRrawInput& input, const QLGeoPoint2D& point);
+    // Quintaro wakes, Ysolde stops seducing, Lirae calls her animal back;
+    // the skill is disarmed (the animal's call only once it is under way).
+    int ManageInputUnActionSiesta(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSeducing(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputUnActionSorrel(KRrawInput& input, const QLGeoPoint2D& point);
+    // The stab, kick and punch's shared shape: in reach at once, else a
+    // seek with the post-seek sequence, launched or recorded for the owner.
+    int CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, KRElementActorPC* owner, KRfocus mode,
+                           uint32_t animation, uint32_t command, uint16_t marker, bool acknowledgeInPlace);
+    // A one-command skill launched (with the acknowledgement) or recorded
+    // with its marker on the character (none for 0); disarmed with `disarm`,
+    // and always after a recording.
+    void CloseContactSingle(KRrawInput& input, KRElementActorPC* character, KRSequence* sequence, uint16_t marker,
+                            bool acknowledge, bool disarm);
 
     // firearm skills (commands/KREngineFirearms.cpp). Each takes the
     // frame's record and the map point under the pointer; 0.

@@ -14,6 +14,7 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
@@ -261,6 +262,17 @@ bool KREngine::ReadHunks(QLRecordReader& level) {
         }
     }
     return !level.Failed();
+}
+
+bool KREngine::GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const {
+    const KRElement* brannock = mpBrannock != nullptr ? KRElementOf(mpBrannock) : nullptr;
+    if (brannock == nullptr || brannock->mpSprite == nullptr) return false;
+    const QLGeoBoundingBox2D* standing = brannock->mpSprite->GetMoveBox(KRpostureStanding);
+    const QLGeoBoundingBox2D* down = brannock->mpSprite->GetMoveBox(KRpostureLying);
+    if (standing == nullptr || down == nullptr) return false;
+    upright = *standing;
+    lying = *down;
+    return true;
 }
 
 bool KREngine::FinishLevel() {

@@ -70,6 +70,9 @@ public:
     virtual uint32_t GetActionState() const = 0;
     virtual bool HasCorpseInBuildingFlag() const = 0;
     virtual bool HasKnifeStuck() const = 0;
+    // The actor that crosses zone borders with this one (the body Brannock
+    // carries); null for none.
+    virtual KRElementActor* GetZoneFollower() = 0;
 };
 
 // Null for null. Defined in actors/.

@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KREngineInterface.h"
 
@@ -50,7 +51,27 @@ int KRSectorScript::LoadFromFile(QLFile& file) {
     return LoadFromFile(reader);
 }
 
+namespace {
+// A carried body's own followers are walked too; a loop of carriers ends here.
+constexpr int kScriptZoneMostFollowers = 8;
+
+KRElementActor* ScriptZoneFollowerOf(KRElementActor* actor) {
+    KRActorInterface* body = KRActorInterfaceOf(actor);
+    return body != nullptr ? body->GetZoneFollower() : nullptr;
+}
+}  // namespace
+
 void KRSectorScript::Enter(KRElementActor* actor) {
+    for (int i = 0; actor != nullptr && i < kScriptZoneMostFollowers; ++i, actor = ScriptZoneFollowerOf(actor))
+        EnterOne(actor);
+}
+
+void KRSectorScript::Leave(KRElementActor* actor) {
+    for (int i = 0; actor != nullptr && i < kScriptZoneMostFollowers; ++i, actor = ScriptZoneFollowerOf(actor))
+        LeaveOne(actor);
+}
+
+void KRSectorScript::EnterOne(KRElementActor* actor) {
     KRElementInterface* element = KRElementInterfaceOf(actor);
     if (element == nullptr) return;
     if (mlistOccupants.Find(actor) >= 0) {
@@ -63,7 +84,7 @@ void KRSectorScript::Enter(KRElementActor* actor) {
     if (HasRunningScript()) IZoneScript::EnterZone(element->GetElement());
 }
 
-void KRSectorScript::Leave(KRElementActor* actor) {
+void KRSectorScript::LeaveOne(KRElementActor* actor) {
     KRElementInterface* element = KRElementInterfaceOf(actor);
     if (element == nullptr) return;
     const int index = mlistOccupants.Find(actor);

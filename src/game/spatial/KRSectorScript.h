@@ -30,7 +30,8 @@ public:
 
     // Adds the actor to the occupants (an actor already there is reported
     // and kept once) and raises EnterZone. Leave removes it (an actor not
-    // there is reported) and raises ExitZone.
+    // there is reported) and raises ExitZone. The actor's followers (the
+    // body Brannock carries) enter and leave with it.
     void Enter(KRElementActor* actor);
     void Leave(KRElementActor* actor);
     // The element stands on the zone's level, in its motion area and
@@ -52,4 +53,9 @@ public:
 
 private:
     bool mbScriptBound = false;
+
+private:
+    // One actor's part of Enter and Leave, without its followers.
+    void EnterOne(KRElementActor* actor);
+    void LeaveOne(KRElementActor* actor);
 };

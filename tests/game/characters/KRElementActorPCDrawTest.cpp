@@ -211,6 +211,44 @@ TEST_F(PCDrawTest, InABuildingOrOutOfPlayTheCharacterIsNotDrawn) {
     EXPECT_EQ(c.Refresh(Solid(4, 4, kWhite), 1.0f, View(), NoInput(), 0), nullptr);
 }
 
+TEST_F(PCDrawTest, InABuildingOnlyTheWholeOutlineShowsUnlessCarriedIn) {
+    KRDrawManager layer(&mManager);
+    TestCharacter& c = *mpCharacter;
+    KRSector building;
+    building.mulType = KRsectorTypeBuilding;
+    c.mpSprite->mpSector = &building;
+    const uint32_t target = Solid(20, 20, kWhite);
+    layer.mulTargetSurface = target;
+    EXPECT_EQ(c.Refresh(target, 1.0f, View(), NoInput(), 0), nullptr);
+    for (int x : {4, 5, 10, 11}) EXPECT_EQ(Pixel(target, x, 7), kOutline) << x;
+    EXPECT_EQ(Pixel(target, 7, 7), kWhite) << "no picture inside";
+    KROrder carried;
+    for (uint32_t kind : {108u, 109u, 110u}) {
+        carried.meKind = kind;
+        c.mpCurrentOrder = &carried;
+        const uint32_t other = Solid(20, 20, kWhite);
+        layer.mulTargetSurface = other;
+        c.Refresh(other, 1.0f, View(), NoInput(), 0);
+        EXPECT_EQ(Pixel(other, 4, 7), kWhite) << "a body carried in shows nothing, kind " << kind;
+    }
+    c.mpCurrentOrder = nullptr;
+}
+
+TEST_F(PCDrawTest, TheHiddenOutlineShowsOnlyWhileItsCountdownRunsUnlessForced) {
+    KRDrawManager layer(&mManager);
+    TestCharacter& c = *mpCharacter;
+    const uint32_t target = Solid(20, 20, kWhite);
+    layer.mulTargetSurface = target;
+    c.mslHulkTicksLeft = 0;
+    c.ShowHulk(View(), 1.0f, kOutline, kOutline, false);
+    EXPECT_EQ(Pixel(target, 4, 7), kWhite) << "no countdown, not forced";
+    c.mslHulkTicksLeft = 5;
+    c.mswHulkAlpha = 100;
+    c.ShowHulk(View(), 1.0f, kOutline, kOutline, false);
+    EXPECT_EQ(Pixel(target, 4, 7), kOutline);
+    EXPECT_EQ(Pixel(target, 7, 7), kWhite) << "only the outline";
+}
+
 TEST_F(PCDrawTest, TheSelectionOutlineBlendsAtTheFadesAlpha) {
     KRDrawManager layer(&mManager);
     TestCharacter& c = *mpCharacter;

@@ -14,6 +14,7 @@
 #include "TwoLayerGridLevel.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
+#include "game/characters/KRBrannock.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -348,19 +349,46 @@ TEST_F(GridHunks, ABuildingPutsItsOccupantsAtItsLastDoorsSecondPoint) {
     EXPECT_EQ(occupant->mbShown, 0);
 }
 
-// An engine whose first character stands 10 high and lies 30 long.
-class CharacterEngine : public KREngine {
+// Brannock of a level, as the engine offers his boxes to the door check.
+class LevelBrannock : public KRBrannock {
 public:
-    bool GetFirstCharacterMoveBoxes(QLGeoBoundingBox2D& upright, QLGeoBoundingBox2D& lying) const override {
-        upright = QLGeoBoundingBox2D(-5, -10, 5, 0);
-        lying = QLGeoBoundingBox2D(-15, -5, 15, 5);
-        return true;
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
     }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
+
+TEST(KRFastFindGridDoorCheckTest, TheEngineOffersBrannocksStandingAndLyingBoxesWhileHeIsInTheLevel) {
+    KREngine engine;
+    QLGeoBoundingBox2D upright, lying;
+    EXPECT_FALSE(engine.GetFirstCharacterMoveBoxes(upright, lying));
+    auto* brannock = new LevelBrannock;
+    engine.marrayElements.InsertLast(brannock);
+    brannock->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5, -10, 5, 0);
+    brannock->mpSprite->mAlternateMoveBox = QLGeoBoundingBox2D(-15, -5, 15, 5);
+    engine.mpBrannock = brannock;
+    ASSERT_TRUE(engine.GetFirstCharacterMoveBoxes(upright, lying));
+    EXPECT_EQ(upright.GetMin(), QLGeoPoint2D(-5, -10));
+    EXPECT_EQ(upright.GetMax(), QLGeoPoint2D(5, 0));
+    EXPECT_EQ(lying.GetMin(), QLGeoPoint2D(-15, -5));
+    EXPECT_EQ(lying.GetMax(), QLGeoPoint2D(15, 5));
+    engine.mpBrannock = nullptr;
+}
 
 TEST(KRFastFindGridDoorCheckTest, FinalizeReportsDoorsWhereTheFirstCharacterCannotStand) {
     for (bool character : {false, true}) {
-        std::unique_ptr<KREngine> engine = character ? std::make_unique<CharacterEngine>() : std::make_unique<KREngine>();
+        std::unique_ptr<KREngine> engine = std::make_unique<KREngine>();
+        if (character) {
+            // Brannock stands 10 high and lies 30 long.
+            auto* brannock = new LevelBrannock;
+            engine->marrayElements.InsertLast(brannock);
+            brannock->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5, -10, 5, 0);
+            brannock->mpSprite->mAlternateMoveBox = QLGeoBoundingBox2D(-15, -5, 15, 5);
+            engine->mpBrannock = brannock;
+        }
         KRPathFinder pathFinder;
         KRFastFindGrid grid;
         grid.SizeMap(8, 8);

@@ -15,6 +15,8 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/characters/KRBrannock.h"
 #include "game/level/KREngine.h"
 #include "game/scripting/KRScript.h"
 #include "game/sprite/KRSprite.h"
@@ -199,6 +201,31 @@ TEST_F(KRSectorScriptTest, EnteringTwiceAndLeavingUnenteredAreReportedAndKeepThe
     EXPECT_EQ(zone.mlistOccupants[0], actor);
     // The zone's script runs in both cases all the same.
     EXPECT_EQ(gEvents, 3);
+}
+
+TEST_F(KRSectorScriptTest, BrannocksCarriedBodyEntersAndLeavesWithHim) {
+    KRSectorScript zone;
+    ASSERT_EQ(LoadZone(zone, ZoneRecord(true)), 29);
+    SetNatives();
+    auto* brannock = new Concrete<KRBrannock>;
+    mpEngine->marrayElements.InsertLast(brannock);
+    auto* body = Make<Placed<KRElementActorHuman>>(KRelementTypeCivilian);
+    brannock->mpCarriedBody = body;
+    zone.Enter(brannock);
+    ASSERT_EQ(zone.mlistOccupants.Count(), 2);
+    EXPECT_EQ(zone.mlistOccupants[0], brannock);
+    EXPECT_EQ(zone.mlistOccupants[1], body);
+    EXPECT_EQ(gEvents, 2);
+    zone.Leave(brannock);
+    EXPECT_TRUE(zone.mlistOccupants.IsEmpty());
+    EXPECT_EQ(gEvents, 4);
+    // Carrying nobody, or anybody else carrying: only the actor crosses.
+    brannock->mpCarriedBody = nullptr;
+    zone.Enter(brannock);
+    EXPECT_EQ(zone.mlistOccupants.Count(), 1);
+    zone.Leave(brannock);
+    zone.Enter(body);
+    EXPECT_EQ(zone.mlistOccupants.Count(), 1);
 }
 
 TEST_F(KRSectorScriptTest, AZoneWhoseBindFailedMakesNoScriptCall) {
