@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/characters/KRPsychoanalyst.h"
@@ -220,6 +221,7 @@ void VardelloRegisterEngineCreators() {
     KRElementFX::RegisterCreator();
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
+    KRBrannock::RegisterCreator();
     KRPellam::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();

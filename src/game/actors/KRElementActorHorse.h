@@ -13,6 +13,11 @@ public:
 
     // Set while a rider walks up to mount it.
     uint8_t mbRiderApproach = 0;
+    // Tied up: it waits where it is.
+    uint8_t mbTiedUp = 0;
+
+    // Tied up exactly when it stands in a horse parking.
+    void TieUpIffInParkingArea();
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;

@@ -24,6 +24,11 @@ public:
     // Its cached frame is dropped when the animation changes.
     virtual void SetObjectAnimation(uint32_t animation) = 0;
     virtual bool IsArmed() const = 0;
+    // A tether's knot: the horse it hangs on is tied up.
+    virtual bool IsKnotted() const = 0;
+    virtual void SetKnotted(bool knotted) = 0;
+    // The watch's ticks before its music plays.
+    virtual void SetCountdown(uint16_t ticks) = 0;
 };
 
 // The object side of an element; null for null and for any other class.
@@ -32,3 +37,7 @@ KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element);
 // The object as its interface, for callers that see the class only
 // declared; null for null.
 KRElementObjectInterface* KRElementObjectInterfaceOf(KRElementObject* object);
+// The object as an element; null for null.
+KRElement* KRElementOf(KRElementObject* object);
+// The element as an object (projectiles too); null for anything else.
+KRElementObject* KRElementObjectOf(KRElement* element);

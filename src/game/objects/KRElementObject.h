@@ -110,6 +110,9 @@ public:
     uint16_t GetQuantity() const override { return muwCount; }
     void SetObjectAnimation(uint32_t animation) override;
     bool IsArmed() const override { return mbArmed != 0; }
+    bool IsKnotted() const override { return mbTied != 0; }
+    void SetKnotted(bool knotted) override { mbTied = knotted ? 1 : 0; }
+    void SetCountdown(uint16_t ticks) override { muwCountdown = ticks; }
     // Whether something landing at the impact point (on the obstacle, or
     // the ground without one) is lost in water.
     static bool IsLostInWater(const KRFastFindGrid* grid, const QLGeoPoint3D& impact, const KRSightObstacle* obstacle);

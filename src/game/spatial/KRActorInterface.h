@@ -70,6 +70,9 @@ public:
     virtual uint32_t GetActionState() const = 0;
     virtual bool HasCorpseInBuildingFlag() const = 0;
     virtual bool HasKnifeStuck() const = 0;
+    // Brannock finds his knife lying in a building he enters: back in his
+    // pocket. Nobody else carries it.
+    virtual void TakeKnifeBack() {}
 };
 
 // Null for null. Defined in actors/.
