@@ -352,7 +352,7 @@ void KRElementTarget::LightAlert(const QLGeoPoint3D& point, uint16_t radius, KRE
 // --- knife and refusals --------------------------------------------------------------
 
 KRElementTargetInterface* KRElementTargetInterfaceOf(KRElement* element) {
-    return dynamic_cast<KRElementTarget*>(element);
+    return dynamic_cast<KRElementTargetInterface*>(element);
 }
 
 void KRElementTarget::SetKnife(KRElementProjectile* knife) {
