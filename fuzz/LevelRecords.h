@@ -12,7 +12,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        kObject, kGatling, kTarget, kNPC,
                        kCivilian,  // civilians
                        // Villains.
-                       kVillain, kReaderCount };
+                       kVillain,
+                       // Brannock.
+                       kBrannock, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

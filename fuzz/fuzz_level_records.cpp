@@ -25,6 +25,7 @@
 #include "game/level/KREngine.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
@@ -191,6 +192,7 @@ public:
 
 // Pellam's record names the walker for both of his profiles.
 using Pellam = Equipped<KRPellam>;
+using Brannock = Equipped<KRBrannock>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -275,6 +277,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (read >= 0) {
                 UseCharacter(pellam);
                 if (pellam.IsIgnored() && pellam.GetCurrentAction() != 1) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kBrannock: {
+            // His record is the player character's; with nothing on his
+            // shoulder a drop gives his own point back.
+            PrepareEffects();
+            Brannock brannock;
+            read = brannock.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(brannock);
+                QLGeoPoint2D point = brannock.GetMapPoint();
+                if (!brannock.IsCorpseDroppable(nullptr, point) && !(point == brannock.GetMapPoint())) std::abort();
             }
             break;
         }
