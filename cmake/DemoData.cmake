@@ -149,6 +149,8 @@ add_dependencies(demo_data demo_effects)
 set(DEMO_CHARACTERS pellam objects)
 # The townsfolk.
 list(APPEND DEMO_CHARACTERS townsfolk)
+# Brannock.
+list(APPEND DEMO_CHARACTERS brannock)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS
