@@ -683,7 +683,10 @@ std::string BrannockDescription() {
     std::vector<uint16_t> painted;
     for (const BrannockRow& row : own) painted.push_back(row.animation);
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, {}, {}, painted);
+    // One standing frame for his other orders: the watch laid down (38),
+    // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
+    static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
+    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
     for (const BrannockRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
