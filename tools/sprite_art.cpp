@@ -477,7 +477,7 @@ bool WritePellam(const fs::path& folder) {
 // leather jacket over a sand shirt, dark trousers, a grey hat with a flat
 // brim, a yellow neckerchief and a knife at his belt. Beyond the standing,
 // walking and running rows he has his own: a body on his shoulder (42
-// walking with it, 230 standing with it), the stab (35, 111 at a body on
+// walking with it; its first frame, standing, is held while he waits), the stab (35, 111 at a body on
 // the ground), the punch (36, 112 at a lying man), the knife taken in hand
 // (181), put away (182) and thrown (44), picking things up (39) and a body
 // (41), and putting a body down (43).
@@ -668,14 +668,13 @@ std::string BrannockDescription() {
     }();
     const BrannockRow own[] = {
         {42, carryCycle, 1, 0, kWalkStep},
-        {230, {kCarry}, 8, 0, 0},
         {35, {kStab, kStab + 1, kStab + 2}, 3, 1, 0},
         {111, {kStabDown, kStabDown + 1, kStabDown + 2}, 3, 1, 0},
         {36, {kPunch, kPunch + 1, kPunch + 2}, 3, 1, 0},
         {112, {kPunchDown, kPunchDown + 1, kPunchDown + 2}, 3, 1, 0},
         {44, {kThrow, kThrow + 1, kThrow + 2}, 3, 1, 0},
         {181, {kReady}, 8, 0, 0},
-        {182, {kReady, 0}, 3, 1, 0},
+        {182, {kReady, kReady, 0}, 3, 1, 0},
         {39, {kPick, kPick + 1, kPick}, 3, 1, 0},
         {41, {kPick, kPick + 1, kCarry}, 4, 1, 0},
         {43, {kCarry, kPick + 1, kPick}, 4, 1, 0},

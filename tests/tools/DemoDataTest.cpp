@@ -584,13 +584,13 @@ TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {
     // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
     // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
     // 1, 6, 8 to 10, 90, 101, 118, 136 to 138, 141 to 146; Brannock 35, 36,
-    // 38, 39, 41 to 46, 48, 111, 112, 123, 147, 181 to 183, 230.
+    // 38, 39, 41 to 46, 48, 111, 112, 123, 147, 181 to 183.
     const std::vector<uint16_t> played = {
         0,   1,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,
         21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  38,  39,  41,
         42,  43,  44,  45,  46,  48,  67,  68,  69,  82,  83,  84,  85,  90,  101, 108, 109, 110, 111,
         112, 114, 118, 123, 136, 137, 138, 139, 141, 142, 143, 144, 145, 146, 147, 153, 181, 182, 183,
-        184, 230};
+        184};
     ExpectRowsForEveryOrder(sprite, played);
     const QLArray<KRspriteScript*>& rows = sprite.GetRows();
     const uint16_t carry = sprite.marrayRowOfAnimation[42];
@@ -1132,7 +1132,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four guards, the gunner and the lookout";
+        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four guards, the gunner, the lookout and Brannock";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
 
         struct Guard {
@@ -1239,7 +1239,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 7);
+    ASSERT_EQ(engine.marrayActors.Count(), 8);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1357,7 +1357,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 7) << "Pellam, the four on duty, the gunner and the lookout";
+        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four on duty, the gunner, the lookout and Brannock";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);

@@ -467,8 +467,10 @@ int32_t KRBrannock::ExecuteCarry(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
     if (order == nullptr) {
         if (kind == 230) {
+            // A sprite holds no row past 184: standing still with the body
+            // holds the carrying row.
             SetStates(KRpostureCarrying, KRactionStateEmptyHanded);
-            return sprite.PerformAction(nullptr, 230, BrannockMode(11), false);
+            return sprite.PerformAction(nullptr, 42, BrannockMode(11), false);
         }
         const int32_t result = sprite.PerformAction(nullptr, 42, BrannockMode(10), false);
         if (mpCarriedBody != nullptr) mpCarriedBody->SetShadowZone(GetShadowZone());
