@@ -49,6 +49,9 @@ KRSound* gSound = nullptr;
 QLResourceManager* gResources = nullptr;
 QLThreadedInput* gInput = nullptr;
 KRrawInput gRecord{};
+// The two added to the level's elements.
+KRBrannock* gBrannock = nullptr;
+KRElementActorHuman* gVillain = nullptr;
 
 // libFuzzer ends the process with exit(): the game goes first, so that the
 // path finder's worker is joined before the statics it waits on (its wake-up
@@ -117,9 +120,6 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
         seed("brannock", ReadAll(KRGame::SaveFolder() + "brannock"));
     }
 }
-
-KRBrannock* gBrannock = nullptr;
-KRElementActorHuman* gVillain = nullptr;
 
 // Brannock's saved layer: he stands in the yard with his own sprite, so
 // every save of the level carries his record.

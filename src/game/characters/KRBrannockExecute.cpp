@@ -395,6 +395,9 @@ int32_t KRBrannock::ExecutePlaceWatch(KROrder* order, uint32_t animation, uint32
 int32_t KRBrannock::ExecutePickUp(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     KRElement* target = mpRunningElement != nullptr ? mpRunningElement->mpTarget : nullptr;
+    // Taking the watch back names no target: it is the watch.
+    if (target == nullptr && mpRunningElement != nullptr && mpRunningElement->meCommand == 91)
+        target = KRElementOf(mpWatch);
     KRElementTargetInterface* script = KRElementTargetInterfaceOf(target);
     int32_t result = 0;
     if (script != nullptr) {

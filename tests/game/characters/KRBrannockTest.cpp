@@ -10,12 +10,14 @@
 
 #include "PlacedElement.h"
 #include "actors/MotionTestSupport.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/characters/KRBrannock.h"
 #include "game/level/KRElementTargetInterface.h"
+#include "game/level/KRWatchMusic.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRDoor.h"
@@ -148,6 +150,7 @@ protected:
     KRElementObject* MakeObject(QLGeoPoint2D at, uint16_t type) {
         auto* object = new KRElementObject;
         object->SetObjectType(type);
+        object->mbInPlay = 1;
         mpEngine->marrayElements.InsertLast(object);
         object->mpSprite->SetPositionMap(at);
         object->mpSprite->ComputePositionAll();
@@ -608,6 +611,85 @@ TEST_F(BrannockTest, HisKnifeLyingInABuildingIsHisAgainWhenHeEntersIt) {
     building->Enter(other);
     EXPECT_EQ(building->mpKnife, mpKnife);
     building->mpKnife = nullptr;
+}
+
+TEST_F(BrannockTest, TheWatchIsLaidDownWithItsCountdownAndTakenBackSilenced) {
+    TestBrannock* brannock = MakeBrannock({100, 100}, {38, 39});
+    KRElementObject* watch = MakeObject({0, 0}, 2);
+    watch->mbInPlay = 0;
+    brannock->SetItem(KRBrannock::kWatchKind, watch);
+    brannock->SetItemCarried(KRBrannock::kWatchKind, true);
+    ASSERT_EQ(brannock->mpWatch, watch);
+    KRSequenceElement* lay = Order(*brannock, 90, 38, nullptr, {130, 100});
+    lay->muwParameter1 = 250;
+    KRSequenceElement* translated = Command(brannock, 90);
+    brannock->Translate(translated, KRcommandTranslateOwn);
+    EXPECT_EQ(watch->muwCountdown, 250) << "the running element's first value";
+    delete translated;
+    RunOut(*brannock);
+    EXPECT_TRUE(watch->IsInPlay());
+    EXPECT_EQ(watch->mpSprite->mPositionMap, QLGeoPoint2D(130, 100));
+    EXPECT_EQ(watch->GetObjectAnimation(), 123u);
+    EXPECT_EQ(brannock->mubHasWatch, 0);
+
+    KRWatchMusic::mnoise.mulType = KRWatchMusic::kPlaying;
+    KRSequenceElement* take = Order(*brannock, 91, 39, watch);
+    brannock->mpSprite->SetPositionMap({120, 100});
+    brannock->mpSprite->ComputePositionAll();
+    RunOut(*brannock);
+    EXPECT_EQ(take->meState, KRsequenceStateDone);
+    EXPECT_FALSE(watch->IsInPlay());
+    EXPECT_EQ(brannock->mubHasWatch, 1);
+    EXPECT_EQ(KRWatchMusic::mnoise.mulType, KRWatchMusic::kSilent);
+    EXPECT_EQ(KRWatchMusic::mnoise.muwVolume, 0);
+}
+
+TEST_F(BrannockTest, ATetherIsTakenHandedToAHorseKnottedOrPutDownWhereThereIsRoom) {
+    TestBrannock* brannock = MakeBrannock({100, 100}, {39, 123, 147});
+    KRElementObject* tether = MakeObject({110, 100}, 11);
+    tether->mbTied = 1;
+    Order(*brannock, 96, 39, tether);
+    RunOut(*brannock);
+    ASSERT_EQ(brannock->mpHeldObject, tether);
+    EXPECT_EQ(brannock->GetPosture(), KRpostureHolding);
+    EXPECT_EQ(tether->GetObjectAnimation(), 108u);
+    EXPECT_EQ(tether->mbTied, 0) << "its knot undone";
+
+    // To a horse within reach: hitched there, then knotted.
+    auto* horse = new Concrete<KRElementActorHorse>;
+    Place(*horse, {125, 100});
+    KRSequenceElement* hand = Order(*brannock, 97, 123, horse);
+    EXPECT_TRUE(brannock->CheckSequenceElementValidity(hand, true));
+    RunOut(*brannock);
+    EXPECT_EQ(horse->mpCarriedObject, tether);
+    EXPECT_EQ(brannock->mpHeldObject, nullptr);
+    KRSequenceElement* tie = Order(*brannock, 98, 147, horse);
+    EXPECT_TRUE(brannock->CheckSequenceElementValidity(tie, true));
+    RunOut(*brannock);
+    EXPECT_EQ(tether->mbTied, 1);
+    EXPECT_EQ(horse->mbTiedUp, 0) << "no parking under it";
+    EXPECT_FALSE(brannock->CheckSequenceElementValidity(tie, true)) << "already knotted";
+
+    // Put down where the grid finds no room: the order fails, the tether
+    // stays in his hand; at once, it lies at his feet.
+    horse->mpCarriedObject = nullptr;
+    brannock->mpHeldObject = tether;
+    brannock->SetStates(KRpostureHolding, 0);
+    KRSequenceElement* down = Order(*brannock, 97, 123, nullptr);
+    RunOut(*brannock);
+    EXPECT_TRUE(down->meState == KRsequenceStateStopped || down->meState == KRsequenceStateFailed);
+    EXPECT_EQ(brannock->mResults.back(), KRSprite::kNoRowForIt);
+    EXPECT_EQ(brannock->mpHeldObject, tether);
+    brannock->mResults.clear();
+    KRSequenceElement* urgent = Order(*brannock, 97, 123, nullptr);
+    urgent->mePriority = 3;
+    tether->mbInPlay = 0;
+    brannock->Hourglass();
+    EXPECT_EQ(brannock->mResults, std::vector<int32_t>{KRSprite::kEnded});
+    EXPECT_EQ(brannock->mpHeldObject, nullptr);
+    EXPECT_TRUE(tether->IsInPlay());
+    EXPECT_EQ(tether->GetObjectAnimation(), 7u);
+    EXPECT_EQ(tether->mpSprite->mPositionMap, brannock->GetMapPoint());
 }
 
 // --- where a body is put down ------------------------------------------------------
