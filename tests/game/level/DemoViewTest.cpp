@@ -928,7 +928,9 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
         nearest = std::fmin(nearest, std::hypot(at.x - gateWaypoint.x, at.y - gateWaypoint.y));
         for (size_t i = 0; i < mGuards.size(); ++i) {
             const KRElementActorNPCVillain* guard = mGuards[i];
-            const bool seen = !guard->mvectorDetection.empty() && guard->mvectorDetection[0] != 0;
+            // Neither Pellam nor Brannock, on the lane, is made out.
+            const bool seen = std::any_of(guard->mvectorDetection.begin(), guard->mvectorDetection.end(),
+                                          [](auto level) { return level != 0; });
             if (!alarmed && (seen || guard->mbAlerted != 0 || guard->mulAlertStatus != 0 || guard->mulAIState == 3 ||
                              guard->mulAIState >= 5)) {
                 alarmed = true;
@@ -1015,12 +1017,14 @@ TEST_F(GuardsViewTest, TheGateGuardMakesOutPellamBeforeHim) {
     KRElementActorNPCVillain* gate = mGuards[1];
     KRElement* pellam = KRElementOf(Engine().mpPellam);
     ASSERT_NE(pellam, nullptr);
-    ASSERT_FALSE(gate->mvectorDetection.empty());
-    ASSERT_EQ(gate->mvectorDetection[0], 0u);
+    // The guards' detection levels run in the squad's list order.
+    const size_t index = Engine().mpPellam->mubListIndex;
+    ASSERT_GT(gate->mvectorDetection.size(), index);
+    ASSERT_EQ(gate->mvectorDetection[index], 0u);
     pellam->mpSprite->SetPositionMap(Feet(gate) + gate->mView.mViewDirection * 100.0f);
     pellam->mpSprite->ComputePositionAll();
-    Ticks(100, [&] { return gate->mvectorDetection[0] != 0; });
-    EXPECT_NE(gate->mvectorDetection[0], 0u) << "state " << gate->mulAIState << "," << gate->mulSubstate;
+    Ticks(100, [&] { return gate->mvectorDetection[index] != 0; });
+    EXPECT_NE(gate->mvectorDetection[index], 0u) << "state " << gate->mulAIState << "," << gate->mulSubstate;
 }
 
 }  // namespace
