@@ -526,6 +526,16 @@ TEST_F(BrannockTest, AKnifeThrownOver100FliesSixTicksAndTicksOnceAtOnce) {
     EXPECT_EQ(brannock->mubHasKnife, 0);
     EXPECT_FLOAT_EQ(mpKnife->mpSprite->mIncrement3D.x, 20.0f);
     EXPECT_EQ(mpKnife->mpSprite->muwDirection, 4);
+
+    // At night from 150 at a target outside every shadow: the short
+    // range's fall-off.
+    mpEngine->mbNight = 1;
+    brannock->mubHasKnife = 1;
+    target->mpSprite->mPosition3D = QLGeoVector3D(eyes.x + 150.0f, eyes.y, eyes.z);
+    brannock->ThrowKnife(target);
+    EXPECT_EQ(mpKnife->mTicks, 8);
+    EXPECT_EQ(mpKnife->mDamage, 59);
+    mpEngine->mbNight = 0;
 }
 
 TEST_F(BrannockTest, CountedWaitsFinishOnTheTickAfterTheirCountAndTheCarryingWaitOnIt) {
