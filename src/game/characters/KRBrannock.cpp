@@ -32,7 +32,7 @@ constexpr float kThrowRangeNightSquared = 29911.703f;
 // A knife lying in the level shows its resting row.
 constexpr uint32_t kKnifeLying = 123;
 // The orders of a body on a shoulder.
-constexpr uint32_t kCarriedKinds[] = {108, 109, 110};
+constexpr uint32_t kBrannockCarriedKinds[] = {108, 109, 110};
 
 KRElement* CreateBrannock(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRBrannock; }
 
@@ -64,7 +64,7 @@ bool KRBrannock::IsNotCarried(KRElement* element) {
     KRElementActor* actor = element != nullptr ? element->AsActor() : nullptr;
     if (actor == nullptr) return true;
     const uint32_t kind = actor->GetCurrentKind();
-    for (uint32_t carried : kCarriedKinds)
+    for (uint32_t carried : kBrannockCarriedKinds)
         if (kind == carried) return false;
     return true;
 }
