@@ -15,6 +15,7 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRBrannock.h"
 #include "game/level/KRElementTargetInterface.h"
 #include "game/level/KRWatchMusic.h"
@@ -700,6 +701,24 @@ TEST_F(BrannockTest, ATetherIsTakenHandedToAHorseKnottedOrPutDownWhereThereIsRoo
     EXPECT_TRUE(tether->IsInPlay());
     EXPECT_EQ(tether->GetObjectAnimation(), 7u);
     EXPECT_EQ(tether->mpSprite->mPositionMap, brannock->GetMapPoint());
+}
+
+TEST_F(BrannockTest, SeekingWithABodyHeWalksItAlongAndOtherSeekKindsAreNotHis) {
+    TestBrannock* brannock = MakeBrannock({100, 100}, {3, 42});
+    Victim* body = Shoulder(*brannock);
+    KRSequenceElement* element = Order(*brannock, 22, 195, nullptr, {160, 100});
+    KROrder* order = element->mlstOrders[0];
+    for (int tick = 0; tick < 5; ++tick) {
+        brannock->PerformSeekAction(order, nullptr, 195);
+        EXPECT_EQ(body->mpSprite->mPositionMap, brannock->GetMapPoint()) << tick;
+    }
+    EXPECT_GT(brannock->GetMapPoint().x, 100.0f) << "he walked on";
+    EXPECT_EQ(brannock->mpSprite->mulAnimation, 42u);
+    EXPECT_EQ(brannock->PerformSeekAction(order, nullptr, 150), KRexecuteResultLiftElsewhere);
+    // Waiting with the body he holds the carrying row.
+    brannock->mpSprite->mulAnimation = KRSprite::kNoAnimation;
+    EXPECT_EQ(brannock->PerformSeekWaitAction(order, order, 195), KRSprite::kStarted);
+    EXPECT_EQ(brannock->mpSprite->mulAnimation, 42u);
 }
 
 // --- where a body is put down ------------------------------------------------------
