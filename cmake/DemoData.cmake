@@ -151,6 +151,8 @@ set(DEMO_CHARACTERS pellam objects)
 list(APPEND DEMO_CHARACTERS townsfolk)
 # Tobin.
 list(APPEND DEMO_CHARACTERS tobin)
+# Brannock.
+list(APPEND DEMO_CHARACTERS brannock)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS

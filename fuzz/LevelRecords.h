@@ -14,7 +14,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        // Villains.
                        kVillain,
                        // Tobin.
-                       kTobin, kReaderCount };
+                       kTobin,
+                       // Brannock.
+                       kBrannock, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

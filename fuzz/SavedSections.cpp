@@ -15,6 +15,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRElement.h"
@@ -621,6 +622,19 @@ KRTobin* MakeTobin(KREngine& engine, KRFastFindGrid& grid) {
     return tobin;
 }
 
+// Brannock with his knife and without his watch, a body on his shoulder
+// and a tether in his hand; his player-character layer follows his own.
+KRBrannock* MakeBrannock(KREngine& engine, KRFastFindGrid& grid, KRElementActorHuman* body, KRElementObject* tether) {
+    auto* brannock = new FuzzPlaced<KRBrannock>;
+    engine.marrayElements.InsertLast(brannock);
+    brannock->mpFastFindGrid = &grid;
+    brannock->mubHasKnife = 1;
+    brannock->mubHasWatch = 0;
+    brannock->mpCarriedBody = body;
+    brannock->mpHeldObject = tether;
+    return brannock;
+}
+
 // A trail of three marks on the grid's level, the second burning and
 // linked both ways, with the flame front on it and a keg as its source.
 KRPowderMark* MakeTrail(KREngine& engine) {
@@ -796,6 +810,7 @@ const std::vector<Section>& Sections() {
     // AI save blocks.
     static KRElementActorNPC* civilian = MakeCivilian(*engine, *grid, npc);
     static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
+    static KRBrannock* brannock = MakeBrannock(*engine, *grid, human, object);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -914,6 +929,15 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return villain->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // His flags, the body and the tether as references (none when they
+        // name nothing fitting) and a marker, then the player character's
+        // layer.
+        {"Brannock",
+         [](QLFile& file) {
+             Use(pipeline);
+             return brannock->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
     };

@@ -25,6 +25,7 @@
 #include "game/level/KREngine.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/actors/KRSequenceElement.h"
@@ -193,6 +194,7 @@ public:
 // Pellam's record names the walker for both of his profiles.
 using Pellam = Equipped<KRPellam>;
 using Tobin = Equipped<KRTobin>;
+using Brannock = Equipped<KRBrannock>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -287,6 +289,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (read >= 0) {
                 UseCharacter(tobin);
                 if (tobin.MyNumberIs() != 1) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kBrannock: {
+            // His record is the player character's; with nothing on his
+            // shoulder a drop gives his own point back.
+            PrepareEffects();
+            Brannock brannock;
+            read = brannock.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(brannock);
+                QLGeoPoint2D point = brannock.GetMapPoint();
+                if (!brannock.IsCorpseDroppable(nullptr, point) && !(point == brannock.GetMapPoint())) std::abort();
             }
             break;
         }

@@ -9,7 +9,8 @@
 // The seeds are written here by the engine itself, since a save needs the
 // level loaded: the level as it starts, the level played a few ticks on
 // (Pellam walking, globals set) and that save's damaged variants (`qlksave
-// damaged`), into the first corpus folder on the command line.
+// damaged`), and Brannock (added beside the villain) with the villain on
+// his shoulder, into the first corpus folder on the command line.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "LevelWriter.h"
 #include "engine/QLRecordReader.h"
@@ -48,6 +50,9 @@ KRSound* gSound = nullptr;
 QLResourceManager* gResources = nullptr;
 QLThreadedInput* gInput = nullptr;
 KRrawInput gRecord{};
+// The two added to the level's elements.
+KRBrannock* gBrannock = nullptr;
+KRElementActorHuman* gVillain = nullptr;
 
 // libFuzzer ends the process with exit(): the game goes first, so that the
 // path finder's worker is joined before the statics it waits on (its wake-up
@@ -113,6 +118,45 @@ void WriteSeeds(KREngine& engine, const std::string& folder) {
         seed("burning", ReadAll(KRGame::SaveFolder() + "burning"));
         trail->ClearMark();
     }
+    // Brannock carrying the villain, his knife thrown.
+    KRBrannock* brannock = gBrannock;
+    KRElementActorHuman* villain = gVillain;
+    if (brannock != nullptr && villain != nullptr) {
+        villain->SetCarrier(brannock);
+        brannock->mpCarriedBody = villain;
+        brannock->SetStates(KRpostureCarrying, 0);
+        brannock->mubHasKnife = 0;
+        if (!engine.Serialize("brannock", &gRecord, true)) std::abort();
+        seed("brannock", ReadAll(KRGame::SaveFolder() + "brannock"));
+    }
+}
+
+// Brannock's saved layer: he stands in the yard with his own sprite, so
+// every save of the level carries his record.
+class FuzzBrannock : public KRBrannock {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
+void AddBrannock(KREngine& engine) {
+    LevelWriter::Character line;
+    line.file = "brannock";
+    line.profile = "brannock";
+    line.x = 380;
+    line.y = 240;
+    const Bytes record = LevelWriter::CharacterRecord(line);
+    QLRecordReader reader(record.data(), record.size(), "fuzz", "Brannock");
+    auto* brannock = new FuzzBrannock;
+    if (brannock->LoadStateFromFile(reader) != static_cast<int>(record.size())) std::abort();
+    engine.marrayElements.InsertLast(brannock);
+    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+    brannock->mpSprite->ComputePositionAll();
+    gBrannock = brannock;
 }
 
 // AI save blocks: a villain of the demo's first profile stands in the
@@ -133,6 +177,7 @@ void AddVillain(KREngine& engine) {
     villain->mpSprite->ComputePositionAll();
     villain->mlistThem.InsertLast(engine.mpPellam);
     villain->mposPost = KRposition{420.0f, 260.0f, nullptr, 0};
+    gVillain = villain;
 }
 
 }  // namespace
@@ -163,6 +208,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     if (!gGame->mbLevelLoaded) std::abort();
     KREngine& engine = *gGame->mpEngine;
     AddVillain(engine);
+    AddBrannock(engine);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
     WriteSeeds(engine, CorpusFolder(*argc, *argv));
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();

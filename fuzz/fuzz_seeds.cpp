@@ -208,6 +208,9 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"pellam", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                    "character 2 walker walk 100,100 action=0 alternate=walker,walk box=0,0,8,4 altbox=0,0,8,4\n"
                    "character 1 walker walk 200,150 action=7\nhunk CART\n"},
+        {"brannock", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                     "character 1 walker walk 100,100 action=0\n"
+                     "object 0x1105 walker walk 0,0 inactive\nobject 0x1107 walker walk 140,100\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -645,6 +648,10 @@ int main(int argc, char** argv) {
          {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::NoAction})
         level(("tobin-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kTobin,
               LevelWriter::DamagedCharacterRecord(tobin, damage));
+    // Brannock: lying at the start, and damaged.
+    level("brannock", LevelRecords::kBrannock, LevelWriter::CharacterRecord(character(7)));
+    level("brannock-damaged", LevelRecords::kBrannock,
+          LevelWriter::DamagedCharacterRecord(character(7), LevelWriter::CharacterDamage::CutInSkipped));
 
     // NPCs: unscripted, named, with a patrol path, and cut.
     for (const char* script : {"", "Guard"}) {

@@ -432,9 +432,11 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : kStandingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 0, 1, 8, 0);
     for (uint16_t a : moreStanding) rows(a, 0, 1, 8, 0);
-    for (uint16_t a : kKneelingRows) rows(a, 1, 1, 8, 0);
+    for (uint16_t a : kKneelingRows)
+        if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 1, 1, 8, 0);
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
-    for (uint16_t a : kLyingRows) rows(a, 2, 1, 8, 0);
+    for (uint16_t a : kLyingRows)
+        if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
 }
 
 std::string PellamDescription() {
@@ -567,6 +569,235 @@ std::string TobinDescription() {
 bool WriteTobin(const fs::path& folder) {
     std::ofstream out(folder / "tobin.sprite");
     out << TobinDescription();
+// --- Brannock ----------------------------------------------------------------------
+//
+// The squad's leader, on Pellam's figure and gaits: a weathered red
+// leather jacket over a sand shirt, dark trousers, a grey hat with a flat
+// brim, a yellow neckerchief and a knife at his belt. Beyond the standing,
+// walking and running rows he has his own: a body on his shoulder (42
+// walking with it; its first frame, standing, is held while he waits), the stab (35, 111 at a body on
+// the ground), the punch (36, 112 at a lying man), the knife taken in hand
+// (181), put away (182) and thrown (44), picking things up (39) and a body
+// (41), and putting a body down (43).
+
+constexpr Material kBrannockJacket{'C', 'c', 'x'}, kBrannockShirt{'V', 'v', 'w'}, kBrannockScarf{'Y', 'y', 'l'}, kBrannockSteel{'M', 'm', 'o'},
+    kCarriedCoat{'D', 'd', 'f'}, kCarriedTrousers{'G', 'g', 'q'};
+constexpr const char* kBrannockPalette =
+    "palette S 0xEDB2\npalette s 0xD4CD\npalette z 0x9B49\n"   // skin, sunburnt
+    "palette H 0x9CD3\npalette h 0x7BCF\npalette j 0x4A69\n"   // hat, grey felt
+    "palette C 0xB244\npalette c 0x8983\npalette x 0x5902\n"   // jacket, red leather
+    "palette T 0x3A0B\npalette t 0x2988\npalette u 0x1905\n"   // trousers, dark
+    "palette B 0x5A45\npalette b 0x3963\npalette n 0x20C2\n"   // boots
+    "palette A 0xC58A\npalette a 0xA467\npalette i 0x6B04\n"   // hair and beard, fair
+    "palette V 0xE6F2\npalette v 0xC5EC\npalette w 0x8C67\n"   // shirt sleeves, sand
+    "palette Y 0xFEA0\npalette y 0xDD00\npalette l 0x9B40\n"   // neckerchief, yellow
+    "palette M 0xE73C\npalette m 0xB5B6\npalette o 0x6B6D\n"   // the knife's blade
+    "palette D 0x8B0C\npalette d 0x69E8\npalette f 0x4125\n"   // a carried body's coat
+    "palette G 0x5AB0\npalette g 0x41CC\npalette q 0x2928\n"   // a carried body's trousers
+    "palette k 0x1082\n";                                      // outline
+
+// What he holds: nothing, the knife in his right hand, a body over his
+// shoulders.
+enum class Holding { kNothing, kKnife, kBody };
+
+Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNothing) {
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.7f, kTrousers);
+        c.Limb(p.knee[s], p.ankle[s], 2.4f, kTrousers);
+        c.Limb(p.ankle[s], p.toe[s], 2.0f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 3}, p.ankle[s], 2.4f, kBoots);
+    }
+    // The jacket, short and broad, open over the shirt.
+    for (float side : {-2.9f, 2.9f}) {
+        c.Limb(p.pelvis + Vec{0, side, 0}, p.chest + Vec{0, side, 0}, 4.4f, kBrannockJacket);
+        if (!p.lying) c.Limb(p.pelvis + Vec{0, side * 1.1f, 0}, p.pelvis + Vec{0.3f, side * 1.2f, -3}, 3.8f, kBrannockJacket);
+    }
+    if (!p.lying) c.Limb(p.pelvis + Vec{2.6f, 0, 3}, p.chest + Vec{2.8f, 0, -1}, 1.6f, kBrannockShirt);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 2.3f, kBrannockJacket);
+        c.Limb(p.elbow[s], p.hand[s], 2.0f, kBrannockShirt);
+        c.Ball(p.hand[s], 1.8f, kSkin);
+    }
+    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
+    if (holding == Holding::kKnife) {
+        // The blade points on from the forearm.
+        const Vec along = p.hand[1] + p.elbow[1] * -1.0f;
+        const float length = std::max(0.1f, std::sqrt(along.f * along.f + along.r * along.r + along.u * along.u));
+        c.Limb(p.hand[1], p.hand[1] + along * (6.5f / length), 0.8f, kBrannockSteel);
+    } else if (!p.lying) {
+        // The sheathed knife at his left hip.
+        c.Limb(p.pelvis + Vec{1.0f, -6.0f, 1.0f}, p.pelvis + Vec{0.5f, -6.5f, -5.0f}, 1.0f, kBoots);
+    }
+    if (holding == Holding::kBody) {
+        // A man across his shoulders: his back and hanging head to one
+        // side, his legs to the other, his arm dangling.
+        const Vec top = p.chest + back * 3.0f + Vec{-0.5f, 0, 0};
+        c.Limb(top + Vec{0, -1.0f, 2.0f}, top + Vec{0, -9.5f, 0.5f}, 3.9f, kCarriedCoat);
+        c.Ball(top + Vec{0.5f, -13.0f, -2.0f}, 3.2f, kSkin);
+        c.Ball(top + Vec{-0.5f, -13.5f, -1.0f}, 3.0f, kHair);
+        c.Limb(top + Vec{1.5f, -8.0f, -1.0f}, top + Vec{2.5f, -10.0f, -10.0f}, 1.6f, kCarriedCoat);
+        c.Limb(top + Vec{0, 1.0f, 2.0f}, top + Vec{0, 9.5f, 1.0f}, 2.7f, kCarriedTrousers);
+        c.Limb(top + Vec{0, 9.5f, 1.0f}, top + Vec{0.5f, 12.0f, -7.0f}, 2.3f, kCarriedTrousers);
+        c.Limb(top + Vec{0.5f, 12.0f, -7.0f}, top + Vec{2.5f, 12.5f, -8.0f}, 1.9f, kBoots);
+    }
+    // Neckerchief, head, beard and the flat-brimmed hat.
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.9f, kSkin);
+    c.Ball(Lerp(p.chest, neck, 0.5f) + Vec{0.9f, 0, 0}, 2.8f, kBrannockScarf);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 3.7f, kSkin);
+    c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.8f, kHair);
+    if (!p.lying) c.Ball(p.head + Vec{2.2f, 0, -2.2f}, 2.0f, kHair);  // the beard
+    const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.1f};
+    c.Disc(crown, 7.4f, kHat);
+    c.Limb(crown, crown + Vec{-0.2f, 0, 2.6f}, 3.5f, kHat);
+    return c.Outlined();
+}
+
+// A standing pose with the right hand (and with `both` the left too) moved
+// to a point in body space; the elbows bend back.
+Pose Reaching(Vec right, Vec left = {}, bool both = false, float lean = 0.0f, float crouch = 0.0f) {
+    Pose p = Standing();
+    for (Vec* v : {&p.pelvis, &p.chest, &p.head, &p.hip[0], &p.hip[1], &p.shoulder[0], &p.shoulder[1]})
+        v->u -= crouch;
+    p.chest.f += lean;
+    p.head.f += lean * 1.3f;
+    for (int s = 0; s < 2; ++s) {
+        p.shoulder[s].f += lean;
+        p.knee[s] = Joint(p.hip[s], p.ankle[s], kThigh, kShin, +1);
+    }
+    p.hand[1] = right;
+    if (both) p.hand[0] = left;
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+
+// The stab: the knife drawn back, driven in, and held there.
+Pose Stab(int frame) {
+    const Vec hands[] = {{-3.0f, 8.5f, 33.0f}, {15.0f, 3.5f, 32.0f}, {12.0f, 4.5f, 31.0f}};
+    return Reaching(hands[frame], {}, false, frame == 0 ? -1.0f : 2.5f);
+}
+// The stab at a body on the ground: kneeling, the knife driven down.
+Pose StabDown(int frame) {
+    Pose p = Kneeling();
+    const Vec hands[] = {{6.0f, 6.0f, 26.0f}, {13.0f, 3.0f, 6.0f}, {12.0f, 3.0f, 9.0f}};
+    p.hand[1] = hands[frame];
+    p.elbow[1] = Joint(p.shoulder[1], p.hand[1], kUpperArm, kForearm, -1);
+    return p;
+}
+// The punch: the left guards, the right fist drawn back, thrown, back.
+Pose Punch(int frame) {
+    const Vec hands[] = {{1.0f, 8.0f, 34.0f}, {16.0f, 2.5f, 35.0f}, {6.0f, 6.0f, 34.0f}};
+    return Reaching(hands[frame], {7.0f, -3.5f, 36.0f}, true, frame == 1 ? 3.0f : 0.5f);
+}
+// The punch at a man on the ground: stooped, the fist driven down.
+Pose PunchDown(int frame) {
+    const Vec hands[] = {{4.0f, 7.0f, 30.0f}, {14.0f, 2.5f, 9.0f}, {10.0f, 4.0f, 18.0f}};
+    return Reaching(hands[frame], {8.0f, -4.0f, 22.0f}, true, 6.0f, 5.0f);
+}
+// The throw: the knife raised behind his head, let go, the arm following.
+Pose Throw(int frame) {
+    const Vec hands[] = {{-5.0f, 7.5f, 44.0f}, {10.0f, 5.0f, 41.0f}, {12.0f, 2.0f, 27.0f}};
+    return Reaching(hands[frame], {6.0f, -6.0f, 33.0f}, true, frame == 0 ? -2.0f : 3.0f);
+}
+// The knife ready in his hand, low and forward.
+Pose KnifeReady() { return Reaching({9.0f, 6.5f, 27.0f}, {5.0f, -7.0f, 27.0f}, true, 1.0f); }
+// Reaching down to the ground before him: stooping, then down on a knee.
+Pose PickUp(int frame) {
+    if (frame == 0) return Reaching({9.0f, 6.0f, 14.0f}, {8.0f, -5.0f, 16.0f}, true, 5.0f, 4.0f);
+    Pose p = Kneeling();
+    p.hand[1] = {12.0f, 4.0f, 2.5f};
+    p.hand[0] = {12.0f, -4.0f, 2.5f};
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+// Walking with a man over his shoulders: shorter steps, both hands up
+// holding him.
+Pose Carrying(int frame) {
+    Pose p = Gait(frame / float(kCycleFrames), 5.0f, 2.0f, 0.0f, 1.5f, 0.6f, 1.5f);
+    p.hand[1] = p.chest + Vec{4.5f, 5.0f, 2.5f};
+    p.hand[0] = p.chest + Vec{-3.0f, -6.0f, 3.0f};
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+
+// His own rows: an animation, the frames each direction plays (by index
+// into his extra frames of a direction) and how long each shows, the
+// action frame, the frame step (map units), and whether his special point
+// lies ahead of him (where a body he puts down lands).
+struct BrannockRow {
+    uint16_t animation;
+    std::vector<int> frames;
+    int duration, action, step;
+};
+
+std::string BrannockDescription() {
+    std::ostringstream out;
+    out << "# brannock: painted by sprite_art; hot spot where his feet stand\n" << kBrannockPalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    // Per direction: standing, kneeling, lying, the two cycles, then his own
+    // frames: carrying (one standing, eight walking), stab (3), stab down
+    // (3), punch (3), punch down (3), throw (3), knife ready (1), pick-up (2).
+    constexpr int kBase = 3 + 2 * kCycleFrames;
+    constexpr int kCarry = kBase, kStab = kCarry + 1 + kCycleFrames, kStabDown = kStab + 3, kPunch = kStabDown + 3,
+                  kPunchDown = kPunch + 3, kThrow = kPunchDown + 3, kReady = kThrow + 3, kPick = kReady + 1,
+                  kPerDirection = kPick + 2;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintBrannock(Standing(), d));
+        frame(PaintBrannock(Kneeling(), d));
+        frame(PaintBrannock(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Running(i), d));
+        frame(PaintBrannock(Carrying(0), d, Holding::kBody));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Carrying(i), d, Holding::kBody));
+        for (int i = 0; i < 3; ++i) frame(PaintBrannock(Stab(i), d, Holding::kKnife));
+        for (int i = 0; i < 3; ++i) frame(PaintBrannock(StabDown(i), d, Holding::kKnife));
+        for (int i = 0; i < 3; ++i) frame(PaintBrannock(Punch(i), d));
+        for (int i = 0; i < 3; ++i) frame(PaintBrannock(PunchDown(i), d));
+        for (int i = 0; i < 3; ++i) frame(PaintBrannock(Throw(i), d, i == 0 ? Holding::kKnife : Holding::kNothing));
+        frame(PaintBrannock(KnifeReady(), d, Holding::kKnife));
+        for (int i = 0; i < 2; ++i) frame(PaintBrannock(PickUp(i), d));
+    }
+    const std::vector<int> carryCycle = [] {
+        std::vector<int> f;
+        for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
+        return f;
+    }();
+    const BrannockRow own[] = {
+        {42, carryCycle, 1, 0, kWalkStep},
+        {35, {kStab, kStab + 1, kStab + 2}, 3, 1, 0},
+        {111, {kStabDown, kStabDown + 1, kStabDown + 2}, 3, 1, 0},
+        {36, {kPunch, kPunch + 1, kPunch + 2}, 3, 1, 0},
+        {112, {kPunchDown, kPunchDown + 1, kPunchDown + 2}, 3, 1, 0},
+        {44, {kThrow, kThrow + 1, kThrow + 2}, 3, 1, 0},
+        {181, {kReady}, 8, 0, 0},
+        {182, {kReady, kReady, 0}, 3, 1, 0},
+        {39, {kPick, kPick + 1, kPick}, 3, 1, 0},
+        {41, {kPick, kPick + 1, kCarry}, 4, 1, 0},
+        {43, {kCarry, kPick + 1, kPick}, 4, 1, 0},
+    };
+    std::vector<uint16_t> painted;
+    for (const BrannockRow& row : own) painted.push_back(row.animation);
+    out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
+    // One standing frame for his other orders: the watch laid down (38),
+    // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
+    static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
+    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    for (const BrannockRow& row : own)
+        for (int d = 0; d < 16; ++d) {
+            const float angle = d * kPi / 8.0f;
+            out << "row " << row.animation << " action=" << row.action << " special="
+                << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+                << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+            for (int f : row.frames) out << "use " << d * kPerDirection + f << " " << row.duration << " " << row.step << "\n";
+        }
+    return out.str();
+}
+
+bool WriteBrannock(const fs::path& folder) {
+    std::ofstream out(folder / "brannock.sprite");
+    out << BrannockDescription();
     return static_cast<bool>(out);
 }
 
@@ -1066,6 +1297,25 @@ Rows DynamiteBundle() {
             for (int j = 0; j < 4; ++j) Put(rows, 2 + s * 4 + j, 4 + i, j == 0 ? 'R' : j == 3 ? 'e' : 'r');
     for (int x = 2; x < 14; ++x) Put(rows, x, 8, 'c'), Put(rows, x, 12, 'd');
     for (int s = 0; s < 3; ++s) Put(rows, 4 + s * 4, 3, 'c'), Put(rows, 4 + s * 4, 2, 'c');
+// Brannock's knife: a steel blade and a dark wooden grip along a line
+// through the frame's middle, turned to a direction of 16 (0 up the
+// screen, clockwise) and, in the air, foreshortened as the ground is.
+Rows Knife(float angle, bool flying) {
+    Rows rows = Blank(24, 16);
+    const float dx = std::sin(angle), dy = -std::cos(angle) * (flying ? 1.0f : 0.57357645f);
+    for (int i = -8; i <= 9; ++i) {
+        const float t = static_cast<float>(i);
+        const int x = 12 + static_cast<int>(std::lround(dx * t)), y = 8 + static_cast<int>(std::lround(dy * t));
+        const bool blade = i > -2;
+        Put(rows, x, y, blade ? (i > 6 ? 'P' : 'I') : 'm');
+        if (blade && i < 5) Put(rows, x + (std::fabs(dy) > std::fabs(dx) ? 1 : 0), y + (std::fabs(dy) > std::fabs(dx) ? 0 : 1), 'i');
+        if (i == -2) {
+            // The guard across the blade.
+            Put(rows, x + static_cast<int>(std::lround(-dy * 2)), y + static_cast<int>(std::lround(dx * 2)), 'n');
+            Put(rows, x - static_cast<int>(std::lround(-dy * 2)), y - static_cast<int>(std::lround(dx * 2)), 'n');
+        }
+    }
+    Outline(rows);
     return rows;
 }
 
@@ -1138,6 +1388,16 @@ std::string ObjectsDescription() {
         out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=0,12\n";
         out << "row 122 action=2\n";
         for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-20,-30\n";
+    // Brannock's knife: lying (123) and stuck in a body (113), and in its
+    // flight (124) turned to each of the 16 directions.
+    {
+        const int lying = frame(Knife(kPi * 0.3f, false));
+        int flying[16];
+        for (int d = 0; d < 16; ++d) flying[d] = frame(Knife(d * kPi / 8.0f, true));
+        out << "profile knife hotspot=12,8\n";
+        out << "row 123 action=0\nuse " << lying << " 8 0\n";
+        out << "row 113 action=0\nuse " << lying << " 8 0\n";
+        for (int d = 0; d < 16; ++d) out << "row 124 action=0\nuse " << flying[d] << " 2 0\n";
     }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
@@ -1638,6 +1898,8 @@ int main(int argc, char** argv) {
     }
     if (!WriteTobin(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write tobin in %s\n", argv[1]);
+    if (!WriteBrannock(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write brannock in %s\n", argv[1]);
         return 1;
     }
     if (!WriteBottleAndLantern(folder)) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/actors/KRSequenceManager.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
@@ -221,6 +222,7 @@ void VardelloRegisterEngineCreators() {
     KRElementFX::RegisterCreator();
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
+    KRBrannock::RegisterCreator();
     KRPellam::RegisterCreator();
     KRTobin::RegisterCreator();
     // Civilians.

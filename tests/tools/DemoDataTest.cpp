@@ -31,6 +31,7 @@
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRCharacterProfile.h"
 #include "game/characters/KRPsychoanalyst.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRElementFactory.h"
@@ -42,6 +43,7 @@
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRFirearm.h"
 #include "game/scripting/KRScript.h"
 #include "game/sound/KRSound.h"
@@ -599,6 +601,33 @@ TEST_F(DemoDataTest, TobinsAnimationFileHasHisPowderWalkAndARowForEveryOrder) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
+// Brannock's animation file: the gaits and his body on his shoulder painted
+// in 16 directions, and a row a direction for every animation his orders
+// play (his own, the playable character's, the human's and the actor's).
+TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {
+    KREngine engine(&mManager);
+    KRSprite sprite;
+    ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, "brannock", "brannock", "brannock"));
+    // By order: actor 0, 1, 3, 5, 7, 9, 11, 184; human 4, 11, 12, 14 to 34,
+    // 36, 67 to 69, 82 to 85, 108 to 110, 114, 139, 153; playable character
+    // 1, 6, 8 to 10, 90, 101, 118, 136 to 138, 141 to 146; Brannock 35, 36,
+    // 38, 39, 41 to 46, 48, 111, 112, 123, 147, 181 to 183.
+    const std::vector<uint16_t> played = {
+        0,   1,   3,   4,   5,   6,   7,   8,   9,   10,  11,  12,  14,  15,  16,  17,  18,  19,  20,
+        21,  22,  23,  24,  25,  26,  27,  28,  29,  30,  31,  32,  33,  34,  35,  36,  38,  39,  41,
+        42,  43,  44,  45,  46,  48,  67,  68,  69,  82,  83,  84,  85,  90,  101, 108, 109, 110, 111,
+        112, 114, 118, 123, 136, 137, 138, 139, 141, 142, 143, 144, 145, 146, 147, 153, 181, 182, 183,
+        184};
+    ExpectRowsForEveryOrder(sprite, played);
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    const uint16_t carry = sprite.marrayRowOfAnimation[42];
+    std::set<uint32_t> pictures;
+    for (int d = 0; d < 16; ++d) pictures.insert(rows[carry + d]->marrayFrameIDs[0]);
+    EXPECT_EQ(pictures.size(), 16u) << "carrying is painted for each direction";
+    EXPECT_GT(rows[carry]->mfAverageSpeed, 0.0f) << "he walks with the body";
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
 // The townsfolk's animation file: the townsman and the townswoman each have
 // every row a civilian's orders play (the NPC's, the civilian's own, and
 // the human's and actor's that the NPC layer hands on), painted apart.
@@ -820,6 +849,48 @@ TEST_F(DemoDataTest, TheSecondDemoLevelPlacesItsObjects) {
     KRElementFactory::Unregister(0x1001);
     KRElementFactory::Unregister(0x0002);
     KRElementFactory::Unregister(0x0301);
+    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
+}
+
+// Level_02 places Brannock on the lane with his knife and his watch in his
+// pocket: the level's two items are his, out of the level.
+TEST_F(DemoDataTest, TheMillLevelPlacesBrannockWithHisKnifeAndWatch) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_02";
+    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
+    VardelloRegisterEngineCreators();
+    KRSound sound(0);
+    std::string error;
+    sound.Initialize(error);
+    mLog.Clear();
+    {
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+        auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+        ASSERT_NE(brannock, nullptr);
+        EXPECT_TRUE(brannock->IsEquipped());
+        ASSERT_NE(brannock->mpKnife, nullptr);
+        ASSERT_NE(brannock->mpWatch, nullptr);
+        EXPECT_EQ(brannock->mubHasKnife, 1);
+        EXPECT_EQ(brannock->mubHasWatch, 1);
+        EXPECT_FALSE(brannock->mpKnife->IsInPlay());
+        EXPECT_FALSE(brannock->mpWatch->IsInPlay());
+        EXPECT_NE(brannock->mpSprite->mpSector, nullptr) << "he stands on the lane";
+        EXPECT_NE(brannock->mulDrawSurface, KRElement::kNoSurface);
+    }
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0001);
+    KRElementFactory::Unregister(0x0002);
+    KRElementFactory::Unregister(0x0301);
+    KRElementFactory::Unregister(0x0800);
+    KRElementFactory::Unregister(0x0101);
+    KRElementFactory::Unregister(0x0102);
     for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
@@ -1102,7 +1173,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four guards, the gunner, the lookout and Tobin";
+        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the four guards, the gunner, the lookout, Tobin and Brannock";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
 
         struct Guard {
@@ -1345,7 +1416,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the four on duty, the gunner, the lookout and Tobin";
+        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the four on duty, the gunner, the lookout, Tobin and Brannock";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
@@ -1437,7 +1508,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 8) << "Pellam, the six guards, Tobin";
+        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the six guards, Tobin, Brannock";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);

@@ -15,6 +15,11 @@ public:
     uint8_t mbRiderApproach = 0;
     // Set while it waits for someone walking up to it (a knife coming).
     uint8_t mbWaiting = 0;
+    // Tied up: it waits where it is.
+    uint8_t mbTiedUp = 0;
+
+    // Tied up exactly when it stands in a horse parking.
+    void TieUpIffInParkingArea();
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;

@@ -16,6 +16,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRactionState.h"
 #include "game/level/KRElementActorNPCInterface.h"
+#include "game/level/KRElementReference.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRstate.h"
 #include "game/spatial/KRDoor.h"
@@ -33,6 +34,14 @@ const char* const kSource = "game/actors/KRElementActorHuman";
 // The save versions whose human record has no healing rate.
 bool HasHealingRate(int32_t version) { return version < 256 || version > 258; }
 }  // namespace
+
+bool KREngine::SerializeElementPointer(QLFile& file, KRElementActorHuman*& human) {
+    return SerializeElementPointerForEngine(file, &human);
+}
+
+bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementActorHuman*& human) {
+    return ReadElementPointerForEngine(reader, &human);
+}
 
 KRElementActorHuman* KRElementActorHuman::AsHuman(KRElement* element) {
     return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;

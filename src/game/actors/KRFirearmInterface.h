@@ -25,6 +25,8 @@ public:
     virtual int32_t GetRange() const = 0;
     // The damage of one bullet at `distance`, judged against `range`.
     virtual uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const = 0;
+    // The share of the range (percent) within which a shot is point-blank.
+    virtual void SetPointBlankPercent(int16_t percent) = 0;
 };
 
 // Defined in objects/.

@@ -44,4 +44,15 @@ public:
     // A balloon's floating height and drift per tick.
     virtual void SetFloatingHeight(float height) = 0;
     virtual void SetDrift(const QLGeoVector2D& drift) = 0;
+    // A thrown knife: its victim, the ticks of its straight flight (the
+    // sprite's 3D increment is the thrower's) and the damage it does.
+    virtual void AimKnife(KRElement* victim, uint16_t ticks, uint16_t damage) = 0;
 };
+
+class KRElementProjectile;
+// The projectile as its interface and as an element, for callers that see
+// the class only declared; null for null. Defined in objects/.
+KRProjectileInterface* KRProjectileInterfaceOf(KRElementProjectile* projectile);
+KRElement* KRElementOf(KRElementProjectile* projectile);
+// The element as a projectile; null for anything else.
+KRElementProjectile* KRElementProjectileOf(KRElement* element);

@@ -1,14 +1,389 @@
 #include "game/characters/KRBrannock.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRFirearmInterface.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRProjectileInterface.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRactionState.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KRElementObjectInterface.h"
+#include "game/level/KRElementTargetInterface.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
 namespace {
-constexpr uint16_t kWatchKind = 0x1105;
-constexpr uint16_t kKnifeKind = 0x1107;
+
+const char* const kSource = "game/characters/KRBrannock";
+
+// The isometric squash of a throw's length.
+constexpr float kThrowSquash = 1.33f;
+constexpr float kThrowRangeSquared = 119646.81f;
+constexpr float kThrowRangeNightSquared = 29911.703f;
+// A knife lying in the level shows its resting row.
+constexpr uint32_t kKnifeLying = 123;
+// The orders of a body on a shoulder.
+constexpr uint32_t kBrannockCarriedKinds[] = {108, 109, 110};
+
+KRElement* CreateBrannock(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRBrannock; }
+
+bool BrannockCommandIsOwn(uint32_t command) { return command >= 89 && command <= 98; }
+
 }  // namespace
+
+KRBrannock::KRBrannock() {
+    mulType = KRelementTypeBrannock;
+    TakeEquipment(kProfileID);
+    // The double-scale level has no point-blank shots for his firearm; the
+    // catalogue's entry is shared, so everyone using it loses them too.
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine != nullptr && engine->mbAlternateBodyPoints != 0) {
+        if (KRFirearmInterface* firearm = KRFirearmInterfaceOf(mpFirearm)) firearm->SetPointBlankPercent(0);
+    }
+}
+
+void KRBrannock::RegisterCreator() { KRElementFactory::Register(kKind, CreateBrannock); }
+
+bool KRBrannock::WithinReach(const KRElement* element) const {
+    if (element == nullptr) return false;
+    const QLGeoPoint2D there = element->GetMapPoint();
+    const QLGeoPoint2D here = GetMapPoint();
+    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+}
+
+bool KRBrannock::IsNotCarried(KRElement* element) {
+    KRElementActor* actor = element != nullptr ? element->AsActor() : nullptr;
+    if (actor == nullptr) return true;
+    const uint32_t kind = actor->GetCurrentKind();
+    for (uint32_t carried : kBrannockCarriedKinds)
+        if (kind == carried) return false;
+    return true;
+}
+
+QLGeoPoint2D KRBrannock::DropPoint() const {
+    const KRSprite& sprite = *mpSprite;
+    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    // A sprite without the drop row lays the body at his feet.
+    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
+    const uint32_t first = sprite.marrayRowOfAnimation[43];
+    const uint32_t row = first + sprite.muwDirection;
+    const uint32_t count = static_cast<uint32_t>(rows.Count());
+    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
+    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
+}
+
+QLGeoPoint3D KRBrannock::KnifeAimPoint(KRElement* target) {
+    if (const KREngine* engine = KREngine::mpEngine) return engine->KnifeTargetPoint(target);
+    const QLGeoVector3D& at = target->mpSprite->mPosition3D;
+    return QLGeoPoint3D(at.x, at.y, at.z);
+}
+
+bool KRBrannock::IsShortThrow(KRElement* target) {
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr || engine->mbNight == 0) return false;
+    return !engine->IsInShadow(target->GetMapPoint(), target->mpSprite->muwLevel);
+}
+
+bool KRBrannock::IsKnifeThrowInRange(KRElement* target) const {
+    if (target == nullptr) return false;
+    QLGeoPoint3D start;
+    ComputeEyesPoint(start, KRpostureStanding);
+    const QLGeoPoint3D aim = KnifeAimPoint(target);
+    const float dx = aim.x - start.x;
+    const float dy = (aim.y - start.y) * kThrowSquash;
+    const float dz = aim.z - start.z;
+    const float limit = IsShortThrow(target) ? kThrowRangeNightSquared : kThrowRangeSquared;
+    if (dx * dx + dy * dy + dz * dz >= limit) return false;
+    const KRFastFindGrid* grid = GetGrid();
+    return grid == nullptr || grid->IsReachable(start, aim, false);
+}
+
+// --- commands ----------------------------------------------------------------------
+
+int KRBrannock::Instruct(KRSequenceElement* element) {
+    int flag = -1;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 92:
+        case 93:
+        case 94: flag = kActionKnife; break;
+        case 90: flag = kActionWatch; break;
+        case 89: flag = kActionStab; break;
+        default: break;
+    }
+    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return 0;
+    }
+    return KRElementActorPC::Instruct(element);
+}
+
+KRpriority KRBrannock::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    if (BrannockCommandIsOwn(element->meCommand)) return 8;
+    return KRElementActorPC::DeterminePriority(element);
+}
+
+void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
+    const bool own = argument == KRcommandTranslateOwn;
+    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    auto append = [element](uint32_t kind) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        order->mbFirstTick = 0;
+        element->InsertOrderAsLast(order);
+        return order;
+    };
+    auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
+    KRSprite& sprite = *mpSprite;
+    KRElement* target = element->mpTarget;
+    const bool lying = GetPosture() == KRpostureLying;
+    switch (command) {
+        case 29:
+            KRElementActorPC::Translate(element, argument);
+            if (mpCarriedBody != nullptr)
+                mpCarriedBody->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
+            return;
+        case 79: {
+            KROrder* order = append(41);
+            if (target != nullptr) order->mPoint = target->GetMapPoint();
+            // His knife in the body stays lying where the body was.
+            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
+            KRElement* knife = KRElementOf(mpKnife);
+            if (element->muwParameter1 == 0 && actor != nullptr && !IsPCType(target->mulType) &&
+                (target->mulType & 7) == KRelementTypeHuman && actor->HasKnifeStuck()) {
+                if (knife != nullptr) {
+                    knife->CopyPositionMapEtc(target, true);
+                    knife->mbShown = 1;
+                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
+                        object->SetObjectAnimation(kKnifeLying);
+                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(mpKnife))
+                        projectile->AimKnife(nullptr, 0, 0);
+                }
+                actor->SetKnife(nullptr);
+            }
+            return;
+        }
+        case 80: {
+            QLGeoPoint2D point = DropPoint();
+            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
+            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
+                append(43)->mPoint = point;
+                return;
+            }
+            fail();
+            return;
+        }
+        case 89: {
+            const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
+            append(human != nullptr && human->mbUnconscious != 0 ? 111 : 35)->mpTarget = target;
+            mpSeekTarget = target;
+            return;
+        }
+        case 90: {
+            append(lying ? 251 : 38)->mPoint = element->mPoint;
+            // The player gives 125 ticks a step, at least 1.
+            if (KRElementObjectInterface* watch = KRElementObjectInterfaceOf(mpWatch)) {
+                const KRSequenceElement* running = mpRunningElement != nullptr ? mpRunningElement : element;
+                watch->SetCountdown(running->muwParameter1);
+            }
+            return;
+        }
+        case 91:
+            append(lying ? 250 : 39)->mpTarget = target;
+            return;
+        case 92:
+        case 93:
+            if (mubHasKnife == 0 || mpKnife == nullptr) {
+                fail();
+                return;
+            }
+            append(command == 92 ? 181 : 182);
+            return;
+        case 94:
+            append(203)->mpTarget = target;
+            if (target != nullptr)
+                sprite.muwDesiredDirection =
+                    static_cast<uint16_t>((target->GetMapPoint() - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
+            return;
+        case 95:
+            append(lying ? 253 : 39)->mpTarget = target;
+            return;
+        case 96:
+            append(39)->mpTarget = target;
+            return;
+        case 97: {
+            KROrder* order = append(123);
+            if (own && target != nullptr) {
+                order->mpTarget = target;
+                if (auto* horse = dynamic_cast<KRElementActorHorse*>(target)) horse->mbTiedUp = 1;
+                sprite.muwDesiredDirection =
+                    static_cast<uint16_t>((target->GetMapPoint() - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
+            }
+            return;
+        }
+        case 98:
+            append(147)->mpTarget = target;
+            return;
+        default:
+            break;
+    }
+    KRElementActorPC::Translate(element, argument);
+}
+
+void KRBrannock::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                    uint16_t& finalAction) {
+    const uint32_t command = element->meCommand;
+    if (IsOneOf(command, {45, 46, 47, 49})) {
+        posture = 0x4119;
+    } else if (IsOneOf(command, {79, 89, 92, 96, 98})) {
+        action = 0x2001;
+        posture = 0x4001;
+    } else if (command == 80 || command == 97) {
+        action = 0x2001;
+        posture = 0x4003;
+    } else if (IsOneOf(command, {90, 91, 95})) {
+        action = 0x2001;
+        posture = 0x4011;
+    } else if (command == 93) {
+        posture = 0x4001;
+        finalAction = 0x8100;
+    } else if (command == 94) {
+        posture = 0x4001;
+        finalAction = 0x8040;
+    } else {
+        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+    }
+}
+
+bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    switch (GetPosture()) {
+        case KRpostureCarrying:
+            if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
+                Translate(element, static_cast<KRcommand>(80));
+                element->meSubjectPosture = KRpostureStanding;
+                // Going in through a door, the body goes into the building.
+                const int count = element->mlstOrders.Count();
+                if ((flags & 0x4400) != 0 && count > 0 && element->mlstOrders[count - 1]->meKind == 43)
+                    element->mlstOrders[count - 1]->meKind = 269;
+            }
+            return true;
+        case KRpostureHolding:
+            if ((flags & 0x4001) != 0 && ((flags & 0x4082) == 0 || (flags & 0x4800) != 0)) {
+                Translate(element, static_cast<KRcommand>(97));
+                element->meSubjectPosture = KRpostureStanding;
+            }
+            return true;
+        default:
+            return KRElementActorPC::MakePostureTransition(flags, element);
+    }
+}
+
+bool KRBrannock::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    if (meActionState != KRactionStateSecondWeapon) return KRElementActorPC::MakeActionTransition(flags, element);
+    if ((flags & 0x2001) != 0) {
+        Translate(element, static_cast<KRcommand>(93));
+        element->meSubjectActionState = KRactionStateEmptyHanded;
+    }
+    return true;
+}
+
+bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    KRElement* target = element->mpTarget;
+    auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
+    // Active, alive and on nobody's shoulder.
+    auto standing = [target]() {
+        return target != nullptr && target->IsInPlay() && target->mpSprite->mulPosture != KRpostureDead &&
+               IsNotCarried(target);
+    };
+    const bool hasKnife = mubHasKnife != 0;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 44:
+            return standing() && ActionAvailable(kActionPunch) && reach(target);
+        case 79: {
+            if (target == nullptr || !target->IsInPlay() || !IsNotCarried(target)) return false;
+            const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
+            const bool down = (human != nullptr && human->mbUnconscious != 0) ||
+                              target->mpSprite->mulPosture == KRpostureDead;
+            return down && reach(target);
+        }
+        case 80:
+            return mpCarriedBody != nullptr;
+        case 89:
+            return ActionAvailable(kActionStab) && hasKnife && standing() && reach(target);
+        case 90:
+            return ActionAvailable(kActionWatch) && mubHasWatch != 0;
+        case 91: {
+            KRElement* watch = KRElementOf(mpWatch);
+            return mubHasWatch == 0 && watch != nullptr && watch->IsInPlay() && reach(watch);
+        }
+        case 92:
+            return ActionAvailable(kActionKnife) && hasKnife;
+        case 94:
+            return ActionAvailable(kActionKnife) && hasKnife && standing() && IsKnifeThrowInRange(target);
+        case 95: {
+            if (hasKnife || target == nullptr || !target->IsInPlay()) return false;
+            bool stuck = true;
+            if (KRElementActor* actor = target->AsActor())
+                stuck = IsNotCarried(target) && actor->HasKnifeStuck();
+            else if (const KRElementTargetInterface* script = KRElementTargetInterfaceOf(target))
+                stuck = script->IsKnifeStuck();
+            return stuck && reach(target);
+        }
+        case 96:
+            return target != nullptr && target->IsInPlay() && reach(target);
+        case 97:
+            if (target == nullptr) return mpHeldObject != nullptr;
+            return mpHeldObject != nullptr && target->IsInPlay() && target->mpCarriedObject == nullptr && reach(target);
+        case 98: {
+            if (!ActionAvailable(kActionStab) || target == nullptr || !target->IsInPlay()) return false;
+            // Riders come with the horses; a hitched tether not yet knotted.
+            const KRElementObjectInterface* hitched = KRElementObjectInterfaceOf(target->mpCarriedObject);
+            return hitched != nullptr && !hitched->IsKnotted() && reach(target);
+        }
+        default:
+            return KRElementActorPC::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+// --- saved record ------------------------------------------------------------------
+
+bool KRBrannock::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader r(file, "Brannock " + std::to_string(mulCreationID));
+        if (!r.Read(mubHasKnife) || !r.Read(mubHasWatch)) return false;
+        uint16_t marker = 0;
+        if (!KREngine::ReadElementPointer(r, mpCarriedBody) || !KREngine::ReadElementPointer(r, mpHeldObject) ||
+            !r.Read(marker))
+            return false;
+        // A shifted record cannot be read further.
+        if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+    } else {
+        uint16_t marker = kRecordMarker;
+        if (QLSerializeField(file, mubHasKnife) < 0 || QLSerializeField(file, mubHasWatch) < 0 ||
+            !KREngine::SerializeElementPointer(file, mpCarriedBody) ||
+            !KREngine::SerializeElementPointer(file, mpHeldObject) || QLSerializeField(file, marker) < 0)
+            return file.ReportFailure(kSource, __LINE__);
+    }
+    return KRElementActorPC::Serialize(file);
+}
+
+// --- what the level file links ------------------------------------------------------
 
 void KRBrannock::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
-    if (kind == kWatchKind) mpWatch = item;
-    if (kind == kKnifeKind) mpKnife = item;
+    if (kind == kWatchKind) mpWatch = KRElementObjectOf(item);
+    if (kind == kKnifeKind) mpKnife = KRElementProjectileOf(item);
 }
 
 void KRBrannock::SetItemCarried(uint16_t kind, bool carried) {

@@ -97,6 +97,15 @@ public:
     virtual bool WillShootLiveTarget() const;
     virtual bool IsReallyCreeping() { return false; }
     virtual void DropCorpseInstantly() {}
+    // Putting a carried body down (KRElementActorPCBodies.cpp). Whether
+    // it may lie at the point: in a building anywhere; outside where the
+    // grid frees a place for it lying, else crouched in the smaller
+    // standing space (marked on its sprite), the point then the place's
+    // centre. False, with the carrier's own point, when neither fits.
+    bool IsCorpseDroppable(KRElementActorHuman* body, QLGeoPoint2D& point);
+    // Lays the body down from the carrier's place, turned `turn` sixteenths
+    // from his facing; it moves to the point at its next tick.
+    void DropCorpse(KRElementActorHuman* body, const QLGeoPoint2D& point, uint16_t turn);
     // The start action of the level file, once the level is loaded.
     virtual void LastMinuteInitialization();
     // Ticks before a remark of 10 or more may be said again.

@@ -31,6 +31,11 @@ public:
     // when it is taken away.
     virtual void WarnAnimals() = 0;
     virtual void GiveAnimalsAllClear() = 0;
+    // A tether's knot: the horse it hangs on is tied up.
+    virtual bool IsKnotted() const = 0;
+    virtual void SetKnotted(bool knotted) = 0;
+    // The watch's ticks before its music plays.
+    virtual void SetCountdown(uint16_t ticks) = 0;
 };
 
 // The object side of an element; null for null and for any other class.
@@ -39,3 +44,7 @@ KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element);
 // The object as its interface, for callers that see the class only
 // declared; null for null.
 KRElementObjectInterface* KRElementObjectInterfaceOf(KRElementObject* object);
+// The object as an element; null for null.
+KRElement* KRElementOf(KRElementObject* object);
+// The element as an object (projectiles too); null for anything else.
+KRElementObject* KRElementObjectOf(KRElement* element);

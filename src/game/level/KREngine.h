@@ -67,6 +67,7 @@ class QLGeoPolyLine2DList;
 class KRElement;
 class KRElementActor;
 class KRElementActorHorse;
+class KRElementActorHuman;
 class KRElementMobile;
 class KRElementObject;
 class KRElementProjectile;
@@ -367,6 +368,11 @@ public:
 
     // What the spatial model and the sprites read.
     bool IsNight() const override { return mbNight != 0; }
+    // Where a thrown knife aims at the element: a human's belt (standing,
+    // between its first two detection points), else the sprite's 3D point.
+    QLGeoPoint3D KnifeTargetPoint(KRElement* element) const;
+    // In a shadow sector of the grid.
+    bool IsInShadow(const QLGeoPoint2D& point, uint16_t layer) const;
     uint8_t GetNightBrightness() const override { return static_cast<uint8_t>(StateGet(KRstateNight)); }
     uint16_t GetShadowColour() const override { return static_cast<uint16_t>(StateGet(KRstateKeyColour)); }
     uint32_t GetTick() const override { return mulTick; }
@@ -453,6 +459,8 @@ public:
     // Defined in actors/.
     static bool SerializeElementPointer(QLFile& file, KRElementActor*& actor);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActor*& actor);
+    static bool SerializeElementPointer(QLFile& file, KRElementActorHuman*& human);
+    static bool ReadElementPointer(QLRecordReader& reader, KRElementActorHuman*& human);
     // Defined in characters/.
     static bool SerializeElementPointer(QLFile& file, KRElementActorPC*& character);
     static bool ReadElementPointer(QLRecordReader& reader, KRElementActorPC*& character);
@@ -1182,9 +1190,6 @@ private:
                              bool (*accepts)(const KRElement*) = nullptr) const;
     bool FindNPC(const QLGeoPoint2D& point, KRfocus mode, KRElement* asker, bool villainsOnly,
                  KRElementActorNPC** found) const;
-    QLGeoPoint3D KnifeTargetPoint(KRElement* element) const;
-    // In a shadow sector of the grid.
-    bool IsInShadow(const QLGeoPoint2D& point, uint16_t layer) const;
     static bool IsClimbing(KRElementActorPC* character);
     static bool Answer(KRElement* element, KRElement** found);
     static bool AnswerNPC(KRElement* element, KRElementActorNPC** found);

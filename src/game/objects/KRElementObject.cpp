@@ -71,6 +71,8 @@ KRElementObjectInterface* KRElementObjectInterfaceOf(KRElement* element) {
 }
 KRElementInterface* KRElementInterfaceOf(KRElementObject* object) { return object; }
 KRElementObjectInterface* KRElementObjectInterfaceOf(KRElementObject* object) { return object; }
+KRElement* KRElementOf(KRElementObject* object) { return object; }
+KRElementObject* KRElementObjectOf(KRElement* element) { return dynamic_cast<KRElementObject*>(element); }
 
 KRElementObject::KRElementObject() {
     mulType = KRelementTypeObject;

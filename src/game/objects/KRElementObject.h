@@ -113,6 +113,9 @@ public:
     void SetArmed(bool armed) override { mbArmed = armed ? 1 : 0; }
     void WarnAnimals() override { YouWillNotKillAnyAnimalsWillYou(); }
     void GiveAnimalsAllClear() override { GiveAllClearToAllAnimals(); }
+    bool IsKnotted() const override { return mbTied != 0; }
+    void SetKnotted(bool knotted) override { mbTied = knotted ? 1 : 0; }
+    void SetCountdown(uint16_t ticks) override { muwCountdown = ticks; }
     // Whether something landing at the impact point (on the obstacle, or
     // the ground without one) is lost in water.
     static bool IsLostInWater(const KRFastFindGrid* grid, const QLGeoPoint3D& impact, const KRSightObstacle* obstacle);

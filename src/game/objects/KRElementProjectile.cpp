@@ -90,6 +90,10 @@ KRElementProjectile::~KRElementProjectile() {
     DeleteShadows();
 }
 
+KRProjectileInterface* KRProjectileInterfaceOf(KRElementProjectile* projectile) { return projectile; }
+KRElement* KRElementOf(KRElementProjectile* projectile) { return projectile; }
+KRElementProjectile* KRElementProjectileOf(KRElement* element) { return dynamic_cast<KRElementProjectile*>(element); }
+
 void KRElementProjectile::RegisterEngineCreator() {
     KRManagerFactory::Register<KRElementProjectile>();
     KRProjectileInterface::mpMaker = []() -> KRProjectileInterface* { return new KRElementProjectile; };

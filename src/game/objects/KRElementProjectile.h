@@ -105,6 +105,11 @@ public:
     }
     void SetFloatingHeight(float height) override { mfFloatingHeight = height; }
     void SetDrift(const QLGeoVector2D& drift) override { mvDrift = drift; }
+    void AimKnife(KRElement* victim, uint16_t ticks, uint16_t damage) override {
+        mpKnifeTarget = victim;
+        muwFlightCounter = ticks;
+        muwKnifeStrength = damage;
+    }
     void DeleteTrajectory();
 
     // A stone that landed where no floor is known hops to a walkable place

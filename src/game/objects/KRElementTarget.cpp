@@ -351,6 +351,10 @@ void KRElementTarget::LightAlert(const QLGeoPoint3D& point, uint16_t radius, KRE
 
 // --- knife and refusals --------------------------------------------------------------
 
+KRElementTargetInterface* KRElementTargetInterfaceOf(KRElement* element) {
+    return dynamic_cast<KRElementTargetInterface*>(element);
+}
+
 void KRElementTarget::SetKnife(KRElementProjectile* knife) {
     mpKnife = knife;
     if (knife != nullptr) knife->mbInPlay = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/QLList.h"
+#include "game/level/KRElementTargetInterface.h"
 #include "game/objects/KRElementFX.h"
 #include "game/scripting/IElementTargetScript.h"
 #include "game/scripting/VMCoreCustom.h"
@@ -17,7 +18,10 @@ class KRElementActorPC;
 class KRElementProjectile;
 class QLGeoPoint3D;
 
-class KRElementTarget : public KRElementFX, public IElementTargetScript, public VMCoreCustom {
+class KRElementTarget : public KRElementFX,
+                        public IElementTargetScript,
+                        public VMCoreCustom,
+                        public KRElementTargetInterface {
 public:
     static constexpr uint16_t kKind = 0x0800;
     // Flags of the level record: the events it takes.
@@ -71,7 +75,8 @@ public:
 
     // A knife sticks in the target (and vanishes into it); none: it is
     // taken back.
-    void SetKnife(KRElementProjectile* knife);
+    void SetKnife(KRElementProjectile* knife) override;
+    bool IsKnifeStuck() const override { return mpKnife != nullptr; }
     // The character may no longer click the target.
     void AddPCOnUnWantedList(KRElementActorPC* character);
     // The character's bit of the refused mask.

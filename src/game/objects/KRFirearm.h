@@ -45,6 +45,7 @@ public:
     bool LeavesShotTrail() const override;
     uint16_t GetMagazineSize() const override { return muwMagazineSize; }
     int32_t GetRange() const override { return mlRange; }
+    void SetPointBlankPercent(int16_t percent) override { mswMinRangePercent = percent; }
 
     // The tables from their text form (numbers separated by commas or
     // blanks); every broken rule is reported naming the weapon.

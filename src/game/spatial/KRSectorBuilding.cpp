@@ -70,6 +70,10 @@ void KRSectorBuilding::Enter(KRElementActor* actor) {
     const KRActorInterface* who = KRActorInterfaceOf(actor);
     const uint32_t type = who != nullptr ? who->GetActorType() : 0;
     if (type != kBrannock && type != kQuintaro) return;
+    if (type == kBrannock && mpKnife != nullptr) {
+        KRActorInterfaceOf(actor)->TakeKnifeBack();
+        mpKnife = nullptr;
+    }
     // The two who carry bodies see the bodies inside.
     for (KRElementActor* occupant : mlistOccupants) {
         KRActorInterface* inside = KRActorInterfaceOf(occupant);

@@ -461,14 +461,22 @@ protected:
         pc->mpSprite->mulMaterial = 5;
         pc->meIdleAnimation = 3;
     }
+    // The player character's layer and those under it.
     Bytes Saved(KRElementActorPC* pc, int32_t version = kVersion) {
+        return Written([pc](QLFile& file) { return pc->KRElementActorPC::Serialize(file); }, version);
+    }
+    // The character's whole record, its own layer first.
+    Bytes Whole(KRElementActorPC* pc, int32_t version = kVersion) {
         return Written([pc](QLFile& file) { return pc->Serialize(file); }, version);
+    }
+    bool ReadWhole(KRElementActorPC* pc, const Bytes& bytes, int32_t version = kVersion) {
+        return ReadBack(bytes, [pc](QLFile& file) { return pc->Serialize(file); }, version);
     }
     Bytes HumanLayer(KRElementActorPC* pc, int32_t version = kVersion) {
         return Written([pc](QLFile& file) { return pc->KRElementActorHuman::Serialize(file); }, version);
     }
     bool Read(KRElementActorPC* pc, const Bytes& bytes, int32_t version = kVersion) {
-        return ReadBack(bytes, [pc](QLFile& file) { return pc->Serialize(file); }, version);
+        return ReadBack(bytes, [pc](QLFile& file) { return pc->KRElementActorPC::Serialize(file); }, version);
     }
 };
 
@@ -601,7 +609,7 @@ TEST_F(KRElementActorPCRecordTest, PellamsLayerKeepsHisSuppliesInNineBytesBefore
     pellam->mswHealCharges = 2;
     pellam->mswFlasks = -1;
     pellam->mswSniperCartridges = 0x0102;
-    const Bytes bytes = Saved(pellam);
+    const Bytes bytes = Whole(pellam);
     const Bytes layer = Written([pellam](QLFile& file) { return pellam->KRElementActorPC::Serialize(file); });
     ASSERT_EQ(bytes.size(), KRPellam::kRecordSize + layer.size());
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 9), (Bytes{1, 2, 0, 0xFF, 0xFF, 0x02, 0x01, 0x77, 0x77}));
@@ -610,7 +618,7 @@ TEST_F(KRElementActorPCRecordTest, PellamsLayerKeepsHisSuppliesInNineBytesBefore
     pellam->mbHasScarecrow = 0;
     pellam->mswHealCharges = pellam->mswFlasks = pellam->mswSniperCartridges = 3;
     pellam->mulWeaponStance = 0;
-    ASSERT_TRUE(Read(pellam, bytes));
+    ASSERT_TRUE(ReadWhole(pellam, bytes));
     EXPECT_EQ(pellam->mbHasScarecrow, 1);
     EXPECT_EQ(pellam->mswHealCharges, 2);
     EXPECT_EQ(pellam->mswFlasks, -1);
@@ -620,12 +628,12 @@ TEST_F(KRElementActorPCRecordTest, PellamsLayerKeepsHisSuppliesInNineBytesBefore
     // Cut anywhere in his layer, or shifted: false, not read on.
     LogCapture log;
     for (size_t length = 0; length < KRPellam::kRecordSize; ++length)
-        EXPECT_FALSE(Read(pellam, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+        EXPECT_FALSE(ReadWhole(pellam, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
     Bytes shifted = bytes;
     shifted[8] = 0x76;
     log.Clear();
     pellam->mulWeaponStance = 0;
-    EXPECT_FALSE(Read(pellam, shifted));
+    EXPECT_FALSE(ReadWhole(pellam, shifted));
     EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
     EXPECT_EQ(pellam->mulWeaponStance, 0u) << "nothing read past the marker";
 }
@@ -669,6 +677,72 @@ TEST_F(KRElementActorPCRecordTest, TobinsLayerKeepsHisFlagsAndCountsInNineBytesB
     EXPECT_FALSE(Read(tobin, shifted));
     EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
     EXPECT_EQ(tobin->mulWeaponStance, 0u) << "nothing read past the marker";
+}
+
+// Brannock's layer: his two flags, the body on his shoulder and the tether
+// in his hand as references, and a marker; the watch and the knife are
+// bound again from the level. A shifted marker stops the read.
+TEST_F(KRElementActorPCRecordTest, BrannocksLayerKeepsHisFlagsBodyAndTetherBeforeThePlayerCharacters) {
+    auto* brannock = Make<Brannock>();
+    Fill(brannock);
+    auto* body = Make<NPC>();
+    auto* tether = new KRElementObject;
+    tether->SetObjectType(11);
+    mpEngine->marrayElements.InsertLast(tether);
+    brannock->mubHasKnife = 1;
+    brannock->mubHasWatch = 0;
+    brannock->mpCarriedBody = body;
+    brannock->mpHeldObject = tether;
+    const Bytes bytes = Whole(brannock);
+    const Bytes layer = Written([brannock](QLFile& file) { return brannock->KRElementActorPC::Serialize(file); });
+    ASSERT_EQ(bytes.size(), KRBrannock::kRecordSize + layer.size());
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 0);
+    EXPECT_EQ(bytes[10], 0x77);
+    EXPECT_EQ(bytes[11], 0x77);
+    EXPECT_EQ(Bytes(bytes.begin() + KRBrannock::kRecordSize, bytes.end()), layer);
+
+    brannock->mubHasKnife = 0;
+    brannock->mubHasWatch = 1;
+    brannock->mpCarriedBody = nullptr;
+    brannock->mpHeldObject = nullptr;
+    brannock->mulWeaponStance = 0;
+    ASSERT_TRUE(ReadWhole(brannock, bytes));
+    EXPECT_EQ(brannock->mubHasKnife, 1);
+    EXPECT_EQ(brannock->mubHasWatch, 0);
+    EXPECT_EQ(brannock->mpCarriedBody, body);
+    EXPECT_EQ(brannock->mpHeldObject, static_cast<KRElementObject*>(tether));
+    EXPECT_EQ(brannock->mulWeaponStance, 1u) << "the player character's layer follows";
+
+    // A reference naming the wrong class reads as none; cut anywhere in
+    // his layer, or shifted: false, nothing read on.
+    Bytes swapped = bytes;
+    std::swap_ranges(swapped.begin() + 2, swapped.begin() + 6, swapped.begin() + 6);
+    ASSERT_TRUE(ReadWhole(brannock, swapped));
+    EXPECT_EQ(brannock->mpCarriedBody, nullptr);
+    EXPECT_EQ(brannock->mpHeldObject, nullptr);
+    LogCapture log;
+    for (size_t length = 0; length < KRBrannock::kRecordSize; ++length)
+        EXPECT_FALSE(ReadWhole(brannock, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+    Bytes shifted = bytes;
+    shifted[11] = 0x76;
+    log.Clear();
+    brannock->mulWeaponStance = 0;
+    EXPECT_FALSE(ReadWhole(brannock, shifted));
+    EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
+    EXPECT_EQ(brannock->mulWeaponStance, 0u) << "nothing read past the marker";
+}
+
+// On the double-scale level his firearm loses its point-blank share, for
+// every user of the catalogue's entry.
+TEST_F(KRElementActorPCTest, BrannockOnTheDoubleScaleLevelTakesThePointBlankShareFromHisFirearm) {
+    auto* before = Make<Brannock>();
+    ASSERT_NE(before->mpFirearm, nullptr);
+    EXPECT_EQ(before->mpFirearm->mswMinRangePercent, 10);
+    mpEngine->mbAlternateBodyPoints = 1;
+    auto* after = Make<Brannock>();
+    EXPECT_EQ(after->mpFirearm, before->mpFirearm);
+    EXPECT_EQ(before->mpFirearm->mswMinRangePercent, 0);
 }
 
 // His rifle is the catalogue's firearm -2 at range 1500; a catalogue

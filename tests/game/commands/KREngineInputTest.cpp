@@ -58,7 +58,9 @@ protected:
         auto* brannock = Add(new Character<KRBrannock>);
         mEngine.mpBrannock = brannock;
         mEngine.mlistSelection.InsertLast(brannock);
-        brannock->mpWatch = brannock->mpKnife = mItem;
+        // Stand-ins only their presence is asked of.
+        brannock->mpWatch = reinterpret_cast<KRElementObject*>(&mItemStandIn);
+        brannock->mpKnife = reinterpret_cast<KRElementProjectile*>(&mItemStandIn);
         brannock->mubHasWatch = brannock->mubHasKnife = 1;
         brannock->mpSprite->mPositionMap = QLGeoPoint2D(0.0f, 0.0f);
         return *brannock;

@@ -928,9 +928,9 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
         nearest = std::fmin(nearest, std::hypot(at.x - gateWaypoint.x, at.y - gateWaypoint.y));
         for (size_t i = 0; i < mGuards.size(); ++i) {
             const KRElementActorNPCVillain* guard = mGuards[i];
-            // Pellam's entry: the squad's list puts Tobin before him.
-            const size_t pellam = Engine().mpPellam->mubListIndex;
-            const bool seen = guard->mvectorDetection.size() > pellam && guard->mvectorDetection[pellam] != 0;
+            // Neither Pellam nor Brannock, on the lane, is made out.
+            const bool seen = std::any_of(guard->mvectorDetection.begin(), guard->mvectorDetection.end(),
+                                          [](auto level) { return level != 0; });
             if (!alarmed && (seen || guard->mbAlerted != 0 || guard->mulAlertStatus != 0 || guard->mulAIState == 3 ||
                              guard->mulAIState >= 5)) {
                 alarmed = true;
@@ -1022,7 +1022,7 @@ TEST_F(GuardsViewTest, TheGateGuardMakesOutPellamBeforeHim) {
     KRElementActorNPCVillain* gate = mGuards[1];
     KRElement* pellam = KRElementOf(Engine().mpPellam);
     ASSERT_NE(pellam, nullptr);
-    // His entry: the squad's list puts Tobin before him.
+    // The guards' detection levels run in the squad's list order.
     const size_t index = Engine().mpPellam->mubListIndex;
     ASSERT_GT(gate->mvectorDetection.size(), index);
     ASSERT_EQ(gate->mvectorDetection[index], 0u);

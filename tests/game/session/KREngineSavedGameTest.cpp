@@ -19,7 +19,10 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/level/KRMinimap.h"
@@ -576,6 +579,55 @@ TEST_F(KREngineSavedGameTest, ACivilianAndAVillainKeepTheirAIThroughALoad) {
     ASSERT_EQ(villain->mlistMissingFriends.Count(), 1);
     EXPECT_EQ(villain->mlistMissingFriends[0], mNPC);
     EXPECT_EQ(villain->mubTiredness, 60);
+}
+
+// Level_02 with Brannock carrying a guard and holding the bottle, his
+// knife thrown and his watch in his pocket: the load gives him back the
+// body, the bottle and both flags, and the level's knife and watch stay
+// his.
+TEST_F(KREngineSavedGameTest, BrannockKeepsHisBodyHeldObjectAndFlagsThroughALoad) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+    ASSERT_NE(brannock, nullptr);
+    KRElementProjectile* knife = brannock->mpKnife;
+    KRElementObject* watch = brannock->mpWatch;
+    ASSERT_NE(knife, nullptr);
+    ASSERT_NE(watch, nullptr);
+    KRElementActorNPCVillain* guard = nullptr;
+    KRElementObject* bottle = nullptr;
+    for (KRElement* element : engine.marrayElements) {
+        if (guard == nullptr) guard = dynamic_cast<KRElementActorNPCVillain*>(element);
+        if (auto* object = dynamic_cast<KRElementObject*>(element); object != nullptr && object->muwKind == 0x1103)
+            bottle = object;
+    }
+    ASSERT_NE(guard, nullptr);
+    ASSERT_NE(bottle, nullptr);
+    guard->SetConcussionOfTheBrain(200, true);
+    guard->SetCarrier(engine.mpBrannock);
+    brannock->mpCarriedBody = guard;
+    brannock->mpHeldObject = bottle;
+    brannock->mubHasKnife = 0;
+    ASSERT_TRUE(engine.Serialize("brannock", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    const Bytes saved = Section(*brannock);
+
+    brannock->mpCarriedBody = nullptr;
+    brannock->mpHeldObject = nullptr;
+    brannock->mubHasKnife = 1;
+    brannock->mubHasWatch = 0;
+    ASSERT_TRUE(engine.Serialize("brannock", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    // His own layer comes back byte for byte (the player character's
+    // noise part follows his sprite once read).
+    const Bytes loaded = Section(*brannock);
+    ASSERT_GE(loaded.size(), static_cast<size_t>(KRBrannock::kRecordSize));
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + KRBrannock::kRecordSize, saved.begin()));
+    EXPECT_EQ(brannock->mpCarriedBody, guard);
+    EXPECT_EQ(brannock->mpHeldObject, bottle);
+    EXPECT_EQ(brannock->mubHasKnife, 0);
+    EXPECT_EQ(brannock->mubHasWatch, 1);
+    EXPECT_EQ(brannock->mpKnife, knife);
+    EXPECT_EQ(brannock->mpWatch, watch);
 }
 
 }  // namespace
