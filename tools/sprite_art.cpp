@@ -569,6 +569,9 @@ std::string TobinDescription() {
 bool WriteTobin(const fs::path& folder) {
     std::ofstream out(folder / "tobin.sprite");
     out << TobinDescription();
+    return static_cast<bool>(out);
+}
+
 // --- Brannock ----------------------------------------------------------------------
 //
 // The squad's leader, on Pellam's figure and gaits: a weathered red
@@ -1297,6 +1300,9 @@ Rows DynamiteBundle() {
             for (int j = 0; j < 4; ++j) Put(rows, 2 + s * 4 + j, 4 + i, j == 0 ? 'R' : j == 3 ? 'e' : 'r');
     for (int x = 2; x < 14; ++x) Put(rows, x, 8, 'c'), Put(rows, x, 12, 'd');
     for (int s = 0; s < 3; ++s) Put(rows, 4 + s * 4, 3, 'c'), Put(rows, 4 + s * 4, 2, 'c');
+    return rows;
+}
+
 // Brannock's knife: a steel blade and a dark wooden grip along a line
 // through the frame's middle, turned to a direction of 16 (0 up the
 // screen, clockwise) and, in the air, foreshortened as the ground is.
@@ -1388,6 +1394,7 @@ std::string ObjectsDescription() {
         out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=0,12\n";
         out << "row 122 action=2\n";
         for (int i = 0; i < 6; ++i) out << "use " << blast[i] << " 3 0 offset=-20,-30\n";
+    }
     // Brannock's knife: lying (123) and stuck in a body (113), and in its
     // flight (124) turned to each of the 16 directions.
     {
@@ -1898,6 +1905,8 @@ int main(int argc, char** argv) {
     }
     if (!WriteTobin(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write tobin in %s\n", argv[1]);
+        return 1;
+    }
     if (!WriteBrannock(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write brannock in %s\n", argv[1]);
         return 1;

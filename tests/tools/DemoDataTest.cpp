@@ -1280,7 +1280,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 8);
+    ASSERT_EQ(engine.marrayActors.Count(), 9);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);

@@ -648,7 +648,7 @@ TEST_F(KRElementActorPCRecordTest, TobinsLayerKeepsHisFlagsAndCountsInNineBytesB
     tobin->mubLayingPowder = 1;
     tobin->mswDynamiteCount = 5;
     tobin->mswPowderLeft = 0x0102;
-    const Bytes bytes = Saved(tobin);
+    const Bytes bytes = Whole(tobin);
     const Bytes layer = Written([tobin](QLFile& file) { return tobin->KRElementActorPC::Serialize(file); });
     ASSERT_EQ(bytes.size(), KRTobin::kRecordSize + layer.size());
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 9), (Bytes{1, 0, 1, 5, 0, 0x02, 0x01, 0x77, 0x77}));
@@ -658,7 +658,7 @@ TEST_F(KRElementActorPCRecordTest, TobinsLayerKeepsHisFlagsAndCountsInNineBytesB
     tobin->mubLayingPowder = 0;
     tobin->mswDynamiteCount = tobin->mswPowderLeft = 0;
     tobin->mulWeaponStance = 0;
-    ASSERT_TRUE(Read(tobin, bytes));
+    ASSERT_TRUE(ReadWhole(tobin, bytes));
     EXPECT_EQ(tobin->mubHasSnake, 1);
     EXPECT_EQ(tobin->mubHasTNT, 0);
     EXPECT_EQ(tobin->mubLayingPowder, 1);
@@ -669,12 +669,12 @@ TEST_F(KRElementActorPCRecordTest, TobinsLayerKeepsHisFlagsAndCountsInNineBytesB
     // Cut anywhere in his layer, or shifted: false, not read on.
     LogCapture log;
     for (size_t length = 0; length < KRTobin::kRecordSize; ++length)
-        EXPECT_FALSE(Read(tobin, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+        EXPECT_FALSE(ReadWhole(tobin, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
     Bytes shifted = bytes;
     shifted[7] = 0x78;
     log.Clear();
     tobin->mulWeaponStance = 0;
-    EXPECT_FALSE(Read(tobin, shifted));
+    EXPECT_FALSE(ReadWhole(tobin, shifted));
     EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
     EXPECT_EQ(tobin->mulWeaponStance, 0u) << "nothing read past the marker";
 }
