@@ -135,6 +135,9 @@ public:
     // combat and seek records, the villains' surround rings and the horse
     // parkings. Every list is emptied first (defined with the NPCs).
     int LoadTacticalInfosFromFile(QLRecordReader& hunk);
+    // The patch hunk ("PAT "): version 10, a count, the patch records, each
+    // handed to the grid on its layer.
+    int LoadPatchFromFile(QLRecordReader& hunk);
     // Empties the NPCs' tactical lists, the surround rings and the
     // parkings (defined with the NPCs).
     void DestroyTacticalLists();
@@ -395,6 +398,10 @@ public:
     // turn red on one record per path; a box gets a red record of its own.
     void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) override;
     void AddBadBoxToDisplay(const QLGeoBoundingBox2D& box);
+    // What a background patch redraws.
+    uint32_t GetBackgroundSurface() const override { return mulLevelPictureSurface; }
+    uint32_t GetViewSurface() const override { return mulViewSurface; }
+    bool GetView(float& x, float& y, float& width, float& height, float& zoom) const override;
 
     // The level data drawn over the view for the developers: each on the
     // target surface, clipped to the view box (level coordinates), shifted

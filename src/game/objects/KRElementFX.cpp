@@ -13,7 +13,11 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
@@ -141,6 +145,7 @@ const KRChange* KRElementFX::Refresh(uint32_t surface, float zoom, const QLGeoBo
         WipeBackground();
     } else if (mpSprite->IsOnScreen(view, zoom)) {
         DrawFrame(surface, zoom, view, false);
+        if (mpPatch != nullptr && mpPatch->mbHighlight) HighlightPatch();
     }
     return result;
 }
@@ -187,6 +192,13 @@ void KRElementFX::WipeBackground() {
     mbPainted = 0;
 }
 
+void KRElementFX::HighlightPatch() const {
+    if (!mpPatch->mbTransitionPending)
+        if (const KRSectorPatch* sector = mpPatch->GetCurrentSector()) sector->DisplayAlpha(0x60D0, 96, false);
+    if (mpPatch->mpSwitchedDoor != nullptr && mpPatch->mpSwitchedDoor->mpSectorDoor != nullptr)
+        mpPatch->mpSwitchedDoor->mpSectorDoor->DisplayAlpha(0x60D0, 96, false);
+}
+
 void KRElementFX::RestoreBackground() {
     if (mulRestoreSurface != kNoRestoreSurface) WipeBackground();
 }
@@ -222,10 +234,33 @@ bool KRElementFX::GenerateRestoreBlitBox(const QLGeoBoundingBox2D& view, float z
 // --- ticks and saved games -------------------------------------------------------
 
 bool KRElementFX::Hourglass() {
-    // Patch-driven playback (backwards, completing the patch) comes with
-    // patches; an effect without one loops forwards.
-    if (mbInPlay) mpSprite->PerformVirginIncrement(KRframeProgressionLoop);
+    if (!mbInPlay) return true;
+    if (mpPatch == nullptr) {
+        mpSprite->PerformVirginIncrement(KRframeProgressionLoop);
+        return true;
+    }
+    // Undoing plays the change backwards.
+    const bool waiting = mpPatch->mbTransitionPending != 0;
+    const KRframeProgression progression =
+        waiting && mpPatch->mbApplied ? KRframeProgressionBackwards : KRframeProgressionLoop;
+    if (mpSprite->PerformVirginIncrement(progression) == KRSprite::kEnded && waiting) {
+        mpPatch->mbTransitionPending = 0;
+        mpPatch->ApplyFinal();
+    }
     return true;
+}
+
+void KRElementFX::ShowPatchAnimation(uint32_t animation, bool fromLast) {
+    mbShown = 1;
+    KRSprite& sprite = *mpSprite;
+    if (animation < static_cast<uint32_t>(sprite.marrayRowOfAnimation.Count())) {
+        const uint16_t first = sprite.marrayRowOfAnimation[static_cast<int>(animation)];
+        // An effect without that row keeps the one it plays.
+        if (first != KRSprite::kNoRow) sprite.muwRow = static_cast<uint16_t>(first + sprite.muwDirection);
+    }
+    sprite.mulAnimation = animation;
+    sprite.muwFrame = 0;
+    sprite.ResetSpriteFrame(fromLast);
 }
 
 bool KRElementFX::Serialize(QLFile& file) {
