@@ -707,6 +707,7 @@ public:
     uint8_t mbDisplayEnabled = 1;    // cleared for the length of a cut-scene
     KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
+    KRPatch* mpFocusedPatch = nullptr;  // the patch under the pointer, or none
     QLList<QLGeoPoint3D> mlistShotTraces;
     QLList<QLGeoPoint3D> mlistNextShotTraces;
 
@@ -1117,6 +1118,9 @@ private:
     bool FlashDue() const;
     // The selected characters' marks and doors, and the door under the pointer.
     void DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
+    // The door of the focused door sector: its building's doors, or its
+    // sector filled.
+    void DisplayFocusedDoor(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
     void DrawShotTraces(const QLGeoBoundingBox2D& viewBox);
     void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
                         const KRrawInput& input, uint32_t flags);

@@ -281,7 +281,7 @@ int KRPatch::LoadFromFile(QLRecordReader& hunk, KRFastFindGrid* grid) {
 
 // --- applying ---------------------------------------------------------------------
 
-void KRPatch::Apply() {
+int KRPatch::Apply() {
     if (mpElement != nullptr && mbTransitionPending) {
         // The running transition ends before the next one starts.
         HideEffect();
@@ -289,27 +289,28 @@ void KRPatch::Apply() {
         ApplyFinal();
     }
     if (mbApplied) {
-        if (mbIrreversible) return;
+        if (mbIrreversible) return 0;
         // Undoing shows the old background at once.
         SwapBackground();
         SwapDoors();
         if (mbAnimateTransition && Effect() != nullptr) {
             Effect()->ShowPatchAnimation(kAnimationTransition, true);
             mbTransitionPending = 1;
-            return;
+            return 1;
         }
         HideEffect();
         ApplyFinal();
-        return;
+        return 1;
     }
     SwapDoors();
     if (mbAnimateTransition && Effect() != nullptr) {
         Effect()->ShowPatchAnimation(kAnimationTransition, false);
         mbTransitionPending = 1;
-        return;
+        return 1;
     }
     HideEffect();
     ApplyFinal();
+    return 1;
 }
 
 void KRPatch::ApplyFinal() {

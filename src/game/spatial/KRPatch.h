@@ -58,8 +58,9 @@ public:
     int LoadFromFile(QLRecordReader& hunk, KRFastFindGrid* grid);
 
     // Starts applying (or undoing); a transition still running is
-    // completed first.
-    void Apply();
+    // completed first. 1 when the patch changes, 0 when an irreversible
+    // applied patch ignores it.
+    int Apply();
     // Completes a change: the state flips and the items switch.
     void ApplyFinal();
     // The background rectangle and the patch picture change places; the
