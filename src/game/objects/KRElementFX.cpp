@@ -121,7 +121,8 @@ void KRElementFX::PrepareRestoreSurface() {
 // --- drawing -------------------------------------------------------------------
 
 bool KRElementFX::IsToBeDisplayed() const {
-    if (!mbInPlay) return false;
+    // Hidden by its patch between changes.
+    if (!mbInPlay || !mbShown) return false;
     const bool groundEffect = !mbAlwaysDrawn && mpPatch == nullptr && mpSprite->mPosition3D.z == 0.0f &&
                               (mulType & 7) == 0;
     return !groundEffect || EffectsShown();
@@ -169,7 +170,7 @@ bool KRElementFX::DrawFrame(uint32_t target, float zoom, const QLGeoBoundingBox2
 }
 
 void KRElementFX::BlitToBackground(uint32_t background, float zoom, const QLGeoBoundingBox2D& view, uint32_t) {
-    if (!mbInPlay) return;
+    if (!mbInPlay || !mbShown) return;
     if (mpPatch == nullptr && mpSprite->mPosition3D.z == 0.0f && !EffectsShown()) return;
     if (mbPainted && mulRestoreSurface != kNoRestoreSurface && mpSprite->IsEmptyFrame()) {
         WipeBackground();
