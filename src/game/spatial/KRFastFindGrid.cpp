@@ -1858,17 +1858,18 @@ float PlaneHeightAt(const QLGeoPlane3D& plane, const QLGeoPoint2D& point) {
 
 bool KRFastFindGrid::Serialize(QLFile& file) {
     if (!SerializeMarker(file)) return false;
-    const uint16_t patchLayers = mArrayLayerTemp.Count() > 0 ? static_cast<uint16_t>(muwNumberOfLayers + 1) : 0;
+    // The compact lists once finalized, the load-time ones before.
+    const int patchLayers = mpLayers != nullptr ? muwNumberOfLayers + 1 : mArrayLayerTemp.Count();
     if (file.mbRead) {
         // Saved states are replayed on patches as loaded.
-        for (uint16_t layer = 0; layer < patchLayers; ++layer) {
-            const QLArray<KRPatch*> patches = LayerPatches(layer);
+        for (int layer = 0; layer < patchLayers; ++layer) {
+            const QLArray<KRPatch*> patches = LayerPatches(static_cast<uint16_t>(layer));
             for (int i = patches.Count() - 1; i >= 0; --i) patches[i]->ForceReset();
         }
     }
     const bool forwards = file.mlVersion > kLastBackwardPatchVersion;
-    for (uint16_t layer = 0; layer < patchLayers; ++layer) {
-        const QLArray<KRPatch*> patches = LayerPatches(layer);
+    for (int layer = 0; layer < patchLayers; ++layer) {
+        const QLArray<KRPatch*> patches = LayerPatches(static_cast<uint16_t>(layer));
         const int count = patches.Count();
         for (int k = 0; k < count; ++k)
             if (!patches[forwards ? k : count - 1 - k]->Serialize(file)) return false;

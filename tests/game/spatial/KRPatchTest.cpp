@@ -390,6 +390,8 @@ TEST_F(PatchTest, TheGridsPatchPartReadsBackAlikeInBothOrders) {
     KRPatch* other = Load(second);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(other, nullptr);
+    // Saved from the compact lists, as in play.
+    ASSERT_TRUE(grid.Finalize());
     other->Apply();
     first->mbHighlight = 1;
     for (int32_t version : {294, 295}) {
