@@ -224,7 +224,7 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                        "character 3 walker walk 200,150 direction=8 action=16\n"
                        "character 4 walker walk 300,200 action=33\nhunk CART\n"},
         {"character-cut", "hunk ELEM\nelement 0x0002 0600\n"},
-        {"patch", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\neffect fx_water play 100,100\n" +
+        {"patch", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\neffect walker walk 100,100 height=4\n" +
                       kLevelHunks + PatchWithElement()},
         {"pellam", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                    "character 2 walker walk 100,100 action=0 alternate=walker,walk box=0,0,8,4 altbox=0,0,8,4\n"
