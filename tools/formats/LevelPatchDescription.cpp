@@ -8,7 +8,7 @@ namespace LevelPatchDescription {
 
 namespace {
 
-bool PatchNumber(const std::string& text, long long low, long long high, long long& value) {
+bool ParsePatchNumber(const std::string& text, long long low, long long high, long long& value) {
     if (text.empty()) return false;
     char* end = nullptr;
     const long long number = std::strtoll(text.c_str(), &end, 0);
@@ -18,32 +18,32 @@ bool PatchNumber(const std::string& text, long long low, long long high, long lo
 }
 
 template <class T>
-bool PatchValue(const std::string& text, T& value) {
+bool ParsePatchValue(const std::string& text, T& value) {
     long long number = 0;
-    if (!PatchNumber(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), number)) return false;
+    if (!ParsePatchNumber(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), number)) return false;
     value = static_cast<T>(number);
     return true;
 }
 
 // N,N,... of one type, exactly `count` of them.
 template <class T>
-bool PatchValues(const std::string& text, std::vector<T>& values, size_t count) {
+bool ParsePatchValues(const std::string& text, std::vector<T>& values, size_t count) {
     values.clear();
     std::istringstream stream(text);
     std::string part;
     while (std::getline(stream, part, ',')) {
         T value{};
-        if (!PatchValue(part, value)) return false;
+        if (!ParsePatchValue(part, value)) return false;
         values.push_back(value);
     }
     return values.size() == count;
 }
 
-bool PatchPolygon(const std::vector<std::string>& tokens, size_t from, std::vector<LevelWriter::Point16>& polygon) {
+bool ParsePatchPolygon(const std::vector<std::string>& tokens, size_t from, std::vector<LevelWriter::Point16>& polygon) {
     polygon.clear();
     for (size_t i = from; i < tokens.size(); ++i) {
         std::vector<int16_t> v;
-        if (!PatchValues(tokens[i], v, 2)) return false;
+        if (!ParsePatchValues(tokens[i], v, 2)) return false;
         polygon.push_back({v[0], v[1]});
     }
     return true;
@@ -57,9 +57,9 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
         Patch patch;
         LevelWriter::Patch& r = patch.record;
         std::vector<uint16_t> v;
-        if (tokens.size() < 3 || !PatchValues(tokens[1], v, 2)) return why = "patch X,Y W,H ...", false;
+        if (tokens.size() < 3 || !ParsePatchValues(tokens[1], v, 2)) return why = "patch X,Y W,H ...", false;
         r.x = v[0], r.y = v[1];
-        if (!PatchValues(tokens[2], v, 2)) return why = "patch X,Y W,H ...", false;
+        if (!ParsePatchValues(tokens[2], v, 2)) return why = "patch X,Y W,H ...", false;
         r.width = v[0], r.height = v[1];
         for (size_t i = 3; i < tokens.size(); ++i) {
             const std::string& token = tokens[i];
@@ -67,13 +67,13 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
             const std::string key = token.substr(0, equals);
             const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
             bool ok = true;
-            if (key == "layer") ok = PatchValue(value, r.layer);
-            else if (key == "parameter") ok = PatchValue(value, r.parameter);
+            if (key == "layer") ok = ParsePatchValue(value, r.layer);
+            else if (key == "parameter") ok = ParsePatchValue(value, r.parameter);
             else if (key == "unusable") r.usable = 0;
             else if (key == "irreversible") r.reversible = 0;
             else if (key == "notrigger") r.noTriggerLines = 1;
             else if (key == "element") {
-                ok = PatchValues(value, v, 4);
+                ok = ParsePatchValues(value, v, 4);
                 if (ok) {
                     r.hasElement = true;
                     r.element = v[0];
@@ -83,15 +83,15 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
                 }
             } else if (key == "reference") {
                 std::vector<int16_t> p;
-                ok = PatchValues(value, p, 2);
+                ok = ParsePatchValues(value, p, 2);
                 if (ok) r.referenceX = p[0], r.referenceY = p[1];
             } else if (key == "colour") {
                 std::vector<uint8_t> c;
-                ok = PatchValues(value, c, 3);
+                ok = ParsePatchValues(value, c, 3);
                 if (ok) patch.colour[0] = c[0], patch.colour[1] = c[1], patch.colour[2] = c[2];
             } else if (key == "blown") {
                 uint16_t index = 0;
-                ok = PatchValue(value, index);
+                ok = ParsePatchValue(value, index);
                 if (ok) patch.blown = index;
             } else {
                 return why = "unknown patch option \"" + key + "\"", false;
@@ -111,8 +111,8 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
         for (size_t i = 2; i < tokens.size(); ++i) {
             const size_t slash = tokens[i].find('/');
             uint16_t layer = 0, index = 0;
-            if (slash == std::string::npos || !PatchValue(tokens[i].substr(0, slash), layer) ||
-                !PatchValue(tokens[i].substr(slash + 1), index))
+            if (slash == std::string::npos || !ParsePatchValue(tokens[i].substr(0, slash), layer) ||
+                !ParsePatchValue(tokens[i].substr(slash + 1), index))
                 return why = "a mask is LAYER/INDEX", false;
             list.emplace_back(layer, index);
         }
@@ -123,7 +123,7 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
         auto& list = applied ? r.obstaclesApplied : r.obstaclesUnapplied;
         for (size_t i = 2; i < tokens.size(); ++i) {
             uint16_t index = 0;
-            if (!PatchValue(tokens[i], index)) return why = "a sight obstacle is its index", false;
+            if (!ParsePatchValue(tokens[i], index)) return why = "a sight obstacle is its index", false;
             list.push_back(index);
         }
         return true;
@@ -132,11 +132,11 @@ bool ParseLine(const std::vector<std::string>& tokens, Hunk& hunk, std::string& 
         if (!sided) return why = keyword + " unapplied|applied POLYGON", false;
         auto& polygon = keyword == "walkable" ? (applied ? r.walkableApplied : r.walkableUnapplied)
                                               : (applied ? r.obstacleApplied : r.obstacleUnapplied);
-        if (!PatchPolygon(tokens, 2, polygon)) return why = keyword + " unapplied|applied X,Y...", false;
+        if (!ParsePatchPolygon(tokens, 2, polygon)) return why = keyword + " unapplied|applied X,Y...", false;
         return true;
     }
     if (keyword == "trigger" || keyword == "second") {
-        if (!PatchPolygon(tokens, 1, keyword == "trigger" ? r.trigger : r.secondTrigger))
+        if (!ParsePatchPolygon(tokens, 1, keyword == "trigger" ? r.trigger : r.secondTrigger))
             return why = keyword + " X,Y...", false;
         return true;
     }

@@ -15,7 +15,7 @@ namespace LevelWriter {
 
 namespace {
 
-void PatchPolygon(LittleEndianWriter& out, const std::vector<Point16>& vertices) {
+void PutPatchPolygon(LittleEndianWriter& out, const std::vector<Point16>& vertices) {
     out.U16(static_cast<uint16_t>(vertices.size()));
     for (const Point16& p : vertices) out.I16(p.x).I16(p.y);
 }
@@ -39,7 +39,7 @@ Bytes PatchRecord(const Patch& patch) {
     }
     for (const auto* polygon : {&patch.walkableUnapplied, &patch.walkableApplied, &patch.obstacleUnapplied,
                                 &patch.obstacleApplied, &patch.trigger, &patch.secondTrigger})
-        PatchPolygon(out, *polygon);
+        PutPatchPolygon(out, *polygon);
     out.I16(patch.referenceX).I16(patch.referenceY);
     return out.bytes();
 }
