@@ -41,7 +41,12 @@ void PatchSetActive(QLList<T*>& list, bool active) {
 KRPatch::KRPatch() = default;
 
 KRPatch::~KRPatch() {
-    if (mpDrawManager != nullptr && mulSurface != 0) mpDrawManager->DeleteSurface(mulSurface);
+    if (QLDrawManager* draw = LiveDrawManager(); draw != nullptr && mulSurface != 0) draw->DeleteSurface(mulSurface);
+}
+
+QLDrawManager* KRPatch::LiveDrawManager() const {
+    // The surface's manager while it runs; one gone took its surfaces along.
+    return mpDrawManager != nullptr && mpDrawManager == QLDrawManager::mpDrawManager ? mpDrawManager : nullptr;
 }
 
 KRPatchEffectInterface* KRPatch::Effect() const { return mpElement != nullptr ? KRPatchEffectOf(mpElement) : nullptr; }
@@ -329,7 +334,7 @@ void KRPatch::ApplyFinal() {
 }
 
 void KRPatch::SwapBackground() {
-    QLDrawManager* draw = mpDrawManager;
+    QLDrawManager* draw = LiveDrawManager();
     const KREngineInterface* engine = KREngineInterface::mpEngineInterface;
     if (draw == nullptr || mulSurface == 0 || engine == nullptr) return;
     const uint32_t background = engine->GetBackgroundSurface();

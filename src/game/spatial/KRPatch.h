@@ -125,6 +125,7 @@ public:
 
 private:
     KRPatchEffectInterface* Effect() const;
+    QLDrawManager* LiveDrawManager() const;
     // The element shown with an animation from its first frame, or hidden.
     void ShowEffect(bool show, uint32_t animation);
     void HideEffect();
