@@ -29,6 +29,7 @@
 
 #include "BenchDemoGame.h"
 #include "BenchEngineTick.h"
+#include "LevelPatchWriter.h"
 #include "LevelWriter.h"
 #include "ShellStart.h"
 #include "SpriteWriter.h"
@@ -65,6 +66,7 @@
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRWaypoint.h"
@@ -693,6 +695,50 @@ void BM_PowderTrailDrawing(benchmark::State& state) {
     trail->ClearMark();
 }
 BENCHMARK(BM_PowderTrailDrawing)->Unit(benchmark::kMillisecond);
+
+// One background swap of a patch of 10 x 6 blocks (640 x 384) on a level
+// picture of 2048 x 1536, the patch inside the 1024 x 768 view, so the view
+// surface is redrawn too. Goal: within a tenth of the 16.7 ms frame; the
+// counters give its share of the frame and its ratio to the plain tick of
+// BM_EngineTick's 1,000 elements measured in the same run.
+void BM_PatchSwapBackground(benchmark::State& state) {
+    if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    const double tick = PlainTickMilliseconds();
+    QLDrawManager manager;
+    {
+        KREngine engine(&manager);
+        engine.mulLevelPictureSurface = manager.CreateSurface(2048, 1536, 16);
+        engine.mulViewSurface = manager.CreateSurface(1024, 768, 16);
+        engine.mvViewSize = QLGeoVector2D(1024.0f, 768.0f);
+        engine.mpointView = QLGeoPoint2D(100.0f, 100.0f);
+        KRFastFindGrid grid;
+        grid.SizeMap(32, 24);
+        grid.SizeLayers(1);
+        LevelWriter::Patch record;
+        record.x = 4;
+        record.y = 3;
+        record.width = 10;
+        record.height = 6;
+        record.picture = LevelWriter::JpegPlain(640, 384, 120, 110, 100);
+        const Bytes bytes = LevelWriter::PatchRecord(record);
+        QLRecordReader hunk(bytes.data(), bytes.size(), "bench", "hunk PAT ");
+        KRPatch patch;
+        if (patch.LoadFromFile(hunk, &grid) < 0) return state.SkipWithError("the patch record was refused");
+        for (auto _ : state) {
+            patch.SwapBackground();
+            Finish();
+        }
+        state.counters["frame_share"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) * 0.0167, benchmark::Counter::kIsRate |
+                                                                                     benchmark::Counter::kInvert);
+        state.counters["tick_ms"] = tick;
+        state.counters["tick_ratio"] = benchmark::Counter(static_cast<double>(state.iterations()) * tick / 1000.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        manager.DeleteSurface(engine.mulLevelPictureSurface);
+        manager.DeleteSurface(engine.mulViewSurface);
+    }
+}
+BENCHMARK(BM_PatchSwapBackground)->Unit(benchmark::kMillisecond);
 
 // A squad member for the display: says nothing.
 class HudMember : public KRElementActorPC {

@@ -45,6 +45,7 @@
 #include "game/spatial/KRGridHunks.h"
 #include "LevelAIWriter.h"
 #include "game/spatial/KRHikingGuide.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRPathFinder.h"
@@ -760,6 +761,22 @@ KRElementActorNPC* MakeVillain(KREngine& engine, KRFastFindGrid& grid, KRElement
     return villain;
 }
 
+// An applied patch switching a door of its own, with an actor of the
+// level inside.
+KRPatch* MakePatch(KREngine& engine) {
+    auto* patch = new KRPatch;
+    patch->mbUsable = patch->mbUsableAtStart = 1;
+    patch->mpSwitchedDoor = new KRDoor;
+    patch->mubAlternativeDoorFlags[0] = 1;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* actor = dynamic_cast<KRElementActor*>(element)) {
+            patch->mlistOccupants.InsertLast(actor);
+            break;
+        }
+    patch->Apply();
+    return patch;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -811,6 +828,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorNPC* civilian = MakeCivilian(*engine, *grid, npc);
     static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
     static KRBrannock* brannock = MakeBrannock(*engine, *grid, human, object);
+    static KRPatch* patch = MakePatch(*engine);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -938,6 +956,14 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return brannock->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // Read as the grid reads it, on the patch as loaded: the usable byte
+        // read first is dropped, and occupants that name no actor go.
+        {"patch",
+         [](QLFile& file) {
+             if (file.mbRead) patch->ForceReset();
+             return patch->Serialize(file);
          },
          false},
     };

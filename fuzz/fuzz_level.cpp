@@ -76,7 +76,8 @@ KRElement* MakeCharacter(KREngine&, uint16_t kind) {
     }
 }
 
-// The six characters' profiles and weapon 3, and the walker's animation.
+// The six characters' profiles and weapon 3, and the walker's animation,
+// also an effect's.
 void WriteCharacters() {
     gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
     gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
@@ -93,6 +94,11 @@ void WriteCharacters() {
                                       std::pair{"data/configuration/characters.dat", characters.Build()},
                                       std::pair{"data/characters/walker.krf", ActorWalkerSprite()}})
         FuzzFolder::Write(path, bytes.data(), bytes.size());
+    // The same frames as an effect's, for a patch's effect.
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    std::filesystem::create_directories("data/animations");
+    const Bytes walker = ActorWalkerSprite();
+    FuzzFolder::Write("data/animations/walker.krf", walker.data(), walker.size());
     KRArmsTrader::RegisterEngineCreator();
     KRPsychoanalyst::RegisterEngineCreator();
     KRElementFactory::RegisterRange(1, 6, MakeCharacter);

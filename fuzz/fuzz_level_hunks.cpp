@@ -13,7 +13,9 @@
 // no element kind is registered, so only its header and counts are read),
 // each on a grid of its own that is dropped after the input; on that grid
 // too the patrol paths ("WAYS") and, once a motion hunk gave it sectors,
-// the tactical records ("AI  ").
+// the tactical records ("AI  "). The background patches ("PAT ") are read
+// by the engine onto the grid's hunks before it is finalized, then applied,
+// undone and reset.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +28,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRLine.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 
@@ -101,6 +104,27 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
     engine.mpFastFindGrid = nullptr;
 }
 
+// The patch hunks, read by the engine onto the grid the grid's hunks
+// filled; stops at the first one refused.
+void ReadPatchHunks(const uint8_t* data, size_t size, KREngine& engine, KRFastFindGrid& grid) {
+    constexpr uint32_t kPatches = KRGridHunks::Tag("PAT ");
+    engine.mpFastFindGrid = &grid;
+    QLRecordReader file(data, size, "fuzz.krd", "level");
+    while (file.Left() > 0) {
+        uint32_t tag = 0, length = 0;
+        if (!file.Read(tag) || !file.Read(length)) break;
+        QLRecordReader hunk(file, "hunk " + QLRecordReader::TagText(tag), length);
+        if (hunk.Failed()) break;
+        if (tag != kPatches) {
+            if (!hunk.Skip(length)) break;
+            continue;
+        }
+        const int consumed = engine.LoadPatchFromFile(hunk);
+        if (consumed < 0 || static_cast<uint64_t>(consumed) != length || hunk.Consumed() != length) break;
+    }
+    engine.mpFastFindGrid = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -123,7 +147,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KRFastFindGrid grid;
     grid.SizeMap(8, 8);
     QLRecordReader file(data, size, "fuzz.krd", "level");
-    if (!KRGridHunks::ReadHunks(file, grid, engine->marrayElements) || !grid.Finalize()) return 0;
+    if (!KRGridHunks::ReadHunks(file, grid, engine->marrayElements)) return 0;
+    if (grid.IsLoading()) ReadPatchHunks(data, size, *engine, grid);
+    if (!grid.Finalize()) return 0;
+    for (KRPatch* patch : grid.mArrayPatches) {
+        patch->Apply();
+        patch->Apply();
+        patch->ForceReset();
+    }
     for (uint16_t layer = 0; layer <= grid.muwNumberOfLayers; ++layer) {
         KRSector* sector = nullptr;
         for (float x : {-5.0f, 0.0f, 100.0f, 511.0f, 600.0f}) grid.GetSector(QLGeoPoint2D(x, 100.0f), layer, sector);

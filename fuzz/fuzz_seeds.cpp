@@ -134,6 +134,22 @@ debriefing 504 0 1
 debriefing2 2
 )";
 
+// A wall patch over the fixture's yard; with an element, the level's first.
+const char kPatchHunk[] = R"(hunk PAT
+patch 1,1 2,1 parameter=0xFFFF reference=100,100
+masks unapplied 0/0
+obstacles applied 1
+walkable applied 64,64 64,128 192,128 192,64
+obstacle unapplied 100,100 100,120 150,120 150,100
+trigger 64,130 64,190 192,190 192,130
+second 64,130 64,190 192,190
+)";
+
+std::string PatchWithElement() {
+    std::string text = kPatchHunk;
+    return text.replace(text.find("parameter="), 10, "element=0,1,1,1 parameter=");
+}
+
 void PutLevelHunks() {
     const struct {
         const char* name;
@@ -157,6 +173,9 @@ void PutLevelHunks() {
                                                                       9, "hunk JUMP cut=3")},
         {"ai count", kLevelHunks + std::string(kTwoLayerGridAI).replace(std::string(kTwoLayerGridAI).find("hunk AI"),
                                                                         7, "hunk AI cut=1")},
+        {"patch", kLevelHunks + kPatchHunk},
+        {"patch version", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT version=9")},
+        {"patch cut", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT cut=40")},
     };
     for (const auto& level : levels) {
         Bytes bytes;
@@ -205,6 +224,8 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                        "character 3 walker walk 200,150 direction=8 action=16\n"
                        "character 4 walker walk 300,200 action=33\nhunk CART\n"},
         {"character-cut", "hunk ELEM\nelement 0x0002 0600\n"},
+        {"patch", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\neffect walker walk 100,100 height=4\n" +
+                      kLevelHunks + PatchWithElement()},
         {"pellam", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                    "character 2 walker walk 100,100 action=0 alternate=walker,walk box=0,0,8,4 altbox=0,0,8,4\n"
                    "character 1 walker walk 200,150 action=7\nhunk CART\n"},

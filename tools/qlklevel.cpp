@@ -21,7 +21,8 @@
 //                                       character records of the element
 //                                       hunk; the patrol paths, tactical
 //                                       records, jump areas and script
-//                                       objects with their counts
+//                                       objects with their counts; the
+//                                       background patches record by record
 //   qlklevel strings TEXT OUT.stf       a level's script strings in another
 //                                       language: one a line of TEXT (UTF-8,
 //                                       "#" lines are comments), written in
@@ -36,6 +37,7 @@
 #include "Latin1.h"
 #include "LevelDescription.h"
 #include "LevelWriter.h"
+#include "engine/QLPictureJpeg.h"
 #include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -383,6 +385,54 @@ bool DumpTactical(QLRecordReader& body, KREngine& engine, uint32_t length) {
     return true;
 }
 
+// The background patches: each record's rectangle, flags, element, picture
+// and lists, read field by field.
+bool DumpPatches(QLRecordReader& body) {
+    uint32_t version = 0;
+    uint16_t count = 0;
+    if (!body.Read(version) || !body.Read(count)) return false;
+    std::printf(", version %u, %u patches\n", version, count);
+    if (version != 10) return body.Fail("patches of version %u", version);
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t usable = 0, hasElement = 0, show = 0, animate = 0, showApplied = 0, noLines = 0, reversible = 0;
+        uint16_t element = 0, layer = 0, parameter = 0, x = 0, y = 0, width = 0, height = 0;
+        if (!body.Read(usable) || !body.Read(hasElement)) return false;
+        if (hasElement && (!body.Read(show) || !body.Read(animate) || !body.Read(showApplied) || !body.Read(element)))
+            return false;
+        if (!body.Read(noLines) || !body.Read(layer) || !body.Read(parameter) || !body.Read(reversible) ||
+            !body.Read(x) || !body.Read(y) || !body.Read(width) || !body.Read(height))
+            return false;
+        QLPictureJpeg picture;
+        if (!picture.LoadFromRecord(body, "patch picture") || !picture.IsValid()) return false;
+        std::printf("  patch %u: blocks (%u, %u) %u x %u, layer %u, parameter %u, %s, %s, %s", i, x, y, width, height,
+                    layer, parameter, usable ? "usable" : "unusable", (reversible & 1) ? "reversible" : "irreversible",
+                    noLines ? "no trigger lines" : "trigger lines");
+        if (hasElement)
+            std::printf(", element %u (show %u, transition %u, show applied %u)", element, show, animate, showApplied);
+        std::printf(", picture %u x %u", picture.GetWidth(), picture.GetHeight());
+        for (const char* what : {"masks", "applied masks"}) {
+            uint16_t n = 0;
+            if (!body.Read(n) || !body.CheckCount(n, 4, what) || !body.Skip(4u * n)) return false;
+            std::printf(", %u %s", n, what);
+        }
+        for (const char* what : {"obstacles", "applied obstacles"}) {
+            uint16_t n = 0;
+            if (!body.Read(n) || !body.CheckCount(n, 2, what) || !body.Skip(2u * n)) return false;
+            std::printf(", %u %s", n, what);
+        }
+        std::printf("\n   ");
+        for (const char* what : {"walkable", "applied walkable", "obstacle", "applied obstacle", "trigger", "second"}) {
+            uint16_t n = 0;
+            if (!body.Read(n) || !body.CheckCount(n, 4, what) || !body.Skip(4u * n)) return false;
+            std::printf(" %s %u,", what, n);
+        }
+        int16_t rx = 0, ry = 0;
+        if (!body.Read(rx) || !body.Read(ry)) return false;
+        std::printf(" reference (%d, %d)\n", rx, ry);
+    }
+    return body.Left() == 0 || body.Fail("%llu bytes after the patches", static_cast<unsigned long long>(body.Left()));
+}
+
 int Dump(const char* path, const char* size) {
     unsigned width = 64, height = 64;
     if (size != nullptr && (std::sscanf(size, "%ux%u", &width, &height) != 2 || width == 0 || height == 0 ||
@@ -446,6 +496,15 @@ int Dump(const char* path, const char* size) {
             const bool read = DumpTactical(body, engine, length);
             engine.mpFastFindGrid = nullptr;
             if (!read) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("PAT ")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk PAT ");
+            if (!DumpPatches(body)) {
+                std::printf(", patches refused (see the report above)\n");
                 ok = false;
                 break;
             }

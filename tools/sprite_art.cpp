@@ -19,7 +19,8 @@
 // the level; a tequila bottle ("bottle"), and a Gatling gun on a raised
 // loft by night ("loft_gun", 16 directions, its seat behind it). And fx_bottle.sprite, the bottle on a fence post that
 // Level_01's script target shows (standing and shattered), and
-// fx_lantern.sprite, a lit lantern.
+// fx_lantern.sprite, a lit lantern. And fx_wall.sprite, a stretch of wall
+// that collapses when Level_02's wall patch is blown (rows 148 to 150).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -1561,6 +1562,71 @@ bool WriteBottleAndLantern(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- the collapsing wall (Level_02's wall patch) -------------------------------------
+
+// fx_wall: a 100-unit stretch of the mill yard's back wall, 90 high, seen
+// from the yard (its foot runs down to the right, 2:1), lit from the left:
+// standing (animation 148), crumbling into a heap under a cloud of dust
+// (149, six frames) and the heap left (150). Frame k of the fall.
+Rows CollapsingWall(int k) {
+    constexpr int kWallW = 112, kWallH = 160;
+    Rows rows = Blank(kWallW, kWallH);
+    const float standing = std::max(0.0f, 90.0f * (1.0f - k / 5.0f));
+    const float heap = 5.0f * std::min(k, 5);
+    auto foot = [](int x) { return 100.0f + (x - 4) / 2.0f; };
+    for (int x = 4; x <= 104; ++x) {
+        const float base = foot(x);
+        // The face: courses of stone 10 high, bonded, mortar dark.
+        const float broken = standing - (k > 0 ? 6.0f * std::fabs(std::sin(x * 0.21f + k)) : 0.0f);
+        for (int y = static_cast<int>(base - broken); y <= static_cast<int>(base); ++y) {
+            const float z = base - y;
+            const int course = static_cast<int>(z / 10.0f);
+            const float along = x + (course % 2) * 9.0f;
+            const bool mortar = std::fmod(z, 10.0f) < 1.2f || std::fmod(along, 18.0f) < 1.3f;
+            const char lit = x < 30 ? 'A' : 'a';
+            Put(rows, x, y, mortar ? 'k' : (std::fmod(along * 0.7f + z, 7.0f) < 1.0f ? 'a' : lit));
+        }
+        if (standing > 0 && k == 0) Put(rows, x, static_cast<int>(base - broken) - 1, 'A');  // the coping
+        // The heap of fallen stones at the foot, higher in the middle.
+        const float t = (x - 54.0f) / 54.0f;
+        const float mound = heap * (1.0f - t * t) + (heap > 0 ? 2.0f * std::sin(x * 1.3f) : 0.0f);
+        for (int y = static_cast<int>(base - mound); y <= static_cast<int>(base + heap * 0.3f); ++y)
+            if (mound > 0) Put(rows, x, y, (x + y) % 4 == 0 ? 'k' : ((x * 3 + y) % 5 < 2 ? 'A' : 'g'));
+    }
+    // Stones in the air and the dust rising while the wall falls.
+    if (k > 0 && k < 6) {
+        for (int i = 0; i < 9; ++i) {
+            const int sx = 10 + (i * 37 + k * 5) % 90;
+            const int sy = static_cast<int>(foot(sx) - standing - 12 + k * 6 + (i * 13) % 20);
+            for (int dy = 0; dy < 3; ++dy)
+                for (int dx = 0; dx < 4; ++dx) Put(rows, sx + dx, sy + dy, dy == 0 ? 'A' : 'g');
+        }
+        const float cloud = 20.0f + 10.0f * k;
+        for (int y = 0; y < kWallH; ++y)
+            for (int x = 0; x < kWallW; ++x) {
+                const float dx = (x - 56.0f) / (cloud * 1.4f), dy = (y - (foot(x) - 20.0f)) / cloud;
+                if (dx * dx + dy * dy < 1.0f && (x * 7 + y * 3 + k) % (2 + k / 2) == 0)
+                    Put(rows, x, y, 's');
+            }
+    }
+    return rows;
+}
+
+bool WriteCollapsingWall(const fs::path& folder) {
+    std::ofstream out(folder / "fx_wall.sprite");
+    out << "# fx_wall: painted by sprite_art; the frame's corner is the sprite point\n"
+        << "palette A 0x6B90\npalette a 0x52AC\npalette k 0x2987\npalette g 0x424A\npalette s 0x001F\n";
+    for (int k = 0; k <= 6; ++k) {
+        const Rows rows = CollapsingWall(k);
+        out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+    }
+    out << "profile play\nrow 0\nuse 0 8 0\nrow 148\nuse 0 8 0\nrow 149\n";
+    for (int k = 1; k <= 6; ++k) out << "use " << k << " 3 0\n";
+    out << "row 150\nuse 6 8 0\n";
+    return static_cast<bool>(out);
+}
+
 // --- the villain (Level_02's guards) -----------------------------------------------
 namespace {
 
@@ -1913,6 +1979,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteBottleAndLantern(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write the bottle and the lantern in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteCollapsingWall(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the collapsing wall in %s\n", argv[1]);
         return 1;
     }
     if (!WriteObjects(folder)) {

@@ -50,13 +50,16 @@
 #include "game/sound/KRSoundCacheEntry.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorJump.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSectorSurround.h"
 #include "game/spatial/KRSeekPoint.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRCoverLine.h"
 #include "game/spatial/KRRallyPoint.h"
@@ -1265,6 +1268,49 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
             EXPECT_GT(std::sqrt(d.SquareNorm()), villain->mView.muwMaxRadius + 100.0f) << villain->mulCharacterID;
         }
     }
+}
+
+// Level_02's wall patch: the stretch of back wall before the old passage
+// falls (its effect plays rows 148 to 150 of "fx_wall") and the blown
+// wall's picture replaces it; the keg's spot lies in its area without
+// trigger lines, where a blast applies it.
+TEST_F(DemoDataTest, TheMillYardsWallPatchOpensThePassage) {
+    ScriptedLevel level("Level_02");
+    mLog.Clear();
+    KREngine engine(&mManager, nullptr);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    KRPatch* patch = engine.mpFastFindGrid->mArrayPatches[0];
+    EXPECT_EQ(patch->mbIrreversible, 1);
+    EXPECT_EQ(patch->mPosition, QLGeoPoint2D(1280, 384));
+    EXPECT_EQ(patch->muwWidth, 192);
+    EXPECT_EQ(patch->muwHeight, 256);
+    ASSERT_NE(patch->mpTriggerSector, nullptr);
+    EXPECT_EQ(patch->mpTriggerSector->mulType, 0x104u);
+    EXPECT_TRUE(patch->mpTriggerSector->IsInside_p(QLGeoPoint2D(1345, 595))) << "the keg's spot";
+    auto* wall = dynamic_cast<KRElementFX*>(patch->mpElement);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FALSE(wall->IsToBeDisplayed()) << "hidden until it falls";
+    for (uint32_t animation : {148u, 149u, 150u})
+        EXPECT_NE(wall->mpSprite->marrayRowOfAnimation[static_cast<int>(animation)], KRSprite::kNoRow) << animation;
+    ASSERT_EQ(patch->mlistObstaclesUnapplied.Count(), 1);
+    KRSightObstacle* stretch = patch->mlistObstaclesUnapplied[0];
+    EXPECT_EQ(stretch->mbActive, 1);
+
+    const std::vector<uint16_t> before = Read(engine.mulLevelPictureSurface);
+    const std::vector<uint16_t> picture = Read(patch->mulSurface);
+    EXPECT_NE(picture[96 * 192 + 70], before[480 * 2400 + 1350]) << "the blown wall differs from the wall";
+    patch->Apply();
+    EXPECT_TRUE(wall->IsToBeDisplayed()) << "falling";
+    int ticks = 0;
+    for (; ticks < 100 && !patch->mbApplied; ++ticks) wall->Hourglass();
+    EXPECT_GT(ticks, 5);
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_FALSE(wall->IsToBeDisplayed());
+    EXPECT_EQ(stretch->mbActive, 0) << "the passage can be seen into";
+    EXPECT_EQ(Pixel(engine.mulLevelPictureSurface, 1350, 480), picture[96 * 192 + 70]);
+    patch->Apply();
+    EXPECT_EQ(patch->mbApplied, 1) << "a blown wall stays down";
 }
 
 // Level_02's data for fights and searches: the gunner manning the

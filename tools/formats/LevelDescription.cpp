@@ -11,6 +11,7 @@
 
 #include "DialogueWriter.h"
 #include "LevelAIDescription.h"
+#include "LevelPatchDescription.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
 #include "PictureSixteenWriter.h"
@@ -149,6 +150,7 @@ struct Hunk {
     DialogueWriter::Hunk dialogues;
     std::vector<Point> fires;  // the fire effects, which light the ground
     LevelAIDescription::Hunk ai;  // WAYS, AI, JUMP, SCRP
+    LevelPatchDescription::Hunk patches;  // PAT
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -427,6 +429,7 @@ Bytes Body(const Hunk& h) {
         }
     }
     if (LevelAIDescription::Handles(h.tag)) w.Raw(LevelAIDescription::Body(h.tag, h.ai, h.version));
+    if (h.tag == "PAT ") w.Raw(LevelPatchDescription::Body(h.patches, h.version));
     w.Raw(h.raw);
     Bytes body = w.bytes();
     body.resize(body.size() - std::min<size_t>(h.cut, body.size()));
@@ -482,6 +485,34 @@ scene::Scene SceneOf(const std::vector<Hunk>& hunks, uint16_t width, uint16_t he
         for (const Point& fire : h.fires) s.fires.push_back({static_cast<float>(fire.x), static_cast<float>(fire.y)});
     }
     return s;
+}
+
+// The picture of a blown patch: the scene painted with the sight obstacle
+// left out and its footprint strewn with rubble, cut to the patch.
+bool PaintBlownPatch(const std::vector<Hunk>& hunks, const Background& b, LevelPatchDescription::Patch& patch) {
+    scene::Scene s = SceneOf(hunks, b.width, b.height);
+    if (*patch.blown >= s.solids.size()) return false;
+    const scene::Solid wall = s.solids[*patch.blown];
+    s.solids.erase(s.solids.begin() + *patch.blown);
+    s.obstacles.push_back(wall.outline);
+    const scene::Painted painted = scene::Paint(s, 8, 8);
+    LevelWriter::Patch& r = patch.record;
+    const int width = r.width * 64, height = r.height * 64;
+    std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+    const PictureSixteenWriter& picture = painted.picture;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int px = r.x * 64 + x, py = r.y * 64 + y;
+            const uint16_t p = px < picture.Width() && py < picture.Height()
+                                   ? picture.Pixels()[static_cast<size_t>(py) * picture.Width() + px]
+                                   : 0;
+            uint8_t* out = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+            out[0] = static_cast<uint8_t>(((p >> 11) & 0x1F) * 255 / 31);
+            out[1] = static_cast<uint8_t>(((p >> 5) & 0x3F) * 255 / 63);
+            out[2] = static_cast<uint8_t>((p & 0x1F) * 255 / 31);
+        }
+    r.picture = LevelWriter::JpegPicture(static_cast<uint16_t>(width), static_cast<uint16_t>(height), rgb);
+    return !r.picture.empty();
 }
 
 // A mask's box and picture from the pixels its sight obstacle covers.
@@ -1144,6 +1175,9 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             } else {
                 return fail("unknown DLGS line \"" + keyword + "\"");
             }
+        } else if (h.tag == "PAT ") {
+            std::string why;
+            if (!LevelPatchDescription::ParseLine(tokens, h.patches, why)) return fail(why);
         } else if (LevelAIDescription::Handles(h.tag)) {
             std::string why;
             if (!LevelAIDescription::ParseLine(h.tag, tokens, h.ai, why)) return fail(why);
@@ -1166,6 +1200,13 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             return fail(why);
         }
         files.backgroundName = b.name;
+        // A blown patch shows the background with its wall knocked down.
+        for (Hunk& patchHunk : hunks)
+            for (LevelPatchDescription::Patch& patch : patchHunk.patches.patches)
+                if (patch.blown && !PaintBlownPatch(hunks, b, patch)) {
+                    number = 0;
+                    return fail("a patch blows sight obstacle " + std::to_string(*patch.blown) + ", which is not there");
+                }
         for (Hunk& masks : hunks)
             for (std::vector<Mask>& layer : masks.masks)
                 for (Mask& m : layer)

@@ -134,6 +134,7 @@
 //   CART:  vehicle HEX...             a vehicle's record
 //   WAYS, AI, JUMP, SCRP: the patrol paths, tactical records, jump areas
 //          and script objects (LevelAIDescription.h)
+//   PAT:   the background patches (LevelPatchDescription.h)
 //
 // Outside or inside hunks:
 //   string TEXT                       a script string of the level (".stf"),

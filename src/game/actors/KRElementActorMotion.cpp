@@ -18,11 +18,14 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRLineDisplayOrder.h"
+#include "game/spatial/KRLinePatch.h"
 #include "game/spatial/KRLineScript.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMaterial.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorPlane.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -509,7 +512,23 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
             // Carried bodies, attached objects and riders take it with
             // their classes.
             sprite.mlDisplayOrderBias = order->GetDisplayOrderBias(here, false);
-    // Patch and railroad lines come with their sectors.
+    // Playable characters walking into a usable patch's trigger area apply
+    // it; the last one out takes it back.
+    if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
+        auto* border = dynamic_cast<KRLinePatch*>(line);
+        KRPatch* patch = border != nullptr ? border->mpPatch : nullptr;
+        if (patch != nullptr && patch->mbUsable) {
+            if (EndsInside(patch->mpTriggerSector, from, here)) {
+                patch->Enter(this);
+                if (!patch->mbApplied) patch->Apply();
+            } else {
+                patch->Leave(this);
+                if (patch->mbApplied && (patch->mlistOccupants.IsEmpty() || patch->mlistOccupants[0] == nullptr))
+                    patch->Apply();
+            }
+        }
+    }
+    // Railroad lines come with their sectors.
     if ((line->mulType & kLineScript) != 0) {
         auto* script = dynamic_cast<KRLineScript*>(line);
         if (script != nullptr) {
@@ -611,7 +630,7 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
             DisableAllActions();
         }
     }
-    // A door's patch comes with the patches.
+    if (door->mpPatch != nullptr) return door->mpPatch->Apply();
     return 0;
 }
 

@@ -26,7 +26,9 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -116,6 +118,7 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
     if (!plain) return false;
 
     mwFocusedSector = -1;
+    mpFocusedPatch = nullptr;
     muwCursorLayer = 0;
     muwMousePointer = kArrow;
     const QLGeoBoundingBox2D noBox;
@@ -177,6 +180,18 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                     choose(riding ? noWay : kArrow, !riding);
                 else
                     choose(riding ? noWay : kLift, !riding);
+            }
+            if ((type & KRsectorTypePatch) != 0) {
+                // A patch under the cursor: its layer and sector, and the
+                // pointer of the door it switches.
+                const auto* area = dynamic_cast<const KRSectorPatch*>(sector);
+                if (KRPatch* patch = area != nullptr ? area->mpPatch : nullptr) {
+                    mpFocusedPatch = patch;
+                    muwCursorLayer = patch->muwLayer;
+                    mwFocusedSector = static_cast<int16_t>(patch->muwParameter);
+                    mbClickTargetValid = 1;
+                    muwMousePointer = static_cast<uint16_t>(ChooseMousePointerForDoor(input, patch->mpSwitchedDoor));
+                }
             }
             if ((type & KRsectorTypeDoor) != 0) {
                 mbClickTargetValid = 1;

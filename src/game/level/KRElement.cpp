@@ -9,6 +9,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/level/KRElementFXInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -152,6 +153,8 @@ float KRElement::GetRadius() const { return mpSprite->mfRadius; }
 KRPositionInterface* KRElement::GetPositionInterface() { return mpSprite; }
 
 KRElementInterface* KRElementInterfaceOf(KRElement* element) { return element; }
+
+KRPatchEffectInterface* KRPatchEffectOf(KRElement* element) { return dynamic_cast<KRElementFXInterface*>(element); }
 
 KRFastFindGrid* KRElement::GetGrid() const {
     return mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;

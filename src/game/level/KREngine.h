@@ -137,6 +137,9 @@ public:
     // combat and seek records, the villains' surround rings and the horse
     // parkings. Every list is emptied first (defined with the NPCs).
     int LoadTacticalInfosFromFile(QLRecordReader& hunk);
+    // The patch hunk ("PAT "): version 10, a count, the patch records, each
+    // handed to the grid on its layer.
+    int LoadPatchFromFile(QLRecordReader& hunk);
     // Empties the NPCs' tactical lists, the surround rings and the
     // parkings (defined with the NPCs).
     void DestroyTacticalLists();
@@ -402,6 +405,10 @@ public:
     // turn red on one record per path; a box gets a red record of its own.
     void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) override;
     void AddBadBoxToDisplay(const QLGeoBoundingBox2D& box);
+    // What a background patch redraws.
+    uint32_t GetBackgroundSurface() const override { return mulLevelPictureSurface; }
+    uint32_t GetViewSurface() const override { return mulViewSurface; }
+    bool GetView(float& x, float& y, float& width, float& height, float& zoom) const override;
 
     // The level data drawn over the view for the developers: each on the
     // target surface, clipped to the view box (level coordinates), shifted
@@ -710,6 +717,7 @@ public:
     uint8_t mbDisplayEnabled = 1;    // cleared for the length of a cut-scene
     KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
+    KRPatch* mpFocusedPatch = nullptr;  // the patch under the pointer, or none
     QLList<QLGeoPoint3D> mlistShotTraces;
     QLList<QLGeoPoint3D> mlistNextShotTraces;
 
@@ -1178,6 +1186,9 @@ private:
     bool FlashDue() const;
     // The selected characters' marks and doors, and the door under the pointer.
     void DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
+    // The door of the focused door sector: its building's doors, or its
+    // sector filled.
+    void DisplayFocusedDoor(uint32_t surface, const QLGeoBoundingBox2D& viewBox);
     void DrawShotTraces(const QLGeoBoundingBox2D& viewBox);
     void RefreshElement(KRElement* element, uint32_t surface, const QLGeoBoundingBox2D& viewBox,
                         const KRrawInput& input, uint32_t flags);

@@ -21,9 +21,11 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
@@ -387,6 +389,20 @@ void KREngine::DisplaySelectionAndDoors(uint32_t surface, const QLGeoBoundingBox
         DisplayAllDoors(surface, viewBox, mfZoom);
         return;
     }
+    DisplayFocusedDoor(surface, viewBox);
+    // The focused patch is highlighted by its effect this pass, with the
+    // doors of the side its door leads to.
+    if (mpFocusedPatch == nullptr) return;
+    mpFocusedPatch->mbHighlight = 1;
+    const KRDoor* door = mpFocusedPatch->mpSwitchedDoor;
+    if (door == nullptr) return;
+    KRSector* side = door->mpSecondSector;
+    if (side != nullptr && side->mswNumber == mwFocusedSector) side = door->mpFirstSector;
+    if (auto* area = dynamic_cast<KRSectorMotionArea*>(side))
+        area->DisplayDoors(mpDrawManager, surface, viewBox, mfZoom, kDoorColour);
+}
+
+void KREngine::DisplayFocusedDoor(uint32_t surface, const QLGeoBoundingBox2D& viewBox) {
     if (mwFocusedSector < 0 || mpFastFindGrid == nullptr) return;
     KRSector* sector = mpFastFindGrid->GetSector(static_cast<uint16_t>(mwFocusedSector));
     if (sector == nullptr || (sector->mulType & KRsectorTypeDoor) == 0) return;
@@ -494,6 +510,9 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     DisplayHidePoints(viewBox, mfZoom);
     DisplayNoises(viewBox, mfZoom);
     if (KRElementActorNPCInterface::IsAttributeDisplayOn()) KRElementActorNPCInterface::SetDebugView(viewBox, mfZoom);
+    // A patch is highlighted for one pass only.
+    if (mpFastFindGrid != nullptr)
+        for (KRPatch* patch : mpFastFindGrid->mArrayPatches) patch->mbHighlight = 0;
     DrawShotTraces(viewBox);
     DisplayDebugOverlays(surface, viewBox, mfZoom);
 }

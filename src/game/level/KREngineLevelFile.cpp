@@ -26,6 +26,7 @@
 #include "game/spatial/KRElementInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSequenceManagerInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -44,8 +45,7 @@ struct HunkInfo {
     const char* console;
 };
 
-// The hunks whose readers exist. "PAT " is skipped like unknown hunks until
-// its reader comes.
+// The hunks whose readers exist.
 constexpr HunkInfo kHunks[] = {
     {Tag("BGND"), 169, "Loading background"},
     {Tag("ELEM"), 171, "Loading elements"},
@@ -58,6 +58,7 @@ constexpr HunkInfo kHunks[] = {
     {Tag("MAT "), 178, "Loading material from file"},
     {Tag("LIFT"), 179, "Loading lifts from file"},
     {Tag("BUIL"), 180, "Loading buildings from file"},
+    {Tag("PAT "), 170, "Loading background patch"},
     {Tag("SCRP"), 182, "Loading script stuff from file"},
     {Tag("AI  "), 183, "Loading tactical from file"},
     {Tag("JUMP"), 184, "Loading jump-on-horse stuff."},
@@ -250,6 +251,7 @@ bool KREngine::ReadHunks(QLRecordReader& level) {
             else if (tag == Tag("BUIL")) consumed = mpFastFindGrid->LoadBuildingsFromFile(hunk, marrayElements);
             else if (tag == Tag("JUMP")) consumed = mpFastFindGrid->LoadJumpStuffFromFile(hunk);
             else if (tag == Tag("SCRP")) consumed = mpFastFindGrid->LoadScriptObjectsFromFile(hunk);
+            else if (tag == Tag("PAT ")) consumed = LoadPatchFromFile(hunk);
         }
         if (consumed < 0 || hunk.Failed()) {
             if (!hunk.Failed()) hunk.Fail("the hunk was refused");
@@ -360,6 +362,35 @@ int KREngine::LoadBackgroundFromFile(QLRecordReader& hunk) {
         if (mulMinimapSurface != 0) minimap.SaveToSurface(mpDrawManager, mulMinimapSurface);
     }
     return static_cast<int>(hunk.Consumed());
+}
+
+int KREngine::LoadPatchFromFile(QLRecordReader& hunk) {
+    const uint64_t begin = hunk.Consumed();
+    // Another version's records would be misread: the hunk is refused.
+    if (!CheckVersion(hunk, KRPatch::kVersion, "Hunk Patch")) return -1;
+    uint16_t count = 0;
+    if (!hunk.Read(count)) return -1;
+    for (unsigned i = 0; i < count; ++i) {
+        auto* patch = new KRPatch;
+        if (patch->LoadFromFile(hunk, mpFastFindGrid) < 0) {
+            delete patch;
+            return -1;
+        }
+        if (!mpFastFindGrid->AddPatch(patch, patch->muwLayer, true)) {
+            if (!hunk.Failed()) hunk.Fail("patch %u cannot be filed", i);
+            return -1;
+        }
+    }
+    return static_cast<int>(hunk.Consumed() - begin);
+}
+
+bool KREngine::GetView(float& x, float& y, float& width, float& height, float& zoom) const {
+    x = mpointView.x;
+    y = mpointView.y;
+    width = mvViewSize.x;
+    height = mvViewSize.y;
+    zoom = mfZoom;
+    return mvViewSize.x > 0.0f && mvViewSize.y > 0.0f;
 }
 
 int KREngine::LoadMotionFromFile(QLRecordReader& hunk) {

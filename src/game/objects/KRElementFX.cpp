@@ -13,7 +13,11 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/sound/KRPlayerProfileManagerInterface.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
@@ -117,7 +121,8 @@ void KRElementFX::PrepareRestoreSurface() {
 // --- drawing -------------------------------------------------------------------
 
 bool KRElementFX::IsToBeDisplayed() const {
-    if (!mbInPlay) return false;
+    // Hidden by its patch between changes.
+    if (!mbInPlay || !mbShown) return false;
     const bool groundEffect = !mbAlwaysDrawn && mpPatch == nullptr && mpSprite->mPosition3D.z == 0.0f &&
                               (mulType & 7) == 0;
     return !groundEffect || EffectsShown();
@@ -141,6 +146,7 @@ const KRChange* KRElementFX::Refresh(uint32_t surface, float zoom, const QLGeoBo
         WipeBackground();
     } else if (mpSprite->IsOnScreen(view, zoom)) {
         DrawFrame(surface, zoom, view, false);
+        if (mpPatch != nullptr && mpPatch->mbHighlight) HighlightPatch();
     }
     return result;
 }
@@ -164,7 +170,7 @@ bool KRElementFX::DrawFrame(uint32_t target, float zoom, const QLGeoBoundingBox2
 }
 
 void KRElementFX::BlitToBackground(uint32_t background, float zoom, const QLGeoBoundingBox2D& view, uint32_t) {
-    if (!mbInPlay) return;
+    if (!mbInPlay || !mbShown) return;
     if (mpPatch == nullptr && mpSprite->mPosition3D.z == 0.0f && !EffectsShown()) return;
     if (mbPainted && mulRestoreSurface != kNoRestoreSurface && mpSprite->IsEmptyFrame()) {
         WipeBackground();
@@ -185,6 +191,13 @@ void KRElementFX::WipeBackground() {
         draw->Blit(mulRestoreSurface, &mboxRestore, engine->mulLevelPictureSurface, &placed, 0);
     }
     mbPainted = 0;
+}
+
+void KRElementFX::HighlightPatch() const {
+    if (!mpPatch->mbTransitionPending)
+        if (const KRSectorPatch* sector = mpPatch->GetCurrentSector()) sector->DisplayAlpha(0x60D0, 96, false);
+    if (mpPatch->mpSwitchedDoor != nullptr && mpPatch->mpSwitchedDoor->mpSectorDoor != nullptr)
+        mpPatch->mpSwitchedDoor->mpSectorDoor->DisplayAlpha(0x60D0, 96, false);
 }
 
 void KRElementFX::RestoreBackground() {
@@ -222,10 +235,33 @@ bool KRElementFX::GenerateRestoreBlitBox(const QLGeoBoundingBox2D& view, float z
 // --- ticks and saved games -------------------------------------------------------
 
 bool KRElementFX::Hourglass() {
-    // Patch-driven playback (backwards, completing the patch) comes with
-    // patches; an effect without one loops forwards.
-    if (mbInPlay) mpSprite->PerformVirginIncrement(KRframeProgressionLoop);
+    if (!mbInPlay) return true;
+    if (mpPatch == nullptr) {
+        mpSprite->PerformVirginIncrement(KRframeProgressionLoop);
+        return true;
+    }
+    // Undoing plays the change backwards.
+    const bool waiting = mpPatch->mbTransitionPending != 0;
+    const KRframeProgression progression =
+        waiting && mpPatch->mbApplied ? KRframeProgressionBackwards : KRframeProgressionLoop;
+    if (mpSprite->PerformVirginIncrement(progression) == KRSprite::kEnded && waiting) {
+        mpPatch->mbTransitionPending = 0;
+        mpPatch->ApplyFinal();
+    }
     return true;
+}
+
+void KRElementFX::ShowPatchAnimation(uint32_t animation, bool fromLast) {
+    mbShown = 1;
+    KRSprite& sprite = *mpSprite;
+    if (animation < static_cast<uint32_t>(sprite.marrayRowOfAnimation.Count())) {
+        const uint16_t first = sprite.marrayRowOfAnimation[static_cast<int>(animation)];
+        // An effect without that row keeps the one it plays.
+        if (first != KRSprite::kNoRow) sprite.muwRow = static_cast<uint16_t>(first + sprite.muwDirection);
+    }
+    sprite.mulAnimation = animation;
+    sprite.muwFrame = 0;
+    sprite.ResetSpriteFrame(fromLast);
 }
 
 bool KRElementFX::Serialize(QLFile& file) {

@@ -3,8 +3,8 @@
 // belongs to the background: it can be painted into the level picture,
 // for which it keeps a copy of the background under it, so that an empty
 // frame of its row wipes the painting out again. An effect may belong to
-// a level patch, whose change it plays (the patch link stays null until
-// patches come).
+// a level patch, whose change it plays: it runs the change's row backwards
+// while the patch is undone and completes the patch at the row's end.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,12 @@ public:
 
     void BlitToBackground(uint32_t background, float zoom, const QLGeoBoundingBox2D& view, uint32_t) override;
     // Copies the saved background back over the painting at once.
-    void RestoreBackground();
+    void RestoreBackground() override;
+    // The patch's calls.
+    void LinkPatch(KRPatch* patch) override { mpPatch = patch; }
+    void ShowPatchAnimation(uint32_t animation, bool fromLast) override;
+    void HidePatchEffect() override { mbShown = 0; }
+    bool SerializePatchEffect(QLFile& file) override { return Serialize(file); }
     // Source (in the restore surface) and destination (on screen) of the
     // part of the restore box that the view shows at the zoom.
     bool GenerateRestoreBlitBox(const QLGeoBoundingBox2D& view, float zoom, QLGeoBoundingBox2D& source,
@@ -78,6 +83,9 @@ protected:
     bool DrawFrame(uint32_t target, float zoom, const QLGeoBoundingBox2D& view, bool toMap);
 
 private:
+    // Fills the patch's current area and its door's area while the level
+    // view highlights the patch.
+    void HighlightPatch() const;
     // The restore box and surface of a ground effect, with the background
     // under it.
     void PrepareRestoreSurface();

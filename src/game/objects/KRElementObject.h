@@ -128,6 +128,8 @@ public:
     // The TNT keg's blast: the people, targets, NPCs and animals around,
     // and the background patches under it.
     void Explode();
+    // Applies the background patches whose areas hold the object.
+    void ApplyPatchesOfBlast();
     // Warns the animals in an explosive's danger box and remembers them.
     void YouWillNotKillAnyAnimalsWillYou();
     // The all clear to every animal warned, once per warning.

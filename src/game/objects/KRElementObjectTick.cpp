@@ -21,7 +21,9 @@
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -181,9 +183,30 @@ void KRElementObject::Explode() {
     KRElementActor::Explosion(this, 400, 80, 200);
     const QLGeoVector3D& at = mpSprite->mPosition3D;
     KRElementTarget::BlastAlert(QLGeoPoint3D(at.x, at.y, at.z), 200, this);
-    // The NPCs' hearing and the background patches come with their
-    // classes; the patch sectors are already found here, off the map none.
+    // The NPCs' hearing comes with their classes.
     GiveAllClearToAllAnimals();
+    ApplyPatchesOfBlast();
+}
+
+void KRElementObject::ApplyPatchesOfBlast() {
+    // The blast opens the background patches whose area holds the object:
+    // the patch sectors of its block, those without trigger lines.
+    KRFastFindGrid* grid = GetGrid();
+    if (grid == nullptr || !grid->IsReady()) return;
+    const QLGeoPoint2D at = mpSprite->mPositionMap;
+    int32_t x = 0, y = 0;
+    if (!grid->BlockOfPoint(at, x, y)) return;
+    QLListUnique<KRSector*> sectors;
+    grid->GetSectors(sectors, grid->BlockNumber(mpSprite->muwLevel, x, y), KRsectorTypePatch);
+    for (KRSector* sector : sectors) {
+        if (sector == nullptr || (sector->mulType & KRsectorTypeExtra) != 0) continue;
+        if (!sector->mBoundingBox.IsInside_p(at) || !sector->IsInside_p(at)) continue;
+        // A patch found through two of its areas, or already changing, is
+        // applied once.
+        auto* area = dynamic_cast<KRSectorPatch*>(sector);
+        KRPatch* patch = area != nullptr ? area->mpPatch : nullptr;
+        if (patch != nullptr && !patch->mbApplied && !patch->mbTransitionPending) patch->Apply();
+    }
 }
 
 void KRElementObject::YouWillNotKillAnyAnimalsWillYou() {

@@ -83,4 +83,11 @@ public:
     // The patrol-path test's bad leg: the leg from waypoint `index` of the
     // path turns red on the engine's bad-path display.
     virtual void AddBadPathToDisplay(const QLArray<KRWaypoint*>* path, uint16_t index) = 0;
+
+    // What a background patch redraws: the level picture's surface and the
+    // view's (0 for none), and the view's corner in map units, its size in
+    // pixels and its zoom (false without a view).
+    virtual uint32_t GetBackgroundSurface() const { return 0; }
+    virtual uint32_t GetViewSurface() const { return 0; }
+    virtual bool GetView(float& x, float& y, float& width, float& height, float& zoom) const { return false; }
 };

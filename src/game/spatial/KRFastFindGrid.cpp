@@ -22,7 +22,10 @@
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRLinePatch.h"
 #include "game/spatial/KRLineScript.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRMask.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
@@ -44,6 +47,8 @@ const char kSource[] = "KRFastFindGrid.cpp";
 constexpr uint32_t kWalkable = 0x1;
 constexpr uint32_t kRepulsiveBorder = 0x2;
 constexpr uint32_t kPatchSector = 0x4;
+// Motion-layer sectors (walkable patch areas among them) get no patch lines.
+constexpr uint32_t kGridMotionLayerBit = 0x40;
 constexpr uint32_t kScriptSector = 0x8;
 constexpr uint32_t kMaterialSector = 0x10;
 constexpr uint32_t kMotionSector = 0x40;
@@ -140,6 +145,7 @@ KRFastFindGrid::~KRFastFindGrid() {
         }
     }
     for (KRDoor* door : mArrayDoors) delete door;
+    for (KRPatch* patch : mArrayPatches) delete patch;
     delete mpGroundProjectionArea;
     FreeCompactLists();
     for (KRSector* sector : mArraySectors) delete sector;
@@ -347,6 +353,9 @@ bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool recor
         lineType = kLineScript | kLineCrossing;
     else if ((type & kMaterialSector) != 0)
         lineType = kLineMaterial | kLineCrossing;
+    else if ((type & kPatchSector) != 0 && (type & kGridMotionLayerBit) == 0)
+        lineType = kLinePatch | kLineCrossing | ((type & kWalkable) != 0 ? uint32_t{kLineNormalSide} : 0u);
+    const bool patch = lineType == (kLinePatch | kLineCrossing) || lineType == (kLinePatch | kLineCrossing | kLineNormalSide);
     if (lineType == 0) return true;
     const unsigned count = sector->Size();
     for (unsigned i = 0; i < count; ++i) {
@@ -366,6 +375,13 @@ bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool recor
             border->p2 = to;
             border->mulType = lineType;
             border->mpSectorScript = dynamic_cast<KRSectorScript*>(sector);
+            line = border;
+        } else if (patch) {
+            auto* border = new KRLinePatch;
+            border->p1 = from;
+            border->p2 = to;
+            border->mulType = lineType;
+            if (auto* area = dynamic_cast<KRSectorPatch*>(sector)) border->mpPatch = area->mpPatch;
             line = border;
         } else {
             line = new KRLine;
@@ -855,6 +871,31 @@ bool KRFastFindGrid::AddObstacle(KRSightObstacle* obstacle, uint16_t, bool recor
             mArrayBlockTemp[static_cast<int>(block)].arrayObstacles.InsertLast(obstacle);
     });
     return true;
+}
+
+bool KRFastFindGrid::AddPatch(KRPatch* patch, uint16_t layer, bool record) {
+    if (!CheckRegistration(layer, "patch")) return false;
+    mArrayPatches.InsertLast(patch);
+    if (record) mArrayLayerTemp[layer].arrayPatches.InsertLast(patch);
+    bool filed = true;
+    for (QLList<KRSector*>* list : {&patch->mlistSectorsUnapplied, &patch->mlistSectorsApplied}) {
+        uint16_t obstacles = 0;
+        for (KRSector* sector : *list) {
+            // Each obstacle copy stands on a layer of its own.
+            if ((sector->mulType & KRsectorTypeObstacle) == KRsectorTypeObstacle)
+                filed = AddSector(sector, obstacles++, true) && filed;
+            else
+                filed = AddSector(sector, layer, true) && filed;
+        }
+    }
+    if (KRSector* trigger = patch->mpTriggerSector) {
+        filed = AddSector(trigger, layer, true) && filed;
+        if ((trigger->mulType & KRsectorTypeExtra) != 0) filed = AddSectorLines(trigger, layer, true) && filed;
+    }
+    // The second trigger area is only named by its patch.
+    if (patch->mpSecondTriggerSector != nullptr && patch->mpSecondTriggerSector->mswNumber >= 0)
+        EnterSector(patch->mpSecondTriggerSector);
+    return filed;
 }
 
 bool KRFastFindGrid::AddMask(KRMask* mask, uint16_t layer, bool record) {
@@ -1780,6 +1821,8 @@ constexpr uint16_t kNoReference = 0xFFFF;
 // shadow zones (before 291).
 constexpr uint32_t kFirstDoorSectorVersion = 265;
 constexpr int32_t kShadowZoneVersion = 291;
+// Saved games up to this version hold each layer's patches last first.
+constexpr int32_t kLastBackwardPatchVersion = 294;
 constexpr uint32_t kPlaneSector = 0x20;
 constexpr uint32_t kBuildingSector = 0x2000;
 
@@ -1815,7 +1858,22 @@ float PlaneHeightAt(const QLGeoPlane3D& plane, const QLGeoPoint2D& point) {
 
 bool KRFastFindGrid::Serialize(QLFile& file) {
     if (!SerializeMarker(file)) return false;
-    // Background patches come with their own part; none is kept yet.
+    // The compact lists once finalized, the load-time ones before.
+    const int patchLayers = mpLayers != nullptr ? muwNumberOfLayers + 1 : mArrayLayerTemp.Count();
+    if (file.mbRead) {
+        // Saved states are replayed on patches as loaded.
+        for (int layer = 0; layer < patchLayers; ++layer) {
+            const QLArray<KRPatch*> patches = LayerPatches(static_cast<uint16_t>(layer));
+            for (int i = patches.Count() - 1; i >= 0; --i) patches[i]->ForceReset();
+        }
+    }
+    const bool forwards = file.mlVersion > kLastBackwardPatchVersion;
+    for (int layer = 0; layer < patchLayers; ++layer) {
+        const QLArray<KRPatch*> patches = LayerPatches(static_cast<uint16_t>(layer));
+        const int count = patches.Count();
+        for (int k = 0; k < count; ++k)
+            if (!patches[forwards ? k : count - 1 - k]->Serialize(file)) return false;
+    }
     if (!SerializeMarker(file)) return false;
     for (KRDoor* door : mArrayDoors)
         if (!door->Serialize(file)) return false;
@@ -1910,6 +1968,17 @@ bool KRFastFindGrid::SerializeProjectionAreaPointer(QLFile& file, KRSightObstacl
     if (!SerializeReference(file, value, "projection area reference")) return false;
     if (file.mbRead) *area = value < mArrayProjectionAreas.Count() ? mArrayProjectionAreas[value] : nullptr;
     return true;
+}
+
+QLArray<KRPatch*> KRFastFindGrid::LayerPatches(uint16_t layer) const {
+    QLArray<KRPatch*> patches;
+    if (mpLayers != nullptr) {
+        const KRgridList<KRPatch>& list = mpLayers[layer].mPatches;
+        for (int i = 0; i < list.muwCount; ++i) patches.InsertLast(list.mpItems[i]);
+    } else if (layer < mArrayLayerTemp.Count()) {
+        patches = mArrayLayerTemp[layer].arrayPatches;
+    }
+    return patches;
 }
 
 bool KRFastFindGrid::SerializePatchPointer(QLFile& file, KRPatch*& patch) {

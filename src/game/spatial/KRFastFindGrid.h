@@ -162,6 +162,10 @@ public:
     bool AddObstacle(KRSightObstacle* obstacle, uint16_t layer, bool record);
     // A mask goes in every block its box touches.
     bool AddMask(KRMask* mask, uint16_t layer, bool record);
+    // A background patch joins the patch list (the grid deletes it) and its
+    // sectors the blocks: obstacle sectors spread over the layers, the
+    // others on `layer`, the trigger area with its border lines.
+    bool AddPatch(KRPatch* patch, uint16_t layer, bool record);
     // The same lines and points for a vehicle's sector, appended to the
     // caller's lists (the vehicle owns them).
     static void CreateRepulsiveLines(QLList<KRRepulsiveLine*>& lines, KRSector* sector);
@@ -301,8 +305,10 @@ public:
     void AddToListOpenDoors(KRDoor* door);
     void ResetGraphDoors();
 
-    // The grid's section of a saved game: doors, script zones, door,
-    // building and lift sectors, shadow zones (from version 291).
+    // The grid's section of a saved game: patches (each layer's from first
+    // to last from version 295, from last to first before), doors, script
+    // zones, door, building and lift sectors, shadow zones (from version
+    // 291). Reading first returns every patch to its unapplied state.
     bool Serialize(QLFile& file);
     // References to grid-owned things in saved sections: 16 bits, 0xFFFF
     // for none; a number that names nothing reads as none.
@@ -448,6 +454,9 @@ private:
     void CheckDoors() const;
     // Enters a sector in the table, keeping one it replaces.
     void EnterSector(KRSector* sector);
+    // The patches of a layer: the compact list once finalized, the
+    // load-time one before.
+    QLArray<KRPatch*> LayerPatches(uint16_t layer) const;
 
     // Sectors pushed out of the table by another sector with their serial
     // number; kept so that the block lists never point at freed sectors.

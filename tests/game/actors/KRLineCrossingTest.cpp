@@ -7,9 +7,11 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRLineDisplayOrder.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "spatial/GridTestSupport.h"
@@ -175,6 +177,53 @@ TEST_F(Crossing, TheTickChecksTheLinesOfItsMotion) {
     EXPECT_EQ(actor->mpSprite->mpSightObstacle, &c);
 }
 
+// A patch whose trigger area is the square from (150, 0) to (200, 200),
+// with its border lines.
+class PatchCrossing : public MotionFixture {
+protected:
+    void SetUp() override {
+        MotionFixture::SetUp();
+        patch = new KRPatch;
+        patch->mbUsable = patch->mbUsableAtStart = 1;
+        auto* trigger = GridTest::Rect<KRSectorPatch>(0x184, 150, 0, 200, 200);
+        trigger->mpPatch = patch;
+        patch->mpTriggerSector = trigger;
+        ASSERT_TRUE(mpGrid->AddPatch(patch, 0, true));
+        ASSERT_TRUE(mpGrid->Finalize());
+    }
+    void Move(MotionActor* actor, QLGeoPoint2D from, QLGeoPoint2D to) {
+        actor->mpSprite->mPreviousPositionMap = from;
+        actor->mpSprite->SetPositionMap(to);
+        actor->mpSprite->ComputePositionAll();
+        actor->CheckForLineCrossing();
+    }
+    KRPatch* patch = nullptr;  // the grid's
+};
+
+TEST_F(PatchCrossing, PlayableCharactersApplyItAndTheLastOneOutTakesItBack) {
+    MotionActor* first = Actor({140, 50}, KRelementTypePC);
+    MotionActor* second = Actor({140, 80}, KRelementTypePC);
+    Move(first, {140, 50}, {160, 50});
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(patch->mlistOccupants.Count(), 1);
+    Move(second, {140, 80}, {160, 80});
+    EXPECT_EQ(patch->mlistOccupants.Count(), 2);
+    Move(first, {160, 50}, {210, 50});
+    EXPECT_EQ(patch->mbApplied, 1) << "one is still inside";
+    Move(second, {160, 80}, {140, 80});
+    EXPECT_EQ(patch->mbApplied, 0);
+    EXPECT_EQ(patch->mlistOccupants.Count(), 0);
+
+    // Other actors, and an unusable patch, change nothing.
+    MotionActor* other = Actor({140, 50});
+    Move(other, {140, 50}, {160, 50});
+    EXPECT_EQ(patch->mbApplied, 0);
+    patch->mbUsable = 0;
+    Move(first, {140, 50}, {160, 50});
+    EXPECT_EQ(patch->mbApplied, 0);
+    EXPECT_EQ(patch->mlistOccupants.Count(), 0);
+}
+
 class Passage : public MotionFixture {
 protected:
     KRDoor* DoorInto(KRSectorMotionArea* inner, uint32_t kind = KRDoor::kDefault) {
@@ -204,6 +253,19 @@ TEST_F(Passage, ABuildingHidesItsOccupantsUntilTheyLeave) {
     EXPECT_EQ(actor->mpSprite->mpSector, &street);
     EXPECT_EQ(actor->mbInPlay, 1);
     EXPECT_EQ(house.mlistOccupants.Count(), 0);
+}
+
+TEST_F(Passage, ADoorsPatchIsAppliedAsItIsPassed) {
+    KRPatch patch;
+    patch.mbUsable = patch.mbUsableAtStart = 1;
+    MotionActor* actor = Actor({10, 10});
+    actor->mpSprite->mpSector = &street;
+    KRSectorMotionArea yard;
+    DoorInto(&yard)->mpPatch = &patch;
+    EXPECT_EQ(actor->PassDoor(&door, true), 1);
+    EXPECT_EQ(patch.mbApplied, 1);
+    EXPECT_EQ(actor->PassDoor(&door, false), 1);
+    EXPECT_EQ(patch.mbApplied, 0);
 }
 
 TEST_F(Passage, LiftsSetTheirPostureAndASeekerNotesTheDoor) {

@@ -25,6 +25,8 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorDoor.h"
@@ -76,6 +78,20 @@ protected:
             const KRGridHunks::Result result = KRGridHunks::ReadHunk(file, mGrid, mEngine.marrayElements, tag, consumed);
             if (result == KRGridHunks::kEnd || result == KRGridHunks::kFailed) break;
         }
+        // A patch's walkable area over area 2, naming sector 2 of layer 0.
+        mPatch = new KRPatch;
+        auto* area = new KRSectorPatch;
+        area->mulType = 0x44;
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(400, 180), QLGeoPoint2D(400, 220), QLGeoPoint2D(440, 220),
+                                      QLGeoPoint2D(440, 180)}) {
+            area->AddLast(p);
+            area->mBoundingBox.Expand(p);
+        }
+        area->mpPatch = mPatch;
+        mPatch->mpSectorUnapplied = area;
+        mPatch->mlistSectorsUnapplied.InsertLast(area);
+        mPatch->muwParameter = 2;
+        EXPECT_TRUE(mGrid.AddPatch(mPatch, 0, true));
         EXPECT_TRUE(mGrid.Finalize());
         mEngine.mpFastFindGrid = &mGrid;
         // Every test starts with the one listening count at 0.
@@ -132,6 +148,7 @@ protected:
     KRDoor* BuildingDoor() { return static_cast<KRSectorDoor*>(mGrid.GetSector(11))->mpDoor; }
     KRSectorBuilding* Building() { return static_cast<KRSectorBuilding*>(mGrid.GetSector(10)); }
 
+    KRPatch* mPatch = nullptr;  // the grid's
     KREngine mEngine;  // first: it restarts the serial numbers
     KRSequenceManager mManager;
     KRPathFinder mPathFinder;
@@ -213,6 +230,25 @@ TEST_F(KREngineInputMouseTest, TheGroundSectorsChooseThePointerAndTheTarget) {
     EXPECT_EQ(mEngine.mwFocusedSector, 11);
     EXPECT_EQ(mEngine.muwCursorLayer, 1);
     EXPECT_EQ(mEngine.mbClickTargetValid, 1);
+}
+
+// A patch's area under the cursor: the patch is focused with its layer and
+// sector, and the pointer is its door's (the plain door without one).
+TEST_F(KREngineInputMouseTest, APatchAreaFocusesThePatch) {
+    KRElementActorPC* pellam = Pellam({100, 50});
+    Select({pellam});
+    EXPECT_EQ(Focus({420, 200}), 154);
+    EXPECT_EQ(mEngine.mpFocusedPatch, mPatch);
+    EXPECT_EQ(mEngine.mwFocusedSector, 2);
+    EXPECT_EQ(mEngine.muwCursorLayer, 0);
+    EXPECT_EQ(mEngine.mbClickTargetValid, 1);
+    KRDoor door;
+    door.mbLockedForSquad = 1;
+    mPatch->mpSwitchedDoor = &door;
+    EXPECT_EQ(Focus({420, 200}), 141) << "a locked door Pellam cannot pick";
+    mPatch->mpSwitchedDoor = nullptr;
+    EXPECT_EQ(Focus({400, 100}), 110);
+    EXPECT_EQ(mEngine.mpFocusedPatch, nullptr) << "the plain ground focuses none";
 }
 
 TEST_F(KREngineInputMouseTest, ACharacterUnderTheCursorTakesTheFocusBeforeTheGround) {

@@ -25,6 +25,8 @@
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/fonts/QLFontRenderer.h"
 
@@ -480,6 +482,41 @@ TEST_F(KREngineDrawTest, SelectionMarksGoUnderSelectedCharactersNotInPostureEigh
     EXPECT_GT(magenta(), 100) << "the mark under the selected character";
     character->mpSprite->mulPosture = 8;
     EXPECT_EQ(magenta(), 0) << "posture 8";
+}
+
+// An element that notes, as it is drawn, whether a patch is highlighted.
+class HighlightWatcher : public TestElement {
+public:
+    explicit HighlightWatcher(const KRPatch& patch) : TestElement(KRelementTypeElement), mPatch(patch) {}
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        mvectorSeen.push_back(mPatch.mbHighlight);
+        return nullptr;
+    }
+    const KRPatch& mPatch;
+    std::vector<uint8_t> mvectorSeen;
+};
+
+// The focused patch is highlighted while the elements are drawn, and every
+// patch's highlight is cleared after the pass.
+TEST_F(KREngineDrawTest, TheFocusedPatchIsHighlightedForOnePass) {
+    KREngine& engine = *mEngine;
+    KRFastFindGrid grid;
+    auto* focused = new KRPatch;
+    auto* other = new KRPatch;
+    grid.mArrayPatches.InsertLast(focused);
+    grid.mArrayPatches.InsertLast(other);
+    engine.mpFastFindGrid = &grid;
+    auto* watcher = new HighlightWatcher(*focused);
+    engine.marrayElements.InsertLast(watcher);
+    other->mbHighlight = 1;
+    engine.mpFocusedPatch = focused;
+    engine.PerformRefreshAllElements(0, mInput);
+    engine.mpFocusedPatch = nullptr;
+    engine.PerformRefreshAllElements(0, mInput);
+    EXPECT_EQ(watcher->mvectorSeen, (std::vector<uint8_t>{1, 0}));
+    EXPECT_EQ(focused->mbHighlight, 0);
+    EXPECT_EQ(other->mbHighlight, 0);
+    engine.mpFastFindGrid = nullptr;
 }
 
 // A character that notes its refresh and its selection outline.

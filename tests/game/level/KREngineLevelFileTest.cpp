@@ -40,6 +40,9 @@
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorPatch.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 
@@ -165,7 +168,12 @@ TEST_F(KREngineLevelFileTest, TheContainerIsCheckedBeforeAndWhileItIsRead) {
     };
     const std::string elem = "hunk ELEM\n";
     const Case cases[] = {
-        {"only unknown hunks", "hunk ABCD\n raw 010203\nhunk XY\nhunk PAT\n raw 00\n", true, nullptr},
+        {"only unknown hunks", "hunk ABCD\n raw 010203\nhunk XY\nhunk PAX\n raw 00\n", true, nullptr},
+        {"a patch hunk of another version", "hunk MOVE\n layer\n area 0,0 0,512 512,512 512,0\nhunk PAT version=9\n",
+         false, "Version Check Failed on Hunk Patch (file version 9, expected version 10)."},
+        {"a patch outside the background",
+         "hunk MOVE\n layer\n area 0,0 0,512 512,512 512,0\nhunk PAT\n patch 7,7 2,1\n", false,
+         "the patch rectangle (7, 7) + (2, 1) leaves the background"},
         {"no file", "", false, "Unable to locate state file"},
         {"a cut header", "hunk ABCD\n raw 0102\nhunk EFGH\n", false, nullptr, 6},
         {"a length beyond the file", "hunk ABCD length=100\n raw 0102\n", false, "Inconsistent level file"},
@@ -210,6 +218,42 @@ TEST_F(KREngineLevelFileTest, AVehicleCountBeyondTheBytesIsRefused) {
     EXPECT_FALSE(mEngine->LoadStateFromFile("test"));
     EXPECT_EQ(mLog.Count("hunk CART", "vehicles"), 1u) << testing::PrintToString(mLog.Lines());
     EXPECT_TRUE(mEngine->marrayMobiles.IsEmpty());
+}
+
+// One pixel of a surface as the CPU sees it.
+uint16_t SurfacePixel(QLDrawManager& manager, uint32_t surface, int x, int y) {
+    QLDrawViewport view;
+    EXPECT_TRUE(manager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead));
+    const uint16_t pixel = view.mpPixels[static_cast<size_t>(y) * view.musWidth + static_cast<size_t>(x)];
+    manager.ReleaseSurfaceViewport(view);
+    return pixel;
+}
+
+// The patch hunk reads its patches into the grid; a blown wall's picture
+// shows when it is applied.
+TEST_F(KREngineLevelFileTest, APatchHunkFilesItsPatches) {
+    ASSERT_TRUE(Load("hunk BGND\n picture yard\n size 512,512\n minimap 8,8\n"
+                     "hunk MOVE\n layer\n area 0,0 0,512 512,512 512,0\n"
+                     "hunk SGHT\n obstacle 140,70,0,40 140,110,0,40 250,110,0,40 250,70,0,40\n"
+                     "hunk PAT\n patch 2,1 2,1 irreversible blown=0\n obstacles unapplied 0\n"
+                     " walkable applied 128,64 128,128 256,128 256,64\n"
+                     " trigger 128,130 128,190 256,190 256,130\n"));
+    EXPECT_EQ(gLoadingScreen.mulCaption, 170u) << "the patch hunk's caption";
+    KRFastFindGrid* grid = mEngine->mpFastFindGrid;
+    ASSERT_EQ(grid->mArrayPatches.Count(), 1);
+    KRPatch* patch = grid->mArrayPatches[0];
+    ASSERT_NE(patch->mulSurface, 0u);
+    ASSERT_NE(patch->mpSectorApplied, nullptr);
+    EXPECT_EQ(patch->mpSectorApplied->mbActive, 0);
+    ASSERT_EQ(patch->mlistObstaclesUnapplied.Count(), 1);
+    const uint32_t background = mEngine->mulLevelPictureSurface;
+    const uint16_t before = SurfacePixel(mManager, background, 190, 90);
+    const uint16_t picture = SurfacePixel(mManager, patch->mulSurface, 62, 26);
+    EXPECT_NE(before, picture) << "the wall, and the ground where it stood";
+    patch->Apply();
+    EXPECT_EQ(SurfacePixel(mManager, background, 190, 90), picture);
+    EXPECT_EQ(patch->mpSectorApplied->mbActive, 1);
+    EXPECT_EQ(patch->mlistObstaclesUnapplied[0]->mbActive, 0) << "the wall no longer stops sight";
 }
 
 TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {

@@ -26,7 +26,8 @@ constexpr uint16_t kSound = 7;
 // 3 a 2 x 2 shadow (which the frame store turns into the level's key
 // colour). Profiles: "water" plays 0 (starting sound 7) then the empty
 // frame; "flag" plays 0 and 2; "wide" shows frame 0 two units up and left
-// of the sprite point; "shade" shows frame 3.
+// of the sprite point; "shade" shows frame 3; "wall" plays a patch's
+// rows.
 inline Bytes AnimationFile() {
     using Use = SpriteWriter::FrameUse;
     using Row = SpriteWriter::Row;
@@ -39,7 +40,16 @@ inline Bytes AnimationFile() {
     SpriteWriter::Profile flag{"flag", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0}, Use{2}}}}};
     SpriteWriter::Profile wide{"wide", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{0, 0, 0, -2, -2, 0}}}}};
     SpriteWriter::Profile shade{"shade", 0, 0, 0, 0, {Row{0, 0, 0, 0, {Use{3}}}}};
-    w.mProfiles = {water, flag, wide, shade};
+    // A patch's effect: its unapplied look (148), a change of three frames
+    // (149) and its applied look (150).
+    SpriteWriter::Profile wall{"wall",
+                               0,
+                               0,
+                               0,
+                               0,
+                               {Row{0, 0, 0, 0, {Use{0}}}, Row{148, 0, 0, 0, {Use{0}}},
+                                Row{149, 0, 0, 0, {Use{0, 1}, Use{2, 1}, Use{0, 1}}}, Row{150, 0, 0, 0, {Use{2}}}}};
+    w.mProfiles = {water, flag, wide, shade, wall};
     return w.File();
 }
 

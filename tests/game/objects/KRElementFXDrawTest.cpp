@@ -16,7 +16,12 @@
 #include "game/level/KRrawInput.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementFX.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRDrawManagerInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -222,6 +227,63 @@ TEST_F(KRElementFXDrawTest, AnEffectAboveTheGroundIsNeverWiped) {
     effect.Refresh(Solid(64, 64, kWhite), 1.0f, view, NoInput(), 0);
     effect.RestoreBackground();
     EXPECT_EQ(Changed(), painted);
+}
+
+// The areas the drawing layer is asked to fill, by their first vertex.
+class FilledAreas : public KRDrawManagerInterface {
+public:
+    void DrawAlphaConstantPolygon(const QLGeoPolygon2DList& polygon, unsigned colour, unsigned alpha, bool) override {
+        mvectorFills.push_back({polygon.Get(0), colour, alpha});
+    }
+    struct Fill {
+        QLGeoPoint2D first;
+        unsigned colour, alpha;
+    };
+    std::vector<Fill> mvectorFills;
+};
+
+// A linked effect drawn while the view highlights its patch fills the
+// patch's current area and its door's area; not while the patch waits for
+// the effect, and not without the highlight.
+TEST_F(KRElementFXDrawTest, AHighlightedPatchsEffectFillsItsAreas) {
+    KRElementFX& effect = Loaded(Effect("flag", 10, 20, 4));
+    KRPatch patch;
+    KRSectorPatch unapplied, applied, doorArea;
+    for (KRSector* area : {static_cast<KRSector*>(&unapplied), static_cast<KRSector*>(&applied),
+                           static_cast<KRSector*>(&doorArea)}) {
+        const float x = area == &unapplied ? 0.0f : area == &applied ? 30.0f : 60.0f;
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(x, 0), QLGeoPoint2D(x, 10), QLGeoPoint2D(x + 10, 10)})
+            area->AddLast(p);
+    }
+    patch.mpSectorUnapplied = &unapplied;
+    patch.mpSectorApplied = &applied;
+    KRDoor door;
+    KRSectorDoor doorSector;
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(60, 0), QLGeoPoint2D(60, 10), QLGeoPoint2D(70, 10)}) doorSector.AddLast(p);
+    door.mpSectorDoor = &doorSector;
+    effect.LinkPatch(&patch);
+    FilledAreas fills;
+    const QLGeoBoundingBox2D view(0, 0, 64, 64);
+    const uint32_t screen = Solid(64, 64, kWhite);
+
+    effect.Refresh(screen, 1.0f, view, NoInput(), 0);
+    EXPECT_TRUE(fills.mvectorFills.empty()) << "not highlighted";
+    patch.mbHighlight = 1;
+    effect.Refresh(screen, 1.0f, view, NoInput(), 0);
+    ASSERT_EQ(fills.mvectorFills.size(), 1u);
+    EXPECT_EQ(fills.mvectorFills[0].first, QLGeoPoint2D(0, 0)) << "the unapplied area";
+    EXPECT_EQ(fills.mvectorFills[0].colour, 0x60D0u);
+    EXPECT_EQ(fills.mvectorFills[0].alpha, 96u);
+    patch.mbApplied = 1;
+    patch.mpSwitchedDoor = &door;
+    effect.Refresh(screen, 1.0f, view, NoInput(), 0);
+    ASSERT_EQ(fills.mvectorFills.size(), 3u);
+    EXPECT_EQ(fills.mvectorFills[1].first, QLGeoPoint2D(30, 0)) << "the applied area";
+    EXPECT_EQ(fills.mvectorFills[2].first, QLGeoPoint2D(60, 0)) << "the door's area";
+    patch.mbTransitionPending = 1;
+    effect.Refresh(screen, 1.0f, view, NoInput(), 0);
+    ASSERT_EQ(fills.mvectorFills.size(), 4u) << "only the door's while the patch waits";
+    effect.LinkPatch(nullptr);
 }
 
 TEST_F(KRElementFXDrawTest, AGroundEffectWithoutARestoreSurfaceIsDrawnButNeverPainted) {

@@ -16,6 +16,7 @@
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -170,6 +171,52 @@ TEST_F(KRElementFXTest, ThePlainGroundEffectAloneFollowsTheFirstDisplayFlag) {
         EXPECT_EQ(effect.IsToBeDisplayed(), c.shown)
             << c.effectsOn << c.active << c.alwaysDrawn << " height " << c.height;
     }
+}
+
+// A patch's effect plays the change forwards, completes the patch at the
+// row's end, plays it backwards to undo it, and is hidden between changes.
+TEST_F(KRElementFXTest, APatchEffectPlaysTheChangeAndCompletesThePatch) {
+    KRElementFX& effect = Loaded(Effect("wall", 10, 20, 4));
+    KRPatch patch;
+    patch.mpElement = &effect;
+    patch.mbHasElement = 1;
+    patch.mbAnimateTransition = 1;
+    patch.mbUsable = patch.mbUsableAtStart = 1;
+    effect.LinkPatch(&patch);
+    effect.HidePatchEffect();
+    EXPECT_FALSE(effect.IsToBeDisplayed()) << "hidden until the change";
+
+    const auto ticksUntil = [&](uint8_t applied) {
+        int ticks = 0;
+        while (patch.mbApplied != applied && ticks < 50) {
+            effect.Hourglass();
+            ++ticks;
+        }
+        return ticks;
+    };
+    patch.Apply();
+    EXPECT_TRUE(effect.IsToBeDisplayed());
+    EXPECT_EQ(effect.mpSprite->mulAnimation, KRPatch::kAnimationTransition);
+    EXPECT_EQ(effect.mpSprite->muwFrame, 0);
+    const int forwards = ticksUntil(1);
+    EXPECT_GT(forwards, 2);
+    EXPECT_LT(forwards, 50);
+    EXPECT_EQ(patch.mbTransitionPending, 0);
+    EXPECT_FALSE(effect.IsToBeDisplayed()) << "no applied look to show";
+
+    patch.Apply();
+    EXPECT_EQ(patch.mbApplied, 1) << "applied until the row has run back";
+    EXPECT_EQ(effect.mpSprite->muwFrame, 2) << "from its last frame";
+    for (int i = 0; i < 3; ++i) effect.Hourglass();
+    EXPECT_EQ(effect.mpSprite->muwFrame, 1) << "backwards";
+    EXPECT_LT(ticksUntil(0), 50);
+    EXPECT_EQ(patch.mbTransitionPending, 0);
+
+    // A reset wipes what the effect painted and shows the unapplied look.
+    patch.mbShowUnapplied = 1;
+    patch.ForceReset();
+    EXPECT_TRUE(effect.IsToBeDisplayed());
+    EXPECT_EQ(effect.mpSprite->mulAnimation, KRPatch::kAnimationUnapplied);
 }
 
 TEST_F(KRElementFXTest, AFrameThatStartsASoundReturnsASoundChangeOnce) {

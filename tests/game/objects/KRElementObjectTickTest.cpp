@@ -15,9 +15,12 @@
 #include "game/objects/KRElementProjectile.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSourceClock.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRTitbitsInterface.h"
+#include "spatial/GridTestSupport.h"
 
 namespace {
 
@@ -224,6 +227,33 @@ TEST_F(ObjectTick, ExplosivesWarnTheAnimalsAroundWhereTheyWillBlowAndGiveTheAllC
     keg->GiveAllClearToAllAnimals();
     EXPECT_EQ(byTobin->mStimuli, (std::vector<uint32_t>{3, 3, 4, 4}));
     EXPECT_TRUE(keg->mlistAlertedAnimals.IsEmpty());
+}
+
+TEST_F(ObjectTick, AKegBlastAppliesThePatchesWhoseAreasHoldIt) {
+    // A patch whose area (no trigger lines) holds the keg, one whose
+    // walked-in trigger area does, and one whose area lies beside it.
+    KRPatch* patches[3] = {};
+    const struct {
+        uint32_t type;
+        float x;
+    } areas[3] = {{0x104, 80}, {0x184, 80}, {0x104, 130}};
+    for (int i = 0; i < 3; ++i) {
+        patches[i] = new KRPatch;
+        patches[i]->mbUsable = patches[i]->mbUsableAtStart = 1;
+        auto* area = GridTest::Rect<KRSectorPatch>(areas[i].type, areas[i].x, 80, areas[i].x + 40, 120);
+        area->mpPatch = patches[i];
+        patches[i]->mpTriggerSector = area;
+        ASSERT_TRUE(mpGrid->AddPatch(patches[i], 0, true));
+    }
+    ASSERT_TRUE(mpGrid->Finalize());
+    KRElementObject* keg = Make(KRElementObject::kTypeKeg, {100, 100});
+    keg->mpSprite->mPosition3D = QLGeoVector3D(100, 100, 0);
+    keg->Explode();
+    EXPECT_EQ(patches[0]->mbApplied, 1);
+    EXPECT_EQ(patches[1]->mbApplied, 0) << "a trigger area is for walking in";
+    EXPECT_EQ(patches[2]->mbApplied, 0);
+    keg->Explode();
+    EXPECT_EQ(patches[0]->mbApplied, 1) << "an applied patch is not taken back";
 }
 
 TEST_F(ObjectTick, AnObjectOffTheMapKeepsItsZoneWhileANewZoneIsNone) {

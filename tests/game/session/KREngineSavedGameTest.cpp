@@ -25,6 +25,8 @@
 #include "game/objects/KRElementProjectile.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/level/KRMinimap.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
@@ -223,6 +225,43 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     ASSERT_TRUE(engine.Serialize("first", &mRecord, false));
     for (int draw : draws) EXPECT_EQ(vardrand(), draw);
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+}
+
+// Every pixel of a surface as the CPU sees it.
+std::vector<uint16_t> SurfacePixelsOf(QLDrawManager& manager, uint32_t surface) {
+    QLDrawViewport view;
+    EXPECT_TRUE(manager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead));
+    std::vector<uint16_t> pixels(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+    manager.ReleaseSurfaceViewport(view);
+    return pixels;
+}
+
+// Level_02's wall patch blown, saved, reset and loaded: the blown wall's
+// picture is back in the background, the wall's sight obstacle off, the
+// patch applied and, irreversible, unusable.
+TEST_F(KREngineSavedGameTest, ABlownWallStaysBlownThroughASave) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    KRPatch* patch = engine.mpFastFindGrid->mArrayPatches[0];
+    ASSERT_EQ(patch->mlistObstaclesUnapplied.Count(), 1);
+    patch->Apply();
+    for (int tick = 0; tick < 100 && !patch->mbApplied; ++tick) engine.PerformHourglass();
+    ASSERT_EQ(patch->mbApplied, 1);
+    const std::vector<uint16_t> blown = SurfacePixelsOf(mManager, engine.mulLevelPictureSurface);
+    ASSERT_TRUE(engine.Serialize("wall", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+
+    patch->ForceReset();
+    EXPECT_NE(SurfacePixelsOf(mManager, engine.mulLevelPictureSurface), blown);
+    ASSERT_TRUE(engine.Serialize("wall", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    patch = engine.mpFastFindGrid->mArrayPatches[0];
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(patch->mbUsable, 0);
+    EXPECT_EQ(patch->mbTransitionPending, 0);
+    EXPECT_EQ(patch->mlistObstaclesUnapplied[0]->mbActive, 0);
+    EXPECT_EQ(SurfacePixelsOf(mManager, engine.mulLevelPictureSurface), blown);
 }
 
 // Cut, altered and other levels' files are refused; a damaged file never
