@@ -461,10 +461,13 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
         if (sound != nullptr) sound->StopSpeech(&npc);
     }
     const uint16_t voice = GetSpeechID();
+    bool unheard = false;
     if (voice != 0 && sound != nullptr)
-        sound->PlaySpeech(npc.IsVillain() ? KRspeechGroupVillain : static_cast<KRspeechGroup>(2), voice,
-                          static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
-    mulCurrentRemark = remark;
+        unheard = !sound->PlaySpeech(npc.IsVillain() ? KRspeechGroupVillain : static_cast<KRspeechGroup>(2), voice,
+                                     static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
+    // A remark that is not playing (the level's sound off, out of earshot)
+    // never tells its end: kept as current, it would silence the NPC for good.
+    mulCurrentRemark = unheard ? kNoRemark : remark;
     if (remark < 4 || remark > 57) return;
     if (remark == 5 || remark == 6) {
         ForbidRemark(remark, 200, 6);

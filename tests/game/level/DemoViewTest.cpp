@@ -54,6 +54,7 @@
 #include "game/level/KRMinimap.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
@@ -462,7 +463,6 @@ TEST_F(ObjectsViewTest, TheObjectsAreDrawnAndTheRoofedOneInShadow) {
         bool shaded;
     } cases[] = {{"the hay bale", nullptr, {40, 60}, true}, {"the healing supply", Find(0x1113), {380, 230}, false}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
         KRElementObject* object = c.object;
         if (object == nullptr)
             for (KRElement* element : engine.marrayElements)
@@ -565,7 +565,6 @@ TEST_F(ObjectsViewTest, PellamPicksUpTheHealingSupplyAndHisScarecrow) {
     const int16_t heals = pellam->mswHealCharges;
     ASSERT_TRUE(engine.TurnPathFinderOn());
     for (KRElementObject* object : {supply, scarecrow}) {
-        SCOPED_TRACE(object->muwKind);
         object->MouseClicked(mInput, object->mpSprite->mPositionMap, 0, pellam);
         int tick = 0;
         for (; tick < 2000 && object->mbInPlay; ++tick) {
@@ -793,7 +792,6 @@ TEST_F(TownsfolkViewTest, TheWaryTownswomanFleesFromPellamAndComesBackToDuty) {
     engine.mulTick = savedTick;  // the level's clock, which the whole load puts back too
     const std::vector<Kept> loaded = keep();
     for (size_t i = 0; i < saved.size(); ++i) {
-        SCOPED_TRACE("townsperson " + std::to_string(i));
         EXPECT_EQ(loaded[i].state, saved[i].state);
         EXPECT_EQ(loaded[i].substate, saved[i].substate);
         EXPECT_EQ(loaded[i].feet, saved[i].feet);
@@ -1165,6 +1163,224 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
     EXPECT_TRUE(freed);
     EXPECT_NE(gate->mulAIState, 5u) << "substate " << gate->mulSubstate;
     EXPECT_EQ(gate->mbMenaceDisturbed, 1);
+}
+
+// --- Level_02's firefights ---------------------------------------------------------------------------
+
+// The level loaded afresh for a firefight: the squad immortal so that the
+// guards' bullets leave the fight running, and the sound switched on and the
+// level's sounds started (as the game starts them) so that the music
+// follows the alert.
+class FirefightViewTest : public GuardsFightViewTest {
+protected:
+    static void SetUpTestSuite() {
+        GuardsFightViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        gGlobalOptions.mbSoundOption = 1;
+        std::string error;
+        mpLevel->sound->Initialize(error);
+        mpLevel->sound->Activate();
+    }
+    void SetUp() override {
+        GuardsFightViewTest::SetUp();
+        for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
+    }
+    static KRSound& Sound() { return *mpLevel->sound; }
+    // Game ticks with the sound's frame after each, as the game loop runs
+    // them.
+    static void SoundTicks(int count, const std::function<bool()>& done) {
+        Ticks(count, [&] {
+            Sound().Hourglass();
+            return done();
+        });
+    }
+    // Pellam pulls the trigger on a guard until a bullet hits him; false
+    // when none did.
+    bool ShootUntilHit(KRElementActorNPCVillain* guard) {
+        auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
+        if (pellam == nullptr || pellam->mpFirearm == nullptr) return false;
+        const int16_t life = guard->mswLifePoints;
+        for (int pull = 0; pull < 20 && guard->mswLifePoints == life; ++pull) {
+            if (!pellam->Shoot(guard, pellam->mpFirearm, false)) return false;
+            SoundTicks(3, [&] { return guard->mswLifePoints != life; });
+        }
+        return guard->mswLifePoints < life;
+    }
+    // An actor set down at a point, standing, in the motion sector there
+    // (the sector a walk starts from).
+    static void SetDown(KRElement* element, QLGeoPoint2D at) {
+        element->mpSprite->SetPositionMap(at);
+        uint16_t layer = 0;
+        Engine().mpFastFindGrid->GetSectorScreenAccessible(at, element->mpSprite->mpSector, layer);
+        element->mpSprite->ComputePositionAll();
+    }
+    // A guard turned toward a point, his gaze too.
+    static void GuardFaces(KRElementActorNPCVillain* guard, QLGeoPoint2D at) {
+        QLGeoVector2D toward = at - Feet(guard);
+        guard->mpSprite->muwDirection = static_cast<uint16_t>(toward.GetSector0to15(0.57357645f));
+        toward.Normalize();
+        KRviewParameters& view = guard->mView;
+        view.mViewDirection = toward;
+        view.mFirstEdge = toward.GetRotated(-view.mfHalfAngle);
+        view.mSecondEdge = toward.GetRotated(view.mfHalfAngle);
+        view.mFirstEdge.y *= KRElementActorNPC::kFlatY;
+        view.mSecondEdge.y *= KRElementActorNPC::kFlatY;
+    }
+    // Pellam turned toward a point, as he stands facing it.
+    static void PellamFaces(QLGeoPoint2D at) {
+        KRElement* pellam = KRElementOf(Engine().mpPellam);
+        const QLGeoVector2D toward = at - Feet(pellam);
+        pellam->mpSprite->muwDirection = static_cast<uint16_t>(toward.GetSector0to15(0.57357645f));
+    }
+};
+
+// Pellam, in the yard before the gate guard, fires on him: the guard, hit
+// and standing, fights back: he fires, takes a good position or cover, and
+// the fight music rises.
+TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    Ticks(3, [] { return false; });
+    ASSERT_NE(Sound().mMusicMode, KRmusicModeFight) << "calm before the shot";
+    const QLGeoPoint2D post = Feet(gate);
+    SetDown(KRElementOf(Engine().mpPellam), post + gate->mView.mViewDirection * 90.0f);
+    PellamFaces(post);
+    const int8_t cartridges = gate->mubCartridgesLeft;
+    std::srand(3);
+    ASSERT_TRUE(ShootUntilHit(gate)) << "a hit";
+    ASSERT_GT(gate->mswLifePoints, 0);
+    // Then he runs across the guard's view, toward the well.
+    auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1180.0f, 780.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    bool fought = false, fired = false, placed = false, music = false;
+    SoundTicks(600, [&] {
+        fought = fought || gate->mulAIState == 10;
+        fired = fired || gate->mubCartridgesLeft < cartridges;
+        placed = placed || gate->mbAtGoodPosition != 0 || gate->IsInCover() || gate->mulSubstate == 159 ||
+                 gate->mulSubstate == 161;
+        music = music || Sound().mMusicMode == KRmusicModeFight;
+        return fought && fired && placed && music;
+    });
+    EXPECT_TRUE(fought) << "state " << gate->mulAIState << "," << gate->mulSubstate;
+    EXPECT_TRUE(fired) << "cartridges " << int(gate->mubCartridgesLeft);
+    EXPECT_TRUE(placed) << "state " << gate->mulAIState << "," << gate->mulSubstate;
+    EXPECT_TRUE(music) << "music mode " << Sound().mMusicMode;
+}
+
+// The level loaded afresh: the gate guard set down west of the well and
+// hurt by Pellam's shot from below it takes the hot corner on the well's
+// far side, and the frame shows him there.
+class FirefightCoverViewTest : public FirefightViewTest {};
+
+TEST_F(FirefightCoverViewTest, AHurtGuardTakesCoverBehindTheWellAndIsDrawnThere) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    Ticks(3, [] { return false; });
+    SetDown(gate, QLGeoPoint2D(1010.0f, 760.0f));
+    SetDown(KRElementOf(Engine().mpPellam), QLGeoPoint2D(1050.0f, 850.0f));
+    GuardFaces(gate, Feet(KRElementOf(Engine().mpPellam)));
+    PellamFaces(Feet(gate));
+    std::srand(3);
+    ASSERT_TRUE(ShootUntilHit(gate)) << "a hit";
+    ASSERT_GT(gate->mswLifePoints, 0);
+    // Then he dodges to and fro on his side of the well, never still long
+    // enough to be held at gunpoint.
+    auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
+    const QLGeoPoint2D ends[] = {{1075.0f, 855.0f}, {1050.0f, 850.0f}};
+    int leg = 0;
+    const auto dodge = [&] {
+        if (pellam->mpRunningElement != nullptr) return;
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, pellam, ends[leg++ % 2], 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+    };
+    bool covered = false;
+    SoundTicks(600, [&] {
+        dodge();
+        return covered = gate->IsInCover() && gate->mpCoverPoint != nullptr;
+    });
+    ASSERT_TRUE(covered) << "state " << gate->mulAIState << "," << gate->mulSubstate;
+    const KRposition point = gate->mpCoverPoint->GetPosition();
+    const QLGeoPoint2D feet = Feet(gate);
+    EXPECT_LT(std::hypot(feet.x - point.mfX, feet.y - point.mfY), 20.0f) << "at the point";
+    // The frame read back, with and without him: his figure is drawn over
+    // the point, by the well (the cone he turns on the yard goes with him).
+    const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 140.0f);
+    const std::vector<uint16_t> with = Drawn(corner);
+    const QLGeoBoundingBox2D box = gate->mpSprite->mboxScreen - QLGeoVector2D(corner);
+    gate->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+    gate->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> without = Drawn(corner);
+    gate->mpSprite->SetPositionMap(feet);
+    gate->mpSprite->ComputePositionAll();
+    EXPECT_TRUE(box.IsInside_p(QLGeoPoint2D(160.0f, 140.0f))) << "his figure stands on the point";
+    EXPECT_GT(Changed(with, without, box).first, 150) << "the guard drawn at his cover";
+}
+
+// The level loaded afresh: the lookout alone on the lane, a man of little
+// courage, and Pellam stepping up to him.
+class SurrenderViewTest : public FirefightViewTest {};
+
+// Pellam standing over him, facing him, the lookout raises his hands: he
+// says "don't shoot" (remark 45) and surrenders (state 9).
+TEST_F(SurrenderViewTest, TheLoneLookoutSurrendersWhenPellamStandsOverHim) {
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    Ticks(3, [] { return false; });
+    const QLGeoPoint2D feet = Feet(lookout);
+    SetDown(KRElementOf(Engine().mpPellam), feet + lookout->mView.mViewDirection * 60.0f);
+    PellamFaces(feet);
+    bool pleaded = false;
+    SoundTicks(400, [&] {
+        pleaded = pleaded || lookout->IsRemarkForbidden(KRArtificialMalignity::kDontShoot);
+        return pleaded && lookout->mulAIState == 9;
+    });
+    EXPECT_TRUE(pleaded) << "remark " << lookout->mulCurrentRemark;
+    EXPECT_EQ(lookout->mulAIState, 9u) << "substate " << lookout->mulSubstate;
+    // He keeps his hands up while Pellam stands there.
+    SoundTicks(100, [] { return false; });
+    EXPECT_EQ(lookout->mulAIState, 9u) << "substate " << lookout->mulSubstate;
+}
+
+// The level loaded afresh: Pellam steps onto the cellar's hatch, which
+// sends the drunk guard by the campfire berserk.
+class BerserkViewTest : public FirefightViewTest {};
+
+// The drunk raves (runs, shouts, shoots) and, when his countdown of
+// fifteen passes of sixteen ticks runs out, collapses concussed.
+TEST_F(BerserkViewTest, TheDrunkSentBerserkByTheCellarRavesAndCollapses) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    Ticks(3, [] { return false; });
+    SetDown(KRElementOf(Engine().mpPellam), QLGeoPoint2D(880.0f, 500.0f));
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(960.0f, 455.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    int tick = 0, berserk = -1, collapse = -1;
+    bool raved = false;
+    SoundTicks(1000, [&] {
+        if (berserk < 0 && drunk->mulAIState == 11) berserk = tick;
+        raved = raved || (drunk->mulAIState == 11 && drunk->mulSubstate >= 219 && drunk->mulSubstate <= 222);
+        if (collapse < 0 && drunk->mulAIState == 11 && drunk->mulSubstate == 224) collapse = tick;
+        ++tick;
+        return collapse >= 0 && drunk->IsConcussed();
+    });
+    ASSERT_GE(berserk, 0) << "never berserk: state " << drunk->mulAIState << "," << drunk->mulSubstate;
+    EXPECT_TRUE(raved);
+    ASSERT_GE(collapse, 0) << "never collapsed: state " << drunk->mulAIState << "," << drunk->mulSubstate;
+    // Fifteen passes, the first at most sixteen ticks after he went berserk.
+    EXPECT_GE(collapse - berserk, 14 * 16);
+    EXPECT_LE(collapse - berserk, 16 * 16);
+    EXPECT_TRUE(drunk->IsConcussed()) << "concussion " << drunk->muwConcussion;
+    EXPECT_GE(drunk->muwConcussion, 60);
+    EXPECT_EQ(drunk->mubBerserkCounter, 0);
 }
 
 }  // namespace

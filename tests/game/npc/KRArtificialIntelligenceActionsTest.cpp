@@ -11,6 +11,7 @@
 #include "PlacedElement.h"
 #include "engine/QLError.h"
 #include "game/objects/KRElementObject.h"
+#include "game/sound/KRSound.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRRallyPoint.h"
@@ -280,6 +281,21 @@ TEST_F(KRArtificialIntelligenceActionsTest, RemarksForbidThemselvesToEveryoneThe
     speaker->mulCurrentRemark = AI::kNoRemark;
     speaker->Say(58, 0);
     EXPECT_EQ(AI::mlistForbiddenRemarks.Count(), 0);
+}
+
+// With the level's sound off no remark plays to its end: each is said (it
+// forbids itself) and leaves the voice free for the next.
+TEST_F(KRArtificialIntelligenceActionsTest, ARemarkThatCannotPlayLeavesTheVoiceFree) {
+    KRSound sound(0);
+    ASSERT_EQ(sound.mbActive, 0);
+    VoicedBrain* speaker = At(100, 100);
+    speaker->muwVoice = 3;
+    mpEngine->mulTick = 1000;
+    speaker->Say(21, 0);
+    EXPECT_EQ(speaker->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(21)) << "said all the same";
+    speaker->Say(45, 0);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(45)) << "and the next one too";
 }
 
 // --- panic --------------------------------------------------------------------------------------
