@@ -993,7 +993,8 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     // Set down before the porch, he steps onto it.
     const QLGeoPoint2D below(745.0f, 600.0f);
     pellam->mpSprite->SetPositionMap(below);
-    pellam->mpSprite->mpSector = engine.mpFastFindGrid->FindMotionSector(below, 0);
+    uint16_t layer = 0;
+    engine.mpFastFindGrid->GetSectorScreenAccessible(below, pellam->mpSprite->mpSector, layer);
     pellam->mpSprite->ComputePositionAll();
     engine.mbNoiseDisplay = 1;
     walk(QLGeoPoint2D(712.0f, 536.0f), [&] { return engine.mlistDisplayedNoises.Count() != 0; });
@@ -1038,20 +1039,18 @@ TEST_F(GuardsViewTest, TheGateGuardMakesOutPellamBeforeHim) {
 // plays no part.
 class GuardsFightViewTest : public GuardsViewTest {
 protected:
+    // An element set down at a point, in the sector the ground there
+    // belongs to.
+    static void SetDown(KRElement* element, QLGeoPoint2D at) {
+        element->mpSprite->SetPositionMap(at);
+        uint16_t layer = 0;
+        Engine().mpFastFindGrid->GetSectorScreenAccessible(at, element->mpSprite->mpSector, layer);
+        element->mpSprite->ComputePositionAll();
+    }
     // Pellam set down at a point, standing.
-    void PlacePellam(QLGeoPoint2D at) {
-        KREngine& engine = Engine();
-        KRElement* pellam = KRElementOf(engine.mpPellam);
-        pellam->mpSprite->SetPositionMap(at);
-        pellam->mpSprite->mpSector = engine.mpFastFindGrid->FindMotionSector(at, 0);
-        pellam->mpSprite->ComputePositionAll();
-    }
+    static void PlacePellam(QLGeoPoint2D at) { SetDown(KRElementOf(Engine().mpPellam), at); }
     // A guard set down at a point.
-    void PlaceGuard(KRElementActorNPCVillain* guard, QLGeoPoint2D at) {
-        guard->mpSprite->SetPositionMap(at);
-        guard->mpSprite->mpSector = Engine().mpFastFindGrid->FindMotionSector(at, 0);
-        guard->mpSprite->ComputePositionAll();
-    }
+    static void PlaceGuard(KRElementActorNPCVillain* guard, QLGeoPoint2D at) { SetDown(guard, at); }
 };
 
 // A bullet from Pellam's revolver that hits the drunk guard from behind
@@ -1205,14 +1204,6 @@ protected:
             SoundTicks(3, [&] { return guard->mswLifePoints != life; });
         }
         return guard->mswLifePoints < life;
-    }
-    // An actor set down at a point, standing, in the motion sector there
-    // (the sector a walk starts from).
-    static void SetDown(KRElement* element, QLGeoPoint2D at) {
-        element->mpSprite->SetPositionMap(at);
-        uint16_t layer = 0;
-        Engine().mpFastFindGrid->GetSectorScreenAccessible(at, element->mpSprite->mpSector, layer);
-        element->mpSprite->ComputePositionAll();
     }
     // A guard turned toward a point, his gaze too.
     static void GuardFaces(KRElementActorNPCVillain* guard, QLGeoPoint2D at) {
