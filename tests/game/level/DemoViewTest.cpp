@@ -41,7 +41,6 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
-#include "game/actors/KROrder.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/npc/KRArtificialIntelligence.h"
@@ -1180,6 +1179,16 @@ class BrannockViewTest : public GuardsFightViewTest {
 protected:
     static KRElementActorPC* Brannock() { return Engine().mpBrannock; }
     static KRElementActorPC* Pellam() { return Engine().mpPellam; }
+    // The walkable sector under a ground point, or none.
+    static KRSector* Ground(QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        const int16_t number = Engine().mpFastFindGrid->GetSector(at, sector, layer);
+        return number >= 0 && sector != nullptr &&
+                       (sector->mulType & KRsectorTypeMotionArea) == KRsectorTypeMotionArea
+                   ? sector
+                   : nullptr;
+    }
     // Every guard but the one named keeps still and unalarmed.
     void HoldTheGuards(const KRElementActorNPCVillain* except = nullptr) {
         for (KRElementActorNPCVillain* guard : mGuards)
@@ -1237,18 +1246,26 @@ TEST_F(BrannockKnifeViewTest, BrannockWalksUpToTheMillGuardAndStabsHim) {
     Ticks(600, [&] { return !mill->IsInBuildingInterior() && mill->mbShown != 0 && Feet(mill).y > 560.0f; });
     ASSERT_FALSE(mill->IsInBuildingInterior()) << "state " << mill->mulAIState << "," << mill->mulSubstate;
     mill->ScriptLockAI(false);
-    // Brannock set down behind him, out of his sight.
-    PlaceGuard(mill, Feet(mill));
-    const QLGeoPoint2D behind = Feet(mill) - mill->mView.mViewDirection * 90.0f;
-    brannock->mpSprite->SetPositionMap(behind);
-    brannock->mpSprite->mpSector = Engine().mpFastFindGrid->FindMotionSector(behind, 0);
+    // Brannock set down on open ground behind him, out of his sight.
+    QLGeoVector2D facing;
+    facing.SetSector0to15(static_cast<uint8_t>(mill->mpSprite->muwDirection & 15), 1.0f);
+    std::optional<QLGeoPoint2D> behind;
+    for (int sector = 0; sector < 16 && !behind; ++sector) {
+        QLGeoVector2D away;
+        away.SetSector0to15(static_cast<uint8_t>(sector), 1.0f);
+        const QLGeoPoint2D at = Feet(mill) + away * 90.0f;
+        if (away * facing < 0.0f && Ground(at) == mill->mpSprite->mpSector) behind = at;
+    }
+    ASSERT_TRUE(behind.has_value());
+    brannock->mpSprite->SetPositionMap(*behind);
+    brannock->mpSprite->mpSector = Ground(*behind);
     brannock->mpSprite->ComputePositionAll();
     const std::optional<QLGeoPoint2D> on = PointOn(mill, brannock, KRfocusKnifeStab);
     ASSERT_TRUE(on.has_value()) << "out of the mill he takes the knife's click";
     Click(1, KRactionKnife, *on);
     float walked = 0.0f;
     Ticks(600, [&] {
-        walked = std::fmax(walked, std::hypot(Feet(brannock).x - behind.x, Feet(brannock).y - behind.y));
+        walked = std::fmax(walked, std::hypot(Feet(brannock).x - behind->x, Feet(brannock).y - behind->y));
         return mill->GetPosture() == KRpostureDead;
     });
     EXPECT_GT(walked, 30.0f) << "he walked up to him";
@@ -1257,8 +1274,8 @@ TEST_F(BrannockKnifeViewTest, BrannockWalksUpToTheMillGuardAndStabsHim) {
 }
 
 // The lookout on the lane, Brannock a step behind him: the Hit skill
-// knocks him out, a click picks him up, and Brannock carries him through
-// the gate, across the yard and in at the mill's door.
+// knocks him out, a click picks him up, and Brannock carries him in at the
+// mill's door.
 class BrannockCarryViewTest : public BrannockViewTest {};
 
 TEST_F(BrannockCarryViewTest, TheHitKnocksTheLookoutOutAndAClickPicksHimUp) {
@@ -1272,14 +1289,11 @@ TEST_F(BrannockCarryViewTest, TheHitKnocksTheLookoutOutAndAClickPicksHimUp) {
     std::optional<QLGeoPoint2D> on = PointOn(lookout, brannock, KRfocusGeneral);
     ASSERT_TRUE(on.has_value());
     Click(1, KRactionHit, *on);
-    int t = 0;
-    Ticks(400, [&] { if (++t % 20 == 0) fprintf(stderr, "DBG t %d bcmd %u bact %u at %f %f lookout at %f %f life %d conc %u\n", t, brannock->GetCommand(), brannock->GetCurrentAction(), Feet(brannock).x, Feet(brannock).y, Feet(lookout).x, Feet(lookout).y, lookout->mswLifePoints, lookout->muwConcussion); if (t <= 12 || (t>=90 && t <= 97)) fprintf(stderr, "DBG2 t %d run %p cmd %u anim %u order %u\n", t, (void*)brannock->mpRunningElement, brannock->mpRunningElement ? (unsigned)brannock->mpRunningElement->meCommand : 0u, brannock->mpRunningElement ? (unsigned)brannock->mpRunningElement->meAnimation : 0u, brannock->GetCurrentAction());
-if (t <= 4 && brannock->mpRunningElement) { for (const KROrder* o : brannock->mpRunningElement->mlstOrders) fprintf(stderr, "DBG3 t %d order %p kind %u\n", t, (void*)o, o->meKind); fprintf(stderr, "DBG3 current %p\n", (void*)brannock->mpCurrentOrder);}
-if (false) { auto& seqs = Engine().mpSequenceManager->mlstSequences; for (int i = 0; i < seqs.Count(); ++i) for (const KRSequenceElement* e : seqs[i]->mlstElements) fprintf(stderr, "DBG  t %d seq %d cmd %u subj %p state %d\n", t, i, (unsigned)e->meCommand, (void*)e->mpSubject, (int)e->meState); fprintf(stderr, "DBG b=%p running %p\n", (void*)brannock, (void*)brannock->mpRunningElement);} return lookout->mbUnconscious != 0; });
+    Ticks(400, [&] { return lookout->mbUnconscious != 0; });
     ASSERT_NE(lookout->mbUnconscious, 0) << "state " << lookout->mulAIState << "," << lookout->mulSubstate
                                          << " life " << lookout->mswLifePoints;
     Ticks(200, [&] { return brannock->mpRunningElement == nullptr && lookout->LiesAsABody(); });
-    ASSERT_TRUE(lookout->LiesAsABody()) << "command " << lookout->GetCommand() << " state " << lookout->mulAIState << "," << lookout->mulSubstate;
+    ASSERT_TRUE(lookout->LiesAsABody()) << "command " << lookout->GetCommand();
     on = PointOn(lookout, brannock, static_cast<KRfocus>(1));
     ASSERT_TRUE(on.has_value()) << "his body takes the click";
     Click(1, KRactionNone, *on);
@@ -1341,7 +1355,6 @@ TEST_F(BrannockCarryViewTest, BrannockCarriesTheLookoutIntoTheMill) {
     Ticks(3, [] { return false; });
     ASSERT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
     // ... he is sent in at its door.
-    fprintf(stderr, "DBG door kind %u enabled %d locked %d firstsec %p bsec %p ok %d second %p\n", door->mulKind, door->mbEnabled, door->mbLockedForSquad, (void*)door->mpFirstSector, (void*)brannock->mpSprite->mpSector, (int)door->IsActorAutorized(true, brannock), (void*)door->mpSecondSector);
     auto* sequence = new KRSequence;
     uint16_t step = 1;
     const KRSprite& from = *brannock->mpSprite;
@@ -1350,15 +1363,10 @@ TEST_F(BrannockCarryViewTest, BrannockCarriesTheLookoutIntoTheMill) {
                                                0.0f, false, false));
     engine.mpSequenceManager->LaunchSequence(sequence);
     bool dropping = false;
-    int tick = 0;
     Ticks(3000, [&] {
-        ++tick;
         dropping = dropping || brannock->GetCurrentAction() == 269;
-        if (tick % 50 == 1) fprintf(stderr, "DBG t %d cmd %u order %u at %f %f\n", tick, brannock->GetCommand(), brannock->GetCurrentAction(), Feet(brannock).x, Feet(brannock).y);
         return sequence->IsToBeDeleted();
     });
-    fprintf(stderr, "DBG end at %f %f tick %d\n", Feet(brannock).x, Feet(brannock).y, tick);
-    for (const auto& line : mpLevel->log.Lines()) fprintf(stderr, "DBG log %s\n", line.c_str());
     const KRSector* sector = lookout->mpSprite->mpSector;
     EXPECT_EQ(lookout->mbInPlay, 0) << "the body is out of play";
     ASSERT_NE(sector, nullptr);
