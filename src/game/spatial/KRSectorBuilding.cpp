@@ -89,7 +89,10 @@ void KRSectorBuilding::Enter(KRElementActor* actor) {
 void KRSectorBuilding::Leave(KRElementActor* actor) {
     const int at = mlistOccupants.Find(actor);
     if (at >= 0) mlistOccupants.Delete(at);
-    const KRActorInterface* who = KRActorInterfaceOf(actor);
+    KRActorInterface* who = KRActorInterfaceOf(actor);
+    // Out of the door he is in plain view again: an occupant hidden inside
+    // would otherwise walk the level unseen, unclickable and blind.
+    if (who != nullptr) who->SetShown(true);
     const uint32_t type = who != nullptr ? who->GetActorType() : 0;
     if (type != kBrannock && type != kQuintaro) return;
     // The other of the two still inside keeps the others shown.

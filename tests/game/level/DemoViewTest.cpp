@@ -51,11 +51,14 @@
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/level/KRaction.h"
 #include "game/level/KRMinimap.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRCombatPoint.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -1372,6 +1375,252 @@ TEST_F(BerserkViewTest, TheDrunkSentBerserkByTheCellarRavesAndCollapses) {
     EXPECT_TRUE(drunk->IsConcussed()) << "concussion " << drunk->muwConcussion;
     EXPECT_GE(drunk->muwConcussion, 60);
     EXPECT_EQ(drunk->mubBerserkCounter, 0);
+}
+
+// --- Brannock in Level_02 ----------------------------------------------------------------------------
+
+// Brannock driven as the player drives him: the character selected, the
+// skill armed and a click on the figure, fed to the engine's input as the
+// game loop feeds it.
+class BrannockViewTest : public GuardsFightViewTest {
+protected:
+    static KRElementActorPC* Brannock() { return Engine().mpBrannock; }
+    static KRElementActorPC* Pellam() { return Engine().mpPellam; }
+    // The walkable sector under a ground point, or none.
+    static KRSector* Ground(QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        const int16_t number = Engine().mpFastFindGrid->GetSector(at, sector, layer);
+        return number >= 0 && sector != nullptr &&
+                       (sector->mulType & KRsectorTypeMotionArea) == KRsectorTypeMotionArea
+                   ? sector
+                   : nullptr;
+    }
+    // Every guard but the one named keeps still and unalarmed.
+    void HoldTheGuards(const KRElementActorNPCVillain* except = nullptr) {
+        for (KRElementActorNPCVillain* guard : mGuards)
+            if (guard != except) guard->ScriptLockAI(false);
+    }
+    // A map point on the element's drawn figure that takes the click of the
+    // focus mode for the actor; the view is put over it.
+    std::optional<QLGeoPoint2D> PointOn(KRElement* element, KRElement* actor, KRfocus mode) {
+        const QLGeoPoint2D feet = Feet(element);
+        Drawn(feet - QLGeoVector2D(160.0f, 150.0f));
+        const QLGeoBoundingBox2D& box = element->mpSprite->mboxScreen;
+        const QLGeoPoint2D centre = box.GetCenter();
+        for (float dy = 0.0f; dy < 40.0f; dy += 2.0f)
+            for (float sign : {1.0f, -1.0f})
+                for (float dx = 0.0f; dx < 16.0f; dx += 2.0f)
+                    for (float side : {1.0f, -1.0f}) {
+                        const QLGeoPoint2D at(centre.x + side * dx, centre.y + sign * dy);
+                        if (element->IsFocusable(at, actor, mode)) return at;
+                    }
+        return std::nullopt;
+    }
+    // The characters of the selection bits selected, the action armed and
+    // a left click at the map point, in one pass of the engine's input.
+    void Click(uint16_t selection, uint16_t action, QLGeoPoint2D at) {
+        KREngine& engine = Engine();
+        engine.StateSelectActor(selection);
+        KRrawInput input;
+        input.muwAction = action;
+        input.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                     (at.y - engine.mpointView.y) * engine.mfZoom);
+        input.muwClicks = KRrawInput::kClickLeft;
+        engine.PerformEvaluateInput(input);
+        // The next pass without a click, as the next frame gives it.
+        input.muwClicks = 0;
+        input.muwAction = KRactionNone;
+        engine.PerformEvaluateInput(input);
+    }
+};
+
+// The mill guard, hidden inside the mill while he keeps to it, set
+// seeking as the porch's script sets him, comes out through its door; there
+// Brannock, with the Knife armed, clicks him, walks up behind him and stabs
+// him dead.
+class BrannockKnifeViewTest : public BrannockViewTest {};
+
+TEST_F(BrannockKnifeViewTest, BrannockWalksUpToTheMillGuardAndStabsHim) {
+    KRElementActorNPCVillain* mill = mGuards[3];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_NE(brannock, nullptr);
+    Ticks(3, [] { return false; });
+    ASSERT_TRUE(mill->IsInBuildingInterior());
+    EXPECT_FALSE(PointOn(mill, brannock, KRfocusKnifeStab).has_value()) << "hidden inside, he takes no click";
+    HoldTheGuards(mill);
+    mill->KRArtificialIntelligence::SetAIState(static_cast<KRaIState>(3), false);
+    Ticks(600, [&] { return !mill->IsInBuildingInterior() && mill->mbShown != 0 && Feet(mill).y > 560.0f; });
+    ASSERT_FALSE(mill->IsInBuildingInterior()) << "state " << mill->mulAIState << "," << mill->mulSubstate;
+    mill->ScriptLockAI(false);
+    // Brannock set down on open ground behind him, out of his sight.
+    QLGeoVector2D facing;
+    facing.SetSector0to15(static_cast<uint8_t>(mill->mpSprite->muwDirection & 15), 1.0f);
+    std::optional<QLGeoPoint2D> behind;
+    for (int sector = 0; sector < 16 && !behind; ++sector) {
+        QLGeoVector2D away;
+        away.SetSector0to15(static_cast<uint8_t>(sector), 1.0f);
+        const QLGeoPoint2D at = Feet(mill) + away * 90.0f;
+        if (away * facing < 0.0f && Ground(at) == mill->mpSprite->mpSector) behind = at;
+    }
+    ASSERT_TRUE(behind.has_value());
+    brannock->mpSprite->SetPositionMap(*behind);
+    brannock->mpSprite->mpSector = Ground(*behind);
+    brannock->mpSprite->ComputePositionAll();
+    const std::optional<QLGeoPoint2D> on = PointOn(mill, brannock, KRfocusKnifeStab);
+    ASSERT_TRUE(on.has_value()) << "out of the mill he takes the knife's click";
+    Click(1, KRactionKnife, *on);
+    float walked = 0.0f;
+    Ticks(600, [&] {
+        walked = std::fmax(walked, std::hypot(Feet(brannock).x - behind->x, Feet(brannock).y - behind->y));
+        return mill->GetPosture() == KRpostureDead;
+    });
+    EXPECT_GT(walked, 30.0f) << "he walked up to him";
+    EXPECT_EQ(mill->GetPosture(), static_cast<uint32_t>(KRpostureDead));
+    EXPECT_LE(mill->mswLifePoints, 0);
+}
+
+// The lookout on the lane, Brannock a step behind him: the Hit skill
+// knocks him out, a click picks him up, and Brannock carries him in at the
+// mill's door.
+class BrannockCarryViewTest : public BrannockViewTest {};
+
+TEST_F(BrannockCarryViewTest, TheHitKnocksTheLookoutOutAndAClickPicksHimUp) {
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_NE(brannock, nullptr);
+    Ticks(3, [] { return false; });
+    // His hearing of steps on the cobbles is not this case's matter: he too
+    // is held while Brannock comes up behind him.
+    HoldTheGuards();
+    std::optional<QLGeoPoint2D> on = PointOn(lookout, brannock, KRfocusGeneral);
+    ASSERT_TRUE(on.has_value());
+    Click(1, KRactionHit, *on);
+    Ticks(400, [&] { return lookout->mbUnconscious != 0; });
+    ASSERT_NE(lookout->mbUnconscious, 0) << "state " << lookout->mulAIState << "," << lookout->mulSubstate
+                                         << " life " << lookout->mswLifePoints;
+    Ticks(200, [&] { return brannock->mpRunningElement == nullptr && lookout->LiesAsABody(); });
+    ASSERT_TRUE(lookout->LiesAsABody()) << "command " << lookout->GetCommand();
+    on = PointOn(lookout, brannock, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value()) << "his body takes the click";
+    Click(1, KRactionNone, *on);
+    Ticks(300, [&] { return brannock->GetPosture() == KRpostureCarrying && brannock->mpRunningElement == nullptr; });
+    EXPECT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    EXPECT_EQ(lookout->GetPosture(), static_cast<uint32_t>(KRpostureCarried));
+}
+
+// Relies on the case before: the frame read back shows Brannock with the
+// lookout on his shoulder, drawn otherwise than him standing alone.
+TEST_F(BrannockCarryViewTest, AFrameShowsBrannockCarrying) {
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying)) << "carrying since the case before";
+    const QLGeoPoint2D feet = Feet(brannock), corner = feet - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> carrying = Drawn(corner);
+    const uint32_t animation = brannock->mpSprite->mulAnimation;
+    // The pick-up's last frame, or a step of the carrying walk.
+    EXPECT_TRUE(animation == 41u || animation == 42u || animation == 230u) << animation;
+    // Both set far off: the ground alone.
+    const QLGeoPoint2D body = Feet(lookout);
+    for (KRElement* element : {static_cast<KRElement*>(brannock), static_cast<KRElement*>(lookout)}) {
+        element->mpSprite->SetPositionMap(Feet(element) + QLGeoVector2D(0.0f, 400.0f));
+        element->mpSprite->ComputePositionAll();
+    }
+    const std::vector<uint16_t> ground = Drawn(corner);
+    brannock->mpSprite->SetPositionMap(feet);
+    brannock->mpSprite->ComputePositionAll();
+    lookout->mpSprite->SetPositionMap(body);
+    lookout->mpSprite->ComputePositionAll();
+    const QLGeoBoundingBox2D near(110.0f, 40.0f, 210.0f, 170.0f);
+    const auto drawn = Changed(carrying, ground, near);
+    EXPECT_GT(drawn.first, 400) << "Brannock and the man on his shoulder";
+    EXPECT_LT(drawn.second, 20);
+    Drawn(corner);
+}
+
+// Relies on the cases before: carrying the lookout, Brannock is sent into
+// the mill; at its door he lets the body down inside (order 269), where it
+// lies out of play, and inside the mill he is drawn as a silhouette.
+TEST_F(BrannockCarryViewTest, BrannockCarriesTheLookoutIntoTheMill) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying)) << "carrying since the cases before";
+    KRDoor* door = nullptr;
+    for (KRDoor* d : engine.mpFastFindGrid->mArrayDoors)
+        if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
+            door = d;
+    ASSERT_NE(door, nullptr);
+    // Set down with him on the mill's porch, the guards held since the
+    // first case...
+    const QLGeoPoint2D porch = door->mFirstPoint + QLGeoVector2D(20.0f, 20.0f);
+    for (KRElement* element : {static_cast<KRElement*>(brannock), static_cast<KRElement*>(lookout)}) {
+        element->mpSprite->SetPositionMap(porch);
+        element->mpSprite->mpSector = door->mpFirstSector;
+        element->mpSprite->ComputePositionAll();
+    }
+    Ticks(3, [] { return false; });
+    ASSERT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    // ... he is sent in at its door.
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *brannock->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, brannock, 3, from.mPositionMap, from.mpSector, from.muwLevel,
+                                               door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer, nullptr,
+                                               0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    bool dropping = false;
+    Ticks(3000, [&] {
+        dropping = dropping || brannock->GetCurrentAction() == 269;
+        return sequence->IsToBeDeleted();
+    });
+    const KRSector* sector = lookout->mpSprite->mpSector;
+    EXPECT_EQ(lookout->mbInPlay, 0) << "the body is out of play";
+    ASSERT_NE(sector, nullptr);
+    EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u) << "inside the mill";
+    EXPECT_NE(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    ASSERT_NE(brannock->mpSprite->mpSector, nullptr);
+    EXPECT_NE(brannock->mpSprite->mpSector->mulType & KRsectorTypeBuilding, 0u) << "Brannock went in";
+    EXPECT_TRUE(dropping) << "the body let down into the building";
+    // His silhouette drawn inside, where the mill's walls hide the guard.
+    const QLGeoPoint2D feet = Feet(brannock), corner = feet - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> with = Drawn(corner);
+    brannock->mpSprite->SetPositionMap(feet + QLGeoVector2D(0.0f, 400.0f));
+    brannock->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> without = Drawn(corner);
+    brannock->mpSprite->SetPositionMap(feet);
+    brannock->mpSprite->ComputePositionAll();
+    EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0, 0, kWidth, kHeight)).first, 60) << "his silhouette";
+}
+
+// Brannock shot by the lookout beside him, Pellam, ordered onto him with
+// his healing, walks up and heals him.
+class BrannockHealViewTest : public BrannockViewTest {};
+
+TEST_F(BrannockHealViewTest, PellamOrderedOntoBrannockWoundedByAGuardHealsHim) {
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    KRElementActorPC* brannock = Brannock();
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(brannock, nullptr);
+    ASSERT_NE(pellam, nullptr);
+    Ticks(3, [] { return false; });
+    HoldTheGuards();
+    pellam->mbImmortal = 1;
+    ASSERT_NE(lookout->mpFirearm, nullptr);
+    std::srand(3);
+    for (int pull = 0; pull < 30 && brannock->mswLifePoints == 100; ++pull) {
+        lookout->Shoot(brannock, lookout->mpFirearm, false);
+        Ticks(3, [&] { return brannock->mswLifePoints != 100; });
+    }
+    const int16_t wounded = brannock->mswLifePoints;
+    ASSERT_LT(wounded, 100) << "a hit";
+    ASSERT_GT(wounded, 0);
+    Ticks(30, [&] { return brannock->mpRunningElement == nullptr; });
+    const std::optional<QLGeoPoint2D> on = PointOn(brannock, pellam, static_cast<KRfocus>(10));
+    ASSERT_TRUE(on.has_value());
+    Click(2, KRactionHeal, *on);
+    Ticks(600, [&] { return brannock->mswLifePoints > wounded; });
+    EXPECT_GT(brannock->mswLifePoints, wounded) << "healed";
 }
 
 }  // namespace

@@ -280,6 +280,11 @@ TEST_F(KRDoorTest, BuildingsCountTheirOccupants) {
     building.Leave(quintaro);
     EXPECT_EQ(building.mlistOccupants.Find(quintaro), -1);
     EXPECT_EQ(civilian->mbShown, 0);
+
+    // An occupant hidden inside shows again once out of the door.
+    building.Leave(civilian);
+    EXPECT_EQ(building.mlistOccupants.Find(civilian), -1);
+    EXPECT_EQ(civilian->mbShown, 1);
 }
 
 // Counts the translucent fills the doors ask for.
