@@ -674,6 +674,13 @@ int main(int argc, char** argv) {
     level("brannock-damaged", LevelRecords::kBrannock,
           LevelWriter::DamagedCharacterRecord(character(7), LevelWriter::CharacterDamage::CutInSkipped));
 
+    // Ysolde: standing, and damaged.
+    level("ysolde", LevelRecords::kYsolde, LevelWriter::CharacterRecord(tobin));
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::CutInSkipped})
+        level(("ysolde-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kYsolde,
+              LevelWriter::DamagedCharacterRecord(tobin, damage));
+
     // NPCs: unscripted, named, with a patrol path, and cut.
     for (const char* script : {"", "Guard"}) {
         LevelWriter::NPC npc;

@@ -48,7 +48,7 @@ public:
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 12 ? 12 : 75; }
     bool IsReallyCreeping() override { return mbReallyCreeping != 0; }
     // Creeping is on from the level's start; the ground does not matter.
-    void SwitchCreepMode(uint32_t /*material*/) { mbCreepMode = 1; }
+    void SwitchCreepMode(uint32_t /*material*/) override { mbCreepMode = 1; }
     // The mirror's five aiming weights for the cursor at a and her at b.
     const std::array<uint16_t, 5>& CalculateBlurVector(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
 
