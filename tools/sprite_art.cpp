@@ -1249,6 +1249,31 @@ Rows GroundShadow(int w, int h) {
     return rows;
 }
 
+// One of Ysolde's playing cards: lying face up (a pale card, a red
+// diamond pip, its lit edge toward the light); `flying`, edge on, a thin
+// streak.
+Rows PlayingCard(bool flying) {
+    if (flying) {
+        Rows rows = Blank(12, 4);
+        for (int x = 1; x < 11; ++x) Put(rows, x, 1, x < 4 ? 'P' : 'p');
+        for (int x = 2; x < 10; ++x) Put(rows, x, 2, 'q');
+        Outline(rows);
+        return rows;
+    }
+    Rows rows = Blank(14, 9);
+    // A rhombus on the ground, the card seen in the iso view.
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 13; ++x) {
+            const float dx = std::fabs(x + 0.5f - 7.0f) / 6.0f, dy = std::fabs(y + 0.5f - 4.5f) / 3.5f;
+            if (dx + dy <= 1.0f) Put(rows, x, y, dy + dx > 0.8f ? (y < 4 ? 'P' : 'q') : 'p');
+        }
+    for (int y = 3; y < 6; ++y) Put(rows, 7, y, 'R');
+    Put(rows, 6, 4, 'r');
+    Put(rows, 8, 4, 'e');
+    Outline(rows);
+    return rows;
+}
+
 // The flask tumbling through the air, tipped on its side.
 Rows FlaskFlying() {
     Rows rows = Blank(16, 10);
@@ -1513,6 +1538,15 @@ std::string ObjectsDescription() {
         out << "row 123 action=0\nuse " << lying << " 8 0\n";
         out << "row 113 action=0\nuse " << lying << " 8 0\n";
         for (int d = 0; d < 16; ++d) out << "row 124 action=0\nuse " << flying[d] << " 2 0\n";
+    }
+    // Ysolde's card: lying (123, 0) and spinning through the air (124)
+    // over its shadow.
+    {
+        const Rows card = PlayingCard(false);
+        const int rest = frame(card), flying = frame(PlayingCard(true)), shadow = frame(GroundShadow(8, 4));
+        out << "profile card hotspot=" << card[0].size() / 2 << "," << card.size() - 2 << "\n";
+        for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
+        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=2,10\n";
     }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
