@@ -34,9 +34,11 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
@@ -198,6 +200,105 @@ void BM_SixtyWalkersTick(benchmark::State& state) {
     state.counters["legs"] = static_cast<double>(legs);
 }
 BENCHMARK(BM_SixtyWalkersTick)->Unit(benchmark::kMicrosecond);
+
+// Twenty Ysoldes with creep mode on walking between the rooms of the
+// walkers' level among a hundred NPCs; about a third of the NPCs stand
+// near enough to hear a step, so some walk ticks creep (animation 79). Each
+// walk tick asks every NPC whether it would hear her. Read beside
+// BM_EngineTick of the same run: the goal is at most 2 % of its 40 ms tick.
+class CreepBenchNPC : public Stubbed<KRElementActorNPC> {
+public:
+    bool SerializeExactlyThisAI(QLFile&) override { return true; }
+    int LoadAttributesFromFile(QLRecordReader&) override { return 0; }
+    void SetState(KRaIState state, KRsubstate substate) override {
+        mulAIState = state;
+        mulSubstate = substate;
+    }
+};
+
+inline Bytes CreeperSprite() {
+    SpriteWriter writer;
+    writer.AddFrame(SpriteWriter::Picture(4, 6, 0x1234));
+    SpriteWriter::Profile profile;
+    profile.name = "walk";
+    for (uint16_t animation : {0, 3, 5, 79})
+        for (int direction = 0; direction < 16; ++direction) {
+            const uint16_t step = animation == 0 ? 0 : animation == 5 ? 4 : 2;
+            profile.rows.push_back(SpriteWriter::Row{
+                animation, 1, 0, 0, {SpriteWriter::FrameUse{0, 0, step}, SpriteWriter::FrameUse{0, 0, step}}});
+        }
+    writer.mProfiles = {profile};
+    return writer.File();
+}
+
+void BM_TwentyCreepersAmongHundredNPCsTick(benchmark::State& state) {
+    Level level;
+    // The level's walkers leave; Ysoldes take their places.
+    WriteFileBytes("data/characters/creeper.krf", CreeperSprite());
+    for (Walker* walker : level.walkers) walker->mbInPlay = 0;
+    std::vector<KRYsolde*> creepers;
+    for (int i = 0; i < 20; ++i) {
+        auto* ysolde = new Stubbed<KRYsolde>;
+        level.engine->marrayElements.InsertLast(ysolde);
+        SpriteWriter::ActorPlace place;
+        place.x = static_cast<int16_t>(40 + (i % 5) * 40);
+        place.y = static_cast<int16_t>(30 + (i / 5) * 30);
+        place.sector = 0;
+        Bytes record = SpriteWriter::FilePart("creeper", "walk", false);
+        const Bytes part = SpriteWriter::ActorPart(place);
+        record.insert(record.end(), part.begin(), part.end());
+        WriteFileBytes("creeper.bin", record);
+        QLFile file("creeper.bin", QLFile::kRead);
+        ysolde->mpSprite->LoadSpriteFromFile(file, KRframeKindActor);
+        ysolde->mpSprite->ComputePositionAll();
+        ysolde->mpFastFindGrid = level.grid.get();
+        ysolde->mpSequenceManager = level.manager.get();
+        ysolde->SwitchCreepMode(0);
+        creepers.push_back(ysolde);
+    }
+    for (int i = 0; i < 100; ++i) {
+        auto* npc = new CreepBenchNPC;
+        npc->mulType = 0x17;
+        level.engine->marrayElements.InsertLast(npc);
+        level.engine->mlistNPC.InsertLast(npc);
+        const float x = i % 3 == 0 ? 60.0f + static_cast<float>(i % 10) * 40.0f : 2000.0f + static_cast<float>(i);
+        npc->mpSprite->mPosition3D = QLGeoVector3D(x, 100.0f, 0.0f);
+        npc->mpSprite->mPositionMap = QLGeoPoint2D(x, 100.0f);
+    }
+    int64_t creeping = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if ((level.engine->mulTick & 31) == 0) {
+            for (KRYsolde* ysolde : creepers) {
+                if (ysolde->mpRunningElement != nullptr &&
+                    ysolde->mpRunningElement->meState == KRsequenceStateRunning)
+                    continue;
+                KRSprite& sprite = *ysolde->mpSprite;
+                const bool inA = sprite.mPositionMap.x < 300;
+                KRSector* to = level.grid->GetSector(inA ? 2 : 0);
+                const QLGeoPoint2D goal(inA ? 500.0f : 100.0f, sprite.mPositionMap.y < 100 ? 60.0f : 140.0f);
+                auto* sequence = new KRSequence;
+                uint16_t step = 1;
+                if (sequence->AppendMoveToSequence(step, ysolde, 3, sprite.mPositionMap, sprite.mpSector,
+                                                   sprite.muwLevel, goal, to, 0, nullptr, 0.0f, false, false))
+                    level.manager->LaunchSequence(sequence);
+                else
+                    delete sequence;
+            }
+        }
+        state.ResumeTiming();
+        ++level.engine->mulTick;
+        level.manager->Hourglass();
+        for (KRYsolde* ysolde : creepers) {
+            ysolde->Hourglass();
+            creeping += ysolde->IsReallyCreeping() ? 1 : 0;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 20);
+    // Walk ticks played as a creep.
+    state.counters["creeping"] = static_cast<double>(creeping);
+}
+BENCHMARK(BM_TwentyCreepersAmongHundredNPCsTick)->Unit(benchmark::kMicrosecond);
 
 // A night level of 10 x 10 blocks with 50 pools of shadow of 60 x 60
 // units, and 200 people scattered over it, a third of them lying. Each

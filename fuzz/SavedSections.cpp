@@ -18,6 +18,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
@@ -636,6 +637,19 @@ KRBrannock* MakeBrannock(KREngine& engine, KRFastFindGrid& grid, KRElementActorH
     return brannock;
 }
 
+// Ysolde creeping with four cards and the level's card object as her
+// template; her player-character layer follows her own.
+KRYsolde* MakeYsolde(KREngine& engine, KRFastFindGrid& grid, KRElementObject* card) {
+    auto* ysolde = new FuzzPlaced<KRYsolde>;
+    engine.marrayElements.InsertLast(ysolde);
+    ysolde->mpFastFindGrid = &grid;
+    ysolde->mswCardCount = 4;
+    ysolde->mbCreepMode = 1;
+    ysolde->mbReallyCreeping = 1;
+    ysolde->mpCardTemplate = card;
+    return ysolde;
+}
+
 // A trail of three marks on the grid's level, the second burning and
 // linked both ways, with the flame front on it and a keg as its source.
 KRPowderMark* MakeTrail(KREngine& engine) {
@@ -829,6 +843,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
     static KRBrannock* brannock = MakeBrannock(*engine, *grid, human, object);
     static KRPatch* patch = MakePatch(*engine);
+    static KRYsolde* ysolde = MakeYsolde(*engine, *grid, object);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -964,6 +979,15 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              if (file.mbRead) patch->ForceReset();
              return patch->Serialize(file);
+         },
+         false},
+        // Her card count twice around her creep flags (the second copy
+        // kept), the card template as a reference (none when it names
+        // nothing fitting) and a marker, then the player character's layer.
+        {"Ysolde",
+         [](QLFile& file) {
+             Use(pipeline);
+             return ysolde->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
     };

@@ -28,6 +28,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
@@ -195,6 +196,7 @@ public:
 using Pellam = Equipped<KRPellam>;
 using Tobin = Equipped<KRTobin>;
 using Brannock = Equipped<KRBrannock>;
+using Ysolde = Equipped<KRYsolde>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -302,6 +304,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 UseCharacter(brannock);
                 QLGeoPoint2D point = brannock.GetMapPoint();
                 if (!brannock.IsCorpseDroppable(nullptr, point) && !(point == brannock.GetMapPoint())) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kYsolde: {
+            // Her record is the player character's; she is number 3.
+            PrepareEffects();
+            Ysolde ysolde;
+            read = ysolde.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(ysolde);
+                if (ysolde.MyNumberIs() != 3 || ysolde.mswCardCount != 0) std::abort();
             }
             break;
         }

@@ -232,6 +232,9 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"brannock", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                      "character 1 walker walk 100,100 action=0\n"
                      "object 0x1105 walker walk 0,0 inactive\nobject 0x1107 walker walk 140,100\nhunk CART\n"},
+        {"ysolde", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                   "character 4 walker walk 100,100 action=0\n"
+                   "object 0x1106 walker walk 0,0 inactive quantity=5\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -673,6 +676,13 @@ int main(int argc, char** argv) {
     level("brannock", LevelRecords::kBrannock, LevelWriter::CharacterRecord(character(7)));
     level("brannock-damaged", LevelRecords::kBrannock,
           LevelWriter::DamagedCharacterRecord(character(7), LevelWriter::CharacterDamage::CutInSkipped));
+
+    // Ysolde: standing, and damaged.
+    level("ysolde", LevelRecords::kYsolde, LevelWriter::CharacterRecord(tobin));
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::CutInSkipped})
+        level(("ysolde-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kYsolde,
+              LevelWriter::DamagedCharacterRecord(tobin, damage));
 
     // NPCs: unscripted, named, with a patrol path, and cut.
     for (const char* script : {"", "Guard"}) {

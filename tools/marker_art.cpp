@@ -18,7 +18,8 @@
 // an open and a locked door with the listening gauge (eleven frames),
 // 155 to 157 and 172 to 174 an open and a locked building holding
 // civilians, villains or nobody, 205 and 206 a forbidden door and one a
-// special authorisation opens. Blended parts are painted in the shadow
+// special authorisation opens; Ysolde's mirror reflecting (165) and
+// blocked (175). Blended parts are painted in the shadow
 // key, which the level turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
@@ -371,6 +372,31 @@ PictureSixteenWriter Ladder() {
     return p.Finish();
 }
 
+// Ysolde's mirror: a silver hand mirror on its handle; reflecting, with
+// rays of light from its glass; blocked, dull and crossed out.
+PictureSixteenWriter HandMirror(bool reflecting) {
+    PointerPainter p;
+    p.Colour(kPointerWood);
+    p.Line(8, 15, 3, 21, 3.0f);
+    p.Colour(PictureSixteenWriter::Rgb565(170, 170, 180));
+    p.Ring(11, 11, 4.5f, 6.0f);
+    p.Colour(reflecting ? PictureSixteenWriter::Rgb565(235, 245, 255) : PictureSixteenWriter::Rgb565(90, 95, 110));
+    p.Ring(11, 11, 0.0f, 4.5f);
+    if (reflecting) {
+        p.Colour(PictureSixteenWriter::Rgb565(255, 236, 120));
+        p.Line(17, 5, 22, 1, 1.5f);
+        p.Line(18, 9, 23, 8, 1.5f);
+        p.Line(14, 4, 16, 0, 1.5f);
+        p.Colour(kPointerWhite);
+        p.Rect(9, 8, 10, 9);
+    } else {
+        p.Colour(kPointerRed);
+        p.Line(15, 15, 22, 22, 2.5f);
+        p.Line(22, 15, 15, 22, 2.5f);
+    }
+    return p.Finish();
+}
+
 // A padlock whose body's top left corner is (x, y + 4).
 void Padlock(PointerPainter& p, int x, int y, uint16_t colour) {
     p.Colour(colour);
@@ -535,6 +561,10 @@ int main(int argc, char** argv) {
     pointer(114, "11,11", Ladder());
     pointer(140, "11,11", PickLock(true));
     pointer(141, "11,11", PickLock(false));
+    // Ysolde's mirror: reflecting at the spot, or blocked (out of reach, in
+    // a shadow, the light's path cut).
+    pointer(165, "11,11", HandMirror(true));
+    pointer(175, "11,11", HandMirror(false));
     pointer(205, "11,11", SpecialDoor(false));
     pointer(206, "11,11", SpecialDoor(true));
     // By the occupants: villains, civilians, nobody.

@@ -268,6 +268,7 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
         case 0x1104: std::printf(", Tobin's snake"); break;
         case 0x1108: std::printf(", Tobin's keg (the powder trail's source)"); break;
         case 0x1110: std::printf(", a bundle of dynamite"); break;
+        case 0x1106: std::printf(", Ysolde's cards"); break;
         default: break;
     }
     std::printf("\n");

@@ -573,6 +573,113 @@ bool WriteTobin(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- Ysolde -----------------------------------------------------------------
+//
+// The card sharp: a crimson riding dress with a dark bodice, long raven
+// hair down her back and a silver hand mirror. She creeps (79) bent low
+// with short steps; the mirror rows (76 to 78) hold it up before her face
+// catching the light, the throw (72) flicks a card from an outstretched
+// hand.
+
+constexpr Material kDress{'D', 'd', 'f'}, kRaven{'N', 'O', 'p'}, kSilver{'M', 'm', 'E'};
+constexpr const char* kYsoldePalette =
+    "palette D 0xC128\npalette d 0x98C6\npalette f 0x6083\n"   // dress, crimson
+    "palette N 0x3188\npalette O 0x2105\npalette p 0x1083\n"   // raven hair
+    "palette M 0xFFFF\npalette m 0xCE9B\npalette E 0x8C71\n";  // the mirror's silver
+
+// Bent low, the head and arms forward and down.
+Pose Creeping(int frame) {
+    Pose p = Walking(frame);
+    const Vec lean{2.5f, 0, -4.0f};
+    p.chest = p.chest + lean;
+    p.head = p.head + lean + Vec{1.0f, 0, -0.5f};
+    for (int s = 0; s < 2; ++s) {
+        p.shoulder[s] = p.shoulder[s] + lean;
+        p.hand[s] = p.hand[s] + lean + Vec{1.5f, 0, 1.0f};
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+
+// The right hand up before her face (the mirror), or thrown forward (a card).
+Pose RaisingHand(bool mirror) {
+    Pose p = Standing();
+    p.hand[1] = mirror ? p.head + Vec{4.5f, 1.5f, -0.5f} : p.shoulder[1] + Vec{14.0f, 1.0f, 1.5f};
+    p.elbow[1] = Joint(p.shoulder[1], p.hand[1], kUpperArm, kForearm, -1);
+    return p;
+}
+
+Rows PaintYsolde(const Pose& p, int direction, bool mirror = false) {
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.knee[s], p.ankle[s], 1.9f, kSkin);
+        c.Limb(p.ankle[s], p.toe[s], 1.7f, kBoots);
+    }
+    // The skirt flares from the waist to below the knees.
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.pelvis + Vec{0, s == 0 ? -1.5f : 1.5f, 0}, p.knee[s] + Vec{0, 0, -1.5f}, 4.2f, kDress);
+        c.Limb(p.hip[s], p.knee[s], 3.6f, kDress);
+    }
+    // The bodice, dark, narrow at the waist.
+    for (float side : {-1.8f, 1.8f}) c.Limb(p.pelvis + Vec{0, side, 1}, p.chest + Vec{0, side, 0}, 3.4f, kRaven);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 1.7f, kDress);
+        c.Limb(p.elbow[s], p.hand[s], 1.4f, kSkin);
+        c.Ball(p.hand[s], 1.3f, kSkin);
+    }
+    if (mirror) {
+        // The mirror's back toward us, its rim catching the light.
+        c.Ball(p.hand[1] + Vec{1.2f, 0, 1.5f}, 2.2f, kSilver);
+        c.Limb(p.hand[1], p.hand[1] + Vec{0.6f, 0, 0.8f}, 0.7f, kRifle);
+    }
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.5f, kSkin);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.6f, 0, 0};
+    c.Ball(p.head + facing, 3.2f, kSkin);
+    // Raven hair: crown and a long fall down the back.
+    const Vec crown = p.lying ? Vec{-0.5f, 0, 1.4f} : Vec{-0.8f, 0, 1.0f};
+    c.Ball(p.head + crown, 3.4f, kRaven);
+    const Vec fall = p.lying ? Vec{-6.0f, 0, 0} : Vec{-2.2f, 0, -7.0f};
+    c.Limb(p.head + crown + Vec{-1.0f, 0, 0}, p.head + fall, 2.6f, kRaven);
+    return c.Outlined();
+}
+
+// Her own rows beyond the common ones: the card picked up, the strike,
+// the stance taken, held and left.
+constexpr uint16_t kYsoldeStandingRows[] = {41, 70, 71, 73, 74, 75};
+
+std::string YsoldeDescription() {
+    std::ostringstream out;
+    out << "# ysolde: painted by sprite_art; hot spot where her feet stand\n" << kPersonPalette << kYsoldePalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    // Frames: per direction standing, kneeling, lying, the walk, the run
+    // and the creep, then the mirror up and the card thrown.
+    constexpr int kPerDirection = 3 + 3 * kCycleFrames + 2;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintYsolde(Standing(), d));
+        frame(PaintYsolde(Kneeling(), d));
+        frame(PaintYsolde(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintYsolde(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintYsolde(Running(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintYsolde(Creeping(i), d));
+        frame(PaintYsolde(RaisingHand(true), d, true));
+        frame(PaintYsolde(RaisingHand(false), d));
+    }
+    out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
+    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows);
+    PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
+    const int mirror = 3 + 3 * kCycleFrames;
+    for (uint16_t a : {76, 77, 78}) PersonRows(out, kPerDirection, 0, a, mirror, 1, 8, 0);
+    PersonRows(out, kPerDirection, 0, 72, mirror + 1, 1, 8, 0);
+    return out.str();
+}
+
+bool WriteYsolde(const fs::path& folder) {
+    std::ofstream out(folder / "ysolde.sprite");
+    out << YsoldeDescription();
+    return static_cast<bool>(out);
+}
+
 // --- Brannock ----------------------------------------------------------------------
 //
 // The squad's leader, on Pellam's figure and gaits: a weathered red
@@ -1142,6 +1249,31 @@ Rows GroundShadow(int w, int h) {
     return rows;
 }
 
+// One of Ysolde's playing cards: lying face up (a pale card, a red
+// diamond pip, its lit edge toward the light); `flying`, edge on, a thin
+// streak.
+Rows PlayingCard(bool flying) {
+    if (flying) {
+        Rows rows = Blank(12, 4);
+        for (int x = 1; x < 11; ++x) Put(rows, x, 1, x < 4 ? 'P' : 'p');
+        for (int x = 2; x < 10; ++x) Put(rows, x, 2, 'q');
+        Outline(rows);
+        return rows;
+    }
+    Rows rows = Blank(14, 9);
+    // A rhombus on the ground, the card seen in the iso view.
+    for (int y = 1; y < 8; ++y)
+        for (int x = 1; x < 13; ++x) {
+            const float dx = std::fabs(x + 0.5f - 7.0f) / 6.0f, dy = std::fabs(y + 0.5f - 4.5f) / 3.5f;
+            if (dx + dy <= 1.0f) Put(rows, x, y, dy + dx > 0.8f ? (y < 4 ? 'P' : 'q') : 'p');
+        }
+    for (int y = 3; y < 6; ++y) Put(rows, 7, y, 'R');
+    Put(rows, 6, 4, 'r');
+    Put(rows, 8, 4, 'e');
+    Outline(rows);
+    return rows;
+}
+
 // The flask tumbling through the air, tipped on its side.
 Rows FlaskFlying() {
     Rows rows = Blank(16, 10);
@@ -1406,6 +1538,15 @@ std::string ObjectsDescription() {
         out << "row 123 action=0\nuse " << lying << " 8 0\n";
         out << "row 113 action=0\nuse " << lying << " 8 0\n";
         for (int d = 0; d < 16; ++d) out << "row 124 action=0\nuse " << flying[d] << " 2 0\n";
+    }
+    // Ysolde's card: lying (123, 0) and spinning through the air (124)
+    // over its shadow.
+    {
+        const Rows card = PlayingCard(false);
+        const int rest = frame(card), flying = frame(PlayingCard(true)), shadow = frame(GroundShadow(8, 4));
+        out << "profile card hotspot=" << card[0].size() / 2 << "," << card.size() - 2 << "\n";
+        for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
+        out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=2,10\n";
     }
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
@@ -1975,6 +2116,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteBrannock(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write brannock in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteYsolde(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write ysolde in %s\n", argv[1]);
         return 1;
     }
     if (!WriteBottleAndLantern(folder)) {

@@ -8,6 +8,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/objects/KRArmsTrader.h"
@@ -225,6 +226,7 @@ void VardelloRegisterEngineCreators() {
     KRBrannock::RegisterCreator();
     KRPellam::RegisterCreator();
     KRTobin::RegisterCreator();
+    KRYsolde::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.

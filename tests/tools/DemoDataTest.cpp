@@ -34,6 +34,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -1176,8 +1177,15 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the four guards, the gunner, the lookout, Tobin and Brannock";
+        ASSERT_EQ(engine.marrayActors.Count(), 10)
+            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock and Ysolde";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
+        // Ysolde creeps from the start, with five cards from her template.
+        auto* ysolde = dynamic_cast<KRYsolde*>(engine.mpYsolde);
+        ASSERT_NE(ysolde, nullptr);
+        EXPECT_EQ(ysolde->mbCreepMode, 1);
+        EXPECT_EQ(ysolde->mswCardCount, 5);
+        EXPECT_NE(ysolde->mpCardTemplate, nullptr);
 
         struct Guard {
             uint32_t profile;
@@ -1326,7 +1334,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 9);
+    ASSERT_EQ(engine.marrayActors.Count(), 10);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1350,7 +1358,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
         }
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(bottle, nullptr);
-    EXPECT_EQ(engine.marrayTemplates.Count(), 1) << "Tobin's dynamite";
+    EXPECT_EQ(engine.marrayTemplates.Count(), 2) << "Tobin's dynamite and Ysolde's card";
     EXPECT_EQ(gun->mpSprite->muwMaxWidth, 64) << "the gun painted on its loft";
     EXPECT_EQ(gun->mbInPlay, 1);
     EXPECT_EQ(gun->muwArcStart, 3);
@@ -1462,7 +1470,8 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the four on duty, the gunner, the lookout, Tobin and Brannock";
+        ASSERT_EQ(engine.marrayActors.Count(), 10)
+            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock and Ysolde";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
@@ -1470,7 +1479,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mpViewConeElement, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 4);
+        ASSERT_EQ(places.Count(), 5);
         EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
         ASSERT_EQ(places[1]->mulObjectKind, KRObjectScript::kKindSector);
         ASSERT_EQ(places[2]->mulObjectKind, KRObjectScript::kKindSector);
@@ -1554,7 +1563,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 9) << "Pellam, the six guards, Tobin, Brannock";
+        ASSERT_EQ(engine.marrayActors.Count(), 10) << "Pellam, the six guards, Tobin, Brannock, Ysolde";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
@@ -1579,7 +1588,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
 
         // The cellar's hatch: only Pellam drives the drunk guard berserk, for 15 passes.
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 4);
+        ASSERT_EQ(places.Count(), 5);
         ASSERT_EQ(places[3]->mulObjectKind, KRObjectScript::kKindSector);
         EXPECT_STREQ(places[3]->mpszScriptName, "Cellar");
         EXPECT_LT(QLGeoVector2D(drunk->GetMapPoint(), QLGeoPoint2D(960, 455)).SquareNorm(), 150.0f * 150.0f)
@@ -1594,6 +1603,21 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         for (int pass = 0; pass < 15; ++pass) drunk->The16thFrame(16);
         EXPECT_EQ(drunk->muwBerserkTimer, 0);
         EXPECT_EQ(drunk->mubBerserkCounter, 0);
+
+        // The gravel path's end: Ysolde's mirror, greyed from the start,
+        // comes back with two more cards when she steps in; nobody else's
+        // step counts.
+        auto* ysolde = dynamic_cast<KRYsolde*>(engine.mpYsolde);
+        ASSERT_NE(ysolde, nullptr);
+        ASSERT_EQ(places[4]->mulObjectKind, KRObjectScript::kKindSector);
+        EXPECT_STREQ(places[4]->mpszScriptName, "Gravel");
+        EXPECT_EQ(ysolde->marrayActionAvailable[KRYsolde::kActionMirror], 0);
+        static_cast<KRSectorScript*>(places[4])->Enter(engine.mpPellam);
+        EXPECT_EQ(ysolde->marrayActionAvailable[KRYsolde::kActionMirror], 0);
+        EXPECT_EQ(ysolde->mswCardCount, 5);
+        static_cast<KRSectorScript*>(places[4])->Enter(ysolde);
+        EXPECT_EQ(ysolde->marrayActionAvailable[KRYsolde::kActionMirror], 1);
+        EXPECT_EQ(ysolde->mswCardCount, 7);
 
         // The lookout, courage 5 and alone: Pellam standing before him within
         // 100 makes him give up; from further off he does not.

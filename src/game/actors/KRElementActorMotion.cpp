@@ -12,6 +12,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -541,11 +542,13 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         }
     }
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
-        // Horses giving it to their rider and Ysolde's creeping come with
-        // their classes.
+        // Horses giving it to their rider come with their class.
         if (EndsInside(line->mpOwnerSector, from, here)) {
             const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
             if (material != nullptr) sprite.mulMaterial = material->mulMaterial;
+            if (material != nullptr && mulType == KRelementTypeYsolde)
+                if (KRElementActorPC* ysolde = KRElementActorPCOf(this))
+                    KRElementActorPCInterfaceOf(ysolde)->SwitchCreepMode(material->mulMaterial);
         } else {
             sprite.mulMaterial = sprite.mpSightObstacle != nullptr ? sprite.mpSightObstacle->mulMaterial : 0;
         }

@@ -17,4 +17,8 @@ enum KRactionState : uint32_t {
     KRactionStateSecondWeapon = 5,
     // Lying or carried as a body.
     KRactionStateAsBody = 6,
+    // Ysolde's seduction stance held.
+    KRactionStateSeducing = 7,
+    // Ysolde's mirror raised.
+    KRactionStateMirror = 8,
 };

@@ -378,8 +378,9 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         }
         case KRactionTurnHit:
         case KRactionWhistle: muwMousePointer = kPointerSkill; break;
+        case KRactionMirror: muwMousePointer = static_cast<uint16_t>(ReflectMirror(input, point)); break;
         default:
-            // The mirror and Lirae's animal choose with their skills.
+            // Lirae's animal chooses with its skill.
             break;
     }
 }
@@ -461,7 +462,17 @@ bool KREngine::TakeDoubleClick(KRrawInput& input, QLGeoPoint2D& point, uint32_t 
 
 void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
     ManageInputMouseFocus(input, point);
-    // The box selection joins here with its own step.
+    // Boxes are dragged with no skill armed, in the siesta and seduction
+    // modes, and in Lirae's animal mode while the animal is away; a box
+    // being dragged takes the input from the teleport and the clicks.
+    const uint16_t action = muwCurrentAction;
+    const bool animalAway =
+        mpLirae == nullptr || !KRElementActorPCInterfaceOf(mpLirae)->IsSkillItemCarried(KRskillItemAnimal);
+    if (!mbNoDrag && (action == KRactionNone || action == KRactionSiesta || action == KRactionSeducing ||
+                      (action == KRactionSorrel && animalAway))) {
+        if (mbMultiSelectAllowed && ManageInputMultiSelect(input, point)) return;
+        if (ManageInputMultiUnSelect(input, point)) return;
+    }
     if (ManageInputProcessTeleport(input, point)) return;
 
     if (!mbNoDrag && (input.muwClicks & KRrawInput::kClickLeftHeld) != 0) DispatchHeld(input, point, now);
@@ -582,14 +593,15 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         muwMousePointer = kPointerArrow;
     } else {
         ChoosePointer(input, point);
-        // The box selection's drawn flag is cleared here once it comes.
+        // The rubber band is drawn only on the frames a box is dragged.
+        mbMultiSelectShown = 0;
         if (!input.mubViewMode && !input.mubFollowMode) {
             if (mlistSelection.Count() > 0) {
                 DispatchClicks(input, point, now);
             } else {
                 ManageInputMouseFocus(input, point);
-                // The box selection joins here with its own step.
-                ManageInputProcessLeftVirginClick(input, point);
+                if (!mbMultiSelectAllowed || !ManageInputMultiSelect(input, point))
+                    ManageInputProcessLeftVirginClick(input, point);
             }
         }
     }

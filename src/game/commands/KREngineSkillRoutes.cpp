@@ -78,7 +78,12 @@ const KRskillRoute KREngine::kSkillRoutes[KRskillRoute::kCount] = {
     {.action = &KREngine::ManageInputActionTie, .unAction = &KREngine::ManageInputUnActionTie, .routes = kTargetRoutes},
     /* 18 Balloon */
     {.action = &KREngine::ManageInputActionBalloon, .unAction = &KREngine::ManageInputUnActionBalloon, .routes = kClick},
-    /* 19 Mirror */ {.unAction = &KREngine::ManageInputUnActionMirror, .routes = kClick | kLongPressDrag},
+    /* 19 Mirror */
+    {.preAction = &KREngine::ManageInputPreActionMirror,
+     .action = &KREngine::ManageInputActionMirror,
+     .drag = &KREngine::ManageInputActionMirrorDrag,
+     .unAction = &KREngine::ManageInputUnActionMirror,
+     .routes = kClick | kLongPressDrag},
     /* 20 Queen */
     {.action = &KREngine::ManageInputActionQueen, .unAction = &KREngine::ManageInputUnActionQueen, .routes = kClick},
     /* 21 Seducing */

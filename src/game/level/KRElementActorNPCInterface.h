@@ -16,6 +16,7 @@ class KRCombatPoint;
 class KRElement;
 class KRElementActor;
 class KRElementActorNPC;
+class KRElementActorPC;
 class KRFastFindGrid;
 class KRSightObstacle;
 class QLGeoPoint2D;
@@ -94,6 +95,9 @@ public:
     // that kind at once; a hostile NPC forgets its entry for the character
     // of that list index (the NPCs override both).
     virtual void ReceiveStimulus(uint32_t /*kind*/) {}
+    // The NPC would hear the character walk with steps of that radius
+    // (Ysolde creeps rather than be heard).
+    virtual bool CanHearWhenWalking(KRElementActorPC* /*character*/, uint16_t /*radius*/) { return false; }
     virtual void ForgetCharacterEntry(uint8_t /*index*/) {}
 };
 

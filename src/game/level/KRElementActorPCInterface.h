@@ -55,6 +55,9 @@ public:
     virtual void SetSecondCount(uint16_t count) = 0;
     // Lirae's animal, and her flag for having it.
     virtual void SetAnimal(KRElement* animal) = 0;
+    // Ysolde creeps from when she is placed and whenever she steps onto
+    // ground of a material; the others ignore it.
+    virtual void SwitchCreepMode(uint32_t /*material*/) {}
 
     // What the engine reads.
     virtual int16_t GetLifePoints() const = 0;

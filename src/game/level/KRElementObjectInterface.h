@@ -22,6 +22,7 @@ public:
     virtual uint16_t GetObjectType() const = 0;
     virtual uint32_t GetObjectAnimation() const = 0;
     virtual uint16_t GetQuantity() const = 0;
+    virtual void SetQuantity(uint16_t quantity) = 0;
     // Its cached frame is dropped when the animation changes.
     virtual void SetObjectAnimation(uint32_t animation) = 0;
     virtual bool IsArmed() const = 0;

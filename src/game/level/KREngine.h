@@ -523,6 +523,9 @@ public:
     KRElementActorPC* mpTobin = nullptr;
     KRElementActorPC* mpYsolde = nullptr;
     KRElementActorPC* mpLirae = nullptr;
+    // Raised by the scripts' SetActionAvailable: the player-command
+    // evaluation looks at the action buttons again.
+    uint8_t mbActionAvailabilityChanged = 0;
     QLList<KRElementActorPC*> mlistPC;  // the characters present, in GetActorsPC's order
     uint32_t mulLevelElementCount = 0;
 
@@ -973,6 +976,14 @@ public:
     int ManageInputActionTequila(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputActionSnake(KRrawInput& input, const QLGeoPoint2D& point);
     int ManageInputActionTNT(KRrawInput& input, const QLGeoPoint2D& point);
+    // Ysolde's mirror (commands/KREngineSkillMirror.cpp): raised on arming,
+    // aimed at a trail mark, a villain or the ground as a quick action,
+    // lowered on leaving. The live reflection answers the pointer: 165
+    // reflecting, 175 out of range, in a shadow or with the light blocked.
+    int ManageInputPreActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionMirror(KRrawInput& input, const QLGeoPoint2D& point);
+    int ManageInputActionMirrorDrag(KRrawInput& input, const QLGeoPoint2D& point);
+    int16_t ReflectMirror(KRrawInput& input, const QLGeoPoint2D& point);
     // The spot near the click that the character may stand its thing on
     // (the box of its posture moved there, pushed clear by the grid,
     // toward the click when `towardClick`); false without one.
@@ -1116,6 +1127,21 @@ public:
     bool ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D& point);
     // The watch beacon's view mode and the follow-pick mode.
     bool ManageInputView(KRrawInput& input, const QLGeoPoint2D& point);
+    // Box selection (commands/KREngineMultiSelect.cpp): the left button's
+    // box selects and the right button's deselects the characters in it;
+    // true on the frame the box was carried out. Boxes of 40 or less are
+    // clicks.
+    bool ManageInputMultiSelect(KRrawInput& input, const QLGeoPoint2D& cursor);
+    bool ManageInputMultiUnSelect(KRrawInput& input, const QLGeoPoint2D& cursor);
+    // The rubber band between two screen points, drawn this frame.
+    void DrawMultiSelect(const QLGeoPoint2D& a, const QLGeoPoint2D& b, uint16_t colour);
+    // The characters in the level box join the selection (how many did),
+    // or leave it (0).
+    uint16_t PerformMultiSelect(const KRrawInput& input, const QLGeoBoundingBox2D& box);
+    uint16_t PerformMultiUnSelect(const KRrawInput& input, const QLGeoBoundingBox2D& box);
+    uint8_t mbMultiSelectLeft = 0;   // the left button's box is being dragged
+    uint8_t mbMultiSelectRight = 0;  // the right button's
+    QLGeoPoint2D mpointMultiSelectStart;  // where either box began (level)
     // Turns the selected characters towards the cursor and fills the
     // throw gauge of the shooting skills. True when it ran.
     bool PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point);

@@ -62,6 +62,7 @@ public:
     static constexpr uint16_t kClickLeftDouble = 0x08;
     static constexpr uint16_t kClickRightDouble = 0x10;
     static constexpr uint16_t kClickLeftHeld = 0x40;
+    static constexpr uint16_t kClickRightHeld = 0x80;
     uint16_t muwClicks = 0;
     const uint16_t* mpBlurArea = nullptr;  // out: the mirror's five blur weights, none when null
     int16_t mawHealth[6] = {};             // out: Brannock, Pellam, Tobin, Ysolde, Quintaro, Lirae

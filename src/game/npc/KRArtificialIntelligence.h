@@ -251,6 +251,9 @@ public:
     uint8_t mbDazzled = 0;
     uint32_t mulDazzleEnd = 0;
     uint16_t muwAIIdleCounter = 0;
+    // How the NPC walks its paths (0, 1, 2 or 8192): set by the scripts'
+    // SetPathWalkingStyle for the path walking to read.
+    uint16_t muwPathWalkingStyle = 0;
     // S, T, the scarecrow level, U and the alarm counter, of 8192.
     uint16_t muwSuspectLevels[5] = {};
     uint8_t mbSuspicionRising = 0;

@@ -165,6 +165,8 @@ public:
     KRviewParameters mSavedView;
     KRShadowPolygonInterface* mpViewConeRenderer = nullptr;  // not owned
     KRElementProjectile* mpKnife = nullptr;                  // not owned
+    // Set by the scripts' Freeze: the NPC is held where it stands.
+    uint8_t mbFrozen = 0;
     uint16_t muwDazzleDirection = 0;
     uint8_t mbDazzleImmunity = 0;
     float mfViewJitter = 0.0f;
@@ -214,7 +216,7 @@ public:
     static void Noise(uint32_t type, const KRposition& position);
     // The volume this NPC hears the noise at after its deafness; 0 unheard.
     uint16_t GetHearVolume(const KRnoise* noise);
-    bool CanHearWhenWalking(KRElementActorPC* character, uint16_t radius);
+    bool CanHearWhenWalking(KRElementActorPC* character, uint16_t radius) override;
     // One tick's fall of a deafness.
     static uint16_t DeafnessDecayed(uint16_t deafness);
 

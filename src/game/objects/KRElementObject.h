@@ -108,6 +108,7 @@ public:
     uint16_t GetObjectType() const override { return muwObjectType; }
     uint32_t GetObjectAnimation() const override { return meAnimation; }
     uint16_t GetQuantity() const override { return muwCount; }
+    void SetQuantity(uint16_t quantity) override { muwCount = quantity; }
     void SetObjectAnimation(uint32_t animation) override;
     bool IsArmed() const override { return mbArmed != 0; }
     void SetArmed(bool armed) override { mbArmed = armed ? 1 : 0; }

@@ -67,7 +67,11 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
         case 0x0001: mpBrannock = KRElementActorPCOf(element); break;
         case 0x0002: mpPellam = KRElementActorPCOf(element); break;
         case 0x0003: mpTobin = KRElementActorPCOf(element); break;
-        case 0x0004: mpYsolde = KRElementActorPCOf(element); break;
+        case 0x0004:
+            mpYsolde = KRElementActorPCOf(element);
+            if (mpYsolde != nullptr)
+                KRElementActorPCInterfaceOf(mpYsolde)->SwitchCreepMode(element->mpSprite->mulMaterial);
+            break;
         case 0x0005: mpQuintaro = KRElementActorPCOf(element); break;
         case 0x0006: mpLirae = KRElementActorPCOf(element); break;
         case 0x0007:

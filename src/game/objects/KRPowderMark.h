@@ -81,7 +81,7 @@ public:
     void UpdateNeighbours();
     void Start(uint16_t index) override;
     // The light spot resting on a mark; true when it found one.
-    bool BurnTest(const QLGeoPoint2D& point);
+    bool BurnTest(const QLGeoPoint2D& point) override;
     bool IsFocused(const QLGeoPoint2D& point, uint16_t& index) const override;
     // The click on a mark: the character walks there and lights it, or the
     // walk and the lighting become its quick action. False when no mark

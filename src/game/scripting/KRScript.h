@@ -178,6 +178,33 @@ public:
     static bool StopActor(int32_t actor);
     static void InflictPain(int32_t actor, int32_t amount, bool flag);
     static bool Activate(int32_t element);
+    // Clears an actor's enabled flag (a player character's quick action
+    // goes with it) or another element's active flag.
+    static bool Deactivate(int32_t element);
+    static void SetActorPosture(int32_t human, int32_t posture);
+    static void Freeze(int32_t human, bool flag);
+    static void FreezeAll(bool flag);
+    static bool SetActionAvailable(int32_t character, int32_t action, bool flag);
+    static bool IsActionAvailable(int32_t character, int32_t action);
+    // Styles 0 to 3 give 0, 1, 2 and 8192; any other is refused.
+    static void SetPathWalkingStyle(int32_t npc, int32_t style);
+
+    // The counters that persist with a character, and the items two of
+    // them leave on the map.
+    static int32_t GetPersistentProperty(int32_t element, int32_t id);
+    static bool SetPersistentProperty(int32_t element, int32_t id, int32_t value);
+    static bool CallKnife();
+    static bool PutSnakeOnMap(int32_t location);
+    static bool PutWatchOnMap(int32_t location);
+
+    // The engine's character slots; an empty slot is reported and gives
+    // the null handle.
+    static int32_t GetBrannock();
+    static int32_t GetTobin();
+    static int32_t GetPellam();
+    static int32_t GetYsolde();
+    static int32_t GetQuintaro();
+    static int32_t GetLirae();
 
     // The camera and the map. A camera location must be a live point: any
     // other word is reported and gives 0, the camera untouched.

@@ -9,5 +9,5 @@ bool VMCoreCustom::InitializeStaticExtensions() {
                                  RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
                                  RegisterActorStateNatives, RegisterCameraNatives, RegisterSoundSourceNatives,
                                  RegisterLevelFlowNatives, RegisterSequenceNatives, RegisterAINatives,
-                                 RegisterNPCControlNatives});
+                                 RegisterNPCControlNatives, RegisterCharacterItemNatives});
 }

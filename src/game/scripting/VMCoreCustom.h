@@ -40,6 +40,7 @@ public:
     static void RegisterSequenceNatives(VMNativeTable& table);
     static void RegisterAINatives(VMNativeTable& table);
     static void RegisterNPCControlNatives(VMNativeTable& table);
+    static void RegisterCharacterItemNatives(VMNativeTable& table);
 
     // State and the element table.
     static int32_t IIsActorEqual(VMNativeStack* stack);

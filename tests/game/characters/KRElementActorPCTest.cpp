@@ -733,6 +733,57 @@ TEST_F(KRElementActorPCRecordTest, BrannocksLayerKeepsHisFlagsBodyAndTetherBefor
     EXPECT_EQ(brannock->mulWeaponStance, 0u) << "nothing read past the marker";
 }
 
+// Ysolde's layer: the card count twice around her two creep flags, the
+// card template as a reference, and a marker. The second count is the one
+// kept; two that differ are reported. A cut or shifted layer reads false.
+TEST_F(KRElementActorPCRecordTest, YsoldesLayerKeepsHerCardsCreepFlagsAndTemplateBeforeThePlayerCharacters) {
+    auto* ysolde = Make<Hero<KRYsolde>>();
+    Fill(ysolde);
+    auto* card = new KRElementObject;
+    card->SetObjectType(6);
+    mpEngine->marrayElements.InsertLast(card);
+    ysolde->mswCardCount = 5;
+    ysolde->mbCreepMode = 1;
+    ysolde->mbReallyCreeping = 0;
+    ysolde->mpCardTemplate = card;
+    const Bytes bytes = Whole(ysolde);
+    const Bytes layer = Written([ysolde](QLFile& file) { return ysolde->KRElementActorPC::Serialize(file); });
+    ASSERT_EQ(bytes.size(), KRYsolde::kRecordSize + layer.size());
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 6), (Bytes{5, 0, 1, 0, 5, 0}));
+    EXPECT_EQ(Bytes(bytes.begin() + 10, bytes.begin() + 12), (Bytes{0x77, 0x77}));
+    EXPECT_EQ(Bytes(bytes.begin() + KRYsolde::kRecordSize, bytes.end()), layer);
+
+    ysolde->mswCardCount = 0;
+    ysolde->mbCreepMode = 0;
+    ysolde->mbReallyCreeping = 1;
+    ysolde->mpCardTemplate = nullptr;
+    ysolde->mulWeaponStance = 0;
+    LogCapture log;
+    ASSERT_TRUE(ReadWhole(ysolde, bytes));
+    EXPECT_EQ(ysolde->mswCardCount, 5);
+    EXPECT_EQ(ysolde->mbCreepMode, 1);
+    EXPECT_EQ(ysolde->mbReallyCreeping, 0);
+    EXPECT_EQ(ysolde->mpCardTemplate, card);
+    EXPECT_EQ(ysolde->mulWeaponStance, 1u) << "the player character's layer follows";
+    EXPECT_EQ(log.Count("card count"), 0u);
+
+    Bytes differing = bytes;
+    differing[4] = 3;
+    ASSERT_TRUE(ReadWhole(ysolde, differing));
+    EXPECT_EQ(ysolde->mswCardCount, 3) << "the second copy is kept";
+    EXPECT_EQ(log.Count("the card count is stored as 5 and 3"), 1u);
+
+    for (size_t length = 0; length < KRYsolde::kRecordSize; ++length)
+        EXPECT_FALSE(ReadWhole(ysolde, Bytes(bytes.begin(), bytes.begin() + static_cast<long>(length)))) << length;
+    Bytes shifted = bytes;
+    shifted[11] = 0x76;
+    log.Clear();
+    ysolde->mulWeaponStance = 0;
+    EXPECT_FALSE(ReadWhole(ysolde, shifted));
+    EXPECT_EQ(log.Count("Read error: File has shifted."), 1u);
+    EXPECT_EQ(ysolde->mulWeaponStance, 0u) << "nothing read past the marker";
+}
+
 // On the double-scale level his firearm loses its point-blank share, for
 // every user of the catalogue's entry.
 TEST_F(KRElementActorPCTest, BrannockOnTheDoubleScaleLevelTakesThePointBlankShareFromHisFirearm) {

@@ -20,6 +20,7 @@
 #include "game/characters/KRQuintaro.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRrawInput.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementObject.h"
 #include "game/sprite/KRSprite.h"
@@ -315,6 +316,101 @@ TEST_F(KREngineSelectionTest, TheGatlingIsAskedOfTobinAndQuintaroAndItsChangeOnc
     }
     quintaro->mpGattling = nullptr;
     EXPECT_TRUE(mpEngine->StateGattlingStateChange(16)) << "leaving the gun is a change too";
+}
+
+
+// Box selection: Brannock at (100, 100), Pellam at (300, 100), Lirae far
+// off at (900, 900); the view at the origin, zoom 1.
+class KREngineMultiSelectTest : public KREngineSelectionTest {
+protected:
+    void SetUp() override {
+        KREngineSelectionTest::SetUp();
+        mpEngine->mpointView = QLGeoPoint2D(0, 0);
+        mpEngine->mfZoom = 1.0f;
+        mpBrannock->mpSprite->mPositionMap = QLGeoPoint2D(100, 100);
+        mpPellam->mpSprite->mPositionMap = QLGeoPoint2D(300, 100);
+        mpLirae->mpSprite->mPositionMap = QLGeoPoint2D(900, 900);
+        for (KRElementActorPC* character : {static_cast<KRElementActorPC*>(mpBrannock),
+                                            static_cast<KRElementActorPC*>(mpPellam),
+                                            static_cast<KRElementActorPC*>(mpLirae)}) {
+            const QLGeoPoint2D at = character->mpSprite->mPositionMap;
+            character->mpSprite->mboxScreen = QLGeoBoundingBox2D(at.x - 5, at.y - 40, at.x + 5, at.y);
+        }
+    }
+    // One frame of the left (or right) box at the cursor, held or let go.
+    bool Frame(bool right, bool held, QLGeoPoint2D cursor) {
+        mInput.muwClicks = held ? (right ? KRrawInput::kClickRightHeld : KRrawInput::kClickLeftHeld) : 0;
+        return right ? mpEngine->ManageInputMultiUnSelect(mInput, cursor)
+                     : mpEngine->ManageInputMultiSelect(mInput, cursor);
+    }
+    bool Drag(bool right, QLGeoPoint2D from, QLGeoPoint2D to) {
+        Frame(right, true, from);
+        Frame(right, true, to);
+        return Frame(right, false, to);
+    }
+    KRrawInput mInput;
+};
+
+TEST_F(KREngineMultiSelectTest, ADragOf40OrLessIsAClickAndALongerOneEmptiesTheSelection) {
+    mpEngine->StateSelectActor(2);
+    EXPECT_FALSE(Drag(false, {50, 50}, {90, 50}));
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpPellam})) << "40 is still a click";
+    EXPECT_EQ(mpEngine->mbMultiSelectShown, 0);
+
+    // Past 40 without the modifier the selection empties at once, even
+    // when the box is then let go over nobody.
+    Frame(false, true, {500, 500});
+    Frame(false, true, {560, 500});
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(mpEngine->mbMultiSelectShown, 1);
+    EXPECT_EQ(mpEngine->muwMultiSelectColour, 1847);
+    EXPECT_TRUE(Frame(false, false, {560, 500}));
+    EXPECT_TRUE(Selection().empty());
+
+    // With the modifier it is kept.
+    mpEngine->StateSelectActor(2);
+    mInput.mubModifier = 1;
+    Frame(false, true, {500, 500});
+    Frame(false, true, {560, 500});
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpPellam}));
+}
+
+TEST_F(KREngineMultiSelectTest, OneCharacterTakesItsActionTwoMakeAMultiSelection) {
+    mpBrannock->muwSavedCurrentAction = 6;
+    EXPECT_TRUE(Drag(false, {50, 50}, {150, 150}));
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpBrannock}));
+    EXPECT_EQ(mpEngine->muwCurrentAction, 6);
+    EXPECT_EQ(mpEngine->mbMultiSelection, 0);
+    EXPECT_EQ(mpBrannock->mLines, (std::vector<uint16_t>{0}));
+
+    EXPECT_TRUE(Drag(false, {50, 50}, {350, 150}));
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpBrannock, mpPellam}));
+    EXPECT_EQ(mpEngine->mbMultiSelection, 1);
+
+    // Out of play or knocked out, a character is left out.
+    mInput.maubOutOfPlay[mpPellam->MyNumberIs()] = 1;
+    mpBrannock->mbUnconscious = 1;
+    EXPECT_EQ(mpEngine->PerformMultiSelect(mInput, QLGeoBoundingBox2D(0, 0, 400, 400)), 0);
+}
+
+TEST_F(KREngineMultiSelectTest, ABoundingBoxTouchingTheBoxSelects) {
+    // Her feet stand outside the box; only the top corner of her box touches it.
+    EXPECT_EQ(mpEngine->PerformMultiSelect(mInput, QLGeoBoundingBox2D(800, 800, 895, 860)), 1);
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpLirae}));
+}
+
+TEST_F(KREngineMultiSelectTest, TheRightBoxDeselectsAndRemembersTheAction) {
+    mpEngine->StateSelectActor(1 | 2);
+    mpEngine->muwCurrentAction = 3;
+    EXPECT_TRUE(Drag(true, {250, 50}, {350, 150}));
+    EXPECT_EQ(mpEngine->muwMultiSelectColour, 883);
+    EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpBrannock}));
+    EXPECT_EQ(mpPellam->muwSavedCurrentAction, 3);
+    EXPECT_EQ(mpEngine->mbMultiSelection, 0);
+    // The left button's bit does not drive it.
+    mInput.muwClicks = KRrawInput::kClickLeftHeld;
+    EXPECT_FALSE(mpEngine->ManageInputMultiUnSelect(mInput, {50, 50}));
+    EXPECT_EQ(mpEngine->mbMultiSelectRight, 0);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/characters/KRBrannock.h"
+#include "game/characters/KRYsolde.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -667,6 +668,34 @@ TEST_F(KREngineSavedGameTest, BrannockKeepsHisBodyHeldObjectAndFlagsThroughALoad
     EXPECT_EQ(brannock->mubHasWatch, 1);
     EXPECT_EQ(brannock->mpKnife, knife);
     EXPECT_EQ(brannock->mpWatch, watch);
+}
+
+// Level_02 with Ysolde down to two cards, creeping: the load gives her
+// back her count and flags, and her card template stays the level's.
+TEST_F(KREngineSavedGameTest, YsoldeKeepsHerCardsAndCreepingThroughALoad) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    auto* ysolde = dynamic_cast<KRYsolde*>(KRElementOf(engine.mpYsolde));
+    ASSERT_NE(ysolde, nullptr);
+    KRElement* card = ysolde->mpCardTemplate;
+    ASSERT_NE(card, nullptr);
+    ysolde->mswCardCount = 2;
+    ysolde->mbReallyCreeping = 1;
+    ASSERT_TRUE(engine.Serialize("ysolde", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    const Bytes saved = Section(*ysolde);
+
+    ysolde->mswCardCount = 5;
+    ysolde->mbReallyCreeping = 0;
+    ysolde->mbCreepMode = 0;
+    ASSERT_TRUE(engine.Serialize("ysolde", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    const Bytes loaded = Section(*ysolde);
+    ASSERT_GE(loaded.size(), static_cast<size_t>(KRYsolde::kRecordSize));
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + KRYsolde::kRecordSize, saved.begin()));
+    EXPECT_EQ(ysolde->mswCardCount, 2);
+    EXPECT_EQ(ysolde->mbReallyCreeping, 1);
+    EXPECT_EQ(ysolde->mbCreepMode, 1);
+    EXPECT_EQ(ysolde->mpCardTemplate, card);
 }
 
 }  // namespace
