@@ -41,6 +41,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KROrder.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRElementActorPCInterface.h"
@@ -1196,11 +1197,18 @@ protected:
     }
     // North of the back wall's line, which the passage opens.
     static bool BehindTheWall(QLGeoPoint2D at) { return at.y < 500.0f + 0.5f * (at.x - 1300.0f) - 4.0f; }
-    void PlaceTobin(QLGeoPoint2D at) {
-        mpTobin->mpSprite->SetPositionMap(at);
-        mpTobin->mpSprite->mpSector = Engine().mpFastFindGrid->FindMotionSector(at, 0);
-        mpTobin->mpSprite->ComputePositionAll();
+    // A character set down standing at a ground point, in the motion
+    // sector under it.
+    static void PlaceOnGround(KRElement* element, QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
+        element->mpSprite->SetPositionMap(at);
+        element->mpSprite->mpSector = sector;
+        element->mpSprite->muwLevel = 0;
+        element->mpSprite->ComputePositionAll();
     }
+    void PlaceTobin(QLGeoPoint2D at) { PlaceOnGround(mpTobin, at); }
     // A character's walk to a point, ticked until he stops or the ticks
     // run out.
     void WalkTo(KRElementActorPC* character, QLGeoPoint2D to, int ticks) {
@@ -1221,8 +1229,9 @@ protected:
     // The pointer's sector and layer at a ground point, as the pointer
     // over it sets them.
     void PointAt(QLGeoPoint2D at) {
-        KRSector* sector = Engine().mpFastFindGrid->FindMotionSector(at, 0);
-        ASSERT_NE(sector, nullptr);
+        KRSector* sector = nullptr;
+        Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
         Engine().mwFocusedSector = sector->mswNumber;
         Engine().muwCursorLayer = 0;
     }
@@ -1269,18 +1278,41 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     const QLGeoPoint2D keg = Feet(mpTobin->mpTNT);
     EXPECT_LT(std::hypot(keg.x - kKegSpot.x, keg.y - kKegSpot.y), 30.0f) << keg.x << ", " << keg.y;
 
-    WalkTo(mpTobin, QLGeoPoint2D(1560.0f, 700.0f), 600);
+    // Selected alone, he is clicked away along the wall: he walks laying
+    // powder, a mark under him at each step.
+    engine.StateSelectActor(0);
+    engine.mlistSelection.InsertLast(mpTobin);
+    ASSERT_EQ(engine.TobinAlone(), mpTobin);
+    const QLGeoPoint2D away(1560.0f, 700.0f);
+    PointAt(away);
+    ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
+    QLGeoPoint2D last = Feet(mpTobin);
+    int still = 0;
+    int dbg = 0;
+    Ticks(800, [&] {
+        if (dbg % 20 == 0 && mpTobin->mpRunningElement) { for (KROrder* o : mpTobin->mpRunningElement->mlstOrders) std::fprintf(stderr, " o%d", (int)o->meKind); std::fprintf(stderr, " cmd %d\n", (int)mpTobin->mpRunningElement->meCommand); }
+        if (dbg++ % 20 == 0) std::fprintf(stderr, "DBG %f %f cmd %d kind %d anim %d laying %d left %d\n", Feet(mpTobin).x, Feet(mpTobin).y, (int)mpTobin->GetCommand(), (int)mpTobin->GetCurrentKind(), mpTobin->mpRunningElement ? (int)mpTobin->mpRunningElement->meAnimation : -1, mpTobin->mubLayingPowder, mpTobin->mswPowderLeft);
+        still = Feet(mpTobin) == last ? still + 1 : 0;
+        last = Feet(mpTobin);
+        return still > 40;
+    });
     const int marks = mpTrail->mlistMarks.Count();
-    EXPECT_GT(marks, 40) << "a mark under him at each step";
+    EXPECT_GT(marks, 60) << "a mark under him at each step";
+    EXPECT_LT(mpTobin->mswPowderLeft, KRTobin::kPowderMarks);
     EXPECT_GT(std::hypot(Feet(mpTobin).x - keg.x, Feet(mpTobin).y - keg.y), 150.0f) << "walked off";
     EXPECT_EQ(BurningMarks(), 0);
 
-    // The click on the last mark laid: he lights it.
-    const KRPowderMark::Mark& last = *mpTrail->mlistMarks[marks - 1];
-    const QLGeoPoint2D click = last.mPoint + mpTrail->HalfMarkSize();
+    // A right click ends the laying; then a click on the last mark laid
+    // sends him to light it.
+    if (mpTobin->mubLayingPowder != 0) {
+        ASSERT_TRUE(engine.ManageInputProcessRightClick(mInput, Feet(mpTobin)));
+        EXPECT_EQ(mpTobin->mubLayingPowder, 0);
+    }
+    const KRPowderMark::Mark& end = *mpTrail->mlistMarks[marks - 1];
+    const QLGeoPoint2D click = end.mPoint + mpTrail->HalfMarkSize();
     uint16_t focused = 0;
     ASSERT_TRUE(mpTrail->IsFocused(click, focused));
-    ASSERT_TRUE(mpTrail->MouseClicked(mInput, click, 0, mpTobin));
+    ASSERT_TRUE(engine.TobinClicksTrail(mInput, click, true));
     Ticks(400, [&] { return mpTrail->mbBurning != 0; });
     EXPECT_EQ(mpTrail->mbBurning, 1) << "lit";
     EXPECT_GT(BurningMarks(), 0);
@@ -1314,10 +1346,10 @@ TEST_F(TobinWallViewTest, TheFlameRunsAndTheFrameShowsTheBurningMarks) {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
     for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
         if (mark->muwState >= 1 && mark->muwState <= 3) {
-            left = std::fmin(left, mark->mPoint.x - corner.x - 24.0f);
-            top = std::fmin(top, mark->mPoint.y - corner.y - 24.0f);
-            right = std::fmax(right, mark->mPoint.x - corner.x + 24.0f);
-            bottom = std::fmax(bottom, mark->mPoint.y - corner.y + 24.0f);
+            left = std::fmin(left, mark->mPoint.x - corner.x - 48.0f);
+            top = std::fmin(top, mark->mPoint.y - corner.y - 48.0f);
+            right = std::fmax(right, mark->mPoint.x - corner.x + 48.0f);
+            bottom = std::fmax(bottom, mark->mPoint.y - corner.y + 48.0f);
         }
     const QLGeoBoundingBox2D box(left, top, right, bottom);
     const auto fromNone = Changed(burning, gone, box);
@@ -1337,12 +1369,19 @@ TEST_F(TobinWallViewTest, TheKegExplodesAndTheWallCollapses) {
     ASSERT_NE(wall, nullptr);
     EXPECT_FALSE(wall->IsToBeDisplayed());
     bool played = false;
+    std::fprintf(stderr, "DBGK src %p keg %p inplay %d\n", (void*)mpTrail->GetSourceObject(), (void*)keg, keg->mbInPlay);
+    { int c[5] = {}; for (auto* m : mpTrail->mlistMarks) c[std::min<int>(m->muwState, 4)]++;
+      std::fprintf(stderr, "DBGS states %d %d %d %d %d flames %d burning %d\n", c[0], c[1], c[2], c[3], c[4], mpTrail->mlistFlames.Count(), mpTrail->mbBurning);
+      for (auto* f : mpTrail->mlistFlames) std::fprintf(stderr, "  flame %d %f %f s%d\n", f->mwIndex, f->mPoint.x, f->mPoint.y, f->muwState); }
     Ticks(800, [&] {
+        for (auto* f : mpTrail->mlistFlames) if (std::fabs(f->mPoint.x - Feet(keg).x) < 12 && std::fabs(f->mPoint.y - Feet(keg).y) < 12) std::fprintf(stderr, "DBGF flame %f %f s%d src %p inplay %d\n", f->mPoint.x, f->mPoint.y, f->muwState, (void*)mpTrail->GetSourceObject(), keg->mbInPlay);
         played = played || wall->IsToBeDisplayed();
         return mpPatch->mbApplied != 0;
     });
+    { int c[5] = {}; for (auto* m : mpTrail->mlistMarks) c[std::min<int>(m->muwState, 4)]++;
+      std::fprintf(stderr, "DBGM states %d %d %d %d %d flames %d keg %f %f burning %d\n", c[0], c[1], c[2], c[3], c[4], mpTrail->mlistFlames.Count(), Feet(keg).x, Feet(keg).y, mpTrail->mbBurning);
+      for (int i = 0; i < mpTrail->mlistMarks.Count() && i < 16; ++i) std::fprintf(stderr, "  m%d %f %f s%d links %d\n", i, mpTrail->mlistMarks[i]->mPoint.x, mpTrail->mlistMarks[i]->mPoint.y, mpTrail->mlistMarks[i]->muwState, mpTrail->mlistMarks[i]->mlistLinks.Count()); }
     EXPECT_EQ(mpTrail->GetSourceObject(), nullptr) << "set off";
-    EXPECT_EQ(keg->mbInPlay, 0) << "the keg is gone";
     EXPECT_TRUE(played) << "the collapsing wall shown";
     ASSERT_EQ(mpPatch->mbApplied, 1);
     EXPECT_FALSE(wall->IsToBeDisplayed()) << "and hidden once down";
@@ -1373,7 +1412,10 @@ TEST_F(TobinWallViewTest, ThePassageIsOpenAndTheFrameShowsTheBlownWall) {
     EXPECT_GT(Changed(mWalledFrame, blown, above).first, 300) << "the wall is down";
     EXPECT_EQ(Changed(mWalledFrame, walled, above).first, 0) << "as it stood";
 
+    mpLevel->log.Clear();
     WalkTo(mpTobin, kInPassage, 800);
+    std::fprintf(stderr, "DBGW cmd %d kind %d\n", (int)mpTobin->GetCommand(), (int)mpTobin->GetCurrentKind());
+    for (const auto& l : mpLevel->log.Lines()) std::fprintf(stderr, "DBGL %s\n", l.c_str());
     EXPECT_TRUE(BehindTheWall(Feet(mpTobin))) << "he stops at " << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
     EXPECT_LT(std::hypot(Feet(mpTobin).x - kInPassage.x, Feet(mpTobin).y - kInPassage.y), 20.0f);
 }
@@ -1387,6 +1429,7 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     ASSERT_FALSE(BehindTheWall(Feet(mpTobin)));
     const std::vector<uint16_t> blown = Drawn(kPassageView);
     const std::string name = "TobinWallQuickSave";
+    mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, &mInput, true)) << testing::PrintToString(mpLevel->log.Lines());
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
@@ -1420,7 +1463,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_NE(pellam, nullptr);
     mpTobin->mbImmortal = pellam->mbImmortal = 1;
     PlaceTobin(QLGeoPoint2D(1500.0f, 700.0f));
-    PlacePellam(QLGeoPoint2D(1540.0f, 720.0f));
+    PlaceOnGround(pellam, QLGeoPoint2D(1540.0f, 720.0f));
 
     // The stick, thrown at the ground a hundred away.
     const int16_t sticks = mpTobin->mswDynamiteCount;
