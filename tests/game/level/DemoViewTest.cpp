@@ -1183,6 +1183,8 @@ protected:
     static inline const QLGeoPoint2D kKegSpot{1345.0f, 595.0f};
     // Behind the back wall, in the old passage.
     static inline const QLGeoPoint2D kInPassage{1370.0f, 480.0f};
+    // In the yard straight below it.
+    static inline const QLGeoPoint2D kBelowPassage{1365.0f, 580.0f};
     // The frame's corner over the passage and the yard below it.
     static inline const QLGeoPoint2D kPassageView{1240.0f, 360.0f};
 
@@ -1220,8 +1222,15 @@ protected:
         QLGeoPoint2D last = Feet(character);
         int still = 0;
         Ticks(ticks, [&] {
+            // The path finder's thread given its time to answer.
+            for (int wait = 0; wait < 20 && character->GetCommand() == KRcommandMoveAwaitPath; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const QLGeoPoint2D at = Feet(character);
-            still = at == last ? still + 1 : 0;
+            // Standing while the path is awaited (or refused, a while
+            // later) is no stop.
+            const bool waiting = character->GetCommand() == KRcommandMoveAwaitPath ||
+                                 character->GetCommand() == KRcommandMovePathIn;
+            still = at == last && !waiting ? still + 1 : 0;
             last = at;
             return still > 40;
         });
@@ -1264,7 +1273,10 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     mWalledFrame = Drawn(kPassageView);
 
     PlaceTobin(QLGeoPoint2D(1400.0f, 680.0f));
+    WalkTo(mpTobin, kBelowPassage, 400);
+    ASSERT_LT(std::hypot(Feet(mpTobin).x - kBelowPassage.x, Feet(mpTobin).y - kBelowPassage.y), 10.0f);
     WalkTo(mpTobin, kInPassage, 400);
+    EXPECT_NE(mpTobin->GetCommand(), KRcommandMoveAwaitPath) << "the path finder answered";
     EXPECT_FALSE(BehindTheWall(Feet(mpTobin))) << "walled up: he stops at " << Feet(mpTobin).x << ", "
                                                << Feet(mpTobin).y;
 
@@ -1288,10 +1300,7 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
     QLGeoPoint2D last = Feet(mpTobin);
     int still = 0;
-    int dbg = 0;
     Ticks(800, [&] {
-        if (dbg % 20 == 0 && mpTobin->mpRunningElement) { for (KROrder* o : mpTobin->mpRunningElement->mlstOrders) std::fprintf(stderr, " o%d", (int)o->meKind); std::fprintf(stderr, " cmd %d\n", (int)mpTobin->mpRunningElement->meCommand); }
-        if (dbg++ % 20 == 0) std::fprintf(stderr, "DBG %f %f cmd %d kind %d anim %d laying %d left %d\n", Feet(mpTobin).x, Feet(mpTobin).y, (int)mpTobin->GetCommand(), (int)mpTobin->GetCurrentKind(), mpTobin->mpRunningElement ? (int)mpTobin->mpRunningElement->meAnimation : -1, mpTobin->mubLayingPowder, mpTobin->mswPowderLeft);
         still = Feet(mpTobin) == last ? still + 1 : 0;
         last = Feet(mpTobin);
         return still > 40;
@@ -1363,24 +1372,16 @@ TEST_F(TobinWallViewTest, TheFlameRunsAndTheFrameShowsTheBurningMarks) {
 // Relies on the cases before: the flame reaches the keg, which explodes;
 // the wall patch's collapsing wall plays, then the patch is applied.
 TEST_F(TobinWallViewTest, TheKegExplodesAndTheWallCollapses) {
-    KRElement* keg = mpTobin->mpTNT;
-    ASSERT_NE(mpTrail->GetSourceObject(), nullptr) << "the keg still waits";
+    ASSERT_NE(mpTobin->mpTNT, nullptr);
+    ASSERT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "the keg still waits";
     auto* wall = dynamic_cast<KRElementFX*>(mpPatch->mpElement);
     ASSERT_NE(wall, nullptr);
     EXPECT_FALSE(wall->IsToBeDisplayed());
     bool played = false;
-    std::fprintf(stderr, "DBGK src %p keg %p inplay %d\n", (void*)mpTrail->GetSourceObject(), (void*)keg, keg->mbInPlay);
-    { int c[5] = {}; for (auto* m : mpTrail->mlistMarks) c[std::min<int>(m->muwState, 4)]++;
-      std::fprintf(stderr, "DBGS states %d %d %d %d %d flames %d burning %d\n", c[0], c[1], c[2], c[3], c[4], mpTrail->mlistFlames.Count(), mpTrail->mbBurning);
-      for (auto* f : mpTrail->mlistFlames) std::fprintf(stderr, "  flame %d %f %f s%d\n", f->mwIndex, f->mPoint.x, f->mPoint.y, f->muwState); }
     Ticks(800, [&] {
-        for (auto* f : mpTrail->mlistFlames) if (std::fabs(f->mPoint.x - Feet(keg).x) < 12 && std::fabs(f->mPoint.y - Feet(keg).y) < 12) std::fprintf(stderr, "DBGF flame %f %f s%d src %p inplay %d\n", f->mPoint.x, f->mPoint.y, f->muwState, (void*)mpTrail->GetSourceObject(), keg->mbInPlay);
         played = played || wall->IsToBeDisplayed();
         return mpPatch->mbApplied != 0;
     });
-    { int c[5] = {}; for (auto* m : mpTrail->mlistMarks) c[std::min<int>(m->muwState, 4)]++;
-      std::fprintf(stderr, "DBGM states %d %d %d %d %d flames %d keg %f %f burning %d\n", c[0], c[1], c[2], c[3], c[4], mpTrail->mlistFlames.Count(), Feet(keg).x, Feet(keg).y, mpTrail->mbBurning);
-      for (int i = 0; i < mpTrail->mlistMarks.Count() && i < 16; ++i) std::fprintf(stderr, "  m%d %f %f s%d links %d\n", i, mpTrail->mlistMarks[i]->mPoint.x, mpTrail->mlistMarks[i]->mPoint.y, mpTrail->mlistMarks[i]->muwState, mpTrail->mlistMarks[i]->mlistLinks.Count()); }
     EXPECT_EQ(mpTrail->GetSourceObject(), nullptr) << "set off";
     EXPECT_TRUE(played) << "the collapsing wall shown";
     ASSERT_EQ(mpPatch->mbApplied, 1);
@@ -1412,10 +1413,8 @@ TEST_F(TobinWallViewTest, ThePassageIsOpenAndTheFrameShowsTheBlownWall) {
     EXPECT_GT(Changed(mWalledFrame, blown, above).first, 300) << "the wall is down";
     EXPECT_EQ(Changed(mWalledFrame, walled, above).first, 0) << "as it stood";
 
-    mpLevel->log.Clear();
+    WalkTo(mpTobin, kBelowPassage, 800);
     WalkTo(mpTobin, kInPassage, 800);
-    std::fprintf(stderr, "DBGW cmd %d kind %d\n", (int)mpTobin->GetCommand(), (int)mpTobin->GetCurrentKind());
-    for (const auto& l : mpLevel->log.Lines()) std::fprintf(stderr, "DBGL %s\n", l.c_str());
     EXPECT_TRUE(BehindTheWall(Feet(mpTobin))) << "he stops at " << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
     EXPECT_LT(std::hypot(Feet(mpTobin).x - kInPassage.x, Feet(mpTobin).y - kInPassage.y), 20.0f);
 }
@@ -1425,15 +1424,25 @@ TEST_F(TobinWallViewTest, ThePassageIsOpenAndTheFrameShowsTheBlownWall) {
 TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     KREngine& engine = Engine();
     ASSERT_EQ(mpPatch->mbApplied, 1) << "blown by the cases before";
-    WalkTo(mpTobin, QLGeoPoint2D(1450.0f, 640.0f), 800);
+    WalkTo(mpTobin, kBelowPassage, 800);
     ASSERT_FALSE(BehindTheWall(Feet(mpTobin)));
     const std::vector<uint16_t> blown = Drawn(kPassageView);
     const std::string name = "TobinWallQuickSave";
+    // The game's minimap and the game's own state (panels, selection),
+    // which the saved game keeps with the level's.
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    // The engine stays the level's: the game lets go of it first.
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
     mpLevel->log.Clear();
-    ASSERT_TRUE(engine.Serialize(name, &mInput, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
-    ASSERT_TRUE(engine.Serialize(name, &mInput, false)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
     std::filesystem::remove(name);
     ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
     mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
