@@ -1451,8 +1451,13 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     EXPECT_EQ(mpPatch->mbApplied, 1);
     EXPECT_EQ(mpPatch->mbUsable, 0) << "it cannot be undone";
     EXPECT_EQ(mpPatch->mlistObstaclesUnapplied[0]->mbActive, 0);
-    const auto after = Changed(blown, Drawn(kPassageView), QLGeoBoundingBox2D(0, 0, kWidth, kHeight));
-    EXPECT_LT(after.first, 50) << "the same blown wall";
+    // Over the passage the frame still shows the blown wall, not the wall.
+    const QLGeoBoundingBox2D above(mpPatch->mPosition.x - kPassageView.x, mpPatch->mPosition.y - kPassageView.y,
+                                   mpPatch->mPosition.x - kPassageView.x + mpPatch->muwWidth, 130.0f);
+    ASSERT_FALSE(mWalledFrame.empty());
+    const std::vector<uint16_t> loaded = Drawn(kPassageView);
+    EXPECT_LT(Changed(blown, loaded, above).first, 20) << "the same blown wall";
+    EXPECT_GT(Changed(mWalledFrame, loaded, above).first, 300) << "not the wall";
     WalkTo(mpTobin, kInPassage, 800);
     EXPECT_TRUE(BehindTheWall(Feet(mpTobin))) << "he stops at " << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
 }
