@@ -891,8 +891,9 @@ bool KRFastFindGrid::AddPatch(KRPatch* patch, uint16_t layer, bool record) {
             // only motion lines) and is switched with the patch's state.
             if ((sector->mulType & KRsectorTypeObstacle) == KRsectorTypeObstacle) {
                 const uint16_t on = obstacles++;
-                filed = AddSector(sector, on, true) && filed;
-                if (on < muwNumberOfLayers) filed = AddSectorLines(sector, on, true, lines) && filed;
+                const bool sectorFiled = AddSector(sector, on, true);
+                filed = sectorFiled && filed;
+                if (sectorFiled) filed = AddSectorLines(sector, on, true, lines) && filed;
             } else {
                 filed = AddSector(sector, layer, true) && filed;
             }
