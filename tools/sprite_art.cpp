@@ -542,9 +542,22 @@ Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
     return c.Outlined();
 }
 
-// His own orders' rows beyond the common ones: the snake and the keg set
-// down and taken, the throw, lighting the trail, tying.
-constexpr uint16_t kTobinStandingRows[] = {60, 61, 62, 63, 65, 66};
+// His own orders' rows beyond the common ones: the snake set down and
+// taken, the throw, lighting the trail, tying. The keg's row (63) is his
+// own: see TobinKegRows.
+constexpr uint16_t kTobinStandingRows[] = {60, 61, 62, 65, 66};
+
+// Setting the keg down, his hands reach just before his feet: he stands
+// close enough that the first powder mark he lays walking off lies within
+// the fuse's reach of the keg.
+void TobinKegRows(std::ostringstream& out, int perDirection) {
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row 63 action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 6.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 3.0f)) << "\n";
+        out << "use " << d * perDirection << " 8 0\n";
+    }
+}
 
 std::string TobinDescription() {
     std::ostringstream out;
@@ -563,6 +576,7 @@ std::string TobinDescription() {
     }
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     PersonAllRows(out, kPerDirection, 0, kTobinStandingRows);
+    TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
     return out.str();
 }

@@ -51,6 +51,7 @@
 #include "game/sound/KRSoundCacheEntry.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
@@ -602,6 +603,14 @@ TEST_F(DemoDataTest, TobinsAnimationFileHasHisPowderWalkAndARowForEveryOrder) {
         EXPECT_GT(rows[powder + d]->mfAverageSpeed, 0.0f) << "he moves, direction " << d;
     }
     EXPECT_EQ(pictures.size(), 16u) << "painted for each direction";
+    // He sets the keg down just before his feet: the first mark he lays
+    // walking off lies within the fuse's reach of it.
+    const uint16_t keg = sprite.marrayRowOfAnimation[63];
+    ASSERT_NE(keg, KRSprite::kNoRow);
+    for (int d = 0; d < 16; ++d) {
+        const QLGeoPoint2D hands = rows[keg + d]->mpointSpecial;
+        EXPECT_LT(std::hypot(hands.x - sprite.mHotSpot.x, hands.y - sprite.mHotSpot.y), 8.0f) << "direction " << d;
+    }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
@@ -1386,6 +1395,18 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
         if (auto* object = dynamic_cast<KRElementObject*>(element); object != nullptr && object->muwKind == 0x1110)
             bundles += object->mbInPlay != 0 && object->GetQuantity() == 3 ? 1 : 0;
     EXPECT_EQ(bundles, 1);
+    // Pellam carries his scarecrow. The yard and the lane are plain ground
+    // on the first layer (the last is the lifts'), so every gait keeps its
+    // own walk there.
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    EXPECT_EQ(pellam->mbHasScarecrow, 1);
+    ASSERT_NE(pellam->mpScarecrow, nullptr);
+    for (KRElement* character : {static_cast<KRElement*>(tobin), static_cast<KRElement*>(pellam)})
+        EXPECT_EQ(character->mpSprite->mpSector->mulType & KRsectorTypeLift, 0u);
+    KRSector* yard = nullptr;
+    ASSERT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(1345, 620), 0, yard), 0);
+    EXPECT_EQ(yard->mulType & KRsectorTypeLift, 0u);
 
     // The tactical records as read.
     using AI = KRArtificialIntelligence;

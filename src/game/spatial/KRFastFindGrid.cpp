@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -337,7 +338,7 @@ bool KRFastFindGrid::AddPoint(KRPoint* point, uint16_t layer, bool record) {
     return true;
 }
 
-bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool record) {
+bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool record, QLList<KRLine*>* made) {
     if (!CheckRegistration(layer, "sector border")) return false;
     const uint32_t type = sector->mulType;
     // The first row of the border table that the type matches. Script and
@@ -395,6 +396,7 @@ bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool recor
             delete line;
             return false;
         }
+        if (made != nullptr) made->InsertLast(line);
     }
     return true;
 }
@@ -878,14 +880,23 @@ bool KRFastFindGrid::AddPatch(KRPatch* patch, uint16_t layer, bool record) {
     mArrayPatches.InsertLast(patch);
     if (record) mArrayLayerTemp[layer].arrayPatches.InsertLast(patch);
     bool filed = true;
-    for (QLList<KRSector*>* list : {&patch->mlistSectorsUnapplied, &patch->mlistSectorsApplied}) {
+    const std::pair<QLList<KRSector*>*, QLList<KRLine*>*> lists[] = {
+        {&patch->mlistSectorsUnapplied, &patch->mlistLinesUnapplied},
+        {&patch->mlistSectorsApplied, &patch->mlistLinesApplied}};
+    for (const auto& [sectors, lines] : lists) {
         uint16_t obstacles = 0;
-        for (KRSector* sector : *list) {
-            // Each obstacle copy stands on a layer of its own.
-            if ((sector->mulType & KRsectorTypeObstacle) == KRsectorTypeObstacle)
-                filed = AddSector(sector, obstacles++, true) && filed;
-            else
+        for (KRSector* sector : *sectors) {
+            // Each obstacle copy stands on a layer of its own. Its border
+            // stops walkers (the path finder and the position tests read
+            // only motion lines) and is switched with the patch's state.
+            if ((sector->mulType & KRsectorTypeObstacle) == KRsectorTypeObstacle) {
+                const uint16_t on = obstacles++;
+                const bool sectorFiled = AddSector(sector, on, true);
+                filed = sectorFiled && filed;
+                if (sectorFiled) filed = AddSectorLines(sector, on, true, lines) && filed;
+            } else {
                 filed = AddSector(sector, layer, true) && filed;
+            }
         }
     }
     if (KRSector* trigger = patch->mpTriggerSector) {

@@ -153,8 +153,9 @@ public:
     bool AddSector(KRSector* sector, uint16_t layer, bool record);
     bool AddLine(KRLine* line, uint16_t layer, bool record);
     bool AddPoint(KRPoint* point, uint16_t layer, bool record);
-    // The border lines of a sector, by its type.
-    bool AddSectorLines(KRSector* sector, uint16_t layer, bool record);
+    // The border lines of a sector, by its type; each line filed is also
+    // appended to `made` when given.
+    bool AddSectorLines(KRSector* sector, uint16_t layer, bool record, QLList<KRLine*>* made = nullptr);
     // Repulsive points at the sector's outward corners; always recorded.
     bool AddSectorPoints(KRSector* sector, uint16_t layer, bool record);
     // A sight obstacle goes to layer 0 whatever the layer asked, in the

@@ -41,13 +41,16 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KROrder.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRTobin.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
@@ -58,7 +61,9 @@
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "script/QLSimpleVirtualMachine.h"
@@ -1621,6 +1626,349 @@ TEST_F(BrannockHealViewTest, PellamOrderedOntoBrannockWoundedByAGuardHealsHim) {
     Click(2, KRactionHeal, *on);
     Ticks(600, [&] { return brannock->mswLifePoints > wounded; });
     EXPECT_GT(brannock->mswLifePoints, wounded) << "healed";
+}
+
+// --- Tobin and the wall patch in Level_02 ------------------------------------------------------------
+
+// The level loaded afresh: Tobin set down in the yard below the walled-up
+// passage, the guards held by a script lock so that nobody disturbs the
+// blast, and Tobin made immortal (he stands beside his own keg).
+class TobinWallViewTest : public GuardsFightViewTest {
+protected:
+    static inline const QLGeoPoint2D kKegSpot{1345.0f, 595.0f};
+    // Behind the back wall, in the old passage.
+    static inline const QLGeoPoint2D kInPassage{1370.0f, 480.0f};
+    // In the yard straight below it.
+    static inline const QLGeoPoint2D kBelowPassage{1365.0f, 580.0f};
+    // The frame's corner over the passage and the yard below it.
+    static inline const QLGeoPoint2D kPassageView{1240.0f, 360.0f};
+
+    void SetUp() override {
+        GuardsFightViewTest::SetUp();
+        mpTobin = dynamic_cast<KRTobin*>(Engine().mpTobin);
+        ASSERT_NE(mpTobin, nullptr);
+        ASSERT_EQ(Engine().mpFastFindGrid->mArrayPatches.Count(), 1);
+        mpPatch = Engine().mpFastFindGrid->mArrayPatches[0];
+        mpTrail = KRPowderMark::mpPowderMark;
+        ASSERT_NE(mpTrail, nullptr);
+    }
+    // North of the back wall's line, which the passage opens.
+    static bool BehindTheWall(QLGeoPoint2D at) { return at.y < 500.0f + 0.5f * (at.x - 1300.0f) - 4.0f; }
+    // A character set down standing at a ground point, in the motion
+    // sector under it.
+    static void PlaceOnGround(KRElement* element, QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
+        element->mpSprite->SetPositionMap(at);
+        element->mpSprite->mpSector = sector;
+        element->mpSprite->muwLevel = 0;
+        element->mpSprite->ComputePositionAll();
+    }
+    void PlaceTobin(QLGeoPoint2D at) { PlaceOnGround(mpTobin, at); }
+    // A character's walk to a point, ticked until he stops or the ticks
+    // run out.
+    void WalkTo(KRElementActorPC* character, QLGeoPoint2D to, int ticks) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, character, to, 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        QLGeoPoint2D last = Feet(character);
+        int still = 0;
+        Ticks(ticks, [&] {
+            // The path finder's thread given its time to answer.
+            for (int wait = 0; wait < 20 && character->GetCommand() == KRcommandMoveAwaitPath; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const QLGeoPoint2D at = Feet(character);
+            // Standing while the path is awaited (or refused, a while
+            // later) is no stop.
+            const bool waiting = character->GetCommand() == KRcommandMoveAwaitPath ||
+                                 character->GetCommand() == KRcommandMovePathIn;
+            still = at == last && !waiting ? still + 1 : 0;
+            last = at;
+            return still > 40;
+        });
+    }
+    // The pointer's sector and layer at a ground point, as the pointer
+    // over it sets them.
+    void PointAt(QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
+        Engine().mwFocusedSector = sector->mswNumber;
+        Engine().muwCursorLayer = 0;
+    }
+    int BurningMarks() const {
+        int burning = 0;
+        for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
+            if (mark->muwState >= 1 && mark->muwState <= 3) ++burning;
+        return burning;
+    }
+
+    KRTobin* mpTobin = nullptr;
+    KRPatch* mpPatch = nullptr;
+    KRPowderMark* mpTrail = nullptr;
+    static std::vector<uint16_t> mWalledFrame;
+};
+
+std::vector<uint16_t> TobinWallViewTest::mWalledFrame;
+
+// The passage is walled up: a walk into it ends before the wall. Tobin
+// sets his keg down at the spot before the wall, walks off along the wall
+// laying powder, and a click on the trail's last mark sends him to light
+// it. Kept first: the cases after it play on from the burning trail.
+TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
+    KREngine& engine = Engine();
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    mpTobin->mbImmortal = 1;
+    ASSERT_EQ(mpTobin->mubHasTNT, 1);
+    ASSERT_NE(mpTobin->mpTNT, nullptr);
+    ASSERT_EQ(mpPatch->mbApplied, 0);
+    mWalledFrame = Drawn(kPassageView);
+
+    PlaceTobin(QLGeoPoint2D(1400.0f, 680.0f));
+    WalkTo(mpTobin, kBelowPassage, 400);
+    ASSERT_LT(std::hypot(Feet(mpTobin).x - kBelowPassage.x, Feet(mpTobin).y - kBelowPassage.y), 10.0f);
+    WalkTo(mpTobin, kInPassage, 400);
+    EXPECT_NE(mpTobin->GetCommand(), KRcommandMoveAwaitPath) << "the path finder answered";
+    EXPECT_FALSE(BehindTheWall(Feet(mpTobin))) << "walled up: he stops at " << Feet(mpTobin).x << ", "
+                                               << Feet(mpTobin).y;
+
+    PointAt(kKegSpot);
+    engine.ManageInputActionTNT(mInput, kKegSpot);
+    EXPECT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "his keg leads the trail";
+    Ticks(600, [&] { return mpTobin->mubLayingPowder != 0; });
+    ASSERT_EQ(mpTobin->mubLayingPowder, 1) << "the keg set down";
+    EXPECT_EQ(mpTobin->mubHasTNT, 0);
+    EXPECT_EQ(mpTobin->mpTNT->mbInPlay, 1);
+    const QLGeoPoint2D keg = Feet(mpTobin->mpTNT);
+    EXPECT_LT(std::hypot(keg.x - kKegSpot.x, keg.y - kKegSpot.y), 30.0f) << keg.x << ", " << keg.y;
+
+    // Selected alone, he is clicked away along the wall: he walks laying
+    // powder, a mark under him at each step.
+    engine.StateSelectActor(0);
+    engine.mlistSelection.InsertLast(mpTobin);
+    ASSERT_EQ(engine.TobinAlone(), mpTobin);
+    const QLGeoPoint2D away(1560.0f, 700.0f);
+    PointAt(away);
+    ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
+    QLGeoPoint2D last = Feet(mpTobin);
+    int still = 0;
+    Ticks(800, [&] {
+        still = Feet(mpTobin) == last ? still + 1 : 0;
+        last = Feet(mpTobin);
+        return still > 40;
+    });
+    const int marks = mpTrail->mlistMarks.Count();
+    EXPECT_GT(marks, 60) << "a mark under him at each step";
+    EXPECT_LT(mpTobin->mswPowderLeft, KRTobin::kPowderMarks);
+    EXPECT_GT(std::hypot(Feet(mpTobin).x - keg.x, Feet(mpTobin).y - keg.y), 150.0f) << "walked off";
+    EXPECT_EQ(BurningMarks(), 0);
+
+    // A right click ends the laying; then a click on the last mark laid
+    // sends him to light it.
+    if (mpTobin->mubLayingPowder != 0) {
+        ASSERT_TRUE(engine.ManageInputProcessRightClick(mInput, Feet(mpTobin)));
+        EXPECT_EQ(mpTobin->mubLayingPowder, 0);
+    }
+    const KRPowderMark::Mark& end = *mpTrail->mlistMarks[marks - 1];
+    const QLGeoPoint2D click = end.mPoint + mpTrail->HalfMarkSize();
+    uint16_t focused = 0;
+    ASSERT_TRUE(mpTrail->IsFocused(click, focused));
+    ASSERT_TRUE(engine.TobinClicksTrail(mInput, click, true));
+    Ticks(400, [&] { return mpTrail->mbBurning != 0; });
+    EXPECT_EQ(mpTrail->mbBurning, 1) << "lit";
+    EXPECT_GT(BurningMarks(), 0);
+}
+
+// Relies on the case before: the flame runs along the trail toward the
+// keg, and the frame read back shows its burning marks, drawn unlike live
+// ones and unlike none.
+TEST_F(TobinWallViewTest, TheFlameRunsAndTheFrameShowsTheBurningMarks) {
+    ASSERT_EQ(mpTrail->mbBurning, 1) << "lit by the case before";
+    Ticks(12, [] { return false; });
+    ASSERT_GT(BurningMarks(), 0);
+    int burnt = 0;
+    for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks) burnt += mark->muwState == KRPowderMark::kStateBurnt;
+    EXPECT_GT(burnt, 0) << "the flame moved on";
+
+    const QLGeoPoint2D corner(1280.0f, 480.0f);
+    const std::vector<uint16_t> burning = Drawn(corner);
+    std::vector<uint16_t> states;
+    for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks) states.push_back(mark->muwState);
+    const auto redraw = [&](uint16_t as) {
+        for (KRPowderMark::Mark* mark : mpTrail->mlistMarks)
+            if (mark->muwState >= 1 && mark->muwState <= 3) mark->muwState = as;
+        const std::vector<uint16_t> frame = Drawn(corner);
+        for (int i = 0; i < mpTrail->mlistMarks.Count(); ++i) mpTrail->mlistMarks[i]->muwState = states[i];
+        return frame;
+    };
+    const std::vector<uint16_t> gone = redraw(KRPowderMark::kStateBurnt);
+    const std::vector<uint16_t> live = redraw(0);
+    // The burning marks' box on the screen.
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
+        if (mark->muwState >= 1 && mark->muwState <= 3) {
+            left = std::fmin(left, mark->mPoint.x - corner.x - 48.0f);
+            top = std::fmin(top, mark->mPoint.y - corner.y - 48.0f);
+            right = std::fmax(right, mark->mPoint.x - corner.x + 48.0f);
+            bottom = std::fmax(bottom, mark->mPoint.y - corner.y + 48.0f);
+        }
+    const QLGeoBoundingBox2D box(left, top, right, bottom);
+    const auto fromNone = Changed(burning, gone, box);
+    const auto fromLive = Changed(burning, live, box);
+    EXPECT_GT(fromNone.first, 10) << "the burning marks drawn";
+    EXPECT_EQ(fromNone.second, 0);
+    EXPECT_GT(fromLive.first, 10) << "burning unlike live";
+    EXPECT_EQ(fromLive.second, 0);
+}
+
+// Relies on the cases before: the flame reaches the keg, which explodes;
+// the wall patch's collapsing wall plays, then the patch is applied.
+TEST_F(TobinWallViewTest, TheKegExplodesAndTheWallCollapses) {
+    ASSERT_NE(mpTobin->mpTNT, nullptr);
+    ASSERT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "the keg still waits";
+    auto* wall = dynamic_cast<KRElementFX*>(mpPatch->mpElement);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FALSE(wall->IsToBeDisplayed());
+    bool played = false;
+    Ticks(800, [&] {
+        played = played || wall->IsToBeDisplayed();
+        return mpPatch->mbApplied != 0;
+    });
+    EXPECT_EQ(mpTrail->GetSourceObject(), nullptr) << "set off";
+    EXPECT_TRUE(played) << "the collapsing wall shown";
+    ASSERT_EQ(mpPatch->mbApplied, 1);
+    EXPECT_FALSE(wall->IsToBeDisplayed()) << "and hidden once down";
+    ASSERT_EQ(mpPatch->mlistObstaclesUnapplied.Count(), 1);
+    EXPECT_EQ(mpPatch->mlistObstaclesUnapplied[0]->mbActive, 0) << "the passage can be seen into";
+}
+
+// Relies on the cases before: the frame shows the blown wall where the
+// wall stood, and a walk into the passage now gets there.
+TEST_F(TobinWallViewTest, ThePassageIsOpenAndTheFrameShowsTheBlownWall) {
+    ASSERT_EQ(mpPatch->mbApplied, 1) << "blown by the case before";
+    ASSERT_FALSE(mWalledFrame.empty());
+    const std::vector<uint16_t> blown = Drawn(kPassageView);
+    // The wall's picture swapped back in for a frame: only the patch's
+    // rectangle differs.
+    mpPatch->SwapBackground();
+    const std::vector<uint16_t> walled = Drawn(kPassageView);
+    mpPatch->SwapBackground();
+    const QLGeoBoundingBox2D rectangle(mpPatch->mPosition.x - kPassageView.x, mpPatch->mPosition.y - kPassageView.y,
+                                       mpPatch->mPosition.x - kPassageView.x + mpPatch->muwWidth,
+                                       mpPatch->mPosition.y - kPassageView.y + mpPatch->muwHeight);
+    const auto swapped = Changed(blown, walled, rectangle);
+    EXPECT_GT(swapped.first, 500) << "the blown wall drawn";
+    EXPECT_EQ(swapped.second, 0);
+    // Above the keg's blast the frame before the blast showed the wall.
+    const QLGeoBoundingBox2D above(mpPatch->mPosition.x - kPassageView.x, mpPatch->mPosition.y - kPassageView.y,
+                                   mpPatch->mPosition.x - kPassageView.x + mpPatch->muwWidth, 130.0f);
+    EXPECT_GT(Changed(mWalledFrame, blown, above).first, 300) << "the wall is down";
+    EXPECT_EQ(Changed(mWalledFrame, walled, above).first, 0) << "as it stood";
+
+    WalkTo(mpTobin, kBelowPassage, 800);
+    WalkTo(mpTobin, kInPassage, 800);
+    EXPECT_TRUE(BehindTheWall(Feet(mpTobin))) << "he stops at " << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
+    EXPECT_LT(std::hypot(Feet(mpTobin).x - kInPassage.x, Feet(mpTobin).y - kInPassage.y), 20.0f);
+}
+
+// Relies on the cases before: a quick save and load keeps the wall open,
+// although the patch was reset between them.
+TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(mpPatch->mbApplied, 1) << "blown by the cases before";
+    WalkTo(mpTobin, kBelowPassage, 800);
+    ASSERT_FALSE(BehindTheWall(Feet(mpTobin)));
+    const std::vector<uint16_t> blown = Drawn(kPassageView);
+    const std::string name = "TobinWallQuickSave";
+    // The game's minimap and the game's own state (panels, selection),
+    // which the saved game keeps with the level's.
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    // The engine stays the level's: the game lets go of it first.
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    mpPatch->ForceReset();
+    ASSERT_EQ(mpPatch->mbApplied, 0);
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
+    mpTobin = dynamic_cast<KRTobin*>(engine.mpTobin);
+    ASSERT_NE(mpTobin, nullptr);
+    EXPECT_EQ(mpPatch->mbApplied, 1);
+    EXPECT_EQ(mpPatch->mbUsable, 0) << "it cannot be undone";
+    EXPECT_EQ(mpPatch->mlistObstaclesUnapplied[0]->mbActive, 0);
+    // Over the passage the frame still shows the blown wall, not the wall.
+    const QLGeoBoundingBox2D above(mpPatch->mPosition.x - kPassageView.x, mpPatch->mPosition.y - kPassageView.y,
+                                   mpPatch->mPosition.x - kPassageView.x + mpPatch->muwWidth, 130.0f);
+    ASSERT_FALSE(mWalledFrame.empty());
+    const std::vector<uint16_t> loaded = Drawn(kPassageView);
+    EXPECT_LT(Changed(blown, loaded, above).first, 20) << "the same blown wall";
+    EXPECT_GT(Changed(mWalledFrame, loaded, above).first, 300) << "not the wall";
+    WalkTo(mpTobin, kInPassage, 800);
+    EXPECT_TRUE(BehindTheWall(Feet(mpTobin))) << "he stops at " << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
+}
+
+// --- Tobin's and Pellam's other kit in Level_02 ---------------------------------------------------------
+
+// The level loaded afresh, the guards held by a script lock.
+class TobinKitViewTest : public TobinWallViewTest {};
+
+// Tobin throws a stick of dynamite into the yard's empty stretch, sets his
+// snake down, and Pellam sets his scarecrow down, each through the skill's
+// click.
+TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecrow) {
+    KREngine& engine = Engine();
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    mpTobin->mbImmortal = pellam->mbImmortal = 1;
+    PlaceTobin(QLGeoPoint2D(1500.0f, 700.0f));
+    PlaceOnGround(pellam, QLGeoPoint2D(1540.0f, 720.0f));
+
+    // The stick, thrown at the ground a hundred away.
+    const int16_t sticks = mpTobin->mswDynamiteCount;
+    const int elements = engine.marrayElements.Count();
+    auto* throwing = new KRSequenceElement;
+    const QLGeoPoint2D aim(1420.0f, 760.0f);
+    throwing->AsPhysicsOperation(1, static_cast<KRcommand>(99), mpTobin, aim, nullptr, 0, 0, 0, 0);
+    throwing->mPoint3D = QLGeoVector3D(aim.x, aim.y, 0.0f);
+    auto* sequence = new KRSequence;
+    throwing->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(300, [&] { return mpTobin->mswDynamiteCount != sticks; });
+    EXPECT_EQ(mpTobin->mswDynamiteCount, sticks - 1) << "a stick thrown";
+    EXPECT_GT(engine.marrayElements.Count(), elements) << "flying";
+
+    // The snake, set down beside him.
+    ASSERT_EQ(mpTobin->mubHasSnake, 1);
+    ASSERT_NE(mpTobin->mpSnake, nullptr);
+    const QLGeoPoint2D snakeSpot(1470.0f, 680.0f);
+    PointAt(snakeSpot);
+    engine.ManageInputActionSnake(mInput, snakeSpot);
+    Ticks(600, [&] { return mpTobin->mubHasSnake == 0; });
+    EXPECT_EQ(mpTobin->mubHasSnake, 0) << "set down";
+    EXPECT_EQ(mpTobin->mpSnake->mbInPlay, 1);
+    EXPECT_LT(std::hypot(Feet(mpTobin->mpSnake).x - snakeSpot.x, Feet(mpTobin->mpSnake).y - snakeSpot.y), 60.0f);
+
+    // Pellam's scarecrow.
+    ASSERT_EQ(pellam->mbHasScarecrow, 1);
+    ASSERT_NE(pellam->mpScarecrow, nullptr);
+    const QLGeoPoint2D crowSpot(1580.0f, 700.0f);
+    PointAt(crowSpot);
+    engine.ManageInputActionScareCrow(mInput, crowSpot);
+    Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
+    EXPECT_EQ(pellam->mbHasScarecrow, 0) << "set down";
+    EXPECT_EQ(pellam->mpScarecrow->mbInPlay, 1);
+    EXPECT_LT(std::hypot(Feet(pellam->mpScarecrow).x - crowSpot.x, Feet(pellam->mpScarecrow).y - crowSpot.y), 60.0f);
 }
 
 }  // namespace

@@ -320,6 +320,40 @@ TEST_F(PatchTest, AnIrreversiblePatchStaysAppliedUntilReset) {
     EXPECT_EQ(patch->mbApplied, 1) << "usable again";
 }
 
+// The obstacle area's border stops walkers (motion lines on every layer it
+// stands on) while the patch is unapplied, and lets them by once applied,
+// after a reset and after a saved applied patch is read back alike.
+TEST_F(PatchTest, TheObstacleAreaStopsWalkersUntilThePatchIsApplied) {
+    record.reversible = 0;
+    record.animate = 0;
+    KRPatch* patch = Load(record);
+    ASSERT_NE(patch, nullptr);
+    const auto motionLines = [&](uint8_t active) {
+        int count = 0;
+        for (int layer = 0; layer < 3; ++layer)
+            for (KRLine* line : grid.mArrayLayerTemp[layer].arrayLines)
+                if ((line->mulType & kLineMotion) != 0 && line->mbActive == active) ++count;
+        return count;
+    };
+    // Four edges on each of the three layers.
+    EXPECT_EQ(patch->mlistLinesUnapplied.Count(), 12);
+    EXPECT_TRUE(patch->mlistLinesApplied.IsEmpty()) << "no obstacle area once applied";
+    for (KRLine* line : patch->mlistLinesUnapplied) EXPECT_NE(line->mulType & kLineMotion, 0u);
+    EXPECT_EQ(motionLines(1), 12);
+    EXPECT_EQ(motionLines(0), 0);
+
+    patch->Apply();
+    ASSERT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(motionLines(1), 0) << "the way is open";
+    const std::string saved = Save(patch);
+
+    patch->ForceReset();
+    EXPECT_EQ(motionLines(1), 12) << "walled up again";
+    ASSERT_TRUE(Restore(patch, saved));
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(motionLines(1), 0) << "open as saved";
+}
+
 TEST_F(PatchTest, OccupantsEnterOnceAndLeaveOnce) {
     KRPatch* patch = Load(record);
     ASSERT_NE(patch, nullptr);
