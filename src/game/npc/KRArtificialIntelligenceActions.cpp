@@ -461,10 +461,14 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
         if (sound != nullptr) sound->StopSpeech(&npc);
     }
     const uint16_t voice = GetSpeechID();
+    // A remark the sound does not play (sound off, beyond hearing) is not
+    // being spoken: no end of it will be reported, so left current it would
+    // keep the NPC from every later remark.
+    bool played = true;
     if (voice != 0 && sound != nullptr)
-        sound->PlaySpeech(npc.IsVillain() ? KRspeechGroupVillain : static_cast<KRspeechGroup>(2), voice,
-                          static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
-    mulCurrentRemark = remark;
+        played = sound->PlaySpeech(npc.IsVillain() ? KRspeechGroupVillain : static_cast<KRspeechGroup>(2), voice,
+                                   static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
+    mulCurrentRemark = played ? remark : kNoRemark;
     if (remark < 4 || remark > 57) return;
     if (remark == 5 || remark == 6) {
         ForbidRemark(remark, 200, 6);

@@ -1167,4 +1167,61 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
     EXPECT_EQ(gate->mbMenaceDisturbed, 1);
 }
 
+// --- Level_02's alarm: the lookout's rally run ------------------------------------------------------
+
+// The level loaded afresh: the lookout on the lane, a man of little
+// courage with no comrade near, makes Pellam out.
+class RallyRunViewTest : public GuardsFightViewTest {
+protected:
+    // A remark said by a guard leaves its record among the forbidden ones
+    // (out of the listener's hearing nothing plays, so this is the trace).
+    static bool Said(const KRElementActorNPCVillain* guard, uint32_t remark) {
+        const auto& records = KRArtificialIntelligence::mlistForbiddenRemarks;
+        return std::any_of(records.begin(), records.end(), [&](const KRforbiddenRemark* record) {
+            return record->mulRemark == remark && record->muwListIndex == (guard->GetListIndex() & 0xFF);
+        });
+    }
+};
+
+// Made out standing still beyond 100 (a walk toward him would stress him
+// into shooting at once), Pellam is not fought: the lookout runs to the
+// rally point by the well (6, 208), calls his comrades there (remark 28),
+// and a comrade within the call's reach sets out (3, 35).
+TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    pellam->mbImmortal = 1;
+    Ticks(3, [] { return false; });
+    const int8_t cartridges = lookout->mubCartridgesLeft;
+    // A duty priority, as the level script's AI property 4 gives it, so
+    // that on his run past the well the bottle on its rim only draws a
+    // glance: without one any find takes a running villain over.
+    lookout->muwDutyTaskPriority = lookout->muwTaskPriority = 5;
+    // Up the lane toward the gate, where the lookout faces.
+    PlacePellam(Feet(lookout) + QLGeoVector2D(-2.0f, -1.0f) * (150.0f / std::sqrt(5.0f)));
+    bool ran = false, called = false;
+    KRElementActorNPCVillain* comrade = nullptr;
+    std::string states;
+    Ticks(900, [&] {
+        const std::string state = std::to_string(lookout->mulAIState) + "," + std::to_string(lookout->mulSubstate);
+        if (states.size() < 400 && (states.empty() || states.rfind(state) + state.size() != states.size()))
+            states += " " + state;
+        ran = ran || (lookout->mulAIState == 6 && lookout->mulSubstate == 208);
+        called = called || Said(lookout, 28);
+        for (KRElementActorNPCVillain* guard : mGuards)
+            if (guard != lookout && guard->mulAIState == 3 && guard->mulSubstate == 35 && comrade == nullptr)
+                comrade = guard;
+        return ran && called && comrade != nullptr;
+    });
+    EXPECT_TRUE(ran) << "states" << states;
+    EXPECT_TRUE(called) << "states" << states;
+    ASSERT_NE(comrade, nullptr) << "states" << states;
+    EXPECT_EQ(lookout->mubCartridgesLeft, cartridges) << "no shot";
+    const QLGeoVector2D d = Feet(comrade) - Feet(lookout);
+    EXPECT_LT(std::hypot(d.x, d.y), 550.0f) << "called from within the reach";
+    pellam->mbImmortal = 0;
+}
+
 }  // namespace

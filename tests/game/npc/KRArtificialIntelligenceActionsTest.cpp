@@ -11,6 +11,7 @@
 #include "PlacedElement.h"
 #include "engine/QLError.h"
 #include "game/objects/KRElementObject.h"
+#include "game/sound/KRSound.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRHikingGuide.h"
 #include "game/spatial/KRRallyPoint.h"
@@ -280,6 +281,20 @@ TEST_F(KRArtificialIntelligenceActionsTest, RemarksForbidThemselvesToEveryoneThe
     speaker->mulCurrentRemark = AI::kNoRemark;
     speaker->Say(58, 0);
     EXPECT_EQ(AI::mlistForbiddenRemarks.Count(), 0);
+}
+
+// A remark the sound does not play (here: sound off) leaves nothing being
+// spoken, so the next remark is said.
+TEST_F(KRArtificialIntelligenceActionsTest, AnUnplayedRemarkDoesNotSilenceTheNext) {
+    KRSound sound(0);
+    ASSERT_FALSE(sound.mbActive);
+    VoicedBrain* speaker = At(100, 100);
+    speaker->muwVoice = 3;
+    speaker->Say(21, 0);
+    EXPECT_EQ(speaker->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(21)) << "said all the same";
+    speaker->Say(28, 0);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(28)) << "the next one said too";
 }
 
 // --- panic --------------------------------------------------------------------------------------
