@@ -1181,6 +1181,22 @@ protected:
             return record->mulRemark == remark && record->muwListIndex == (guard->GetListIndex() & 0xFF);
         });
     }
+    // Set down on the ground with the sector under him, as a walk leaves
+    // him: the guards walk to where they saw him.
+    static void SetDown(KRElement* element, QLGeoPoint2D at, KRSector* sector = nullptr) {
+        if (sector == nullptr) Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
+        element->mpSprite->SetPositionMap(at);
+        element->mpSprite->mpSector = sector;
+        element->mpSprite->ComputePositionAll();
+    }
+    // A guard's state and substate appended to a trace when they change.
+    static void Trace(std::string& trace, const KRElementActorNPCVillain* guard) {
+        const std::string state = " " + std::to_string(guard->mulAIState) + "," + std::to_string(guard->mulSubstate);
+        if (trace.size() < 600 &&
+            (trace.size() < state.size() || trace.compare(trace.size() - state.size(), state.size(), state) != 0))
+            trace += state;
+    }
 };
 
 // Made out standing still beyond 100 (a walk toward him would stress him
@@ -1200,14 +1216,12 @@ TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
     // glance: without one any find takes a running villain over.
     lookout->muwDutyTaskPriority = lookout->muwTaskPriority = 5;
     // Up the lane toward the gate, where the lookout faces.
-    PlacePellam(Feet(lookout) + QLGeoVector2D(-2.0f, -1.0f) * (150.0f / std::sqrt(5.0f)));
+    SetDown(pellam, Feet(lookout) + QLGeoVector2D(-2.0f, -1.0f) * (150.0f / std::sqrt(5.0f)));
     bool ran = false, called = false;
     KRElementActorNPCVillain* comrade = nullptr;
     std::string states;
     Ticks(900, [&] {
-        const std::string state = std::to_string(lookout->mulAIState) + "," + std::to_string(lookout->mulSubstate);
-        if (states.size() < 400 && (states.empty() || states.rfind(state) + state.size() != states.size()))
-            states += " " + state;
+        Trace(states, lookout);
         ran = ran || (lookout->mulAIState == 6 && lookout->mulSubstate == 208);
         called = called || Said(lookout, 28);
         for (KRElementActorNPCVillain* guard : mGuards)
@@ -1221,7 +1235,52 @@ TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
     EXPECT_EQ(lookout->mubCartridgesLeft, cartridges) << "no shot";
     const QLGeoVector2D d = Feet(comrade) - Feet(lookout);
     EXPECT_LT(std::hypot(d.x, d.y), 550.0f) << "called from within the reach";
-    pellam->mbImmortal = 0;
+}
+
+// Relies on the case before: the patroller, called, has come to the
+// rally point. The cleverer of the two leads (the patroller: the squad
+// forms under him, 3, 40, and he gives the first orders, 3, 42), the
+// lookout follows his trail (3, 48); both go to where Pellam was seen
+// (3, 49) and, finding nobody there, search the seek points about it
+// (4, 78 and 3, 70) before going back to duty.
+TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    ASSERT_EQ(patroller->mulAIState, 3u);
+    ASSERT_EQ(patroller->mulSubstate, 35u) << "called by the case before";
+    // Meanwhile Pellam and his companions have slipped into the mill, where
+    // its patroller keeps, out of every guard's sight.
+    ASSERT_TRUE(mGuards[3]->IsInBuildingInterior());
+    for (KRElementActorPC* character : engine.mlistPC)
+        SetDown(KRElementOf(character), Feet(mGuards[3]), mGuards[3]->mpSprite->mpSector);
+    const KRposition seen = lookout->mposInterest;
+    const QLGeoPoint2D place(seen.mfX, seen.mfY);
+    std::string leaderTrace, memberTrace;
+    float leaderNearest = 1e9f, memberNearest = 1e9f;
+    const auto passed = [](const std::string& trace, const char* state) {
+        return (trace + " ").find(std::string(" ") + state + " ") != std::string::npos;
+    };
+    const auto searched = [&](const std::string& trace) {
+        return passed(trace, "3,49") && passed(trace, "4,78") && passed(trace, "3,70");
+    };
+    Ticks(4000, [&] {
+        Trace(leaderTrace, patroller);
+        Trace(memberTrace, lookout);
+        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(patroller).x - place.x, Feet(patroller).y - place.y));
+        memberNearest = std::fmin(memberNearest, std::hypot(Feet(lookout).x - place.x, Feet(lookout).y - place.y));
+        return searched(leaderTrace) && searched(memberTrace) && patroller->mulAIState == 2 &&
+               lookout->mulAIState == 2;
+    });
+    EXPECT_TRUE(passed(leaderTrace, "3,40") && passed(leaderTrace, "3,42")) << "the leader:" << leaderTrace;
+    EXPECT_TRUE(passed(memberTrace, "3,48")) << "the member:" << memberTrace;
+    EXPECT_TRUE(searched(leaderTrace)) << leaderTrace;
+    EXPECT_TRUE(searched(memberTrace)) << memberTrace;
+    EXPECT_LT(leaderNearest, 150.0f) << "the leader went to the place";
+    EXPECT_LT(memberNearest, 150.0f) << "and the member too";
+    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << leaderTrace;
+    EXPECT_EQ(lookout->mulAIState, 2u) << "back to duty:" << memberTrace;
+    dynamic_cast<KRPellam*>(engine.mpPellam)->mbImmortal = 0;
 }
 
 }  // namespace
