@@ -1283,4 +1283,64 @@ TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
     dynamic_cast<KRPellam*>(engine.mpPellam)->mbImmortal = 0;
 }
 
+// --- Level_02's search: the patroller seeks a man glimpsed and lost ------------------------------------
+
+// The level loaded afresh, the other guards held by script locks (the
+// mill's own patroller would find Pellam inside).
+class SearchViewTest : public RallyRunViewTest {};
+
+// Glimpsed from the patroller's round, Pellam slips into the mill. The
+// patroller walks to where he lost him (3, 14), looks round there (state
+// 4), goes over the seek points about it (3, 70) and, finding nobody,
+// goes back to duty grumbling (remark 38). The demo's guards all know
+// intruders are about (no awareness in their records: 4), so a man in
+// sight is made out at once and fought; this patroller is given the
+// level data's awareness 2 and is on the alert, so that a man in sight
+// is only glimpsed and looked into.
+TEST_F(SearchViewTest, ThePatrollerSeeksPellamLostInTheMillAndGivesUp) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* mill = mGuards[3];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_TRUE(mill->IsInBuildingInterior());
+    for (size_t i = 1; i < mGuards.size(); ++i) mGuards[i]->ScriptLockAI(false);
+    // Back along the round's lower side toward the mill.
+    float lastX = Feet(patroller).x;
+    Ticks(4000, [&] {
+        const float x = Feet(patroller).x;
+        const bool back = x < lastX && x < 1010.0f;
+        lastX = x;
+        return back;
+    });
+    ASSERT_LT(Feet(patroller).x, 1010.0f) << "on his round";
+    patroller->SetAlertStatus(1, false);
+    patroller->mulAwareness = 2;
+    SetDown(pellam, Feet(patroller) + QLGeoVector2D(-250.0f, -30.0f));
+    std::string trace;
+    Ticks(300, [&] {
+        Trace(trace, patroller);
+        return patroller->mulAIState == 3 && patroller->mulSubstate == 15;
+    });
+    ASSERT_EQ(patroller->mulSubstate, 15u) << "he goes to see what he glimpsed:" << trace;
+    // Into the mill, where its patroller keeps, out of sight.
+    SetDown(pellam, Feet(mill), mill->mpSprite->mpSector);
+    bool toLost = false, looked = false, sought = false, gaveUp = false;
+    Ticks(4000, [&] {
+        Trace(trace, patroller);
+        const uint32_t state = patroller->mulAIState, substate = patroller->mulSubstate;
+        toLost = toLost || (state == 3 && substate == 14);
+        looked = looked || (toLost && state == 4);
+        sought = sought || (looked && state == 3 && substate == 70);
+        gaveUp = gaveUp || (sought && Said(patroller, 38));
+        return gaveUp && state == 2;
+    });
+    EXPECT_TRUE(toLost) << trace;
+    EXPECT_TRUE(looked) << trace;
+    EXPECT_TRUE(sought) << trace;
+    EXPECT_TRUE(gaveUp) << trace;
+    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << trace;
+    for (size_t i = 1; i < mGuards.size(); ++i) mGuards[i]->ScriptUnlockAI();
+}
+
 }  // namespace

@@ -156,7 +156,8 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, ArrivalsStartTheirLookArounds) 
 }
 
 // Where the suspect was lost he looks round, also when the suspect stood
-// still (no direction to face): he does not stay there for good.
+// still (no direction to face): he does not stay there for good; and the
+// look-round has a step (its search) even with no count left from before.
 TEST_F(KRArtificialMalignitySeekingArrivalsTest, WhereTheSuspectWasLostHeLooksRoundWithOrWithoutADirection) {
     struct Case {
         KRsubstate from;
@@ -168,7 +169,9 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, WhereTheSuspectWasLostHeLooksRo
                           Case{27, QLGeoVector2D(0, 1), 102, 100}, Case{27, QLGeoVector2D(0, 0), 102, 100}}) {
         TestVillain* v = Seeker(c.from);
         v->mvLostTargetDirection = c.direction;
+        v->mubLookAroundCounter = 0;
         Think(v, 4);
+        EXPECT_EQ(v->mubLookAroundCounter, 1) << c.from << " " << c.direction.x;
         EXPECT_EQ(v->mulAIState, 4u) << c.from << " " << c.direction.x;
         EXPECT_EQ(v->mulSubstate, c.substate) << c.from << " " << c.direction.x;
         EXPECT_EQ(Timer(v), c.timer) << c.from << " " << c.direction.x;
