@@ -71,9 +71,15 @@ void KRArtificialMalignity::SeekingArrival() {
             LaunchTimer(60);
             break;
         case 14: case 27: {
-            if (mvLostTargetDirection.x == 0.0f && mvLostTargetDirection.y == 0.0f) break;
+            // One lost standing still left no direction: he looks round
+            // where he is (the look-round searches all about him then)
+            // rather than standing there for good. The look-round's step
+            // is the search: with no count left from before it would be
+            // skipped and he would go straight back to duty.
             const bool lostSuspect = mulSubstate == 14;
-            FaceTo(mvLostTargetDirection, false);
+            if (mvLostTargetDirection.x != 0.0f || mvLostTargetDirection.y != 0.0f)
+                FaceTo(mvLostTargetDirection, false);
+            if (mubLookAroundCounter == 0) mubLookAroundCounter = 1;
             npc.SetViewCone(2);
             SetState(4, lostSuspect ? 91 : 102);
             LaunchTimer(lostSuspect ? 10 : 100);

@@ -1971,4 +1971,180 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     EXPECT_LT(std::hypot(Feet(pellam->mpScarecrow).x - crowSpot.x, Feet(pellam->mpScarecrow).y - crowSpot.y), 60.0f);
 }
 
+// --- Level_02's alarm: the lookout's rally run ------------------------------------------------------
+
+// The level loaded afresh: the lookout on the lane, a man of little
+// courage with no comrade near, makes Pellam out.
+class RallyRunViewTest : public GuardsFightViewTest {
+protected:
+    // A remark said by a guard leaves its record among the forbidden ones
+    // (out of the listener's hearing nothing plays, so this is the trace).
+    static bool Said(const KRElementActorNPCVillain* guard, uint32_t remark) {
+        const auto& records = KRArtificialIntelligence::mlistForbiddenRemarks;
+        return std::any_of(records.begin(), records.end(), [&](const KRforbiddenRemark* record) {
+            return record->mulRemark == remark && record->muwListIndex == (guard->GetListIndex() & 0xFF);
+        });
+    }
+    // Set down on the ground with the sector under him, as a walk leaves
+    // him: the guards walk to where they saw him.
+    static void SetDown(KRElement* element, QLGeoPoint2D at, KRSector* sector = nullptr) {
+        if (sector == nullptr) Engine().mpFastFindGrid->GetSector(at, 0, sector);
+        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
+        element->mpSprite->SetPositionMap(at);
+        element->mpSprite->mpSector = sector;
+        element->mpSprite->ComputePositionAll();
+    }
+    // A guard's state and substate appended to a trace when they change.
+    static void Trace(std::string& trace, const KRElementActorNPCVillain* guard) {
+        const std::string state = " " + std::to_string(guard->mulAIState) + "," + std::to_string(guard->mulSubstate);
+        if (trace.size() < 600 &&
+            (trace.size() < state.size() || trace.compare(trace.size() - state.size(), state.size(), state) != 0))
+            trace += state;
+    }
+};
+
+// Made out standing still beyond 100 (a walk toward him would stress him
+// into shooting at once), Pellam is not fought: the lookout runs to the
+// rally point by the well (6, 208), calls his comrades there (remark 28),
+// and a comrade within the call's reach sets out (3, 35).
+TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    pellam->mbImmortal = 1;
+    Ticks(3, [] { return false; });
+    const int8_t cartridges = lookout->mubCartridgesLeft;
+    // A duty priority, as the level script's AI property 4 gives it, so
+    // that on his run past the well the bottle on its rim only draws a
+    // glance: without one any find takes a running villain over.
+    lookout->muwDutyTaskPriority = lookout->muwTaskPriority = 5;
+    // Up the lane toward the gate, where the lookout faces.
+    SetDown(pellam, Feet(lookout) + QLGeoVector2D(-2.0f, -1.0f) * (150.0f / std::sqrt(5.0f)));
+    bool ran = false, called = false;
+    KRElementActorNPCVillain* comrade = nullptr;
+    std::string states;
+    Ticks(900, [&] {
+        Trace(states, lookout);
+        ran = ran || (lookout->mulAIState == 6 && lookout->mulSubstate == 208);
+        called = called || Said(lookout, 28);
+        for (KRElementActorNPCVillain* guard : mGuards)
+            if (guard != lookout && guard->mulAIState == 3 && guard->mulSubstate == 35 && comrade == nullptr)
+                comrade = guard;
+        return ran && called && comrade != nullptr;
+    });
+    EXPECT_TRUE(ran) << "states" << states;
+    EXPECT_TRUE(called) << "states" << states;
+    ASSERT_NE(comrade, nullptr) << "states" << states;
+    EXPECT_EQ(lookout->mubCartridgesLeft, cartridges) << "no shot";
+    const QLGeoVector2D d = Feet(comrade) - Feet(lookout);
+    EXPECT_LT(std::hypot(d.x, d.y), 550.0f) << "called from within the reach";
+}
+
+// Relies on the case before: the patroller, called, has come to the
+// rally point. The cleverer of the two leads (the patroller: the squad
+// forms under him, 3, 40, and he gives the first orders, 3, 42), the
+// lookout follows his trail (3, 48); both go to where Pellam was seen
+// (3, 49) and, finding nobody there, search the seek points about it
+// (4, 78 and 3, 70) before going back to duty.
+TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* lookout = mGuards[5];
+    ASSERT_EQ(patroller->mulAIState, 3u);
+    ASSERT_EQ(patroller->mulSubstate, 35u) << "called by the case before";
+    // Meanwhile Pellam and his companions have slipped into the mill, where
+    // its patroller keeps, out of every guard's sight.
+    ASSERT_TRUE(mGuards[3]->IsInBuildingInterior());
+    for (KRElementActorPC* character : engine.mlistPC)
+        SetDown(KRElementOf(character), Feet(mGuards[3]), mGuards[3]->mpSprite->mpSector);
+    const KRposition seen = lookout->mposInterest;
+    const QLGeoPoint2D place(seen.mfX, seen.mfY);
+    std::string leaderTrace, memberTrace;
+    float leaderNearest = 1e9f, memberNearest = 1e9f;
+    const auto passed = [](const std::string& trace, const char* state) {
+        return (trace + " ").find(std::string(" ") + state + " ") != std::string::npos;
+    };
+    const auto searched = [&](const std::string& trace) {
+        return passed(trace, "3,49") && passed(trace, "4,78") && passed(trace, "3,70");
+    };
+    Ticks(4000, [&] {
+        Trace(leaderTrace, patroller);
+        Trace(memberTrace, lookout);
+        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(patroller).x - place.x, Feet(patroller).y - place.y));
+        memberNearest = std::fmin(memberNearest, std::hypot(Feet(lookout).x - place.x, Feet(lookout).y - place.y));
+        return searched(leaderTrace) && searched(memberTrace) && patroller->mulAIState == 2 &&
+               lookout->mulAIState == 2;
+    });
+    EXPECT_TRUE(passed(leaderTrace, "3,40") && passed(leaderTrace, "3,42")) << "the leader:" << leaderTrace;
+    EXPECT_TRUE(passed(memberTrace, "3,48")) << "the member:" << memberTrace;
+    EXPECT_TRUE(searched(leaderTrace)) << leaderTrace;
+    EXPECT_TRUE(searched(memberTrace)) << memberTrace;
+    EXPECT_LT(leaderNearest, 150.0f) << "the leader went to the place";
+    EXPECT_LT(memberNearest, 150.0f) << "and the member too";
+    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << leaderTrace;
+    EXPECT_EQ(lookout->mulAIState, 2u) << "back to duty:" << memberTrace;
+    dynamic_cast<KRPellam*>(engine.mpPellam)->mbImmortal = 0;
+}
+
+// --- Level_02's search: the patroller seeks a man glimpsed and lost ------------------------------------
+
+// The level loaded afresh, the other guards held by script locks (the
+// mill's own patroller would find Pellam inside).
+class SearchViewTest : public RallyRunViewTest {};
+
+// Glimpsed from the patroller's round, Pellam slips into the mill. The
+// patroller walks to where he lost him (3, 14), looks round there (state
+// 4), goes over the seek points about it (3, 70) and, finding nobody,
+// goes back to duty grumbling (remark 38). The demo's guards all know
+// intruders are about (no awareness in their records: 4), so a man in
+// sight is made out at once and fought; this patroller is given the
+// level data's awareness 2 and is on the alert, so that a man in sight
+// is only glimpsed and looked into.
+TEST_F(SearchViewTest, ThePatrollerSeeksPellamLostInTheMillAndGivesUp) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* mill = mGuards[3];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_TRUE(mill->IsInBuildingInterior());
+    for (size_t i = 1; i < mGuards.size(); ++i) mGuards[i]->ScriptLockAI(false);
+    // Back along the round's lower side toward the mill.
+    float lastX = Feet(patroller).x;
+    Ticks(4000, [&] {
+        const float x = Feet(patroller).x;
+        const bool back = x < lastX && x < 1010.0f;
+        lastX = x;
+        return back;
+    });
+    ASSERT_LT(Feet(patroller).x, 1010.0f) << "on his round";
+    patroller->SetAlertStatus(1, false);
+    patroller->mulAwareness = 2;
+    SetDown(pellam, Feet(patroller) + QLGeoVector2D(-250.0f, -30.0f));
+    std::string trace;
+    Ticks(300, [&] {
+        Trace(trace, patroller);
+        return patroller->mulAIState == 3 && patroller->mulSubstate == 15;
+    });
+    ASSERT_EQ(patroller->mulSubstate, 15u) << "he goes to see what he glimpsed:" << trace;
+    // Into the mill, where its patroller keeps, out of sight.
+    SetDown(pellam, Feet(mill), mill->mpSprite->mpSector);
+    bool toLost = false, looked = false, sought = false, gaveUp = false;
+    Ticks(4000, [&] {
+        Trace(trace, patroller);
+        const uint32_t state = patroller->mulAIState, substate = patroller->mulSubstate;
+        toLost = toLost || (state == 3 && substate == 14);
+        looked = looked || (toLost && state == 4);
+        sought = sought || (looked && state == 3 && substate == 70);
+        gaveUp = gaveUp || (sought && Said(patroller, 38));
+        return gaveUp && state == 2;
+    });
+    EXPECT_TRUE(toLost) << trace;
+    EXPECT_TRUE(looked) << trace;
+    EXPECT_TRUE(sought) << trace;
+    EXPECT_TRUE(gaveUp) << trace;
+    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << trace;
+    for (size_t i = 1; i < mGuards.size(); ++i) mGuards[i]->ScriptUnlockAI();
+}
+
 }  // namespace

@@ -155,6 +155,29 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, ArrivalsStartTheirLookArounds) 
     }
 }
 
+// Where the suspect was lost he looks round, also when the suspect stood
+// still (no direction to face): he does not stay there for good; and the
+// look-round has a step (its search) even with no count left from before.
+TEST_F(KRArtificialMalignitySeekingArrivalsTest, WhereTheSuspectWasLostHeLooksRoundWithOrWithoutADirection) {
+    struct Case {
+        KRsubstate from;
+        QLGeoVector2D direction;
+        KRsubstate substate;
+        uint32_t timer;
+    };
+    for (const Case& c : {Case{14, QLGeoVector2D(1, 0), 91, 10}, Case{14, QLGeoVector2D(0, 0), 91, 10},
+                          Case{27, QLGeoVector2D(0, 1), 102, 100}, Case{27, QLGeoVector2D(0, 0), 102, 100}}) {
+        TestVillain* v = Seeker(c.from);
+        v->mvLostTargetDirection = c.direction;
+        v->mubLookAroundCounter = 0;
+        Think(v, 4);
+        EXPECT_EQ(v->mubLookAroundCounter, 1) << c.from << " " << c.direction.x;
+        EXPECT_EQ(v->mulAIState, 4u) << c.from << " " << c.direction.x;
+        EXPECT_EQ(v->mulSubstate, c.substate) << c.from << " " << c.direction.x;
+        EXPECT_EQ(Timer(v), c.timer) << c.from << " " << c.direction.x;
+    }
+}
+
 TEST_F(KRArtificialMalignitySeekingArrivalsTest, AnErrandWhoseComradeFindOrGunIsGoneEndsInDuty) {
     for (KRsubstate from : {9u, 25u, 26u, 29u, 34u, 55u, 62u}) {
         TestVillain* v = Seeker(from);
