@@ -113,12 +113,12 @@ public:
     virtual bool IsClaimed() const { return false; }
 
     // moods (KRElementActorAnimalMood.cpp)
-    void Think(uint32_t stimulus);
+    virtual void Think(uint32_t stimulus);
     void The16thFrame(unsigned char unused);
     void Startle();
     void GetRestless();
     void WalkSomewhere();
-    void Flee(bool toSeekPoint);
+    virtual void Flee(bool toSeekPoint);
     bool GoTo(const QLGeoPoint2D& target, uint16_t flags);
     KRSeekPoint* GetNearestSeekPoint(uint16_t spread);
     void DynamiteStandardProcedure();
@@ -163,6 +163,8 @@ private:
     bool TryRunAway(bool horse, QLGeoPoint2D& reached);
     // The row of the tables a wander step reads.
     uint32_t WanderRow() const;
+    // The box of its posture around the origin.
+    QLGeoBoundingBox2D OwnMoveBox() const;
     uint32_t SearchShadowZone() const;
     // Lirae, who owns the companion; null without her.
     KRElementActor* FindOwner() const;

@@ -104,7 +104,7 @@ bool KRElementActorAnimal::FindTheNearestPeanut() {
 
 int32_t KRElementActorAnimal::Execute(KROrder* order) {
     if (mulSpecies != kCompanion) return KRElementActor::Execute(order);
-    const uint32_t kind = order != nullptr ? order->meKind : GetCurrentAction();
+    const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     if (CompanionMoveKind(kind)) return ExecuteCompanionMove(order);
     switch (kind) {
         case kCompanionIdle: return ExecuteDance(order);
@@ -146,7 +146,7 @@ int32_t KRElementActorAnimal::ExecuteDance(KROrder* order) {
         sprite.muwDirection = static_cast<uint16_t>((sprite.muwDirection + by) & 15);
         sprite.muwDesiredDirection = sprite.muwDirection;
     };
-    if (result == KRexecuteResultActionFrame) {
+    if (result == KRexecuteResultActionPoint) {
         uwDanceFigure = static_cast<uint16_t>(vardrand() & 7);
         switch (uwDanceFigure) {
             case 0: turn(1); break;

@@ -239,6 +239,10 @@ void KRElementActorAnimal::GetRestless() {
     CountdownRule();
 }
 
+QLGeoBoundingBox2D KRElementActorAnimal::OwnMoveBox() const {
+    return GetMoveBoxMap() - QLGeoVector2D(mpSprite->mPositionMap);
+}
+
 uint32_t KRElementActorAnimal::WanderRow() const {
     if (mulSpecies == 0 && !HasAttachedObject()) return kHorseWithoutLoad;
     return mulSpecies < kSpecies ? mulSpecies : 0;
@@ -290,7 +294,7 @@ bool KRElementActorAnimal::GoTo(const QLGeoPoint2D& target, uint16_t flags) {
     if ((flags & kMoodGoToStraight) != 0) {
         const KRFastFindGrid* grid = MoodGrid(*this);
         if (grid == nullptr || !grid->IsStraightMovementAutorized(sprite.mPositionMap, target, sprite.muwLevel,
-                                                                  GetMoveBoxMap()))
+                                                                  OwnMoveBox()))
             return false;
     }
     uint32_t animation = 3;
@@ -333,7 +337,7 @@ bool KRElementActorAnimal::TryRunAway(bool horse, QLGeoPoint2D& reached) {
         const QLGeoPoint2D target = here + MoodSectorVector(direction) * static_cast<float>(length);
         if (horse) {
             if (grid != nullptr &&
-                grid->IsStraightMovementAutorized(here, target, mpSprite->muwLevel, GetMoveBoxMap())) {
+                grid->IsStraightMovementAutorized(here, target, mpSprite->muwLevel, OwnMoveBox())) {
                 reached = target;
                 return true;
             }
