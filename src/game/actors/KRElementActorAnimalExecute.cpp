@@ -212,5 +212,7 @@ void KRElementActorAnimal::AfterAct() {
     KRElementActor* owner = FindOwner();
     if (owner == nullptr) return;
     const KRSprite& hers = *owner->mpSprite;
-    ReturnToOwner((hers.GetCurrentPointMap() - hers.mPositionMap).Norm());
+    const float stop =
+        hers.muwRow < hers.GetRows().Count() ? (hers.GetCurrentPointMap() - hers.mPositionMap).Norm() : 0.0f;
+    ReturnToOwner(stop);
 }

@@ -212,7 +212,10 @@ void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
             TakeDamage(damage);
         }
     }
-    const QLGeoVector2D offset = sprite.mPositionMap - sprite.GetCurrentPointMap();
+    // A sprite without rows has no special point: no offset.
+    const QLGeoVector2D offset = sprite.muwRow < sprite.GetRows().Count()
+                                     ? sprite.mPositionMap - sprite.GetCurrentPointMap()
+                                     : QLGeoVector2D(0.0f, 0.0f);
     QLGeoVector2D shake(0.0f, 0.0f);
     shake.SetSector0to15(static_cast<uint8_t>(vardrand() % 16), 1.0f);
     sprite.SetPositionMap(mpBarrel->GetMapPoint() + offset + shake);
