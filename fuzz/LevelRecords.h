@@ -16,7 +16,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        // Tobin.
                        kTobin,
                        // Brannock.
-                       kBrannock, kReaderCount };
+                       kBrannock,
+                       // Lirae and the animals.
+                       kLirae, kAnimal, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;
