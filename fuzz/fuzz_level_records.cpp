@@ -327,6 +327,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             KRElementActorAnimal animal(pick % 7 + 1);
             read = animal.LoadStateFromFile(reader);
             if (read >= 0) {
+                ++read;  // the species byte
                 animal.InitAnimal();
                 for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) animal.Think(stimulus);
                 animal.The16thFrame(0);
