@@ -153,6 +153,8 @@ list(APPEND DEMO_CHARACTERS townsfolk)
 list(APPEND DEMO_CHARACTERS tobin)
 # Brannock.
 list(APPEND DEMO_CHARACTERS brannock)
+# Lirae and the animals.
+list(APPEND DEMO_CHARACTERS lirae animals)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS
