@@ -211,11 +211,11 @@ bool ReadName(QLRecordReader& record, std::string& name) {
 bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
     static const char* const kNames[] = {"", "Brannock", "Pellam", "Tobin", "Ysolde", "Quintaro", "Lirae",
                                          "Lirae's animal"};
-    static const char* const kSpecies[] = {"a flock bird", "a hare", "a ground animal", "a goat", "a lizard",
-                                           "a stag"};
-    const std::string name = kind <= 7 ? kNames[kind] : std::string("animal of species ") +
-                                                         std::to_string(kind - 0x020F) + " (" +
-                                                         kSpecies[kind - 0x0210] + ")";
+    // The demo's two wild species are named.
+    const int species = kind - 0x020F;
+    const char* known = species == 1 ? " (a flock bird)" : species == 3 ? " (a ground animal)" : "";
+    const std::string name =
+        kind <= 7 ? kNames[kind] : "animal of species " + std::to_string(species) + known;
     std::string file, profile;
     uint8_t alternate = 0, direction = 0, material = 0;
     int16_t x = 0, y = 0;

@@ -532,8 +532,9 @@ Rows PaintLirae(const Pose& p, int direction, bool barrel = false) {
 }
 
 // Her own orders' rows: the whistle, the throws, sending and calling the
-// animal, getting into the barrel; 81 stunned without her animal.
-constexpr uint16_t kLiraeStandingRows[] = {94, 95, 96, 97, 98, 127, 238};
+// animal; 81 stunned without her animal. Getting into the barrel and dying
+// in it play the barrel's row 99.
+constexpr uint16_t kLiraeStandingRows[] = {94, 95, 96, 97, 98, 127};
 
 std::string LiraeDescription() {
     std::ostringstream out;
@@ -553,7 +554,7 @@ std::string LiraeDescription() {
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
-    for (uint16_t barrel : {99, 100, 239}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
+    for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
     return out.str();
 }
 
