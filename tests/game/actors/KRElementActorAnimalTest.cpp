@@ -504,4 +504,48 @@ TEST_F(AnimalTest, SeededSeekPointsAreMeasuredFromASpreadOrigin) {
     points.Destroy();
 }
 
+TEST_F(AnimalTest, TheSixteenTickStepFallsOnEachAnimalsOwnPhase) {
+    uint32_t tick = 0;
+    uint32_t* saved = KRElementActorAnimal::mpUniversalFrameCounter;
+    KRElementActorAnimal::mpUniversalFrameCounter = &tick;
+    Animal(2);
+    Animal(2);
+    KRElementActorAnimal* third = Animal(2);  // register number 2: ticks 13, 29, ...
+    std::vector<uint32_t> steps;
+    for (tick = 0; tick < 40; ++tick) {
+        third->muwCountdown = 9;
+        third->Hourglass();
+        if (third->muwCountdown == 8) steps.push_back(tick);
+    }
+    EXPECT_EQ(steps, (std::vector<uint32_t>{13, 29}));
+    third->mbInPlay = 0;
+    tick = 13;
+    third->muwCountdown = 9;
+    third->Hourglass();
+    EXPECT_EQ(third->muwCountdown, 9) << "an inactive animal waits";
+    KRElementActorAnimal::mpUniversalFrameCounter = saved;
+}
+
+TEST_F(AnimalTest, AMoveThatFailedMakesItsPlaceTheNewHome) {
+    KRElementActorAnimal* animal = Animal(3, {200, 200});
+    animal->mulMood = 2;
+    KRSequenceElement* move = Launched(animal, 23);
+    move->SetState(KRsequenceStateRunning, 1);
+    animal->mpRunningElement = move;
+    animal->mpSprite->SetPositionMap(QLGeoPoint2D(300, 300));
+    move->meState = KRsequenceStateFailed;
+    animal->SendCondolationCard(move);
+    EXPECT_TRUE(animal->mboxTerritory.IsInside_p(QLGeoPoint2D(330, 330)));
+    EXPECT_EQ(animal->mulMood, 2u) << "the mood is left";
+
+    KRElementActorAnimal* done = Animal(3, {200, 200});
+    done->mulMood = 3;
+    KRSequenceElement* run = Launched(done, 23);
+    run->SetState(KRsequenceStateRunning, 1);
+    done->mpRunningElement = run;
+    run->meState = KRsequenceStateDone;
+    done->SendCondolationCard(run);
+    EXPECT_EQ(done->mulMood, 0u) << "a startle run that ended calms it";
+}
+
 }  // namespace
