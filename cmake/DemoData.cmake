@@ -155,6 +155,8 @@ list(APPEND DEMO_CHARACTERS tobin)
 list(APPEND DEMO_CHARACTERS brannock)
 # Ysolde.
 list(APPEND DEMO_CHARACTERS ysolde)
+# Lirae and the animals.
+list(APPEND DEMO_CHARACTERS lirae animals)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS

@@ -18,7 +18,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        // Brannock.
                        kBrannock,
                        // Ysolde.
-                       kYsolde, kReaderCount };
+                       kYsolde,
+                       // Lirae and the animals.
+                       kLirae, kAnimal, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

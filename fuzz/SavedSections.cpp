@@ -19,6 +19,8 @@
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
+#include "game/characters/KRLirae.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
@@ -650,6 +652,35 @@ KRYsolde* MakeYsolde(KREngine& engine, KRFastFindGrid& grid, KRElementObject* ca
     return ysolde;
 }
 
+// Lirae in a barrel with her animal away; her player-character layer
+// follows her own.
+KRLirae* MakeLirae(KREngine& engine, KRFastFindGrid& grid, KRElementObject* barrel) {
+    auto* lirae = new FuzzPlaced<KRLirae>;
+    engine.marrayElements.InsertLast(lirae);
+    lirae->mpFastFindGrid = &grid;
+    lirae->mbHasAnimal = 0;
+    lirae->muwLuminaDoses = 3;
+    lirae->muwPeanuts = 5;
+    lirae->mpBarrel = barrel;
+    return lirae;
+}
+
+// A wild animal on alert with two peanuts listed, one of them no element
+// of the level.
+KRElementActorAnimal* MakeAnimal(KREngine& engine, KRFastFindGrid& grid, KRElementObject* peanut) {
+    auto* animal = new FuzzPlaced<KRElementActorAnimal>;
+    animal->mulSpecies = 3;
+    animal->mulType = 3;
+    engine.marrayElements.InsertLast(animal);
+    animal->mpFastFindGrid = &grid;
+    animal->InitAnimal();
+    animal->ThisIsYourNewHome();
+    animal->Think(KRElementActorAnimal::kLargeAlarm);
+    animal->mlistPeanuts.InsertLast(peanut);
+    animal->mlistPeanuts.InsertLast(animal);
+    return animal;
+}
+
 // A trail of three marks on the grid's level, the second burning and
 // linked both ways, with the flame front on it and a keg as its source.
 KRPowderMark* MakeTrail(KREngine& engine) {
@@ -842,6 +873,8 @@ const std::vector<Section>& Sections() {
     static KRElementActorNPC* civilian = MakeCivilian(*engine, *grid, npc);
     static KRElementActorNPC* villain = MakeVillain(*engine, *grid, npc);
     static KRBrannock* brannock = MakeBrannock(*engine, *grid, human, object);
+    static KRLirae* lirae = MakeLirae(*engine, *grid, object);
+    static KRElementActorAnimal* animal = MakeAnimal(*engine, *grid, object);
     static KRPatch* patch = MakePatch(*engine);
     static KRYsolde* ysolde = MakeYsolde(*engine, *grid, object);
     static const std::vector<Section> sections = {
@@ -971,6 +1004,22 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return brannock->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // Her flag and counts, the barrel as a reference and a marker, then
+        // the player character's layer.
+        {"Lirae",
+         [](QLFile& file) {
+             Use(pipeline);
+             return lirae->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // A species outside the tables and a peanut count below zero or past
+        // the bytes left are refused; a peanut that names nothing goes.
+        {"animal",
+         [](QLFile& file) {
+             Use(pipeline);
+             return animal->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
         // Read as the grid reads it, on the patch as loaded: the usable byte

@@ -29,6 +29,8 @@
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
+#include "game/characters/KRLirae.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
@@ -197,6 +199,7 @@ using Pellam = Equipped<KRPellam>;
 using Tobin = Equipped<KRTobin>;
 using Brannock = Equipped<KRBrannock>;
 using Ysolde = Equipped<KRYsolde>;
+using Lirae = Equipped<KRLirae>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -315,6 +318,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (read >= 0) {
                 UseCharacter(ysolde);
                 if (ysolde.MyNumberIs() != 3 || ysolde.mswCardCount != 0) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kLirae: {
+            PrepareEffects();
+            Lirae lirae;
+            read = lirae.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(lirae);
+                if (lirae.MyNumberIs() != 5) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kAnimal: {
+            // The next byte picks the species; its record reads like a
+            // character's, then the animal takes its boxes and ticks.
+            PrepareEffects();
+            uint8_t pick = 0;
+            if (!reader.Read(pick)) break;
+            KRElementActorAnimal animal(pick % 7 + 1);
+            read = animal.LoadStateFromFile(reader);
+            if (read >= 0) {
+                ++read;  // the species byte
+                animal.InitAnimal();
+                for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) animal.Think(stimulus);
+                animal.The16thFrame(0);
+                if (!animal.mboxTerritory.IsSomewhere()) std::abort();
             }
             break;
         }

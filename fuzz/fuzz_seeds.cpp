@@ -676,6 +676,24 @@ int main(int argc, char** argv) {
     level("brannock", LevelRecords::kBrannock, LevelWriter::CharacterRecord(character(7)));
     level("brannock-damaged", LevelRecords::kBrannock,
           LevelWriter::DamagedCharacterRecord(character(7), LevelWriter::CharacterDamage::CutInSkipped));
+    // Lirae: standing, and damaged.
+    level("lirae", LevelRecords::kLirae, LevelWriter::CharacterRecord(character(0)));
+    level("lirae-damaged", LevelRecords::kLirae,
+          LevelWriter::DamagedCharacterRecord(character(0), LevelWriter::CharacterDamage::NoAction));
+    // Animals: a species byte, then the record; with skipped bytes, and damaged.
+    for (uint8_t species : {0, 2, 6}) {
+        Bytes record{species};
+        const Bytes animal = LevelWriter::AnimalRecord(character(0));
+        record.insert(record.end(), animal.begin(), animal.end());
+        level(("animal-" + std::to_string(species)).c_str(), LevelRecords::kAnimal, record);
+    }
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSkipped, LevelWriter::CharacterDamage::LongSkip}) {
+        Bytes record{1};
+        const Bytes animal = LevelWriter::DamagedAnimalRecord(character(7), damage);
+        record.insert(record.end(), animal.begin(), animal.end());
+        level(("animal-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kAnimal, record);
+    }
 
     // Ysolde: standing, and damaged.
     level("ysolde", LevelRecords::kYsolde, LevelWriter::CharacterRecord(tobin));

@@ -205,9 +205,17 @@ bool ReadName(QLRecordReader& record, std::string& name) {
 }
 
 // A player character's record after its kind: the actor's sprite part,
-// the skipped bytes and the start action.
+// the skipped bytes and the start action. An animal's record (Lirae's
+// animal 0x0007, the wild species 0x0210 to 0x0215) has the same layout,
+// its last value unused.
 bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
-    static const char* const kNames[] = {"", "Brannock", "Pellam", "Tobin", "Ysolde", "Quintaro", "Lirae"};
+    static const char* const kNames[] = {"", "Brannock", "Pellam", "Tobin", "Ysolde", "Quintaro", "Lirae",
+                                         "Lirae's animal"};
+    // The demo's two wild species are named.
+    const int species = kind - 0x020F;
+    const char* known = species == 1 ? " (a flock bird)" : species == 3 ? " (a ground animal)" : "";
+    const std::string name =
+        kind <= 7 ? kNames[kind] : "animal of species " + std::to_string(species) + known;
     std::string file, profile;
     uint8_t alternate = 0, direction = 0, material = 0;
     int16_t x = 0, y = 0;
@@ -227,7 +235,7 @@ bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
     }
     std::printf("  element %u: kind 0x%04X %s \"%s\" profile \"%s\" at (%d, %d) layer %u sector %u direction %u, "
                 "%u bytes skipped, start action %u\n",
-                i, kind, kNames[kind], file.c_str(), profile.c_str(), x, y, level, sector, direction, skipped, action);
+                i, kind, name.c_str(), file.c_str(), profile.c_str(), x, y, level, sector, direction, skipped, action);
     return true;
 }
 
@@ -303,7 +311,8 @@ bool DumpTarget(QLRecordReader& body, uint16_t i) {
 }
 
 // The element hunk's records. Only an effect's record (kind 0x1001), a
-// script target's (0x0800), a player character's (kinds 1 to 6) and an
+// script target's (0x0800), a player character's (kinds 1 to 6), an
+// animal's (0x0007, 0x0210 to 0x0215) and an
 // object's (0x0301, 0x1101 to 0x1117) have a length the dump knows; the
 // listing stops at the first other kind.
 bool DumpElements(QLRecordReader& body) {
@@ -317,7 +326,7 @@ bool DumpElements(QLRecordReader& body) {
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t kind = 0;
         if (!body.Read(kind)) return false;
-        if (kind >= 1 && kind <= 6) {
+        if ((kind >= 1 && kind <= 7) || (kind >= 0x0210 && kind <= 0x0215)) {
             if (!DumpCharacter(body, i, kind)) return false;
             continue;
         }

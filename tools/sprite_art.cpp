@@ -472,6 +472,215 @@ bool WritePellam(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- Lirae and the animals ------------------------------------------------
+//
+// Lirae: slight, copper hair in a braid, a teal shawl over a cream shirt,
+// brown breeches and boots; a dart pipe slung at her side. Her barrel rows
+// show her peering out of an oak barrel. Her trained animal, and the two
+// wild species of the demo levels (a flock bird and a small ground
+// animal), share one file with a profile each.
+
+constexpr Material kLiraeHair{'F', 'f', 'o'}, kLiraeShawl{'P', 'p', 'm'}, kLiraeShirt{'D', 'd', 'E'},
+    kLiraeOak{'L', 'K', 'M'};
+constexpr const char* kLiraePalette =
+    "palette F 0xDB05\npalette f 0xB223\npalette o 0x7962\n"   // copper hair
+    "palette P 0x3D59\npalette p 0x2C15\npalette m 0x1AAF\n"   // teal shawl
+    "palette D 0xF79A\npalette d 0xDEB5\npalette E 0xAD50\n"   // cream shirt
+    "palette L 0xB46A\npalette K 0x8B46\npalette M 0x5A23\n";  // oak staves
+
+Rows PaintLirae(const Pose& p, int direction, bool barrel = false) {
+    Canvas c(direction);
+    if (barrel) {
+        // The barrel: oak staves bound with two iron hoops; her head and
+        // shoulders above its rim.
+        const Vec foot{0, 0, 0};
+        c.Limb(foot + Vec{0, 0, 2}, foot + Vec{0, 0, 13}, 9.0f, kLiraeOak);
+        for (float u : {4.0f, 13.0f}) c.Limb(foot + Vec{0, 0, u}, foot + Vec{0, 0, u + 0.6f}, 9.6f, kBoots);
+        c.Disc(foot + Vec{0, 0, 22.0f}, 8.0f, kLiraeOak);
+        c.Ball(foot + Vec{0.4f, 0, 23.5f}, 4.4f, kLiraeShawl);
+        c.Ball(foot + Vec{0.8f, 0, 28.0f}, 3.4f, kSkin);
+        c.Ball(foot + Vec{-0.6f, 0, 29.1f}, 3.6f, kLiraeHair);
+        return c.Outlined();
+    }
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 2.2f, kHat);
+        c.Limb(p.knee[s], p.ankle[s], 2.0f, kBoots);
+        c.Limb(p.ankle[s], p.toe[s], 1.7f, kBoots);
+    }
+    // The shirt, then the shawl over the shoulders, falling to the waist.
+    for (float side : {-2.1f, 2.1f}) c.Limb(p.pelvis + Vec{0, side, 1}, p.chest + Vec{0, side, 0}, 3.5f, kLiraeShirt);
+    const Vec front = p.lying ? Vec{0, 0, -2.0f} : Vec{1.0f, 0, 0};
+    c.Limb(p.chest + front + Vec{0, -3.0f, 0.5f}, Lerp(p.chest, p.pelvis, 0.55f) + front, 3.2f, kLiraeShawl);
+    c.Limb(p.chest + front + Vec{0, 3.0f, 0.5f}, Lerp(p.chest, p.pelvis, 0.55f) + front, 3.2f, kLiraeShawl);
+    // The dart pipe at her right hip.
+    c.Limb(p.pelvis + Vec{-1.0f, 3.6f, 2.5f}, p.pelvis + Vec{3.5f, 3.8f, -3.0f}, 0.7f, kRifle);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 1.7f, kLiraeShawl);
+        c.Limb(p.elbow[s], p.hand[s], 1.5f, kLiraeShirt);
+        c.Ball(p.hand[s], 1.4f, kSkin);
+    }
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 1.6f, kSkin);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.6f, 0, 0};
+    c.Ball(p.head + facing, 3.3f, kSkin);
+    const Vec crown = p.lying ? Vec{-0.4f, 0, 1.4f} : Vec{-0.8f, 0, 1.0f};
+    c.Ball(p.head + crown, 3.5f, kLiraeHair);
+    // The braid down her back.
+    const Vec back = p.lying ? Vec{0, 0, 0} : Vec{-2.8f, 0, 0};
+    c.Limb(p.head + back + Vec{0, 0, -0.5f}, Lerp(p.head, p.chest, 0.9f) + back, 1.2f, kLiraeHair);
+    return c.Outlined();
+}
+
+// Her own orders' rows: the whistle, the throws, sending and calling the
+// animal; 81 stunned without her animal. Getting into the barrel and dying
+// in it play the barrel's row 99.
+constexpr uint16_t kLiraeStandingRows[] = {94, 95, 96, 97, 98, 127};
+
+std::string LiraeDescription() {
+    std::ostringstream out;
+    out << "# lirae: painted by sprite_art; hot spot where her feet stand\n" << kPersonPalette << kLiraePalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    // Frames: per direction standing, kneeling, lying, the two cycles, then
+    // in the barrel.
+    constexpr int kPerDirection = 4 + 2 * kCycleFrames;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintLirae(Standing(), d));
+        frame(PaintLirae(Kneeling(), d));
+        frame(PaintLirae(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintLirae(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintLirae(Running(i), d));
+        frame(PaintLirae(Standing(), d, true));
+    }
+    out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
+    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows);
+    PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
+    for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
+    return out.str();
+}
+
+bool WriteLirae(const fs::path& folder) {
+    std::ofstream out(folder / "lirae.sprite");
+    out << LiraeDescription();
+    return static_cast<bool>(out);
+}
+
+// A four-legged body or a bird, by phase of its gait (0 to 1) and pose:
+// 0 standing, 1 walking, 2 running, 3 dancing up on its hind legs, 4
+// eating (head down), 5 crying (head up).
+enum class Beast { Companion, Bird, Hare };
+constexpr Material kFur{'A', 'a', 'i'}, kBelly{'G', 'g', 'q'}, kFeather{'T', 't', 'u'}, kBeak{'Y', 'y', 'l'},
+    kHareFur{'H', 'h', 'j'}, kVest{'P', 'p', 'm'};
+
+Rows PaintBeast(Beast beast, int direction, int pose, float phase) {
+    Canvas c(direction);
+    const float swing = std::sin(phase * 2.0f * kPi) * (pose == 2 ? 4.0f : pose == 1 ? 2.5f : 0.0f);
+    const float bob = pose == 2 ? std::fabs(std::sin(phase * 2.0f * kPi)) * 3.0f : 0.0f;
+    switch (beast) {
+        case Beast::Companion: {
+            // A small long-tailed climber in a red vest, Lirae's.
+            const bool up = pose == 3;
+            const Vec hips{-2.0f, 0, 6.0f + bob}, chest = up ? Vec{-0.5f, 0, 15.0f + bob} : Vec{4.0f, 0, 8.0f + bob};
+            for (float side : {-1.5f, 1.5f}) {
+                c.Limb(hips + Vec{0, side, 0}, Vec{-2.0f + swing * (side > 0 ? 1 : -1) * 0.4f, side, 0}, 1.1f, kFur);
+                if (!up)
+                    c.Limb(chest + Vec{0, side, 0}, Vec{4.0f - swing * (side > 0 ? 1 : -1) * 0.4f, side, 0}, 1.0f, kFur);
+                else
+                    c.Limb(chest + Vec{0, side, 0}, chest + Vec{2.0f, side * 3.5f, 3.0f}, 1.0f, kFur);
+            }
+            c.Limb(hips, chest, 3.4f, kVest);
+            // The tail curling up behind.
+            c.Limb(hips + Vec{-1.5f, 0, 0}, hips + Vec{-6.0f, 0, 4.0f}, 0.9f, kFur);
+            c.Limb(hips + Vec{-6.0f, 0, 4.0f}, hips + Vec{-5.0f, 0, 8.5f}, 0.9f, kFur);
+            const Vec head = chest + (pose == 4 ? Vec{3.0f, 0, -4.0f} : Vec{2.0f, 0, 3.5f});
+            c.Ball(head, 3.0f, kFur);
+            c.Ball(head + Vec{1.8f, 0, -0.6f}, 1.6f, kBelly);
+            for (float side : {-2.6f, 2.6f}) c.Ball(head + Vec{-0.3f, side, 1.2f}, 1.1f, kBelly);
+            break;
+        }
+        case Beast::Bird: {
+            // A plump grey flock bird; running, its wings half open.
+            const Vec body{0, 0, 4.5f + bob};
+            for (float side : {-1.0f, 1.0f})
+                c.Limb(body + Vec{0, side, -1.5f}, Vec{swing * 0.3f * side, side, 0}, 0.5f, kBeak);
+            c.Limb(body + Vec{-3.0f, 0, 0.5f}, body + Vec{2.0f, 0, 0.5f}, 3.0f, kFeather);
+            c.Limb(body + Vec{-3.0f, 0, 1.0f}, body + Vec{-6.5f, 0, 2.0f}, 1.2f, kFeather);
+            if (pose == 2)
+                for (float side : {-1.0f, 1.0f})
+                    c.Limb(body + Vec{-0.5f, side * 2.0f, 1.5f}, body + Vec{-2.5f, side * 6.5f, 3.5f + swing * 0.5f},
+                           1.0f, kFeather);
+            const Vec head = body + (pose == 5 ? Vec{2.8f, 0, 4.5f} : pose == 4 ? Vec{3.8f, 0, -1.5f}
+                                                                               : Vec{3.2f, 0, 3.0f});
+            c.Ball(head, 1.9f, kFeather);
+            c.Limb(head + Vec{1.6f, 0, 0}, head + Vec{3.2f, 0, pose == 5 ? 0.8f : -0.3f}, 0.5f, kBeak);
+            break;
+        }
+        case Beast::Hare: {
+            // A small brown ground animal with long ears.
+            const float stretch = pose == 2 ? 1.0f + 0.4f * std::sin(phase * 2.0f * kPi) : 1.0f;
+            const Vec hips{-2.5f * stretch, 0, 3.5f + bob}, chest{2.5f * stretch, 0, 4.0f + bob};
+            for (float side : {-1.6f, 1.6f}) {
+                c.Limb(hips + Vec{0, side, -1}, Vec{-3.0f - swing * 0.5f, side, 0}, 1.3f, kHareFur);
+                c.Limb(chest + Vec{0, side * 0.8f, -1}, Vec{3.0f + swing * 0.5f, side * 0.8f, 0}, 0.7f, kHareFur);
+            }
+            c.Limb(hips, chest, 3.2f, kHareFur);
+            c.Ball(hips + Vec{-2.6f, 0, 1.2f}, 1.3f, kBelly);
+            const Vec head = chest + (pose == 5 ? Vec{1.8f, 0, 4.5f} : Vec{2.5f, 0, 2.5f});
+            c.Ball(head, 2.2f, kHareFur);
+            for (float side : {-0.9f, 0.9f}) c.Limb(head + Vec{-0.5f, side, 1.5f}, head + Vec{-2.5f, side * 1.4f, 6.5f}, 0.7f, kHareFur);
+            break;
+        }
+    }
+    return c.Outlined();
+}
+
+std::string AnimalsDescription() {
+    std::ostringstream out;
+    out << "# animals: painted by sprite_art; hot spot where each one stands\n" << kPersonPalette
+        << "palette P 0xC104\npalette p 0x9862\npalette m 0x6841\n";  // the companion's red vest
+    int index = 0;
+    auto frame = [&](const Rows& rows) {
+        PersonFrame(out, rows);
+        return index++;
+    };
+    constexpr int kBeastCycle = 4;
+    // Per direction: standing, the walk and run cycles, dancing, eating, crying.
+    constexpr int kPerDirection = 1 + 2 * kBeastCycle + 3;
+    for (Beast beast : {Beast::Companion, Beast::Bird, Beast::Hare}) {
+        const int base = index;
+        for (int d = 0; d < 16; ++d) {
+            frame(PaintBeast(beast, d, 0, 0));
+            for (int i = 0; i < kBeastCycle; ++i) frame(PaintBeast(beast, d, 1, i / float(kBeastCycle)));
+            for (int i = 0; i < kBeastCycle; ++i) frame(PaintBeast(beast, d, 2, i / float(kBeastCycle)));
+            frame(PaintBeast(beast, d, 3, 0));
+            frame(PaintBeast(beast, d, 4, 0));
+            frame(PaintBeast(beast, d, 5, 0));
+        }
+        const char* name = beast == Beast::Companion ? "companion" : beast == Beast::Bird ? "bird" : "hare";
+        out << "profile " << name << " hotspot=" << kFeetX << "," << kFeetY << "\n";
+        auto rows = [&](uint16_t animation, int first, int frames, int duration, int step) {
+            PersonRows(out, kPerDirection, base, animation, first, frames, duration, step);
+        };
+        rows(0, 0, 1, 8, 0);
+        rows(3, 1, kBeastCycle, 2, 1);
+        rows(5, 1 + kBeastCycle, kBeastCycle, 1, 4);
+        // The companion's dance (74), eating a peanut (93) and its act
+        // before a person (132), the dance and the cry in turn.
+        rows(74, 1 + 2 * kBeastCycle, 1, 10, 0);
+        rows(93, 2 + 2 * kBeastCycle, 1, 12, 0);
+        rows(132, 1 + 2 * kBeastCycle, 1, 16, 0);
+        rows(133, 1, kBeastCycle, 3, 1);
+        // A cry (the wild ones' restless call).
+        rows(1, 3 + 2 * kBeastCycle, 1, 8, 0);
+    }
+    return out.str();
+}
+
+bool WriteAnimals(const fs::path& folder) {
+    std::ofstream out(folder / "animals.sprite");
+    out << AnimalsDescription();
+    return static_cast<bool>(out);
+}
+
 // --- Tobin -------------------------------------------------------------------
 //
 // The explosives man: young, bare-headed with shaggy fair hair, a green
@@ -1252,6 +1461,28 @@ Rows DynamiteStick(bool lit) {
     return rows;
 }
 
+// Lirae's throwables: a stoppered vial of glowing lumina and a peanut.
+Rows LuminaVial() {
+    Rows rows = Blank(8, 14);
+    for (int y = 3; y < 13; ++y)
+        for (int x = 1; x < 7; ++x) Put(rows, x, y, x < 3 ? 'P' : (x > 4 ? 'q' : 'p'));
+    for (int y = 5; y < 12; ++y)
+        for (int x = 2; x < 6; ++x) Put(rows, x, y, y < 7 ? 'F' : 'B');
+    for (int x = 2; x < 6; ++x) Put(rows, x, 1, 'w'), Put(rows, x, 2, 'm');
+    return rows;
+}
+Rows Peanut() {
+    Rows rows = Blank(10, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const float dx = (x + 0.5f - 5.0f) / 5.0f, dy = (y + 0.5f - 3.0f) / 3.0f;
+            const float waist = 1.0f - 0.3f * std::exp(-dx * dx * 20.0f);
+            if (dx * dx + dy * dy / (waist * waist) > 1.0f) continue;
+            Put(rows, x, y, dy < -0.3f ? 'C' : (dy > 0.4f ? 'd' : 'c'));
+        }
+    return rows;
+}
+
 // The soft shadow a flying flask or balloon casts on the ground below it.
 Rows GroundShadow(int w, int h) {
     Rows rows = Blank(w, h);
@@ -1562,6 +1793,9 @@ std::string ObjectsDescription() {
         for (uint16_t animation : {0, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
         out << "row 124 action=0\nuse " << flying << " 8 0\nuse " << shadow << " 8 0 offset=2,10\n";
     }
+    // Lirae's lumina vial and peanut: at rest (123) and flying (124).
+    still("lumina", LuminaVial(), {7, 123, 124});
+    still("peanut", Peanut(), {7, 123, 124});
     still("haybale", HayBale(), {123});
     still("trough", Trough(), {123});
     // The tether: coiled (7) and laid out (0, 1, 21).
@@ -2126,6 +2360,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteTobin(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write tobin in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteLirae(folder) || !WriteAnimals(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write lirae and the animals in %s\n", argv[1]);
         return 1;
     }
     if (!WriteBrannock(folder)) {

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <memory>
 
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
@@ -227,6 +229,8 @@ void VardelloRegisterEngineCreators() {
     KRPellam::RegisterCreator();
     KRTobin::RegisterCreator();
     KRYsolde::RegisterCreator();
+    KRLirae::RegisterCreator();
+    KRElementActorAnimal::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.

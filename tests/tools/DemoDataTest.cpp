@@ -35,6 +35,8 @@
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
+#include "game/characters/KRLirae.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -1186,8 +1188,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 10)
-            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock and Ysolde";
+        ASSERT_EQ(engine.marrayActors.Count(), 12)
+            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae and her animal";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
         // Ysolde creeps from the start, with five cards from her template.
         auto* ysolde = dynamic_cast<KRYsolde*>(engine.mpYsolde);
@@ -1343,7 +1345,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 10);
+    ASSERT_EQ(engine.marrayActors.Count(), 12);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1367,7 +1369,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
         }
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(bottle, nullptr);
-    EXPECT_EQ(engine.marrayTemplates.Count(), 2) << "Tobin's dynamite and Ysolde's card";
+    EXPECT_EQ(engine.marrayTemplates.Count(), 4) << "Tobin's dynamite, Ysolde's card, Lirae's lumina and peanut";
     EXPECT_EQ(gun->mpSprite->muwMaxWidth, 64) << "the gun painted on its loft";
     EXPECT_EQ(gun->mbInPlay, 1);
     EXPECT_EQ(gun->muwArcStart, 3);
@@ -1491,8 +1493,8 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 10)
-            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock and Ysolde";
+        ASSERT_EQ(engine.marrayActors.Count(), 12)
+            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae and her animal";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
@@ -1584,7 +1586,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 10) << "Pellam, the six guards, Tobin, Brannock, Ysolde";
+        ASSERT_EQ(engine.marrayActors.Count(), 12) << "Pellam, the six guards, Tobin, Brannock, Ysolde, Lirae, her animal";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
@@ -1669,6 +1671,46 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         EXPECT_NE(sound.mpMusicSound, nullptr) << "the fight loop plays";
         sound.Deactivate(true);
     }
+}
+
+// Lirae comes to the mill with her animal (kept out of the level until she
+// sends it), her lumina and her peanuts; the farmyard's meadow has its
+// flock and its ground animals, each with a home and a register number.
+TEST_F(DemoDataTest, LiraeAndTheAnimalsTakeTheirPlaces) {
+    {
+        ScriptedLevel level("Level_02");
+        ASSERT_TRUE(level.mbScriptLoaded);
+        mLog.Clear();
+        KREngine engine(&mManager, nullptr);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
+        auto* lirae = dynamic_cast<KRLirae*>(KRElementOf(engine.mpLirae));
+        ASSERT_NE(lirae, nullptr);
+        EXPECT_TRUE(lirae->IsEquipped());
+        auto* animal = dynamic_cast<KRElementActorAnimal*>(lirae->mpAnimal);
+        ASSERT_NE(animal, nullptr);
+        EXPECT_EQ(animal->mulSpecies, KRElementActorAnimal::kCompanion);
+        EXPECT_EQ(animal->mbInPlay, 0);
+        EXPECT_EQ(lirae->mbHasAnimal, 1);
+        EXPECT_EQ(lirae->muwLuminaDoses, 3);
+        EXPECT_EQ(lirae->muwPeanuts, 5);
+        EXPECT_NE(lirae->mpLuminaTemplate, nullptr);
+        EXPECT_NE(lirae->mpPeanutTemplate, nullptr);
+    }
+    ScriptedLevel level("Level_01");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    KREngine engine(&mManager, nullptr);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
+    std::vector<uint32_t> species;
+    for (int i = 0; i < engine.marrayActors.Count(); ++i)
+        if (auto* animal = dynamic_cast<KRElementActorAnimal*>(engine.marrayActors[i])) {
+            species.push_back(animal->mulSpecies);
+            animal->InitAnimal();
+            EXPECT_TRUE(animal->mboxTerritory.IsInside_p(animal->GetMapPoint()));
+            EXPECT_TRUE(animal->mboxRestless.IsSomewhere());
+        }
+    EXPECT_EQ(species, (std::vector<uint32_t>{1, 1, 1, 3, 3, 3}));
 }
 
 }  // namespace

@@ -233,6 +233,12 @@ enum class CharacterDamage {
     LongSkip,      // the count of skipped bytes is 60000
 };
 Bytes DamagedCharacterRecord(const Character& character, CharacterDamage damage);
+// An animal's record (Lirae's animal, kind 7; the wild species, kinds
+// 0x0210 to 0x0215) has a character's layout, its last u16 unused.
+inline Bytes AnimalRecord(const Character& animal) { return CharacterRecord(animal); }
+inline Bytes DamagedAnimalRecord(const Character& animal, CharacterDamage damage) {
+    return DamagedCharacterRecord(animal, damage);
+}
 
 // An NPC's level record: the sprite record of a character, its script
 // class name (counted, not terminated), its brain's attribute bytes, its

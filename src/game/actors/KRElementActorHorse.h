@@ -20,6 +20,8 @@ public:
 
     // Tied up exactly when it stands in a horse parking.
     void TieUpIffInParkingArea();
+    bool IsTiedUp() const override { return mbTiedUp != 0; }
+    bool IsClaimed() const override { return mpCatcher != nullptr; }
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;

@@ -229,11 +229,13 @@ public:
     uint8_t mbDeathExcused = 0;
     uint16_t muwConcussionHealing = 4;  // scripts set it
 
-private:
+protected:
     // The damage bookkeeping of blows, shots and blasts: the life points
     // fall (not an immortal's), the damage counted shows as a number.
     void TakeDamage(uint16_t damage);
     void ShowDamage(uint16_t damage);
+
+private:
     // Appends an order of that kind to the element; flag 3 cleared unless
     // `keepFlag3`.
     KROrder* AppendOrder(KRSequenceElement* element, uint32_t kind, bool keepFlag3 = false);

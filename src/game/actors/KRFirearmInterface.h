@@ -27,6 +27,8 @@ public:
     virtual uint16_t CalculateRandomBulletDamage(uint32_t range, uint32_t distance) const = 0;
     // The share of the range (percent) within which a shot is point-blank.
     virtual void SetPointBlankPercent(int16_t percent) = 0;
+    // Every bullet then carries the marker damage (the dart weapon's).
+    virtual void SetSpecialDamage(bool special) = 0;
 };
 
 // Defined in objects/.

@@ -1,17 +1,369 @@
 #include "game/characters/KRLirae.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRFirearmInterface.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRsequenceState.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSector.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+#include "platform/zarsdlfw.h"
+
 namespace {
-constexpr uint16_t kLuminaKind = 0x110A;
+
+const char* const kLiraeSource = "game/characters/KRLirae";
+
+constexpr uint16_t kLiraeLuminaKind = 0x110A;
+// The barrel: inside it she idles in this row and dies in 239.
+constexpr uint32_t kLiraeBarrelRow = 99;
+constexpr uint32_t kLiraeBarrelDeath = 239;
+constexpr uint32_t kLiraeLeaveBarrelCommand = 146;
+
+KRElement* CreateLirae(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRLirae; }
+
+uint16_t LiraeSectorToward(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSector0to15(1.0f) & 15); }
+
 }  // namespace
+
+KRLirae::KRLirae() {
+    mulType = KRelementTypeLirae;
+    TakeEquipment(kProfileID);
+    // Her darts poison rather than wound.
+    if (KRFirearmInterface* firearm = KRFirearmInterfaceOf(mpFirearm)) firearm->SetSpecialDamage(true);
+}
+
+void KRLirae::RegisterCreator() { KRElementFactory::Register(kKind, CreateLirae); }
+
+bool KRLirae::WithinReach(const KRElement* element) const {
+    const QLGeoPoint2D there = element->GetMapPoint();
+    const QLGeoPoint2D here = GetMapPoint();
+    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+}
+
+bool KRLirae::ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const {
+    QLGeoPoint3D hand;
+    ComputeHandPoint(hand);
+    const float x = aim.x - hand.x, y = (aim.y - hand.y) * 1.33f, z = aim.z - hand.z;
+    return x * x + y * y + z * z <= rangeSquared;
+}
+
+// --- commands ----------------------------------------------------------------------
+
+int KRLirae::Instruct(KRSequenceElement* element) {
+    int flag = -1;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 134: flag = kActionWhistle; break;
+        case 136: flag = kActionLumina; break;
+        case 137: flag = kActionPeanut; break;
+        case 138: flag = kActionAnimal; break;
+        default: break;
+    }
+    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
+        element->SetState(KRsequenceStateFailed, 1);
+        return 0;
+    }
+    return KRElementActorPC::Instruct(element);
+}
+
+KRpriority KRLirae::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    const uint32_t command = element->meCommand;
+    if (command >= 134 && command <= 140) return 8;
+    if (command == 145 || command == 146) return 0;
+    return KRElementActorPC::DeterminePriority(element);
+}
+
+void KRLirae::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                 uint16_t& finalAction) {
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 134:
+        case 136:
+        case 137:
+        case 138:
+        case 145:
+            action = 0x2001;
+            posture = 0x4001;
+            return;
+        case 135:
+        case 139:
+        case 146:
+            return;
+        case 140:
+            action = 0x2001;
+            posture = 0x4020;
+            return;
+        default:
+            KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+    }
+}
+
+bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    if (GetPosture() != 3) return KRElementActorPC::MakePostureTransition(flags, element);
+    // Out of the barrel first.
+    if ((flags & 0x4001) != 0) {
+        Translate(element, static_cast<KRcommand>(kLiraeLeaveBarrelCommand));
+        element->meSubjectPosture = 0;
+    }
+    return true;
+}
+
+bool KRLirae::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    if (GetActionState() != kAnimalAway) return KRElementActorPC::MakeActionTransition(flags, element);
+    // With her animal away only hits, blasts and the animal's own calls go.
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 47:
+        case 60:
+        case 69:
+        case 139:
+        case 140:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void KRLirae::SetConcussionOfTheBrain(uint16_t level, bool forcing) {
+    KRElementActorPC::SetConcussionOfTheBrain(level, forcing);
+    if (level == 0 && mbHasAnimal == 0) {
+        SetStates(0, kAnimalAway);
+        meIdleAnimation = 1;
+    }
+}
+
+void KRLirae::TakeBarrelPlace() {
+    if (mpBarrel == nullptr || mpBarrel->mpSprite == nullptr) return;
+    mpSprite->SetPositionMap(mpBarrel->GetMapPoint());
+    mpSprite->ComputePositionAll();
+    mpSprite->mlDisplayOrderBias = mpBarrel->mpSprite->mlDisplayOrderBias + 1;
+}
+
+void KRLirae::SetInBarrel(KRElement* barrel) {
+    SetStates(3, 0);
+    mpBarrel = barrel;
+    TakeBarrelPlace();
+    meIdleAnimation = kLiraeBarrelRow;
+    KRSprite& sprite = *mpSprite;
+    if (kLiraeBarrelRow < static_cast<uint32_t>(sprite.marrayRowOfAnimation.Count()) &&
+        sprite.marrayRowOfAnimation[static_cast<int>(kLiraeBarrelRow)] != KRSprite::kNoRow)
+        sprite.muwRow = sprite.marrayRowOfAnimation[static_cast<int>(kLiraeBarrelRow)];
+    sprite.mulAnimation = kLiraeBarrelRow;
+    sprite.muwFrame = 0;
+    sprite.muwWait = 0xFFFF;
+}
+
+bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    KRElement* target = element->mpTarget;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 136:
+            // Without a template there is nothing to throw.
+            return ActionAvailable(kActionLumina) && muwLuminaDoses >= 1 && mpLuminaTemplate != nullptr &&
+                   ThrowInRange(QLGeoPoint3D(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z),
+                                kLuminaRangeSquared);
+        case 137:
+            return ActionAvailable(kActionPeanut) && muwPeanuts >= 1 && mpPeanutTemplate != nullptr &&
+                   ThrowInRange(QLGeoPoint3D(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z),
+                                kPeanutRangeSquared);
+        case 138:
+            if (!ActionAvailable(kActionAnimal)) return false;
+            if (target != nullptr) {
+                if (!target->IsInPlay()) return false;
+                const KRSector* sector = target->mpSprite != nullptr ? target->mpSprite->mpSector : nullptr;
+                if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return false;
+            }
+            // Nothing to send without her animal.
+            return mbHasAnimal != 0 && mpAnimal != nullptr;
+        case 143:
+        case 144:
+            return target != nullptr && target->IsInPlay() && (!strict || WithinReach(target));
+        case 145:
+            return mpBarrel == nullptr && target != nullptr && (!strict || WithinReach(target));
+        case 146:
+            return mpBarrel != nullptr;
+        default:
+            return KRElementActorPC::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
+    KRSprite& sprite = *mpSprite;
+    if (command == 45 || command == 47) {
+        if (command == 47) {
+            QLGeoPoint2D from = element->mPoint;
+            TurnSprite(nullptr, &from);
+        }
+        const uint16_t damage = element->muwParameter1;
+        if (damage == KRElementActorHuman::kDartDamage) {
+            if (!IsImmortal()) mswLifePoints = static_cast<int16_t>(mswLifePoints - 1);
+            ShowDamage(1);
+        } else if ((damage & 0x8000) != 0) {
+            ShowDamage(damage);
+        } else {
+            TakeDamage(damage);
+        }
+    }
+    // A sprite without rows has no special point: no offset.
+    const QLGeoVector2D offset = sprite.muwRow < sprite.GetRows().Count()
+                                     ? sprite.mPositionMap - sprite.GetCurrentPointMap()
+                                     : QLGeoVector2D(0.0f, 0.0f);
+    QLGeoVector2D shake(0.0f, 0.0f);
+    shake.SetSector0to15(static_cast<uint8_t>(vardrand() % 16), 1.0f);
+    sprite.SetPositionMap(mpBarrel->GetMapPoint() + offset + shake);
+    sprite.ComputePositionAll();
+    if (command == 60) return;
+    if (mswLifePoints <= 0) {
+        if (command == 47) HeroSpeaking(7, 2, kAnyVariant);
+        Kill();
+        meIdleAnimation = kLiraeBarrelDeath;
+    } else if (command == 47) {
+        HeroSpeaking(2, 2, kAnyVariant);
+    }
+}
+
+void KRLirae::Translate(KRSequenceElement* element, KRcommand argument) {
+    const bool own = argument == KRcommandTranslateOwn;
+    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        if (!keepFirstTick) order->mbFirstTick = 0;
+        element->InsertOrderAsLast(order);
+        return order;
+    };
+    KRSprite& sprite = *mpSprite;
+    switch (command) {
+        case 45:
+        case 47:
+        case 60:
+            if (InBarrel()) {
+                ShakeBarrel(element, command);
+                return;
+            }
+            break;
+        case 134:
+            append(94, true)->mPoint = element->mPoint;
+            return;
+        case 135:
+        case 140:
+            append(127);
+            return;
+        case 136:
+            append(95, true);
+            return;
+        case 137:
+            append(96, true);
+            return;
+        case 138: {
+            KRElement* animal = mpAnimal;
+            const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+            QLGeoBoundingBox2D box;
+            if (animal != nullptr && animal->mpSprite != nullptr) {
+                const float reach = KRElementActorAnimal::SpecialPointDistance(sprite, 97);
+                QLGeoVector2D ahead(0.0f, 0.0f);
+                ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
+                const QLGeoPoint2D release = sprite.mPositionMap + ahead * reach;
+                box = animal->mpSprite->mMoveBox + QLGeoVector2D(release);
+            }
+            if (animal == nullptr || grid == nullptr || !box.IsSomewhere() ||
+                !grid->FindAutorizedPosition(box, sprite.mPositionMap, sprite.muwLevel)) {
+                element->SetState(KRsequenceStateFailed, 1);
+                return;
+            }
+            const QLGeoPoint2D centre = box.GetCenter();
+            append(97)->mPoint = centre;
+            sprite.muwDesiredDirection = LiraeSectorToward(centre - sprite.mPositionMap);
+            return;
+        }
+        case 139:
+            append(98);
+            if (mpAnimal != nullptr)
+                sprite.muwDesiredDirection = LiraeSectorToward(mpAnimal->GetMapPoint() - sprite.mPositionMap);
+            return;
+        case 143:
+        case 144:
+            append(GetPosture() == KRpostureLying ? 183 : 39, true);
+            return;
+        case 145: {
+            KROrder* order = append(238, true);
+            order->mpTarget = element->mpTarget;
+            if (element->mpTarget != nullptr) order->mPoint = element->mpTarget->GetMapPoint();
+            return;
+        }
+        case 146: {
+            KROrder* order = append(100, true);
+            order->mpTarget = mpBarrel;
+            if (mpBarrel == nullptr) return;
+            const QLGeoPoint2D barrel = mpBarrel->GetMapPoint();
+            QLGeoVector2D ahead(0.0f, 0.0f);
+            ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
+            QLGeoBoundingBox2D box = GetMoveBoxMap();
+            box = box - QLGeoVector2D(sprite.mPositionMap) +
+                  QLGeoVector2D(barrel - ahead * sprite.GetDistanceForAnimation(100));
+            const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
+            QLGeoVector2D goal(0.0f, 0.0f);
+            goal.SetSector0to15(static_cast<uint8_t>(sprite.muwDesiredDirection & 15), 1.0f);
+            order->mPoint = grid != nullptr && box.IsSomewhere() &&
+                                    grid->FindAutorizedPosition(box, box.GetCenter() + goal, sprite.muwLevel)
+                                ? box.GetCenter()
+                                : barrel;
+            // She climbs out facing away.
+            sprite.muwDirection = static_cast<uint16_t>((sprite.muwDirection + 8) & 15);
+            return;
+        }
+        default:
+            break;
+    }
+    KRElementActorPC::Translate(element, argument);
+}
+
+// --- saved record ------------------------------------------------------------------
+
+bool KRLirae::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader r(file, "Lirae " + std::to_string(mulCreationID));
+        uint8_t hasAnimal = 0;
+        uint16_t lumina = 0, peanuts = 0, marker = 0;
+        KRElement* barrel = nullptr;
+        if (!(r.Read(hasAnimal) && r.Read(lumina) && r.Read(peanuts) && KREngine::ReadElementPointer(r, barrel) &&
+              r.Read(marker)))
+            return false;
+        // A shifted record cannot be read further.
+        if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+        mbHasAnimal = hasAnimal;
+        muwLuminaDoses = lumina;
+        muwPeanuts = peanuts;
+        mpBarrel = barrel;
+    } else {
+        uint16_t marker = kRecordMarker;
+        if (QLSerializeField(file, mbHasAnimal) < 0 || QLSerializeField(file, muwLuminaDoses) < 0 ||
+            QLSerializeField(file, muwPeanuts) < 0)
+            return file.ReportFailure(kLiraeSource, __LINE__);
+        if (!KREngine::SerializeElementPointer(file, mpBarrel)) return false;
+        if (QLSerializeField(file, marker) < 0) return file.ReportFailure(kLiraeSource, __LINE__);
+    }
+    return KRElementActorPC::Serialize(file);
+}
+
+// --- what the level file links ------------------------------------------------------
 
 void KRLirae::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
-    if (kind == kLuminaKind) mpLuminaTemplate = item;
+    if (kind == kLiraeLuminaKind) mpLuminaTemplate = item;
 }
 
 void KRLirae::SetItemCount(uint16_t kind, uint16_t count) {
     KRElementActorPC::SetItemCount(kind, count);
-    if (kind == kLuminaKind) muwLuminaDoses = count;
+    if (kind == kLiraeLuminaKind) muwLuminaDoses = count;
 }
 
 // The peanuts come as her second item.

@@ -341,6 +341,7 @@ void KRArtificialIntelligence::InitAI() {
             if (character->mulType == KRelementTypePellam)
                 mpTheScareCrow = static_cast<KRPellam*>(character)->mpScarecrow;
             if (character->mulType == KRelementTypeTobin) mpTheSnake = static_cast<KRTobin*>(character)->mpSnake;
+            if (character->mulType == KRelementTypeLirae) mpTheMonkey = character->mpAnimal;
         }
     }
     // Once per level; a saved game read afterwards puts its own seed back.

@@ -237,7 +237,7 @@ void KRElementObject::YouWillNotKillAnyAnimalsWillYou() {
         if (element == nullptr || (element->mulType & 7) != 3) continue;
         auto* animal = dynamic_cast<KRElementActorAnimal*>(element);
         if (animal == nullptr || !box.IsInside_p(animal->mpSprite->mPositionMap)) continue;
-        animal->mDangerPoint = centre;
+        animal->mpointDanger = centre;
         animal->Think(stimulus);
         mlistAlertedAnimals.InsertLast(animal);
     }

@@ -6,8 +6,10 @@
 #include <unordered_set>
 
 #include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -78,6 +80,9 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
             // Lirae's animal travels with her, out of play.
             if (mpLirae != nullptr) KRElementActorPCInterfaceOf(mpLirae)->SetAnimal(element);
             element->mbInPlay = 0;
+            // The minimap draws its dot.
+            if (KRMinimap::mpMinimap != nullptr)
+                KRMinimap::mpMinimap->mpPathOwner = dynamic_cast<KRElementActorAnimal*>(element);
             break;
         default: break;
     }

@@ -44,6 +44,7 @@ public:
     // Its first table begins with 42 and its third's fifth entry is 42.
     bool LeavesShotTrail() const override;
     uint16_t GetMagazineSize() const override { return muwMagazineSize; }
+    void SetSpecialDamage(bool special) override { mbSpecialDamage = special ? 1 : 0; }
     int32_t GetRange() const override { return mlRange; }
     void SetPointBlankPercent(int16_t percent) override { mswMinRangePercent = percent; }
 

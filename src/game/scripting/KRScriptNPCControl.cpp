@@ -370,6 +370,7 @@ void KRScript::UnlockAI(int32_t actor) {
     }
     if (auto* animal = (element->mulType & 7) == 3 ? dynamic_cast<KRElementActorAnimal*>(element) : nullptr) {
         animal->mbAILocked = 0;
+        animal->ThisIsYourNewHome();
         animal->Think(kAnimalUnlocked);
         return;
     }

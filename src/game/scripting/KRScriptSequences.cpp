@@ -18,6 +18,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRLirae.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/scripting/KRScript.h"
@@ -877,15 +878,17 @@ bool KRScript::RecordLeaveGameDirectionnal(int32_t actor, int32_t direction, int
 }
 
 void KRScript::PutActorInBarrel(int32_t lirae, int32_t barrel) {
-    if (CharacterOf(lirae, KRelementTypeLirae) == nullptr) {
+    auto* hider = dynamic_cast<KRLirae*>(CharacterOf(lirae, KRelementTypeLirae));
+    if (hider == nullptr) {
         Refuse("Script Error: In PutActorInBarrel, where is Lirae ?");
         return;
     }
-    if (ObjectOf(barrel) == nullptr) {
+    KRElement* object = ObjectOf(barrel);
+    if (object == nullptr) {
         Refuse("Script Error: In PutActorInBarrel, the barrel is not valid");
         return;
     }
-    // Lirae hides in barrels once she comes to the levels.
+    hider->SetInBarrel(object);
 }
 
 // The natives.

@@ -9,6 +9,7 @@
 #include "engine/QLPictureTarga.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
@@ -92,6 +93,12 @@ uint32_t KRGame::GameLoop() {
     mpEngine->LastMinuteInitializationsPC();
     // The AI's level start; it also seeds the level's random numbers.
     KRArtificialIntelligence::InitAI();
+    // The animals take their register numbers and boxes once the AI is set.
+    for (int i = 0; i < mpEngine->marrayActors.Count(); ++i) {
+        KRElementActor* actor = mpEngine->marrayActors[i];
+        if (actor != nullptr && (actor->mulType & 7) == 3)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
     // The restart point, then a save the menus asked to load.
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))

@@ -218,7 +218,7 @@ TEST_F(ObjectTick, ExplosivesWarnTheAnimalsAroundWhereTheyWillBlowAndGiveTheAllC
     dynamite->YouWillNotKillAnyAnimalsWillYou();
     EXPECT_TRUE(byTobin->mStimuli.empty()) << "not around the thrower";
     ASSERT_EQ(byLanding->mStimuli, std::vector<uint32_t>{2});
-    EXPECT_EQ(byLanding->mDangerPoint, QLGeoPoint2D(390, 310));
+    EXPECT_EQ(byLanding->mpointDanger, QLGeoPoint2D(390, 310));
 
     KRElementObject* keg = Make(KRElementObject::kTypeKeg, {150, 150});
     keg->YouWillNotKillAnyAnimalsWillYou();
