@@ -1323,6 +1323,10 @@ class SurrenderViewTest : public FirefightViewTest {};
 // says "don't shoot" (remark 45) and surrenders (state 9).
 TEST_F(SurrenderViewTest, TheLoneLookoutSurrendersWhenPellamStandsOverHim) {
     KRElementActorNPCVillain* lookout = mGuards[5];
+    // The yard's guards held: through the open gate they would come out to
+    // him, and he would no longer stand alone.
+    for (KRElementActorNPCVillain* guard : mGuards)
+        if (guard != lookout) guard->ScriptLockAI(false);
     Ticks(3, [] { return false; });
     const QLGeoPoint2D feet = Feet(lookout);
     SetDown(KRElementOf(Engine().mpPellam), feet + lookout->mView.mViewDirection * 60.0f);
@@ -1637,7 +1641,7 @@ protected:
     static KRElementActorPC* Pellam() { return Engine().mpPellam; }
     // The walk a click builds, from where Pellam stands to a ground point:
     // false when no route through the level's doors reaches the point.
-    static bool WalkTo(QLGeoPoint2D to, int ticks) {
+    static bool WalkTo(QLGeoPoint2D to, int ticks, const std::function<void()>& each) {
         KREngine& engine = Engine();
         KRElementActorPC* pellam = Pellam();
         KRSector* sector = nullptr;
@@ -1652,40 +1656,49 @@ protected:
             return false;
         }
         engine.mpSequenceManager->LaunchSequence(sequence);
-        Ticks(ticks, [&] { return sequence->IsToBeDeleted(); });
+        Ticks(ticks, [&] {
+            each();
+            return sequence->IsToBeDeleted();
+        });
         return true;
     }
     static float Apart(QLGeoPoint2D a, QLGeoPoint2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
 };
 
-// From the lane's end through the gate to the well's front, then round the
-// well's ring to its back, to the campfire and down before the mill's front
-// onto its porch: he arrives at each.
-TEST_F(YardWalkViewTest, PellamWalksFromTheLaneIntoTheYard) {
+// From the lane's end through the gate to the well's front, on to the
+// campfire and before the mill's front onto its porch, and back out to the
+// lane's end: he arrives at each, passing between the gateposts.
+TEST_F(YardWalkViewTest, PellamWalksFromTheLaneIntoTheYardAndBack) {
     KRElementActorPC* pellam = Pellam();
     ASSERT_LT(Apart(Feet(pellam), QLGeoPoint2D(2010.0f, 1195.0f)), 2.0f) << "at the lane's end";
+    const QLGeoPoint2D gate(1560.0f, 970.0f);
     const struct {
         const char* place;
         QLGeoPoint2D at;
+        int16_t sector;  // 0 the yard, 1 the lane
+        bool throughTheGate;
     } legs[] = {
-        {"the well's front", {1100.0f, 800.0f}},
-        {"the well's back", {1100.0f, 700.0f}},
-        {"the campfire", {1150.0f, 540.0f}},
-        {"the mill's porch", {690.0f, 540.0f}},
-        {"the gate", {1500.0f, 940.0f}},
+        {"the well's front", {1100.0f, 800.0f}, 0, true},
+        {"the campfire", {1150.0f, 540.0f}, 0, false},
+        {"the mill's porch", {690.0f, 540.0f}, 0, false},
+        {"the lane's end", {2010.0f, 1195.0f}, 1, true},
     };
     for (const auto& leg : legs) {
-        ASSERT_TRUE(WalkTo(leg.at, 1500)) << "a route to " << leg.place;
+        float nearestToTheGate = Apart(Feet(pellam), gate);
+        ASSERT_TRUE(WalkTo(leg.at, 1500, [&] { nearestToTheGate = std::fmin(nearestToTheGate, Apart(Feet(pellam), gate)); }))
+            << "a route to " << leg.place;
         EXPECT_LT(Apart(Feet(pellam), leg.at), 12.0f)
             << leg.place << ": at " << Feet(pellam).x << "," << Feet(pellam).y;
         const KRSector* ground = pellam->mpSprite->mpSector;
         ASSERT_NE(ground, nullptr);
-        EXPECT_EQ(ground->mswNumber, 0) << leg.place << " lies in the yard";
+        EXPECT_EQ(ground->mswNumber, leg.sector) << leg.place;
+        if (leg.throughTheGate) EXPECT_LT(nearestToTheGate, 30.0f) << "between the gateposts to " << leg.place;
     }
 }
 
-// A left click on the mill's door, Pellam selected on the porch: the
-// pointer shows the door and he walks in.
+// A left click on the mill's door with Pellam selected at the lane's end,
+// as the level starts: the cursor takes the door and he walks up the lane,
+// through the gate and across the yard into the mill.
 TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     KREngine& engine = Engine();
     KRElementActorPC* pellam = Pellam();
@@ -1694,7 +1707,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
             door = d;
     ASSERT_NE(door, nullptr);
-    PlacePellam(door->mFirstPoint + QLGeoVector2D(30.0f, 40.0f));
+    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
     Ticks(3, [] { return false; });
     // Up the door's leaf from its middle point at the threshold.
     const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
@@ -1714,7 +1727,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     engine.PerformEvaluateInput(input);
     input.muwClicks = 0;
     engine.PerformEvaluateInput(input);
-    Ticks(1500, [&] {
+    Ticks(3000, [&] {
         const KRSector* sector = pellam->mpSprite->mpSector;
         return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
     });
