@@ -1685,8 +1685,8 @@ TEST_F(YardWalkViewTest, PellamWalksFromTheLaneIntoTheYardAndBack) {
     };
     for (const auto& leg : legs) {
         float nearestToTheGate = Apart(Feet(pellam), gate);
-        ASSERT_TRUE(WalkTo(leg.at, 1500, [&] { nearestToTheGate = std::fmin(nearestToTheGate, Apart(Feet(pellam), gate)); }))
-            << "a route to " << leg.place;
+        const auto watch = [&] { nearestToTheGate = std::fmin(nearestToTheGate, Apart(Feet(pellam), gate)); };
+        ASSERT_TRUE(WalkTo(leg.at, 1500, watch)) << "a route to " << leg.place;
         EXPECT_LT(Apart(Feet(pellam), leg.at), 12.0f)
             << leg.place << ": at " << Feet(pellam).x << "," << Feet(pellam).y;
         const KRSector* ground = pellam->mpSprite->mpSector;
@@ -1717,7 +1717,8 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     ASSERT_EQ(engine.mlistSelection.Count(), 1);
     ASSERT_EQ(engine.mlistSelection[0], pellam);
     KRrawInput input;
-    input.mCursor = QLGeoPoint2D((on.x - engine.mpointView.x) * engine.mfZoom, (on.y - engine.mpointView.y) * engine.mfZoom);
+    input.mCursor =
+        QLGeoPoint2D((on.x - engine.mpointView.x) * engine.mfZoom, (on.y - engine.mpointView.y) * engine.mfZoom);
     engine.PerformEvaluateInput(input);
     ASSERT_GE(engine.mwFocusedSector, 0);
     const KRSector* focused = engine.mpFastFindGrid->GetSector(static_cast<uint16_t>(engine.mwFocusedSector));
@@ -1736,6 +1737,5 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u)
         << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
 }
-
 
 }  // namespace
