@@ -1328,6 +1328,10 @@ class SurrenderViewTest : public FirefightViewTest {};
 // says "don't shoot" (remark 45) and surrenders (state 9).
 TEST_F(SurrenderViewTest, TheLoneLookoutSurrendersWhenPellamStandsOverHim) {
     KRElementActorNPCVillain* lookout = mGuards[5];
+    // The yard's guards held: through the open gate they would come out to
+    // him, and he would no longer stand alone.
+    for (KRElementActorNPCVillain* guard : mGuards)
+        if (guard != lookout) guard->ScriptLockAI(false);
     Ticks(3, [] { return false; });
     const QLGeoPoint2D feet = Feet(lookout);
     SetDown(KRElementOf(Engine().mpPellam), feet + lookout->mView.mViewDirection * 60.0f);
@@ -2145,6 +2149,117 @@ TEST_F(SearchViewTest, ThePatrollerSeeksPellamLostInTheMillAndGivesUp) {
     EXPECT_TRUE(gaveUp) << trace;
     EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << trace;
     for (size_t i = 1; i < mGuards.size(); ++i) mGuards[i]->ScriptUnlockAI();
+}
+
+// --- Level_02 walked from the lane into the yard ---------------------------------------------------
+
+// Pellam sent from the lane's end through the gate into the yard, as a
+// click sends him, and clicked onto the mill's door; the guards held, so
+// only the ground decides.
+class YardWalkViewTest : public GuardsFightViewTest {
+protected:
+    void SetUp() override {
+        GuardsFightViewTest::SetUp();
+        for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    }
+    static KRElementActorPC* Pellam() { return Engine().mpPellam; }
+    // The walk a click builds, from where Pellam stands to a ground point:
+    // false when no route through the level's doors reaches the point.
+    static bool WalkTo(QLGeoPoint2D to, int ticks, const std::function<void()>& each) {
+        KREngine& engine = Engine();
+        KRElementActorPC* pellam = Pellam();
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        if (engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer) < 0) return false;
+        auto* sequence = new KRSequence;
+        uint16_t step = 1;
+        const KRSprite& from = *pellam->mpSprite;
+        if (!sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                            sector, layer, nullptr, 0.0f, false, false)) {
+            delete sequence;
+            return false;
+        }
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        Ticks(ticks, [&] {
+            each();
+            return sequence->IsToBeDeleted();
+        });
+        return true;
+    }
+    static float Apart(QLGeoPoint2D a, QLGeoPoint2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
+};
+
+// From the lane's end through the gate to the well's front, on to the
+// campfire and before the mill's front onto its porch, and back out to the
+// lane's end: he arrives at each, passing between the gateposts.
+TEST_F(YardWalkViewTest, PellamWalksFromTheLaneIntoTheYardAndBack) {
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_LT(Apart(Feet(pellam), QLGeoPoint2D(2010.0f, 1195.0f)), 2.0f) << "at the lane's end";
+    const QLGeoPoint2D gate(1560.0f, 970.0f);
+    const struct {
+        const char* place;
+        QLGeoPoint2D at;
+        int16_t sector;  // 0 the yard, 1 the lane
+        bool throughTheGate;
+    } legs[] = {
+        {"the well's front", {1100.0f, 800.0f}, 0, true},
+        {"the campfire", {1150.0f, 540.0f}, 0, false},
+        {"the mill's porch", {690.0f, 540.0f}, 0, false},
+        {"the lane's end", {2010.0f, 1195.0f}, 1, true},
+    };
+    for (const auto& leg : legs) {
+        float nearestToTheGate = Apart(Feet(pellam), gate);
+        const auto watch = [&] { nearestToTheGate = std::fmin(nearestToTheGate, Apart(Feet(pellam), gate)); };
+        ASSERT_TRUE(WalkTo(leg.at, 1500, watch)) << "a route to " << leg.place;
+        EXPECT_LT(Apart(Feet(pellam), leg.at), 12.0f)
+            << leg.place << ": at " << Feet(pellam).x << "," << Feet(pellam).y;
+        const KRSector* ground = pellam->mpSprite->mpSector;
+        ASSERT_NE(ground, nullptr);
+        EXPECT_EQ(ground->mswNumber, leg.sector) << leg.place;
+        if (leg.throughTheGate) EXPECT_LT(nearestToTheGate, 30.0f) << "between the gateposts to " << leg.place;
+    }
+}
+
+// A left click on the mill's door with Pellam selected at the lane's end,
+// as the level starts: the cursor takes the door and he walks up the lane,
+// through the gate and across the yard into the mill.
+TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = Pellam();
+    KRDoor* door = nullptr;
+    for (KRDoor* d : engine.mpFastFindGrid->mArrayDoors)
+        if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
+            door = d;
+    ASSERT_NE(door, nullptr);
+    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    Ticks(3, [] { return false; });
+    // Up the door's leaf from its middle point at the threshold.
+    const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
+    Drawn(on - QLGeoVector2D(160.0f, 150.0f));
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(2);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    ASSERT_EQ(engine.mlistSelection[0], pellam);
+    KRrawInput input;
+    input.mCursor =
+        QLGeoPoint2D((on.x - engine.mpointView.x) * engine.mfZoom, (on.y - engine.mpointView.y) * engine.mfZoom);
+    engine.PerformEvaluateInput(input);
+    ASSERT_GE(engine.mwFocusedSector, 0);
+    const KRSector* focused = engine.mpFastFindGrid->GetSector(static_cast<uint16_t>(engine.mwFocusedSector));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_NE(focused->mulType & KRsectorTypeDoor, 0u) << "the door under the cursor";
+    input.muwClicks = KRrawInput::kClickLeft;
+    engine.PerformEvaluateInput(input);
+    input.muwClicks = 0;
+    engine.PerformEvaluateInput(input);
+    Ticks(3000, [&] {
+        const KRSector* sector = pellam->mpSprite->mpSector;
+        return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+    });
+    const KRSector* sector = pellam->mpSprite->mpSector;
+    ASSERT_NE(sector, nullptr);
+    EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u)
+        << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
 }
 
 }  // namespace
