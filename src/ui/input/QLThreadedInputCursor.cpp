@@ -178,8 +178,9 @@ void QLThreadedInput::ResetCursor() {
 }
 
 QLResourceManager* QLThreadedInput::Resources() {
-    if (mpResourceManager == nullptr) mpResourceManager = QLResourceManager::mpResourceManager;
-    return mpResourceManager;
+    // The one set for the cursors, else the current one: never a copy of an
+    // earlier current one, which may be gone.
+    return mpResourceManager != nullptr ? mpResourceManager : QLResourceManager::mpResourceManager;
 }
 
 bool QLThreadedInput::CreateCursorSurfaces() {

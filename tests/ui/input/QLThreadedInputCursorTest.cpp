@@ -153,6 +153,20 @@ TEST_F(CursorTest, FramesAdvanceByTimeAndByProgression) {
     EXPECT_EQ(QLThreadedInput::muwCurrentFrame, 3);
 }
 
+// The cursors ask the resource manager that is there now: one made after
+// the first is gone is the one read, never the gone one.
+TEST_F(CursorTest, TheCursorsAskTheResourceManagerThatIsThere) {
+    AddCursor(130, 1, {Solid(4, 4, 1), Solid(4, 4, 2)});
+    QLThreadedInput::SetCursor(130, true);
+    QLThreadedInput::SetProgression(100);
+    EXPECT_EQ(QLThreadedInput::muwCurrentFrame, 1);
+    mResources.reset();
+    mResources.emplace();
+    AddCursor(130, 1, {Solid(4, 4, 1), Solid(4, 4, 2), Solid(4, 4, 3), Solid(4, 4, 4)});
+    QLThreadedInput::SetProgression(100);
+    EXPECT_EQ(QLThreadedInput::muwCurrentFrame, 3);
+}
+
 TEST_F(CursorTest, ShadowPulsesTenAStep) {
     UseCursor(2, 10, 10, kBlue, 100, 100);
     std::vector<uint16_t> values;
