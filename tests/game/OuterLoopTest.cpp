@@ -26,6 +26,7 @@
 #include "DemoLevelPlaces.h"
 #include "CampaignTestSupport.h"
 #include "CampaignWriter.h"
+#include "FolderCopy.h"
 #include "game/actors/KRactionState.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KRDialogue.h"
@@ -390,7 +391,7 @@ protected:
         DataFolderTest::SetUp();
         // Start-up adds the search prefixes itself.
         QLFile::mvectorAlternatePath.clear();
-        fs::copy(VARDELLO_DEMO_DATA, mRoot, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        CopyFolderTree(VARDELLO_DEMO_DATA, mRoot);
         // No film exists: the log then names every film the loop asks for.
         fs::remove_all(mRoot / "data/cinematics");
         // Test programs side by side on one display take the focus from

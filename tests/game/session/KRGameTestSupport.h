@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CampaignTestSupport.h"
+#include "FolderCopy.h"
 #include "LogCapture.h"
 #include "MenuTestSupport.h"
 #include "engine/QLResourceManager.h"
@@ -34,7 +35,7 @@ protected:
         ScreenFolderTest::SetUp();
         mOptions = gGlobalOptions;
         gGlobalOptions.SetDefaults();
-        std::filesystem::copy(VARDELLO_DEMO_DATA, mRoot, std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+        CopyFolderTree(VARDELLO_DEMO_DATA, mRoot);
         VardelloRegisterEngineCreators();
         KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
         ASSERT_TRUE(profiles.Load());
