@@ -120,10 +120,7 @@ int KRBrannock::Instruct(KRSequenceElement* element) {
         case 89: flag = kActionStab; break;
         default: break;
     }
-    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
-        element->SetState(KRsequenceStateFailed, 1);
-        return 0;
-    }
+    if (RefusedForItsSlot(element, flag, 1)) return 0;
     return KRElementActorPC::Instruct(element);
 }
 

@@ -108,7 +108,6 @@ public:
     uint8_t mubHasKnife = 0;                         // in his pocket, not thrown nor lying
 
 private:
-    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     // The larger of |dx| and |dy| between the element's map point and his
     // is below the reach.
     bool WithinReach(const KRElement* element) const;

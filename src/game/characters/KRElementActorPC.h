@@ -173,9 +173,7 @@ public:
 
     int16_t GetLifePoints() const override { return mswLifePoints; }
     bool IsUnconscious() const override { return mbUnconscious != 0; }
-    bool GetActionFlag(uint16_t flag) const override {
-        return flag < kActions && marrayActionAvailable[flag] != 0;
-    }
+    bool GetActionFlag(uint16_t flag) const override { return ActionAvailable(flag); }
     uint16_t GetSavedAction() const override { return muwSavedCurrentAction; }
     void SetSavedAction(uint16_t action) override { muwSavedCurrentAction = action; }
     uint32_t GetCurrentActivity() const override;
@@ -323,6 +321,11 @@ public:
                                  KRElement* actor) override;
 
 protected:
+    // The action bar's slot of an action is on.
+    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
+    // A command whose action bar slot `flag` (-1: none) is off is refused:
+    // the element fails with `reason`. True when refused.
+    bool RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason);
     // The subclass's constructor: the profile of that ID from the
     // compendium, its firearm from the catalogue and a full magazine. A
     // missing one leaves the character unequipped, and its level record

@@ -631,3 +631,9 @@ bool KRElementActorPC::Hourglass() {
     // Cleaning the building comes with the buildings.
     return true;
 }
+
+bool KRElementActorPC::RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason) {
+    if (flag < 0 || ActionAvailable(static_cast<uint16_t>(flag))) return false;
+    element->SetState(KRsequenceStateFailed, reason);
+    return true;
+}

@@ -68,10 +68,7 @@ int KRLirae::Instruct(KRSequenceElement* element) {
         case 138: flag = kActionAnimal; break;
         default: break;
     }
-    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
-        element->SetState(KRsequenceStateFailed, 1);
-        return 0;
-    }
+    if (RefusedForItsSlot(element, flag, 1)) return 0;
     return KRElementActorPC::Instruct(element);
 }
 

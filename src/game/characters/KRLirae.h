@@ -84,7 +84,6 @@ public:
     KRElement* mpBarrel = nullptr;          // the barrel object she hides in; not owned
 
 private:
-    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     bool WithinReach(const KRElement* element) const;
     bool InBarrel() const { return GetPosture() == 3 && mpBarrel != nullptr; }
     bool IsRunningElementValid(bool strict);

@@ -80,10 +80,7 @@ int KRPellam::Instruct(KRSequenceElement* element) {
         case 122: flag = kActionFlask; break;
         default: break;
     }
-    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
-        element->SetState(KRsequenceStateFailed, 1);
-        return 0;
-    }
+    if (RefusedForItsSlot(element, flag, 1)) return 0;
     return KRElementActorPC::Instruct(element);
 }
 

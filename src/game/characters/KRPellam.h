@@ -97,7 +97,6 @@ public:
     KRFirearm* mpRifle = nullptr;          // the catalogue's; not owned
 
 private:
-    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     // The larger of |dx| and |dy| between the element's map point and his
     // is below the reach.
     bool WithinReach(const KRElement* element) const;

@@ -61,10 +61,7 @@ int KRTobin::Instruct(KRSequenceElement* element) {
         case 103: flag = kActionTNT; break;
         default: break;
     }
-    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
-        element->SetState(KRsequenceStateFailed, 1);
-        return 0;
-    }
+    if (RefusedForItsSlot(element, flag, 1)) return 0;
     // The keg goes off when a flame or a blast reaches it.
     if (command == 103 && mpTNT != nullptr) {
         if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(mpTNT)) keg->SetArmed(true);

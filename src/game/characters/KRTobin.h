@@ -97,7 +97,6 @@ public:
     KRPowderMarkInterface* mpPowderTrail = nullptr;  // the engine's
 
 private:
-    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     bool WithinReach(const KRElement* element) const;
     bool InLevel(const KRElement* element) const { return element != nullptr && element->IsInPlay(); }
     static float IsometricLengthSquared(const QLGeoVector3D& v);

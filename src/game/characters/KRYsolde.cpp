@@ -94,10 +94,7 @@ int KRYsolde::Instruct(KRSequenceElement* element) {
         case 112: flag = kActionMirror; break;
         default: break;
     }
-    if (flag >= 0 && !ActionAvailable(static_cast<uint16_t>(flag))) {
-        element->SetState(KRsequenceStateFailed, 5);
-        return 0;
-    }
+    if (RefusedForItsSlot(element, flag, 5)) return 0;
     return KRElementActorPC::Instruct(element);
 }
 

@@ -89,7 +89,6 @@ public:
     std::array<uint16_t, 5> marrayBlurWeights{};
 
 private:
-    bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     bool WithinReach(const KRElement* element) const;
     static float IsometricLengthSquared(const QLGeoVector3D& v);
     static bool IsNotCarried(KRElement* element);
