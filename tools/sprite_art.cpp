@@ -2149,6 +2149,8 @@ std::string VillainDescription() {
         for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
     PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows);
+    // The careful walk of a search (133): the walk's frames, at half its pace.
+    PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
     GunnerRows(out, 16 * kPerDirection);
     return out.str();
 }
