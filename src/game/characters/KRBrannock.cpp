@@ -32,8 +32,6 @@ constexpr float kThrowRangeNightSquared = 29911.703f;
 // A knife lying in the level shows its resting row.
 constexpr uint32_t kKnifeLying = 123;
 // The orders of a body on a shoulder.
-constexpr uint32_t kBrannockCarriedKinds[] = {108, 109, 110};
-
 KRElement* CreateBrannock(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRBrannock; }
 
 bool BrannockCommandIsOwn(uint32_t command) { return command >= 89 && command <= 98; }
@@ -52,22 +50,6 @@ KRBrannock::KRBrannock() {
 }
 
 void KRBrannock::RegisterCreator() { KRElementFactory::Register(kKind, CreateBrannock); }
-
-bool KRBrannock::WithinReach(const KRElement* element) const {
-    if (element == nullptr) return false;
-    const QLGeoPoint2D there = element->GetMapPoint();
-    const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
-}
-
-bool KRBrannock::IsNotCarried(KRElement* element) {
-    KRElementActor* actor = element != nullptr ? element->AsActor() : nullptr;
-    if (actor == nullptr) return true;
-    const uint32_t kind = actor->GetCurrentKind();
-    for (uint32_t carried : kBrannockCarriedKinds)
-        if (kind == carried) return false;
-    return true;
-}
 
 QLGeoPoint2D KRBrannock::DropPoint() const {
     const KRSprite& sprite = *mpSprite;

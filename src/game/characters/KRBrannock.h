@@ -27,9 +27,6 @@ public:
     // Bytes of his saved layer before the player character's: the two
     // flags, two references and the marker.
     static constexpr int kRecordSize = 12;
-    // What he stabs, punches or picks up must stand nearer than this (the
-    // larger of |dx| and |dy|).
-    static constexpr float kReach = 40.0f;
     // How far the knife flies (isometric length), and at night outside a
     // shadow.
     static constexpr float kThrowRange = 345.9f;
@@ -108,11 +105,6 @@ public:
     uint8_t mubHasKnife = 0;                         // in his pocket, not thrown nor lying
 
 private:
-    // The larger of |dx| and |dy| between the element's map point and his
-    // is below the reach.
-    bool WithinReach(const KRElement* element) const;
-    // Neither running order 108, 109 nor 110 (an actor on a shoulder).
-    static bool IsNotCarried(KRElement* element);
     // Where a body he carries would be put down: his sprite point plus the
     // drop row's point for his direction.
     QLGeoPoint2D DropPoint() const;

@@ -26,6 +26,9 @@ class QLDisBox2D;
 
 class KRElementActorPC : public KRElementActorHuman, public KRElementActorPCInterface {
 public:
+    // What the characters stab, punch, pick up or tie must stand nearer
+    // than this (the larger of |dx| and |dy|).
+    static constexpr float kReach = 40.0f;
     static constexpr uint16_t kActions = 6;
     // Bytes of the saved record before the human layer, without quick
     // action, seek follow-up and trajectory points.
@@ -326,6 +329,14 @@ protected:
     // A command whose action bar slot `flag` (-1: none) is off is refused:
     // the element fails with `reason`. True when refused.
     bool RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason);
+    // The larger of |dx| and |dy| between the element's map point and the
+    // character's is below the reach; false for none.
+    bool WithinReach(const KRElement* element) const;
+    // A vector's squared length with the screen's vertical axis counted
+    // 1.33 times, as throws and mirrors measure.
+    static float IsometricLengthSquared(const QLGeoVector3D& v);
+    // Neither running order 108, 109 nor 110 (an actor on a shoulder).
+    static bool IsNotCarried(KRElement* element);
     // The subclass's constructor: the profile of that ID from the
     // compendium, its firearm from the catalogue and a full magazine. A
     // missing one leaves the character unequipped, and its level record

@@ -637,3 +637,22 @@ bool KRElementActorPC::RefusedForItsSlot(KRSequenceElement* element, int flag, u
     element->SetState(KRsequenceStateFailed, reason);
     return true;
 }
+
+bool KRElementActorPC::WithinReach(const KRElement* element) const {
+    if (element == nullptr) return false;
+    const QLGeoPoint2D there = element->GetMapPoint();
+    const QLGeoPoint2D here = GetMapPoint();
+    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+}
+
+float KRElementActorPC::IsometricLengthSquared(const QLGeoVector3D& v) {
+    const float y = v.y * 1.33f;
+    return v.x * v.x + y * y + v.z * v.z;
+}
+
+bool KRElementActorPC::IsNotCarried(KRElement* element) {
+    KRElementActor* actor = element != nullptr ? element->AsActor() : nullptr;
+    if (actor == nullptr) return true;
+    const uint32_t kind = actor->GetCurrentKind();
+    return kind != 108 && kind != 109 && kind != 110;
+}

@@ -44,12 +44,6 @@ KRLirae::KRLirae() {
 
 void KRLirae::RegisterCreator() { KRElementFactory::Register(kKind, CreateLirae); }
 
-bool KRLirae::WithinReach(const KRElement* element) const {
-    const QLGeoPoint2D there = element->GetMapPoint();
-    const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
-}
-
 bool KRLirae::ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const {
     QLGeoPoint3D hand;
     ComputeHandPoint(hand);

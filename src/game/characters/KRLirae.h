@@ -18,9 +18,6 @@ public:
     static constexpr uint16_t kKind = 0x0006;
     static constexpr uint16_t kRecordMarker = 0x7777;
     static constexpr uint32_t kAnimalAway = 9;
-    // Whom and what she reaches must stand nearer than this (the larger of
-    // |dx| and |dy|).
-    static constexpr float kReach = 40.0f;
     // Throw ranges, squared (isometric measure: y scaled by 1.33).
     static constexpr float kLuminaRangeSquared = 83088.0625f;
     static constexpr float kPeanutRangeSquared = 53176.36f;
@@ -84,7 +81,6 @@ public:
     KRElement* mpBarrel = nullptr;          // the barrel object she hides in; not owned
 
 private:
-    bool WithinReach(const KRElement* element) const;
     bool InBarrel() const { return GetPosture() == 3 && mpBarrel != nullptr; }
     bool IsRunningElementValid(bool strict);
     // Whether the aim lies within the squared range from her hand.

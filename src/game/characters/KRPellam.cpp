@@ -55,18 +55,7 @@ uint32_t KRPellam::GetAimingIdleAnimation() const {
     return mulWeaponStance == kStanceSniper ? kRifleIdle : KRElementActorPC::GetAimingIdleAnimation();
 }
 
-bool KRPellam::WithinReach(const KRElement* element) const {
-    const QLGeoPoint2D there = element->GetMapPoint();
-    const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
-}
-
 bool KRPellam::ScarecrowInLevel() const { return mpScarecrow != nullptr && mpScarecrow->IsInPlay(); }
-
-float KRPellam::IsometricLengthSquared(const QLGeoVector3D& v) {
-    const float y = v.y * 1.33f;
-    return v.x * v.x + y * y + v.z * v.z;
-}
 
 // --- commands ----------------------------------------------------------------------
 

@@ -27,9 +27,6 @@ public:
     static constexpr uint16_t kRecordMarker = 0x7777;
     // Bytes of his saved layer before the player character's.
     static constexpr int kRecordSize = 9;
-    // Who he heals, wakes or takes from must stand nearer than this (the
-    // larger of |dx| and |dy|).
-    static constexpr float kReach = 40.0f;
     // How far a flask flies (isometric measure).
     static constexpr float kFlaskRange = 288.25f;
     // His idle action with the rifle raised.
@@ -97,14 +94,8 @@ public:
     KRFirearm* mpRifle = nullptr;          // the catalogue's; not owned
 
 private:
-    // The larger of |dx| and |dy| between the element's map point and his
-    // is below the reach.
-    bool WithinReach(const KRElement* element) const;
     // The scarecrow is standing in the level (none counts as not).
     bool ScarecrowInLevel() const;
-    // The squared length of a displacement with y counted 1.33 times, as
-    // the isometric view foreshortens it.
-    static float IsometricLengthSquared(const QLGeoVector3D& v);
 
 public:
     // order execution (KRPellamExecute.cpp)

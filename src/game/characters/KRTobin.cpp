@@ -38,17 +38,6 @@ KRTobin::KRTobin() {
 
 void KRTobin::RegisterCreator() { KRElementFactory::Register(kKind, CreateTobin); }
 
-bool KRTobin::WithinReach(const KRElement* element) const {
-    const QLGeoPoint2D there = element->GetMapPoint();
-    const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
-}
-
-float KRTobin::IsometricLengthSquared(const QLGeoVector3D& v) {
-    const float y = v.y * 1.33f;
-    return v.x * v.x + y * y + v.z * v.z;
-}
-
 // --- commands ----------------------------------------------------------------------
 
 int KRTobin::Instruct(KRSequenceElement* element) {

@@ -23,9 +23,6 @@ public:
     static constexpr int kRecordSize = 9;
     // Powder marks he lays after setting the keg down.
     static constexpr int16_t kPowderMarks = 150;
-    // Whom and what he reaches must stand nearer than this (the larger of
-    // |dx| and |dy|).
-    static constexpr float kReach = 40.0f;
     // How far a stick flies (isometric measure).
     static constexpr float kThrowRange = 345.9f;
     // His walk while laying powder.
@@ -97,9 +94,7 @@ public:
     KRPowderMarkInterface* mpPowderTrail = nullptr;  // the engine's
 
 private:
-    bool WithinReach(const KRElement* element) const;
     bool InLevel(const KRElement* element) const { return element != nullptr && element->IsInPlay(); }
-    static float IsometricLengthSquared(const QLGeoVector3D& v);
     // The running element still valid (with the near check when asked).
     bool IsRunningElementValid(bool strict = true);
     // The powder walk along the order; a mark under him on each tick he

@@ -27,7 +27,6 @@ constexpr uint16_t kYsoldeCardKind = 0x1106;
 constexpr float kYsoldeCardRangeSquared = 13294.09f;
 constexpr float kYsoldeMirrorRangeSquared = 1393986.4f;
 // Orders of one who carries a body, and of the body carried.
-constexpr uint32_t kYsoldeCarriedKinds[] = {108, 109, 110};
 // The trail is named by index only when the command carries one.
 constexpr uint16_t kYsoldeNoMark = 0xFFFF;
 
@@ -50,26 +49,6 @@ const std::array<uint16_t, 5>& KRYsolde::CalculateBlurVector(const QLGeoPoint2D&
     const uint16_t w2 = YsoldeWeight(d, 100.0f, 600.0f);
     marrayBlurWeights = {w2, w1, 64, w1, w2};
     return marrayBlurWeights;
-}
-
-bool KRYsolde::WithinReach(const KRElement* element) const {
-    const QLGeoPoint2D there = element->GetMapPoint();
-    const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
-}
-
-float KRYsolde::IsometricLengthSquared(const QLGeoVector3D& v) {
-    const float y = v.y * 1.33f;
-    return v.x * v.x + y * y + v.z * v.z;
-}
-
-bool KRYsolde::IsNotCarried(KRElement* element) {
-    KRElementActor* actor = element != nullptr ? element->AsActor() : nullptr;
-    if (actor == nullptr) return true;
-    const uint32_t kind = actor->GetCurrentKind();
-    for (uint32_t carried : kYsoldeCarriedKinds)
-        if (kind == carried) return false;
-    return true;
 }
 
 bool KRYsolde::StandsInShadow() const {

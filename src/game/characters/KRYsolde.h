@@ -20,9 +20,6 @@ public:
     static constexpr uint16_t kRecordMarker = 0x7777;
     // Bytes of her saved layer before the player character's.
     static constexpr int kRecordSize = 12;
-    // Whom and what she reaches must stand nearer than this (the larger of
-    // |dx| and |dy|).
-    static constexpr float kReach = 40.0f;
     // Her walk when someone near would hear her steps.
     static constexpr uint32_t kCreepAnimation = 79;
     static constexpr uint32_t kSeekWalkAnimation = 195;
@@ -89,9 +86,6 @@ public:
     std::array<uint16_t, 5> marrayBlurWeights{};
 
 private:
-    bool WithinReach(const KRElement* element) const;
-    static float IsometricLengthSquared(const QLGeoVector3D& v);
-    static bool IsNotCarried(KRElement* element);
     bool StandsInShadow() const;
     bool IsRunningElementValid(bool strict = true);
     // Someone near would hear her walk; with `strictly`, only an active
