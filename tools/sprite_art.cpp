@@ -2357,7 +2357,7 @@ constexpr VehicleColour kVehicleColours[] = {
     {'P', 170, 168, 160}, {'p', 128, 126, 120}, {'q', 92, 90, 88},  {'Q', 60, 58, 58},    // roof grey
     {'C', 72, 72, 76},    {'y', 44, 44, 48},   {'z', 28, 28, 30},   {'Z', 14, 14, 16},    // coal
     {'S', 186, 190, 196}, {'s', 140, 144, 152}, {'t', 98, 102, 110}, {'T', 64, 66, 72},   // gun steel
-    {'F', 230, 226, 220}, {'f', 196, 192, 188}, {'i', 150, 148, 148}, {'I', 110, 108, 110},  // smoke
+    {'F', 196, 192, 190}, {'f', 156, 152, 152}, {'i', 116, 112, 116}, {'I', 80, 78, 84},  // coal smoke
     {'k', 16, 14, 14},
 };
 constexpr VehicleShades kIronV{{'A', 'a', 'b', 'c'}}, kRedV{{'R', 'r', 'e', 'E'}}, kBrassV{{'B', 'n', 'm', 'M'}},
@@ -2671,7 +2671,9 @@ Rows SmokePuff(int k) {
                 const float dx = (x + 0.5f - bx) / br, dy = (y + 0.5f - by) / br;
                 if (dx * dx + dy * dy > 1) continue;
                 // Thinner as it rises: holes open in it.
-                if (((x * 7 + y * 13 + k * 5) % 11) < static_cast<int>(t * 8)) continue;
+                const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^
+                                      (static_cast<uint32_t>(k + 1) * 83492791u);
+                if (static_cast<float>((hash >> 7) % 100) < t * 55) continue;
                 const float lit = -dx * 0.6f - dy * 0.6f;
                 Put(rows, x, y, lit > 0.45f ? 'F' : lit > 0 ? 'f' : lit > -0.4f ? 'i' : 'I');
             }
