@@ -1713,8 +1713,8 @@ TEST_F(DemoDataTest, LiraeAndTheAnimalsTakeTheirPlaces) {
     EXPECT_EQ(species, (std::vector<uint32_t>{1, 1, 1, 3, 3, 3}));
 }
 
-// Level_03, the railway yard at dusk: two layers, the ground in four areas
-// round the station's block and the platform's boards above it; the
+// Level_03, the railway yard at dusk: two layers, the ground round the
+// station's block and the platform's boards above it; the
 // station a building with two doors onto the platform, whose steps are two
 // free doors from the ground; the horses' parking; Pellam at the west end,
 // north of the main track; the objective's text; and the locomotive's
@@ -1748,7 +1748,7 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     KRSector* platform = nullptr;
     EXPECT_GE(grid.GetSector(QLGeoPoint2D{1300, 1000}, 1, platform), 0);
     ASSERT_NE(platform, nullptr);
-    EXPECT_EQ(grid.GetSector(4), platform) << "the platform follows the four ground areas";
+    EXPECT_EQ(grid.GetSector(2), platform) << "the platform follows the ground and the station's block";
 
     ASSERT_EQ(grid.mArrayBuildings.Count(), 1) << "the station";
     EXPECT_EQ(grid.mArrayBuildings[0]->mlistDoors.Count(), 2) << "its two doors onto the platform";

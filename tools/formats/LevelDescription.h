@@ -70,7 +70,8 @@
 //                                     raised as buildings, walls, fences or
 //                                     trees (material 6), the ground layer's
 //                                     motion obstacles as rocks, or bushes
-//                                     in a zone of material 6, the fire
+//                                     in a zone of material 6 (none under
+//                                     a sight obstacle), the fire
 //                                     effects' light, the misc hunk's night)
 //          track X,Y X,Y... [gauge=N] a railway track painted along the
 //                                     points: ballast, sleepers, two rails

@@ -515,7 +515,7 @@ private:
             }
         }
         for (const Polygon& rock : mScene.obstacles)
-            for (const Boulder& b : Boulders(rock)) {
+            for (const Boulder& b : UnderASolid(rock) ? std::vector<Boulder>{} : Boulders(rock)) {
                 const float height = b.peak * (InBush(rock) ? 0.5f : 1.0f);
                 Polygon ellipse;
                 for (int i = 0; i < 24; ++i) {
@@ -546,6 +546,14 @@ private:
         float x0, y0, x1, y1;
         Bounds(rock, x0, y0, x1, y1);
         return std::min(x1 - x0, (y1 - y0) * 2) * 0.3f;
+    }
+    // A motion obstacle whose middle lies in a sight obstacle's footprint
+    // is that solid's ground (a building's, a platform's), not a rock.
+    bool UnderASolid(const Polygon& obstacle) const {
+        const Point c = Centre(obstacle);
+        for (const Solid& solid : mScene.solids)
+            if (solid.outline.size() >= 3 && Inside(solid.outline, c.x, c.y)) return true;
+        return false;
     }
     bool InBush(const Polygon& obstacle) const {
         const Point c = Centre(obstacle);
@@ -587,6 +595,7 @@ private:
                                  }});
         }
         for (const Polygon& obstacle : mScene.obstacles) {
+            if (UnderASolid(obstacle)) continue;
             float x0, y0, x1, y1;
             Bounds(obstacle, x0, y0, x1, y1);
             const bool bush = InBush(obstacle);
