@@ -2348,4 +2348,30 @@ TEST_F(RailwayYardViewTest, PellamWalksAlongTheLineAndOntoTheTrack) {
     EXPECT_EQ(engine.mpPellam->mpSprite->muwLevel, 0);
 }
 
+// From the ground he climbs the platform's west steps onto its boards (the
+// raised layer) and walks along it before the station's doors.
+TEST_F(RailwayYardViewTest, PellamClimbsOntoThePlatform) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D to{1300, 1000};
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *pellam->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                               sector, layer, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    for (int tick = 0; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
+        ASSERT_EQ(engine.PerformHourglass(), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - to.x, YardFeet(pellam).y - to.y), 2.0f)
+        << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_EQ(pellam->mpSprite->muwLevel, 1) << "on the boards";
+}
+
 }  // namespace
