@@ -451,6 +451,36 @@ TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
     gGlobalOptions = saved;
 }
 
+// Level_03's name (its script strings) and objective (string 13 of table
+// 310) in English and in French.
+TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_03";
+    struct Case {
+        int32_t language;
+        std::string name;
+        const wchar_t* objective;
+    };
+    for (const Case& c : {Case{1, "The Railway Yard", L"Reach the platform before the evening train pulls out"},
+                          Case{2, "La gare de triage", L"Gagner le quai avant le d\u00e9part du train du soir"}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(310, 13, text));
+        EXPECT_EQ(text, c.objective);
+        KRScript::marrayString.Destroy();
+        ASSERT_TRUE(KRScript::LoadStringForScript());
+        ASSERT_GT(KRScript::marrayString.Count(), 0);
+        EXPECT_EQ(KRScript::marrayString[0], c.name);
+        KRScript::marrayString.Destroy();
+    }
+    gGlobalOptions = saved;
+}
+
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
 // that loads, 1024 x 640 and nothing but the art, and the episode marker
 // (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
