@@ -2297,7 +2297,8 @@ protected:
 
 // The yard is drawn in the evening's colours, not black: the station and
 // its platform, and Pellam at the west end, whose figure is all that
-// changes when he leaves the frame.
+// changes when he leaves the frame. It runs first, before the cases that
+// follow move him.
 TEST_F(RailwayYardViewTest, TheYardIsDrawnWithPellamAtTheWestEnd) {
     KREngine& engine = Engine();
     EXPECT_EQ(engine.mbNight, 0) << "dusk, not night";
@@ -2372,6 +2373,35 @@ TEST_F(RailwayYardViewTest, PellamClimbsOntoThePlatform) {
     EXPECT_LT(std::hypot(YardFeet(pellam).x - to.x, YardFeet(pellam).y - to.y), 2.0f)
         << YardFeet(pellam).x << "," << YardFeet(pellam).y;
     EXPECT_EQ(pellam->mpSprite->muwLevel, 1) << "on the boards";
+}
+
+// Behind the station his figure is hidden by its walls and roof, drawn
+// again over him (but for the outline the game draws round a hidden
+// character); north of its roof, in the open, he shows.
+TEST_F(RailwayYardViewTest, TheStationHidesPellamBehindIt) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D corner{1140, 560};
+    const auto shown = [&](QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        engine.mpFastFindGrid->GetSector(at, 0, sector);
+        EXPECT_NE(sector, nullptr) << at.x << "," << at.y;
+        pellam->mpSprite->SetPositionMap(at);
+        pellam->mpSprite->mpSector = sector;
+        pellam->mpSprite->muwLevel = 0;
+        pellam->mpSprite->ComputePositionAll();
+        const std::vector<uint16_t> with = Drawn(corner);
+        pellam->mbInPlay = 0;
+        const std::vector<uint16_t> without = Drawn(corner);
+        pellam->mbInPlay = 1;
+        const QLGeoBoundingBox2D his(at.x - 32 - corner.x, at.y - 70 - corner.y, at.x + 32 - corner.x,
+                                     at.y + 18 - corner.y);
+        return Changed(with, without, his).first;
+    };
+    const int open = shown(QLGeoPoint2D{1300, 640}), behind = shown(QLGeoPoint2D{1300, 790});
+    EXPECT_GT(open, 400) << "in the open";
+    EXPECT_LT(behind * 3, open) << "behind the station";
 }
 
 }  // namespace
