@@ -1744,11 +1744,11 @@ TEST_F(DemoDataTest, LiraeAndTheAnimalsTakeTheirPlaces) {
 }
 
 // Level_03, the railway yard at dusk: two layers, the ground round the
-// station's block and the platform's boards above it; the
-// station a building with two doors onto the platform, whose steps are two
-// free doors from the ground; the horses' parking; Pellam at the west end,
-// north of the main track; the objective's text; and the locomotive's
-// brake and running sounds among the level's sources.
+// station's block and the platform's boards above it; the station a
+// building with two doors onto the platform, whose steps are two free
+// doors from the ground; the horses' parking; Pellam at the west end,
+// north of the main track; the objective the script's start gives; and
+// the locomotive's brake and running sounds among the level's sources.
 TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     ScriptedLevel level("Level_03");
     ASSERT_TRUE(level.mbScriptLoaded);
@@ -1759,6 +1759,7 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     std::string error;
     sound.Initialize(error);
     mLog.Clear();
+    KRMenu menu(nullptr);
     KREngine engine(&mManager, &sound);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_03")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
@@ -1791,9 +1792,14 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     EXPECT_NEAR(feet.y, 1000.0f, 1.0f);
     EXPECT_NE(engine.mpPellam->mpSprite->mpSector, nullptr);
 
+    // The script's start gives the objective, the level's one menu text.
+    ASSERT_EQ(menu.mlistSentences.Count(), 1);
+    EXPECT_EQ(menu.mlistSentences[0]->mulSentenceId, 0u);
+    ASSERT_EQ(engine.mDialogue.marrayMenuTexts.Count(), 1);
     std::wstring objective;
-    EXPECT_TRUE(mResources->GetStringForResource(310, 13, objective));
-    EXPECT_FALSE(objective.empty());
+    EXPECT_TRUE(mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0],
+                                                 objective));
+    EXPECT_EQ(objective, L"Reach the platform before the evening train pulls out");
     for (uint32_t id : {116u, 117u}) EXPECT_NE(sound.mCache.GetSourceCacheEntryForID(id), nullptr) << id;
     EXPECT_EQ(mLog.Count("sound bank"), 0u) << testing::PrintToString(mLog.Lines());
 }
