@@ -2336,7 +2336,12 @@ bool WriteTownsfolk(const fs::path& folder) {
 // standing (one frame), each a row for every direction from 0 (up the
 // screen) clockwise; the hot spot is where the middle of the vehicle
 // stands on the track. The locomotive's file also holds "smoke", a puff
-// rising and thinning out.
+// rising and thinning out. Hot spots and lengths along the track (buffer
+// to buffer): the locomotive 64,78, 102 long (its middle 4 ahead of the
+// frame's, the cow catcher in front); the tender 56,66, 56; the coach
+// 72,82, 110; the hand cart and its handle 48,58, 40; the gun wagon 64,70,
+// 80. Coupled, the tender's middle stands 75 behind the locomotive's and
+// the coach's 89 behind the tender's (buffers touching).
 
 struct VehicleShades {
     char c[4];  // highlight, lit, plain, shade

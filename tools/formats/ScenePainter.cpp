@@ -696,8 +696,7 @@ private:
             const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
             if (length < 1) continue;
             const float ux = dx / length, uy = dy / length;
-            // Across the track the ground is squashed as the view is.
-            const float nx = -uy, ny = ux;
+            const float nx = -uy, ny = ux;  // across the track
             const int x0 = static_cast<int>(std::min(a.x, b.x) - bed - 2), x1 = static_cast<int>(std::max(a.x, b.x) + bed + 2);
             const int y0 = static_cast<int>(std::min(a.y, b.y) - bed - 2), y1 = static_cast<int>(std::max(a.y, b.y) + bed + 2);
             for (int y = std::max(0, y0); y <= std::min(H() - 1, y1); ++y)
