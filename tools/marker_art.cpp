@@ -8,10 +8,10 @@
 // 9 watchers, 83 for ten or more, each a short pulsing row), the ground
 // mark of a move order (94) and the marker icons: impacts (97), stars in
 // five strengths (106 to 102), the 40 order icons (109, frame 30 the aiming
-// overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
-// on a followed actor (260), and the five 64 x 64 rain tiles of a
-// thunderstorm (collection 200); and the pointers a character asks for when
-// hovered: 111 over a squad member, 116 over a body to carry, 252 over a
+// overlay), puffs of carts (a vehicle's smoke), horses and walkers (219,
+// 220, 222) and the lock on a followed actor (260), and the five 64 x 64
+// rain tiles of a thunderstorm (collection 200); and the pointers a
+// character asks for when hovered: 111 over a squad member, 116 over a body to carry, 252 over a
 // body Pellam can heal; the pointers of the ground, lifts and doors: 112
 // no way and 182 with the modifier key, 181 the arrow with the modifier,
 // 114 a ladder, 140 and 141 a lock Pellam can or cannot pick, 154 and 171
@@ -185,6 +185,21 @@ PictureSixteenWriter OrderIcon(int icon) {
 PictureSixteenWriter Puff(int size, int frame) {
     PictureSixteenWriter picture = Blank(static_cast<uint16_t>(size), static_cast<uint16_t>(size));
     Disc(picture, size / 2.0f, size / 2.0f, 2.0f + frame * (size / 2.0f - 2.0f) / 4.0f, kShadow);
+    return picture;
+}
+
+// A vehicle's puff of smoke: three billows swelling as it rises, thinning
+// out to nothing (every other pixel gone in the last frames).
+PictureSixteenWriter SmokePuff(int frame) {
+    PictureSixteenWriter picture = Blank(16, 16);
+    const float grow = frame / 4.0f;
+    const struct {
+        float x, y, r;
+    } billows[] = {{8, 10 - 3 * grow, 3 + 3 * grow}, {5 + grow, 8 - 4 * grow, 2 + 2.5f * grow}, {11 - grow, 7 - 4 * grow, 2 + 2 * grow}};
+    for (const auto& b : billows) Disc(picture, b.x, b.y, b.r, kShadow);
+    if (frame >= 3)
+        for (int y = 0; y < 16; ++y)
+            for (int x = (y + frame) % 2; x < 16; x += 2) picture.Pixels()[y * 16 + x] = kKey;
     return picture;
 }
 
@@ -542,7 +557,7 @@ int main(int argc, char** argv) {
     for (int strength = 1; strength <= 5; ++strength)
         row(107 - strength, 4, "stars_" + std::to_string(strength), [&](int f) { return Stars(strength, f); });
     row(109, 40, "order", OrderIcon);
-    row(219, 5, "puff_cart", [](int f) { return Puff(16, f); });
+    row(219, 5, "puff_cart", [](int f) { return SmokePuff(f); });
     row(220, 5, "puff_horse", [](int f) { return Puff(12, f); });
     row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
     row(260, 4, "lock", Lock);
