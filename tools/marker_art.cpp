@@ -11,8 +11,8 @@
 // overlay), puffs of carts (a vehicle's smoke), horses and walkers (219,
 // 220, 222) and the lock on a followed actor (260), and the five 64 x 64
 // rain tiles of a thunderstorm (collection 200); and the pointers a
-// character asks for when hovered: 111 over a squad member, 116 over a body to carry, 252 over a
-// body Pellam can heal; the pointers of the ground, lifts and doors: 112
+// character asks for when hovered: 111 over a squad member, 116 over a
+// body to carry, 252 over a body Pellam can heal; the pointers of the ground, lifts and doors: 112
 // no way and 182 with the modifier key, 181 the arrow with the modifier,
 // 114 a ladder, 140 and 141 a lock Pellam can or cannot pick, 154 and 171
 // an open and a locked door with the listening gauge (eleven frames),
