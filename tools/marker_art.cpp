@@ -8,11 +8,11 @@
 // 9 watchers, 83 for ten or more, each a short pulsing row), the ground
 // mark of a move order (94) and the marker icons: impacts (97), stars in
 // five strengths (106 to 102), the 40 order icons (109, frame 30 the aiming
-// overlay), puffs of carts (a vehicle's smoke), horses and walkers (219,
-// 220, 222) and the lock on a followed actor (260), and the five 64 x 64
-// rain tiles of a thunderstorm (collection 200); and the pointers a
-// character asks for when hovered: 111 over a squad member, 116 over a
-// body to carry, 252 over a body Pellam can heal; the pointers of the ground, lifts and doors: 112
+// overlay), puffs of carts, horses and walkers (219, 220, 222) and the lock
+// on a followed actor (260), and the five 64 x 64 rain tiles of a
+// thunderstorm (collection 200); and the pointers a character asks for when
+// hovered: 111 over a squad member, 116 over a body to carry, 252 over a
+// body Pellam can heal; the pointers of the ground, lifts and doors: 112
 // no way and 182 with the modifier key, 181 the arrow with the modifier,
 // 114 a ladder, 140 and 141 a lock Pellam can or cannot pick, 154 and 171
 // an open and a locked door with the listening gauge (eleven frames),
@@ -188,14 +188,16 @@ PictureSixteenWriter Puff(int size, int frame) {
     return picture;
 }
 
-// A vehicle's puff of smoke: three billows swelling as it rises, thinning
-// out to nothing (every other pixel gone in the last frames).
+// A cart's puff, a vehicle's smoke: three billows swelling as it rises,
+// thinning out to nothing (every other pixel gone in the last frames).
 PictureSixteenWriter SmokePuff(int frame) {
     PictureSixteenWriter picture = Blank(16, 16);
     const float grow = frame / 4.0f;
     const struct {
         float x, y, r;
-    } billows[] = {{8, 10 - 3 * grow, 3 + 3 * grow}, {5 + grow, 8 - 4 * grow, 2 + 2.5f * grow}, {11 - grow, 7 - 4 * grow, 2 + 2 * grow}};
+    } billows[] = {{8, 10 - 3 * grow, 3 + 3 * grow},
+                   {5 + grow, 8 - 4 * grow, 2 + 2.5f * grow},
+                   {11 - grow, 7 - 4 * grow, 2 + 2 * grow}};
     for (const auto& b : billows) Disc(picture, b.x, b.y, b.r, kShadow);
     if (frame >= 3)
         for (int y = 0; y < 16; ++y)
