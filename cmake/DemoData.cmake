@@ -313,3 +313,38 @@ add_custom_command(
 add_custom_target(demo_level_02 DEPENDS ${DEMO_LEVEL_02_STAMP})
 add_dependencies(demo_level_02 demo_effects demo_sounds)
 add_dependencies(demo_data demo_level_02)
+
+# Level_03, the railway yard at dusk: the level from tools/demo/level_03.txt
+# (sharing Level_00's sound hunks), its script assembled by scbasm, its
+# French strings, and the vehicles' animation files ("Data\Animations\
+# NAME.krf", lower case as the file layer looks for them), painted by
+# sprite_art with the effects and packed by qlksprite: the locomotive,
+# its tender, the coach, the hand cart and its handle, and the big gun's
+# flat wagon (named "Level10_Big Gattling", the name the loader knows it by).
+set(DEMO_VEHICLES level03_locomotive level03_tender level03_waggon level03_handcart level03_handcarthandle
+                  level10_big_gattling)
+set(DEMO_VEHICLE_COMMANDS)
+foreach(vehicle ${DEMO_VEHICLES})
+  string(REPLACE "level10_big_gattling" "level10_big gattling" packed ${vehicle})
+  list(APPEND DEMO_VEHICLE_COMMANDS
+    COMMAND $<TARGET_FILE:qlksprite> make ${DEMO_SPRITE_ART}/${vehicle}.sprite "${DEMO_DIR}/data/animations/${packed}.krf")
+endforeach()
+set(DEMO_LEVEL_03_STAMP ${CMAKE_BINARY_DIR}/demo_level_03.stamp)
+add_custom_command(
+  OUTPUT ${DEMO_LEVEL_03_STAMP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/animations ${DEMO_DIR}/data/levels ${DEMO_FRENCH}/levels
+  ${DEMO_VEHICLE_COMMANDS}
+  COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_03.txt ${DEMO_DIR}/data/levels/level_03.krd
+          ${DEMO_SOUND_STAGE}
+  COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_03.scb.txt ${DEMO_DIR}/data/levels/level_03.scb
+  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_03.stf.txt
+          ${DEMO_FRENCH}/levels/level_03.stf
+  COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_LEVEL_03_STAMP}
+  DEPENDS qlksprite qlklevel scbasm ${DEMO_EFFECTS_STAMP} ${DEMO_SOUND_STAMP}
+          ${CMAKE_SOURCE_DIR}/tools/demo/level_03.txt ${CMAKE_SOURCE_DIR}/tools/demo/level_03.scb.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_03.stf.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+  COMMENT "Authoring the demo level Level_03 and the vehicles' animation files"
+  VERBATIM)
+add_custom_target(demo_level_03 DEPENDS ${DEMO_LEVEL_03_STAMP})
+add_dependencies(demo_level_03 demo_effects demo_sounds)
+add_dependencies(demo_data demo_level_03)

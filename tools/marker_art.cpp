@@ -188,6 +188,23 @@ PictureSixteenWriter Puff(int size, int frame) {
     return picture;
 }
 
+// A cart's puff, a vehicle's smoke: three billows swelling as it rises,
+// thinning out to nothing (every other pixel gone in the last frames).
+PictureSixteenWriter SmokePuff(int frame) {
+    PictureSixteenWriter picture = Blank(16, 16);
+    const float grow = frame / 4.0f;
+    const struct {
+        float x, y, r;
+    } billows[] = {{8, 10 - 3 * grow, 3 + 3 * grow},
+                   {5 + grow, 8 - 4 * grow, 2 + 2.5f * grow},
+                   {11 - grow, 7 - 4 * grow, 2 + 2 * grow}};
+    for (const auto& b : billows) Disc(picture, b.x, b.y, b.r, kShadow);
+    if (frame >= 3)
+        for (int y = 0; y < 16; ++y)
+            for (int x = (y + frame) % 2; x < 16; x += 2) picture.Pixels()[y * 16 + x] = kKey;
+    return picture;
+}
+
 // The lock on a followed actor: a ring that pulses.
 PictureSixteenWriter Lock(int frame) {
     return Ring(32, 16, 0.2f + 0.05f * frame, PictureSixteenWriter::Rgb565(90, 200, 250));
@@ -542,7 +559,7 @@ int main(int argc, char** argv) {
     for (int strength = 1; strength <= 5; ++strength)
         row(107 - strength, 4, "stars_" + std::to_string(strength), [&](int f) { return Stars(strength, f); });
     row(109, 40, "order", OrderIcon);
-    row(219, 5, "puff_cart", [](int f) { return Puff(16, f); });
+    row(219, 5, "puff_cart", [](int f) { return SmokePuff(f); });
     row(220, 5, "puff_horse", [](int f) { return Puff(12, f); });
     row(222, 5, "puff_walk", [](int f) { return Puff(8, f); });
     row(260, 4, "lock", Lock);

@@ -9,6 +9,7 @@
 //   qlksound dump FILE...                  prints effect and menu banks, sound banks and
 //                                          exclamation lists, read as the game reads them
 //   qlksound dump-hunk FXBK|MSIC|SND FILE  prints a level hunk's body
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -228,8 +229,10 @@ bool ParseDescription(const std::string& text, Demo& demo, std::string& error) {
         } else if (keyword == "sound") {
             uint32_t id = 0;
             if (words.size() != 3 || !ParseNumber(words[1], id)) return fail("sound ID NAME");
-            if (!demo.sounds.records.empty() && static_cast<int32_t>(id) <= demo.sounds.records.back().first)
-                return fail("sound ids must ascend");
+            // The bank is sorted when written, so later sounds may be
+            // appended to the description; an id stays unique.
+            for (const auto& record : demo.sounds.records)
+                if (record.first == static_cast<int32_t>(id)) return fail("sound " + std::to_string(id) + " twice");
             if (!demo.samples.count("Data\\Sounds\\" + words[2])) return fail("no sample for \"" + words[2] + "\"");
             demo.sounds.records.emplace_back(static_cast<int32_t>(id), words[2]);
         } else if (keyword == "exclamations") {
@@ -288,6 +291,11 @@ int MakeDemo(const std::string& descriptionPath, const fs::path& data, const fs:
     Demo demo;
     if (!ParseDescription(text, demo, error)) return Fail(descriptionPath + ": " + error), 1;
 
+    // The game reads the bank and a level's list of sounds in one forward
+    // scan, so both ascend.
+    std::sort(demo.sounds.records.begin(), demo.sounds.records.end());
+    std::sort(demo.list.sounds.begin(), demo.list.sounds.end());
+    demo.list.sounds.erase(std::unique(demo.list.sounds.begin(), demo.list.sounds.end()), demo.list.sounds.end());
     const fs::path sounds = data / "data" / "sounds";
     bool ok = Put(sounds / "vardello.fxg", demo.effects.Build()) &&
               Put(sounds / "menu" / "menu.fxg", demo.menu.Build()) && Put(sounds / "vardello.sbk", demo.sounds.Build());

@@ -21,12 +21,14 @@
 // Level_01's script target shows (standing and shattered), and
 // fx_lantern.sprite, a lit lantern. And fx_wall.sprite, a stretch of wall
 // that collapses when Level_02's wall patch is blown (rows 148 to 150).
+// And Level_03's vehicles (see "the vehicles" below).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -2319,6 +2321,415 @@ bool WriteTownsfolk(const fs::path& folder) {
     return static_cast<bool>(out);
 }
 
+// --- the vehicles (Level_03) --------------------------------------------------
+//
+// Level_03's rolling stock, one animation file each: the locomotive (black
+// boiler, red wheels, a flared smoke stack, brass dome and bands, a cab),
+// its tender heaped with coal, a passenger coach with lit windows and a
+// door, the hand cart and its pumping handle (two parts drawn at one
+// point), and the flat wagon carrying the big gun ("Level10_Big
+// Gattling"). Each is modelled in body space (forward, right, up, in
+// pixels) from boxes and cylinders, turned to each of the 16 directions,
+// projected as the level is and painted through a depth buffer, lit from
+// the left and above, then outlined. Profile "play": animation 0 rolling
+// (four frames, the wheels turning or the handle pumping), animation 1
+// standing (one frame), each a row for every direction from 0 (up the
+// screen) clockwise; the hot spot is where the middle of the vehicle
+// stands on the track. The locomotive's file also holds "smoke", a puff
+// rising and thinning out. Hot spots and lengths along the track (buffer
+// to buffer): the locomotive 64,78, 102 long (its middle 4 ahead of the
+// frame's, the cow catcher in front); the tender 56,66, 56; the coach
+// 72,82, 110; the hand cart and its handle 48,58, 40; the gun wagon 64,70,
+// 80. Coupled, the tender's middle stands 75 behind the locomotive's and
+// the coach's 89 behind the tender's (buffers touching).
+
+struct VehicleShades {
+    char c[4];  // highlight, lit, plain, shade
+};
+
+// The vehicles' palette: four shades a material, from dark RGB values.
+struct VehicleColour {
+    char c;
+    int r, g, b;
+};
+constexpr VehicleColour kVehicleColours[] = {
+    {'A', 110, 112, 120}, {'a', 62, 64, 70},   {'b', 38, 39, 44},   {'c', 20, 20, 24},    // black iron
+    {'R', 236, 92, 64},   {'r', 192, 48, 36},  {'e', 138, 28, 24},  {'E', 84, 16, 16},    // red paint
+    {'B', 255, 232, 140}, {'n', 222, 176, 72}, {'m', 164, 118, 40}, {'M', 100, 70, 24},   // brass
+    {'W', 196, 150, 100}, {'w', 156, 112, 70}, {'o', 114, 80, 50},  {'O', 74, 50, 32},    // planks
+    {'V', 168, 64, 60},   {'v', 128, 40, 40},  {'x', 92, 28, 30},   {'X', 58, 18, 20},    // coach maroon
+    {'G', 255, 236, 160}, {'g', 250, 200, 96}, {'h', 210, 150, 60}, {'H', 150, 100, 40},  // lit windows
+    {'P', 170, 168, 160}, {'p', 128, 126, 120}, {'q', 92, 90, 88},  {'Q', 60, 58, 58},    // roof grey
+    {'C', 72, 72, 76},    {'y', 44, 44, 48},   {'z', 28, 28, 30},   {'Z', 14, 14, 16},    // coal
+    {'S', 186, 190, 196}, {'s', 140, 144, 152}, {'t', 98, 102, 110}, {'T', 64, 66, 72},   // gun steel
+    {'F', 196, 192, 190}, {'f', 156, 152, 152}, {'i', 116, 112, 116}, {'I', 80, 78, 84},  // coal smoke
+    {'k', 16, 14, 14},
+};
+constexpr VehicleShades kIronV{{'A', 'a', 'b', 'c'}}, kRedV{{'R', 'r', 'e', 'E'}}, kBrassV{{'B', 'n', 'm', 'M'}},
+    kPlankV{{'W', 'w', 'o', 'O'}}, kMaroonV{{'V', 'v', 'x', 'X'}}, kWindowV{{'G', 'g', 'h', 'H'}},
+    kRoofV{{'P', 'p', 'q', 'Q'}}, kCoalV{{'C', 'y', 'z', 'Z'}}, kSteelV{{'S', 's', 't', 'T'}};
+
+std::string VehiclePalette() {
+    std::ostringstream out;
+    for (const VehicleColour& c : kVehicleColours) {
+        const int word = ((c.r >> 3) << 11) | ((c.g >> 2) << 5) | (c.b >> 3);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%04X", word == 0x07C0 ? 0x07E0 : word);
+        out << "palette " << c.c << " " << hex << "\n";
+    }
+    return out.str();
+}
+
+// A surface point's look: its material and, where a detail asks for it,
+// a shade forced darker (a gap, a seam) or a material of its own.
+using VehicleLook = std::function<const VehicleShades*(Vec point, Vec normal, int& darker)>;
+
+class VehicleCanvas {
+public:
+    VehicleCanvas(int w, int h, int hotX, int hotY, int direction)
+        : mW(w), mH(h), mHotX(hotX), mHotY(hotY), mRows(Blank(w, h)), mDepth(static_cast<size_t>(w) * h, 1e9f) {
+        const float a = direction * kPi / 8.0f;
+        mForward[0] = std::sin(a), mForward[1] = std::cos(a);
+        mRight[0] = std::cos(a), mRight[1] = -std::sin(a);
+    }
+
+    // A box between two corners, one look for all its faces.
+    void Box(Vec lo, Vec hi, const VehicleLook& look) {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                Vec n{};
+                (axis == 0 ? n.f : axis == 1 ? n.r : n.u) = side ? 1.0f : -1.0f;
+                const float fixed = side ? Get(hi, axis) : Get(lo, axis);
+                const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+                for (float s = Get(lo, a1); s <= Get(hi, a1); s += kStep)
+                    for (float t = Get(lo, a2); t <= Get(hi, a2); t += kStep) {
+                        Vec p{};
+                        Set(p, axis, fixed), Set(p, a1, s), Set(p, a2, t);
+                        Splat(p, n, look);
+                    }
+            }
+    }
+    void Box(Vec lo, Vec hi, const VehicleShades& m) { Box(lo, hi, Plain(m)); }
+
+    // A cylinder along one body axis (0 forward, 1 right, 2 up), centred
+    // on `c` in the other two, from `from` to `to` along it; the radius
+    // may vary along it (0 to 1).
+    void Cylinder(int axis, Vec c, float from, float to, const std::function<float(float)>& radius,
+                  const VehicleLook& look, bool caps = true) {
+        const int a1 = (axis + 1) % 3, a2 = (axis + 2) % 3;
+        for (float s = from; s <= to; s += kStep) {
+            const float r = radius((s - from) / std::max(0.01f, to - from));
+            const int steps = std::max(12, static_cast<int>(2 * kPi * r / kStep));
+            for (int i = 0; i < steps; ++i) {
+                const float angle = 2 * kPi * i / steps;
+                Vec p = c, n{};
+                Set(p, axis, s);
+                Set(p, a1, Get(c, a1) + r * std::cos(angle)), Set(p, a2, Get(c, a2) + r * std::sin(angle));
+                Set(n, a1, std::cos(angle)), Set(n, a2, std::sin(angle));
+                Splat(p, n, look);
+            }
+        }
+        if (!caps) return;
+        for (int side = 0; side < 2; ++side) {
+            const float at = side ? to : from, r = radius(side ? 1.0f : 0.0f);
+            Vec n{};
+            Set(n, axis, side ? 1.0f : -1.0f);
+            for (float u = -r; u <= r; u += kStep)
+                for (float v = -r; v <= r; v += kStep) {
+                    if (u * u + v * v > r * r) continue;
+                    Vec p = c;
+                    Set(p, axis, at), Set(p, a1, Get(c, a1) + u), Set(p, a2, Get(c, a2) + v);
+                    Splat(p, n, look);
+                }
+        }
+    }
+
+    // A spoked wheel on an axle across the vehicle (radius r, rim width
+    // `width` along r from `side`), its spokes turned by `turn` radians.
+    void Wheel(float f, float u, float r, float side, float width, float turn, const VehicleShades& m) {
+        const Vec c{f, side, u};
+        VehicleLook look = [=](Vec p, Vec n, int& darker) -> const VehicleShades* {
+            if (std::fabs(n.r) < 0.5f) return &m;  // the tyre
+            const float df = p.f - f, du = p.u - u, d = std::sqrt(df * df + du * du);
+            if (d > r * 0.8f) return &kIronV;  // the steel tyre's face
+            if (d < r * 0.25f) return &kBrassV;  // the hub
+            const float angle = std::atan2(du, df) + turn;
+            const float spoke = std::fabs(std::remainder(angle, kPi / 4));
+            if (spoke * d > 1.2f) darker = 2;  // between the spokes
+            return &m;
+        };
+        Cylinder(1, c, side, side + width, [r](float) { return r; }, look);
+    }
+
+    Rows Outlined() {
+        Outline(mRows);
+        return mRows;
+    }
+    Rows& Pixels() { return mRows; }
+
+    static VehicleLook Plain(const VehicleShades& m) {
+        return [&m](Vec, Vec, int&) { return &m; };
+    }
+
+private:
+    static constexpr float kStep = 0.4f, kSquash = 0.57357645f, kCos = 0.81915204f;
+
+    static float Get(Vec v, int axis) { return axis == 0 ? v.f : axis == 1 ? v.r : v.u; }
+    static void Set(Vec& v, int axis, float value) { (axis == 0 ? v.f : axis == 1 ? v.r : v.u) = value; }
+
+    void Splat(Vec p, Vec n, const VehicleLook& look) {
+        const float wx = p.f * mForward[0] + p.r * mRight[0];
+        const float wz = p.f * mForward[1] + p.r * mRight[1];  // into the screen
+        // Faces turned away from the eye are hidden by the near ones.
+        const float nz = n.f * mForward[1] + n.r * mRight[1], nx = n.f * mForward[0] + n.r * mRight[0];
+        if (-nz * kSquash + n.u * kCos < -0.05f) return;
+        const int x = static_cast<int>(std::floor(mHotX + wx)), y = static_cast<int>(std::floor(mHotY - p.u - wz * kSquash));
+        if (x < 0 || y < 0 || x >= mW || y >= mH) return;
+        const float depth = wz * kCos - p.u * kSquash;
+        float& d = mDepth[static_cast<size_t>(y) * mW + x];
+        if (depth >= d) return;
+        d = depth;
+        int darker = 0;
+        const VehicleShades* m = look(p, n, darker);
+        // Light from the left, the front and above.
+        const float light = std::clamp(0.45f + 0.55f * (-0.55f * nx - 0.35f * nz + 0.75f * n.u), 0.0f, 1.2f);
+        int shade = light > 0.95f ? 0 : light > 0.65f ? 1 : light > 0.35f ? 2 : 3;
+        shade = std::min(3, shade + darker);
+        mRows[static_cast<size_t>(y)][static_cast<size_t>(x)] = m->c[shade];
+    }
+
+    int mW, mH, mHotX, mHotY;
+    Rows mRows;
+    std::vector<float> mDepth;
+    float mForward[2], mRight[2];
+};
+
+// The axle boxes, frames and buffers every wagon shares: a chassis from
+// `front` to `back` (forward), its buffer beams red.
+void Chassis(VehicleCanvas& c, float back, float front, float half) {
+    c.Box({back, -half + 2, 6}, {front, half - 2, 11}, kIronV);
+    c.Box({front - 2, -half, 6}, {front, half, 11}, kRedV);
+    c.Box({back, -half, 6}, {back + 2, half, 11}, kRedV);
+    for (float f : {back, front})
+        for (float r : {-half + 4, half - 6}) c.Box({f + (f < 0 ? -3 : 0), r, 7}, {f + (f < 0 ? 0 : 3), r + 2, 10}, kIronV);
+}
+
+void WheelPair(VehicleCanvas& c, float f, float r, float half, float turn, const VehicleShades& m) {
+    c.Wheel(f, r, r, -half, 3, turn, m);
+    c.Wheel(f, r, r, half - 3, 3, turn, m);
+}
+
+// Frame k of 4 turns the wheels an eighth of a turn each.
+Rows Locomotive(int direction, int k) {
+    VehicleCanvas c(128, 112, 64, 78, direction);
+    const float turn = k * kPi / 16;
+    c.Box({-44, -11, 5}, {40, 11, 12}, kIronV);
+    c.Box({44, -14, 5}, {47, 14, 12}, kRedV);  // the buffer beam
+    // The cow catcher, stepped down before the buffer beam.
+    for (int i = 0; i < 4; ++i) c.Box({47.0f + i * 2, -12.0f + i * 2, 1}, {49.0f + i * 2, 12.0f - i * 2, 9.0f - i * 2}, kRedV);
+    for (float f : {-26.0f, -6.0f, 14.0f}) WheelPair(c, f, 9, 14, turn, kRedV);
+    WheelPair(c, 34, 5, 13, turn * 1.8f, kRedV);
+    // The side rods joining the driving wheels.
+    for (float side : {-15.0f, 14.0f}) {
+        const float du = 4 * std::sin(turn * 4), df = 4 * std::cos(turn * 4);
+        c.Box({-27 + df, side, 8 + du}, {15 + df, side + 1, 10 + du}, kIronV);
+    }
+    // The boiler with its brass bands, the smoke box dark at its front.
+    VehicleLook boiler = [](Vec p, Vec, int& darker) -> const VehicleShades* {
+        for (float band : {-6.0f, 10.0f, 26.0f})
+            if (std::fabs(p.f - band) < 1.0f) return &kBrassV;
+        if (p.f > 30) darker = 1;
+        return &kIronV;
+    };
+    c.Cylinder(0, {0, 0, 25}, -18, 44, [](float) { return 11.0f; }, boiler);
+    // The smoke stack, flared at its top, the dome and the sand box.
+    c.Cylinder(2, {37, 0, 0}, 34, 52, [](float t) { return t > 0.75f ? 4.0f + (t - 0.75f) * 14 : 3.6f; }, VehicleCanvas::Plain(kIronV));
+    c.Cylinder(2, {12, 0, 0}, 34, 41, [](float t) { return 5.0f - 2.0f * t; }, VehicleCanvas::Plain(kBrassV));
+    c.Cylinder(2, {-4, 0, 0}, 34, 38, [](float) { return 3.5f; }, VehicleCanvas::Plain(kIronV));
+    c.Box({44, -2, 36}, {47, 2, 41}, kBrassV);  // the headlamp
+    // The cab: black sides with a red band, windows, a grey roof.
+    VehicleLook cab = [](Vec p, Vec n, int&) -> const VehicleShades* {
+        if (p.u > 14 && p.u < 18) return &kRedV;
+        if (std::fabs(n.r) > 0.5f && p.u > 29 && p.u < 40 && p.f > -38 && p.f < -24) return &kWindowV;
+        if (n.f > 0.5f && p.u > 32 && p.u < 40 && std::fabs(p.r) > 4 && std::fabs(p.r) < 11) return &kWindowV;
+        return &kIronV;
+    };
+    c.Box({-44, -14, 12}, {-18, 14, 46}, cab);
+    c.Box({-47, -16, 46}, {-15, 16, 49}, kRoofV);
+    return c.Outlined();
+}
+
+Rows Tender(int direction, int k) {
+    VehicleCanvas c(112, 96, 56, 66, direction);
+    const float turn = k * kPi / 16;
+    Chassis(c, -28, 28, 14);
+    for (float f : {-16.0f, 16.0f}) WheelPair(c, f, 7, 14, turn, kRedV);
+    VehicleLook body = [](Vec p, Vec, int&) -> const VehicleShades* {
+        return p.u > 27 || (p.u > 12 && p.u < 14) ? &kRedV : &kIronV;
+    };
+    c.Box({-26, -13, 11}, {26, 13, 30}, body);
+    // The coal, heaped higher in the middle.
+    for (int i = 0; i < 4; ++i) c.Box({-22.0f + i * 3, -11.0f + i * 2, 30}, {22.0f - i * 3, 11.0f - i * 2, 32.0f + i * 2}, kCoalV);
+    return c.Outlined();
+}
+
+// The coach: a maroon body on two bogies, a row of lit windows each side,
+// a door in the middle of each side with a brass handle, a curved roof.
+Rows Waggon(int direction, int k) {
+    VehicleCanvas c(144, 120, 72, 82, direction);
+    const float turn = k * kPi / 16;
+    Chassis(c, -55, 55, 14);
+    for (float f : {-44.0f, -32.0f, 32.0f, 44.0f}) WheelPair(c, f, 6.5f, 13, turn, kRedV);
+    VehicleLook body = [](Vec p, Vec n, int& darker) -> const VehicleShades* {
+        if (std::fabs(n.r) > 0.5f) {
+            if (p.f > -6 && p.f < 8) {  // the door
+                if (p.f > 4 && p.f < 6 && p.u > 24 && p.u < 27) return &kBrassV;
+                if (p.f < -5 || p.f > 7 || p.u > 41) darker = 2;
+                if (p.u > 30 && p.u < 39 && p.f > -3 && p.f < 5) return &kWindowV;
+                return &kMaroonV;
+            }
+            const float slot = std::fmod(p.f + 60, 15.0f);
+            if (p.u > 27 && p.u < 38 && slot > 4 && slot < 13 && std::fabs(p.f) < 50) return &kWindowV;
+            if (p.u < 14 || std::fabs(p.u - 24) < 0.6f) darker = 1;  // the panelling
+        }
+        return &kMaroonV;
+    };
+    c.Box({-52, -14, 11}, {52, 14, 44}, body);
+    c.Cylinder(0, {0, 0, 38}, -54, 54, [](float) { return 15.5f; }, VehicleCanvas::Plain(kRoofV), true);
+    // The end platforms' rails.
+    for (float f : {-55.0f, 53.0f}) c.Box({f, -12, 11}, {f + 2, 12, 26}, kIronV);
+    return c.Outlined();
+}
+
+// The hand cart: a plank deck on four small wheels, the handle's post in
+// its middle. The handle (a part of its own) pumps on the post's top:
+// frame k of 4 tilts it.
+Rows HandCart(int direction, int k) {
+    VehicleCanvas c(96, 80, 48, 58, direction);
+    const float turn = k * kPi / 16;
+    for (float f : {-13.0f, 13.0f}) WheelPair(c, f, 5, 12, turn, kIronV);
+    VehicleLook deck = [](Vec p, Vec, int& darker) -> const VehicleShades* {
+        if (std::fabs(std::fmod(p.r + 30, 5.0f)) < 0.5f) darker = 1;
+        return &kPlankV;
+    };
+    c.Box({-20, -12, 7}, {20, 12, 10}, deck);
+    c.Box({-2, -3, 10}, {2, 3, 24}, kIronV);
+    c.Box({-4, -5, 10}, {4, 5, 12}, kRedV);
+    return c.Outlined();
+}
+
+Rows HandCartHandle(int direction, int k) {
+    VehicleCanvas c(96, 80, 48, 58, direction);
+    const float tilt = 0.35f * std::sin(k * kPi / 2);
+    // The beam along the cart, pivoting on the post's top, a bar across
+    // each end for the hands.
+    for (float s = -15; s <= 15; s += 0.5f) {
+        const float f = s * std::cos(tilt), u = 26 + s * std::sin(tilt);
+        c.Box({f - 0.5f, -1.5f, u - 1}, {f + 0.5f, 1.5f, u + 1}, kPlankV);
+    }
+    for (float end : {-15.0f, 15.0f}) {
+        const float f = end * std::cos(tilt), u = 26 + end * std::sin(tilt);
+        c.Cylinder(1, {f, 0, u}, -9, 9, [](float) { return 1.2f; }, VehicleCanvas::Plain(kIronV));
+    }
+    c.Box({-1.5f, -2, 24}, {1.5f, 2, 28}, kBrassV);  // the pivot
+    return c.Outlined();
+}
+
+// The flat wagon with the big gun on its carriage: a plank deck with red
+// sides, the gun's barrels bundled round their axis, its brass drum, its
+// carriage wheels.
+Rows BigGunWagon(int direction, int k) {
+    VehicleCanvas c(128, 104, 64, 70, direction);
+    const float turn = k * kPi / 16;
+    Chassis(c, -40, 40, 14);
+    for (float f : {-26.0f, 26.0f}) WheelPair(c, f, 7, 14, turn, kRedV);
+    c.Box({-40, -15, 11}, {40, 15, 14}, kPlankV);
+    c.Box({-40, -15, 14}, {40, -13, 17}, kRedV);
+    c.Box({-40, 13, 14}, {40, 15, 17}, kRedV);
+    // The carriage: its trail on the deck, two wooden wheels.
+    c.Box({-18, -3, 14}, {4, 3, 18}, kPlankV);
+    for (float side : {-10.0f, 8.0f}) c.Wheel(2, 24, 9, side, 2, 0.0f, kPlankV);
+    c.Box({-2, -8, 20}, {8, 8, 27}, kSteelV);
+    // The barrels round their axis, banded at the muzzle and the breech.
+    VehicleLook barrels = [](Vec p, Vec, int& darker) -> const VehicleShades* {
+        if (std::fabs(p.f - 30) < 1.2f || std::fabs(p.f - 6) < 1.5f) return &kBrassV;
+        const float angle = std::atan2(p.u - 31, p.r);
+        if (std::fabs(std::remainder(angle, kPi / 3)) < 0.18f) darker = 2;  // between the barrels
+        return &kSteelV;
+    };
+    c.Cylinder(0, {0, 0, 31}, 0, 34, [](float t) { return t < 0.2f ? 5.5f : 4.0f; }, barrels);
+    c.Cylinder(2, {8, 0, 0}, 35, 42, [](float) { return 4.0f; }, VehicleCanvas::Plain(kBrassV));  // the drum
+    c.Box({-4, 6, 28}, {-2, 10, 30}, kIronV);  // the crank
+    return c.Outlined();
+}
+
+// A puff of smoke rising from the stack, frame k of 6: it swells, drifts
+// and thins to nothing.
+Rows SmokePuff(int k) {
+    Rows rows = Blank(40, 48);
+    const float t = k / 5.0f, r = 5 + 11 * t, cy = 40 - 24 * t, cx = 20 + 4 * t;
+    for (int blob = 0; blob < 4; ++blob) {
+        const float bx = cx + (blob % 2 ? 0.5f : -0.5f) * r * 0.8f, by = cy + (blob / 2 ? 0.3f : -0.3f) * r * 0.7f;
+        const float br = r * (0.6f + 0.1f * blob);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 40; ++x) {
+                const float dx = (x + 0.5f - bx) / br, dy = (y + 0.5f - by) / br;
+                if (dx * dx + dy * dy > 1) continue;
+                // Thinner as it rises: holes open in it.
+                const uint32_t hash = (static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(y) * 19349663u) ^
+                                      (static_cast<uint32_t>(k + 1) * 83492791u);
+                if (static_cast<float>((hash >> 7) % 100) < t * 55) continue;
+                const float lit = -dx * 0.6f - dy * 0.6f;
+                Put(rows, x, y, lit > 0.45f ? 'F' : lit > 0 ? 'f' : lit > -0.4f ? 'i' : 'I');
+            }
+    }
+    return rows;
+}
+
+bool WriteVehicle(const fs::path& folder, const std::string& name, Rows (*paint)(int, int), int hotX, int hotY,
+                  bool smoke = false) {
+    std::ofstream out(folder / (name + ".sprite"));
+    out << "# " << name << ": painted by sprite_art; hot spot where its middle stands on the track\n"
+        << VehiclePalette();
+    int index = 0;
+    auto frame = [&](const Rows& rows) {
+        out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+        return index++;
+    };
+    int first[16];
+    for (int d = 0; d < 16; ++d) {
+        first[d] = frame(paint(d, 0));
+        for (int k = 1; k < 4; ++k) frame(paint(d, k));
+    }
+    int puff = -1;
+    if (smoke)
+        for (int k = 0; k < 6; ++k) {
+            const int f = frame(SmokePuff(k));
+            if (puff < 0) puff = f;
+        }
+    out << "profile play hotspot=" << hotX << "," << hotY << "\n";
+    for (int d = 0; d < 16; ++d) {
+        out << "row 0 action=0\n";
+        for (int k = 0; k < 4; ++k) out << "use " << first[d] + k << " 2 0\n";
+    }
+    for (int d = 0; d < 16; ++d) out << "row 1 action=0\nuse " << first[d] << " 8 0\n";
+    if (smoke) {
+        out << "profile smoke hotspot=20,44\nrow 0 action=0\n";
+        for (int k = 0; k < 6; ++k) out << "use " << puff + k << " 3 0\n";
+    }
+    return static_cast<bool>(out);
+}
+
+bool WriteVehicles(const fs::path& folder) {
+    return WriteVehicle(folder, "level03_locomotive", Locomotive, 64, 78, true) &&
+           WriteVehicle(folder, "level03_tender", Tender, 56, 66) &&
+           WriteVehicle(folder, "level03_waggon", Waggon, 72, 82) &&
+           WriteVehicle(folder, "level03_handcart", HandCart, 48, 58) &&
+           WriteVehicle(folder, "level03_handcarthandle", HandCartHandle, 48, 58) &&
+           WriteVehicle(folder, "level10_big_gattling", BigGunWagon, 64, 70);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -2396,6 +2807,11 @@ int main(int argc, char** argv) {
     // The townsfolk.
     if (!WriteTownsfolk(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write the townsfolk in %s\n", argv[1]);
+        return 1;
+    }
+    // The vehicles of Level_03.
+    if (!WriteVehicles(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the vehicles in %s\n", argv[1]);
         return 1;
     }
     return 0;

@@ -451,6 +451,36 @@ TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
     gGlobalOptions = saved;
 }
 
+// Level_03's name (its script strings) and objective (string 13 of table
+// 310) in English and in French.
+TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_03";
+    struct Case {
+        int32_t language;
+        std::string name;
+        const wchar_t* objective;
+    };
+    for (const Case& c : {Case{1, "The Railway Yard", L"Reach the platform before the evening train pulls out"},
+                          Case{2, "La gare de triage", L"Gagner le quai avant le d\u00e9part du train du soir"}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(310, 13, text));
+        EXPECT_EQ(text, c.objective);
+        KRScript::marrayString.Destroy();
+        ASSERT_TRUE(KRScript::LoadStringForScript());
+        ASSERT_GT(KRScript::marrayString.Count(), 0);
+        EXPECT_EQ(KRScript::marrayString[0], c.name);
+        KRScript::marrayString.Destroy();
+    }
+    gGlobalOptions = saved;
+}
+
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
 // that loads, 1024 x 640 and nothing but the art, and the episode marker
 // (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
@@ -1160,7 +1190,7 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
 // With Brannock in a level the grid checks every door against his boxes
 // standing and lying: no demo door may sit where he cannot pass.
 TEST_F(DemoDataTest, NoDemoLevelHasADoorBrannockCannotPass) {
-    for (const char* name : {"Level_00", "Level_01", "Level_02"}) {
+    for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
         SCOPED_TRACE(name);
         ScriptedLevel level(name);
         ASSERT_TRUE(level.mbScriptLoaded);
@@ -1711,6 +1741,116 @@ TEST_F(DemoDataTest, LiraeAndTheAnimalsTakeTheirPlaces) {
             EXPECT_TRUE(animal->mboxRestless.IsSomewhere());
         }
     EXPECT_EQ(species, (std::vector<uint32_t>{1, 1, 1, 3, 3, 3}));
+}
+
+// Level_03, the railway yard at dusk: two layers, the ground round the
+// station's block and the platform's boards above it; the station a
+// building with two doors onto the platform, whose steps are two free
+// doors from the ground; the horses' parking; Pellam at the west end,
+// north of the main track; the objective the script's start gives; and
+// the locomotive's brake and running sounds among the level's sources.
+TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
+    ScriptedLevel level("Level_03");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+    soundtest::Mixer mixer;
+    ASSERT_TRUE(mixer.IsOpen());
+    KRSound sound(0);
+    std::string error;
+    sound.Initialize(error);
+    mLog.Clear();
+    KRMenu menu(nullptr);
+    KREngine engine(&mManager, &sound);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_03")) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+    ASSERT_NE(engine.mpFastFindGrid, nullptr);
+    const KRFastFindGrid& grid = *engine.mpFastFindGrid;
+    EXPECT_EQ(grid.muwNumberOfLayers, 2);
+    EXPECT_EQ(engine.mvMapSize.x, 2560.0f);
+    EXPECT_EQ(engine.mvMapSize.y, 1600.0f);
+    // The cart path, west and east of the platform, the main track, the
+    // siding: ground; the platform: layer 1.
+    for (const QLGeoPoint2D& ground : {QLGeoPoint2D{600, 600}, QLGeoPoint2D{250, 1000}, QLGeoPoint2D{2000, 950},
+                                       QLGeoPoint2D{1300, 1100}, QLGeoPoint2D{2000, 1350}}) {
+        KRSector* sector = nullptr;
+        EXPECT_GE(grid.GetSector(ground, 0, sector), 0) << ground.x << "," << ground.y;
+        EXPECT_NE(sector, nullptr) << ground.x << "," << ground.y;
+    }
+    KRSector* platform = nullptr;
+    EXPECT_GE(grid.GetSector(QLGeoPoint2D{1300, 1000}, 1, platform), 0);
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(grid.GetSector(2), platform) << "the platform follows the ground and the station's block";
+
+    ASSERT_EQ(grid.mArrayBuildings.Count(), 1) << "the station";
+    EXPECT_EQ(grid.mArrayBuildings[0]->mlistDoors.Count(), 2) << "its two doors onto the platform";
+    EXPECT_EQ(grid.mArrayDoors.Count(), 4) << "and the platform's two steps";
+    EXPECT_EQ(engine.mParkingAttendant.marrayParkings.Count(), 1);
+
+    ASSERT_NE(engine.mpPellam, nullptr);
+    const QLGeoPoint2D feet = engine.mpPellam->mpSprite->mPositionMap;
+    EXPECT_NEAR(feet.x, 250.0f, 1.0f);
+    EXPECT_NEAR(feet.y, 1000.0f, 1.0f);
+    EXPECT_NE(engine.mpPellam->mpSprite->mpSector, nullptr);
+
+    // The script's start gives the objective, the level's one menu text.
+    ASSERT_EQ(menu.mlistSentences.Count(), 1);
+    EXPECT_EQ(menu.mlistSentences[0]->mulSentenceId, 0u);
+    ASSERT_EQ(engine.mDialogue.marrayMenuTexts.Count(), 1);
+    std::wstring objective;
+    EXPECT_TRUE(mResources->GetStringForResource(engine.mDialogue.mulMenuTextTable, engine.mDialogue.marrayMenuTexts[0],
+                                                 objective));
+    EXPECT_EQ(objective, L"Reach the platform before the evening train pulls out");
+    for (uint32_t id : {116u, 117u}) EXPECT_NE(sound.mCache.GetSourceCacheEntryForID(id), nullptr) << id;
+    EXPECT_EQ(mLog.Count("sound bank"), 0u) << testing::PrintToString(mLog.Lines());
+}
+
+// The vehicles' animation files: each part's "play" profile rolls
+// (animation 0, its frames turning the wheels or pumping the handle) and
+// stands (1), a row for each of the 16 directions; the locomotive's file
+// also holds its puff of smoke. The big gun's wagon goes by the name the
+// loader knows it by.
+TEST_F(DemoDataTest, TheVehiclesRollAndStandInEveryDirection) {
+    KREngine engine(&mManager);
+    OpenSpriteBank(engine);
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    for (const char* name : {"Level03_Locomotive", "Level03_Tender", "Level03_Waggon", "Level03_HandCart",
+                             "Level03_HandCartHandle", "Level10_Big Gattling"}) {
+        SCOPED_TRACE(name);
+        LevelWriter::Effect record;
+        record.file = name;
+        record.profile = "play";
+        record.x = 300;
+        record.y = 300;
+        record.height = 1;
+        const Bytes bytes = LevelWriter::EffectRecord(record);
+        QLRecordReader reader(bytes.data(), bytes.size(), name, "part");
+        KRElementFX part;
+        ASSERT_EQ(part.LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+        KRSprite& sprite = *part.mpSprite;
+        EXPECT_EQ(sprite.GetRows().Count(), 32);
+        EXPECT_EQ(sprite.marrayRowOfAnimation[0], 0);
+        EXPECT_EQ(sprite.marrayRowOfAnimation[1], 16);
+        for (uint16_t direction : {4, 12}) {
+            sprite.muwRow = direction;
+            sprite.muwFrame = 0;
+            std::set<uint16_t> frames;
+            for (int tick = 0; tick < 12; ++tick) {
+                part.Hourglass();
+                frames.insert(sprite.muwFrame);
+            }
+            EXPECT_EQ(frames.size(), 4u) << "direction " << direction;
+        }
+    }
+    LevelWriter::Effect smoke;
+    smoke.file = "Level03_Locomotive";
+    smoke.profile = "smoke";
+    smoke.x = 300;
+    smoke.y = 300;
+    smoke.height = 1;
+    const Bytes bytes = LevelWriter::EffectRecord(smoke);
+    QLRecordReader reader(bytes.data(), bytes.size(), "smoke", "effect");
+    KRElementFX puff;
+    EXPECT_EQ(puff.LoadStateFromFile(reader), static_cast<int>(bytes.size()));
 }
 
 }  // namespace

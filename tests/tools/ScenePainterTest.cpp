@@ -1,7 +1,8 @@
 // The scene painter: raised outlines cover their faces and are lit from
 // one side, a night is dark and cool enough for the lightning's grey,
 // water deepens away from its shore; and a level description's masks take
-// their pictures from a painted sight obstacle.
+// their pictures from a painted sight obstacle. Tracks, water towers and
+// the evening light of a level seen square on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,6 +116,100 @@ TEST(ScenePainterTest, AMaskCoversAPaintedSightObstacleOrSaysWhyNot) {
     EXPECT_NE(error.find("sight obstacle 3 of 1"), std::string::npos) << error;
     EXPECT_FALSE(LevelDescription::Make("hunk MASK\nlayer\nmask 1 cover=0\n", "", files, &error));
     EXPECT_NE(error.find("no background"), std::string::npos) << error;
+}
+
+// A railway track seen square on: the rails' bright heads `gauge` apart
+// over the ballast between them; where a second track leaves it, the
+// line's rails run on unbroken over the turnout's sleepers.
+TEST(ScenePainterTest, ATrackHasTwoBrightRailsOverItsBallastAndATurnoutKeepsThemWhole) {
+    scene::Scene s;
+    s.width = 240, s.height = 120;
+    s.square = true;
+    s.ground.push_back({{0, 0}, {240, 0}, {240, 120}, {0, 120}});
+    s.tracks.push_back({{{20, 60}, {220, 60}}, 28});
+    const scene::Painted line = scene::Paint(s, 24, 12);
+    for (int x : {60, 100, 140}) {
+        // Heads 14 either side of the middle, the ballast between.
+        EXPECT_GT(Light(At(line, x, 45)), 500) << x;
+        EXPECT_GT(Light(At(line, x, 73)), 500) << x;
+        EXPECT_GT(Light(At(line, x, 45)), Light(At(line, x, 55)) + 150) << x;
+    }
+    s.tracks.push_back({{{100, 60}, {160, 100}, {220, 100}}, 28});
+    const scene::Painted turnout = scene::Paint(s, 24, 12);
+    for (int x : {104, 112, 120}) {
+        EXPECT_GT(Light(At(turnout, x, 45)), 500) << x;
+        EXPECT_GT(Light(At(turnout, x, 73)), 500) << x;
+    }
+}
+
+// A solid standing where the scene names a water tower is painted as one:
+// its tank high on legs, open ground between them below; as a plain
+// solid the same outline is a walled house.
+TEST(ScenePainterTest, AWaterTowerStandsOnLegsWhereAHouseWouldBeWalled) {
+    scene::Scene s;
+    s.width = 160, s.height = 200;
+    s.ground.push_back({{0, 0}, {160, 0}, {160, 200}, {0, 200}});
+    scene::Solid tower;
+    tower.outline = {{62, 160}, {98, 160}, {98, 190}, {62, 190}};
+    tower.bottoms.assign(4, 0);
+    tower.tops.assign(4, 150);
+    s.solids.push_back(tower);
+    const scene::Painted house = scene::Paint(s, 16, 20);
+    s.towers.push_back({80, 175});
+    const scene::Painted painted = scene::Paint(s, 16, 20);
+    auto covered = [](const scene::Painted& p, int x, int y) {
+        const scene::Coverage& c = p.solids[0];
+        const int cx = x - c.x, cy = y - c.y;
+        return cx >= 0 && cy >= 0 && cx < c.width && cy < c.height && c.pixels[static_cast<size_t>(cy) * c.width + cx] != 0;
+    };
+    EXPECT_TRUE(covered(house, 80, 185)) << "a house's wall";
+    EXPECT_FALSE(covered(painted, 80, 185)) << "between the tower's legs";
+    EXPECT_TRUE(covered(painted, 80, 190 - 8 - 100)) << "its tank";
+}
+
+// Dusk warms the lit ground and keeps it brighter than a night.
+TEST(ScenePainterTest, DuskIsWarmerThanDayAndBrighterThanNight) {
+    scene::Scene dusk = Yard(false);
+    dusk.dusk = true;
+    const scene::Painted evening = scene::Paint(dusk, 24, 18), day = scene::Paint(Yard(false), 24, 18),
+                         night = scene::Paint(Yard(true), 24, 18);
+    long warmDusk = 0, warmDay = 0, lightDusk = 0, lightNight = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const Rgb e = At(evening, x, y), d = At(day, x, y);
+            warmDusk += e.r - e.b, warmDay += d.r - d.b;
+            lightDusk += Light(e), lightNight += Light(At(night, x, y));
+        }
+    EXPECT_GT(warmDusk, warmDay + 240 * 180 * 10);
+    EXPECT_GT(lightDusk, lightNight);
+}
+
+// A motion obstacle under a sight obstacle (a building's block) is the
+// building's ground: no rock is painted for it.
+TEST(ScenePainterTest, AnObstacleUnderASolidIsNoRock) {
+    scene::Scene s = Yard(false);
+    const scene::Painted plain = scene::Paint(s, 24, 18);
+    s.obstacles.push_back({{110, 100}, {130, 100}, {130, 115}, {110, 115}});
+    const scene::Painted under = scene::Paint(s, 24, 18);
+    EXPECT_EQ(plain.picture.Pixels(), under.picture.Pixels());
+    s.obstacles.back() = {{190, 20}, {220, 20}, {220, 40}, {190, 40}};
+    const scene::Painted rock = scene::Paint(s, 24, 18);
+    EXPECT_NE(plain.picture.Pixels(), rock.picture.Pixels()) << "in the open it is a rock";
+}
+
+// The background's painted-only lines: tracks, towers, the evening light
+// and the square-on ground; a bad one names its problem.
+TEST(ScenePainterTest, TheBackgroundDescribesTracksTowersAndLight) {
+    const std::string head = "hunk BGND\npicture Test\nsize 160,120\nminimap 16,12\n";
+    LevelDescription::Files files;
+    std::string error;
+    EXPECT_TRUE(LevelDescription::Make(head + "light dusk\nsquare\ntrack 10,60 150,60 gauge=20\ntower 80,30\n", "",
+                                       files, &error))
+        << error;
+    for (const char* bad : {"track 10,60\n", "track 10,60 150,60 gauge=2\n", "tower\n", "light noon\n"}) {
+        EXPECT_FALSE(LevelDescription::Make(head + bad, "", files, &error)) << bad;
+        EXPECT_NE(error.find("line 5"), std::string::npos) << error;
+    }
 }
 
 }  // namespace

@@ -118,6 +118,11 @@ struct Background {
     uint16_t width = 0, height = 0;
     uint16_t minimapWidth = 0, minimapHeight = 0;
     Bytes minimap;  // the painted minimap's picture stream
+    // Painted only: railway tracks, water towers, the evening light.
+    std::vector<std::pair<Polygon, uint16_t>> tracks;  // points, gauge
+    std::vector<Point> towers;
+    bool dusk = false;
+    bool square = false;
 };
 
 // The element and vehicle hunks: records given as raw bytes.
@@ -450,6 +455,14 @@ scene::Scene SceneOf(const std::vector<Hunk>& hunks, uint16_t width, uint16_t he
     auto point = [](const DoorPoint& p) { return scene::Point{static_cast<float>(p.x), static_cast<float>(p.y)}; };
     for (const Hunk& h : hunks) {
         if (h.tag == "MISC" && h.misc.night) s.night = true, s.brightness = h.misc.brightness;
+        if (h.tag == "BGND") {
+            s.dusk = h.background.dusk;
+            s.square = h.background.square;
+            for (const auto& [points, gauge] : h.background.tracks)
+                s.tracks.push_back({polygon(points), static_cast<float>(gauge)});
+            for (const Point& tower : h.background.towers)
+                s.towers.push_back({static_cast<float>(tower.x), static_cast<float>(tower.y)});
+        }
         if (h.tag == "MOVE")
             for (size_t layer = 0; layer < h.move.size(); ++layer)
                 for (const Area& area : h.move[layer].areas) {
@@ -615,8 +628,26 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                        Numbers(tokens[1], ',', v, 2) && v[0] > 0 && v[1] > 0) {
                 (keyword == "size" ? b.width : b.minimapWidth) = v[0];
                 (keyword == "size" ? b.height : b.minimapHeight) = v[1];
+            } else if (keyword == "track" && tokens.size() >= 3) {
+                std::vector<std::string> points(tokens.begin(), tokens.end());
+                uint16_t gauge = 28;
+                if (points.back().rfind("gauge=", 0) == 0) {
+                    if (!Number(points.back().substr(6), gauge) || gauge < 4) return fail("track: bad gauge");
+                    points.pop_back();
+                }
+                Polygon line;
+                if (points.size() < 3 || !ParsePolygon(points, 1, line)) return fail("track X,Y X,Y... [gauge=N]");
+                b.tracks.emplace_back(line, gauge);
+            } else if (keyword == "tower" && tokens.size() == 2) {
+                Polygon at;
+                if (!ParsePolygon(tokens, 1, at)) return fail("tower X,Y");
+                b.towers.push_back(at[0]);
+            } else if (keyword == "light" && tokens.size() == 2 && tokens[1] == "dusk") {
+                b.dusk = true;
+            } else if (keyword == "square" && tokens.size() == 1) {
+                b.square = true;
             } else {
-                return fail("BGND takes picture NAME, size W,H and minimap W,H");
+                return fail("BGND takes picture NAME, size W,H, minimap W,H, track X,Y X,Y..., tower X,Y, light dusk and square");
             }
             continue;
         }

@@ -70,8 +70,17 @@
 //                                     raised as buildings, walls, fences or
 //                                     trees (material 6), the ground layer's
 //                                     motion obstacles as rocks, or bushes
-//                                     in a zone of material 6, the fire
+//                                     in a zone of material 6 (none under
+//                                     a sight obstacle), the fire
 //                                     effects' light, the misc hunk's night)
+//          track X,Y X,Y... [gauge=N] a railway track painted along the
+//                                     points: ballast, sleepers, two rails
+//                                     N apart (28 by default)
+//          tower X,Y                  the sight obstacle standing at X,Y is
+//                                     painted as a water tower
+//          light dusk                 the evening's warm light
+//          square                     the level is seen square on: boards,
+//                                     cobbles and tiles run along x and y
 //   MISC:  blend N | drift X Y | colours A B C | radius R | hearing F |
 //          night BRIGHTNESS | key R G B | storm MIN MAX   (each optional)
 //   ELEM:  element KIND HEX...        a record: its kind, then its bytes

@@ -185,8 +185,11 @@ void Blur(std::vector<float>& v, int w, int h, int radius, int passes) {
 
 // The isometric grid's axes: s runs down-right (2, 1), t up-right (2, -1),
 // one unit a pixel step of x.
-float AxisS(float x, float y) { return (x + 2 * y) / 2; }
-float AxisT(float x, float y) { return (x - 2 * y) / 2; }
+// A level seen square on lays its boards and stones along the picture's
+// axes instead (s down, t across).
+bool gSquareGround = false;
+float AxisS(float x, float y) { return gSquareGround ? y * 1.6f : (x + 2 * y) / 2; }
+float AxisT(float x, float y) { return gSquareGround ? x : (x - 2 * y) / 2; }
 
 // Ground textures in the day's colours; the night grade comes after.
 enum Ground : uint8_t { kWild = 10, kEarth = 11 };
@@ -395,6 +398,7 @@ struct Drawable {
 class Painter {
 public:
     Painter(const Scene& scene) : mScene(scene) {
+        gSquareGround = scene.square;
         mPicture.w = scene.width, mPicture.h = scene.height;
         mPicture.pixels.resize(static_cast<size_t>(scene.width) * scene.height);
         mCoverage.resize(scene.solids.size());
@@ -402,6 +406,10 @@ public:
 
     Painted Run(uint16_t minimapWidth, uint16_t minimapHeight) {
         PaintGround();
+        // The beds and sleepers of every track, then the rails, so that a
+        // turnout's rails run unbroken over the line it leaves.
+        for (const Track& track : mScene.tracks) PaintTrack(track, false);
+        for (const Track& track : mScene.tracks) PaintTrack(track, true);
         PaintShadows();
         PaintObjects();
         for (const Point& fire : mScene.fires) GroundGlow(mPicture, fire, 170, Colour{170, 90, 30});
@@ -507,7 +515,7 @@ private:
             }
         }
         for (const Polygon& rock : mScene.obstacles)
-            for (const Boulder& b : Boulders(rock)) {
+            for (const Boulder& b : UnderASolid(rock) ? std::vector<Boulder>{} : Boulders(rock)) {
                 const float height = b.peak * (InBush(rock) ? 0.5f : 1.0f);
                 Polygon ellipse;
                 for (int i = 0; i < 24; ++i) {
@@ -538,6 +546,14 @@ private:
         float x0, y0, x1, y1;
         Bounds(rock, x0, y0, x1, y1);
         return std::min(x1 - x0, (y1 - y0) * 2) * 0.3f;
+    }
+    // A motion obstacle whose middle lies in a sight obstacle's footprint
+    // is that solid's ground (a building's, a platform's), not a rock.
+    bool UnderASolid(const Polygon& obstacle) const {
+        const Point c = Centre(obstacle);
+        for (const Solid& solid : mScene.solids)
+            if (solid.outline.size() >= 3 && Inside(solid.outline, c.x, c.y)) return true;
+        return false;
     }
     bool InBush(const Polygon& obstacle) const {
         const Point c = Centre(obstacle);
@@ -573,11 +589,13 @@ private:
             cover.width = std::max(cover.width, 0), cover.height = std::max(cover.height, 0);
             cover.pixels.assign(static_cast<size_t>(cover.width) * cover.height, 0);
             drawables.push_back({y1, [this, i] {
-                                     if (LookOf(mScene.solids[i]) == Look::kTree) DrawTree(static_cast<int>(i));
+                                     if (IsTower(mScene.solids[i])) DrawTower(static_cast<int>(i));
+                                     else if (LookOf(mScene.solids[i]) == Look::kTree) DrawTree(static_cast<int>(i));
                                      else DrawSolid(static_cast<int>(i));
                                  }});
         }
         for (const Polygon& obstacle : mScene.obstacles) {
+            if (UnderASolid(obstacle)) continue;
             float x0, y0, x1, y1;
             Bounds(obstacle, x0, y0, x1, y1);
             const bool bush = InBush(obstacle);
@@ -667,6 +685,165 @@ private:
             Put(x, y, c * 1.02f, index);
         });
         (void)height;
+    }
+
+    // A railway track: the ballast bed with its sloping shoulders, the
+    // sleepers across it, then the two rails, their heads catching the light.
+    void PaintTrack(const Track& track, bool rails) {
+        const float half = track.gauge / 2, bed = half + 16, sleeper = half + 8;
+        for (size_t k = 0; k + 1 < track.points.size(); ++k) {
+            const Point a = track.points[k], b = track.points[k + 1];
+            const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+            if (length < 1) continue;
+            const float ux = dx / length, uy = dy / length;
+            const float nx = -uy, ny = ux;  // across the track
+            const int x0 = static_cast<int>(std::min(a.x, b.x) - bed - 2), x1 = static_cast<int>(std::max(a.x, b.x) + bed + 2);
+            const int y0 = static_cast<int>(std::min(a.y, b.y) - bed - 2), y1 = static_cast<int>(std::max(a.y, b.y) + bed + 2);
+            for (int y = std::max(0, y0); y <= std::min(H() - 1, y1); ++y)
+                for (int x = std::max(0, x0); x <= std::min(W() - 1, x1); ++x) {
+                    const float px = x + 0.5f - a.x, py = y + 0.5f - a.y;
+                    const float along = px * ux + py * uy, across = px * nx + py * ny;
+                    // Joints between segments: each segment reaches half a
+                    // bed past its ends, so bends close up.
+                    if (along < -bed * 0.5f || along > length + bed * 0.5f) continue;
+                    const float ragged = bed + 3 * (N(x / 3.0f + 17, y / 3.0f) - 0.5f);
+                    if (std::fabs(across) > ragged) continue;
+                    Colour& c = mPicture.At(x, y);
+                    if (rails) {
+                        // The rails: a bright head, a dark web, a shadow.
+                        if (along < 0 || along > length) continue;
+                        for (float side : {-half, half}) {
+                            const float d = across - side;
+                            if (d > -1.5f && d < -0.3f) c = Colour{196, 192, 186};
+                            else if (d >= -0.3f && d < 1.2f) c = Colour{88, 70, 58};
+                            else if (d >= 1.2f && d < 2.6f) c = c * 0.6f;
+                        }
+                        continue;
+                    }
+                    // Ballast: grey-brown stones, darker down the shoulders.
+                    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+                    const float stone = N(fx / 1.6f + 40, fy / 1.6f + 11), big = N(fx / 4.0f + 3, fy / 4.0f + 70);
+                    Colour ballast = Mix(Colour{118, 112, 104}, Colour{96, 86, 74}, big) * (0.7f + 0.5f * stone);
+                    if (Random(x, y, 91) > 0.93f) ballast = ballast * 1.25f;
+                    const float shoulder = std::clamp((std::fabs(across) - sleeper) / (ragged - sleeper), 0.0f, 1.0f);
+                    ballast = Mix(ballast, ballast * (across > 0 ? 0.72f : 0.9f), shoulder);
+                    c = std::fabs(across) > ragged - 2 ? Mix(c, ballast, 0.5f) : ballast;
+                    // Sleepers every 15 pixels along, 7 wide.
+                    const float spacing = 15, t = std::fmod(along + 1000 * spacing, spacing);
+                    if (std::fabs(across) < sleeper && t < 7) {
+                        const int index = static_cast<int>(std::floor((along + 1000 * spacing) / spacing));
+                        const Colour wood = Colour{92, 66, 44} * (0.78f + 0.3f * Random(index, static_cast<int>(k), 93));
+                        const float grain = 0.85f + 0.25f * N(across * 0.9f + index * 13, t * 0.3f);
+                        c = wood * grain * (t < 1 ? 1.15f : t > 5.5f ? 0.6f : 1.0f);
+                        if (std::fabs(std::fabs(across) - half) < 3 && t > 1 && t < 6) c = Colour{60, 58, 56};  // the plates
+                    } else if (std::fabs(across) < sleeper + 2 && t >= 7 && t < 8.5f) {
+                        c = c * 0.75f;  // the sleeper's shade on the stones
+                    }
+                }
+        }
+        if (!rails) return;
+        // Buffer stops at both ends, but where the track leaves another: a
+        // timber beam painted red and white.
+        for (int side = 0; side < 2 && track.points.size() >= 2; ++side) {
+            const size_t last = track.points.size() - 1;
+            const Point& end = track.points[side == 0 ? 0 : last];
+            const Point& next = track.points[side == 0 ? 1 : last - 1];
+            if (OnAnotherTrack(track, end)) continue;
+            const float dx = next.x - end.x, dy = next.y - end.y, length = std::max(1.0f, std::hypot(dx, dy));
+            const float cx = end.x + dx / length * 4, cy = end.y + dy / length * 4;
+            for (int y = static_cast<int>(cy - half - 6); y <= static_cast<int>(cy + half + 6); ++y)
+                for (int z = 0; z < 14; ++z)
+                    for (int x = static_cast<int>(cx - 3); x <= static_cast<int>(cx + 3); ++x) {
+                        const int sy = y - z;
+                        if (sy < 0 || sy >= H() || x < 0 || x >= W()) continue;
+                        const bool top = z == 13, stripe = ((y + 200) / 6) % 2 == 0;
+                        Colour c = z < 8 ? Colour{86, 62, 40} : stripe ? Colour{178, 52, 40} : Colour{214, 206, 190};
+                        mPicture.At(x, sy) = c * (top ? 1.15f : x < cx ? 1.0f : 0.75f);
+                    }
+        }
+    }
+
+    bool OnAnotherTrack(const Track& track, Point p) const {
+        for (const Track& other : mScene.tracks) {
+            if (&other == &track) continue;
+            for (size_t k = 0; k + 1 < other.points.size(); ++k) {
+                const Point a = other.points[k], b = other.points[k + 1];
+                const float dx = b.x - a.x, dy = b.y - a.y, l2 = std::max(1.0f, dx * dx + dy * dy);
+                const float t = std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / l2, 0.0f, 1.0f);
+                if (std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy) < other.gauge) return true;
+            }
+        }
+        return false;
+    }
+
+    bool IsTower(const Solid& solid) const {
+        const Point c = Centre(solid.outline);
+        for (const Point& tower : mScene.towers)
+            if (std::hypot(tower.x - c.x, tower.y - c.y) < 30) return true;
+        return false;
+    }
+
+    // A water tower: four timber legs with cross braces, a round tank of
+    // staves bound by iron hoops, a conical roof and the spout swung up.
+    void DrawTower(int index) {
+        const Solid& solid = mScene.solids[static_cast<size_t>(index)];
+        float x0, y0, x1, y1;
+        Bounds(solid.outline, x0, y0, x1, y1);
+        const float top = *std::max_element(solid.tops.begin(), solid.tops.end());
+        const float cx = (x0 + x1) / 2, foot = y1, r = std::max(20.0f, (x1 - x0) / 2 + 6);
+        const float tankBottom = top * 0.5f, tankTop = top * 0.85f;
+        const Colour timber{96, 70, 46};
+        // The legs and their braces.
+        for (float lx : {x0 + 3, x1 - 3, x0 + 10, x1 - 10}) {
+            const float back = (lx == x0 + 10 || lx == x1 - 10) ? 8 : 0;
+            for (int z = 0; z < static_cast<int>(tankBottom) + 2; ++z)
+                for (int dx = -2; dx <= 2; ++dx)
+                    Put(static_cast<int>(lx) + dx, static_cast<int>(foot - back - z),
+                        timber * (dx < 0 ? 1.1f : 0.7f) * (back > 0 ? 0.7f : 1.0f), index);
+        }
+        for (int i = 0; i < 3; ++i) {
+            const float z0 = tankBottom * (0.15f + 0.3f * i), z1 = z0 + tankBottom * 0.3f;
+            for (float t = 0; t <= 1; t += 0.01f) {
+                const float x = x0 + 3 + (x1 - x0 - 6) * t;
+                Put(static_cast<int>(x), static_cast<int>(foot - (z0 + (z1 - z0) * t)), timber * 0.9f, index);
+                Put(static_cast<int>(x), static_cast<int>(foot - (z1 - (z1 - z0) * t)), timber * 0.8f, index);
+            }
+        }
+        // The tank: a cylinder lit from the left.
+        for (int z = static_cast<int>(tankBottom); z <= static_cast<int>(tankTop); ++z)
+            for (int x = static_cast<int>(cx - r); x <= static_cast<int>(cx + r); ++x) {
+                const float u = (x - cx) / r;
+                if (std::fabs(u) > 1) continue;
+                const float bulge = std::sqrt(1 - u * u) * r * 0.3f;
+                const float lit = std::clamp(0.95f - 0.55f * u, 0.35f, 1.1f);
+                const int stave = static_cast<int>(std::floor((std::asin(u) + 1.6f) * 9));
+                Colour c = Colour{124, 92, 60} * (0.85f + 0.25f * Random(stave, 0, 95)) * lit;
+                if (std::fmod((std::asin(u) + 1.6f) * 9, 1.0f) < 0.1f) c = c * 0.6f;
+                const float zz = static_cast<float>(z) - tankBottom, height = tankTop - tankBottom;
+                if (std::fabs(zz - height * 0.2f) < 1.5f || std::fabs(zz - height * 0.55f) < 1.5f ||
+                    std::fabs(zz - height * 0.88f) < 1.5f)
+                    c = Colour{70, 66, 64} * lit;  // the hoops
+                Put(x, static_cast<int>(foot - 8 + bulge - z), c, index);
+            }
+        // The roof: a flat cone of shingles over the tank.
+        const float roofBase = foot - 8 - tankTop, roofTip = roofBase - r * 0.7f;
+        for (int y = static_cast<int>(roofTip); y <= static_cast<int>(roofBase + r * 0.3f); ++y)
+            for (int x = static_cast<int>(cx - r - 4); x <= static_cast<int>(cx + r + 4); ++x) {
+                const float u = (x - cx) / (r + 4);
+                if (std::fabs(u) > 1) continue;
+                const float edge = roofBase + std::sqrt(1 - u * u) * r * 0.3f;
+                const float slope = roofTip + (roofBase - roofTip) * std::fabs(u);
+                if (y < slope || y > edge) continue;
+                const float lit = std::clamp(1.0f - 0.5f * u, 0.4f, 1.1f);
+                Colour c = Colour{84, 76, 70} * lit * (0.85f + 0.25f * N(x / 2.0f, y / 1.5f));
+                if ((y + static_cast<int>(std::fabs(u) * 6)) % 5 == 0) c = c * 0.75f;
+                Put(x, y, c, index);
+            }
+        // The spout, swung up along the tank's right side.
+        for (int i = 0; i < 26; ++i) {
+            const float x = cx + r * 0.6f + i * 0.55f, y = foot - 8 - tankBottom - 4 - i * 0.2f;
+            for (int w = -1; w <= 1; ++w) Put(static_cast<int>(x), static_cast<int>(y) + w, Colour{62, 58, 56} * (w < 0 ? 1.2f : 0.8f), index);
+        }
     }
 
     // A rock: a heap of lumpy boulders within its outline, drawn row by row
@@ -793,8 +970,11 @@ private:
         // The time of day: a night level dark and cool, so rain, the
         // flash's grey and the characters read against it.
         const float f = mScene.night ? 0.32f + 0.4f * std::min(100, static_cast<int>(mScene.brightness)) / 100.0f : 1.0f;
-        const Colour grade = mScene.night ? Colour{0.78f * f, 0.9f * f, 1.12f * f} : Colour{1, 1, 1};
-        const Colour lift = mScene.night ? Colour{2, 4, 9} : Colour{0, 0, 0};
+        // Dusk: the low sun warms what it lights and the shade turns violet.
+        const Colour grade = mScene.night  ? Colour{0.78f * f, 0.9f * f, 1.12f * f}
+                             : mScene.dusk ? Colour{1.06f, 0.84f, 0.7f}
+                                           : Colour{1, 1, 1};
+        const Colour lift = mScene.night ? Colour{2, 4, 9} : mScene.dusk ? Colour{10, 4, 16} : Colour{0, 0, 0};
         static constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
         Painted out;
         out.picture = PictureSixteenWriter(static_cast<uint16_t>(w), static_cast<uint16_t>(h));

@@ -47,6 +47,13 @@ struct Door {
     Point first, middle, second;
 };
 
+// A railway track along a line of points: a bed of ballast, timber
+// sleepers across it and two steel rails `gauge` pixels apart.
+struct Track {
+    Polygon points;
+    float gauge = 28;
+};
+
 struct Scene {
     uint16_t width = 0, height = 0;
     bool night = false;
@@ -59,6 +66,10 @@ struct Scene {
     std::vector<Door> doors;
     std::vector<Polygon> lifts;
     std::vector<Point> fires;               // warm light on the ground
+    std::vector<Track> tracks;              // painted over the ground, under the shadows
+    std::vector<Point> towers;              // the solid standing here is a water tower
+    bool dusk = false;                      // a low, warm evening light
+    bool square = false;                    // seen square on: boards and stones along x and y
 };
 
 // The pixels a solid covers in the painted picture: its box and one flag a

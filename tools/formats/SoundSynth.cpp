@@ -203,6 +203,42 @@ Buffer Tick(double ms) {
     return out;
 }
 
+// Steam let off by a brake: a hiss that swells and dies away, under the
+// squeal of the shoes on the wheels.
+Buffer Hiss(double ms) {
+    Buffer out = NoiseSound(ms, 0.6, 0.05, 1.2, 13);
+    const double seconds = ms / 1000.0;
+    double phase = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kRateD;
+        phase += 2.0 * kPi * (1900.0 + 120.0 * std::sin(t * 9.0)) / kRateD;
+        const double squeal = std::min(1.0, t / 0.15) * std::max(0.0, 1.0 - t / seconds);
+        out[i] += 0.12 * squeal * std::sin(phase);
+    }
+    return out;
+}
+
+// A locomotive running: `beats` chuffs a second, each a burst of steam
+// with a low thump, the last falling where the first begins so it loops.
+Buffer Chuff(double ms, double beats) {
+    Buffer out(Frames(ms), 0.0);
+    Noise noise;
+    const size_t period = std::max<size_t>(1, static_cast<size_t>(kRateD / beats));
+    double low = 0.0, band = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t within = i % period;
+        const double t = static_cast<double>(within) / kRateD;
+        const size_t beat = i / period;
+        const double accent = beat % 2 == 0 ? 1.0 : 0.7;
+        low += 0.3 * (noise.Next() - low);
+        band += 0.08 * (low - band);
+        const double puff = std::min(1.0, t / 0.006) * std::exp(-t * 16.0);
+        const double thump = std::sin(2.0 * kPi * 55.0 * t) * std::exp(-t * 30.0);
+        out[i] = accent * (puff * (low - band) * 1.6 + 0.5 * thump);
+    }
+    return out;
+}
+
 std::vector<int16_t> Finish(const Buffer& sound, double peakLevel) {
     double peak = 0.0;
     for (double v : sound) peak = std::max(peak, std::fabs(v));
@@ -220,6 +256,7 @@ bool Make(const std::string& recipe, const std::vector<double>& numbers, std::ve
     static const std::map<std::string, size_t> kArity = {
         {"pluck", 2}, {"chime", 2}, {"click", 2}, {"blip", 3}, {"step", 1},  {"rumble", 1},
         {"tick", 1},  {"birds", 1}, {"water", 1}, {"wind", 1}, {"voice", 2}, {"loop", 2},
+        {"hiss", 1},  {"chuff", 2},
     };
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -278,6 +315,13 @@ bool Make(const std::string& recipe, const std::vector<double>& numbers, std::ve
     } else if (recipe == "voice") {
         if (b > 40.0) return fail("\"voice\": at most 40 syllables");
         sound = Voice(a, static_cast<int>(b));
+        level = 0.55;
+    } else if (recipe == "hiss") {
+        sound = Hiss(a);
+        level = 0.5;
+    } else if (recipe == "chuff") {
+        if (b > 20.0) return fail("\"chuff\": at most 20 beats a second");
+        sound = Chuff(a, b);
         level = 0.55;
     } else {  // loop
         if (a > 3.0 || a != std::floor(a) || b > 60.0)

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -2260,6 +2261,147 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     ASSERT_NE(sector, nullptr);
     EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u)
         << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
+}
+
+// Level_03, the railway yard at dusk, loaded afresh with its script and
+// the path finder running.
+class RailwayYardViewTest : public ObjectsViewTest {
+protected:
+    static void SetUpTestSuite() {
+        mpLevel = new DemoLevel("Level_03", true);
+        if (mpLevel->loaded) mpLevel->engine->TurnPathFinderOn();
+    }
+    static void TearDownTestSuite() {
+        if (mpLevel->loaded) mpLevel->engine->TurnPathFinderOff();
+        ObjectsViewTest::TearDownTestSuite();
+    }
+    static QLGeoPoint2D YardFeet(const KRElement* element) { return element->mpSprite->mPositionMap; }
+    // Pellam's walk to a ground point, ticked until it ends or the ticks
+    // run out, the path finder's thread given its time; the ticks it took,
+    // or -1 when it had not ended.
+    static int YardWalk(QLGeoPoint2D to, int ticks) {
+        KREngine& engine = Engine();
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, engine.mpPellam, to, 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        int tick = 0;
+        for (; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
+            if (engine.PerformHourglass() != 0) return -1;
+            if (move->meCommand == KRcommandMoveAwaitPath) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return sequence->IsToBeDeleted() ? tick : -1;
+    }
+};
+
+// The yard is drawn in the evening's colours, not black: the station and
+// its platform, and Pellam at the west end, whose figure is all that
+// changes when he leaves the frame. It runs first, before the cases that
+// follow move him.
+TEST_F(RailwayYardViewTest, TheYardIsDrawnWithPellamAtTheWestEnd) {
+    KREngine& engine = Engine();
+    EXPECT_EQ(engine.mbNight, 0) << "dusk, not night";
+    ASSERT_NE(engine.mpPellam, nullptr);
+    // The level's part of the frame: the panel's strip below it stays
+    // black.
+    constexpr int kLevelRows = 200;
+    for (const QLGeoPoint2D corner : {QLGeoPoint2D{1140, 760}, QLGeoPoint2D{90, 830}}) {
+        const std::vector<uint16_t> screen = Drawn(corner);
+        const std::vector<uint16_t> level(screen.begin(), screen.begin() + kLevelRows * kWidth);
+        const std::set<uint16_t> colours(level.begin(), level.end());
+        const auto dark = std::count_if(level.begin(), level.end(), [](uint16_t c) {
+            return (c >> 11) < 3 && ((c >> 5) & 63) < 6 && (c & 31) < 3;
+        });
+        EXPECT_GT(colours.size(), 60u) << corner.x << "," << corner.y;
+        EXPECT_LT(dark, static_cast<long>(level.size() / 50)) << corner.x << "," << corner.y;
+    }
+    const QLGeoPoint2D corner{90, 830};
+    const std::vector<uint16_t> with = Drawn(corner);
+    engine.mpPellam->mbInPlay = 0;
+    const std::vector<uint16_t> without = Drawn(corner);
+    engine.mpPellam->mbInPlay = 1;
+    const QLGeoPoint2D feet = YardFeet(engine.mpPellam);
+    const QLGeoBoundingBox2D his(feet.x - 32 - corner.x, feet.y - 70 - corner.y, feet.x + 32 - corner.x,
+                                 feet.y + 18 - corner.y);
+    const auto [inside, outside] = Changed(with, without, his);
+    EXPECT_GT(inside, 300) << "his figure";
+    EXPECT_LT(outside, 40) << "nothing else";
+}
+
+// He walks a short way east along the main line's north side, then down
+// onto the track.
+TEST_F(RailwayYardViewTest, PellamWalksAlongTheLineAndOntoTheTrack) {
+    KREngine& engine = Engine();
+    ASSERT_NE(engine.mpPellam, nullptr);
+    const QLGeoPoint2D start = YardFeet(engine.mpPellam);
+    const QLGeoPoint2D along{start.x + 200, start.y};
+    const int east = YardWalk(along, 1500);
+    ASSERT_GE(east, 0) << "still walking";
+    EXPECT_GT(east, 20) << "a walk, not a jump";
+    EXPECT_LT(std::hypot(YardFeet(engine.mpPellam).x - along.x, YardFeet(engine.mpPellam).y - along.y), 2.0f);
+    const QLGeoPoint2D track{along.x, 1100};
+    const int down = YardWalk(track, 1500);
+    ASSERT_GE(down, 0) << "still walking";
+    EXPECT_GT(down, 10) << "a walk, not a jump";
+    EXPECT_LT(std::hypot(YardFeet(engine.mpPellam).x - track.x, YardFeet(engine.mpPellam).y - track.y), 2.0f);
+    EXPECT_NE(engine.mpPellam->mpSprite->mpSector, nullptr);
+    EXPECT_EQ(engine.mpPellam->mpSprite->muwLevel, 0);
+}
+
+// From the ground he climbs the platform's west steps onto its boards (the
+// raised layer) and walks along it before the station's doors.
+TEST_F(RailwayYardViewTest, PellamClimbsOntoThePlatform) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D to{1300, 1000};
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *pellam->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                               sector, layer, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    for (int tick = 0; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
+        ASSERT_EQ(engine.PerformHourglass(), 0);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - to.x, YardFeet(pellam).y - to.y), 2.0f)
+        << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_EQ(pellam->mpSprite->muwLevel, 1) << "on the boards";
+}
+
+// Behind the station his figure is hidden by its walls and roof, drawn
+// again over him (but for the outline the game draws round a hidden
+// character); north of its roof, in the open, he shows.
+TEST_F(RailwayYardViewTest, TheStationHidesPellamBehindIt) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D corner{1140, 560};
+    const auto shown = [&](QLGeoPoint2D at) {
+        KRSector* sector = nullptr;
+        engine.mpFastFindGrid->GetSector(at, 0, sector);
+        EXPECT_NE(sector, nullptr) << at.x << "," << at.y;
+        pellam->mpSprite->SetPositionMap(at);
+        pellam->mpSprite->mpSector = sector;
+        pellam->mpSprite->muwLevel = 0;
+        pellam->mpSprite->ComputePositionAll();
+        const std::vector<uint16_t> with = Drawn(corner);
+        pellam->mbInPlay = 0;
+        const std::vector<uint16_t> without = Drawn(corner);
+        pellam->mbInPlay = 1;
+        const QLGeoBoundingBox2D his(at.x - 32 - corner.x, at.y - 70 - corner.y, at.x + 32 - corner.x,
+                                     at.y + 18 - corner.y);
+        return Changed(with, without, his).first;
+    };
+    const int open = shown(QLGeoPoint2D{1300, 640}), behind = shown(QLGeoPoint2D{1300, 790});
+    EXPECT_GT(open, 400) << "in the open";
+    EXPECT_LT(behind * 3, open) << "behind the station";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The demo folder's sounds as the game reads them: every widget sound of
 // the menus, every effect and remark Level_00 lists, its sources and its
-// music played for 200 frames without a complaint; and qlksound's dump of
-// the demo banks and lists.
+// music played for 200 frames without a complaint, and the locomotive's
+// sounds; and qlksound's dump of the demo banks and lists.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -164,6 +164,33 @@ TEST_F(DemoSoundTest, Level00SoundsFor200Frames) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
+// The locomotive's running chuff (117) and its brake's hiss (116), which
+// every demo level loads: each plays from a source as a vehicle makes
+// them, and the bank and the level's list come out sorted.
+TEST_F(DemoSoundTest, TheLocomotivesRunningAndBrakeSoundsPlay) {
+    LoadLevel();
+    for (uint32_t sample : {117u, 116u}) {
+        auto* source = new KRSoundSource;
+        source->mulKind = sample == 117u ? KRsoundSourceOnce : KRsoundSourceContinuous;
+        source->mulSampleID = sample;
+        source->mbAmbient = 1;
+        source->muwNearVolume = KRSoundSource::kMaxVolume;
+        source->muwFarVolume = KRSoundSource::kMaxVolume;
+        ASSERT_TRUE(mSound->CreateSoundSource(source));
+        mSound->ActivateSoundSource(source);
+        bool played = false;
+        for (int frame = 0; frame < 20; ++frame) {
+            mSound->Hourglass();
+            played = played || source->mlChannel != -1;
+            RMIX_update();
+            soundtest::Mixer::Mix(1764);
+        }
+        EXPECT_TRUE(played) << sample;
+        mSound->DeactivateSoundSource(source);
+    }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
 TEST(DemoSoundDump, QlksoundPrintsTheDemoBanksAndLists) {
     const std::string sounds = std::string(VARDELLO_DEMO_DATA) + "/data/sounds/";
     const std::string command = std::string(VARDELLO_QLKSOUND) + " dump " + sounds + "menu/menu.fxg " + sounds +
@@ -176,6 +203,14 @@ TEST(DemoSoundDump, QlksoundPrintsTheDemoBanksAndLists) {
     EXPECT_EQ(pclose(pipe), 0) << output;
     EXPECT_NE(output.find("2 material group: \"button_press\" \"button_focus\""), std::string::npos) << output;
     EXPECT_NE(output.find("113 \"Sources\\clock.wav\""), std::string::npos) << output;
+    // Sorted, though the locomotive's sounds come last in the description.
+    const size_t clock = output.find("113 \""), brake = output.find("116 \"Sources\\loco_brake.wav\""),
+                 run = output.find("117 \"Sources\\loco_run.wav\""), wind = output.find("200 \"");
+    ASSERT_NE(brake, std::string::npos) << output;
+    ASSERT_NE(run, std::string::npos) << output;
+    EXPECT_LT(clock, brake);
+    EXPECT_LT(brake, run);
+    EXPECT_LT(run, wind);
     EXPECT_NE(output.find("remark 1: 1 0"), std::string::npos) << output;
 }
 
