@@ -243,9 +243,10 @@ int32_t KRQuintaro::ExecuteCarry(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
     if (order == nullptr) {
         if (kind == 230) {
-            // Standing still with the bodies holds the running row.
+            // A sprite holds no row past 184: standing still with the
+            // bodies holds the carrying row.
             SetStates(KRpostureCarrying, KRactionStateEmptyHanded);
-            return sprite.PerformAction(nullptr, 230, QuintaroMode(11), false);
+            return sprite.PerformAction(nullptr, kCarryIdle, QuintaroMode(11), false);
         }
         return sprite.PerformAction(nullptr, kCarryIdle, QuintaroMode(10), false);
     }
