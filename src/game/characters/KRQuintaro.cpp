@@ -298,6 +298,10 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             }
             return IsStoneInRange(aim);
         }
+        case 177:
+            // A building without doors gives no way out: no one is thrown
+            // out by a missing door.
+            return element->mpDoor != nullptr && KRElementActorPC::CheckSequenceElementValidity(element, strict);
         case 133:
             // The cart's hook point comes with the carts; its place until
             // then.

@@ -378,7 +378,8 @@ TEST_F(QuintaroTest, APushFacesAwayFromThePathAndAPathWithoutLengthKeepsHisFacin
 TEST_F(QuintaroTest, ThrowingOutNeedsADoor) {
     TestQuintaro* quintaro = MakeQuintaro({100, 100}, {160});
     Body* villain = MakeBody({120, 100});
-    Order(*quintaro, 177, 270, villain);
+    KRSequenceElement* out = Order(*quintaro, 177, 270, villain);
+    EXPECT_FALSE(quintaro->CheckSequenceElementValidity(out, true));
     const int queued = mpManager->mlstToGo.Count();
     EXPECT_EQ(quintaro->Execute(quintaro->mpRunningElement->mlstOrders[0]), KRexecuteResultFinished);
     EXPECT_EQ(mpManager->mlstToGo.Count(), queued);

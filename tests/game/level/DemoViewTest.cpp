@@ -2262,4 +2262,100 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
 }
 
+// --- Quintaro in Level_02 ---------------------------------------------------------------------------
+
+// Quintaro at the lane's end with two guards knocked out at his feet: he
+// lifts one, then the other onto his shoulders, a quick save and load keeps
+// both there, and he puts them down.
+class QuintaroViewTest : public GuardsFightViewTest {
+protected:
+    static KRElementActorPC* Quintaro() { return Engine().mpQuintaro; }
+    // One command of his launched as the player's click launches it.
+    static KRSequence* Command(uint32_t command, KRElement* target) {
+        auto* element = new KRSequenceElement;
+        element->AsInteraction(1, static_cast<KRcommand>(command), KRElementOf(Quintaro()), target, 0, 0, 0);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        return sequence;
+    }
+};
+
+TEST_F(QuintaroViewTest, HeLiftsTwoKnockedOutGuardsOntoHisShoulders) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    Ticks(3, [] { return false; });
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    const QLGeoPoint2D feet = Feet(quintaro);
+    KRElementActorNPCVillain* first = mGuards[5];
+    KRElementActorNPCVillain* second = mGuards[1];
+    PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
+    PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
+    for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
+    Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+    ASSERT_TRUE(first->LiesAsABody());
+    ASSERT_TRUE(second->LiesAsABody());
+    KRSequence* lift = Command(79, first);
+    Ticks(300, [&] { return lift->IsToBeDeleted(); });
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    ASSERT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_FALSE(quintaro->IsDoubleTransporting());
+    KRSequence* more = Command(79, second);
+    Ticks(300, [&] { return more->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    EXPECT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+    for (KRElementActorNPCVillain* guard : {first, second}) {
+        EXPECT_EQ(guard->GetPosture(), static_cast<uint32_t>(KRpostureCarried)) << guard->mulCharacterID;
+        EXPECT_EQ(guard->mpCarrier, quintaro) << guard->mulCharacterID;
+    }
+    EXPECT_EQ(first->meIdleAnimation, 109u);
+    EXPECT_EQ(second->meIdleAnimation, 110u);
+}
+
+// Relies on the case before: a quick save and load keeps both bodies on
+// his shoulders.
+TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_TRUE(quintaro->IsDoubleTransporting()) << "carrying since the case before";
+    KRElementActorHuman* first = quintaro->GetCarriedBody();
+    const std::string name = "QuintaroQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    EXPECT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+    Ticks(5, [] { return false; });
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+}
+
+// Relies on the cases before: he puts both down, and they lie before him.
+TEST_F(QuintaroViewTest, HePutsBothDown) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_TRUE(quintaro->IsDoubleTransporting()) << "carrying since the cases before";
+    KRElementActorHuman* first = quintaro->GetCarriedBody();
+    KRSequence* drop = Command(80, nullptr);
+    Ticks(300, [&] { return drop->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
+    EXPECT_EQ(quintaro->GetCarriedBody(), nullptr);
+    EXPECT_FALSE(quintaro->IsDoubleTransporting());
+    for (KRElementActorNPCVillain* guard : {mGuards[5], mGuards[1]}) {
+        EXPECT_EQ(guard->mpCarrier, nullptr) << guard->mulCharacterID;
+        EXPECT_TRUE(guard->LiesAsABody()) << guard->mulCharacterID;
+    }
+    EXPECT_EQ(first, mGuards[5]);
+}
+
 }  // namespace
