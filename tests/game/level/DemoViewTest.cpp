@@ -2358,4 +2358,43 @@ TEST_F(QuintaroViewTest, HePutsBothDown) {
     EXPECT_EQ(first, mGuards[5]);
 }
 
+// Relies on the cases before: standing again, he sets a bottle of tequila
+// down before him, a new object in play, and throws a stone at the
+// lookout lying there, a new stone in flight; each from his bag.
+TEST_F(QuintaroViewTest, HeSetsABottleDownAndThrowsAStone) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureStanding)) << "standing since the cases before";
+    auto inPlay = [&engine](uint16_t type) {
+        int count = 0;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* object = dynamic_cast<KRElementObject*>(element);
+                object != nullptr && object->mbInPlay != 0 && object->GetObjectType() == type)
+                ++count;
+        return count;
+    };
+    const int bottles = inPlay(KRElementObject::kTypeBottle), stones = inPlay(15);
+    const uint16_t tequila = quintaro->GetStock(KRpropertyTequila), stock = quintaro->GetStock(KRpropertyStone);
+    ASSERT_GT(tequila, 0);
+    ASSERT_GT(stock, 0);
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(1, static_cast<KRcommand>(127), KRElementOf(quintaro), nullptr, 0, 0, 0);
+    element->mPoint = Feet(quintaro) + QLGeoVector2D(-20.0f, 10.0f);
+    auto* sequence = new KRSequence;
+    element->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(300, [&] { return sequence->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetStock(KRpropertyTequila), tequila - 1);
+    EXPECT_EQ(inPlay(KRElementObject::kTypeBottle), bottles + 1) << "the bottle set down";
+
+    KRSequence* throwing = Command(131, mGuards[5]);
+    bool flying = false;
+    Ticks(300, [&] {
+        flying = flying || inPlay(15) > stones;
+        return throwing->IsToBeDeleted();
+    });
+    EXPECT_EQ(quintaro->GetStock(KRpropertyStone), stock - 1);
+    EXPECT_TRUE(flying) << "a stone in flight";
+}
+
 }  // namespace
