@@ -567,6 +567,18 @@ void KRQuintaro::DropCorpseInstantly() {
 void KRQuintaro::SendCondolationCard(KRSequenceElement* element) {
     // Halting the cart and unhooking him come with the carts.
     if (element->meCommand == 133 && meIdleAnimation == 92) meIdleAnimation = 0;
+    // A lift of a second body cut short leaves the first on the ground
+    // though he still counts it his: it goes back on his shoulders.
+    KRElementActorHuman* first = mpCarriedBody;
+    if (element->meCommand == 79 && first != nullptr && first->mpCarrier == nullptr) {
+        first->SetCarrier(this);
+        first->meIdleAnimation = kFirstBodyIdle;
+        first->CopyPositionMapEtc(this, false);
+        first->mpSprite->ComputeDisplayOrder(mpSprite, false);
+        first->mbRelocate = 0;
+        SetStates(KRpostureCarrying, KRactionStateEmptyHanded);
+        meIdleAnimation = kCarryIdle;
+    }
     KRElementActorPC::SendCondolationCard(element);
 }
 

@@ -417,6 +417,25 @@ TEST_F(QuintaroTest, ASecondBodyPutsTheFirstDownForTheLiftAndHeCarriesBoth) {
     EXPECT_EQ(dead->GetPosture(), KRpostureDead);
 }
 
+// A lift cut short after the first body went down for it puts the first
+// back on his shoulders rather than leave it on the ground as his.
+TEST_F(QuintaroTest, ALiftCutShortPutsTheFirstBodyBackOnHisShoulders) {
+    TestQuintaro* quintaro = MakeQuintaro({100, 100}, {41});
+    Body* first = Shoulders(*quintaro, 1)[0];
+    Body* second = MakeBody({110, 100});
+    KRSequenceElement* lift = Order(*quintaro, 79, 41, second, {110, 100});
+    quintaro->Hourglass();
+    ASSERT_EQ(first->mpCarrier, nullptr);
+    lift->SetState(KRsequenceStateStopped, 1);
+    EXPECT_EQ(first->mpCarrier, quintaro);
+    EXPECT_EQ(first->GetPosture(), KRpostureCarried);
+    EXPECT_EQ(first->meIdleAnimation, 109u);
+    EXPECT_EQ(quintaro->mpCarriedBody, first);
+    EXPECT_EQ(quintaro->mpSecondBody, nullptr);
+    EXPECT_EQ(quintaro->GetPosture(), KRpostureCarrying);
+    EXPECT_EQ(second->mpCarrier, nullptr);
+}
+
 TEST_F(QuintaroTest, ADropLaysTheSecondBodyTurnedNothingAndTheFirstTurnedSix) {
     TestQuintaro* quintaro = MakeQuintaro({100, 100}, {43});
     const std::vector<Body*> bodies = Shoulders(*quintaro, 2);
