@@ -110,13 +110,15 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool lying = GetPosture() == KRpostureLying;
     auto faceFrom = [&sprite](const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
         const QLGeoVector2D way = to - from;
-        if (way.x != 0.0f || way.y != 0.0f) sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
+        if (way.x != 0.0f || way.y != 0.0f)
+            sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
     };
     switch (command) {
         case 29:
             KRElementActorPC::Translate(element, argument);
             for (KRElementActorHuman* body : {mpCarriedBody, mpSecondBody})
-                if (body != nullptr) body->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
+                if (body != nullptr)
+                    body->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
             return;
         case 50: {
             if (mulWeaponStance != kStanceGattling) break;

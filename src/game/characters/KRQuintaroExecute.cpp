@@ -251,7 +251,8 @@ int32_t KRQuintaro::ExecuteCarry(KROrder* order, uint32_t kind) {
         return sprite.PerformAction(nullptr, kCarryIdle, QuintaroMode(10), false);
     }
     sprite.Turn();
-    const int32_t result = sprite.PerformMotion(order, NextLeg(), kCarryIdle, KRmotionMethodWalk, QuintaroMode(0), false);
+    const int32_t result =
+        sprite.PerformMotion(order, NextLeg(), kCarryIdle, KRmotionMethodWalk, QuintaroMode(0), false);
     BodiesFollow(true);
     if (result == KRexecuteResultStarted) SetStates(KRpostureCarrying, KRactionStateActing);
     if (result != KRexecuteResultFinished) return result;
@@ -308,7 +309,8 @@ int32_t KRQuintaro::ExecuteDropIntoBuilding(KROrder* order) {
     KRDoor* door = mpRunningElement != nullptr ? mpRunningElement->mpDoor : nullptr;
     if (order != nullptr && mbNewOrder != 0) {
         if (door != nullptr)
-            sprite.muwDesiredDirection = QuintaroFacing(door->mFirstPoint, door->mMiddlePoint, sprite.muwDesiredDirection);
+            sprite.muwDesiredDirection =
+                QuintaroFacing(door->mFirstPoint, door->mMiddlePoint, sprite.muwDesiredDirection);
         if (!IsRunningElementValid()) return KRexecuteResultFinished;
     }
     const bool turning = sprite.TurnFast();
@@ -460,7 +462,8 @@ int32_t KRQuintaro::ExecuteThrow(KROrder* order) {
         const QLGeoVector3D aim = target != nullptr ? target->mpSprite->mPosition3D : mpRunningElement->mPoint3D;
         const QLGeoVector3D& at = sprite.mPosition3D;
         const QLGeoVector2D way(aim.x - at.x, (aim.y - at.y) * kQuintaroFacingStretch);
-        if (way.x != 0.0f || way.y != 0.0f) sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
+        if (way.x != 0.0f || way.y != 0.0f)
+            sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
     }
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, 124, QuintaroMode(0), false);
@@ -590,7 +593,8 @@ int32_t KRQuintaro::PerformSeekAction(KROrder* order, KROrder* next, uint32_t ki
     sprite.Turn();
     if (posture == KRpostureAtGatling)
         return sprite.PerformMotion(order, NextLeg(), 89, KRmotionMethodWalk, QuintaroMode(0), false);
-    const int32_t result = sprite.PerformMotion(order, NextLeg(), kCarryIdle, KRmotionMethodWalk, QuintaroMode(0), false);
+    const int32_t result =
+        sprite.PerformMotion(order, NextLeg(), kCarryIdle, KRmotionMethodWalk, QuintaroMode(0), false);
     BodiesFollow(false);
     return result;
 }
