@@ -157,6 +157,8 @@ list(APPEND DEMO_CHARACTERS brannock)
 list(APPEND DEMO_CHARACTERS ysolde)
 # Lirae and the animals.
 list(APPEND DEMO_CHARACTERS lirae animals)
+# Quintaro.
+list(APPEND DEMO_CHARACTERS quintaro)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS

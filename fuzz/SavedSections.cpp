@@ -20,6 +20,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/characters/KRLirae.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
@@ -665,6 +666,20 @@ KRLirae* MakeLirae(KREngine& engine, KRFastFindGrid& grid, KRElementObject* barr
     return lirae;
 }
 
+// Quintaro with two bodies on his shoulders, stones and tequila; his
+// player-character layer follows his own.
+KRQuintaro* MakeQuintaro(KREngine& engine, KRFastFindGrid& grid, KRElementActorHuman* first,
+                         KRElementActorHuman* second) {
+    auto* quintaro = new FuzzPlaced<KRQuintaro>;
+    engine.marrayElements.InsertLast(quintaro);
+    quintaro->mpFastFindGrid = &grid;
+    quintaro->mswStoneCount = 6;
+    quintaro->mswBottleCount = 2;
+    quintaro->mpCarriedBody = first;
+    quintaro->mpSecondBody = second;
+    return quintaro;
+}
+
 // A wild animal on alert with two peanuts listed, one of them no element
 // of the level.
 KRElementActorAnimal* MakeAnimal(KREngine& engine, KRFastFindGrid& grid, KRElementObject* peanut) {
@@ -877,6 +892,7 @@ const std::vector<Section>& Sections() {
     static KRElementActorAnimal* animal = MakeAnimal(*engine, *grid, object);
     static KRPatch* patch = MakePatch(*engine);
     static KRYsolde* ysolde = MakeYsolde(*engine, *grid, object);
+    static KRQuintaro* quintaro = MakeQuintaro(*engine, *grid, human, npc);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -1037,6 +1053,16 @@ const std::vector<Section>& Sections() {
          [](QLFile& file) {
              Use(pipeline);
              return ysolde->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
+        // His stone and bottle counts, the two bodies as references (none
+        // when they name nothing fitting; a second without a first, or one
+        // body twice, is refused) and a marker, then the player character's
+        // layer.
+        {"Quintaro",
+         [](QLFile& file) {
+             Use(pipeline);
+             return quintaro->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
     };

@@ -30,6 +30,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/characters/KRLirae.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
@@ -200,6 +201,7 @@ using Tobin = Equipped<KRTobin>;
 using Brannock = Equipped<KRBrannock>;
 using Ysolde = Equipped<KRYsolde>;
 using Lirae = Equipped<KRLirae>;
+using Quintaro = Equipped<KRQuintaro>;
 
 void UseCharacter(KRElementActorPC& character) {
     character.LastMinuteInitialization();
@@ -345,6 +347,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) animal.Think(stimulus);
                 animal.The16thFrame(0);
                 if (!animal.mboxTerritory.IsSomewhere()) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kQuintaro: {
+            // His record is the player character's; he is number 4, with no
+            // body on his shoulders, and letting go of none changes nothing.
+            PrepareEffects();
+            Quintaro quintaro;
+            read = quintaro.LoadStateFromFile(reader);
+            if (read >= 0) {
+                UseCharacter(quintaro);
+                quintaro.DropCorpseInstantly();
+                if (quintaro.MyNumberIs() != 4 || quintaro.mpCarriedBody != nullptr || quintaro.IsDoubleTransporting())
+                    std::abort();
             }
             break;
         }

@@ -235,6 +235,11 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
         {"ysolde", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
                    "character 4 walker walk 100,100 action=0\n"
                    "object 0x1106 walker walk 0,0 inactive quantity=5\nhunk CART\n"},
+        {"quintaro", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                     "character 5 walker walk 100,100 action=0\n"
+                     "object 0x1103 walker walk 0,0 inactive quantity=2\n"
+                     "object 0x110D walker walk 0,0 inactive quantity=6\n"
+                     "object 0x1103 walker walk 140,100 quantity=1\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -701,6 +706,13 @@ int main(int argc, char** argv) {
          {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::CutInSkipped})
         level(("ysolde-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kYsolde,
               LevelWriter::DamagedCharacterRecord(tobin, damage));
+    // Quintaro: standing, lying, and damaged.
+    level("quintaro", LevelRecords::kQuintaro, LevelWriter::CharacterRecord(character(0)));
+    level("quintaro-lying", LevelRecords::kQuintaro, LevelWriter::CharacterRecord(character(7)));
+    for (LevelWriter::CharacterDamage damage :
+         {LevelWriter::CharacterDamage::CutInSprite, LevelWriter::CharacterDamage::LongSkip})
+        level(("quintaro-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kQuintaro,
+              LevelWriter::DamagedCharacterRecord(character(0), damage));
 
     // NPCs: unscripted, named, with a patrol path, and cut.
     for (const char* script : {"", "Guard"}) {

@@ -277,6 +277,9 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
         case 0x1108: std::printf(", Tobin's keg (the powder trail's source)"); break;
         case 0x1110: std::printf(", a bundle of dynamite"); break;
         case 0x1106: std::printf(", Ysolde's cards"); break;
+        // Quintaro's templates are out of play; in play they lie about.
+        case 0x1103: std::printf(hidden != 0 ? ", Quintaro's tequila" : ", a bottle of tequila"); break;
+        case 0x110D: std::printf(hidden != 0 ? ", Quintaro's stones" : ", a stone"); break;
         default: break;
     }
     std::printf("\n");

@@ -1138,6 +1138,235 @@ bool WriteBrannock(const fs::path& folder) {
 }
 
 
+// --- Quintaro -------------------------------------------------------------------
+//
+// The strongman, on the squad's figure made broader: a striped poncho of
+// red wool over a cotton shirt, brown trousers, a straw sombrero with a
+// wide brim, a black moustache. Beyond the standing, walking and running
+// rows he has his own: a body over his shoulders (42 walking with it, its
+// first frame held while he waits), the Gatling gun carried at his hip (89
+// walking with it, 67 and 68 standing), leaning into a cart (92 at its
+// handle, 99 pushing), the stone thrown (124), bottles set down and picked
+// up (86, 87), the gun, a body and a stone taken up (88, 41), bodies put
+// down (43) and a man thrown out of a house (160, its shout on the heave).
+
+constexpr Material kQuintaroPoncho{'C', 'c', 'x'}, kQuintaroStripe{'Y', 'y', 'l'}, kQuintaroShirt{'V', 'v', 'w'},
+    kQuintaroSteel{'M', 'm', 'o'}, kQuintaroBrass{'G', 'g', 'q'}, kQuintaroStone{'R', 'r', 'e'},
+    kQuintaroBodyCoat{'D', 'd', 'f'}, kQuintaroBodyTrousers{'E', 'p', 'F'};
+constexpr const char* kQuintaroPalette =
+    "palette S 0xD48C\npalette s 0xB368\npalette z 0x7A25\n"   // skin, weathered brown
+    "palette H 0xEF0F\npalette h 0xCDEA\npalette j 0x8C66\n"   // sombrero, straw
+    "palette C 0xC163\npalette c 0x9902\npalette x 0x6081\n"   // poncho, red wool
+    "palette Y 0xFE45\npalette y 0xE4E2\npalette l 0x9B20\n"   // the poncho's ochre stripes
+    "palette V 0xF79C\npalette v 0xDED7\npalette w 0x9CD0\n"   // shirt, cotton
+    "palette T 0x82C8\npalette t 0x6A26\npalette u 0x4163\n"   // trousers, brown
+    "palette B 0x4A25\npalette b 0x3183\npalette n 0x2102\n"   // boots
+    "palette A 0x2945\npalette a 0x18C3\npalette i 0x1082\n"   // hair and moustache, black
+    "palette M 0xBDF7\npalette m 0x8C71\npalette o 0x4A49\n"   // the gun's steel
+    "palette G 0xFEA6\npalette g 0xD542\npalette q 0x8B40\n"   // the gun's brass
+    "palette R 0xAD55\npalette r 0x8410\npalette e 0x52AA\n"   // a stone
+    "palette D 0x6D5A\npalette d 0x4C55\npalette f 0x2AEE\n"   // a carried body's coat, dusty blue
+    "palette E 0xA4CC\npalette p 0x83A8\npalette F 0x5264\n"   // a carried body's trousers, buff
+    "palette k 0x1082\n";                                      // outline
+
+// What his hands hold while he is painted.
+enum class QuintaroLoad { kNothing, kBody, kGun, kStone };
+
+// A pose made broad: the shoulders and hands set wider, the chest deeper.
+Pose QuintaroBuild(Pose p) {
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.shoulder[s].r += side * 2.0f;
+        if (!p.lying) p.hand[s].r += side * 1.5f;
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm + 0.5f, kForearm + 0.5f, -1);
+    }
+    return p;
+}
+
+Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = QuintaroLoad::kNothing) {
+    const Pose p = QuintaroBuild(pose);
+    Canvas c(direction);
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.hip[s], p.knee[s], 3.2f, kTrousers);
+        c.Limb(p.knee[s], p.ankle[s], 2.9f, kTrousers);
+        c.Limb(p.ankle[s], p.toe[s], 2.3f, kBoots);
+        c.Limb(p.ankle[s] + Vec{0, 0, 3}, p.ankle[s], 2.7f, kBoots);
+    }
+    // The shirt's sleeves and his big hands.
+    for (int s = 0; s < 2; ++s) {
+        c.Limb(p.shoulder[s], p.elbow[s], 2.8f, kQuintaroShirt);
+        c.Limb(p.elbow[s], p.hand[s], 2.5f, kQuintaroShirt);
+        c.Ball(p.hand[s], 2.3f, kSkin);
+    }
+    // The poncho: a broad body falling from the shoulders to the hips,
+    // its ochre stripes across the chest and near its hem.
+    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
+    for (float side : {-4.2f, 0.0f, 4.2f}) {
+        c.Limb(p.pelvis + Vec{0, side, p.lying ? 0.0f : -2.0f}, p.chest + Vec{0, side * 1.15f, 1.0f}, 5.0f,
+               kQuintaroPoncho);
+    }
+    if (!p.lying) {
+        for (float side : {-1.0f, 1.0f})
+            c.Limb(p.chest + Vec{0, side * 8.0f, 1.5f}, p.chest + Vec{0.3f, side * 6.0f, -4.5f}, 3.2f, kQuintaroPoncho);
+        c.Limb(p.chest + Vec{4.6f, -6.0f, -1.5f}, p.chest + Vec{4.6f, 6.0f, -1.5f}, 1.1f, kQuintaroStripe);
+        c.Limb(p.pelvis + Vec{4.4f, -6.5f, 0.5f}, p.pelvis + Vec{4.4f, 6.5f, 0.5f}, 1.1f, kQuintaroStripe);
+    }
+    switch (load) {
+        case QuintaroLoad::kBody: {
+            // A man across his shoulders: his back and hanging head to one
+            // side, his legs to the other, his arm dangling.
+            const Vec top = p.chest + back * 4.0f + Vec{-0.5f, 0, 0};
+            c.Limb(top + Vec{0, -1.0f, 2.0f}, top + Vec{0, -10.0f, 0.5f}, 3.9f, kQuintaroBodyCoat);
+            c.Ball(top + Vec{0.5f, -13.5f, -2.0f}, 3.2f, kSkin);
+            c.Ball(top + Vec{-0.5f, -14.0f, -1.0f}, 3.0f, kHair);
+            c.Limb(top + Vec{1.5f, -8.5f, -1.0f}, top + Vec{2.5f, -10.5f, -10.0f}, 1.6f, kQuintaroBodyCoat);
+            c.Limb(top + Vec{0, 1.0f, 2.0f}, top + Vec{0, 10.0f, 1.0f}, 2.8f, kQuintaroBodyTrousers);
+            c.Limb(top + Vec{0, 10.0f, 1.0f}, top + Vec{0.5f, 12.5f, -7.0f}, 2.4f, kQuintaroBodyTrousers);
+            c.Limb(top + Vec{0.5f, 12.5f, -7.0f}, top + Vec{2.5f, 13.0f, -8.0f}, 1.9f, kBoots);
+            break;
+        }
+        case QuintaroLoad::kGun: {
+            // The Gatling gun at his hip: the barrels' cluster ahead of him,
+            // the brass housing between his hands, the crank at his right.
+            const Vec grip = Lerp(p.hand[0], p.hand[1], 0.5f);
+            c.Limb(grip + Vec{-2.0f, 0, 0.5f}, grip + Vec{3.0f, 0, 1.0f}, 3.2f, kQuintaroBrass);
+            for (float side : {-1.2f, 1.2f})
+                for (float up : {-1.0f, 1.0f})
+                    c.Limb(grip + Vec{2.0f, side, 1.0f + up}, grip + Vec{17.0f, side * 0.8f, 3.0f + up * 0.8f}, 0.9f,
+                           kQuintaroSteel);
+            c.Disc(grip + Vec{12.0f, 0, 1.5f}, 2.6f, kQuintaroBrass);
+            c.Limb(grip + Vec{0, 3.5f, 1.0f}, grip + Vec{-1.0f, 4.5f, -2.5f}, 0.8f, kQuintaroSteel);
+            break;
+        }
+        case QuintaroLoad::kStone:
+            c.Ball(p.hand[1] + Vec{0.5f, 0, 1.0f}, 2.2f, kQuintaroStone);
+            break;
+        case QuintaroLoad::kNothing:
+            break;
+    }
+    // Head, moustache, hair and the sombrero: a wide straw brim, a tall
+    // crown with its band.
+    const Vec neck = Lerp(p.chest, p.head, 0.45f);
+    c.Limb(p.chest, neck, 2.4f, kSkin);
+    const Vec facing = p.lying ? Vec{0, 0, 0} : Vec{0.7f, 0, 0};
+    c.Ball(p.head + facing, 4.0f, kSkin);
+    c.Ball(p.head + Vec{-1.2f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 4.0f, kHair);
+    if (!p.lying) c.Limb(p.head + Vec{3.4f, -2.0f, -1.6f}, p.head + Vec{3.4f, 2.0f, -1.6f}, 0.9f, kHair);
+    const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.2f} : p.head + Vec{0, 0, 3.4f};
+    c.Disc(crown, 10.5f, kHat);
+    c.Limb(crown, crown + Vec{-0.2f, 0, 1.2f}, 4.0f, kQuintaroStripe);
+    c.Limb(crown + Vec{-0.2f, 0, 1.2f}, crown + Vec{-0.4f, 0, 5.0f}, 3.4f, kHat);
+    return c.Outlined();
+}
+
+// His poses: walking with the gun at his hip, leaning into a cart's
+// handle, the heave that throws a man out, the stone's throw.
+Pose QuintaroGunWalk(int frame) {
+    Pose p = Gait(frame / float(kCycleFrames), 5.5f, 2.0f, 0.0f, 1.0f, 0.5f, 1.5f);
+    p.hand[1] = p.pelvis + Vec{7.0f, 3.0f, 5.0f};
+    p.hand[0] = p.pelvis + Vec{8.0f, -3.0f, 6.5f};
+    for (int s = 0; s < 2; ++s) p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    return p;
+}
+Pose QuintaroPush(int frame) {
+    Pose p = Gait(frame / float(kCycleFrames), 5.0f, 2.0f, 0.0f, 5.0f, 0.4f, 1.5f);
+    for (int s = 0; s < 2; ++s) {
+        p.hand[s] = p.chest + Vec{11.0f, s == 0 ? -5.0f : 5.0f, -3.0f};
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+Pose QuintaroHeave(int frame) {
+    const Vec right[] = {{-2.0f, 7.0f, 20.0f}, {15.0f, 5.0f, 36.0f}, {12.0f, 6.0f, 28.0f}};
+    const Vec left[] = {{-2.0f, -7.0f, 20.0f}, {15.0f, -5.0f, 36.0f}, {12.0f, -6.0f, 28.0f}};
+    return Reaching(right[frame], left[frame], true, frame == 0 ? -1.5f : 3.0f, frame == 0 ? 2.0f : 0.0f);
+}
+
+std::string QuintaroDescription() {
+    std::ostringstream out;
+    out << "# quintaro: painted by sprite_art; hot spot where his feet stand\n" << kQuintaroPalette;
+    auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
+    // Per direction: standing, kneeling, lying, the two cycles, then his own
+    // frames: carrying a body (one standing, eight walking), the gun (one
+    // standing, eight walking), the push (one at the handle, eight
+    // pushing), the throw (3), the pick-up (2) and the heave (3).
+    constexpr int kBase = 3 + 2 * kCycleFrames;
+    constexpr int kCarry = kBase, kGun = kCarry + 1 + kCycleFrames, kPush = kGun + 1 + kCycleFrames,
+                  kThrowing = kPush + 1 + kCycleFrames, kPick = kThrowing + 3, kHeave = kPick + 2,
+                  kPerDirection = kHeave + 3;
+    using L = QuintaroLoad;
+    for (int d = 0; d < 16; ++d) {
+        frame(PaintQuintaro(Standing(), d));
+        frame(PaintQuintaro(Kneeling(), d));
+        frame(PaintQuintaro(Lying(), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Walking(i), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Running(i), d));
+        frame(PaintQuintaro(Carrying(0), d, L::kBody));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Carrying(i), d, L::kBody));
+        frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGun));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroGunWalk(i), d, L::kGun));
+        frame(PaintQuintaro(QuintaroPush(0), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroPush(i), d));
+        for (int i = 0; i < 3; ++i) frame(PaintQuintaro(Throw(i), d, i == 0 ? L::kStone : L::kNothing));
+        for (int i = 0; i < 2; ++i) frame(PaintQuintaro(PickUp(i), d));
+        for (int i = 0; i < 3; ++i) frame(PaintQuintaro(QuintaroHeave(i), d));
+    }
+    auto cycle = [](int first) {
+        std::vector<int> f;
+        for (int i = 0; i < kCycleFrames; ++i) f.push_back(first + 1 + i);
+        return f;
+    };
+    // The heave's middle frame carries his shout (effect 160).
+    constexpr int kShout = 160;
+    struct QuintaroRow {
+        uint16_t animation;
+        std::vector<int> frames;
+        int duration, action, step, soundFrame;
+    };
+    const QuintaroRow own[] = {
+        {42, cycle(kCarry), 1, 0, kWalkStep, -1},
+        {89, cycle(kGun), 1, 0, kWalkStep, -1},
+        {67, {kGun}, 8, 0, 0, -1},
+        {68, {kGun}, 8, 0, 0, -1},
+        {92, {kPush}, 8, 0, 0, -1},
+        {99, cycle(kPush), 1, 0, kWalkStep, -1},
+        {124, {kThrowing, kThrowing + 1, kThrowing + 2}, 3, 1, 0, -1},
+        {44, {kThrowing, kThrowing + 1, kThrowing + 2}, 3, 1, 0, -1},
+        {86, {kPick, kPick + 1, kPick}, 3, 1, 0, -1},
+        {87, {kPick, kPick + 1, kPick}, 3, 1, 0, -1},
+        {88, {kPick, kPick + 1, kGun}, 4, 1, 0, -1},
+        {41, {kPick, kPick + 1, kCarry}, 4, 1, 0, -1},
+        {43, {kCarry, kPick + 1, kPick}, 4, 1, 0, -1},
+        {160, {kHeave, kHeave + 1, kHeave + 2}, 3, 1, 0, 1},
+    };
+    std::vector<uint16_t> painted;
+    for (const QuintaroRow& row : own) painted.push_back(row.animation);
+    out << "profile quintaro hotspot=" << kFeetX << "," << kFeetY << "\n";
+    // One standing frame for his other orders: the whirling blow (82),
+    // climbing (45, 46, 48).
+    static constexpr uint16_t kMoreStanding[] = {45, 46, 48};
+    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    for (const QuintaroRow& row : own)
+        for (int d = 0; d < 16; ++d) {
+            const float angle = d * kPi / 8.0f;
+            out << "row " << row.animation << " action=" << row.action << " special="
+                << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+                << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+            for (size_t i = 0; i < row.frames.size(); ++i) {
+                out << "use " << d * kPerDirection + row.frames[i] << " " << row.duration << " " << row.step;
+                if (static_cast<int>(i) == row.soundFrame) out << " sound=" << kShout;
+                out << "\n";
+            }
+        }
+    return out.str();
+}
+
+bool WriteQuintaro(const fs::path& folder) {
+    std::ofstream out(folder / "quintaro.sprite");
+    out << QuintaroDescription();
+    return static_cast<bool>(out);
+}
+
 // --- the level objects ------------------------------------------------------------
 
 // Three shades of each material (lit, plain, shaded) and an outline.
@@ -1705,6 +1934,19 @@ Rows Knife(float angle, bool flying) {
     return rows;
 }
 
+// Quintaro's stone: a rounded grey stone, lit from the upper left.
+Rows Stone() {
+    Rows rows = Blank(8, 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const float dx = (x + 0.5f - 4.0f) / 4.0f, dy = (y + 0.5f - 3.2f) / 2.8f;
+            if (dx * dx + dy * dy > 1.0f) continue;
+            Put(rows, x, y, Shade(kIron, (dx + dy + 1.4f) / 2.8f));
+        }
+    Outline(rows);
+    return rows;
+}
+
 std::string ObjectsDescription() {
     std::ostringstream out;
     out << "# objects: the level objects, painted by sprite_art; hot spot at each one's foot\n" << kObjectPalette;
@@ -1840,6 +2082,14 @@ std::string ObjectsDescription() {
     gunProfile("gun", Gatling, 20, 22, 16.0f);
     // The gun on its loft, its seat 18 behind its foot.
     gunProfile("loft_gun", LoftGatling, kFeetX, kFeetY, 18.0f);
+    // Quintaro's stone: lying (7, 123) and flying (124) over its shadow.
+    {
+        const Rows stone = Stone();
+        const int rest = frame(stone), shadow = frame(GroundShadow(8, 4));
+        out << "profile stone hotspot=" << stone[0].size() / 2 << "," << stone.size() - 2 << "\n";
+        for (uint16_t animation : {7, 123}) out << "row " << animation << " action=0\nuse " << rest << " 8 0\n";
+        out << "row 124 action=0\nuse " << rest << " 8 0\nuse " << shadow << " 8 0 offset=0,10\n";
+    }
     return out.str();
 }
 
@@ -2781,6 +3031,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteBrannock(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write brannock in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteQuintaro(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write quintaro in %s\n", argv[1]);
         return 1;
     }
     if (!WriteYsolde(folder)) {

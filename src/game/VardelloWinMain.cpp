@@ -9,6 +9,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
@@ -230,6 +231,7 @@ void VardelloRegisterEngineCreators() {
     KRTobin::RegisterCreator();
     KRYsolde::RegisterCreator();
     KRLirae::RegisterCreator();
+    KRQuintaro::RegisterCreator();
     KRElementActorAnimal::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();

@@ -36,6 +36,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/characters/KRLirae.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
@@ -1218,8 +1219,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 12)
-            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae and her animal";
+        ASSERT_EQ(engine.marrayActors.Count(), 13)
+            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
         // Ysolde creeps from the start, with five cards from her template.
         auto* ysolde = dynamic_cast<KRYsolde*>(engine.mpYsolde);
@@ -1227,6 +1228,15 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         EXPECT_EQ(ysolde->mbCreepMode, 1);
         EXPECT_EQ(ysolde->mswCardCount, 5);
         EXPECT_NE(ysolde->mpCardTemplate, nullptr);
+        // Quintaro on the lane with six stones and two bottles from their
+        // templates.
+        auto* quintaro = dynamic_cast<KRQuintaro*>(engine.mpQuintaro);
+        ASSERT_NE(quintaro, nullptr);
+        EXPECT_EQ(quintaro->mswStoneCount, 6);
+        EXPECT_EQ(quintaro->mswBottleCount, 2);
+        EXPECT_NE(quintaro->mpStone, nullptr);
+        EXPECT_NE(quintaro->mpBottle, nullptr);
+        EXPECT_EQ(quintaro->mpSprite->mpSector->mswNumber, 1) << "on the lane";
 
         struct Guard {
             uint32_t profile;
@@ -1375,7 +1385,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 12);
+    ASSERT_EQ(engine.marrayActors.Count(), 13);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1399,7 +1409,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
         }
     ASSERT_NE(gun, nullptr);
     ASSERT_NE(bottle, nullptr);
-    EXPECT_EQ(engine.marrayTemplates.Count(), 4) << "Tobin's dynamite, Ysolde's card, Lirae's lumina and peanut";
+    EXPECT_EQ(engine.marrayTemplates.Count(), 6)
+        << "Tobin's dynamite, Ysolde's card, Lirae's lumina and peanut, Quintaro's bottle and stone";
     EXPECT_EQ(gun->mpSprite->muwMaxWidth, 64) << "the gun painted on its loft";
     EXPECT_EQ(gun->mbInPlay, 1);
     EXPECT_EQ(gun->muwArcStart, 3);
@@ -1523,8 +1534,8 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 12)
-            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae and her animal";
+        ASSERT_EQ(engine.marrayActors.Count(), 13)
+            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
@@ -1616,7 +1627,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 12) << "Pellam, the six guards, Tobin, Brannock, Ysolde, Lirae, her animal";
+        ASSERT_EQ(engine.marrayActors.Count(), 13)
+            << "Pellam, the six guards, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);

@@ -1,12 +1,351 @@
 #include "game/characters/KRQuintaro.h"
 
+#include <cmath>
+#include <string>
+
+#include "engine/QLFile.h"
+#include "engine/QLFileField.h"
+#include "engine/QLRecordReader.h"
+#include "game/IsOneOf.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRProjectileInterface.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/characters/KRBrannock.h"
+#include "game/level/KRElementFactory.h"
+#include "game/level/KRElementObjectInterface.h"
+#include "game/level/KREngine.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoVector2D.h"
+
 namespace {
-constexpr uint16_t kBottleKind = 0x1103;
+
+const char* const kSource = "game/characters/KRQuintaro";
+
+// A knife taken out of a body lies there on its resting row.
+constexpr uint32_t kQuintaroKnifeLying = 123;
+// The gun lying on the ground shows this row.
+constexpr uint32_t kQuintaroGunLying = 7;
+// A shot at the gun aims this much below the clicked point.
+constexpr float kQuintaroGunDrop = 16.0f;
+
+KRElement* CreateQuintaro(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRQuintaro; }
+
+bool QuintaroCommandIsOwn(uint32_t command) {
+    return command == 127 || (command >= 129 && command <= 133) || command == 177;
+}
+
 }  // namespace
+
+uint16_t KRQuintaro::muwThrowOutSound = 0;
+
+KRQuintaro::KRQuintaro() {
+    mulType = KRelementTypeQuintaro;
+    TakeEquipment(kProfileID);
+}
+
+void KRQuintaro::RegisterCreator() { KRElementFactory::Register(kKind, CreateQuintaro); }
+
+QLGeoPoint2D KRQuintaro::DropPoint() const {
+    const KRSprite& sprite = *mpSprite;
+    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
+    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+    // A sprite without the drop row lays the bodies at his feet.
+    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
+    const uint32_t first = sprite.marrayRowOfAnimation[43];
+    const uint32_t row = first + sprite.muwDirection;
+    const uint32_t count = static_cast<uint32_t>(rows.Count());
+    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
+    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
+}
+
+bool KRQuintaro::IsStoneInRange(const QLGeoPoint3D& aim) const {
+    QLGeoPoint3D hand;
+    ComputeHandPoint(hand);
+    return IsometricLengthSquared(QLGeoVector3D(aim.x - hand.x, aim.y - hand.y, aim.z - hand.z)) <=
+           kStoneRangeSquared;
+}
+
+uint16_t KRQuintaro::PushDirection(const QLGeoPoint2D& first, const QLGeoPoint2D& last, uint16_t current) {
+    const QLGeoVector2D way = last - first;
+    // A path without length has no way to face.
+    if (way.x == 0.0f && way.y == 0.0f) return current;
+    return static_cast<uint16_t>((way.GetSector0to15(1.0f) + 8) & 15);
+}
+
+// --- commands ----------------------------------------------------------------------
+
+int KRQuintaro::Instruct(KRSequenceElement* element) {
+    int flag = -1;
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 63: flag = kActionSiesta; break;
+        case 127: flag = kActionTequila; break;
+        case 128: flag = kActionWhirl; break;
+        case 131: flag = kActionStone; break;
+        default: break;
+    }
+    if (RefusedForItsSlot(element, flag, 1)) return 0;
+    return KRElementActorPC::Instruct(element);
+}
+
+KRpriority KRQuintaro::DeterminePriority(KRSequenceElement* element) {
+    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
+    if (QuintaroCommandIsOwn(element->meCommand)) return 8;
+    return KRElementActorPC::DeterminePriority(element);
+}
+
+void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
+    const bool own = argument == KRcommandTranslateOwn;
+    const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        auto* order = new KROrder;
+        order->meKind = kind;
+        if (!keepFirstTick) order->mbFirstTick = 0;
+        element->InsertOrderAsLast(order);
+        return order;
+    };
+    auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
+    KRSprite& sprite = *mpSprite;
+    KRElement* target = element->mpTarget;
+    const bool lying = GetPosture() == KRpostureLying;
+    auto faceFrom = [&sprite](const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
+        const QLGeoVector2D way = to - from;
+        if (way.x != 0.0f || way.y != 0.0f)
+            sprite.muwDesiredDirection = static_cast<uint16_t>(way.GetSector0to15(1.0f) & 15);
+    };
+    switch (command) {
+        case 29:
+            KRElementActorPC::Translate(element, argument);
+            for (KRElementActorHuman* body : {mpCarriedBody, mpSecondBody})
+                if (body != nullptr)
+                    body->mpSprite->muwDesiredDirection = static_cast<uint16_t>(element->mulValue & 15);
+            return;
+        case 50: {
+            if (mulWeaponStance != kStanceGattling) break;
+            if (GetGatlingBullets() < 1) {
+                fail();
+                return;
+            }
+            KROrder* order = append(69);
+            order->mpTarget = target;
+            if (target == nullptr) {
+                element->mPoint.y += kQuintaroGunDrop;
+                QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
+                if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
+                order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + kQuintaroGunDrop);
+            }
+            faceFrom(sprite.mPositionMap, element->mPoint);
+            return;
+        }
+        case 66:
+            append(lying ? 248 : 87);
+            return;
+        case 79: {
+            KROrder* order = append(41);
+            if (target != nullptr) order->mPoint = target->GetMapPoint();
+            // Brannock's knife in the body stays lying where the body was.
+            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
+            if (actor != nullptr && !IsPCType(target->mulType) && (target->mulType & 7) == KRelementTypeHuman &&
+                actor->HasKnifeStuck()) {
+                const KREngine* engine = KREngine::mpEngine;
+                auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
+                if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
+                    knife->CopyPositionMapEtc(target, false);
+                    knife->mbShown = 1;
+                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
+                        object->SetObjectAnimation(kQuintaroKnifeLying);
+                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
+                        projectile->AimKnife(nullptr, 0, 0);
+                }
+                actor->SetKnife(nullptr);
+            }
+            return;
+        }
+        case 80: {
+            QLGeoPoint2D point = DropPoint();
+            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
+            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
+                append(43)->mPoint = point;
+                return;
+            }
+            fail();
+            return;
+        }
+        case 127: {
+            // Without a template there is no bottle to set down.
+            if (mpBottle == nullptr) {
+                fail();
+                return;
+            }
+            append(lying ? 249 : 86)->mPoint = element->mPoint;
+            return;
+        }
+        case 129: {
+            const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(target);
+            const bool down = gun != nullptr && gun->GetObjectAnimation() == kQuintaroGunLying;
+            append(down ? 265 : 88, true)->mpTarget = target;
+            return;
+        }
+        case 130:
+            append(lying ? 256 : 202)->mpTarget = target;
+            return;
+        case 131:
+            // Without a template there is no stone to throw.
+            if (mpStone == nullptr) {
+                fail();
+                return;
+            }
+            append(44)->mpTarget = target;
+            return;
+        case 132:
+            append(lying ? 248 : 87, true)->mpTarget = target;
+            return;
+        case 133:
+            // His facing along the cart's path comes with the carts' paths
+            // (PushDirection); until then he keeps his own.
+            append(92)->mpTarget = target;
+            return;
+        case 177:
+            append(270, true)->mpTarget = target;
+            return;
+        default:
+            break;
+    }
+    KRElementActorPC::Translate(element, argument);
+}
+
+void KRQuintaro::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
+                                    uint16_t& finalAction) {
+    const uint32_t command = element->meCommand;
+    if (IsOneOf(command, {45, 46, 47, 49})) {
+        posture = 0x4119;
+    } else if (IsOneOf(command, {66, 127, 130, 132})) {
+        action = 0x2001;
+        posture = 0x4011;
+    } else if (IsOneOf(command, {129, 131, 133})) {
+        action = 0x2001;
+        posture = 0x4001;
+    } else if (command == 80) {
+        action = 0x2001;
+        posture = 0x4003;
+    } else if (command == 177) {
+        posture = 0x4001;
+    } else {
+        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+    }
+}
+
+bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
+    switch (GetPosture()) {
+        case KRpostureAtGatling:
+            if ((flags & 0x4042) == 0 && (flags & 0x4001) != 0) {
+                Translate(element, static_cast<KRcommand>(62));
+                element->meSubjectPosture = KRpostureStanding;
+            }
+            return true;
+        case KRpostureCarrying:
+            if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
+                // A command that allows carrying keeps a lone body up.
+                if ((flags & 0x4004) != 0 && mpSecondBody == nullptr) return true;
+                Translate(element, static_cast<KRcommand>(80));
+                element->meSubjectPosture = KRpostureStanding;
+                // Going in through a door, the bodies go into the building.
+                const int count = element->mlstOrders.Count();
+                if ((flags & 0x4400) != 0 && count > 0 && element->mlstOrders[count - 1]->meKind == 43)
+                    element->mlstOrders[count - 1]->meKind = 269;
+            }
+            return true;
+        case KRpostureCrouching:
+            if (element->meCommand != 63 && element->meCommand != 64) {
+                Translate(element, static_cast<KRcommand>(64));
+                element->meSubjectPosture = KRpostureStanding;
+            }
+            return true;
+        default:
+            return KRElementActorPC::MakePostureTransition(flags, element);
+    }
+}
+
+bool KRQuintaro::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
+    return KRElementActorPC::MakeActionTransition(flags, element);
+}
+
+bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
+    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    KRElement* target = element->mpTarget;
+    auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
+    const bool active = target != nullptr && target->IsInPlay();
+    switch (static_cast<uint32_t>(element->meCommand)) {
+        case 66:
+        case 130:
+        case 132:
+            return active && reach(target);
+        case 79:
+            return active && IsNotCarried(target) && reach(target);
+        case 80:
+            return mpCarriedBody != nullptr;
+        case 127:
+            return ActionAvailable(kActionTequila) && mswBottleCount >= 1 && mpBottle != nullptr;
+        case 128:
+            return ActionAvailable(kActionWhirl);
+        case 129:
+            return active && mpGattling == nullptr && reach(target);
+        case 131: {
+            if (!ActionAvailable(kActionStone) || mswStoneCount < 1 || mpStone == nullptr) return false;
+            QLGeoPoint3D aim(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z);
+            if (target != nullptr) {
+                if (target->mpSprite->mulPosture == KRpostureDead) return false;
+                const QLGeoVector3D& at = target->mpSprite->mPosition3D;
+                aim = QLGeoPoint3D(at.x, at.y, at.z);
+            }
+            return IsStoneInRange(aim);
+        }
+        case 177:
+            // A building without doors gives no way out: no one is thrown
+            // out by a missing door.
+            return element->mpDoor != nullptr && KRElementActorPC::CheckSequenceElementValidity(element, strict);
+        case 133:
+            // The cart's hook point comes with the carts; its place until
+            // then.
+            return active && target->AsMobile() != nullptr && reach(target);
+        default:
+            return KRElementActorPC::CheckSequenceElementValidity(element, strict);
+    }
+}
+
+// --- saved record ------------------------------------------------------------------
+
+bool KRQuintaro::Serialize(QLFile& file) {
+    if (file.mbRead) {
+        QLRecordReader r(file, "Quintaro " + std::to_string(mulCreationID));
+        if (!r.Read(mswStoneCount) || !r.Read(mswBottleCount)) return false;
+        KRElementActorHuman* first = nullptr;
+        KRElementActorHuman* second = nullptr;
+        uint16_t marker = 0;
+        if (!KREngine::ReadElementPointer(r, first) || !KREngine::ReadElementPointer(r, second) || !r.Read(marker))
+            return false;
+        // A shifted record cannot be read further.
+        if (marker != kRecordMarker) return r.Fail("Read error: File has shifted.");
+        // The second body rides on the first; one body is carried once.
+        if (second != nullptr && (first == nullptr || first == second))
+            return r.Fail("Quintaro's second body is carried without a first or twice.");
+        mpCarriedBody = first;
+        mpSecondBody = second;
+    } else {
+        uint16_t marker = kRecordMarker;
+        if (QLSerializeField(file, mswStoneCount) < 0 || QLSerializeField(file, mswBottleCount) < 0 ||
+            !KREngine::SerializeElementPointer(file, mpCarriedBody) ||
+            !KREngine::SerializeElementPointer(file, mpSecondBody) || QLSerializeField(file, marker) < 0)
+            return file.ReportFailure(kSource, __LINE__);
+    }
+    return KRElementActorPC::Serialize(file);
+}
+
+// --- what the level file links ------------------------------------------------------
 
 void KRQuintaro::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
-    if (kind == kBottleKind) mpBottle = item;
+    if (kind == kBottleKind) mpBottle = KRElementObjectOf(item);
 }
 
 void KRQuintaro::SetItemCount(uint16_t kind, uint16_t count) {
@@ -17,7 +356,7 @@ void KRQuintaro::SetItemCount(uint16_t kind, uint16_t count) {
 // The stones come as his second item.
 void KRQuintaro::SetSecondItem(KRElement* item) {
     KRElementActorPC::SetSecondItem(item);
-    mpStone = item;
+    mpStone = KRElementProjectileOf(item);
 }
 
 void KRQuintaro::SetSecondCount(uint16_t count) {

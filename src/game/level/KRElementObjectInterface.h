@@ -19,6 +19,15 @@ public:
     KRElementObjectInterface& operator=(const KRElementObjectInterface&) = delete;
     virtual ~KRElementObjectInterface() = default;
 
+    // A new level object copied from the template (Quintaro's bottles),
+    // owned by the caller until the engine's list takes it; null without
+    // the maker objects/ registers or when the template is no object.
+    using Copier = KRElement* (*)(KRElement& from, bool active);
+    static inline Copier mpCopier = nullptr;
+    static KRElement* CopyOf(KRElement& from, bool active) {
+        return mpCopier != nullptr ? mpCopier(from, active) : nullptr;
+    }
+
     virtual uint16_t GetObjectType() const = 0;
     virtual uint32_t GetObjectAnimation() const = 0;
     virtual uint16_t GetQuantity() const = 0;

@@ -89,6 +89,14 @@ void KRElementObject::RegisterCreator() {
     KRElementFactory::Register(kPlainKind, CreateObject);
     for (uint16_t kind = kFirstItemKind; kind < kFirstItemKind + std::size(kKindTypes); ++kind)
         if (kind != kNoObjectKind) KRElementFactory::Register(kind, CreateObject);
+    KRElementObjectInterface::mpCopier = [](KRElement& from, bool active) -> KRElement* {
+        const auto* model = dynamic_cast<const KRElementObject*>(&from);
+        if (model == nullptr) return nullptr;
+        auto* copy = new KRElementObject;
+        if (copy->Create(active, *model)) return copy;
+        delete copy;
+        return nullptr;
+    };
 }
 
 void KRElementObject::SetObjectType(uint16_t type) {

@@ -2404,4 +2404,139 @@ TEST_F(RailwayYardViewTest, TheStationHidesPellamBehindIt) {
     EXPECT_LT(behind * 3, open) << "behind the station";
 }
 
+// --- Quintaro in Level_02 ---------------------------------------------------------------------------
+
+// Quintaro at the lane's end with two guards knocked out at his feet: he
+// lifts one, then the other onto his shoulders, a quick save and load keeps
+// both there, and he puts them down.
+class QuintaroViewTest : public GuardsFightViewTest {
+protected:
+    static KRElementActorPC* Quintaro() { return Engine().mpQuintaro; }
+    // One command of his launched as the player's click launches it.
+    static KRSequence* Command(uint32_t command, KRElement* target) {
+        auto* element = new KRSequenceElement;
+        element->AsInteraction(1, static_cast<KRcommand>(command), KRElementOf(Quintaro()), target, 0, 0, 0);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        return sequence;
+    }
+};
+
+TEST_F(QuintaroViewTest, HeLiftsTwoKnockedOutGuardsOntoHisShoulders) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    Ticks(3, [] { return false; });
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    const QLGeoPoint2D feet = Feet(quintaro);
+    KRElementActorNPCVillain* first = mGuards[5];
+    KRElementActorNPCVillain* second = mGuards[1];
+    PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
+    PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
+    for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
+    Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+    ASSERT_TRUE(first->LiesAsABody());
+    ASSERT_TRUE(second->LiesAsABody());
+    KRSequence* lift = Command(79, first);
+    Ticks(300, [&] { return lift->IsToBeDeleted(); });
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    ASSERT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_FALSE(quintaro->IsDoubleTransporting());
+    KRSequence* more = Command(79, second);
+    Ticks(300, [&] { return more->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    EXPECT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+    for (KRElementActorNPCVillain* guard : {first, second}) {
+        EXPECT_EQ(guard->GetPosture(), static_cast<uint32_t>(KRpostureCarried)) << guard->mulCharacterID;
+        EXPECT_EQ(guard->mpCarrier, quintaro) << guard->mulCharacterID;
+    }
+    EXPECT_EQ(first->meIdleAnimation, 109u);
+    EXPECT_EQ(second->meIdleAnimation, 110u);
+}
+
+// Relies on the case before: a quick save and load keeps both bodies on
+// his shoulders.
+TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_TRUE(quintaro->IsDoubleTransporting()) << "carrying since the case before";
+    KRElementActorHuman* first = quintaro->GetCarriedBody();
+    const std::string name = "QuintaroQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
+    EXPECT_EQ(quintaro->GetCarriedBody(), first);
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+    Ticks(5, [] { return false; });
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+}
+
+// Relies on the cases before: he puts both down, and they lie before him.
+TEST_F(QuintaroViewTest, HePutsBothDown) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_TRUE(quintaro->IsDoubleTransporting()) << "carrying since the cases before";
+    KRElementActorHuman* first = quintaro->GetCarriedBody();
+    KRSequence* drop = Command(80, nullptr);
+    Ticks(300, [&] { return drop->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
+    EXPECT_EQ(quintaro->GetCarriedBody(), nullptr);
+    EXPECT_FALSE(quintaro->IsDoubleTransporting());
+    for (KRElementActorNPCVillain* guard : {mGuards[5], mGuards[1]}) {
+        EXPECT_EQ(guard->mpCarrier, nullptr) << guard->mulCharacterID;
+        EXPECT_TRUE(guard->LiesAsABody()) << guard->mulCharacterID;
+    }
+    EXPECT_EQ(first, mGuards[5]);
+}
+
+// Relies on the cases before: standing again, he sets a bottle of tequila
+// down before him, a new object in play, and throws a stone at the
+// lookout lying there, a new stone in flight; each from his bag.
+TEST_F(QuintaroViewTest, HeSetsABottleDownAndThrowsAStone) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureStanding)) << "standing since the cases before";
+    auto inPlay = [&engine](uint16_t type) {
+        int count = 0;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* object = dynamic_cast<KRElementObject*>(element);
+                object != nullptr && object->mbInPlay != 0 && object->GetObjectType() == type)
+                ++count;
+        return count;
+    };
+    const int bottles = inPlay(KRElementObject::kTypeBottle), stones = inPlay(15);
+    const uint16_t tequila = quintaro->GetStock(KRpropertyTequila), stock = quintaro->GetStock(KRpropertyStone);
+    ASSERT_GT(tequila, 0);
+    ASSERT_GT(stock, 0);
+    auto* element = new KRSequenceElement;
+    element->AsInteraction(1, static_cast<KRcommand>(127), KRElementOf(quintaro), nullptr, 0, 0, 0);
+    element->mPoint = Feet(quintaro) + QLGeoVector2D(-20.0f, 10.0f);
+    auto* sequence = new KRSequence;
+    element->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(300, [&] { return sequence->IsToBeDeleted(); });
+    EXPECT_EQ(quintaro->GetStock(KRpropertyTequila), tequila - 1);
+    EXPECT_EQ(inPlay(KRElementObject::kTypeBottle), bottles + 1) << "the bottle set down";
+
+    KRSequence* throwing = Command(131, mGuards[5]);
+    bool flying = false;
+    Ticks(300, [&] {
+        flying = flying || inPlay(15) > stones;
+        return throwing->IsToBeDeleted();
+    });
+    EXPECT_EQ(quintaro->GetStock(KRpropertyStone), stock - 1);
+    EXPECT_TRUE(flying) << "a stone in flight";
+}
+
 }  // namespace

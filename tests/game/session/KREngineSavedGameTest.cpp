@@ -22,6 +22,7 @@
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRYsolde.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRQuintaro.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/level/KREngine.h"
@@ -696,6 +697,52 @@ TEST_F(KREngineSavedGameTest, YsoldeKeepsHerCardsAndCreepingThroughALoad) {
     EXPECT_EQ(ysolde->mbReallyCreeping, 1);
     EXPECT_EQ(ysolde->mbCreepMode, 1);
     EXPECT_EQ(ysolde->mpCardTemplate, card);
+}
+
+// Level_02 with Quintaro carrying two knocked-out guards: the load gives
+// him back both bodies in their places, his stones and his tequila, and
+// his templates stay the level's.
+TEST_F(KREngineSavedGameTest, QuintaroKeepsHisTwoBodiesAndStocksThroughALoad) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    auto* quintaro = dynamic_cast<KRQuintaro*>(KRElementOf(engine.mpQuintaro));
+    ASSERT_NE(quintaro, nullptr);
+    KRElementObject* bottle = quintaro->mpBottle;
+    KRElementProjectile* stone = quintaro->mpStone;
+    ASSERT_NE(bottle, nullptr);
+    ASSERT_NE(stone, nullptr);
+    std::vector<KRElementActorNPCVillain*> guards;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* guard = dynamic_cast<KRElementActorNPCVillain*>(element); guard != nullptr && guards.size() < 2)
+            guards.push_back(guard);
+    ASSERT_EQ(guards.size(), 2u);
+    for (KRElementActorNPCVillain* guard : guards) {
+        guard->SetConcussionOfTheBrain(200, true);
+        guard->SetCarrier(engine.mpQuintaro);
+    }
+    quintaro->mpCarriedBody = guards[0];
+    quintaro->mpSecondBody = guards[1];
+    quintaro->mswStoneCount = 3;
+    quintaro->mswBottleCount = 1;
+    ASSERT_TRUE(engine.Serialize("quintaro", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    const Bytes saved = Section(*quintaro);
+
+    quintaro->mpCarriedBody = nullptr;
+    quintaro->mpSecondBody = nullptr;
+    quintaro->mswStoneCount = 0;
+    quintaro->mswBottleCount = 0;
+    ASSERT_TRUE(engine.Serialize("quintaro", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    const Bytes loaded = Section(*quintaro);
+    ASSERT_GE(loaded.size(), static_cast<size_t>(KRQuintaro::kRecordSize));
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + KRQuintaro::kRecordSize, saved.begin()));
+    EXPECT_EQ(quintaro->mpCarriedBody, guards[0]);
+    EXPECT_EQ(quintaro->mpSecondBody, guards[1]);
+    EXPECT_TRUE(quintaro->IsDoubleTransporting());
+    EXPECT_EQ(quintaro->mswStoneCount, 3);
+    EXPECT_EQ(quintaro->mswBottleCount, 1);
+    EXPECT_EQ(quintaro->mpBottle, bottle);
+    EXPECT_EQ(quintaro->mpStone, stone);
 }
 
 }  // namespace
