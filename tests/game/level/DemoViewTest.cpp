@@ -44,11 +44,13 @@
 #include "game/actors/KROrder.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
+#include "game/characters/KRYsolde.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRElementTarget.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/level/KRElementFactory.h"
@@ -2260,6 +2262,202 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     ASSERT_NE(sector, nullptr);
     EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u)
         << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
+}
+
+// --- Level_02: Ysolde -------------------------------------------------------------------------
+
+// The level loaded afresh, the guards held still but the drunk by the
+// campfire; Ysolde and Pellam set down on the lane apart from the others.
+class YsoldeViewTest : public GuardsFightViewTest {
+protected:
+    static KRYsolde* Ysolde() { return dynamic_cast<KRYsolde*>(KRElementOf(Engine().mpYsolde)); }
+    void HoldTheGuards(const KRElementActorNPCVillain* except = nullptr) {
+        for (KRElementActorNPCVillain* guard : mGuards)
+            if (guard != except) guard->ScriptLockAI(false);
+    }
+    // One pass of the engine's input with the cursor over a map point, the
+    // click bits and the action armed.
+    static void Pass(QLGeoPoint2D at, uint16_t clicks, uint16_t action = KRactionNone, uint16_t* pointer = nullptr) {
+        KREngine& engine = Engine();
+        KRrawInput input;
+        input.muwAction = action;
+        input.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                     (at.y - engine.mpointView.y) * engine.mfZoom);
+        input.muwClicks = clicks;
+        engine.PerformEvaluateInput(input);
+        if (pointer != nullptr) *pointer = static_cast<uint16_t>(input.mwPointer);
+    }
+    static bool Selected(KRElementActorPC* character) { return Engine().mlistSelection.Find(character) >= 0; }
+    // A sequence of one element of the command for the character, aimed at
+    // a ground point or an element.
+    static void Order(KRElementActorPC* character, uint32_t command, QLGeoPoint2D at, KRElement* target = nullptr) {
+        auto* element = new KRSequenceElement;
+        element->AsPhysicsOperation(1, static_cast<KRcommand>(command), KRElementOf(character), at, target, 0, 0, 0,
+                                    0);
+        element->mPoint3D = QLGeoVector3D(at.x, at.y, 0.0f);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+    }
+};
+
+// A right-button box over Ysolde and Pellam takes them out of the whole
+// squad's selection; a left-button box then selects the two of them alone,
+// its rubber band drawn in the frame while the button is held.
+class YsoldeBoxViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeBoxViewTest, ARightBoxDeselectsAndALeftBoxSelectsYsoldeAndPellam) {
+    KREngine& engine = Engine();
+    HoldTheGuards();
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    SetDown(ysolde, QLGeoPoint2D(1760.0f, 1060.0f));
+    SetDown(pellam, QLGeoPoint2D(1790.0f, 1085.0f));
+    Ticks(3, [] { return false; });
+    const QLGeoPoint2D corner(1600.0f, 900.0f);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    engine.mbMultiSelectAllowed = 1;
+    engine.StateSelectActor(1 | 2 | 4 | 8 | 64);
+    ASSERT_TRUE(Selected(ysolde));
+    ASSERT_TRUE(Selected(pellam));
+    ASSERT_TRUE(Selected(engine.mpBrannock));
+
+    const QLGeoPoint2D from(1735.0f, 1035.0f), to(1815.0f, 1100.0f);
+    Pass(from, KRrawInput::kClickRightHeld);
+    Pass(to, KRrawInput::kClickRightHeld);
+    EXPECT_EQ(engine.mbMultiSelectShown, 1) << "the right box shows";
+    Pass(to, 0);
+    EXPECT_FALSE(Selected(ysolde));
+    EXPECT_FALSE(Selected(pellam));
+    EXPECT_TRUE(Selected(engine.mpBrannock)) << "outside the box";
+
+    Pass(from, KRrawInput::kClickLeftHeld);
+    Pass(to, KRrawInput::kClickLeftHeld);
+    ASSERT_EQ(engine.mbMultiSelectShown, 1);
+    EXPECT_TRUE(engine.mlistSelection.IsEmpty()) << "a box past 40 without the modifier starts afresh";
+    // The rubber band in the frame, between the two corners on the screen.
+    engine.Draw(mInput);
+    const std::vector<uint16_t> band = Screen();
+    const QLGeoBoundingBox2D screenBox(from.x - corner.x - 2.0f, from.y - corner.y - 2.0f, to.x - corner.x + 2.0f,
+                                       to.y - corner.y + 2.0f);
+    const auto [inside, outside] = Changed(plain, band, screenBox);
+    EXPECT_GT(inside, 100) << "the band's edges";
+    Pass(to, 0);
+    EXPECT_TRUE(Selected(ysolde));
+    EXPECT_TRUE(Selected(pellam));
+    EXPECT_EQ(engine.mlistSelection.Count(), 2);
+    EXPECT_EQ(engine.mbMultiSelection, 1);
+    engine.mbMultiSelectShown = 0;
+}
+
+// Ysolde walks the gravel path past the drunk dozing by the campfire: she
+// creeps (animation 79) where he would hear her step, and he sleeps on.
+// At the path's end the script gives her mirror back and two more cards.
+class YsoldeCreepViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeCreepViewTest, YsoldeCreepsAlongTheGravelPastTheDozingGuard) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    HoldTheGuards(drunk);
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    ASSERT_EQ(ysolde->mbCreepMode, 1) << "switched on by the level";
+    SetDown(ysolde, QLGeoPoint2D(1005.0f, 510.0f));
+    Ticks(3, [] { return false; });
+    const uint32_t state = drunk->mulAIState;
+    const int16_t cards = ysolde->mswCardCount;
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(8);
+    ASSERT_TRUE(Selected(ysolde));
+    const QLGeoPoint2D end(882.0f, 561.0f);
+    Drawn(end - QLGeoVector2D(160.0f, 150.0f));
+    Pass(end, KRrawInput::kClickLeft);
+    Pass(end, 0);
+    int creeping = 0;
+    Ticks(3000, [&] {
+        if (ysolde->IsReallyCreeping() && ysolde->mpSprite->mulAnimation == 79) ++creeping;
+        return std::hypot(Feet(ysolde).x - end.x, Feet(ysolde).y - end.y) < 6.0f && !ysolde->IsInMotion();
+    });
+    EXPECT_LT(std::hypot(Feet(ysolde).x - end.x, Feet(ysolde).y - end.y), 12.0f)
+        << "at " << Feet(ysolde).x << "," << Feet(ysolde).y;
+    EXPECT_GT(creeping, 10) << "crept past him";
+    EXPECT_EQ(drunk->mulAIState, state) << "he dozes on";
+    EXPECT_EQ(ysolde->mswCardCount, cards + 2) << "the path's end gives two cards";
+    EXPECT_TRUE(ysolde->GetActionFlag(4)) << "and the mirror back";
+}
+
+// With the mirror armed and the cursor on the gate guard, the pointer is
+// the reflecting one (165) and the guard is dazzled; the frame shows the
+// light's blur weights handed to the pointer's drawing.
+class YsoldeMirrorViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeMirrorViewTest, HerMirrorDazzlesTheGateGuard) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards();
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    ysolde->marrayActionAvailable[4] = 1;
+    // Before him, where he looks.
+    const QLGeoPoint2D guard = Feet(gate);
+    SetDown(ysolde, guard + QLGeoVector2D(150.0f, 75.0f));
+    Ticks(3, [] { return false; });
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(8);
+    ASSERT_TRUE(Selected(ysolde));
+    Drawn(guard - QLGeoVector2D(160.0f, 150.0f));
+    // Armed: she raises the mirror.
+    uint16_t pointer = 0;
+    Pass(guard, 0, KRactionMirror, &pointer);
+    Ticks(60, [&] { return ysolde->GetActionState() == 8; });
+    EXPECT_EQ(ysolde->GetActionState(), 8u) << "the mirror raised";
+    const QLGeoPoint2D eyes = guard + QLGeoVector2D(0.0f, -30.0f);
+    for (int frame = 0; frame < 5; ++frame) {
+        Pass(eyes, 0, KRactionMirror, &pointer);
+        Ticks(1, [] { return false; });
+    }
+    EXPECT_EQ(pointer, 165) << "the light falls on him";
+    EXPECT_EQ(engine.muwMousePointer, 165);
+    EXPECT_TRUE(gate->mubMirrorDazzleRequest != 0 || gate->mubDazzleRequest != 0 || gate->GetCommand() == 207 ||
+                gate->GetCommand() == 208)
+        << "dazzled";
+}
+
+// Ysolde throws a card onto the lane, which lands where she aimed, and a
+// click on it sends her to pick it up again.
+class YsoldeCardViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeCardViewTest, YsoldeThrowsACardAndPicksItUp) {
+    KREngine& engine = Engine();
+    HoldTheGuards();
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    SetDown(ysolde, QLGeoPoint2D(1760.0f, 1060.0f));
+    Ticks(3, [] { return false; });
+    const int16_t cards = ysolde->mswCardCount;
+    ASSERT_GT(cards, 0);
+    const QLGeoPoint2D aim(1840.0f, 1100.0f);
+    Order(ysolde, 108, aim);
+    Ticks(300, [&] { return ysolde->mswCardCount != cards; });
+    ASSERT_EQ(ysolde->mswCardCount, cards - 1) << "thrown";
+    KRElementProjectile* card = nullptr;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* projectile = dynamic_cast<KRElementProjectile*>(element);
+            projectile != nullptr && projectile->muwObjectType == KRElementObject::kTypeCard && projectile->mbInPlay)
+            card = projectile;
+    ASSERT_NE(card, nullptr);
+    Ticks(300, [&] { return card->muwFlightCounter == 0; });
+    ASSERT_EQ(card->muwFlightCounter, 0) << "landed";
+    EXPECT_LT(std::hypot(Feet(card).x - aim.x, Feet(card).y - aim.y), 4.0f)
+        << "where she aimed: " << Feet(card).x << "," << Feet(card).y;
+
+    card->MouseClicked(mInput, card->mpSprite->mPositionMap, 0, ysolde);
+    Ticks(1500, [&] { return ysolde->mswCardCount == cards; });
+    EXPECT_EQ(ysolde->mswCardCount, cards) << "picked up again";
 }
 
 }  // namespace
