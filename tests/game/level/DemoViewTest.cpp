@@ -2354,7 +2354,7 @@ TEST_F(YsoldeBoxViewTest, ARightBoxDeselectsAndALeftBoxSelectsYsoldeAndPellam) {
     engine.mbMultiSelectShown = 0;
 }
 
-// Ysolde walks the gravel path past the drunk dozing by the campfire: she
+// Ysolde walks the gravel path past the drunk, dozed off by the campfire: she
 // creeps (animation 79) where he would hear her step, and he sleeps on.
 // At the path's end the script gives her mirror back and two more cards.
 class YsoldeCreepViewTest : public YsoldeViewTest {};
@@ -2370,6 +2370,9 @@ TEST_F(YsoldeCreepViewTest, YsoldeCreepsAlongTheGravelPastTheDozingGuard) {
     // Just off the path's near end, to step onto it.
     SetDown(ysolde, QLGeoPoint2D(1036.0f, 514.0f));
     Ticks(3, [] { return false; });
+    // He has dozed off by the fire.
+    drunk->mslInitialAction = 84;
+    drunk->InitState();
     const uint32_t state = drunk->mulAIState;
     const int16_t cards = ysolde->mswCardCount;
     engine.StateSelectActor(0);
@@ -2611,6 +2614,7 @@ TEST_F(AnimalsKegViewTest, TheKegsFuseSendsTheFlockFleeingAndASaveMidFlightKeeps
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
     std::filesystem::remove(name);
+    std::filesystem::remove("animalsquicksave");
     const std::vector<Kept> loaded = keep();
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
