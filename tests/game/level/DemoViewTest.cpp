@@ -2271,13 +2271,9 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
 
 // The level loaded afresh, the guards held still but the drunk by the
 // campfire; Ysolde and Pellam set down on the lane apart from the others.
-class YsoldeViewTest : public GuardsFightViewTest {
+class YsoldeViewTest : public BrannockViewTest {
 protected:
     static KRYsolde* Ysolde() { return dynamic_cast<KRYsolde*>(KRElementOf(Engine().mpYsolde)); }
-    void HoldTheGuards(const KRElementActorNPCVillain* except = nullptr) {
-        for (KRElementActorNPCVillain* guard : mGuards)
-            if (guard != except) guard->ScriptLockAI(false);
-    }
     // One pass of the engine's input with the cursor over a map point, the
     // click bits and the action armed.
     static void Pass(QLGeoPoint2D at, uint16_t clicks, uint16_t action = KRactionNone, uint16_t* pointer = nullptr) {
