@@ -2484,7 +2484,8 @@ protected:
     static std::vector<KRElementActorAnimal*> Animals(uint32_t species) {
         std::vector<KRElementActorAnimal*> found;
         for (KRElementActor* actor : Engine().marrayActors)
-            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor); animal != nullptr && animal->mulSpecies == species)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor);
+                animal != nullptr && animal->mulSpecies == species)
                 found.push_back(animal);
         return found;
     }
