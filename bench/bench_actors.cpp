@@ -7,7 +7,8 @@
 // ShowSelection, at zoom 0.5, 1 and 2. And a scatter firearm's trigger pull
 // and one bullet's victim search among 1,000 elements, 100 of them humans,
 // each beside the 40 ms tick. And on a night level 200 people's shadow
-// zones and repulsive points, asked once each a tick.
+// zones and repulsive points, asked once each a tick. And 200 animals'
+// tick, with their staggered tests of the people around, beside it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "ActorWalkLevel.h"
+#include "BenchEngineTick.h"
 #include "FileBytes.h"
 #include "ShellStart.h"
 #include "LevelDescription.h"
@@ -29,6 +31,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -632,5 +635,80 @@ void BM_SixSelectedCharactersDrawn(benchmark::State& state) {
     manager.DeleteSurface(1);
 }
 BENCHMARK(BM_SixSelectedCharactersDrawn)->DenseRange(0, 2)->ArgName("zoom")->Unit(benchmark::kMicrosecond);
+
+// --- the animals ---------------------------------------------------------------------
+//
+// Two hundred animals of the six wild species (the level kinds 0x0210 to
+// 0x0215) spread over BM_EngineTick's 1,000 elements, twenty of them with
+// a character standing in their startle and restless boxes. Every animal
+// runs its tests of the people around on the sixteenth tick of its own
+// phase (spread by register number), so a sixteenth of them test on each
+// tick. ms_per_tick is the whole tick, animals_ms the animals' part over
+// the plain tick of the same run (reference_ms, BM_EngineTick's elements),
+// share that part of the 40 ms tick (goal: at most 0.02), all in
+// processor time.
+class AnimalBenchCharacter : public TickActor {
+public:
+    AnimalBenchCharacter() : TickActor(false) { mulType = KRelementTypePC; }
+};
+
+void BM_TwoHundredAnimalsTick(benchmark::State& state) {
+    constexpr int kAnimals = 200;
+    constexpr int kCharacters = 20;
+    constexpr double kTickMilliseconds = 40.0;
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    int64_t uneasy = 0;
+    uint32_t* const savedCounter = KRElementActorAnimal::mpUniversalFrameCounter;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        KRElementActorAnimal::muwRegisterNumberCounter = 0;
+        KRElementActorAnimal::mpUniversalFrameCounter = &engine.mulTick;
+        std::vector<KRElementActorAnimal*> animals;
+        for (int i = 0; i < kAnimals; ++i) {
+            auto* animal = new KRElementActorAnimal(static_cast<uint32_t>(1 + i % 6));
+            KRSprite& sprite = *animal->mpSprite;
+            for (uint32_t animation : {0u, 3u, 5u, 133u}) AddStandingRows(sprite, animation);
+            sprite.mMoveBox = QLGeoBoundingBox2D(-3, -3, 3, 3);
+            const QLGeoPoint2D at(static_cast<float>(150 + (i % 20) * 190), static_cast<float>(150 + (i / 20) * 280));
+            sprite.SetPositionMap(at);
+            sprite.ComputePositionAll();
+            sprite.mfDisplayOrder = at.y;
+            engine.marrayElements.InsertLast(animal);
+            animal->InitAnimal();
+            animal->ThisIsYourNewHome();
+            animals.push_back(animal);
+        }
+        // A character beside every tenth animal.
+        for (int i = 0; i < kCharacters; ++i) {
+            auto* character = new AnimalBenchCharacter;
+            const QLGeoPoint2D at = animals[static_cast<size_t>(i * 10)]->GetMapPoint() + QLGeoVector2D(12.0f, 4.0f);
+            character->mpSprite->SetPositionMap(at);
+            character->mpSprite->ComputePositionAll();
+            character->mpSprite->mfDisplayOrder = at.y;
+            engine.marrayElements.InsertLast(character);
+        }
+        std::srand(7);
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (KRElementActorAnimal* animal : animals) uneasy += animal->mulMood != 0 ? 1 : 0;
+        state.SetItemsProcessed(state.iterations() * kAnimals);
+        KRElementActorAnimal::mpUniversalFrameCounter = savedCounter;
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    const double perTick = ticked / n;
+    state.counters["ms_per_tick"] = perTick;
+    state.counters["reference_ms"] = plain;
+    state.counters["animals_ms"] = perTick - plain;
+    state.counters["share"] = (perTick - plain) / kTickMilliseconds;
+    // Animals not calm at the end: the tests found the characters.
+    state.counters["uneasy"] = static_cast<double>(uneasy);
+}
+BENCHMARK(BM_TwoHundredAnimalsTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -240,6 +240,17 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                      "object 0x1103 walker walk 0,0 inactive quantity=2\n"
                      "object 0x110D walker walk 0,0 inactive quantity=6\n"
                      "object 0x1103 walker walk 140,100 quantity=1\nhunk CART\n"},
+        {"lirae", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                  "character 6 walker walk 100,100 action=0\nanimal 7 walker walk 90,95 box=0,0,8,4 altbox=0,0,8,4\n"
+                  "object 0x110A walker walk 0,0 inactive quantity=3\n"
+                  "object 0x110E walker walk 0,0 inactive quantity=5\nhunk CART\n"},
+        {"animals", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                    "animal 0x0210 walker walk 100,100 direction=4 box=0,0,8,4 altbox=0,0,8,4\n"
+                    "animal 0x0211 walker walk 140,100 box=0,0,8,4 altbox=0,0,8,4\n"
+                    "animal 0x0212 walker walk 180,100 box=0,0,8,4 altbox=0,0,8,4\n"
+                    "animal 0x0213 walker walk 220,100 box=0,0,8,4 altbox=0,0,8,4\n"
+                    "animal 0x0214 walker walk 260,100 box=0,0,8,4 altbox=0,0,8,4\n"
+                    "animal 0x0215 walker walk 300,100 box=0,0,8,4 altbox=0,0,8,4\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;

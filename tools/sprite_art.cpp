@@ -635,6 +635,29 @@ Rows PaintBeast(Beast beast, int direction, int pose, float phase) {
     return c.Outlined();
 }
 
+// The effect bank's cries (tools/demo/sounds.txt).
+constexpr uint16_t kBirdCrySound = 1601;
+constexpr uint16_t kHareCrySound = 1602;
+constexpr uint16_t kCompanionChatterSound = 1603;
+
+// Rows whose cycle of `frames` repeats `cycles` times, the first frame
+// carrying the cry: the sprite plays a frame's sound as the frame comes.
+void AnimalCryRows(std::ostringstream& out, int perDirection, int base, uint16_t animation, int firstFrame, int frames,
+                   int cycles, int duration, int step, uint16_t sound) {
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row " << animation << " action=0 special="
+            << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        for (int c = 0; c < cycles; ++c)
+            for (int i = 0; i < frames; ++i) {
+                out << "use " << base + d * perDirection + firstFrame + i << " " << duration << " " << step;
+                if (c == 0 && i == 0) out << " sound=" << sound;
+                out << "\n";
+            }
+    }
+}
+
 std::string AnimalsDescription() {
     std::ostringstream out;
     out << "# animals: painted by sprite_art; hot spot where each one stands\n" << kPersonPalette
@@ -664,15 +687,25 @@ std::string AnimalsDescription() {
         };
         rows(0, 0, 1, 8, 0);
         rows(3, 1, kBeastCycle, 2, 1);
-        rows(5, 1 + kBeastCycle, kBeastCycle, 1, 4);
+        // The wild ones cry as they bolt, once every three strides; the
+        // companion runs quietly.
+        if (beast == Beast::Companion)
+            rows(5, 1 + kBeastCycle, kBeastCycle, 1, 4);
+        else
+            AnimalCryRows(out, kPerDirection, base, 5, 1 + kBeastCycle, kBeastCycle, 3, 1, 4,
+                          beast == Beast::Bird ? kBirdCrySound : kHareCrySound);
         // The companion's dance (74), eating a peanut (93) and its act
         // before a person (132), the dance and the cry in turn.
         rows(74, 1 + 2 * kBeastCycle, 1, 10, 0);
         rows(93, 2 + 2 * kBeastCycle, 1, 12, 0);
-        rows(132, 1 + 2 * kBeastCycle, 1, 16, 0);
+        // It chatters at the person it distracts.
+        AnimalCryRows(out, kPerDirection, base, 132, 1 + 2 * kBeastCycle, 1, 1, 16, 0, kCompanionChatterSound);
         rows(133, 1, kBeastCycle, 3, 1);
         // A cry (the wild ones' restless call).
-        rows(1, 3 + 2 * kBeastCycle, 1, 8, 0);
+        const uint16_t cry = beast == Beast::Bird   ? kBirdCrySound
+                             : beast == Beast::Hare ? kHareCrySound
+                                                    : kCompanionChatterSound;
+        AnimalCryRows(out, kPerDirection, base, 1, 3 + 2 * kBeastCycle, 1, 1, 8, 0, cry);
     }
     return out.str();
 }

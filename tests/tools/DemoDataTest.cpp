@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <set>
 #include <memory>
 #include <string>
@@ -1863,6 +1864,55 @@ TEST_F(DemoDataTest, TheVehiclesRollAndStandInEveryDirection) {
     QLRecordReader reader(bytes.data(), bytes.size(), "smoke", "effect");
     KRElementFX puff;
     EXPECT_EQ(puff.LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+}
+
+// The wild animals cry as they bolt and Lirae's companion chatters at the
+// person it plays before: the first frame of those rows carries a sound
+// that the levels' effect list loads from the effect bank.
+TEST_F(DemoDataTest, TheAnimalsCriesAreEffectsTheLevelsLoad) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
+    gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+    VardelloRegisterEngineCreators();
+    {
+        soundtest::Mixer mixer;
+        ASSERT_TRUE(mixer.IsOpen());
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile("Level_01")) << testing::PrintToString(mLog.Lines());
+        std::map<uint32_t, std::set<uint16_t>> cries;
+        for (KRElementActor* actor : engine.marrayActors) {
+            auto* animal = dynamic_cast<KRElementActorAnimal*>(actor);
+            if (animal == nullptr) continue;
+            const KRSprite& sprite = *animal->mpSprite;
+            const uint16_t first = sprite.marrayRowOfAnimation[5];
+            ASSERT_NE(first, KRSprite::kNoRow);
+            for (uint16_t d = 0; d < 16; ++d) {
+                const KRspriteScript& row = *sprite.GetRows()[first + d];
+                for (int frame = 0; frame < row.GetFrameCount(); ++frame)
+                    if (row.marraySoundIDs[frame] != 0) cries[animal->mulSpecies].insert(row.marraySoundIDs[frame]);
+            }
+        }
+        ASSERT_EQ(cries.size(), 2u) << "the birds and the ground animals";
+        for (const auto& [species, sounds] : cries) {
+            EXPECT_EQ(sounds.size(), 1u) << "species " << species << ": one cry";
+            for (uint16_t id : sounds) {
+                EXPECT_EQ(sound.mCache.mmapFXGroups.count(id), 1u) << "species " << species << ", sound " << id;
+                KRSoundCacheEntry* entry = sound.mCache.GetFXSample(id, KRmaterialDefault);
+                ASSERT_NE(entry, nullptr) << id;
+                EXPECT_TRUE(entry->LoadSample(false, 1)) << entry->mstrFileName;
+            }
+        }
+    }
+    KRManagerFactory::UnregisterAll();
+    KRElementFactory::Unregister(0x1001);
+    KRElementFactory::Unregister(0x0002);
+    gGlobalOptions = saved;
+    QLFile::CloseAllArchives();
 }
 
 }  // namespace

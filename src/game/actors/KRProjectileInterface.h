@@ -39,6 +39,9 @@ public:
     virtual QLGeoVector3D ComputeInitialThrowVelocity(const QLGeoVector3D& displacement, float arcHeight,
                                                      float gravityFactor, KRElementActor* leader) const = 0;
     virtual void ComputeTrajectory(const QLGeoPoint3D& start, const QLGeoVector3D& velocity) = 0;
+    // Makes the computed path end exactly on the point, so that the thing
+    // lands where it was aimed; a path without points stays empty.
+    virtual void SetTrajectoryEnd(const QLGeoPoint3D& point) = 0;
     // Where it was thrown from.
     virtual void SetLaunchPosition(const QLGeoPoint2D& point, KRSector* sector, uint16_t layer) = 0;
     // A balloon's floating height and drift per tick.

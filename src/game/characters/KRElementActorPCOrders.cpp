@@ -3,6 +3,8 @@
 // roll, kneeling, reloading, lying down) become, how its own orders play
 // tick by tick, and its tick. Everything else goes to the human. The
 // horses' commands, the Gatling gun's and the menace come with them.
+#include <cmath>
+
 #include "game/IsOneOf.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"

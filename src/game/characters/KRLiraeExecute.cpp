@@ -203,6 +203,7 @@ void KRLirae::ThrowPeanuts(const QLGeoPoint3D& target) {
     }
     peanut->ComputeTrajectory(start, peanut->ComputeInitialThrowVelocity(d, kLiraePeanutArc, kLiraePeanutGravity,
                                                                          nullptr));
+    peanut->SetTrajectoryEnd(target);
     element->mpSprite->mlDisplayOrderBias = mpSprite->mlDisplayOrderBias;
     element->Hourglass();
     --muwPeanuts;

@@ -298,6 +298,7 @@ void KRYsolde::ThrowCard(const QLGeoPoint3D& target) {
         HeroSpeaking(kYsoldeRemarkNoWay, 0, 255);
         return;
     }
+    card->SetTrajectoryEnd(target);
     element->Hourglass();
     --mswCardCount;
     card->SetLaunchPosition(mpSprite->mPositionMap, mpSprite->mpSector, mpSprite->muwLevel);

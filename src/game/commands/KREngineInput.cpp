@@ -12,6 +12,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/KRaction.h"
 #include "game/level/KRskillRoute.h"
 #include "game/npc/KRArtificialIntelligence.h"
@@ -379,9 +380,24 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionTurnHit:
         case KRactionWhistle: muwMousePointer = kPointerSkill; break;
         case KRactionMirror: muwMousePointer = static_cast<uint16_t>(ReflectMirror(input, point)); break;
-        default:
-            // Lirae's animal chooses with its skill.
+        case KRactionSorrel: {
+            // With her animal at her side: something it may go for, and the
+            // minimap marks the spot.
+            KRMinimap* minimap = KRMinimap::mpMinimap;
+            const bool with = mpLirae != nullptr && mpLirae->mbHasAnimal != 0 && mpLirae->mpAnimal != nullptr;
+            const bool valid = with && FindFocusable(point, FirstSelected(), KRfocusMonkey) != nullptr;
+            choose(valid);
+            if (minimap == nullptr) break;
+            if (valid) {
+                if (minimap->mbTargetMark == 0 || minimap->mTargetPoint != point) minimap->mbTargetChanged = 1;
+                minimap->mTargetPoint = point;
+                minimap->mbTargetMark = 1;
+            } else {
+                minimap->mbTargetMark = 0;
+            }
             break;
+        }
+        default: break;
     }
 }
 

@@ -7,8 +7,7 @@
 // Tobin alone meets his gunpowder trail here: pointer 132 over a mark,
 // the trail's clicks, and while he lays it his powder walk and its stop.
 //
-// Not here yet, each joining with its class: the horse-jump preview, Lirae's
-// animal (its leave handler on a right click), patch sectors (their
+// Not here yet, each joining with its class: the horse-jump preview, patch sectors (their
 // element as move target), the debug strike of the view mode, and the
 // skill modes with the box selection, which the evaluation dispatches.
 #include <algorithm>
@@ -65,6 +64,8 @@ constexpr uint32_t kWalk = 3;
 constexpr uint32_t kRun = 5;
 constexpr uint32_t kQuickAnimation = 185;
 constexpr uint8_t kPriorityStop = 8;
+// Lirae's idle while her animal is away.
+constexpr uint32_t kLiraeWaitingForAnimal = 1;
 
 // Click bits.
 
@@ -374,7 +375,7 @@ bool KREngine::ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoP
     return true;
 }
 
-bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D&) {
+bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2D& point) {
     if (input.mubRecording) {
         input.mubRecording = 0;
         if ((input.muwClicks & KRrawInput::kClickLeftDouble) == 0)
@@ -383,8 +384,12 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
                     character->DisableAllActions();
         return true;
     }
-    // Tobin alone stops laying his trail and turns his back to it. (A
-    // single Lirae sending her animal comes with her skill.)
+    // Lirae alone, her animal out on an errand, calls it back.
+    if (mlistSelection.Count() == 1 && mlistSelection[0] == mpLirae && Running(mpLirae) == kLiraeWaitingForAnimal) {
+        ManageInputUnActionSorrel(input, point);
+        return true;
+    }
+    // Tobin alone stops laying his trail and turns his back to it.
     if (KRTobin* tobin = TobinAlone(); tobin != nullptr && tobin->mubLayingPowder != 0) {
         tobin->Stop(kPriorityStop, false);
         tobin->mubLayingPowder = 0;

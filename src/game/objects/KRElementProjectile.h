@@ -98,6 +98,9 @@ public:
     // Its flight path from `start` with that velocity, with the landing
     // layer and sector of the sprite and whether it lands in water.
     void ComputeTrajectory(const QLGeoPoint3D& start, const QLGeoVector3D& velocity) override;
+    void SetTrajectoryEnd(const QLGeoPoint3D& point) override {
+        if (!mlistTrajectory.IsEmpty()) mlistTrajectory[mlistTrajectory.Count() - 1]->mPoint = point;
+    }
     void SetLaunchPosition(const QLGeoPoint2D& point, KRSector* sector, uint16_t layer) override {
         mpointOrigin = point;
         mpOriginSector = sector;

@@ -48,7 +48,13 @@ public:
         gLiraeLaunches.back() = {arc, gravity};
         return QLGeoVector3D(1, 2, 3);
     }
-    void ComputeTrajectory(const QLGeoPoint3D&, const QLGeoVector3D&) override {}
+    // One point short of any aim.
+    void ComputeTrajectory(const QLGeoPoint3D& start, const QLGeoVector3D&) override {
+        auto* point = new KRpointTrajectory;
+        point->mPoint = QLGeoPoint3D(start.x + 1, start.y, start.z);
+        point->muwTicks = 4;
+        mlistTrajectory.InsertLast(point);
+    }
 };
 
 class LiraeTest : public MotionFixture {
@@ -232,7 +238,13 @@ TEST_F(LiraeTest, APeanutGoesToHerAnimalButNotOntoAMovingLift) {
     EXPECT_FLOAT_EQ(gLiraeLaunches[0].arc, 10.0f);
     EXPECT_FLOAT_EQ(gLiraeLaunches[0].gravity, 0.2f);
     EXPECT_EQ(lirae->muwPeanuts, 4);
-    EXPECT_EQ(animal->mlistPeanuts.Count(), 1);
+    ASSERT_EQ(animal->mlistPeanuts.Count(), 1);
+    // It lands where she aimed.
+    auto* peanut = dynamic_cast<KRElementProjectile*>(animal->mlistPeanuts[0]);
+    ASSERT_NE(peanut, nullptr);
+    ASSERT_EQ(peanut->mlistTrajectory.Count(), 1);
+    EXPECT_EQ(peanut->mlistTrajectory[0]->mPoint.x, hand.x + 40);
+    EXPECT_EQ(peanut->mlistTrajectory[0]->mPoint.y, hand.y);
 
     // A lift under way: nothing thrown, nothing spent, a remark.
     KRSectorLift lift;

@@ -62,7 +62,16 @@ public:
     QLGeoVector3D ComputeInitialThrowVelocity(const QLGeoVector3D&, float, float, KRElementActor*) const override {
         return QLGeoVector3D(1, 2, 3);
     }
-    void ComputeTrajectory(const QLGeoPoint3D&, const QLGeoVector3D&) override { mpSprite->mpSector = gYsoldeCardLands; }
+    // A path of two points that stops short of any aim.
+    void ComputeTrajectory(const QLGeoPoint3D& start, const QLGeoVector3D&) override {
+        mpSprite->mpSector = gYsoldeCardLands;
+        for (float step : {10.0f, 20.0f}) {
+            auto* point = new KRpointTrajectory;
+            point->mPoint = QLGeoPoint3D(start.x + step, start.y, start.z);
+            point->muwTicks = 4;
+            mlistTrajectory.InsertLast(point);
+        }
+    }
 };
 
 class YsoldeOrders : public MotionFixture {
@@ -335,6 +344,23 @@ TEST_F(YsoldeOrders, ACardIntoALiftOfAnotherKindIsCancelledWithARemark) {
     ysolde->mpCardTemplate = nullptr;
     ysolde->ThrowCard(QLGeoPoint3D(150, 100, 0));
     EXPECT_EQ(ysolde->mswCardCount, 4);
+}
+
+TEST_F(YsoldeOrders, AThrownCardLandsExactlyWhereItWasAimed) {
+    TestYsolde* ysolde = MakeYsolde({100, 100}, {});
+    ysolde->mpCardTemplate = MakeObject({0, 0}, 6, 5);
+    ysolde->mswCardCount = 5;
+    const QLGeoPoint3D aim(173.5f, 101.25f, 0.0f);
+    ysolde->ThrowCard(aim);
+    ASSERT_EQ(ysolde->mswCardCount, 4);
+    auto* card = dynamic_cast<KRElementProjectile*>(mpEngine->marrayElements[mpEngine->marrayElements.Count() - 1]);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->mlistTrajectory.Count(), 2);
+    const QLGeoPoint3D& end = card->mlistTrajectory[1]->mPoint;
+    EXPECT_EQ(end.x, aim.x);
+    EXPECT_EQ(end.y, aim.y);
+    EXPECT_EQ(end.z, aim.z);
+    EXPECT_NE(card->mlistTrajectory[0]->mPoint.x, aim.x) << "the flight before the landing keeps its arc";
 }
 
 TEST_F(YsoldeOrders, WithCreepModeAWalkPastAListenerInABuildingNeverCreepsButASeekDoes) {

@@ -11,11 +11,13 @@
 #include "TwoLayerGridLevel.h"
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
+#include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
@@ -474,6 +476,33 @@ TEST_F(KREngineInputMouseTest, AClickOnSomethingToUseClearsTheActionAndClicksFor
     EXPECT_TRUE(mEngine.ManageInputProcessLeftDoubleClick(mInput, {200, 200}));
     EXPECT_EQ(used->mClickers.size(), 3u);
     EXPECT_EQ(used->mClickers.back(), pellam);
+}
+
+// Lirae alone, waiting for her animal out on an errand, calls it back: the
+// animal stops and turns home, and she stays selected. Waiting for
+// nothing, the click deselects her as anybody.
+TEST_F(KREngineInputMouseTest, ARightClickOnLiraeWaitingForHerAnimalCallsItBack) {
+    auto* lirae = Add<KRLirae>({100, 50});
+    mEngine.mpLirae = lirae;
+    auto* animal = new KRElementActorAnimal(KRElementActorAnimal::kCompanion);
+    mEngine.marrayElements.InsertLast(animal);
+    animal->mpSprite->SetPositionMap(QLGeoPoint2D(300, 50));
+    animal->mpSprite->ComputePositionAll();
+    lirae->SetAnimal(animal);
+    lirae->mbHasAnimal = 0;
+    animal->mbInPlay = 1;
+    lirae->mpSprite->mulAnimation = 1;
+    Select({lirae});
+    mInput.muwClicks = 0x02;
+    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {10, 10}));
+    EXPECT_EQ(Selection(), std::vector<KRElementActorPC*>{lirae});
+    EXPECT_EQ(animal->mbFleeing, 1) << "called home";
+
+    animal->mbFleeing = 0;
+    lirae->mpSprite->mulAnimation = 0;
+    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {10, 10}));
+    EXPECT_TRUE(Selection().empty());
+    EXPECT_EQ(animal->mbFleeing, 0);
 }
 
 TEST_F(KREngineInputMouseTest, ARightClickStopsWhoMovesElseDeselectsEverybody) {

@@ -2,7 +2,8 @@
 // double click by time and distance, the locked user, the squad's health
 // and heat in the record, the watch's duration pointers, the throwing
 // knife's gauge and its colour, the keg's patch under the cursor, what
-// changing the skill mode stops, and the skills' right-click cancels.
+// changing the skill mode stops, the skills' right-click cancels, and
+// Lirae's animal's pointer with the minimap's mark.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,13 +12,17 @@
 #include "LogCapture.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
+#include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/KRaction.h"
 #include "game/objects/KRFirearm.h"
 #include "game/sprite/KRSprite.h"
@@ -357,6 +362,46 @@ TEST_F(KREngineInputTest, TheKegGoesOnAnOpenPatchUnderTheCursorAndNeverOffTheMap
         EXPECT_EQ(mEngine.muwMousePointer, c.pointer) << c.x << ", " << c.y;
     }
     mEngine.mpFastFindGrid = &mGrid;
+}
+
+// With her animal at her side, something it may go for under the cursor
+// gives pointer 168 and the minimap's mark there, flagged changed when the
+// point moved; nothing to go for, or the animal away, gives 169 and hides
+// the mark.
+TEST_F(KREngineInputTest, LiraesAnimalPointsAtWhatItMayGoForAndTheMinimapMarksIt) {
+    KRMinimap minimap;
+    auto* lirae = Add(new Character<KRLirae>);
+    mEngine.mpLirae = lirae;
+    mEngine.mlistSelection.InsertLast(lirae);
+    auto* animal = Add(new KRElementActorAnimal(KRElementActorAnimal::kCompanion));
+    lirae->SetAnimal(animal);
+    auto* guard = Add(new EngineTestActor<KRElementActorHuman>(KRelementTypeHuman));
+    guard->mbFocusable = true;
+    guard->mFocusMode = KRfocusMonkey;
+    mRecord.muwAction = KRactionSorrel;
+    Frame(50.0f, 50.0f);
+    ASSERT_EQ(mEngine.muwCurrentAction, KRactionSorrel);
+    EXPECT_EQ(mEngine.muwMousePointer, 168);
+    EXPECT_EQ(minimap.mbTargetMark, 1);
+    EXPECT_EQ(minimap.mTargetPoint, QLGeoPoint2D(50.0f, 50.0f));
+    EXPECT_EQ(minimap.mbTargetChanged, 1);
+    minimap.mbTargetChanged = 0;
+    Frame(50.0f, 50.0f);
+    EXPECT_EQ(minimap.mbTargetChanged, 0) << "the same point";
+    Frame(60.0f, 50.0f);
+    EXPECT_EQ(minimap.mbTargetChanged, 1) << "moved";
+    EXPECT_EQ(minimap.mTargetPoint, QLGeoPoint2D(60.0f, 50.0f));
+
+    guard->mbFocusable = false;
+    Frame(60.0f, 50.0f);
+    EXPECT_EQ(mEngine.muwMousePointer, 169) << "nothing to go for";
+    EXPECT_EQ(minimap.mbTargetMark, 0);
+
+    guard->mbFocusable = true;
+    lirae->mbHasAnimal = 0;
+    Frame(60.0f, 50.0f);
+    EXPECT_EQ(mEngine.muwMousePointer, 169) << "away";
+    EXPECT_EQ(minimap.mbTargetMark, 0);
 }
 
 }  // namespace

@@ -70,6 +70,11 @@
 #include "script/QLSimpleVirtualMachine.h"
 #include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRYsolde.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/sprite/KRspriteScript.h"
 
 namespace {
 
@@ -2539,4 +2544,487 @@ TEST_F(QuintaroViewTest, HeSetsABottleDownAndThrowsAStone) {
     EXPECT_TRUE(flying) << "a stone in flight";
 }
 
+// --- Level_02: Ysolde -------------------------------------------------------------------------
+
+// The level loaded afresh, the guards held still but the drunk by the
+// campfire; Ysolde and Pellam set down on the lane apart from the others.
+class YsoldeViewTest : public BrannockViewTest {
+protected:
+    static KRYsolde* Ysolde() { return dynamic_cast<KRYsolde*>(KRElementOf(Engine().mpYsolde)); }
+    // One pass of the engine's input with the cursor over a map point, the
+    // click bits and the action armed.
+    static void Pass(QLGeoPoint2D at, uint16_t clicks, uint16_t action = KRactionNone, uint16_t* pointer = nullptr) {
+        KREngine& engine = Engine();
+        KRrawInput input;
+        input.muwAction = action;
+        input.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                     (at.y - engine.mpointView.y) * engine.mfZoom);
+        input.muwClicks = clicks;
+        engine.PerformEvaluateInput(input);
+        if (pointer != nullptr) *pointer = static_cast<uint16_t>(input.mwPointer);
+    }
+    static bool Selected(KRElementActorPC* character) { return Engine().mlistSelection.Find(character) >= 0; }
+    // A sequence of one element of the command for the character, aimed at
+    // a ground point or an element.
+    static void Order(KRElementActorPC* character, uint32_t command, QLGeoPoint2D at, KRElement* target = nullptr) {
+        auto* element = new KRSequenceElement;
+        element->AsPhysicsOperation(1, static_cast<KRcommand>(command), KRElementOf(character), at, target, 0, 0, 0,
+                                    0);
+        element->mPoint3D = QLGeoVector3D(at.x, at.y, 0.0f);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+    }
+};
+
+// A right-button box over Ysolde and Pellam takes them out of the whole
+// squad's selection; a left-button box then selects the two of them alone,
+// its rubber band drawn in the frame while the button is held.
+class YsoldeBoxViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeBoxViewTest, ARightBoxDeselectsAndALeftBoxSelectsYsoldeAndPellam) {
+    KREngine& engine = Engine();
+    HoldTheGuards();
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    SetDown(ysolde, QLGeoPoint2D(1760.0f, 1060.0f));
+    SetDown(pellam, QLGeoPoint2D(1790.0f, 1085.0f));
+    Ticks(3, [] { return false; });
+    const QLGeoPoint2D corner(1600.0f, 900.0f);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    engine.mbMultiSelectAllowed = 1;
+    engine.StateSelectActor(1 | 2 | 4 | 8 | 64);
+    ASSERT_TRUE(Selected(ysolde));
+    ASSERT_TRUE(Selected(pellam));
+    ASSERT_TRUE(Selected(engine.mpBrannock));
+
+    const QLGeoPoint2D from(1735.0f, 1035.0f), to(1815.0f, 1100.0f);
+    Pass(from, KRrawInput::kClickRightHeld);
+    Pass(to, KRrawInput::kClickRightHeld);
+    EXPECT_EQ(engine.mbMultiSelectShown, 1) << "the right box shows";
+    Pass(to, 0);
+    EXPECT_FALSE(Selected(ysolde));
+    EXPECT_FALSE(Selected(pellam));
+    EXPECT_TRUE(Selected(engine.mpBrannock)) << "outside the box";
+
+    Pass(from, KRrawInput::kClickLeftHeld);
+    Pass(to, KRrawInput::kClickLeftHeld);
+    ASSERT_EQ(engine.mbMultiSelectShown, 1);
+    EXPECT_TRUE(engine.mlistSelection.IsEmpty()) << "a box past 40 without the modifier starts afresh";
+    // The rubber band in the frame, between the two corners on the screen.
+    engine.Draw(mInput);
+    const std::vector<uint16_t> band = Screen();
+    const QLGeoBoundingBox2D screenBox(from.x - corner.x - 2.0f, from.y - corner.y - 2.0f, to.x - corner.x + 2.0f,
+                                       to.y - corner.y + 2.0f);
+    const auto [inside, outside] = Changed(plain, band, screenBox);
+    EXPECT_GT(inside, 100) << "the band's edges";
+    Pass(to, 0);
+    EXPECT_TRUE(Selected(ysolde));
+    EXPECT_TRUE(Selected(pellam));
+    EXPECT_EQ(engine.mlistSelection.Count(), 2);
+    EXPECT_EQ(engine.mbMultiSelection, 1);
+    engine.mbMultiSelectShown = 0;
+}
+
+// Ysolde walks the gravel path past the drunk, dozed off by the campfire: she
+// creeps (animation 79) where he would hear her step, and he sleeps on.
+// At the path's end the script gives her mirror back and two more cards.
+class YsoldeCreepViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeCreepViewTest, YsoldeCreepsAlongTheGravelPastTheDozingGuard) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    HoldTheGuards(drunk);
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    ASSERT_EQ(ysolde->mbCreepMode, 1) << "switched on by the level";
+    // Just off the path's near end, to step onto it.
+    SetDown(ysolde, QLGeoPoint2D(1036.0f, 514.0f));
+    Ticks(3, [] { return false; });
+    // He has dozed off by the fire.
+    drunk->mslInitialAction = 84;
+    drunk->InitState();
+    const uint32_t state = drunk->mulAIState;
+    const int16_t cards = ysolde->mswCardCount;
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(8);
+    ASSERT_TRUE(Selected(ysolde));
+    const QLGeoPoint2D end(882.0f, 561.0f);
+    Drawn(end - QLGeoVector2D(160.0f, 150.0f));
+    Pass(end, KRrawInput::kClickLeft);
+    Pass(end, 0);
+    int creeping = 0;
+    std::string states;
+    Ticks(3000, [&] {
+        if (states.empty() || states.back() != static_cast<char>('0' + drunk->mulAIState))
+            states += static_cast<char>('0' + drunk->mulAIState);
+        if (ysolde->IsReallyCreeping() && ysolde->mpSprite->mulAnimation == 79) ++creeping;
+        return std::hypot(Feet(ysolde).x - end.x, Feet(ysolde).y - end.y) < 6.0f && !ysolde->IsInMotion();
+    });
+    EXPECT_LT(std::hypot(Feet(ysolde).x - end.x, Feet(ysolde).y - end.y), 12.0f)
+        << "at " << Feet(ysolde).x << "," << Feet(ysolde).y;
+    EXPECT_GT(creeping, 10) << "crept past him";
+    EXPECT_EQ(drunk->mulAIState, state) << "he dozes on: " << states << " substate " << drunk->mulSubstate;
+    EXPECT_EQ(ysolde->mswCardCount, cards + 2) << "the path's end gives two cards";
+    EXPECT_TRUE(ysolde->GetActionFlag(4)) << "and the mirror back";
+}
+
+// With the mirror armed and the cursor on the gate guard, the pointer is
+// the reflecting one (165) and the guard is dazzled; the frame shows the
+// light's blur weights handed to the pointer's drawing.
+class YsoldeMirrorViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeMirrorViewTest, HerMirrorDazzlesTheGateGuard) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards(gate);
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    ysolde->marrayActionAvailable[4] = 1;
+    // Before him, where he looks.
+    const QLGeoPoint2D guard = Feet(gate);
+    QLGeoVector2D ahead = gate->mView.mViewDirection;
+    ahead.Normalize();
+    SetDown(ysolde, guard + QLGeoVector2D(ahead.x * 140.0f, ahead.y * 80.0f));
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(8);
+    ASSERT_TRUE(Selected(ysolde));
+    Drawn(guard - QLGeoVector2D(160.0f, 150.0f));
+    // Armed: she raises the mirror.
+    uint16_t pointer = 0;
+    Pass(guard, 0, KRactionMirror, &pointer);
+    Ticks(60, [&] { return ysolde->GetActionState() == 8; });
+    EXPECT_EQ(ysolde->GetActionState(), 8u) << "the mirror raised";
+    // The light on his eyes.
+    const QLGeoPoint3D eye = gate->ViewEyePoint();
+    const QLGeoPoint2D eyes(eye.x, eye.y - eye.z);
+    bool dazzled = false;
+    for (int frame = 0; frame < 5 && !dazzled; ++frame) {
+        Pass(eyes, 0, KRactionMirror, &pointer);
+        dazzled = gate->mubMirrorDazzleRequest != 0;
+        Ticks(1, [] { return false; });
+    }
+    EXPECT_EQ(pointer, 165) << "the light falls on him";
+    EXPECT_EQ(engine.muwMousePointer, 165);
+    EXPECT_TRUE(dazzled);
+}
+
+// Ysolde throws a card onto the lane, which lands where she aimed, and a
+// click on it sends her to pick it up again.
+class YsoldeCardViewTest : public YsoldeViewTest {};
+
+TEST_F(YsoldeCardViewTest, YsoldeThrowsACardAndPicksItUp) {
+    KREngine& engine = Engine();
+    HoldTheGuards();
+    KRYsolde* ysolde = Ysolde();
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    SetDown(ysolde, QLGeoPoint2D(1760.0f, 1060.0f));
+    Ticks(3, [] { return false; });
+    const int16_t cards = ysolde->mswCardCount;
+    ASSERT_GT(cards, 0);
+    const QLGeoPoint2D aim(1805.0f, 1075.0f);
+    Order(ysolde, 108, aim);
+    Ticks(300, [&] { return ysolde->mswCardCount != cards; });
+    ASSERT_EQ(ysolde->mswCardCount, cards - 1) << "thrown";
+    KRElementProjectile* card = nullptr;
+    for (KRElement* element : engine.marrayElements)
+        if (auto* projectile = dynamic_cast<KRElementProjectile*>(element);
+            projectile != nullptr && projectile->muwObjectType == KRElementObject::kTypeCard && projectile->mbInPlay)
+            card = projectile;
+    ASSERT_NE(card, nullptr);
+    Ticks(300, [&] { return card->muwFlightCounter == 0; });
+    ASSERT_EQ(card->muwFlightCounter, 0) << "landed";
+    EXPECT_LT(std::hypot(Feet(card).x - aim.x, Feet(card).y - aim.y), 4.0f)
+        << "where she aimed: " << Feet(card).x << "," << Feet(card).y;
+
+    card->MouseClicked(mInput, card->mpSprite->mPositionMap, 0, ysolde);
+    Ticks(1500, [&] { return ysolde->mswCardCount == cards; });
+    EXPECT_EQ(ysolde->mswCardCount, cards) << "picked up again";
+}
+
+// --- Level_01's meadow: the wild animals ---------------------------------------------------------
+
+// Level_01 loaded afresh and started as the game loop starts it: the AI,
+// then every animal's home and boxes.
+class AnimalsViewTest : public TownsfolkViewTest {
+protected:
+    static void SetUpTestSuite() {
+        TownsfolkViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : mpLevel->engine->marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    static std::vector<KRElementActorAnimal*> Animals(uint32_t species) {
+        std::vector<KRElementActorAnimal*> found;
+        for (KRElementActor* actor : Engine().marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor);
+                animal != nullptr && animal->mulSpecies == species)
+                found.push_back(animal);
+        return found;
+    }
+    static QLGeoPoint2D Centre(const std::vector<KRElementActorAnimal*>& animals) {
+        QLGeoPoint2D sum(0.0f, 0.0f);
+        for (const KRElementActorAnimal* animal : animals) sum = sum + QLGeoVector2D(Feet(animal));
+        const auto n = static_cast<float>(animals.empty() ? 1 : animals.size());
+        return QLGeoPoint2D(sum.x / n, sum.y / n);
+    }
+    static float Distance(QLGeoPoint2D a, QLGeoPoint2D b) { return std::hypot(a.x - b.x, a.y - b.y); }
+    // An element set down at a point, on the walkable ground there.
+    static void SetDown(KRElement* element, QLGeoPoint2D at) {
+        element->mpSprite->SetPositionMap(at);
+        uint16_t layer = 0;
+        Engine().mpFastFindGrid->GetSectorScreenAccessible(at, element->mpSprite->mpSector, layer);
+        element->mpSprite->ComputePositionAll();
+    }
+};
+
+// Pellam walks into the flock of birds: they take fright and run off,
+// crying as they bolt, and a frame read back shows them gone from where
+// they stood.
+class AnimalsFlockViewTest : public AnimalsViewTest {};
+
+TEST_F(AnimalsFlockViewTest, PellamWalksIntoTheFlockWhichCriesAndRunsOff) {
+    KREngine& engine = Engine();
+    const std::vector<KRElementActorAnimal*> birds = Animals(1);
+    ASSERT_EQ(birds.size(), 3u);
+    const QLGeoPoint2D flock = Centre(birds);
+    KRElement* pellam = KRElementOf(engine.mpPellam);
+    SetDown(pellam, flock + QLGeoVector2D(-170.0f, 0.0f));
+    Ticks(3, [] { return false; });
+    std::vector<QLGeoPoint2D> before;
+    for (const KRElementActorAnimal* bird : birds) before.push_back(Feet(bird));
+    const QLGeoPoint2D corner = flock - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> standing = Drawn(corner);
+
+    KRSector* meadow = nullptr;
+    uint16_t layer = 0;
+    engine.mpFastFindGrid->GetSectorScreenAccessible(flock, meadow, layer);
+    ASSERT_NE(meadow, nullptr);
+    auto* walk = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& his = *pellam->mpSprite;
+    ASSERT_TRUE(walk->AppendMoveToSequence(step, pellam->AsActor(), 3, his.mPositionMap, his.mpSector, his.muwLevel,
+                                           flock, meadow, 0, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(walk);
+    bool frightened = false, cried = false;
+    Ticks(400, [&] {
+        for (const KRElementActorAnimal* bird : birds) {
+            frightened = frightened || bird->mulMood == KRElementActorAnimal::kStartled ||
+                         bird->mulMood == KRElementActorAnimal::kRestless;
+            const KRSprite& sprite = *bird->mpSprite;
+            // A row whose first frame carries the bird's cry.
+            if (sprite.mulAnimation == 5 && sprite.muwRow < sprite.GetRows().Count() &&
+                sprite.GetRows()[sprite.muwRow]->marraySoundIDs[0] != 0)
+                cried = true;
+        }
+        return Distance(Feet(pellam), flock) < 20.0f;
+    });
+    Ticks(120, [] { return false; });
+    EXPECT_TRUE(frightened);
+    EXPECT_TRUE(cried) << "they bolt crying";
+    int gone = 0;
+    for (size_t i = 0; i < birds.size(); ++i) gone += Distance(Feet(birds[i]), before[i]) > 30.0f ? 1 : 0;
+    EXPECT_GE(gone, 2) << "ran off";
+    engine.StateSelectActor(0);
+    const std::vector<uint16_t> after = Drawn(corner);
+    const QLGeoBoundingBox2D stood(60.0f, 60.0f, 260.0f, 240.0f);
+    EXPECT_GT(Changed(standing, after, stood).first, 100) << "the meadow where they stood";
+}
+
+// The lit fuse of the keg by the meadow warns the flock, which flees
+// before the blast; a quick save and load in mid-flight keeps every
+// animal's mood and place.
+class AnimalsKegViewTest : public AnimalsViewTest {};
+
+TEST_F(AnimalsKegViewTest, TheKegsFuseSendsTheFlockFleeingAndASaveMidFlightKeepsIt) {
+    KREngine& engine = Engine();
+    KRElementObject* keg = Find(0x1108);
+    ASSERT_NE(keg, nullptr);
+    const std::vector<KRElementActorAnimal*> birds = Animals(1);
+    ASSERT_EQ(birds.size(), 3u);
+    const QLGeoPoint2D blast = keg->mpSprite->mPositionMap;
+    std::vector<float> away;
+    for (const KRElementActorAnimal* bird : birds) away.push_back(Distance(Feet(bird), blast));
+    // The burning trail reaching the keg warns the animals around.
+    keg->YouWillNotKillAnyAnimalsWillYou();
+    for (const KRElementActorAnimal* bird : birds) EXPECT_EQ(bird->mulMood, KRElementActorAnimal::kAlarmed);
+    Ticks(80, [&] {
+        for (KRElementActorAnimal* bird : birds)
+            if (bird->mulMood != KRElementActorAnimal::kFleeing || !bird->IsInMotion()) return false;
+        return true;
+    });
+    int fleeing = 0;
+    for (const KRElementActorAnimal* bird : birds) fleeing += bird->mulMood == KRElementActorAnimal::kFleeing ? 1 : 0;
+    EXPECT_EQ(fleeing, 3);
+
+    // Mid-flight: saved and loaded, every animal as it was.
+    struct Kept {
+        uint32_t species, mood;
+        QLGeoPoint2D feet;
+        uint16_t radius, alarms;
+    };
+    const auto keep = [] {
+        std::vector<Kept> kept;
+        for (KRElementActor* actor : Engine().marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor))
+                kept.push_back({animal->mulSpecies, animal->mulMood, Feet(animal), animal->muwDangerRadius,
+                                animal->muwAlarmCount});
+        return kept;
+    };
+    const std::vector<Kept> saved = keep();
+    const std::string name = "AnimalsQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    std::filesystem::remove("animalsquicksave");
+    const std::vector<Kept> loaded = keep();
+    ASSERT_EQ(loaded.size(), saved.size());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        EXPECT_EQ(loaded[i].species, saved[i].species) << i;
+        EXPECT_EQ(loaded[i].mood, saved[i].mood) << i;
+        EXPECT_EQ(loaded[i].feet, saved[i].feet) << i;
+        EXPECT_EQ(loaded[i].radius, saved[i].radius) << i;
+        EXPECT_EQ(loaded[i].alarms, saved[i].alarms) << i;
+    }
+
+    // They run on, away from the keg, which blows.
+    const std::vector<KRElementActorAnimal*> again = Animals(1);
+    ASSERT_EQ(again.size(), 3u);
+    Ticks(150, [] { return false; });
+    keg = Find(0x1108);
+    ASSERT_NE(keg, nullptr);
+    keg->Explode();
+    Ticks(10, [] { return false; });
+    for (size_t i = 0; i < again.size(); ++i)
+        EXPECT_GT(Distance(Feet(again[i]), blast), away[i] + 40.0f) << "bird " << i << " fled from the keg";
+}
+
+// --- Level_02: Lirae and her animal ----------------------------------------------------------------
+
+// The level loaded afresh; every guard but the lookout on the lane held
+// still. Lirae, made immortal, stands on the lane.
+class LiraeViewTest : public BrannockViewTest {
+protected:
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        mpLirae = dynamic_cast<KRLirae*>(KRElementOf(Engine().mpLirae));
+        ASSERT_NE(mpLirae, nullptr);
+        mpAnimal = dynamic_cast<KRElementActorAnimal*>(mpLirae->mpAnimal);
+        ASSERT_NE(mpAnimal, nullptr);
+        mpLookout = mGuards[5];
+        HoldTheGuards(mpLookout);
+        mpLirae->mbImmortal = 1;
+    }
+    // Lirae, armed with her animal's skill, clicks the lookout: the pointer
+    // says it may go, and it sets off.
+    void SendTheAnimal() {
+        KREngine& engine = Engine();
+        const std::optional<QLGeoPoint2D> on = PointOn(mpLookout, mpLirae, KRfocusMonkey);
+        ASSERT_TRUE(on.has_value());
+        engine.StateSelectActor(0);
+        engine.StateSelectActor(64);
+        KRrawInput input;
+        input.muwAction = KRactionSorrel;
+        input.mCursor = QLGeoPoint2D((on->x - engine.mpointView.x) * engine.mfZoom,
+                                     (on->y - engine.mpointView.y) * engine.mfZoom);
+        engine.PerformEvaluateInput(input);
+        EXPECT_EQ(engine.muwMousePointer, 168) << "it may go for him";
+        ASSERT_NE(KRMinimap::mpMinimap, nullptr);
+        EXPECT_EQ(KRMinimap::mpMinimap->mbTargetMark, 1) << "the minimap marks him";
+        input.muwClicks = KRrawInput::kClickLeft;
+        engine.PerformEvaluateInput(input);
+        input.muwClicks = 0;
+        input.muwAction = KRactionNone;
+        engine.PerformEvaluateInput(input);
+        Ticks(200, [&] { return mpLirae->mbHasAnimal == 0; });
+        ASSERT_EQ(mpLirae->mbHasAnimal, 0) << "sent";
+        EXPECT_EQ(mpAnimal->mbInPlay, 1);
+    }
+
+    KRLirae* mpLirae = nullptr;
+    KRElementActorAnimal* mpAnimal = nullptr;
+    KRElementActorNPCVillain* mpLookout = nullptr;
+};
+
+// Sent at the lookout, her animal runs up and plays before him: he is
+// taken by it; then it comes back to her by itself. While it is out the
+// minimap shows its dot.
+class LiraeSendViewTest : public LiraeViewTest {};
+
+TEST_F(LiraeSendViewTest, LiraeSendsHerAnimalAtTheLookoutWhoIsDistractedAndItComesBack) {
+    KRMinimap minimap;
+    const uint32_t state = mpLookout->mulAIState, substate = mpLookout->mulSubstate;
+    ASSERT_NO_FATAL_FAILURE(SendTheAnimal());
+    QLGeoPoint2D offset;
+    EXPECT_NE(KRMinimap::ChooseDot(*mpAnimal, offset), KRMinimap::kNoDot) << "its dot on the minimap";
+    Ticks(1500, [&] { return mpLookout->mulAIState != state || mpLookout->mulSubstate != substate; });
+    EXPECT_TRUE(mpLookout->mulAIState != state || mpLookout->mulSubstate != substate) << "distracted";
+    Ticks(3000, [&] { return mpLirae->mbHasAnimal != 0; });
+    EXPECT_EQ(mpLirae->mbHasAnimal, 1) << "back with her";
+    EXPECT_EQ(mpAnimal->mbInPlay, 0);
+}
+
+// A peanut thrown before the lookout waits for her animal, and her lumina
+// flashes beside him; sent at him, the animal eats the peanut after its
+// play; and a right click on her alone calls the animal home.
+class LiraePeanutViewTest : public LiraeViewTest {};
+
+TEST_F(LiraePeanutViewTest, HerAnimalEatsAThrownPeanutALuminaFlashesAndARightClickCallsItHome) {
+    KREngine& engine = Engine();
+    KRMinimap minimap;
+    const QLGeoPoint2D there = Feet(mpLookout) + QLGeoVector2D(60.0f, 40.0f);
+    const uint16_t peanuts = mpLirae->muwPeanuts;
+    const auto order = [&](uint32_t command, QLGeoPoint2D at) {
+        auto* element = new KRSequenceElement;
+        element->AsPhysicsOperation(1, static_cast<KRcommand>(command), mpLirae, at, nullptr, 0, 0, 0, 0);
+        element->mPoint3D = QLGeoVector3D(at.x, at.y, 0.0f);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        engine.mpSequenceManager->LaunchSequence(sequence);
+    };
+    order(137, there);
+    Ticks(300, [&] { return mpLirae->muwPeanuts != peanuts; });
+    ASSERT_EQ(mpLirae->muwPeanuts, peanuts - 1) << "thrown";
+    ASSERT_EQ(mpAnimal->mlistPeanuts.Count(), 1);
+    KRElement* peanut = mpAnimal->mlistPeanuts[0];
+    // Her lumina, while her animal is still with her.
+    const uint16_t doses = mpLirae->muwLuminaDoses;
+    order(136, there);
+    Ticks(300, [&] { return mpLirae->muwLuminaDoses != doses; });
+    EXPECT_EQ(mpLirae->muwLuminaDoses, doses - 1) << "a lumina flash";
+    Ticks(100, [] { return false; });
+
+    ASSERT_NO_FATAL_FAILURE(SendTheAnimal());
+    Ticks(3000, [&] { return mpAnimal->mlistPeanuts.Count() == 0; });
+    EXPECT_EQ(mpAnimal->mlistPeanuts.Count(), 0) << "eaten";
+    EXPECT_EQ(peanut->mbInPlay, 0) << "gone from the level";
+
+    // Lirae alone, waiting, right-clicked: the animal comes home.
+    ASSERT_EQ(mpLirae->mbHasAnimal, 0);
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(64);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D(10.0f, 10.0f);
+    input.muwClicks = KRrawInput::kClickRight;
+    engine.PerformEvaluateInput(input);
+    input.muwClicks = 0;
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.mlistSelection.Count(), 1) << "she stays selected";
+    Ticks(3000, [&] { return mpLirae->mbHasAnimal != 0; });
+    EXPECT_EQ(mpLirae->mbHasAnimal, 1) << "back with her";
+}
+
 }  // namespace
+
