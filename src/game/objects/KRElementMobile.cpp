@@ -106,6 +106,15 @@ bool MobileProgramIsSound(const KRWaypoint& waypoint, std::string& problem) {
 }  // namespace
 
 int KRElementMobile::LoadStateFromFile(QLRecordReader& reader) {
+    const int length = ReadRecord(reader);
+    if (length >= 0) return length;
+    // The engine takes the parts only from a vehicle it keeps.
+    for (KRElementFXMasked* part : marrayParts) delete part;
+    marrayParts.Destroy();
+    return -1;
+}
+
+int KRElementMobile::ReadRecord(QLRecordReader& reader) {
     // 1. The parts, the sight obstacles and the moving sector.
     uint16_t parts = 0;
     if (!reader.Read(parts) || !reader.CheckCount(parts, 2, "parts")) return -1;

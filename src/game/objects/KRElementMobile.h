@@ -187,6 +187,8 @@ public:
     QLList<KRElementActorAnimal*> mlistWarnedAnimals;
 
 private:
+    // The level record; -1 leaves the parts made so far to the caller.
+    int ReadRecord(QLRecordReader& reader);
     // The level record's fields after the parts and obstacles.
     bool ReadPlacement(QLRecordReader& reader);
     // The waypoint program's bytes, checked: the chosen command list.
