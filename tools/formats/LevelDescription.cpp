@@ -353,7 +353,9 @@ int ParseVehicleLine(Hunk& h, const std::vector<std::string>& tokens, std::strin
             LevelWriter::Effect e;
             Point at;
             if (tokens.size() < 4 || !ParsePoint(tokens[3], at)) return why = partUsage, -1;
+            // A file name with a space writes it as "+".
             e.file = tokens[1];
+            std::replace(e.file.begin(), e.file.end(), '+', ' ');
             e.profile = tokens[2];
             e.x = at.x;
             e.y = at.y;

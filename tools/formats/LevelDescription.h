@@ -146,7 +146,8 @@
 //                                     writes the record broken. Its lines,
 //                                     relative to the start waypoint:
 //          part FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]
-//                                     a visible part (an effect record)
+//                                     a visible part (an effect record);
+//                                     "+" in FILE stands for a space
 //          sector X,Y X,Y X,Y...      the moving obstacle sector
 //          sight X1,Y1 X2,Y2 BOTTOM,TOP   a carried sight obstacle box
 //   WAYS, AI, JUMP, SCRP: the patrol paths, tactical records, jump areas
