@@ -4,6 +4,7 @@
 // its track, the pointer, and the save record by version.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -92,6 +93,9 @@ protected:
         std::string error;
         if (!LevelDescription::Make(description, "", files, &error)) return testing::AssertionFailure() << error;
         Put("data/levels/test.krd", files.level);
+        std::string picture = files.backgroundName;
+        for (char& c : picture) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!picture.empty()) Put("data/levels/" + picture + ".krm", files.background);
         mLog.Clear();
         // One engine at a time: the path finder's tables are the process's.
         mEngine.reset();
