@@ -187,7 +187,7 @@ void PutLevelHunks() {
         {"patch version", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT version=9")},
         {"patch cut", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT cut=40")},
         {"vehicles", kVehicleHunks},
-        {"vehicles damaged", std::string(kVehicleHunks).replace(std::string(kVehicleHunks).find("rails=30,0"), 10,
+        {"vehicles damaged", std::string(kVehicleHunks).replace(std::string(kVehicleHunks).find("rails=20,0"), 10,
                                                                  "damage=count")},
         {"vehicles no part", std::string(kVehicleHunks).replace(std::string(kVehicleHunks).find("  part"), 6,
                                                                  "  #part")},
