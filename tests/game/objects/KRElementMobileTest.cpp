@@ -24,6 +24,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementFXMasked.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRPath.h"
@@ -463,6 +464,34 @@ TEST_F(KRElementMobileSaveTest, OlderVersionsAndDamagedRecordsAreReadSafely) {
     EXPECT_FALSE(Restore(train, bytes, 295));
     EXPECT_EQ(mLog.Count("jolt offsets do not match"), 1u) << testing::PrintToString(mLog.Lines());
     EXPECT_TRUE(Restore(train, good, 295));
+}
+
+TEST_F(KRElementMobileSaveTest, AProgramCursorPastItsProgramIsRefused) {
+    ASSERT_TRUE(Load(std::string(kYardGround) + Ways("  entry 0\n  choice 100 wait=20 speed=3\n") +
+                     "hunk CART\n" + kTrain));
+    KRElementMobile& train = Mobile(0);
+    ASSERT_NE(train.mpProgramCursor, nullptr);
+    const int16_t left = train.mswProgramBytesLeft;
+    train.mswProgramBytesLeft = 1000;
+    const Bytes bytes = Save(train, 295);
+    train.mswProgramBytesLeft = left;
+    mLog.Clear();
+    EXPECT_FALSE(Restore(train, bytes, 295));
+    EXPECT_EQ(mLog.Count("program cursor lies outside"), 1u) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(train.mswProgramBytesLeft, left) << "nothing of the record was taken";
+}
+
+// A highlighted wagon door is filled after the elements, once: the
+// drawing clears its flag.
+TEST_F(KRElementMobileTest, ATrainDoorIsFilledOnceAFrame) {
+    ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") + "hunk CART\n" + kTrain));
+    KRDoor door;
+    Mobile(0).AddTrainDoor(&door);
+    EXPECT_EQ(door.mbTrainDoor, 1);
+    door.mbDisplayRequested = 1;
+    mEngine->marrayMobiles[0]->DisplayTrainDoorsWhichShallBeDisplayed();
+    EXPECT_EQ(door.mbDisplayRequested, 0);
+    Mobile(0).mlistTrainDoors.Destroy();
 }
 
 }  // namespace
