@@ -222,6 +222,17 @@ TEST_F(KRElementMobileTest, RecordsAVehicleCannotStandOnAreRefused) {
     }
 }
 
+// A track on a layer the grid lacks is refused by the grid (found by
+// fuzz_level_hunks: the sector and its lines were lost): the vehicle runs
+// without one.
+TEST_F(KRElementMobileTest, ATrainOnALayerTheGridLacksRunsWithoutATrack) {
+    ASSERT_TRUE(Load(std::string(kYardGround) + "hunk WAYS\n path\n  waypoint 100,1100 level=5\n"
+                     "  waypoint 2460,1100 level=5\nhunk CART\n" + kTrain));
+    EXPECT_EQ(Mobile(0).mpRailroadSector, nullptr);
+    Mobile(0).Hourglass();
+    EXPECT_EQ(Mobile(0).mpSprite->mPositionMap, QLGeoPoint2D(110, 1100));
+}
+
 TEST_F(KRElementMobileTest, ASightObstacleBeyondTheTableIsReportedAndReadAsNone) {
     ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") +
                      "hunk CART\n vehicle path=1 start=0 obstacle=9\n  sector 0,0 10,0 10,10\n"));
