@@ -168,7 +168,7 @@ int KRElementMobile::ReadRecord(QLRecordReader& reader) {
         sprite.muwLevel = start.muwLevel;
         sprite.mpSector = start.mpSector;
         sprite.ComputePositionAll();
-        sprite.InitializeDisplayOrder(false);
+        sprite.ComputeDisplayOrder(nullptr, true);
         marrayJoltOffsets.InsertLast(QLGeoVector2D(0.0f, 0.0f));
     }
     // 6 to 8. The start program; an interactive vehicle waits for its

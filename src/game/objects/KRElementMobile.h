@@ -142,6 +142,7 @@ public:
     QLGeoPoint2D GetMobileMapPoint() const override;
     void DisplayTrainDoorsWhichShallBeDisplayed() override;
     KRSectorRailroad* GetRailroadSector() const override { return mpRailroadSector; }
+    bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const override;
 
     uint8_t mbHalted = 0;
     QLArray<KRElementFXMasked*> marrayParts;  // the engine's elements

@@ -144,7 +144,9 @@ void KRElementMobile::Move(const QLGeoVector2D& v) {
             sprite.MoveMap(QLGeoVector2D(v.x + o.x, v.y + o.y));
         }
         sprite.ComputePositionAll();
-        sprite.InitializeDisplayOrder(false);
+        // A rail vehicle's parts keep the order of their track.
+        if (mpRailroadSector == nullptr) sprite.InitializeDisplayOrder(false);
+        sprite.ComputeDisplayOrder(nullptr, true);
     }
 }
 

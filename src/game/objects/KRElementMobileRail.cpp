@@ -119,6 +119,15 @@ bool KRElementMobile::CreateRailroadSector(uint16_t zones, KRSector*& sectorOut,
     return true;
 }
 
+bool KRElementMobile::GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const {
+    if (mpPath == nullptr || mpPath->mpWaypoints == nullptr || mpPath->mpWaypoints->IsEmpty()) return false;
+    const KRWaypoint& a = *(*mpPath->mpWaypoints)[0];
+    const KRWaypoint& b = *(*mpPath->mpWaypoints)[mpPath->mpWaypoints->Count() - 1];
+    first = QLGeoPoint2D(a.mswX, a.mswY);
+    last = QLGeoPoint2D(b.mswX, b.mswY);
+    return true;
+}
+
 void KRElementMobile::SetDisplayOrderBiasAll(int32_t bias) {
     mpSprite->mlDisplayOrderBias = bias;
     for (KRElementFXMasked* part : marrayParts) part->mpSprite->mlDisplayOrderBias = bias;

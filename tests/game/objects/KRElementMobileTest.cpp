@@ -167,6 +167,7 @@ TEST_F(KRElementMobileTest, ATrainIsPlacedAtItsStartWaypointWithItsPartsAndTrack
     EXPECT_EQ(train.mFrontPoint, QLGeoPoint2D(170, 1100));
     EXPECT_EQ(train.marrayParts[0]->mpSprite->mPositionMap, QLGeoPoint2D(110, 1080));
     EXPECT_FLOAT_EQ(train.marrayParts[0]->mfAnimationFactor, 0.1f);
+    EXPECT_EQ(train.marrayParts[0]->mpSprite->mlDisplayOrderBias, 0) << "between its track's lines";
 }
 
 // The smallest record is counted to the byte; an interactive cart waits
@@ -399,6 +400,13 @@ TEST_F(KRElementMobileTest, TwoTracksTakeTwoDisplayStepsEachAndAStopAtTheEndIsTh
     EXPECT_EQ(Mobile(1).marrayParts[0]->mpSprite->mlDisplayOrderBias, -1);
     EXPECT_EQ(Mobile(1).mFrontAtStop, QLGeoPoint2D(2340, 1350));
     EXPECT_EQ(Mobile(2).mpRailroadSector, nullptr) << "off rails";
+    // On a line itself the point's side of the vehicle along its track
+    // decides: ahead of an eastbound train the line's order, behind it two
+    // more.
+    const KRLineDisplayOrder& line = *Mobile(0).mpRailroadSector->mpDisplayOrderLine2;
+    EXPECT_EQ(line.GetDisplayOrderBias(QLGeoPoint2D(2000, line.p1.y), false), 0);
+    EXPECT_EQ(line.GetDisplayOrderBias(QLGeoPoint2D(50, line.p1.y), false), 2);
+    EXPECT_EQ(line.GetDisplayOrderBias(QLGeoPoint2D(50, line.p1.y), true), 0) << "the line's test alone";
 }
 
 TEST_F(KRElementMobileTest, OnlyQuintaroPointsAtAHaltedInteractiveCart) {
