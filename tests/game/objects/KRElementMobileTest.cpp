@@ -19,6 +19,9 @@
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
 #include "game/level/KRManagerFactory.h"
@@ -432,6 +435,30 @@ TEST_F(KRElementMobileTest, OnlyQuintaroPointsAtAHaltedInteractiveCart) {
     EXPECT_EQ(cart.mpHookedActor, nullptr);
     cart.mbHalted = 0;
     EXPECT_FALSE(cart.IsFocusable(onPart, quintaro, KRfocusClick)) << "moving";
+}
+
+// A click sends Quintaro to the push point and has him push; anyone else's
+// click does nothing.
+TEST_F(KRElementMobileTest, QuintarosClickWalksHimToThePushPointAndPushes) {
+    ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") +
+                     "hunk CART\n vehicle path=2 start=0 interactive=-30,0\n  part fx flag 0,0\n"
+                     "  sector -25,-15 25,-15 25,15 -25,15\n"));
+    KRElementMobile& cart = Mobile(0);
+    RailStander* quintaro = StandAt(QLGeoPoint2D(200, 500), KRelementTypeQuintaro);
+    RailStander* tobin = StandAt(QLGeoPoint2D(200, 500), KRelementTypeTobin);
+    KRSequenceManager* manager = KRSequenceManager::mpInstance;
+    ASSERT_NE(manager, nullptr);
+    const int before = manager->mlstSequences.Count();
+    KRrawInput input{};
+    EXPECT_EQ(cart.MouseClicked(input, QLGeoPoint2D(300, 600), 0, tobin), nullptr);
+    EXPECT_EQ(manager->mlstSequences.Count(), before);
+    cart.MouseClicked(input, QLGeoPoint2D(300, 600), 0, quintaro);
+    ASSERT_EQ(manager->mlstSequences.Count(), before + 1);
+    const KRSequence& walk = *manager->mlstSequences[manager->mlstSequences.Count() - 1];
+    const KRSequenceElement& push = *walk.mlstElements[walk.mlstElements.Count() - 1];
+    EXPECT_EQ(static_cast<uint32_t>(push.meCommand), KRElementMobile::kPushCommand);
+    EXPECT_EQ(push.mpTarget, &cart);
+    EXPECT_EQ(walk.mlstElements[walk.mlstElements.Count() - 2]->mPoint, cart.mInteractionPoint);
 }
 
 class KRElementMobileSaveTest : public KRElementMobileTest {};
