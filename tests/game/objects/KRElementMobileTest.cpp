@@ -53,6 +53,9 @@ public:
 
 // The yard: one layer of 2560 x 1600, the main track along y = 1100 with
 // a stop at x = 1300, a second track along y = 1350, the cart's path.
+// Its background, which sizes the grid's blocks, is painted only where a
+// test asks the grid for what stands at a place.
+const char* const kYardBackground = "hunk BGND\n picture yard\n size 2560,1600\n minimap 40,25\n";
 const char* const kYardGround =
     "hunk MOVE\n layer\n area 0,0 0,1600 2560,1600 2560,0\n"
     "hunk SGHT\n obstacle 10,10,0,40 10,20,0,40 20,20,0,40 20,10,0,40\n";
@@ -111,6 +114,7 @@ protected:
     // An actor of the engine's grid standing at the point, on the track.
     RailStander* StandAt(const QLGeoPoint2D& point, uint32_t type = KRelementTypeHuman) {
         auto* actor = new RailStander(type);
+        actor->mpFastFindGrid = mEngine->mpFastFindGrid;
         mOwned.push_back(actor);
         actor->mpSprite->SetPositionMap(point);
         actor->mpSprite->ComputePositionAll();
@@ -352,10 +356,17 @@ TEST_F(KRElementMobileTest, PartsPaceAndSmokeFollowTheSpeed) {
 
 // The track's occupants and what they tell the train and the walkers.
 TEST_F(KRElementMobileTest, ARailroadSectorKeepsItsTrackClear) {
-    ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") + "hunk CART\n" + kTrain));
+    ASSERT_TRUE(Load(std::string(kYardBackground) + kYardGround + Ways("") + "hunk CART\n" + kTrain));
     KRElementMobile& train = Mobile(0);
     KRSectorRailroad& track = *train.mpRailroadSector;
     EXPECT_TRUE(track.IsFreeForTrain()) << "an empty track";
+    // Something landing on the track enters it; off the track nothing.
+    RailStander* landed = StandAt(QLGeoPoint2D(700, 1100));
+    landed->UpdateRailroads();
+    EXPECT_EQ(track.mlistOccupants.Count(), 1);
+    StandAt(QLGeoPoint2D(700, 400))->UpdateRailroads();
+    EXPECT_EQ(track.mlistOccupants.Count(), 1);
+    track.Leave(landed);
     RailStander* ahead = StandAt(QLGeoPoint2D(1500, 1100));
     track.Enter(ahead);
     track.Enter(ahead);
