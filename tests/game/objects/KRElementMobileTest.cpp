@@ -538,6 +538,30 @@ TEST_F(KRElementMobileSaveTest, AProgramCursorPastItsProgramIsRefused) {
     EXPECT_EQ(train.mswProgramBytesLeft, left) << "nothing of the record was taken";
 }
 
+// The scripts' stop and start commands are done at once; others are not
+// the vehicle's.
+TEST_F(KRElementMobileTest, StopAndStartCommandsHaltAndReleaseAtOnce) {
+    ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") + "hunk CART\n" + kTrain));
+    KRElementMobile& train = Mobile(0);
+    struct Case {
+        uint32_t command;
+        uint8_t halted;
+        uint32_t state;
+    } cases[] = {{174, 1, KRsequenceStateDone}, {173, 0, KRsequenceStateDone}, {23, 0, KRsequenceStateWaiting}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        KRSequenceElement element;
+        element.meCommand = static_cast<KRcommand>(c.command);
+        train.ExecuteImmediately(&element);
+        EXPECT_EQ(train.mbHalted, c.halted);
+        EXPECT_EQ(element.meState, c.state);
+    }
+    train.mbHalted = 1;
+    const QLGeoPoint2D at = train.mpSprite->mPositionMap;
+    train.Hourglass();
+    EXPECT_EQ(train.mpSprite->mPositionMap, at) << "halted";
+}
+
 // A highlighted wagon door is filled after the elements, once: the
 // drawing clears its flag.
 TEST_F(KRElementMobileTest, ATrainDoorIsFilledOnceAFrame) {
