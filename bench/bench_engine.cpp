@@ -30,6 +30,7 @@
 #include "BenchDemoGame.h"
 #include "BenchEngineTick.h"
 #include "LevelPatchWriter.h"
+#include "LevelAIWriter.h"
 #include "LevelWriter.h"
 #include "ShellStart.h"
 #include "SpriteWriter.h"
@@ -69,6 +70,10 @@
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRPath.h"
+#include "game/spatial/KRSector.h"
+#include "game/spatial/KRLine.h"
+#include "game/spatial/KRSectorRailroad.h"
+#include "game/objects/KRElementFXMasked.h"
 #include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteScript.h"
@@ -1067,6 +1072,103 @@ void BM_EngineTickNPCs(benchmark::State& state) {
     state.counters["npcs_share"] = (withNPCs - plain) / 40.0;
 }
 BENCHMARK(BM_EngineTickNPCs)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Vehicles on rails: 20 trains of four parts each running their tracks
+// (20 paths along y, back and forth at speed 10), 50 actors standing on
+// the tracks, added to BM_EngineTick's 1,000 elements. Goal: the vehicles'
+// share within 3 % of the 40 ms tick, read beside the plain tick measured
+// in the same run.
+namespace {
+
+void BM_EngineTickRailVehicles(benchmark::State& state) {
+    TickBenchFrame frame;
+    constexpr int kTrains = 20;
+    constexpr int kParts = 4;
+    constexpr int kStanding = 50;
+    const double plain = PlainTickMilliseconds();
+    double ticked = 0.0;
+    {
+        KREngine engine;
+        AddTickElements(engine);
+        auto point = [](int16_t x, int16_t y) {
+            LevelWriter::PathPoint p{};
+            p.x = x;
+            p.y = y;
+            return p;
+        };
+        std::vector<LevelWriter::PatrolPath> paths;
+        for (int i = 0; i < kTrains; ++i) {
+            const int16_t y = static_cast<int16_t>(100 + 140 * i);
+            paths.push_back({point(100, y), point(2000, y), point(3900, y)});
+        }
+        const Bytes ways = LevelWriter::WaysBody(paths);
+        QLRecordReader hunk(ways.data(), ways.size(), "bench.krd", "hunk WAYS");
+        engine.mHikingGuide.LoadAllPathesFromFile(hunk);
+        std::vector<std::unique_ptr<KRSector>> sectors;
+        std::vector<std::unique_ptr<KRLine>> lines;
+        std::vector<KRSectorRailroad*> tracks;
+        for (int i = 0; i < kTrains; ++i) {
+            auto* train = new KRElementMobile;
+            const float y = 100.0f + 140.0f * static_cast<float>(i);
+            train->mpPath = new KRPath;
+            train->mpPath->Init(static_cast<uint16_t>(i));
+            train->mpCurrentWaypoint = (*train->mpPath->mpWaypoints)[0];
+            train->mpSprite->SetPositionMap(QLGeoPoint2D(100.0f, y));
+            train->mpSprite->ComputePositionAll();
+            for (const QLGeoPoint2D& corner : {QLGeoPoint2D(-100, y - 20), QLGeoPoint2D(160, y - 20),
+                                               QLGeoPoint2D(160, y + 20), QLGeoPoint2D(-100, y + 20)}) {
+                train->mSectorMoving.AddLast(corner);
+                train->mSectorMoving.mBoundingBox.Expand(corner);
+            }
+            for (int k = 0; k < kParts; ++k) {
+                auto* part = new KRElementFXMasked;
+                part->mpOwner = train;
+                part->mpSprite->SetPositionMap(QLGeoPoint2D(100.0f - 60.0f * static_cast<float>(k), y));
+                train->marrayParts.InsertLast(part);
+                train->marrayJoltOffsets.InsertLast(QLGeoVector2D(0.0f, 0.0f));
+                engine.marrayElements.InsertLast(part);
+            }
+            train->mubNumberOfDisplayZones = 1;
+            train->muwRailNumber = static_cast<uint16_t>(i + 1);
+            train->mfTrackHalfWidth = 20.0f;
+            train->ExecuteWayPoint();
+            KRSector* sector = nullptr;
+            KRLine* first = nullptr;
+            KRLine* second = nullptr;
+            train->CreateRailroadSector(kTrains, sector, first, second);
+            sectors.emplace_back(sector);
+            lines.emplace_back(first);
+            lines.emplace_back(second);
+            tracks.push_back(train->mpRailroadSector);
+            engine.marrayElements.InsertLast(train);
+            engine.marrayMobiles.InsertLast(train);
+        }
+        for (int i = 0; i < kStanding; ++i) {
+            auto* actor = new TickActor(false);
+            KRSectorRailroad* track = tracks[static_cast<size_t>(i % kTrains)];
+            actor->mpSprite->mPositionMap =
+                QLGeoPoint2D(300.0f + 70.0f * static_cast<float>(i), track->mStopPoint.y);
+            engine.marrayElements.InsertLast(actor);
+            track->Enter(actor);
+        }
+        for (auto _ : state) {
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            // The trains wait at their stops now and then.
+            for (KRSectorRailroad* track : tracks) benchmark::DoNotOptimize(track->IsFreeForTrain());
+            ticked += ThreadMilliseconds() - start;
+        }
+        for (KRSectorRailroad* track : tracks) track->mlistOccupants.Destroy();
+        state.SetItemsProcessed(state.iterations() * (1000 + kTrains * (1 + kParts) + kStanding));
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["elements_ms"] = plain;
+    state.counters["vehicles_ms"] = ticked / n - plain;
+    state.counters["vehicles_share"] = (ticked / n - plain) / 40.0;
+}
+BENCHMARK(BM_EngineTickRailVehicles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -35,6 +35,8 @@
 #include "game/spatial/KRSiestaPoint.h"
 #include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementFX.h"
+#include "game/objects/KRElementFXMasked.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
 #include "game/objects/KRElementProjectile.h"
@@ -59,6 +61,7 @@
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSectorScript.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRPositionInterface.h"
@@ -837,6 +840,34 @@ KRPatch* MakePatch(KREngine& engine) {
     return patch;
 }
 
+// A vehicle of two parts on patrol path 1, pushed by the actor, with its
+// track holding two occupants: every reference of its record and of its
+// sector's.
+KRElementMobile* MakeMobile(KREngine& engine, KRElement* occupant, KRElementActor* pusher) {
+    auto* mobile = new KRElementMobile;
+    engine.marrayElements.InsertLast(mobile);
+    for (int i = 0; i < 2; ++i) {
+        auto* part = new KRElementFXMasked;
+        part->mpOwner = mobile;
+        part->mfAnimationFactor = 0.5f;
+        engine.marrayElements.InsertLast(part);
+        mobile->marrayParts.InsertLast(part);
+        mobile->marrayJoltOffsets.InsertLast(QLGeoVector2D(0.5f, -0.25f));
+    }
+    mobile->mpPath = new KRPath;
+    mobile->mpPath->Init(1);
+    mobile->mpPath->SetCurrentWaypointIndex(1);
+    mobile->mpCurrentWaypoint = (*mobile->mpPath->mpWaypoints)[1];
+    mobile->mulWaitTicks = 12;
+    mobile->mpHookedActor = pusher;
+    auto* track = new KRSectorRailroad;
+    track->mpTrain = mobile;
+    track->Enter(occupant);
+    track->Enter(pusher);
+    mobile->mpRailroadSector = track;
+    return mobile;
+}
+
 const std::vector<Section>& Sections() {
     static KREngine* engine = new KREngine;
     static KRElement* element = MakeElement(*engine);
@@ -893,6 +924,8 @@ const std::vector<Section>& Sections() {
     static KRPatch* patch = MakePatch(*engine);
     static KRYsolde* ysolde = MakeYsolde(*engine, *grid, object);
     static KRQuintaro* quintaro = MakeQuintaro(*engine, *grid, human, npc);
+    // After the patrol paths: it runs path 1.
+    static KRElementMobile* mobile = MakeMobile(*engine, element, actor);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -1065,6 +1098,13 @@ const std::vector<Section>& Sections() {
              return quintaro->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
+        // A jolt count other than the part count and a program cursor past
+        // the waypoint's program are refused; a hooked element that is no
+        // actor and a sound index that names nothing read as none.
+        {"mobile", [](QLFile& file) { return mobile->Serialize(file); }, false},
+        {"masked part", [](QLFile& file) { return mobile->marrayParts[0]->Serialize(file); }, false},
+        // Occupants that name no element go; a shifted marker is reported.
+        {"railroad sector", [](QLFile& file) { return mobile->mpRailroadSector->Serialize(file); }, false},
     };
     return sections;
 }

@@ -150,6 +150,16 @@ std::string PatchWithElement() {
     return text.replace(text.find("parameter="), 10, "element=0,1,1,1 parameter=");
 }
 
+// Paths with vehicle programs and two vehicles, one on rails.
+const char* const kVehicleHunks =
+    "hunk MOVE\nlayer\narea 0,0 0,512 512,512 512,0\n"
+    "hunk WAYS\npath\nwaypoint 20,300\nentry 1\nchoice 60 speed=2 animation=1\nchoice 40 wait=5 restart\n"
+    "entry 2\nchoice 100 brake=0@1 direction=4\nwaypoint 250,300\nentry 0\nchoice 100 wait=3 animation2=2\n"
+    "waypoint 480,300\npath\nwaypoint 100,100\nwaypoint 200,100\n"
+    "hunk CART\nvehicle path=0 start=0 stop=1 rails=20,0 locomotive=10,-5,30\n"
+    "  part fx flag 0,-10\n  sector -40,-10 20,-10 20,10 -40,10\n  sight -40,-10 20,10 0,40\n"
+    "vehicle path=1 start=1 jolting interactive=-20,0\n  part fx flag 0,0\n  sector -10,-5 10,-5 10,5 -10,5\n";
+
 void PutLevelHunks() {
     const struct {
         const char* name;
@@ -176,6 +186,11 @@ void PutLevelHunks() {
         {"patch", kLevelHunks + kPatchHunk},
         {"patch version", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT version=9")},
         {"patch cut", kLevelHunks + std::string(kPatchHunk).replace(0, 8, "hunk PAT cut=40")},
+        {"vehicles", kVehicleHunks},
+        {"vehicles damaged", std::string(kVehicleHunks).replace(std::string(kVehicleHunks).find("rails=20,0"), 10,
+                                                                 "damage=count")},
+        {"vehicles no part", std::string(kVehicleHunks).replace(std::string(kVehicleHunks).find("  part"), 6,
+                                                                 "  #part")},
     };
     for (const auto& level : levels) {
         Bytes bytes;

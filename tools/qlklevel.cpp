@@ -21,8 +21,10 @@
 //                                       character records of the element
 //                                       hunk; the patrol paths, tactical
 //                                       records, jump areas and script
-//                                       objects with their counts; the
-//                                       background patches record by record
+//                                       objects with their counts, the
+//                                       waypoints' vehicle programs; the
+//                                       background patches record by
+//                                       record; the vehicles field by field
 //   qlklevel strings TEXT OUT.stf       a level's script strings in another
 //                                       language: one a line of TEXT (UTF-8,
 //                                       "#" lines are comments), written in
@@ -38,6 +40,7 @@
 #include "LevelDescription.h"
 #include "LevelWriter.h"
 #include "engine/QLPictureJpeg.h"
+#include "game/spatial/KRSightObstacle.h"
 #include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -361,6 +364,53 @@ bool DumpElements(QLRecordReader& body) {
     return true;
 }
 
+// A waypoint's vehicle program as text; "damaged" where an offset or a
+// count leaves its bytes.
+std::string VehicleProgramText(const uint8_t* data, uint32_t size) {
+    auto u16 = [&](uint32_t at) { return static_cast<uint32_t>(data[at] | (data[at + 1] << 8)); };
+    std::string text;
+    char buffer[96];
+    if (size < 5) return " damaged";
+    const uint32_t entries = u16(0);
+    if (entries < 1 || entries > 2 || size < 2 + 3 * entries) return " damaged";
+    for (uint32_t e = 0; e < entries; ++e) {
+        const uint32_t table = u16(2 + 3 * e + 1);
+        std::snprintf(buffer, sizeof buffer, " entry %u:", data[2 + 3 * e]);
+        text += buffer;
+        if (table + 2 > size || table + 2 + 3 * u16(table) > size) return text + " damaged";
+        for (uint32_t c = 0; c < u16(table); ++c) {
+            const uint8_t* choice = data + table + 2 + 3 * c;
+            const uint32_t list = static_cast<uint32_t>(choice[1] | (choice[2] << 8));
+            if (list + 2 > size || list + 2 + u16(list) > size) return text + " damaged";
+            std::snprintf(buffer, sizeof buffer, " %u%% [", choice[0]);
+            text += buffer;
+            const uint8_t* at = data + list + 2;
+            const uint8_t* end = at + u16(list);
+            while (at < end) {
+                const uint8_t op = *at;
+                const int length = op == 129 ? 5 : op == 130 ? 7 : op == 132 ? 1 : (op >= 128 && op <= 134) ? 3 : 1;
+                if (at + length > end) {
+                    text += " cut";
+                    break;
+                }
+                float value = 0.0f;
+                if (op == 129 || op == 130) std::memcpy(&value, at + 1, 4);
+                if (op == 129) std::snprintf(buffer, sizeof buffer, " speed %g", value);
+                else if (op == 130) std::snprintf(buffer, sizeof buffer, " brake %g@%u", value, at[5] | (at[6] << 8));
+                else if (op == 132) std::snprintf(buffer, sizeof buffer, " restart");
+                else if (length == 3)
+                    std::snprintf(buffer, sizeof buffer, " %s %u",
+                                  op == 131 ? "wait" : op == 134 ? "direction" : "animation", at[1] | (at[2] << 8));
+                else std::snprintf(buffer, sizeof buffer, " opcode %u", op);
+                text += buffer;
+                at += length;
+            }
+            text += " ]";
+        }
+    }
+    return text;
+}
+
 // The patrol paths, each waypoint with its sector, layer and script.
 bool DumpPaths(QLRecordReader& body, KRHikingGuide& guide, uint32_t length) {
     if (guide.LoadAllPathesFromFile(body) != static_cast<int>(length)) {
@@ -379,6 +429,87 @@ bool DumpPaths(QLRecordReader& body, KRHikingGuide& guide, uint32_t length) {
             std::printf(")");
         }
         std::printf("\n");
+        int j = 0;
+        for (const KRWaypoint* w : *guide.mArrayPaths[i]) {
+            if (w->mpszScriptName == nullptr && w->muwDataSize != 0 && w->mpData != nullptr)
+                std::printf("    waypoint %d program:%s\n", j, VehicleProgramText(w->mpData, w->muwDataSize).c_str());
+            ++j;
+        }
+    }
+    return true;
+}
+
+// The vehicles' records field by field.
+bool DumpVehicles(QLRecordReader& body) {
+    uint32_t version = 0;
+    uint16_t count = 0;
+    if (!body.Read(version) || !body.Read(count)) {
+        std::printf(", refused (see the report above)\n");
+        return false;
+    }
+    std::printf(", version %u: %u vehicles\n", version, count);
+    auto cut = [](uint16_t i) {
+        std::printf("  vehicle %u: a cut record (see the report above)\n", i);
+        return false;
+    };
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t parts = 0;
+        if (!body.Read(parts) || !body.CheckCount(parts, 2, "parts")) return cut(i);
+        std::printf("  vehicle %u: %u parts\n", i, parts);
+        for (uint16_t k = 0; k < parts; ++k) {
+            uint16_t skipped = 0, height = 0;
+            std::string file, profile;
+            int16_t x = 0, y = 0;
+            uint8_t blend = 0, active = 0, always = 0;
+            if (!body.Read(skipped) || !ReadName(body, file) || !ReadName(body, profile) || !body.Read(x) ||
+                !body.Read(y) || !body.Read(height) || !body.Read(blend) || !body.Read(active) || !body.Read(always))
+                return cut(i);
+            std::printf("    part %u: \"%s\" profile \"%s\" at (%d, %d) height %u, blend %u, active %u\n", k,
+                        file.c_str(), profile.c_str(), x, y, height, blend, active);
+        }
+        uint16_t obstacles = 0;
+        if (!body.Read(obstacles) || !body.CheckCount(obstacles, 2, "sight obstacles")) return cut(i);
+        for (uint16_t k = 0; k < obstacles; ++k) {
+            KRSightObstacle obstacle;
+            if (obstacle.LoadFromFile(body) < 0) return cut(i);
+            const QLGeoBoundingBox2D& box = obstacle.mBoundingBox;
+            std::printf("    sight obstacle %u: (%g, %g) to (%g, %g)\n", k, box.GetMin().x, box.GetMin().y,
+                        box.GetMax().x, box.GetMax().y);
+        }
+        uint16_t vertices = 0;
+        if (!body.Read(vertices) || !body.CheckCount(vertices, 4, "sector vertices")) return cut(i);
+        std::printf("    sector:");
+        for (uint16_t k = 0; k < vertices; ++k) {
+            int16_t x = 0, y = 0;
+            if (!body.Read(x) || !body.Read(y)) return cut(i);
+            std::printf(" (%d, %d)", x, y);
+        }
+        std::printf("\n");
+        uint8_t locomotive = 0, jolting = 0, interactive = 0, rails = 0;
+        if (!body.Read(locomotive)) return cut(i);
+        if (locomotive) {
+            int16_t a = 0, b = 0, c = 0;
+            if (!body.Read(a) || !body.Read(b) || !body.Read(c)) return cut(i);
+            std::printf("    locomotive, chimney (%d, %d) height %d\n", a, b, c);
+        }
+        if (!body.Read(jolting) || !body.Read(interactive)) return cut(i);
+        if (jolting) std::printf("    jolting\n");
+        if (interactive) {
+            int16_t x = 0, y = 0;
+            if (!body.Read(x) || !body.Read(y)) return cut(i);
+            std::printf("    interactive, pushed from (%d, %d)\n", x, y);
+        }
+        uint16_t path = 0, start = 0, stop = 0, obstacle = 0;
+        if (!body.Read(path) || !body.Read(start) || !body.Read(stop) || !body.Read(rails)) return cut(i);
+        std::printf("    path %u, start %u, stop %u\n", path, start, stop);
+        if (rails) {
+            uint32_t half = 0;
+            uint16_t rail = 0;
+            if (!body.Read(half) || !body.Read(rail)) return cut(i);
+            std::printf("    on rails %u, half-width %u\n", rail, half);
+        }
+        if (!body.Read(obstacle)) return cut(i);
+        std::printf("    sight obstacle %u\n", obstacle);
     }
     return true;
 }
@@ -518,6 +649,14 @@ int Dump(const char* path, const char* size) {
             QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk PAT ");
             if (!DumpPatches(body)) {
                 std::printf(", patches refused (see the report above)\n");
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (result == KRGridHunks::kSkipped && tag == KRGridHunks::Tag("CART")) {
+            QLRecordReader body(bytes.data() + offset + 8, length, path, "hunk CART");
+            if (!DumpVehicles(body)) {
                 ok = false;
                 break;
             }

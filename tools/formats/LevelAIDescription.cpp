@@ -109,9 +109,59 @@ void CloseRing(Hunk& h) {
     h.ringPoints.clear();
 }
 
+// One command of a choice line.
+bool VehicleCommandOf(const std::string& token, LevelWriter::VehicleCommand& c) {
+    const size_t equals = token.find('=');
+    const std::string key = token.substr(0, equals);
+    const std::string value = equals == std::string::npos ? "" : token.substr(equals + 1);
+    long number = 0;
+    if (key == "restart" && value.empty()) return c.opcode = 132, true;
+    if (key == "speed" || key == "brake") {
+        const size_t at = value.find('@');
+        const std::string speed = value.substr(0, at);
+        char* end = nullptr;
+        c.value = std::strtof(speed.c_str(), &end);
+        if (speed.empty() || *end != '\0') return false;
+        if (key == "speed") return at == std::string::npos && (c.opcode = 129, true);
+        if (at == std::string::npos || !Integer(value.substr(at + 1), 0, 0xFFFF, number)) return false;
+        c.opcode = 130;
+        c.operand = static_cast<uint16_t>(number);
+        return true;
+    }
+    const uint8_t opcode = key == "animation" ? 128 : key == "wait" ? 131 : key == "animation2" ? 133
+                         : key == "direction" ? 134 : key == "opcode" ? 1 : 0;
+    if (opcode == 0 || !Integer(value, 0, opcode == 1 ? 255 : 0xFFFF, number)) return false;
+    c.opcode = opcode == 1 ? static_cast<uint8_t>(number) : opcode;
+    c.operand = static_cast<uint16_t>(number);
+    return true;
+}
+
 bool ParseWays(const std::vector<std::string>& t, Hunk& h, std::string& why) {
     if (t[0] == "path" && t.size() == 1) {
         h.paths.emplace_back();
+        h.program.clear();
+        return true;
+    }
+    if (t[0] == "entry" || t[0] == "choice") {
+        if (h.paths.empty() || h.paths.back().empty()) return why = "a program before its waypoint", false;
+        long number = 0;
+        if (t[0] == "entry") {
+            if (t.size() != 2 || !Integer(t[1], 0, 255, number) || h.program.size() >= 2)
+                return why = "entry FLAG (two at most a waypoint)", false;
+            h.program.push_back({static_cast<uint8_t>(number), {}});
+        } else {
+            if (h.program.empty() || t.size() < 2 || !Integer(t[1], 0, 255, number))
+                return why = "choice PERCENT COMMAND... after an entry", false;
+            LevelWriter::VehicleChoice choice;
+            choice.percent = static_cast<uint8_t>(number);
+            for (size_t i = 2; i < t.size(); ++i) {
+                LevelWriter::VehicleCommand c;
+                if (!VehicleCommandOf(t[i], c)) return why = "bad command \"" + t[i] + "\"", false;
+                choice.commands.push_back(c);
+            }
+            h.program.back().choices.push_back(choice);
+        }
+        h.paths.back().back().data = LevelWriter::VehicleProgram(h.program);
         return true;
     }
     std::vector<Point16> p;
@@ -126,6 +176,7 @@ bool ParseWays(const std::vector<std::string>& t, Hunk& h, std::string& why) {
     point.className = o.text;
     point.data = o.data;
     h.paths.back().push_back(point);
+    h.program.clear();
     return true;
 }
 

@@ -5,6 +5,14 @@
 //          waypoint X,Y [sector=N] [level=N] [script=CLASS] [data=HEX]
 //                                      a waypoint of the last path: a
 //                                      script class, or bytes it keeps
+//          entry FLAG                  a vehicle program entry of the last
+//                                      waypoint (flag 0 both ways, 1
+//                                      forward, 2 backward; two at most)
+//          choice PERCENT COMMAND...   a command list of the last entry,
+//                                      taken for PERCENT of the draws:
+//                                      animation=N speed=F brake=F@WAYPOINT
+//                                      wait=N restart animation2=N
+//                                      direction=N opcode=N (a raw byte)
 //   AI:    rally X,Y value=N           a rally point
 //          cover X,Y X,Y               a cover line
 //          ambush X,Y                  an ambush point
@@ -34,6 +42,7 @@
 
 #include "FileBytes.h"
 #include "LevelAIWriter.h"
+#include "LevelWriter.h"
 
 namespace LevelAIDescription {
 
@@ -50,6 +59,8 @@ struct Hunk {
     std::vector<LevelWriter::WayPoint> ringPoints;
     bool inRing = false;
     std::vector<LevelWriter::JumpArea> jumps;
+    // The vehicle program of the last waypoint, written into its data.
+    std::vector<LevelWriter::VehicleEntry> program;
 };
 
 // The four tags this language describes.

@@ -156,6 +156,11 @@ struct Hunk {
     std::vector<Point> fires;  // the fire effects, which light the ground
     LevelAIDescription::Hunk ai;  // WAYS, AI, JUMP, SCRP
     LevelPatchDescription::Hunk patches;  // PAT
+    // CART's structured vehicles: the last one's record is written again
+    // after each of its lines.
+    std::vector<LevelWriter::Vehicle> vehicles;
+    std::vector<std::optional<LevelWriter::VehicleDamage>> vehicleDamage;
+    bool lastIsVehicle = false;
 };
 
 bool ParseNumber(const std::string& text, long long low, long long high, long long& value) {
@@ -289,6 +294,104 @@ uint32_t DefaultVersion(const std::string& tag) {
     if (tag == "MISC") return 6;
     if (tag == "ELEM") return 28;
     if (tag == "CART") return 5;
+    return 1;
+}
+
+// A CART line of the structured vehicle form: 1 taken, 0 not of the form
+// (the raw HEX form), -1 wrong (the problem in `why`).
+int ParseVehicleLine(Hunk& h, const std::vector<std::string>& tokens, std::string& why) {
+    const std::string& keyword = tokens[0];
+    const bool structured = keyword == "vehicle" && tokens.size() > 1 && tokens[1].find('=') != std::string::npos;
+    if (keyword == "vehicle" && !structured) {
+        h.lastIsVehicle = false;
+        return 0;
+    }
+    const char* usage =
+        "vehicle path=N start=N [stop=N] [rails=HALFWIDTH,RAIL] [locomotive=A,B,C] [jolting] [interactive=X,Y] "
+        "[obstacle=N] [damage=cut|count|nopath|start|rails]";
+    if (structured) {
+        LevelWriter::Vehicle v;
+        std::optional<LevelWriter::VehicleDamage> damage;
+        bool path = false, start = false;
+        for (const auto& [key, value] : Options(tokens, 1)) {
+            bool ok = true;
+            std::vector<int16_t> n;
+            if (key == "path") ok = path = Number(value, v.path);
+            else if (key == "start") ok = start = Number(value, v.start);
+            else if (key == "stop") ok = Number(value, v.stop);
+            else if (key == "obstacle") ok = Number(value, v.obstacle);
+            else if (key == "jolting" && value.empty()) v.jolting = true;
+            else if (key == "rails") {
+                const std::vector<std::string> parts = Split(value, ',');
+                v.onRails = true;
+                ok = parts.size() == 2 && Number(parts[0], v.halfWidth) && Number(parts[1], v.rail);
+            } else if (key == "locomotive") {
+                v.locomotive = true;
+                ok = Numbers(value, ',', n, 3);
+                if (ok) std::copy(n.begin(), n.end(), v.chimney);
+            } else if (key == "interactive") {
+                v.interactive = true;
+                ok = Numbers(value, ',', n, 2);
+                if (ok) v.interactionX = n[0], v.interactionY = n[1];
+            } else if (key == "damage") {
+                using D = LevelWriter::VehicleDamage;
+                if (value == "cut") damage = D::CutInPart;
+                else if (value == "count") damage = D::PartCountPastEnd;
+                else if (value == "nopath") damage = D::NoPath;
+                else if (value == "start") damage = D::StartPastPath;
+                else if (value == "rails") damage = D::CutInRails;
+                else ok = false;
+            } else ok = false;
+            if (!ok) return why = usage, -1;
+        }
+        if (!path || !start) return why = usage, -1;
+        h.vehicles.push_back(v);
+        h.vehicleDamage.push_back(damage);
+        h.records.push_back(Record{});
+        h.lastIsVehicle = true;
+    } else {
+        if (keyword != "part" && keyword != "sector" && keyword != "sight") return 0;
+        if (!h.lastIsVehicle) return why = "\"" + keyword + "\" before its vehicle", -1;
+        LevelWriter::Vehicle& v = h.vehicles.back();
+        if (keyword == "part") {
+            const char* partUsage = "part FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]";
+            LevelWriter::Effect e;
+            Point at;
+            if (tokens.size() < 4 || !ParsePoint(tokens[3], at)) return why = partUsage, -1;
+            // A file name with a space writes it as "+".
+            e.file = tokens[1];
+            std::replace(e.file.begin(), e.file.end(), '+', ' ');
+            e.profile = tokens[2];
+            e.x = at.x;
+            e.y = at.y;
+            for (const auto& [key, value] : Options(tokens, 4)) {
+                bool ok = true;
+                if (key == "height") ok = Number(value, e.height);
+                else if (key == "blend") ok = Number(value, e.blend);
+                else if (key == "inactive" && value.empty()) e.active = 0;
+                else if (key == "always" && value.empty()) e.alwaysDrawn = 1;
+                else ok = false;
+                if (!ok) return why = partUsage, -1;
+            }
+            v.parts.push_back(e);
+        } else if (keyword == "sector") {
+            Polygon polygon;
+            if (!ParsePolygon(tokens, 1, polygon) || polygon.size() < 3) return why = "sector X,Y X,Y X,Y ...", -1;
+            v.sector.clear();
+            for (const Point& p : polygon) v.sector.push_back({p.x, p.y});
+        } else {
+            Point a, b;
+            if (tokens.size() != 4 || !ParsePoint(tokens[1], a) || !ParsePoint(tokens[2], b))
+                return why = "sight X1,Y1 X2,Y2 BOTTOM,TOP", -1;
+            const std::vector<std::string> z = Split(tokens[3], ',');
+            float bottom = 0, top = 0;
+            if (z.size() != 2 || !Float(z[0], bottom) || !Float(z[1], top)) return why = "sight X1,Y1 X2,Y2 BOTTOM,TOP", -1;
+            v.obstacles.push_back(LevelWriter::VehicleBox(a.x, a.y, b.x, b.y, bottom, top));
+        }
+    }
+    const auto& damage = h.vehicleDamage.back();
+    h.records.back().bytes = damage ? LevelWriter::DamagedVehicleRecord(h.vehicles.back(), *damage)
+                                    : LevelWriter::VehicleRecord(h.vehicles.back());
     return 1;
 }
 
@@ -672,6 +775,12 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 return fail("unknown MISC line \"" + keyword + "\"");
             if (!ok) return fail("bad number in \"" + keyword + "\"");
             continue;
+        }
+        if (h.tag == "CART") {
+            std::string why;
+            const int vehicle = ParseVehicleLine(h, tokens, why);
+            if (vehicle < 0) return fail(why);
+            if (vehicle > 0) continue;
         }
         if (h.tag == "ELEM" || h.tag == "CART") {
             Record r;

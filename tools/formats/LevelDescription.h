@@ -141,6 +141,24 @@
 //                                     then its speech id, reaction byte and
 //                                     blood alcohol
 //   CART:  vehicle HEX...             a vehicle's record
+//          vehicle path=N start=N [stop=N] [rails=HALFWIDTH,RAIL]
+//                  [locomotive=A,B,C] [jolting] [interactive=X,Y]
+//                  [obstacle=N] [damage=cut|count|nopath|start|rails]
+//                                     a vehicle written field by field:
+//                                     its path and start waypoint, the
+//                                     stop waypoint (0x8000 the far end),
+//                                     the track's half-width and 0-based
+//                                     rail number, a locomotive's chimney
+//                                     (map offset A,B, height C), the
+//                                     push point for Quintaro, the sight
+//                                     obstacle it stands in; damage=
+//                                     writes the record broken. Its lines,
+//                                     relative to the start waypoint:
+//          part FILE PROFILE X,Y [height=N] [blend=N] [inactive] [always]
+//                                     a visible part (an effect record);
+//                                     "+" in FILE stands for a space
+//          sector X,Y X,Y X,Y...      the moving obstacle sector
+//          sight X1,Y1 X2,Y2 BOTTOM,TOP   a carried sight obstacle box
 //   WAYS, AI, JUMP, SCRP: the patrol paths, tactical records, jump areas
 //          and script objects (LevelAIDescription.h)
 //   PAT:   the background patches (LevelPatchDescription.h)

@@ -281,4 +281,62 @@ enum class StringsDamage {
 };
 Bytes DamagedScriptStrings(const std::vector<std::string>& strings, StringsDamage damage);
 
+// A vehicle program of a waypoint (its trailing bytes): u16 entry count,
+// each entry's direction flag (0 both ways, 1 forward, 2 backward) and
+// the offset of its choice table; a choice table is a u16 count of
+// {percentage, offset of a command list}; a command list is its u16
+// length and the commands. Offsets count from the first byte.
+struct VehicleCommand {
+    uint8_t opcode = 0;   // 128 animation, 129 speed, 130 brake toward, 131 wait,
+                          // 132 restart, 133 animation, 134 direction; others raw
+    float value = 0.0f;   // 129, 130
+    uint16_t operand = 0; // 128, 130 (the waypoint), 131, 133, 134
+};
+struct VehicleChoice {
+    uint8_t percent = 100;
+    std::vector<VehicleCommand> commands;
+};
+struct VehicleEntry {
+    uint8_t direction = 0;
+    std::vector<VehicleChoice> choices;
+};
+Bytes VehicleProgram(const std::vector<VehicleEntry>& entries);
+// The bytes of one command; an unknown opcode is its byte alone.
+Bytes VehicleCommandBytes(const VehicleCommand& command);
+
+// A vehicle's record in the CART hunk: the parts (each a skipped u16 and
+// an effect record, placed relative to the start waypoint), the carried
+// sight obstacles, the moving obstacle sector, the locomotive's chimney,
+// jolting, the interaction point, the path, start and stop waypoints, the
+// rails (half-width, 0-based number) and the sight obstacle it stands in.
+struct Vehicle {
+    std::vector<Effect> parts;
+    std::vector<SightObstacle> obstacles;
+    std::vector<Point16> sector;
+    bool locomotive = false;
+    int16_t chimney[3] = {0, 0, 0};
+    bool jolting = false;
+    bool interactive = false;
+    int16_t interactionX = 0, interactionY = 0;
+    uint16_t path = 0;
+    uint16_t start = 0;
+    uint16_t stop = 0;
+    bool onRails = false;
+    uint32_t halfWidth = 0;
+    uint16_t rail = 0;
+    uint16_t obstacle = 0;
+};
+Bytes VehicleRecord(const Vehicle& vehicle);
+// A carried sight obstacle: the box X1,Y1 to X2,Y2 from BOTTOM to TOP.
+SightObstacle VehicleBox(float x1, float y1, float x2, float y2, float bottom, float top);
+// Ways to damage a vehicle record.
+enum class VehicleDamage {
+    CutInPart,       // stops inside the first part's effect record
+    PartCountPastEnd,  // the part count says 5000
+    NoPath,          // the path index is 0xFFFF
+    StartPastPath,   // the start index is 200
+    CutInRails,      // on rails, the rail number is missing
+};
+Bytes DamagedVehicleRecord(const Vehicle& vehicle, VehicleDamage damage);
+
 }  // namespace LevelWriter

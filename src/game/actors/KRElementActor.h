@@ -21,6 +21,7 @@
 class KRDoor;
 class KRElevationLine;
 class KRLine;
+class KRSectorRailroad;
 class KRElementActorNPC;
 class KRElementObject;
 class KRElementProjectile;
@@ -204,6 +205,13 @@ public:
     void CheckForLineCrossing();
     // Onto the projection area on the line's other side.
     void CrossElevationLine(KRElevationLine* line);
+    // Tracks: across a railroad sector's edge (`inside` after the
+    // crossing); the step-aside route when the running walk would cross a
+    // track whose train is coming; one tick of stepping aside (order 267).
+    static constexpr uint32_t kCrossRailroadOrder = 267;
+    void CrossRailroadEdge(KRLine* line, bool inside);
+    void AddCrossRailroadOrder(KRSectorRailroad* track);
+    int32_t ExecuteCrossRailroad(KROrder* order);
     // Through a door: inwards to its second (inner) sector, else to its
     // first (outer) one.
     int PassDoor(KRDoor* door, bool inwards);

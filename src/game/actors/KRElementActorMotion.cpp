@@ -17,6 +17,8 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRLinePatch.h"
@@ -122,8 +124,14 @@ bool KRElementActor::Hourglass() {
     mlExecuteResult = Execute(mpCurrentOrder);
     mbNewOrder = 0;
 
-    // Stepping aside for a train comes with the railroads; the blocking
+    // Blocked by a train: the walk steps aside for it; the blocking
     // vehicle is forgotten either way.
+    if (sprite.mpBlockingMobile != nullptr) {
+        KRElementInterface* blocking = KRElementInterfaceOf(sprite.mpBlockingMobile);
+        KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
+        if (mobile != nullptr && mobile->GetRailroadSector() != nullptr)
+            AddCrossRailroadOrder(mobile->GetRailroadSector());
+    }
     sprite.mpBlockingMobile = nullptr;
 
     if (!(sprite.mPositionMap == sprite.mPreviousPositionMap) && sprite.mulPosture != 8 && !IsRiding()) {
@@ -246,6 +254,8 @@ int32_t KRElementActor::Execute(KROrder* order) {
             return sprite.PerformAction(order, 184, Progression(0), false);
         case 189:
             return KRexecuteResultRunning;
+        case kCrossRailroadOrder:
+            return ExecuteCrossRailroad(order);
         case kSeekWalk:
         case kSeekRun:
         case kSeekCrawl:
@@ -529,7 +539,8 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
             }
         }
     }
-    // Railroad lines come with their sectors.
+    if ((line->mulType & kLineRailroad) != 0 && line->mpOwnerSector != nullptr)
+        CrossRailroadEdge(line, EndsInside(line->mpOwnerSector, from, here));
     if ((line->mulType & kLineScript) != 0) {
         auto* script = dynamic_cast<KRLineScript*>(line);
         if (script != nullptr) {

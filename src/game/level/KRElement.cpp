@@ -13,6 +13,7 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRGraphicConfig.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "script/VMHandleRegistry.h"
@@ -147,6 +148,24 @@ uint16_t KRElement::GetSectorNumber() const {
 uint16_t KRElement::GetLevel() const { return mpSprite->muwLevel; }
 
 QLGeoPoint2D KRElement::GetMapPoint() const { return mpSprite->mPositionMap; }
+
+uint32_t KRElement::GetSpriteAnimation() const { return mpSprite->mulAnimation; }
+
+int32_t KRElement::GetDisplayOrderBias() const { return mpSprite->mlDisplayOrderBias; }
+
+void KRElement::SetDisplayOrderBias(int32_t bias) { mpSprite->mlDisplayOrderBias = bias; }
+
+void KRElement::UpdateRailroads() {
+    const KRFastFindGrid* grid = GetGrid();
+    if (grid == nullptr || mpSprite->muwLevel != 0 || !grid->mMapBox.IsInside_p(mpSprite->mPositionMap)) return;
+    const int32_t x = static_cast<int16_t>(mpSprite->mPositionMap.x) >> 6;
+    const int32_t y = static_cast<int16_t>(mpSprite->mPositionMap.y) >> 6;
+    if (x < 0 || y < 0 || x >= grid->muwWidthInBlocks || y >= grid->muwHeightInBlocks) return;
+    QLListUnique<KRSector*> sectors;
+    grid->GetSectors(sectors, grid->BlockNumber(0, x, y), KRsectorTypeRailroad);
+    for (KRSector* sector : sectors)
+        if (auto* railroad = dynamic_cast<KRSectorRailroad*>(sector)) railroad->Enter(this);
+}
 
 float KRElement::GetRadius() const { return mpSprite->mfRadius; }
 

@@ -139,6 +139,9 @@ public:
     bool IsInPlay() const override { return mbInPlay != 0; }
     KRPositionInterface* GetPositionInterface() override;
     KRSprite* GetSprite() const override { return mpSprite; }
+    uint32_t GetSpriteAnimation() const override;
+    int32_t GetDisplayOrderBias() const override;
+    void SetDisplayOrderBias(int32_t bias) override;
     // Makes the grid's sector of that number the sprite's sector (with
     // the grid's sector table).
     void SetSector(uint16_t number);

@@ -16,6 +16,7 @@
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/level/KREngine.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRDoor.h"
@@ -500,6 +501,9 @@ void KREngine::PerformRefreshAllElements(uint32_t surface, KRrawInput& input) {
     }
     mTitbits.Refresh(surface, mfZoom, viewBox, 1000000.0f, 1000);
     if (!beaconDrawn) UpdateBeacon(surface, viewBox);
+    // A highlighted wagon door shows over its wagon.
+    for (int i = 0; i < GetNumberOfMobiles(); ++i)
+        if (KRMobileInterface* mobile = GetMobile(i)) mobile->DisplayTrainDoorsWhichShallBeDisplayed();
     // Over everything: the selected characters' outlines.
     for (KRElementActorPC* character : mlistSelection)
         if (KRElementActorPCInterface* selected = KRElementActorPCInterfaceOf(character))

@@ -123,6 +123,7 @@ bool KRElementProjectile::HourglassCard() {
         KRElementActorNPCInterface::PutCardOnHeap(this);
         muwCardLifetime = kCardLifetime;
         mpSprite->InitializeDisplayOrder(true);
+        UpdateRailroads();
     }
     return true;
 }
@@ -148,6 +149,7 @@ bool KRElementProjectile::HourglassDynamite() {
     if (step == Step::kUsedUp && mbLostInWater) muwFlightCounter = 0;
     if (muwFlightCounter != 0) return true;
     sprite.InitializeDisplayOrder(true);
+    UpdateRailroads();
     if (mbLostInWater) {
         StartRow(kSplashAnimation);
     } else {
@@ -169,6 +171,7 @@ bool KRElementProjectile::HourglassFlask() {
     mswSegmentCountdown = 5;
     muwFlightCounter = 0;
     mpSprite->InitializeDisplayOrder(true);
+    UpdateRailroads();
     Burst(QLGeoPoint3D(mpSprite->mPosition3D.x, mpSprite->mPosition3D.y, mpSprite->mPosition3D.z));
     return true;
 }
@@ -203,6 +206,7 @@ bool KRElementProjectile::HourglassStone() {
         StartRow(kSplashAnimation);
     } else if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mpQuintaro != nullptr) {
         sprite.InitializeDisplayOrder(true);
+        UpdateRailroads();
         if (sprite.muwLevel == kNoLayer && !mlistShadows.IsEmpty()) {
             AddValidPositionFromShadows();
             muwFlightCounter = kInFlight;
@@ -248,6 +252,7 @@ void KRElementProjectile::HitWithKnife() {
         } else {
             DropKnifeBeside(*victim, actor);
             sprite.InitializeDisplayOrder(true);
+            UpdateRailroads();
         }
     } else if (auto* target = dynamic_cast<KRElementTarget*>(victim);
                target != nullptr && (victim->mulType & 15) == KRelementTypeTarget) {

@@ -11,6 +11,7 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -218,12 +219,25 @@ int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
         KRLine* second = nullptr;
         if (!mobile->CreateRailroadSector(zones, sector, first, second)) continue;
         const uint16_t layer = mobile->GetMobileLayer();
-        if (sector != nullptr) {
-            mpFastFindGrid->AddSector(sector, layer, true);
-            mpFastFindGrid->AddSectorLines(sector, layer, true);
+        auto* railroad = static_cast<KRSectorRailroad*>(sector);
+        // What the grid does not take (a layer it lacks, reported) is not
+        // kept: the vehicle runs without a track.
+        if (mpFastFindGrid == nullptr || !mpFastFindGrid->AddSector(sector, layer, true)) {
+            delete sector;
+            delete first;
+            delete second;
+            mobile->mpRailroadSector = nullptr;
+            continue;
         }
-        if (first != nullptr) mpFastFindGrid->AddLine(first, layer, true);
-        if (second != nullptr) mpFastFindGrid->AddLine(second, layer, true);
+        mpFastFindGrid->AddSectorLines(sector, layer, true);
+        if (!mpFastFindGrid->AddLine(first, layer, true)) {
+            delete first;
+            railroad->mpDisplayOrderLine1 = nullptr;
+        }
+        if (!mpFastFindGrid->AddLine(second, layer, true)) {
+            delete second;
+            railroad->mpDisplayOrderLine2 = nullptr;
+        }
     }
     return consumed;
 }

@@ -50,6 +50,11 @@ public:
                                      KRPositionInterface* asker) = 0;
     // Its sprite, which the marker icons place themselves by.
     virtual KRSprite* GetSprite() const = 0;
+    // What a railroad sector reads and sets of an element on its track:
+    // the animation its sprite plays and its sprite's display-order bias.
+    virtual uint32_t GetSpriteAnimation() const = 0;
+    virtual int32_t GetDisplayOrderBias() const = 0;
+    virtual void SetDisplayOrderBias(int32_t bias) = 0;
 };
 
 // Null for null. Defined in level/ and actors/, and for a character and

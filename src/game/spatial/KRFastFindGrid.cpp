@@ -35,6 +35,7 @@
 #include "game/spatial/KRSectorMaterial.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPlane.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSectorShadow.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -1898,14 +1899,16 @@ bool KRFastFindGrid::Serialize(QLFile& file) {
     const bool doorSectors = static_cast<uint32_t>(file.mlVersion) - 256u >= kFirstDoorSectorVersion - 256u;
     for (KRSector* sector : mArraySectors) {
         if (sector == nullptr) continue;
-        // Railroad sectors come with the vehicles on rails; none is kept yet.
         if ((sector->mulType & kDoorSector) != 0 && doorSectors) {
             auto* door = dynamic_cast<KRSectorDoor*>(sector);
             if (door != nullptr && !door->Serialize(file)) return false;
         } else if ((sector->mulType & kBuildingSector) != 0) {
             auto* building = dynamic_cast<KRSectorBuilding*>(sector);
             if (building != nullptr && !building->Serialize(file)) return false;
-        } else if ((sector->mulType & kRailroad) == 0 && (sector->mulType & kLift) != 0) {
+        } else if ((sector->mulType & kRailroad) != 0) {
+            auto* railroad = dynamic_cast<KRSectorRailroad*>(sector);
+            if (railroad != nullptr && !railroad->Serialize(file)) return false;
+        } else if ((sector->mulType & kLift) != 0) {
             auto* lift = dynamic_cast<KRSectorLift*>(sector);
             if (lift != nullptr && !lift->Serialize(file)) return false;
         }

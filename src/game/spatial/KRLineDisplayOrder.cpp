@@ -1,5 +1,6 @@
 #include "game/spatial/KRLineDisplayOrder.h"
 
+#include "game/spatial/KRMobileInterface.h"
 #include "geometry/QLGeoVector2D.h"
 
 uint32_t KRLineDisplayOrder::mulNumberOfZones = 0;
@@ -14,7 +15,13 @@ int32_t KRLineDisplayOrder::GetDisplayOrderBias(const QLGeoPoint2D& point, bool 
     } else if (lineOnly || side < 0.0f) {
         return mlBase;
     }
-    // The vehicle's side of its track decides; a vehicle keeps no track
-    // points yet, which answers the base.
-    return mlBase;
+    // Ahead of or behind the vehicle along its track.
+    if (mpVehicle == nullptr) return mlBase;
+    QLGeoPoint2D first, last;
+    if (!mpVehicle->GetTrackEnds(first, last)) return mlBase;
+    const QLGeoVector2D t(last.x - first.x, last.y - first.y);
+    const QLGeoPoint2D at = mpVehicle->GetMobileMapPoint();
+    const float s = QLGeoVector2D(point.x - at.x, point.y - at.y) * t;
+    if (t.y > 0.0f) return s > 0.0f ? mlBase + 2 : mlBase;
+    return s > 0.0f ? mlBase : mlBase + 2;
 }

@@ -9,7 +9,7 @@
 #include "game/spatial/KRLine.h"
 #include "geometry/QLGeoPoint2D.h"
 
-class KRElementMobile;
+class KRMobileInterface;
 
 class KRLineDisplayOrder : public KRLine {
 public:
@@ -21,11 +21,11 @@ public:
     KRLineDisplayOrder() { mulType = kType; }
 
     // The bias of a point beside the line; `lineOnly` asks for the line's
-    // side test alone. Without a vehicle track the vehicle rule gives the
-    // base.
+    // side test alone. Otherwise, on the line's own side, the point's side
+    // of the vehicle along its track decides; without a vehicle the base.
     int32_t GetDisplayOrderBias(const QLGeoPoint2D& point, bool lineOnly) const;
 
     int32_t mlBase = 0;
     uint8_t mbFirstLine = 0;
-    KRElementMobile* mpVehicle = nullptr;  // the rail vehicle the line belongs to
+    KRMobileInterface* mpVehicle = nullptr;  // the rail vehicle the line belongs to
 };

@@ -8,11 +8,13 @@
 
 #include "engine/QLArray.h"
 #include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoPoint2D.h"
 
 class KRElement;
 class KRRepulsiveLine;
 class KRRepulsivePoint;
 class KRSector;
+class KRSectorRailroad;
 class KRSightObstacle;
 
 class KRMobileInterface {
@@ -38,4 +40,23 @@ public:
     virtual void InitializeSound() = 0;
     // Stopped by a command: it runs nobody down.
     virtual bool IsFrozen() const = 0;
+
+    // What a railroad sector reads of its train: the ends of the vehicle
+    // along its track, where its front comes to rest at the stop, its
+    // speed (0 standing), its sprite's direction (0 to 15) and drawing
+    // bias, and its sprite's map point.
+    virtual QLGeoPoint2D GetFrontPoint() const = 0;
+    virtual QLGeoPoint2D GetRearPoint() const = 0;
+    virtual QLGeoPoint2D GetFrontAtStop() const = 0;
+    virtual float GetMobileSpeed() const = 0;
+    virtual uint16_t GetMobileDirection() const = 0;
+    virtual int32_t GetMobileDisplayOrderBias() const = 0;
+    virtual QLGeoPoint2D GetMobileMapPoint() const = 0;
+    // Fills the vehicle's highlighted train doors over the drawn elements
+    // (the level engine calls it after its element pass).
+    virtual void DisplayTrainDoorsWhichShallBeDisplayed() = 0;
+    // The first and last points of its path; false without a path.
+    virtual bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const = 0;
+    // The track of a vehicle on rails; null off rails.
+    virtual KRSectorRailroad* GetRailroadSector() const = 0;
 };

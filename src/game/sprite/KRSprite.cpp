@@ -15,6 +15,8 @@
 #include "game/KRglobalOptions.h"
 #include "platform/zarsdlfw.h"
 #include "game/spatial/KRElementInterface.h"
+#include "game/spatial/KRSectorRailroad.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
@@ -936,6 +938,17 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
             bool blocked = false;
             UpdatePositionAntiCollision(step, blocked);
             if (blocked) {
+                // Beside a train the body is pushed off its track, away
+                // from the line through its rear.
+                KRElementInterface* blocking =
+                    mpBlockingMobile != nullptr ? KRElementInterfaceOf(mpBlockingMobile) : nullptr;
+                KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
+                const KRSectorRailroad* track = mobile != nullptr ? mobile->GetRailroadSector() : nullptr;
+                if (track != nullptr) {
+                    const QLGeoVector2D push = track->mTrackNormal * 2.0f;
+                    const bool left = track->mTrackDirection.Det(mPositionMap - mobile->GetRearPoint()) > 0.0f;
+                    SetPositionMap(left ? mPositionMap + push : mPositionMap - push);
+                }
                 // A bump for this tick, then the walk again from its start.
                 uint32_t bump = 0;
                 if (mulPosture == KRpostureCarrying)

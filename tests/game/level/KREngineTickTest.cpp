@@ -379,7 +379,7 @@ TEST_F(KREngineTickTest, AVehicleRunsDownThePersonOnItsFootprint) {
     EXPECT_EQ(hit->muwParameter3, (ahead + 4) % 16);
     EXPECT_EQ(person->mpSprite->mlDisplayOrderBias, 19) << "drawn behind the cart";
 
-    cart->mbFrozen = 1;
+    cart->mbHalted = 1;
     Engine().CheckForCollision();
     EXPECT_EQ(Engine().mpSequenceManager->mlstSequences.Count(), 1) << "a frozen vehicle hits nobody";
 }

@@ -264,11 +264,15 @@ TEST_F(KRScriptElementTest, DirectionsTurnByTheirLowFourBits) {
     EXPECT_EQ(actor->mpSprite->muwDesiredDirection, 3);
     EXPECT_EQ(KRScript::GetActorDirection(Word(actor)), 3);
 
+    // A vehicle turns every part of it.
     TestCart* cart = Add<TestCart>(KRelementTypeMobile);
-    cart->mpSprite->muwFrame = 2;
+    KRElementFXMasked part;
+    cart->marrayParts.InsertLast(&part);
+    part.mpSprite->muwFrame = 2;
     EXPECT_TRUE(KRScript::SetActorDirection(Word(cart), 33));
-    EXPECT_EQ(cart->mpSprite->muwDirection, 1);
-    EXPECT_EQ(cart->mpSprite->muwFrame, 0) << "the vehicle's rows restart";
+    EXPECT_EQ(part.mpSprite->muwDirection, 1);
+    EXPECT_EQ(part.mpSprite->muwFrame, 0) << "the vehicle's rows restart";
+    cart->marrayParts.Destroy();
     EXPECT_TRUE(mLog.empty());
 
     EXPECT_FALSE(KRScript::SetActorDirection(0, 1));

@@ -25,6 +25,8 @@
 #include "game/characters/KRQuintaro.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRElementFXMasked.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
@@ -743,6 +745,64 @@ TEST_F(KREngineSavedGameTest, QuintaroKeepsHisTwoBodiesAndStocksThroughALoad) {
     EXPECT_EQ(quintaro->mswBottleCount, 1);
     EXPECT_EQ(quintaro->mpBottle, bottle);
     EXPECT_EQ(quintaro->mpStone, stone);
+}
+
+}  // namespace
+
+namespace {
+
+// A train of two parts (the flag effect's sprite) along Level_01's patrol
+// path 0, placed as the level's last elements.
+KRElementMobile* AddTrain(KREngine& engine) {
+    LevelWriter::Vehicle record;
+    for (int16_t x : {0, -40}) {
+        LevelWriter::Effect part;
+        part.file = "fx_flag";
+        part.profile = "play";
+        part.x = x;
+        part.height = 20;
+        record.parts.push_back(part);
+    }
+    record.sector = {{-60, -10}, {20, -10}, {20, 10}, {-60, 10}};
+    record.locomotive = true;
+    record.jolting = true;
+    const Bytes bytes = LevelWriter::VehicleRecord(record);
+    QLRecordReader reader(bytes.data(), bytes.size(), "test", "vehicle");
+    auto* train = new KRElementMobile;
+    EXPECT_EQ(train->LoadStateFromFile(reader), static_cast<int>(bytes.size()));
+    engine.marrayElements.InsertLast(train);
+    engine.marrayMobiles.InsertLast(train);
+    for (KRElementFXMasked* part : train->marrayParts) engine.marrayElements.InsertLast(part);
+    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
+    return train;
+}
+
+// A quick save while a train runs and a load put it back at the same
+// place and speed, with its parts, its carried sector and its program.
+TEST_F(KREngineSavedGameTest, ARunningTrainComesBackWhereItWas) {
+    KREngine& engine = PlayLevel();
+    KRElementMobile* train = AddTrain(engine);
+    ASSERT_NE(train->mpPath, nullptr);
+    train->mfSpeed = 3.0f;
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    const QLGeoPoint2D at = train->mpSprite->mPositionMap;
+    const QLGeoPoint2D part = train->marrayParts[1]->mpSprite->mPositionMap;
+    const QLGeoVector2D jolt = train->marrayJoltOffsets[1];
+    const QLGeoBoundingBox2D box = train->mSectorMoving.mBoundingBox;
+    ASSERT_NE(at, QLGeoPoint2D(300, 300));
+    ASSERT_TRUE(engine.Serialize("train", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+
+    for (int tick = 0; tick < 20; ++tick) engine.PerformHourglass();
+    train->mfSpeed = 7.0f;
+    ASSERT_NE(train->mpSprite->mPositionMap, at);
+    ASSERT_TRUE(engine.Serialize("train", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(train->mpSprite->mPositionMap, at);
+    EXPECT_EQ(train->marrayParts[1]->mpSprite->mPositionMap, part);
+    EXPECT_EQ(train->marrayJoltOffsets[1].x, jolt.x);
+    EXPECT_EQ(train->mfSpeed, 3.0f);
+    EXPECT_EQ(train->mSectorMoving.mBoundingBox.GetMin(), box.GetMin());
+    for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
+    EXPECT_NE(train->mpSprite->mPositionMap, at) << "and runs on";
 }
 
 }  // namespace
