@@ -704,8 +704,7 @@ Pose CarryingKeg(Pose p) {
     return p;
 }
 
-Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
-    Canvas c(direction);
+void PaintTobinOn(Canvas& c, const Pose& p, bool keg) {
     for (int s = 0; s < 2; ++s) {
         c.Limb(p.hip[s], p.knee[s], 2.5f, kTrousers);
         c.Limb(p.knee[s], p.ankle[s], 2.2f, kTrousers);
@@ -748,7 +747,104 @@ Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
     const Vec crown = p.lying ? Vec{-0.5f, 0, 1.6f} : Vec{-0.9f, 0, 1.1f};
     c.Ball(p.head + crown, 3.8f, kFair);
     for (float side : {-2.2f, 2.2f}) c.Ball(p.head + crown + Vec{-1.2f, side, -1.0f}, 2.2f, kFair);
+}
+
+Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
+    Canvas c(direction);
+    PaintTobinOn(c, p, keg);
     return c.Outlined();
+}
+
+// --- Tobin at the Gatling gun ------------------------------------------------
+//
+// While he mans it the gun is his to draw: its field carriage, the iron
+// jacket over six barrels, the brass-ringed breech and hopper and the
+// crank at its right, its foot 18 ahead of his feet, painted in his frame
+// (its wood his rifle stock's, its iron his boots', its brass the straw).
+// The pair is painted 9 back so the muzzle stays in the frame; each frame's
+// offset puts his feet back on the hot spot. Firing, the crank turns and
+// the muzzles flash.
+
+Pose AtTheGun(int crank);  // the gunner's pose, shared with the villains
+constexpr float kTobinGunSeat = 18.0f, kTobinGunBack = 9.0f;
+constexpr int kTobinGunFrames = 4;  // a direction: at rest, three crank steps
+
+Pose ShiftedPose(Pose p, Vec by) {
+    for (int s = 0; s < 2; ++s) {
+        p.hip[s] = p.hip[s] + by;
+        p.knee[s] = p.knee[s] + by;
+        p.ankle[s] = p.ankle[s] + by;
+        p.toe[s] = p.toe[s] + by;
+        p.shoulder[s] = p.shoulder[s] + by;
+        p.elbow[s] = p.elbow[s] + by;
+        p.hand[s] = p.hand[s] + by;
+    }
+    p.pelvis = p.pelvis + by;
+    p.chest = p.chest + by;
+    p.head = p.head + by;
+    return p;
+}
+
+Rows PaintTobinAtGun(int crank, int direction, bool flash) {
+    Canvas c(direction);
+    const Vec me{-kTobinGunBack, 0, 0};
+    PaintTobinOn(c, ShiftedPose(AtTheGun(crank), me), false);
+    const Vec foot = me + Vec{kTobinGunSeat, 0, 0};
+    auto at = [&](Vec v) { return foot + v; };
+    for (float side : {-7.5f, 7.5f}) {
+        constexpr float kWheel = 7.0f;
+        for (int k = 0; k < 20; ++k) {
+            const float a = k * kPi / 10.0f;
+            c.Ball(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}), 1.0f, kRifle);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4.0f + 0.3f;
+            c.Limb(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}),
+                   at({-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}), 0.5f, kRifle);
+        }
+        c.Ball(at({0, side, kWheel}), 1.4f, kBoots);
+    }
+    c.Limb(at({0, -7.5f, 7}), at({0, 7.5f, 7}), 0.9f, kBoots);     // the axle
+    c.Limb(at({0, 0, 8}), at({-16, 0, 1.5f}), 1.8f, kRifle);       // the trail
+    c.Limb(at({-3, 0, 12}), at({17, 0, 13}), 3.2f, kBoots);        // the jacket
+    c.Ball(at({17, 0, 13}), 3.3f, kBoots);                         // the muzzles
+    c.Limb(at({9.5f, 0, 12.6f}), at({10.5f, 0, 12.7f}), 3.6f, kStraw);  // a band
+    c.Limb(at({-8, 0, 12}), at({-2, 0, 12}), 3.7f, kBoots);        // the breech
+    c.Limb(at({-2.5f, 0, 12}), at({-2, 0, 12}), 3.9f, kStraw);     // its brass ring
+    c.Limb(at({-4, 0, 15}), at({-4, 0, 19}), 1.5f, kStraw);        // the hopper
+    if (flash) {
+        // A tongue of fire and a puff of smoke at the muzzles.
+        c.Ball(at({22, 0, 13}), 2.6f, kStraw);
+        c.Ball(at({24.5f, 0, 13.5f}), 1.8f, kScarf);
+        c.Ball(at({21, 1.5f, 15}), 1.4f, kFair);
+    }
+    return c.Outlined();
+}
+
+// Where the frame painted 9 back is drawn so his feet stand on the hot
+// spot: the feet's shift undone.
+std::string TobinGunOffset(int direction) {
+    const float a = direction * kPi / 8.0f;
+    const int x = static_cast<int>(std::lround(kTobinGunBack * std::sin(a)));
+    const int y = static_cast<int>(std::lround(-kTobinGunBack * std::cos(a) * 0.57357645f));
+    return " offset=" + std::to_string(x) + "," + std::to_string(y);
+}
+
+// 68 manning the gun (taking it, waiting at it: 229 plays it) and 154,
+// the big gun's idle; 69 firing it (and the idle at it, 224) and 153 the
+// big gun's fire: the crank turning with the muzzles flashing.
+constexpr uint16_t kTobinGunRows[] = {68, 69, 153, 154};
+void TobinGunRows(std::ostringstream& out, int base) {
+    for (uint16_t animation : {68, 154})
+        for (int d = 0; d < 16; ++d)
+            out << "row " << animation << " action=0\nuse " << base + d * kTobinGunFrames << " 8 0"
+                << TobinGunOffset(d) << "\n";
+    for (uint16_t animation : {69, 153})
+        for (int d = 0; d < 16; ++d) {
+            out << "row " << animation << " action=0\n";
+            for (int i = 1; i < kTobinGunFrames; ++i)
+                out << "use " << base + d * kTobinGunFrames + i << " 2 0" << TobinGunOffset(d) << "\n";
+        }
 }
 
 // His own orders' rows beyond the common ones: the snake set down and
@@ -783,10 +879,14 @@ std::string TobinDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(Running(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(CarryingKeg(Walking(i)), d, true));
     }
+    // At the Gatling gun: at rest, then the crank's three steps firing.
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kTobinGunFrames; ++i) frame(PaintTobinAtGun(i, d, i != 0));
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
+    TobinGunRows(out, 16 * kPerDirection);
     return out.str();
 }
 
