@@ -759,11 +759,11 @@ Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
 //
 // While he mans it the gun is his to draw: its field carriage, the iron
 // jacket over six barrels, the brass-ringed breech and hopper and the
-// crank at its right, its foot 18 ahead of his feet, painted in his frame
+// crank at its right, he 18 behind its foot, painted in his frame
 // (its wood his rifle stock's, its iron his boots', its brass the straw).
 // The pair is painted 9 back so the muzzle stays in the frame; each frame's
-// offset puts his feet back on the hot spot. Firing, the crank turns and
-// the muzzles flash.
+// offset puts the gun's foot, where he stands while he mans it, on the hot
+// spot. Firing, the crank turns and the muzzles flash.
 
 Pose AtTheGun(int crank);  // the gunner's pose, shared with the villains
 constexpr float kTobinGunSeat = 18.0f, kTobinGunBack = 9.0f;
@@ -821,12 +821,12 @@ Rows PaintTobinAtGun(int crank, int direction, bool flash) {
     return c.Outlined();
 }
 
-// Where the frame painted 9 back is drawn so his feet stand on the hot
-// spot: the feet's shift undone.
+// Manning it he stands where the gun stands: the frame painted 9 back is
+// drawn so the gun's foot, 9 ahead, lies on the hot spot.
 std::string TobinGunOffset(int direction) {
     const float a = direction * kPi / 8.0f;
-    const int x = static_cast<int>(std::lround(kTobinGunBack * std::sin(a)));
-    const int y = static_cast<int>(std::lround(-kTobinGunBack * std::cos(a) * 0.57357645f));
+    const int x = static_cast<int>(std::lround(-kTobinGunBack * std::sin(a)));
+    const int y = static_cast<int>(std::lround(kTobinGunBack * std::cos(a) * 0.57357645f));
     return " offset=" + std::to_string(x) + "," + std::to_string(y);
 }
 
@@ -834,14 +834,20 @@ std::string TobinGunOffset(int direction) {
 // the big gun's idle; 69 firing it (and the idle at it, 224) and 153 the
 // big gun's fire: the crank turning with the muzzles flashing.
 constexpr uint16_t kTobinGunRows[] = {68, 69, 153, 154};
+// Each row's point is the gun's foot, his own place while he mans it,
+// where the gun stands again when he leaves it.
+std::string TobinGunRow(uint16_t animation) {
+    return "row " + std::to_string(animation) + " action=0 special=" + std::to_string(kFeetX) + "," +
+           std::to_string(kFeetY) + "\n";
+}
 void TobinGunRows(std::ostringstream& out, int base) {
     for (uint16_t animation : {68, 154})
         for (int d = 0; d < 16; ++d)
-            out << "row " << animation << " action=0\nuse " << base + d * kTobinGunFrames << " 8 0"
-                << TobinGunOffset(d) << "\n";
+            out << TobinGunRow(animation) << "use " << base + d * kTobinGunFrames << " 8 0" << TobinGunOffset(d)
+                << "\n";
     for (uint16_t animation : {69, 153})
         for (int d = 0; d < 16; ++d) {
-            out << "row " << animation << " action=0\n";
+            out << TobinGunRow(animation);
             for (int i = 1; i < kTobinGunFrames; ++i)
                 out << "use " << base + d * kTobinGunFrames + i << " 2 0" << TobinGunOffset(d) << "\n";
         }

@@ -322,8 +322,8 @@ int32_t KRTobin::ExecuteBundle(KROrder* order, uint32_t kind) {
     return result;
 }
 
-// Stepping off the gun: it stands again where he stood, and he steps to
-// its seat for the way it faces. Always done in the tick.
+// Stepping off the gun: it stands again where his rows put it, and he
+// steps to its seat for the way it faces. Always done in the tick.
 int32_t KRTobin::ExecuteLeaveGatling(KROrder* order) {
     KRElement* gun = GatlingElement();
     if (gun != nullptr && gun->mbInPlay == 0) {
@@ -333,7 +333,9 @@ int32_t KRTobin::ExecuteLeaveGatling(KROrder* order) {
         gun->mbInPlay = 1;
         sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(gunSprite.muwDirection & 15);
         sprite.mPosition3D.z = gunSprite.mPosition3D.z;
-        QLGeoPoint2D place = gunSprite.mPositionSprite;
+        // The gun's seat points are taken from its foot, as the gunners'
+        // and the clicks' are.
+        QLGeoPoint2D place = gunSprite.mPositionMap;
         const QLArray<uint16_t>& rows = gunSprite.marrayRowOfAnimation;
         if (rows.Count() > 0 && rows[0] != KRSprite::kNoRow &&
             static_cast<int>(rows[0] + sprite.muwDirection) < gunSprite.GetRows().Count())
