@@ -116,6 +116,7 @@ Rows Embers(int w, int h, int frame) {
 
 constexpr int kPersonW = 64, kPersonH = 88;
 constexpr int kFeetX = 32, kFeetY = 70;  // the hot spot: where the feet stand
+constexpr int kLoftFace = 18;  // the rows the Gatling gun's loft hangs below a figure's frame
 constexpr float kPi = 3.14159265f;
 
 struct Vec {
@@ -821,13 +822,56 @@ Rows PaintTobinAtGun(int crank, int direction, bool flash) {
     return c.Outlined();
 }
 
-// Manning it he stands where the gun stands: the frame painted 9 back is
-// drawn so the gun's foot, 9 ahead, lies on the hot spot.
-std::string TobinGunOffset(int direction) {
+// The loft the gun stands on in the demo, painted round him while he mans
+// it (the gun object, its loft with it, is out of play then): its deck and
+// face behind him, its posts, rail and hay bale in front, in his palette.
+// The frame is wider than a figure's, the figure 10 in from its left.
+void LoftDeck(Rows& rows, int ax, int ay);
+void LoftFront(Rows& rows, int ax, int ay);
+void Outline(Rows& rows);
+constexpr int kTobinGunW = kPersonW + 20, kTobinGunH = kPersonH + kLoftFace, kTobinGunIn = 10;
+constexpr const char* kTobinLoftPalette =
+    "palette O 0x6A85\npalette W 0x5A03\npalette X 0x4162\n"               // the loft's planks
+    "palette J 0x8BE8\npalette K 0x7BA5\npalette L 0x6283\npalette Q 0x62CB\n";  // its hay and cord
+Rows TobinLoft(bool front, int ax, int ay) {
+    Rows rows = Blank(kTobinGunW, kTobinGunH);
+    if (front)
+        LoftFront(rows, ax, ay);
+    else
+        LoftDeck(rows, ax, ay);
+    Outline(rows);
+    for (std::string& row : rows)
+        for (char& c : row) c = c == 'o' ? 'W' : c == 't' ? 'X' : c == 'V' ? 'J' : c;
+    return rows;
+}
+void TobinOver(Rows& under, const Rows& over, int dx) {
+    for (size_t y = 0; y < over.size() && y < under.size(); ++y)
+        for (size_t x = 0; x < over[y].size(); ++x)
+            if (over[y][x] != '.' && x + dx < under[y].size()) under[y][x + dx] = over[y][x];
+}
+// The gun's foot in his gun frame: 9 ahead of the painted figure's feet.
+std::pair<int, int> TobinGunFoot(int direction) {
     const float a = direction * kPi / 8.0f;
-    const int x = static_cast<int>(std::lround(-kTobinGunBack * std::sin(a)));
-    const int y = static_cast<int>(std::lround(kTobinGunBack * std::cos(a) * 0.57357645f));
-    return " offset=" + std::to_string(x) + "," + std::to_string(y);
+    return {kTobinGunIn + kFeetX + static_cast<int>(std::lround(kTobinGunBack * std::sin(a))),
+            kFeetY - static_cast<int>(std::lround(kTobinGunBack * std::cos(a) * 0.57357645f))};
+}
+Rows PaintTobinOnLoft(int crank, int direction, bool flash) {
+    const auto [ax, ay] = TobinGunFoot(direction);
+    Rows rows = TobinLoft(false, ax, ay);
+    TobinOver(rows, PaintTobinAtGun(crank, direction, flash), kTobinGunIn);
+    TobinOver(rows, TobinLoft(true, ax, ay), 0);
+    return rows;
+}
+void TobinGunFrame(std::ostringstream& out, const Rows& rows) {
+    out << "frame " << kTobinGunW << " " << kTobinGunH << " painted\n";
+    for (const std::string& row : rows) out << "pixels " << row << "\n";
+}
+
+// Manning it he stands where the gun stands: each frame is drawn so the
+// gun's foot lies on the hot spot.
+std::string TobinGunOffset(int direction) {
+    const auto [ax, ay] = TobinGunFoot(direction);
+    return " offset=" + std::to_string(kFeetX - ax) + "," + std::to_string(kFeetY - ay);
 }
 
 // 68 manning the gun (taking it, waiting at it: 229 plays it) and 154,
@@ -872,7 +916,8 @@ void TobinKegRows(std::ostringstream& out, int perDirection) {
 
 std::string TobinDescription() {
     std::ostringstream out;
-    out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette;
+    out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette
+        << kTobinLoftPalette;
     auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Frames: per direction standing, kneeling, lying, the two cycles, then
     // the powder walk.
@@ -887,7 +932,7 @@ std::string TobinDescription() {
     }
     // At the Gatling gun: at rest, then the crank's three steps firing.
     for (int d = 0; d < 16; ++d)
-        for (int i = 0; i < kTobinGunFrames; ++i) frame(PaintTobinAtGun(i, d, i != 0));
+        for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnLoft(i, d, i != 0));
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows);
     TobinKegRows(out, kPerDirection);
@@ -1432,13 +1477,13 @@ Rows Gatling(int direction) {
 // rail between the posts and a bale of hay at the left, which do not turn.
 // Its frame is the figures' with 18 more rows below for the loft's face.
 constexpr Material kLoftWood{'O', 'o', 't'}, kLoftIron{'X', 'x', 'z'}, kLoftBrass{'E', 'T', 'U'};
-constexpr int kLoftFace = 18;
-Rows LoftGatling(int direction) {
-    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+// The loft under the gun, its foot at (ax, ay): the deck and its face
+// behind the gun, the posts, rail and hay bale in front of it.
+void LoftDeck(Rows& rows, int ax, int ay) {
     // The deck's front edge, its planks running across.
     for (int y = -1; y <= 5; ++y)
         for (int x = -30 + (y + 1) / 3; x <= 30 - (y + 1) / 3; ++x)
-            Put(rows, kFeetX + x, kFeetY + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
+            Put(rows, ax + x, ay + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
     // The face: boards on two posts, a brace between them, shadow under.
     for (int y = 6; y <= 6 + kLoftFace; ++y)
         for (int x = -28; x <= 28; ++x) {
@@ -1450,8 +1495,27 @@ Rows LoftGatling(int direction) {
             else if (boards) c = (x + 40) % 6 == 0 ? 't' : y == 6 ? 'O' : 'o';
             else if (brace <= 2 && y < 6 + kLoftFace) c = brace == 0 ? 'O' : 'o';
             else if (y >= 19 && (x * 3 + y * 5) % 4 != 0) c = (x * 7 + y) % 5 == 0 ? 'K' : 'L';  // hay under the loft
-            Put(rows, kFeetX + x, kFeetY + y, c);
+            Put(rows, ax + x, ay + y, c);
         }
+}
+void LoftFront(Rows& rows, int ax, int ay) {
+    // In front of it: the posts rising to the rail, and the hay bale.
+    for (int x : {-28, 25})
+        for (int y = -9; y <= 5; ++y)
+            for (int dx = 0; dx < 3; ++dx) Put(rows, ax + x + dx, ay + y, dx == 0 ? 'o' : 't');
+    for (int x = -25; x <= 24; ++x) {
+        Put(rows, ax + x, ay - 7, 'O');
+        Put(rows, ax + x, ay - 6, 't');
+    }
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -24; x <= -14; ++x)
+            Put(rows, ax + x, ay + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
+    for (int y = -3; y <= 4; ++y) Put(rows, ax - 19, ay + y, 'Q');  // its cord
+}
+
+Rows LoftGatling(int direction) {
+    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+    LoftDeck(rows, kFeetX, kFeetY);
     // The gun, its foot at the deck's middle.
     Canvas gun(direction);
     for (float side : {-7.5f, 7.5f}) {
@@ -1482,18 +1546,7 @@ Rows LoftGatling(int direction) {
         for (int x = 0; x < kPersonW; ++x)
             if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
                 Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
-    // In front of it: the posts rising to the rail, and the hay bale.
-    for (int x : {-28, 25})
-        for (int y = -9; y <= 5; ++y)
-            for (int dx = 0; dx < 3; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'o' : 't');
-    for (int x = -25; x <= 24; ++x) {
-        Put(rows, kFeetX + x, kFeetY - 7, 'O');
-        Put(rows, kFeetX + x, kFeetY - 6, 't');
-    }
-    for (int y = -4; y <= 4; ++y)
-        for (int x = -24; x <= -14; ++x)
-            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
-    for (int y = -3; y <= 4; ++y) Put(rows, kFeetX - 19, kFeetY + y, 'Q');  // its cord
+    LoftFront(rows, kFeetX, kFeetY);
     Outline(rows);
     return rows;
 }
