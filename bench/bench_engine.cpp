@@ -1388,6 +1388,7 @@ void BM_EngineTickGunnersFiring(benchmark::State& state) {
             gunner->mpSprite->SetPositionMap(gun->mpSprite->mPositionMap);
             gunner->mpSprite->ComputePositionAll();
             gunner->SetStates(13, 4);
+            gunner->meIdleAnimation = 68;  // manning it between bursts
             engine.marrayElements.InsertLast(gunner);
             gunners.push_back(gunner);
         }
