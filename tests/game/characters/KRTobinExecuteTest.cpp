@@ -455,6 +455,12 @@ TEST_F(TobinOrders, HeTakesTheGunFiresItDryAndLeavesIt) {
         EXPECT_EQ(gun->GetQuantity(), left);
         EXPECT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
     }
+    // Firing at the gun keeps its stance: the weapon checks read the gun.
+    KRSequenceElement* again = Element(50);
+    again->meSubjectPosture = KRpostureAtGatling;
+    tobin->KRElementActorPC::Translate(again, KRcommandTranslateOwn);
+    EXPECT_EQ(tobin->mulWeaponStance, KRElementActorPC::kStanceGattling);
+    delete again;
     EXPECT_TRUE(tobin->mRemarks.empty());
     EXPECT_FALSE(tobin->IsWeaponOK());
     Order(*tobin, 50, 69, nullptr, {160, 116});
