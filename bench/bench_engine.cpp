@@ -46,6 +46,7 @@
 #include "game/level/KRElementFactory.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
@@ -64,10 +65,13 @@
 #include "game/npc/KRStimulus.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRFirearm.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/objects/KRElementFX.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRSector.h"
@@ -1391,5 +1395,185 @@ void BM_EngineTickPatrols(benchmark::State& state) {
     state.counters["thinks_per_tick"] = static_cast<double>(thoughts) / n;
 }
 BENCHMARK(BM_EngineTickPatrols)->Unit(benchmark::kMillisecond);
+
+// --- the Gatling gun and the building clean-up ------------------------------------------
+
+// The catalogue's Gatling guns for the gunners: ten bullets a tick.
+class BenchGunCatalog : public KRWeaponCatalogInterface {
+public:
+    BenchGunCatalog() {
+        mGun.muwBulletsPerShot = 10;
+        mGun.mlRange = 600;
+    }
+    KRFirearm* GetFirearmFromCatalog(uint32_t) const override { return nullptr; }
+    KRFirearm* QuickGetSpecialFirearm(int16_t id) const override { return id == -3 || id == -4 ? &mGun : nullptr; }
+    mutable KRFirearm mGun;
+};
+
+// A gunner with the manning and firing rows (68, 69: eight frames of one
+// tick) in every direction.
+class GunnerHuman : public TickedHuman {
+public:
+    GunnerHuman() {
+        for (uint32_t animation : {68u, 69u}) {
+            mpSprite->marrayRowOfAnimation[animation] = static_cast<uint16_t>(mpSprite->marrayRows.Count());
+            for (int direction = 0; direction < 16; ++direction) {
+                auto* row = new KRspriteScript;
+                row->Resize(8);
+                for (uint16_t i = 0; i < 8; ++i) {
+                    row->marrayFrameIDs[i] = i;
+                    row->marrayDurations[i] = 0;
+                    row->marraySteps[i] = 0;
+                }
+                row->muwActionFrame = 4;
+                mpSprite->marrayRows.InsertLast(row);
+            }
+        }
+        mpSprite->mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
+    }
+};
+
+// One engine tick of 1,000 elements with 10 humans at Gatling guns firing
+// bursts (five firing ticks of ten bullets each, at points in the open
+// with their scatter and impacts) through the command pipeline: a gunner
+// whose burst ended gets the next command 50 before the tick. Its share of
+// the 40 ms tick beside the same tick without gunners.
+void BM_EngineTickGunnersFiring(benchmark::State& state) {
+    constexpr int kGunners = 10;
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    const uint8_t scriptOption = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 0;
+    BenchGunCatalog catalog;
+    KRWeaponCatalogInterface::mpWeaponCatalog = &catalog;
+    {
+        KRFastFindGrid grid;
+        grid.SizeMap(48, 48);
+        grid.SizeLayers(1);
+        auto* ground = new KRSectorMotionArea;
+        ground->mulType = 0x43;
+        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 3000), QLGeoPoint2D(3000, 3000),
+                                      QLGeoPoint2D(3000, 0)}) {
+            ground->AddLast(p);
+            ground->mBoundingBox.Expand(p);
+        }
+        grid.AddSector(ground, 0, true);
+        KREngine engine;
+        engine.mpFastFindGrid = &grid;
+        engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
+        engine.mvMapSize = QLGeoVector2D(3000.0f, 3000.0f);
+        // Standing people round the guns make up the thousand.
+        for (int i = 0; i < 1000 - 2 * kGunners; ++i) {
+            auto* bystander = new WalkingHuman;
+            bystander->mpFastFindGrid = &grid;
+            bystander->mpSprite->mpFastFindGrid = &grid;
+            bystander->mpSprite->mpSector = ground;
+            bystander->mpSprite->SetPositionMap(
+                QLGeoPoint2D(100.0f + 90.0f * static_cast<float>(i % 30), 600.0f + 70.0f * static_cast<float>(i / 30)));
+            bystander->mpSprite->ComputePositionAll();
+            engine.marrayElements.InsertLast(bystander);
+        }
+        std::vector<GunnerHuman*> gunners;
+        for (int i = 0; i < kGunners; ++i) {
+            auto* gun = new KRElementObject;
+            gun->SetObjectType(KRElementObject::kTypeGatling);
+            gun->mpSprite->SetPositionMap(QLGeoPoint2D(200.0f + 250.0f * static_cast<float>(i), 200.0f));
+            gun->mpSprite->mpSector = ground;
+            gun->mpSprite->ComputePositionAll();
+            gun->mbInPlay = 0;  // manned
+            engine.marrayElements.InsertLast(gun);
+            auto* gunner = new GunnerHuman;
+            gunner->mpFastFindGrid = &grid;
+            gunner->mpSprite->mpFastFindGrid = &grid;
+            gunner->mpSprite->mpSector = ground;
+            gunner->mpGattling = gun;
+            gunner->mpSprite->SetPositionMap(gun->mpSprite->mPositionMap);
+            gunner->mpSprite->ComputePositionAll();
+            gunner->SetStates(13, 4);
+            gunner->meIdleAnimation = 68;  // manning it between bursts
+            engine.marrayElements.InsertLast(gunner);
+            gunners.push_back(gunner);
+        }
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        // The tick without the gunners' commands, for the share.
+        double plain = 0.0;
+        for (int i = 0; i < 20; ++i) {
+            const double start = ThreadMilliseconds();
+            engine.PerformHourglass();
+            plain += ThreadMilliseconds() - start;
+        }
+        plain /= 20.0;
+        uint64_t bursts = 0;
+        double ticked = 0.0;
+        for (auto _ : state) {
+            for (GunnerHuman* gunner : gunners) {
+                if (gunner->mpRunningElement != nullptr || manager == nullptr) continue;
+                KRElementObjectInterfaceOf(gunner->mpGattling)->SetQuantity(60000);
+                auto* fire = new KRSequenceElement;
+                fire->AsInteraction(1, static_cast<KRcommand>(50), gunner, nullptr, 4, 0, 0);
+                fire->mPoint = gunner->mpSprite->mPositionMap + QLGeoVector2D(0.0f, 300.0f);
+                auto* sequence = new KRSequence;
+                fire->AppendToSequence(sequence);
+                manager->LaunchSequence(sequence);
+                ++bursts;
+            }
+            const double start = ThreadMilliseconds();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            ticked += ThreadMilliseconds() - start;
+        }
+        const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+        state.counters["bursts"] = static_cast<double>(bursts);
+        state.counters["plain_ms"] = plain;
+        state.counters["gunners_ms"] = ticked / n - plain;
+        state.counters["gunners_share"] = (ticked / n - plain) / 40.0;
+    }
+    KRWeaponCatalogInterface::mpWeaponCatalog = nullptr;
+    gGlobalOptions.mbScriptOption = scriptOption;
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_EngineTickGunnersFiring)->Unit(benchmark::kMillisecond);
+
+// A person inside: the villains are NPCs by their type bits.
+class HouseHuman : public TickedHuman {
+public:
+    explicit HouseHuman(uint32_t type) { mulType = type; }
+};
+
+// The building clean-up of 4 characters (100 life points each) and 6
+// villains: the lists, the villains' battle and the staged sequence of
+// 4 x 4 shots built and launched; its share of the 40 ms tick.
+void BM_CleanBuildingFourCharactersSixVillains(benchmark::State& state) {
+    KRManagerFactory::UnregisterAll();
+    KRSequenceManager::RegisterEngineCreator();
+    {
+        KREngine engine;
+        KRSectorBuilding house;
+        std::vector<HouseHuman*> characters;
+        for (int i = 0; i < 6; ++i) {
+            auto* villain = new HouseHuman(0x17);
+            engine.marrayElements.InsertLast(villain);
+            house.Enter(villain);
+        }
+        for (int i = 0; i < 4; ++i) {
+            auto* character = new HouseHuman(0x10F + 0x100 * static_cast<uint32_t>(i));
+            character->mswLifePoints = 100;
+            engine.marrayElements.InsertLast(character);
+            house.Enter(character);
+            characters.push_back(character);
+        }
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(characters[0]->CleanBuilding());
+            state.PauseTiming();
+            if (manager != nullptr) {
+                for (KRSequence* sequence : manager->mlstSequences) manager->TerminateSequence(sequence);
+                manager->FridayEveningCleanUp();
+            }
+            state.ResumeTiming();
+        }
+    }
+    KRManagerFactory::UnregisterAll();
+}
+BENCHMARK(BM_CleanBuildingFourCharactersSixVillains)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -118,6 +118,7 @@ Rows Embers(int w, int h, int frame) {
 
 constexpr int kPersonW = 64, kPersonH = 88;
 constexpr int kFeetX = 32, kFeetY = 70;  // the hot spot: where the feet stand
+constexpr int kLoftFace = 18;  // the rows the Gatling gun's loft hangs below a figure's frame
 constexpr float kPi = 3.14159265f;
 
 struct Vec {
@@ -739,8 +740,7 @@ Pose CarryingKeg(Pose p) {
     return p;
 }
 
-Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
-    Canvas c(direction);
+void PaintTobinOn(Canvas& c, const Pose& p, bool keg) {
     for (int s = 0; s < 2; ++s) {
         c.Limb(p.hip[s], p.knee[s], 2.5f, kTrousers);
         c.Limb(p.knee[s], p.ankle[s], 2.2f, kTrousers);
@@ -783,7 +783,153 @@ Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
     const Vec crown = p.lying ? Vec{-0.5f, 0, 1.6f} : Vec{-0.9f, 0, 1.1f};
     c.Ball(p.head + crown, 3.8f, kFair);
     for (float side : {-2.2f, 2.2f}) c.Ball(p.head + crown + Vec{-1.2f, side, -1.0f}, 2.2f, kFair);
+}
+
+Rows PaintTobin(const Pose& p, int direction, bool keg = false) {
+    Canvas c(direction);
+    PaintTobinOn(c, p, keg);
     return c.Outlined();
+}
+
+// --- Tobin at the Gatling gun ------------------------------------------------
+//
+// While he mans it the gun is his to draw: its field carriage, the iron
+// jacket over six barrels, the brass-ringed breech and hopper and the
+// crank at its right, he 18 behind its foot, painted in his frame
+// (its wood his rifle stock's, its iron his boots', its brass the straw).
+// The pair is painted 9 back so the muzzle stays in the frame; each frame's
+// offset puts the gun's foot, where he stands while he mans it, on the hot
+// spot. Firing, the crank turns and the muzzles flash.
+
+Pose AtTheGun(int crank);  // the gunner's pose, shared with the villains
+constexpr float kTobinGunSeat = 18.0f, kTobinGunBack = 9.0f;
+constexpr int kTobinGunFrames = 4;  // a direction: at rest, three crank steps
+
+Pose ShiftedPose(Pose p, Vec by) {
+    for (int s = 0; s < 2; ++s) {
+        p.hip[s] = p.hip[s] + by;
+        p.knee[s] = p.knee[s] + by;
+        p.ankle[s] = p.ankle[s] + by;
+        p.toe[s] = p.toe[s] + by;
+        p.shoulder[s] = p.shoulder[s] + by;
+        p.elbow[s] = p.elbow[s] + by;
+        p.hand[s] = p.hand[s] + by;
+    }
+    p.pelvis = p.pelvis + by;
+    p.chest = p.chest + by;
+    p.head = p.head + by;
+    return p;
+}
+
+Rows PaintTobinAtGun(int crank, int direction, bool flash) {
+    Canvas c(direction);
+    const Vec me{-kTobinGunBack, 0, 0};
+    PaintTobinOn(c, ShiftedPose(AtTheGun(crank), me), false);
+    const Vec foot = me + Vec{kTobinGunSeat, 0, 0};
+    auto at = [&](Vec v) { return foot + v; };
+    for (float side : {-7.5f, 7.5f}) {
+        constexpr float kWheel = 7.0f;
+        for (int k = 0; k < 20; ++k) {
+            const float a = k * kPi / 10.0f;
+            c.Ball(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}), 1.0f, kRifle);
+        }
+        for (int k = 0; k < 4; ++k) {
+            const float a = k * kPi / 4.0f + 0.3f;
+            c.Limb(at({kWheel * std::cos(a), side, kWheel + kWheel * std::sin(a)}),
+                   at({-kWheel * std::cos(a), side, kWheel - kWheel * std::sin(a)}), 0.5f, kRifle);
+        }
+        c.Ball(at({0, side, kWheel}), 1.4f, kBoots);
+    }
+    c.Limb(at({0, -7.5f, 7}), at({0, 7.5f, 7}), 0.9f, kBoots);     // the axle
+    c.Limb(at({0, 0, 8}), at({-16, 0, 1.5f}), 1.8f, kRifle);       // the trail
+    c.Limb(at({-3, 0, 12}), at({17, 0, 13}), 3.2f, kBoots);        // the jacket
+    c.Ball(at({17, 0, 13}), 3.3f, kBoots);                         // the muzzles
+    c.Limb(at({9.5f, 0, 12.6f}), at({10.5f, 0, 12.7f}), 3.6f, kStraw);  // a band
+    c.Limb(at({-8, 0, 12}), at({-2, 0, 12}), 3.7f, kBoots);        // the breech
+    c.Limb(at({-2.5f, 0, 12}), at({-2, 0, 12}), 3.9f, kStraw);     // its brass ring
+    c.Limb(at({-4, 0, 15}), at({-4, 0, 19}), 1.5f, kStraw);        // the hopper
+    if (flash) {
+        // A tongue of fire and a puff of smoke at the muzzles.
+        c.Ball(at({22, 0, 13}), 2.6f, kStraw);
+        c.Ball(at({24.5f, 0, 13.5f}), 1.8f, kScarf);
+        c.Ball(at({21, 1.5f, 15}), 1.4f, kFair);
+    }
+    return c.Outlined();
+}
+
+// The loft the gun stands on in the demo, painted round him while he mans
+// it (the gun object, its loft with it, is out of play then): its deck and
+// face behind him, its posts, rail and hay bale in front, in his palette.
+// The frame is wider than a figure's, the figure 10 in from its left.
+void LoftDeck(Rows& rows, int ax, int ay);
+void LoftFront(Rows& rows, int ax, int ay);
+void Outline(Rows& rows);
+constexpr int kTobinGunW = kPersonW + 20, kTobinGunH = kPersonH + kLoftFace, kTobinGunIn = 10;
+constexpr const char* kTobinLoftPalette =
+    "palette O 0x6A85\npalette W 0x5A03\npalette X 0x4162\n"               // the loft's planks
+    "palette J 0x8BE8\npalette K 0x7BA5\npalette L 0x6283\npalette Q 0x62CB\n";  // its hay and cord
+Rows TobinLoft(bool front, int ax, int ay) {
+    Rows rows = Blank(kTobinGunW, kTobinGunH);
+    if (front)
+        LoftFront(rows, ax, ay);
+    else
+        LoftDeck(rows, ax, ay);
+    Outline(rows);
+    for (std::string& row : rows)
+        for (char& c : row) c = c == 'o' ? 'W' : c == 't' ? 'X' : c == 'V' ? 'J' : c;
+    return rows;
+}
+void TobinOver(Rows& under, const Rows& over, int dx) {
+    for (size_t y = 0; y < over.size() && y < under.size(); ++y)
+        for (size_t x = 0; x < over[y].size(); ++x)
+            if (over[y][x] != '.' && x + dx < under[y].size()) under[y][x + dx] = over[y][x];
+}
+// The gun's foot in his gun frame: 9 ahead of the painted figure's feet.
+std::pair<int, int> TobinGunFoot(int direction) {
+    const float a = direction * kPi / 8.0f;
+    return {kTobinGunIn + kFeetX + static_cast<int>(std::lround(kTobinGunBack * std::sin(a))),
+            kFeetY - static_cast<int>(std::lround(kTobinGunBack * std::cos(a) * 0.57357645f))};
+}
+Rows PaintTobinOnLoft(int crank, int direction, bool flash) {
+    const auto [ax, ay] = TobinGunFoot(direction);
+    Rows rows = TobinLoft(false, ax, ay);
+    TobinOver(rows, PaintTobinAtGun(crank, direction, flash), kTobinGunIn);
+    TobinOver(rows, TobinLoft(true, ax, ay), 0);
+    return rows;
+}
+void TobinGunFrame(std::ostringstream& out, const Rows& rows) {
+    out << "frame " << kTobinGunW << " " << kTobinGunH << " painted\n";
+    for (const std::string& row : rows) out << "pixels " << row << "\n";
+}
+
+// Manning it he stands where the gun stands: each frame is drawn so the
+// gun's foot lies on the hot spot.
+std::string TobinGunOffset(int direction) {
+    const auto [ax, ay] = TobinGunFoot(direction);
+    return " offset=" + std::to_string(kFeetX - ax) + "," + std::to_string(kFeetY - ay);
+}
+
+// 68 manning the gun (taking it, waiting at it: 229 plays it) and 154,
+// the big gun's idle; 69 firing it (and the idle at it, 224) and 153 the
+// big gun's fire: the crank turning with the muzzles flashing.
+constexpr uint16_t kTobinGunRows[] = {68, 69, 153, 154};
+// Each row's point is the gun's foot, his own place while he mans it,
+// where the gun stands again when he leaves it.
+std::string TobinGunRow(uint16_t animation) {
+    return "row " + std::to_string(animation) + " action=0 special=" + std::to_string(kFeetX) + "," +
+           std::to_string(kFeetY) + "\n";
+}
+void TobinGunRows(std::ostringstream& out, int base) {
+    for (uint16_t animation : {68, 154})
+        for (int d = 0; d < 16; ++d)
+            out << TobinGunRow(animation) << "use " << base + d * kTobinGunFrames << " 8 0" << TobinGunOffset(d)
+                << "\n";
+    for (uint16_t animation : {69, 153})
+        for (int d = 0; d < 16; ++d) {
+            out << TobinGunRow(animation);
+            for (int i = 1; i < kTobinGunFrames; ++i)
+                out << "use " << base + d * kTobinGunFrames + i << " 2 0" << TobinGunOffset(d) << "\n";
+        }
 }
 
 // His own orders' rows beyond the common ones: the snake set down and
@@ -805,7 +951,8 @@ void TobinKegRows(std::ostringstream& out, int perDirection) {
 
 std::string TobinDescription() {
     std::ostringstream out;
-    out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette;
+    out << "# tobin: painted by sprite_art; hot spot where his feet stand\n" << kPersonPalette << kTobinPalette
+        << kTobinLoftPalette;
     auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Frames: per direction standing, kneeling, lying, the two cycles, then
     // the powder walk.
@@ -818,10 +965,14 @@ std::string TobinDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(Running(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(CarryingKeg(Walking(i)), d, true));
     }
+    // At the Gatling gun: at rest, then the crank's three steps firing.
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnLoft(i, d, i != 0));
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
+    TobinGunRows(out, 16 * kPerDirection);
     return out.str();
 }
 
@@ -1590,13 +1741,13 @@ Rows Gatling(int direction) {
 // rail between the posts and a bale of hay at the left, which do not turn.
 // Its frame is the figures' with 18 more rows below for the loft's face.
 constexpr Material kLoftWood{'O', 'o', 't'}, kLoftIron{'X', 'x', 'z'}, kLoftBrass{'E', 'T', 'U'};
-constexpr int kLoftFace = 18;
-Rows LoftGatling(int direction) {
-    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+// The loft under the gun, its foot at (ax, ay): the deck and its face
+// behind the gun, the posts, rail and hay bale in front of it.
+void LoftDeck(Rows& rows, int ax, int ay) {
     // The deck's front edge, its planks running across.
     for (int y = -1; y <= 5; ++y)
         for (int x = -30 + (y + 1) / 3; x <= 30 - (y + 1) / 3; ++x)
-            Put(rows, kFeetX + x, kFeetY + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
+            Put(rows, ax + x, ay + y, y == 5 || (y + 12) % 3 == 0 ? 't' : x < -10 ? 'O' : 'o');
     // The face: boards on two posts, a brace between them, shadow under.
     for (int y = 6; y <= 6 + kLoftFace; ++y)
         for (int x = -28; x <= 28; ++x) {
@@ -1608,8 +1759,27 @@ Rows LoftGatling(int direction) {
             else if (boards) c = (x + 40) % 6 == 0 ? 't' : y == 6 ? 'O' : 'o';
             else if (brace <= 2 && y < 6 + kLoftFace) c = brace == 0 ? 'O' : 'o';
             else if (y >= 19 && (x * 3 + y * 5) % 4 != 0) c = (x * 7 + y) % 5 == 0 ? 'K' : 'L';  // hay under the loft
-            Put(rows, kFeetX + x, kFeetY + y, c);
+            Put(rows, ax + x, ay + y, c);
         }
+}
+void LoftFront(Rows& rows, int ax, int ay) {
+    // In front of it: the posts rising to the rail, and the hay bale.
+    for (int x : {-28, 25})
+        for (int y = -9; y <= 5; ++y)
+            for (int dx = 0; dx < 3; ++dx) Put(rows, ax + x + dx, ay + y, dx == 0 ? 'o' : 't');
+    for (int x = -25; x <= 24; ++x) {
+        Put(rows, ax + x, ay - 7, 'O');
+        Put(rows, ax + x, ay - 6, 't');
+    }
+    for (int y = -4; y <= 4; ++y)
+        for (int x = -24; x <= -14; ++x)
+            Put(rows, ax + x, ay + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
+    for (int y = -3; y <= 4; ++y) Put(rows, ax - 19, ay + y, 'Q');  // its cord
+}
+
+Rows LoftGatling(int direction) {
+    Rows rows = Blank(kPersonW, kPersonH + kLoftFace);
+    LoftDeck(rows, kFeetX, kFeetY);
     // The gun, its foot at the deck's middle.
     Canvas gun(direction);
     for (float side : {-7.5f, 7.5f}) {
@@ -1640,18 +1810,7 @@ Rows LoftGatling(int direction) {
         for (int x = 0; x < kPersonW; ++x)
             if (painted[static_cast<size_t>(y)][static_cast<size_t>(x)] != '.')
                 Put(rows, x, y, painted[static_cast<size_t>(y)][static_cast<size_t>(x)]);
-    // In front of it: the posts rising to the rail, and the hay bale.
-    for (int x : {-28, 25})
-        for (int y = -9; y <= 5; ++y)
-            for (int dx = 0; dx < 3; ++dx) Put(rows, kFeetX + x + dx, kFeetY + y, dx == 0 ? 'o' : 't');
-    for (int x = -25; x <= 24; ++x) {
-        Put(rows, kFeetX + x, kFeetY - 7, 'O');
-        Put(rows, kFeetX + x, kFeetY - 6, 't');
-    }
-    for (int y = -4; y <= 4; ++y)
-        for (int x = -24; x <= -14; ++x)
-            Put(rows, kFeetX + x, kFeetY + y, (x * 3 + y * 5) % 7 == 0 ? 'L' : y < -1 ? 'V' : 'K');
-    for (int y = -3; y <= 4; ++y) Put(rows, kFeetX - 19, kFeetY + y, 'Q');  // its cord
+    LoftFront(rows, kFeetX, kFeetY);
     Outline(rows);
     return rows;
 }

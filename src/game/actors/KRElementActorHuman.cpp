@@ -300,11 +300,16 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
             AppendOrder(element, (flags & 0x4400) != 0 ? 269 : 43);
             element->meSubjectPosture = KRpostureStanding;
             return true;
+        case KRpostureAtGatling:
+            if (!needed(0x4040)) return true;
+            Translate(element, static_cast<KRcommand>(62));
+            element->meSubjectPosture = KRpostureStanding;
+            return true;
         case KRpostureOnLift:
         case KRpostureOnLadder:
             return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
         default:
-            // Riders and gunners get off with the horses and the gun.
+            // Riders get off with the horses.
             return KRElementActor::MakePostureTransition(flags, element);
     }
 }
@@ -436,6 +441,12 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             } else {
                 element->SetState(KRsequenceStateDone, 1);
             }
+            return;
+        case 61:
+            TranslateTakeGatling(element);
+            return;
+        case 62:
+            AppendOrder(element, 90, true);
             return;
         case 66:
             AppendOrder(element, 87);
@@ -609,10 +620,12 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     uint32_t kind = 28;
     switch (GetPosture()) {
         case KRpostureRiding:
-        case KRpostureAtGatling:
-            // Firing from a horse or the gun comes with them.
+            // Firing from a horse comes with the horses.
             KRElementActor::Translate(element, static_cast<KRcommand>(50));
             return;
+        case KRpostureAtGatling:
+            kind = KREngine::mpEngine != nullptr && KREngine::mpEngine->mpBigGattling != nullptr ? 153 : 69;
+            break;
         case KRpostureLying:
             kind = 8;
             break;

@@ -75,8 +75,9 @@ public:
     virtual bool CanShoot(const QLGeoPoint3D& point, float range);
     virtual uint8_t GetShootingSkill() { return 100; }
     virtual uint8_t GetSpecialShootingSkill() { return 100; }
-    // Leaves the Gatling gun; nobody mans one until the level objects come.
-    virtual void StopGattlingUse() {}
+    // Leaves the Gatling gun: the gun stands where the gunner was and
+    // takes his facing; nothing without a gun.
+    virtual void StopGattlingUse();
     // Sets the concussion level, knocking out at 70 or more and waking at
     // 29 or less. `forcing` lets an NPC's level fall under the floor its
     // script holds.
@@ -92,6 +93,10 @@ public:
     // which overrides them; nothing for other humans.
     // One shot's heat on the character's weapon.
     virtual void IncrementWeaponHeat() {}
+    // A character's weapon stance becomes the Gatling gun's as it takes one.
+    virtual void SetGatlingStance(bool /*manning*/) {}
+    // A villain's view angle shakes after a burst.
+    virtual void ShakeViewAfterBurst() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
     // Brannock's body on the shoulder goes where he goes.
@@ -119,6 +124,30 @@ public:
     uint16_t CalculateRandomColtDamage(KRElement* target, const KRFirearm* firearm);
     // The Gatling gun's range while manning one, else the firearm's.
     int16_t GetFirearmRange() const;
+    // The gun manned as an element, and the ammunition left in it; none and
+    // 0 without a gun.
+    KRElement* GatlingElement() const;
+    uint16_t GetGatlingAmmunition() const;
+
+    // Buildings (KRElementActorHumanBuilding.cpp). The building tells the
+    // human when it enters (the clean-up runs again) and leaves (villains
+    // waiting for a character who leaves are told).
+    void EnterBuilding(KRSectorBuilding* building) override;
+    void LeaveBuilding() override;
+    // The clean-up, once the human no longer walks: false when it already
+    // ran or did not run now.
+    bool MaybeCleanBuilding();
+    // Stages the fight between the characters and the NPCs inside; true
+    // when it did.
+    bool CleanBuilding();
+    // What the clean-up asks of those inside; the NPCs and the villains
+    // fill them. The NPC's number among the NPCs inside; a stimulus of that
+    // kind about a character; the villain's house battle begins; it waits
+    // in the house battle.
+    virtual void SetIndexInHouse(uint16_t /*index*/) {}
+    virtual void ThinkOfIntruder(uint32_t /*kind*/, KRElement* /*who*/) {}
+    virtual void BeginHouseBattle() {}
+    virtual bool IsInHouseBattle() const { return false; }
 
     // What an NPC does at the end of a fall: an unconscious one asks the
     // others to notice it; and after a hurt fall, any NPC does. Nothing for
@@ -285,6 +314,17 @@ private:
     int32_t ExecuteBlownAway(KROrder* order, bool dead);
     int32_t ExecuteHurtInLift(KROrder* order, bool dead);
     int32_t ExecuteSlap(KROrder* order);
+    // The Gatling gun (KRElementActorHumanGatling.cpp).
+    void TranslateTakeGatling(KRSequenceElement* element);
+    void GatlingNoise();
+    // One tick's fire of the special firearm at the order's target or point.
+    void GatlingVolley(KROrder* order, int16_t firearmId);
+    int32_t ExecuteTakeGatling(KROrder* order);
+    int32_t ExecuteGatlingBurst(KROrder* order);
+    int32_t ExecuteBigGatlingBurst(KROrder* order);
+    int32_t ExecuteHitAtGatling(KROrder* order);
+    int32_t ExecuteWaitAtGatling(KROrder* order);
+    int32_t ExecuteIdleManningGatling(KROrder* order);
     int32_t ExecuteStayBeside(KROrder* order);
     // Body points at either scale.
     bool IsDoubleScale() const;

@@ -1,7 +1,8 @@
 // The human's orders, one tick at a time: walking on the ground and on
 // lifts, being hit, falling, dying, firing, crouching, being carried, the
-// slap and the hidden outline. The horses' and the Gatling gun's orders
-// come with them; the kinds a person does not play go to the actor's.
+// slap and the hidden outline (the Gatling gun's orders are in
+// KRElementActorHumanGatling.cpp). The horses' orders come with them; the
+// kinds a person does not play go to the actor's.
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -170,8 +171,14 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 25:
             result = Play(order, 25, 0);
             if (result != KRexecuteResultStarted) return result;
-            // The gun left behind comes back with the Gatling gun.
             SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+            // A gun the hit threw him off stands where he stood.
+            if (KRElement* gun = GatlingElement(); gun != nullptr && gun->mbInPlay == 0) {
+                gun->mbInPlay = 1;
+                gun->CopyPositionMapEtc(this, false);
+                gun->mpSprite->muwDirection = gun->mpSprite->muwDesiredDirection =
+                    static_cast<uint16_t>(sprite.muwDirection & 15);
+            }
             HeroSpeaking(2, 2, 255);
             SayRemark(0, 2);
             return KRexecuteResultStarted;
@@ -231,6 +238,16 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
             if (result == KRexecuteResultFinished) sprite.DropFrameForCurrentRow();
             return result;
+        case 68:
+            return ExecuteTakeGatling(order);
+        case 69:
+            return ExecuteGatlingBurst(order);
+        case 91:
+            return ExecuteHitAtGatling(order);
+        case 153:
+            return ExecuteBigGatlingBurst(order);
+        case 229:
+            return ExecuteWaitAtGatling(order);
         case 67:
             result = Play(order, 67, 8);
             if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
@@ -479,11 +496,11 @@ int32_t KRElementActorHuman::ExecuteStandStill(KROrder* order) {
     }
 }
 
-// 224: the idle of a kneeling human (and of the gunner, which comes with
-// the Gatling gun); in other postures the actor's kind 224, which stands
+// 224: the idle of a kneeling human and of the gunner; in other postures the actor's kind 224, which stands
 // a standing body and is done at once in any other posture.
 int32_t KRElementActorHuman::ExecuteIdleAtGun(KROrder* order) {
     KRSprite& sprite = *mpSprite;
+    if (GetPosture() == KRpostureAtGatling) return ExecuteIdleManningGatling(order);
     if (GetPosture() != KRpostureKneeling) {
         const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
         return kind == 224 ? KRElementActor::Execute(order) : KRexecuteResultFinished;

@@ -447,8 +447,16 @@ bool KRElementActorPC::LookAt(const QLGeoPoint2D& point) {
     // At the character's own point there is no direction to take.
     if (toPoint.x == 0.0f && toPoint.y == 0.0f) return true;
     toPoint.Normalize();
-    const uint16_t wanted = KRPositionInterface::DirectionOf(toPoint);
-    // The Gatling gun's arc and the ridden horse's turn come with them.
+    uint16_t wanted = KRPositionInterface::DirectionOf(toPoint);
+    // A gun on its stand turns only within its arc; Quintaro carries his.
+    if (mpGattling != nullptr && mulType != KRelementTypeQuintaro) {
+        if (const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(mpGattling)) {
+            auto direction = static_cast<int16_t>(wanted);
+            gun->CheckAndSetValidPositionForGattling(direction);
+            wanted = static_cast<uint16_t>(direction & 15);
+        }
+    }
+    // The ridden horse's turn comes with the horses.
     const uint16_t facing = mpSprite->muwDirection & 15;
     if (wanted == facing) return true;
     const int clockwise = (wanted - facing) & 15;

@@ -116,6 +116,7 @@ public:
 
     // The character's slot of the human.
     void IncrementWeaponHeat() override;
+    void SetGatlingStance(bool manning) override { mulWeaponStance = manning ? kStanceGattling : kStanceFirearm; }
 
     // commands and orders (KRElementActorPCOrders.cpp): what the character
     // takes, at which priority and after which transitions, what its own
@@ -364,6 +365,12 @@ private:
     int32_t ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture);
     int32_t ExecuteRoll(KROrder* order, uint32_t kind);
     int32_t ExecuteOutline(KROrder* order);
+    // 90: off the Gatling gun; the gun is released where he leaves it.
+    int32_t ExecuteLeaveGatling(KROrder* order);
+    void ReleaseGatling();
+    // Whether the manned gun turns toward the point (not a question for
+    // Quintaro, who carries his).
+    bool GatlingCanTurnTo(const QLGeoPoint2D& point);
     // The second order of the running element; none.
     KROrder* NextOrderOfElement() const;
     void DeleteTrajectory();

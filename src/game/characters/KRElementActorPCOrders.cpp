@@ -2,7 +2,7 @@
 // priority and after which transitions, what its own commands (the dodge
 // roll, kneeling, reloading, lying down) become, how its own orders play
 // tick by tick, and its tick. Everything else goes to the human. The
-// horses' commands, the Gatling gun's and the menace come with them.
+// horses' commands and the menace come with them.
 #include <cmath>
 
 #include "game/IsOneOf.h"
@@ -10,12 +10,14 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementActorNPCInterface.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoBoundingBox2D.h"
@@ -26,6 +28,8 @@ namespace {
 // The weapon kinds of a fire command.
 enum : uint16_t { kWeaponFirearm = 0, kWeaponSniper = 3, kWeaponGattling = 4 };
 constexpr float kSniperRange = 1500.0f;
+// The catalogue's special firearm of the Gatling gun.
+constexpr int16_t kOrdersGatlingFirearm = -3;
 
 // A point's x of -1 means the element has none.
 constexpr float kNoPoint = -1.0f;
@@ -165,7 +169,9 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
             if (mulWeaponStance == kStanceKneeling) {
                 TranslateFire(element, redirected);
             } else {
-                mulWeaponStance = kStanceFirearm;
+                // At the gun the stance stays the gun's, whose ammunition
+                // the weapon checks read.
+                mulWeaponStance = mpGattling != nullptr ? kStanceGattling : kStanceFirearm;
                 KRElementActorHuman::Translate(element, command);
             }
             return;
@@ -345,22 +351,41 @@ bool KRElementActorPC::CheckFire(KRSequenceElement* element) {
             range = kSniperRange;
             break;
         }
+        case kWeaponGattling: {
+            ammunition = GetGatlingBullets();
+            const KRWeaponCatalogInterface* catalog = KRWeaponCatalogInterface::mpWeaponCatalog;
+            const KRFirearm* gun = catalog != nullptr ? catalog->QuickGetSpecialFirearm(kOrdersGatlingFirearm) : nullptr;
+            range = gun != nullptr ? static_cast<float>(KRFirearmInterfaceOf(gun)->GetRange()) : 0.0f;
+            break;
+        }
         default:
-            // Kind 4, the Gatling gun, comes with the gun; no other kind
-            // fires.
             return false;
     }
-    if (ammunition < 0 || mbWeaponJammed != 0) return false;
+    const bool gattling = element->muwParameter1 == kWeaponGattling;
+    if (ammunition < 0 || (mbWeaponJammed != 0 && !gattling)) return false;
     if (KRElement* target = element->mpTarget) {
         if (!target->IsInPlay()) return false;
         if (const KRElementActorHuman* human = AsHuman(target); human != nullptr && human->mpBuilding != nullptr)
             return false;
         if (target->mpSprite->mulPosture == KRpostureDead) return false;
-        return CanShoot(target, range);
+        if (!CanShoot(target, range)) return false;
+        return !gattling || GatlingCanTurnTo(target->GetMapPoint());
     }
     QLGeoPoint3D point(element->mPoint.x, element->mPoint.y, 0.0f);
     if (const KRFastFindGrid* grid = GetGrid()) grid->Convert2DTo3D(point, element->mPoint, 8);
-    return CanShoot(point, range);
+    if (!CanShoot(point, range)) return false;
+    return !gattling || GatlingCanTurnTo(element->mPoint);
+}
+
+// Quintaro swings his gun anywhere; the others turn a gun on its stand
+// within its arc.
+bool KRElementActorPC::GatlingCanTurnTo(const QLGeoPoint2D& point) {
+    if (mulType == KRelementTypeQuintaro) return true;
+    const KRElementObjectInterface* gun = KRElementObjectInterfaceOf(mpGattling);
+    if (gun == nullptr) return false;
+    int16_t direction = static_cast<int16_t>(
+        (point - mpSprite->mPositionMap).GetSector0to15(KRPositionInterface::kFlatFactor) & 15);
+    return gun->CheckAndSetValidPositionForGattling(direction);
 }
 
 // --- orders ------------------------------------------------------------------------
@@ -460,6 +485,8 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             if (mlWaitCounter == 0) return KRexecuteResultFinished;
             --mlWaitCounter;
             return result;
+        case 90:
+            return ExecuteLeaveGatling(order);
         case 224:
             if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
             sprite.Turn();
@@ -586,6 +613,55 @@ int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
     return KRexecuteResultFinished;
 }
 
+// 90: stepping off the Gatling gun, which stands where he leaves it.
+int32_t KRElementActorPC::ExecuteLeaveGatling(KROrder* order) {
+    KRElement* gun = GatlingElement();
+    if (mbNewOrder != 0) {
+        if (gun == nullptr) return KRexecuteResultFinished;
+        const int32_t priority = mpRunningElement != nullptr ? mpRunningElement->mePriority : 0;
+        if (priority >= 1 && priority <= 5) {
+            // Pushed off at once by what hit him.
+            gun->CopyPositionMapEtc(this, false);
+            ReleaseGatling();
+            return KRexecuteResultFinished;
+        }
+    }
+    const int32_t result = mpSprite->PerformAction(order, 90, Mode(0), false);
+    if (result != KRexecuteResultActionPoint) return result;
+    if (gun == nullptr) return KRexecuteResultActionPoint;
+    const bool walking = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor;
+    gun->CopyPositionMapEtc(this, !walking);
+    if (!walking) {
+        // The gun's seat for his facing lies under his feet.
+        KRSprite& gunSprite = *gun->mpSprite;
+        const QLArray<uint16_t>& rows = gunSprite.marrayRowOfAnimation;
+        const uint16_t direction = static_cast<uint16_t>(mpSprite->muwDirection & 15);
+        if (rows.Count() > 0 && rows[0] != KRSprite::kNoRow &&
+            static_cast<int>(rows[0] + direction) < gunSprite.GetRows().Count()) {
+            const QLGeoPoint2D seat = gunSprite.GetPoint(static_cast<uint16_t>(rows[0] + direction));
+            const QLGeoPoint2D here = mpSprite->mPositionMap;
+            gunSprite.SetPositionMap(QLGeoPoint2D(std::floor(here.x - seat.x), std::floor(here.y - seat.y)));
+        }
+    }
+    ReleaseGatling();
+    return KRexecuteResultActionPoint;
+}
+
+void KRElementActorPC::ReleaseGatling() {
+    KRElement* gun = GatlingElement();
+    if (gun != nullptr) {
+        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(mpGattling)) object->SetObjectAnimation(7);
+        gun->mpSprite->ResetSpriteFrame(false);
+        gun->mbInPlay = 1;
+        gun->mpSprite->ComputePositionAll();
+        gun->mpSprite->InitializeDisplayOrder(false);
+    }
+    mpGattling = nullptr;
+    mulWeaponStance = kStanceFirearm;
+    SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    meIdleAnimation = 0;
+}
+
 // --- tick --------------------------------------------------------------------------
 
 void KRElementActorPC::HeldAtGunpoint() {
@@ -630,7 +706,7 @@ bool KRElementActorPC::Hourglass() {
         mswLifePoints = static_cast<int16_t>(mswLifePoints < 75 ? 75 : mswLifePoints + 1);
     HeldAtGunpoint();
     RefreshProducedNoise();
-    // Cleaning the building comes with the buildings.
+    MaybeCleanBuilding();
     return true;
 }
 

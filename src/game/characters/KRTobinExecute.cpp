@@ -322,9 +322,35 @@ int32_t KRTobin::ExecuteBundle(KROrder* order, uint32_t kind) {
     return result;
 }
 
-// Stepping off the gun needs the manned gun, which no character takes yet:
-// until then the order ends at once.
-int32_t KRTobin::ExecuteLeaveGatling(KROrder* /*order*/) {
+// Stepping off the gun: it stands again where his rows put it, and he
+// steps to its seat for the way it faces. Always done in the tick.
+int32_t KRTobin::ExecuteLeaveGatling(KROrder* order) {
+    KRElement* gun = GatlingElement();
+    if (gun != nullptr && gun->mbInPlay == 0) {
+        KRSprite& sprite = *mpSprite;
+        KRSprite& gunSprite = *gun->mpSprite;
+        gun->CopyPositionMapEtc(this, true);
+        gun->mbInPlay = 1;
+        sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(gunSprite.muwDirection & 15);
+        sprite.mPosition3D.z = gunSprite.mPosition3D.z;
+        // The gun's seat points are taken from its foot, as the gunners'
+        // and the clicks' are.
+        QLGeoPoint2D place = gunSprite.mPositionMap;
+        const QLArray<uint16_t>& rows = gunSprite.marrayRowOfAnimation;
+        if (rows.Count() > 0 && rows[0] != KRSprite::kNoRow &&
+            static_cast<int>(rows[0] + sprite.muwDirection) < gunSprite.GetRows().Count())
+            place = place + QLGeoVector2D(gunSprite.GetPoint(static_cast<uint16_t>(rows[0] + sprite.muwDirection)));
+        sprite.SetPositionMap(place);
+        sprite.ComputePositionAll();
+        // Off the gun he stands empty-handed: its aiming idle would stay.
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        meIdleAnimation = 0;
+        mulWeaponStance = kStanceFirearm;
+        const KRElementObjectInterface* object = KRElementObjectInterfaceOf(mpGattling);
+        if (object != nullptr && object->GetQuantity() > 0) KRElementActorNPCInterface::AddObjectForAllNPC(gun);
+        mpGattling = nullptr;
+        sprite.PerformAction(order, 0, TobinMode(0), false);
+    }
     mpGattling = nullptr;
     return KRexecuteResultFinished;
 }

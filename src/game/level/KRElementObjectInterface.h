@@ -46,6 +46,9 @@ public:
     virtual void SetKnotted(bool knotted) = 0;
     // The watch's ticks before its music plays.
     virtual void SetCountdown(uint16_t ticks) = 0;
+    // A Gatling gun's arc: true when it may face the direction, else the
+    // direction becomes the nearer end of the arc.
+    virtual bool CheckAndSetValidPositionForGattling(int16_t& direction) const = 0;
 };
 
 // The object side of an element; null for null and for any other class.

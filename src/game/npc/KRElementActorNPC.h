@@ -360,4 +360,8 @@ public:
 public:
     // A held character's menacer hears of him at once.
     void ReceiveStimulus(uint32_t kind) override { ThinkOn(kind); }
+    // The building clean-up: its number among the NPCs inside, and what
+    // it thinks of a character inside.
+    void SetIndexInHouse(uint16_t index) override { muwIndexInHouse = index; }
+    void ThinkOfIntruder(uint32_t kind, KRElement* who) override { ThinkOnElement(kind, who); }
 };

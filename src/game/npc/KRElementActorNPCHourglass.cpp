@@ -64,6 +64,7 @@ bool KRElementActorNPC::Hourglass() {
     RefreshDetection();
     RefreshAmbushPoints();
     GetDeafness();
+    MaybeCleanBuilding();
 
     if (mbDazzled != 0 && Reached(frame, mulDazzleEnd)) {
         mbDazzled = 0;

@@ -124,7 +124,7 @@ public:
     // A direction the Gatling gun may face: true when it lies in the arc,
     // else false with the direction moved to the nearer end (a tie goes to
     // the start).
-    bool CheckAndSetValidPositionForGattling(int16_t& direction) const;
+    bool CheckAndSetValidPositionForGattling(int16_t& direction) const override;
 
     // The TNT keg's blast: the people, targets, NPCs and animals around,
     // and the background patches under it.

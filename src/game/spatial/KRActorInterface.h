@@ -13,6 +13,7 @@
 class KRElement;
 class KRElementActor;
 class KRSector;
+class KRSectorBuilding;
 class KRSequenceElement;
 
 class KRActorInterface {
@@ -73,6 +74,10 @@ public:
     // The actor that crosses zone borders with this one (the body Brannock
     // carries); null for none.
     virtual KRElementActor* GetZoneFollower() = 0;
+    // A human learns it entered or left a building; other actors do not
+    // care.
+    virtual void EnterBuilding(KRSectorBuilding* /*building*/) {}
+    virtual void LeaveBuilding() {}
     // Brannock finds his knife lying in a building he enters: back in his
     // pocket. Nobody else carries it.
     virtual void TakeKnifeBack() {}

@@ -67,6 +67,7 @@ int KRSectorBuilding::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid,
 
 void KRSectorBuilding::Enter(KRElementActor* actor) {
     mlistOccupants.InsertLast(actor);
+    if (KRActorInterface* entering = KRActorInterfaceOf(actor)) entering->EnterBuilding(this);
     const KRActorInterface* who = KRActorInterfaceOf(actor);
     const uint32_t type = who != nullptr ? who->GetActorType() : 0;
     if (type != kBrannock && type != kQuintaro) return;
@@ -87,6 +88,8 @@ void KRSectorBuilding::Enter(KRElementActor* actor) {
 }
 
 void KRSectorBuilding::Leave(KRElementActor* actor) {
+    // The villains inside hear of it before the leaver is gone from the list.
+    if (KRActorInterface* leaving = KRActorInterfaceOf(actor)) leaving->LeaveBuilding();
     const int at = mlistOccupants.Find(actor);
     if (at >= 0) mlistOccupants.Delete(at);
     KRActorInterface* who = KRActorInterfaceOf(actor);

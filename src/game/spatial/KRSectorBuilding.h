@@ -36,11 +36,13 @@ public:
     // the actor table, occupants without a door). The elements are not used.
     int LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, QLArray<KRElement*>& elements);
 
-    // When Brannock or Quintaro enters, the bodies inside show: knocked-out
+    // The actor learns it is inside (a human's clean-up runs again). When
+    // Brannock or Quintaro enters, the bodies inside show: knocked-out
     // humans not lying as a body, and NPCs whose corpse the script lets in
     // or with a knife in them.
     void Enter(KRElementActor* actor);
-    // When Brannock or Quintaro leaves and the other is not inside, the
+    // The actor learns it left (villains waiting for a character hear of
+    // it). When Brannock or Quintaro leaves and the other is not inside, the
     // others inside are hidden again.
     void Leave(KRElementActor* actor);
     // Villains or civilians inside (not lying in animation 14), with their

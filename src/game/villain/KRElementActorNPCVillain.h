@@ -16,6 +16,7 @@ public:
     static constexpr uint16_t kKind = 0x0101;
     // The outline's red.
     static constexpr uint8_t kOutlineRed = 255;
+    static constexpr uint32_t kHouseBattleSubstate = 185;
 
     KRElementActorNPCVillain();
     ~KRElementActorNPCVillain() override = default;
@@ -40,6 +41,10 @@ public:
     float GetViewConeNervosity() override { return static_cast<float>(mubStress) * 0.01f; }
     void UseGattling(KRElementObject* gattling) override;
     void LoseGattling(bool flag) override;
+    // A fight staged inside its building; it waits in the house battle.
+    void BeginHouseBattle() override { InitHouseBattle(); }
+    void ShakeViewAfterBurst() override { ShakeViewAngle(); }
+    bool IsInHouseBattle() const override { return mulSubstate == kHouseBattleSubstate; }
     void SetTiredness(uint8_t tiredness) override { mubTiredness = tiredness; }
     void SetBloodAlcohol(uint8_t alcohol) override { mubBloodAlcohol = alcohol; }
     // Drawn as the NPC class draws its NPCs; nothing while it draws none.

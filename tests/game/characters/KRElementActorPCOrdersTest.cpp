@@ -12,8 +12,10 @@
 #include "TestBrainNPC.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KRactionState.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRLine.h"
@@ -1153,6 +1155,52 @@ TEST_F(HeldAtGunpoint, OrderTwentyTwoAcknowledgesTheMenaceAndFreedItLowersTheHan
         EXPECT_EQ(Commands57() - before, kind == 22 || kind == 24 ? 1u : 0u) << kind;
         EXPECT_TRUE(menacer->mHeard.empty()) << kind;
     }
+}
+
+// Order 90 takes a character off the Gatling gun: pushed off by a hit
+// (priority 1 to 5) at once, else at the animation's action frame, the gun
+// set so its seat meets where he stands; without a gun it ends at once.
+TEST_F(PCOrders, LeavingTheGunReleasesItAtOnceOrAtTheActionFrame) {
+    Hero* hero = Make({100, 100}, {90}, KRelementTypePC);
+    auto* gun = new KRElementObject;
+    gun->SetObjectType(KRElementObject::kTypeGatling);
+    mpEngine->marrayElements.InsertLast(gun);
+    gun->mpSprite->SetPositionMap({140, 100});
+    gun->mpSprite->ComputePositionAll();
+    auto man = [&] {
+        hero->mpGattling = gun;
+        gun->mbInPlay = 0;
+        hero->mulWeaponStance = KRElementActorPC::kStanceGattling;
+        hero->SetStates(KRpostureAtGatling, KRactionStateAiming);
+    };
+    for (int32_t priority : {3, 8}) {
+        man();
+        KRSequenceElement* element = Fresh(hero, 62);
+        element->mePriority = priority;
+        element->SetState(KRsequenceStateRunning, 1);
+        element->InsertOrderAsLast(MotionTest::Order(90));
+        hero->mpRunningElement = element;
+        hero->mpCurrentOrder = element->mlstOrders[0];
+        hero->mbNewOrder = 1;
+        const int ticks = RunOut(hero);
+        EXPECT_EQ(hero->mpGattling, nullptr) << priority;
+        EXPECT_EQ(gun->mbInPlay, 1) << priority;
+        EXPECT_EQ(gun->GetObjectAnimation(), 7u) << priority;
+        EXPECT_EQ(hero->mulWeaponStance, KRElementActorPC::kStanceFirearm) << priority;
+        EXPECT_EQ(hero->GetPosture(), static_cast<uint32_t>(KRpostureStanding)) << priority;
+        EXPECT_EQ(hero->meIdleAnimation, 0u) << priority;
+        if (priority == 3) EXPECT_EQ(ticks, 1) << "pushed off at once";
+        else EXPECT_GT(ticks, 1) << "stepping off plays its animation";
+    }
+    // Without a gun the order ends in its first tick.
+    KRSequenceElement* element = Fresh(hero, 62);
+    element->mePriority = 8;
+    element->SetState(KRsequenceStateRunning, 1);
+    element->InsertOrderAsLast(MotionTest::Order(90));
+    hero->mpRunningElement = element;
+    hero->mpCurrentOrder = element->mlstOrders[0];
+    hero->mbNewOrder = 1;
+    EXPECT_EQ(RunOut(hero), 1);
 }
 
 }  // namespace

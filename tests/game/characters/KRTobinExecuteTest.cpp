@@ -12,10 +12,12 @@
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRProjectileInterface.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
 #include "game/characters/KRTobin.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/objects/KRFirearm.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "spatial/GridTestSupport.h"
@@ -381,6 +383,110 @@ TEST_F(TobinOrders, TheSnakeGoesDownWhereHePointsAndComesBack) {
     RunOut(*tobin);
     EXPECT_FALSE(snake->IsInPlay());
     EXPECT_EQ(tobin->mubHasSnake, 1);
+}
+
+// The catalogue's Gatling gun: ten bullets a tick.
+class TobinGunCatalog : public KRWeaponCatalogInterface {
+public:
+    TobinGunCatalog() {
+        mGun.muwBulletsPerShot = 10;
+        mGun.mlRange = 400;
+    }
+    KRFirearm* GetFirearmFromCatalog(uint32_t) const override { return nullptr; }
+    KRFirearm* QuickGetSpecialFirearm(int16_t id) const override { return id == -3 ? &mGun : nullptr; }
+    mutable KRFirearm mGun;
+};
+
+// Tobin takes the gun, fires bursts until it runs dry, turns it within its
+// arc and leaves it; the engine's state queries follow him.
+TEST_F(TobinOrders, HeTakesTheGunFiresItDryAndLeavesIt) {
+    TobinGunCatalog catalog;
+    KRWeaponCatalogInterface::mpWeaponCatalog = &catalog;
+    TestTobin* tobin = MakeTobin({100, 100}, {0, 68, 90});
+    // A burst's row outlasts its five firing ticks.
+    MotionTest::AddRows(*tobin->mpSprite, 69, 8);
+    mpEngine->mpTobin = tobin;
+    KRElementObject* gun = MakeObject({120, 100}, KRElementObject::kTypeGatling, 60);
+    gun->muwArcStart = 2;
+    gun->muwArcEnd = 6;
+    gun->mpSprite->muwDirection = 4;
+    EXPECT_FALSE(mpEngine->StateHasGattling(4));
+
+    KRSequenceElement* take = Element(61);
+    take->mpSubject = tobin;
+    take->mpTarget = gun;
+    EXPECT_TRUE(tobin->CheckSequenceElementValidity(take, true)) << "within reach";
+    tobin->Translate(take, KRcommandTranslateOwn);
+    ASSERT_EQ(take->mlstOrders.Count(), 1);
+    EXPECT_EQ(take->mlstOrders[0]->meKind, 68u);
+    delete take;
+    Order(*tobin, 61, 68, gun);
+    RunOut(*tobin);
+    EXPECT_EQ(tobin->mpGattling, gun);
+    EXPECT_EQ(tobin->mulWeaponStance, KRElementActorPC::kStanceGattling);
+    EXPECT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    EXPECT_FALSE(gun->IsInPlay());
+    EXPECT_TRUE(tobin->IsWeaponOK()) << "stance 4 reads the gun's ammunition";
+    EXPECT_TRUE(mpEngine->StateHasGattling(4));
+    EXPECT_FALSE(mpEngine->StateHasGattling(16));
+    EXPECT_TRUE(mpEngine->StateGattlingStateChange(4));
+    EXPECT_FALSE(mpEngine->StateGattlingStateChange(4));
+
+    // Aimed at the point: a burst of five ticks takes fifty of the sixty.
+    KRSequenceElement* check = Element(50);
+    check->mpSubject = tobin;
+    check->muwParameter1 = 4;
+    check->mPoint = QLGeoPoint2D(160, 100);
+    EXPECT_TRUE(tobin->CheckSequenceElementValidity(check, true));
+    delete check;
+    for (uint16_t left : {10, 0}) {
+        KRSequenceElement* fire = Element(50);
+        fire->mpSubject = tobin;
+        fire->meSubjectPosture = KRpostureAtGatling;
+        fire->mPoint = QLGeoPoint2D(160, 100);
+        tobin->Translate(fire, KRcommandTranslateOwn);
+        ASSERT_EQ(fire->mlstOrders.Count(), 1);
+        EXPECT_EQ(fire->mlstOrders[0]->meKind, 69u);
+        const QLGeoVector3D aim = fire->mlstOrders[0]->mVector3D;
+        delete fire;
+        KRSequenceElement* running = Order(*tobin, 50, 69, nullptr, {160, 116});
+        running->mlstOrders[0]->mVector3D = aim;
+        RunOut(*tobin);
+        EXPECT_EQ(gun->GetQuantity(), left);
+        EXPECT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    }
+    // Firing at the gun keeps its stance: the weapon checks read the gun.
+    KRSequenceElement* again = Element(50);
+    again->meSubjectPosture = KRpostureAtGatling;
+    tobin->KRElementActorPC::Translate(again, KRcommandTranslateOwn);
+    EXPECT_EQ(tobin->mulWeaponStance, KRElementActorPC::kStanceGattling);
+    delete again;
+    EXPECT_TRUE(tobin->mRemarks.empty());
+    EXPECT_FALSE(tobin->IsWeaponOK());
+    Order(*tobin, 50, 69, nullptr, {160, 116});
+    RunOut(*tobin);
+    EXPECT_EQ(tobin->mRemarks, std::vector<uint16_t>{10}) << "the jammed remark";
+
+    // The gun turns within its arc only.
+    for (int step = 0; step < 16; ++step) tobin->LookAt(QLGeoPoint2D(100, 160));
+    EXPECT_GE(tobin->mpSprite->muwDirection, 2);
+    EXPECT_LE(tobin->mpSprite->muwDirection, 6);
+
+    // He leaves it standing where he was.
+    Order(*tobin, 62, 90);
+    RunOut(*tobin);
+    EXPECT_EQ(tobin->mpGattling, nullptr);
+    EXPECT_TRUE(gun->IsInPlay());
+    EXPECT_EQ(tobin->mulWeaponStance, KRElementActorPC::kStanceFirearm);
+    EXPECT_EQ(tobin->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
+    EXPECT_EQ(tobin->meIdleAnimation, 0u);
+    EXPECT_FALSE(mpEngine->StateHasGattling(4));
+    EXPECT_TRUE(mpEngine->StateGattlingStateChange(4));
+    // Stepping off without a gun ends at once.
+    Order(*tobin, 62, 90);
+    EXPECT_EQ(RunOut(*tobin), 1);
+    mpEngine->mpTobin = nullptr;
+    KRWeaponCatalogInterface::mpWeaponCatalog = nullptr;
 }
 
 }  // namespace

@@ -75,6 +75,8 @@
 #include "game/characters/KRYsolde.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sprite/KRspriteScript.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
+#include "game/objects/KRFirearm.h"
 
 namespace {
 
@@ -3024,6 +3026,85 @@ TEST_F(LiraePeanutViewTest, HerAnimalEatsAThrownPeanutALuminaFlashesAndARightCli
     EXPECT_EQ(engine.mlistSelection.Count(), 1) << "she stays selected";
     Ticks(3000, [&] { return mpLirae->mbHasAnimal != 0; });
     EXPECT_EQ(mpLirae->mbHasAnimal, 1) << "back with her";
+}
+
+// --- Level_02's Gatling gun on the mill's loft, manned by Tobin ------------------------------------
+
+class TobinGatlingViewTest : public TobinWallViewTest {
+protected:
+    static KRElementObject* LoftGun() {
+        for (KRElement* element : Engine().marrayElements) {
+            auto* object = dynamic_cast<KRElementObject*>(element);
+            if (object != nullptr && object->GetObjectType() == KRElementObject::kTypeGatling) return object;
+        }
+        return nullptr;
+    }
+    void Launch(KRSequenceElement* element) {
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+    }
+};
+
+// The gunner is sent off the loft; Tobin walks to the gun's seat, takes
+// the gun, fires a burst at the yard below (five firing ticks of the
+// catalogue gun's burst each) and steps off it again. A frame read back
+// while he fires shows the firing row, unlike the one of him manning it.
+TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLeavesIt) {
+    KREngine& engine = Engine();
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(true);
+    mpTobin->mbImmortal = 1;
+    KRElementObject* gun = LoftGun();
+    ASSERT_NE(gun, nullptr);
+    KRElementActorNPCVillain* gunner = mGuards[4];
+    const QLGeoPoint2D seat = Feet(gunner);
+    gunner->LoseGattling(false);
+    PlaceGuard(gunner, QLGeoPoint2D(1418.0f, 980.0f));
+
+    PlaceTobin(seat + QLGeoVector2D(40.0f, 70.0f));
+    WalkTo(mpTobin, seat, 400);
+    ASSERT_LT(std::hypot(Feet(mpTobin).x - seat.x, Feet(mpTobin).y - seat.y), 12.0f)
+        << Feet(mpTobin).x << ", " << Feet(mpTobin).y;
+    auto* take = new KRSequenceElement;
+    take->AsInteraction(1, static_cast<KRcommand>(61), mpTobin, gun, 0, 0, 0);
+    Launch(take);
+    Ticks(100, [&] { return mpTobin->GetPosture() == KRpostureAtGatling && mpTobin->mpRunningElement == nullptr; });
+    ASSERT_EQ(mpTobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    EXPECT_EQ(mpTobin->mpGattling, gun);
+    EXPECT_EQ(gun->mbInPlay, 0) << "he mans it: the gun is drawn with him";
+    EXPECT_EQ(mpTobin->mulWeaponStance, KRElementActorPC::kStanceGattling);
+    EXPECT_TRUE(engine.StateHasGattling(4));
+    const QLGeoPoint2D corner = Feet(mpTobin) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
+    const std::vector<uint16_t> manning = Drawn(corner);
+
+    const KRFirearm* firearm = KRWeaponCatalogInterface::mpWeaponCatalog->QuickGetSpecialFirearm(-3);
+    ASSERT_NE(firearm, nullptr);
+    const uint16_t burst = firearm->GetBulletsPerShot();
+    const uint16_t ammunition = gun->GetQuantity();
+    ASSERT_GE(ammunition, 5 * burst);
+    engine.StateSelectActor(0);
+    engine.mlistSelection.InsertLast(mpTobin);
+    const QLGeoPoint2D yard = seat + QLGeoVector2D(150.0f, 110.0f);
+    PointAt(yard);
+    engine.ManageInputActionGattling(mInput, yard);
+    Ticks(20, [&] { return mpTobin->GetCurrentKind() == 69; });
+    ASSERT_EQ(mpTobin->GetCurrentKind(), 69u) << "firing";
+    const std::vector<uint16_t> firing = Drawn(corner);
+    const QLGeoBoundingBox2D around(kWidth / 2.0f - 40.0f, kHeight / 2.0f - 80.0f, kWidth / 2.0f + 40.0f,
+                                    kHeight / 2.0f + 30.0f);
+    EXPECT_GT(Changed(manning, firing, around).first, 20) << "the firing row, not the manning one";
+    Ticks(60, [&] { return mpTobin->GetCurrentKind() != 69; });
+    EXPECT_EQ(gun->GetQuantity(), ammunition - 5 * burst) << "five firing ticks";
+    EXPECT_EQ(mpTobin->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+
+    auto* off = new KRSequenceElement;
+    off->AsQuickSequence(1, static_cast<KRcommand>(62), mpTobin, 0, false, KRSequenceElement::kNoAnimation, false);
+    Launch(off);
+    Ticks(40, [&] { return mpTobin->mpGattling == nullptr; });
+    EXPECT_EQ(mpTobin->mpGattling, nullptr);
+    EXPECT_EQ(gun->mbInPlay, 1) << "the gun stands on its loft again";
+    EXPECT_EQ(mpTobin->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
+    EXPECT_FALSE(engine.StateHasGattling(4));
 }
 
 }  // namespace

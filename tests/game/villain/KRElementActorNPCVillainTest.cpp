@@ -5,6 +5,7 @@
 #include "VillainTestSupport.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/spatial/KRSectorBuilding.h"
 
 namespace {
 
@@ -108,6 +109,27 @@ TEST_F(KRElementActorNPCVillainTest, DrinkZigzagsEveryWalkAndRunLegInOpenGround)
         EXPECT_EQ(element->mlstOrders[element->mlstOrders.Count() - 1]->meKind, 29u);
         delete element;
     }
+}
+
+// A villain in a building with a character: the clean-up begins its house
+// battle, and the character leaving is news to it.
+TEST_F(KRElementActorNPCVillainTest, TheHouseBattleBeginsInsideAndHearsOfACharacterLeaving) {
+    KRSectorBuilding house;
+    TestVillain* v = At(100, 100);
+    auto* character = Make<Placed<KRElementActorHuman>>(KRelementTypeBrannock);
+    character->mswLifePoints = 100;
+    house.Enter(v);
+    house.Enter(character);
+    EXPECT_FALSE(v->IsInHouseBattle());
+    EXPECT_TRUE(character->MaybeCleanBuilding());
+    EXPECT_EQ(v->mulAIState, 10u);
+    EXPECT_EQ(v->mulSubstate, KRElementActorNPCVillain::kHouseBattleSubstate);
+    EXPECT_EQ(v->muwIndexInHouse, 0);
+    EXPECT_TRUE(v->IsInHouseBattle());
+    v->mThought.clear();
+    house.Leave(character);
+    EXPECT_EQ(v->mThought, std::vector<uint32_t>{2});
+    EXPECT_EQ(character->mpBuilding, nullptr);
 }
 
 }  // namespace
