@@ -126,6 +126,8 @@ public:
     bool HasCorpseInBuildingFlag() const override { return false; }
     bool HasKnifeStuck() const override { return false; }
     KRElementActor* GetZoneFollower() override { return nullptr; }
+    // A horse answers its rider.
+    KRElementActor* GetRider() override;
 
     // State.
     // The posture (a dead actor keeps 14), then the action state.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
@@ -77,6 +78,16 @@ void ResetListening() {
 }
 
 // The order the character carries out now (its current activity).
+// The horse-jump preview pair, let go (the rider's points with it).
+void ForgetJumpPreview(KREngine& engine) {
+    if (engine.mpJumpPreviewCharacter != nullptr) {
+        engine.mpJumpPreviewCharacter->DeleteTrajectory();
+        engine.mbPreviewShown = 0;
+    }
+    engine.mpJumpPreviewCharacter = nullptr;
+    engine.mpJumpPreviewHorse = nullptr;
+}
+
 uint32_t Running(const KRElementActorPC* character) {
     return character != nullptr ? character->GetCurrentActivity() : 0xFFFFFFFF;
 }
@@ -146,8 +157,25 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                 continue;
             if (const KRChange* change = element->MouseFocus(focuser))
                 PerformProcessChange(change, noBox, input, mfZoom);
+            // A horse the lone leader points at while standing: the jump
+            // onto it is previewed.
+            auto* horse = focuser != nullptr && element->mulType == KRelementTypeHorse
+                              ? dynamic_cast<KRElementActorHorse*>(element)
+                              : nullptr;
+            if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
+                if (mpJumpPreviewCharacter != leader || mpJumpPreviewHorse != horse) {
+                    mbPreviewShown = 0;
+                    leader->DeleteTrajectory();
+                }
+                mpJumpPreviewCharacter = leader;
+                mpJumpPreviewHorse = horse;
+                StateIsValidTrajectory(point, point);
+            } else {
+                ForgetJumpPreview(*this);
+            }
             return muwMousePointer != entry;
         }
+        ForgetJumpPreview(*this);
 
         // The ground under the cursor, from the leader's layer.
         KRSector* sector = nullptr;
@@ -396,10 +424,18 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
     KRSequenceManager* manager = mpSequenceManager.get() != nullptr ? mpSequenceManager.get() : KRSequenceManager::mpInstance;
     bool done = false;
     for (KRElementActorPC* character : mlistSelection) {
+        KRElementActorHorse* horse = character->GetPosture() == KRpostureRiding ? character->mpHorse : nullptr;
         if (character->IsInMotion()) {
-            // Stops the ridden horse too.
+            // Stops the ridden horse too, and lets its follower go.
             character->Stop(kPriorityStop, false);
+            if (horse != nullptr) horse->SetFollower(nullptr);
             done = true;
+            continue;
+        }
+        if (horse != nullptr) {
+            // A rider standing still only lets the follower go.
+            if (horse->mpFollower != nullptr) done = true;
+            horse->SetFollower(nullptr);
             continue;
         }
         uint32_t command = 0;

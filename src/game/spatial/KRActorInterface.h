@@ -73,6 +73,9 @@ public:
     // The actor that crosses zone borders with this one (the body Brannock
     // carries); null for none.
     virtual KRElementActor* GetZoneFollower() = 0;
+    // A horse's rider, who enters and leaves zones with it; none for
+    // everybody else.
+    virtual KRElementActor* GetRider() { return nullptr; }
     // Brannock finds his knife lying in a building he enters: back in his
     // pocket. Nobody else carries it.
     virtual void TakeKnifeBack() {}
