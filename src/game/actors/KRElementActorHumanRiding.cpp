@@ -3,7 +3,9 @@
 // getting off, being thrown, and the hits a rider takes while the horse
 // carries them.
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -70,7 +72,10 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
         case 48:
         case 69: {
             if (amount == 0) return false;
-            if (!IsImmortal()) mswLifePoints = static_cast<int16_t>(mswLifePoints - amount);
+            // A blow beyond what a life count holds leaves the rider dead,
+            // not alive again past the count's bottom.
+            if (!IsImmortal())
+                mswLifePoints = static_cast<int16_t>(std::max<int32_t>(INT16_MIN, mswLifePoints - amount));
             if (mswLifePoints > 0) {
                 KRElementActor* hitter = element->mpTarget != nullptr ? element->mpTarget->AsActor() : nullptr;
                 GotHit(amount, hitter, false);

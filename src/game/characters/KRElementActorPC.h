@@ -176,8 +176,12 @@ public:
     void DisplayJumpTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom) override {
         DisplayTrajectory(surface, view, zoom);
     }
-    // Empties the jump's points (the engine's preview fills them too).
+    // Empties the jump's points (the engine's preview fills them too);
+    // the preview's, unless a jump flies on them.
     void DeleteTrajectory();
+    void DeletePreviewTrajectory() {
+        if (GetCurrentActivity() != 119) DeleteTrajectory();
+    }
 
     // What the engine sets and reads.
     void SetItem(uint16_t kind, KRElement* item) override;

@@ -77,17 +77,17 @@ void ResetListening() {
     QLThreadedInput::SetProgression(0);
 }
 
-// The order the character carries out now (its current activity).
 // The horse-jump preview pair, let go (the rider's points with it).
 void ForgetJumpPreview(KREngine& engine) {
     if (engine.mpJumpPreviewCharacter != nullptr) {
-        engine.mpJumpPreviewCharacter->DeleteTrajectory();
+        engine.mpJumpPreviewCharacter->DeletePreviewTrajectory();
         engine.mbPreviewShown = 0;
     }
     engine.mpJumpPreviewCharacter = nullptr;
     engine.mpJumpPreviewHorse = nullptr;
 }
 
+// The order the character carries out now (its current activity).
 uint32_t Running(const KRElementActorPC* character) {
     return character != nullptr ? character->GetCurrentActivity() : 0xFFFFFFFF;
 }
@@ -164,8 +164,8 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                               : nullptr;
             if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
                 if (mpJumpPreviewCharacter != leader || mpJumpPreviewHorse != horse) {
+                    if (mpJumpPreviewCharacter != nullptr) mpJumpPreviewCharacter->DeletePreviewTrajectory();
                     mbPreviewShown = 0;
-                    leader->DeleteTrajectory();
                 }
                 mpJumpPreviewCharacter = leader;
                 mpJumpPreviewHorse = horse;

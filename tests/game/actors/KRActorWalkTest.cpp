@@ -126,6 +126,27 @@ protected:
     using Rider = Concrete<KRElementActorHuman>;
 };
 
+TEST_F(MountedWalk, ARiderGetsOffBeforeAGateAHorseCannotPass) {
+    auto* rider = Place(new Rider, 100, 100, 0);
+    rider->mulType = KRelementTypeHuman;
+    auto* horse = Place(new KRElementActorHorse, 100, 100, 0);
+    rider->SitOnHorse(horse);
+    for (uint32_t kind : {0u, 3u, 1u}) {
+        mpGrid->mArrayDoors[0]->mulKind = kind;
+        KRSequence sequence;
+        uint16_t step = 1;
+        ASSERT_TRUE(sequence.AppendMoveToSequence(step, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {500, 100},
+                                                  mpGrid->GetSector(2), 0, nullptr, 0.0f, false, false));
+        const std::vector<uint32_t> mounted{2, 23, 2, 22, 2, 23, 2, 22, 2, 23};
+        const std::vector<uint32_t> offFirst{2, 23, 52, 23, 2, 22, 2, 23, 2, 22, 2, 23};
+        EXPECT_EQ(Commands(sequence), kind == 1 ? offFirst : mounted) << "door kind " << kind;
+        if (kind == 1) {
+            EXPECT_FLOAT_EQ(sequence.mlstElements[1]->mfDistance, 30.0f);
+            EXPECT_EQ(sequence.mlstElements[3]->mPoint, sequence.mlstElements[4]->mPoint) << "then to the gate on foot";
+        }
+    }
+}
+
 TEST_F(MountedWalk, TheRidersWalkGoesToTheHorseAndADismountLeavesItStanding) {
     auto* rider = Place(new Rider, 100, 100, 0);
     rider->mulType = KRelementTypeHuman;

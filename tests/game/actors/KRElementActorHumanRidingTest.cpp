@@ -94,6 +94,7 @@ TEST_F(HumanRiding, ARidersMovesGoToTheHorseAndHitsAreSettledFirst) {
         {29, 0, 100, 29, 0},     // a turn: the horse turns
         {45, 30, 70, 43, 1},     // a blow: the rider feels it, the horse rears
         {45, 0, 100, 0, 0},      // a blow of nothing goes no further
+        {45, 65000, -32768, 43, 0},  // a blow past the count's bottom still kills
         {47, 30, 70, 43, 0},     // a shot: no hit reaction
         {47, 64870, 99, 43, 0},  // the dart's toxin takes one point
         {47, 200, 0, 43, 0},     // a shot beyond the life left takes it all
@@ -116,6 +117,26 @@ TEST_F(HumanRiding, ARidersMovesGoToTheHorseAndHitsAreSettledFirst) {
             EXPECT_EQ(element->mpSubject, horse) << c.command;
             EXPECT_EQ(element->meCommand, c.handedOn) << c.command;
         }
+    }
+}
+
+TEST_F(HumanRiding, ABlastOnARiderWeakensWithTheDistance) {
+    struct Case {
+        uint16_t radius, distance;
+        int16_t life;
+    };
+    // 40 at most; half way out, half of it; a blast of no radius does nothing.
+    for (const Case& c : {Case{100, 50, 80}, Case{100, 0, 60}, Case{0, 0, 100}, Case{100, 100, 100}}) {
+        RidingHuman* rider = Human();
+        KRElementActorHorse* horse = Horse();
+        rider->SitOnHorse(horse);
+        rider->mswLifePoints = 100;
+        KRSequenceElement blast;
+        blast.AsPhysicsOperation(1, KRcommandBlast, rider, QLGeoPoint2D(50, 50), nullptr, 40, 10, c.radius, c.distance);
+        blast.meState = KRsequenceStateDone;
+        blast.Go();
+        EXPECT_EQ(rider->mswLifePoints, c.life) << c.radius << " " << c.distance;
+        EXPECT_EQ(blast.mpSubject, c.life == 100 ? static_cast<KRElement*>(rider) : horse) << c.radius;
     }
 }
 
