@@ -422,9 +422,15 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
 // Every row of a painted figure: standing, walking and running, then a
 // single frame for every other animation by pose (`moreStanding` and
 // `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
+// The animations a figure painted on horseback has rows of its own for.
+constexpr uint16_t kRiderAnimations[] = {16, 17, 18, 19, 20, 21, 114, 119, 138};
 void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
-                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {}) {
+                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {},
+                   bool riderRowsPainted = false) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        if (riderRowsPainted &&
+            std::find(std::begin(kRiderAnimations), std::end(kRiderAnimations), animation) != std::end(kRiderAnimations))
+            return;
         PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
     };
     rows(0, 0, 1, 8, 0);
@@ -599,9 +605,8 @@ void RiderFrames(std::ostringstream& out, Paint paint) {
     }
 }
 
-// The riding rows over those frames (`base` the first of them). A figure
-// lists them before its other rows: the first rows of an animation are
-// the ones played.
+// The riding rows over those frames (`base` the first of them); the
+// figure's PersonAllRows then leaves these animations out.
 void RiderRows(std::ostringstream& out, int base) {
     struct RiderRow {
         uint16_t animation;
@@ -610,6 +615,8 @@ void RiderRows(std::ostringstream& out, int base) {
     };
     const RiderRow rows[] = {
         {16, kRiderSeated, 1, 8, 0, 20.0f, 0.0f},
+        {17, kRiderSeated, 3, 3, 1, 20.0f, 0.0f},   // the shot from the saddle
+        {138, kRiderSeated, 3, 3, 1, 20.0f, 0.0f},  // reloading in the saddle
         {18, kRiderWalk, kRiderGait, 1, 0, 20.0f, 0.0f},
         {19, kRiderGallop, kRiderGait, 0, 0, 20.0f, 0.0f},
         {20, kRiderOff, 3, 4, 1, 0.0f, -kRiderStepOff},
@@ -645,15 +652,16 @@ std::string PellamDescription() {
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d, scarecrow));
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d, scarecrow));
         }
-    RiderFrames(out, [](const Pose& p, int d) { return PaintPellam(p, d); });
+    for (bool scarecrow : {false, true})
+        RiderFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        RiderRows(out, 2 * 16 * kPerDirection);
-        PersonAllRows(out, kPerDirection, base);
+        RiderRows(out, 2 * 16 * kPerDirection + (scarecrow ? 16 * kRiderFrames : 0));
+        PersonAllRows(out, kPerDirection, base, {}, {}, {}, true);
     }
     return out.str();
 }
@@ -746,7 +754,7 @@ std::string LiraeDescription() {
     RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, 16 * kPerDirection);
-    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
     for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
     return out.str();
@@ -980,7 +988,7 @@ std::string TobinDescription() {
     RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, 16 * kPerDirection);
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, {}, true);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
     return out.str();
@@ -1087,7 +1095,7 @@ std::string YsoldeDescription() {
     RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, 16 * kPerDirection);
-    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows);
+    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
     for (uint16_t a : {76, 77, 78}) PersonRows(out, kPerDirection, 0, a, mirror, 1, 8, 0);
@@ -1317,7 +1325,7 @@ std::string BrannockDescription() {
     // One standing frame for his other orders: the watch laid down (38),
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
-    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted, true);
     for (const BrannockRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
@@ -2351,7 +2359,7 @@ std::string VillainDescription() {
     RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, 16 * (kPerDirection + kGunnerFrames));
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows);
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows, true);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
     GunnerRows(out, 16 * kPerDirection);

@@ -721,8 +721,9 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
     request->mulCommand = move;
     request->mubOrderFlag = element->mbOptionA;
     request->mulOrderParameter = std::bit_cast<uint32_t>(element->mfDistance);
-    // Horses ridden by a character come with the horses.
-    request->mubPriority = IsPlayable(mulType) ? 0 : 1;
+    // A character's path comes first, and so does its horse's.
+    const KRElementActor* rider = GetRider();
+    request->mubPriority = IsPlayable(mulType) || (rider != nullptr && IsPlayable(rider->mulType)) ? 0 : 1;
     if (mpPathFinder == nullptr || !mpPathFinder->AddPathRequest(request)) {
         // A refused request would leave the actor waiting for ever.
         delete request;

@@ -112,7 +112,7 @@ public:
     bool CanHaveUnconsciousStars() const override { return false; }
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
     void ComputeFeetPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
-    // Riders come with the horses.
+    // Only humans ride.
     bool IsRiding() const override { return false; }
     bool IsUnconscious() const override { return false; }
     // The sprite's 3D point until the body points come.

@@ -7,10 +7,12 @@
 // Tobin alone meets his gunpowder trail here: pointer 132 over a mark,
 // the trail's clicks, and while he lays it his powder walk and its stop.
 //
-// Not here yet, each joining with its class: the horse-jump preview, Lirae's
-// animal (its leave handler on a right click), patch sectors (their
-// element as move target), the debug strike of the view mode, and the
-// skill modes with the box selection, which the evaluation dispatches.
+// A horse the lone leader points at while standing gets the jump's preview.
+//
+// Not here yet, each joining with its class: Lirae's animal (its leave
+// handler on a right click), patch sectors (their element as move target),
+// the debug strike of the view mode, and the skill modes with the box
+// selection, which the evaluation dispatches.
 #include <algorithm>
 #include <cmath>
 
