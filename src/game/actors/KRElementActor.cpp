@@ -449,6 +449,9 @@ void KRElementActor::MakeCrawling(bool drawWeapon) {
 }
 
 void KRElementActor::MakeWalking(bool drawWeapon) {
+    // A rider's horse walks first.
+    if (KRElementActorHuman* rider = KRElementActorHuman::AsHuman(this); rider != nullptr && rider->mpHorse != nullptr)
+        rider->mpHorse->MakeWalking(false);
     if (mpRunningElement != nullptr) {
         if (mpRunningElement->meCommand == KRcommandMoveAwaitPath && mpPathFinder != nullptr)
             mpPathFinder->MakeWalking(this);
@@ -471,6 +474,9 @@ void KRElementActor::MakeRunning() {
     const uint32_t posture = GetPosture();
     // A body carrier, a hand full and Quintaro at his gun cannot run.
     if (posture == 11 || posture == 12 || (posture == 13 && mulType == KRelementTypeQuintaro)) return;
+    // A rider's horse runs first.
+    if (KRElementActorHuman* rider = KRElementActorHuman::AsHuman(this); rider != nullptr && rider->mpHorse != nullptr)
+        rider->mpHorse->MakeRunning();
     if (mpRunningElement != nullptr) {
         if (mpRunningElement->meCommand == KRcommandMoveAwaitPath && mpPathFinder != nullptr)
             mpPathFinder->MakeRunning(this);

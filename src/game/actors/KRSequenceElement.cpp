@@ -456,9 +456,15 @@ void KRSequenceElement::Make(uint16_t gait) {
         KRSequenceElement* element = stack.back();
         stack.pop_back();
         if (!seen.insert(element).second || !element->MakeOne(gait)) continue;
-        // The rider's commands follow its horse's once horses come.
-        for (KRSequenceElement* other : {element->mpPostponed, element->mpNext})
-            if (other != nullptr && other->mpSubject == element->mpSubject) stack.push_back(other);
+        // A horse's switch reaches the commands of its rider.
+        for (KRSequenceElement* other : {element->mpPostponed, element->mpNext}) {
+            if (other == nullptr) continue;
+            const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(other->mpSubject);
+            if (other->mpSubject == element->mpSubject ||
+                (rider != nullptr && rider->mpHorse != nullptr &&
+                 static_cast<const KRElement*>(rider->mpHorse) == element->mpSubject))
+                stack.push_back(other);
+        }
     }
 }
 

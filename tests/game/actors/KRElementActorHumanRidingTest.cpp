@@ -383,3 +383,34 @@ TEST_F(HumanRiding, AHorseEntersAndLeavesAPatchWithItsRider) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HumanRiding, ARiderRunningMakesTheHorseGallopAndReachesTheRidersNextMoves) {
+    RidingHuman* rider = Human();
+    KRElementActorHorse* horse = Horse();
+    rider->SitOnHorse(horse);
+    // The horse walks the rider's first move; the rider's second waits.
+    auto* sequence = new KRSequence;
+    auto* first = new KRSequenceElement;
+    first->AsGenericMove(1, KRcommandMove, horse, {200, 100}, 3, nullptr, 0.0f, false, false);
+    first->AppendToSequence(sequence);
+    auto* second = new KRSequenceElement;
+    second->AsGenericMove(2, KRcommandMove, rider, {300, 100}, 3, nullptr, 0.0f, false, false);
+    second->AppendToSequence(sequence);
+    mpManager->LaunchSequence(sequence);
+    first->SetState(KRsequenceStateRunning, 1);
+    horse->mpRunningElement = first;
+
+    rider->MakeRunning();
+    EXPECT_EQ(first->meAnimation, 5u) << "the horse gallops";
+    EXPECT_EQ(second->meAnimation, 5u) << "and so will the rider's next move";
+    EXPECT_EQ(rider->meIdleAnimation, 19u);
+    rider->MakeWalking(false);
+    EXPECT_EQ(first->meAnimation, 3u);
+    EXPECT_EQ(second->meAnimation, 3u);
+    EXPECT_EQ(rider->meIdleAnimation, 18u);
+    horse->mpRunningElement = nullptr;
+}
+
+}  // namespace
