@@ -14,6 +14,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -510,10 +511,17 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
     }
     if ((line->mulType & kLineDisplayOrder) != 0)
-        if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line))
-            // Carried bodies, attached objects and riders take it with
-            // their classes.
+        if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line)) {
+            // Carried bodies take it with their classes; a saddled horse
+            // passes it to its load and its rider.
             sprite.mlDisplayOrderBias = order->GetDisplayOrderBias(here, false);
+            const auto* horse = mulType == KRelementTypeHorse ? dynamic_cast<const KRElementActorHorse*>(this) : nullptr;
+            if (horse != nullptr && horse->mpAttachedObject != nullptr) {
+                if (KRElement* load = KRElementOf(horse->mpAttachedObject))
+                    load->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
+                if (horse->mpRider != nullptr) horse->mpRider->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
+            }
+        }
     // Playable characters walking into a usable patch's trigger area apply
     // it; the last one out takes it back.
     if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
@@ -543,7 +551,6 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         }
     }
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
-        // Horses giving it to their rider come with their class.
         if (EndsInside(line->mpOwnerSector, from, here)) {
             const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
             if (material != nullptr) sprite.mulMaterial = material->mulMaterial;
@@ -553,6 +560,8 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         } else {
             sprite.mulMaterial = sprite.mpSightObstacle != nullptr ? sprite.mpSightObstacle->mulMaterial : 0;
         }
+        // A horse's rider treads the same ground.
+        if (KRElementActor* rider = GetRider()) rider->mpSprite->mulMaterial = sprite.mulMaterial;
     }
 }
 
