@@ -591,9 +591,15 @@ Pose Leaping(int frame) {
     }
 }
 
-// The rider frames of a figure after its others, direction by direction.
+// The rider frames of a figure after its others, direction by direction;
+// the index of the first of them (the frames painted before are counted,
+// so the rider frames may follow any set of a figure's own).
 template <class Paint>
-void RiderFrames(std::ostringstream& out, Paint paint) {
+int RiderFrames(std::ostringstream& out, Paint paint) {
+    const std::string painted = out.str();
+    int first = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++first;
     for (int d = 0; d < 16; ++d) {
         PersonFrame(out, paint(Astride(0.0f, 1.0f), d));
         for (int i = 0; i < kRiderGait; ++i) PersonFrame(out, paint(RidingWalk(i), d));
@@ -603,6 +609,7 @@ void RiderFrames(std::ostringstream& out, Paint paint) {
         for (int i = 0; i < 3; ++i) PersonFrame(out, paint(SlidingOff(i), d));
         for (int i = 0; i < 8; ++i) PersonFrame(out, paint(Leaping(i), d));
     }
+    return first;
 }
 
 // The riding rows over those frames (`base` the first of them); the
@@ -652,15 +659,16 @@ std::string PellamDescription() {
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d, scarecrow));
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d, scarecrow));
         }
+    int riders[2] = {};
     for (bool scarecrow : {false, true})
-        RiderFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
+        riders[scarecrow] = RiderFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        RiderRows(out, 2 * 16 * kPerDirection + (scarecrow ? 16 * kRiderFrames : 0));
+        RiderRows(out, riders[scarecrow]);
         PersonAllRows(out, kPerDirection, base, {}, {}, {}, true);
     }
     return out.str();
@@ -751,9 +759,9 @@ std::string LiraeDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintLirae(Running(i), d));
         frame(PaintLirae(Standing(), d, true));
     }
-    RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, 16 * kPerDirection);
+    RiderRows(out, riders);
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
     for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
@@ -985,9 +993,9 @@ std::string TobinDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(Running(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintTobin(CarryingKeg(Walking(i)), d, true));
     }
-    RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, 16 * kPerDirection);
+    RiderRows(out, riders);
     PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, {}, true);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
@@ -1092,9 +1100,9 @@ std::string YsoldeDescription() {
         frame(PaintYsolde(RaisingHand(true), d, true));
         frame(PaintYsolde(RaisingHand(false), d));
     }
-    RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, 16 * kPerDirection);
+    RiderRows(out, riders);
     PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
@@ -1299,7 +1307,7 @@ std::string BrannockDescription() {
         frame(PaintBrannock(KnifeReady(), d, Holding::kKnife));
         for (int i = 0; i < 2; ++i) frame(PaintBrannock(PickUp(i), d));
     }
-    RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -1321,7 +1329,7 @@ std::string BrannockDescription() {
     std::vector<uint16_t> painted;
     for (const BrannockRow& row : own) painted.push_back(row.animation);
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, 16 * kPerDirection);
+    RiderRows(out, riders);
     // One standing frame for his other orders: the watch laid down (38),
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
@@ -2356,9 +2364,9 @@ std::string VillainDescription() {
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
     // On horseback, after the gunner's frames.
-    RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
-    RiderRows(out, 16 * (kPerDirection + kGunnerFrames));
+    RiderRows(out, riders);
     PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows, true);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
