@@ -96,6 +96,8 @@ TEST(HorseJumpVelocity, RisesInWholeTicksOfTheGravityStep) {
     ExpectNear(KRElementActorPC::ComputeInitialHorseJumpVelocity(d, -20.0f, 1.0f), 35.0f, 7.0f, -3.5f);
     // 100 high: 32.04, 96.12, 192.24 reach it in three rises, six ticks.
     ExpectNear(KRElementActorPC::ComputeInitialHorseJumpVelocity(d, 100.0f, 1.0f), 5.0f, 1.0f, -0.5f + 48.06f);
+    // Without gravity no number of rises reaches a height: none is counted.
+    ExpectNear(KRElementActorPC::ComputeInitialHorseJumpVelocity(d, 100.0f, 0.0f), 35.0f, 7.0f, -3.5f);
 }
 
 TEST(HorseJumpFlight, PointsOfFourTicksEndingAtTheLanding) {
