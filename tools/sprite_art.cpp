@@ -425,9 +425,15 @@ void PersonRows(std::ostringstream& out, int perDirection, int base, uint16_t an
 // Every row of a painted figure: standing, walking and running, then a
 // single frame for every other animation by pose (`moreStanding` and
 // `moreKneeling` after the standing and kneeling ones), long enough that an order reaches its action frame.
+// The animations a figure painted on horseback has rows of its own for.
+constexpr uint16_t kRiderAnimations[] = {16, 17, 18, 19, 20, 21, 114, 119, 138};
 void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::span<const uint16_t> moreStanding = {},
-                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {}) {
+                   std::span<const uint16_t> moreKneeling = {}, std::span<const uint16_t> paintedElsewhere = {},
+                   bool riderRowsPainted = false) {
     auto rows = [&](uint16_t animation, int firstFrame, int frames, int duration, int step) {
+        if (riderRowsPainted &&
+            std::find(std::begin(kRiderAnimations), std::end(kRiderAnimations), animation) != std::end(kRiderAnimations))
+            return;
         PersonRows(out, perDirection, base, animation, firstFrame, frames, duration, step);
     };
     rows(0, 0, 1, 8, 0);
@@ -441,6 +447,204 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
+}
+
+// --- riders ----------------------------------------------------------------------
+// The squad and the villain on horseback, drawn where the horse stands (the
+// horse is its own sprite): astride, the walk's sway and the gallop's
+// rise, getting off to the left, thrown off backwards, sliding off a horse
+// without a saddle, and the leap from a height down into the saddle.
+
+// The horse's back: the saddle this high above the ground.
+constexpr float kRiderSaddle = 31.0f;
+constexpr int kRiderGait = kCycleFrames;  // a stride, as the horse's
+// Per direction: seated, the walk, the gallop, getting off (3), thrown (3),
+// the failed mount (3), the leap (8).
+constexpr int kRiderSeated = 0, kRiderWalk = 1, kRiderGallop = kRiderWalk + kRiderGait,
+              kRiderOff = kRiderGallop + kRiderGait, kRiderThrown = kRiderOff + 3, kRiderSlide = kRiderThrown + 3,
+              kRiderLeap = kRiderSlide + 3, kRiderFrames = kRiderLeap + 8;
+// Where one stands after getting off: beside the horse's left flank.
+constexpr float kRiderStepOff = 16.0f;
+
+// Astride: thighs along the flanks, shins down to the stirrups, the reins
+// in both hands; `rise` lifts the seat, `lean` bends the back forward.
+Pose Astride(float rise, float lean, float reins = 0.0f) {
+    Pose p;
+    const float hipU = kRiderSaddle + rise;
+    p.pelvis = {0, 0, hipU + 1};
+    p.chest = {lean, 0, hipU + 13};
+    p.head = {lean * 1.3f + 0.5f, 0, hipU + 21};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.hip[s] = {0, side * 3.6f, hipU};
+        p.knee[s] = {7.5f, side * 7.5f, kRiderSaddle - 6.0f};
+        p.ankle[s] = {3.5f, side * 8.0f, kRiderSaddle - 16.0f};
+        p.toe[s] = {6.5f, side * 8.0f, kRiderSaddle - 17.0f};
+        p.shoulder[s] = {lean, side * 7.0f, hipU + 13.5f};
+        p.hand[s] = {lean + 9.0f + reins, side * 3.0f, hipU + 8.0f};
+        p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+    }
+    return p;
+}
+
+// Each joint of `p` moved by `by`.
+Pose Shifted(Pose p, Vec by) {
+    for (Vec* v : {&p.pelvis, &p.chest, &p.head}) *v = *v + by;
+    for (int s = 0; s < 2; ++s)
+        for (Vec* v : {&p.hip[s], &p.knee[s], &p.ankle[s], &p.toe[s], &p.shoulder[s], &p.elbow[s], &p.hand[s]})
+            *v = *v + by;
+    return p;
+}
+
+// A blend of two poses, joint by joint.
+Pose Between(const Pose& a, const Pose& b, float t) {
+    Pose p = a;
+    p.pelvis = Lerp(a.pelvis, b.pelvis, t);
+    p.chest = Lerp(a.chest, b.chest, t);
+    p.head = Lerp(a.head, b.head, t);
+    for (int s = 0; s < 2; ++s) {
+        p.hip[s] = Lerp(a.hip[s], b.hip[s], t);
+        p.knee[s] = Lerp(a.knee[s], b.knee[s], t);
+        p.ankle[s] = Lerp(a.ankle[s], b.ankle[s], t);
+        p.toe[s] = Lerp(a.toe[s], b.toe[s], t);
+        p.shoulder[s] = Lerp(a.shoulder[s], b.shoulder[s], t);
+        p.elbow[s] = Lerp(a.elbow[s], b.elbow[s], t);
+        p.hand[s] = Lerp(a.hand[s], b.hand[s], t);
+    }
+    p.lying = t < 0.5f ? a.lying : b.lying;
+    return p;
+}
+
+// The walk sways the seat a little; the gallop lifts it out of the saddle
+// and bends the rider over the neck.
+Pose RidingWalk(int frame) {
+    const float w = frame * 2 * kPi / kRiderGait;
+    return Astride(0.8f * std::sin(2 * w), 1.0f, 0.8f * std::sin(w));
+}
+Pose RidingGallop(int frame) {
+    const float w = frame * 2 * kPi / kRiderGait;
+    return Astride(1.5f + 2.0f * std::max(0.0f, std::sin(w)), 4.5f, 2.0f);
+}
+
+// Getting off: the right leg swings over, then down on the left side.
+Pose GettingOff(int frame) {
+    const Pose seated = Astride(0.0f, 1.0f);
+    const Pose beside = Shifted(Standing(), {0, -kRiderStepOff, 0});
+    if (frame == 0) return Between(seated, beside, 0.2f);
+    if (frame == 1) return Shifted(Between(seated, beside, 0.6f), {0, 0, 4.0f});
+    return beside;
+}
+
+// Thrown off backwards: the body tips over the croup and lands behind.
+Pose ThrownOff(int frame) {
+    const Pose seated = Astride(2.0f, -4.0f, -4.0f);
+    Pose lying = Lying();
+    // Face up, head toward the horse's tail.
+    for (Vec* v : {&lying.pelvis, &lying.chest, &lying.head}) v->f = -v->f - 10.0f;
+    for (int s = 0; s < 2; ++s)
+        for (Vec* v : {&lying.hip[s], &lying.knee[s], &lying.ankle[s], &lying.toe[s], &lying.shoulder[s],
+                       &lying.elbow[s], &lying.hand[s]})
+            v->f = -v->f - 10.0f;
+    if (frame == 0) return seated;
+    if (frame == 1) return Shifted(Between(seated, lying, 0.5f), {-4.0f, 0, 8.0f});
+    return lying;
+}
+
+// A horse without a saddle: halfway up, then back down.
+Pose SlidingOff(int frame) {
+    const Pose seated = Astride(0.0f, 2.0f);
+    const Pose beside = Shifted(Standing(), {0, -kRiderStepOff * 0.5f, 0});
+    return frame == 1 ? Between(beside, seated, 0.6f) : beside;
+}
+
+// The leap: a crouch at the edge, the spring, rising with knees drawn up
+// and arms out, over the top, falling with the legs opening for the
+// saddle, and astride.
+Pose Leaping(int frame) {
+    const Pose stand = Standing();
+    switch (frame) {
+        case 0: return Shifted(Between(stand, Kneeling(), 0.45f), {0, 0, 0});
+        case 1: {
+            Pose p = Shifted(stand, {1.0f, 0, 2.0f});
+            for (int s = 0; s < 2; ++s) p.hand[s] = p.shoulder[s] + Vec{2.0f, 0, 14.0f}, p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+            return p;
+        }
+        case 2:
+        case 3:
+        case 4: {
+            Pose p = Between(stand, Astride(-kRiderSaddle + 12.0f, 2.0f), 0.5f + 0.15f * (frame - 2));
+            for (int s = 0; s < 2; ++s) {
+                const float side = s == 0 ? -1.0f : 1.0f;
+                p.hand[s] = p.shoulder[s] + Vec{3.0f, side * 9.0f, 5.0f};
+                p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+            }
+            return p;
+        }
+        case 5:
+        case 6: {
+            Pose p = Astride(-kRiderSaddle + 8.0f + 2.0f * (frame - 5), 1.0f);
+            for (int s = 0; s < 2; ++s) {
+                p.hand[s] = p.shoulder[s] + Vec{5.0f, 0, 9.0f - 5.0f * (frame - 5)};
+                p.elbow[s] = Joint(p.shoulder[s], p.hand[s], kUpperArm, kForearm, -1);
+            }
+            return p;
+        }
+        default:
+            return Astride(0.0f, 1.0f);
+    }
+}
+
+// The rider frames of a figure after its others, direction by direction;
+// the index of the first of them (the frames painted before are counted,
+// so the rider frames may follow any set of a figure's own).
+template <class Paint>
+int RiderFrames(std::ostringstream& out, Paint paint) {
+    const std::string painted = out.str();
+    int first = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++first;
+    for (int d = 0; d < 16; ++d) {
+        PersonFrame(out, paint(Astride(0.0f, 1.0f), d));
+        for (int i = 0; i < kRiderGait; ++i) PersonFrame(out, paint(RidingWalk(i), d));
+        for (int i = 0; i < kRiderGait; ++i) PersonFrame(out, paint(RidingGallop(i), d));
+        for (int i = 0; i < 3; ++i) PersonFrame(out, paint(GettingOff(i), d));
+        for (int i = 0; i < 3; ++i) PersonFrame(out, paint(ThrownOff(i), d));
+        for (int i = 0; i < 3; ++i) PersonFrame(out, paint(SlidingOff(i), d));
+        for (int i = 0; i < 8; ++i) PersonFrame(out, paint(Leaping(i), d));
+    }
+    return first;
+}
+
+// The riding rows over those frames (`base` the first of them); the
+// figure's PersonAllRows then leaves these animations out.
+void RiderRows(std::ostringstream& out, int base) {
+    struct RiderRow {
+        uint16_t animation;
+        int first, frames, duration, action;
+        float aheadF, aheadR;  // the special point, in body units
+    };
+    const RiderRow rows[] = {
+        {16, kRiderSeated, 1, 8, 0, 20.0f, 0.0f},
+        {17, kRiderSeated, 3, 3, 1, 20.0f, 0.0f},   // the shot from the saddle
+        {138, kRiderSeated, 3, 3, 1, 20.0f, 0.0f},  // reloading in the saddle
+        {18, kRiderWalk, kRiderGait, 1, 0, 20.0f, 0.0f},
+        {19, kRiderGallop, kRiderGait, 0, 0, 20.0f, 0.0f},
+        {20, kRiderOff, 3, 4, 1, 0.0f, -kRiderStepOff},
+        {21, kRiderThrown, 3, 5, 1, -20.0f, 0.0f},
+        {114, kRiderSlide, 3, 4, 1, 20.0f, 0.0f},
+        {119, kRiderLeap, 8, 3, 1, 20.0f, 0.0f},
+    };
+    for (const RiderRow& row : rows)
+        for (int d = 0; d < 16; ++d) {
+            const float a = d * kPi / 8.0f;
+            const float wx = row.aheadF * std::sin(a) + row.aheadR * std::cos(a);
+            const float wz = row.aheadF * std::cos(a) - row.aheadR * std::sin(a);
+            out << "row " << row.animation << " action=" << row.action << " special="
+                << kFeetX + static_cast<int>(std::lround(wx)) << ","
+                << kFeetY - static_cast<int>(std::lround(wz * 0.57357645f)) << "\n";
+            for (int i = 0; i < row.frames; ++i)
+                out << "use " << base + d * kRiderFrames + row.first + i << " " << row.duration << " 0\n";
+        }
 }
 
 std::string PellamDescription() {
@@ -458,13 +662,17 @@ std::string PellamDescription() {
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Walking(i), d, scarecrow));
             for (int i = 0; i < kCycleFrames; ++i) frame(PaintPellam(Running(i), d, scarecrow));
         }
+    int riders[2] = {};
+    for (bool scarecrow : {false, true})
+        riders[scarecrow] = RiderFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
         const int base = scarecrow ? 16 * kPerDirection : 0;
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
-        PersonAllRows(out, kPerDirection, base);
+        RiderRows(out, riders[scarecrow]);
+        PersonAllRows(out, kPerDirection, base, {}, {}, {}, true);
     }
     return out.str();
 }
@@ -554,8 +762,10 @@ std::string LiraeDescription() {
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintLirae(Running(i), d));
         frame(PaintLirae(Standing(), d, true));
     }
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows);
+    RiderRows(out, riders);
+    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
     for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
     return out.str();
@@ -968,8 +1178,10 @@ std::string TobinDescription() {
     // At the Gatling gun: at rest, then the crank's three steps firing.
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnLoft(i, d, i != 0));
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows);
+    RiderRows(out, riders);
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows, true);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
     TobinGunRows(out, 16 * kPerDirection);
@@ -1074,8 +1286,10 @@ std::string YsoldeDescription() {
         frame(PaintYsolde(RaisingHand(true), d, true));
         frame(PaintYsolde(RaisingHand(false), d));
     }
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows);
+    RiderRows(out, riders);
+    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
     for (uint16_t a : {76, 77, 78}) PersonRows(out, kPerDirection, 0, a, mirror, 1, 8, 0);
@@ -1279,6 +1493,7 @@ std::string BrannockDescription() {
         frame(PaintBrannock(KnifeReady(), d, Holding::kKnife));
         for (int i = 0; i < 2; ++i) frame(PaintBrannock(PickUp(i), d));
     }
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -1300,10 +1515,11 @@ std::string BrannockDescription() {
     std::vector<uint16_t> painted;
     for (const BrannockRow& row : own) painted.push_back(row.animation);
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
+    RiderRows(out, riders);
     // One standing frame for his other orders: the watch laid down (38),
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
-    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted, true);
     for (const BrannockRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
@@ -2591,8 +2807,11 @@ std::string VillainDescription() {
     // At the Gatling gun, the rifle slung.
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
+    // On horseback, after the gunner's frames.
+    const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows);
+    RiderRows(out, riders);
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows, true);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
     GunnerRows(out, 16 * kPerDirection);

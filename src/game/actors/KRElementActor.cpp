@@ -9,6 +9,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -390,8 +391,17 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
     mpCurrentOrder = nullptr;
 }
 
-void KRElementActor::Stop(KRpriority priority, bool) {
-    // A rider's horse stops with it once horses come.
+KRElementActor* KRElementActor::GetRider() {
+    if (mulType != KRelementTypeHorse) return nullptr;
+    auto* horse = dynamic_cast<KRElementActorHorse*>(this);
+    return horse != nullptr ? horse->mpRider : nullptr;
+}
+
+void KRElementActor::Stop(KRpriority priority, bool keepHorse) {
+    // A rider's horse stops with it.
+    if (!keepHorse)
+        if (KRElementActorHuman* human = KRElementActorHuman::AsHuman(this); human != nullptr && human->mpHorse != nullptr)
+            human->mpHorse->Stop(priority, false);
     if (mpRunningElement != nullptr) mpRunningElement->Stop(priority);
 }
 
@@ -439,6 +449,9 @@ void KRElementActor::MakeCrawling(bool drawWeapon) {
 }
 
 void KRElementActor::MakeWalking(bool drawWeapon) {
+    // A rider's horse walks first.
+    if (KRElementActorHuman* rider = KRElementActorHuman::AsHuman(this); rider != nullptr && rider->mpHorse != nullptr)
+        rider->mpHorse->MakeWalking(false);
     if (mpRunningElement != nullptr) {
         if (mpRunningElement->meCommand == KRcommandMoveAwaitPath && mpPathFinder != nullptr)
             mpPathFinder->MakeWalking(this);
@@ -461,6 +474,9 @@ void KRElementActor::MakeRunning() {
     const uint32_t posture = GetPosture();
     // A body carrier, a hand full and Quintaro at his gun cannot run.
     if (posture == 11 || posture == 12 || (posture == 13 && mulType == KRelementTypeQuintaro)) return;
+    // A rider's horse runs first.
+    if (KRElementActorHuman* rider = KRElementActorHuman::AsHuman(this); rider != nullptr && rider->mpHorse != nullptr)
+        rider->mpHorse->MakeRunning();
     if (mpRunningElement != nullptr) {
         if (mpRunningElement->meCommand == KRcommandMoveAwaitPath && mpPathFinder != nullptr)
             mpPathFinder->MakeRunning(this);
@@ -711,8 +727,9 @@ void KRElementActor::TranslateGoTo(KRSequenceElement* element) {
     request->mulCommand = move;
     request->mubOrderFlag = element->mbOptionA;
     request->mulOrderParameter = std::bit_cast<uint32_t>(element->mfDistance);
-    // Horses ridden by a character come with the horses.
-    request->mubPriority = IsPlayable(mulType) ? 0 : 1;
+    // A character's path comes first, and so does its horse's.
+    const KRElementActor* rider = GetRider();
+    request->mubPriority = IsPlayable(mulType) || (rider != nullptr && IsPlayable(rider->mulType)) ? 0 : 1;
     if (mpPathFinder == nullptr || !mpPathFinder->AddPathRequest(request)) {
         // A refused request would leave the actor waiting for ever.
         delete request;

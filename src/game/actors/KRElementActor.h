@@ -113,7 +113,7 @@ public:
     bool CanHaveUnconsciousStars() const override { return false; }
     void ComputeStarsPoint(QLGeoPoint3D& point) const override;
     void ComputeFeetPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
-    // Riders come with the horses.
+    // Only humans ride.
     bool IsRiding() const override { return false; }
     bool IsUnconscious() const override { return false; }
     // The sprite's 3D point until the body points come.
@@ -127,6 +127,8 @@ public:
     bool HasCorpseInBuildingFlag() const override { return false; }
     bool HasKnifeStuck() const override { return false; }
     KRElementActor* GetZoneFollower() override { return nullptr; }
+    // A horse answers its rider.
+    KRElementActor* GetRider() override;
 
     // State.
     // The posture (a dead actor keeps 14), then the action state.

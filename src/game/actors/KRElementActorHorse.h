@@ -5,7 +5,11 @@
 
 #include "game/actors/KRElementActorAnimal.h"
 
+class KRElementActorHuman;
 class KRElementActorNPC;
+class KRElementObject;
+class QLGeoPoint2D;
+class QLGeoPoint3D;
 
 class KRElementActorHorse : public KRElementActorAnimal {
 public:
@@ -25,4 +29,23 @@ public:
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;
+
+    // used by the rider
+    KRElementActorHuman* mpRider = nullptr;            // not owned
+    KRElementObject* mpAttachedObject = nullptr;       // not owned
+    KRElementActorHorse* mpFollower = nullptr;         // not owned
+    KRElement* mpAwaitedRider = nullptr;               // not owned
+    uint8_t mbUltimateWill = 0;
+    bool IsJumpable(KRElementActorHuman*, QLGeoPoint2D&, QLGeoPoint3D&) { return false; }
+    void SetFollower(KRElementActorHorse* follower) {
+        if (mpFollower != nullptr) {
+            mpFollower->mbTiedUp = 0;
+            mpFollower->Stop(8, false);
+        }
+        mpFollower = nullptr;
+        if (mbUltimateWill == 0 && follower != nullptr) {
+            mpFollower = follower;
+            follower->mbTiedUp = 1;
+        }
+    }
 };

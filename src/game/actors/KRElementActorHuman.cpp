@@ -308,8 +308,12 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
         case KRpostureOnLift:
         case KRpostureOnLadder:
             return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
+        case KRpostureRiding:
+            if (!needed(0x4008)) return true;
+            Translate(element, static_cast<KRcommand>(52));
+            element->meSubjectPosture = KRpostureStanding;
+            return true;
         default:
-            // Riders get off with the horses.
             return KRElementActor::MakePostureTransition(flags, element);
     }
 }
@@ -334,10 +338,8 @@ bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement
     }
 }
 
-bool KRElementActorHuman::CheckSequenceElementValidity(KRSequenceElement* element, bool /*distance*/) {
-    // Mounting is checked against the horse, which comes with the horses;
-    // until then no horse can be mounted.
-    return element->meCommand != 51;
+bool KRElementActorHuman::CheckSequenceElementValidity(KRSequenceElement* element, bool distance) {
+    return element->meCommand != 51 || CheckMount(element, distance);
 }
 
 // --- translation ---------------------------------------------------------------
@@ -402,6 +404,27 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
         case 50:
             TranslateFire(element);
             return;
+        case 51:
+            if (mbHorseUseEnabled == 0) {
+                element->SetState(KRsequenceStateStopped, 1);
+                return;
+            }
+            AppendOrder(element, 15)->mPoint = element->mPoint;
+            return;
+        case 52:
+            if (mpHorse == nullptr) {
+                element->SetState(KRsequenceStateDone, 1);
+                return;
+            }
+            mpHorse->Stop(8, false);
+            AppendOrder(element, 20, true)->mpTarget = mpHorse;
+            return;
+        case 53:
+            AppendOrder(element, 21, true)->mPoint = element->mPoint;
+            return;
+        case 54:
+            AppendOrder(element, 114, true)->mPoint = element->mPoint;
+            return;
         case 55:
             return;
         case 56:
@@ -465,7 +488,7 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             element->mbOptionA = posture == KRpostureLying ? 1 : 0;
             return;
         default:
-            // Mounting, riding, the Gatling gun and the rest: the actor's.
+            // The Gatling gun and the rest: the actor's.
             KRElementActor::Translate(element, command);
             return;
     }
@@ -620,9 +643,10 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     uint32_t kind = 28;
     switch (GetPosture()) {
         case KRpostureRiding:
-            // Firing from a horse comes with the horses.
-            KRElementActor::Translate(element, static_cast<KRcommand>(50));
-            return;
+            // The horse stands still for the shot.
+            if (mpHorse != nullptr) mpHorse->Stop(8, false);
+            kind = 17;
+            break;
         case KRpostureAtGatling:
             kind = KREngine::mpEngine != nullptr && KREngine::mpEngine->mpBigGattling != nullptr ? 153 : 69;
             break;

@@ -199,8 +199,19 @@ public:
 
     // A conscious human whose level would pass 70 with that blow.
     bool WillLoseConsciousnessFrom(uint16_t blow) const;
+    // Riding (KRElementActorHumanRiding.cpp). Seats the human on the horse
+    // at once (a level or an AI state starting with a rider).
+    void SitOnHorse(KRElementActorHorse* horse);
+    // Drawn just in front of the horse, or of the load it carries.
+    void DrawOnHorse(KRElementActorHorse* horse);
     void RideHorse(bool) {}
     void StopRidingHorse() { meIdleAnimation = 16; }
+    // A hit on a rider, settled before the horse takes it as command 43:
+    // false for a hit of nothing, which goes no further.
+    bool SettleRiderHit(KRSequenceElement* element);
+    // Command 51's check: the horse near enough (with `distance`), saddled,
+    // free and not awaited by someone else; the human then awaits it.
+    bool CheckMount(KRSequenceElement* element, bool distance);
     // Shadow zones, hidden outline and repulsion (KRElementActorHumanShadow.cpp).
     // The night zone hiding the body, or none; the stored zone is kept
     // while neither the position nor the posture changed.
@@ -326,6 +337,13 @@ private:
     int32_t ExecuteWaitAtGatling(KROrder* order);
     int32_t ExecuteIdleManningGatling(KROrder* order);
     int32_t ExecuteStayBeside(KROrder* order);
+    // Mounting, riding, getting off and being thrown: 15 to 21 and 114.
+    int32_t ExecuteRiding(KROrder* order, uint32_t kind);
+    int32_t ExecuteMount(KROrder* order);
+    int32_t ExecuteFireFromSaddle(KROrder* order);
+    int32_t ExecuteThrownOff(KROrder* order);
+    int32_t ExecuteFailedMount(KROrder* order);
+
     // Body points at either scale.
     bool IsDoubleScale() const;
     // The lying body's offset factor: 1, 0.5 crawling compactly, 2 at

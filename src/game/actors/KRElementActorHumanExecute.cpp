@@ -1,8 +1,8 @@
 // The human's orders, one tick at a time: walking on the ground and on
 // lifts, being hit, falling, dying, firing, crouching, being carried, the
-// slap and the hidden outline (the Gatling gun's orders are in
-// KRElementActorHumanGatling.cpp). The horses' orders come with them; the
-// kinds a person does not play go to the actor's.
+// slap and the hidden outline; riding is KRElementActorHumanRiding.cpp and
+// the Gatling gun's orders KRElementActorHumanGatling.cpp. The kinds a
+// person does not play go to the actor's.
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -155,6 +155,15 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             return ExecuteLiftMove(order, kind);
         case 12:
             return ExecuteStepOntoLift(order);
+        case 15:
+        case 16:
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+        case 21:
+        case 114:
+            return ExecuteRiding(order, kind);
         case 22:
             result = Play(order, 22, 0);
             if (result == KRexecuteResultStarted) {
@@ -369,7 +378,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             }
             return result;
         default:
-            // Riding, the horses and the Gatling gun come with them.
+            // The Gatling gun comes with it.
             return KRElementActor::Execute(order);
     }
 }

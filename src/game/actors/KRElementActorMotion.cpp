@@ -6,6 +6,7 @@
 #include "engine/QLError.h"
 #include "engine/QLListUnique.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -13,6 +14,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
@@ -519,10 +521,17 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         if (mpCurrentOrder != nullptr) sprite.ComputeIncrementAll(mpCurrentOrder->mbFirstTick != 0);
     }
     if ((line->mulType & kLineDisplayOrder) != 0)
-        if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line))
-            // Carried bodies, attached objects and riders take it with
-            // their classes.
+        if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line)) {
+            // Carried bodies take it with their classes; a saddled horse
+            // passes it to its load and its rider.
             sprite.mlDisplayOrderBias = order->GetDisplayOrderBias(here, false);
+            const auto* horse = mulType == KRelementTypeHorse ? dynamic_cast<const KRElementActorHorse*>(this) : nullptr;
+            if (horse != nullptr && horse->mpAttachedObject != nullptr) {
+                if (KRElement* load = KRElementOf(horse->mpAttachedObject))
+                    load->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
+                if (horse->mpRider != nullptr) horse->mpRider->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
+            }
+        }
     // Playable characters walking into a usable patch's trigger area apply
     // it; the last one out takes it back.
     if ((line->mulType & kLinePatch) != 0 && (mulType & KRelementTypePC) == KRelementTypePC) {
@@ -553,7 +562,6 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         }
     }
     if ((line->mulType & kLineMaterial) != 0 && line->mpOwnerSector != nullptr) {
-        // Horses giving it to their rider come with their class.
         if (EndsInside(line->mpOwnerSector, from, here)) {
             const auto* material = dynamic_cast<const KRSectorMaterial*>(line->mpOwnerSector);
             if (material != nullptr) sprite.mulMaterial = material->mulMaterial;
@@ -563,6 +571,8 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
         } else {
             sprite.mulMaterial = sprite.mpSightObstacle != nullptr ? sprite.mpSightObstacle->mulMaterial : 0;
         }
+        // A horse's rider treads the same ground.
+        if (KRElementActor* rider = GetRider()) rider->mpSprite->mulMaterial = sprite.mulMaterial;
     }
 }
 
@@ -707,8 +717,37 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     const bool mounting = mpPostSeekSequence != nullptr && !mpPostSeekSequence->mlstElements.IsEmpty() &&
                           mpPostSeekSequence->mlstElements[0]->meCommand == 51;
     if (mounting) {
-        // The jump onto a horse comes with the horses; the walk to it is
-        // dropped silently when there is no way.
+        // From a height above the horse a character jumps on.
+        auto* horse = dynamic_cast<KRElementActorHorse*>(target);
+        KRElementActorHuman* human = KRElementActorHuman::AsHuman(this);
+        QLGeoPoint2D takeOff;
+        QLGeoPoint3D landing;
+        if (IsPCType(mulType) && horse != nullptr && human != nullptr && sprite.mpSector != aim.mpSector &&
+            horse->IsJumpable(human, takeOff, landing)) {
+            horse->mbTiedUp = 1;
+            auto* jump = new KRSequence;
+            uint16_t jumpStep = 1;
+            if (!jump->AppendMoveToSequence(jumpStep, this, 5, sprite.mPositionMap, sprite.mpSector, sprite.muwLevel,
+                                            takeOff, sprite.mpSector, sprite.muwLevel, nullptr, 0.0f, false, false)) {
+                delete jump;
+                delete sequence;
+                return;
+            }
+            auto* still = new KRSequenceElement;
+            still->AsPhysicsOperation(jumpStep++, KRcommandQuickFlag, this, aim.mPositionMap, horse, 10, 0, 0, 0);
+            still->AppendToSequence(jump);
+            auto* leap = new KRSequenceElement;
+            leap->As3DInteraction(jumpStep++, static_cast<KRcommand>(84), this, horse,
+                                  QLGeoVector3D(landing.x, landing.y, landing.z));
+            leap->AppendToSequence(jump);
+            delete sequence;
+            if (KRSequenceManager* manager = KRSequenceManager::Of(*this))
+                manager->LaunchSequence(jump);
+            else
+                delete jump;
+            return;
+        }
+        // The walk to it is dropped silently when there is no way.
         if (!plan(aim.GetCurrentPointMap())) {
             delete sequence;
             return;
@@ -800,7 +839,9 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
         const uint32_t pace = other != nullptr ? other->GetCurrentKind() : 0;
         kind = pace == 5 || pace == 199 || pace == kSeekRun ? kSeekRun : kSeekWalk;
     }
-    // A seeking horse waits for nobody: it is tied to its task.
+    // A seeking horse is tied to its task: it starts no wander of its own.
+    if (mulType == KRelementTypeHorse)
+        if (auto* horse = dynamic_cast<KRElementActorHorse*>(this)) horse->mbTiedUp = 1;
     auto inReach = [&]() {
         const QLGeoPoint2D where = mbRerouteAtDoors != 0 ? aim.GetCurrentPointMap() : aim.mPositionMap;
         return (where - sprite.mPositionMap).SquareNorm() < mfSeekDistance * mfSeekDistance;

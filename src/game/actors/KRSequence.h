@@ -43,6 +43,12 @@ public:
                               KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& destination,
                               KRSector* destinationSector, uint16_t destinationLayer, KRElement* target,
                               float distance, bool optionB, bool sameSectorNoCheck);
+    // The same leg for a human on a horse, which AppendMoveToSequence hands
+    // over to.
+    bool AppendRideToSequence(uint16_t& step, KRElementActor* actor, uint32_t gait, const QLGeoPoint2D& start,
+                              KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& destination,
+                              KRSector* destinationSector, uint16_t destinationLayer, KRElement* target,
+                              float distance, bool sameSectorNoCheck);
 
     // Starts the first step; false when there is nothing to launch.
     bool Launch();

@@ -9,6 +9,8 @@
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceManager.h"
@@ -275,7 +277,36 @@ void KRSequenceElement::Spread(KRsequenceState state, int spread) {
 }
 
 void KRSequenceElement::Go() {
-    // The rider's cases come with the horses.
+    // A rider's moves go to the horse, and the hits on a rider are settled
+    // here before the horse takes them.
+    KRElementActorHuman* rider = KRElementActorHuman::AsHuman(mpSubject);
+    KRElementActorHorse* horse = rider != nullptr ? rider->mpHorse : nullptr;
+    if (horse != nullptr) {
+        const bool saddled = rider->GetPosture() == KRpostureRiding;
+        switch (static_cast<uint32_t>(meCommand)) {
+            case 23:
+                rider->HeroSpeaking(6, 0, 255);
+                [[fallthrough]];
+            case 22:
+            case 26:
+            case 29:
+                mpSubject = horse;
+                break;
+            case 45: case 46: case 47: case 48: case 49: case 60: case 69:
+                if (!saddled) break;
+                if (!rider->SettleRiderHit(this)) return;
+                meCommand = KRcommandHorseHit;
+                mpSubject = horse;
+                break;
+            case 81:
+                mpSubject = horse;
+                horse->SetPostSeekSequence(rider->mpPostSeekSequence);
+                rider->mpPostSeekSequence = nullptr;
+                break;
+            default:
+                break;
+        }
+    }
     if (meState != KRsequenceStateWaiting && meState != KRsequenceStatePostponed) return;
     if (mpSubject != nullptr)
         mpSubject->Instruct(this);
@@ -425,9 +456,15 @@ void KRSequenceElement::Make(uint16_t gait) {
         KRSequenceElement* element = stack.back();
         stack.pop_back();
         if (!seen.insert(element).second || !element->MakeOne(gait)) continue;
-        // The rider's commands follow its horse's once horses come.
-        for (KRSequenceElement* other : {element->mpPostponed, element->mpNext})
-            if (other != nullptr && other->mpSubject == element->mpSubject) stack.push_back(other);
+        // A horse's switch reaches the commands of its rider.
+        for (KRSequenceElement* other : {element->mpPostponed, element->mpNext}) {
+            if (other == nullptr) continue;
+            const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(other->mpSubject);
+            if (other->mpSubject == element->mpSubject ||
+                (rider != nullptr && rider->mpHorse != nullptr &&
+                 static_cast<const KRElement*>(rider->mpHorse) == element->mpSubject))
+                stack.push_back(other);
+        }
     }
 }
 

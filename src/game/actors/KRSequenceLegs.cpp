@@ -3,6 +3,8 @@
 // passages, the lifts and the waits inside buildings, and the final move.
 #include "engine/QLList.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/spatial/KRDoor.h"
@@ -18,6 +20,8 @@ namespace {
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 // The tolerance of the checkpoints at the door points.
 constexpr uint16_t kDoorCheckRadius = 10;
+// A rider gets off this near the place found for the horse.
+constexpr float kRideDismountDistance = 30.0f;
 
 // Doors are passed with the walking or running animation of the gait.
 uint32_t DoorGait(uint32_t gait) {
@@ -34,6 +38,9 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
                                       KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& destination,
                                       KRSector* destinationSector, uint16_t destinationLayer, KRElement* target,
                                       float distance, bool optionB, bool sameSectorNoCheck) {
+    if (const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(actor); rider != nullptr && rider->mpHorse != nullptr)
+        return AppendRideToSequence(step, actor, gait, start, startSector, startLayer, destination, destinationSector,
+                                    destinationLayer, target, distance, sameSectorNoCheck);
     auto append = [&]() {
         auto* element = new KRSequenceElement;
         element->AppendToSequence(this);
@@ -123,5 +130,137 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
     }
     if (!toDoor && !Has(current, KRsectorTypeBuilding))
         append()->AsGenericMove(step++, KRcommandMove, actor, destination, gait, target, distance, false, optionB);
+    return true;
+}
+
+// A rider's leg: the moves go to the rider (the dispatcher hands them to
+// the horse); the rider gets off before a door a horse cannot pass and
+// near a target, where the horse finds room to stand.
+bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uint32_t gait, const QLGeoPoint2D& start,
+                                      KRSector* startSector, uint16_t startLayer, const QLGeoPoint2D& destination,
+                                      KRSector* destinationSector, uint16_t destinationLayer, KRElement* target,
+                                      float distance, bool sameSectorNoCheck) {
+    const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(actor);
+    const KRElementActorHorse* horse = rider != nullptr ? rider->mpHorse : nullptr;
+    KRFastFindGrid* grid = actor->GetGrid();
+    auto append = [&]() {
+        auto* element = new KRSequenceElement;
+        element->AppendToSequence(this);
+        return element;
+    };
+    auto checkpoint = [&](const QLGeoPoint2D& point, uint16_t radius, KRSector* sector) {
+        KRSequenceElement* element = append();
+        element->AsPhysicsOperation(step++, KRcommandQuickFlag, actor, point, actor, radius, 0, 0, 0);
+        element->mpSector = sector;
+    };
+    auto move = [&](const QLGeoPoint2D& point, KRElement* aim, float within) {
+        append()->AsGenericMove(step++, KRcommandMove, actor, point, gait, aim, within, false, false);
+    };
+    auto dismount = [&]() {
+        append()->AsQuickSequence(step++, static_cast<KRcommand>(52), actor, 0, false, kNoAnimation, false);
+    };
+    // Room for the horse at a point of a layer: the centre of the place found.
+    auto roomForHorse = [&](const QLGeoPoint2D& point, uint16_t layer, QLGeoPoint2D& centre) {
+        if (horse == nullptr || grid == nullptr) return false;
+        const KRSprite& body = *horse->mpSprite;
+        QLGeoBoundingBox2D box = *body.GetMoveBox(body.mulPosture) + QLGeoVector2D(point);
+        if (!grid->FindAutorizedPosition(box, layer)) return false;
+        centre = box.GetCenter();
+        return true;
+    };
+    auto dismountNearTarget = [&]() {
+        const KRSprite& aim = *target->mpSprite;
+        QLGeoPoint2D centre;
+        if (!roomForHorse(aim.mPositionMap, aim.muwLevel, centre)) return false;
+        move(centre, nullptr, kRideDismountDistance);
+        dismount();
+        move(aim.mPositionMap, target, distance);
+        return true;
+    };
+
+    QLGeoPoint2D from = start;
+    KRSector* fromSector = startSector;
+    uint16_t fromLayer = startLayer;
+    const KRSprite* sprite = actor->mpSprite;
+    if (sprite->mpDoor != nullptr) {
+        const KRDoor* door = sprite->mpDoor;
+        const bool second = sprite->mbDoorDirection != 0;
+        from = second ? door->mSecondPoint : door->mFirstPoint;
+        fromSector = second ? door->mpSecondSector : door->mpFirstSector;
+        fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
+    }
+    if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
+    const uint32_t doorGait = DoorGait(gait);
+
+    if (fromSector == destinationSector) {
+        if (target != nullptr) return dismountNearTarget();
+        move(destination, nullptr, distance);
+        return true;
+    }
+    if (grid == nullptr) return false;
+    QLList<KRDoor*> doors;
+    const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
+    bool found = false;
+    if (toDoor) {
+        KRDoor* goal = nullptr;
+        for (int i = 0; i < grid->mArrayDoors.Count() && goal == nullptr; ++i)
+            if (grid->mArrayDoors[i] != nullptr && grid->mArrayDoors[i]->mpSectorDoor != nullptr &&
+                static_cast<KRSector*>(grid->mArrayDoors[i]->mpSectorDoor) == destinationSector)
+                goal = grid->mArrayDoors[i];
+        found = goal != nullptr && grid->FindPathToDoor(doors, actor, from, fromSector, fromLayer, goal);
+    } else {
+        found = grid->FindPathDoors(doors, actor, from, fromSector, fromLayer, destination, destinationSector,
+                                    destinationLayer);
+    }
+    if (!found) return false;
+
+    bool mounted = true;
+    KRSector* current = fromSector;
+    const int appendedBeforeDoors = mlstElements.Count();
+    for (KRDoor* door : doors) {
+        const bool crossing = door->mbInwards != 0;
+        const QLGeoPoint2D& approach = crossing ? door->mFirstPoint : door->mSecondPoint;
+        const QLGeoPoint2D& exit = crossing ? door->mSecondPoint : door->mFirstPoint;
+        KRSector* next = crossing ? door->mpSecondSector : door->mpFirstSector;
+        if (mounted && door->mulKind != 0 && door->mulKind != 3) {
+            // A door a horse cannot pass: off the horse before it.
+            QLGeoPoint2D centre;
+            if (!roomForHorse(approach, crossing ? door->muwFirstLayer : door->muwSecondLayer, centre)) return false;
+            move(centre, nullptr, kRideDismountDistance);
+            dismount();
+            move(approach, nullptr, 0.0f);
+            checkpoint(approach, kDoorCheckRadius, nullptr);
+            mounted = false;
+        } else if (Has(current, KRsectorTypeBuilding)) {
+            if (mlstElements.Count() > appendedBeforeDoors)
+                append()->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
+            KRSequenceElement* leave = append();
+            const auto direction = KRPositionInterface::DirectionOf(exit - approach);
+            leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
+            leave->mpSector = current;
+        } else {
+            move(approach, target, 0.0f);
+            checkpoint(approach, kDoorCheckRadius, nullptr);
+        }
+        current = next;
+        if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
+            append()->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57, kNoAnimation, door,
+                                           nullptr, false);
+            return true;
+        }
+        if (Has(current, KRsectorTypeLift)) {
+            const auto* lift = dynamic_cast<const KRSectorLift*>(current);
+            if (lift != nullptr && lift->mulLiftKind == 2)
+                append()->AsTransientOperation(step++, static_cast<KRcommand>(36), actor, nullptr, kNoAnimation,
+                                               kNoAnimation, door, current, false);
+        }
+        append()->AsTransientOperation(step++, KRcommandPassDoor, actor, nullptr, doorGait, kNoAnimation, door, nullptr,
+                                       false);
+        checkpoint(exit, kDoorCheckRadius, nullptr);
+    }
+    if (!toDoor && !Has(current, KRsectorTypeBuilding)) {
+        if (target != nullptr && mounted) return dismountNearTarget();
+        move(destination, target, distance);
+    }
     return true;
 }

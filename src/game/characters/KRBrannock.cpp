@@ -326,7 +326,9 @@ bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             return mpHeldObject != nullptr && target->IsInPlay() && target->mpCarriedObject == nullptr && reach(target);
         case 98: {
             if (!ActionAvailable(kActionStab) || target == nullptr || !target->IsInPlay()) return false;
-            // Riders come with the horses; a hitched tether not yet knotted.
+            // A horse nobody rides, with a hitched tether not yet knotted.
+            const auto* horse = dynamic_cast<const KRElementActorHorse*>(target);
+            if (horse != nullptr && horse->mpRider != nullptr) return false;
             const KRElementObjectInterface* hitched = KRElementObjectInterfaceOf(target->mpCarriedObject);
             return hitched != nullptr && !hitched->IsKnotted() && reach(target);
         }

@@ -13,9 +13,11 @@
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/characters/KRCharacterProfile.h"
@@ -55,6 +57,8 @@ constexpr uint16_t kQuietTable[7] = {50, 160, 110, 30, 75, 300, 85};
 
 // The order kind of walking toward a sought target.
 constexpr uint32_t kSeekWalk = 195;
+// A mounted start takes no horse this far or farther.
+constexpr uint16_t kNoHorseDistance = 54321;
 
 // The outline colour of a character.
 constexpr uint8_t kOutlineRed = 165, kOutlineGreen = 255, kOutlineBlue = 82;
@@ -258,8 +262,29 @@ void KRElementActorPC::LastMinuteInitialization() {
             meIdleAnimation = kStartLying;
             return;
         case kStartMounted: {
-            // No horse is ever free until the horses come: the character
-            // stays on foot and the level goes on.
+            // The nearest free horse; the first found wins a tie.
+            KRElementActorHorse* nearest = nullptr;
+            uint16_t best = kNoHorseDistance;
+            if (KREngine* engine = KREngine::mpEngine) {
+                const QLGeoVector3D& here = mpSprite->mPosition3D;
+                for (KRElement* element : engine->marrayElements) {
+                    if (element == nullptr || element->mulType != KRelementTypeHorse) continue;
+                    auto* horse = dynamic_cast<KRElementActorHorse*>(element);
+                    if (horse == nullptr || horse->mpRider != nullptr) continue;
+                    const QLGeoVector3D d = horse->mpSprite->mPosition3D - here;
+                    const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+                    const auto distance = static_cast<uint16_t>(Truncate(length));
+                    if (length < static_cast<float>(kNoHorseDistance) && distance < best) {
+                        best = distance;
+                        nearest = horse;
+                    }
+                }
+            }
+            if (nearest != nullptr) {
+                SitOnHorse(nearest);
+                return;
+            }
+            // The character stays on foot and the level goes on.
             const QLGeoPoint2D& at = mpSprite->mPositionMap;
             QLError(true, kSource, __LINE__, "Hero on (%u, %u) didn't find a horse !",
                     static_cast<unsigned>(static_cast<uint16_t>(Truncate(at.x))),
@@ -456,9 +481,17 @@ bool KRElementActorPC::LookAt(const QLGeoPoint2D& point) {
             wanted = static_cast<uint16_t>(direction & 15);
         }
     }
-    // The ridden horse's turn comes with the horses.
     const uint16_t facing = mpSprite->muwDirection & 15;
     if (wanted == facing) return true;
+    if (IsRiding()) {
+        // The horse turns, and the rider with it.
+        if (KRSequenceManager* manager = KRSequenceManager::Of(*this)) {
+            auto* turn = new KRSequenceElement;
+            turn->AsQuickSequence(1, KRcommandTurn, mpHorse, wanted, false, KRSequenceElement::kNoAnimation, false);
+            manager->LaunchSequenceElement(turn);
+        }
+        return true;
+    }
     const int clockwise = (wanted - facing) & 15;
     const int counter = (facing - wanted) & 15;
     const uint16_t next = static_cast<uint16_t>((clockwise < counter ? facing + 1 : facing - 1) & 15);

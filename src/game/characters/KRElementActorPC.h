@@ -161,8 +161,28 @@ public:
     bool IsWeaponOK() const;
     // The footstep noise of this tick, from the sprite and the order.
     void RefreshProducedNoise();
-    // One step of turning toward the point; always true.
+    // One step of turning toward the point; always true. A rider has the
+    // horse turn instead.
     bool LookAt(const QLGeoPoint2D& point);
+
+    // The jump onto a horse (KRElementActorPCJump.cpp): the velocity per
+    // step of a flight over `d` rising to `height`; the flight's points
+    // from the start (at most 50, the last at the landing); one tick of
+    // the jump (order 119); the flight drawn as dots.
+    static QLGeoVector3D ComputeInitialHorseJumpVelocity(const QLGeoVector3D& d, float height, float gravityFactor);
+    static void ComputeTrajectoryHorseJump(QLList<KRpointTrajectory*>* list, const QLGeoPoint3D& start,
+                                           const QLGeoPoint3D& landing, const QLGeoVector3D& velocity);
+    int32_t PerformHorseJump(KROrder* order, uint32_t animation);
+    void DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom);
+    void DisplayJumpTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom) override {
+        DisplayTrajectory(surface, view, zoom);
+    }
+    // Empties the jump's points (the engine's preview fills them too);
+    // the preview's, unless a jump flies on them.
+    void DeleteTrajectory();
+    void DeletePreviewTrajectory() {
+        if (GetCurrentActivity() != 119) DeleteTrajectory();
+    }
 
     // What the engine sets and reads.
     void SetItem(uint16_t kind, KRElement* item) override;
@@ -373,7 +393,17 @@ private:
     bool GatlingCanTurnTo(const QLGeoPoint2D& point);
     // The second order of the running element; none.
     KROrder* NextOrderOfElement() const;
-    void DeleteTrajectory();
+    // Command 84's check: the horse in play, free and not awaited by
+    // another; the character then awaits it.
+    bool CheckJumpOnto(KRSequenceElement* element);
+    // Order 119: the jump onto the horse; order 232: the target horse
+    // follows the ridden one.
+    int32_t ExecuteHorseJump(KROrder* order);
+    void ExecuteLetHorseFollow(KROrder* order);
+    // The jump's steps: the horse told to catch the rider (once), and the
+    // character set in the saddle at the landing.
+    void TellHorseToCatch(KRElement* horse);
+    void PlaceOnHorse(KRElementActorHorse* horse);
     // The character's name for reports.
     const char* Name() const;
 

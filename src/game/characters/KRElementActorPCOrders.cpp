@@ -2,10 +2,12 @@
 // priority and after which transitions, what its own commands (the dodge
 // roll, kneeling, reloading, lying down) become, how its own orders play
 // tick by tick, and its tick. Everything else goes to the human. The
-// horses' commands and the menace come with them.
+// jump onto a horse is KRElementActorPCJump.cpp.
+#include <algorithm>
 #include <cmath>
 
 #include "game/IsOneOf.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
@@ -236,8 +238,25 @@ void KRElementActorPC::Translate(KRSequenceElement* element, KRcommand command) 
         case 78:
             TranslateRollBack(element, redirected);
             return;
+        case 84: {
+            // The jump onto the horse, aimed at its back above the ground.
+            KROrder* order = AppendOrder(element, 119, redirected, true);
+            // The running element is this one once instructed.
+            KRElement* horse = element->mpTarget != nullptr      ? element->mpTarget
+                               : mpRunningElement != nullptr ? mpRunningElement->mpTarget
+                                                             : nullptr;
+            order->mpTarget = horse;
+            if (horse != nullptr) {
+                const QLGeoPoint2D& at = horse->mpSprite->mPositionMap;
+                order->mPoint = QLGeoPoint2D(at.x, at.y - mpSprite->mPosition3D.z);
+            }
+            order->mVector3D = element->mPoint3D;
+            return;
+        }
+        case 85:
+            AppendOrder(element, 232, redirected)->mpTarget = element->mpTarget;
+            return;
         default:
-            // The horses' commands 84 and 85 come with the horses.
             KRElementActorHuman::Translate(element, command);
             return;
     }
@@ -321,11 +340,19 @@ bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, 
         case 81:
             return element->mpTarget == nullptr || element->mpTarget->IsInPlay();
         case 84:
+            return CheckJumpOnto(element);
         case 85:
-        case 147:
-            // The horses' checks come with the horses; until then no horse
-            // can be jumped onto, led or reached.
-            return false;
+        case 147: {
+            KRElement* target = element->mpTarget;
+            if (target == nullptr || !target->IsInPlay()) return false;
+            if (command == 85) {
+                const auto* horse = dynamic_cast<const KRElementActorHorse*>(target);
+                if (mpHorse == nullptr || horse == nullptr || horse->mpAttachedObject == nullptr) return false;
+            }
+            if (!strict) return true;
+            const QLGeoVector2D apart = target->mpSprite->mPositionMap - mpSprite->mPositionMap;
+            return std::max(std::fabs(apart.x), std::fabs(apart.y)) < 40.0f;
+        }
         case 172:
             return element->mpTarget != nullptr && element->mpTarget->IsInPlay();
         default:
@@ -477,8 +504,13 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
         case 190:
         case 191:
             return ExecuteFire(order, kind == 190 ? 143 : 144, KRpostureKneeling, true);
+        case 119:
+            return ExecuteHorseJump(order);
         case 216:
             return ExecuteOutline(order);
+        case 232:
+            ExecuteLetHorseFollow(order);
+            return KRexecuteResultFinished;
         case 218:
             result = sprite.PerformAction(order, 9, Mode(10), false);
             if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);

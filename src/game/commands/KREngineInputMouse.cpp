@@ -7,12 +7,15 @@
 // Tobin alone meets his gunpowder trail here: pointer 132 over a mark,
 // the trail's clicks, and while he lays it his powder walk and its stop.
 //
-// Not here yet, each joining with its class: the horse-jump preview, patch sectors (their
+// A horse the lone leader points at while standing gets the jump's preview.
+//
+// Not here yet, each joining with its class: patch sectors (their
 // element as move target), the debug strike of the view mode, and the
 // skill modes with the box selection, which the evaluation dispatches.
 #include <algorithm>
 #include <cmath>
 
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
@@ -75,6 +78,16 @@ uint16_t gDoorListeningCounter = 0;
 void ResetListening() {
     gDoorListeningCounter = 0;
     QLThreadedInput::SetProgression(0);
+}
+
+// The horse-jump preview pair, let go (the rider's points with it).
+void ForgetJumpPreview(KREngine& engine) {
+    if (engine.mpJumpPreviewCharacter != nullptr) {
+        engine.mpJumpPreviewCharacter->DeletePreviewTrajectory();
+        engine.mbPreviewShown = 0;
+    }
+    engine.mpJumpPreviewCharacter = nullptr;
+    engine.mpJumpPreviewHorse = nullptr;
 }
 
 // The order the character carries out now (its current activity).
@@ -147,8 +160,25 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                 continue;
             if (const KRChange* change = element->MouseFocus(focuser))
                 PerformProcessChange(change, noBox, input, mfZoom);
+            // A horse the lone leader points at while standing: the jump
+            // onto it is previewed.
+            auto* horse = focuser != nullptr && element->mulType == KRelementTypeHorse
+                              ? dynamic_cast<KRElementActorHorse*>(element)
+                              : nullptr;
+            if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
+                if (mpJumpPreviewCharacter != leader || mpJumpPreviewHorse != horse) {
+                    if (mpJumpPreviewCharacter != nullptr) mpJumpPreviewCharacter->DeletePreviewTrajectory();
+                    mbPreviewShown = 0;
+                }
+                mpJumpPreviewCharacter = leader;
+                mpJumpPreviewHorse = horse;
+                StateIsValidTrajectory(point, point);
+            } else {
+                ForgetJumpPreview(*this);
+            }
             return muwMousePointer != entry;
         }
+        ForgetJumpPreview(*this);
 
         // The ground under the cursor, from the leader's layer.
         KRSector* sector = nullptr;
@@ -401,10 +431,18 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
     KRSequenceManager* manager = mpSequenceManager.get() != nullptr ? mpSequenceManager.get() : KRSequenceManager::mpInstance;
     bool done = false;
     for (KRElementActorPC* character : mlistSelection) {
+        KRElementActorHorse* horse = character->GetPosture() == KRpostureRiding ? character->mpHorse : nullptr;
         if (character->IsInMotion()) {
-            // Stops the ridden horse too.
+            // Stops the ridden horse too, and lets its follower go.
             character->Stop(kPriorityStop, false);
+            if (horse != nullptr) horse->SetFollower(nullptr);
             done = true;
+            continue;
+        }
+        if (horse != nullptr) {
+            // A rider standing still only lets the follower go.
+            if (horse->mpFollower != nullptr) done = true;
+            horse->SetFollower(nullptr);
             continue;
         }
         uint32_t command = 0;

@@ -4,6 +4,7 @@
 // preview projectile.
 #include <algorithm>
 
+#include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -12,6 +13,7 @@
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoPlane3D.h"
 
 namespace {
 
@@ -21,6 +23,9 @@ constexpr float kInverseSin35 = 1.7434468f;
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
 constexpr uint32_t kBalloonHandAnimation = 50;
+// The jump preview starts at the saddle; its last point takes these ticks.
+constexpr float kJumpPreviewSaddle = 30.0f;
+constexpr uint16_t kJumpPreviewTicks = 4;
 
 // The thrower's facing (0-15) towards a point, the depth stretched as the
 // view shows it.
@@ -102,10 +107,10 @@ bool KREngine::StateIsThrowInRange(uint16_t type, const QLGeoPoint2D& mapPoint) 
 }
 
 bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& mapPoint) {
+    if (mpJumpPreviewCharacter != nullptr && mpJumpPreviewHorse != nullptr) return StateIsValidJumpPreview();
     KRElementProjectile* preview = mpPreviewProjectile.get();
     if (preview == nullptr) return false;
     const uint16_t type = preview->muwObjectType;
-    // The horse jump's preview joins with the horses.
     if (type == KRElementObject::kTypeKnife) {
         KRElement* target = nullptr;
         bool unused = false;
@@ -178,3 +183,32 @@ bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& m
     // can be marked.
     return mbPreviewShown != 0;
 }
+
+// The jump onto the horse the leader points at, computed once per rest of
+// the pointer into the rider's points.
+bool KREngine::StateIsValidJumpPreview() {
+    KRElementActorPC* rider = mpJumpPreviewCharacter;
+    KRElementActorHorse* horse = mpJumpPreviewHorse;
+    if (mlHoverCounter <= 1 || mbPreviewShown != 0) return mbPreviewShown != 0;
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D top;
+    if (!horse->IsJumpable(rider, takeOff, top)) {
+        mbPreviewShown = 0;
+        return false;
+    }
+    const QLGeoVector3D& mount = horse->mpSprite->mPosition3D;
+    const QLGeoPoint3D start(mount.x, mount.y, mount.z + kJumpPreviewSaddle);
+    float z = 0.0f;
+    if (const QLGeoPlane3D* plane = rider->mpSprite->mpPlane; plane != nullptr && plane->zb != 1.0f)
+        z = (plane->za * takeOff.x + plane->zb * takeOff.y + plane->zc) / (1.0f - plane->zb);
+    const QLGeoPoint3D landing(takeOff.x, takeOff.y + z, z);
+    const float apex = (top.z - (start.z + landing.z) * 0.5f) * 0.5f;
+    QLGeoVector3D velocity = KRElementActorPC::ComputeInitialHorseJumpVelocity(
+        QLGeoVector3D(landing.x - start.x, landing.y - start.y, landing.z - start.z), apex, 1.0f);
+    velocity.z *= 0.6f;
+    KRElementActorPC::ComputeTrajectoryHorseJump(&rider->mlistJumpTrajectory, start, landing, velocity);
+    rider->mlistJumpTrajectory.InsertLast(new KRpointTrajectory{landing, kJumpPreviewTicks});
+    mbPreviewShown = 1;
+    return true;
+}
+

@@ -306,6 +306,8 @@ public:
     // second point, the pointer's map point, is read (defined in
     // commands/KREngineThrowPreview.cpp).
     bool StateIsValidTrajectory(const QLGeoPoint2D& unused, const QLGeoPoint2D& mapPoint);
+    // The horse-jump preview of the pair the pointer chose.
+    bool StateIsValidJumpPreview();
     // The 3D point under the pointer lies within the reach of the preview's
     // throw from its thrower, who stands still.
     bool StateIsThrowInReach(const QLGeoPoint2D& mapPoint) const;

@@ -1,5 +1,6 @@
 // The level engine's trajectory preview: the preview projectile's path,
 // and the landing mark of the things that land where they fall.
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sprite/KRSprite.h"
@@ -10,6 +11,12 @@ constexpr uint16_t kMarkPeriod = 11;
 }  // namespace
 
 void KREngine::DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& viewBox, float zoom) {
+    // The horse jump's preview: the rider's points.
+    if (mpJumpPreviewCharacter != nullptr && mpJumpPreviewHorse != nullptr) {
+        if (KRElementActorPCInterface* rider = KRElementActorPCInterfaceOf(mpJumpPreviewCharacter))
+            rider->DisplayJumpTrajectory(surface, viewBox, zoom);
+        return;
+    }
     KRElementProjectile* preview = mpPreviewProjectile.get();
     if (preview == nullptr) return;
     const uint16_t type = preview->muwObjectType;

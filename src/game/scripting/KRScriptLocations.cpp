@@ -5,7 +5,9 @@
 
 #include "engine/QLError.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
@@ -30,6 +32,13 @@ constexpr uint32_t kFirstMadeLocation = 0x10000;
 uint32_t gulNextMadeLocation = 0;
 
 bool IsActorOrObject(const KRElement* element) { return (element->mulType & 3) == 3 || (element->mulType & 3) == 1; }
+
+// The object a horse carries, which leaves and comes back with it.
+KRElement* HorseLoadOf(KRElement* element) {
+    if (element->mulType != KRelementTypeHorse) return nullptr;
+    auto* horse = dynamic_cast<KRElementActorHorse*>(element);
+    return horse != nullptr && horse->mpAttachedObject != nullptr ? KRElementOf(horse->mpAttachedObject) : nullptr;
+}
 
 
 // The zone a word names, or null.
@@ -129,11 +138,14 @@ bool KRScript::SetActorLocation(int32_t element, int32_t location) {
                     "Script Error: Trying to send an enabled PC to Honolulu, this is VERBOTEN!");
             return false;
         }
+        // A horse's load goes away with it.
+        if (KRElement* load = HorseLoadOf(found)) load->mbInPlay = 0;
         return true;
     }
     if (found->mbOutOfGame != 0) {
         found->mbInPlay = 1;
         found->mbOutOfGame = 0;
+        if (KRElement* load = HorseLoadOf(found)) load->mbInPlay = 1;
     }
     const KRPointScript* point = KRScript::FindPoint(location);
     if (point == nullptr) {

@@ -78,6 +78,9 @@ public:
     // care.
     virtual void EnterBuilding(KRSectorBuilding* /*building*/) {}
     virtual void LeaveBuilding() {}
+    // A horse's rider, who enters and leaves zones with it; none for
+    // everybody else.
+    virtual KRElementActor* GetRider() { return nullptr; }
     // Brannock finds his knife lying in a building he enters: back in his
     // pocket. Nobody else carries it.
     virtual void TakeKnifeBack() {}

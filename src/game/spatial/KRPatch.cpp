@@ -9,6 +9,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLPictureJpeg.h"
 #include "engine/QLRecordReader.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KREngineInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -23,6 +24,13 @@ const char* const kSource = "game/spatial/KRPatch";
 constexpr uint16_t kPatchMarker = 0x7777;
 constexpr int kPatchReferenceSize = 4;
 constexpr float kPatchBlock = 64.0f;
+
+// A horse's rider, none for anyone else (or a horse that names itself).
+KRElementActor* PatchRiderOf(KRElementActor* actor) {
+    KRActorInterface* side = KRActorInterfaceOf(actor);
+    KRElementActor* rider = side != nullptr ? side->GetRider() : nullptr;
+    return rider != actor ? rider : nullptr;
+}
 
 // The sector types a patch record gives its areas.
 constexpr uint32_t kPatchWalkable = 0x44;
@@ -408,21 +416,22 @@ KRPatch* KRPatch::ForceReset() {
 
 void KRPatch::Enter(KRElementActor* actor) {
     if (actor == nullptr) return;
-    if (mlistOccupants.Find(actor) >= 0) {
+    if (mlistOccupants.Find(actor) >= 0)
         QLError(false, kSource, __LINE__, "VERBOTEN : Actor entering a patch sector twice !");
-        return;
-    }
-    mlistOccupants.InsertLast(actor);
+    else
+        mlistOccupants.InsertLast(actor);
+    // A horse's rider comes in with it.
+    if (KRElementActor* rider = PatchRiderOf(actor)) Enter(rider);
 }
 
 void KRPatch::Leave(KRElementActor* actor) {
     if (actor == nullptr) return;
     const int index = mlistOccupants.Find(actor);
-    if (index < 0) {
+    if (index < 0)
         QLError(false, kSource, __LINE__, "VERBOTEN : Actor leaving a script sector he hadn't entered !");
-        return;
-    }
-    mlistOccupants.Delete(index);
+    else
+        mlistOccupants.Delete(index);
+    if (KRElementActor* rider = PatchRiderOf(actor)) Leave(rider);
 }
 
 // --- saved games ------------------------------------------------------------------

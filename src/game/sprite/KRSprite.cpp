@@ -844,6 +844,11 @@ uint16_t KRSprite::RowOfAnimation(uint32_t animation) {
     return first;
 }
 
+void KRSprite::SetRowOfAnimation(uint32_t animation) {
+    const uint16_t row = RowOfAnimation(GetReplacement(animation));
+    if (row != kNoRow) muwRow = row;
+}
+
 int KRSprite::PerformAction(KROrderInterface* order, uint32_t animation, KRframeProgression progression,
                             bool restart) {
     animation = GetReplacement(animation);

@@ -126,6 +126,9 @@ public:
     void InitializeActionDone(uint32_t animation);
     int ResetSpriteFrame(bool toLast);
     int DropFrameForCurrentRow();
+    // The row of the animation for the facing direction becomes current
+    // (the frame is kept); nothing when the profile has no such row.
+    void SetRowOfAnimation(uint32_t animation);
     bool SynchronizeHorseFalling(KRSprite* other);
     void PushState();
     void PopState();

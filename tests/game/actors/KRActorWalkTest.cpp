@@ -1,8 +1,12 @@
-// Actors walking through the walk level: its legs, and a walk from room A
-// to room B through the sequence manager, door by door.
+// Actors walking through the walk level: its legs, a walk from room A to
+// room B through the sequence manager, door by door, and a rider's walk.
 #include <gtest/gtest.h>
 
 #include "ActorWalkFixture.h"
+#include "PlacedElement.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/objects/KRElementObject.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -110,6 +114,88 @@ TEST_F(ActorWalk, FromRoomAToRoomBThroughTheSequenceManager) {
     mpManager->FridayEveningCleanUp();
     EXPECT_TRUE(mpManager->mlstSequences.IsEmpty());
     EXPECT_EQ(walker->mpRunningElement, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A rider walking the first room on a horse, through the sequence manager.
+class MountedWalk : public ActorWalkFixture {
+protected:
+    using Rider = Concrete<KRElementActorHuman>;
+};
+
+TEST_F(MountedWalk, ARiderGetsOffBeforeAGateAHorseCannotPass) {
+    auto* rider = Place(new Rider, 100, 100, 0);
+    rider->mulType = KRelementTypeHuman;
+    auto* horse = Place(new KRElementActorHorse, 100, 100, 0);
+    rider->SitOnHorse(horse);
+    for (uint32_t kind : {0u, 3u, 1u}) {
+        mpGrid->mArrayDoors[0]->mulKind = kind;
+        KRSequence sequence;
+        uint16_t step = 1;
+        ASSERT_TRUE(sequence.AppendMoveToSequence(step, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {500, 100},
+                                                  mpGrid->GetSector(2), 0, nullptr, 0.0f, false, false));
+        const std::vector<uint32_t> mounted{2, 23, 2, 22, 2, 23, 2, 22, 2, 23};
+        const std::vector<uint32_t> offFirst{2, 23, 52, 23, 2, 22, 2, 23, 2, 22, 2, 23};
+        EXPECT_EQ(Commands(sequence), kind == 1 ? offFirst : mounted) << "door kind " << kind;
+        if (kind == 1) {
+            EXPECT_FLOAT_EQ(sequence.mlstElements[1]->mfDistance, 30.0f);
+            EXPECT_EQ(sequence.mlstElements[3]->mPoint, sequence.mlstElements[4]->mPoint) << "then to the gate on foot";
+        }
+    }
+}
+
+TEST_F(MountedWalk, TheRidersWalkGoesToTheHorseAndADismountLeavesItStanding) {
+    auto* rider = Place(new Rider, 100, 100, 0);
+    rider->mulType = KRelementTypeHuman;
+    MotionTest::AddRows(*rider->mpSprite, 16, 3);
+    MotionTest::AddRows(*rider->mpSprite, 20, 3);
+    auto* horse = Place(new KRElementActorHorse, 100, 100, 0);
+    horse->mbTiedUp = 1;  // no stroll of its own
+    auto* saddle = new KRElementObject;
+    mpEngine->marrayElements.InsertLast(saddle);
+    horse->mpAttachedObject = saddle;
+    rider->SitOnHorse(horse);
+    KRSector* roomA = mpGrid->GetSector(0);
+
+    auto* sequence = new KRSequence;
+    uint16_t counter = 1;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(counter, rider, 3, {100, 100}, roomA, 0, {160, 120}, roomA, 0, nullptr,
+                                               0.0f, false, false));
+    EXPECT_EQ(Commands(*sequence), (std::vector<uint32_t>{2, 23}));
+    KRSequenceElement* walk = sequence->mlstElements[1];
+    mpManager->LaunchSequence(sequence);
+    for (int tick = 0; tick < 600 && !sequence->IsToBeDeleted(); ++tick) {
+        ++mpEngine->mulTick;
+        mpManager->Hourglass();
+        horse->Hourglass();
+        rider->Hourglass();
+    }
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "the horse never arrived";
+    EXPECT_EQ(walk->mpSubject, horse) << "the rider's walk is the horse's";
+    EXPECT_EQ(walk->meState, KRsequenceStateDone);
+    EXPECT_EQ(horse->mpSprite->mPositionMap, QLGeoPoint2D(160, 120));
+    EXPECT_EQ(rider->mpHorse, horse) << "still in the saddle";
+
+    // Off the horse: the rider stands on its own feet.
+    auto* off = new KRSequence;
+    auto* dismount = new KRSequenceElement;
+    dismount->AsQuickSequence(1, static_cast<KRcommand>(52), rider, 0, false, KRSequenceElement::kNoAnimation, false);
+    dismount->AppendToSequence(off);
+    mpManager->LaunchSequence(off);
+    for (int tick = 0; tick < 100 && !off->IsToBeDeleted(); ++tick) {
+        ++mpEngine->mulTick;
+        mpManager->Hourglass();
+        horse->Hourglass();
+        rider->Hourglass();
+    }
+    ASSERT_TRUE(off->IsToBeDeleted());
+    EXPECT_EQ(dismount->meState, KRsequenceStateDone);
+    EXPECT_EQ(rider->GetPosture(), KRpostureStanding);
+    EXPECT_EQ(rider->mpHorse, nullptr);
+    EXPECT_EQ(horse->mpRider, nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
-// Lines an actor crosses in a tick, and the doors it passes into
-// buildings and lifts.
+// Lines an actor crosses in a tick (a saddled horse handing the display
+// order to its load and rider), and the doors it passes into buildings and
+// lifts.
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
 #include "MotionTestSupport.h"
+#include "PlacedElement.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRLineDisplayOrder.h"
@@ -167,6 +172,29 @@ TEST_F(DisplayOrderCrossing, CrossingOrStandingBelowALineTakesItsBias) {
     sprite.ComputePositionAll();
     actor->CheckForLineCrossing();
     EXPECT_EQ(sprite.mlDisplayOrderBias, 5);
+}
+
+TEST_F(DisplayOrderCrossing, ASaddledHorsePassesTheBiasToItsLoadAndRider) {
+    for (bool saddled : {true, false}) {
+        auto* horse = new KRElementActorHorse;
+        mpEngine->marrayElements.InsertLast(horse);
+        horse->mpFastFindGrid = mpGrid.get();
+        auto* rider = new Concrete<KRElementActorHuman>;
+        rider->mulType = KRelementTypeHuman;
+        mpEngine->marrayElements.InsertLast(rider);
+        auto* load = new KRElementObject;
+        mpEngine->marrayElements.InsertLast(load);
+        if (saddled) horse->mpAttachedObject = load;
+        horse->mpRider = rider;
+        KRSprite& sprite = *horse->mpSprite;
+        sprite.mPreviousPositionMap = QLGeoPoint2D(50, 90);
+        sprite.SetPositionMap(QLGeoPoint2D(50, 110));
+        sprite.ComputePositionAll();
+        horse->CheckForLineCrossing();
+        EXPECT_EQ(sprite.mlDisplayOrderBias, 7) << saddled;
+        EXPECT_EQ(load->mpSprite->mlDisplayOrderBias, saddled ? 7 : 0) << saddled;
+        EXPECT_EQ(rider->mpSprite->mlDisplayOrderBias, saddled ? 7 : 0) << "no saddle passes nothing";
+    }
 }
 
 TEST_F(Crossing, TheTickChecksTheLinesOfItsMotion) {

@@ -676,6 +676,11 @@ TEST_F(BrannockTest, ATetherIsTakenHandedToAHorseKnottedOrPutDownWhereThereIsRoo
     EXPECT_EQ(brannock->mpHeldObject, nullptr);
     KRSequenceElement* tie = Order(*brannock, 98, 147, horse);
     EXPECT_TRUE(brannock->CheckSequenceElementValidity(tie, true));
+    auto* rider = new Concrete<KRElementActorHuman>;
+    Place(*rider, {300, 300});
+    horse->mpRider = rider;
+    EXPECT_FALSE(brannock->CheckSequenceElementValidity(tie, true)) << "a ridden horse is not tied";
+    horse->mpRider = nullptr;
     RunOut(*brannock);
     EXPECT_EQ(tether->mbTied, 1);
     EXPECT_EQ(horse->mbTiedUp, 0) << "no parking under it";

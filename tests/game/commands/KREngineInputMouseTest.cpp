@@ -12,6 +12,7 @@
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -545,6 +546,26 @@ TEST_F(KREngineInputMouseTest, ARightClickStopsWhoMovesElseDeselectsEverybody) {
     EXPECT_EQ(mInput.mubRecording, 0);
     EXPECT_EQ(tobin->marrayActionAvailable[2], 0);
     EXPECT_EQ(Selection().size(), 1u);
+}
+
+TEST_F(KREngineInputMouseTest, ARightClickLetsARidersFollowingHorseGo) {
+    auto* pellam = Pellam({100, 50});
+    auto* horse = new KRElementActorHorse;
+    mEngine.marrayElements.InsertLast(horse);
+    auto* follower = new KRElementActorHorse;
+    mEngine.marrayElements.InsertLast(follower);
+    pellam->SitOnHorse(horse);
+    horse->SetFollower(follower);
+    ASSERT_EQ(follower->mbTiedUp, 1);
+    Select({pellam});
+    mInput.muwClicks = 0x02;
+    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {10, 10}));
+    EXPECT_EQ(horse->mpFollower, nullptr);
+    EXPECT_EQ(follower->mbTiedUp, 0) << "the follower is free again";
+    EXPECT_EQ(Selection().size(), 1u) << "letting the follower go was the click";
+    // With no follower left, the click deselects as for anyone standing.
+    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {10, 10}));
+    EXPECT_TRUE(Selection().empty());
 }
 
 TEST_F(KREngineInputMouseTest, ADoubleClickOnTheGroundOnlyMakesTheSelectionRun) {

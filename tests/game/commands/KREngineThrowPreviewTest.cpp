@@ -1,7 +1,7 @@
 // The armed throw's preview: the apex a throw takes by its distance, the
 // reach, the preview computed once per pointer rest, the watch's ellipse,
 // the balloon's track, the knife's line to its target, and a card that
-// would land nowhere.
+// would land nowhere, and a horse refusing the jump onto it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
@@ -160,6 +161,28 @@ TEST_F(ThrowPreview, ACardThatWouldLandOffTheWalkableGroundFreezesThePreview) {
     EXPECT_EQ(mEngine.mbHoverConsumed, 1);
     mEngine.mbHoverConsumed = 0;
     EXPECT_TRUE(Aim(KRElementObject::kTypeCard, {880, 850}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ThrowPreview, AHorseThatRefusesTheJumpLeavesNoPreview) {
+    auto* rider = Place<KRBrannock>(QLGeoVector3D(100, 160, 60));
+    auto* horse = new KRElementActorHorse;
+    mEngine.marrayElements.InsertLast(horse);
+    horse->mpSprite->mPosition3D = QLGeoVector3D(100, 100, 0);
+    mEngine.mpJumpPreviewCharacter = rider;
+    mEngine.mpJumpPreviewHorse = horse;
+    for (int32_t hover : {1, 2}) {
+        mEngine.mbPreviewShown = 0;
+        mEngine.mlHoverCounter = hover;
+        EXPECT_FALSE(mEngine.StateIsValidTrajectory(QLGeoPoint2D(), QLGeoPoint2D(100, 100))) << hover;
+        EXPECT_EQ(mEngine.mbPreviewShown, 0) << hover;
+        EXPECT_TRUE(rider->mlistJumpTrajectory.IsEmpty()) << hover;
+    }
+    mEngine.mpJumpPreviewCharacter = nullptr;
+    mEngine.mpJumpPreviewHorse = nullptr;
 }
 
 }  // namespace

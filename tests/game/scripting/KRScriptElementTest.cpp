@@ -12,6 +12,7 @@
 #include "LevelWriter.h"
 #include "ScriptServiceFixture.h"
 #include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -234,6 +235,22 @@ TEST_F(KRScriptElementTest, SetActorLocationSendsElementsAwayAndBringsThemBack) 
     EXPECT_TRUE(Logged("Script Error: Unable to set a location, trying to use an uncompatible object (ask Orvelle)"));
     EXPECT_FALSE(KRScript::SetActorLocation(0, there));
     EXPECT_TRUE(Logged("Script Error: Trying to set the location of an invalid actor."));
+}
+
+TEST_F(KRScriptElementTest, AHorseSentAwayTakesItsLoadAlongAndBack) {
+    KRSectorMotionArea area;
+    KRPointScript spot;
+    const int32_t there = ScriptPoint(spot, 40.0f, 60.0f, &area, 1);
+    auto* horse = Add<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    TestObject* saddlebag = Add<TestObject>(KRelementTypeObject);
+    horse->mpAttachedObject = saddlebag;
+    EXPECT_TRUE(KRScript::SetActorLocation(Word(horse), 0));
+    EXPECT_EQ(horse->mbInPlay, 0);
+    EXPECT_EQ(saddlebag->mbInPlay, 0);
+    EXPECT_TRUE(KRScript::SetActorLocation(Word(horse), there));
+    EXPECT_EQ(horse->mbInPlay, 1);
+    EXPECT_EQ(saddlebag->mbInPlay, 1);
+    EXPECT_EQ(horse->GetMapPoint(), QLGeoPoint2D(40.0f, 60.0f));
 }
 
 TEST_F(KRScriptElementTest, APointOffTheMotionAreasIsReportedAndAsksNoProjectionArea) {

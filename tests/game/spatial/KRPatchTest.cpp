@@ -17,6 +17,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActor.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRLine.h"
@@ -357,7 +358,8 @@ TEST_F(PatchTest, TheObstacleAreaStopsWalkersUntilThePatchIsApplied) {
 TEST_F(PatchTest, OccupantsEnterOnceAndLeaveOnce) {
     KRPatch* patch = Load(record);
     ASSERT_NE(patch, nullptr);
-    auto* actor = reinterpret_cast<KRElementActor*>(&effect);
+    Placed<KRElementActor> walker(KRelementTypeActor);
+    KRElementActor* actor = &walker;
     LogCapture log;
     patch->Enter(actor);
     patch->Enter(actor);

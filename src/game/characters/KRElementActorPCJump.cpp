@@ -1,0 +1,319 @@
+// The leap from a height into a horse's saddle: the flight computed once
+// at take-off as points, flown a segment at a time while the animation
+// steps through its rising and falling frames, the horse told to catch
+// the rider, and the landing in the saddle. Also the flight's dots and
+// the order that has another horse follow the ridden one.
+#include <cmath>
+
+#include "engine/QLDrawManager.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRactionState.h"
+#include "game/actors/KRexecuteResult.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/sprite/KRSprite.h"
+#include "geometry/QLGeoBoundingBox2D.h"
+#include "geometry/QLGeoVector2D.h"
+
+namespace {
+
+// One gravity step of the flight, and the rise per tick of the velocity
+// formula before its factor.
+constexpr float kJumpGravityStep = 16.02f;
+constexpr float kJumpRiseStep = 8.01f;
+// Ticks of each flight point; the most points a flight has.
+constexpr uint16_t kJumpPointTicks = 4;
+constexpr int kJumpMostPoints = 50;
+// The saddle lies this high above the horse's ground point.
+constexpr float kJumpSaddleHeight = 30.0f;
+// Ticks the landing counts down.
+constexpr uint16_t kJumpLandingCountdown = 6;
+// The horse's catching command.
+constexpr uint32_t kJumpCatchCommand = 42;
+// The flight's dots: one every this many units, this colour.
+constexpr float kJumpDotSpacing = 7.0f;
+constexpr uint16_t kJumpDotColour = 1847;
+
+KRElementActorHorse* JumpHorseOf(const KROrder* order) {
+    return order != nullptr ? dynamic_cast<KRElementActorHorse*>(order->mpTarget) : nullptr;
+}
+
+}  // namespace
+
+// --- the flight ------------------------------------------------------------------------
+
+QLGeoVector3D KRElementActorPC::ComputeInitialHorseJumpVelocity(const QLGeoVector3D& d, float height,
+                                                                 float gravityFactor) {
+    const float s = gravityFactor * kJumpRiseStep;
+    uint32_t n = 0;
+    if (height > 0.0f && s > 0.0f) {
+        float sum = 0.0f;
+        do {
+            ++n;
+            sum += 4.0f * s * static_cast<float>(n);
+        } while (sum < height);
+        n *= 2;
+    }
+    const float share = 0.5f / static_cast<float>(n + 1);
+    return QLGeoVector3D(d.x * share, d.y * share, d.z * share + s * static_cast<float>(n));
+}
+
+void KRElementActorPC::ComputeTrajectoryHorseJump(QLList<KRpointTrajectory*>* list, const QLGeoPoint3D& start,
+                                                  const QLGeoPoint3D& landing, const QLGeoVector3D& velocity) {
+    if (list == nullptr) return;
+    for (KRpointTrajectory* point : *list) delete point;
+    list->Destroy();
+    QLGeoPoint3D c = start;
+    QLGeoVector3D v = velocity;
+    while (v.z - kJumpGravityStep > 0.0f || c.z >= 0.0f) {
+        const QLGeoPoint3D next(c.x + 2.0f * v.x, c.y + 2.0f * v.y, c.z + 2.0f * v.z);
+        auto* point = new KRpointTrajectory{next, kJumpPointTicks};
+        list->InsertLast(point);
+        if (next.z <= landing.z) {
+            point->mPoint = landing;
+            return;
+        }
+        c = next;
+        v.z -= kJumpGravityStep;
+        if (list->Count() >= kJumpMostPoints) return;
+    }
+}
+
+void KRElementActorPC::TellHorseToCatch(KRElement* horse) {
+    KRSequenceManager* manager = KRSequenceManager::Of(*this);
+    if (horse == nullptr || manager == nullptr) return;
+    auto* element = new KRSequenceElement;
+    element->AsQuickSequence(1, static_cast<KRcommand>(kJumpCatchCommand), horse, 0, false,
+                             KRSequenceElement::kNoAnimation, false);
+    manager->LaunchSequenceElement(element);
+}
+
+void KRElementActorPC::PlaceOnHorse(KRElementActorHorse* horse) {
+    if (horse == nullptr) return;
+    KRSprite& sprite = *mpSprite;
+    const KRSprite& mount = *horse->mpSprite;
+    sprite.muwDirection = sprite.muwDesiredDirection = static_cast<uint16_t>(mount.muwDirection & 15);
+    if (sprite.mulAnimation != KRSprite::kNoAnimation) sprite.SetRowOfAnimation(sprite.mulAnimation);
+    sprite.muwLevel = mount.muwLevel;
+    sprite.mpSector = mount.mpSector;
+    sprite.SetObstacle(mount.mpSightObstacle);
+    sprite.mPosition3D = mount.mPosition3D;
+    sprite.mulPositionValidity = KRPositionInterface::kValid3D;
+    sprite.ComputePositionAll();
+    DrawOnHorse(horse);
+}
+
+int32_t KRElementActorPC::PerformHorseJump(KROrder* order, uint32_t animation) {
+    KRSprite& sprite = *mpSprite;
+    KRElementActorHorse* horse = JumpHorseOf(order);
+    auto step = [&](int times) {
+        for (int i = 0; i < times; ++i) sprite.IncrementFrame(KRframeProgressionOnePerCall);
+    };
+    auto land = [&]() {
+        mubJumpPhase = 3;
+        muwJumpStepCountdown = kJumpLandingCountdown;
+        DeleteTrajectory();
+        PlaceOnHorse(horse);
+    };
+
+    // 1. The next segment of the flight.
+    if (muwJumpSegmentTicks == 0 && mubJumpPhase != 0) {
+        if (!mlistJumpTrajectory.IsEmpty()) {
+            KRpointTrajectory* point = mlistJumpTrajectory[0];
+            mlistJumpTrajectory.DeleteFirst();
+            const uint16_t ticks = point->muwTicks;
+            muwJumpSegmentTicks = static_cast<uint16_t>(ticks != 0 ? ticks - 1 : 0);
+            QLGeoVector3D velocity(0.0f, 0.0f, 0.0f);
+            if (ticks != 0) {
+                const float f = 1.0f / static_cast<float>(ticks);
+                velocity = QLGeoVector3D((point->mPoint.x - sprite.mPosition3D.x) * f,
+                                         (point->mPoint.y - sprite.mPosition3D.y) * f,
+                                         (point->mPoint.z - sprite.mPosition3D.z) * f);
+            }
+            delete point;
+            sprite.mIncrement3D = velocity;
+            sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
+        } else if (mubJumpPhase != 3 && !(mubJumpPhase == 2 && muwJumpTicksAfterApex == 1)) {
+            // The points ran out before the falling ticks: land now.
+            sprite.mIncrement3D = QLGeoVector3D(0.0f, 0.0f, 0.0f);
+            sprite.mulIncrementValidity = KRPositionInterface::kIncrement3D;
+            TellHorseToCatch(horse);
+            step(mubJumpPhase == 1 ? 3 : 2);
+            land();
+        }
+    }
+
+    // 2. Where it stood.
+    sprite.mPreviousPosition3D = sprite.mPosition3D;
+    sprite.mPreviousPositionMap = sprite.mPositionMap;
+
+    auto move = [&]() {
+        sprite.mPosition3D = sprite.mPosition3D + sprite.mIncrement3D;
+        sprite.mulPositionValidity = KRPositionInterface::kValid3D;
+        if (sprite.mulAnimation != KRSprite::kNoAnimation) sprite.SetRowOfAnimation(sprite.mulAnimation);
+        sprite.ComputePositionAll();
+        sprite.ComputeDisplayOrder(nullptr, false);
+        return KRexecuteResultRunning;
+    };
+
+    // 3. By phase.
+    switch (mubJumpPhase) {
+        case 0: {
+            sprite.TurnFast();
+            const int32_t result =
+                sprite.PerformMotion(order, NextOrderOfElement(), animation, KRmotionMethodWalk,
+                                     KRframeProgressionLoop, false);
+            if (result != KRexecuteResultActionPoint) return result;
+            mubJumpPhase = 1;
+            const QLGeoVector3D& from = sprite.mPosition3D;
+            QLGeoVector3D to = from;
+            if (horse != nullptr) to = horse->mpSprite->mPosition3D;
+            to.z += kJumpSaddleHeight;
+            const float top = order != nullptr ? order->mVector3D.z : to.z;
+            const float height = (top - (to.z + from.z) * 0.5f) * 0.5f;
+            QLGeoVector3D velocity =
+                ComputeInitialHorseJumpVelocity(QLGeoVector3D(to.x - from.x, to.y - from.y, to.z - from.z), height, 1.0f);
+            velocity.z *= 0.2f;
+            ComputeTrajectoryHorseJump(&mlistJumpTrajectory, QLGeoPoint3D(from.x, from.y, from.z),
+                                       QLGeoPoint3D(to.x, to.y, to.z), velocity);
+            muwJumpTicksToApex = 0;
+            muwJumpTicksAfterApex = 0;
+            if (!mlistJumpTrajectory.IsEmpty()) {
+                const KRpointTrajectory* first = mlistJumpTrajectory[0];
+                muwJumpTicksToApex = first->muwTicks;
+                for (int i = 1; i < mlistJumpTrajectory.Count(); ++i) {
+                    const KRpointTrajectory* point = mlistJumpTrajectory[i];
+                    const uint16_t more = static_cast<uint16_t>(point->muwTicks - 1);
+                    if (point->mPoint.z >= first->mPoint.z)
+                        muwJumpTicksToApex = static_cast<uint16_t>(muwJumpTicksToApex + more);
+                    else
+                        muwJumpTicksAfterApex = static_cast<uint16_t>(muwJumpTicksAfterApex + more);
+                }
+            }
+            muwJumpStepA = static_cast<uint16_t>(muwJumpTicksToApex / 3);
+            muwJumpStepB = static_cast<uint16_t>(muwJumpTicksAfterApex / 3);
+            muwJumpStepCountdown = muwJumpStepA;
+            return KRexecuteResultActionPoint;
+        }
+        case 1:
+            sprite.Turn();
+            --muwJumpSegmentTicks;
+            --muwJumpTicksToApex;
+            --muwJumpStepCountdown;
+            if (muwJumpTicksToApex == 0) {
+                step(1);
+                mubJumpPhase = 2;
+                muwJumpStepCountdown = muwJumpStepB;
+                return KRexecuteResultRunning;
+            }
+            if (muwJumpStepCountdown == 0 && muwJumpTicksToApex > muwJumpStepA) {
+                if (horse != nullptr) sprite.muwDesiredDirection = static_cast<uint16_t>(horse->mpSprite->muwDirection & 15);
+                step(1);
+                muwJumpStepCountdown = muwJumpStepA;
+            }
+            return move();
+        case 2:
+            sprite.Turn();
+            --muwJumpSegmentTicks;
+            --muwJumpTicksAfterApex;
+            --muwJumpStepCountdown;
+            if (muwJumpTicksAfterApex == 1) TellHorseToCatch(horse);
+            if (muwJumpTicksAfterApex == 0) {
+                step(1);
+                land();
+                return KRexecuteResultRunning;
+            }
+            if (muwJumpStepCountdown == 0 && muwJumpTicksAfterApex >= muwJumpStepB) {
+                step(1);
+                muwJumpStepCountdown = muwJumpStepB;
+            }
+            return move();
+        default:
+            --muwJumpStepCountdown;
+            return sprite.PerformAction(order, animation, KRframeProgressionLoop, false);
+    }
+}
+
+// --- the orders ---------------------------------------------------------------------------
+
+bool KRElementActorPC::CheckJumpOnto(KRSequenceElement* element) {
+    auto* horse = dynamic_cast<KRElementActorHorse*>(element->mpTarget);
+    if (horse == nullptr || !horse->IsInPlay() || horse->mpRider != nullptr) return false;
+    if (horse->mpAwaitedRider != nullptr && horse->mpAwaitedRider != this) return false;
+    horse->mpAwaitedRider = this;
+    return true;
+}
+
+int32_t KRElementActorPC::ExecuteHorseJump(KROrder* order) {
+    KRElementActorHorse* horse = JumpHorseOf(order);
+    if (horse == nullptr) return KRexecuteResultFinished;
+    if (mbNewOrder != 0) {
+        if (mpRunningElement == nullptr || !CheckSequenceElementValidity(mpRunningElement, false))
+            return KRexecuteResultFinished;
+        muwJumpSegmentTicks = 0;
+        mubJumpPhase = 0;
+        mpSprite->muwDesiredDirection =
+            KRPositionInterface::DirectionOf(horse->mpSprite->mPositionMap - mpSprite->mPositionMap);
+    }
+    horse->mpAwaitedRider = this;
+    const int32_t result = PerformHorseJump(order, 119);
+    switch (result) {
+        case KRexecuteResultActionPoint:
+            SetStates(KRpostureInTheAir, KRactionStateActing);
+            return KRexecuteResultActionPoint;
+        case KRexecuteResultFinished:
+            mpHorse = horse;
+            horse->mpRider = this;
+            DrawOnHorse(horse);
+            meIdleAnimation = 16;
+            SetStates(KRpostureRiding, KRactionStateEmptyHanded);
+            return KRexecuteResultFinished;
+        case KRexecuteResultStarted:
+            SetStates(KRpostureStanding, KRactionStateActing);
+            return KRexecuteResultStarted;
+        default:
+            return result;
+    }
+}
+
+void KRElementActorPC::ExecuteLetHorseFollow(KROrder* order) {
+    auto* target = order != nullptr ? dynamic_cast<KRElementActorHorse*>(order->mpTarget) : nullptr;
+    KRElementActorHorse* ridden = mpHorse;
+    if (target == nullptr || ridden == nullptr || !target->IsInPlay() || target == ridden) return;
+    if (ridden->mpFollower != nullptr && ridden->mpFollower != target) ridden->mpFollower->Stop(8, false);
+    if (target->mpFollower == ridden) target->mpFollower = nullptr;
+    ridden->SetFollower(target);
+}
+
+// --- the dots -------------------------------------------------------------------------------
+
+void KRElementActorPC::DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom) {
+    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    if (draw == nullptr || mlistJumpTrajectory.IsEmpty()) return;
+    QLGeoPoint3D from = mlistJumpTrajectory[0]->mPoint;
+    float carried = 0.0f;
+    auto dot = [&](const QLGeoPoint3D& p) {
+        QLGeoBoundingBox2D box = QLGeoBoundingBox2D(p.x - 0.5f, p.y - p.z - 0.5f, p.x + 1.5f, p.y - p.z + 1.5f).Clip(view);
+        if (!box.IsSomewhere()) return;
+        box -= QLGeoVector2D(view.GetMin());
+        box *= zoom;
+        draw->Fill(surface, &box, kJumpDotColour, 0);
+    };
+    dot(from);
+    for (int i = 1; i < mlistJumpTrajectory.Count(); ++i) {
+        const QLGeoPoint3D& to = mlistJumpTrajectory[i]->mPoint;
+        const QLGeoVector3D d(to.x - from.x, to.y - from.y, to.z - from.z);
+        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        // The first dot of a segment comes where the last one's spacing ends.
+        float at = kJumpDotSpacing - carried;
+        while (length > 0.0f && at <= length) {
+            const float f = at / length;
+            dot(QLGeoPoint3D(from.x + d.x * f, from.y + d.y * f, from.z + d.z * f));
+            at += kJumpDotSpacing;
+        }
+        carried = length > 0.0f ? length - (at - kJumpDotSpacing) : carried + length;
+        from = to;
+    }
+}
