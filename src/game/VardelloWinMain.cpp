@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
@@ -231,6 +232,7 @@ void VardelloRegisterEngineCreators() {
     KRYsolde::RegisterCreator();
     KRLirae::RegisterCreator();
     KRElementActorAnimal::RegisterCreator();
+    KRElementActorHorse::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.

@@ -9,6 +9,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
@@ -390,8 +391,11 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
     mpCurrentOrder = nullptr;
 }
 
-void KRElementActor::Stop(KRpriority priority, bool) {
-    // A rider's horse stops with it once horses come.
+void KRElementActor::Stop(KRpriority priority, bool keepHorse) {
+    // A rider's horse stops first, unless it is to go on.
+    if (!keepHorse && (mulType & 7) == 7)
+        if (const auto* human = dynamic_cast<const KRElementActorHuman*>(this); human != nullptr && human->mpHorse != nullptr)
+            human->mpHorse->Stop(priority, false);
     if (mpRunningElement != nullptr) mpRunningElement->Stop(priority);
 }
 
