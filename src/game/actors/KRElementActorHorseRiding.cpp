@@ -268,7 +268,6 @@ int32_t KRElementActorHorse::ExecuteEnterParking(KROrder* order) {
     if (turning && sprite.muwDirection != sprite.muwDesiredDirection) {
         order->meKind = kRideTurnOnSpot;
         order->NewID();
-        sprite.muwDesiredDirection = parking;
         return KRexecuteResultRunning;
     }
     SetStates(0, 0);
