@@ -20,7 +20,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        // Ysolde.
                        kYsolde,
                        // Lirae and the animals.
-                       kLirae, kAnimal, kReaderCount };
+                       kLirae, kAnimal,
+                       // Horses.
+                       kHorse, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

@@ -31,6 +31,7 @@
 #include "game/characters/KRYsolde.h"
 #include "game/characters/KRLirae.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
@@ -345,6 +346,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) animal.Think(stimulus);
                 animal.The16thFrame(0);
                 if (!animal.mboxTerritory.IsSomewhere()) std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kHorse: {
+            // A horse reads an animal's record, then takes its parking and tie.
+            PrepareEffects();
+            KRElementActorHorse horse;
+            read = horse.LoadStateFromFile(reader);
+            if (read >= 0) {
+                horse.InitAnimal();
+                for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) horse.Think(stimulus);
+                horse.The16thFrame(0);
+                if (!horse.mboxTerritory.IsSomewhere() || horse.mulType != KRelementTypeHorse) std::abort();
             }
             break;
         }

@@ -214,8 +214,9 @@ bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
     // The demo's two wild species are named.
     const int species = kind - 0x020F;
     const char* known = species == 1 ? " (a flock bird)" : species == 3 ? " (a ground animal)" : "";
-    const std::string name =
-        kind <= 7 ? kNames[kind] : "animal of species " + std::to_string(species) + known;
+    const std::string name = kind <= 7        ? kNames[kind]
+                             : kind == 0x0201 ? std::string("horse")
+                                              : "animal of species " + std::to_string(species) + known;
     std::string file, profile;
     uint8_t alternate = 0, direction = 0, material = 0;
     int16_t x = 0, y = 0;
@@ -277,6 +278,10 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
         case 0x1108: std::printf(", Tobin's keg (the powder trail's source)"); break;
         case 0x1110: std::printf(", a bundle of dynamite"); break;
         case 0x1106: std::printf(", Ysolde's cards"); break;
+        case 0x110B:
+            if (hidden == 0 && static_cast<int16_t>(link) >= 0)
+                std::printf(", on the horse or carrier of element %u", link);
+            break;
         default: break;
     }
     std::printf("\n");
@@ -312,7 +317,7 @@ bool DumpTarget(QLRecordReader& body, uint16_t i) {
 
 // The element hunk's records. Only an effect's record (kind 0x1001), a
 // script target's (0x0800), a player character's (kinds 1 to 6), an
-// animal's (0x0007, 0x0210 to 0x0215) and an
+// animal's (0x0007, 0x0210 to 0x0215), a horse's (0x0201) and an
 // object's (0x0301, 0x1101 to 0x1117) have a length the dump knows; the
 // listing stops at the first other kind.
 bool DumpElements(QLRecordReader& body) {
@@ -326,7 +331,7 @@ bool DumpElements(QLRecordReader& body) {
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t kind = 0;
         if (!body.Read(kind)) return false;
-        if ((kind >= 1 && kind <= 7) || (kind >= 0x0210 && kind <= 0x0215)) {
+        if ((kind >= 1 && kind <= 7) || kind == 0x0201 || (kind >= 0x0210 && kind <= 0x0215)) {
             if (!DumpCharacter(body, i, kind)) return false;
             continue;
         }
