@@ -157,6 +157,8 @@ list(APPEND DEMO_CHARACTERS brannock)
 list(APPEND DEMO_CHARACTERS ysolde)
 # Lirae and the animals.
 list(APPEND DEMO_CHARACTERS lirae animals)
+# The horses and their saddlebag.
+list(APPEND DEMO_CHARACTERS horses)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS
