@@ -5,6 +5,7 @@
 // pointer and clicks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -286,6 +287,74 @@ TEST_F(HorseTest, CommandsFortyTwoAndFortyThreeBecomeTheirOrders) {
     EXPECT_EQ(again->meState, KRsequenceStateDone) << "a horse already throwing is done at once";
     delete element;
     delete again;
+}
+
+TEST_F(HorseTest, AHorseWithNowhereToRunThrowsInPlaceAndStaysFleeing) {
+    // Boxed in: no seek point and no free straight line in any direction.
+    for (const auto& w : {std::array<float, 4>{180, 185, 220, 185}, std::array<float, 4>{220, 185, 220, 215},
+                          std::array<float, 4>{220, 215, 180, 215}, std::array<float, 4>{180, 215, 180, 185}}) {
+        auto* wall = new KRLine;
+        wall->p1 = QLGeoPoint2D(w[0], w[1]);
+        wall->p2 = QLGeoPoint2D(w[2], w[3]);
+        wall->mulType = kLineMotion;
+        ASSERT_TRUE(mpGrid->AddLine(wall, 0, true));
+    }
+    ASSERT_TRUE(mpGrid->Finalize());
+    KRElementActorHorse* horse = Horse({200, 200});
+    horse->mpointDanger = QLGeoPoint2D(150, 200);
+    const QLGeoPoint2D start = horse->GetMapPoint();
+    horse->Flee(false);
+    EXPECT_EQ(horse->mulMood, KRElementActorAnimal::kFleeing);
+    ASSERT_EQ(mpManager->mlstSequences.Count(), 1);
+    EXPECT_EQ(MotionTest::Commands(*mpManager->mlstSequences[0]), std::vector<uint32_t>{43});
+    KRSequenceElement* thrower = mpManager->mlstSequences[0]->mlstElements[0];
+    horse->Translate(thrower, KRcommandTranslateOwn);
+    ASSERT_EQ(thrower->mlstOrders.Count(), 1);
+    EXPECT_EQ(thrower->mlstOrders[0]->meKind, 130u);
+    EXPECT_EQ(horse->GetMapPoint(), start);
+}
+
+TEST_F(HorseTest, AMoveOfTheLeaderSendsItsFollowerAfterIt) {
+    KRElementActorHorse* leader = Horse();
+    KRElementActorHorse* follower = Horse({250, 250});
+    leader->SetFollower(follower);
+    ASSERT_EQ(follower->mbTiedUp, 1);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, static_cast<KRcommand>(23), leader, QLGeoPoint2D(300, 200), 5, nullptr, 0.0f, false, false);
+    leader->Translate(move, KRcommandTranslateOwn);
+    EXPECT_EQ(follower->mbTiedUp, 0);
+    ASSERT_EQ(Launched(81), 1);
+    const KRSequenceElement* seek = mpManager->mlstSequences[0]->mlstElements[0];
+    EXPECT_EQ(seek->mpSubject, follower);
+    EXPECT_EQ(seek->mpTarget, leader);
+    EXPECT_EQ(seek->meAnimation, 5u);
+    EXPECT_EQ(seek->mfDistance, 50.0f);
+    delete move;
+}
+
+TEST_F(HorseTest, TheHorseRepelsByItsBodyAndItsOwnRiderByAnActionField) {
+    KRElementActorHorse* horse = Horse({200, 200}, 4);
+    Rider* lying = Human({100, 100});
+    lying->mpSprite->mulPosture = 2;
+    QLList<KRRepulsivePoint*> points;
+    QLList<KRRepulsiveLine*> lines;
+    horse->GetRepulsiveObjects(points, lines, lying->mpSprite);
+    ASSERT_EQ(points.Count(), 2);
+    // Facing right: the front point 19.5 ahead, the rear 17 behind.
+    EXPECT_NEAR(points[0]->x, 219.5f, 1e-3);
+    EXPECT_NEAR(points[1]->x, 183.0f, 1e-3);
+    for (KRRepulsivePoint* point : points) EXPECT_NE(point->mulType & kPointEverywhere, 0u);
+    for (KRPositionInterface* asker : {static_cast<KRPositionInterface*>(Human({100, 100})->mpSprite),
+                                       static_cast<KRPositionInterface*>(horse->mpSprite)}) {
+        QLList<KRRepulsivePoint*> more;
+        horse->GetRepulsiveObjects(more, lines, asker);
+        ASSERT_EQ(more.Count(), 2);
+        // Both at the middle of the body, 4 ahead of the map point.
+        EXPECT_NEAR(more[0]->x, 204.0f, 1e-3);
+        EXPECT_NEAR(more[1]->x, 204.0f, 1e-3);
+        const bool own = asker == horse->mpSprite;
+        EXPECT_EQ((more[1]->mulType & kPointEverywhere) != 0, !own) << "its own body gets an action field";
+    }
 }
 
 // --- records ----------------------------------------------------------------------------
