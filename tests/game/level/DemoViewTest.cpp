@@ -38,6 +38,7 @@
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -2260,6 +2261,34 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
     ASSERT_NE(sector, nullptr);
     EXPECT_NE(sector->mulType & KRsectorTypeBuilding, 0u)
         << "in the mill; at " << Feet(pellam).x << "," << Feet(pellam).y;
+}
+
+// --- horses in Level_02 -------------------------------------------------------------------------
+
+// The saddled horses stand tied in the parking below the gate tower's
+// balcony, drawn with their saddlebags; over one, Pellam's pointer is the
+// horseshoe, and a click sends him to it to mount.
+class HorsesViewTest : public BrannockViewTest {};
+
+TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    HoldTheGuards();
+    Ticks(2, [] { return false; });
+    EXPECT_EQ(horse->mbTiedUp, 1);
+    ASSERT_NE(horse->mpAttachedObject, nullptr);
+    const std::optional<QLGeoPoint2D> on = PointOn(horse, pellam, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value()) << "the horse is drawn and takes the click";
+    const KRChange* change = horse->MouseFocus(pellam);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->muwPointer, 256);
+    Click(2, KRactionNone, *on);
+    EXPECT_EQ(horse->mpAwaitedRider, pellam);
+    ASSERT_NE(pellam->mpPostSeekSequence, nullptr);
+    EXPECT_EQ(pellam->mpPostSeekSequence->mlstElements[0]->meCommand, 51u);
 }
 
 }  // namespace
