@@ -32,7 +32,10 @@
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/actors/KROrder.h"
+#include "game/actors/KRsequenceState.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -710,5 +713,113 @@ void BM_TwoHundredAnimalsTick(benchmark::State& state) {
     state.counters["uneasy"] = static_cast<double>(uneasy);
 }
 BENCHMARK(BM_TwoHundredAnimalsTick)->Unit(benchmark::kMillisecond);
+// Forty ridden horses galloping among 500 elements: twenty leaders, each
+// with its follower, every horse with its rider in the saddle and its
+// saddlebag, the 420 others half still, half test actors. Each tick the
+// engine ticks them all; a horse that ended its gallop is sent on across
+// the map. horses_ms is the horses', riders' and bags' part of the tick
+// (their Hourglass), share that part of the 40 ms tick (goal: at most
+// 0.03), reference_ms BM_EngineTick's plain 1,000-element tick of the same
+// run, all in processor time.
+class BenchRider : public Stubbed<KRElementActorHuman> {
+public:
+    BenchRider() { mulType = KRelementTypeHuman; }
+};
+
+class BenchBag : public Stubbed<KRElement> {
+public:
+    BenchBag() { mulType = KRelementTypeElement; }
+    bool Hourglass() override { return true; }
+};
+
+void BM_FortyRiddenHorsesGallopingTick(benchmark::State& state) {
+    constexpr int kHorses = 40;
+    constexpr double kTick = 40.0;
+    const TickBenchFrame frame;
+    const double plain = PlainTickMilliseconds();
+    double horsesTime = 0.0;
+    int64_t gallops = 0;
+    {
+        KREngine engine;
+        engine.mvViewSize = QLGeoVector2D(1024.0f, 768.0f);
+        engine.mvMapSize = QLGeoVector2D(4000.0f, 3000.0f);
+        for (int i = 0; i < 500 - 2 * kHorses; ++i) {
+            KRElement* element = i % 2 == 0 ? static_cast<KRElement*>(new TickActor(i % 10 == 0)) : new StillElement;
+            element->mpSprite->mPositionMap =
+                QLGeoPoint2D(static_cast<float>((i * 37) % 4000), static_cast<float>((i * 53) % 3000));
+            element->mpSprite->mfDisplayOrder = element->mpSprite->mPositionMap.y;
+            engine.marrayElements.InsertLast(element);
+        }
+        std::vector<KRElementActorHorse*> horses;
+        std::vector<KRElement*> riders;
+        for (int i = 0; i < kHorses; ++i) {
+            auto* horse = new KRElementActorHorse;
+            auto* rider = new BenchRider;
+            engine.marrayElements.InsertLast(horse);
+            engine.marrayElements.InsertLast(rider);
+            for (uint32_t animation : {0u, 3u, 130u, 131u}) AddRowsOfAnimation(horse->mpSprite[0], animation, 1, 3);
+            AddRowsOfAnimation(horse->mpSprite[0], 5, 0, 7);
+            for (uint32_t animation : {16u, 18u, 19u, 21u}) AddRowsOfAnimation(rider->mpSprite[0], animation, 1, 0);
+            const QLGeoPoint2D at(static_cast<float>(200 + (i / 2) * 180), static_cast<float>(300 + (i % 2) * 40));
+            horse->mpSprite->SetPositionMap(at);
+            horse->mpSprite->ComputePositionAll();
+            rider->mpSprite->mulPosture = 1;
+            horse->mpRider = rider;
+            rider->mpHorse = horse;
+            rider->CopyPositionMapEtc(horse, false);
+            horses.push_back(horse);
+            riders.push_back(rider);
+        }
+        for (int i = 0; i + 1 < kHorses; i += 2) horses[i]->SetFollower(horses[i + 1]);
+        KRSequenceManager* manager = KRSequenceManager::mpInstance;
+        // A horse whose gallop ended rides on to the map's other side.
+        auto sendOn = [&](KRElementActorHorse* horse) {
+            const QLGeoPoint2D here = horse->GetMapPoint();
+            auto* sequence = new KRSequence;
+            auto* element = new KRSequenceElement;
+            element->AsQuickSequence(1, KRcommandMove, horse, 0, false, KRSequenceElement::kNoAnimation, false);
+            element->AppendToSequence(sequence);
+            auto* order = new KROrder;
+            order->meKind = 5;
+            order->mPoint = QLGeoPoint2D(here.x, here.y < 1500.0f ? 2700.0f : 300.0f);
+            element->InsertOrderAsLast(order);
+            manager->LaunchSequence(sequence);
+            element->SetState(KRsequenceStateRunning, 1);
+            horse->mpRunningElement = element;
+            ++gallops;
+        };
+        for (auto _ : state) {
+            state.PauseTiming();
+            for (KRElementActorHorse* horse : horses)
+                if (horse->mpRunningElement == nullptr || horse->mpRunningElement->meState != KRsequenceStateRunning)
+                    sendOn(horse);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(engine.PerformHourglass());
+            // The horses' and riders' own part, once more on its own clock.
+            const double start = ThreadMilliseconds();
+            for (KRElementActorHorse* horse : horses) benchmark::DoNotOptimize(horse->Hourglass());
+            for (KRElement* rider : riders) benchmark::DoNotOptimize(rider->Hourglass());
+            horsesTime += ThreadMilliseconds() - start;
+        }
+        for (KRElementActorHorse* horse : horses) horse->mpRunningElement = nullptr;
+        state.SetItemsProcessed(state.iterations() * 500);
+    }
+    const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    state.counters["horses_ms"] = horsesTime / n;
+    state.counters["reference_ms"] = plain;
+    state.counters["share"] = horsesTime / n / kTick;
+    state.counters["gallops"] = static_cast<double>(gallops);
+}
+BENCHMARK(BM_FortyRiddenHorsesGallopingTick)->Unit(benchmark::kMillisecond);
+
+// BM_EngineTick's plain tick in the same run, the reference of the above.
+void BM_EngineTick(benchmark::State& state) {
+    const TickBenchFrame frame;
+    KREngine engine;
+    AddTickElements(engine);
+    for (auto _ : state) benchmark::DoNotOptimize(engine.PerformHourglass());
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_EngineTick)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -159,6 +159,8 @@ list(APPEND DEMO_CHARACTERS ysolde)
 list(APPEND DEMO_CHARACTERS lirae animals)
 # Quintaro.
 list(APPEND DEMO_CHARACTERS quintaro)
+# The horses and their saddlebag.
+list(APPEND DEMO_CHARACTERS horses)
 set(DEMO_CHARACTER_COMMANDS)
 foreach(character ${DEMO_CHARACTERS})
   list(APPEND DEMO_CHARACTER_COMMANDS

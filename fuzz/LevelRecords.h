@@ -22,7 +22,9 @@ enum Reader : uint8_t { kPolygon, kSurround, kScriptZone, kSightObstacle, kMask,
                        // Lirae and the animals.
                        kLirae, kAnimal,
                        // Quintaro.
-                       kQuintaro, kReaderCount };
+                       kQuintaro,
+                       // Horses.
+                       kHorse, kReaderCount };
 
 // Sight obstacles in the fuzzing grid's load-time list, for the masks.
 constexpr int kObstacles = 3;

@@ -699,6 +699,30 @@ KRElementActorAnimal* MakeAnimal(KREngine& engine, KRFastFindGrid& grid, KREleme
     return animal;
 }
 
+// A ridden horse with its saddlebag, a claim, a follower and an awaited
+// rider, its parking on the grid.
+KRElementActorHorse* MakeHorse(KREngine& engine, KRFastFindGrid& grid, KRElementActorHuman* rider,
+                               KRElementObject* bag) {
+    auto* horse = new FuzzPlaced<KRElementActorHorse>;
+    engine.marrayElements.InsertLast(horse);
+    horse->mpFastFindGrid = &grid;
+    horse->InitAnimal();
+    horse->ThisIsYourNewHome();
+    auto* follower = new FuzzPlaced<KRElementActorHorse>;
+    engine.marrayElements.InsertLast(follower);
+    follower->mpFastFindGrid = &grid;
+    horse->mpRider = rider;
+    horse->mpAttachedObject = bag;
+    horse->mpClaimedBy = rider;
+    horse->mpAwaitedRider = rider;
+    horse->mpFollower = follower;
+    horse->mbHasParking = 1;
+    horse->mpositionParking.mfX = 40.0f;
+    horse->mpositionParking.mfY = 60.0f;
+    horse->muwFleeCooldown = 12;
+    return horse;
+}
+
 // A trail of three marks on the grid's level, the second burning and
 // linked both ways, with the flame front on it and a keg as its source.
 KRPowderMark* MakeTrail(KREngine& engine) {
@@ -926,6 +950,7 @@ const std::vector<Section>& Sections() {
     static KRQuintaro* quintaro = MakeQuintaro(*engine, *grid, human, npc);
     // After the patrol paths: it runs path 1.
     static KRElementMobile* mobile = MakeMobile(*engine, element, actor);
+    static KRElementActorHorse* horse = MakeHorse(*engine, *grid, human, object);
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -1105,6 +1130,16 @@ const std::vector<Section>& Sections() {
         {"masked part", [](QLFile& file) { return mobile->marrayParts[0]->Serialize(file); }, false},
         // Occupants that name no element go; a shifted marker is reported.
         {"railroad sector", [](QLFile& file) { return mobile->mpRailroadSector->Serialize(file); }, false},
+        // The horse's layer (the user-input byte and the awaited rider by
+        // version, the parking's sector as a grid reference), its marker,
+        // then the animal's; links to elements of the wrong class read as
+        // none.
+        {"horse",
+         [](QLFile& file) {
+             Use(pipeline);
+             return horse->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
+         },
+         false},
     };
     return sections;
 }

@@ -15,6 +15,7 @@
 #include "FuzzFolder.h"
 #include "engine/QLDrawManager.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
@@ -120,6 +121,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     KRElementFX::RegisterCreator();
     KRElementObject::RegisterCreator();
     KRElementTarget::RegisterCreator();
+    KRElementActorHorse::RegisterCreator();
     WriteCharacters();
     gGlobalOptions.mstrLevelName = "fuzz";
     static const char kStrings[] = "The yard\nThe lane\r\n";

@@ -32,6 +32,7 @@
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRElementFX.h"
@@ -361,6 +362,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 quintaro.DropCorpseInstantly();
                 if (quintaro.MyNumberIs() != 4 || quintaro.mpCarriedBody != nullptr || quintaro.IsDoubleTransporting())
                     std::abort();
+            }
+            break;
+        }
+        case LevelRecords::kHorse: {
+            // A horse reads an animal's record, then takes its parking and tie.
+            PrepareEffects();
+            KRElementActorHorse horse;
+            read = horse.LoadStateFromFile(reader);
+            if (read >= 0) {
+                horse.InitAnimal();
+                for (uint32_t stimulus = 0; stimulus < 10; ++stimulus) horse.Think(stimulus);
+                horse.The16thFrame(0);
+                if (!horse.mboxTerritory.IsSomewhere() || horse.mulType != KRelementTypeHorse) std::abort();
             }
             break;
         }

@@ -266,6 +266,14 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                     "animal 0x0213 walker walk 220,100 box=0,0,8,4 altbox=0,0,8,4\n"
                     "animal 0x0214 walker walk 260,100 box=0,0,8,4 altbox=0,0,8,4\n"
                     "animal 0x0215 walker walk 300,100 box=0,0,8,4 altbox=0,0,8,4\nhunk CART\n"},
+        // Two horses, the first with its saddlebag linked, a third element
+        // named by a link that is no horse, and one past the elements.
+        {"horses", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\nhunk ELEM\n"
+                   "animal 0x0201 walker walk 100,100 direction=4\n"
+                   "object 0x110B walker walk 100,100 link=0 animation=0\n"
+                   "animal 0x0201 walker walk 200,150 direction=12\n"
+                   "object 0x110B walker walk 300,150 link=1 animation=0\n"
+                   "object 0x110B walker walk 300,200 link=40 animation=0\nhunk CART\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;
@@ -725,6 +733,15 @@ int main(int argc, char** argv) {
         record.insert(record.end(), animal.begin(), animal.end());
         level(("animal-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kAnimal, record);
     }
+
+    // Horses: standing, with skipped bytes, and damaged.
+    level("horse", LevelRecords::kHorse, LevelWriter::HorseRecord(character(0)));
+    level("horse-skip", LevelRecords::kHorse, LevelWriter::HorseRecord(character(7)));
+    for (LevelWriter::CharacterDamage damage : {LevelWriter::CharacterDamage::CutInSprite,
+                                                LevelWriter::CharacterDamage::CutInSkipped,
+                                                LevelWriter::CharacterDamage::LongSkip})
+        level(("horse-damaged" + std::to_string(static_cast<int>(damage))).c_str(), LevelRecords::kHorse,
+              LevelWriter::DamagedHorseRecord(character(7), damage));
 
     // Ysolde: standing, and damaged.
     level("ysolde", LevelRecords::kYsolde, LevelWriter::CharacterRecord(tobin));

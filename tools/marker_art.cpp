@@ -19,7 +19,8 @@
 // 155 to 157 and 172 to 174 an open and a locked building holding
 // civilians, villains or nobody, 205 and 206 a forbidden door and one a
 // special authorisation opens; Ysolde's mirror reflecting (165) and
-// blocked (175). Blended parts are painted in the shadow
+// blocked (175); over a horse, 256 mount it, 187 lead it behind one's own
+// horse and 253 Brannock's knife at it. Blended parts are painted in the shadow
 // key, which the level turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
@@ -507,6 +508,52 @@ PictureSixteenWriter Occupants(int kind, bool locked) {
     return p.Finish();
 }
 
+// --- the pointers over a horse -----------------------------------------------
+
+const uint16_t kHorseIron = PictureSixteenWriter::Rgb565(200, 205, 215);
+const uint16_t kHorseNail = PictureSixteenWriter::Rgb565(60, 60, 70);
+
+// A horseshoe, open at the bottom, with its nail holes.
+void Horseshoe(PointerPainter& p, float cx, float cy, float inner, float outer, uint16_t colour) {
+    p.Colour(colour);
+    for (int y = 0; y < PointerPainter::kSize; ++y)
+        for (int x = 0; x < PointerPainter::kSize; ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::sqrt(dx * dx + dy * dy);
+            // The heels stop short of closing the shoe.
+            if (r >= inner && r <= outer && !(dy > inner * 0.55f && std::fabs(dx) < inner)) p.Dot(x, y);
+        }
+    p.Colour(kHorseNail);
+    for (const float a : {-2.4f, -1.6f, -0.8f, 0.0f, 0.8f, 1.6f, 2.4f}) {
+        const float r = (inner + outer) / 2.0f;
+        p.Dot(static_cast<int>(cx + r * std::sin(a)), static_cast<int>(cy - r * std::cos(a)));
+    }
+}
+
+// 256: mount the horse; 187: lead it behind one's own (the shoe and an
+// arrow); 253: Brannock's knife at a horse without its load (the blade
+// over a loop of rope).
+PictureSixteenWriter HorsePointer(int id) {
+    PointerPainter p;
+    if (id == 256) {
+        Horseshoe(p, 11.5f, 11.0f, 5.5f, 9.0f, kPointerBrass);
+    } else if (id == 187) {
+        Horseshoe(p, 8.5f, 9.0f, 4.0f, 6.8f, kHorseIron);
+        p.Colour(kPointerGreen);
+        p.Line(9.0f, 19.0f, 19.0f, 19.0f, 2.5f);
+        p.Line(15.0f, 15.5f, 20.0f, 19.0f, 2.5f);
+        p.Line(15.0f, 22.5f, 20.0f, 19.0f, 2.5f);
+    } else {
+        p.Colour(kPointerWood);
+        p.Ring(14.0f, 15.0f, 3.5f, 5.5f);
+        p.Line(14.0f, 20.0f, 10.0f, 23.0f, 2.0f);
+        p.Colour(kHorseIron);
+        p.Line(3.0f, 3.0f, 13.0f, 13.0f, 3.0f);
+        p.Colour(kPointerWood);
+        p.Line(13.0f, 13.0f, 17.0f, 17.0f, 3.5f);
+    }
+    return p.Finish();
+}
+
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: marker_art OUT_DIR BASE_DESCRIPTION\n");
@@ -582,6 +629,8 @@ int main(int argc, char** argv) {
     // a shadow, the light's path cut).
     pointer(165, "11,11", HandMirror(true));
     pointer(175, "11,11", HandMirror(false));
+    // Over a horse: mount it, lead it behind one's own, Brannock's knife.
+    for (const int id : {256, 187, 253}) pointer(id, "11,11", HorsePointer(id));
     pointer(205, "11,11", SpecialDoor(false));
     pointer(206, "11,11", SpecialDoor(true));
     // By the occupants: villains, civilians, nobody.

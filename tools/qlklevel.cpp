@@ -217,8 +217,9 @@ bool DumpCharacter(QLRecordReader& body, uint16_t i, uint16_t kind) {
     // The demo's two wild species are named.
     const int species = kind - 0x020F;
     const char* known = species == 1 ? " (a flock bird)" : species == 3 ? " (a ground animal)" : "";
-    const std::string name =
-        kind <= 7 ? kNames[kind] : "animal of species " + std::to_string(species) + known;
+    const std::string name = kind <= 7        ? kNames[kind]
+                             : kind == 0x0201 ? std::string("horse")
+                                              : "animal of species " + std::to_string(species) + known;
     std::string file, profile;
     uint8_t alternate = 0, direction = 0, material = 0;
     int16_t x = 0, y = 0;
@@ -283,6 +284,10 @@ bool DumpObject(QLRecordReader& body, uint16_t i, uint16_t kind) {
         // Quintaro's templates are out of play; in play they lie about.
         case 0x1103: std::printf(hidden != 0 ? ", Quintaro's tequila" : ", a bottle of tequila"); break;
         case 0x110D: std::printf(hidden != 0 ? ", Quintaro's stones" : ", a stone"); break;
+        case 0x110B:
+            if (hidden == 0 && static_cast<int16_t>(link) >= 0)
+                std::printf(", on the horse or carrier of element %u", link);
+            break;
         default: break;
     }
     std::printf("\n");
@@ -318,7 +323,7 @@ bool DumpTarget(QLRecordReader& body, uint16_t i) {
 
 // The element hunk's records. Only an effect's record (kind 0x1001), a
 // script target's (0x0800), a player character's (kinds 1 to 6), an
-// animal's (0x0007, 0x0210 to 0x0215) and an
+// animal's (0x0007, 0x0210 to 0x0215), a horse's (0x0201) and an
 // object's (0x0301, 0x1101 to 0x1117) have a length the dump knows; the
 // listing stops at the first other kind.
 bool DumpElements(QLRecordReader& body) {
@@ -332,7 +337,7 @@ bool DumpElements(QLRecordReader& body) {
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t kind = 0;
         if (!body.Read(kind)) return false;
-        if ((kind >= 1 && kind <= 7) || (kind >= 0x0210 && kind <= 0x0215)) {
+        if ((kind >= 1 && kind <= 7) || kind == 0x0201 || (kind >= 0x0210 && kind <= 0x0215)) {
             if (!DumpCharacter(body, i, kind)) return false;
             continue;
         }

@@ -457,7 +457,7 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
 
 // The horse's back: the saddle this high above the ground.
 constexpr float kRiderSaddle = 31.0f;
-constexpr int kRiderGait = kCycleFrames;  // a stride, as the horse's
+constexpr int kRiderGait = 4;  // a stride, as many frames as the horse's
 // Per direction: seated, the walk, the gallop, getting off (3), thrown (3),
 // the failed mount (3), the leap (8).
 constexpr int kRiderSeated = 0, kRiderWalk = 1, kRiderGallop = kRiderWalk + kRiderGait,
@@ -924,6 +924,186 @@ std::string AnimalsDescription() {
 bool WriteAnimals(const fs::path& folder) {
     std::ofstream out(folder / "animals.sprite");
     out << AnimalsDescription();
+    return static_cast<bool>(out);
+}
+
+// --- Horses ---------------------------------------------------------------------
+//
+// A chestnut saddle horse with a dark mane and tail, white socks on its
+// hind legs, a red blanket under a leather saddle; by pose: standing,
+// walking, galloping, rearing to throw its rider (130) and tossing its head
+// (131). Its saddlebag, a green canvas roll strapped behind the saddle, is
+// painted frame for frame in step with it (the horse's rows 0, 3, 5, 130,
+// 131 give the bag's 0, 18, 19, 130, 131), and lying on the ground (7, 21).
+// Both share the horse's hot spot: the bag rides at the horse's map point.
+
+constexpr Material kHorseCoat{'C', 'c', 'x'}, kHorseMane{'M', 'm', 'i'}, kHorseSock{'W', 'w', 'v'},
+    kHorseHoof{'H', 'h', 'j'}, kHorseLeather{'L', 'l', 'g'}, kHorseBlanket{'R', 'r', 'q'},
+    kHorseBag{'G', 'b', 'p'};
+constexpr const char* kHorsePalette =
+    "palette C 0xCBC7\npalette c 0xA2A5\npalette x 0x69A3\n"   // chestnut coat
+    "palette M 0x59A4\npalette m 0x3902\npalette i 0x20A1\n"   // mane and tail
+    "palette W 0xF79C\npalette w 0xD677\npalette v 0xA4D1\n"   // socks and blaze
+    "palette H 0x4207\npalette h 0x2945\npalette j 0x18C3\n"   // hooves
+    "palette L 0x92C5\npalette l 0x69E3\npalette g 0x4122\n"   // saddle leather
+    "palette R 0xC9E6\npalette r 0x9104\npalette q 0x58A2\n"   // blanket
+    "palette G 0x950B\npalette b 0x6BC8\npalette p 0x4285\n"   // saddlebag canvas
+    "palette k 0x1082\n";                                      // outline
+
+// Poses: 0 standing, 1 walking, 2 galloping, 3 rearing, 4 tossing its head.
+enum HorsePose { kHorseStand, kHorseWalk, kHorseGallop, kHorseRear, kHorseToss };
+constexpr int kHorseCycle = 4;
+constexpr int kHorseRearFrames = 4, kHorseTossFrames = 2;
+// Frames per direction: standing, the two cycles, rearing, tossing.
+constexpr int kHorsePerDirection = 1 + 2 * kHorseCycle + kHorseRearFrames + kHorseTossFrames;
+
+struct HorseFrame {
+    HorsePose pose;
+    float phase;  // 0 to 1 through its cycle
+};
+
+// Turns a body point up about the hind hips by the rearing angle.
+Vec HorseTilt(Vec v, float angle) {
+    const Vec pivot{-12.0f, 0, 20.0f};
+    const float f = v.f - pivot.f, u = v.u - pivot.u;
+    return {pivot.f + f * std::cos(angle) - u * std::sin(angle), v.r, pivot.u + f * std::sin(angle) + u * std::cos(angle)};
+}
+
+float HorseRearAngle(const HorseFrame& h) { return h.pose == kHorseRear ? std::sin(h.phase * kPi) * 0.65f : 0.0f; }
+float HorseBob(const HorseFrame& h) {
+    if (h.pose == kHorseGallop) return std::fabs(std::sin(h.phase * 2.0f * kPi)) * 3.0f;
+    if (h.pose == kHorseWalk) return std::fabs(std::sin(h.phase * 2.0f * kPi)) * 0.8f;
+    return 0.0f;
+}
+
+// The horse's body on a canvas; `bagOnly` paints its saddlebag alone.
+void PaintHorseBody(Canvas& c, const HorseFrame& h, bool bagOnly) {
+    const float tilt = HorseRearAngle(h), bob = HorseBob(h);
+    auto at = [&](Vec v) { return HorseTilt(v + Vec{0, 0, bob}, tilt); };
+    // Behind the saddle, strapped across the croup.
+    const Vec bagCentre = at(Vec{-9.0f, 0, 32.5f});
+    if (bagOnly) {
+        c.Limb(bagCentre + Vec{0, -7.0f, 0}, bagCentre + Vec{0, 7.0f, 0}, 3.2f, kHorseBag);
+        for (float side : {-4.0f, 4.0f})
+            c.Limb(bagCentre + Vec{-0.3f, side, -0.2f}, bagCentre + Vec{-0.3f, side + 0.6f, -0.2f}, 3.5f, kHorseLeather);
+        for (float side : {-7.5f, 7.5f}) c.Ball(bagCentre + Vec{0, side, -1.2f}, 1.4f, kHorseBag);
+        return;
+    }
+    const float swing = h.pose == kHorseGallop ? 0.9f : h.pose == kHorseWalk ? 0.45f : 0.0f;
+    const float t = h.phase * 2.0f * kPi;
+    // Legs: front and hind pairs, each leg with its own phase.
+    struct Leg {
+        float f, r, offset;
+        bool hind;
+    };
+    const Leg legs[4] = {{10.0f, -3.5f, 0.0f, false}, {10.0f, 3.5f, h.pose == kHorseGallop ? 0.4f : 0.5f, false},
+                         {-12.0f, -3.5f, h.pose == kHorseGallop ? 0.15f : 0.25f, true},
+                         {-12.0f, 3.5f, h.pose == kHorseGallop ? 0.55f : 0.75f, true}};
+    for (const Leg& leg : legs) {
+        const float a = std::sin(t + leg.offset * 2.0f * kPi) * swing;
+        const float lift = std::max(0.0f, std::cos(t + leg.offset * 2.0f * kPi)) * swing * 4.0f;
+        const Vec top{leg.f, leg.r, 21.0f};
+        Vec knee{leg.f + a * 5.0f + (leg.hind ? -1.5f : 0.5f), leg.r, 11.0f + lift * 0.5f};
+        Vec hoof{leg.f + a * 9.0f, leg.r, 1.6f + lift};
+        if (!leg.hind && h.pose == kHorseRear) {
+            // The forelegs fold up under the raised chest.
+            knee = Vec{leg.f + 4.0f, leg.r, 14.0f + 2.0f * std::sin(h.phase * kPi)};
+            hoof = Vec{leg.f + 1.0f, leg.r, 8.0f + 3.0f * std::sin(h.phase * 2.0f * kPi)};
+        }
+        // The hind legs stand on the ground whatever the tilt.
+        const bool planted = leg.hind && h.pose == kHorseRear;
+        const Vec pTop = at(top), pKnee = planted ? knee + Vec{0, 0, bob} : at(knee),
+                  pHoof = planted ? hoof : at(hoof);
+        c.Limb(pTop, pKnee, 2.6f, kHorseCoat);
+        c.Limb(pKnee, pHoof, 1.5f, leg.hind ? kHorseSock : kHorseCoat);
+        c.Ball(pHoof, 1.7f, kHorseHoof);
+    }
+    // The barrel, the chest and the croup.
+    c.Limb(at(Vec{-13.0f, 0, 24.0f}), at(Vec{11.0f, 0, 25.0f}), 8.0f, kHorseCoat);
+    c.Ball(at(Vec{-14.0f, 0, 25.5f}), 7.2f, kHorseCoat);
+    // The tail, flying out behind at a gallop.
+    const float tailLift = h.pose == kHorseGallop ? 6.0f + 2.0f * std::sin(t) : 0.0f;
+    c.Limb(at(Vec{-20.0f, 0, 28.0f}), at(Vec{-24.0f, 0, 18.0f + tailLift}), 2.2f, kHorseMane);
+    c.Limb(at(Vec{-24.0f, 0, 18.0f + tailLift}), at(Vec{-24.5f, 0, 9.0f + tailLift * 1.3f}), 1.8f, kHorseMane);
+    // The neck and the head; the head tossed up for 131, stretched at a gallop.
+    const float toss = h.pose == kHorseToss ? std::sin(h.phase * kPi + 0.5f) * 6.0f : 0.0f;
+    const float reach = h.pose == kHorseGallop ? 3.0f : 0.0f;
+    const Vec withers = at(Vec{12.0f, 0, 30.0f}), poll = at(Vec{20.0f + reach, 0, 42.0f - reach + toss});
+    c.Limb(withers, poll, 4.6f, kHorseCoat);
+    // The mane along the top of the neck.
+    c.Limb(at(Vec{9.0f, 0, 33.5f}), at(Vec{18.5f + reach, 0, 45.5f - reach + toss}), 1.6f, kHorseMane);
+    const Vec muzzle = poll + Vec{7.0f, 0, -7.5f + toss * 0.4f};
+    c.Limb(poll, muzzle, 3.2f, kHorseCoat);
+    c.Ball(muzzle, 2.4f, kHorseCoat);
+    // The blaze down its face and the ears.
+    c.Limb(poll + Vec{2.0f, 0, 0.8f}, muzzle + Vec{0.6f, 0, 0.6f}, 0.8f, kHorseSock);
+    for (float side : {-1.4f, 1.4f}) c.Limb(poll + Vec{-1.0f, side, 2.0f}, poll + Vec{-1.5f, side, 5.0f}, 0.8f, kHorseCoat);
+    // The blanket and the saddle on its back, the stirrups hanging.
+    const Vec seat = at(Vec{-1.0f, 0, 32.0f});
+    c.Limb(seat + Vec{-4.5f, 0, -0.5f}, seat + Vec{4.5f, 0, -0.5f}, 4.6f, kHorseBlanket);
+    c.Limb(seat + Vec{-3.5f, 0, 1.0f}, seat + Vec{3.0f, 0, 1.0f}, 3.4f, kHorseLeather);
+    c.Ball(seat + Vec{4.0f, 0, 3.0f}, 1.5f, kHorseLeather);
+    for (float side : {-8.5f, 8.5f}) c.Limb(seat + Vec{0, side, -1.0f}, seat + Vec{0.5f, side, -10.0f}, 0.6f, kHorseLeather);
+}
+
+Rows PaintHorse(int direction, const HorseFrame& h, bool bagOnly) {
+    Canvas c(direction);
+    PaintHorseBody(c, h, bagOnly);
+    return c.Outlined();
+}
+
+// The bag lying on the ground where it fell.
+Rows PaintFallenBag(int direction) {
+    Canvas c(direction);
+    c.Limb(Vec{-1.0f, -6.0f, 3.0f}, Vec{-1.0f, 6.0f, 3.0f}, 3.0f, kHorseBag);
+    for (float side : {-3.5f, 3.5f}) c.Limb(Vec{-1.3f, side, 3.0f}, Vec{-1.3f, side + 0.6f, 3.0f}, 3.3f, kHorseLeather);
+    return c.Outlined();
+}
+
+std::vector<HorseFrame> HorseFrames() {
+    std::vector<HorseFrame> frames{{kHorseStand, 0}};
+    for (int i = 0; i < kHorseCycle; ++i) frames.push_back({kHorseWalk, i / float(kHorseCycle)});
+    for (int i = 0; i < kHorseCycle; ++i) frames.push_back({kHorseGallop, i / float(kHorseCycle)});
+    for (int i = 0; i < kHorseRearFrames; ++i) frames.push_back({kHorseRear, (i + 0.5f) / kHorseRearFrames});
+    for (int i = 0; i < kHorseTossFrames; ++i) frames.push_back({kHorseToss, i / float(kHorseTossFrames)});
+    return frames;
+}
+
+std::string HorsesDescription() {
+    std::ostringstream out;
+    out << "# horses: painted by sprite_art; hot spot where the horse stands\n" << kHorsePalette;
+    const std::vector<HorseFrame> frames = HorseFrames();
+    // The horse's frames, then the bag's in step, then the fallen bag.
+    for (bool bag : {false, true})
+        for (int d = 0; d < 16; ++d)
+            for (const HorseFrame& h : frames) PersonFrame(out, PaintHorse(d, h, bag));
+    const int bagBase = 16 * kHorsePerDirection;
+    const int fallenBase = 2 * 16 * kHorsePerDirection;
+    for (int d = 0; d < 16; ++d) PersonFrame(out, PaintFallenBag(d));
+    // Walk: 4 frames of 2 ticks, 3 units each; gallop: 4 frames of one
+    // tick, 7 units each. A rider's rows 18 and 19 have as many frames.
+    auto rows = [&](int base, uint16_t animation, int first, int count, int duration, int step) {
+        PersonRows(out, kHorsePerDirection, base, animation, first, count, duration, step);
+    };
+    out << "profile horse hotspot=" << kFeetX << "," << kFeetY << "\n";
+    rows(0, 0, 0, 1, 8, 0);
+    rows(0, 3, 1, kHorseCycle, 2, 3);
+    rows(0, 5, 1 + kHorseCycle, kHorseCycle, 1, 7);
+    rows(0, 130, 1 + 2 * kHorseCycle, kHorseRearFrames, 4, 0);
+    rows(0, 131, 1 + 2 * kHorseCycle + kHorseRearFrames, kHorseTossFrames, 5, 0);
+    out << "profile saddlebag hotspot=" << kFeetX << "," << kFeetY << "\n";
+    rows(bagBase, 0, 0, 1, 8, 0);
+    rows(bagBase, 18, 1, kHorseCycle, 2, 0);
+    rows(bagBase, 19, 1 + kHorseCycle, kHorseCycle, 1, 0);
+    rows(bagBase, 130, 1 + 2 * kHorseCycle, kHorseRearFrames, 4, 0);
+    rows(bagBase, 131, 1 + 2 * kHorseCycle + kHorseRearFrames, kHorseTossFrames, 5, 0);
+    for (uint16_t lying : {1, 7, 21, 123}) PersonRows(out, 1, fallenBase, lying, 0, 1, 8, 0);
+    return out.str();
+}
+
+bool WriteHorses(const fs::path& folder) {
+    std::ofstream out(folder / "horses.sprite");
+    out << HorsesDescription();
     return static_cast<bool>(out);
 }
 
@@ -3477,6 +3657,11 @@ int main(int argc, char** argv) {
     // The vehicles of Level_03.
     if (!WriteVehicles(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write the vehicles in %s\n", argv[1]);
+        return 1;
+    }
+    // The horses and their saddlebag.
+    if (!WriteHorses(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the horses in %s\n", argv[1]);
         return 1;
     }
     return 0;

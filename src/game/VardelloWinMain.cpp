@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
@@ -233,6 +234,7 @@ void VardelloRegisterEngineCreators() {
     KRLirae::RegisterCreator();
     KRQuintaro::RegisterCreator();
     KRElementActorAnimal::RegisterCreator();
+    KRElementActorHorse::RegisterCreator();
     // Civilians.
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.

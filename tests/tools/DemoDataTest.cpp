@@ -39,6 +39,9 @@
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/level/KRElementObjectInterface.h"
+#include "geometry/QLGeoPoint3D.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -1220,8 +1223,9 @@ TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
         ASSERT_NE(engine.mpPellam, nullptr);
-        ASSERT_EQ(engine.marrayActors.Count(), 13)
-            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
+        ASSERT_EQ(engine.marrayActors.Count(), 16)
+            << "Pellam, the four guards, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal and "
+               "three horses, Quintaro";
         EXPECT_EQ(engine.marrayActors[0], engine.mpPellam);
         // Ysolde creeps from the start, with five cards from her template.
         auto* ysolde = dynamic_cast<KRYsolde*>(engine.mpYsolde);
@@ -1386,7 +1390,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsGunnerAndItsPlacesToFightAndSearch) {
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
     EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.marrayActors.Count(), 13);
+    ASSERT_EQ(engine.marrayActors.Count(), 16);
     auto* gunner = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[5]);
     auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
     ASSERT_NE(gunner, nullptr);
@@ -1535,8 +1539,9 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
     {
         KREngine engine(&mManager, nullptr);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 13)
-            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
+        ASSERT_EQ(engine.marrayActors.Count(), 16)
+            << "Pellam, the four on duty, the gunner, the lookout, Tobin, Brannock, Ysolde, Lirae, her animal and "
+               "three horses, Quintaro";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
@@ -1628,8 +1633,8 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         KREngine engine(&mManager, &sound);
         ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
-        ASSERT_EQ(engine.marrayActors.Count(), 13)
-            << "Pellam, the six guards, Tobin, Brannock, Ysolde, Lirae, her animal, Quintaro";
+        ASSERT_EQ(engine.marrayActors.Count(), 16)
+            << "Pellam, the six guards, Tobin, Brannock, Ysolde, Lirae, her animal, three horses, Quintaro";
         auto* patroller = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[1]);
         auto* drunk = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[3]);
         auto* lookout = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[6]);
@@ -1913,6 +1918,53 @@ TEST_F(DemoDataTest, TheAnimalsCriesAreEffectsTheLevelsLoad) {
     KRElementFactory::Unregister(0x0002);
     gGlobalOptions = saved;
     QLFile::CloseAllArchives();
+}
+
+// Level_02's horses: three, each carrying its saddlebag and so tied up;
+// the two below the gate tower's balcony stand in the parking, and a
+// character on the balcony (area 2, on layer 1) can jump onto either, from
+// the balcony's edge to beside the horse.
+TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
+    mLog.Clear();
+    KREngine engine(&mManager, nullptr);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    const bool parked[] = {true, true, false};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        KRElementActorHorse* horse = engine.marrayHorses[i];
+        horse->InitAnimal();
+        ASSERT_NE(horse->mpAttachedObject, nullptr);
+        EXPECT_EQ(KRElementOf(horse->mpAttachedObject)->mpSprite->mPositionMap, horse->GetMapPoint());
+        EXPECT_EQ(horse->mbTiedUp, 1);
+        EXPECT_EQ(horse->mbHasParking != 0, parked[i]);
+        EXPECT_NE(horse->mulDrawSurface, KRElement::kNoSurface);
+    }
+    KRSector* balcony = engine.mpFastFindGrid->GetSector(2);
+    ASSERT_NE(balcony, nullptr);
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_NE(brannock, nullptr);
+    KRSprite& body = *brannock->mpSprite;
+    body.muwLevel = 1;
+    body.mpSector = balcony;
+    // On the balcony's planks, behind its edge.
+    body.SetPositionMap(QLGeoPoint2D(1740, 855));
+    body.ComputePositionAll();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        QLGeoPoint2D takeOff;
+        QLGeoPoint3D landing;
+        ASSERT_TRUE(engine.marrayHorses[i]->IsJumpable(brannock, takeOff, landing));
+        // On the balcony's edge, drawn 40 above its ground line.
+        EXPECT_GE(takeOff.x, 1687.0f);
+        EXPECT_LE(takeOff.x, 1771.0f);
+        EXPECT_EQ(landing.z, 0.0f);
+    }
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    EXPECT_FALSE(engine.marrayHorses[2]->IsJumpable(brannock, takeOff, landing)) << "the free horse is far off";
 }
 
 }  // namespace

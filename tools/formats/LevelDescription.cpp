@@ -885,18 +885,18 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
             }
             if (element && (keyword == "character" || keyword == "animal")) {
                 // A player character (kinds 1 to 6) or an animal (Lirae's
-                // 7, the wild 0x0210 to 0x0215; the same layout) written
+                // 7, a horse 0x0201, the wild 0x0210 to 0x0215; the same layout) written
                 // field by field.
                 const bool animal = keyword == "animal";
                 const char* usage =
                     animal ? "animal KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] "
-                             "[alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2] (KIND 7 or 0x0210 to 0x0215)"
+                             "[alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2] (KIND 7, 0x0201 or 0x0210 to 0x0215)"
                            : "character KIND FILE PROFILE X,Y [level=N] [sector=N] [direction=N] [skip=N] [action=N] "
                              "[alternate=FILE,PROFILE] [box=X1,Y1,X2,Y2] [altbox=X1,Y1,X2,Y2]";
                 LevelWriter::Character c;
                 Point at;
                 if (tokens.size() < 5 || !Number(tokens[1], r.kind) || !ParsePoint(tokens[4], at)) return fail(usage);
-                const bool kindOK = animal ? r.kind == 7 || (r.kind >= 0x0210 && r.kind <= 0x0215)
+                const bool kindOK = animal ? r.kind == 7 || r.kind == 0x0201 || (r.kind >= 0x0210 && r.kind <= 0x0215)
                                            : r.kind >= 1 && r.kind <= 6;
                 if (!kindOK) return fail(usage);
                 c.file = tokens[2];

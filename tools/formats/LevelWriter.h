@@ -239,6 +239,17 @@ inline Bytes AnimalRecord(const Character& animal) { return CharacterRecord(anim
 inline Bytes DamagedAnimalRecord(const Character& animal, CharacterDamage damage) {
     return DamagedCharacterRecord(animal, damage);
 }
+// A horse's record (kind 0x0201) has an animal's layout. Its saddlebag is
+// an object of kind 0x110B placed after it, whose link is the horse's
+// index among the level's elements (not templates).
+inline Bytes HorseRecord(const Character& horse) { return CharacterRecord(horse); }
+inline Bytes DamagedHorseRecord(const Character& horse, CharacterDamage damage) {
+    return DamagedCharacterRecord(horse, damage);
+}
+inline Object SaddlebagOf(Object bag, uint16_t horseIndex) {
+    bag.link = horseIndex;
+    return bag;
+}
 
 // An NPC's level record: the sprite record of a character, its script
 // class name (counted, not terminated), its brain's attribute bytes, its

@@ -104,7 +104,7 @@ void KRElementActorAnimal::InitAnimal() {
     mboxStartle = AnimalRelativeBox(marrStartleBoxEdgeLength[row]);
     mboxRestless = AnimalRelativeBox(marrRestlessBoxEdgeLength[row]);
     if (mulSpecies == 0)
-        if (auto* horse = dynamic_cast<KRElementActorHorse*>(this)) horse->TieUpIffInParkingArea();
+        if (auto* horse = dynamic_cast<KRElementActorHorse*>(this)) horse->InitParking();
     float radius = -1.0f;
     switch (GetAnimalSize()) {
         case 2: radius = 15.0f; break;

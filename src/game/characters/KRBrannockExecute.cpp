@@ -640,6 +640,8 @@ int32_t KRBrannock::ExecuteHandOver(KROrder* order) {
         if (held != nullptr && horse->IsInPlay() && WithinReach(horse)) {
             horse->mpCarriedObject = held;
             horse->mbCarryingObject = 1;
+            // The horse carries it on its back from now on.
+            if (KRElementActorHorse* mount = KRElementActorHorseOf(horse)) mount->AttachObject(mpHeldObject);
         }
         mpHeldObject = nullptr;
         return result;

@@ -51,6 +51,8 @@ public:
     // The level's hearing factor, which scales what NPCs hear (defined in
     // npc/).
     static float GetHearingFactor();
+    // The AI's freeze switch: NPCs and the horses they ride stand still.
+    static bool IsAIFrozen();
 
     // Noises and sights the NPCs react to (defined in npc/).
     // A noise every NPC hears, or a bang (type 19) that deafens them.

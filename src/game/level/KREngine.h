@@ -516,6 +516,9 @@ public:
     // joins it when made and leaves it when deleted, raising its changed
     // flag.
     QLArray<KRElementActor*> marrayActors;
+    // Every horse; each joins it when made and leaves it when deleted,
+    // raising its changed flag.
+    QLArray<KRElementActorHorse*> marrayHorses;
     QLList<KRElementActorNPC*> mlistNPC;      // the NPCs in creation order; not owned
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
     QLList<KRElementActorPC*> mlistSelection;

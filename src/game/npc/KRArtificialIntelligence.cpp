@@ -114,6 +114,7 @@ uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
 }
 
 float KRElementActorNPCInterface::GetHearingFactor() { return KRElementActorNPC::mfHearingFactor; }
+bool KRElementActorNPCInterface::IsAIFrozen() { return KRArtificialIntelligence::mbFreeze; }
 
 KRElementObject* KRArtificialIntelligence::ObjectOfInterest() const {
     return dynamic_cast<KRElementObject*>(mpStimulusSource);

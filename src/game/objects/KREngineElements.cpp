@@ -7,6 +7,7 @@
 
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
@@ -129,6 +130,8 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
                     if (KRElement* carrier = marrayElements[object->mwOwnerIndex]) {
                         carrier->mpCarriedObject = object;
                         carrier->mbCarryingObject = 1;
+                        // A horse carries it on its back and stands tied.
+                        if (KRElementActorHorse* horse = KRElementActorHorseOf(carrier)) horse->AttachObject(object);
                     }
                 }
                 break;

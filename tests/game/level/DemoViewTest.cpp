@@ -77,6 +77,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
+#include "game/actors/KRElementActorHorse.h"
 
 namespace {
 
@@ -3105,6 +3106,34 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     EXPECT_EQ(gun->mbInPlay, 1) << "the gun stands on its loft again";
     EXPECT_EQ(mpTobin->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
     EXPECT_FALSE(engine.StateHasGattling(4));
+}
+
+// --- horses in Level_02 -------------------------------------------------------------------------
+
+// The saddled horses stand tied in the parking below the gate tower's
+// balcony, drawn with their saddlebags; over one, Pellam's pointer is the
+// horseshoe, and a click sends him to it to mount.
+class HorsesViewTest : public BrannockViewTest {};
+
+TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    HoldTheGuards();
+    Ticks(2, [] { return false; });
+    EXPECT_EQ(horse->mbTiedUp, 1);
+    ASSERT_NE(horse->mpAttachedObject, nullptr);
+    const std::optional<QLGeoPoint2D> on = PointOn(horse, pellam, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value()) << "the horse is drawn and takes the click";
+    const KRChange* change = horse->MouseFocus(pellam);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->muwPointer, 256);
+    Click(2, KRactionNone, *on);
+    EXPECT_EQ(horse->mpAwaitedRider, pellam);
+    ASSERT_NE(pellam->mpPostSeekSequence, nullptr);
+    EXPECT_EQ(pellam->mpPostSeekSequence->mlstElements[0]->meCommand, 51u);
 }
 
 }  // namespace

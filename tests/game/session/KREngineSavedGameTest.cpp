@@ -39,6 +39,8 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
 
 namespace {
 
@@ -803,6 +805,51 @@ TEST_F(KREngineSavedGameTest, ARunningTrainComesBackWhereItWas) {
     EXPECT_EQ(train->mSectorMoving.mBoundingBox.GetMin(), box.GetMin());
     for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
     EXPECT_NE(train->mpSprite->mPositionMap, at) << "and runs on";
+}
+
+// Level_02 with Pellam in the saddle of the first horse, the second
+// following it: a quick save and load keeps rider and horse together, the
+// follower, the saddlebag and the horse's own flags.
+TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    KRElementActorHorse* follower = engine.marrayHorses[1];
+    KRElementObject* bag = horse->mpAttachedObject;
+    ASSERT_NE(bag, nullptr);
+    auto* pellam = static_cast<KRElementActorHuman*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    horse->mpRider = pellam;
+    pellam->mpHorse = horse;
+    horse->mpFollower = follower;
+    horse->mpAwaitedRider = pellam;
+    horse->mbUserInputPossible = 0;
+    horse->muwFleeCooldown = 40;
+    ASSERT_TRUE(engine.Serialize("horse", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    const Bytes saved = Section(*horse);
+
+    horse->mpRider = nullptr;
+    pellam->mpHorse = nullptr;
+    horse->mpFollower = nullptr;
+    horse->mpAttachedObject = nullptr;
+    horse->mpAwaitedRider = nullptr;
+    horse->mbUserInputPossible = 1;
+    horse->muwFleeCooldown = 0;
+    ASSERT_TRUE(engine.Serialize("horse", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    // The horse's layer comes back byte for byte, to its end marker.
+    constexpr size_t kHorseLayer = 5 + 16 + 1 + 4 + 2 + 2 + 16 + 2;
+    const Bytes loaded = Section(*horse);
+    ASSERT_GE(loaded.size(), kHorseLayer);
+    EXPECT_TRUE(std::equal(loaded.begin(), loaded.begin() + kHorseLayer, saved.begin()));
+    EXPECT_EQ(horse->mpRider, pellam);
+    EXPECT_EQ(pellam->mpHorse, horse);
+    EXPECT_EQ(horse->mpFollower, follower);
+    EXPECT_EQ(horse->mpAttachedObject, bag);
+    EXPECT_EQ(horse->mpAwaitedRider, pellam);
+    EXPECT_EQ(horse->mbUserInputPossible, 0);
+    EXPECT_EQ(horse->muwFleeCooldown, 40);
 }
 
 }  // namespace
