@@ -5,6 +5,7 @@
 
 #include "game/actors/KRElementActorAnimal.h"
 
+class KRElementActorHuman;
 class KRElementActorNPC;
 
 class KRElementActorHorse : public KRElementActorAnimal {
@@ -25,4 +26,16 @@ public:
 
     // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
     KRElementActorNPC* mpCatcher = nullptr;
+
+    // The rider, the follower and the level script's switches.
+    KRElementActorHuman* mpRider = nullptr;       // not owned
+    KRElementActorHorse* mpFollower = nullptr;    // not owned
+    uint8_t mbUltimateWill = 0;       // takes no follower
+    uint8_t mbForbiddenForAI = 0;     // NPCs do not take it
+    uint8_t mbUserInputPossible = 1;  // the player may steer it
+    // Setting the will forgets the follower (which is not stopped).
+    void SetUltimateWill(bool will) {
+        mbUltimateWill = will ? 1 : 0;
+        if (will) mpFollower = nullptr;
+    }
 };

@@ -1,6 +1,7 @@
 #include "game/objects/KRElementMobile.h"
 
 #include "game/level/KREngine.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -29,4 +30,10 @@ uint16_t KRElementMobile::GetMobileLayer() const { return mpSprite->muwLevel; }
 
 KRMobileInterface* KREngine::GetMobile(int index) const {
     return index >= 0 && index < marrayMobiles.Count() ? marrayMobiles[index] : nullptr;
+}
+
+void KRElementMobile::AddTrainDoor(KRDoor* door) {
+    if (door == nullptr) return;
+    mlistTrainDoors.InsertLast(door);
+    door->mbTrainDoor = 1;
 }

@@ -8,11 +8,13 @@
 #include <cstdint>
 
 #include "engine/QLArray.h"
+#include "engine/QLList.h"
 #include "game/level/KRElement.h"
 #include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRSector.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
+class KRDoor;
 class KRLine;
 
 class KRElementMobile : public KRElement, public KRMobileInterface {
@@ -63,4 +65,9 @@ public:
     uint8_t mubNumberOfDisplayZones = 0;
     uint8_t mbFrozen = 0;  // set and cleared by commands
     QLArray<KRElement*> marrayParts;  // its masked effects; the engine's array owns them
+
+    // A building door that rides with the vehicle: it joins the train doors
+    // and carries the train-door flag.
+    void AddTrainDoor(KRDoor* door);
+    QLList<KRDoor*> mlistTrainDoors;  // not owned
 };
