@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
@@ -485,8 +486,11 @@ bool KREngine::ManageInputView(KRrawInput& input, const QLGeoPoint2D& point) {
                 // Last to first: the first of the list stays the target.
                 for (int i = marrayElements.Count() - 1; i >= 0; --i) {
                     KRElement* element = marrayElements[i];
-                    if (element != nullptr && element->IsFocusable(point, nullptr, KRfocusWatch))
+                    if (element != nullptr && element->IsFocusable(point, nullptr, KRfocusWatch)) {
                         mpBeaconTarget = element;
+                        if (gGlobalOptions.mbDebugOverlay && gGlobalOptions.mbHolyFury)
+                            ThouShaltFeelTheHolyFuryOfThyLord(element->AsActor());
+                    }
                 }
             } else if (mpWatchCandidate == nullptr || !mpWatchCandidate->IsFocusable(point, nullptr, KRfocusWatch)) {
                 mbBeaconCandidateChosen = 0;
