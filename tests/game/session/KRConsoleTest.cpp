@@ -163,3 +163,40 @@ TEST_F(KRConsoleTest, WordsSplitAtEveryBlankAndTheHelpHas42Lines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browsers the console switches on take the side keys from the key
+// scrolling: the hints round from the last to the first, the victory
+// texts over entries 1 to count-1, round the ends, past the current one.
+TEST_F(KRConsoleTest, TheBrowsersStepWithTheSideKeys) {
+    KREngine& engine = *mpEngine;
+    for (uint32_t id : {10u, 11u, 12u}) engine.mDialogue.marrayHints.InsertLast(id);
+    EXPECT_TRUE(Type("MEDIC"));
+    KRrawInput left;
+    left.mubScrollLeft = 1;
+    KRrawInput right;
+    right.mubScrollRight = 1;
+    engine.PerformManageKeyScrolling(left);
+    EXPECT_EQ(engine.muwHintIndex, 2);
+    engine.PerformManageKeyScrolling(right);
+    EXPECT_EQ(engine.muwHintIndex, 0);
+    engine.PerformManageKeyScrolling(right);
+    EXPECT_EQ(engine.muwHintIndex, 1);
+    EXPECT_TRUE(Type("MEDIC"));
+
+    for (uint32_t id : {20u, 21u, 22u, 23u, 24u}) engine.mDialogue.marrayDebriefing.InsertLast(id);
+    engine.mDialogue.mulDebriefingSplit = 3;
+    EXPECT_TRUE(Type("EPITAPH"));
+    std::vector<uint16_t> shown;
+    for (int i = 0; i < 4; ++i) {
+        engine.PerformManageKeyScrolling(right);
+        shown.push_back(engine.muwVictoryTextIndex);
+    }
+    EXPECT_EQ(shown, (std::vector<uint16_t>{2, 4, 1, 2}));
+    engine.PerformManageKeyScrolling(left);
+    engine.PerformManageKeyScrolling(left);
+    EXPECT_EQ(engine.muwVictoryTextIndex, 4);
+}
+
+}  // namespace
