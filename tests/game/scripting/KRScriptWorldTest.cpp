@@ -34,18 +34,18 @@ using TestHorse = Placed<KRElementActorHorse>;
 
 // The natives' numbers.
 enum : int {
-    kZoom = 4,
-    kGetBrannock = 29,
-    kIsInsideBuilding = 38,
-    kGetTheRider = 65,
-    kIsPatchApplied = 69,
-    kApplyPatch = 70,
-    kLockForPCs = 120,
-    kLockForVillains = 121,
-    kPutActorInBuilding = 165,
-    kSetBuildingActive = 166,
-    kDoorState = 194,
-    kSetUserInput = 199,
+    kWorldZoom = 4,
+    kWorldGetBrannock = 29,
+    kWorldIsInsideBuilding = 38,
+    kWorldGetTheRider = 65,
+    kWorldIsPatchApplied = 69,
+    kWorldApplyPatch = 70,
+    kWorldLockForPCs = 120,
+    kWorldLockForVillains = 121,
+    kWorldPutActorInBuilding = 165,
+    kWorldSetBuildingActive = 166,
+    kWorldDoorState = 194,
+    kWorldSetUserInput = 199,
 };
 
 class KRScriptWorldTest : public NativeCallFixture {
@@ -92,7 +92,7 @@ TEST_F(KRScriptWorldTest, TheNearestDoorIsTheFirstOfEqualsAndLiesWithin300) {
     KRDoor* first = AddDoor(100.0f, 100.0f);
     KRDoor* second = AddDoor(300.0f, 100.0f);
     // Both 100 away: the first listed is locked.
-    EXPECT_EQ(Native(kLockForPCs, {I(Point(200.0f, 100.0f)), I(1)}), 0);
+    EXPECT_EQ(Native(kWorldLockForPCs, {I(Point(200.0f, 100.0f)), I(1)}), 0);
     EXPECT_EQ(first->mbLockedForSquad, 1);
     EXPECT_EQ(second->mbLockedForSquad, 0);
     // 299 away is found, 300 away is not.
@@ -110,11 +110,11 @@ TEST_F(KRScriptWorldTest, LockingKeepsPassageAndUnlockingOpensIt) {
     door->mbEnabled = 0;
     KRScript::LockNearestDoorForPCs(at, true);
     EXPECT_EQ(door->mbEnabled, 0);
-    EXPECT_EQ(Native(kDoorState, {I(at)}), 2);
+    EXPECT_EQ(Native(kWorldDoorState, {I(at)}), 2);
     KRScript::SetNearestDoorPellamLockPickable(at, true);
     EXPECT_EQ(KRScript::GetDoorStateForPC(at), 1);
     // Truth 2 reaches the service as true.
-    EXPECT_EQ(Native(kLockForVillains, {I(at), I(2)}), 0);
+    EXPECT_EQ(Native(kWorldLockForVillains, {I(at), I(2)}), 0);
     EXPECT_EQ(door->mbLockedForVillains, 1);
     KRScript::LockNearestDoorForPCs(at, false);
     EXPECT_EQ(door->mbLockedForSquad, 0);
@@ -149,19 +149,19 @@ TEST_F(KRScriptWorldTest, BuildingsTakeActorsAndSwitchTheirDoors) {
     KRSectorBuilding* house = AddBuilding({front, back});
     AddBuilding({AddDoor(500.0f, 500.0f)});
     TestHuman* man = Add<TestHuman>(KRelementTypeHuman);
-    EXPECT_EQ(Native(kIsInsideBuilding, {I(Word(man)), I(-1)}), 0);
-    EXPECT_EQ(Native(kPutActorInBuilding, {I(Word(man)), I(0)}), 0);
+    EXPECT_EQ(Native(kWorldIsInsideBuilding, {I(Word(man)), I(-1)}), 0);
+    EXPECT_EQ(Native(kWorldPutActorInBuilding, {I(Word(man)), I(0)}), 0);
     EXPECT_EQ(man->mbShown, 0);
     EXPECT_EQ(man->mpSprite->mpSector, house);
     EXPECT_EQ(man->mpSprite->mPositionMap.x, front->mSecondPoint.x);
     EXPECT_EQ(man->mpSprite->mPositionMap.y, front->mSecondPoint.y);
     EXPECT_EQ(house->mlistOccupants.Find(man), 0);
-    EXPECT_EQ(Native(kIsInsideBuilding, {I(Word(man)), I(-1)}), 1);
+    EXPECT_EQ(Native(kWorldIsInsideBuilding, {I(Word(man)), I(-1)}), 1);
     EXPECT_TRUE(KRScript::IsInsideBuilding(Word(man), 0));
     EXPECT_FALSE(KRScript::IsInsideBuilding(Word(man), 1));
     // A building beyond the list is refused with 0.
     EXPECT_FALSE(KRScript::IsInsideBuilding(Word(man), 2));
-    EXPECT_EQ(Native(kSetBuildingActive, {I(0), I(0)}), 0);
+    EXPECT_EQ(Native(kWorldSetBuildingActive, {I(0), I(0)}), 0);
     EXPECT_EQ(house->mbActive, 0);
     EXPECT_EQ(front->mbEnabled, 0);
     EXPECT_EQ(back->mbEnabled, 0);
@@ -211,8 +211,8 @@ TEST_F(KRScriptWorldTest, PatchesApplyAndResetAndRedrawTheView) {
     auto* patch = new KRPatch;
     mpGrid->mArrayPatches.InsertLast(patch);
     mpEngine->mbViewValid = 1;
-    EXPECT_EQ(Native(kIsPatchApplied, {I(0)}), 0);
-    EXPECT_EQ(Native(kApplyPatch, {I(0x50000)}), 1);
+    EXPECT_EQ(Native(kWorldIsPatchApplied, {I(0)}), 0);
+    EXPECT_EQ(Native(kWorldApplyPatch, {I(0x50000)}), 1);
     EXPECT_EQ(patch->mbApplied, 1);
     EXPECT_EQ(mpEngine->mbViewValid, 0);
     EXPECT_TRUE(KRScript::IsPatchApplied(0));
@@ -221,14 +221,14 @@ TEST_F(KRScriptWorldTest, PatchesApplyAndResetAndRedrawTheView) {
     EXPECT_EQ(patch->mbApplied, 0);
     EXPECT_EQ(mpEngine->mbViewValid, 0);
     // A number naming no patch is refused with 0.
-    EXPECT_EQ(Native(kApplyPatch, {I(1)}), 0);
+    EXPECT_EQ(Native(kWorldApplyPatch, {I(1)}), 0);
     EXPECT_FALSE(KRScript::ResetPatch(7));
 }
 
 TEST_F(KRScriptWorldTest, HorsesAndRidersAreLinkedOnlyWhileNotMounting) {
     auto* horse = Add<TestHorse>(KRelementTypeHorse);
     TestHuman* rider = Add<TestHuman>(KRelementTypeHuman);
-    EXPECT_EQ(Native(kGetTheRider, {I(Word(horse))}), 0);
+    EXPECT_EQ(Native(kWorldGetTheRider, {I(Word(horse))}), 0);
     horse->mpRider = rider;
     rider->mpHorse = horse;
     EXPECT_EQ(KRScript::GetTheRider(Word(horse)), Word(rider));
@@ -252,7 +252,7 @@ TEST_F(KRScriptWorldTest, HorsesAndRidersAreLinkedOnlyWhileNotMounting) {
     EXPECT_EQ(horse->mpFollower, nullptr);
     EXPECT_TRUE(KRScript::ForbidHorseForAI(Word(horse), true));
     EXPECT_EQ(horse->mbForbiddenForAI, 1);
-    EXPECT_EQ(Native(kSetUserInput, {I(Word(horse)), I(0)}), 0);
+    EXPECT_EQ(Native(kWorldSetUserInput, {I(Word(horse)), I(0)}), 0);
     EXPECT_EQ(horse->mbUserInputPossible, 0);
     horse->mpRider = nullptr;
     rider->mpHorse = nullptr;
@@ -411,7 +411,7 @@ TEST_F(KRScriptWorldTest, TheWholeTableIsBoundUnderItsNames) {
 "ISetOutlineDisplay", "ICustomizeMinimapDisplay", "IGetDoorStateForPC", "IRecordLeaveGameDirectionnal", 
 "ISetCorpseExistsInBuilding", "IForceCheckVictory", "IForceEmergencyBoxForMotionArea", "ISetUserInputPossibleForHorse", 
     };
-    Native(kGetBrannock, {});
+    Native(kWorldGetBrannock, {});
     ASSERT_EQ(VMCore::mslNativeFunctionsCount, 200);
     EXPECT_FALSE(Logged("not registered"));
     for (int index = 0; index < 200; ++index) {
@@ -424,18 +424,18 @@ TEST_F(KRScriptWorldTest, TheWholeTableIsBoundUnderItsNames) {
 
 TEST_F(KRScriptWorldTest, NativesPassWordsAsTheirServicesTakeThem) {
     // Native 29 gives 0 in a level without Brannock, his handle with him.
-    EXPECT_EQ(Native(kGetBrannock, {}), 0);
+    EXPECT_EQ(Native(kWorldGetBrannock, {}), 0);
     TestPC* brannock = Add<TestPC>(KRelementTypeBrannock);
     mpEngine->mpBrannock = brannock;
-    EXPECT_EQ(Native(kGetBrannock, {}), Word(brannock));
+    EXPECT_EQ(Native(kWorldGetBrannock, {}), Word(brannock));
     mpEngine->mpBrannock = nullptr;
     // A float word passes bit for bit: 0x3F800000 is zoom 1.0.
     mpEngine->mfZoom = 0.5f;
-    EXPECT_EQ(Native(kZoom, {I(0x3F800000)}), 1);
+    EXPECT_EQ(Native(kWorldZoom, {I(0x3F800000)}), 1);
     EXPECT_EQ(mpEngine->mfZoomRequested, 1.0f);
     // A service returning nothing leaves 0 (the script's variable held -99).
     AddDoor(0.0f, 0.0f);
-    EXPECT_EQ(Native(kLockForPCs, {I(Point(0.0f, 0.0f)), I(1)}), 0);
+    EXPECT_EQ(Native(kWorldLockForPCs, {I(Point(0.0f, 0.0f)), I(1)}), 0);
 }
 
 }  // namespace
