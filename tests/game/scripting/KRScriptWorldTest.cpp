@@ -174,6 +174,17 @@ TEST_F(KRScriptWorldTest, BuildingsTakeActorsAndSwitchTheirDoors) {
     EXPECT_EQ(house->mlistOccupants.Find(man), 0);
 }
 
+// A building without a door has no inside to put anyone at.
+TEST_F(KRScriptWorldTest, ABuildingWithoutADoorTakesNobody) {
+    AddBuilding({});
+    TestHuman* man = Add<TestHuman>(KRelementTypeHuman);
+    KRSector* outside = man->mpSprite->mpSector;
+    KRScript::PutActorInBulding(Word(man), 0);
+    EXPECT_TRUE(Logged("Building 0 has no door to put an actor in !"));
+    EXPECT_EQ(man->mpSprite->mpSector, outside);
+    EXPECT_EQ(man->mbShown, 1);
+}
+
 TEST_F(KRScriptWorldTest, TrainWaggonDoorsAreBoundOnlyWhileTheLevelStarts) {
     KRDoor* door = AddDoor(100.0f, 100.0f);
     AddBuilding({door});
