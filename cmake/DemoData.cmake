@@ -123,7 +123,7 @@ add_dependencies(demo_data demo_widgets)
 
 # The level's animated effects ("Data\Animations\fx_*.krf"): painted by
 # sprite_art as sprite descriptions, packed by qlksprite.
-set(DEMO_EFFECTS fx_water fx_flag fx_fire fx_embers fx_bottle fx_lantern fx_wall)
+set(DEMO_EFFECTS fx_water fx_flag fx_fire fx_embers fx_bottle fx_lantern fx_wall fx_lever)
 set(DEMO_SPRITE_ART ${CMAKE_BINARY_DIR}/sprite_art)
 set(DEMO_EFFECT_COMMANDS)
 foreach(effect ${DEMO_EFFECTS})

@@ -2841,6 +2841,51 @@ Rows CollapsingWall(int k) {
     return rows;
 }
 
+// --- the lever by the rotten wall (Level_02's second wall patch) ---------------------
+
+// fx_lever: a squat oak post by night with an iron lever through its head,
+// thrown back (animation 0) or pulled down towards the wall (3), and an
+// iron chain running from its foot; hot spot at the post's foot.
+Rows WallLever(bool pulled) {
+    Rows rows = Blank(26, 44);
+    for (int y = 20; y < 43; ++y)
+        for (int x = 9; x < 17; ++x) Put(rows, x, y, x < 11 ? 'O' : x < 15 ? 'o' : 't');
+    for (int x = 8; x < 18; ++x) Put(rows, x, 20, x < 11 ? 'O' : 'o');  // the head's cap
+    for (int y = 26; y < 40; y += 6) Put(rows, 13, y, 't');             // grain
+    // The iron band round the head and the pivot pin.
+    for (int x = 9; x < 17; ++x) Put(rows, x, 23, x < 11 ? 'X' : 'x');
+    Put(rows, 12, 22, 'X');
+    Put(rows, 13, 22, 'x');
+    // The bar: up and back, or down and out over the wall side.
+    const int tipX = pulled ? 3 : 19, tipY = pulled ? 30 : 2;
+    for (int k = 0; k <= 20; ++k) {
+        const float t = k / 20.0f;
+        const int x = static_cast<int>(12.5f + (tipX - 12.5f) * t);
+        const int y = static_cast<int>(22.0f + (tipY - 22.0f) * t);
+        Put(rows, x, y, 'X');
+        Put(rows, x + 1, y, 'x');
+    }
+    // The grip, worn bright.
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) Put(rows, tipX + dx + 1, tipY + dy, dx < 0 ? 'X' : 'x');
+    // The chain from the post's foot, slack or drawn tight.
+    for (int k = 0; k < 8; ++k) Put(rows, 8 - k, 41 - (pulled ? k / 2 : 0), k % 2 == 0 ? 'x' : 'z');
+    Outline(rows);
+    return rows;
+}
+
+bool WriteWallLever(const fs::path& folder) {
+    std::ofstream out(folder / "fx_lever.sprite");
+    out << "# fx_lever: painted by sprite_art; hot spot at the post's foot\n" << kObjectPalette;
+    for (bool pulled : {false, true}) {
+        const Rows rows = WallLever(pulled);
+        out << "frame " << rows[0].size() << " " << rows.size() << " painted\n";
+        for (const std::string& row : rows) out << "pixels " << row << "\n";
+    }
+    out << "profile lever hotspot=12,42\nrow 0\nuse 0 8 0\nrow 3\nuse 1 8 0\n";
+    return static_cast<bool>(out);
+}
+
 bool WriteCollapsingWall(const fs::path& folder) {
     std::ofstream out(folder / "fx_wall.sprite");
     out << "# fx_wall: painted by sprite_art; the frame's corner is the sprite point\n"
@@ -3638,6 +3683,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteCollapsingWall(folder)) {
         std::fprintf(stderr, "sprite_art: cannot write the collapsing wall in %s\n", argv[1]);
+        return 1;
+    }
+    if (!WriteWallLever(folder)) {
+        std::fprintf(stderr, "sprite_art: cannot write the wall lever in %s\n", argv[1]);
         return 1;
     }
     if (!WriteObjects(folder)) {

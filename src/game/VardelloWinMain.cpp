@@ -18,6 +18,7 @@
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
+#include "game/session/KRSimulator.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
 #include "game/commands/KRGameInputTranslator.h"
@@ -239,6 +240,8 @@ void VardelloRegisterEngineCreators() {
     KRElementActorNPCCivilian::RegisterCreator();
     // The villains' kind.
     KRElementActorNPCVillain::RegisterCreator();
+    // The input simulator the engine calls while the option is set.
+    KRSimulator::RegisterEngineCreator();
 }
 
 uint16_t VardelloWinMain() {

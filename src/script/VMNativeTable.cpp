@@ -4,6 +4,8 @@
 
 namespace {
 const char* const kSource = "script/VMNativeTable";
+// The names of the last table built, for the tools and the tests.
+std::vector<const char*> gNativeTableNames;
 }
 
 VMNativeTable::VMNativeTable(VMNativeFunction* table, int32_t count)
@@ -15,7 +17,13 @@ bool VMNativeTable::Build(int32_t count, std::initializer_list<Registration> ser
     VMCore::mparrayNativeFunctions = new VMNativeFunction[static_cast<size_t>(count)]();
     VMNativeTable table(VMCore::mparrayNativeFunctions, count);
     for (Registration service : services) service(table);
+    gNativeTableNames = table.mNames;
     return !table.mbRefused;
+}
+
+const char* VMNativeTable::GetName(int32_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= gNativeTableNames.size()) return nullptr;
+    return gNativeTableNames[static_cast<size_t>(index)];
 }
 
 void VMNativeTable::Register(std::initializer_list<Entry> entries) {

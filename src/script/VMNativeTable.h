@@ -32,6 +32,9 @@ public:
 
     void Register(std::initializer_list<Entry> entries);
     int32_t GetCount() const { return mlCount; }
+    // The name registered at an index by the last Build; null for an empty
+    // entry or an index outside it.
+    static const char* GetName(int32_t index);
 
 private:
     VMNativeTable(VMNativeFunction* table, int32_t count);

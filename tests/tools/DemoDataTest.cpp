@@ -1343,7 +1343,10 @@ TEST_F(DemoDataTest, TheMillYardsWallPatchOpensThePassage) {
     mLog.Clear();
     KREngine engine(&mManager, nullptr);
     ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    // The second, the rotten wall left of the mill, is the lever's.
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
+    EXPECT_EQ(engine.mpFastFindGrid->mArrayPatches[1]->mPosition, QLGeoPoint2D(256, 448));
+    EXPECT_EQ(engine.mpFastFindGrid->mArrayPatches[1]->mlistObstaclesUnapplied.Count(), 1);
     KRPatch* patch = engine.mpFastFindGrid->mArrayPatches[0];
     EXPECT_EQ(patch->mbIrreversible, 1);
     EXPECT_EQ(patch->mPosition, QLGeoPoint2D(1280, 384));
@@ -1549,8 +1552,16 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mpViewConeElement, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 5);
+        ASSERT_EQ(places.Count(), 6);
         EXPECT_EQ(places[0]->mulObjectKind, KRObjectScript::kKindPoint);
+        EXPECT_EQ(places[5]->mulObjectKind, KRObjectScript::kKindPoint) << "the gate's middle";
+        // The gate, barred to the squad from the start; Pellam picks it.
+        KRDoor* gateDoor = nullptr;
+        for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+            if (door != nullptr && door->mMiddlePoint == QLGeoPoint2D(1560, 970)) gateDoor = door;
+        ASSERT_NE(gateDoor, nullptr);
+        EXPECT_EQ(gateDoor->mbLockedForSquad, 1);
+        EXPECT_EQ(gateDoor->mbLockPickable, 1);
         ASSERT_EQ(places[1]->mulObjectKind, KRObjectScript::kKindSector);
         ASSERT_EQ(places[2]->mulObjectKind, KRObjectScript::kKindSector);
         EXPECT_STREQ(places[1]->mpszScriptName, "MillDoor");
@@ -1567,6 +1578,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         EXPECT_EQ(engine.mlistDisplayedNoises[0]->mposition.mfY, 790.0f);
 
         static_cast<KRSectorScript*>(places[2])->Enter(engine.mpPellam);
+        EXPECT_EQ(gateDoor->mbLockedForSquad, 0) << "Pellam before the gate unbars it";
         EXPECT_EQ(patroller->mulTactic, 9u) << "the rally";
         EXPECT_EQ(patroller->mbResetTactic, 1) << "once";
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN), 0u) << testing::PrintToString(mLog.Lines());
@@ -1659,7 +1671,7 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
 
         // The cellar's hatch: only Pellam drives the drunk guard berserk, for 15 passes.
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
-        ASSERT_EQ(places.Count(), 5);
+        ASSERT_EQ(places.Count(), 6);
         ASSERT_EQ(places[3]->mulObjectKind, KRObjectScript::kKindSector);
         EXPECT_STREQ(places[3]->mpszScriptName, "Cellar");
         EXPECT_LT(QLGeoVector2D(drunk->GetMapPoint(), QLGeoPoint2D(960, 455)).SquareNorm(), 150.0f * 150.0f)

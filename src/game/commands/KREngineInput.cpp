@@ -7,12 +7,14 @@
 #include <cmath>
 
 #include "engine/QLListUnique.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
+#include "game/level/KRSimulatorInterface.h"
 #include "game/level/KRaction.h"
 #include "game/level/KRskillRoute.h"
 #include "game/npc/KRArtificialIntelligence.h"
@@ -527,7 +529,10 @@ void KREngine::DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t n
 }
 
 bool KREngine::PerformEvaluateInput(KRrawInput& input) {
-    // The dormant input simulator would write its behaviour here first.
+    // The simulator plays before the real input is read.
+    if (gGlobalOptions.mbSimulate)
+        if (KRSimulatorInterface* simulator = KRSimulatorInterface::GetRunning())
+            simulator->SimulateForPerformEvaluateInput(input);
     if (!mbRecording && input.mubRecording) mbSwallowClick = mbNoDrag = 0;
     const uint32_t now = InputNow();
     PerformUpdateCharacterLife(input);

@@ -10,12 +10,13 @@
 // A horse the lone leader points at while standing gets the jump's preview.
 //
 // Not here yet, each joining with its class: patch sectors (their
-// element as move target), the debug strike of the view mode, and the
-// skill modes with the box selection, which the evaluation dispatches.
+// element as move target), and the skill modes with the box selection,
+// which the evaluation dispatches.
 #include <algorithm>
 #include <cmath>
 
 #include "game/actors/KRElementActorHorse.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
@@ -528,8 +529,11 @@ bool KREngine::ManageInputView(KRrawInput& input, const QLGeoPoint2D& point) {
                 // Last to first: the first of the list stays the target.
                 for (int i = marrayElements.Count() - 1; i >= 0; --i) {
                     KRElement* element = marrayElements[i];
-                    if (element != nullptr && element->IsFocusable(point, nullptr, KRfocusWatch))
+                    if (element != nullptr && element->IsFocusable(point, nullptr, KRfocusWatch)) {
                         mpBeaconTarget = element;
+                        if (gGlobalOptions.mbDebugOverlay && gGlobalOptions.mbHolyFury)
+                            ThouShaltFeelTheHolyFuryOfThyLord(element->AsActor());
+                    }
                 }
             } else if (mpWatchCandidate == nullptr || !mpWatchCandidate->IsFocusable(point, nullptr, KRfocusWatch)) {
                 mbBeaconCandidateChosen = 0;

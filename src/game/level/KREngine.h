@@ -223,6 +223,11 @@ public:
     // unplayable, the element is done at once.
     void ExecuteDialogueCommand(KRSequenceElement* element);
     void ExecuteThunderCommand(KRSequenceElement* element);
+    // The debugging strike from the view mode: lightning, thunder and a
+    // blow of 1000 on the actor; not on the dead, civilians or the actor
+    // struck last.
+    void ThouShaltFeelTheHolyFuryOfThyLord(KRElementActor* actor);
+    KRElementActor* mpLastStruck = nullptr;  // not owned
     // Deletes every failed path request of the actor (an element that
     // waited for a path stops, fails or is postponed).
     void RemoveFailedPathRequest(KRElementActor* actor);
@@ -336,6 +341,8 @@ public:
     // travel, zoom steps and key scrolling leave mubScrollState and
     // mvScrollStep for the drawing.
     void PerformManageKeyScrolling(KRrawInput& input);
+    // The victory-condition browser's step back or forth.
+    void StepVictoryTextIndex(bool back, bool forth);
     // Clamps mvScrollStep so that the moved view stays on the map; false
     // when it had to.
     bool PerformCheckScroll();

@@ -5,7 +5,9 @@
 // to 5.
 #include <cmath>
 
+#include "game/KRglobalOptions.h"
 #include "game/level/KRSequenceElementInterface.h"
+#include "game/level/KRSimulatorInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
@@ -242,7 +244,24 @@ bool KREngine::TravelCamera() {
 }
 
 void KREngine::PerformManageKeyScrolling(KRrawInput& input) {
+    if (gGlobalOptions.mbSimulate)
+        if (KRSimulatorInterface* simulator = KRSimulatorInterface::GetRunning())
+            simulator->SimulateForPerformManageKeyScrolling(input);
     if (mDialogue.mbPlaying || mDialogue.muwStartCountdown != 0) return;
+
+    // The console's browsers take the side keys.
+    if (mbShowHints) {
+        const int count = mDialogue.marrayHints.Count();
+        if (input.mubScrollLeft) muwHintIndex = muwHintIndex == 0 ? static_cast<uint16_t>(count > 0 ? count - 1 : 0)
+                                                                   : static_cast<uint16_t>(muwHintIndex - 1);
+        if (input.mubScrollRight)
+            muwHintIndex = muwHintIndex + 1 >= count ? 0 : static_cast<uint16_t>(muwHintIndex + 1);
+        return;
+    }
+    if (mbShowVictoryTexts) {
+        StepVictoryTextIndex(input.mubScrollLeft != 0, input.mubScrollRight != 0);
+        return;
+    }
 
     // Watcher cycling.
     if (mBeacon.GetNumberOfCandidates() > 0 && input.mubNextCandidate) {
@@ -353,4 +372,19 @@ void KREngine::PerformManageKeyScrolling(KRrawInput& input) {
     if (mbScrollingUp) mvScrollStep.y = -mvScrollStep.y;
     PerformCheckScroll();
     mubScrollState = 1;
+}
+
+void KREngine::StepVictoryTextIndex(bool back, bool forth) {
+    // Entries 1 .. count-1, round the ends, past the current condition's.
+    const int count = mDialogue.marrayDebriefing.Count();
+    if (count < 2 || back == forth) return;
+    const auto skipped = static_cast<int>(mDialogue.mulDebriefingSplit);
+    int index = muwVictoryTextIndex;
+    for (int tries = 0; tries < count; ++tries) {
+        index += back ? -1 : 1;
+        if (index < 1) index = count - 1;
+        if (index > count - 1) index = 1;
+        if (index != skipped) break;
+    }
+    muwVictoryTextIndex = static_cast<uint16_t>(index);
 }

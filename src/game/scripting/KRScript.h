@@ -363,6 +363,45 @@ public:
     static bool RecordLeaveGame(int32_t actor, int32_t location, int32_t style);
     static bool RecordLeaveGameDirectionnal(int32_t actor, int32_t direction, int32_t style);
     static void PutActorInBarrel(int32_t lirae, int32_t barrel);
+
+    // Doors, buildings, teleport bookkeeping and patches
+    // (KRScriptWorld.cpp). A door service takes the door nearest a point
+    // location (strictly within 300) or the first within 20 on both axes.
+    static void LockNearestDoorForPCs(int32_t location, bool locked);
+    static void LockNearestDoorForVillains(int32_t location, bool locked);
+    static void LockNearestDoorForCivilians(int32_t location, bool locked);
+    static void SetNearestDoorPellamLockPickable(int32_t location, bool pickable);
+    // 0 not locked for the squad, 1 locked but Pellam picks it, 2 locked.
+    static int32_t GetDoorStateForPC(int32_t location);
+    static void SpecialAutorisation(int32_t character, bool inwards, int32_t location);
+    static void ActivateDoorMouseSector(bool active, int32_t location);
+    // Building -1: any building.
+    static bool IsInsideBuilding(int32_t actor, int32_t building);
+    static void PutActorInBulding(int32_t actor, int32_t building);
+    static void SetBuildingActive(int32_t building, bool active);
+    // Only while the level starts (tick below 2).
+    static void SetBuildingAsTrainWaggon(int32_t building, int32_t element);
+    static void SetCorpseExistsInBuilding(int32_t npc);
+    static void ForceEmergencyBoxForMotionArea(int32_t location);
+    static bool CleanFromHisBuildingBeforeTeleport(int32_t actor);
+    static bool AddToHisNewBuildingAfterTeleport(int32_t actor);
+    static bool CleanFromScriptZoneBeforeTeleport(int32_t actor, int32_t zone);
+    // Only an actor the zone already lists enters it again.
+    static bool AddToScriptZoneAfterTeleport(int32_t actor, int32_t zone);
+    // A patch number naming no patch gives 0.
+    static bool IsPatchApplied(int32_t patch);
+    static bool ApplyPatch(int32_t patch);
+    static bool ResetPatch(int32_t patch);
+
+    // Horses (KRScriptHorses.cpp). A rider mounting or getting off (action
+    // 15, 20 or 21) is not linked to its horse.
+    static bool EnableHorseUseFor(int32_t human, bool enabled);
+    static bool IsHorseUsed(int32_t horse);
+    static int32_t GetTheRider(int32_t horse);
+    static int32_t GetTheHorse(int32_t human);
+    static bool SetUltimateWillOnHorse(int32_t horse, bool will);
+    static bool ForbidHorseForAI(int32_t horse, bool forbidden);
+    static void SetUserInputPossibleForHorse(int32_t horse, bool possible);
 };
 
 // The services' one instance for the whole run.

@@ -9,5 +9,6 @@ bool VMCoreCustom::InitializeStaticExtensions() {
                                  RegisterAnimationNatives, RegisterLocationNatives, RegisterActorQueryNatives,
                                  RegisterActorStateNatives, RegisterCameraNatives, RegisterSoundSourceNatives,
                                  RegisterLevelFlowNatives, RegisterSequenceNatives, RegisterAINatives,
-                                 RegisterNPCControlNatives, RegisterCharacterItemNatives});
+                                 RegisterNPCControlNatives, RegisterCharacterItemNatives,
+                                 RegisterWorldNatives, RegisterHorseNatives});
 }

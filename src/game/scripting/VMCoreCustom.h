@@ -22,7 +22,7 @@ public:
     static constexpr int32_t kNativeFunctionsCount = 200;
 
     // Makes the table of 200 natives and lets every service register its
-    // own. An entry no service has claimed yet answers 0 after a report.
+    // own; every entry is claimed.
     bool InitializeStaticExtensions() override;
     ~VMCoreCustom() override = default;
 
@@ -41,6 +41,8 @@ public:
     static void RegisterAINatives(VMNativeTable& table);
     static void RegisterNPCControlNatives(VMNativeTable& table);
     static void RegisterCharacterItemNatives(VMNativeTable& table);
+    static void RegisterWorldNatives(VMNativeTable& table);
+    static void RegisterHorseNatives(VMNativeTable& table);
 
     // State and the element table.
     static int32_t IIsActorEqual(VMNativeStack* stack);
@@ -209,4 +211,33 @@ public:
     static int32_t IRecordSpeakPC(VMNativeStack* stack);
     static int32_t IRecordSeekActorCustomEvent(VMNativeStack* stack);
     static int32_t IRecordLeaveGameDirectionnal(VMNativeStack* stack);
+    // Doors, buildings, teleport bookkeeping and patches.
+    static int32_t IIsInsideBuilding(VMNativeStack* stack);
+    static int32_t IIsPatchApplied(VMNativeStack* stack);
+    static int32_t IApplyPatch(VMNativeStack* stack);
+    static int32_t IResetPatch(VMNativeStack* stack);
+    static int32_t ICleanFromHisBuildingBeforeTeleport(VMNativeStack* stack);
+    static int32_t IAddToHisNewBuildingAfterTeleport(VMNativeStack* stack);
+    static int32_t ICleanFromScriptZoneBeforeTeleport(VMNativeStack* stack);
+    static int32_t IAddToScriptZoneAfterTeleport(VMNativeStack* stack);
+    static int32_t ILockNearestDoorForPCs(VMNativeStack* stack);
+    static int32_t ILockNearestDoorForVillains(VMNativeStack* stack);
+    static int32_t ILockNearestDoorForCivilians(VMNativeStack* stack);
+    static int32_t IPutActorInBulding(VMNativeStack* stack);
+    static int32_t ISetBuildingActive(VMNativeStack* stack);
+    static int32_t ISetNearestDoorPellamLockPickable(VMNativeStack* stack);
+    static int32_t ISpecialAutorisation(VMNativeStack* stack);
+    static int32_t ISetBuildingAsTrainWaggon(VMNativeStack* stack);
+    static int32_t IActivateDoorMouseSector(VMNativeStack* stack);
+    static int32_t IGetDoorStateForPC(VMNativeStack* stack);
+    static int32_t ISetCorpseExistsInBuilding(VMNativeStack* stack);
+    static int32_t IForceEmergencyBoxForMotionArea(VMNativeStack* stack);
+    // Horses.
+    static int32_t IGetTheRider(VMNativeStack* stack);
+    static int32_t IGetTheHorse(VMNativeStack* stack);
+    static int32_t IIsHorseUsed(VMNativeStack* stack);
+    static int32_t ISetUltimateWillOnHorse(VMNativeStack* stack);
+    static int32_t IEnableHorseUseFor(VMNativeStack* stack);
+    static int32_t IForbidHorseForAI(VMNativeStack* stack);
+    static int32_t ISetUserInputPossibleForHorse(VMNativeStack* stack);
 };

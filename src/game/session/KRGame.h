@@ -11,6 +11,7 @@
 #include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "game/level/KRrawInput.h"
+#include "game/session/KRConsole.h"
 #include "game/session/KRUIRendererAlphaConstantCustom.h"
 #include "game/session/KRUIRendererCustom.h"
 #include "game/session/KRWidgetButtonTwin.h"
@@ -187,6 +188,8 @@ public:
     bool mbRecordingQuickAction = false;
     bool mbActionSelected = false;
     bool mbTimeless = false;
+    // The level's console; the loop binds it to the engine.
+    KRConsole mConsole;
     uint16_t muwReloadMode = 1;
     uint16_t muwReloadHover = 0;
     uint16_t muwPannel = 0;

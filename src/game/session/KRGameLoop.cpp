@@ -53,6 +53,8 @@ struct KRGame::LoopState {
     // snapshot of a view the menu covers.
     bool menuReopens = false;
     bool dialogueResizePending = false;
+    // The console is taking the typed characters; mouse tracking is off.
+    bool consoleTookInput = false;
 };
 
 void KRGame::PaceFrame(int64_t start) {
@@ -90,6 +92,7 @@ uint32_t KRGame::GameLoop() {
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
     mpEngine->TurnPathFinderOn();
+    mConsole.mpEngine = mpEngine;
     mpEngine->LastMinuteInitializationsPC();
     // The AI's level start; it also seeds the level's random numbers.
     KRArtificialIntelligence::InitAI();
@@ -148,6 +151,24 @@ uint32_t KRGame::GameLoop() {
         // 4. Input passes until the queue is empty.
         bool passed = false;
         for (;;) {
+            // The open console takes the typed characters and nothing else.
+            if (s.record.mubConsoleOpen) {
+                if (!s.consoleTookInput) {
+                    QLThreadedInput::CleanUpInputs();
+                    QLThreadedInput::SetMouseEnabled(false);
+                    s.consoleTookInput = true;
+                }
+                if (!mConsole.HandleCharacter(static_cast<char>(QLThreadedInput::GetChar()))) {
+                    s.record.mubConsoleOpen = 0;
+                    translator.mRawInput.mubConsoleOpen = 0;
+                }
+                break;
+            }
+            if (s.consoleTookInput) {
+                QLThreadedInput::SetMouseEnabled(true);
+                s.resyncCursor = true;
+                s.consoleTookInput = false;
+            }
             const bool popped = QLThreadedInput::PopInput(s.mouse, s.keys);
             if (passed && !popped) break;
             passed = true;
@@ -268,8 +289,11 @@ uint32_t KRGame::GameLoop() {
             }
         }
 
-        // 7. No mouse during a cut-scene.
-        if (mpEngine->mbUserLocked) {
+        // 7. No mouse during a cut-scene; the console keeps it off.
+        const bool consoleOpen = s.record.mubConsoleOpen != 0;
+        if (consoleOpen) {
+            // Tracking stays off until the console closes.
+        } else if (mpEngine->mbUserLocked) {
             QLThreadedInput::SetMouseEnabled(false);
         } else if (!QLThreadedInput::mbMouseEnabled) {
             QLThreadedInput::SetMouseEnabled(true);
@@ -294,7 +318,7 @@ uint32_t KRGame::GameLoop() {
         // 9. The tick, unless a dialogue plays or is about to.
         const KRDialogue* dialogue = KRDialogue::mpDialogue;
         const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
-        if (!talking && !s.paused) {
+        if (!consoleOpen && !talking && !s.paused) {
             s.tickResult = static_cast<uint32_t>(mpEngine->PerformHourglass());
             if (s.tickResult == 1 || s.tickResult == 2) {
                 mwndReloadPannel.SetEnable(false);
@@ -322,7 +346,7 @@ uint32_t KRGame::GameLoop() {
 
         // 11. Draw.
         const bool activeBefore = active != 0;
-        mpEngine->Draw(s.record);
+        if (!consoleOpen) mpEngine->Draw(s.record);
         s.menuMayOpen = activeBefore && active != 0;
 
         // 12. The beacon button's blink.
@@ -348,7 +372,7 @@ uint32_t KRGame::GameLoop() {
         }
 
         // 16. Console display.
-        if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(false);
+        if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(consoleOpen);
 
         // 18. Sound.
         if (mpSound != nullptr) mpSound->Hourglass();
@@ -359,7 +383,7 @@ uint32_t KRGame::GameLoop() {
 
         // 20. Present, then 21. wait out the frame.
         if (mpDrawManager != nullptr) mpDrawManager->Flip();
-        if (mpEngine->mbFastForward == 0) PaceFrame(start);
+        if (mpEngine->mbFastForward == 0 && !consoleOpen) PaceFrame(start);
 
         // 22.
         s.menuMayOpen = s.menuMayOpen && active != 0;

@@ -58,6 +58,7 @@
 #include "game/level/KRaction.h"
 #include "game/level/KRMinimap.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRSimulator.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRDoor.h"
@@ -1660,7 +1661,8 @@ protected:
         GuardsFightViewTest::SetUp();
         mpTobin = dynamic_cast<KRTobin*>(Engine().mpTobin);
         ASSERT_NE(mpTobin, nullptr);
-        ASSERT_EQ(Engine().mpFastFindGrid->mArrayPatches.Count(), 1);
+        // The back wall's patch is the first; the lever's wall the second.
+        ASSERT_EQ(Engine().mpFastFindGrid->mArrayPatches.Count(), 2);
         mpPatch = Engine().mpFastFindGrid->mArrayPatches[0];
         mpTrail = KRPowderMark::mpPowderMark;
         ASSERT_NE(mpTrail, nullptr);
@@ -1912,7 +1914,7 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     ASSERT_EQ(mpPatch->mbApplied, 0);
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
     std::filesystem::remove(name);
-    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
     mpTobin = dynamic_cast<KRTobin*>(engine.mpTobin);
     ASSERT_NE(mpTobin, nullptr);
@@ -2170,6 +2172,10 @@ protected:
     void SetUp() override {
         GuardsFightViewTest::SetUp();
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        // The gate's bar lifted, as Pellam reaching the lane before it lifts
+        // it: these walks pass the gate rather than stop to pick its lock.
+        for (KRDoor* door : Engine().mpFastFindGrid->mArrayDoors)
+            if (door != nullptr && door->mMiddlePoint == QLGeoPoint2D(1560.0f, 970.0f)) door->mbLockedForSquad = 0;
     }
     static KRElementActorPC* Pellam() { return Engine().mpPellam; }
     // The walk a click builds, from where Pellam stands to a ground point:
@@ -3134,6 +3140,121 @@ TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
     EXPECT_EQ(horse->mpAwaitedRider, pellam);
     ASSERT_NE(pellam->mpPostSeekSequence, nullptr);
     EXPECT_EQ(pellam->mpPostSeekSequence->mlstElements[0]->meCommand, 51u);
+}
+
+// Level_02's gate, barred to the squad by the level's script until Pellam
+// (who can pick its lock) reaches the lane's zone before it, and the lever
+// by the rotten wall left of the mill, whose click brings the wall down.
+class WorldGateViewTest : public GuardsFightViewTest {
+protected:
+    void SetUp() override {
+        GuardsFightViewTest::SetUp();
+        for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    }
+    void TearDown() override {
+        for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptUnlockAI();
+    }
+    static KRDoor* Gate() {
+        for (KRDoor* door : Engine().mpFastFindGrid->mArrayDoors)
+            if (door != nullptr && door->mMiddlePoint == QLGeoPoint2D(1560.0f, 970.0f)) return door;
+        return nullptr;
+    }
+    static KRElementTarget* Lever() {
+        for (KRElement* element : Engine().marrayElements)
+            if (auto* target = dynamic_cast<KRElementTarget*>(element);
+                target != nullptr && target->mpSprite->mstrFileName.find("fx_lever") == 0)
+                return target;
+        return nullptr;
+    }
+};
+
+TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
+    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
+    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
+    // Up the lane from its end to the zone before the gate.
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
+    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
+}
+
+TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
+    KREngine& engine = Engine();
+    KRElementTarget* lever = Lever();
+    ASSERT_NE(lever, nullptr);
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
+    KRPatch* wall = engine.mpFastFindGrid->mArrayPatches[1];
+    ASSERT_EQ(wall->mbApplied, 0);
+    KRSightObstacle* stretch = wall->mlistObstaclesUnapplied[0];
+    EXPECT_EQ(stretch->mbActive, 1);
+    const QLGeoPoint2D corner(250.0f, 470.0f);
+    const std::vector<uint16_t> before = Drawn(corner);
+    // Pellam beside the lever, sent to it by a click on it.
+    KRElementActorPC* pellam = engine.mpPellam;
+    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    KRrawInput input;
+    lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
+    Ticks(600, [&] { return wall->mbApplied != 0; });
+    EXPECT_EQ(wall->mbApplied, 1) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_EQ(stretch->mbActive, 0) << "the yard can be seen into past it";
+    const std::vector<uint16_t> after = Drawn(corner);
+    // The wall's stretch (300,700 to 530,585, 70 high) on the screen.
+    const QLGeoBoundingBox2D stretchOnScreen(300.0f - corner.x, 515.0f - corner.y, 530.0f - corner.x,
+                                             710.0f - corner.y);
+    const auto [inside, outside] = Changed(before, after, stretchOnScreen);
+    EXPECT_GT(inside, 500) << "the wall lies in rubble";
+}
+
+// Level_02 played by the input simulator for 2,000 frames, with the squad
+// made immortal so that the level runs on: Brannock walks and shoots,
+// the guards answer, and nothing faults.
+class WorldSimulateViewTest : public GuardsFightViewTest {
+protected:
+    void TearDown() override {
+        gGlobalOptions.mbSimulate = 0;
+        delete KRSimulator::mpInstance;
+        KRSimulator::mpInstance = nullptr;
+    }
+};
+
+TEST_F(WorldSimulateViewTest, TwoThousandSimulatedFramesRunWithoutAFault) {
+    KREngine& engine = Engine();
+    for (KRElementActorPC* character : {engine.mpBrannock, engine.mpPellam, engine.mpTobin, engine.mpYsolde,
+                                        engine.mpLirae})
+        if (character != nullptr) character->mbImmortal = 1;
+    // The gate's bar lifted, so that his walks reach the guards in the yard.
+    for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mMiddlePoint == QLGeoPoint2D(1560.0f, 970.0f)) door->mbLockedForSquad = 0;
+    gGlobalOptions.mbSimulate = 1;
+    std::srand(23);
+    const QLGeoPoint2D start = Feet(KRElementOf(engine.mpBrannock));
+    float farthest = 0.0f;
+    int frames = 0;
+    for (; frames < 2000; ++frames) {
+        KRrawInput input;
+        engine.PerformManageKeyScrolling(input);
+        engine.PerformEvaluateInput(input);
+        if (engine.PerformHourglass() != 0) break;
+        const QLGeoPoint2D at = Feet(KRElementOf(engine.mpBrannock));
+        farthest = std::fmax(farthest, std::hypot(at.x - start.x, at.y - start.y));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    EXPECT_EQ(frames, 2000);
+    EXPECT_GT(farthest, 20.0f) << "Brannock sets off towards a guard";
+    ASSERT_NE(KRSimulator::mpInstance, nullptr) << "made on the first simulated frame";
+    EXPECT_EQ(KRSimulator::mpInstance->mpEngine, &engine);
 }
 
 }  // namespace

@@ -324,7 +324,7 @@ const char* const kNativeScript = R"(
     nativecall 123
     nativegetreturn T0
     retval T0
-.function Later retval 4 temp 4
+.function Forged retval 4 temp 4
     begin 0 4
     seti T0 3
     nativeparam T0
@@ -355,10 +355,12 @@ TEST_F(KRScriptTest, CompiledScriptsReachTheServicesThroughTheirNatives) {
         KRScript::ThisScope scope(first);
         EXPECT_EQ(call("Self"), Word(first));
     }
-    // A native whose service comes later is reported and the call gives 0.
+    // Every native has its service now: a word naming no location is
+    // refused by the service, and the call gives 0.
     ClearLog();
-    EXPECT_EQ(call("Later"), 0);
-    EXPECT_TRUE(Logged("native 198 is not available"));
+    EXPECT_EQ(call("Forged"), 0);
+    EXPECT_FALSE(Logged("is not available"));
+    EXPECT_TRUE(Logged("Script Error: wrong handle"));
 }
 
 }  // namespace

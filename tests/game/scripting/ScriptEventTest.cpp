@@ -141,9 +141,8 @@ TEST_F(ScriptEventTest, MachinesShareOneTableOf200Natives) {
     EXPECT_FALSE(Logged("InitializeStaticExtensions() unsuccessful"));
     EXPECT_EQ(VMCore::mslNativeFunctionsCount, 200);
     EXPECT_EQ(VMCore::mslVMCount, 5);
-    // Entries without a service yet are refused when a script calls them.
-    EXPECT_EQ(VMCore::mparrayNativeFunctions[198], nullptr);
-    EXPECT_EQ(VMCore::mparrayNativeFunctions[199], nullptr);
+    // Every entry has its service.
+    for (int index = 0; index < 200; ++index) EXPECT_NE(VMCore::mparrayNativeFunctions[index], nullptr) << index;
     delete mpMachines;
     mpMachines = nullptr;
     EXPECT_EQ(VMCore::mslVMCount, 0);

@@ -249,7 +249,8 @@ TEST_F(KREngineSavedGameTest, ABlownWallStaysBlownThroughASave) {
     KRGame& game = Game("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
     KREngine& engine = *game.mpEngine;
-    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    // The back wall's patch first, the lever's wall second.
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     KRPatch* patch = engine.mpFastFindGrid->mArrayPatches[0];
     ASSERT_EQ(patch->mlistObstaclesUnapplied.Count(), 1);
     patch->Apply();
@@ -261,7 +262,7 @@ TEST_F(KREngineSavedGameTest, ABlownWallStaysBlownThroughASave) {
     patch->ForceReset();
     EXPECT_NE(SurfacePixelsOf(mManager, engine.mulLevelPictureSurface), blown);
     ASSERT_TRUE(engine.Serialize("wall", &mRecord, false)) << testing::PrintToString(mLog.Lines());
-    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 1);
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     patch = engine.mpFastFindGrid->mArrayPatches[0];
     EXPECT_EQ(patch->mbApplied, 1);
     EXPECT_EQ(patch->mbUsable, 0);
