@@ -1797,7 +1797,10 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
 
     ASSERT_EQ(grid.mArrayBuildings.Count(), 2) << "the station and the section boss's house";
     EXPECT_EQ(grid.mArrayBuildings[0]->mlistDoors.Count(), 2) << "its two doors onto the platform";
-    EXPECT_EQ(grid.mArrayBuildings[1]->mlistDoors.Count(), 1) << "the house's front door";
+    ASSERT_EQ(grid.mArrayBuildings[1]->mlistDoors.Count(), 1) << "the house's front door";
+    const KRDoor* front = *grid.mArrayBuildings[1]->mlistDoors.begin();
+    EXPECT_EQ(front->mpSecondSector, grid.mArrayBuildings[1]) << "from the ground into the house";
+    EXPECT_EQ(front->mpFirstSector, grid.GetSector(0));
     EXPECT_EQ(grid.mArrayBuildings[1]->mlistOccupants.Count(), 2) << "its two outlaws";
     std::vector<uint32_t> outlaws;
     for (KRElementActor* occupant : grid.mArrayBuildings[1]->mlistOccupants) {

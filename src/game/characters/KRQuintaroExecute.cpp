@@ -427,7 +427,9 @@ int32_t KRQuintaro::ExecuteTakeGun(KROrder* order, uint32_t kind) {
     if (result != KRexecuteResultActionPoint || !IsRunningElementValid() || gun == nullptr) return result;
     mpGattling = KRElementObjectOf(gun);
     gun->mbInPlay = 0;
-    SetStates(KRpostureAtGatling, KRactionStateEmptyHanded);
+    // Taken up ready to fire, as any gunner mans it: a first burst needs no
+    // draw at the gun, which would hold its row and never end.
+    SetStates(KRpostureAtGatling, KRactionStateAiming);
     SetGatlingStance(true);
     KRElementActorNPCInterface::DeleteObjectForAllNPC(gun);
     meIdleAnimation = kGunIdle;

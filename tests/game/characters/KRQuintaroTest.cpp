@@ -522,6 +522,16 @@ TEST_F(QuintaroTest, HeTakesTheGunUpIntoItsPosture) {
     EXPECT_EQ(quintaro->mulWeaponStance, KRElementActorPC::kStanceGattling);
     EXPECT_EQ(quintaro->meIdleAnimation, 68u);
     EXPECT_EQ(quintaro->mpSprite->muwDirection, 8) << "facing the gun";
+    // Ready to fire: a burst needs no draw first.
+    EXPECT_EQ(quintaro->meActionState, KRactionStateAiming);
+    gun->SetQuantity(40);
+    KRSequenceElement* burst = Command(quintaro, 50);
+    burst->mPoint = QLGeoPoint2D(100, 200);
+    uint16_t action = 0, posture = 0, last = 0;
+    quintaro->GetTransitionFlags(burst, action, posture, last);
+    EXPECT_TRUE(quintaro->MakeActionTransition(action, burst));
+    EXPECT_TRUE(Kinds(*burst).empty());
+    delete burst;
     // A second gun is not his while he has one.
     KRSequenceElement* again = Command(quintaro, 129, MakeObject({100, 110}, 12));
     EXPECT_FALSE(quintaro->CheckSequenceElementValidity(again, true));

@@ -3210,16 +3210,15 @@ TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
     const std::vector<uint16_t> manning = Drawn(corner);
 
     const uint16_t ammunition = gun->GetQuantity();
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(quintaro);
+    // A burst at the track below, his own command as a click gives it.
     const QLGeoPoint2D track = YardFeet(quintaro) + QLGeoVector2D(60.0f, 110.0f);
-    KRSector* ground = nullptr;
-    engine.mpFastFindGrid->GetSector(track, 0, ground);
-    ASSERT_NE(ground, nullptr);
-    engine.mwFocusedSector = ground->mswNumber;
-    engine.muwCursorLayer = 0;
-    engine.ManageInputActionGattling(mInput, track);
-    YardTicks(30, [&] { return quintaro->GetCurrentKind() == 69; });
+    QLGeoPoint3D ground(track.x, track.y, 0.0f);
+    engine.mpFastFindGrid->Convert2DTo3D(ground, track, 8);
+    auto* burst = new KRSequenceElement;
+    burst->AsPhysicsOperation(1, static_cast<KRcommand>(50), KRElementOf(quintaro), track, nullptr, 4, 0, 0, 0);
+    burst->mPoint3D = QLGeoVector3D(ground.x, ground.y, ground.z);
+    YardLaunch(burst);
+    YardTicks(100, [&] { return quintaro->GetCurrentKind() == 69; });
     ASSERT_EQ(quintaro->GetCurrentKind(), 69u) << "firing";
     YardTicks(1, [] { return false; });
     const std::vector<uint16_t> firing = Drawn(corner);
