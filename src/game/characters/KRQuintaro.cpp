@@ -16,6 +16,7 @@
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoVector2D.h"
 
@@ -263,6 +264,11 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
                     element->mlstOrders[count - 1]->meKind = 269;
             }
             return true;
+        case KRpostureOnLift:
+            // Inside a building he stands on its floor, not on a lift: the
+            // staged throw-out there has no climb to leave first.
+            if (mpSprite->mpSector != nullptr && (mpSprite->mpSector->mulType & KRsectorTypeBuilding) != 0) return true;
+            return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
             if (element->meCommand != 63 && element->meCommand != 64) {
                 Translate(element, static_cast<KRcommand>(64));

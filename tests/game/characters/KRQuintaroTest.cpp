@@ -377,6 +377,24 @@ TEST_F(QuintaroTest, APushFacesAwayFromThePathAndAPathWithoutLengthKeepsHisFacin
     EXPECT_EQ(KRQuintaro::PushDirection({100, 100}, {100, 100}, 3), 3);
 }
 
+TEST_F(QuintaroTest, InsideABuildingHisDoorwayPostureLetsAThrowOutRunButALiftDoesNot) {
+    auto* building = GridTest::Rect<KRSectorBuilding>(0x2003, 600, 100, 700, 200);
+    ASSERT_TRUE(mpGrid->AddSector(building, 0, true));
+    for (bool inside : {true, false}) {
+        TestQuintaro* quintaro = MakeQuintaro({650, 150});
+        quintaro->mpSprite->mpSector = inside ? static_cast<KRSector*>(building) : mpGround;
+        quintaro->SetStates(KRpostureOnLift, 0);
+        KRSequenceElement* out = Command(quintaro, 177, MakeBody({660, 150}));
+        out->meSubjectPosture = KRpostureOnLift;
+        uint16_t action = 0, posture = 0, last = 0;
+        quintaro->GetTransitionFlags(out, action, posture, last);
+        // The posture word as the transition reads it, its marker bit off.
+        EXPECT_EQ(quintaro->MakePostureTransition(static_cast<uint16_t>(posture & 0x1FFF), out), inside) << inside;
+        EXPECT_TRUE(Kinds(*out).empty()) << inside;
+        delete out;
+    }
+}
+
 TEST_F(QuintaroTest, ThrowingOutNeedsADoor) {
     TestQuintaro* quintaro = MakeQuintaro({100, 100}, {160});
     Body* villain = MakeBody({120, 100});
