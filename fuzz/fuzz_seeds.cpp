@@ -274,6 +274,19 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                    "animal 0x0201 walker walk 200,150 direction=12\n"
                    "object 0x110B walker walk 300,150 link=1 animation=0\n"
                    "object 0x110B walker walk 300,200 link=40 animation=0\nhunk CART\n"},
+        // A railway yard: Quintaro, a Gatling gun to take up, a cart he can
+        // push along its path and a house with one door.
+        {"railway yard", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\n"
+                         "hunk MOVE\nlayer\narea 0,0 0,512 512,512 512,0\n"
+                         "hunk WAYS\npath\nwaypoint 100,300\nentry 1\nchoice 100 speed=2\nwaypoint 400,300\n"
+                         "hunk ELEM\ncharacter 5 walker walk 60,260 action=0\n"
+                         "object 0x1103 walker walk 0,0 inactive quantity=2\n"
+                         "object 0x110D walker walk 0,0 inactive quantity=6\n"
+                         "object 0x110C walker walk 200,200 direction=8 animation=0 arc=5,11 quantity=50\n"
+                         "hunk CART\nvehicle path=0 start=0 jolting interactive=-20,0\n  part fx flag 0,0\n"
+                         "  sector -10,-5 10,-5 10,5 -10,5\n"
+                         "hunk BUIL\nbuilding capacity=2\ndoor 2 first=300,120,0,0 middle=300,100,0,0 second=300,80,1,0\n"
+                         "polygon 290,100 310,100 310,80 290,80\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;

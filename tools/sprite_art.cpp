@@ -1750,7 +1750,7 @@ constexpr const char* kQuintaroPalette =
     "palette k 0x1082\n";                                      // outline
 
 // What his hands hold while he is painted.
-enum class QuintaroLoad { kNothing, kBody, kGun, kStone };
+enum class QuintaroLoad { kNothing, kBody, kGun, kGunFiring, kStone };
 
 // A pose made broad: the shoulders and hands set wider, the chest deeper.
 Pose QuintaroBuild(Pose p) {
@@ -1805,7 +1805,8 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
             c.Limb(top + Vec{0.5f, 12.5f, -7.0f}, top + Vec{2.5f, 13.0f, -8.0f}, 1.9f, kBoots);
             break;
         }
-        case QuintaroLoad::kGun: {
+        case QuintaroLoad::kGun:
+        case QuintaroLoad::kGunFiring: {
             // The Gatling gun at his hip: the barrels' cluster ahead of him,
             // the brass housing between his hands, the crank at his right.
             const Vec grip = Lerp(p.hand[0], p.hand[1], 0.5f);
@@ -1816,6 +1817,12 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
                            kQuintaroSteel);
             c.Disc(grip + Vec{12.0f, 0, 1.5f}, 2.6f, kQuintaroBrass);
             c.Limb(grip + Vec{0, 3.5f, 1.0f}, grip + Vec{-1.0f, 4.5f, -2.5f}, 0.8f, kQuintaroSteel);
+            if (load == QuintaroLoad::kGunFiring) {
+                // A tongue of fire at the muzzles, the crank turned down.
+                c.Ball(grip + Vec{20.0f, 0, 3.0f}, 2.4f, kQuintaroStripe);
+                c.Ball(grip + Vec{22.5f, 0, 3.4f}, 1.6f, kQuintaroBrass);
+                c.Limb(grip + Vec{0, 3.5f, 1.0f}, grip + Vec{1.0f, 5.0f, -2.0f}, 0.8f, kQuintaroSteel);
+            }
             break;
         }
         case QuintaroLoad::kStone:
@@ -1869,11 +1876,12 @@ std::string QuintaroDescription() {
     // Per direction: standing, kneeling, lying, the two cycles, then his own
     // frames: carrying a body (one standing, eight walking), the gun (one
     // standing, eight walking), the push (one at the handle, eight
-    // pushing), the throw (3), the pick-up (2) and the heave (3).
+    // pushing), the throw (3), the pick-up (2), the heave (3) and the gun
+    // firing (1).
     constexpr int kBase = 3 + 2 * kCycleFrames;
     constexpr int kCarry = kBase, kGun = kCarry + 1 + kCycleFrames, kPush = kGun + 1 + kCycleFrames,
                   kThrowing = kPush + 1 + kCycleFrames, kPick = kThrowing + 3, kHeave = kPick + 2,
-                  kPerDirection = kHeave + 3;
+                  kFiring = kHeave + 3, kPerDirection = kFiring + 1;
     using L = QuintaroLoad;
     for (int d = 0; d < 16; ++d) {
         frame(PaintQuintaro(Standing(), d));
@@ -1890,6 +1898,7 @@ std::string QuintaroDescription() {
         for (int i = 0; i < 3; ++i) frame(PaintQuintaro(Throw(i), d, i == 0 ? L::kStone : L::kNothing));
         for (int i = 0; i < 2; ++i) frame(PaintQuintaro(PickUp(i), d));
         for (int i = 0; i < 3; ++i) frame(PaintQuintaro(QuintaroHeave(i), d));
+        frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGunFiring));
     }
     auto cycle = [](int first) {
         std::vector<int> f;
@@ -1918,6 +1927,9 @@ std::string QuintaroDescription() {
         {41, {kPick, kPick + 1, kCarry}, 4, 1, 0, -1},
         {43, {kCarry, kPick + 1, kPick}, 4, 1, 0, -1},
         {160, {kHeave, kHeave + 1, kHeave + 2}, 3, 1, 0, 1},
+        // A burst at the gun, the muzzles flashing, and setting it down.
+        {69, {kFiring, kGun, kFiring, kGun}, 2, 0, 0, -1},
+        {90, {kGun, kPick + 1, kPick}, 3, 1, 0, -1},
     };
     std::vector<uint16_t> painted;
     for (const QuintaroRow& row : own) painted.push_back(row.animation);

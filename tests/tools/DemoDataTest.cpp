@@ -43,6 +43,7 @@
 #include "game/level/KRElementObjectInterface.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "game/level/KRElementFactory.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
@@ -1811,9 +1812,31 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(grid.GetSector(2), platform) << "the platform follows the ground and the station's block";
 
-    ASSERT_EQ(grid.mArrayBuildings.Count(), 1) << "the station";
+    ASSERT_EQ(grid.mArrayBuildings.Count(), 2) << "the station and the section boss's house";
     EXPECT_EQ(grid.mArrayBuildings[0]->mlistDoors.Count(), 2) << "its two doors onto the platform";
-    EXPECT_EQ(grid.mArrayDoors.Count(), 4) << "and the platform's two steps";
+    ASSERT_EQ(grid.mArrayBuildings[1]->mlistDoors.Count(), 1) << "the house's front door";
+    const KRDoor* front = *grid.mArrayBuildings[1]->mlistDoors.begin();
+    EXPECT_EQ(front->mpSecondSector, grid.mArrayBuildings[1]) << "from the ground into the house";
+    EXPECT_EQ(front->mpFirstSector, grid.GetSector(0));
+    EXPECT_EQ(grid.mArrayBuildings[1]->mlistOccupants.Count(), 2) << "its two outlaws";
+    std::vector<uint32_t> outlaws;
+    for (KRElementActor* occupant : grid.mArrayBuildings[1]->mlistOccupants) {
+        auto* villain = dynamic_cast<KRElementActorNPCVillain*>(occupant);
+        ASSERT_NE(villain, nullptr);
+        outlaws.push_back(villain->mulCharacterID);
+        EXPECT_EQ(villain->mpSprite->mpSector, grid.mArrayBuildings[1]);
+    }
+    EXPECT_EQ(outlaws, (std::vector<uint32_t>{101, 102}));
+    EXPECT_EQ(grid.mArrayDoors.Count(), 5) << "and the platform's two steps";
+    // The Gatling gun stands on the platform's boards, unmanned.
+    int guns = 0;
+    for (KRElement* element : engine.marrayElements) {
+        const KRElementObjectInterface* object = KRElementObjectInterfaceOf(element);
+        if (object == nullptr || object->GetObjectType() != 12 || !element->IsInPlay()) continue;
+        ++guns;
+        EXPECT_EQ(element->mpSprite->muwLevel, 1) << "on the platform";
+    }
+    EXPECT_EQ(guns, 1);
     EXPECT_EQ(engine.mParkingAttendant.marrayParkings.Count(), 1);
 
     ASSERT_NE(engine.mpPellam, nullptr);

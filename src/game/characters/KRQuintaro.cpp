@@ -15,6 +15,8 @@
 #include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRMobileInterface.h"
+#include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoVector2D.h"
 
@@ -200,11 +202,18 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
         case 132:
             append(lying ? 248 : 87, true)->mpTarget = target;
             return;
-        case 133:
-            // His facing along the cart's path comes with the carts' paths
-            // (PushDirection); until then he keeps his own.
+        case 133: {
             append(92)->mpTarget = target;
+            // He faces against the cart's path, from its last point back to
+            // its first; a cart without a path leaves his facing alone.
+            KRMobileInterface* cart = target != nullptr ? target->AsMobile() : nullptr;
+            QLGeoPoint2D first, last;
+            if (cart != nullptr && cart->GetTrackEnds(first, last)) {
+                KRSprite& sprite = *mpSprite;
+                sprite.muwDesiredDirection = PushDirection(first, last, sprite.muwDesiredDirection);
+            }
             return;
+        }
         case 177:
             append(270, true)->mpTarget = target;
             return;
@@ -255,6 +264,11 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
                     element->mlstOrders[count - 1]->meKind = 269;
             }
             return true;
+        case KRpostureOnLift:
+            // Inside a building he stands on its floor, not on a lift: the
+            // staged throw-out there has no climb to leave first.
+            if (mpSprite->mpSector != nullptr && (mpSprite->mpSector->mulType & KRsectorTypeBuilding) != 0) return true;
+            return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
             if (element->meCommand != 63 && element->meCommand != 64) {
                 Translate(element, static_cast<KRcommand>(64));
@@ -304,10 +318,14 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             // A building without doors gives no way out: no one is thrown
             // out by a missing door.
             return element->mpDoor != nullptr && KRElementActorPC::CheckSequenceElementValidity(element, strict);
-        case 133:
-            // The cart's hook point comes with the carts; its place until
-            // then.
-            return active && target->AsMobile() != nullptr && reach(target);
+        case 133: {
+            // Reach is measured to the cart's handle, not to its centre.
+            const KRMobileInterface* cart = active ? target->AsMobile() : nullptr;
+            if (cart == nullptr) return false;
+            const QLGeoPoint2D hook = cart->GetHookPoint();
+            const QLGeoPoint2D here = GetMapPoint();
+            return !strict || std::fmax(std::fabs(hook.x - here.x), std::fabs(hook.y - here.y)) < kReach;
+        }
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);
     }

@@ -18,6 +18,7 @@
 #include "game/level/KRElementObjectInterface.h"
 #include "game/level/KREngine.h"
 #include "game/sound/KRSound.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -426,8 +427,10 @@ int32_t KRQuintaro::ExecuteTakeGun(KROrder* order, uint32_t kind) {
     if (result != KRexecuteResultActionPoint || !IsRunningElementValid() || gun == nullptr) return result;
     mpGattling = KRElementObjectOf(gun);
     gun->mbInPlay = 0;
-    SetStates(KRpostureAtGatling, KRactionStateEmptyHanded);
-    mulWeaponStance = kStanceGattling;
+    // Taken up ready to fire, as any gunner mans it: a first burst needs no
+    // draw at the gun, which would hold its row and never end.
+    SetStates(KRpostureAtGatling, KRactionStateAiming);
+    SetGatlingStance(true);
     KRElementActorNPCInterface::DeleteObjectForAllNPC(gun);
     meIdleAnimation = kGunIdle;
     return result;
@@ -483,9 +486,10 @@ int32_t KRQuintaro::ExecutePush(KROrder* order) {
         meIdleAnimation = 0;
         return KRElementActorPC::Execute(nullptr);
     }
+    KRMobileInterface* cart = order->mpTarget != nullptr ? order->mpTarget->AsMobile() : nullptr;
     if (mbNewOrder != 0) {
         if (!IsRunningElementValid()) return KRexecuteResultFinished;
-        // Hooking him on the cart comes with the carts.
+        if (cart != nullptr) cart->Hook(this);
         meIdleAnimation = 92;
     }
     if (sprite.muwDirection != sprite.muwDesiredDirection) {
@@ -493,8 +497,10 @@ int32_t KRQuintaro::ExecutePush(KROrder* order) {
         sprite.PerformAction(order, 3, QuintaroMode(0), false);
         return KRexecuteResultRunning;
     }
-    // The cart's halted flag and speed come with the carts: he pushes.
-    sprite.PerformAction(order, 99, QuintaroMode(0), false);
+    if (cart != nullptr) cart->SetHalted(false);
+    // His steps follow the cart: at a standstill he leans on the handle.
+    const bool rolling = cart != nullptr && cart->GetMobileSpeed() != 0.0f;
+    sprite.PerformAction(order, 99, QuintaroMode(rolling ? 0 : 10), false);
     return KRexecuteResultRunning;
 }
 
@@ -568,8 +574,14 @@ void KRQuintaro::DropCorpseInstantly() {
 }
 
 void KRQuintaro::SendCondolationCard(KRSequenceElement* element) {
-    // Halting the cart and unhooking him come with the carts.
-    if (element->meCommand == 133 && meIdleAnimation == 92) meIdleAnimation = 0;
+    // A push ends with the cart halted and him let go of it.
+    if (element->meCommand == 133) {
+        if (KRMobileInterface* cart = element->mpTarget != nullptr ? element->mpTarget->AsMobile() : nullptr) {
+            cart->SetHalted(true);
+            cart->Hook(nullptr);
+        }
+        if (meIdleAnimation == 92) meIdleAnimation = 0;
+    }
     // A lift of a second body cut short leaves the first on the ground
     // though he still counts it his: it goes back on his shoulders.
     KRElementActorHuman* first = mpCarriedBody;

@@ -98,7 +98,9 @@ public:
 
     void AddTrainDoor(KRDoor* door);
     // Null unhooks.
-    void Hook(KRElementActor* actor) { mpHookedActor = actor; }
+    void Hook(KRElementActor* actor) override { mpHookedActor = actor; }
+    void SetHalted(bool halted) override { mbHalted = halted ? 1 : 0; }
+    QLGeoPoint2D GetHookPoint() const override { return mInteractionPoint; }
     void Unhook() { mpHookedActor = nullptr; }
 
     // Motion: speed toward the target and one step; a move of everything

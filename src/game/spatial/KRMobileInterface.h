@@ -11,6 +11,7 @@
 #include "geometry/QLGeoPoint2D.h"
 
 class KRElement;
+class KRElementActor;
 class KRRepulsiveLine;
 class KRRepulsivePoint;
 class KRSector;
@@ -59,4 +60,11 @@ public:
     virtual bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const = 0;
     // The track of a vehicle on rails; null off rails.
     virtual KRSectorRailroad* GetRailroadSector() const = 0;
+
+    // What the strongman pushing a cart calls: hooking him on (null
+    // unhooks), halting or releasing the cart, and the point at its handle
+    // where he stands to push.
+    virtual void Hook(KRElementActor* actor) = 0;
+    virtual void SetHalted(bool halted) = 0;
+    virtual QLGeoPoint2D GetHookPoint() const = 0;
 };

@@ -22,6 +22,8 @@
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRPath.h"
+#include "game/spatial/KRWaypoint.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "spatial/GridTestSupport.h"
@@ -375,6 +377,24 @@ TEST_F(QuintaroTest, APushFacesAwayFromThePathAndAPathWithoutLengthKeepsHisFacin
     EXPECT_EQ(KRQuintaro::PushDirection({100, 100}, {100, 100}, 3), 3);
 }
 
+TEST_F(QuintaroTest, InsideABuildingHisDoorwayPostureLetsAThrowOutRunButALiftDoesNot) {
+    auto* building = GridTest::Rect<KRSectorBuilding>(0x2003, 600, 100, 700, 200);
+    ASSERT_TRUE(mpGrid->AddSector(building, 0, true));
+    for (bool inside : {true, false}) {
+        TestQuintaro* quintaro = MakeQuintaro({650, 150});
+        quintaro->mpSprite->mpSector = inside ? static_cast<KRSector*>(building) : mpGround;
+        quintaro->SetStates(KRpostureOnLift, 0);
+        KRSequenceElement* out = Command(quintaro, 177, MakeBody({660, 150}));
+        out->meSubjectPosture = KRpostureOnLift;
+        uint16_t action = 0, posture = 0, last = 0;
+        quintaro->GetTransitionFlags(out, action, posture, last);
+        // The posture word as the transition reads it, its marker bit off.
+        EXPECT_EQ(quintaro->MakePostureTransition(static_cast<uint16_t>(posture & 0x1FFF), out), inside) << inside;
+        EXPECT_TRUE(Kinds(*out).empty()) << inside;
+        delete out;
+    }
+}
+
 TEST_F(QuintaroTest, ThrowingOutNeedsADoor) {
     TestQuintaro* quintaro = MakeQuintaro({100, 100}, {160});
     Body* villain = MakeBody({120, 100});
@@ -520,6 +540,16 @@ TEST_F(QuintaroTest, HeTakesTheGunUpIntoItsPosture) {
     EXPECT_EQ(quintaro->mulWeaponStance, KRElementActorPC::kStanceGattling);
     EXPECT_EQ(quintaro->meIdleAnimation, 68u);
     EXPECT_EQ(quintaro->mpSprite->muwDirection, 8) << "facing the gun";
+    // Ready to fire: a burst needs no draw first.
+    EXPECT_EQ(quintaro->meActionState, KRactionStateAiming);
+    gun->SetQuantity(40);
+    KRSequenceElement* burst = Command(quintaro, 50);
+    burst->mPoint = QLGeoPoint2D(100, 200);
+    uint16_t action = 0, posture = 0, last = 0;
+    quintaro->GetTransitionFlags(burst, action, posture, last);
+    EXPECT_TRUE(quintaro->MakeActionTransition(action, burst));
+    EXPECT_TRUE(Kinds(*burst).empty());
+    delete burst;
     // A second gun is not his while he has one.
     KRSequenceElement* again = Command(quintaro, 129, MakeObject({100, 110}, 12));
     EXPECT_FALSE(quintaro->CheckSequenceElementValidity(again, true));
@@ -595,21 +625,134 @@ TEST_F(QuintaroTest, StonesAt150And250FlyArcs30And20) {
     EXPECT_EQ(log.Count("no stone"), 1u);
 }
 
-TEST_F(QuintaroTest, APushRunsUntilItsElementEnds) {
+// A halted cart whose handle lies at `hook`, standing still.
+KRElementMobile* QuintaroCart(KREngine& engine, QLGeoPoint2D at, QLGeoPoint2D hook) {
     auto* cart = new KRElementMobile;
     cart->mbInPlay = 1;
-    mpEngine->marrayElements.InsertLast(cart);
-    cart->mpSprite->SetPositionMap(QLGeoPoint2D(110, 100));
+    cart->mbHalted = 1;
+    cart->mfSpeed = 0.0f;
+    cart->mInteractionPoint = hook;
+    engine.marrayElements.InsertLast(cart);
+    cart->mpSprite->SetPositionMap(at);
     cart->mpSprite->ComputePositionAll();
+    return cart;
+}
+
+TEST_F(QuintaroTest, APushHooksHimOnReleasesTheCartAndItsEndHaltsAndUnhooks) {
+    KRElementMobile* cart = QuintaroCart(*mpEngine, {110, 100}, {104, 100});
     TestQuintaro* quintaro = MakeQuintaro({100, 100}, {3, 99});
     KRSequenceElement* push = Order(*quintaro, 133, 92, cart);
-    for (int tick = 0; tick < 10; ++tick) quintaro->Hourglass();
-    EXPECT_EQ(push->meState, KRsequenceStateRunning);
+    quintaro->Hourglass();
+    EXPECT_EQ(cart->mpHookedActor, quintaro);
+    EXPECT_EQ(cart->mbHalted, 0);
     EXPECT_EQ(quintaro->meIdleAnimation, 92u);
+    // At a standstill he leans on the handle; once it rolls, he steps.
+    KRSprite& sprite = *quintaro->mpSprite;
+    const uint16_t held = sprite.muwFrame;
+    for (int tick = 0; tick < 6; ++tick) quintaro->Hourglass();
+    EXPECT_EQ(sprite.muwFrame, held);
+    cart->mfSpeed = 2.0f;
+    bool stepped = false;
+    for (int tick = 0; tick < 12; ++tick) {
+        quintaro->Hourglass();
+        stepped = stepped || sprite.muwFrame != held;
+    }
+    EXPECT_TRUE(stepped);
+    EXPECT_EQ(push->meState, KRsequenceStateRunning);
     for (int32_t result : std::vector<int32_t>(quintaro->mResults.end() - 5, quintaro->mResults.end()))
         EXPECT_EQ(result, KRexecuteResultRunning);
     quintaro->SendCondolationCard(push);
     EXPECT_EQ(quintaro->meIdleAnimation, 0u);
+    EXPECT_EQ(cart->mbHalted, 1);
+    EXPECT_EQ(cart->mpHookedActor, nullptr);
+}
+
+TEST_F(QuintaroTest, APushFacesAgainstTheCartsPathAndReachesItsHandle) {
+    // The path runs east: he turns to face west; a cart without a path
+    // leaves his facing.
+    KRPath::Waypoints ways;
+    for (int16_t x : {100, 400}) {
+        auto* way = new KRWaypoint;
+        way->mswX = x;
+        way->mswY = 200;
+        ways.InsertLast(way);
+    }
+    KRElementMobile* cart = QuintaroCart(*mpEngine, {300, 300}, {104, 100});
+    cart->mpPath = new KRPath;
+    cart->mpPath->mpWaypoints = &ways;
+    TestQuintaro* quintaro = MakeQuintaro({100, 100});
+    KRSequenceElement* push = Command(quintaro, 133, cart);
+    quintaro->Translate(push, KRcommandTranslateOwn);
+    EXPECT_EQ(Kinds(*push), std::vector<uint32_t>{92});
+    EXPECT_EQ(push->mlstOrders[0]->mpTarget, cart);
+    EXPECT_EQ(quintaro->mpSprite->muwDesiredDirection, KRQuintaro::PushDirection({100, 200}, {400, 200}, 0));
+    EXPECT_EQ(quintaro->mpSprite->muwDesiredDirection, 12) << "west";
+    // Reach runs to the handle, wherever the cart's own point lies.
+    EXPECT_TRUE(quintaro->CheckSequenceElementValidity(push, true));
+    cart->mInteractionPoint = QLGeoPoint2D(105, 145);
+    cart->mpSprite->SetPositionMap(QLGeoPoint2D(110, 100));
+    EXPECT_FALSE(quintaro->CheckSequenceElementValidity(push, true));
+    EXPECT_TRUE(quintaro->CheckSequenceElementValidity(push, false));
+    delete push;
+    cart->mpPath->mpWaypoints = nullptr;
+
+    KRElementMobile* bare = QuintaroCart(*mpEngine, {120, 100}, {104, 100});
+    quintaro->mpSprite->muwDesiredDirection = 3;
+    KRSequenceElement* other = Command(quintaro, 133, bare);
+    quintaro->Translate(other, KRcommandTranslateOwn);
+    EXPECT_EQ(quintaro->mpSprite->muwDesiredDirection, 3);
+    delete other;
+}
+
+TEST_F(QuintaroTest, AtTheGunACommandNeedingHimFreePutsItDownWhereHeStands) {
+    TestQuintaro* quintaro = MakeQuintaro({100, 100}, {88, 90});
+    KRElementObject* gun = MakeObject({100, 120}, 12);
+    Order(*quintaro, 129, 88, gun);
+    RunOut(*quintaro);
+    ASSERT_EQ(quintaro->mpGattling, gun);
+    // The put-down the posture change inserts is the human's own.
+    KRSequenceElement* walk = Command(quintaro, 22);
+    walk->meSubjectPosture = KRpostureAtGatling;
+    EXPECT_TRUE(quintaro->MakePostureTransition(0x0001, walk));
+    EXPECT_EQ(Kinds(*walk), std::vector<uint32_t>{90});
+    delete walk;
+    Order(*quintaro, 62, 90);
+    RunOut(*quintaro);
+    EXPECT_EQ(quintaro->mpGattling, nullptr);
+    EXPECT_TRUE(gun->IsInPlay());
+    EXPECT_EQ(quintaro->GetPosture(), KRpostureStanding);
+    EXPECT_EQ(quintaro->mulWeaponStance, KRElementActorPC::kStanceFirearm);
+    EXPECT_EQ(quintaro->meIdleAnimation, 0u);
+    // Free again, he may take it up once more.
+    KRSequenceElement* again = Command(quintaro, 129, gun);
+    EXPECT_TRUE(quintaro->CheckSequenceElementValidity(again, false));
+    delete again;
+}
+
+TEST_F(QuintaroTest, AtTheGunHeIdlesOnItsRowsAndABurstSpendsItsAmmunition) {
+    TestQuintaro* quintaro = MakeQuintaro({100, 100}, {68, 69, 89});
+    KRElementObject* gun = MakeObject({100, 100}, 12);
+    gun->SetQuantity(40);
+    gun->mbInPlay = 0;
+    quintaro->mpGattling = gun;
+    quintaro->SetGatlingStance(true);
+    quintaro->SetStates(KRpostureAtGatling, 0);
+    for (uint32_t idle : {67u, 68u}) {
+        quintaro->meIdleAnimation = idle;
+        quintaro->Execute(nullptr);
+        EXPECT_EQ(quintaro->mpSprite->mulAnimation, 89u) << idle;
+        EXPECT_EQ(quintaro->GetPosture(), KRpostureAtGatling) << idle;
+    }
+    KRSequenceElement* shot = Command(quintaro, 50);
+    shot->mPoint = QLGeoPoint2D(100, 200);
+    quintaro->Translate(shot, KRcommandTranslateOwn);
+    ASSERT_EQ(Kinds(*shot), std::vector<uint32_t>{69});
+    delete shot;
+    Order(*quintaro, 50, 69, nullptr, {100, 216});
+    RunOut(*quintaro);
+    EXPECT_LT(gun->GetQuantity(), 40);
+    EXPECT_EQ(quintaro->GetPosture(), KRpostureAtGatling);
+    EXPECT_EQ(quintaro->mpGattling, gun);
 }
 
 TEST_F(QuintaroTest, TheThrowOutsShoutIsReadOnceAndTheVillainSentOutByTheDoor) {

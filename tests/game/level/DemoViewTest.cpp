@@ -79,6 +79,8 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRElementMobile.h"
+#include "game/spatial/KRSectorBuilding.h"
 
 namespace {
 
@@ -3255,6 +3257,158 @@ TEST_F(WorldSimulateViewTest, TwoThousandSimulatedFramesRunWithoutAFault) {
     EXPECT_GT(farthest, 20.0f) << "Brannock sets off towards a guard";
     ASSERT_NE(KRSimulator::mpInstance, nullptr) << "made on the first simulated frame";
     EXPECT_EQ(KRSimulator::mpInstance->mpEngine, &engine);
+}
+
+// Quintaro in the railway yard, loaded afresh: the hand cart he pushes
+// along the cart path, the Gatling gun on the platform and the section
+// boss's house with its two outlaws.
+class QuintaroYardViewTest : public RailwayYardViewTest {
+protected:
+    static KRElementActorPC* Quintaro() { return Engine().mpQuintaro; }
+    // Game ticks, the path finder's thread given a moment between them.
+    static void YardTicks(int count, const std::function<bool()>& done) {
+        for (int tick = 0; tick < count && !done(); ++tick) {
+            ASSERT_EQ(Engine().PerformHourglass(), 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+    static void YardSetDown(KRElement* element, QLGeoPoint2D at) {
+        element->mpSprite->SetPositionMap(at);
+        uint16_t layer = 0;
+        Engine().mpFastFindGrid->GetSectorScreenAccessible(at, element->mpSprite->mpSector, layer);
+        element->mpSprite->muwLevel = layer;
+        element->mpSprite->ComputePositionAll();
+    }
+    static KRSequence* YardLaunch(KRSequenceElement* element) {
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        return sequence;
+    }
+    static KRSequence* QuintaroDoes(uint32_t command, KRElement* target) {
+        auto* element = new KRSequenceElement;
+        element->AsInteraction(1, static_cast<KRcommand>(command), KRElementOf(Quintaro()), target, 0, 0, 0);
+        return YardLaunch(element);
+    }
+    static KRElementMobile* HandCart() {
+        for (KRElement* element : Engine().marrayElements) {
+            auto* mobile = dynamic_cast<KRElementMobile*>(element);
+            if (mobile != nullptr && mobile->mbInteractive != 0) return mobile;
+        }
+        return nullptr;
+    }
+    static KRElementObject* PlatformGun() {
+        for (KRElement* element : Engine().marrayElements) {
+            auto* object = dynamic_cast<KRElementObject*>(element);
+            if (object != nullptr && object->GetObjectType() == KRElementObject::kTypeGatling) return object;
+        }
+        return nullptr;
+    }
+};
+
+// Set at the cart's handle, he hooks on and pushes: the cart rolls along
+// the cart path and takes him along; a stop ends the push, and the cart,
+// halted, rolls no further.
+TEST_F(QuintaroYardViewTest, QuintaroPushesTheHandCartAlongItsPathAndItStopsWhenReleased) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    KRElementMobile* cart = HandCart();
+    ASSERT_NE(cart, nullptr);
+    EXPECT_EQ(cart->mbHalted, 1) << "a cart stands until pushed";
+    YardSetDown(quintaro, cart->mInteractionPoint);
+    const QLGeoPoint2D start = YardFeet(cart);
+    QuintaroDoes(133, cart);
+    YardTicks(400, [&] { return std::fabs(YardFeet(cart).x - start.x) > 40.0f; });
+    EXPECT_EQ(cart->mpHookedActor, quintaro);
+    EXPECT_EQ(cart->mbHalted, 0);
+    const QLGeoPoint2D rolled = YardFeet(cart);
+    EXPECT_GT(std::fabs(rolled.x - start.x), 40.0f) << "along the cart path";
+    EXPECT_LT(std::fabs(rolled.y - start.y), 4.0f);
+    EXPECT_LT(std::hypot(YardFeet(quintaro).x - cart->mInteractionPoint.x,
+                         YardFeet(quintaro).y - cart->mInteractionPoint.y),
+              40.0f)
+        << "he goes with it, at its handle";
+    quintaro->Stop(5, false);
+    YardTicks(5, [] { return false; });
+    EXPECT_EQ(cart->mbHalted, 1);
+    EXPECT_EQ(cart->mpHookedActor, nullptr);
+    const QLGeoPoint2D released = YardFeet(cart);
+    YardTicks(40, [] { return false; });
+    EXPECT_EQ(YardFeet(cart), released) << "halted once he lets go";
+}
+
+// Set beside the gun on the platform, he takes it up; a burst at the track
+// below shows the firing rows in a frame read back, unlike the one of him
+// standing at it, and he stays in the gun's posture.
+TEST_F(QuintaroYardViewTest, QuintaroTakesTheGunAndAFrameShowsHimFiringIt) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    quintaro->mbImmortal = 1;
+    KRElementObject* gun = PlatformGun();
+    ASSERT_NE(gun, nullptr);
+    ASSERT_EQ(gun->mpSprite->muwLevel, 1) << "on the platform";
+    YardSetDown(quintaro, gun->GetMapPoint() + QLGeoVector2D(0.0f, 14.0f));
+    ASSERT_EQ(quintaro->mpSprite->muwLevel, 1);
+    KRSequence* take = QuintaroDoes(129, gun);
+    YardTicks(200, [&] { return take->IsToBeDeleted(); });
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    EXPECT_EQ(quintaro->mpGattling, gun);
+    EXPECT_EQ(gun->mbInPlay, 0) << "he carries it";
+    EXPECT_EQ(quintaro->mulWeaponStance, KRElementActorPC::kStanceGattling);
+    YardTicks(5, [] { return false; });
+    const QLGeoPoint2D corner = YardFeet(quintaro) - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
+    const std::vector<uint16_t> manning = Drawn(corner);
+
+    const uint16_t ammunition = gun->GetQuantity();
+    // A burst at the track below, his own command as a click gives it.
+    const QLGeoPoint2D track = YardFeet(quintaro) + QLGeoVector2D(60.0f, 110.0f);
+    QLGeoPoint3D ground(track.x, track.y, 0.0f);
+    engine.mpFastFindGrid->Convert2DTo3D(ground, track, 8);
+    auto* burst = new KRSequenceElement;
+    burst->AsPhysicsOperation(1, static_cast<KRcommand>(50), KRElementOf(quintaro), track, nullptr, 4, 0, 0, 0);
+    burst->mPoint3D = QLGeoVector3D(ground.x, ground.y, ground.z);
+    YardLaunch(burst);
+    YardTicks(100, [&] { return quintaro->GetCurrentKind() == 69; });
+    ASSERT_EQ(quintaro->GetCurrentKind(), 69u) << "firing";
+    YardTicks(1, [] { return false; });
+    const std::vector<uint16_t> firing = Drawn(corner);
+    const QLGeoBoundingBox2D around(kWidth / 2.0f - 40.0f, kHeight / 2.0f - 80.0f, kWidth / 2.0f + 40.0f,
+                                    kHeight / 2.0f + 30.0f);
+    EXPECT_GT(Changed(manning, firing, around).first, 20) << "the firing rows, not the standing one";
+    YardTicks(60, [&] { return quintaro->GetCurrentKind() != 69; });
+    EXPECT_LT(gun->GetQuantity(), ammunition);
+    EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+}
+
+// Sent through the house's door, he finds its two outlaws inside: the
+// staged fight has him throw one out by that door.
+TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
+    KREngine& engine = Engine();
+    KRElementActorPC* quintaro = Quintaro();
+    quintaro->mbImmortal = 1;
+    ASSERT_EQ(engine.mpFastFindGrid->mArrayBuildings.Count(), 2);
+    KRSectorBuilding* house = engine.mpFastFindGrid->mArrayBuildings[1];
+    ASSERT_EQ(house->mlistDoors.Count(), 1);
+    KRDoor* door = *house->mlistDoors.begin();
+    std::vector<KRElementActorHuman*> outlaws;
+    for (KRElementActor* occupant : house->mlistOccupants) outlaws.push_back(KRElementActorHuman::AsHuman(occupant));
+    ASSERT_EQ(outlaws.size(), 2u);
+    YardSetDown(quintaro, door->mFirstPoint + QLGeoVector2D(0.0f, 20.0f));
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *quintaro->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, quintaro, 3, from.mPositionMap, from.mpSector, from.muwLevel,
+                                               door->mSecondPoint, house, 0, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    const auto out = [&](const KRElementActorHuman* outlaw) {
+        const KRSector* sector = outlaw->mpSprite->mpSector;
+        return outlaw->IsInPlay() && sector != nullptr && (sector->mulType & KRsectorTypeBuilding) == 0;
+    };
+    YardTicks(400, [&] { return quintaro->mpSprite->mpSector == house; });
+    ASSERT_EQ(quintaro->mpSprite->mpSector, house) << "in the house; at " << YardFeet(quintaro).x << ","
+                                                   << YardFeet(quintaro).y;
+    YardTicks(1500, [&] { return out(outlaws[0]) || out(outlaws[1]); });
+    EXPECT_TRUE(out(outlaws[0]) || out(outlaws[1])) << "one thrown out by the door";
 }
 
 }  // namespace
