@@ -77,6 +77,10 @@
 #include "game/sprite/KRspriteScript.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
+#include "game/sprite/KRTitbits.h"
+#include "game/sound/KRSoundSource.h"
+#include "game/spatial/KRSectorRailroad.h"
+#include "game/objects/KRElementMobile.h"
 
 namespace {
 
@@ -3105,6 +3109,219 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     EXPECT_EQ(gun->mbInPlay, 1) << "the gun stands on its loft again";
     EXPECT_EQ(mpTobin->GetPosture(), static_cast<uint32_t>(KRpostureStanding));
     EXPECT_FALSE(engine.StateHasGattling(4));
+}
+
+// --- Level_03: the train -----------------------------------------------------------------------------
+
+// The yard loaded afresh with its sound on: the train (locomotive, tender,
+// waggon) sets out from the main line's west end, stops at the platform,
+// waits and runs on to the east end.
+class RailwayTrainViewTest : public RailwayYardViewTest {
+protected:
+    static void SetUpTestSuite() {
+        const uint8_t option = gGlobalOptions.mbSoundOption;
+        gGlobalOptions.mbSoundOption = 1;
+        RailwayYardViewTest::SetUpTestSuite();
+        gGlobalOptions.mbSoundOption = option;
+        if (!mpLevel->loaded) return;
+        std::string error;
+        mpLevel->sound->Initialize(error);
+        mpLevel->sound->Activate();
+    }
+    static KRElementMobile* Train() {
+        for (KRElementMobile* mobile : Engine().marrayMobiles)
+            if (mobile->mbLocomotive) return mobile;
+        return nullptr;
+    }
+    static QLGeoPoint2D TrainAt() { return Train()->mpSprite->mPositionMap; }
+    // Game ticks with the sound's frame after each, the path finder's
+    // thread given a moment; the ticks run.
+    static int TrainTicks(int count, const std::function<bool()>& done) {
+        int tick = 0;
+        for (; tick < count && !done(); ++tick) {
+            if (Engine().PerformHourglass() != 0) return -1;
+            mpLevel->sound->Hourglass();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return tick;
+    }
+    static int Puffs(const KRElement* train) {
+        int puffs = 0;
+        if (KRTitbits* titbits = KRTitbits::mpTitbitsManager)
+            for (const KRtitbitInfo& titbit : titbits->mlistTitbits)
+                if (titbit.mulKind == KRtitbitMobilePuff && titbit.mpElement == train) ++puffs;
+        return puffs;
+    }
+    // The pixels a part changes in a frame centred on it, between the
+    // train drawn and hidden.
+    int TrainShows(int part) {
+        KRElementMobile* train = Train();
+        const QLGeoPoint2D at = train->marrayParts[part]->mpSprite->mPositionMap;
+        const QLGeoPoint2D corner{at.x - kWidth / 2.0f, at.y - 120.0f};
+        const std::vector<uint16_t> shown = Drawn(corner);
+        for (KRElementFXMasked* p : train->marrayParts) p->mbInPlay = 0;
+        const std::vector<uint16_t> hidden = Drawn(corner);
+        for (KRElementFXMasked* p : train->marrayParts) p->mbInPlay = 1;
+        const QLGeoBoundingBox2D box = train->marrayParts[part]->mpSprite->mboxScreen - QLGeoVector2D(corner);
+        return Changed(shown, hidden, box).first;
+    }
+    // Pellam set down on the ground at a point, standing.
+    static void SetPellamDown(QLGeoPoint2D at) {
+        KRElementActorPC* pellam = Engine().mpPellam;
+        pellam->Teleport(at);
+        pellam->mpSprite->ComputePositionAll();
+    }
+};
+
+// Coupled in line on the main track, all facing east: the locomotive
+// ahead, the tender and the waggon behind it.
+TEST_F(RailwayTrainViewTest, TheTrainStandsCoupledOnTheTrack) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    ASSERT_EQ(train->marrayParts.Count(), 3);
+    ASSERT_NE(train->mpRailroadSector, nullptr);
+    const QLGeoPoint2D at = TrainAt();
+    EXPECT_NEAR(at.x, 100.0f, 1.0f);
+    EXPECT_NEAR(at.y, 1100.0f, 1.0f);
+    const float offsets[] = {0.0f, -95.0f, -215.0f};
+    for (int i = 0; i < 3; ++i) {
+        const KRSprite& part = *train->marrayParts[i]->mpSprite;
+        EXPECT_NEAR(part.mPositionMap.x, at.x + offsets[i], 1.0f) << i;
+        EXPECT_NEAR(part.mPositionMap.y, at.y, 1.0f) << i;
+        EXPECT_EQ(part.muwDirection, 4) << i << ": facing east";
+        EXPECT_GT(TrainShows(i), 400) << i << ": drawn";
+    }
+}
+
+// It sets out, puffing smoke and with its running sound (117), brakes
+// with its brake sound (116) and halts with its front at the platform;
+// frames read back show it there and its smoke over the locomotive.
+TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSound) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    ASSERT_NE(train->mpRunningSoundA, nullptr);
+    ASSERT_NE(train->mpBrakeSound, nullptr);
+    EXPECT_EQ(train->mpRunningSoundA->mulSampleID, KRElementMobile::kRunningSample);
+    EXPECT_EQ(train->mpBrakeSound->mulSampleID, KRElementMobile::kBrakeSample);
+    const QLGeoPoint2D start = TrainAt();
+    ASSERT_GE(TrainTicks(300, [&] { return TrainAt().x > start.x + 60.0f; }), 0);
+    ASSERT_GT(TrainAt().x, start.x + 60.0f) << "still at the start";
+    EXPECT_GT(train->mfSpeed, 0.0f);
+    EXPECT_NEAR(TrainAt().y, start.y, 1.0f) << "along its track";
+    int puffs = 0;
+    bool running = false, braking = false;
+    TrainTicks(3000, [&] {
+        puffs = std::max(puffs, Puffs(train));
+        running = running || (train->mpRunningSoundA->mlChannel >= 0 || train->mpRunningSoundB->mlChannel >= 0);
+        braking = braking || (train->mbBrakeSoundPlaying && train->mpBrakeSound->mlChannel >= 0);
+        return train->mulWaitTicks > 0;
+    });
+    ASSERT_GT(train->mulWaitTicks, 0u) << "never stopped, at " << TrainAt().x;
+    EXPECT_GT(puffs, 3) << "smoke while it ran";
+    EXPECT_TRUE(running) << "the running sound played";
+    EXPECT_TRUE(braking) << "the brake sound played";
+    EXPECT_NEAR(TrainAt().x, 1300.0f, 8.0f) << "at the platform";
+    EXPECT_NEAR(train->mfSpeed, 0.0f, 0.2f);
+    EXPECT_GT(TrainShows(0), 400) << "drawn at the platform";
+    // Its smoke, standing: the puffs drawn over the locomotive.
+    TrainTicks(40, [&] { return Puffs(train) > 0; });
+    ASSERT_GT(Puffs(train), 0);
+    const QLGeoPoint2D at = TrainAt();
+    const QLGeoPoint2D corner{at.x - kWidth / 2.0f, at.y - 140.0f};
+    const std::vector<uint16_t> smoking = Drawn(corner);
+    KRTitbits& titbits = *KRTitbits::mpTitbitsManager;
+    const QLList<KRtitbitInfo> kept = titbits.mlistTitbits;
+    titbits.mlistTitbits.Destroy();
+    const std::vector<uint16_t> clear = Drawn(corner);
+    titbits.mlistTitbits = kept;
+    const QLGeoBoundingBox2D above(kWidth / 2.0f - 60.0f, 0.0f, kWidth / 2.0f + 80.0f, 140.0f);
+    EXPECT_GT(Changed(smoking, clear, above).first, 30) << "its smoke";
+}
+
+// Relies on the case before (the train waiting at the platform): Pellam
+// standing on the track ahead of it holds it there past its wait; once he
+// steps off it sets out again.
+TEST_F(RailwayTrainViewTest, PellamOnTheTrackHoldsTheTrainUntilHeStepsOff) {
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mulWaitTicks, 0u) << "waiting since the case before";
+    KRElementActorPC* pellam = Engine().mpPellam;
+    SetPellamDown({1460, 1180});
+    ASSERT_GE(YardWalk({1460, 1100}, 200), 0) << "still walking";
+    EXPECT_NE(train->mpRailroadSector->mlistOccupants.Find(KRElementOf(pellam)), -1) << "on the track";
+    const QLGeoPoint2D stop = TrainAt();
+    TrainTicks(400, [] { return false; });
+    EXPECT_EQ(TrainAt(), stop) << "held";
+    EXPECT_GT(train->mulWaitTicks, 0u);
+    ASSERT_GE(YardWalk({1460, 1200}, 200), 0) << "still walking";
+    const int ticks = TrainTicks(300, [&] { return TrainAt().x > stop.x + 5.0f; });
+    EXPECT_GT(TrainAt().x, stop.x + 5.0f) << "still held";
+    EXPECT_LT(ticks, 100);
+}
+
+// Relies on the case before (the train running east from the platform):
+// Pellam crossing the track before it steps aside, and crosses once its
+// rear has passed.
+TEST_F(RailwayTrainViewTest, OneCrossingItsPathStepsAside) {
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mfSpeed, 0.0f) << "running since the case before";
+    KRElementActorPC* pellam = Engine().mpPellam;
+    SetPellamDown({2050, 1200});
+    TrainTicks(1500, [&] { return train->mFrontPoint.x > 1850.0f; });
+    ASSERT_GT(train->mFrontPoint.x, 1850.0f);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, {2050, 1000}, 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    bool aside = false;
+    float rearWhenCrossed = -1.0f;
+    TrainTicks(1500, [&] {
+        aside = aside || pellam->GetCurrentKind() == KRElementActor::kCrossRailroadOrder;
+        if (rearWhenCrossed < 0.0f && YardFeet(pellam).y < 1100.0f) rearWhenCrossed = train->mRearPoint.x;
+        return sequence->IsToBeDeleted();
+    });
+    EXPECT_TRUE(aside) << "stepped aside";
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(rearWhenCrossed, 2050.0f) << "crossed behind the train";
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - 2050.0f, YardFeet(pellam).y - 1000.0f), 3.0f);
+}
+
+// A quick save while the train runs and a load put it back at the same
+// place, its parts too, with the same speed.
+TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
+    KREngine& engine = Engine();
+    TrainTicks(3000, [] { return Train()->mfSpeed > 0.3f && Train()->mulWaitTicks == 0; });
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mfSpeed, 0.3f) << "running";
+    const QLGeoPoint2D at = TrainAt();
+    const float speed = train->mfSpeed, target = train->mfTargetSpeed, acceleration = train->mfAcceleration;
+    std::vector<QLGeoPoint2D> parts;
+    for (KRElementFXMasked* part : train->marrayParts) parts.push_back(part->mpSprite->mPositionMap);
+    const std::string name = "TrainQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    TrainTicks(50, [] { return false; });
+    ASSERT_NE(TrainAt(), at) << "moved on before the load";
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    train = Train();
+    ASSERT_NE(train, nullptr);
+    EXPECT_EQ(TrainAt(), at);
+    EXPECT_EQ(train->mfSpeed, speed);
+    EXPECT_EQ(train->mfTargetSpeed, target);
+    EXPECT_EQ(train->mfAcceleration, acceleration);
+    ASSERT_EQ(train->marrayParts.Count(), static_cast<int>(parts.size()));
+    for (int i = 0; i < train->marrayParts.Count(); ++i)
+        EXPECT_EQ(train->marrayParts[i]->mpSprite->mPositionMap, parts[static_cast<size_t>(i)]) << i;
+    TrainTicks(5, [] { return false; });
+    EXPECT_GT(TrainAt().x, at.x) << "runs on";
 }
 
 }  // namespace
