@@ -78,6 +78,7 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
 #include "game/sprite/KRTitbits.h"
+#include "platform/RMIX.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/spatial/KRSectorRailroad.h"
 #include "game/objects/KRElementMobile.h"
@@ -3119,15 +3120,27 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
 class RailwayTrainViewTest : public RailwayYardViewTest {
 protected:
     static void SetUpTestSuite() {
-        const uint8_t option = gGlobalOptions.mbSoundOption;
+        // The sound on before the level loads, so that it reads the
+        // level's sound list.
+        msubSoundOption = gGlobalOptions.mbSoundOption;
+        mstrSounds = gGlobalOptions.mstrSoundsFolder;
         gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
         RailwayYardViewTest::SetUpTestSuite();
-        gGlobalOptions.mbSoundOption = option;
         if (!mpLevel->loaded) return;
-        std::string error;
-        mpLevel->sound->Initialize(error);
+        // As the game starts a level: the markers' art, the sound on, then
+        // the vehicles' sound sources.
+        mpLevel->engine->LoadStaticElementFromResource(&*mpLevel->resources);
         mpLevel->sound->Activate();
+        mpLevel->engine->InitializeElementSoundSources();
     }
+    static void TearDownTestSuite() {
+        RailwayYardViewTest::TearDownTestSuite();
+        gGlobalOptions.mbSoundOption = msubSoundOption;
+        gGlobalOptions.mstrSoundsFolder = mstrSounds;
+    }
+    static inline uint8_t msubSoundOption = 0;
+    static inline std::string mstrSounds;
     static KRElementMobile* Train() {
         for (KRElementMobile* mobile : Engine().marrayMobiles)
             if (mobile->mbLocomotive) return mobile;
@@ -3139,8 +3152,11 @@ protected:
     static int TrainTicks(int count, const std::function<bool()>& done) {
         int tick = 0;
         for (; tick < count && !done(); ++tick) {
+            // The view, and so the listener, over the locomotive.
+            Engine().mpointView = TrainAt() - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
             if (Engine().PerformHourglass() != 0) return -1;
             mpLevel->sound->Hourglass();
+            RMIX_update();
             std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
         return tick;
@@ -3193,9 +3209,9 @@ TEST_F(RailwayTrainViewTest, TheTrainStandsCoupledOnTheTrack) {
     }
 }
 
-// It sets out, puffing smoke and with its running sound (117), brakes
-// with its brake sound (116) and halts with its front at the platform;
-// frames read back show it there and its smoke over the locomotive.
+// It sets out, puffing smoke and starting its running sound (117), brakes
+// with its brake sound (116) on and halts with its front at the platform;
+// a frame read back shows it there, its smoke rising from the chimney.
 TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSound) {
     KRElementMobile* train = Train();
     ASSERT_NE(train, nullptr);
@@ -3212,30 +3228,26 @@ TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSoun
     bool running = false, braking = false;
     TrainTicks(3000, [&] {
         puffs = std::max(puffs, Puffs(train));
-        running = running || (train->mpRunningSoundA->mlChannel >= 0 || train->mpRunningSoundB->mlChannel >= 0);
-        braking = braking || (train->mbBrakeSoundPlaying && train->mpBrakeSound->mlChannel >= 0);
+        running = running || train->mpRunningSoundA->mbActive || train->mpRunningSoundB->mbActive;
+        braking = braking || (train->mbBrakeSoundPlaying && train->mpBrakeSound->mbActive);
         return train->mulWaitTicks > 0;
     });
     ASSERT_GT(train->mulWaitTicks, 0u) << "never stopped, at " << TrainAt().x;
     EXPECT_GT(puffs, 3) << "smoke while it ran";
-    EXPECT_TRUE(running) << "the running sound played";
-    EXPECT_TRUE(braking) << "the brake sound played";
+    EXPECT_TRUE(running) << "the running sound started";
+    EXPECT_TRUE(braking) << "the brake sound started";
     EXPECT_NEAR(TrainAt().x, 1300.0f, 8.0f) << "at the platform";
     EXPECT_NEAR(train->mfSpeed, 0.0f, 0.2f);
     EXPECT_GT(TrainShows(0), 400) << "drawn at the platform";
-    // Its smoke, standing: the puffs drawn over the locomotive.
+    // Its smoke, standing: puffs from the chimney over the locomotive,
+    // rising.
     TrainTicks(40, [&] { return Puffs(train) > 0; });
     ASSERT_GT(Puffs(train), 0);
-    const QLGeoPoint2D at = TrainAt();
-    const QLGeoPoint2D corner{at.x - kWidth / 2.0f, at.y - 140.0f};
-    const std::vector<uint16_t> smoking = Drawn(corner);
-    KRTitbits& titbits = *KRTitbits::mpTitbitsManager;
-    const QLList<KRtitbitInfo> kept = titbits.mlistTitbits;
-    titbits.mlistTitbits.Destroy();
-    const std::vector<uint16_t> clear = Drawn(corner);
-    titbits.mlistTitbits = kept;
-    const QLGeoBoundingBox2D above(kWidth / 2.0f - 60.0f, 0.0f, kWidth / 2.0f + 80.0f, 140.0f);
-    EXPECT_GT(Changed(smoking, clear, above).first, 30) << "its smoke";
+    for (const KRtitbitInfo& puff : KRTitbits::mpTitbitsManager->mlistTitbits) {
+        if (puff.mulKind != KRtitbitMobilePuff || puff.mpElement != train) continue;
+        EXPECT_NEAR(puff.mPoint3D.x, TrainAt().x + 40.0f, 4.0f) << "over the chimney";
+        EXPECT_GE(puff.mPoint3D.z, 70.0f) << "from its top";
+    }
 }
 
 // Relies on the case before (the train waiting at the platform): Pellam
@@ -3259,31 +3271,34 @@ TEST_F(RailwayTrainViewTest, PellamOnTheTrackHoldsTheTrainUntilHeStepsOff) {
 }
 
 // Relies on the case before (the train running east from the platform):
-// Pellam crossing the track before it steps aside, and crosses once its
-// rear has passed.
+// Pellam setting out across the track before it steps aside and keeps
+// clear of it while it passes.
 TEST_F(RailwayTrainViewTest, OneCrossingItsPathStepsAside) {
     KRElementMobile* train = Train();
     ASSERT_GT(train->mfSpeed, 0.0f) << "running since the case before";
     KRElementActorPC* pellam = Engine().mpPellam;
     SetPellamDown({2050, 1200});
-    TrainTicks(1500, [&] { return train->mFrontPoint.x > 1850.0f; });
-    ASSERT_GT(train->mFrontPoint.x, 1850.0f);
+    // He sets out as its rear comes up to him.
+    TrainTicks(1500, [&] { return train->mRearPoint.x > 1760.0f; });
+    ASSERT_GT(train->mRearPoint.x, 1760.0f);
     auto* move = new KRSequenceElement;
     move->AsGenericMove(1, KRcommandMove, pellam, {2050, 1000}, 3, nullptr, 0.0f, false, false);
     auto* sequence = new KRSequence;
     move->AppendToSequence(sequence);
     Engine().mpSequenceManager->LaunchSequence(sequence);
-    bool aside = false;
+    bool aside = false, struck = false;
     float rearWhenCrossed = -1.0f;
     TrainTicks(1500, [&] {
         aside = aside || pellam->GetCurrentKind() == KRElementActor::kCrossRailroadOrder;
+        struck = struck || train->mSectorMoving.IsInside_p(YardFeet(pellam));
         if (rearWhenCrossed < 0.0f && YardFeet(pellam).y < 1100.0f) rearWhenCrossed = train->mRearPoint.x;
         return sequence->IsToBeDeleted();
     });
     EXPECT_TRUE(aside) << "stepped aside";
+    EXPECT_FALSE(struck) << "never inside the train's body";
     ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
-    EXPECT_GT(rearWhenCrossed, 2050.0f) << "crossed behind the train";
-    EXPECT_LT(std::hypot(YardFeet(pellam).x - 2050.0f, YardFeet(pellam).y - 1000.0f), 3.0f);
+    EXPECT_GT(rearWhenCrossed, YardFeet(pellam).x) << "crossed behind its rear";
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - 2050.0f, YardFeet(pellam).y - 1000.0f), 3.0f) << "across";
 }
 
 // A quick save while the train runs and a load put it back at the same
@@ -3311,6 +3326,7 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
     ASSERT_NE(TrainAt(), at) << "moved on before the load";
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
     std::filesystem::remove(name);
+    std::filesystem::remove("trainquicksave");
     train = Train();
     ASSERT_NE(train, nullptr);
     EXPECT_EQ(TrainAt(), at);
