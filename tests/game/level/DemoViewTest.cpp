@@ -3147,6 +3147,15 @@ protected:
         return nullptr;
     }
     static QLGeoPoint2D TrainAt() { return Train()->mpSprite->mPositionMap; }
+    // Every part plays its animation's row for the heading east (4): seen
+    // from the side, along the track.
+    static void FacingEast(const char* when) {
+        for (int i = 0; i < Train()->marrayParts.Count(); ++i) {
+            const KRSprite& part = *Train()->marrayParts[i]->mpSprite;
+            EXPECT_EQ(part.muwDirection, 4) << when << ", part " << i;
+            EXPECT_EQ(part.muwRow, part.marrayRowOfAnimation[part.mulAnimation] + 4) << when << ", part " << i;
+        }
+    }
     // Game ticks with the sound's frame after each, the path finder's
     // thread given a moment; the ticks run.
     static int TrainTicks(int count, const std::function<bool()>& done) {
@@ -3204,9 +3213,9 @@ TEST_F(RailwayTrainViewTest, TheTrainStandsCoupledOnTheTrack) {
         const KRSprite& part = *train->marrayParts[i]->mpSprite;
         EXPECT_NEAR(part.mPositionMap.x, at.x + offsets[i], 1.0f) << i;
         EXPECT_NEAR(part.mPositionMap.y, at.y, 1.0f) << i;
-        EXPECT_EQ(part.muwDirection, 4) << i << ": facing east";
         EXPECT_GT(TrainShows(i), 400) << i << ": drawn";
     }
+    FacingEast("at the start");
 }
 
 // It sets out, puffing smoke and starting its running sound (117), brakes
@@ -3239,6 +3248,7 @@ TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSoun
     EXPECT_NEAR(TrainAt().x, 1300.0f, 8.0f) << "at the platform";
     EXPECT_NEAR(train->mfSpeed, 0.0f, 0.2f);
     EXPECT_GT(TrainShows(0), 400) << "drawn at the platform";
+    FacingEast("at the platform");
     // Its smoke, standing: puffs from the chimney over the locomotive,
     // rising.
     TrainTicks(40, [&] { return Puffs(train) > 0; });
@@ -3268,6 +3278,7 @@ TEST_F(RailwayTrainViewTest, PellamOnTheTrackHoldsTheTrainUntilHeStepsOff) {
     const int ticks = TrainTicks(300, [&] { return TrainAt().x > stop.x + 5.0f; });
     EXPECT_GT(TrainAt().x, stop.x + 5.0f) << "still held";
     EXPECT_LT(ticks, 100);
+    FacingEast("leaving the platform");
 }
 
 // Relies on the case before (the train running east from the platform):
