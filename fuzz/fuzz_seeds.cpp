@@ -273,7 +273,8 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                     "hunk WAYS\npath\nwaypoint 20,300\nentry 1\nchoice 100 direction=4 animation=0 speed=1 brake=2@1\n"
                     "waypoint 250,300\nentry 1\nchoice 100 speed=0 wait=5 speed=1\nwaypoint 480,300\nentry 0\n"
                     "choice 100 speed=0 wait=3 restart speed=1\n"
-                    "hunk ELEM\ncharacter 2 walker walk 200,240 action=0 alternate=walker,walk box=0,0,8,4 altbox=0,0,8,4\n"
+                    "hunk ELEM\ncharacter 2 walker walk 200,240 action=0 alternate=walker,walk "
+                    "box=0,0,8,4 altbox=0,0,8,4\n"
                     "hunk CART\nvehicle path=0 start=0 stop=1 rails=20,0 locomotive=10,-5,30\n"
                     "  part walker walk 0,0\n  part walker walk -40,0\n  sector -60,-10 20,-10 20,10 -60,10\n"
                     "  sight -60,-10 20,10 0,40\n"},
