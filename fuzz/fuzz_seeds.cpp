@@ -287,6 +287,18 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
                          "  sector -10,-5 10,-5 10,5 -10,5\n"
                          "hunk BUIL\nbuilding capacity=2\ndoor 2 first=300,120,0,0 middle=300,100,0,0 second=300,80,1,0\n"
                          "polygon 290,100 310,100 310,80 290,80\n"},
+        // A small yard: a two-part train on rails along a path with a stop
+        // and a program, Pellam standing beside its track.
+        {"vehicle", "hunk BGND\npicture fuzz\nsize 512,512\nminimap 8,8\n"
+                    "hunk MOVE\nlayer\narea 0,0 0,512 512,512 512,0\n"
+                    "hunk WAYS\npath\nwaypoint 20,300\nentry 1\nchoice 100 direction=4 animation=0 speed=1 brake=2@1\n"
+                    "waypoint 250,300\nentry 1\nchoice 100 speed=0 wait=5 speed=1\nwaypoint 480,300\nentry 0\n"
+                    "choice 100 speed=0 wait=3 restart speed=1\n"
+                    "hunk ELEM\ncharacter 2 walker walk 200,240 action=0 alternate=walker,walk "
+                    "box=0,0,8,4 altbox=0,0,8,4\n"
+                    "hunk CART\nvehicle path=0 start=0 stop=1 rails=20,0 locomotive=10,-5,30\n"
+                    "  part walker walk 0,0\n  part walker walk -40,0\n  sector -60,-10 20,-10 20,10 -60,10\n"
+                    "  sight -60,-10 20,10 0,40\n"},
     };
     for (const auto& level : levels) {
         LevelDescription::Files files;

@@ -101,6 +101,9 @@ int32_t KRElementActor::ExecuteCrossRailroad(KROrder* order) {
         mpRunningElement->meCommand = KRcommandMove;
         mpRunningElement->DeleteOrders();
         Translate(mpRunningElement, KRcommandTranslateOwn);
+        // The step-aside order is gone with the others: read the walk's
+        // first order from now on, never the freed one.
+        mpCurrentOrder = mpRunningElement->mlstOrders.IsEmpty() ? nullptr : mpRunningElement->mlstOrders[0];
     };
     auto wait = [&]() {
         switch (sprite.mulPosture) {

@@ -256,8 +256,10 @@ void KRElementMobile::MoveCarried(const QLGeoVector2D& v) {
 // --- sounds, doors, commands -----------------------------------------------------------
 
 void KRElementMobile::InitializeSound() {
-    if (!mbLocomotive) return;
+    // With the sound off its manager takes no source: made then, they
+    // would belong to no one.
     KRSound* sound = KRSound::mpSound;
+    if (!mbLocomotive || sound == nullptr || !sound->mbActive) return;
     auto make = [sound](uint32_t sample, uint32_t kind, uint16_t far) {
         auto* source = new KRSoundSource;
         source->mulSampleID = sample;

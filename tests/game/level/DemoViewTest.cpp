@@ -81,6 +81,10 @@
 #include "game/actors/KRElementActorHorse.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/spatial/KRSectorBuilding.h"
+#include "game/sprite/KRTitbits.h"
+#include "platform/RMIX.h"
+#include "game/sound/KRSoundSource.h"
+#include "game/spatial/KRSectorRailroad.h"
 
 namespace {
 
@@ -3409,6 +3413,245 @@ TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
                                                    << YardFeet(quintaro).y;
     YardTicks(1500, [&] { return out(outlaws[0]) || out(outlaws[1]); });
     EXPECT_TRUE(out(outlaws[0]) || out(outlaws[1])) << "one thrown out by the door";
+}
+
+// --- Level_03: the train -----------------------------------------------------------------------------
+
+// The yard loaded afresh with its sound on: the train (locomotive, tender,
+// waggon) sets out from the main line's west end, stops at the platform,
+// waits and runs on to the east end.
+class RailwayTrainViewTest : public RailwayYardViewTest {
+protected:
+    static void SetUpTestSuite() {
+        // The sound on before the level loads, so that it reads the
+        // level's sound list.
+        msubSoundOption = gGlobalOptions.mbSoundOption;
+        mstrSounds = gGlobalOptions.mstrSoundsFolder;
+        gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        RailwayYardViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        // As the game starts a level: the markers' art, the sound on, then
+        // the vehicles' sound sources.
+        mpLevel->engine->LoadStaticElementFromResource(&*mpLevel->resources);
+        mpLevel->sound->Activate();
+        mpLevel->engine->InitializeElementSoundSources();
+    }
+    static void TearDownTestSuite() {
+        RailwayYardViewTest::TearDownTestSuite();
+        gGlobalOptions.mbSoundOption = msubSoundOption;
+        gGlobalOptions.mstrSoundsFolder = mstrSounds;
+    }
+    static inline uint8_t msubSoundOption = 0;
+    static inline std::string mstrSounds;
+    static KRElementMobile* Train() {
+        for (KRElementMobile* mobile : Engine().marrayMobiles)
+            if (mobile->mbLocomotive) return mobile;
+        return nullptr;
+    }
+    static QLGeoPoint2D TrainAt() { return Train()->mpSprite->mPositionMap; }
+    // Every part plays its animation's row for the heading east (4): seen
+    // from the side, along the track.
+    static void FacingEast(const char* when) {
+        for (int i = 0; i < Train()->marrayParts.Count(); ++i) {
+            const KRSprite& part = *Train()->marrayParts[i]->mpSprite;
+            EXPECT_EQ(part.muwDirection, 4) << when << ", part " << i;
+            EXPECT_EQ(part.muwRow, part.marrayRowOfAnimation[part.mulAnimation] + 4) << when << ", part " << i;
+        }
+    }
+    // Game ticks with the sound's frame after each, the path finder's
+    // thread given a moment; the ticks run.
+    static int TrainTicks(int count, const std::function<bool()>& done) {
+        int tick = 0;
+        for (; tick < count && !done(); ++tick) {
+            // The view, and so the listener, over the locomotive.
+            Engine().mpointView = TrainAt() - QLGeoVector2D(kWidth / 2.0f, kHeight / 2.0f);
+            if (Engine().PerformHourglass() != 0) return -1;
+            mpLevel->sound->Hourglass();
+            RMIX_update();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return tick;
+    }
+    static int Puffs(const KRElement* train) {
+        int puffs = 0;
+        if (KRTitbits* titbits = KRTitbits::mpTitbitsManager)
+            for (const KRtitbitInfo& titbit : titbits->mlistTitbits)
+                if (titbit.mulKind == KRtitbitMobilePuff && titbit.mpElement == train) ++puffs;
+        return puffs;
+    }
+    // The pixels a part changes in a frame centred on it, between the
+    // train drawn and hidden.
+    int TrainShows(int part) {
+        KRElementMobile* train = Train();
+        const QLGeoPoint2D at = train->marrayParts[part]->mpSprite->mPositionMap;
+        const QLGeoPoint2D corner{at.x - kWidth / 2.0f, at.y - 120.0f};
+        const std::vector<uint16_t> shown = Drawn(corner);
+        for (KRElementFXMasked* p : train->marrayParts) p->mbInPlay = 0;
+        const std::vector<uint16_t> hidden = Drawn(corner);
+        for (KRElementFXMasked* p : train->marrayParts) p->mbInPlay = 1;
+        const QLGeoBoundingBox2D box = train->marrayParts[part]->mpSprite->mboxScreen - QLGeoVector2D(corner);
+        return Changed(shown, hidden, box).first;
+    }
+    // Pellam set down on the ground at a point, standing.
+    static void SetPellamDown(QLGeoPoint2D at) {
+        KRElementActorPC* pellam = Engine().mpPellam;
+        pellam->Teleport(at);
+        pellam->mpSprite->ComputePositionAll();
+    }
+};
+
+// Coupled in line on the main track, all facing east: the locomotive
+// ahead, the tender and the waggon behind it.
+TEST_F(RailwayTrainViewTest, TheTrainStandsCoupledOnTheTrack) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    ASSERT_EQ(train->marrayParts.Count(), 3);
+    ASSERT_NE(train->mpRailroadSector, nullptr);
+    const QLGeoPoint2D at = TrainAt();
+    EXPECT_NEAR(at.x, 100.0f, 1.0f);
+    EXPECT_NEAR(at.y, 1100.0f, 1.0f);
+    const float offsets[] = {0.0f, -95.0f, -215.0f};
+    for (int i = 0; i < 3; ++i) {
+        const KRSprite& part = *train->marrayParts[i]->mpSprite;
+        EXPECT_NEAR(part.mPositionMap.x, at.x + offsets[i], 1.0f) << i;
+        EXPECT_NEAR(part.mPositionMap.y, at.y, 1.0f) << i;
+        EXPECT_GT(TrainShows(i), 400) << i << ": drawn";
+    }
+    FacingEast("at the start");
+}
+
+// It sets out, puffing smoke and starting its running sound (117), brakes
+// with its brake sound (116) on and halts with its front at the platform;
+// a frame read back shows it there, its smoke rising from the chimney.
+TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSound) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    ASSERT_NE(train->mpRunningSoundA, nullptr);
+    ASSERT_NE(train->mpBrakeSound, nullptr);
+    EXPECT_EQ(train->mpRunningSoundA->mulSampleID, KRElementMobile::kRunningSample);
+    EXPECT_EQ(train->mpBrakeSound->mulSampleID, KRElementMobile::kBrakeSample);
+    const QLGeoPoint2D start = TrainAt();
+    ASSERT_GE(TrainTicks(300, [&] { return TrainAt().x > start.x + 60.0f; }), 0);
+    ASSERT_GT(TrainAt().x, start.x + 60.0f) << "still at the start";
+    EXPECT_GT(train->mfSpeed, 0.0f);
+    EXPECT_NEAR(TrainAt().y, start.y, 1.0f) << "along its track";
+    int puffs = 0;
+    bool running = false, braking = false;
+    TrainTicks(3000, [&] {
+        puffs = std::max(puffs, Puffs(train));
+        running = running || train->mpRunningSoundA->mbActive || train->mpRunningSoundB->mbActive;
+        braking = braking || (train->mbBrakeSoundPlaying && train->mpBrakeSound->mbActive);
+        return train->mulWaitTicks > 0;
+    });
+    ASSERT_GT(train->mulWaitTicks, 0u) << "never stopped, at " << TrainAt().x;
+    EXPECT_GT(puffs, 3) << "smoke while it ran";
+    EXPECT_TRUE(running) << "the running sound started";
+    EXPECT_TRUE(braking) << "the brake sound started";
+    EXPECT_NEAR(TrainAt().x, 1300.0f, 8.0f) << "at the platform";
+    EXPECT_NEAR(train->mfSpeed, 0.0f, 0.2f);
+    EXPECT_GT(TrainShows(0), 400) << "drawn at the platform";
+    FacingEast("at the platform");
+    // Its smoke, standing: puffs from the chimney over the locomotive,
+    // rising.
+    TrainTicks(40, [&] { return Puffs(train) > 0; });
+    ASSERT_GT(Puffs(train), 0);
+    for (const KRtitbitInfo& puff : KRTitbits::mpTitbitsManager->mlistTitbits) {
+        if (puff.mulKind != KRtitbitMobilePuff || puff.mpElement != train) continue;
+        EXPECT_NEAR(puff.mPoint3D.x, TrainAt().x + 40.0f, 4.0f) << "over the chimney";
+        EXPECT_GE(puff.mPoint3D.z, 70.0f) << "from its top";
+    }
+}
+
+// Relies on the case before (the train waiting at the platform): Pellam
+// standing on the track ahead of it holds it there past its wait; once he
+// steps off it sets out again.
+TEST_F(RailwayTrainViewTest, PellamOnTheTrackHoldsTheTrainUntilHeStepsOff) {
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mulWaitTicks, 0u) << "waiting since the case before";
+    KRElementActorPC* pellam = Engine().mpPellam;
+    SetPellamDown({1460, 1180});
+    ASSERT_GE(YardWalk({1460, 1100}, 200), 0) << "still walking";
+    EXPECT_NE(train->mpRailroadSector->mlistOccupants.Find(KRElementOf(pellam)), -1) << "on the track";
+    const QLGeoPoint2D stop = TrainAt();
+    TrainTicks(400, [] { return false; });
+    EXPECT_EQ(TrainAt(), stop) << "held";
+    EXPECT_GT(train->mulWaitTicks, 0u);
+    ASSERT_GE(YardWalk({1460, 1200}, 200), 0) << "still walking";
+    const int ticks = TrainTicks(300, [&] { return TrainAt().x > stop.x + 5.0f; });
+    EXPECT_GT(TrainAt().x, stop.x + 5.0f) << "still held";
+    EXPECT_LT(ticks, 100);
+    FacingEast("leaving the platform");
+}
+
+// Relies on the case before (the train running east from the platform):
+// Pellam setting out across the track before it steps aside and keeps
+// clear of it while it passes.
+TEST_F(RailwayTrainViewTest, OneCrossingItsPathStepsAside) {
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mfSpeed, 0.0f) << "running since the case before";
+    KRElementActorPC* pellam = Engine().mpPellam;
+    SetPellamDown({2050, 1200});
+    // He sets out as its rear comes up to him.
+    TrainTicks(1500, [&] { return train->mRearPoint.x > 1760.0f; });
+    ASSERT_GT(train->mRearPoint.x, 1760.0f);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, {2050, 1000}, 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    bool aside = false, struck = false;
+    float rearWhenCrossed = -1.0f;
+    TrainTicks(1500, [&] {
+        aside = aside || pellam->GetCurrentKind() == KRElementActor::kCrossRailroadOrder;
+        struck = struck || train->mSectorMoving.IsInside_p(YardFeet(pellam));
+        if (rearWhenCrossed < 0.0f && YardFeet(pellam).y < 1100.0f) rearWhenCrossed = train->mRearPoint.x;
+        return sequence->IsToBeDeleted();
+    });
+    EXPECT_TRUE(aside) << "stepped aside";
+    EXPECT_FALSE(struck) << "never inside the train's body";
+    ASSERT_TRUE(sequence->IsToBeDeleted()) << "still walking at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(rearWhenCrossed, YardFeet(pellam).x) << "crossed behind its rear";
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - 2050.0f, YardFeet(pellam).y - 1000.0f), 3.0f) << "across";
+}
+
+// A quick save while the train runs and a load put it back at the same
+// place, its parts too, with the same speed.
+TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
+    KREngine& engine = Engine();
+    TrainTicks(3000, [] { return Train()->mfSpeed > 0.3f && Train()->mulWaitTicks == 0; });
+    KRElementMobile* train = Train();
+    ASSERT_GT(train->mfSpeed, 0.3f) << "running";
+    const QLGeoPoint2D at = TrainAt();
+    const float speed = train->mfSpeed, target = train->mfTargetSpeed, acceleration = train->mfAcceleration;
+    std::vector<QLGeoPoint2D> parts;
+    for (KRElementFXMasked* part : train->marrayParts) parts.push_back(part->mpSprite->mPositionMap);
+    const std::string name = "TrainQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    mpLevel->log.Clear();
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    TrainTicks(50, [] { return false; });
+    ASSERT_NE(TrainAt(), at) << "moved on before the load";
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    std::filesystem::remove("trainquicksave");
+    train = Train();
+    ASSERT_NE(train, nullptr);
+    EXPECT_EQ(TrainAt(), at);
+    EXPECT_EQ(train->mfSpeed, speed);
+    EXPECT_EQ(train->mfTargetSpeed, target);
+    EXPECT_EQ(train->mfAcceleration, acceleration);
+    ASSERT_EQ(train->marrayParts.Count(), static_cast<int>(parts.size()));
+    for (int i = 0; i < train->marrayParts.Count(); ++i)
+        EXPECT_EQ(train->marrayParts[i]->mpSprite->mPositionMap, parts[static_cast<size_t>(i)]) << i;
+    TrainTicks(5, [] { return false; });
+    EXPECT_GT(TrainAt().x, at.x) << "runs on";
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/objects/KRElementFXMasked.h"
 #include "game/objects/KRElementMobile.h"
+#include "game/sound/KRSound.h"
+#include "game/sound/KRSoundSourceManager.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLineDisplayOrder.h"
@@ -573,6 +575,28 @@ TEST_F(KRElementMobileTest, ATrainDoorIsFilledOnceAFrame) {
     mEngine->marrayMobiles[0]->DisplayTrainDoorsWhichShallBeDisplayed();
     EXPECT_EQ(door.mbDisplayRequested, 0);
     Mobile(0).mlistTrainDoors.Destroy();
+}
+
+// A locomotive's running and brake sources are made only while the sound
+// is on, and then its manager holds them; with the sound off none is made
+// (none left to no one).
+TEST(KRElementMobileSound, ALocomotiveMakesItsSourcesOnlyWithTheSoundOn) {
+    KRSound sound(0);
+    for (const bool on : {false, true}) {
+        sound.mbActive = on ? 1 : 0;
+        KRElementMobile train;
+        train.mbLocomotive = 1;
+        train.InitializeSound();
+        for (KRSoundSource* source : {train.mpRunningSoundA, train.mpRunningSoundB, train.mpBrakeSound}) {
+            if (!on) {
+                EXPECT_EQ(source, nullptr);
+                continue;
+            }
+            ASSERT_NE(source, nullptr);
+            EXPECT_GE(sound.mpSourceManager->GetIDForSoundSource(source), 0) << "held by the manager";
+        }
+    }
+    sound.mbActive = 0;
 }
 
 }  // namespace

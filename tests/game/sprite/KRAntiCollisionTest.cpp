@@ -19,6 +19,7 @@
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRRepulsiveLine.h"
 #include "game/spatial/KRRepulsivePoint.h"
+#include "game/spatial/KRSectorRailroad.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRposition.h"
 #include "game/sprite/KRSprite.h"
@@ -452,6 +453,42 @@ TEST_F(Motion, ABlockedStepShowsTheBumpForATick) {
     EXPECT_EQ(Walker().mulAnimation, 3u) << "the walk again, from its start";
     EXPECT_EQ(Walker().muwFrame, 0);
     EXPECT_EQ(Walker().muwWait, 0xFFFF);
+}
+
+// A body blocked by a vehicle on rails is pushed two units along the
+// track's normal, away from the track, on whichever side of it he stands;
+// beside a vehicle off rails he stays put.
+TEST_F(Motion, ABodyBlockedByARailVehicleIsPushedOffItsTrack) {
+    const struct {
+        const char* side;
+        QLGeoPoint2D from, to;
+        bool rails;
+        QLGeoPoint2D after;
+    } cases[] = {
+        {"west of the track", {106, 100}, {400, 100}, true, {104, 100}},
+        {"east of the track", {134, 100}, {0, 100}, true, {136, 100}},
+        {"off rails", {106, 100}, {400, 100}, false, {106, 100}},
+    };
+    KRElementMobile* train = Vehicle(110, 50, 130, 150, true);
+    // The train heads down the screen, its rear at the top.
+    KRSectorRailroad track;
+    track.mTrackDirection = QLGeoVector2D(0.0f, 1.0f);
+    track.mTrackNormal = track.mTrackDirection.GetNormal(true);
+    track.mpTrain = train;
+    train->mRearPoint = QLGeoPoint2D(120, 50);
+    train->mFrontPoint = QLGeoPoint2D(120, 150);
+    for (const auto& c : cases) {
+        train->mpRailroadSector = c.rails ? &track : nullptr;
+        Walker().SetPositionMap(c.from);
+        Walker().ComputePositionAll();
+        Walker().mulLastOrderID = 0xFFFF;
+        KROrder* across = Move(c.to);
+        Walker().PerformMotion(across, nullptr, 3, KRmotionMethodWalk, KRframeProgressionLoop, true);
+        EXPECT_EQ(Walker().mpBlockingMobile, train) << c.side;
+        EXPECT_NEAR(Walker().mPositionMap.x, c.after.x, 1e-4f) << c.side;
+        EXPECT_NEAR(Walker().mPositionMap.y, c.after.y, 1e-4f) << c.side;
+    }
+    train->mpRailroadSector = nullptr;
 }
 
 }  // namespace
