@@ -32,6 +32,78 @@ uint32_t DoorGait(uint32_t gait) {
 
 bool Has(const KRSector* sector, uint32_t bits) { return sector != nullptr && (sector->mulType & bits) != 0; }
 
+KRSequenceElement* AppendLegElement(KRSequence* sequence) {
+    auto* element = new KRSequenceElement;
+    element->AppendToSequence(sequence);
+    return element;
+}
+
+void AppendLegCheckpoint(KRSequence* sequence, uint16_t& step, KRElementActor* actor, const QLGeoPoint2D& point,
+                         uint16_t radius, KRSector* sector) {
+    KRSequenceElement* element = AppendLegElement(sequence);
+    element->AsPhysicsOperation(step++, KRcommandQuickFlag, actor, point, actor, radius, 0, 0, 0);
+    element->mpSector = sector;
+}
+
+// An actor in a doorway starts from the side it is on.
+void LegStartOutOfDoorway(const KRElementActor* actor, QLGeoPoint2D& from, KRSector*& fromSector, uint16_t& fromLayer) {
+    const KRSprite* sprite = actor->mpSprite;
+    if (sprite->mpDoor == nullptr) return;
+    const KRDoor* door = sprite->mpDoor;
+    const bool second = sprite->mbDoorDirection != 0;
+    from = second ? door->mSecondPoint : door->mFirstPoint;
+    fromSector = second ? door->mpSecondSector : door->mpFirstSector;
+    fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
+}
+
+// The doors between the leg's start and its end; a door sector belongs to
+// one door, and a walk there ends passing it.
+bool FindLegDoors(KRFastFindGrid& grid, KRElementActor* actor, const QLGeoPoint2D& from, KRSector* fromSector,
+                  uint16_t fromLayer, const QLGeoPoint2D& destination, KRSector* destinationSector,
+                  uint16_t destinationLayer, QLList<KRDoor*>& doors) {
+    if (!Has(destinationSector, KRsectorTypeDoor))
+        return grid.FindPathDoors(doors, actor, from, fromSector, fromLayer, destination, destinationSector,
+                                  destinationLayer);
+    KRDoor* goal = nullptr;
+    for (int i = 0; i < grid.mArrayDoors.Count() && goal == nullptr; ++i)
+        if (grid.mArrayDoors[i] != nullptr && grid.mArrayDoors[i]->mpSectorDoor != nullptr &&
+            static_cast<KRSector*>(grid.mArrayDoors[i]->mpSectorDoor) == destinationSector)
+            goal = grid.mArrayDoors[i];
+    return goal != nullptr && grid.FindPathToDoor(doors, actor, from, fromSector, fromLayer, goal);
+}
+
+// Leaving a building: a short wait between two doors, then out.
+void AppendLeaveBuilding(KRSequence* sequence, uint16_t& step, KRElementActor* actor, const QLGeoPoint2D& approach,
+                         const QLGeoPoint2D& exit, KRSector* building, bool waitFirst) {
+    if (waitFirst)
+        AppendLegElement(sequence)->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
+    KRSequenceElement* leave = AppendLegElement(sequence);
+    const auto direction = KRPositionInterface::DirectionOf(exit - approach);
+    leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
+    leave->mpSector = building;
+}
+
+// Through a door into `beyond`; false when Pellam stops at a locked door
+// to pick its lock, which ends the leg.
+bool AppendDoorPassage(KRSequence* sequence, uint16_t& step, KRElementActor* actor, KRDoor* door, KRSector* beyond,
+                       uint32_t doorGait, const QLGeoPoint2D& exit) {
+    if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
+        AppendLegElement(sequence)->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57,
+                                                         kNoAnimation, door, nullptr, false);
+        return false;
+    }
+    if (Has(beyond, KRsectorTypeLift)) {
+        const auto* lift = dynamic_cast<const KRSectorLift*>(beyond);
+        if (lift != nullptr && lift->mulLiftKind == 2)
+            AppendLegElement(sequence)->AsTransientOperation(step++, static_cast<KRcommand>(36), actor, nullptr,
+                                                             kNoAnimation, kNoAnimation, door, beyond, false);
+    }
+    AppendLegElement(sequence)->AsTransientOperation(step++, KRcommandPassDoor, actor, nullptr, doorGait, kNoAnimation,
+                                                     door, nullptr, false);
+    AppendLegCheckpoint(sequence, step, actor, exit, kDoorCheckRadius, nullptr);
+    return true;
+}
+
 }  // namespace
 
 bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uint32_t gait, const QLGeoPoint2D& start,
@@ -41,29 +113,15 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
     if (const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(actor); rider != nullptr && rider->mpHorse != nullptr)
         return AppendRideToSequence(step, actor, gait, start, startSector, startLayer, destination, destinationSector,
                                     destinationLayer, target, distance, sameSectorNoCheck);
-    auto append = [&]() {
-        auto* element = new KRSequenceElement;
-        element->AppendToSequence(this);
-        return element;
-    };
+    auto append = [&]() { return AppendLegElement(this); };
     auto checkpoint = [&](const QLGeoPoint2D& point, uint16_t radius, KRSector* sector) {
-        KRSequenceElement* element = append();
-        element->AsPhysicsOperation(step++, KRcommandQuickFlag, actor, point, actor, radius, 0, 0, 0);
-        element->mpSector = sector;
+        AppendLegCheckpoint(this, step, actor, point, radius, sector);
     };
 
-    // An actor in a doorway starts from the side it is on.
     QLGeoPoint2D from = start;
     KRSector* fromSector = startSector;
     uint16_t fromLayer = startLayer;
-    const KRSprite* sprite = actor->mpSprite;
-    if (sprite->mpDoor != nullptr) {
-        const KRDoor* door = sprite->mpDoor;
-        const bool second = sprite->mbDoorDirection != 0;
-        from = second ? door->mSecondPoint : door->mFirstPoint;
-        fromSector = second ? door->mpSecondSector : door->mpFirstSector;
-        fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
-    }
+    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
 
     if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
     const uint32_t doorGait = DoorGait(gait);
@@ -77,20 +135,8 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    bool found = false;
-    if (toDoor) {
-        // A door sector belongs to one door: the walk ends passing it.
-        KRDoor* goal = nullptr;
-        for (int i = 0; i < grid->mArrayDoors.Count() && goal == nullptr; ++i)
-            if (grid->mArrayDoors[i] != nullptr && grid->mArrayDoors[i]->mpSectorDoor != nullptr &&
-                static_cast<KRSector*>(grid->mArrayDoors[i]->mpSectorDoor) == destinationSector)
-                goal = grid->mArrayDoors[i];
-        found = goal != nullptr && grid->FindPathToDoor(doors, actor, from, fromSector, fromLayer, goal);
-    } else {
-        found = grid->FindPathDoors(doors, actor, from, fromSector, fromLayer, destination, destinationSector,
-                                    destinationLayer);
-    }
-    if (!found) return false;
+    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
+        return false;
 
     KRSector* current = fromSector;
     const int appendedBeforeDoors = mlstElements.Count();
@@ -100,33 +146,13 @@ bool KRSequence::AppendMoveToSequence(uint16_t& step, KRElementActor* actor, uin
         const QLGeoPoint2D& exit = crossing ? door->mSecondPoint : door->mFirstPoint;
         KRSector* next = crossing ? door->mpSecondSector : door->mpFirstSector;
         if (Has(current, KRsectorTypeBuilding)) {
-            // Leaving a building: a short wait between two doors.
-            if (mlstElements.Count() > appendedBeforeDoors)
-                append()->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
-            KRSequenceElement* leave = append();
-            const auto direction = KRPositionInterface::DirectionOf(exit - approach);
-            leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
-            leave->mpSector = current;
+            AppendLeaveBuilding(this, step, actor, approach, exit, current, mlstElements.Count() > appendedBeforeDoors);
         } else {
             append()->AsGenericMove(step++, KRcommandMove, actor, approach, gait, target, 0.0f, optionB, false);
             checkpoint(approach, kDoorCheckRadius, nullptr);
         }
         current = next;
-        if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
-            // Pellam stops at a locked door to pick its lock.
-            append()->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57, kNoAnimation, door,
-                                           nullptr, false);
-            return true;
-        }
-        if (Has(current, KRsectorTypeLift)) {
-            const auto* lift = dynamic_cast<const KRSectorLift*>(current);
-            if (lift != nullptr && lift->mulLiftKind == 2)
-                append()->AsTransientOperation(step++, static_cast<KRcommand>(36), actor, nullptr, kNoAnimation,
-                                               kNoAnimation, door, current, false);
-        }
-        append()->AsTransientOperation(step++, KRcommandPassDoor, actor, nullptr, doorGait, kNoAnimation, door, nullptr,
-                                       false);
-        checkpoint(exit, kDoorCheckRadius, nullptr);
+        if (!AppendDoorPassage(this, step, actor, door, current, doorGait, exit)) return true;
     }
     if (!toDoor && !Has(current, KRsectorTypeBuilding))
         append()->AsGenericMove(step++, KRcommandMove, actor, destination, gait, target, distance, false, optionB);
@@ -143,15 +169,9 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
     const KRElementActorHuman* rider = KRElementActorHuman::AsHuman(actor);
     const KRElementActorHorse* horse = rider != nullptr ? rider->mpHorse : nullptr;
     KRFastFindGrid* grid = actor->GetGrid();
-    auto append = [&]() {
-        auto* element = new KRSequenceElement;
-        element->AppendToSequence(this);
-        return element;
-    };
+    auto append = [&]() { return AppendLegElement(this); };
     auto checkpoint = [&](const QLGeoPoint2D& point, uint16_t radius, KRSector* sector) {
-        KRSequenceElement* element = append();
-        element->AsPhysicsOperation(step++, KRcommandQuickFlag, actor, point, actor, radius, 0, 0, 0);
-        element->mpSector = sector;
+        AppendLegCheckpoint(this, step, actor, point, radius, sector);
     };
     auto move = [&](const QLGeoPoint2D& point, KRElement* aim, float within) {
         append()->AsGenericMove(step++, KRcommandMove, actor, point, gait, aim, within, false, false);
@@ -181,14 +201,7 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
     QLGeoPoint2D from = start;
     KRSector* fromSector = startSector;
     uint16_t fromLayer = startLayer;
-    const KRSprite* sprite = actor->mpSprite;
-    if (sprite->mpDoor != nullptr) {
-        const KRDoor* door = sprite->mpDoor;
-        const bool second = sprite->mbDoorDirection != 0;
-        from = second ? door->mSecondPoint : door->mFirstPoint;
-        fromSector = second ? door->mpSecondSector : door->mpFirstSector;
-        fromLayer = second ? door->muwSecondLayer : door->muwFirstLayer;
-    }
+    LegStartOutOfDoorway(actor, from, fromSector, fromLayer);
     if (!(fromSector == destinationSector && sameSectorNoCheck)) checkpoint(QLGeoPoint2D(0, 0), 0, fromSector);
     const uint32_t doorGait = DoorGait(gait);
 
@@ -200,19 +213,8 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
     if (grid == nullptr) return false;
     QLList<KRDoor*> doors;
     const bool toDoor = Has(destinationSector, KRsectorTypeDoor);
-    bool found = false;
-    if (toDoor) {
-        KRDoor* goal = nullptr;
-        for (int i = 0; i < grid->mArrayDoors.Count() && goal == nullptr; ++i)
-            if (grid->mArrayDoors[i] != nullptr && grid->mArrayDoors[i]->mpSectorDoor != nullptr &&
-                static_cast<KRSector*>(grid->mArrayDoors[i]->mpSectorDoor) == destinationSector)
-                goal = grid->mArrayDoors[i];
-        found = goal != nullptr && grid->FindPathToDoor(doors, actor, from, fromSector, fromLayer, goal);
-    } else {
-        found = grid->FindPathDoors(doors, actor, from, fromSector, fromLayer, destination, destinationSector,
-                                    destinationLayer);
-    }
-    if (!found) return false;
+    if (!FindLegDoors(*grid, actor, from, fromSector, fromLayer, destination, destinationSector, destinationLayer, doors))
+        return false;
 
     bool mounted = true;
     KRSector* current = fromSector;
@@ -232,31 +234,13 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
             checkpoint(approach, kDoorCheckRadius, nullptr);
             mounted = false;
         } else if (Has(current, KRsectorTypeBuilding)) {
-            if (mlstElements.Count() > appendedBeforeDoors)
-                append()->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
-            KRSequenceElement* leave = append();
-            const auto direction = KRPositionInterface::DirectionOf(exit - approach);
-            leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
-            leave->mpSector = current;
+            AppendLeaveBuilding(this, step, actor, approach, exit, current, mlstElements.Count() > appendedBeforeDoors);
         } else {
             move(approach, target, 0.0f);
             checkpoint(approach, kDoorCheckRadius, nullptr);
         }
         current = next;
-        if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
-            append()->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57, kNoAnimation, door,
-                                           nullptr, false);
-            return true;
-        }
-        if (Has(current, KRsectorTypeLift)) {
-            const auto* lift = dynamic_cast<const KRSectorLift*>(current);
-            if (lift != nullptr && lift->mulLiftKind == 2)
-                append()->AsTransientOperation(step++, static_cast<KRcommand>(36), actor, nullptr, kNoAnimation,
-                                               kNoAnimation, door, current, false);
-        }
-        append()->AsTransientOperation(step++, KRcommandPassDoor, actor, nullptr, doorGait, kNoAnimation, door, nullptr,
-                                       false);
-        checkpoint(exit, kDoorCheckRadius, nullptr);
+        if (!AppendDoorPassage(this, step, actor, door, current, doorGait, exit)) return true;
     }
     if (!toDoor && !Has(current, KRsectorTypeBuilding)) {
         if (target != nullptr && mounted) return dismountNearTarget();
