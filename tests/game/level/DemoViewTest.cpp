@@ -3276,8 +3276,9 @@ protected:
         return engine.marrayMobiles.Count() > 0 ? engine.marrayMobiles[0] : nullptr;
     }
     // Pellam's walk through a door as a click on it sends him, ticked
-    // until it ends; false when no route was found or he still walks.
-    static bool ThroughDoor(const KRDoor* door, int ticks) {
+    // until it ends: the ticks it took, or -1 when no route was found or
+    // he still walks.
+    static int ThroughDoor(const KRDoor* door, int ticks) {
         KREngine& engine = Engine();
         KRElementActorPC* pellam = engine.mpPellam;
         auto* sequence = new KRSequence;
@@ -3287,14 +3288,15 @@ protected:
                                             door->mMiddlePoint, door->mpSectorDoor, door->muwFirstLayer, nullptr,
                                             0.0f, false, false)) {
             delete sequence;
-            return false;
+            return -1;
         }
         engine.mpSequenceManager->LaunchSequence(sequence);
-        for (int tick = 0; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
-            if (engine.PerformHourglass() != 0) return false;
+        int tick = 0;
+        for (; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
+            if (engine.PerformHourglass() != 0) return -1;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        return sequence->IsToBeDeleted();
+        return sequence->IsToBeDeleted() ? tick : -1;
     }
 };
 
@@ -3346,9 +3348,13 @@ TEST_F(StationWaggonViewTest, PellamWalksInByTheWaggonsDoorAndOutByTheStations) 
     pellam->mpSprite->muwLevel = layer;
     pellam->mpSprite->ComputePositionAll();
     ASSERT_EQ(layer, 1) << "on the boards";
-    ASSERT_TRUE(ThroughDoor(in, 1500)) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    const int walkIn = ThroughDoor(in, 1500);
+    ASSERT_GE(walkIn, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(walkIn, 5) << "a walk, not a jump";
     EXPECT_EQ(pellam->mpSprite->mpSector, station) << "inside, at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
-    ASSERT_TRUE(ThroughDoor(out, 1500)) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    const int walkOut = ThroughDoor(out, 1500);
+    ASSERT_GE(walkOut, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(walkOut, 5) << "a walk, not a jump";
     ASSERT_NE(pellam->mpSprite->mpSector, nullptr);
     EXPECT_NE(pellam->mpSprite->mpSector, station) << "out again";
     EXPECT_EQ(pellam->mpSprite->mpSector, out->mpFirstSector) << "on the boards";
