@@ -133,6 +133,12 @@ turn:
     goto turn
 over:
     retval T20
+; The class a level engine binds when it is made (the world loop's).
+.class StartUp
+.function Initialize params 1 retval 4 temp 4
+    begin 0 4
+    seti T0 0
+    retval T0
 )";
 
 // Writes the script into a scratch folder that the file layer accepts as
