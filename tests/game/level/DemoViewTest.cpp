@@ -49,6 +49,7 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/objects/KRElementFX.h"
+#include "game/level/KRDrawManager.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementTarget.h"
@@ -3352,6 +3353,24 @@ TEST_F(StationWaggonViewTest, PellamWalksInByTheWaggonsDoorAndOutByTheStations) 
     ASSERT_GE(walkIn, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
     EXPECT_GT(walkIn, 5) << "a walk, not a jump";
     EXPECT_EQ(pellam->mpSprite->mpSector, station) << "inside, at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    // Selected inside, he has his building's doors highlighted: as train
+    // doors they are flagged and drawn by the train over everything, which
+    // clears the flags. The game's layer over the draw manager fills them.
+    KRDrawManager gameLayer(&mpLevel->manager);
+    const QLGeoPoint2D corner{1150, 800};
+    engine.StateSelectActor(0);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    engine.StateSelectActor(2);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    ASSERT_EQ(engine.mlistSelection[0], pellam);
+    const std::vector<uint16_t> highlighted = Drawn(corner);
+    engine.StateSelectActor(0);
+    for (const KRDoor* door : {in, out}) {
+        const float x = door->mMiddlePoint.x - corner.x;
+        const QLGeoBoundingBox2D leaf(x - 22.0f, 872.0f - corner.y, x + 22.0f, 950.0f - corner.y);
+        EXPECT_GT(Changed(plain, highlighted, leaf).first, 1500) << "the door at " << door->mMiddlePoint.x;
+        EXPECT_EQ(door->mbDisplayRequested, 0);
+    }
     const int walkOut = ThroughDoor(out, 1500);
     ASSERT_GE(walkOut, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
     EXPECT_GT(walkOut, 5) << "a walk, not a jump";
