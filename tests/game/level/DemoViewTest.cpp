@@ -85,6 +85,8 @@
 #include "platform/RMIX.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/spatial/KRSectorRailroad.h"
+#include "game/level/KRDrawManager.h"
+#include "game/spatial/KRSectorDoor.h"
 
 namespace {
 
@@ -3652,6 +3654,126 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
         EXPECT_EQ(train->marrayParts[i]->mpSprite->mPositionMap, parts[static_cast<size_t>(i)]) << i;
     TrainTicks(5, [] { return false; });
     EXPECT_GT(TrainAt().x, at.x) << "runs on";
+}
+
+// --- Level_03's station bound to the train ---------------------------------------------------
+
+// Level_03 loaded afresh with its script, which binds the station's two
+// doors to the train (the first vehicle) as the level starts; Pellam on
+// the platform walks in by one of them and out by the other.
+class StationWaggonViewTest : public RailwayYardViewTest {
+protected:
+    static KRSectorBuilding* Station() {
+        const KRFastFindGrid* grid = Engine().mpFastFindGrid;
+        return grid != nullptr && grid->mArrayBuildings.Count() > 0 ? grid->mArrayBuildings[0] : nullptr;
+    }
+    static KRElementMobile* Train() {
+        const KREngine& engine = Engine();
+        return engine.marrayMobiles.Count() > 0 ? engine.marrayMobiles[0] : nullptr;
+    }
+    // Pellam's walk through a door as a click on it sends him, ticked
+    // until it ends: the ticks it took, or -1 when no route was found or
+    // he still walks.
+    static int ThroughDoor(const KRDoor* door, int ticks) {
+        KREngine& engine = Engine();
+        KRElementActorPC* pellam = engine.mpPellam;
+        auto* sequence = new KRSequence;
+        uint16_t step = 1;
+        const KRSprite& from = *pellam->mpSprite;
+        if (!sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel,
+                                            door->mMiddlePoint, door->mpSectorDoor, door->muwFirstLayer, nullptr,
+                                            0.0f, false, false)) {
+            delete sequence;
+            return -1;
+        }
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        int tick = 0;
+        for (; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
+            if (engine.PerformHourglass() != 0) return -1;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return sequence->IsToBeDeleted() ? tick : -1;
+    }
+};
+
+// Bound before the second tick: the train holds the station's doors, each
+// marked a train door; the steps' free doors and the other vehicles are
+// left alone.
+TEST_F(StationWaggonViewTest, TheScriptBindsTheStationsDoorsToTheTrain) {
+    KREngine& engine = Engine();
+    KRSectorBuilding* station = Station();
+    KRElementMobile* train = Train();
+    ASSERT_TRUE(station != nullptr && train != nullptr);
+    ASSERT_EQ(station->mlistDoors.Count(), 2);
+    ASSERT_EQ(train->mlistTrainDoors.Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(train->mlistTrainDoors[i], station->mlistDoors[i]);
+        EXPECT_EQ(station->mlistDoors[i]->mbTrainDoor, 1);
+    }
+    for (int i = 1; i < engine.marrayMobiles.Count(); ++i) EXPECT_EQ(engine.marrayMobiles[i]->mlistTrainDoors.Count(), 0);
+    int free = 0;
+    for (const KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mulKind == KRDoor::kDefault) {
+            ++free;
+            EXPECT_EQ(door->mbTrainDoor, 0);
+        }
+    EXPECT_EQ(free, 2) << "the platform's steps";
+    EXPECT_EQ(mpLevel->log.Count("SetBuildingAsTrainWaggon"), 0u);
+    EXPECT_EQ(mpLevel->log.Count("invalid actor"), 0u) << "the vehicle found among the elements";
+}
+
+// From the platform before the west door he walks into the station by it
+// (a train door now) and leaves by the east one onto the platform.
+TEST_F(StationWaggonViewTest, PellamWalksInByTheWaggonsDoorAndOutByTheStations) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRSectorBuilding* station = Station();
+    ASSERT_TRUE(pellam != nullptr && station != nullptr);
+    const KRDoor* in = station->mlistDoors[0];
+    const KRDoor* out = station->mlistDoors[1];
+    ASSERT_TRUE(in->mbTrainDoor && out->mbTrainDoor);
+    ASSERT_NE(in->mpSectorDoor, nullptr);
+    ASSERT_NE(out->mpSectorDoor, nullptr);
+    // Set down on the boards before the west door.
+    const QLGeoPoint2D before = in->mFirstPoint + QLGeoVector2D(0.0f, 15.0f);
+    KRSector* boards = nullptr;
+    uint16_t layer = 0;
+    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(before, boards, layer), 0);
+    pellam->mpSprite->SetPositionMap(before);
+    pellam->mpSprite->mpSector = boards;
+    pellam->mpSprite->muwLevel = layer;
+    pellam->mpSprite->ComputePositionAll();
+    ASSERT_EQ(layer, 1) << "on the boards";
+    const int walkIn = ThroughDoor(in, 1500);
+    ASSERT_GE(walkIn, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(walkIn, 5) << "a walk, not a jump";
+    EXPECT_EQ(pellam->mpSprite->mpSector, station) << "inside, at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    // Selected inside, he has his building's doors highlighted: as train
+    // doors they are flagged and drawn by the train over everything, which
+    // clears the flags. The game's layer over the draw manager fills them.
+    KRDrawManager gameLayer(&mpLevel->manager);
+    const QLGeoPoint2D corner{1150, 800};
+    engine.StateSelectActor(0);
+    const std::vector<uint16_t> plain = Drawn(corner);
+    engine.StateSelectActor(2);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    ASSERT_EQ(engine.mlistSelection[0], pellam);
+    const std::vector<uint16_t> highlighted = Drawn(corner);
+    engine.StateSelectActor(0);
+    for (const KRDoor* door : {in, out}) {
+        const float x = door->mMiddlePoint.x - corner.x;
+        const QLGeoBoundingBox2D leaf(x - 22.0f, 872.0f - corner.y, x + 22.0f, 950.0f - corner.y);
+        EXPECT_GT(Changed(plain, highlighted, leaf).first, 1500) << "the door at " << door->mMiddlePoint.x;
+        EXPECT_EQ(door->mbDisplayRequested, 0);
+    }
+    const int walkOut = ThroughDoor(out, 1500);
+    ASSERT_GE(walkOut, 0) << "at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+    EXPECT_GT(walkOut, 5) << "a walk, not a jump";
+    ASSERT_NE(pellam->mpSprite->mpSector, nullptr);
+    EXPECT_NE(pellam->mpSprite->mpSector, station) << "out again";
+    EXPECT_EQ(pellam->mpSprite->mpSector, out->mpFirstSector) << "on the boards";
+    EXPECT_LT(std::hypot(YardFeet(pellam).x - out->mFirstPoint.x, YardFeet(pellam).y - out->mFirstPoint.y), 40.0f)
+        << "before the east door, at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
 }
 
 }  // namespace
