@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ActorWalkFixture.h"
+#include "LogCapture.h"
 #include "PlacedElement.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -196,6 +197,59 @@ TEST_F(MountedWalk, TheRidersWalkGoesToTheHorseAndADismountLeavesItStanding) {
     EXPECT_EQ(rider->GetPosture(), KRpostureStanding);
     EXPECT_EQ(rider->mpHorse, nullptr);
     EXPECT_EQ(horse->mpRider, nullptr);
+}
+
+// The rider's walk and gallop rows have the horse's four frames: through
+// the sequence manager the two step frame for frame all the way and arrive
+// together, with no report; a rider row of another length is reported and
+// play goes on with the horse's frames.
+TEST_F(MountedWalk, RiderAndHorseArriveTogetherWithEqualFrames) {
+    for (const uint16_t riderFrames : {4, 3}) {
+        auto* rider = Place(new Rider, 100, 100, 0);
+        rider->mulType = KRelementTypeHuman;
+        MotionTest::AddRows(*rider->mpSprite, 16, 4);
+        MotionTest::AddRows(*rider->mpSprite, 18, riderFrames);
+        MotionTest::AddRows(*rider->mpSprite, 19, 4);
+        MotionTest::AddRows(*rider->mpSprite, 20, 3);
+        auto* horse = Place(new KRElementActorHorse, 100, 100, 0);
+        horse->mbTiedUp = 1;
+        KRSprite& body = *horse->mpSprite;
+        MotionTest::AddRows(body, 3, 4);
+        MotionTest::AddRows(body, 5, 4);
+        auto* saddle = new KRElementObject;
+        mpEngine->marrayElements.InsertLast(saddle);
+        horse->mpAttachedObject = saddle;
+        rider->SitOnHorse(horse);
+        LogCapture log;
+        auto* sequence = new KRSequence;
+        uint16_t counter = 1;
+        ASSERT_TRUE(sequence->AppendMoveToSequence(counter, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {180, 130},
+                                                   mpGrid->GetSector(0), 0, nullptr, 0.0f, false, false));
+        mpManager->LaunchSequence(sequence);
+        int apart = 0, unequal = 0, ticks = 0;
+        for (; ticks < 600 && !sequence->IsToBeDeleted(); ++ticks) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            horse->Hourglass();
+            rider->Hourglass();
+            if (rider->mpSprite->mPositionMap != body.mPositionMap) ++apart;
+            if (body.mulAnimation == 3 && rider->mpSprite->muwFrame != body.muwFrame) ++unequal;
+        }
+        ASSERT_TRUE(sequence->IsToBeDeleted()) << "rider frames " << riderFrames;
+        EXPECT_GT(ticks, 10);
+        EXPECT_EQ(body.mPositionMap, QLGeoPoint2D(180, 130));
+        EXPECT_EQ(rider->mpSprite->mPositionMap, body.mPositionMap) << "they arrive together";
+        EXPECT_EQ(apart, 0) << "rider frames " << riderFrames;
+        EXPECT_EQ(rider->mpSprite->muwFrame, body.muwFrame);
+        EXPECT_EQ(rider->mpHorse, horse);
+        if (riderFrames == 4) {
+            EXPECT_EQ(unequal, 0);
+            EXPECT_EQ(log.Count("Synchronisation of horse"), 0u) << testing::PrintToString(log.Lines());
+        } else {
+            EXPECT_GT(log.Count("Synchronisation of horse walk failed", "has 3 frames"), 0u)
+                << testing::PrintToString(log.Lines());
+        }
+    }
 }
 
 }  // namespace

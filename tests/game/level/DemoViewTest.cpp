@@ -3257,5 +3257,169 @@ TEST_F(WorldSimulateViewTest, TwoThousandSimulatedFramesRunWithoutAFault) {
     EXPECT_EQ(KRSimulator::mpInstance->mpEngine, &engine);
 }
 
+// Riding in Level_02: Pellam mounts the first saddled horse of the parking
+// below the gate tower's balcony, rides it out and back into the parking,
+// where it ends tied up with him in the saddle; riding, he makes the second
+// horse follow his own and a right click lets it go; a quick save and load
+// while he rides keeps rider and horse together. Every case keeps the
+// horse's walk and the rider's in step (no synchronisation report).
+class HorsesRideViewTest : public BrannockViewTest {
+protected:
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        HoldTheGuards();
+        Pellam()->mbImmortal = 1;
+        mpLevel->log.Clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(mpLevel->log.Count("Synchronisation of horse"), 0u)
+            << testing::PrintToString(mpLevel->log.Lines());
+    }
+    static KRElementActorHorse* Horse(int index) { return Engine().marrayHorses[index]; }
+    static bool InTheSaddle(KRElementActorPC* rider, KRElementActorHorse* horse) {
+        return rider->mpHorse == horse && horse->mpRider == rider && rider->GetPosture() == KRpostureRiding;
+    }
+    static float Apart(const KRElement* a, const KRElement* b) {
+        const QLGeoVector2D d = Feet(a) - Feet(b);
+        return std::hypot(d.x, d.y);
+    }
+    // The rider sent to a ground point at a walk, as a click on the ground
+    // sends him; the ticks run until his horse stands there.
+    static void RideTo(KRElementActorPC* rider, QLGeoPoint2D to, int ticks) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, rider, to, 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        KRElementActorHorse* horse = rider->mpHorse;
+        Ticks(ticks, [&] {
+            return horse != nullptr && horse->mpRunningElement == nullptr && rider->mpRunningElement == nullptr &&
+                   std::hypot(Feet(horse).x - to.x, Feet(horse).y - to.y) < 12.0f;
+        });
+    }
+    // Pellam set down beside the first horse, clicks it and mounts.
+    void Mount() {
+        KRElementActorHorse* horse = Horse(0);
+        KRElementActorPC* pellam = Pellam();
+        PlacePellam(Feet(horse) + QLGeoVector2D(-70.0f, 20.0f));
+        Ticks(2, [] { return false; });
+        const std::optional<QLGeoPoint2D> on = PointOn(horse, pellam, static_cast<KRfocus>(1));
+        ASSERT_TRUE(on.has_value());
+        Click(2, KRactionNone, *on);
+        Ticks(600, [&] { return InTheSaddle(pellam, horse) && pellam->mpRunningElement == nullptr; });
+        ASSERT_TRUE(InTheSaddle(pellam, horse))
+            << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y << " posture " << pellam->GetPosture();
+    }
+};
+
+TEST_F(HorsesRideViewTest, PellamMountsRidesOutAndBackIntoTheParkingAndEndsTiedUp) {
+    KRElementActorHorse* horse = Horse(0);
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_EQ(Engine().marrayHorses.Count(), 3);
+    Mount();
+    if (HasFatalFailure()) return;
+    // Out of the parking toward the well, the rider on the horse all along.
+    const QLGeoPoint2D out(1560.0f, 740.0f);
+    ASSERT_NE(Ground(out), nullptr);
+    RideTo(pellam, out, 600);
+    EXPECT_LT(std::hypot(Feet(horse).x - out.x, Feet(horse).y - out.y), 12.0f)
+        << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f) << "rider and horse stay together";
+    EXPECT_EQ(horse->mbTiedUp, 0) << "out of the parking";
+    // Back into the parking's strip, to the spot it stood on, where it is
+    // tied up.
+    const QLGeoPoint2D parking(1708.0f, 812.0f);
+    RideTo(pellam, parking, 600);
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+    EXPECT_EQ(horse->mbTiedUp, 1) << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    // The frame read back: Pellam drawn in the saddle, above the horse's
+    // feet.
+    const QLGeoPoint2D feet = Feet(horse), corner = feet - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> with = Drawn(corner);
+    const QLGeoPoint2D riderFeet = Feet(pellam);
+    pellam->mpSprite->SetPositionMap(riderFeet + QLGeoVector2D(0.0f, 400.0f));
+    pellam->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> without = Drawn(corner);
+    pellam->mpSprite->SetPositionMap(riderFeet);
+    pellam->mpSprite->ComputePositionAll();
+    const auto [saddle, elsewhere] = Changed(with, without, QLGeoBoundingBox2D(120.0f, 60.0f, 200.0f, 150.0f));
+    EXPECT_GT(saddle, 150) << "Pellam drawn on the horse";
+    EXPECT_LT(elsewhere, 40);
+}
+
+// Relies on the case before: Pellam rides the first horse.
+TEST_F(HorsesRideViewTest, AClickOnTheSecondHorseMakesItFollowAndARightClickLetsItGo) {
+    KRElementActorHorse* ridden = Horse(0);
+    KRElementActorHorse* second = Horse(1);
+    KRElementActorPC* pellam = Pellam();
+    if (!InTheSaddle(pellam, ridden)) Mount();
+    if (HasFatalFailure()) return;
+    const std::optional<QLGeoPoint2D> on = PointOn(second, pellam, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value()) << "another horse takes a rider's click";
+    EXPECT_EQ(second->MouseFocus(pellam)->muwPointer, 187);
+    Click(2, KRactionNone, *on);
+    Ticks(400, [&] { return ridden->mpFollower == second; });
+    ASSERT_EQ(ridden->mpFollower, second);
+    EXPECT_EQ(second->GetLeader(), ridden);
+    // Riding off, the follower comes along behind.
+    const QLGeoPoint2D out(1560.0f, 740.0f);
+    RideTo(pellam, out, 600);
+    Ticks(300, [&] { return Apart(second, ridden) < 60.0f; });
+    EXPECT_LT(Apart(second, ridden), 90.0f) << "the follower at " << Feet(second).x << "," << Feet(second).y;
+    EXPECT_TRUE(InTheSaddle(pellam, ridden));
+    // A right click with Pellam standing on his horse lets the follower go.
+    KREngine& engine = Engine();
+    engine.StateSelectActor(2);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((out.x + 40.0f - engine.mpointView.x) * engine.mfZoom,
+                                 (out.y - engine.mpointView.y) * engine.mfZoom);
+    input.muwClicks = KRrawInput::kClickRight;
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(ridden->mpFollower, nullptr);
+    EXPECT_EQ(second->mbTiedUp, 0) << "untied";
+    EXPECT_TRUE(InTheSaddle(pellam, ridden));
+}
+
+// Relies on Pellam riding (mounted again when run alone).
+TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogether) {
+    KREngine& engine = Engine();
+    if (!InTheSaddle(Pellam(), Horse(0))) Mount();
+    if (HasFatalFailure()) return;
+    const QLGeoPoint2D feet = Feet(Pellam());
+    const std::string name = "HorsesRideQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    // The loaded elements are new: the guards are found again.
+    mGuards.clear();
+    for (KRElement* element : engine.marrayActors)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) mGuards.push_back(villain);
+    HoldTheGuards();
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = pellam->mpHorse;
+    ASSERT_NE(horse, nullptr) << "he still rides";
+    EXPECT_EQ(horse->mpRider, pellam);
+    EXPECT_EQ(pellam->GetPosture(), KRpostureRiding);
+    EXPECT_LT(std::hypot(Feet(pellam).x - feet.x, Feet(pellam).y - feet.y), 1.0f);
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+    // And rides on, the two together.
+    const QLGeoPoint2D to = feet + QLGeoVector2D(-80.0f, 0.0f);
+    RideTo(pellam, to, 600);
+    EXPECT_LT(std::hypot(Feet(horse).x - to.x, Feet(horse).y - to.y), 12.0f);
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+}
+
 }  // namespace
 
