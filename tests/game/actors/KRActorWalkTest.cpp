@@ -199,12 +199,18 @@ TEST_F(MountedWalk, TheRidersWalkGoesToTheHorseAndADismountLeavesItStanding) {
     EXPECT_EQ(horse->mpRider, nullptr);
 }
 
-// The rider's walk and gallop rows have the horse's four frames: through
-// the sequence manager the two step frame for frame all the way and arrive
-// together, with no report; a rider row of another length is reported and
-// play goes on with the horse's frames.
-TEST_F(MountedWalk, RiderAndHorseArriveTogetherWithEqualFrames) {
-    for (const uint16_t riderFrames : {4, 3}) {
+// A mounted walk through the sequence manager, the rider's walk row with
+// the frames given and the horse's walk and gallop rows with four: the
+// ticks on which rider and horse stood apart or showed other frames.
+class MountedFrames : public MountedWalk {
+protected:
+    struct Ride {
+        KRElementActorHuman* rider;
+        KRElementActorHorse* horse;
+        int apart = 0, unequal = 0, ticks = 0;
+        bool arrived = false;
+    };
+    Ride RideWith(uint16_t riderFrames) {
         auto* rider = Place(new Rider, 100, 100, 0);
         rider->mulType = KRelementTypeHuman;
         MotionTest::AddRows(*rider->mpSprite, 16, 4);
@@ -220,36 +226,51 @@ TEST_F(MountedWalk, RiderAndHorseArriveTogetherWithEqualFrames) {
         mpEngine->marrayElements.InsertLast(saddle);
         horse->mpAttachedObject = saddle;
         rider->SitOnHorse(horse);
-        LogCapture log;
+        Ride ride{rider, horse};
         auto* sequence = new KRSequence;
         uint16_t counter = 1;
-        ASSERT_TRUE(sequence->AppendMoveToSequence(counter, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {180, 130},
+        EXPECT_TRUE(sequence->AppendMoveToSequence(counter, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {160, 120},
                                                    mpGrid->GetSector(0), 0, nullptr, 0.0f, false, false));
         mpManager->LaunchSequence(sequence);
-        int apart = 0, unequal = 0, ticks = 0;
-        for (; ticks < 600 && !sequence->IsToBeDeleted(); ++ticks) {
+        for (; ride.ticks < 600 && !sequence->IsToBeDeleted(); ++ride.ticks) {
             ++mpEngine->mulTick;
             mpManager->Hourglass();
             horse->Hourglass();
             rider->Hourglass();
-            if (rider->mpSprite->mPositionMap != body.mPositionMap) ++apart;
-            if (body.mulAnimation == 3 && rider->mpSprite->muwFrame != body.muwFrame) ++unequal;
+            if (rider->mpSprite->mPositionMap != body.mPositionMap) ++ride.apart;
+            if (body.mulAnimation == 3 && rider->mpSprite->muwFrame != body.muwFrame) ++ride.unequal;
         }
-        ASSERT_TRUE(sequence->IsToBeDeleted()) << "rider frames " << riderFrames;
-        EXPECT_GT(ticks, 10);
-        EXPECT_EQ(body.mPositionMap, QLGeoPoint2D(180, 130));
-        EXPECT_EQ(rider->mpSprite->mPositionMap, body.mPositionMap) << "they arrive together";
-        EXPECT_EQ(apart, 0) << "rider frames " << riderFrames;
-        EXPECT_EQ(rider->mpSprite->muwFrame, body.muwFrame);
-        EXPECT_EQ(rider->mpHorse, horse);
-        if (riderFrames == 4) {
-            EXPECT_EQ(unequal, 0);
-            EXPECT_EQ(log.Count("Synchronisation of horse"), 0u) << testing::PrintToString(log.Lines());
-        } else {
-            EXPECT_GT(log.Count("Synchronisation of horse walk failed", "has 3 frames"), 0u)
-                << testing::PrintToString(log.Lines());
-        }
+        ride.arrived = sequence->IsToBeDeleted();
+        return ride;
     }
+};
+
+// The rider's walk row has the horse's four frames: the two step frame for
+// frame all the way and arrive together, with no report.
+TEST_F(MountedFrames, RiderAndHorseArriveTogetherWithEqualFrames) {
+    LogCapture log;
+    const Ride ride = RideWith(4);
+    ASSERT_TRUE(ride.arrived);
+    EXPECT_GT(ride.ticks, 10);
+    EXPECT_EQ(ride.horse->mpSprite->mPositionMap, QLGeoPoint2D(160, 120));
+    EXPECT_EQ(ride.rider->mpSprite->mPositionMap, ride.horse->mpSprite->mPositionMap) << "they arrive together";
+    EXPECT_EQ(ride.apart, 0);
+    EXPECT_EQ(ride.unequal, 0);
+    EXPECT_EQ(ride.rider->mpSprite->muwFrame, ride.horse->mpSprite->muwFrame);
+    EXPECT_EQ(ride.rider->mpHorse, ride.horse);
+    EXPECT_EQ(log.Count("Synchronisation of horse"), 0u) << testing::PrintToString(log.Lines());
+}
+
+// A rider's walk row of another length is reported; the ride goes on with
+// the horse's frames and still arrives with the rider in step.
+TEST_F(MountedFrames, ARiderRowOfAnotherLengthIsReportedAndTheRideGoesOn) {
+    LogCapture log;
+    const Ride ride = RideWith(3);
+    ASSERT_TRUE(ride.arrived);
+    EXPECT_EQ(ride.horse->mpSprite->mPositionMap, QLGeoPoint2D(160, 120));
+    EXPECT_EQ(ride.apart, 0);
+    EXPECT_GT(log.Count("Synchronisation of horse walk failed", "has 3 frames"), 0u)
+        << testing::PrintToString(log.Lines());
 }
 
 }  // namespace

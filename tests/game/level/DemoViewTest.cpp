@@ -3421,5 +3421,48 @@ TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogethe
     EXPECT_LT(Apart(pellam, horse), 2.0f);
 }
 
+// The villains' spare horse, free toward the mill: the level's script keeps
+// it from them until the alarm; then the well's patroller, made a mounted
+// patroller, fetches it on his way back to his round, mounts and rides on.
+class HorsesVillainViewTest : public BrannockViewTest {};
+
+TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerWhoRidesOnHisRound) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* spare = engine.marrayHorses[2];
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    HoldTheGuards();
+    Ticks(30, [] { return false; });
+    EXPECT_EQ(spare->mwScriptIndex, 35) << "the script's actor";
+    EXPECT_EQ(spare->mbForbiddenForAI, 1) << "kept from the villains";
+    EXPECT_EQ(engine.marrayHorses[0]->mbForbiddenForAI, 0);
+    // Where it grazes, a search that would take any horse he sees leaves it.
+    patroller->mView.muwMaxRadius = std::max<uint16_t>(patroller->mView.muwMaxRadius, 500);
+    const KRposition far{Feet(patroller).x + 400.0f, Feet(patroller).y, patroller->mpSprite->mpSector, 0};
+    patroller->LookForFreeHorses(far, 0x1200);
+    EXPECT_LT(patroller->mlistFreeHorses.Find(spare), 0);
+    EXPECT_EQ(spare->mbTiedUp, 1);
+    // The lookout raises the alarm: the script's next period frees it.
+    mGuards[5]->mulAlertStatus = 2;
+    Ticks(60, [&] { return spare->mbForbiddenForAI == 0; });
+    EXPECT_EQ(spare->mbForbiddenForAI, 0) << "freed by the alarm";
+    mGuards[5]->mulAlertStatus = 0;
+    // The patroller, mounted from now on, goes back to his round.
+    patroller->ScriptUnlockAI();
+    patroller->mbMountedPatroller = 1;
+    patroller->ReturnToDutyStandardProcedure();
+    Ticks(1500, [&] { return patroller->IsRiding() && patroller->GetPosture() == KRpostureRiding; });
+    ASSERT_EQ(patroller->mpHorse, spare) << "state " << patroller->mulAIState << "," << patroller->mulSubstate
+                                         << " at " << Feet(patroller).x << "," << Feet(patroller).y;
+    EXPECT_EQ(spare->mpRider, patroller);
+    // And rides on along his round, the two together.
+    const QLGeoPoint2D mounted = Feet(spare);
+    Ticks(800, [&] { return std::hypot(Feet(spare).x - mounted.x, Feet(spare).y - mounted.y) > 150.0f; });
+    EXPECT_GT(std::hypot(Feet(spare).x - mounted.x, Feet(spare).y - mounted.y), 150.0f)
+        << "state " << patroller->mulAIState << "," << patroller->mulSubstate;
+    EXPECT_EQ(patroller->mpHorse, spare);
+    EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
+}
+
 }  // namespace
 

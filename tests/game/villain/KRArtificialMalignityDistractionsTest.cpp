@@ -295,4 +295,36 @@ TEST_F(VillainFreeHorsesTest, AHorseOffTheWayIsTakenOnlyWhenAnyWillDo) {
     EXPECT_EQ(v->mlistFreeHorses[0], aside);
 }
 
+// Up in the saddle of the horse he fetched, he rides on to where he was
+// going; a horse whose load is cut loose he leaves.
+TEST_F(VillainFreeHorsesTest, MountedOnTheFetchedHorseHeRidesOnUnlessItsLoadIsCutLoose) {
+    for (const bool cut : {false, true}) {
+        TestVillain* v = Guard(100, 100);
+        KRElementActorHorse* horse = Horse(100, 100);
+        static_cast<KRElementObject*>(horse->mpAttachedObject)->mbTied = cut ? 1 : 0;
+        horse->mpRider = v;
+        v->mpHorse = horse;
+        v->mSavedGoto.mulState = 2;
+        v->mSavedGoto.mulSubstate = 125;
+        v->mSavedGoto.mposTarget = KRposition{600.0f, 100.0f, &mSector, 0};
+        v->mulAIState = 3;
+        v->mulSubstate = 68;
+        v->mpKeptActor = horse;
+        Think(v, KRArtificialMalignity::kActionDone);
+        if (cut) {
+            EXPECT_EQ(v->mulSubstate, 144u);
+            EXPECT_EQ(v->mbRidesToPost, 0);
+        } else {
+            EXPECT_EQ(v->mulAIState, 2u);
+            EXPECT_EQ(v->mulSubstate, 125u) << "back on his way";
+            EXPECT_EQ(v->mbRidesToPost, 1);
+            EXPECT_EQ(v->mposPost.mfX, 100.0f);
+        }
+        horse->mpRider = nullptr;
+        v->mpHorse = nullptr;
+        v->mulAIState = 10;
+        v->mbInPlay = 0;
+    }
+}
+
 }  // namespace
