@@ -79,6 +79,8 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRpointTrajectory.h"
+#include "game/characters/KRElementActorPC.h"
 
 namespace {
 
@@ -3462,6 +3464,99 @@ TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerW
         << "state " << patroller->mulAIState << "," << patroller->mulSubstate;
     EXPECT_EQ(patroller->mpHorse, spare);
     EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
+}
+
+// Brannock on the gate tower's balcony above the parking: with the pointer
+// resting on the second horse the preview's dots show the jump, and a click
+// sends him running to the balcony's edge and jumping into its saddle
+// along them.
+class HorsesJumpViewTest : public BrannockViewTest {
+protected:
+    // Brannock set down on the balcony, the last layer's floor 40 up.
+    static void OnTheBalcony(KRElementActorPC* brannock, QLGeoPoint2D at) {
+        KRSprite& sprite = *KRElementOf(brannock)->mpSprite;
+        KRSector* sector = nullptr;
+        ASSERT_GE(Engine().mpFastFindGrid->GetSector(at, 1, sector), 0);
+        ASSERT_NE(sector, nullptr);
+        sprite.SetPositionMap(at);
+        sprite.mpSector = sector;
+        sprite.muwLevel = 1;
+        sprite.ComputePositionAll();
+    }
+    // The ground distance from a point to the polyline of the points.
+    static float FromLine(const std::vector<QLGeoPoint3D>& line, QLGeoPoint3D p) {
+        float best = 1e9f;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const QLGeoPoint3D a = line[i], b = line[i + 1];
+            const float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+            const float t = length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+        }
+        return best;
+    }
+};
+
+TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThePreviewDots) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = engine.marrayHorses[1];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_NE(brannock, nullptr);
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    mpLevel->log.Clear();
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    Ticks(2, [] { return false; });
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing)) << "the jump is offered";
+    // The pointer rests on the horse: the preview pair, then its dots.
+    const std::optional<QLGeoPoint2D> on = PointOn(horse, brannock, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value());
+    const QLGeoPoint2D corner = engine.mpointView;
+    engine.StateSelectActor(1);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((on->x - corner.x) * engine.mfZoom, (on->y - corner.y) * engine.mfZoom);
+    for (int frame = 0; frame < 4; ++frame) engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.mpJumpPreviewCharacter, brannock);
+    EXPECT_EQ(engine.mpJumpPreviewHorse, horse);
+    if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
+    ASSERT_EQ(engine.mbPreviewShown, 1);
+    std::vector<QLGeoPoint3D> dots;
+    for (const KRpointTrajectory* point : brannock->mlistJumpTrajectory) dots.push_back(point->mPoint);
+    ASSERT_GE(dots.size(), 3u);
+    EXPECT_LE(dots.size(), 51u);
+    // The dots drawn: the frame with them against the frame without.
+    const std::vector<uint16_t> with = Drawn(corner);
+    KRElementActorPC* const previewer = engine.mpJumpPreviewCharacter;
+    KRElementActorHorse* const previewed = engine.mpJumpPreviewHorse;
+    engine.mpJumpPreviewCharacter = nullptr;
+    engine.mpJumpPreviewHorse = nullptr;
+    const std::vector<uint16_t> without = Drawn(corner);
+    engine.mpJumpPreviewCharacter = previewer;
+    engine.mpJumpPreviewHorse = previewed;
+    EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0.0f, 0.0f, kWidth, kHeight)).first, 10) << "the dots";
+    // The click: he runs to the edge and jumps.
+    Click(1, KRactionNone, *on);
+    float farthest = 0.0f;
+    bool flew = false;
+    Ticks(600, [&] {
+        if (brannock->mubJumpPhase != 0) {
+            flew = true;
+            const QLGeoVector3D& at = KRElementOf(brannock)->mpSprite->mPosition3D;
+            farthest = std::max(farthest, FromLine(dots, QLGeoPoint3D(at.x, at.y, at.z)));
+        }
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    EXPECT_TRUE(flew) << "he jumped";
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
+    EXPECT_EQ(brannock->GetPosture(), KRpostureRiding);
+    EXPECT_LT(farthest, 20.0f) << "the flight keeps to the dots";
+    EXPECT_LT(std::hypot(Feet(brannock).x - Feet(horse).x, Feet(brannock).y - Feet(horse).y), 2.0f);
+    EXPECT_EQ(mpLevel->log.Count("Synchronisation of horse"), 0u);
 }
 
 }  // namespace
