@@ -65,6 +65,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRElementActorNPCVillain.h"
@@ -3481,6 +3482,11 @@ protected:
         sprite.SetPositionMap(at);
         sprite.mpSector = sector;
         sprite.muwLevel = 1;
+        // Its floor is the top of the balcony's sight obstacle.
+        auto* planks = dynamic_cast<KRSectorMotionArea*>(sector);
+        ASSERT_NE(planks, nullptr);
+        sprite.SetObstacle(planks->GetProjectionArea(at));
+        ASSERT_NE(sprite.mpPlane, nullptr);
         sprite.ComputePositionAll();
     }
     // The ground distance from a point to the polyline of the points.
@@ -3505,7 +3511,7 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     HoldTheGuards();
     brannock->mbImmortal = 1;
     mpLevel->log.Clear();
-    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    OnTheBalcony(brannock, QLGeoPoint2D(1770.0f, 812.0f));
     if (HasFatalFailure()) return;
     Ticks(2, [] { return false; });
     QLGeoPoint2D takeOff;
