@@ -60,6 +60,7 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPath.h"
 #include "game/spatial/KRPathFinder.h"
@@ -1984,9 +1985,15 @@ TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
     KRSprite& body = *brannock->mpSprite;
     body.muwLevel = 1;
     body.mpSector = balcony;
-    // On the balcony's planks, behind its edge.
-    body.SetPositionMap(QLGeoPoint2D(1740, 855));
+    // On the balcony's planks, behind its edge (its floor 40 up lies 40
+    // higher on the map).
+    body.SetPositionMap(QLGeoPoint2D(1740, 815));
+    auto* planks = dynamic_cast<KRSectorMotionArea*>(balcony);
+    ASSERT_NE(planks, nullptr);
+    body.SetObstacle(planks->GetProjectionArea(body.mPositionMap));
+    ASSERT_NE(body.mpPlane, nullptr) << "the balcony's top is its floor";
     body.ComputePositionAll();
+    EXPECT_NEAR(body.mPosition3D.z, 40.0f, 0.5f);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         QLGeoPoint2D takeOff;
@@ -1995,7 +2002,7 @@ TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
         // On the balcony's edge, drawn 40 above its ground line.
         EXPECT_GE(takeOff.x, 1687.0f);
         EXPECT_LE(takeOff.x, 1771.0f);
-        EXPECT_EQ(landing.z, 0.0f);
+        EXPECT_EQ(landing.z, 80.0f) << "the leap's top";
     }
     QLGeoPoint2D takeOff;
     QLGeoPoint3D landing;

@@ -207,9 +207,36 @@ bool KRArtificialIntelligence::GoTo(KRWaypoint* waypoint, uint16_t flags) {
     return GoTo(target, flags);
 }
 
-bool KRArtificialIntelligence::LookForFreeHorses(const KRposition&, uint16_t) {
+bool KRArtificialIntelligence::LookForFreeHorses(const KRposition& target, uint16_t flags) {
     mlistFreeHorses.Destroy();
-    return false;
+    KRElementActorNPC& npc = *mpOwner;
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return false;
+    const QLGeoPoint2D here = npc.GetMapPoint();
+    const QLGeoPoint2D goal(target.mfX, target.mfY);
+    const QLGeoVector2D toGoal = goal - here;
+    // A near goal is walked to, unless the search is forced.
+    if ((flags & 0x1800) == 0 && toGoal * toGoal < 90000.0f) return false;
+    for (KRElement* element : engine->marrayElements) {
+        KRElementActorHorse* horse = element != nullptr && element->mulType == KRelementTypeHorse
+                                         ? KRElementActorHorseOf(element)
+                                         : nullptr;
+        // Free to take: saddled, not kept from the villains, nobody on it or
+        // on the way to it, in no line of followers, not waiting.
+        if (horse == nullptr || horse->mpAttachedObject == nullptr || horse->mbForbiddenForAI != 0 ||
+            horse->mpRider != nullptr || horse->IsClaimed() || horse->mpFollower != nullptr ||
+            horse->GetLeader() != nullptr || horse->mlWaitCounter != 0)
+            continue;
+        if (horse->mpSprite->muwLevel != target.muwLevel || !npc.IsDetecting360Degrees(horse)) continue;
+        if ((flags & 0x1000) == 0) {
+            const QLGeoPoint2D at = horse->GetMapPoint();
+            const float toHorse = (at - here).Norm();
+            const float horseToGoal = (goal - at).Norm();
+            if (toGoal.Norm() <= toHorse + 0.5f * horseToGoal) continue;
+        }
+        if (mlistFreeHorses.Find(horse) < 0) mlistFreeHorses.InsertLast(horse);
+    }
+    return !mlistFreeHorses.IsEmpty();
 }
 
 void KRArtificialIntelligence::SaveGotoCommand(const KRposition& target, uint16_t flags) {

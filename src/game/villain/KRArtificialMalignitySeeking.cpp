@@ -10,6 +10,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/level/KRElementObjectInterface.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
@@ -189,8 +190,12 @@ void KRArtificialMalignity::SeekingActionDone() {
         ReturnToDutyStandardProcedure();
         return;
     }
-    // Up on the kept horse he rides back to his duty.
-    if (npc.mpHorse != nullptr && static_cast<KRElementActor*>(npc.mpHorse) == kept) {
+    // The horse's load cut loose throws him: he leaves the horse. Up in the
+    // saddle otherwise, he rides on to where he was going.
+    const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
+    const KRElementObjectInterface* load =
+        horse != nullptr ? KRElementObjectInterfaceOf(horse->mpAttachedObject) : nullptr;
+    if (load != nullptr && load->IsKnotted()) {
         npc.CloseEyes();
         SetState(2, 144);
         return;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ActorWalkFixture.h"
+#include "LogCapture.h"
 #include "PlacedElement.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -196,6 +197,80 @@ TEST_F(MountedWalk, TheRidersWalkGoesToTheHorseAndADismountLeavesItStanding) {
     EXPECT_EQ(rider->GetPosture(), KRpostureStanding);
     EXPECT_EQ(rider->mpHorse, nullptr);
     EXPECT_EQ(horse->mpRider, nullptr);
+}
+
+// A mounted walk through the sequence manager, the rider's walk row with
+// the frames given and the horse's walk and gallop rows with four: the
+// ticks on which rider and horse stood apart or showed other frames.
+class MountedFrames : public MountedWalk {
+protected:
+    struct Ride {
+        KRElementActorHuman* rider;
+        KRElementActorHorse* horse;
+        int apart = 0, unequal = 0, ticks = 0;
+        bool arrived = false;
+    };
+    Ride RideWith(uint16_t riderFrames) {
+        auto* rider = Place(new Rider, 100, 100, 0);
+        rider->mulType = KRelementTypeHuman;
+        MotionTest::AddRows(*rider->mpSprite, 16, 4);
+        MotionTest::AddRows(*rider->mpSprite, 18, riderFrames);
+        MotionTest::AddRows(*rider->mpSprite, 19, 4);
+        MotionTest::AddRows(*rider->mpSprite, 20, 3);
+        auto* horse = Place(new KRElementActorHorse, 100, 100, 0);
+        horse->mbTiedUp = 1;
+        KRSprite& body = *horse->mpSprite;
+        MotionTest::AddRows(body, 3, 4);
+        MotionTest::AddRows(body, 5, 4);
+        auto* saddle = new KRElementObject;
+        mpEngine->marrayElements.InsertLast(saddle);
+        horse->mpAttachedObject = saddle;
+        rider->SitOnHorse(horse);
+        Ride ride{rider, horse};
+        auto* sequence = new KRSequence;
+        uint16_t counter = 1;
+        EXPECT_TRUE(sequence->AppendMoveToSequence(counter, rider, 3, {100, 100}, mpGrid->GetSector(0), 0, {160, 120},
+                                                   mpGrid->GetSector(0), 0, nullptr, 0.0f, false, false));
+        mpManager->LaunchSequence(sequence);
+        for (; ride.ticks < 600 && !sequence->IsToBeDeleted(); ++ride.ticks) {
+            ++mpEngine->mulTick;
+            mpManager->Hourglass();
+            horse->Hourglass();
+            rider->Hourglass();
+            if (rider->mpSprite->mPositionMap != body.mPositionMap) ++ride.apart;
+            if (body.mulAnimation == 3 && rider->mpSprite->muwFrame != body.muwFrame) ++ride.unequal;
+        }
+        ride.arrived = sequence->IsToBeDeleted();
+        return ride;
+    }
+};
+
+// The rider's walk row has the horse's four frames: the two step frame for
+// frame all the way and arrive together, with no report.
+TEST_F(MountedFrames, RiderAndHorseArriveTogetherWithEqualFrames) {
+    LogCapture log;
+    const Ride ride = RideWith(4);
+    ASSERT_TRUE(ride.arrived);
+    EXPECT_GT(ride.ticks, 10);
+    EXPECT_EQ(ride.horse->mpSprite->mPositionMap, QLGeoPoint2D(160, 120));
+    EXPECT_EQ(ride.rider->mpSprite->mPositionMap, ride.horse->mpSprite->mPositionMap) << "they arrive together";
+    EXPECT_EQ(ride.apart, 0);
+    EXPECT_EQ(ride.unequal, 0);
+    EXPECT_EQ(ride.rider->mpSprite->muwFrame, ride.horse->mpSprite->muwFrame);
+    EXPECT_EQ(ride.rider->mpHorse, ride.horse);
+    EXPECT_EQ(log.Count("Synchronisation of horse"), 0u) << testing::PrintToString(log.Lines());
+}
+
+// A rider's walk row of another length is reported; the ride goes on with
+// the horse's frames and still arrives with the rider in step.
+TEST_F(MountedFrames, ARiderRowOfAnotherLengthIsReportedAndTheRideGoesOn) {
+    LogCapture log;
+    const Ride ride = RideWith(3);
+    ASSERT_TRUE(ride.arrived);
+    EXPECT_EQ(ride.horse->mpSprite->mPositionMap, QLGeoPoint2D(160, 120));
+    EXPECT_EQ(ride.apart, 0);
+    EXPECT_GT(log.Count("Synchronisation of horse walk failed", "has 3 frames"), 0u)
+        << testing::PrintToString(log.Lines());
 }
 
 }  // namespace

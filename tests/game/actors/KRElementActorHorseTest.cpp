@@ -730,6 +730,18 @@ TEST_F(HorseMouseTest, AClickFromABalconyTriesTheJumpBeforeTheMount) {
     EXPECT_EQ(Launched(84), 1) << "the jump, not the mount";
     EXPECT_EQ(Launched(51), 0);
     EXPECT_EQ(horse->mpAwaitedRider, brannock);
+    // The run ends 3 inside the balcony's edge, which bounds its floor, on
+    // the way back toward him from the take-off point.
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing));
+    const KRSequence* jumpSequence = mpManager->mlstSequences[mpManager->mlstSequences.Count() - 1];
+    const int elements = jumpSequence->mlstElements.Count();
+    ASSERT_GE(elements, 3);
+    ASSERT_EQ(jumpSequence->mlstElements[elements - 1]->meCommand, 84u);
+    const QLGeoPoint2D runTo = jumpSequence->mlstElements[elements - 3]->mPoint;
+    EXPECT_NEAR(std::hypot(runTo.x - takeOff.x, runTo.y - takeOff.y), 3.0f, 0.01f);
+    EXPECT_LT(runTo.y, 140.0f) << "on the balcony's floor";
     // From a sector no line names, the click sends him to mount.
     brannock->mpSprite->mpSector = yard;
     horse->MouseClicked(mInput, horse->GetMapPoint(), 0, brannock);

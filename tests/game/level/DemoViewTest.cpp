@@ -87,6 +87,9 @@
 #include "game/spatial/KRSectorRailroad.h"
 #include "game/level/KRDrawManager.h"
 #include "game/spatial/KRSectorDoor.h"
+#include "game/spatial/KRSectorMotionArea.h"
+#include "game/actors/KRpointTrajectory.h"
+#include "game/characters/KRElementActorPC.h"
 
 namespace {
 
@@ -3774,6 +3777,311 @@ TEST_F(StationWaggonViewTest, PellamWalksInByTheWaggonsDoorAndOutByTheStations) 
     EXPECT_EQ(pellam->mpSprite->mpSector, out->mpFirstSector) << "on the boards";
     EXPECT_LT(std::hypot(YardFeet(pellam).x - out->mFirstPoint.x, YardFeet(pellam).y - out->mFirstPoint.y), 40.0f)
         << "before the east door, at " << YardFeet(pellam).x << "," << YardFeet(pellam).y;
+}
+
+// Riding in Level_02: Pellam mounts the first saddled horse of the parking
+// below the gate tower's balcony, rides it out and back into the parking,
+// where it ends tied up with him in the saddle; riding, he makes the second
+// horse follow his own and a right click lets it go; a quick save and load
+// while he rides keeps rider and horse together. Every case keeps the
+// horse's walk and the rider's in step (no synchronisation report).
+class HorsesRideViewTest : public BrannockViewTest {
+protected:
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        HoldTheGuards();
+        Pellam()->mbImmortal = 1;
+        mpLevel->log.Clear();
+    }
+    void TearDown() override {
+        EXPECT_EQ(mpLevel->log.Count("Synchronisation of horse"), 0u)
+            << testing::PrintToString(mpLevel->log.Lines());
+    }
+    static KRElementActorHorse* Horse(int index) { return Engine().marrayHorses[index]; }
+    static bool InTheSaddle(KRElementActorPC* rider, KRElementActorHorse* horse) {
+        return rider->mpHorse == horse && horse->mpRider == rider && rider->GetPosture() == KRpostureRiding;
+    }
+    static float Apart(const KRElement* a, const KRElement* b) {
+        const QLGeoVector2D d = Feet(a) - Feet(b);
+        return std::hypot(d.x, d.y);
+    }
+    // The rider sent to a ground point at a walk, as a click on the ground
+    // sends him; the ticks run until his horse stands there.
+    static void RideTo(KRElementActorPC* rider, QLGeoPoint2D to, int ticks) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, rider, to, 3, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        KRElementActorHorse* horse = rider->mpHorse;
+        Ticks(ticks, [&] {
+            return horse != nullptr && horse->mpRunningElement == nullptr && rider->mpRunningElement == nullptr &&
+                   std::hypot(Feet(horse).x - to.x, Feet(horse).y - to.y) < 12.0f;
+        });
+    }
+    // Pellam set down beside the first horse, clicks it and mounts.
+    void Mount() {
+        KRElementActorHorse* horse = Horse(0);
+        KRElementActorPC* pellam = Pellam();
+        PlacePellam(Feet(horse) + QLGeoVector2D(-70.0f, 20.0f));
+        Ticks(2, [] { return false; });
+        const std::optional<QLGeoPoint2D> on = PointOn(horse, pellam, static_cast<KRfocus>(1));
+        ASSERT_TRUE(on.has_value());
+        Click(2, KRactionNone, *on);
+        Ticks(600, [&] { return InTheSaddle(pellam, horse) && pellam->mpRunningElement == nullptr; });
+        ASSERT_TRUE(InTheSaddle(pellam, horse))
+            << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y << " posture " << pellam->GetPosture();
+    }
+};
+
+TEST_F(HorsesRideViewTest, PellamMountsRidesOutAndBackIntoTheParkingAndEndsTiedUp) {
+    KRElementActorHorse* horse = Horse(0);
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_EQ(Engine().marrayHorses.Count(), 3);
+    Mount();
+    if (HasFatalFailure()) return;
+    // Out of the parking toward the well, the rider on the horse all along.
+    const QLGeoPoint2D out(1560.0f, 740.0f);
+    ASSERT_NE(Ground(out), nullptr);
+    RideTo(pellam, out, 600);
+    EXPECT_LT(std::hypot(Feet(horse).x - out.x, Feet(horse).y - out.y), 12.0f)
+        << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f) << "rider and horse stay together";
+    EXPECT_EQ(horse->mbTiedUp, 0) << "out of the parking";
+    // Back into the parking's strip, to the spot it stood on, where it is
+    // tied up.
+    const QLGeoPoint2D parking(1708.0f, 812.0f);
+    RideTo(pellam, parking, 600);
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+    EXPECT_EQ(horse->mbTiedUp, 1) << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    // The frame read back: Pellam drawn in the saddle, above the horse's
+    // feet.
+    const QLGeoPoint2D feet = Feet(horse), corner = feet - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> with = Drawn(corner);
+    const QLGeoPoint2D riderFeet = Feet(pellam);
+    pellam->mpSprite->SetPositionMap(riderFeet + QLGeoVector2D(0.0f, 400.0f));
+    pellam->mpSprite->ComputePositionAll();
+    const std::vector<uint16_t> without = Drawn(corner);
+    pellam->mpSprite->SetPositionMap(riderFeet);
+    pellam->mpSprite->ComputePositionAll();
+    const auto [saddle, elsewhere] = Changed(with, without, QLGeoBoundingBox2D(120.0f, 60.0f, 200.0f, 150.0f));
+    EXPECT_GT(saddle, 150) << "Pellam drawn on the horse";
+    EXPECT_LT(elsewhere, 40);
+}
+
+// Relies on the case before: Pellam rides the first horse.
+TEST_F(HorsesRideViewTest, AClickOnTheSecondHorseMakesItFollowAndARightClickLetsItGo) {
+    KRElementActorHorse* ridden = Horse(0);
+    KRElementActorHorse* second = Horse(1);
+    KRElementActorPC* pellam = Pellam();
+    if (!InTheSaddle(pellam, ridden)) Mount();
+    if (HasFatalFailure()) return;
+    const std::optional<QLGeoPoint2D> on = PointOn(second, pellam, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value()) << "another horse takes a rider's click";
+    EXPECT_EQ(second->MouseFocus(pellam)->muwPointer, 187);
+    Click(2, KRactionNone, *on);
+    Ticks(400, [&] { return ridden->mpFollower == second; });
+    ASSERT_EQ(ridden->mpFollower, second);
+    EXPECT_EQ(second->GetLeader(), ridden);
+    // Riding off, the follower comes along behind.
+    const QLGeoPoint2D out(1560.0f, 740.0f);
+    RideTo(pellam, out, 600);
+    Ticks(300, [&] { return Apart(second, ridden) < 60.0f; });
+    EXPECT_LT(Apart(second, ridden), 90.0f) << "the follower at " << Feet(second).x << "," << Feet(second).y;
+    EXPECT_TRUE(InTheSaddle(pellam, ridden));
+    // A right click with Pellam standing on his horse lets the follower go.
+    KREngine& engine = Engine();
+    engine.StateSelectActor(2);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((out.x + 40.0f - engine.mpointView.x) * engine.mfZoom,
+                                 (out.y - engine.mpointView.y) * engine.mfZoom);
+    input.muwClicks = KRrawInput::kClickRight;
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(ridden->mpFollower, nullptr);
+    EXPECT_EQ(second->mbTiedUp, 0) << "untied";
+    EXPECT_TRUE(InTheSaddle(pellam, ridden));
+}
+
+// Relies on Pellam riding (mounted again when run alone).
+TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogether) {
+    KREngine& engine = Engine();
+    if (!InTheSaddle(Pellam(), Horse(0))) Mount();
+    if (HasFatalFailure()) return;
+    const QLGeoPoint2D feet = Feet(Pellam());
+    const std::string name = "HorsesRideQuickSave";
+    KRMinimap minimap;
+    KRGame game;
+    game.mpEngine = &engine;
+    struct Borrowed {
+        KRGame& game;
+        ~Borrowed() { game.mpEngine = nullptr; }
+    } borrowed{game};
+    ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
+    ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
+    std::filesystem::remove(name);
+    // The loaded elements are new: the guards are found again.
+    mGuards.clear();
+    for (KRElement* element : engine.marrayActors)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) mGuards.push_back(villain);
+    HoldTheGuards();
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = pellam->mpHorse;
+    ASSERT_NE(horse, nullptr) << "he still rides";
+    EXPECT_EQ(horse->mpRider, pellam);
+    EXPECT_EQ(pellam->GetPosture(), KRpostureRiding);
+    EXPECT_LT(std::hypot(Feet(pellam).x - feet.x, Feet(pellam).y - feet.y), 1.0f);
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+    // And rides on, the two together.
+    const QLGeoPoint2D to = feet + QLGeoVector2D(-80.0f, 0.0f);
+    RideTo(pellam, to, 600);
+    EXPECT_LT(std::hypot(Feet(horse).x - to.x, Feet(horse).y - to.y), 12.0f);
+    EXPECT_TRUE(InTheSaddle(pellam, horse));
+    EXPECT_LT(Apart(pellam, horse), 2.0f);
+}
+
+// The villains' spare horse, free toward the mill: the level's script keeps
+// it from them until the alarm; then the well's patroller, made a mounted
+// patroller, fetches it on his way back to his round, mounts and rides on.
+class HorsesVillainViewTest : public BrannockViewTest {};
+
+TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerWhoRidesOnHisRound) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* spare = engine.marrayHorses[2];
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    HoldTheGuards();
+    Ticks(30, [] { return false; });
+    EXPECT_EQ(spare->mwScriptIndex, 35) << "the script's actor";
+    EXPECT_EQ(spare->mbForbiddenForAI, 1) << "kept from the villains";
+    EXPECT_EQ(engine.marrayHorses[0]->mbForbiddenForAI, 0);
+    // Where it grazes, a search that would take any horse he sees leaves it.
+    patroller->mView.muwMaxRadius = std::max<uint16_t>(patroller->mView.muwMaxRadius, 500);
+    const KRposition far{Feet(patroller).x + 400.0f, Feet(patroller).y, patroller->mpSprite->mpSector, 0};
+    patroller->LookForFreeHorses(far, 0x1200);
+    EXPECT_LT(patroller->mlistFreeHorses.Find(spare), 0);
+    EXPECT_EQ(spare->mbTiedUp, 1);
+    // The lookout raises the alarm: the script's next period frees it.
+    mGuards[5]->mulAlertStatus = 2;
+    Ticks(60, [&] { return spare->mbForbiddenForAI == 0; });
+    EXPECT_EQ(spare->mbForbiddenForAI, 0) << "freed by the alarm";
+    mGuards[5]->mulAlertStatus = 0;
+    // The patroller, mounted from now on, goes back to his round.
+    patroller->ScriptUnlockAI();
+    patroller->mbMountedPatroller = 1;
+    patroller->ReturnToDutyStandardProcedure();
+    Ticks(1500, [&] { return patroller->IsRiding() && patroller->GetPosture() == KRpostureRiding; });
+    ASSERT_EQ(patroller->mpHorse, spare) << "state " << patroller->mulAIState << "," << patroller->mulSubstate
+                                         << " at " << Feet(patroller).x << "," << Feet(patroller).y;
+    EXPECT_EQ(spare->mpRider, patroller);
+    // And rides on along his round, the two together.
+    const QLGeoPoint2D mounted = Feet(spare);
+    Ticks(800, [&] { return std::hypot(Feet(spare).x - mounted.x, Feet(spare).y - mounted.y) > 150.0f; });
+    EXPECT_GT(std::hypot(Feet(spare).x - mounted.x, Feet(spare).y - mounted.y), 150.0f)
+        << "state " << patroller->mulAIState << "," << patroller->mulSubstate;
+    EXPECT_EQ(patroller->mpHorse, spare);
+    EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
+}
+
+// Brannock on the gate tower's balcony above the parking: with the pointer
+// resting on the second horse the preview's dots show the jump, and a click
+// sends him running to the balcony's edge and jumping into its saddle
+// along them.
+class HorsesJumpViewTest : public BrannockViewTest {
+protected:
+    // Brannock set down on the balcony, the last layer's floor 40 up.
+    static void OnTheBalcony(KRElementActorPC* brannock, QLGeoPoint2D at) {
+        KRSprite& sprite = *KRElementOf(brannock)->mpSprite;
+        KRSector* sector = nullptr;
+        ASSERT_GE(Engine().mpFastFindGrid->GetSector(at, 1, sector), 0);
+        ASSERT_NE(sector, nullptr);
+        sprite.SetPositionMap(at);
+        sprite.mpSector = sector;
+        sprite.muwLevel = 1;
+        // Its floor is the top of the balcony's sight obstacle.
+        auto* planks = dynamic_cast<KRSectorMotionArea*>(sector);
+        ASSERT_NE(planks, nullptr);
+        sprite.SetObstacle(planks->GetProjectionArea(at));
+        ASSERT_NE(sprite.mpPlane, nullptr);
+        sprite.ComputePositionAll();
+    }
+    // The ground distance from a point to the polyline of the points.
+    static float FromLine(const std::vector<QLGeoPoint3D>& line, QLGeoPoint3D p) {
+        float best = 1e9f;
+        for (size_t i = 0; i + 1 < line.size(); ++i) {
+            const QLGeoPoint3D a = line[i], b = line[i + 1];
+            const float dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+            const float t = length > 0.0f ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy)));
+        }
+        return best;
+    }
+};
+
+TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThePreviewDots) {
+    KREngine& engine = Engine();
+    ASSERT_EQ(engine.marrayHorses.Count(), 3);
+    KRElementActorHorse* horse = engine.marrayHorses[1];
+    KRElementActorPC* brannock = Brannock();
+    ASSERT_NE(brannock, nullptr);
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    mpLevel->log.Clear();
+    OnTheBalcony(brannock, QLGeoPoint2D(1770.0f, 812.0f));
+    if (HasFatalFailure()) return;
+    Ticks(2, [] { return false; });
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing)) << "the jump is offered";
+    // The pointer rests on the horse: the preview pair, then its dots.
+    const std::optional<QLGeoPoint2D> on = PointOn(horse, brannock, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value());
+    const QLGeoPoint2D corner = engine.mpointView;
+    engine.StateSelectActor(1);
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((on->x - corner.x) * engine.mfZoom, (on->y - corner.y) * engine.mfZoom);
+    for (int frame = 0; frame < 4; ++frame) engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.mpJumpPreviewCharacter, brannock);
+    EXPECT_EQ(engine.mpJumpPreviewHorse, horse);
+    if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
+    ASSERT_EQ(engine.mbPreviewShown, 1);
+    std::vector<QLGeoPoint3D> dots;
+    for (const KRpointTrajectory* point : brannock->mlistJumpTrajectory) dots.push_back(point->mPoint);
+    ASSERT_GE(dots.size(), 3u);
+    EXPECT_LE(dots.size(), 51u);
+    // The dots drawn: the frame with them against the frame without.
+    const std::vector<uint16_t> with = Drawn(corner);
+    KRElementActorPC* const previewer = engine.mpJumpPreviewCharacter;
+    KRElementActorHorse* const previewed = engine.mpJumpPreviewHorse;
+    engine.mpJumpPreviewCharacter = nullptr;
+    engine.mpJumpPreviewHorse = nullptr;
+    const std::vector<uint16_t> without = Drawn(corner);
+    engine.mpJumpPreviewCharacter = previewer;
+    engine.mpJumpPreviewHorse = previewed;
+    EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0.0f, 0.0f, kWidth, kHeight)).first, 10) << "the dots";
+    // The click: he runs to the edge and jumps.
+    Click(1, KRactionNone, *on);
+    float farthest = 0.0f;
+    bool flew = false;
+    Ticks(600, [&] {
+        if (brannock->mubJumpPhase != 0) {
+            flew = true;
+            const QLGeoVector3D& at = KRElementOf(brannock)->mpSprite->mPosition3D;
+            farthest = std::max(farthest, FromLine(dots, QLGeoPoint3D(at.x, at.y, at.z)));
+        }
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    EXPECT_TRUE(flew) << "he jumped";
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
+    EXPECT_EQ(brannock->GetPosture(), KRpostureRiding);
+    EXPECT_LT(farthest, 20.0f) << "the flight keeps to the dots";
+    EXPECT_LT(std::hypot(Feet(brannock).x - Feet(horse).x, Feet(brannock).y - Feet(horse).y), 2.0f);
+    EXPECT_EQ(mpLevel->log.Count("Synchronisation of horse"), 0u);
 }
 
 }  // namespace

@@ -3,9 +3,13 @@
 // witnesses; the powder trail alight; the menace called off.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "VillainDutyTestSupport.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 
 namespace {
@@ -214,6 +218,112 @@ TEST_F(KRArtificialMalignityDistractionsTest, KillingThePrisonersTellsASurrender
         EXPECT_EQ(v->mbMenaceDisturbed, 1);
         EXPECT_EQ(Kills(leader), c.leaderTold ? 1u : 0u) << c.leaderState << (c.isLeader ? " leader" : "");
         EXPECT_EQ(Kills(v), c.leaderTold ? 0u : 1u) << c.leaderState << (c.isLeader ? " leader" : "");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A villain on his way looks for a saddled horse he sees that is free and
+// lies on the way, or takes any such horse when the search is forced.
+class VillainFreeHorsesTest : public VillainDutyTest {
+protected:
+    KRElementActorHorse* Horse(float x, float y, bool saddled = true) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        horse->mpSprite->mpSector = &mSector;
+        horse->mpSprite->ComputePositionAll();
+        if (saddled) {
+            auto* saddle = new KRElementObject;
+            mpEngine->marrayElements.InsertLast(saddle);
+            horse->mpAttachedObject = saddle;
+        }
+        return horse;
+    }
+    static KRposition Goal(float x, float y) { return KRposition{x, y, nullptr, 0}; }
+};
+
+TEST_F(VillainFreeHorsesTest, ASaddledFreeHorseOnTheWayIsFoundAndAnyOtherIsLeft) {
+    struct Case {
+        const char* label;
+        std::function<void(KRElementActorHorse*, TestVillain*)> make;
+        float goalX;
+        uint16_t flags;
+        bool found;
+    };
+    const std::vector<Case> cases{
+        {"on the way", [](KRElementActorHorse*, TestVillain*) {}, 700.0f, 0x200, true},
+        {"a near goal is walked to", [](KRElementActorHorse*, TestVillain*) {}, 350.0f, 0x200, false},
+        {"a near goal, the search forced", [](KRElementActorHorse*, TestVillain*) {}, 350.0f, 0x1200, true},
+        {"forbidden to the villains", [](KRElementActorHorse* h, TestVillain*) { h->mbForbiddenForAI = 1; }, 700.0f,
+         0x200, false},
+        {"ridden", [](KRElementActorHorse* h, TestVillain* v) { h->mpRider = v; }, 700.0f, 0x200, false},
+        {"claimed", [](KRElementActorHorse* h, TestVillain* v) { h->mpClaimedBy = v; }, 700.0f, 0x200, false},
+        {"waiting", [](KRElementActorHorse* h, TestVillain*) { h->mlWaitCounter = 10; }, 700.0f, 0x200, false},
+        {"without its saddle", [](KRElementActorHorse* h, TestVillain*) { h->mpAttachedObject = nullptr; }, 700.0f,
+         0x200, false},
+        {"out of sight", [](KRElementActorHorse*, TestVillain* v) { v->mView.muwMaxRadius = 50; }, 700.0f, 0x200,
+         false},
+    };
+    for (const Case& c : cases) {
+        TestVillain* v = Guard(100, 100);
+        v->mView.muwMaxRadius = 1000;
+        KRElementActorHorse* horse = Horse(250, 110);
+        c.make(horse, v);
+        EXPECT_EQ(v->LookForFreeHorses(Goal(c.goalX, 100), c.flags), c.found) << c.label;
+        EXPECT_EQ(v->mlistFreeHorses.Count(), c.found ? 1 : 0) << c.label;
+        horse->mpRider = nullptr;
+        horse->mpClaimedBy = nullptr;
+        horse->mpAttachedObject = nullptr;
+        horse->mbInPlay = 0;
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(900, 900));
+        horse->mpSprite->ComputePositionAll();
+        v->mbInPlay = 0;
+        v->mpSprite->SetPositionMap(QLGeoPoint2D(900, 50));
+        v->mpSprite->ComputePositionAll();
+    }
+}
+
+TEST_F(VillainFreeHorsesTest, AHorseOffTheWayIsTakenOnlyWhenAnyWillDo) {
+    TestVillain* v = Guard(100, 100);
+    v->mView.muwMaxRadius = 1000;
+    KRElementActorHorse* aside = Horse(100, 400);  // 300 off, 583 from the goal: 591 > 500
+    EXPECT_FALSE(v->LookForFreeHorses(Goal(600, 100), 0x200));
+    EXPECT_TRUE(v->LookForFreeHorses(Goal(600, 100), 0x1200));
+    ASSERT_EQ(v->mlistFreeHorses.Count(), 1);
+    EXPECT_EQ(v->mlistFreeHorses[0], aside);
+}
+
+// Up in the saddle of the horse he fetched, he rides on to where he was
+// going; a horse whose load is cut loose he leaves.
+TEST_F(VillainFreeHorsesTest, MountedOnTheFetchedHorseHeRidesOnUnlessItsLoadIsCutLoose) {
+    for (const bool cut : {false, true}) {
+        TestVillain* v = Guard(100, 100);
+        KRElementActorHorse* horse = Horse(100, 100);
+        static_cast<KRElementObject*>(horse->mpAttachedObject)->mbTied = cut ? 1 : 0;
+        horse->mpRider = v;
+        v->mpHorse = horse;
+        v->mSavedGoto.mulState = 2;
+        v->mSavedGoto.mulSubstate = 125;
+        v->mSavedGoto.mposTarget = KRposition{600.0f, 100.0f, &mSector, 0};
+        v->mulAIState = 3;
+        v->mulSubstate = 68;
+        v->mpKeptActor = horse;
+        Think(v, KRArtificialMalignity::kActionDone);
+        if (cut) {
+            EXPECT_EQ(v->mulSubstate, 144u);
+            EXPECT_EQ(v->mbRidesToPost, 0);
+        } else {
+            EXPECT_EQ(v->mulAIState, 2u);
+            EXPECT_EQ(v->mulSubstate, 125u) << "back on his way";
+            EXPECT_EQ(v->mbRidesToPost, 1);
+            EXPECT_EQ(v->mposPost.mfX, 100.0f);
+        }
+        horse->mpRider = nullptr;
+        v->mpHorse = nullptr;
+        v->mulAIState = 10;
+        v->mbInPlay = 0;
     }
 }
 
