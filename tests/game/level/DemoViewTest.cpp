@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -3725,6 +3726,41 @@ TEST_F(RailwayPlatformViewTest, TheGunAndItsGunnerStandOnTheFooting) {
     ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
     EXPECT_NEAR(quintaro->mpSprite->mPosition3D.z, 16.0f, 0.5f) << "at the gun, on the footing";
     EXPECT_TRUE(quintaro->CanShoot(Yard(), 1000.0f)) << "the yard";
+}
+
+// The main line's rails run from the map's west edge: with the vehicles
+// hidden, the band of the track at the edge, where the train's tender
+// starts, looks as it does further east, not as the ground beside it.
+TEST_F(RailwayPlatformViewTest, TheMainLineIsPaintedFromTheMapsWestEdge) {
+    for (KRElementMobile* mobile : Engine().marrayMobiles)
+        for (KRElementFXMasked* part : mobile->marrayParts) part->mbInPlay = 0;
+    const QLGeoPoint2D corner{0.0f, 980.0f};
+    const std::vector<uint16_t> frame = Drawn(corner);
+    for (KRElementMobile* mobile : Engine().marrayMobiles)
+        for (KRElementFXMasked* part : mobile->marrayParts) part->mbInPlay = 1;
+    // The mean red, green and blue (0..31, 0..63, 0..31) of a box of the
+    // frame, in map units.
+    const auto mean = [&](float left, float top, float right, float bottom) {
+        std::array<double, 3> sum{};
+        int count = 0;
+        for (int y = static_cast<int>(top - corner.y); y < static_cast<int>(bottom - corner.y); ++y)
+            for (int x = static_cast<int>(left - corner.x); x < static_cast<int>(right - corner.x); ++x) {
+                const uint16_t pixel = frame[y * kWidth + x];
+                sum[0] += pixel >> 11;
+                sum[1] += (pixel >> 5) & 63;
+                sum[2] += pixel & 31;
+                ++count;
+            }
+        for (double& channel : sum) channel /= count;
+        return sum;
+    };
+    const auto apart = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) / 2.0 + std::abs(a[2] - b[2]);
+    };
+    const auto edge = mean(8.0f, 1088.0f, 88.0f, 1112.0f);
+    const auto east = mean(220.0f, 1088.0f, 300.0f, 1112.0f);
+    const auto ground = mean(8.0f, 1150.0f, 88.0f, 1174.0f);
+    EXPECT_LT(apart(edge, east), apart(edge, ground) / 2.0) << "rails at the west edge";
 }
 
 // The train loaded afresh with the sound on: as it runs, its running sound
