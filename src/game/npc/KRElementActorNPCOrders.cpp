@@ -8,6 +8,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementProjectile.h"
@@ -313,6 +314,21 @@ KRDoor* KRElementActorNPC::DoorOutOfHere() const {
     return nullptr;
 }
 
+namespace {
+
+// The engine's current player element: the character the player last
+// clicked, else the first selected one; none without an engine.
+KRElement* ThrownOutCurrentPlayerElement() {
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return nullptr;
+    if (engine->mpLastSelected != nullptr) return KRElementOf(engine->mpLastSelected);
+    for (KRElementActorPC* selected : engine->mlistSelection)
+        if (selected != nullptr) return KRElementOf(selected);
+    return nullptr;
+}
+
+}  // namespace
+
 int32_t KRElementActorNPC::ExecuteThrownOut(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     if (mbNewOrder != 0) {
@@ -342,6 +358,9 @@ int32_t KRElementActorNPC::ExecuteThrownOut(KROrder* order) {
         sprite.muwDirection = KRPositionInterface::Turned(sprite.muwDirection, 8);
         sprite.muwDesiredDirection = sprite.muwDirection;
         meIdleAnimation = 211;
+        // A villain thrown out knows he is in trouble with whoever the
+        // player is playing.
+        if (IsVillain()) IAmInTrouble(ThrownOutCurrentPlayerElement());
     }
     return result;
 }

@@ -416,8 +416,15 @@ KRSoundCacheEntry* KRSoundCache::Use(KRSoundCacheEntry* entry, KRsampleCacheStat
         entry->muwKeep = static_cast<uint16_t>(std::min<uint32_t>(0xFFFF, entry->muwKeep + kKeepOnUse));
     } else if (entry->LoadSample(false, kKeepOnLoad)) {
         ++stats.mulLoads;
+        entry->mbLoadFailed = 0;
     } else if (mbCheckSoundData) {
         QLError(true, kSource, __LINE__, "FATAL: MISSING SOUND FILE \"%s\"", entry->GetPath().c_str());
+    } else if (entry->mbLoadFailed == 0) {
+        // Asked for again each frame it should play: said once, so that a
+        // silent sound has a cause in the log without flooding it.
+        entry->mbLoadFailed = 1;
+        QLError(false, kSource, __LINE__, "Unable to play sample \"%s\": it cannot be read or the mixer refuses it",
+                entry->GetPath().c_str());
     }
     return entry;
 }

@@ -30,4 +30,5 @@ public:
     uint16_t muwUseCount = 0;  // source channels now playing it
     uint16_t muwKeep = 0;      // frames' worth of keeping left, by kind
     uint8_t mbContinuous = 0;  // a source sample asked for by a continuous source
+    uint8_t mbLoadFailed = 0;  // reported once as unplayable; cleared by a load that succeeds
 };

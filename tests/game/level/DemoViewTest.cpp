@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -34,6 +35,7 @@
 #include "LogCapture.h"
 #include "PictureSixteenWriter.h"
 #include "engine/QLFile.h"
+#include "game/sound/KRSoundCacheEntry.h"
 #include "engine/QLPictureSixteen.h"
 #include "engine/QLRecordReader.h"
 #include "engine/QLResourceManager.h"
@@ -1924,7 +1926,9 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
+    // Deleted as the game names data files, in lower case.
+    EXPECT_TRUE(QLFile::Delete(name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
     ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
     mpTobin = dynamic_cast<KRTobin*>(engine.mpTobin);
@@ -2498,7 +2502,9 @@ TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
     mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
+    // Deleted as the game names data files, in lower case.
+    EXPECT_TRUE(QLFile::Delete(name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
     quintaro = Quintaro();
     ASSERT_NE(quintaro, nullptr);
     EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
@@ -3434,6 +3440,9 @@ protected:
         mstrSounds = gGlobalOptions.mstrSoundsFolder;
         gGlobalOptions.mbSoundOption = 1;
         gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        // The mixer started as the game starts it before anything else:
+        // without it no sample loads and no source gets a channel.
+        RMIX_init(nullptr, nullptr, nullptr);
         RailwayYardViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
         // As the game starts a level: the markers' art, the sound on, then
@@ -3444,6 +3453,7 @@ protected:
     }
     static void TearDownTestSuite() {
         RailwayYardViewTest::TearDownTestSuite();
+        RMIX_exit();
         gGlobalOptions.mbSoundOption = msubSoundOption;
         gGlobalOptions.mstrSoundsFolder = mstrSounds;
     }
@@ -4084,5 +4094,124 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     EXPECT_EQ(mpLevel->log.Count("Synchronisation of horse"), 0u);
 }
 
-}  // namespace
+// --- Level_03: the platform's footing, the train heard ----------------------------------------
 
+// The yard loaded afresh: the platform's boards stand on a footing 16
+// high, so whoever comes up its steps, the gun on it and its gunner stand
+// that high, and fire from there over the yard.
+class RailwayPlatformViewTest : public QuintaroYardViewTest {
+protected:
+    static void PlatformWalk(KRElementActor* actor, QLGeoPoint2D to) {
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        ASSERT_GE(Engine().mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
+        auto* sequence = new KRSequence;
+        uint16_t step = 1;
+        const KRSprite& from = *actor->mpSprite;
+        ASSERT_TRUE(sequence->AppendMoveToSequence(step, actor, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                                   sector, layer, nullptr, 0.0f, false, false));
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+        YardTicks(3000, [&] { return sequence->IsToBeDeleted(); });
+        ASSERT_LT(std::hypot(YardFeet(actor).x - to.x, YardFeet(actor).y - to.y), 2.0f)
+            << "walking to " << to.x << "," << to.y << ", at " << YardFeet(actor).x << "," << YardFeet(actor).y;
+    }
+    // A point of the yard's ground south of the main track, and one further
+    // along the boards.
+    static QLGeoPoint3D Yard() { return QLGeoPoint3D(1300.0f, 1250.0f, 0.0f); }
+    static QLGeoPoint3D AlongTheBoards() { return QLGeoPoint3D(1520.0f, 1016.0f, 16.0f); }
+};
+
+// Up the west steps he stands on the footing, 16 high, and can shoot the
+// yard and along the boards; down again he stands on the ground.
+TEST_F(RailwayPlatformViewTest, PellamUpTheStepsStandsOnTheFootingAndShootsTheYard) {
+    KRElementActorPC* pellam = Engine().mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    PlatformWalk(pellam, {1300.0f, 1000.0f});
+    const KRSprite& sprite = *pellam->mpSprite;
+    ASSERT_EQ(sprite.muwLevel, 1) << "on the boards";
+    EXPECT_NE(sprite.mpSightObstacle, nullptr) << "on the footing";
+    EXPECT_NEAR(sprite.mPosition3D.z, 16.0f, 0.5f);
+    EXPECT_TRUE(pellam->CanShoot(Yard(), 1000.0f)) << "the yard";
+    EXPECT_TRUE(pellam->CanShoot(AlongTheBoards(), 1000.0f)) << "along the boards";
+    PlatformWalk(pellam, {900.0f, 1000.0f});
+    EXPECT_EQ(sprite.muwLevel, 0) << "down the steps";
+    EXPECT_EQ(sprite.mpSightObstacle, nullptr);
+    EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
+}
+
+// The gun stands on the footing; Quintaro set down by it and taking it up
+// stands as high, and a burst can reach the yard.
+TEST_F(RailwayPlatformViewTest, TheGunAndItsGunnerStandOnTheFooting) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    quintaro->mbImmortal = 1;
+    KRElementObject* gun = PlatformGun();
+    ASSERT_NE(gun, nullptr);
+    EXPECT_NE(gun->mpSprite->mpSightObstacle, nullptr) << "the gun on the footing";
+    EXPECT_NEAR(gun->mpSprite->mPosition3D.z, 16.0f, 0.5f);
+    quintaro->Teleport(gun->GetMapPoint() + QLGeoVector2D(0.0f, 14.0f));
+    ASSERT_EQ(quintaro->mpSprite->muwLevel, 1);
+    KRSequence* take = QuintaroDoes(129, gun);
+    YardTicks(200, [&] { return take->IsToBeDeleted(); });
+    ASSERT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureAtGatling));
+    EXPECT_NEAR(quintaro->mpSprite->mPosition3D.z, 16.0f, 0.5f) << "at the gun, on the footing";
+    EXPECT_TRUE(quintaro->CanShoot(Yard(), 1000.0f)) << "the yard";
+}
+
+// The main line's rails run from the map's west edge: with the vehicles
+// hidden, the band of the track at the edge, where the train's tender
+// starts, looks as it does further east, not as the ground beside it.
+TEST_F(RailwayPlatformViewTest, TheMainLineIsPaintedFromTheMapsWestEdge) {
+    for (KRElementMobile* mobile : Engine().marrayMobiles)
+        for (KRElementFXMasked* part : mobile->marrayParts) part->mbInPlay = 0;
+    const QLGeoPoint2D corner{0.0f, 980.0f};
+    const std::vector<uint16_t> frame = Drawn(corner);
+    for (KRElementMobile* mobile : Engine().marrayMobiles)
+        for (KRElementFXMasked* part : mobile->marrayParts) part->mbInPlay = 1;
+    // The mean red, green and blue (0..31, 0..63, 0..31) of a box of the
+    // frame, in map units.
+    const auto mean = [&](float left, float top, float right, float bottom) {
+        std::array<double, 3> sum{};
+        int count = 0;
+        for (int y = static_cast<int>(top - corner.y); y < static_cast<int>(bottom - corner.y); ++y)
+            for (int x = static_cast<int>(left - corner.x); x < static_cast<int>(right - corner.x); ++x) {
+                const uint16_t pixel = frame[y * kWidth + x];
+                sum[0] += pixel >> 11;
+                sum[1] += (pixel >> 5) & 63;
+                sum[2] += pixel & 31;
+                ++count;
+            }
+        for (double& channel : sum) channel /= count;
+        return sum;
+    };
+    const auto apart = [](const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) / 2.0 + std::abs(a[2] - b[2]);
+    };
+    const auto edge = mean(8.0f, 1088.0f, 88.0f, 1112.0f);
+    const auto east = mean(220.0f, 1088.0f, 300.0f, 1112.0f);
+    const auto ground = mean(8.0f, 1150.0f, 88.0f, 1174.0f);
+    EXPECT_LT(apart(edge, east), apart(edge, ground) / 2.0) << "rails at the west edge";
+}
+
+// The train loaded afresh with the sound on: as it runs, its running sound
+// plays on a mixer channel, its sample loaded from the effects' archive.
+class RailwayTrainSoundViewTest : public RailwayTrainViewTest {};
+
+TEST_F(RailwayTrainSoundViewTest, TheRunningTrainIsHeardOnAMixerChannel) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    ASSERT_NE(train->mpRunningSoundA, nullptr);
+    ASSERT_NE(train->mpRunningSoundB, nullptr);
+    const auto playing = [&] { return train->mpRunningSoundA->mlChannel >= 0 || train->mpRunningSoundB->mlChannel >= 0; };
+    bool heard = false;
+    TrainTicks(600, [&] {
+        heard = heard || playing();
+        return heard;
+    });
+    EXPECT_TRUE(heard) << "no channel for the running sound";
+    const KRSoundCacheEntry* entry = mpLevel->sound->mCache.GetSourceCacheEntryForID(KRElementMobile::kRunningSample);
+    ASSERT_NE(entry, nullptr) << "in the level's sound list";
+    EXPECT_TRUE(entry->IsLoaded());
+}
+
+}  // namespace

@@ -6,11 +6,16 @@
 #include <vector>
 
 #include "NPCTestSupport.h"
+#include "PlacedElement.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/characters/KRElementActorPC.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRDoor.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 
 namespace {
@@ -215,6 +220,63 @@ TEST_F(NPCOrders, ThrownOutOnlyFromABuildingAndTheDazzleTurnsBack) {
     EXPECT_EQ(npc->mubDazzleRequest, 0);
     npc->mpSprite->mulPosture = KRpostureLying;
     EXPECT_EQ(npc->Execute(&back), KRexecuteResultFinished) << "only standing";
+}
+
+// Thrown out through the house's door: he flies from its outside point,
+// lands lying with the thrown-out mark, and a villain tells his brain that
+// he is in trouble with the character the player last picked; a civilian
+// tells no one.
+class ThrownOutBrain : public Brain {
+public:
+    using Brain::Brain;
+    void IAmInTrouble(KRElement* attacker) override { mTrouble.push_back(attacker); }
+    std::vector<KRElement*> mTrouble;
+};
+
+class ThrownOutPlayer : public Placed<KRElementActorPC> {
+public:
+    using Placed<KRElementActorPC>::Placed;
+    uint16_t MyNumberIs() const override { return 0; }
+    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
+};
+
+TEST_F(NPCOrders, AVillainThrownOutOfAHouseIsInTroubleWithTheCurrentPlayer) {
+    auto* player = new ThrownOutPlayer(0x10F);
+    mpEngine->marrayElements.InsertLast(player);
+    mpEngine->mpLastSelected = player;
+    for (const uint32_t type : {uint32_t{KRelementTypeVillain}, uint32_t{KRelementTypeCivilian}}) {
+        KRSectorBuilding house;
+        house.mswNumber = 3;
+        KRDoor door;
+        door.mpFirstSector = &mSector;
+        door.mpSecondSector = &house;
+        door.mFirstPoint = QLGeoPoint2D(100, 120);
+        door.mSecondPoint = QLGeoPoint2D(100, 100);
+        door.mMiddlePoint = QLGeoPoint2D(100, 110);
+        house.mlistDoors.InsertLast(&door);
+        auto* npc = Make<ThrownOutBrain>(type);
+        MotionTest::AddRows(*npc->mpSprite, 32, 3);
+        npc->mpSprite->mulPosture = 0;
+        npc->mpSprite->mpFastFindGrid = &mGrid;
+        npc->mpFastFindGrid = &mGrid;
+        npc->mpSprite->SetPositionMap(QLGeoPoint2D(100, 80));
+        npc->mpSprite->ComputePositionAll();
+        npc->mpSprite->mpSector = &house;
+        house.Enter(npc);
+        KROrder out;
+        out.meKind = 204;
+        npc->mbNewOrder = 1;
+        EXPECT_LE(RunOut(npc, &out, 400), 400) << type << ": landed";
+        EXPECT_EQ(npc->mbThrownOut, 1) << type;
+        EXPECT_EQ(npc->mpSprite->mpSector, &mSector) << type << ": outside";
+        EXPECT_EQ(npc->GetPosture(), static_cast<uint32_t>(KRpostureLying)) << type;
+        if (type == KRelementTypeVillain)
+            EXPECT_EQ(npc->mTrouble, std::vector<KRElement*>{KRElementOf(player)});
+        else
+            EXPECT_TRUE(npc->mTrouble.empty());
+        house.mlistDoors.Destroy();
+    }
+    mpEngine->mpLastSelected = nullptr;
 }
 
 }  // namespace

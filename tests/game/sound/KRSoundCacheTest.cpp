@@ -156,6 +156,23 @@ TEST_F(CacheTest, ABankEntryThatLeavesTheDataFolderOrNamesNoFileIsNotRead) {
     EXPECT_EQ(mLog.Count("Data\\Sounds\\: 4294967295 bytes, more than a sample can hold"), 1u) << "the folder itself";
 }
 
+// A sample that cannot be played is reported once, naming its file, however
+// often it is asked for; a readable one is not.
+TEST_F(CacheTest, AnUnplayableSampleIsReportedOnce) {
+    soundtest::WriteData("data/sounds/s3.wav", Bytes{'n', 'o', ' ', 'w', 'a', 'v', 'e'});
+    SoundBank bank;
+    bank.records = {{3, "s3.wav"}, {4, "s4.wav"}};
+    soundtest::WriteData("data/sounds/vardello.sbk", bank.Build());
+    ASSERT_TRUE(LoadSounds({3, 4}));
+    for (int i = 0; i < 3; ++i) {
+        KRSoundCacheEntry* entry = mCache.GetSourceSample(3, false);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->IsLoaded());
+    }
+    EXPECT_EQ(mLog.Count("Unable to play sample \"Data\\Sounds\\s3.wav\""), 1u);
+    EXPECT_EQ(mLog.Count("s4.wav"), 0u) << "not asked for";
+}
+
 // Each file cut anywhere reads as empty, with one report naming the file.
 TEST_F(CacheTest, ADamagedBankOrListReadsAsEmpty) {
     EffectBank effects;
