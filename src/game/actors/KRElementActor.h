@@ -86,6 +86,14 @@ public:
     // Called once a path became orders; nothing at this layer.
     void PostProcessPath(KRSequenceElement*) override {}
     virtual bool HasUninterruptableWaitAction() { return false; }
+    // A teleport of a playable character: it leaves its afterimage where
+    // it stood and answers whether none was showing, so that sparkles
+    // mark both places. Other actors leave nothing.
+    virtual bool LeaveAfterimage() { return false; }
+    virtual void ShowTeleportSparkles() {}
+    // A villain's brain keeps its house rules as it goes through a
+    // building's door.
+    virtual void GoThroughHouseDoor(bool /*entering*/) {}
     void SoundIsFinished(uint16_t) override {}
 
     // How a newcomer fares against an element the actor runs or has

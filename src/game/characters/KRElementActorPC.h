@@ -248,6 +248,8 @@ public:
     uint16_t muwAfterimageTicks = 0;
     uint16_t muwAfterimageDuration = 0;
     QLGeoPoint2D mpointAfterimage{0.0f, 0.0f};
+    bool LeaveAfterimage() override;
+    void ShowTeleportSparkles() override;
     uint16_t muwQuickActionShots = 0;
     KRSequence* mpQuickActionSequence = nullptr;    // owned
     KRSequence* mpPostQuickSeekSequence = nullptr;  // owned
