@@ -106,12 +106,11 @@ public:
     uint32_t GetAnimation() const override;
     void SetShown(bool shown) override { mbShown = shown ? 1 : 0; }
     void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) override;
-    // The box of the current posture at the map point, as the sprite
-    // keeps it; every posture takes size index 0 until the path graph
-    // sizes come with the characters.
+    // The box of the current posture at the map point and the path graph
+    // size of a posture, as the sprite keeps them.
     QLGeoBoundingBox2D GetMoveBoxMap() const override;
     QLGeoPoint2D GetPositionMap() const override;
-    uint16_t GetPathFinderIndex(uint16_t) const override { return 0; }
+    uint16_t GetPathFinderIndex(uint16_t posture) const override { return mpSprite->GetPathFinderIndex(posture); }
     KRElementActor* AsActor() override { return this; }
     bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
     KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }

@@ -332,6 +332,17 @@ TEST_F(Passage, ACarrierTakesItsBodyInAndOutAndTellsOfTheHouseDoor) {
     EXPECT_EQ(carrier->mHouseDoors.size(), 4u);
 }
 
+// The path finder asks the actor for the graph size of a posture.
+TEST_F(Passage, TheActorAnswersThePathGraphSizeOfEachPosture) {
+    MotionActor* actor = Actor({10, 10});
+    actor->mpSprite->muwPathFinderIndex = 1;
+    actor->mpSprite->muwAlternatePathFinderIndex = 2;
+    const KRActorInterface& asked = *actor;
+    EXPECT_EQ(asked.GetPathFinderIndex(KRpostureStanding), 1);
+    EXPECT_EQ(asked.GetPathFinderIndex(2), 2);
+    EXPECT_EQ(asked.GetPathFinderIndex(8), 0);
+}
+
 TEST_F(Passage, ADoorsPatchIsAppliedAsItIsPassed) {
     KRPatch patch;
     patch.mbUsable = patch.mbUsableAtStart = 1;
