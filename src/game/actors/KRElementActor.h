@@ -94,6 +94,9 @@ public:
     // A villain's brain keeps its house rules as it goes through a
     // building's door.
     virtual void GoThroughHouseDoor(bool /*entering*/) {}
+    // A playable character fades out through a house door over that step;
+    // others do not.
+    virtual void PrepareDoorFade(float /*step*/) {}
     void SoundIsFinished(uint16_t) override {}
 
     // How a newcomer fares against an element the actor runs or has
