@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,6 +20,8 @@
 #include "DrawTestSupport.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRCampaign.h"
+#include "game/session/KRGame.h"
+#include "game/level/KRMinimap.h"
 #include "LevelWriter.h"
 #include "SpriteWriter.h"
 #include "SoundTestSupport.h"
@@ -2007,6 +2010,58 @@ TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
     QLGeoPoint2D takeOff;
     QLGeoPoint3D landing;
     EXPECT_FALSE(engine.marrayHorses[2]->IsJumpable(brannock, takeOff, landing)) << "the free horse is far off";
+}
+
+// A save of each demo level read back with its map, the rows `qlksave
+// dump` prints: every element has its section, named by its kind, and so
+// has every manager the saved game keeps.
+TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
+    const char* const kSections[] = {"header",      "view",         "level state",  "grid",         "game",
+                                     "sound",       "created elements", "selection", "sequence",    "beacon",
+                                     "ground mark", "powder trail", "marker icon",  "dialogue",     "objectives",
+                                     "timed elements", "weather",   "AI",           "path finder"};
+    std::set<uint16_t> kinds;
+    for (const char* name : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
+        SCOPED_TRACE(name);
+        ScriptedLevel level(name);
+        ASSERT_TRUE(level.mbScriptLoaded);
+        soundtest::Mixer mixer;
+        KRSound sound(0);
+        std::string error;
+        sound.Initialize(error);
+        KRMinimap minimap;
+        KRGame game;
+        KREngine engine(&mManager, &sound);
+        ASSERT_TRUE(engine.LoadStateFromFile(name)) << testing::PrintToString(mLog.Lines());
+        game.mpEngine = &engine;
+        struct Borrowed {
+            KRGame& game;
+            ~Borrowed() { game.mpEngine = nullptr; }
+        } borrowed{game};
+        const std::string file = std::string(name) + "-sections.sav";
+        ASSERT_TRUE(engine.Serialize(file, nullptr, true)) << testing::PrintToString(mLog.Lines());
+        std::vector<KREngine::SavedRow> rows;
+        engine.mpSavedRows = &rows;
+        const bool read = engine.Serialize(file, nullptr, false);
+        engine.mpSavedRows = nullptr;
+        std::filesystem::remove(file);
+        ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
+        std::set<std::string> named;
+        for (const KREngine::SavedRow& row : rows) named.insert(row.mstrName);
+        for (const char* section : kSections) EXPECT_EQ(named.count(section), 1u) << section;
+        ASSERT_FALSE(engine.marrayElements.IsEmpty());
+        for (KRElement* element : engine.marrayElements) {
+            const std::string row =
+                "element " + std::to_string(element->mulCreationID) + " (kind " + std::to_string(element->muwKind) + ")";
+            EXPECT_EQ(named.count(row), 1u) << row;
+            kinds.insert(element->muwKind);
+        }
+    }
+    // Between them the demo levels save the playable characters, the
+    // villains, the townsfolk, a horse and the level's objects.
+    for (const uint16_t kind : {uint16_t{0x0001}, uint16_t{0x0002}, uint16_t{0x0003}, uint16_t{0x0101},
+                                uint16_t{0x0102}, uint16_t{0x0201}})
+        EXPECT_EQ(kinds.count(kind), 1u) << "kind " << kind;
 }
 
 }  // namespace

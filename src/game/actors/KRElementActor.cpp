@@ -585,7 +585,7 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
     KRDoor* door = element->mpDoor;
     mpSprite->mbHasNextGoal = 0;
     mpSprite->mbAntiCollision = 0;
-    // Background patches come with the patches.
+    // The door's patch is applied as the door is passed (PassDoor).
     if (door == nullptr || door->mulKind > 5) return;
     // Going in is from any sector but the door's inner one.
     const bool inwards = mpSprite->mpSector != door->mpSecondSector;
@@ -625,8 +625,10 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
             break;
         }
         case 1: case 2: {
-            // The playable character's fade through the door comes with
-            // the characters.
+            // A playable character fades through the door, then shows its
+            // outline again.
+            if (IsPlayable(mulType))
+                PrepareDoorFade(0.03f * QLGeoVector2D(door->mSecondPoint - door->mMiddlePoint).Norm());
             (inwards ? b : a)->mbFirstTick = 0;
             append(a);
             if (IsPlayable(mulType)) {

@@ -86,6 +86,17 @@ public:
     // Called once a path became orders; nothing at this layer.
     void PostProcessPath(KRSequenceElement*) override {}
     virtual bool HasUninterruptableWaitAction() { return false; }
+    // A teleport of a playable character: it leaves its afterimage where
+    // it stood and answers whether none was showing, so that sparkles
+    // mark both places. Other actors leave nothing.
+    virtual bool LeaveAfterimage() { return false; }
+    virtual void ShowTeleportSparkles() {}
+    // A villain's brain keeps its house rules as it goes through a
+    // building's door.
+    virtual void GoThroughHouseDoor(bool /*entering*/) {}
+    // A playable character fades out through a house door over that step;
+    // others do not.
+    virtual void PrepareDoorFade(float /*step*/) {}
     void SoundIsFinished(uint16_t) override {}
 
     // How a newcomer fares against an element the actor runs or has
@@ -98,12 +109,11 @@ public:
     uint32_t GetAnimation() const override;
     void SetShown(bool shown) override { mbShown = shown ? 1 : 0; }
     void PlaceAt(uint16_t level, KRSector* sector, const QLGeoPoint2D& mapPoint) override;
-    // The box of the current posture at the map point, as the sprite
-    // keeps it; every posture takes size index 0 until the path graph
-    // sizes come with the characters.
+    // The box of the current posture at the map point and the path graph
+    // size of a posture, as the sprite keeps them.
     QLGeoBoundingBox2D GetMoveBoxMap() const override;
     QLGeoPoint2D GetPositionMap() const override;
-    uint16_t GetPathFinderIndex(uint16_t) const override { return 0; }
+    uint16_t GetPathFinderIndex(uint16_t posture) const override { return mpSprite->GetPathFinderIndex(posture); }
     KRElementActor* AsActor() override { return this; }
     bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
     KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }

@@ -107,7 +107,8 @@ public:
 
     virtual bool IsAnimal(uint32_t species) const { return species == mulSpecies; }
     virtual bool IsTiedUp() const { return false; }
-    // What the horse answers (riders, loads and catchers come with it).
+    // What a horse answers of its rider, load and catcher; other animals
+    // have none.
     virtual bool HasRider() const { return false; }
     virtual bool HasAttachedObject() const { return false; }
     virtual bool IsClaimed() const { return false; }

@@ -196,6 +196,7 @@ void KRElementActor::ApplyDominoEffect(KRElement* spared) {
 
 void KRElementActor::CheckForProjectileVictims(KRProjectileInterface* projectile) {
     constexpr uint16_t kStone = 15;
+    constexpr uint32_t kKnockOutStimulus = 17;
     KRElement* element = projectile != nullptr ? projectile->AsElement() : nullptr;
     const KRElementObjectInterface* object = KRElementObjectInterfaceOf(element);
     const KREngine* engine = KREngine::mpEngine;
@@ -207,14 +208,18 @@ void KRElementActor::CheckForProjectileVictims(KRProjectileInterface* projectile
         if (victim == nullptr) continue;
         const uint32_t kind = victim->GetCurrentKind();
         if (kind == 32 || kind == 44 || kind == 211) continue;
-        // The NPCs' eye point comes with their perception; their head is
-        // taken at the sprite's point until then.
-        const QLGeoVector3D& eye = victim->mpSprite->mPosition3D;
+        // The stone strikes at the head: the eyes of the current posture.
+        const auto* human = dynamic_cast<const KRElementActorHuman*>(victim);
+        if (human == nullptr) continue;
+        QLGeoPoint3D eye;
+        human->ComputeEyesPoint(eye, victim->GetPosture());
         if (std::fabs(eye.x - at.x) > 15.0f || std::fabs(eye.y - at.y) > 15.0f || std::fabs(eye.z - at.z) > 15.0f)
             continue;
         auto* hit = new KRSequenceElement;
         hit->AsInteraction(1, kHit, victim, nullptr, 30, 20, element->mpSprite->muwDirection & 15);
         Launch(hit);
+        // The knock-out timer starts in its mind at once.
+        if (auto* mind = dynamic_cast<KRElementActorNPCInterface*>(victim)) mind->ReceiveStimulus(kKnockOutStimulus);
     }
 }
 

@@ -96,8 +96,8 @@ void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing
         level = 0;
     else if (level > kMaxConcussion)
         level = kMaxConcussion;
-    // A body carried or lying as a body stays out. The floor an NPC's
-    // script holds comes with the NPCs' AI.
+    // A body carried or lying as a body stays out (an NPC held by its
+    // script keeps its own floor).
     if ((meActionState == KRactionStateAsBody || GetPosture() == KRpostureCarried) && level <= kWakeLevel)
         level = kCarriedFloor;
     muwConcussion = level;

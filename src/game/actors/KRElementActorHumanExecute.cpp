@@ -378,7 +378,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             }
             return result;
         default:
-            // The Gatling gun comes with it.
+            // The rest are the actor's orders.
             return KRElementActor::Execute(order);
     }
 }

@@ -32,6 +32,7 @@
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorPlane.h"
+#include "game/sprite/KRposture.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/sprite/KRSprite.h"
@@ -420,7 +421,8 @@ KRSightObstacle* KRElementActor::FindProjectionArea(const QLGeoPoint2D& point, u
 void KRElementActor::Teleport(const QLGeoPoint2D& point) {
     KRFastFindGrid* grid = GetGrid();
     KRSprite& sprite = *mpSprite;
-    // The playable characters' sparkles come with their afterimage.
+    const bool sparkles = !(sprite.mPositionMap == point) && LeaveAfterimage();
+    if (sparkles) ShowTeleportSparkles();
     if (grid != nullptr) {
         KRSector* sector = nullptr;
         uint16_t layer = 100;
@@ -438,6 +440,7 @@ void KRElementActor::Teleport(const QLGeoPoint2D& point) {
             sprite.ComputeDisplayOrder(nullptr, true);
             const KRSectorLift* lift = KRSectorLift::Of(sector);
             if (lift != nullptr && lift->mulLiftKind == 2) SetStates(4, 0);
+            if (sparkles) ShowTeleportSparkles();
         }
     }
     Stop(8, false);
@@ -613,11 +616,19 @@ void KRElementActor::CrossElevationLine(KRElevationLine* line) {
 int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
     if (door == nullptr) return 0;
     KRSprite& sprite = *mpSprite;
-    // The villains' house rules and carried bodies come with their classes.
+    // A body carried on the shoulder goes in and out with its carrier.
+    KRElementActorHuman* carried = nullptr;
+    if (GetPosture() == KRpostureCarrying)
+        if (auto* human = dynamic_cast<KRElementActorHuman*>(this)) carried = human->GetCarriedBody();
     bool leftBuilding = false;
     if (KRSectorBuilding* building = BuildingOf(sprite.mpSector)) {
+        GoThroughHouseDoor(false);
         ReEnableActions();
         mbInPlay = 1;
+        if (carried != nullptr) {
+            building->Leave(carried);
+            carried->mbInPlay = 1;
+        }
         building->Leave(this);
         leftBuilding = true;
     } else if (KRSectorLift* lift = KRSectorLift::Of(sprite.mpSector)) {
@@ -642,8 +653,13 @@ int KRElementActor::PassDoor(KRDoor* door, bool inwards) {
     sprite.mpDoor = nullptr;
 
     if (KRSectorBuilding* building = BuildingOf(sector)) {
+        GoThroughHouseDoor(true);
         DisableAllActions();
         mbInPlay = 0;
+        if (carried != nullptr) {
+            building->Enter(carried);
+            carried->mbInPlay = 0;
+        }
         building->Enter(this);
     } else if (KRSectorLift* lift = KRSectorLift::Of(sector)) {
         if (lift->mulLiftKind == 4) {

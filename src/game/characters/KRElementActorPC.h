@@ -248,6 +248,9 @@ public:
     uint16_t muwAfterimageTicks = 0;
     uint16_t muwAfterimageDuration = 0;
     QLGeoPoint2D mpointAfterimage{0.0f, 0.0f};
+    bool LeaveAfterimage() override;
+    void ShowTeleportSparkles() override;
+    void PrepareDoorFade(float step) override;
     uint16_t muwQuickActionShots = 0;
     KRSequence* mpQuickActionSequence = nullptr;    // owned
     KRSequence* mpPostQuickSeekSequence = nullptr;  // owned
@@ -385,6 +388,8 @@ private:
     int32_t ExecuteReload(KROrder* order, uint32_t animation, uint32_t posture);
     int32_t ExecuteRoll(KROrder* order, uint32_t kind);
     int32_t ExecuteOutline(KROrder* order);
+    // The bodies a carrier holds take its fade.
+    void HandFadeToCarriedBodies();
     // 90: off the Gatling gun; the gun is released where he leaves it.
     int32_t ExecuteLeaveGatling(KROrder* order);
     void ReleaseGatling();

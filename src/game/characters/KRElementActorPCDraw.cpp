@@ -395,3 +395,34 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
     squad->HeroSpeaking(kRemarkAcknowledged, 0, kAnyVariant);
     return nullptr;
 }
+
+// --- teleport ------------------------------------------------------------------------
+
+bool KRElementActorPC::LeaveAfterimage() {
+    const bool noneShowing = muwAfterimageTicks == 0;
+    if (!(mpointAfterimage == mpSprite->mPositionMap)) {
+        mpointAfterimage = mpSprite->mPositionMap;
+        muwAfterimageTicks = 20;
+        muwAfterimageDuration = 20;
+    }
+    return noneShowing;
+}
+
+// Five stars rising from beside the feet to the eyes, the middle one
+// latest.
+void KRElementActorPC::ShowTeleportSparkles() {
+    KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface;
+    if (titbits == nullptr) return;
+    QLGeoPoint3D feet, eyes;
+    ComputeFeetPoint(feet);
+    ComputeEyesPoint(eyes, GetPosture());
+    feet.x -= 4.0f;
+    feet.y -= 4.0f;
+    constexpr uint16_t kDelays[5] = {4, 12, 20, 12, 4};
+    for (int i = 0; i < 5; ++i) {
+        const float share = static_cast<float>(i) / 4.0f;
+        const QLGeoPoint3D at(feet.x + (eyes.x - feet.x) * share, feet.y + (eyes.y - feet.y) * share,
+                              feet.z + (eyes.z - feet.z) * share);
+        titbits->AddTitbit(at, mpSprite->muwLevel, KRtitbitStars, nullptr, kDelays[i], nullptr, false, 0);
+    }
+}

@@ -16,6 +16,8 @@
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/sprite/KRposture.h"
 #include "game/characters/KRPellam.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementActorNPCInterface.h"
@@ -632,17 +634,30 @@ int32_t KRElementActorPC::ExecuteOutline(KROrder* order) {
     if (order == nullptr) return KRexecuteResultFinished;
     mbHulkFading = order->mbFirstTick;
     mfHulkDuration = order->mfParameter;
-    if (mulType == KRelementTypeBrannock || mulType == KRelementTypeQuintaro) {
-        // Quintaro's second body comes with his own layer.
-        if (KRElementActorHuman* body = GetCarriedBody()) {
-            body->mbHulkFading = mbHulkFading;
-            body->mfHulkDuration = mfHulkDuration;
-            const auto ticks = static_cast<uint32_t>(mfHulkDuration * 20.0f);
-            body->mslHulkTicksLeft = static_cast<int32_t>(ticks);
-            body->mulHulkTicksTotal = ticks;
-        }
-    }
+    HandFadeToCarriedBodies();
     return KRexecuteResultFinished;
+}
+
+void KRElementActorPC::PrepareDoorFade(float step) {
+    mbHulkFading = 0;
+    mfHulkDuration = step;
+    HandFadeToCarriedBodies();
+}
+
+void KRElementActorPC::HandFadeToCarriedBodies() {
+    if (mulType != KRelementTypeBrannock && mulType != KRelementTypeQuintaro) return;
+    const auto hand = [&](KRElementActorHuman* body) {
+        if (body == nullptr) return;
+        body->mbHulkFading = mbHulkFading;
+        body->mfHulkDuration = mfHulkDuration;
+        const auto ticks = static_cast<uint32_t>(mfHulkDuration * 20.0f);
+        body->mslHulkTicksLeft = static_cast<int32_t>(ticks);
+        body->mulHulkTicksTotal = ticks;
+    };
+    hand(GetCarriedBody());
+    // Quintaro carries a second body on the same shoulders.
+    if (mulType == KRelementTypeQuintaro && GetPosture() == KRpostureCarrying)
+        if (auto* quintaro = dynamic_cast<KRQuintaro*>(this)) hand(quintaro->mpSecondBody);
 }
 
 // 90: stepping off the Gatling gun, which stands where he leaves it.

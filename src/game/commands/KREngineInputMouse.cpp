@@ -9,9 +9,8 @@
 //
 // A horse the lone leader points at while standing gets the jump's preview.
 //
-// Not here yet, each joining with its class: patch sectors (their
-// element as move target), and the skill modes with the box selection,
-// which the evaluation dispatches.
+// The skill modes and the box selection have files of their own, which
+// the evaluation dispatches to.
 #include <algorithm>
 #include <cmath>
 
@@ -239,6 +238,12 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
 }
 
 int16_t KREngine::ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door) {
+    const int16_t pointer = PickMousePointerForDoor(input, door);
+    muwDoorPointer = static_cast<uint16_t>(pointer);
+    return pointer;
+}
+
+int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
     if (door == nullptr) {
         ResetListening();
         return kDoor;
@@ -376,8 +381,8 @@ bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoP
         }
         return false;
     }
-    // The ground: the group walks there. (A patch sector's element as the
-    // target comes with patch sectors.)
+    // The ground: the group walks to the cursor, over a patch sector too
+    // (its element's approach point is not taken as the target).
     if (mlistSelection.Count() == 0 || !mbClickTargetValid || mwFocusedSector < 0) return false;
     PerformGroupMove(input, point, kWalk);
     return true;

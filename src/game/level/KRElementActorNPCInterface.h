@@ -97,6 +97,8 @@ public:
     // that kind at once; a hostile NPC forgets its entry for the character
     // of that list index (the NPCs override both).
     virtual void ReceiveStimulus(uint32_t /*kind*/) {}
+    // Whether the NPC notices that object now (the snake's hiss).
+    virtual bool NoticesObject(KRElement* /*object*/) { return false; }
     // The NPC would hear the character walk with steps of that radius
     // (Ysolde creeps rather than be heard).
     virtual bool CanHearWhenWalking(KRElementActorPC* /*character*/, uint16_t /*radius*/) { return false; }

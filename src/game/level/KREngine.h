@@ -7,8 +7,8 @@
 // store reads through KREngineInterface) and resolves the element
 // references of saved sections. It owns the path finder and the managers
 // whose classes lie above level/, made through KRManagerFactory (null
-// where no class registered one). The level file, the tick and the
-// drawing come in later steps.
+// where no class registered one). Its topic files read the level file,
+// tick the level and draw its view.
 #pragma once
 
 #include <cstdint>
@@ -719,8 +719,8 @@ public:
     uint8_t mbSavedMessage = 0;
     uint8_t mbLoadedMessage = 0;
     uint16_t muwMessageCountdown = 0;
-    // Saved with the level; the commands that set them come with the
-    // cut-scenes, the doors' pointer and the watch.
+    // Saved with the level: set by the cut-scene commands, the door
+    // pointer's choice and the watch's placement.
     uint8_t mbCutScene = 0;       // the engine is in a cut-scene
     uint8_t mbCutSceneEnded = 0;  // the cut-scene end command ran; the game loop watches it
     uint16_t muwDoorPointer = 0;  // the pointer last chosen for a door
@@ -1125,8 +1125,9 @@ public:
     // the click. Whether the click was taken.
     bool TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bool single);
     // The pointer over a door (154 without one), with the listening gauge
-    // of building doors.
+    // of building doors; the engine keeps it as its door pointer.
     int16_t ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door);
+    int16_t PickMousePointerForDoor(KRrawInput& input, KRDoor* door);
     // A left click with nobody selected: whether a character was selected.
     bool ManageInputProcessLeftVirginClick(KRrawInput& input, const QLGeoPoint2D& point);
     // Clicks with a selection and no skill: select, use an element, walk,

@@ -82,9 +82,8 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             ThinkOn(26);
             muwBerserkTimer = 15;
             break;
-        // Looking for help (6) and panicking (8) act through the rally
-        // points and the flight, which come with the brains; the others
-        // have no entry action.
+        // Looking for help (6), panicking (8) and the others have no
+        // entry action here.
         default: break;
     }
 }

@@ -236,8 +236,8 @@ bool KRArtificialIntelligence::Replay() {
         return false;
     }
     if (mulAIState != 2) return true;
-    // The patrol's walk on to its next waypoint comes with the brains'
-    // moves; a post returns to duty.
+    // A post returns to duty; a patrol is not sent on to its next
+    // waypoint from here.
     if (mbHasPatrolPath == 0) ReturnToDutyStandardProcedure();
     return false;
 }

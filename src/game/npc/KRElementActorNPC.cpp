@@ -92,8 +92,11 @@ bool KRElementActorNPC::ScriptRuns() const {
 }
 
 void KRElementActorNPC::SetConcussionOfTheBrain(uint16_t level, bool forcing) {
-    // The script holds its NPC at the floor of a carried body.
-    if (mbScriptLocked != 0 && !forcing && (level & 0x8000) == 0 && level < kCarriedFloor) level = kCarriedFloor;
+    // The script holds a knocked NPC at the floor of a carried body: one
+    // already at the floor does not sink below it.
+    if (mbScriptLocked != 0 && !forcing && muwConcussion >= kCarriedFloor && (level & 0x8000) == 0 &&
+        level < kCarriedFloor)
+        level = kCarriedFloor;
     const bool wasUnconscious = mbUnconscious != 0;
     KRElementActorHuman::SetConcussionOfTheBrain(level, forcing);
     // Waking up while lying knocked out.

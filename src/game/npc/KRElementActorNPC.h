@@ -360,6 +360,7 @@ public:
 public:
     // A held character's menacer hears of him at once.
     void ReceiveStimulus(uint32_t kind) override { ThinkOn(kind); }
+    bool NoticesObject(KRElement* object) override;
     // The building clean-up: its number among the NPCs inside, and what
     // it thinks of a character inside.
     void SetIndexInHouse(uint16_t index) override { muwIndexInHouse = index; }

@@ -166,6 +166,13 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     return speed == 0 ? 0 : level;
 }
 
+bool KRElementActorNPC::NoticesObject(KRElement* object) {
+    uint16_t speed = 0;
+    uint32_t unused = 0;
+    auto* seen = dynamic_cast<KRElementObject*>(object);
+    return seen != nullptr && IsDetecting(seen, speed, unused) != 0;
+}
+
 int KRElementActorNPC::IsDetecting(KRElementObject* object, uint16_t& speed, uint32_t&) {
     speed = 0;
     if (mView.mubViewStatus == 0 || mView.mubViewStatus == 8 || mpBuilding != nullptr) return 0;

@@ -22,8 +22,8 @@ const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const Q
         result = &mChange;
     }
     if (!sprite.IsOnScreen(view, zoom)) return result;
-    // Inside a building only the silhouette would show; it comes with the
-    // silhouettes of the humans.
+    // Inside a building the NPC is not drawn: its silhouette through the
+    // walls is not shown.
     const KRSector* sector = sprite.mpSector;
     if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return result;
     if (mulDrawSurface == kNoSurface) return result;

@@ -39,6 +39,8 @@ constexpr uint32_t kSnakeStriking = 125;
 constexpr uint32_t kSnakeDying = 33;
 constexpr uint16_t kSnakeRest = 50;
 constexpr uint32_t kBitten = 59;
+// The noise a keg blast makes for the NPCs.
+constexpr uint32_t kKegBlastNoise = 5;
 // 1 / sin 35 degrees: a map y seen as an x.
 constexpr float kFlatten = 1.7434468f;
 // What an actor does that a snake leaves alone.
@@ -117,8 +119,9 @@ void KRElementObject::HourglassSnake() {
     KRSprite& sprite = *mpSprite;
     switch (meAnimation) {
         case kSnakeWaiting: {
-            // Its hiss (the hostile characters that notice it) comes with the NPCs.
-            sprite.PerformAction(nullptr, kSnakeWaiting, Progression(5), false);
+            // At the row's action frame it hisses.
+            if (sprite.PerformAction(nullptr, kSnakeWaiting, Progression(5), false) == KRSprite::kActionPoint)
+                Sssssssssssssssssss();
             if (muwSnakeRest != 0) {
                 --muwSnakeRest;
                 return;
@@ -159,6 +162,7 @@ void KRElementObject::HourglassSnake() {
         }
         case kSnakeStriking:
             if (sprite.PerformAction(nullptr, kSnakeStriking, Progression(0), false) != KRSprite::kEnded) return;
+            Sssssssssssssssssss();
             if (mpVictim != nullptr && mpSequenceManager != nullptr) {
                 auto* bite = new KRSequenceElement;
                 bite->AsQuickSequence(1, static_cast<KRcommand>(kBitten), mpVictim, 0, false,
@@ -183,7 +187,9 @@ void KRElementObject::Explode() {
     KRElementActor::Explosion(this, 400, 80, 200);
     const QLGeoVector3D& at = mpSprite->mPosition3D;
     KRElementTarget::BlastAlert(QLGeoPoint3D(at.x, at.y, at.z), 200, this);
-    // The NPCs' hearing comes with their classes.
+    KRposition position;
+    mpSprite->GetPosition(position);
+    KRElementActorNPCInterface::MakeNoise(kKegBlastNoise, position, at.z, nullptr);
     GiveAllClearToAllAnimals();
     ApplyPatchesOfBlast();
 }
@@ -249,8 +255,19 @@ void KRElementObject::GiveAllClearToAllAnimals() {
     mlistAlertedAnimals.Destroy();
 }
 
-// The hostile characters' notice and thought come with the NPCs.
-void KRElementObject::Sssssssssssssssssss() {}
+// The snake hisses: every hostile character that notices it thinks of it
+// at once.
+void KRElementObject::Sssssssssssssssssss() {
+    constexpr uint32_t kHissStimulus = 23;
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return;
+    for (KRElementActorNPC* npc : engine->mlistNPC) {
+        KRElementActor* actor = KRElementActorOf(npc);
+        if (actor == nullptr || (actor->mulType & 0x1F) != KRelementTypeVillain) continue;
+        auto* mind = dynamic_cast<KRElementActorNPCInterface*>(actor);
+        if (mind != nullptr && mind->NoticesObject(this)) mind->ReceiveStimulus(kHissStimulus);
+    }
+}
 
 // --- shadow zones --------------------------------------------------------------------
 

@@ -342,8 +342,7 @@ bool KRFastFindGrid::AddPoint(KRPoint* point, uint16_t layer, bool record) {
 bool KRFastFindGrid::AddSectorLines(KRSector* sector, uint16_t layer, bool record, QLList<KRLine*>* made) {
     if (!CheckRegistration(layer, "sector border")) return false;
     const uint32_t type = sector->mulType;
-    // The first row of the border table that the type matches. Script and
-    // patch borders come with the script and patch sectors.
+    // The first row of the border table that the type matches.
     const bool repulsive = (type & kRepulsiveBorder) != 0;
     const bool script = !repulsive && (type & kRailroad) == 0 && (type & kScriptSector) != 0;
     uint32_t lineType = 0;

@@ -25,6 +25,7 @@ public:
     static void RegisterCreator();
 
     bool IsQuintaroNPC() override { return mubFitness == 111; }
+    void GoThroughHouseDoor(bool entering) override { PassHouseDoor(entering); }
     void Translate(KRSequenceElement* element, KRcommand command) override;
     void GetTransitionFlags(KRSequenceElement* element, uint16_t& first, uint16_t& second, uint16_t& third) override;
     // The drunken zigzag over the path finder's walk and run orders.

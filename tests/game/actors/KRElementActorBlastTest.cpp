@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "PlacedCharacter.h"
+#include "TestBrainNPC.h"
+#include "game/objects/KRElementProjectile.h"
 #include "actors/MotionTestSupport.h"
 
 namespace {
@@ -124,6 +126,64 @@ TEST_F(ActorBlast, AFlyingBodyKnocksOverOnlyThoseJustAheadOfIt) {
     // A body that did not move this tick knocks nobody.
     flyer->mpSprite->mPreviousPositionMap = flyer->mpSprite->mPositionMap;
     flyer->ApplyDominoEffect(nullptr);
+    EXPECT_EQ(Launched(*mpManager).size(), 1u);
+}
+
+// An NPC that keeps the stimuli it is handed at once.
+class StruckNPC : public TestBrainNPC {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    void ReceiveStimulus(uint32_t kind) override { mStimuli.push_back(kind); }
+    std::vector<uint32_t> mStimuli;
+};
+
+TEST_F(ActorBlast, AStoneStrikesTheNPCsWhoseEyesItPassesAndStartsTheirKnockOutTimer) {
+    mpEngine->mpQuintaro = Character({0, 0, 0}, KRelementTypeQuintaro);
+    auto npc = [&](QLGeoVector3D at) {
+        auto* made = new StruckNPC;
+        mpEngine->marrayElements.InsertLast(made);
+        if (mpEngine->mlistNPC.Find(made) < 0) mpEngine->mlistNPC.InsertLast(made);
+        made->mpSprite->mPosition3D = at;
+        made->mpSprite->mPositionMap = QLGeoPoint2D(at.x, at.y);
+        return made;
+    };
+    StruckNPC* struck = npc({100, 100, 0});
+    StruckNPC* below = npc({300, 100, 0});
+    QLGeoPoint3D eye;
+    struck->ComputeEyesPoint(eye, struck->GetPosture());
+    ASSERT_GT(eye.z - struck->mpSprite->mPosition3D.z, 15.0f) << "the eyes stand above the feet";
+
+    auto* stone = new KRElementProjectile;
+    mpEngine->marrayElements.InsertLast(stone);
+    stone->SetObjectType(15);
+    stone->mpSprite->muwDirection = 5;
+    // At the first one's eyes; at the second one's feet, well below them.
+    stone->mpSprite->mPosition3D = QLGeoVector3D(eye.x + 10.0f, eye.y, eye.z - 10.0f);
+    KRElementActor::CheckForProjectileVictims(stone);
+    stone->mpSprite->mPosition3D = below->mpSprite->mPosition3D;
+    KRElementActor::CheckForProjectileVictims(stone);
+
+    const auto launched = Launched(*mpManager);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0]->meCommand, 45u);
+    EXPECT_EQ(launched[0]->mpSubject, struck);
+    EXPECT_EQ(launched[0]->mpTarget, nullptr);
+    EXPECT_EQ(launched[0]->muwParameter1, 30);
+    EXPECT_EQ(launched[0]->muwParameter2, 20);
+    EXPECT_EQ(launched[0]->muwParameter3, 5);
+    EXPECT_EQ(struck->mStimuli, std::vector<uint32_t>{17});
+    EXPECT_TRUE(below->mStimuli.empty());
+
+    // Without Quintaro in the level a stone strikes nobody.
+    mpEngine->mpQuintaro = nullptr;
+    stone->mpSprite->mPosition3D = QLGeoVector3D(eye.x, eye.y, eye.z);
+    KRElementActor::CheckForProjectileVictims(stone);
     EXPECT_EQ(Launched(*mpManager).size(), 1u);
 }
 

@@ -2,6 +2,7 @@
 // order to its load and rider), and the doors it passes into buildings and
 // lifts.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "LogCapture.h"
 #include "MotionTestSupport.h"
@@ -19,6 +20,7 @@
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSectorScript.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRposture.h"
 #include "spatial/GridTestSupport.h"
 
 namespace {
@@ -281,6 +283,64 @@ TEST_F(Passage, ABuildingHidesItsOccupantsUntilTheyLeave) {
     EXPECT_EQ(actor->mpSprite->mpSector, &street);
     EXPECT_EQ(actor->mbInPlay, 1);
     EXPECT_EQ(house.mlistOccupants.Count(), 0);
+}
+
+// A carrier that tells which house doors it went through and may hold a
+// body on its shoulder.
+class DoorCarrier : public KRElementActorHuman {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    KRElementActorHuman* GetCarriedBody() override { return mpBody; }
+    void GoThroughHouseDoor(bool entering) override { mHouseDoors.push_back(entering); }
+    KRElementActorHuman* mpBody = nullptr;
+    std::vector<bool> mHouseDoors;
+};
+
+TEST_F(Passage, ACarrierTakesItsBodyInAndOutAndTellsOfTheHouseDoor) {
+    KRSectorBuilding house;
+    auto* carrier = new DoorCarrier;
+    auto* body = new DoorCarrier;
+    mpEngine->marrayElements.InsertLast(carrier);
+    mpEngine->marrayElements.InsertLast(body);
+    carrier->mpSprite->mpSector = &street;
+    carrier->mpBody = body;
+    carrier->mpSprite->mulPosture = KRpostureCarrying;
+    body->mbInPlay = 1;
+    carrier->PassDoor(DoorInto(&house), true);
+    EXPECT_EQ(body->mbInPlay, 0);
+    EXPECT_EQ(house.mlistOccupants.Count(), 2);
+    EXPECT_GE(house.mlistOccupants.Find(body), 0);
+    carrier->PassDoor(&door, false);
+    EXPECT_EQ(body->mbInPlay, 1);
+    EXPECT_EQ(house.mlistOccupants.Count(), 0);
+    EXPECT_EQ(carrier->mHouseDoors, (std::vector<bool>{true, false}));
+
+    // Walking without its load it goes in alone; a yard is no house.
+    carrier->mpSprite->mulPosture = 0;
+    carrier->PassDoor(&door, true);
+    EXPECT_EQ(house.mlistOccupants.Count(), 1);
+    EXPECT_EQ(body->mbInPlay, 1);
+    carrier->PassDoor(&door, false);
+    KRSectorMotionArea yard;
+    carrier->PassDoor(DoorInto(&yard), true);
+    EXPECT_EQ(carrier->mHouseDoors.size(), 4u);
+}
+
+// The path finder asks the actor for the graph size of a posture.
+TEST_F(Passage, TheActorAnswersThePathGraphSizeOfEachPosture) {
+    MotionActor* actor = Actor({10, 10});
+    actor->mpSprite->muwPathFinderIndex = 1;
+    actor->mpSprite->muwAlternatePathFinderIndex = 2;
+    const KRActorInterface& asked = *actor;
+    EXPECT_EQ(asked.GetPathFinderIndex(KRpostureStanding), 1);
+    EXPECT_EQ(asked.GetPathFinderIndex(2), 2);
+    EXPECT_EQ(asked.GetPathFinderIndex(8), 0);
 }
 
 TEST_F(Passage, ADoorsPatchIsAppliedAsItIsPassed) {

@@ -17,6 +17,8 @@
 #include "game/characters/KRPellam.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
+#include "game/characters/KRQuintaro.h"
+#include "game/sprite/KRposture.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -578,6 +580,42 @@ TEST_F(PCOrders, TheOutlineFadeGoesToTheCharacterAndTheBodyItCarries) {
     EXPECT_FLOAT_EQ(body->mfHulkDuration, 0.5f);
     EXPECT_EQ(body->mslHulkTicksLeft, 10);
     EXPECT_EQ(body->mulHulkTicksTotal, 10u);
+}
+
+TEST_F(PCOrders, QuintaroFadesThroughAHouseDoorWithBothBodiesHeCarries) {
+    using Quintaro = Recording<KRQuintaro>;
+    auto* quintaro = Make<Quintaro>({100, 100}, {}, KRelementTypeQuintaro);
+    Target* first = MakeTarget({100, 100});
+    Target* second = MakeTarget({100, 100});
+    quintaro->mpCarriedBody = first;
+    quintaro->mpSecondBody = second;
+    quintaro->mpSprite->mulPosture = KRpostureCarrying;
+    KRSectorMotionArea street;
+    KRSectorBuilding house;
+    KRDoor door;
+    door.mulKind = 1;
+    door.mpFirstSector = &street;
+    door.mpSecondSector = &house;
+    door.mFirstPoint = QLGeoPoint2D(100, 100);
+    door.mMiddlePoint = QLGeoPoint2D(100, 120);
+    door.mSecondPoint = QLGeoPoint2D(100, 142);
+    quintaro->mpSprite->mpSector = &street;
+    quintaro->mfHulkDuration = 9.0f;
+    quintaro->mbHulkFading = 1;
+    KRSequenceElement element;
+    element.AsQuickSequence(1, KRcommandPassDoor, quintaro, 0, false, KRSequenceElement::kNoAnimation, false);
+    element.mpDoor = &door;
+    quintaro->Translate(&element, KRcommandPassDoor);
+    // Step 0.03 per unit from the middle to the inner side: 0.66, so 13
+    // ticks.
+    EXPECT_EQ(quintaro->mbHulkFading, 0);
+    EXPECT_FLOAT_EQ(quintaro->mfHulkDuration, 0.66f);
+    for (Target* body : {first, second}) {
+        EXPECT_FLOAT_EQ(body->mfHulkDuration, 0.66f);
+        EXPECT_EQ(body->mslHulkTicksLeft, 13);
+        EXPECT_EQ(body->mulHulkTicksTotal, 13u);
+    }
+    quintaro->mpCarriedBody = quintaro->mpSecondBody = nullptr;
 }
 
 TEST_F(PCOrders, TheValidityOfTheCharactersCommands) {

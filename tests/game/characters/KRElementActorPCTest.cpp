@@ -38,6 +38,7 @@
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorShadow.h"
+#include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
 #include "spatial/GridTestSupport.h"
 
@@ -1066,6 +1067,82 @@ TEST_F(KRElementActorPCTest, LookingAtAPointTurnsOneSectorTheShorterWay) {
         EXPECT_EQ(pc->mpSprite->muwDirection, c.after) << c.facing;
         EXPECT_EQ(pc->mpSprite->muwDesiredDirection, c.after) << c.facing;
     }
+}
+
+// --- teleport --------------------------------------------------------------------
+
+// Records the markers asked for, in order.
+class SparkleRecorder : public KRTitbitsInterface {
+public:
+    struct Added {
+        QLGeoPoint3D point;
+        uint16_t level;
+        KRtitbitKind kind;
+        KRElement* element;
+        uint16_t delay;
+    };
+    bool AddTitbit(const QLGeoPoint3D& point, uint16_t level, KRtitbitKind kind, KRElement* element,
+                   uint16_t value, KRElementActorPC*, bool, int) override {
+        mAdded.push_back({point, level, kind, element, value});
+        return true;
+    }
+    std::vector<Added> mAdded;
+};
+
+TEST_F(KRElementActorPCLevelTest, ATeleportLeavesAnAfterimageAndSparklesAtBothPlaces) {
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 16, 16, 1);
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect(GridTest::kMotionArea, 0, 0, 600, 600), 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mpEngine->mpFastFindGrid = &grid;
+    mpPC->mpFastFindGrid = &grid;
+    SparkleRecorder recorder;
+    const QLGeoPoint2D from = mpPC->mpSprite->mPositionMap;
+
+    mpPC->Teleport(QLGeoPoint2D(300.0f, 200.0f));
+    EXPECT_EQ(mpPC->mpSprite->mPositionMap, QLGeoPoint2D(300.0f, 200.0f));
+    EXPECT_EQ(mpPC->mpointAfterimage, from);
+    EXPECT_EQ(mpPC->muwAfterimageTicks, 20);
+    EXPECT_EQ(mpPC->muwAfterimageDuration, 20);
+    ASSERT_EQ(recorder.mAdded.size(), 10u) << "five at the old place, five at the new";
+    const uint16_t delays[5] = {4, 12, 20, 12, 4};
+    for (size_t i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        const auto& added = recorder.mAdded[i];
+        EXPECT_EQ(added.kind, KRtitbitStars);
+        EXPECT_EQ(added.element, nullptr) << "stars at a point";
+        EXPECT_EQ(added.delay, delays[i % 5]);
+    }
+    // From beside the feet up to the eyes, on the character's layer.
+    QLGeoPoint3D feet, eyes;
+    mpPC->ComputeFeetPoint(feet);
+    mpPC->ComputeEyesPoint(eyes, mpPC->GetPosture());
+    EXPECT_FLOAT_EQ(recorder.mAdded[5].point.x, feet.x - 4.0f);
+    EXPECT_FLOAT_EQ(recorder.mAdded[5].point.y, feet.y - 4.0f);
+    EXPECT_FLOAT_EQ(recorder.mAdded[9].point.z, eyes.z);
+    EXPECT_FLOAT_EQ(recorder.mAdded[7].point.z, (feet.z + eyes.z) / 2.0f);
+    EXPECT_EQ(recorder.mAdded[9].level, mpPC->mpSprite->muwLevel);
+
+    // While the afterimage shows, a second jump moves it without sparkles;
+    // a jump onto the point it stands on leaves none either.
+    recorder.mAdded.clear();
+    mpPC->Teleport(QLGeoPoint2D(350.0f, 250.0f));
+    EXPECT_EQ(mpPC->mpointAfterimage, QLGeoPoint2D(300.0f, 200.0f));
+    EXPECT_TRUE(recorder.mAdded.empty());
+    mpPC->muwAfterimageTicks = 0;
+    mpPC->Teleport(QLGeoPoint2D(350.0f, 250.0f));
+    EXPECT_TRUE(recorder.mAdded.empty());
+    EXPECT_EQ(mpPC->muwAfterimageTicks, 0);
+
+    // An NPC leaves neither.
+    auto* npc = new NPC;
+    mpEngine->marrayElements.InsertLast(npc);
+    npc->mpFastFindGrid = &grid;
+    npc->mpSprite->mPositionMap = QLGeoPoint2D(100.0f, 100.0f);
+    npc->Teleport(QLGeoPoint2D(200.0f, 100.0f));
+    EXPECT_EQ(npc->mpSprite->mPositionMap, QLGeoPoint2D(200.0f, 100.0f));
+    EXPECT_TRUE(recorder.mAdded.empty());
+    mpEngine->mpFastFindGrid = &mGrid;
 }
 
 }  // namespace

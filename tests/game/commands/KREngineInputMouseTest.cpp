@@ -359,8 +359,10 @@ TEST_F(KREngineInputMouseTest, DoorPointersByKindLockAndWhoIsSelected) {
         Select({});
         for (KRElementActorPC* character : c.selection) mEngine.mlistSelection.InsertLast(character);
         EXPECT_EQ(mEngine.ChooseMousePointerForDoor(mInput, &door), c.pointer) << c.what;
+        EXPECT_EQ(mEngine.muwDoorPointer, c.pointer) << c.what << ": kept for the saved game";
     }
     EXPECT_EQ(mEngine.ChooseMousePointerForDoor(mInput, nullptr), 154);
+    EXPECT_EQ(mEngine.muwDoorPointer, 154);
 
     // Special authorisations: by the side stood on and the way through.
     door.mulKind = 0;

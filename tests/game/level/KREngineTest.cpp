@@ -24,7 +24,9 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPsychoanalyst.h"
 #include "game/level/KRGraphicConfig.h"
+#include "game/level/KRElementFactory.h"
 #include "game/objects/KRArmsTrader.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRPowderMark.h"
@@ -353,6 +355,68 @@ TEST_F(KREngineTest, EveryVehicleSetsUpItsSoundOnce) {
     EXPECT_EQ(first.mSoundSetUps, 1);
     EXPECT_EQ(second.mSoundSetUps, 1);
     engine.marrayMobiles.Destroy();
+}
+
+// ------------------------------------------------------------ element kinds
+
+// Every kind the level file's element list and the saved games use, with
+// the type its element carries and, for items, its object type.
+struct KnownElementKind {
+    uint16_t kind;
+    uint32_t type;
+    uint16_t objectType;  // items only
+};
+constexpr KnownElementKind kKnownElementKinds[] = {
+    {0x0001, KRelementTypeBrannock, 0},     {0x0002, KRelementTypePellam, 0},
+    {0x0003, KRelementTypeTobin, 0},        {0x0004, KRelementTypeYsolde, 0},
+    {0x0005, KRelementTypeQuintaro, 0},     {0x0006, KRelementTypeLirae, 0},
+    {0x0007, KRelementTypeLiraeAnimal, 0},  {0x0101, KRelementTypeVillain, 0},
+    {0x0102, KRelementTypeCivilian, 0},     {0x0201, KRelementTypeHorse, 0},
+    {0x0210, KRelementTypeAnimal, 0},       {0x0211, KRelementTypeAnimal, 0},
+    {0x0212, KRelementTypeAnimal, 0},       {0x0213, KRelementTypeAnimal, 0},
+    {0x0214, KRelementTypeAnimal, 0},       {0x0215, KRelementTypeAnimal, 0},
+    {0x0301, KRelementTypeObject, 0},       {0x0800, KRelementTypeTarget, 0},
+    {0x1001, KRelementTypeFX, 0},           {0x1101, KRelementTypeProjectile, 6},
+    {0x1102, KRelementTypeObject, 3},       {0x1103, KRelementTypeObject, 1},
+    {0x1104, KRelementTypeObject, 7},       {0x1105, KRelementTypeObject, 2},
+    {0x1106, KRelementTypeProjectile, 4},   {0x1107, KRelementTypeProjectile, 8},
+    {0x1108, KRelementTypeObject, 5},       {0x1109, KRelementTypeProjectile, 9},
+    {0x110A, KRelementTypeProjectile, 13},  {0x110B, KRelementTypeObject, 11},
+    {0x110C, KRelementTypeObject, 12},      {0x110D, KRelementTypeProjectile, 15},
+    {0x110E, KRelementTypeProjectile, 14},  {0x1110, KRelementTypeObject, 17},
+    {0x1111, KRelementTypeObject, 16},      {0x1112, KRelementTypeObject, 19},
+    {0x1113, KRelementTypeObject, 20},      {0x1114, KRelementTypeObject, 21},
+    {0x1115, KRelementTypeObject, 22},      {0x1116, KRelementTypeObject, 23},
+    {0x1117, KRelementTypeObject, 18},
+};
+
+TEST_F(KREngineManagersTest, EveryElementKindOfTheLevelFileHasItsClassRegistered) {
+    KREngine engine;
+    for (const KnownElementKind& known : kKnownElementKinds) {
+        SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << known.kind);
+        ASSERT_NE(KRElementFactory::Find(known.kind), nullptr) << "refused as unknown";
+        KRElement* element = KRElementFactory::Create(engine, known.kind);
+        ASSERT_NE(element, nullptr);
+        EXPECT_EQ(element->mulType, known.type);
+        if (known.type == KRelementTypeAnimal)
+            EXPECT_EQ(dynamic_cast<KRElementActorAnimal&>(*element).GetSpecies(), known.kind - 0x020Fu);
+        if (known.objectType != 0) {
+            auto* object = dynamic_cast<KRElementObject*>(element);
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->GetObjectType(), known.objectType);
+        }
+        delete element;
+    }
+}
+
+TEST_F(KREngineManagersTest, KindsThatBuildNoElementStayUnknown) {
+    KREngine engine;
+    for (const uint16_t kind : {uint16_t{0x0000}, uint16_t{0x0008}, uint16_t{0x0216}, uint16_t{0x0302},
+                                uint16_t{0x1002}, uint16_t{0x110F}, uint16_t{0x1118}, uint16_t{0x2001},
+                                uint16_t{0x2002}}) {
+        SCOPED_TRACE(::testing::Message() << "kind 0x" << std::hex << kind);
+        EXPECT_EQ(KRElementFactory::Create(engine, kind), nullptr);
+    }
 }
 
 }  // namespace

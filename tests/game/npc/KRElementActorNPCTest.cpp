@@ -139,15 +139,18 @@ TEST_F(KRElementActorNPCTest, PendingStimuliAreThoughtOnceTheLockGoes) {
 }
 
 TEST_F(KRElementActorNPCTest, AScriptLockedNPCStaysAtTheFloorUnlessForced) {
+    // From a level at the floor or above; one below it is not raised.
     const struct {
         bool locked, forcing;
-        uint16_t level;
-    } cases[] = {{false, false, 10}, {true, false, 30}, {true, true, 10}};
+        uint16_t before, level;
+    } cases[] = {{false, false, 40, 10}, {true, false, 40, 30}, {true, false, 30, 30}, {true, true, 40, 10},
+                 {true, false, 20, 10},  {true, false, 0, 10}};
     for (const auto& c : cases) {
         Brain* npc = NPC();
+        npc->muwConcussion = c.before;
         npc->mbScriptLocked = c.locked ? 1 : 0;
         npc->SetConcussionOfTheBrain(10, c.forcing);
-        EXPECT_EQ(npc->muwConcussion, c.level) << c.locked << c.forcing;
+        EXPECT_EQ(npc->muwConcussion, c.level) << c.locked << c.forcing << " from " << c.before;
     }
 }
 

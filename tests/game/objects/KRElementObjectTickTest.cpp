@@ -8,6 +8,7 @@
 
 #include "ObjectTestSupport.h"
 #include "PlacedCharacter.h"
+#include "TestBrainNPC.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/characters/KRTobin.h"
@@ -192,6 +193,57 @@ TEST_F(ObjectTick, AKegBlastHitsThoseStrictlyWithinAndSetsOffTobinsArmedKeg) {
     EXPECT_EQ(keg->mbInPlay, 0);
     EXPECT_EQ(keg->meAnimation, 123u);
     inside->mpBuilding = nullptr;
+}
+
+// An NPC that may notice objects and keeps the stimuli it is handed.
+class Listener : public TestBrainNPC {
+public:
+    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
+    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
+    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+    int LoadStateFromFile(QLRecordReader&) override { return 0; }
+    bool NoticesObject(KRElement*) override { return mbNotices; }
+    void ReceiveStimulus(uint32_t kind) override { mStimuli.push_back(kind); }
+    bool mbNotices = true;
+    std::vector<uint32_t> mStimuli;
+};
+
+TEST_F(ObjectTick, TheSnakesStrikeEndsWithAHissThatTheHostileCharactersNoticingItThinkOf) {
+    auto listener = [&](uint32_t type, bool notices) {
+        auto* npc = new Listener;
+        npc->mulType = type;
+        npc->mbNotices = notices;
+        mpEngine->marrayElements.InsertLast(npc);
+        if (mpEngine->mlistNPC.Find(npc) < 0) mpEngine->mlistNPC.InsertLast(npc);
+        npc->mpSprite->mPosition3D = QLGeoVector3D(600, 600, 0);
+        npc->mpSprite->mPositionMap = QLGeoPoint2D(600, 600);
+        return npc;
+    };
+    Listener* guard = listener(KRelementTypeVillain, true);
+    Listener* blind = listener(KRelementTypeVillain, false);
+    Listener* townsman = listener(KRelementTypeCivilian, true);
+    KRElementObject* snake = Make(KRElementObject::kTypeSnake, {100, 100}, 125);
+    for (int i = 0; i < 10 && snake->meAnimation == 125; ++i) snake->Hourglass();
+    EXPECT_EQ(snake->meAnimation, 7u);
+    EXPECT_EQ(guard->mStimuli, std::vector<uint32_t>{23});
+    EXPECT_TRUE(blind->mStimuli.empty());
+    EXPECT_TRUE(townsman->mStimuli.empty());
+}
+
+TEST_F(ObjectTick, AKegBlastIsANoiseTheNPCsHear) {
+    mpEngine->mbNoiseDisplay = 1;
+    KRElementObject* keg = Make(KRElementObject::kTypeKeg, {100, 100});
+    keg->mpSprite->mPosition3D = QLGeoVector3D(100, 100, 4);
+    keg->Explode();
+    ASSERT_EQ(mpEngine->mlistDisplayedNoises.Count(), 1);
+    const KRnoise& noise = *mpEngine->mlistDisplayedNoises[0];
+    EXPECT_EQ(noise.mulType, 5u);
+    EXPECT_EQ(noise.mposition.mfX, 100.0f);
+    EXPECT_EQ(noise.muwValue, 4);
+    mpEngine->mbNoiseDisplay = 0;
 }
 
 TEST_F(ObjectTick, AShotAtAnUnarmedKegCompletesWithoutABlast) {

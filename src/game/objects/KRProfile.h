@@ -1,7 +1,0 @@
-// Empty base of the weapon catalogue's firearm profiles.
-#pragma once
-
-class KRProfile {
-public:
-    virtual ~KRProfile() = default;
-};

@@ -1,7 +1,0 @@
-// Empty class of the profile family; nothing constructs one.
-#pragma once
-
-class KRProfileManager {
-public:
-    virtual ~KRProfileManager() = default;
-};
