@@ -2192,6 +2192,7 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     struct LevelSeen {
         std::string level;
         size_t warnings = 0;
+        std::string lastWarning;
         uint32_t ticks = 0;
         bool consoleBound = false;
         std::string reply;
@@ -2213,6 +2214,8 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
                         entry.level = level;
                         entry.ticks = KREngine::mpEngine->mulTick;
                         entry.warnings = warnings() - *warningsAtStart;
+                        const std::vector<std::string> all = gScript->log->LinesAtLeast(SDL_LOG_PRIORITY_WARN);
+                        if (entry.warnings != 0 && !all.empty()) entry.lastWarning = all.back();
                         act(entry);
                         seen->push_back(entry);
                     }};
@@ -2286,7 +2289,7 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
         const LevelSeen& entry = (*seen)[i];
         SCOPED_TRACE(entry.level);
         EXPECT_GE(entry.ticks, 200u);
-        EXPECT_EQ(entry.warnings, 0u);
+        EXPECT_EQ(entry.warnings, 0u) << entry.lastWarning;
         if (i >= 2) {
             EXPECT_TRUE(entry.consoleBound) << "the game's console acts on the running level";
             EXPECT_EQ(entry.reply, "You Win !!");
