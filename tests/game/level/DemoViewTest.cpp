@@ -3654,5 +3654,36 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
     EXPECT_GT(TrainAt().x, at.x) << "runs on";
 }
 
+// The railway yard's winning route, on a level loaded afresh: Pellam walks
+// from the west end up the platform's west steps onto its boards, whose
+// script zone marks the objective done, and the script's victory check
+// then wins the level.
+class CampaignYardViewTest : public RailwayYardViewTest {};
+
+TEST_F(CampaignYardViewTest, PellamReachingThePlatformWinsTheLevel) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D to{1300, 1000};
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *pellam->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                               sector, layer, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    int verdict = 0;
+    int tick = 0;
+    for (; tick < 4000 && verdict == 0; ++tick) {
+        verdict = engine.PerformHourglass();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(verdict, 2) << "won; Pellam at " << YardFeet(pellam).x << "," << YardFeet(pellam).y << " layer "
+                          << pellam->mpSprite->muwLevel;
+    EXPECT_EQ(pellam->mpSprite->muwLevel, 1) << "on the boards";
+}
+
 }  // namespace
 
