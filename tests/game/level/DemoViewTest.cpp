@@ -3655,16 +3655,16 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
 }
 
 // The railway yard's winning route, on a level loaded afresh: Pellam walks
-// from the west end up the platform's west steps onto its boards, whose
-// script zone marks the objective done, and the script's victory check
-// then wins the level.
+// from the west end up the platform's west steps and along its boards to
+// their east end, whose script zone marks the objective done, and the
+// script's victory check then wins the level.
 class CampaignYardViewTest : public RailwayYardViewTest {};
 
 TEST_F(CampaignYardViewTest, PellamReachingThePlatformWinsTheLevel) {
     KREngine& engine = Engine();
     KRElementActorPC* pellam = engine.mpPellam;
     ASSERT_NE(pellam, nullptr);
-    const QLGeoPoint2D to{1300, 1000};
+    const QLGeoPoint2D to{1520, 1000};
     KRSector* sector = nullptr;
     uint16_t layer = 0;
     ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
