@@ -151,6 +151,9 @@ std::vector<Film> Films(const Fonts& fonts) {
                             3, 50));
     films.push_back(Episode(fonts, "episode03", "The Burning Mill", {30, 10, 10}, {200, 70, 30}, {50, 20, 20}, 5,
                             50));
+    // The railway yard at evening: a steel-blue sky over a dusty plain.
+    films.push_back(Episode(fonts, "episode04", "The Evening Train", {50, 70, 110}, {220, 170, 110}, {90, 70, 50}, 7,
+                            50));
     // The closing scene: the sun setting behind the pass, the ember at rest.
     films.push_back({"outro", 50, [&fonts](Canvas& c, int i, int n) {
                          const double t = i / double(n - 1);
@@ -162,6 +165,12 @@ std::vector<Film> Films(const Fonts& fonts) {
                                  if (dx * dx + dy * dy <= 81 && sunY + dy < 60) c.Blend(80 + dx, sunY + dy, {255, 200, 120}, 0.8);
                          c.Text(fonts.serif, "The pass is quiet again", 11, kWidth / 2.0, 24, kParchment,
                                 Fade(i, n, 10, 10));
+                         // The four places the squad went through, one after the other.
+                         static const char* const kPlaces[] = {"The walls below the pass", "The farmyard at dusk",
+                                                               "The mill yard at night", "The railway yard"};
+                         const int place = std::min(3, i * 4 / n);
+                         c.Text(fonts.sans, kPlaces[place], 8, kWidth / 2.0, 108, kBrassLight,
+                                Fade(i - place * n / 4, n / 4, 3, 3));
                      }});
     // Our own credits, scrolling up.
     films.push_back({"credits", 50, [&fonts](Canvas& c, int i, int) {
@@ -169,6 +178,8 @@ std::vector<Film> Films(const Fonts& fonts) {
                              for (int x = 0; x < kWidth; ++x) c.Set(x, y, {10, 8, 12});
                          static const char* const kLines[] = {
                              "VARDELLO", "Ashes of the Pass", "", "Made by", "the Zarhollow developers", "",
+                             "The levels", "The walls below the pass", "The farmyard at dusk",
+                             "The mill yard at night", "The railway yard", "",
                              "Demo art and films", "painted by our tools", "", "Fonts: DejaVu", "", "Thank you for playing",
                          };
                          int baseline = 130 - i * 4;

@@ -166,7 +166,8 @@ struct LanguageTexts {
     const char* salt;
     const char* mill;
     const char* crossing;
-    std::vector<std::string> episode01, interlude, episode02, episode03, win, exit;
+    const char* train;
+    std::vector<std::string> episode01, interlude, episode02, episode03, episode04, win, exit;
 };
 
 const LanguageTexts kEnglish{
@@ -176,10 +177,13 @@ const LanguageTexts kEnglish{
     "The Salt Road",
     "The Burning Mill",
     "The Last Crossing",
+    "The Evening Train",
     {"Dawn over the pass of Vardello.", "Brannock's squad waits below the walls.", "Pellam goes ahead alone."},
     {"The wind carries ashes from the valley.", "Nobody speaks of the mill."},
     {"The salt road runs east, white and empty.", "The caravans no longer come.", "Someone watches the road."},
     {"At dusk the mill is burning.", "The smoke hides the hills.", "The squad goes in at nightfall."},
+    {"The railway yard waits at the foot of the pass.", "Quintaro rides the evening train.",
+     "The six of them together, for the last crossing."},
     {"The pass is free again.", "The squad rests at last."},
     {"The storm will come back. So will we."},
 };
@@ -191,17 +195,20 @@ const LanguageTexts kFrench{
     "La Route du sel",
     "Le Moulin en flammes",
     "La Dernière Traversée",
+    "Le Train du soir",
     {"L'aube se lève sur le col de Vardello.", "L'escouade de Brannock attend sous les murs.",
      "Pellam part seul en avant."},
     {"Le vent porte les cendres de la vallée.", "Personne ne parle du moulin."},
     {"La route du sel file vers l'est, blanche et vide.", "Les caravanes ne viennent plus.",
      "Quelqu'un surveille la route."},
     {"Au crépuscule, le moulin brûle.", "La fumée cache les collines.", "L'escouade entre à la nuit tombée."},
+    {"La gare de triage attend au pied du col.", "Quintaro voyage dans le train du soir.",
+     "Les six ensemble, pour la dernière traversée."},
     {"Le col est libre à nouveau.", "L'escouade se repose enfin."},
     {"L'orage reviendra. Nous aussi."},
 };
 
-// The closing material shared by both campaigns.// The closing material shared by both campaigns.
+// The closing material shared by both campaigns.
 void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts) {
     campaign.Section("Final")
         .Key("halvorne", "logo_halvorne.bik")
@@ -231,7 +238,7 @@ void Episode(CampaignWriter& campaign, const std::string& section, const std::st
 struct Site {
     int x, y;
 };
-constexpr Site kSites[] = {{120, 45}, {310, 180}, {400, 300}};
+constexpr Site kSites[] = {{120, 45}, {310, 180}, {400, 300}, {250, 395}};
 
 // The campaign map: an old chart of the pass on parchment, the road from
 // site to site and a dark plate behind the menu's button column.
@@ -311,8 +318,8 @@ PictureSixteenWriter CampaignMap() {
 // The campaigns and the slide shows in one language under `root`.
 bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& texts, const TrueTypeText* font) {
     std::string error;
-    // The demo edition plays "Level_00", "Level_01" and "Level_02"; the
-    // full game's campaign puts the interlude between the last two.
+    // The demo edition plays "Level_00" to "Level_03", the interlude after
+    // the first; the full game's campaign puts it after the second.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
     Episode(demo, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
@@ -323,6 +330,9 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
     // The mill yard at night, with its guards.
     Episode(demo, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
             kSites[2].y);
+    // The railway yard, all six characters together.
+    Episode(demo, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
+            kSites[3].y);
     FinalSection(demo, texts);
 
     CampaignWriter full;
@@ -334,6 +344,8 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
     Episode(full, "Interlude", texts.ashes, "", "interlude.bik", "Slides\\Interlude.pak", -1, -1);
     Episode(full, "Episode03", texts.mill, "Level_02", "episode03.bik", "Slides\\Episode03.pak", kSites[2].x,
             kSites[2].y);
+    Episode(full, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
+            kSites[3].y);
     FinalSection(full, texts);
 
     std::error_code ec;
@@ -362,6 +374,8 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
                        2.0) &&
            WriteSlides((slides / "episode03.pak").string(), captions(texts.episode03), font, dusk, duskHorizon, rock,
                        3.0) &&
+           WriteSlides((slides / "episode04.pak").string(), captions(texts.episode04), font, day, dayHorizon, ash,
+                       6.0) &&
            WriteSlides((slides / "win.pak").string(), captions(texts.win), font, day, dayHorizon, rock, 4.0) &&
            WriteSlides((slides / "exit.pak").string(), captions(texts.exit), font, dusk, duskHorizon, ash, 5.0);
 }

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +34,7 @@
 #include "game/level/KRDialogue.h"
 #include "game/level/KRaction.h"
 #include "game/level/KREngine.h"
+#include "game/session/KRConsole.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
@@ -176,6 +179,7 @@ private:
                                : sign == kPlayerMenu  ? "players"
                                : sign == kMovieMenu   ? "movies"
                                : sign == kCampaignMap ? "map"
+                               : sign == kDebriefing  ? "debriefing"
                                : sign == kWinSlide    ? "win slide"
                                : sign == kExitSlide   ? "exit slide"
                                                       : nullptr;
@@ -2147,6 +2151,159 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
     EXPECT_GT(changed, 150u) << "his figure";
     // His view cone, which the script shows, goes with him.
     EXPECT_LT(changed, 12000u) << "nothing else";
+}
+
+// The campaign the demo folder ships ("malvaro.cpg", its slides shown
+// without delay) played whole in one process: the logo films and the main
+// menu, the campaign map, then each episode's film and slides and its
+// level. Each level plays 200 ticks without a warning and is won: the walls
+// below the pass by its script's victory check once the lane's global is
+// set, the farmyard, the mill yard and the railway yard through the
+// console's "DORRIK" on the game's own console. The farmyard is lost first
+// (Pellam struck down) and restarted from its restart point. At the end the
+// main menu's summary says "Campaign finished" and the movie list holds
+// every episode's film, the railway yard's included.
+TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
+    mDemoScript = false;
+    const fs::path file = mRoot / "data/configuration/malvaro.cpg";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    for (const char* expected : {"level=Level_00", "level=Level_01", "level=Level_02", "level=Level_03",
+                                 "cinematic=episode04.bik", "slide=Slides\\Episode04.pak"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    {
+        std::string quick;
+        size_t at = 0;
+        for (size_t next; (next = text.find("slidedelay=", at)) != std::string::npos;) {
+            const size_t end = text.find_first_of("\r\n", next);
+            quick += text.substr(at, next - at) + "slidedelay=0";
+            at = end == std::string::npos ? text.size() : end;
+        }
+        quick += text.substr(at);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << quick;
+    }
+    Profile(1, 0, 0);
+
+    struct LevelSeen {
+        std::string level;
+        size_t warnings = 0;
+        std::string lastWarning;
+        uint32_t ticks = 0;
+        bool consoleBound = false;
+        std::string reply;
+    };
+    auto seen = std::make_shared<std::vector<LevelSeen>>();
+    const auto warnings = [this] { return mLog.CountAtLeast(SDL_LOG_PRIORITY_WARN); };
+    auto warningsAtStart = std::make_shared<size_t>(0);
+    // The level runs and has played 200 ticks: `act` ends it.
+    const auto after200 = [seen, warnings, warningsAtStart](const std::string& level,
+                                                            std::function<void(LevelSeen&)> act) {
+        return Step{"200 ticks in " + level,
+                    [level](const Frame& f) {
+                        return f.inLevel && !f.levelAnswered && f.level == level && KREngine::mpEngine != nullptr &&
+                               KREngine::mpEngine->mulTick >= 200;
+                    },
+                    [seen, warnings, warningsAtStart, level, act = std::move(act)] {
+                        gScript->MarkAnswered();
+                        LevelSeen entry;
+                        entry.level = level;
+                        entry.ticks = KREngine::mpEngine->mulTick;
+                        entry.warnings = warnings() - *warningsAtStart;
+                        const std::vector<std::string> all = gScript->log->LinesAtLeast(SDL_LOG_PRIORITY_WARN);
+                        if (entry.warnings != 0 && !all.empty()) entry.lastWarning = all.back();
+                        act(entry);
+                        seen->push_back(entry);
+                    }};
+    };
+    // Marks the warnings logged so far, once a level's loop runs.
+    const auto levelStarts = [warnings, warningsAtStart](const std::string& level) {
+        return Step{"start of " + level, [level](const Frame& f) { return f.inLevel && f.level == level; },
+                    [warnings, warningsAtStart] { *warningsAtStart = warnings(); }};
+    };
+    const auto dorrik = [](LevelSeen& entry) {
+        KRConsole& console = KRGame::mpInstance->mConsole;
+        entry.consoleBound = console.mpEngine == KREngine::mpEngine;
+        for (char c : std::string("dorrik")) console.HandleCharacter(c);
+        console.HandleCharacter('\r');
+        entry.reply = console.mTranscript.empty() ? "" : console.mTranscript.back();
+    };
+
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(levelStarts("Level_00"));
+    steps.push_back(after200("Level_00", [](LevelSeen&) {
+        // What the lane's zone does when Pellam steps in.
+        KRScript::SetGlobal(0, 1);
+        KRScript::ForceCheckVictory();
+    }));
+    steps.push_back(levelStarts("Level_01"));
+    steps.push_back(after200("Level_01", [](LevelSeen&) { KRScript::InflictPain(KRScript::GetPellam(), 1000, false); }));
+    steps.push_back(OnScreen("defeat: restart", kDebriefing, [] { Click({543, 419}); }));
+    steps.push_back(levelStarts("Level_01"));
+    steps.push_back(after200("Level_01", dorrik));
+    steps.push_back(levelStarts("Level_02"));
+    steps.push_back(after200("Level_02", dorrik));
+    steps.push_back(levelStarts("Level_03"));
+    steps.push_back(after200("Level_03", dorrik));
+    std::wstring summary;
+    size_t logAtMovies = 0;
+    steps.push_back(OnScreen("main menu after the credits: the summary, then the movies", kMainMenu, [&] {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        std::array<std::wstring, 5> labels;
+        const uint32_t ids[5] = {153, 154, 155, 156, 190};
+        for (size_t i = 0; i < labels.size(); ++i)
+            QLResourceManager::mpResourceManager->GetStringForResource(202, ids[i], labels[i]);
+        summary = KRMenu::FormatProfileSummary(*profile, KRCampaign::mpCampaignManager->mvectorEpisodes.size(),
+                                               labels);
+        Click(kMainMovies);
+    }));
+    steps.push_back(OnScreen("movies: first row", kMovieMenu, [&] {
+        logAtMovies = mLog.Size();
+        PushKey(SDL_SCANCODE_LEFT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    for (int row = 1; row < 7; ++row)
+        steps.push_back(OnScreen("movies: next row", kMovieMenu, [] {
+            PushKey(SDL_SCANCODE_DOWN);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
+    steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps), 900);
+
+    EXPECT_GE(FilmAsked("logo_halvorne.bik"), 0) << "the logo films at start-up";
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_01", "Level_01", "Level_02", "Level_03"}))
+        << Trace();
+    for (const char* film : {"episode01.bik", "episode02.bik", "interlude.bik", "episode03.bik", "episode04.bik"})
+        EXPECT_GE(FilmAsked(film), 0) << film;
+    EXPECT_LT(FilmAsked("episode03.bik"), FilmAsked("episode04.bik"));
+    ASSERT_EQ(mScript.logAtLevel.size(), 5u) << Trace();
+    EXPECT_LT(FilmAsked("episode04.bik"), static_cast<long>(mScript.logAtLevel[4])) << "the film before the level";
+    EXPECT_EQ(SeenCount("debriefing"), 5u) << "four victories and the defeat; " << Trace();
+    ASSERT_EQ(seen->size(), 5u);
+    for (size_t i = 0; i < seen->size(); ++i) {
+        const LevelSeen& entry = (*seen)[i];
+        SCOPED_TRACE(entry.level);
+        EXPECT_GE(entry.ticks, 200u);
+        EXPECT_EQ(entry.warnings, 0u) << entry.lastWarning;
+        if (i >= 2) {
+            EXPECT_TRUE(entry.consoleBound) << "the game's console acts on the running level";
+            EXPECT_EQ(entry.reply, "You Win !!");
+        }
+    }
+    EXPECT_NE(summary.find(L"\nCampaign finished\n"), std::wstring::npos);
+    std::vector<std::string> films;
+    for (size_t i = logAtMovies; i < mLog.Lines().size(); ++i) {
+        const std::string& line = mLog.Lines()[i];
+        const size_t at = line.find("cinematic ");
+        if (at != std::string::npos) films.push_back(line.substr(at + 10));
+    }
+    EXPECT_NE(std::find(films.begin(), films.end(), "episode04.bik"), films.end()) << "the movie list";
+    EXPECT_FALSE(films.empty() || films.back() != "outro.bik") << "the closing film last";
 }
 
 }  // namespace

@@ -46,6 +46,7 @@
 #include "game/level/KRElementObjectInterface.h"
 #include "geometry/QLGeoPoint3D.h"
 #include "game/level/KRElementFactory.h"
+#include "game/level/QLFramePannelFX.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KREngine.h"
@@ -362,6 +363,17 @@ TEST_F(DemoDataTest, ThePanelDialogueAndMarkPicturesAreThere) {
     for (uint32_t id = 83; id <= 93; ++id) EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(id), 3u) << id;
 }
 
+// Every speaker the dialogue panel can show has his portrait, five mouths
+// of the panel's size, so no line of a level's dialogue asks for a
+// missing picture.
+TEST_F(DemoDataTest, EverySpeakerHasAPortrait) {
+    for (uint32_t speaker = 0; speaker < 25; ++speaker) {
+        const uint32_t id = QLFramePannelFX::GetID(speaker);
+        EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(id), 5u) << "speaker " << speaker;
+        EXPECT_EQ(Size(id, 4), std::make_pair(180, 118)) << "speaker " << speaker;
+    }
+}
+
 TEST_F(DemoDataTest, TheMarkerIconsAndTheGroundMarkAreThere) {
     struct Case {
         uint32_t id, count;
@@ -489,6 +501,42 @@ TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
         KRScript::marrayString.Destroy();
     }
     gGlobalOptions = saved;
+}
+
+// The objectives and debriefings of the mill yard and the railway yard
+// (strings 14-23 of table 310) and their intros' lines (tables 302 and
+// 303) in English and in French.
+TEST_F(DemoDataTest, TheLevelsObjectivesDebriefingsAndIntrosComeInBothLanguages) {
+    struct Case {
+        int32_t language;
+        const wchar_t* gate;
+        const wchar_t* leftBehind;
+        std::wstring brannock, pellam;
+    };
+    for (const Case& c : {Case{1, L"Open the gate to the lane", L"Left behind", L"Brannock: ", L"Pellam: "},
+                          Case{2, L"Ouvrir la porte sur la ruelle", L"Rest\u00e9 en arri\u00e8re", L"Brannock : ",
+                               L"Pellam : "}}) {
+        SCOPED_TRACE(c.language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, c.language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        std::wstring text;
+        EXPECT_TRUE(resources.GetStringForResource(310, 14, text));
+        EXPECT_EQ(text, c.gate);
+        EXPECT_TRUE(resources.GetStringForResource(310, 22, text));
+        EXPECT_EQ(text, c.leftBehind);
+        for (uint32_t id = 15; id <= 23; ++id) {
+            EXPECT_TRUE(resources.GetStringForResource(310, id, text)) << id;
+            EXPECT_FALSE(text.empty()) << id;
+        }
+        ASSERT_TRUE(resources.GetStringForResource(302, 0, text));
+        EXPECT_EQ(text.rfind(c.brannock, 0), 0u) << "the mill yard's intro opens with Brannock";
+        ASSERT_TRUE(resources.GetStringForResource(302, 1, text));
+        EXPECT_EQ(text.rfind(c.pellam, 0), 0u);
+        ASSERT_TRUE(resources.GetStringForResource(303, 0, text));
+        EXPECT_EQ(text.rfind(c.pellam, 0), 0u) << "the railway yard's intro: Pellam";
+    }
 }
 
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
@@ -1212,13 +1260,15 @@ TEST_F(DemoDataTest, NoDemoLevelHasADoorBrannockCannotPass) {
 }
 
 TEST_F(DemoDataTest, TheMillYardHasItsGuardsAtTheirPosts) {
-    // The demo campaign's third episode plays it, after the second.
+    // The demo campaign's third episode plays it, after the second; the
+    // railway yard follows.
     KRCampaign campaign;
     ASSERT_TRUE(campaign.AttachCampaignFile("Data\\Configuration\\demo.cpg"));
     std::vector<std::string> levels;
     for (const KRCampaignInfo& episode : campaign.mvectorEpisodes)
         if (!episode.mstrLevel.empty()) levels.push_back(episode.mstrName + " " + episode.mstrLevel);
-    EXPECT_EQ(levels, (std::vector<std::string>{"Episode01 Level_00", "Episode02 Level_01", "Episode03 Level_02"}));
+    EXPECT_EQ(levels, (std::vector<std::string>{"Episode01 Level_00", "Episode02 Level_01", "Episode03 Level_02",
+                                                "Episode04 Level_03"}));
 
     ScriptedLevel level("Level_02");
     ASSERT_TRUE(level.mbScriptLoaded);

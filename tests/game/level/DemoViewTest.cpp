@@ -4214,4 +4214,72 @@ TEST_F(RailwayTrainSoundViewTest, TheRunningTrainIsHeardOnAMixerChannel) {
     EXPECT_TRUE(entry->IsLoaded());
 }
 
+// The railway yard's winning route, on a level loaded afresh: Pellam walks
+// from the west end up the platform's west steps and along its boards to
+// their east end, whose script zone marks the objective done, and the
+// script's victory check then wins the level.
+class CampaignYardViewTest : public RailwayYardViewTest {};
+
+TEST_F(CampaignYardViewTest, PellamReachingThePlatformWinsTheLevel) {
+    KREngine& engine = Engine();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D to{1520, 1000};
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *pellam->mpSprite;
+    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                               sector, layer, nullptr, 0.0f, false, false));
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    int verdict = 0;
+    int tick = 0;
+    for (; tick < 4000 && verdict == 0; ++tick) {
+        verdict = engine.PerformHourglass();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(verdict, 2) << "won; Pellam at " << YardFeet(pellam).x << "," << YardFeet(pellam).y << " layer "
+                          << pellam->mpSprite->muwLevel;
+    EXPECT_EQ(pellam->mpSprite->muwLevel, 1) << "on the boards";
+}
+
+// The mill yard's winning route, on a level loaded afresh: Pellam walks up
+// the lane into the zone before the gate ("Open the gate to the lane"),
+// then pulls the lever by the rotten wall ("Bring down the rotten wall by
+// the mill"); with both objectives done the script's victory check wins.
+class CampaignMillViewTest : public WorldGateViewTest {};
+
+TEST_F(CampaignMillViewTest, TheGateAndTheLeverWinTheLevel) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    KRElementTarget* lever = Lever();
+    ASSERT_TRUE(gate != nullptr && lever != nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_NE(pellam, nullptr);
+    pellam->mbImmortal = 1;
+    const auto play = [&engine](int count, const std::function<bool()>& done) {
+        int verdict = 0;
+        for (int tick = 0; tick < count && verdict == 0 && !done(); ++tick) {
+            verdict = engine.PerformHourglass();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return verdict;
+    };
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    EXPECT_EQ(play(900, [&] { return gate->mbLockedForSquad == 0; }), 0) << "one objective is not a victory";
+    ASSERT_EQ(gate->mbLockedForSquad, 0);
+    KRPatch* wall = engine.mpFastFindGrid->mArrayPatches[1];
+    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    KRrawInput input;
+    lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
+    EXPECT_EQ(play(1200, [] { return false; }), 2) << "won";
+    EXPECT_EQ(wall->mbApplied, 1);
+}
+
 }  // namespace
