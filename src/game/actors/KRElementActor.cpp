@@ -133,6 +133,8 @@ QLGeoPoint2D KRElementActor::GetPositionMap() const {
     return mpSprite != nullptr ? mpSprite->mPositionMap : QLGeoPoint2D(0.0f, 0.0f);
 }
 
+uint16_t KRElementActor::GetPathFinderIndex(uint16_t posture) const { return mpSprite->GetPathFinderIndex(posture); }
+
 void KRElementActor::ComputeStarsPoint(QLGeoPoint3D& point) const {
     point = mpSprite != nullptr ? QLGeoPoint3D(mpSprite->mPosition3D.x, mpSprite->mPosition3D.y, mpSprite->mPosition3D.z)
                                 : QLGeoPoint3D(0.0f, 0.0f, 0.0f);

@@ -113,7 +113,7 @@ public:
     // size of a posture, as the sprite keeps them.
     QLGeoBoundingBox2D GetMoveBoxMap() const override;
     QLGeoPoint2D GetPositionMap() const override;
-    uint16_t GetPathFinderIndex(uint16_t posture) const override { return mpSprite->GetPathFinderIndex(posture); }
+    uint16_t GetPathFinderIndex(uint16_t posture) const override;
     KRElementActor* AsActor() override { return this; }
     bool IsAntiCollisionDisabled() const override { return mbBodyBlocksDoor != 0; }
     KRSequenceElement* GetRunningElement() const override { return mpRunningElement; }
