@@ -253,10 +253,27 @@ public:
     float mfHome = 0.0f;  // the west end of its walk
 };
 
+// One walkable ground sector of 3000 by 3000 units on a single layer, the
+// grid's own.
+KRSectorMotionArea* OpenGround(KRFastFindGrid& grid) {
+    grid.SizeMap(48, 48);
+    grid.SizeLayers(1);
+    auto* ground = new KRSectorMotionArea;
+    ground->mulType = 0x43;
+    for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 3000), QLGeoPoint2D(3000, 3000),
+                                  QLGeoPoint2D(3000, 0)}) {
+        ground->AddLast(p);
+        ground->mBoundingBox.Expand(p);
+    }
+    grid.AddSector(ground, 0, true);
+    return ground;
+}
+
 // One engine tick of 500 humans walking 100 units back and forth, each
 // leg a one-element sequence through the manager's queue, Instruct and
 // Translate into one order 4; a human that stands idle gets its next leg
 // before the tick. The script's events off.
+
 void BM_TickHumansWalking(benchmark::State& state) {
     constexpr int kHumans = 500;
     KRManagerFactory::UnregisterAll();
@@ -265,16 +282,7 @@ void BM_TickHumansWalking(benchmark::State& state) {
     gGlobalOptions.mbScriptOption = 0;
     {
         KRFastFindGrid grid;
-        grid.SizeMap(48, 48);
-        grid.SizeLayers(1);
-        auto* ground = new KRSectorMotionArea;
-        ground->mulType = 0x43;
-        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 3000), QLGeoPoint2D(3000, 3000),
-                                      QLGeoPoint2D(3000, 0)}) {
-            ground->AddLast(p);
-            ground->mBoundingBox.Expand(p);
-        }
-        grid.AddSector(ground, 0, true);
+        KRSectorMotionArea* ground = OpenGround(grid);
         KREngine engine;
         engine.mpFastFindGrid = &grid;
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
@@ -1448,16 +1456,7 @@ void BM_EngineTickGunnersFiring(benchmark::State& state) {
     KRWeaponCatalogInterface::mpWeaponCatalog = &catalog;
     {
         KRFastFindGrid grid;
-        grid.SizeMap(48, 48);
-        grid.SizeLayers(1);
-        auto* ground = new KRSectorMotionArea;
-        ground->mulType = 0x43;
-        for (const QLGeoPoint2D& p : {QLGeoPoint2D(0, 0), QLGeoPoint2D(0, 3000), QLGeoPoint2D(3000, 3000),
-                                      QLGeoPoint2D(3000, 0)}) {
-            ground->AddLast(p);
-            ground->mBoundingBox.Expand(p);
-        }
-        grid.AddSector(ground, 0, true);
+        KRSectorMotionArea* ground = OpenGround(grid);
         KREngine engine;
         engine.mpFastFindGrid = &grid;
         engine.mvViewSize = QLGeoVector2D(kScreenWidth, kScreenHeight);
