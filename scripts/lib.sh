@@ -30,6 +30,28 @@ stage() {
   return "$status"
 }
 
+# Scratch files in memory. The tests and the fuzz targets save games and
+# profiles the way the game does, each file synced to the disk before its
+# rename; on a memory file system the sync costs nothing, and the fuzz
+# targets that save run ten times faster. Taken only when /dev/shm has room
+# to spare; TMPDIR points there for everything the scripts start.
+use_memory_scratch() {
+  [ -n "${VARDELLO_SCRATCH:-}" ] && return 0
+  local avail
+  avail=$(df -Pk /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')
+  [ -n "$avail" ] && [ "$avail" -ge $((4 * 1024 * 1024)) ] || return 0
+  VARDELLO_SCRATCH=$(mktemp -d /dev/shm/vardello.XXXXXX 2>/dev/null) || return 0
+  VARDELLO_SCRATCH_OWNER=$$
+  export VARDELLO_SCRATCH TMPDIR=$VARDELLO_SCRATCH
+}
+
+# Removes the memory scratch folder, when this script made it.
+remove_memory_scratch() {
+  if [ -n "${VARDELLO_SCRATCH:-}" ] && [ "${VARDELLO_SCRATCH_OWNER:-}" = "$$" ]; then
+    rm -rf "$VARDELLO_SCRATCH"
+  fi
+}
+
 # The test build (build/test): clang with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the libraries carry the fuzzer's coverage hooks,
 # so the fuzz targets link from the same objects as the tests (scripts/fuzz).
