@@ -145,8 +145,11 @@ TEST_F(ThrowPreview, TheWatchShowsItsEllipseAndTheBalloonItsTrack) {
 }
 
 // The watch's tune would carry 250 units (the depth counted as the view
-// stretches it): every NPC on his feet within it is outlined.
+// stretches it) at the level's hearing factor: every NPC on his feet
+// within it is outlined.
 TEST_F(ThrowPreview, TheWatchOutlinesTheNPCsWithinHearingOnTheirFeet) {
+    const float savedFactor = KRElementActorNPC::mfHearingFactor;
+    KRElementActorNPC::mfHearingFactor = 1.0f;
     mEngine.mpPellam = Place<KRPellam>({100, 100, 20});
     struct Case {
         QLGeoVector3D at;
@@ -166,6 +169,14 @@ TEST_F(ThrowPreview, TheWatchOutlinesTheNPCsWithinHearingOnTheirFeet) {
     }
     ASSERT_TRUE(Aim(KRElementObject::kTypeWatch, {400, 400}));
     for (size_t i = 0; i < npcs.size(); ++i) EXPECT_EQ(npcs[i]->mbMarkedForDeath != 0, cases[i].outlined) << i;
+    // A level that hears less: only the nearest is still within it.
+    KRElementActorNPC::mfHearingFactor = 0.5f;
+    for (TestBrainNPC* npc : npcs) npc->mbMarkedForDeath = 0;
+    npcs[0]->mpSprite->mPosition3D = QLGeoVector3D(520, 400, 0);
+    ASSERT_TRUE(Aim(KRElementObject::kTypeWatch, {400, 400}));
+    EXPECT_EQ(npcs[0]->mbMarkedForDeath, 1);
+    EXPECT_EQ(npcs[1]->mbMarkedForDeath, 0);
+    KRElementActorNPC::mfHearingFactor = savedFactor;
 }
 
 TEST_F(ThrowPreview, TheKnifeAimsFromBrannocksEyesAtTheTargetFound) {
