@@ -223,6 +223,13 @@ public:
     // The outline over the scenery while its countdown runs, or always
     // with `full` (at full opacity then).
     void ShowHulk(const QLGeoBoundingBox2D& view, float zoom, uint16_t maskLevel, uint16_t colour, bool full);
+    // The drawing surface as last rendered onto the target: alpha-keyed
+    // when the element asks for it, else copied.
+    void BlitDrawSurface(uint32_t target, float zoom, const QLGeoBoundingBox2D& view);
+    // A 2-pixel outline of the frame last rendered with its edge map,
+    // drawn in the outline surface and blended over the target at `alpha`
+    // percent (above 100 copied opaque). False when nothing was drawn.
+    bool BlitOutline(uint32_t target, float zoom, const QLGeoBoundingBox2D& view, uint16_t colour, uint16_t alpha);
     // The human's own point, sized by its posture; none for the asker itself.
     void GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>& lines,
                              KRPositionInterface* asker) override;

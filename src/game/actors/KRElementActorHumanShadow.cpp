@@ -10,6 +10,7 @@
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
 
@@ -133,7 +134,7 @@ void KRElementActorHuman::RefreshHulk() {
 void KRElementActorHuman::ShowHulk(const QLGeoBoundingBox2D& view, float zoom, uint16_t maskLevel, uint16_t colour,
                                    bool full) {
     if (mslHulkTicksLeft == 0 && !full) return;
-    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    const QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
     if (draw == nullptr || mulDrawSurface == kNoSurface || mulDrawSurface2 == kNoSurface) return;
     KRSprite& sprite = *mpSprite;
     // The scenery in front cuts the picture, and so the outline.
@@ -144,16 +145,41 @@ void KRElementActorHuman::ShowHulk(const QLGeoBoundingBox2D& view, float zoom, u
     info.mbApplyMasks = 1;
     info.muwMaskColour = maskLevel;
     if (!sprite.CreateTargetSprite(info)) return;
+    const int16_t alpha = full ? 100 : std::clamp<int16_t>(mswHulkAlpha, 0, 100);
+    const KRDrawManager* layer = KRDrawManager::mpDrawManager;
+    const uint32_t screen = layer != nullptr ? layer->mulTargetSurface : 0;
+    BlitOutline(screen, zoom, view, colour, static_cast<uint16_t>(alpha));
+}
+
+void KRElementActorHuman::BlitDrawSurface(uint32_t target, float zoom, const QLGeoBoundingBox2D& view) {
+    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    QLGeoBoundingBox2D source, destination;
+    if (draw == nullptr || mulDrawSurface == kNoSurface || !mpSprite->GenerateBlitBox(view, zoom, source, destination))
+        return;
+    if (mbAlphaKeying) {
+        const uint16_t strength = KRFrameHolder::QuickActionStrengthOf(mpFrameHolder);
+        draw->BlitAlphaKeying(mulDrawSurface, &source, target, &destination, muwKeyColour, strength,
+                              QLDrawManager::kBlitColorKey);
+    } else {
+        draw->Blit(mulDrawSurface, &source, target, &destination, QLDrawManager::kBlitColorKey);
+    }
+}
+
+bool KRElementActorHuman::BlitOutline(uint32_t target, float zoom, const QLGeoBoundingBox2D& view, uint16_t colour,
+                                      uint16_t alpha) {
+    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
+    if (draw == nullptr || mulDrawSurface2 == kNoSurface) return false;
+    KRSprite& sprite = *mpSprite;
     draw->Fill(mulDrawSurface2, nullptr, draw->GetColorKeyingForSurface(mulDrawSurface2), 0);
     QLGeoVector2D margin(0.0f, 0.0f);
     sprite.ApplyEdgeMapToCreateOutline(mulDrawSurface2, colour, kShadowHulkWidth, margin, 1);
     QLGeoBoundingBox2D source, destination;
-    if (!sprite.GenerateBlitBox(view, zoom, source, destination, margin)) return;
-    const int16_t alpha = full ? 100 : std::clamp<int16_t>(mswHulkAlpha, 0, 100);
-    const KRDrawManager* layer = KRDrawManager::mpDrawManager;
-    const uint32_t screen = layer != nullptr ? layer->mulTargetSurface : 0;
-    draw->BlitAlphaConstant(mulDrawSurface2, &source, screen, &destination, static_cast<uint16_t>(alpha),
-                            QLDrawManager::kBlitColorKey);
+    if (!sprite.GenerateBlitBox(view, zoom, source, destination, margin)) return false;
+    if (alpha > 100)
+        draw->Blit(mulDrawSurface2, &source, target, &destination, QLDrawManager::kBlitColorKey);
+    else
+        draw->BlitAlphaConstant(mulDrawSurface2, &source, target, &destination, alpha, QLDrawManager::kBlitColorKey);
+    return true;
 }
 
 void KRElementActorHuman::GetRepulsiveObjects(QLList<KRRepulsivePoint*>& points, QLList<KRRepulsiveLine*>&,

@@ -17,7 +17,6 @@
 #include "game/level/KRrawInput.h"
 #include "game/level/KRstate.h"
 #include "game/spatial/KRSector.h"
-#include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRTitbits.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
@@ -65,19 +64,15 @@ bool KRElementActorPC::RenderFrame(const KRrawInput&, uint32_t flags) {
 }
 
 void KRElementActorPC::BlitFrame(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, uint32_t alpha) {
+    if (alpha > 100) {
+        BlitDrawSurface(surface, zoom, view);
+        return;
+    }
     QLDrawManager* draw = DrawManagerOf(mpDrawManager);
     QLGeoBoundingBox2D source, destination;
     if (draw == nullptr || !mpSprite->GenerateBlitBox(view, zoom, source, destination)) return;
-    if (alpha <= 100) {
-        draw->BlitAlphaConstant(mulDrawSurface, &source, surface, &destination, static_cast<uint16_t>(alpha),
-                                QLDrawManager::kBlitColorKey);
-    } else if (mbAlphaKeying) {
-        const uint16_t strength = KRFrameHolder::QuickActionStrengthOf(mpFrameHolder);
-        draw->BlitAlphaKeying(mulDrawSurface, &source, surface, &destination, muwKeyColour, strength,
-                              QLDrawManager::kBlitColorKey);
-    } else {
-        draw->Blit(mulDrawSurface, &source, surface, &destination, QLDrawManager::kBlitColorKey);
-    }
+    draw->BlitAlphaConstant(mulDrawSurface, &source, surface, &destination, static_cast<uint16_t>(alpha),
+                            QLDrawManager::kBlitColorKey);
 }
 
 void KRElementActorPC::DrawGhost(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view,
@@ -200,18 +195,11 @@ void KRElementActorPC::ShowSelection(const QLGeoBoundingBox2D& view, float zoom)
 
 void KRElementActorPC::ShowSelectionFade(const QLGeoBoundingBox2D& view, float zoom) {
     if (mslHulkTicksLeft <= 0 || mpSprite->mpuwEdgeMap == nullptr || mulDrawSurface2 == kNoSurface) return;
-    QLDrawManager* draw = DrawManagerOf(mpDrawManager);
-    if (draw == nullptr || !mpSprite->IsOnScreen(view, zoom)) return;
-    draw->Fill(mulDrawSurface2, nullptr, draw->GetColorKeyingForSurface(mulDrawSurface2), 0);
-    QLGeoVector2D margin(0.0f, 0.0f);
-    mpSprite->ApplyEdgeMapToCreateOutline(mulDrawSurface2, muwMinimapColour1, 2, margin, 1);
-    QLGeoBoundingBox2D source, destination;
-    if (!mpSprite->GenerateBlitBox(view, zoom, source, destination, margin)) return;
+    if (DrawManagerOf(mpDrawManager) == nullptr || !mpSprite->IsOnScreen(view, zoom)) return;
     const KRDrawManager* layer = KRDrawManager::mpDrawManager;
     const uint32_t target = layer != nullptr ? layer->mulTargetSurface : 0;
     const int16_t alpha = mswHulkAlpha < 0 ? 0 : (mswHulkAlpha > 100 ? 100 : mswHulkAlpha);
-    draw->BlitAlphaConstant(mulDrawSurface2, &source, target, &destination, static_cast<uint16_t>(alpha),
-                            QLDrawManager::kBlitColorKey);
+    BlitOutline(target, zoom, view, muwMinimapColour1, static_cast<uint16_t>(alpha));
 }
 
 int KRElementActorPC::SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) const {

@@ -12,6 +12,7 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
 #include "game/level/KRrawInput.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -526,6 +527,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         input.mfSniperDistance = kNoSniperTarget;
         if (input.mubRecording) {
             muwMousePointer = kPointerRifle;
+            KRElementActorNPC::MarkForDeathIfNPC(target);
             return;
         }
         const float range = RifleRange(mpPellam);
@@ -544,6 +546,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
     }
     if (input.mubRecording) {
         muwMousePointer = kPointerRecording;
+        KRElementActorNPC::MarkForDeathIfNPC(target);
         return;
     }
     bool canShoot = false;
@@ -564,6 +567,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
                     character->muwRollGhostDirection = static_cast<uint16_t>(direction);
                     character->mbRollGhostSide = side ? 1 : 0;
                     character->mpointRollGhost = rollPoint;
+                    KRElementActorNPC::MarkForDeathIfNPC(target);
                 }
                 continue;
             }
@@ -582,7 +586,10 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         if (canShoot) continue;
         const float range = character->GetFirearmRange();
         canShoot = target != nullptr ? character->CanShoot(target, range) : character->CanShoot(ground, range);
-        if (canShoot) outlineBalloon();
+        if (canShoot) {
+            KRElementActorNPC::MarkForDeathIfNPC(target);
+            outlineBalloon();
+        }
     }
     if (rollNoted) muwMousePointer = kPointerRoll;
     else muwMousePointer = static_cast<uint16_t>(canShoot ? kPointerShoot : kPointerNoShot);

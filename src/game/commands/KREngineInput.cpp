@@ -18,6 +18,7 @@
 #include "game/level/KRaction.h"
 #include "game/level/KRskillRoute.h"
 #include "game/npc/KRArtificialIntelligence.h"
+#include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -310,7 +311,12 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionGattling2:
         case KRactionSniper: ChooseFirearmPointer(input, point); break;
         case KRactionHit:
-        case KRactionKicking: choose(StateIsFocusableHit(point)); break;
+        case KRactionKicking: {
+            KRElement* victim = nullptr;
+            choose(StateIsFocusableHit(point, &victim));
+            KRElementActorNPC::MarkForDeathIfNPC(victim);
+            break;
+        }
         case KRactionWatch:
             if (mbWatchAim) {
                 input.mubWatchMode = 1;
@@ -331,9 +337,17 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             const bool valid = recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point));
             if (!valid) mbPreviewShown = 0;
             choose(valid);
+            KRElementActorNPC* villain = nullptr;
+            if (valid && action == KRactionStone && StateIsNPCFocusableStone(point, &villain) && villain != nullptr)
+                villain->MarkForDeath();
             break;
         }
-        case KRactionKnife: choose(StateIsFocusableKnifeStab(point)); break;
+        case KRactionKnife: {
+            KRElement* victim = nullptr;
+            choose(StateIsFocusableKnifeStab(point, &victim));
+            KRElementActorNPC::MarkForDeathIfNPC(victim);
+            break;
+        }
         case KRactionSiesta:
         case KRactionSeducing: {
             KRElementActorPC* who = action == KRactionSiesta ? mpQuintaro : mpYsolde;
@@ -352,7 +366,9 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionTNT: choose(IsOnPatchForKeg(point)); break;
         case KRactionThrowingKnife:
             if (recording) {
-                choose(StateIsNPCFocusable(point, KRfocusKnifeThrow));
+                KRElementActorNPC* victim = nullptr;
+                choose(StateIsNPCFocusable(point, KRfocusKnifeThrow, &victim));
+                if (victim != nullptr) victim->MarkForDeath();
             } else {
                 // The gauge measures to the target found, else to the
                 // cursor.
@@ -364,12 +380,17 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
                                    StateIsFocusableKnifeThrow(point, unused, &target) && target != nullptr;
                 if (!valid) mbPreviewShown = 0;
                 choose(valid);
+                if (valid) KRElementActorNPC::MarkForDeathIfNPC(target);
                 muwThrowGauge = KnifeGauge(target != nullptr ? target->GetMapPoint() : point);
             }
             break;
-        case KRactionTie:
-            choose(recording ? StateIsNPCFocusable(point, kFocusActor) : StateIsNPCFocusableTie(point));
+        case KRactionTie: {
+            KRElementActorNPC* victim = nullptr;
+            choose(recording ? StateIsNPCFocusable(point, kFocusActor, &victim)
+                             : StateIsNPCFocusableTie(point, &victim));
+            if (victim != nullptr) victim->MarkForDeath();
             break;
+        }
         case KRactionBalloon: choose(recording || StateIsValidTrajectory(point, point)); break;
         case KRactionQueen:
         case KRactionPeanuts: {

@@ -20,6 +20,8 @@ namespace {
 // The screen's y counts this much more in a throw's reach.
 constexpr float kReachYWeight = 1.33f;
 constexpr float kInverseSin35 = 1.7434468f;
+// How far the watch's tune carries, before the level's hearing factor.
+constexpr float kWatchHearing = 250.0f;
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
 constexpr uint32_t kBalloonHandAnimation = 50;
@@ -82,6 +84,21 @@ QLGeoPoint3D KnifeAim(KRElement& target) {
         return QLGeoPoint3D((first.x + second.x) * 0.5f, (first.y + second.y) * 0.5f, (first.z + second.z) * 0.5f);
     }
     return Point(target.mpSprite->mPosition3D);
+}
+
+// Every NPC on its feet that the watch's tune would reach from the point
+// is outlined.
+void ThrowPreviewMarkWatchListeners(const KREngine& engine, const QLGeoPoint2D& mapPoint) {
+    if (engine.mpFastFindGrid == nullptr) return;
+    QLGeoPoint3D at;
+    engine.mpFastFindGrid->Convert2DTo3D(at, mapPoint, KRsightObstacleProjection);
+    const float radius = kWatchHearing * KRElementActorNPC::mfHearingFactor;
+    for (KRElementActorNPC* npc : engine.mlistNPC) {
+        if (npc == nullptr || npc->GetPosture() == KRpostureDead || npc->mbUnconscious != 0) continue;
+        const QLGeoVector3D& p = npc->mpSprite->mPosition3D;
+        const float dx = p.x - at.x, dy = (p.y - at.y) * kInverseSin35, dz = p.z - at.z;
+        if (dx * dx + dy * dy + dz * dz < radius * radius) npc->MarkForDeath();
+    }
 }
 
 }  // namespace
@@ -179,8 +196,7 @@ bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& m
         }
         mbPreviewShown = 1;
     }
-    // The watch's preview also marks the NPCs within hearing once NPCs
-    // can be marked.
+    if (type == KRElementObject::kTypeWatch) ThrowPreviewMarkWatchListeners(*this, mapPoint);
     return mbPreviewShown != 0;
 }
 

@@ -7,6 +7,7 @@
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/spatial/KRRallyPoint.h"
 #include "game/sound/KRArtificialIntelligenceInterface.h"
 #include "game/sound/KRSound.h"
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint16_t kFull = 8192;
 constexpr uint16_t kAlmost = 8191;
 enum Level { S = 0, T = 1, Scarecrow = 2, U = 3, Alarm = 4 };
+// The run for help: GoNear adds 0x400 to make 0x4C1.
+constexpr uint16_t kHelpGotoFlags = 0xC1;
 
 // What the music reads of the AI while NPCs exist.
 class MusicAlert : public KRArtificialIntelligenceInterface {
@@ -76,14 +79,33 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             mubActivity = 7;
             LaunchTimer(60);
             break;
+        // Looking for help: a villain runs to the nearest rally point
+        // that two comrades hold, or flees from where it stands.
+        case 6: {
+            if (!npc.IsVillain()) break;
+            bool inside = false;
+            KRRallyPoint* rally = GetNearestRallyPoint(inside, true, 2);
+            if (rally == nullptr) {
+                FleeStandardProcedure(Position(&npc, false));
+                break;
+            }
+            mposHint = Position(&npc, false);
+            npc.SetViewCone(2);
+            mubAfterPatrolGotoFlags = 0;
+            SetState(6, 208);
+            // Running; GoNear stops it at the rally point's radius.
+            GoNear(rally->mPosition, rally->muwValue, kHelpGotoFlags);
+            break;
+        }
+        case 8: Panic(7, false, 2); break;
         case 11:
             if (!npc.IsVillain()) break;
             mubBerserkCounter = 100;
             ThinkOn(26);
             muwBerserkTimer = 15;
             break;
-        // Looking for help (6), panicking (8) and the others have no
-        // entry action here.
+        // Menacing (5), simulating (7), surrendering (9) and attacking (10)
+        // have no entry action here.
         default: break;
     }
 }

@@ -97,6 +97,9 @@ public:
     virtual void SetTiredness(uint8_t) {}
     virtual void SetBloodAlcohol(uint8_t) {}
     virtual void MarkForDeath() { mbMarkedForDeath = 1; }
+    // The pointer designates the element: an NPC is outlined in its
+    // colour in the next drawing.
+    static void MarkForDeathIfNPC(KRElement* element);
 
     // Timer 0 (storing the substate as the duty one) or, with `macro`,
     // timer 1, ending `frames` from now.

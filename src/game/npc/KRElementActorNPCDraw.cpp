@@ -1,19 +1,37 @@
 // The NPC's drawing: the sprite rendered into its working surface and
-// blitted, with the sound change of its current frame.
-#include "engine/QLDrawManager.h"
-#include "game/level/KREngine.h"
+// blitted, with the sound change of its current frame; its outline while
+// it is hidden or inside a building, and the outline of an NPC the
+// pointer designates.
 #include "game/level/KRrawInput.h"
-#include "game/level/KRstate.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
 
+namespace {
+// Commands of a body being carried: it is not outlined inside a building.
+bool NPCDrawIsCarried(uint32_t command) { return command >= 108 && command <= 110; }
+// Above 100: copied opaque.
+constexpr uint16_t kNPCDrawOpaque = 101;
+}  // namespace
+
+void KRElementActorNPC::MarkForDeathIfNPC(KRElement* element) {
+    if (auto* npc = dynamic_cast<KRElementActorNPC*>(element)) npc->MarkForDeath();
+}
+
 const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view,
                                            const KRrawInput&, uint32_t) {
     KRSprite& sprite = *mpSprite;
-    if (mbShown == 0) {
-        sprite.UpdateBoundingBox();
+    // A designation lasts the frame it was made in, drawn or not.
+    const bool marked = mbMarkedForDeath != 0;
+    mbMarkedForDeath = 0;
+    if (mbInPlay == 0 || mbShown == 0) {
+        // Out of sight only its fading outline shows.
+        RefreshHulk();
+        if (mslHulkTicksLeft != 0 && sprite.IsOnScreen(view, zoom))
+            ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, false);
+        else
+            sprite.UpdateBoundingBox();
         return nullptr;
     }
     const KRChange* result = nullptr;
@@ -22,15 +40,23 @@ const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const Q
         result = &mChange;
     }
     if (!sprite.IsOnScreen(view, zoom)) return result;
-    // Inside a building the NPC is not drawn: its silhouette through the
-    // walls is not shown.
+    // Inside a building only the whole outline shows through the walls.
     const KRSector* sector = sprite.mpSector;
-    if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) return result;
+    if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) {
+        if (!NPCDrawIsCarried(CurrentCommand())) ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, true);
+        return result;
+    }
     if (mulDrawSurface == kNoSurface) return result;
-    if (!sprite.CreateTargetSprite(BodyRenderingInfo(mulDrawSurface, KRspriteRenderingInfo::kEdgeMap))) return result;
-    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
-    QLGeoBoundingBox2D source, destination;
-    if (draw == nullptr || !sprite.GenerateBlitBox(view, zoom, source, destination)) return result;
-    draw->Blit(mulDrawSurface, &source, surface, &destination, QLDrawManager::kBlitColorKey);
+    const bool silhouette = mslHulkTicksLeft != 0;
+    uint32_t flags = KRspriteRenderingInfo::kNextFrame;
+    if (marked || silhouette) flags |= KRspriteRenderingInfo::kEdgeMap;
+    if (!sprite.CreateTargetSprite(BodyRenderingInfo(mulDrawSurface, flags))) return result;
+    BlitDrawSurface(surface, zoom, view);
+    if (marked) {
+        BlitOutline(surface, zoom, view, muwMinimapColour1, kNPCDrawOpaque);
+    } else if (silhouette) {
+        const int16_t alpha = mswHulkAlpha < 0 ? 0 : (mswHulkAlpha > 100 ? 100 : mswHulkAlpha);
+        BlitOutline(surface, zoom, view, muwMinimapColour1, static_cast<uint16_t>(alpha));
+    }
     return result;
 }

@@ -266,4 +266,25 @@ TEST_F(FirearmSkills, ThePointerTellsAShotFromARollAndFromNone) {
     EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
 }
 
+
+// The NPC under the pointer is outlined for the frame when a selected
+// character can shoot him, and while a quick action is recorded.
+TEST_F(FirearmSkills, TheNPCUnderThePointerIsOutlinedWhenHeCanBeShot) {
+    ASSERT_TRUE(mGrid.Finalize());
+    auto* target = Place(new SkillTarget, {150, 150, 0});
+    Select({mpBrannock});
+    mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
+    EXPECT_EQ(mpEngine->muwMousePointer, 113);
+    EXPECT_EQ(target->mbMarkedForDeath, 1);
+    target->mbMarkedForDeath = 0;
+    mpBrannock->mbClearShot = false;
+    mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
+    EXPECT_NE(mpEngine->muwMousePointer, 113);
+    EXPECT_EQ(target->mbMarkedForDeath, 0) << "nobody can shoot him";
+    mRecord.mubRecording = 1;
+    mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
+    EXPECT_EQ(mpEngine->muwMousePointer, 207);
+    EXPECT_EQ(target->mbMarkedForDeath, 1);
+}
+
 }  // namespace

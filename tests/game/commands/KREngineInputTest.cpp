@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "TestBrainNPC.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
 #include "game/actors/KRElementActorAnimal.h"
@@ -402,6 +403,30 @@ TEST_F(KREngineInputTest, LiraesAnimalPointsAtWhatItMayGoForAndTheMinimapMarksIt
     Frame(60.0f, 50.0f);
     EXPECT_EQ(mEngine.muwMousePointer, 169) << "away";
     EXPECT_EQ(minimap.mbTargetMark, 0);
+}
+
+
+// The NPC a blow, a stab or the rope would take is outlined for the frame;
+// a blow at a person who is no NPC outlines nobody.
+TEST_F(KREngineInputTest, TheNPCABlowAStabOrTheRopeWouldTakeIsOutlined) {
+    AddBrannock();
+    auto* npc = Add(new EngineTestActor<TestBrainNPC>(KRelementTypeVillain));
+    mEngine.marrayActors.InsertLast(npc);
+    npc->mbFocusable = true;
+    for (uint16_t action : {KRactionHit, KRactionKnife, KRactionTie}) {
+        npc->mbMarkedForDeath = 0;
+        mRecord.muwAction = action;
+        Frame(50.0f, 50.0f);
+        ASSERT_EQ(mEngine.muwCurrentAction, action);
+        EXPECT_EQ(npc->mbMarkedForDeath, 1) << action;
+    }
+    npc->mbFocusable = false;
+    auto* person = Add(new EngineTestActor<KRElementActorHuman>(KRelementTypeHuman));
+    person->mbFocusable = true;
+    npc->mbMarkedForDeath = 0;
+    mRecord.muwAction = KRactionHit;
+    Frame(50.0f, 50.0f);
+    EXPECT_EQ(npc->mbMarkedForDeath, 0);
 }
 
 }  // namespace

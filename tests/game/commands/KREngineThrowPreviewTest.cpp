@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "LogCapture.h"
+#include "TestBrainNPC.h"
 #include "level/EngineTestActor.h"
 #include "spatial/GridTestSupport.h"
 #include "game/actors/KRElementActorHorse.h"
@@ -141,6 +142,41 @@ TEST_F(ThrowPreview, TheWatchShowsItsEllipseAndTheBalloonItsTrack) {
     EXPECT_GT(mPreview->mlistTrajectory.Count(), 1);
     EXPECT_EQ(mPreview->mfFloatingHeight, 180.0f) << "Pellam's height + 50, at least 180";
     EXPECT_EQ(mPreview->mThrowOrigin.z, 40.0f) << "from his hand, 20 above his feet";
+}
+
+// The watch's tune would carry 250 units (the depth counted as the view
+// stretches it) at the level's hearing factor: every NPC on his feet
+// within it is outlined.
+TEST_F(ThrowPreview, TheWatchOutlinesTheNPCsWithinHearingOnTheirFeet) {
+    const float savedFactor = KRElementActorNPC::mfHearingFactor;
+    KRElementActorNPC::mfHearingFactor = 1.0f;
+    mEngine.mpPellam = Place<KRPellam>({100, 100, 20});
+    struct Case {
+        QLGeoVector3D at;
+        bool dead, knockedOut, outlined;
+    };
+    const Case cases[] = {{{600, 400, 0}, false, false, true},  {{400, 530, 0}, false, false, true},
+                          {{400, 560, 0}, false, false, false}, {{660, 400, 0}, false, false, false},
+                          {{450, 400, 0}, true, false, false},  {{450, 400, 0}, false, true, false}};
+    std::vector<TestBrainNPC*> npcs;
+    for (const Case& c : cases) {
+        auto* npc = new TestBrainNPC;
+        mEngine.marrayElements.InsertLast(npc);
+        npc->mpSprite->mPosition3D = c.at;
+        npc->mpSprite->mulPosture = c.dead ? KRpostureDead : 0;
+        npc->mbUnconscious = c.knockedOut ? 1 : 0;
+        npcs.push_back(npc);
+    }
+    ASSERT_TRUE(Aim(KRElementObject::kTypeWatch, {400, 400}));
+    for (size_t i = 0; i < npcs.size(); ++i) EXPECT_EQ(npcs[i]->mbMarkedForDeath != 0, cases[i].outlined) << i;
+    // A level that hears less: only the nearest is still within it.
+    KRElementActorNPC::mfHearingFactor = 0.5f;
+    for (TestBrainNPC* npc : npcs) npc->mbMarkedForDeath = 0;
+    npcs[0]->mpSprite->mPosition3D = QLGeoVector3D(520, 400, 0);
+    ASSERT_TRUE(Aim(KRElementObject::kTypeWatch, {400, 400}));
+    EXPECT_EQ(npcs[0]->mbMarkedForDeath, 1);
+    EXPECT_EQ(npcs[1]->mbMarkedForDeath, 0);
+    KRElementActorNPC::mfHearingFactor = savedFactor;
 }
 
 TEST_F(ThrowPreview, TheKnifeAimsFromBrannocksEyesAtTheTargetFound) {

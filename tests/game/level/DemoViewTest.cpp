@@ -4282,4 +4282,48 @@ TEST_F(CampaignMillViewTest, TheGateAndTheLeverWinTheLevel) {
     EXPECT_EQ(wall->mbApplied, 1);
 }
 
+
+// --- the villain the pointer designates, outlined ----------------------------------------------------
+
+// Level_02 loaded afresh, every guard held where he stands, Pellam in the
+// open before the gate guard.
+class ColtPointerViewTest : public BrannockViewTest {
+protected:
+    static int CountColour(const std::vector<uint16_t>& screen, uint16_t colour) {
+        return static_cast<int>(std::count(screen.begin(), screen.end(), colour));
+    }
+};
+
+// With Pellam's Colt armed, the pointer resting on the gate guard outlines
+// him in his colour in the next frame read back, and only in that one.
+TEST_F(ColtPointerViewTest, PointingPellamsColtAtTheGateGuardOutlinesHimInHisColour) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    KRElementActorPC* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    HoldTheGuards();
+    Ticks(3, [] { return false; });
+    PlacePellam(Feet(gate) + gate->mView.mViewDirection * 100.0f);
+    const std::optional<QLGeoPoint2D> on = PointOn(gate, KRElementOf(pellam), KRfocusGeneral);
+    ASSERT_TRUE(on.has_value());
+    const std::vector<uint16_t> plain = Drawn(engine.mpointView);
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(2);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    KRrawInput input;
+    input.muwAction = KRactionColt;
+    input.mCursor = QLGeoPoint2D((on->x - engine.mpointView.x) * engine.mfZoom,
+                                 (on->y - engine.mpointView.y) * engine.mfZoom);
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.muwMousePointer, 113) << "Pellam can shoot him";
+    EXPECT_EQ(gate->mbMarkedForDeath, 1);
+    engine.Draw(mInput);
+    const std::vector<uint16_t> marked = Screen();
+    EXPECT_EQ(gate->mbMarkedForDeath, 0) << "drawn once";
+    const uint16_t colour = gate->muwMinimapColour1;
+    EXPECT_GT(CountColour(marked, colour), CountColour(plain, colour) + 20) << "his outline";
+    engine.Draw(mInput);
+    EXPECT_EQ(CountColour(Screen(), colour), CountColour(plain, colour)) << "not designated again";
+}
+
 }  // namespace

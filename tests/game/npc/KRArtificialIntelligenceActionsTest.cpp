@@ -322,6 +322,86 @@ TEST_F(KRArtificialIntelligenceActionsTest, APanicWithoutADoorStartsOnceAndResta
     EXPECT_EQ(npc->mubFleeStepsLeft, 9);
 }
 
+// --- the entry actions of looking for help and panicking ---------------------------------------
+
+// A brain that notes where it was told to flee from.
+class FleeingBrain : public VoicedBrain {
+public:
+    void FleeStandardProcedure(const KRposition& danger) override { mFledFrom.push_back(danger); }
+    std::vector<KRposition> mFledFrom;
+};
+
+TEST_F(KRArtificialIntelligenceActionsTest, AVillainLookingForHelpRunsToARallyPointHeldByTwoComrades) {
+    auto* v = Make<FleeingBrain>();
+    v->mulType = KRelementTypeVillain;
+    v->mpSprite->mMoveBox = QLGeoBoundingBox2D(-5, -5, 5, 5);
+    v->mpSprite->mulPosture = 0;
+    v->mpSprite->SetPositionMap(QLGeoPoint2D(100, 100));
+    v->mpSprite->mpSector = &mSector;
+    v->mpSprite->ComputePositionAll();
+    AI::marrayRallyPoints.InsertLast(new KRRallyPoint(Where(400, 100), 50));
+    At(400, 120, KRelementTypeVillain);
+    At(400, 80, KRelementTypeVillain);
+    v->mubAfterPatrolGotoFlags = 3;
+    v->mbGoNearTurn = 1;
+
+    v->KRArtificialIntelligence::SetAIState(6, false);
+    EXPECT_EQ(v->mulAIState, 6u);
+    EXPECT_EQ(v->mulSubstate, 208u);
+    EXPECT_TRUE(v->mFledFrom.empty());
+    EXPECT_EQ(v->mposGotoTarget.mfX, 400.0f);
+    EXPECT_EQ(v->mposGotoTarget.mfY, 100.0f);
+    EXPECT_EQ(v->muwGotoFlags, 0x4C1);
+    EXPECT_EQ(v->mbGoNear, 1);
+    EXPECT_EQ(v->mbGoNearTurn, 0);
+    EXPECT_EQ(v->muwStopDistance, 50);
+    EXPECT_EQ(v->muwStopDistanceCopy, 50);
+    EXPECT_EQ(v->mubAfterPatrolGotoFlags, 0);
+    EXPECT_EQ(v->mslViewConeType, 2);
+    // Where it was when it went for help.
+    EXPECT_EQ(v->mposHint.mfX, 100.0f);
+    EXPECT_EQ(v->mposHint.mpSector, &mSector);
+    EXPECT_EQ(Steps(), std::vector<uint32_t>{23}) << "the run launched";
+}
+
+TEST_F(KRArtificialIntelligenceActionsTest, WithoutAHeldRallyPointTheVillainFleesAndACivilianDoesNothing) {
+    AI::marrayRallyPoints.InsertLast(new KRRallyPoint(Where(400, 100), 50));
+    At(400, 120, KRelementTypeVillain);  // one comrade is not enough
+    for (uint32_t type : {KRelementTypeVillain, KRelementTypeCivilian}) {
+        auto* npc = Make<FleeingBrain>();
+        npc->mulType = type;
+        npc->mpSprite->SetPositionMap(QLGeoPoint2D(150, 60));
+        npc->mpSprite->mpSector = &mSector;
+        npc->mpSprite->ComputePositionAll();
+        npc->mulAIState = 2;
+        npc->mulSubstate = 128;
+        npc->KRArtificialIntelligence::SetAIState(6, false);
+        EXPECT_EQ(npc->mulAIState, 2u) << type;
+        EXPECT_EQ(npc->mulSubstate, 128u) << type;
+        EXPECT_EQ(npc->mbGotoPending, 0) << type;
+        if (type == KRelementTypeVillain) {
+            ASSERT_EQ(npc->mFledFrom.size(), 1u);
+            EXPECT_EQ(npc->mFledFrom[0].mfX, 150.0f);
+            EXPECT_EQ(npc->mFledFrom[0].mfY, 60.0f);
+            EXPECT_EQ(npc->mFledFrom[0].mpSector, &mSector);
+        } else {
+            EXPECT_TRUE(npc->mFledFrom.empty()) << "only villains look for help";
+        }
+    }
+    EXPECT_TRUE(Queue().empty());
+}
+
+TEST_F(KRArtificialIntelligenceActionsTest, PanickingFleesSevenStepsOnTheRedAlert) {
+    VoicedBrain* npc = At(500, 500);
+    npc->KRArtificialIntelligence::SetAIState(8, false);
+    EXPECT_EQ(npc->mulAIState, 8u);
+    EXPECT_EQ(npc->mulSubstate, 207u);
+    EXPECT_EQ(npc->mubFleeStepsLeft, 7);
+    EXPECT_EQ(npc->mulAlertStatus, 2u);
+    EXPECT_EQ(npc->mbDangerPointKnown, 0) << "no danger point: away from nothing in particular";
+    EXPECT_EQ(npc->mHanded, std::vector<uint32_t>{4});
+}
+
 // --- tactical points, posts, paths --------------------------------------------------------------
 
 TEST_F(KRArtificialIntelligenceActionsTest, ARallyPointAroundTheNPCCountsOnlyWhenInsideIsAccepted) {
