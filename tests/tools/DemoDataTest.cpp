@@ -1898,6 +1898,13 @@ TEST_F(DemoDataTest, TheRailwayYardHasItsGroundPlatformStationAndParking) {
     EXPECT_NEAR(feet.x, 250.0f, 1.0f);
     EXPECT_NEAR(feet.y, 1000.0f, 1.0f);
     EXPECT_NE(engine.mpPellam->mpSprite->mpSector, nullptr);
+    // All six of the squad: the other four start about Pellam, on the ground.
+    for (KRElementActorPC* member : {engine.mpBrannock, engine.mpTobin, engine.mpYsolde, engine.mpLirae}) {
+        ASSERT_NE(member, nullptr);
+        EXPECT_EQ(member->mpSprite->mpSector, grid.GetSector(0));
+        EXPECT_TRUE(member->mpSprite->mPositionMap.IsNear(feet, 120.0f));
+    }
+    EXPECT_NE(engine.mpQuintaro, nullptr);
 
     // The script's start gives the objective, the level's one menu text.
     ASSERT_EQ(menu.mlistSentences.Count(), 1);
