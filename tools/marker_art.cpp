@@ -189,8 +189,12 @@ PictureSixteenWriter Puff(int size, int frame) {
     return picture;
 }
 
-// A cart's puff, a vehicle's smoke: three billows swelling as it rises,
-// thinning out to nothing (every other pixel gone in the last frames).
+// A cart's puff, a vehicle's smoke: three billows of soot swelling as it
+// rises, thinning out to nothing (every other pixel gone in the last
+// frames). The puff is blended by its own blue channel inverted, so soot
+// is painted with little blue: dense and dark at the billows' cores, paler
+// and thinner at their rims, lit from the upper left and greying as it
+// rises.
 PictureSixteenWriter SmokePuff(int frame) {
     PictureSixteenWriter picture = Blank(16, 16);
     const float grow = frame / 4.0f;
@@ -199,7 +203,25 @@ PictureSixteenWriter SmokePuff(int frame) {
     } billows[] = {{8, 10 - 3 * grow, 3 + 3 * grow},
                    {5 + grow, 8 - 4 * grow, 2 + 2.5f * grow},
                    {11 - grow, 7 - 4 * grow, 2 + 2 * grow}};
-    for (const auto& b : billows) Disc(picture, b.x, b.y, b.r, kShadow);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // The depth into the nearest billow (1 at a core, 0 at a rim)
+            // and the light on it, from the upper left.
+            float depth = -1.0f, light = 0.0f;
+            for (const auto& b : billows) {
+                const float dx = x + 0.5f - b.x, dy = y + 0.5f - b.y;
+                const float d = 1.0f - std::sqrt(dx * dx + dy * dy) / b.r;
+                if (d > depth) {
+                    depth = d;
+                    light = std::clamp(-(dx + dy) / (2.0f * b.r), -0.5f, 0.5f);
+                }
+            }
+            if (depth < 0.0f) continue;
+            const float pale = std::clamp(0.55f - 0.55f * depth + 0.1f * grow + 0.2f * light, 0.0f, 0.85f);
+            const uint8_t r = static_cast<uint8_t>(52 + 140 * pale), g = static_cast<uint8_t>(48 + 136 * pale);
+            const uint8_t blue = static_cast<uint8_t>(40 + 150 * pale);
+            picture.Pixels()[y * 16 + x] = PictureSixteenWriter::Rgb565(r, g, blue);
+        }
     if (frame >= 3)
         for (int y = 0; y < 16; ++y)
             for (int x = (y + frame) % 2; x < 16; x += 2) picture.Pixels()[y * 16 + x] = kKey;

@@ -55,9 +55,9 @@ public:
     int32_t Execute(KROrder* order) override;
     void PostProcessPath(KRSequenceElement* element) override;
     int32_t PerformSeekAction(KROrder* order, KROrder* next, uint32_t kind) override;
-    int32_t PerformSeekWaitAction(KROrder* order, KROrder* next, uint32_t kind) override {
-        return KRElementActorAnimal::PerformSeekWaitAction(order, next, kind);
-    }
+    // The animal's wait in reach, with the object and the rider on its back
+    // kept standing in step (KRElementActorHorseRiding.cpp).
+    int32_t PerformSeekWaitAction(KROrder* order, KROrder* next, uint32_t kind) override;
     bool IsTiedUp() const override { return mbTiedUp != 0; }
     bool HasRider() const override { return mpRider != nullptr; }
     bool HasAttachedObject() const override { return mpAttachedObject != nullptr; }

@@ -372,3 +372,15 @@ int32_t KRElementActorHorse::PerformSeekAction(KROrder* order, KROrder* next, ui
     }
     return result;
 }
+
+int32_t KRElementActorHorse::PerformSeekWaitAction(KROrder* order, KROrder* next, uint32_t kind) {
+    const int32_t result = KRElementActorAnimal::PerformSeekWaitAction(order, next, kind);
+    // A follower waiting at its leader stands: what it carries stands with
+    // it, rather than keeping the gait it had when it arrived.
+    if (mpAttachedObject != nullptr) SyncObject(kRideStand);
+    if (RideInSaddle(mpRider) && mpRider->GetCurrentAction() != kRideMounting) {
+        mpRider->CopyPositionMapEtc(this, false);
+        mpRider->meIdleAnimation = kRideSeated;
+    }
+    return result;
+}

@@ -210,6 +210,9 @@ void KREngine::ProcessPathRequests(const QLGeoBoundingBox2D& view) {
                 request->mulFailureTick = mulTick;
                 mlstFailedPathRequests.InsertLast(request);
             }
+        } else {
+            // A cancelled request comes back ignored: its asker has gone.
+            delete request;
         }
     }
     for (int i = 0; i < mlstFailedPathRequests.Count();) {

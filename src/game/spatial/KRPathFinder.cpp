@@ -939,7 +939,10 @@ bool KRPathFinder::AddPathRequest(KRpathRequest* request) {
         }
     }
     const uint8_t status = mubStatus.load();
-    const bool held = status == kPosted || status == kDone || status == kWorking;
+    // A cancelled first entry keeps its place until its ignored hand-out:
+    // the flag belongs to it, and a request put before it would be dropped
+    // in its stead, its actor waiting for ever.
+    const bool held = status == kPosted || status == kDone || status == kWorking || mbIgnoreNextPath.load() != 0;
     if (held)
         mListRequests.Insert(request, 1);
     else
@@ -966,8 +969,10 @@ void KRPathFinder::PostNext(const QLGeoBoundingBox2D& view) {
     if (n == 0) return;
     std::vector<KRpathRequest*> queue(mListRequests.begin(), mListRequests.end());
     bool changed = false;
-    int k = 0;
-    for (int i = n - 1; i >= 0; --i) {
+    // A cancelled first entry is posted first, for the flag to drop it.
+    const int held = mbIgnoreNextPath.load() != 0 ? 1 : 0;
+    int k = held;
+    for (int i = n - 1; i >= held; --i) {
         KRpathRequest* request = queue[i];
         if (request->mubPriority <= 1) {
             k = i + 1;

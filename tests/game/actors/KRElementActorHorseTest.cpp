@@ -473,6 +473,33 @@ TEST_F(HorseTest, ARiderMountingKeepsItsRowButMovesWithTheHorse) {
     }
 }
 
+// A follower that reached its leader waits there standing; its saddlebag,
+// left in the walk's row by the last step, stands with it, in step frame
+// by frame, whatever its own tick does after the horse's.
+TEST_F(HorseTest, AFollowerWaitingAtItsLeaderKeepsItsSaddlebagStandingInStep) {
+    KRElementActorHorse* horse = Horse({100, 200}, 4);
+    KRElementObject* bag = Saddlebag(horse);
+    KRSprite& carried = *bag->mpSprite;
+    for (uint32_t animation : {0u, 18u, 19u}) MotionTest::AddRows(carried, animation, 4, 2);
+    carried.muwDirection = 4;
+    Walk(horse, {MotionTest::Order(3, {300, 200})});
+    for (int i = 0; i < 3; ++i) {
+        horse->Hourglass();
+        bag->Hourglass();
+    }
+    ASSERT_EQ(carried.mulAnimation, 18u) << "walking";
+    for (int i = 0; i < 9; ++i) {
+        horse->PerformSeekWaitAction(nullptr, nullptr, 195);
+        bag->Hourglass();
+        const KRSprite& own = *horse->mpSprite;
+        ASSERT_EQ(own.mulAnimation, 0u);
+        EXPECT_EQ(carried.mulAnimation, 0u) << i;
+        EXPECT_EQ(carried.muwRow, carried.marrayRowOfAnimation[0] + 4) << i;
+        EXPECT_EQ(carried.muwFrame, own.muwFrame) << i;
+        EXPECT_EQ(carried.muwWait, own.muwWait) << i;
+    }
+}
+
 TEST_F(HorseTest, EnteringAParkingFromThreeClockwiseAimsOneOffAndEndsTurnedAndTied) {
     KRElementActorHorse* horse = Horse({100, 200}, 7);
     KRElementObject* bag = Saddlebag(horse);

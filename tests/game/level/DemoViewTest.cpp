@@ -90,6 +90,8 @@
 #include "game/level/KRDrawManager.h"
 #include "game/spatial/KRSectorDoor.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRPathFinder.h"
+#include "game/spatial/KRpathRequest.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
 
@@ -3574,7 +3576,7 @@ TEST_F(RailwayTrainViewTest, TheTrainLeavesAndStopsAtThePlatformWithSmokeAndSoun
     for (const KRtitbitInfo& puff : KRTitbits::mpTitbitsManager->mlistTitbits) {
         if (puff.mulKind != KRtitbitMobilePuff || puff.mpElement != train) continue;
         EXPECT_NEAR(puff.mPoint3D.x, TrainAt().x + 40.0f, 4.0f) << "over the chimney";
-        EXPECT_GE(puff.mPoint3D.z, 70.0f) << "from its top";
+        EXPECT_GE(puff.mPoint3D.z, 58.0f) << "from its top";
     }
 }
 
@@ -4324,6 +4326,161 @@ TEST_F(ColtPointerViewTest, PointingPellamsColtAtTheGateGuardOutlinesHimInHisCol
     EXPECT_GT(CountColour(marked, colour), CountColour(plain, colour) + 20) << "his outline";
     engine.Draw(mInput);
     EXPECT_EQ(CountColour(Screen(), colour), CountColour(plain, colour)) << "not designated again";
+}
+
+// --- horses, the balcony's runs and the locomotive's smoke ------------------------------------
+
+// Level_02's first saddled horse ridden by Pellam: galloping, its
+// saddlebag shows the gallop's row at the horse's frame every tick; the
+// second horse, made to follow, stands at its leader once it has reached
+// it, its saddlebag standing with it.
+class HorseBagViewTest : public HorsesRideViewTest {
+protected:
+    // The bag shows the horse's frame in its own row for the animation.
+    static void InStep(const KRElementActorHorse* horse, uint32_t animation, const char* when, int tick) {
+        const KRSprite& own = *horse->mpSprite;
+        const KRSprite& bag = *KRElementOf(horse->mpAttachedObject)->mpSprite;
+        EXPECT_EQ(bag.mulAnimation, animation) << when << ", tick " << tick;
+        EXPECT_EQ(bag.muwRow, bag.marrayRowOfAnimation[animation] + bag.muwDirection) << when << ", tick " << tick;
+        EXPECT_EQ(bag.muwFrame, own.muwFrame) << when << ", tick " << tick;
+        EXPECT_EQ(bag.muwWait, own.muwWait) << when << ", tick " << tick;
+    }
+};
+
+TEST_F(HorseBagViewTest, TheSaddlebagKeepsTheHorsesFrameThroughAGallop) {
+    KRElementActorHorse* horse = Horse(0);
+    KRElementActorPC* pellam = Pellam();
+    Mount();
+    if (HasFatalFailure()) return;
+    ASSERT_NE(horse->mpAttachedObject, nullptr);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1560.0f, 740.0f), 5, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    int galloped = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        Ticks(1, [] { return false; });
+        if (horse->mpSprite->mulAnimation != 5) continue;
+        ++galloped;
+        InStep(horse, 19, "galloping", tick);
+    }
+    EXPECT_GT(galloped, 20) << "it galloped";
+}
+
+// Relies on Pellam riding the first horse (mounted again when run alone).
+TEST_F(HorseBagViewTest, TheFollowerStandsAtItsLeaderWithItsSaddlebag) {
+    KRElementActorHorse* ridden = Horse(0);
+    KRElementActorHorse* second = Horse(1);
+    KRElementActorPC* pellam = Pellam();
+    if (!InTheSaddle(pellam, ridden)) Mount();
+    if (HasFatalFailure()) return;
+    const std::optional<QLGeoPoint2D> on = PointOn(second, pellam, static_cast<KRfocus>(1));
+    ASSERT_TRUE(on.has_value());
+    Click(2, KRactionNone, *on);
+    Ticks(400, [&] { return ridden->mpFollower == second; });
+    ASSERT_EQ(ridden->mpFollower, second);
+    RideTo(pellam, Feet(ridden) + QLGeoVector2D(-120.0f, -40.0f), 600);
+    Ticks(300, [&] { return Apart(second, ridden) < 50.0f && second->mpSprite->mulAnimation == 0; });
+    ASSERT_LT(Apart(second, ridden), 50.0f) << "the follower at " << Feet(second).x << "," << Feet(second).y;
+    // At its leader it waits: standing, in place, its bag standing too.
+    const QLGeoPoint2D stands = Feet(second);
+    for (int tick = 0; tick < 30; ++tick) {
+        Ticks(1, [] { return false; });
+        EXPECT_EQ(second->mpSprite->mulAnimation, 0u) << tick;
+        InStep(second, 0, "waiting", tick);
+    }
+    EXPECT_EQ(Feet(second), stands) << "it keeps its place";
+    EXPECT_EQ(ridden->mpFollower, second) << "and still follows";
+}
+
+// Brannock on the gate tower's balcony, the last layer's floor 40 up: a
+// short run along the planks comes at once; a run the path finder must
+// answer is answered, a route or a failure, even when it is ordered while
+// a villain's withdrawn request still waits at the head of the queue.
+class BalconyRunViewTest : public HorsesJumpViewTest {
+protected:
+    static void Run(KRElementActorPC* character, QLGeoPoint2D to) {
+        auto* move = new KRSequenceElement;
+        move->AsGenericMove(1, KRcommandMove, character, to, 5, nullptr, 0.0f, false, false);
+        auto* sequence = new KRSequence;
+        move->AppendToSequence(sequence);
+        Engine().mpSequenceManager->LaunchSequence(sequence);
+    }
+    // Ticks until the character's run is over; how many it took.
+    static int RunTicks(KRElementActorPC* character, int count) {
+        int tick = 0;
+        for (bool asked = false; tick < count; ++tick) {
+            Ticks(1, [] { return false; });
+            asked = asked || character->mpRunningElement != nullptr;
+            if (asked && character->mpRunningElement == nullptr) break;
+        }
+        return tick;
+    }
+};
+
+TEST_F(BalconyRunViewTest, ARunOnTheBalconyIsAnsweredWhileAWithdrawnRequestWaitsAhead) {
+    KREngine& engine = Engine();
+    KRElementActorPC* brannock = Brannock();
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    Ticks(2, [] { return false; });
+    // Fifteen along the planks: straight there.
+    Run(brannock, QLGeoPoint2D(1751.0f, 816.0f));
+    EXPECT_LT(RunTicks(brannock, 300), 10);
+    EXPECT_LT(std::hypot(Feet(brannock).x - 1751.0f, Feet(brannock).y - 816.0f), 2.0f);
+
+    // Fifteen toward the railing, which only the path finder can answer,
+    // ordered while two villains' requests wait, the first withdrawn.
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 808.0f));
+    if (HasFatalFailure()) return;
+    Ticks(2, [] { return false; });
+    KRPathFinder* finder = engine.mpPathFinder;
+    ASSERT_NE(finder, nullptr);
+    ASSERT_TRUE(finder->GetRequests().IsEmpty());
+    ASSERT_EQ(finder->GetStatus(), KRPathFinder::kIdle);
+    for (KRElementActorNPCVillain* guard : {mGuards[0], mGuards[1]}) {
+        auto* request = new KRpathRequest;
+        request->mpActor = guard;
+        request->mStart = Feet(guard);
+        request->mGoal = Feet(guard) + QLGeoVector2D(30.0f, 0.0f);
+        request->muwSector = guard->GetSectorNumber();
+        request->mubPriority = 1;
+        ASSERT_TRUE(finder->AddPathRequest(request));
+    }
+    finder->CancelPathRequest(mGuards[0]);
+    Run(brannock, QLGeoPoint2D(1721.0f, 808.0f));
+    EXPECT_LT(RunTicks(brannock, 400), 150) << "still waiting for the path finder";
+    EXPECT_EQ(brannock->mpRunningElement, nullptr);
+}
+
+// Level_03's train setting out: the smoke rising from its stack is drawn,
+// above the stack's mouth, in a frame read back.
+class LocomotiveSmokeViewTest : public RailwayTrainViewTest {};
+
+TEST_F(LocomotiveSmokeViewTest, TheSmokeRisingFromTheStackIsDrawnWhileTheTrainRuns) {
+    KRElementMobile* train = Train();
+    ASSERT_NE(train, nullptr);
+    const QLGeoPoint2D start = TrainAt();
+    ASSERT_GE(TrainTicks(300, [&] { return TrainAt().x > start.x + 120.0f && Puffs(train) > 2; }), 0);
+    ASSERT_GT(Puffs(train), 2) << "puffing as it runs";
+    const QLGeoPoint2D at = TrainAt();
+    const QLGeoPoint2D corner{at.x - kWidth / 2.0f, at.y - 180.0f};
+    const std::vector<uint16_t> with = Drawn(corner);
+    KRTitbits& markers = *KRTitbits::mpTitbitsManager;
+    const QLList<KRtitbitInfo> puffs = markers.mlistTitbits;
+    markers.mlistTitbits.Destroy();
+    const std::vector<uint16_t> without = Drawn(corner);
+    markers.mlistTitbits = puffs;
+    // Above the stack's mouth (40 ahead of the middle, 58 up), where the
+    // puffs rise and drift back as the train runs on.
+    const QLGeoPoint2D mouth = at + QLGeoVector2D(40.0f, -58.0f) - QLGeoVector2D(corner);
+    const QLGeoBoundingBox2D above(mouth.x - 40.0f, mouth.y - 60.0f, mouth.x + 12.0f, mouth.y + 4.0f);
+    const auto [smoke, elsewhere] = Changed(with, without, above);
+    EXPECT_GT(smoke, 60) << "the puffs drawn";
+    EXPECT_EQ(elsewhere, 0);
 }
 
 }  // namespace

@@ -538,6 +538,64 @@ TEST_F(KRPathFinderQueueTest, CancellingTheSearchedEntryHandsItBackIgnored) {
     KRPathFinder::mubStatus = KRPathFinder::kOff;
 }
 
+// A first entry cancelled before it was posted keeps the front: an urgent
+// request added next, or a re-rating, never takes its place, so the flag
+// drops the cancelled one and the urgent one is searched and handed back.
+TEST_F(KRPathFinderQueueTest, ACancelledFirstEntryKeepsTheFrontUntilItIsDropped) {
+    TestActor* villain = Actor();
+    TestActor* other = Actor();
+    TestActor* character = Actor();
+    KRPathFinder& finder = *level.finder;
+    KRPathFinder::mubStatus = KRPathFinder::kIdle;
+    KRpathRequest* cancelled = Request(villain, 1);
+    KRpathRequest* waiting = Request(other, 3, {400, 400});
+    ASSERT_TRUE(finder.AddPathRequest(cancelled));
+    ASSERT_TRUE(finder.AddPathRequest(waiting));
+    finder.CancelPathRequest(villain);
+    ASSERT_EQ(KRPathFinder::mbIgnoreNextPath.load(), 1);
+    KRpathRequest* urgent = Request(character, 0);
+    ASSERT_TRUE(finder.AddPathRequest(urgent));
+    EXPECT_EQ(Queue(), (std::vector<KRpathRequest*>{cancelled, urgent, waiting}));
+
+    KRpathRequest* out = nullptr;
+    QLGeoPolyLine2DList path;
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(KRPathFinder::mlpPathRequest, cancelled) << "posted first, for the flag to drop it";
+    FinishSearch();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(out, cancelled);
+    delete out;
+    EXPECT_EQ(KRPathFinder::mlpPathRequest, urgent);
+    KRPathFinder::mPath.Delete();
+    KRPathFinder::mPath.AddLast(QLGeoPoint2D(1, 2));
+    FinishSearch();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1) << "the urgent request's route is not ignored";
+    EXPECT_EQ(out, urgent);
+    delete out;
+
+    // Re-rated behind a cancelled first entry that is off screen, an
+    // on-screen request still waits behind it.
+    FinishSearch();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 1);
+    EXPECT_EQ(out, waiting);
+    delete out;
+    ASSERT_TRUE(Queue().empty());
+    KRpathRequest* offScreen = Request(villain, 3, {600, 600});
+    KRpathRequest* onScreen = Request(other, 3, {100, 100});
+    ASSERT_TRUE(finder.AddPathRequest(offScreen));
+    ASSERT_TRUE(finder.AddPathRequest(onScreen));
+    finder.CancelPathRequest(villain);
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(KRPathFinder::mlpPathRequest, offScreen);
+    EXPECT_EQ(onScreen->mubPriority, 2);
+    FinishSearch();
+    EXPECT_EQ(finder.ProcessPathRequests(&out, path, view), 0);
+    EXPECT_EQ(out, offScreen);
+    delete out;
+    EXPECT_EQ(KRPathFinder::mlpPathRequest, onScreen);
+    KRPathFinder::mubStatus = KRPathFinder::kOff;
+}
+
 TEST_F(KRPathFinderQueueTest, ReRatingByVisibility) {
     TestActor* actor = Actor();
     KRPathFinder& finder = *level.finder;
