@@ -1532,8 +1532,9 @@ bool WriteYsolde(const fs::path& folder) {
 // The squad's leader, on Pellam's figure and gaits: a weathered red
 // leather jacket over a sand shirt, dark trousers, a grey hat with a flat
 // brim, a yellow neckerchief and a knife at his belt. Beyond the standing,
-// walking and running rows he has his own: a body on his shoulder (42
-// walking with it; its first frame, standing, is held while he waits), the stab (35, 111 at a body on
+// walking and running rows he has his own: his hands up holding a body on
+// his shoulder, which draws itself (42 walking with it; its first frame,
+// standing, is held while he waits), the stab (35, 111 at a body on
 // the ground), the punch (36, 112 at a lying man), the knife taken in hand
 // (181), put away (182) and thrown (44), picking things up (39) and a body
 // (41), and putting a body down (43).
@@ -1755,8 +1756,9 @@ bool WriteBrannock(const fs::path& folder) {
 // The strongman, on the squad's figure made broader: a striped poncho of
 // red wool over a cotton shirt, brown trousers, a straw sombrero with a
 // wide brim, a black moustache. Beyond the standing, walking and running
-// rows he has his own: a body over his shoulders (42 walking with it, its
-// first frame held while he waits), the Gatling gun carried at his hip (89
+// rows he has his own: his hands up holding the bodies on his shoulders,
+// which draw themselves (42 walking with them, its first frame held while
+// he waits), the Gatling gun carried at his hip (89
 // walking with it, 67 and 68 standing), leaning into a cart (92 at its
 // handle, 99 pushing), the stone thrown (124), bottles set down and picked
 // up (86, 87), the gun, a body and a stone taken up (88, 41), bodies put
@@ -1892,7 +1894,7 @@ std::string QuintaroDescription() {
     out << "# quintaro: painted by sprite_art; hot spot where his feet stand\n" << kQuintaroPalette;
     auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Per direction: standing, kneeling, lying, the two cycles, then his own
-    // frames: carrying a body (one standing, eight walking), the gun (one
+    // frames: carrying (one standing, eight walking), the gun (one
     // standing, eight walking), the push (one at the handle, eight
     // pushing), the throw (3), the pick-up (2), the heave (3) and the gun
     // firing (1).
