@@ -701,7 +701,8 @@ std::string PellamDescription() {
     // Carried, with the scarecrow still strapped to his back in its profile.
     int carried[2] = {};
     for (bool scarecrow : {false, true})
-        carried[scarecrow] = CarriedFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
+        carried[scarecrow] =
+            CarriedFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
@@ -1539,7 +1540,8 @@ bool WriteYsolde(const fs::path& folder) {
 // (181), put away (182) and thrown (44), picking things up (39) and a body
 // (41), and putting a body down (43).
 
-constexpr Material kBrannockJacket{'C', 'c', 'x'}, kBrannockShirt{'V', 'v', 'w'}, kBrannockScarf{'Y', 'y', 'l'}, kBrannockSteel{'M', 'm', 'o'};
+constexpr Material kBrannockJacket{'C', 'c', 'x'}, kBrannockShirt{'V', 'v', 'w'}, kBrannockScarf{'Y', 'y', 'l'},
+    kBrannockSteel{'M', 'm', 'o'};
 constexpr const char* kBrannockPalette =
     "palette S 0xEDB2\npalette s 0xD4CD\npalette z 0x9B49\n"   // skin, sunburnt
     "palette H 0x9CD3\npalette h 0x7BCF\npalette j 0x4A69\n"   // hat, grey felt
@@ -2015,7 +2017,8 @@ std::vector<float> DepthOf(const std::function<Rows()>& paint) {
     Canvas::spDepthLeft = nullptr;
     return depth;
 }
-Rows PaintBehind(const std::vector<float>& behind, const std::function<Rows()>& paint, std::vector<float>* left = nullptr) {
+Rows PaintBehind(const std::vector<float>& behind, const std::function<Rows()>& paint,
+                 std::vector<float>* left = nullptr) {
     Canvas::spBehind = &behind;
     Canvas::spDepthLeft = left;
     Rows rows = paint();

@@ -135,7 +135,7 @@ struct CarriedArtSpread {
     double meanX = 0, meanY = 0;
     int lowest = -1;
 };
-CarriedArtSpread SpreadOf(const CarriedArtFile::Frame& f) {
+CarriedArtSpread CarriedArtSpreadOf(const CarriedArtFile::Frame& f) {
     CarriedArtSpread s;
     for (int y = 0; y < f.height; ++y)
         for (int x = 0; x < f.width; ++x)
@@ -150,20 +150,21 @@ CarriedArtSpread SpreadOf(const CarriedArtFile::Frame& f) {
 }
 
 // Painted pixels of `body` where `under` (the carrier's frame) shows none.
-int ShowingBeside(const CarriedArtFile::Frame& body, const CarriedArtFile::Frame& under) {
+int CarriedArtShowingBeside(const CarriedArtFile::Frame& body, const CarriedArtFile::Frame& under) {
     int n = 0;
     for (int y = 0; y < body.height && y < under.height; ++y)
         for (int x = 0; x < body.width && x < under.width; ++x) n += body.At(x, y) && !under.At(x, y);
     return n;
 }
 
-struct CarriedKind {
+struct CarriedArtKind {
     const char* file;
     const char* profile;
 };
-constexpr CarriedKind kCarriedKinds[] = {{"villain", "villain"},   {"townsfolk", "townsman"}, {"townsfolk", "townswoman"},
-                                         {"pellam", "pellam"},     {"tobin", "tobin"},         {"ysolde", "ysolde"},
-                                         {"lirae", "lirae"},       {"brannock", "brannock"},  {"quintaro", "quintaro"}};
+constexpr CarriedArtKind kCarriedArtKinds[] = {
+    {"villain", "villain"}, {"townsfolk", "townsman"}, {"townsfolk", "townswoman"},
+    {"pellam", "pellam"},   {"tobin", "tobin"},        {"ysolde", "ysolde"},
+    {"lirae", "lirae"},     {"brannock", "brannock"},  {"quintaro", "quintaro"}};
 
 const CarriedArtFile& CarriedArt(const std::string& name) {
     static std::map<std::string, CarriedArtFile> files;
@@ -177,7 +178,7 @@ const CarriedArtFile& CarriedArt(const std::string& name) {
 // near the feet), and for Quintaro's two the first over his right
 // shoulder, the second over his left.
 TEST(CarriedBodyArtTest, EveryCarriedKindHangsOverTheShoulderInEveryDirection) {
-    for (const CarriedKind& kind : kCarriedKinds) {
+    for (const CarriedArtKind& kind : kCarriedArtKinds) {
         SCOPED_TRACE(std::string(kind.file) + "/" + kind.profile);
         const CarriedArtFile& file = CarriedArt(kind.file);
         ASSERT_TRUE(file.error.empty()) << file.error;
@@ -194,7 +195,7 @@ TEST(CarriedBodyArtTest, EveryCarriedKindHangsOverTheShoulderInEveryDirection) {
                 ASSERT_LT(carried[d], static_cast<int>(file.frames.size()));
                 EXPECT_NE(carried[d], standing[d]) << "animation " << animation << ", direction " << d;
                 const CarriedArtFile::Frame& frame = file.frames[carried[d]];
-                const CarriedArtSpread s = SpreadOf(frame);
+                const CarriedArtSpread s = CarriedArtSpreadOf(frame);
                 EXPECT_GT(s.count, 80) << "animation " << animation << ", direction " << d;
                 EXPECT_LT(s.meanY, frame.height / 2.0) << "animation " << animation << ", direction " << d;
                 EXPECT_LT(s.lowest, profile.hotY - 6) << "animation " << animation << ", direction " << d;
@@ -203,8 +204,9 @@ TEST(CarriedBodyArtTest, EveryCarriedKindHangsOverTheShoulderInEveryDirection) {
         // Facing the viewer his right is the screen's left; facing away, its right.
         const auto& first = profile.firstFrames.at(109);
         const auto& second = profile.firstFrames.at(110);
-        EXPECT_LT(SpreadOf(file.frames[first[8]]).meanX + 4, SpreadOf(file.frames[second[8]]).meanX);
-        EXPECT_GT(SpreadOf(file.frames[first[0]]).meanX, SpreadOf(file.frames[second[0]]).meanX + 4);
+        auto middle = [&](int frame) { return CarriedArtSpreadOf(file.frames[frame]).meanX; };
+        EXPECT_LT(middle(first[8]) + 4, middle(second[8]));
+        EXPECT_GT(middle(first[0]), middle(second[0]) + 4);
     }
 }
 
@@ -227,17 +229,17 @@ TEST(CarriedBodyArtTest, TheBodiesShowOnTheirCarriersShoulders) {
         const CarriedArtFile::Frame& withBrannock = villain.frames[guard.firstFrames.at(108)[d]];
         const CarriedArtFile::Frame& onQuintaro = villain.frames[guard.firstFrames.at(109)[d]];
         const CarriedArtFile::Frame& second = villain.frames[guard.firstFrames.at(110)[d]];
-        EXPECT_GT(ShowingBeside(withBrannock, brannock.frames[brannockCarry[d]]), 40);
-        EXPECT_GT(ShowingBeside(onQuintaro, quintaro.frames[quintaroCarry[d]]), 40);
-        EXPECT_GT(ShowingBeside(second, quintaro.frames[quintaroCarry[d]]), 40);
-        EXPECT_GT(ShowingBeside(second, onQuintaro), 40) << "the second body lies apart from the first";
+        EXPECT_GT(CarriedArtShowingBeside(withBrannock, brannock.frames[brannockCarry[d]]), 40);
+        EXPECT_GT(CarriedArtShowingBeside(onQuintaro, quintaro.frames[quintaroCarry[d]]), 40);
+        EXPECT_GT(CarriedArtShowingBeside(second, quintaro.frames[quintaroCarry[d]]), 40);
+        EXPECT_GT(CarriedArtShowingBeside(second, onQuintaro), 40) << "the second body lies apart from the first";
         // Carrying he is hardly wider than standing: his arms, no body.
         const int brannockWider =
-            ShowingBeside(brannock.frames[brannockCarry[d]], brannock.frames[brannockStanding[d]]);
+            CarriedArtShowingBeside(brannock.frames[brannockCarry[d]], brannock.frames[brannockStanding[d]]);
         const int quintaroWider =
-            ShowingBeside(quintaro.frames[quintaroCarry[d]], quintaro.frames[quintaroStanding[d]]);
-        EXPECT_LT(brannockWider, SpreadOf(withBrannock).count);
-        EXPECT_LT(quintaroWider, SpreadOf(onQuintaro).count);
+            CarriedArtShowingBeside(quintaro.frames[quintaroCarry[d]], quintaro.frames[quintaroStanding[d]]);
+        EXPECT_LT(brannockWider, CarriedArtSpreadOf(withBrannock).count);
+        EXPECT_LT(quintaroWider, CarriedArtSpreadOf(onQuintaro).count);
     }
 }
 
