@@ -1868,6 +1868,15 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
     return c.Outlined();
 }
 
+// Walking with a body on each shoulder (or one on his right): both hands
+// up before his shoulders, holding their legs.
+Pose QuintaroCarrying(int frame) {
+    Pose p = Carrying(frame);
+    p.hand[0] = p.chest + Vec{4.5f, -5.0f, 2.5f};
+    p.elbow[0] = Joint(p.shoulder[0], p.hand[0], kUpperArm, kForearm, -1);
+    return p;
+}
+
 // His poses: walking with the gun at his hip, leaning into a cart's
 // handle, the heave that throws a man out, the stone's throw.
 Pose QuintaroGunWalk(int frame) {
@@ -1911,8 +1920,8 @@ std::string QuintaroDescription() {
         frame(PaintQuintaro(Lying(), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Walking(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Running(i), d));
-        frame(PaintQuintaro(Carrying(0), d));
-        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Carrying(i), d));
+        frame(PaintQuintaro(QuintaroCarrying(0), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroCarrying(i), d));
         frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGun));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroGunWalk(i), d, L::kGun));
         frame(PaintQuintaro(QuintaroPush(0), d));
@@ -2037,7 +2046,7 @@ int CarriedFrames(std::ostringstream& out, const PersonPainter& paint) {
     for (int d = 0; d < 16; ++d) {
         const std::vector<float> brannock = DepthOf([d] { return PaintBrannock(Carrying(0), d); });
         PersonFrame(out, PaintBehind(brannock, [&] { return paint(Hanging(1.0f, kBrannockShoulder), d); }));
-        const std::vector<float> quintaro = DepthOf([d] { return PaintQuintaro(Carrying(0), d); });
+        const std::vector<float> quintaro = DepthOf([d] { return PaintQuintaro(QuintaroCarrying(0), d); });
         // The second body is drawn after the first, over his other shoulder.
         std::vector<float> withFirst;
         PersonFrame(out, PaintBehind(quintaro, [&] { return paint(Hanging(1.0f, kQuintaroShoulder), d); }, &withFirst));
