@@ -150,7 +150,9 @@ constexpr const char* kPersonPalette =
 
 class Canvas {
 public:
-    explicit Canvas(int direction) : mRows(Blank(kPersonW, kPersonH)), mDepth(kPersonW * kPersonH, 1e9f) {
+    explicit Canvas(int direction)
+        : mRows(Blank(kPersonW, kPersonH)), mDepth(kPersonW * kPersonH, 1e9f), mpBehind(spBehind) {
+        if (mpBehind != nullptr) mDepth = *mpBehind;
         const float a = direction * kPi / 8.0f;
         mForward[0] = std::sin(a);  // screen right
         mForward[1] = std::cos(a);  // into the screen
@@ -193,12 +195,22 @@ public:
             }
     }
 
+    // While set, a new canvas starts with this depth (a carrier painted
+    // before): what lies behind him stays unpainted, and no outline is
+    // drawn over him. A carried body drawn after its carrier so shows only
+    // where it is in front of him.
+    static inline const std::vector<float>* spBehind = nullptr;
+    // While set, an outlined canvas leaves its depth here.
+    static inline std::vector<float>* spDepthLeft = nullptr;
+
     // A dark line round the figure, so it reads on any ground.
     Rows Outlined() const {
+        if (spDepthLeft != nullptr) *spDepthLeft = mDepth;
         Rows out = mRows;
         for (int y = 0; y < kPersonH; ++y)
             for (int x = 0; x < kPersonW; ++x) {
                 if (mRows[y][x] != '.') continue;
+                if (mpBehind != nullptr && (*mpBehind)[static_cast<size_t>(y) * kPersonW + x] < 1e9f) continue;
                 const bool edge = (x > 0 && mRows[y][x - 1] != '.') || (x + 1 < kPersonW && mRows[y][x + 1] != '.') ||
                                   (y > 0 && mRows[y - 1][x] != '.') || (y + 1 < kPersonH && mRows[y + 1][x] != '.');
                 if (edge) out[y][x] = 'k';
@@ -230,6 +242,7 @@ private:
 
     Rows mRows;
     std::vector<float> mDepth;
+    const std::vector<float>* mpBehind;
     float mForward[2];
     float mRight[2];
 };
@@ -240,6 +253,7 @@ struct Pose {
     Vec shoulder[2], elbow[2], hand[2];
     Vec pelvis, chest, head;
     bool lying = false;
+    bool hanging = false;  // carried head down over a shoulder: the hat is lost
 };
 
 // A two-bone leg or arm: the middle joint on the side given by `bend` (in
@@ -380,8 +394,10 @@ Rows PaintPellam(const Pose& p, int direction, bool scarecrow = false) {
     c.Ball(p.head + facing, 3.6f, kSkin);
     c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
     const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.2f};
-    c.Disc(crown, 7.0f, kHat);
-    c.Limb(crown, crown + Vec{-0.3f, 0, 3.2f}, 3.4f, kHat);
+    if (!p.hanging) {
+        c.Disc(crown, 7.0f, kHat);
+        c.Limb(crown, crown + Vec{-0.3f, 0, 3.2f}, 3.4f, kHat);
+    }
     return c.Outlined();
 }
 
@@ -394,7 +410,7 @@ Pose Running(int frame) { return Gait(frame / float(kCycleFrames), 9.5f, 5.5f, 6
 // Standing: the idle and turning rows, weapon work, doors, the ladder.
 constexpr uint16_t kStandingRows[] = {1, 2, 4, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
                                       28, 29, 34, 36, 49, 50, 51, 52, 54, 55, 56, 57, 67, 68, 69, 82, 85, 87,
-                                      90, 101, 108, 109, 110, 112, 114, 118, 119, 134, 153, 184};
+                                      90, 101, 112, 114, 118, 119, 134, 153, 184};
 // Kneeling or crouching: healing, waking, picking up, reloading, the roll.
 constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
 // Lying: lying down, crawling, falls, death, the lying orders.
@@ -448,6 +464,23 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
 }
+
+// --- carried bodies --------------------------------------------------------------
+// A body carried over a shoulder draws itself just after its carrier, at his
+// feet and facing his way: 108 over Brannock's right shoulder, 109 over
+// Quintaro's right, 110 (a second body) over his left. Limp, folded at the
+// waist on the shoulder: the legs down his front, where his hand holds
+// them, the head and arms hanging down his back. Painted behind the carrier
+// himself (his standing carry), so only what shows in front of him is
+// drawn. Every figure that can be carried (the villain, the townsfolk, the
+// squad) has the three rows, in its own clothes.
+
+using PersonPainter = std::function<Rows(const Pose&, int)>;
+// The carried frames of a figure after its others, three a direction; the
+// index of the first of them.
+int CarriedFrames(std::ostringstream& out, const PersonPainter& paint);
+// Rows 108 to 110 over those frames (`base` the first).
+void CarriedRows(std::ostringstream& out, int base);
 
 // --- riders ----------------------------------------------------------------------
 // The squad and the villain on horseback, drawn where the horse stands (the
@@ -665,6 +698,11 @@ std::string PellamDescription() {
     int riders[2] = {};
     for (bool scarecrow : {false, true})
         riders[scarecrow] = RiderFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
+    // Carried, with the scarecrow still strapped to his back in its profile.
+    int carried[2] = {};
+    for (bool scarecrow : {false, true})
+        carried[scarecrow] =
+            CarriedFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
@@ -672,6 +710,7 @@ std::string PellamDescription() {
         out << "profile " << (scarecrow ? "pellam_scarecrow" : "pellam") << " hotspot=" << kFeetX << "," << kFeetY
             << "\n";
         RiderRows(out, riders[scarecrow]);
+        CarriedRows(out, carried[scarecrow]);
         PersonAllRows(out, kPerDirection, base, {}, {}, {}, true);
     }
     return out.str();
@@ -763,8 +802,10 @@ std::string LiraeDescription() {
         frame(PaintLirae(Standing(), d, true));
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
+    CarriedRows(out, carried);
     PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
     for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
@@ -1359,8 +1400,10 @@ std::string TobinDescription() {
     for (int d = 0; d < 16; ++d)
         for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnLoft(i, d, i != 0));
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
+    CarriedRows(out, carried);
     PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows, true);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
@@ -1467,8 +1510,10 @@ std::string YsoldeDescription() {
         frame(PaintYsolde(RaisingHand(false), d));
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
+    CarriedRows(out, carried);
     PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, {}, true);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
@@ -1488,14 +1533,15 @@ bool WriteYsolde(const fs::path& folder) {
 // The squad's leader, on Pellam's figure and gaits: a weathered red
 // leather jacket over a sand shirt, dark trousers, a grey hat with a flat
 // brim, a yellow neckerchief and a knife at his belt. Beyond the standing,
-// walking and running rows he has his own: a body on his shoulder (42
-// walking with it; its first frame, standing, is held while he waits), the stab (35, 111 at a body on
+// walking and running rows he has his own: his hands up holding a body on
+// his shoulder, which draws itself (42 walking with it; its first frame,
+// standing, is held while he waits), the stab (35, 111 at a body on
 // the ground), the punch (36, 112 at a lying man), the knife taken in hand
 // (181), put away (182) and thrown (44), picking things up (39) and a body
 // (41), and putting a body down (43).
 
-constexpr Material kBrannockJacket{'C', 'c', 'x'}, kBrannockShirt{'V', 'v', 'w'}, kBrannockScarf{'Y', 'y', 'l'}, kBrannockSteel{'M', 'm', 'o'},
-    kCarriedCoat{'D', 'd', 'f'}, kCarriedTrousers{'G', 'g', 'q'};
+constexpr Material kBrannockJacket{'C', 'c', 'x'}, kBrannockShirt{'V', 'v', 'w'}, kBrannockScarf{'Y', 'y', 'l'},
+    kBrannockSteel{'M', 'm', 'o'};
 constexpr const char* kBrannockPalette =
     "palette S 0xEDB2\npalette s 0xD4CD\npalette z 0x9B49\n"   // skin, sunburnt
     "palette H 0x9CD3\npalette h 0x7BCF\npalette j 0x4A69\n"   // hat, grey felt
@@ -1506,13 +1552,11 @@ constexpr const char* kBrannockPalette =
     "palette V 0xE6F2\npalette v 0xC5EC\npalette w 0x8C67\n"   // shirt sleeves, sand
     "palette Y 0xFEA0\npalette y 0xDD00\npalette l 0x9B40\n"   // neckerchief, yellow
     "palette M 0xE73C\npalette m 0xB5B6\npalette o 0x6B6D\n"   // the knife's blade
-    "palette D 0x8B0C\npalette d 0x69E8\npalette f 0x4125\n"   // a carried body's coat
-    "palette G 0x5AB0\npalette g 0x41CC\npalette q 0x2928\n"   // a carried body's trousers
     "palette k 0x1082\n";                                      // outline
 
-// What he holds: nothing, the knife in his right hand, a body over his
-// shoulders.
-enum class Holding { kNothing, kKnife, kBody };
+// What he holds: nothing, or the knife in his right hand. A body he
+// carries draws itself over his shoulder.
+enum class Holding { kNothing, kKnife };
 
 Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNothing) {
     Canvas c(direction);
@@ -1533,7 +1577,6 @@ Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNot
         c.Limb(p.elbow[s], p.hand[s], 2.0f, kBrannockShirt);
         c.Ball(p.hand[s], 1.8f, kSkin);
     }
-    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
     if (holding == Holding::kKnife) {
         // The blade points on from the forearm.
         const Vec along = p.hand[1] + p.elbow[1] * -1.0f;
@@ -1542,18 +1585,6 @@ Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNot
     } else if (!p.lying) {
         // The sheathed knife at his left hip.
         c.Limb(p.pelvis + Vec{1.0f, -6.0f, 1.0f}, p.pelvis + Vec{0.5f, -6.5f, -5.0f}, 1.0f, kBoots);
-    }
-    if (holding == Holding::kBody) {
-        // A man across his shoulders: his back and hanging head to one
-        // side, his legs to the other, his arm dangling.
-        const Vec top = p.chest + back * 3.0f + Vec{-0.5f, 0, 0};
-        c.Limb(top + Vec{0, -1.0f, 2.0f}, top + Vec{0, -9.5f, 0.5f}, 3.9f, kCarriedCoat);
-        c.Ball(top + Vec{0.5f, -13.0f, -2.0f}, 3.2f, kSkin);
-        c.Ball(top + Vec{-0.5f, -13.5f, -1.0f}, 3.0f, kHair);
-        c.Limb(top + Vec{1.5f, -8.0f, -1.0f}, top + Vec{2.5f, -10.0f, -10.0f}, 1.6f, kCarriedCoat);
-        c.Limb(top + Vec{0, 1.0f, 2.0f}, top + Vec{0, 9.5f, 1.0f}, 2.7f, kCarriedTrousers);
-        c.Limb(top + Vec{0, 9.5f, 1.0f}, top + Vec{0.5f, 12.0f, -7.0f}, 2.3f, kCarriedTrousers);
-        c.Limb(top + Vec{0.5f, 12.0f, -7.0f}, top + Vec{2.5f, 12.5f, -8.0f}, 1.9f, kBoots);
     }
     // Neckerchief, head, beard and the flat-brimmed hat.
     const Vec neck = Lerp(p.chest, p.head, 0.45f);
@@ -1564,8 +1595,10 @@ Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNot
     c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.8f, kHair);
     if (!p.lying) c.Ball(p.head + Vec{2.2f, 0, -2.2f}, 2.0f, kHair);  // the beard
     const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.1f};
-    c.Disc(crown, 7.4f, kHat);
-    c.Limb(crown, crown + Vec{-0.2f, 0, 2.6f}, 3.5f, kHat);
+    if (!p.hanging) {
+        c.Disc(crown, 7.4f, kHat);
+        c.Limb(crown, crown + Vec{-0.2f, 0, 2.6f}, 3.5f, kHat);
+    }
     return c.Outlined();
 }
 
@@ -1663,8 +1696,8 @@ std::string BrannockDescription() {
         frame(PaintBrannock(Lying(), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Walking(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Running(i), d));
-        frame(PaintBrannock(Carrying(0), d, Holding::kBody));
-        for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Carrying(i), d, Holding::kBody));
+        frame(PaintBrannock(Carrying(0), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintBrannock(Carrying(i), d));
         for (int i = 0; i < 3; ++i) frame(PaintBrannock(Stab(i), d, Holding::kKnife));
         for (int i = 0; i < 3; ++i) frame(PaintBrannock(StabDown(i), d, Holding::kKnife));
         for (int i = 0; i < 3; ++i) frame(PaintBrannock(Punch(i), d));
@@ -1674,6 +1707,7 @@ std::string BrannockDescription() {
         for (int i = 0; i < 2; ++i) frame(PaintBrannock(PickUp(i), d));
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -1696,6 +1730,7 @@ std::string BrannockDescription() {
     for (const BrannockRow& row : own) painted.push_back(row.animation);
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
+    CarriedRows(out, carried);
     // One standing frame for his other orders: the watch laid down (38),
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
@@ -1723,16 +1758,16 @@ bool WriteBrannock(const fs::path& folder) {
 // The strongman, on the squad's figure made broader: a striped poncho of
 // red wool over a cotton shirt, brown trousers, a straw sombrero with a
 // wide brim, a black moustache. Beyond the standing, walking and running
-// rows he has his own: a body over his shoulders (42 walking with it, its
-// first frame held while he waits), the Gatling gun carried at his hip (89
+// rows he has his own: his hands up holding the bodies on his shoulders,
+// which draw themselves (42 walking with them, its first frame held while
+// he waits), the Gatling gun carried at his hip (89
 // walking with it, 67 and 68 standing), leaning into a cart (92 at its
 // handle, 99 pushing), the stone thrown (124), bottles set down and picked
 // up (86, 87), the gun, a body and a stone taken up (88, 41), bodies put
 // down (43) and a man thrown out of a house (160, its shout on the heave).
 
 constexpr Material kQuintaroPoncho{'C', 'c', 'x'}, kQuintaroStripe{'Y', 'y', 'l'}, kQuintaroShirt{'V', 'v', 'w'},
-    kQuintaroSteel{'M', 'm', 'o'}, kQuintaroBrass{'G', 'g', 'q'}, kQuintaroStone{'R', 'r', 'e'},
-    kQuintaroBodyCoat{'D', 'd', 'f'}, kQuintaroBodyTrousers{'E', 'p', 'F'};
+    kQuintaroSteel{'M', 'm', 'o'}, kQuintaroBrass{'G', 'g', 'q'}, kQuintaroStone{'R', 'r', 'e'};
 constexpr const char* kQuintaroPalette =
     "palette S 0xD48C\npalette s 0xB368\npalette z 0x7A25\n"   // skin, weathered brown
     "palette H 0xEF0F\npalette h 0xCDEA\npalette j 0x8C66\n"   // sombrero, straw
@@ -1745,12 +1780,11 @@ constexpr const char* kQuintaroPalette =
     "palette M 0xBDF7\npalette m 0x8C71\npalette o 0x4A49\n"   // the gun's steel
     "palette G 0xFEA6\npalette g 0xD542\npalette q 0x8B40\n"   // the gun's brass
     "palette R 0xAD55\npalette r 0x8410\npalette e 0x52AA\n"   // a stone
-    "palette D 0x6D5A\npalette d 0x4C55\npalette f 0x2AEE\n"   // a carried body's coat, dusty blue
-    "palette E 0xA4CC\npalette p 0x83A8\npalette F 0x5264\n"   // a carried body's trousers, buff
     "palette k 0x1082\n";                                      // outline
 
-// What his hands hold while he is painted.
-enum class QuintaroLoad { kNothing, kBody, kGun, kGunFiring, kStone };
+// What his hands hold while he is painted. The bodies he carries draw
+// themselves, one over each shoulder.
+enum class QuintaroLoad { kNothing, kGun, kGunFiring, kStone };
 
 // A pose made broad: the shoulders and hands set wider, the chest deeper.
 Pose QuintaroBuild(Pose p) {
@@ -1780,7 +1814,6 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
     }
     // The poncho: a broad body falling from the shoulders to the hips,
     // its ochre stripes across the chest and near its hem.
-    const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
     for (float side : {-4.2f, 0.0f, 4.2f}) {
         c.Limb(p.pelvis + Vec{0, side, p.lying ? 0.0f : -2.0f}, p.chest + Vec{0, side * 1.15f, 1.0f}, 5.0f,
                kQuintaroPoncho);
@@ -1792,19 +1825,6 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
         c.Limb(p.pelvis + Vec{4.4f, -6.5f, 0.5f}, p.pelvis + Vec{4.4f, 6.5f, 0.5f}, 1.1f, kQuintaroStripe);
     }
     switch (load) {
-        case QuintaroLoad::kBody: {
-            // A man across his shoulders: his back and hanging head to one
-            // side, his legs to the other, his arm dangling.
-            const Vec top = p.chest + back * 4.0f + Vec{-0.5f, 0, 0};
-            c.Limb(top + Vec{0, -1.0f, 2.0f}, top + Vec{0, -10.0f, 0.5f}, 3.9f, kQuintaroBodyCoat);
-            c.Ball(top + Vec{0.5f, -13.5f, -2.0f}, 3.2f, kSkin);
-            c.Ball(top + Vec{-0.5f, -14.0f, -1.0f}, 3.0f, kHair);
-            c.Limb(top + Vec{1.5f, -8.5f, -1.0f}, top + Vec{2.5f, -10.5f, -10.0f}, 1.6f, kQuintaroBodyCoat);
-            c.Limb(top + Vec{0, 1.0f, 2.0f}, top + Vec{0, 10.0f, 1.0f}, 2.8f, kQuintaroBodyTrousers);
-            c.Limb(top + Vec{0, 10.0f, 1.0f}, top + Vec{0.5f, 12.5f, -7.0f}, 2.4f, kQuintaroBodyTrousers);
-            c.Limb(top + Vec{0.5f, 12.5f, -7.0f}, top + Vec{2.5f, 13.0f, -8.0f}, 1.9f, kBoots);
-            break;
-        }
         case QuintaroLoad::kGun:
         case QuintaroLoad::kGunFiring: {
             // The Gatling gun at his hip: the barrels' cluster ahead of him,
@@ -1840,10 +1860,21 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
     c.Ball(p.head + Vec{-1.2f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 4.0f, kHair);
     if (!p.lying) c.Limb(p.head + Vec{3.4f, -2.0f, -1.6f}, p.head + Vec{3.4f, 2.0f, -1.6f}, 0.9f, kHair);
     const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.2f} : p.head + Vec{0, 0, 3.4f};
-    c.Disc(crown, 10.5f, kHat);
-    c.Limb(crown, crown + Vec{-0.2f, 0, 1.2f}, 4.0f, kQuintaroStripe);
-    c.Limb(crown + Vec{-0.2f, 0, 1.2f}, crown + Vec{-0.4f, 0, 5.0f}, 3.4f, kHat);
+    if (!p.hanging) {
+        c.Disc(crown, 10.5f, kHat);
+        c.Limb(crown, crown + Vec{-0.2f, 0, 1.2f}, 4.0f, kQuintaroStripe);
+        c.Limb(crown + Vec{-0.2f, 0, 1.2f}, crown + Vec{-0.4f, 0, 5.0f}, 3.4f, kHat);
+    }
     return c.Outlined();
+}
+
+// Walking with a body on each shoulder (or one on his right): both hands
+// up before his shoulders, holding their legs.
+Pose QuintaroCarrying(int frame) {
+    Pose p = Carrying(frame);
+    p.hand[0] = p.chest + Vec{4.5f, -5.0f, 2.5f};
+    p.elbow[0] = Joint(p.shoulder[0], p.hand[0], kUpperArm, kForearm, -1);
+    return p;
 }
 
 // His poses: walking with the gun at his hip, leaning into a cart's
@@ -1874,7 +1905,7 @@ std::string QuintaroDescription() {
     out << "# quintaro: painted by sprite_art; hot spot where his feet stand\n" << kQuintaroPalette;
     auto frame = [&](const Rows& rows) { PersonFrame(out, rows); };
     // Per direction: standing, kneeling, lying, the two cycles, then his own
-    // frames: carrying a body (one standing, eight walking), the gun (one
+    // frames: carrying (one standing, eight walking), the gun (one
     // standing, eight walking), the push (one at the handle, eight
     // pushing), the throw (3), the pick-up (2), the heave (3) and the gun
     // firing (1).
@@ -1889,8 +1920,8 @@ std::string QuintaroDescription() {
         frame(PaintQuintaro(Lying(), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Walking(i), d));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Running(i), d));
-        frame(PaintQuintaro(Carrying(0), d, L::kBody));
-        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(Carrying(i), d, L::kBody));
+        frame(PaintQuintaro(QuintaroCarrying(0), d));
+        for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroCarrying(i), d));
         frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGun));
         for (int i = 0; i < kCycleFrames; ++i) frame(PaintQuintaro(QuintaroGunWalk(i), d, L::kGun));
         frame(PaintQuintaro(QuintaroPush(0), d));
@@ -1900,6 +1931,7 @@ std::string QuintaroDescription() {
         for (int i = 0; i < 3; ++i) frame(PaintQuintaro(QuintaroHeave(i), d));
         frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGunFiring));
     }
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
     auto cycle = [](int first) {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(first + 1 + i);
@@ -1934,6 +1966,7 @@ std::string QuintaroDescription() {
     std::vector<uint16_t> painted;
     for (const QuintaroRow& row : own) painted.push_back(row.animation);
     out << "profile quintaro hotspot=" << kFeetX << "," << kFeetY << "\n";
+    CarriedRows(out, carried);
     // One standing frame for his other orders: the whirling blow (82),
     // climbing (45, 46, 48).
     static constexpr uint16_t kMoreStanding[] = {45, 46, 48};
@@ -1957,6 +1990,81 @@ bool WriteQuintaro(const fs::path& folder) {
     std::ofstream out(folder / "quintaro.sprite");
     out << QuintaroDescription();
     return static_cast<bool>(out);
+}
+
+// --- carried bodies, painted ------------------------------------------------------
+
+// Folded over the shoulder `across` to the carrier's right (`side` 1) or
+// left (-1): the waist on it, the thighs over his chest, the shins hanging;
+// the back, the head and the arms down behind him. Head down, the body's
+// own left lies on the carrier's right.
+Pose Hanging(float side, float across) {
+    Pose p;
+    p.hanging = true;
+    const float r = side * across;
+    p.pelvis = {0.5f, r, 44.0f};
+    p.chest = {-7.0f, r + side * 0.5f, 33.2f};
+    p.head = {-9.0f, r + side * 1.2f, 25.8f};
+    for (int s = 0; s < 2; ++s) {
+        const float own = s == 0 ? 1.0f : -1.0f;
+        p.hip[s] = p.pelvis + Vec{0, own * 3.3f, 0};
+        p.knee[s] = p.hip[s] + Vec{10.5f, own * 0.4f, -6.8f};
+        p.ankle[s] = p.knee[s] + Vec{0.6f + s * 0.9f, own * 0.3f, -11.4f};
+        p.toe[s] = p.ankle[s] + Vec{2.4f, 0, -1.6f};
+        p.shoulder[s] = p.chest + Vec{0.3f, own * 6.5f, 0.5f};
+        p.elbow[s] = p.shoulder[s] + Vec{-0.6f + s * 0.8f, own * 0.6f, -8.3f};
+        p.hand[s] = p.elbow[s] + Vec{3.2f, own * 0.3f, -7.1f};
+    }
+    return p;
+}
+
+// The depth a painting leaves, and a painting behind a depth.
+std::vector<float> DepthOf(const std::function<Rows()>& paint) {
+    std::vector<float> depth;
+    Canvas::spDepthLeft = &depth;
+    paint();
+    Canvas::spDepthLeft = nullptr;
+    return depth;
+}
+Rows PaintBehind(const std::vector<float>& behind, const std::function<Rows()>& paint,
+                 std::vector<float>* left = nullptr) {
+    Canvas::spBehind = &behind;
+    Canvas::spDepthLeft = left;
+    Rows rows = paint();
+    Canvas::spBehind = nullptr;
+    Canvas::spDepthLeft = nullptr;
+    return rows;
+}
+
+constexpr float kBrannockShoulder = 7.5f, kQuintaroShoulder = 9.0f;
+
+int CarriedFrames(std::ostringstream& out, const PersonPainter& paint) {
+    const std::string painted = out.str();
+    int first = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++first;
+    for (int d = 0; d < 16; ++d) {
+        const std::vector<float> brannock = DepthOf([d] { return PaintBrannock(Carrying(0), d); });
+        PersonFrame(out, PaintBehind(brannock, [&] { return paint(Hanging(1.0f, kBrannockShoulder), d); }));
+        const std::vector<float> quintaro = DepthOf([d] { return PaintQuintaro(QuintaroCarrying(0), d); });
+        // The second body is drawn after the first, over his other shoulder.
+        std::vector<float> withFirst;
+        PersonFrame(out, PaintBehind(quintaro, [&] { return paint(Hanging(1.0f, kQuintaroShoulder), d); }, &withFirst));
+        PersonFrame(out, PaintBehind(withFirst, [&] { return paint(Hanging(-1.0f, kQuintaroShoulder), d); }));
+    }
+    return first;
+}
+
+void CarriedRows(std::ostringstream& out, int base) {
+    const uint16_t animations[] = {108, 109, 110};
+    for (int k = 0; k < 3; ++k)
+        for (int d = 0; d < 16; ++d) {
+            const float angle = d * kPi / 8.0f;
+            out << "row " << animations[k] << " action=0 special="
+                << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+                << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+            out << "use " << base + d * 3 + k << " 8 0\n";
+        }
 }
 
 // --- the level objects ------------------------------------------------------------
@@ -2977,8 +3085,10 @@ Rows PaintVillain(const Pose& p, int direction, bool slung = false) {
     c.Ball(p.head + facing, 3.6f, kSkin);
     c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
     const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 3.0f} : p.head + Vec{0, 0, 3.0f};
-    c.Disc(crown, 7.8f, kOutlawHat);
-    c.Limb(crown, crown + Vec{-0.3f, 0, 4.2f}, 3.3f, kOutlawHat);
+    if (!p.hanging) {
+        c.Disc(crown, 7.8f, kOutlawHat);
+        c.Limb(crown, crown + Vec{-0.3f, 0, 4.2f}, 3.3f, kOutlawHat);
+    }
     return c.Outlined();
 }
 
@@ -3046,8 +3156,11 @@ std::string VillainDescription() {
         for (int i = 0; i < kGunnerFrames; ++i) frame(PaintVillain(AtTheGun(i), d, true));
     // On horseback, after the gunner's frames.
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
+    // Carried, his rifle slung across his back.
+    const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d, true); });
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
+    CarriedRows(out, carried);
     PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows, true);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
@@ -3139,15 +3252,17 @@ Rows PaintTownsman(const Pose& p, int direction) {
     c.Ball(p.head + Vec{-1.1f, 0, 0.3f} + (p.lying ? Vec{0, 0, 1.2f} : Vec{}), 3.7f, kHair);
     // The flat cap: a crown over the hair and a peak to the front.
     const Vec crown = p.lying ? p.head + Vec{0.5f, 0, 2.6f} : p.head + Vec{-0.2f, 0, 2.6f};
-    c.Ball(crown, 3.9f, kCap);
-    c.Disc(crown + (p.lying ? Vec{0, 0, 0.5f} : Vec{2.8f, 0, -0.6f}), 2.8f, kCap);
+    if (!p.hanging) {
+        c.Ball(crown, 3.9f, kCap);
+        c.Disc(crown + (p.lying ? Vec{0, 0, 0.5f} : Vec{2.8f, 0, -0.6f}), 2.8f, kCap);
+    }
     return c.Outlined();
 }
 
 Rows PaintTownswoman(const Pose& p, int direction) {
     Canvas c(direction);
     PaintTownsLimbs(c, p, kBoots, kShawl);
-    const bool upright = !p.lying && p.pelvis.u > 18.0f;
+    const bool upright = !p.lying && !p.hanging && p.pelvis.u > 18.0f;
     const Vec waist = Lerp(p.pelvis, p.chest, 0.2f);
     if (upright) {
         // A bell of a skirt from the waist, its hem swinging with the step.
@@ -3205,9 +3320,12 @@ std::string TownsfolkDescription() {
             for (int i = 0; i < kCycleFrames; ++i) frame(paint(Walking(i), d));
             for (int i = 0; i < kCycleFrames; ++i) frame(paint(Running(i), d));
         }
+    int carried[2] = {};
+    for (int kind = 0; kind < 2; ++kind) carried[kind] = CarriedFrames(out, kinds[kind].second);
     for (int kind = 0; kind < 2; ++kind) {
         const int base = kind * 16 * kPerDirection;
         out << "profile " << kinds[kind].first << " hotspot=" << kFeetX << "," << kFeetY << "\n";
+        CarriedRows(out, carried[kind]);
         PersonAllRows(out, kPerDirection, base, kTownsStandingRows, kTownsKneelingRows);
     }
     return out.str();

@@ -704,7 +704,7 @@ TEST_F(DemoDataTest, TobinsAnimationFileHasHisPowderWalkAndARowForEveryOrder) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
-// Brannock's animation file: the gaits and his body on his shoulder painted
+// Brannock's animation file: the gaits and his carrying walk painted
 // in 16 directions, and a row a direction for every animation his orders
 // play (his own, the playable character's, the human's and the actor's).
 TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {

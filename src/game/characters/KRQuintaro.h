@@ -140,6 +140,9 @@ private:
     int32_t ExecuteDropIntoBuilding(KROrder* order);
     int32_t ExecuteSetBottleDown(KROrder* order, uint32_t kind);
     int32_t ExecutePickUpBottle(KROrder* order, uint32_t kind);
+    // The reach both bottle orders open with, lying or standing; the
+    // reach's result.
+    int32_t ReachForBottle(KROrder* order, bool lying, uint32_t standingAnimation);
     int32_t ExecuteTakeGun(KROrder* order, uint32_t kind);
     int32_t ExecutePickUpStone(KROrder* order, uint32_t kind);
     int32_t ExecuteThrow(KROrder* order);

@@ -374,30 +374,29 @@ bool KRQuintaro::PlaceBottle(const QLGeoPoint2D& point) {
     return true;
 }
 
-int32_t KRQuintaro::ExecuteSetBottleDown(KROrder* order, uint32_t kind) {
+int32_t KRQuintaro::ReachForBottle(KROrder* order, bool lying, uint32_t standingAnimation) {
     KRSprite& sprite = *mpSprite;
-    const bool lying = kind == 249;
     if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
     sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kQuintaroLyingReach : 86, QuintaroMode(0), false);
+    const int32_t result =
+        sprite.PerformAction(order, lying ? kQuintaroLyingReach : standingAnimation, QuintaroMode(0), false);
     if (result == KRexecuteResultStarted) SetPosture(lying ? KRpostureLying : KRpostureStanding);
     if (result == KRexecuteResultFinished && !lying) SetPosture(KRpostureStanding);
+    if (result == KRexecuteResultActionPoint && lying) SetPosture(KRpostureLying);
+    return result;
+}
+
+int32_t KRQuintaro::ExecuteSetBottleDown(KROrder* order, uint32_t kind) {
+    const int32_t result = ReachForBottle(order, kind == 249, 86);
     if (result != KRexecuteResultActionPoint) return result;
-    if (IsRunningElementValid()) PlaceBottle(order != nullptr ? order->mPoint : sprite.mPositionMap);
-    if (lying) SetPosture(KRpostureLying);
+    if (IsRunningElementValid()) PlaceBottle(order != nullptr ? order->mPoint : mpSprite->mPositionMap);
     return result;
 }
 
 int32_t KRQuintaro::ExecutePickUpBottle(KROrder* order, uint32_t kind) {
-    KRSprite& sprite = *mpSprite;
     const bool lying = kind == 248;
-    if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kQuintaroLyingReach : 87, QuintaroMode(0), false);
-    if (result == KRexecuteResultStarted) SetPosture(lying ? KRpostureLying : KRpostureStanding);
-    if (result == KRexecuteResultFinished && !lying) SetPosture(KRpostureStanding);
+    const int32_t result = ReachForBottle(order, lying, 87);
     if (result != KRexecuteResultActionPoint) return result;
-    if (lying) SetPosture(KRpostureLying);
     if (!IsRunningElementValid()) return result;
     KRElement* target = mpRunningElement->mpTarget;
     KRElementObjectInterface* object = KRElementObjectInterfaceOf(target);

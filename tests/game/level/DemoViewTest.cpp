@@ -4483,4 +4483,85 @@ TEST_F(LocomotiveSmokeViewTest, TheSmokeRisingFromTheStackIsDrawnWhileTheTrainRu
     EXPECT_EQ(elsewhere, 0);
 }
 
+// Quintaro with a knocked-out guard over each shoulder: each body draws
+// itself over its own shoulder, in front of him, the two apart.
+class QuintaroTwoBodiesViewTest : public QuintaroViewTest {
+protected:
+    // Pixels that differ between two screens: how many, and their middle.
+    static std::pair<int, QLGeoPoint2D> Difference(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+        int count = 0;
+        float x = 0.0f, y = 0.0f;
+        for (int row = 0; row < kHeight; ++row)
+            for (int column = 0; column < kWidth; ++column)
+                if (a[row * kWidth + column] != b[row * kWidth + column]) {
+                    ++count;
+                    x += static_cast<float>(column);
+                    y += static_cast<float>(row);
+                }
+        return {count, count > 0 ? QLGeoPoint2D(x / count, y / count) : QLGeoPoint2D()};
+    }
+    // The screen with one body set far off, then put back.
+    std::vector<uint16_t> DrawnWithout(KRElement* body, QLGeoPoint2D corner) {
+        const QLGeoPoint2D at = Feet(body);
+        body->mpSprite->SetPositionMap(at + QLGeoVector2D(0.0f, 400.0f));
+        body->mpSprite->ComputePositionAll();
+        std::vector<uint16_t> screen = Drawn(corner);
+        body->mpSprite->SetPositionMap(at);
+        body->mpSprite->ComputePositionAll();
+        return screen;
+    }
+};
+
+TEST_F(QuintaroTwoBodiesViewTest, HeTakesUpTwoGuards) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_NE(quintaro, nullptr);
+    Ticks(3, [] { return false; });
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    const QLGeoPoint2D feet = Feet(quintaro);
+    KRElementActorNPCVillain* first = mGuards[5];
+    KRElementActorNPCVillain* second = mGuards[1];
+    PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
+    PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
+    for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
+    Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+    ASSERT_TRUE(first->LiesAsABody() && second->LiesAsABody());
+    for (KRElementActorNPCVillain* guard : {first, second}) {
+        KRSequence* lift = Command(79, guard);
+        Ticks(300, [&] { return lift->IsToBeDeleted(); });
+    }
+    ASSERT_TRUE(quintaro->IsDoubleTransporting());
+    EXPECT_EQ(first->meIdleAnimation, 109u);
+    EXPECT_EQ(second->meIdleAnimation, 110u);
+}
+
+// Relies on the case before: each body adds its own pixels to the frame,
+// up at his shoulders rather than down at his feet, and the two lie on
+// either side of him.
+TEST_F(QuintaroTwoBodiesViewTest, EachBodyShowsOverItsOwnShoulder) {
+    KRElementActorPC* quintaro = Quintaro();
+    ASSERT_TRUE(quintaro->IsDoubleTransporting()) << "carrying since the case before";
+    KRElementActorNPCVillain* first = mGuards[5];
+    KRElementActorNPCVillain* second = mGuards[1];
+    // Facing the viewer: his right shoulder on the screen's left.
+    for (KRElement* element : {static_cast<KRElement*>(quintaro), static_cast<KRElement*>(first),
+                               static_cast<KRElement*>(second)})
+        element->mpSprite->muwDirection = element->mpSprite->muwDesiredDirection = 8;
+    Ticks(5, [] { return false; });
+    ASSERT_EQ(quintaro->mpSprite->muwDirection, 8);
+    ASSERT_EQ(first->mpSprite->muwDirection, 8);
+    EXPECT_EQ(first->mpSprite->mulAnimation, 109u);
+    EXPECT_EQ(second->mpSprite->mulAnimation, 110u);
+    const QLGeoPoint2D feet = Feet(quintaro), corner = feet - QLGeoVector2D(160.0f, 150.0f);
+    const std::vector<uint16_t> both = Drawn(corner);
+    const auto [firstCount, firstMiddle] = Difference(both, DrawnWithout(first, corner));
+    const auto [secondCount, secondMiddle] = Difference(both, DrawnWithout(second, corner));
+    EXPECT_GT(firstCount, 100) << "the first body is drawn";
+    EXPECT_GT(secondCount, 100) << "the second body is drawn";
+    for (const QLGeoPoint2D& middle : {firstMiddle, secondMiddle}) {
+        EXPECT_LT(middle.y, 150.0f - 20.0f) << "up at the shoulders";
+        EXPECT_NEAR(middle.x, 160.0f, 20.0f) << "on him";
+    }
+    EXPECT_LT(firstMiddle.x + 6.0f, secondMiddle.x) << "the first over his right shoulder, the second over his left";
+}
+
 }  // namespace
