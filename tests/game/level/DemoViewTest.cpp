@@ -4407,6 +4407,19 @@ TEST_F(FarmyardRouteViewTest, PellamSlippingAwayToTheShedThenWinsTheLevel) {
 }
 
 
+// Level_01 loaded afresh: the shed reached before anything else is done.
+class FarmyardShedViewTest : public FarmyardRouteViewTest {};
+
+// Straight across the yard and the lane to the shed, with neither
+// objective done: the level plays on through several victory checks.
+TEST_F(FarmyardShedViewTest, TheShedReachedFirstDoesNotWinTheLevel) {
+    ASSERT_EQ(Done(), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(WalkTo(QLGeoPoint2D(1760.0f, 390.0f), 4000), 0);
+    EXPECT_EQ(Play(400, [] { return false; }), 0) << "not won";
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(Engine().mulVictoryDefeatText, 0u);
+}
+
 // Level_01 loaded afresh for the barn's loft, whose floor is the barn's top
 // 120 up (layer 1, area 3), reached by the stairs behind the barn's west
 // door.
