@@ -1178,12 +1178,13 @@ TEST_F(DemoDataTest, TheSecondDemoLevelHasItsPatrolsAndTacticalData) {
             if (const auto* jump = dynamic_cast<const KRSectorJump*>(sector)) jumpLines += jump->marrayJumpLines.Count();
         EXPECT_EQ(jumpLines, 1);
         // The script points at the tether, at the bottle (where the camera
-        // scrolls) and in the lane (where the intro's camera goes).
-        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 3);
+        // scrolls) and in the lane (where the intro's camera goes), and the
+        // zone at the lane's end by the shed.
+        EXPECT_EQ(engine.mpFastFindGrid->mArrayScriptObjects.Count(), 4);
     }
 }
 
-// Level_01's script: the level starts with its two objectives and the
+// Level_01's script: the level starts with its three objectives and the
 // camera scrolling slowly to the bottle; one reaching the farmhand's post
 // shows the level's hint, a click on the bottle another; Pellam lying unconscious loses the level with
 // its defeat text.
@@ -1203,7 +1204,8 @@ TEST_F(DemoDataTest, TheSecondDemoLevelsScriptGivesObjectivesAHintAndADefeat) {
             objectives.push_back(text);
             EXPECT_EQ(sentence->mulDone, 0u);
         }
-        EXPECT_EQ(objectives, (std::vector<std::wstring>{L"Gather the supplies", L"Shoot the bottle"}));
+        EXPECT_EQ(objectives, (std::vector<std::wstring>{L"Gather the supplies", L"Shoot the bottle",
+                                                         L"Slip away to the shed past the lane"}));
 
         KRElement* bottle = KRScript::marrayElement[14];
         ASSERT_NE(bottle, nullptr);

@@ -94,6 +94,8 @@
 #include "game/spatial/KRpathRequest.h"
 #include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/menus/KRMenu.h"
+#include "game/menus/KRMenuSentence.h"
 
 namespace {
 
@@ -4562,6 +4564,175 @@ TEST_F(QuintaroTwoBodiesViewTest, EachBodyShowsOverItsOwnShoulder) {
         EXPECT_NEAR(middle.x, 160.0f, 20.0f) << "on him";
     }
     EXPECT_LT(firstMiddle.x + 6.0f, secondMiddle.x) << "the first over his right shoulder, the second over his left";
+}
+
+// --- Level_01: the farmyard won along its route -----------------------------------------------------
+
+// Level_01 loaded afresh and started as the game loop starts it, with the
+// menus' objectives list the script fills as it loads: Pellam walks and
+// takes the flask supply and the box of cartridges by his orders, shoots
+// the bottle with his Colt, and slips away to the lane's end by the shed.
+class FarmyardRouteViewTest : public TownsfolkViewTest {
+protected:
+    static void SetUpTestSuite() {
+        mpObjectives = new KRMenu(nullptr);
+        TownsfolkViewTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        TownsfolkViewTest::TearDownTestSuite();
+        delete mpObjectives;
+        mpObjectives = nullptr;
+    }
+    static KRPellam* Pellam() { return dynamic_cast<KRPellam*>(KRElementOf(Engine().mpPellam)); }
+    // Game ticks until done or the count runs out, the path finder's
+    // thread given a moment; the first verdict other than play on, or 0.
+    static int Play(int count, const std::function<bool()>& done) {
+        int verdict = 0;
+        for (int tick = 0; tick < count && verdict == 0 && !done(); ++tick) {
+            verdict = Engine().PerformHourglass();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return verdict;
+    }
+    // Pellam sent to a point as a click there sends him, into whichever
+    // area holds it; the verdict of the ticks he walks.
+    static int WalkTo(QLGeoPoint2D to, int count) {
+        KREngine& engine = Engine();
+        KRElementActorPC* pellam = engine.mpPellam;
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        EXPECT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0) << to.x << "," << to.y;
+        auto* sequence = new KRSequence;
+        uint16_t step = 1;
+        const KRSprite& from = *pellam->mpSprite;
+        EXPECT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
+                                                   sector, layer, nullptr, 0.0f, false, false));
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        const int verdict = Play(count, [&] { return sequence->IsToBeDeleted(); });
+        // A level that ends stops him where he stands.
+        if (verdict == 0)
+            EXPECT_LT(std::hypot(Feet(pellam).x - to.x, Feet(pellam).y - to.y), 3.0f)
+                << "walking to " << to.x << "," << to.y << ", at " << Feet(pellam).x << "," << Feet(pellam).y;
+        return verdict;
+    }
+    // The objectives marked done, by sentence.
+    static std::vector<uint32_t> Done() {
+        std::vector<uint32_t> done;
+        for (const KRMenuSentence* sentence : mpObjectives->mlistSentences) done.push_back(sentence->mulDone);
+        return done;
+    }
+
+    static KRMenu* mpObjectives;
+};
+
+KRMenu* FarmyardRouteViewTest::mpObjectives = nullptr;
+
+// He takes the flask supply and the cartridges (his stocks rise by them:
+// the first objective), then shoots the bottle from the yard (the second),
+// and plays on: both done, the level is not won until he reaches the shed.
+TEST_F(FarmyardRouteViewTest, TheSuppliesAndTheBottleAloneDoNotWinTheLevel) {
+    KREngine& engine = Engine();
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(Done(), (std::vector<uint32_t>{0, 0, 0})) << "three objectives, none done";
+    const int16_t flasks = pellam->mswFlasks, cartridges = pellam->mswSniperCartridges;
+    KRElementObject* flaskSupply = nullptr;
+    KRElementObject* box = nullptr;
+    KRElementTarget* bottle = nullptr;
+    for (KRElement* element : engine.marrayElements) {
+        auto* object = dynamic_cast<KRElementObject*>(element);
+        if (object != nullptr && object->mbInPlay && object->muwKind == 0x1111) flaskSupply = object;
+        if (object != nullptr && object->mbInPlay && object->muwKind == 0x1115) box = object;
+        if (auto* target = dynamic_cast<KRElementTarget*>(element)) bottle = target;
+    }
+    ASSERT_TRUE(flaskSupply != nullptr && box != nullptr && bottle != nullptr);
+    for (KRElementObject* object : {flaskSupply, box}) {
+        object->MouseClicked(mInput, object->mpSprite->mPositionMap, 0, pellam);
+        EXPECT_EQ(Play(2500, [&] { return object->mbInPlay == 0; }), 0);
+        ASSERT_EQ(object->mbInPlay, 0) << "still lying there; Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    }
+    EXPECT_EQ(pellam->mswFlasks, flasks + flaskSupply->muwCount);
+    EXPECT_EQ(pellam->mswSniperCartridges, cartridges + box->muwCount);
+    EXPECT_EQ(Play(60, [] { return Done()[0] != 0; }), 0);
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{1, 0, 0})) << "the supplies gathered";
+
+    // Close enough that the night leaves him a good chance.
+    EXPECT_EQ(WalkTo(QLGeoPoint2D(520.0f, 290.0f), 2500), 0);
+    ASSERT_NE(pellam->mpFirearm, nullptr);
+    std::srand(7);
+    for (int pull = 0; pull < 20 && bottle->mbInPlay; ++pull) {
+        EXPECT_TRUE(pellam->Shoot(bottle, pellam->mpFirearm, false)) << "a clear line of fire";
+        EXPECT_EQ(Play(3, [] { return false; }), 0);
+    }
+    ASSERT_EQ(bottle->mbInPlay, 0) << "shattered";
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{1, 1, 0})) << "the bottle shot";
+    // Several victory checks go by, and the level plays on.
+    EXPECT_EQ(Play(400, [] { return false; }), 0) << "not won yet";
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{1, 1, 0}));
+}
+
+// Relies on the case before: with both done he walks across the yard and
+// the lane to its end by the shed, whose zone wins the level with its
+// victory text, the last objective done.
+TEST_F(FarmyardRouteViewTest, PellamSlippingAwayToTheShedThenWinsTheLevel) {
+    KREngine& engine = Engine();
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(Done(), (std::vector<uint32_t>{1, 1, 0})) << "the case before ran";
+    const QLGeoPoint2D shed(1760.0f, 390.0f);
+    int verdict = WalkTo(shed, 4000);
+    if (verdict == 0) verdict = Play(100, [] { return false; });
+    EXPECT_EQ(verdict, 2) << "won; Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{1, 1, 1}));
+    EXPECT_EQ(engine.mulVictoryDefeatText, 1u) << "the victory's text";
+}
+
+
+// Level_01 loaded afresh: the shed reached before anything else is done.
+class FarmyardShedViewTest : public FarmyardRouteViewTest {};
+
+// Straight across the yard and the lane to the shed, with neither
+// objective done: the level plays on through several victory checks.
+TEST_F(FarmyardShedViewTest, TheShedReachedFirstDoesNotWinTheLevel) {
+    ASSERT_EQ(Done(), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(WalkTo(QLGeoPoint2D(1760.0f, 390.0f), 4000), 0);
+    EXPECT_EQ(Play(400, [] { return false; }), 0) << "not won";
+    EXPECT_EQ(Done(), (std::vector<uint32_t>{0, 0, 0}));
+    EXPECT_EQ(Engine().mulVictoryDefeatText, 0u);
+}
+
+// Level_01 loaded afresh for the barn's loft, whose floor is the barn's top
+// 120 up (layer 1, area 3), reached by the stairs behind the barn's west
+// door.
+class FarmyardLoftViewTest : public FarmyardRouteViewTest {};
+
+// The barn's top answers for the loft, not for the yard behind the barn;
+// Pellam up the stairs stands on it, 120 high, and back down on the ground.
+TEST_F(FarmyardLoftViewTest, PellamUpTheStairsStandsOnTheLoftAndBackOnTheGround) {
+    KREngine& engine = Engine();
+    KRFastFindGrid& grid = *engine.mpFastFindGrid;
+    ASSERT_GT(grid.mArraySectors.Count(), 3);
+    auto* yard = dynamic_cast<KRSectorMotionArea*>(grid.mArraySectors[0]);
+    auto* loft = dynamic_cast<KRSectorMotionArea*>(grid.mArraySectors[3]);
+    ASSERT_TRUE(yard != nullptr && loft != nullptr);
+    const QLGeoPoint2D up(920.0f, 800.0f), behind(920.0f, 700.0f), down(700.0f, 860.0f);
+    EXPECT_EQ(yard->GetProjectionArea(behind), nullptr) << "the yard behind the barn is open ground";
+    const KRSightObstacle* floor = loft->GetProjectionArea(up);
+    ASSERT_NE(floor, nullptr) << "the loft stands on the barn's top";
+    EXPECT_EQ(floor->muwProjectionLayer, 1);
+    EXPECT_NEAR(grid.PositionToPoint3D({up.x, up.y, loft, 1}).z, 120.0f, 0.5f);
+
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    const KRSprite& sprite = *pellam->mpSprite;
+    EXPECT_EQ(WalkTo(up, 3000), 0);
+    EXPECT_EQ(sprite.muwLevel, 1) << "on the loft";
+    EXPECT_EQ(sprite.mpSightObstacle, floor);
+    EXPECT_NEAR(sprite.mPosition3D.z, 120.0f, 0.5f);
+    EXPECT_EQ(WalkTo(down, 3000), 0);
+    EXPECT_EQ(sprite.muwLevel, 0) << "down the stairs";
+    EXPECT_EQ(sprite.mpSightObstacle, nullptr);
+    EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
 }
 
 }  // namespace

@@ -111,9 +111,12 @@ protected:
         game.SelectAction(2, KRGame::TranslateActionIntoWidgetIndex(1));
         const QLGeoPoint2D start = engine.mpPellam->mpSprite->mPositionMap;
         engine.PerformGroupMove(mRecord, QLGeoPoint2D(start.x - 90.0f, start.y + 40.0f), 3);
-        engine.marrayScriptGlobals.Resize(3);
-        engine.marrayScriptGlobals[1] = -7;
-        engine.marrayScriptGlobals[2] = 400;
+        // Two of the test's own after those the level's script keeps, which
+        // its periodic events read and write.
+        mGlobals = engine.marrayScriptGlobals.Count();
+        engine.marrayScriptGlobals.Resize(mGlobals + 2);
+        engine.marrayScriptGlobals[mGlobals] = -7;
+        engine.marrayScriptGlobals[mGlobals + 1] = 400;
         if (KRMinimap::mpMinimap != nullptr) KRMinimap::mpMinimap->mbOpen = true;
         for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
         return engine;
@@ -145,6 +148,7 @@ protected:
     }
 
     SavedNPC* mNPC = nullptr;
+    int mGlobals = 0;
     KRrawInput mRecord{};
     KRGame::Clock mClock{};
     uint32_t (*mSeedClock)() = nullptr;
@@ -191,9 +195,9 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     EXPECT_EQ(engine.mpPellam->mpSprite->mPositionMap, saved);
     ASSERT_EQ(engine.mlistSelection.Count(), 1);
     EXPECT_EQ(engine.mlistSelection[0], engine.mpPellam);
-    ASSERT_EQ(engine.marrayScriptGlobals.Count(), 3);
-    EXPECT_EQ(engine.marrayScriptGlobals[1], -7);
-    EXPECT_EQ(engine.marrayScriptGlobals[2], 400);
+    ASSERT_EQ(engine.marrayScriptGlobals.Count(), mGlobals + 2);
+    EXPECT_EQ(engine.marrayScriptGlobals[mGlobals], -7);
+    EXPECT_EQ(engine.marrayScriptGlobals[mGlobals + 1], 400);
     EXPECT_EQ(game.muwSelection, 2);
     EXPECT_EQ(game.muwPannel, pannel);
     EXPECT_EQ(game.muwAction, action);
