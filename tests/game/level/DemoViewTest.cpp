@@ -4427,4 +4427,37 @@ TEST_F(MillYardIntroSkipViewTest, SkippingTheIntroLeavesTheLevelAsAFreshStart) {
     EXPECT_EQ(engine.mlistSelection.Count(), 1);
 }
 
+// The gate tower's balcony, a floor 40 up on the last layer: no door of
+// the level leads onto it (the gate joins the lane to the yard, the mill's
+// door the yard to the mill's inside), so no walk crosses up to it and it
+// needs no elevation line; whoever is put on it stands on its floor from
+// its own projection area, and back in the yard at the ground's height.
+class MillYardBalconyViewTest : public GuardsFightViewTest {};
+
+TEST_F(MillYardBalconyViewTest, TheBalconyFloorStandsFortyUpAndNoDoorLeadsOntoIt) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D onTheBalcony(1736.0f, 816.0f);
+    KRSector* balcony = nullptr;
+    ASSERT_GE(engine.mpFastFindGrid->GetSector(onTheBalcony, 1, balcony), 0);
+    ASSERT_NE(balcony, nullptr);
+    for (const KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        EXPECT_TRUE(door->mpFirstSector != balcony && door->mpSecondSector != balcony)
+            << "door at " << door->mFirstPoint.x << "," << door->mFirstPoint.y;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_NE(brannock, nullptr);
+    const KRSprite& sprite = *brannock->mpSprite;
+    brannock->Teleport(onTheBalcony);
+    EXPECT_EQ(sprite.muwLevel, 1) << "on the balcony";
+    EXPECT_EQ(sprite.mpSector, balcony);
+    ASSERT_NE(sprite.mpSightObstacle, nullptr) << "on its floor";
+    EXPECT_EQ(sprite.mpSightObstacle, engine.mpFastFindGrid->marrayLoadedSightObstacles[25]);
+    EXPECT_NEAR(sprite.mPosition3D.z, 40.0f, 0.5f);
+    Ticks(5, [] { return false; });
+    EXPECT_NEAR(sprite.mPosition3D.z, 40.0f, 0.5f) << "and stays there";
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_EQ(sprite.muwLevel, 0) << "down in the yard";
+    EXPECT_EQ(sprite.mpSightObstacle, nullptr);
+    EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
+}
+
 }  // namespace
