@@ -4301,7 +4301,6 @@ TEST_F(CampaignMillViewTest, TheGateAndTheLeverWinTheLevel) {
     EXPECT_EQ(wall->mbApplied, 1);
 }
 
-
 // --- Level_02's intro --------------------------------------------------------------------------------
 
 // The mill yard loaded afresh with its intro, played as the game loop plays
