@@ -419,49 +419,56 @@ void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb f
     writer.Line(line);
 }
 
-// The dialogue panel's portraits of the other speakers, five mouths each
-// (closed to wide open): a head and shoulders against a dusk sky, each
-// speaker with a hat and coat of his own colour.
-void SpeakerPortraits(Writer& writer) {
-    constexpr uint32_t kIds[] = {195, 196, 197, 198, 199, 223, 224, 225, 226, 227, 228, 229,
-                                 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 255};
+// One speaker's portrait collection for the dialogue panel, five mouths
+// (closed to wide open): a head and shoulders against a dusk sky, with a
+// hat and coat of the given colour.
+void SpeakerPortrait(Writer& writer, uint32_t id, Rgb coat) {
     constexpr int kW = 180, kH = 118;
     const Rgb skin{214, 170, 130}, sky{70, 60, 90}, horizon{190, 120, 80}, ink{40, 26, 20};
-    for (size_t n = 0; n < std::size(kIds); ++n) {
-        const Rgb coat{static_cast<uint8_t>(60 + (n * 53) % 140), static_cast<uint8_t>(50 + (n * 31) % 110),
-                       static_cast<uint8_t>(40 + (n * 71) % 120)};
-        const Rgb hat = Shade(coat, 0.6f);
-        std::string line = "collection " + std::to_string(kIds[n]);
-        for (int mouth = 0; mouth < 5; ++mouth) {
-            Canvas canvas(kW, kH);
-            canvas.Panel(0, 0, kW, kH, kWood, true);
-            for (int y = 3; y < kH - 3; ++y) {
-                const float t = static_cast<float>(y) / kH;
-                const Rgb c{static_cast<uint8_t>(sky.r + (horizon.r - sky.r) * t),
-                            static_cast<uint8_t>(sky.g + (horizon.g - sky.g) * t),
-                            static_cast<uint8_t>(sky.b + (horizon.b - sky.b) * t)};
-                canvas.Rect(3, y, kW - 3, y + 1, c);
-            }
-            const int cx = kW / 2;
-            // Shoulders and coat, the neck, the head.
-            for (int y = 84; y < kH - 3; ++y) {
-                const int half = 30 + (y - 84);
-                canvas.Rect(cx - half, y, cx + half, y + 1, coat);
-            }
-            canvas.Rect(cx - 8, 70, cx + 8, 86, Shade(skin, 0.85f));
-            canvas.Disc(cx, 54, 22, Pack(skin));
-            // The hat: a brim and a crown.
-            canvas.Rect(cx - 34, 36, cx + 34, 41, hat);
-            canvas.Rect(cx - 18, 16, cx + 18, 37, hat);
-            canvas.Rect(cx - 18, 31, cx + 18, 34, Shade(coat, 1.3f));
-            // Eyes, and the mouth opening as he speaks.
-            canvas.Rect(cx - 10, 50, cx - 5, 53, ink);
-            canvas.Rect(cx + 5, 50, cx + 10, 53, ink);
-            canvas.Rect(cx - 7, 64, cx + 7, 65 + mouth, Shade(ink, mouth == 0 ? 1.0f : 1.4f));
-            line += " " + writer.Save(canvas, "portrait_" + std::to_string(kIds[n]) + "_" + std::to_string(mouth));
+    const Rgb hat = Shade(coat, 0.6f);
+    std::string line = "collection " + std::to_string(id);
+    for (int mouth = 0; mouth < 5; ++mouth) {
+        Canvas canvas(kW, kH);
+        canvas.Panel(0, 0, kW, kH, kWood, true);
+        for (int y = 3; y < kH - 3; ++y) {
+            const float t = static_cast<float>(y) / kH;
+            const Rgb c{static_cast<uint8_t>(sky.r + (horizon.r - sky.r) * t),
+                        static_cast<uint8_t>(sky.g + (horizon.g - sky.g) * t),
+                        static_cast<uint8_t>(sky.b + (horizon.b - sky.b) * t)};
+            canvas.Rect(3, y, kW - 3, y + 1, c);
         }
-        writer.Line(line);
+        const int cx = kW / 2;
+        // Shoulders and coat, the neck, the head.
+        for (int y = 84; y < kH - 3; ++y) {
+            const int half = 30 + (y - 84);
+            canvas.Rect(cx - half, y, cx + half, y + 1, coat);
+        }
+        canvas.Rect(cx - 8, 70, cx + 8, 86, Shade(skin, 0.85f));
+        canvas.Disc(cx, 54, 22, Pack(skin));
+        // The hat: a brim and a crown.
+        canvas.Rect(cx - 34, 36, cx + 34, 41, hat);
+        canvas.Rect(cx - 18, 16, cx + 18, 37, hat);
+        canvas.Rect(cx - 18, 31, cx + 18, 34, Shade(coat, 1.3f));
+        // Eyes, and the mouth opening as he speaks.
+        canvas.Rect(cx - 10, 50, cx - 5, 53, ink);
+        canvas.Rect(cx + 5, 50, cx + 10, 53, ink);
+        canvas.Rect(cx - 7, 64, cx + 7, 65 + mouth, Shade(ink, mouth == 0 ? 1.0f : 1.4f));
+        line += " " + writer.Save(canvas, "portrait_" + std::to_string(id) + "_" + std::to_string(mouth));
     }
+    writer.Line(line);
+}
+
+// The dialogue panel's portraits: speaker 0 (the levels' Brannock, and the
+// fallback for speakers without a collection of their own) in Brannock's
+// colour, the other speakers each in a colour of his own.
+void SpeakerPortraits(Writer& writer) {
+    SpeakerPortrait(writer, 194, kCharacterColours[0]);
+    constexpr uint32_t kIds[] = {195, 196, 197, 198, 199, 223, 224, 225, 226, 227, 228, 229,
+                                 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 255};
+    for (size_t n = 0; n < std::size(kIds); ++n)
+        SpeakerPortrait(writer, kIds[n],
+                        Rgb{static_cast<uint8_t>(60 + (n * 53) % 140), static_cast<uint8_t>(50 + (n * 31) % 110),
+                            static_cast<uint8_t>(40 + (n * 71) % 120)});
 }
 
 // The ammunition counter (221): the counts 0-20, then the same counts
@@ -558,12 +565,11 @@ int main(int argc, char** argv) {
     Collection(writer, 101, 16, 32, 27, Shade(kBrass, 1.3f), true);
     // The upper panel: its 42 pictures (the characters, their skills and
     // weapons, then the four looks of the multi-weapon button), the
-    // decoration frame, the characters' hurt variants and the portraits
-    // of the fallback speaker (five mouths), all of the window's size.
+    // decoration frame, the characters' hurt variants and the speakers'
+    // portraits (five mouths each), all of the window's size.
     UpperPannel(writer);
     Collection(writer, 95, 1, 180, 118, kBrass, false);
     Collection(writer, 249, 6, 180, 118, kBlood, true);
-    Collection(writer, 194, 5, 180, 118, kPaper, true);
     SpeakerPortraits(writer);
     // The dialogue panel's frame: the left piece, a one-pixel column and
     // the right piece, 135 pixels high.

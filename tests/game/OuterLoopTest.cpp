@@ -2088,7 +2088,7 @@ TEST(SavePrefixTest, DemoAndAddOnKeepTheirFilesApart) {
 
 // "Level_02", the mill yard at night, opens from the campaign with its six
 // guards (the gunner at the loft's gun and the lookout on the lane last):
-// the gate guard and the drunk by the campfire stand at their
+// after its intro, the gate guard and the drunk by the campfire stand at their
 // posts, drawn there (the frame changes where the gate guard and his cone stand when he
 // is taken out of play), the patrollers in the yard and in the mill, the
 // one in the mill hidden.
@@ -2113,6 +2113,9 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
         for (KRElementActor* actor : KREngine::mpEngine->marrayActors)
             if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(actor)) seen->profiles.push_back(villain->mulCharacterID);
     }));
+    // The level's intro first: the camera to the gate and back, the player
+    // locked out meanwhile.
+    steps.push_back(Watch("the intro ends", 6000, [] { return KREngine::mpEngine->mbCutSceneEnded != 0; }, [] {}));
     steps.push_back(AfterFrames("at their posts; the view on the gate guard", 40, [seen, guard] {
         KRElementActorNPCVillain* gate = guard(102);
         KRElementActorNPCVillain* drunk = guard(103);

@@ -880,12 +880,31 @@ TEST_F(TownsfolkViewTest, TheFlasksCloudKnocksOutTheNeighboursAMomentLater) {
 // patroller. Pellam stands at the lane's end, unseen.
 class GuardsViewTest : public TownsfolkViewTest {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { LoadTheMillYard(true); }
+    // The level opens with a recorded intro that locks the player out while
+    // the camera travels; the cases drive it from its first tick, so they
+    // skip the intro first, as the player may.
+    static void LoadTheMillYard(bool skipIntro) {
         mpLevel = new DemoLevel("Level_02", true);
         if (!mpLevel->loaded) return;
+        if (skipIntro) SkipTheIntro(*mpLevel->engine);
         mpLevel->engine->TurnPathFinderOn();
         KRArtificialIntelligence::InitAI();
         std::srand(11);
+    }
+    // The intro skipped before its first tick: its dialogue ended, as the
+    // game's skip ends it, the recorded cut-scene (the sequence that opens
+    // with the briefing's start) stopped whole, so that none of its steps
+    // runs, and the lock its recording put on at once lifted, the selection
+    // given back: the level stays as it loaded, the camera on the squad.
+    static void SkipTheIntro(KREngine& engine) {
+        engine.mDialogue.SkipDialogue();
+        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
+            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
+                continue;
+            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
+        }
+        engine.LockUser(false);
     }
     static void TearDownTestSuite() {
         TownsfolkViewTest::TearDownTestSuite();
@@ -4731,6 +4750,164 @@ TEST_F(FarmyardLoftViewTest, PellamUpTheStairsStandsOnTheLoftAndBackOnTheGround)
     EXPECT_NEAR(sprite.mPosition3D.z, 120.0f, 0.5f);
     EXPECT_EQ(WalkTo(down, 3000), 0);
     EXPECT_EQ(sprite.muwLevel, 0) << "down the stairs";
+    EXPECT_EQ(sprite.mpSightObstacle, nullptr);
+    EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
+}
+
+// --- Level_02's intro --------------------------------------------------------------------------------
+
+// The mill yard loaded afresh with its intro, played as the game loop plays
+// it: the level ticks but while the dialogue plays or is about to start,
+// when the dialogue's window is refreshed instead.
+class MillYardIntroViewTest : public GuardsFightViewTest {
+protected:
+    static void SetUpTestSuite() { LoadTheMillYard(false); }
+    // The map point at the view's centre.
+    static QLGeoPoint2D ViewCentre() {
+        const KREngine& engine = Engine();
+        return engine.mpointView + engine.mvViewSize * (0.5f / engine.mfZoom);
+    }
+    static bool InView(QLGeoPoint2D point) {
+        const KREngine& engine = Engine();
+        const QLGeoPoint2D far = engine.mpointView + engine.mvViewSize * (1.0f / engine.mfZoom);
+        return point.x > engine.mpointView.x && point.y > engine.mpointView.y && point.x < far.x && point.y < far.y;
+    }
+    // One frame of the loop: the scrolling decided (the camera's travel),
+    // the tick or the dialogue, the frame drawn; false on a tick that ends
+    // the level.
+    bool Frame() {
+        KREngine& engine = Engine();
+        KRDialogue& dialogue = engine.mDialogue;
+        bool on = true;
+        if (dialogue.mbPlaying || dialogue.muwStartCountdown != 0) {
+            on = dialogue.Refresh();
+        } else {
+            on = engine.PerformHourglass() == 0;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        engine.PerformManageKeyScrolling(mInput);
+        engine.Draw(mInput);
+        return on;
+    }
+};
+
+// The player is locked out from the first tick; the camera travels to the
+// barred gate, where its guard stands in view; Brannock, then Pellam, say
+// their lines over the gate and the rotten wall; after a pause the camera
+// is back where the level opened, on Brannock, and the player takes over.
+TEST_F(MillYardIntroViewTest, TheIntroShowsTheGateAndGivesThePlayerBackTheSquad) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gateGuard = mGuards[1];
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_NE(brannock, nullptr);
+    const QLGeoPoint2D opening = engine.mpointView;
+    EXPECT_TRUE(InView(Feet(brannock))) << "the level opens on Brannock";
+    EXPECT_FALSE(InView(Feet(gateGuard)));
+    const QLGeoPoint2D gatePlace(1560.0f, 970.0f);
+    bool atTheGate = false, guardSeen = false, lockedAtTheGate = false;
+    int lockedAfterFirstTick = -1, framesAtTheGate = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> spoken;  // speaker, text, in order
+    // Until the player is let in again.
+    int frames = 0;
+    for (; frames < 4000 && (frames == 0 || engine.mbUserLocked != 0); ++frames) {
+        ASSERT_TRUE(Frame()) << "frame " << frames;
+        if (lockedAfterFirstTick < 0) lockedAfterFirstTick = engine.mbUserLocked;
+        const KRDialogue& dialogue = engine.mDialogue;
+        const KRDialogueEntry& entry = dialogue.marrayDialogues[dialogue.muwDialogue];
+        if (dialogue.mbPlaying && dialogue.muwLine < entry.GetNumberOfLines()) {
+            const std::pair<uint16_t, uint16_t> line{entry.marraySpeakers[dialogue.muwLine],
+                                                     static_cast<uint16_t>(entry.marrayTexts[dialogue.muwLine])};
+            if (spoken.empty() || spoken.back() != line) spoken.push_back(line);
+        }
+        const QLGeoPoint2D centre = ViewCentre();
+        if (std::hypot(centre.x - gatePlace.x, centre.y - gatePlace.y) < 4.0f) {
+            atTheGate = true;
+            guardSeen = guardSeen || InView(Feet(gateGuard));
+            lockedAtTheGate = engine.mbUserLocked != 0;
+            ++framesAtTheGate;
+        }
+        EXPECT_EQ(engine.mbCutSceneEnded, 0) << "frame " << frames;
+    }
+    ASSERT_EQ(engine.mbUserLocked, 0) << "the player takes over";
+    // The cut-scene's end follows on the next tick.
+    for (int frame = 0; frame < 3 && !engine.mbCutSceneEnded; ++frame) ASSERT_TRUE(Frame());
+    ASSERT_EQ(engine.mbCutSceneEnded, 1) << "the intro ends";
+    EXPECT_EQ(lockedAfterFirstTick, 1) << "locked from the first tick";
+    EXPECT_GT(frames, 100) << "locked through the camera's travel, the lines and the pause";
+    EXPECT_TRUE(atTheGate) << "the camera travels to the gate";
+    EXPECT_TRUE(guardSeen) << "its guard in view";
+    EXPECT_TRUE(lockedAtTheGate);
+    EXPECT_GT(framesAtTheGate, 30) << "it rests there through the lines and the pause";
+    EXPECT_EQ(engine.mDialogue.mulTextTable, 302u);
+    EXPECT_EQ(spoken, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}, {1, 1}})) << "Brannock, then Pellam";
+    EXPECT_EQ(engine.mbCutScene, 0);
+    EXPECT_FALSE(engine.mDialogue.mbPlaying);
+    EXPECT_LT(std::fabs(engine.mpointView.x - opening.x), 2.0f) << "the camera back on Brannock";
+    EXPECT_LT(std::fabs(engine.mpointView.y - opening.y), 2.0f);
+    EXPECT_TRUE(InView(Feet(brannock)));
+    // The player's clicks count again: Brannock can be selected.
+    engine.StateSelectActor(1);
+    EXPECT_EQ(engine.mlistSelection.Count(), 1);
+}
+
+// The same intro skipped before its first tick: nothing locks the player,
+// the camera stays on Brannock where the level opened, no dialogue starts,
+// and the level runs as a fresh start runs it, the patroller off on his
+// round and the gate guard at his post.
+class MillYardIntroSkipViewTest : public MillYardIntroViewTest {};
+
+TEST_F(MillYardIntroSkipViewTest, SkippingTheIntroLeavesTheLevelAsAFreshStart) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D opening = engine.mpointView;
+    EXPECT_TRUE(InView(Feet(engine.mpBrannock)));
+    SkipTheIntro(engine);
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    const QLGeoPoint2D post = Feet(mGuards[1]), round = Feet(patroller);
+    bool held = false;
+    for (int frame = 0; frame < 200; ++frame) {
+        ASSERT_TRUE(Frame());
+        held = held || engine.mbUserLocked != 0 || engine.mbCutScene != 0 || engine.mDialogue.mbPlaying ||
+               engine.mDialogue.muwStartCountdown != 0;
+    }
+    EXPECT_FALSE(held) << "no lock, cut-scene or dialogue";
+    EXPECT_EQ(engine.mbCutSceneEnded, 0);
+    EXPECT_EQ(engine.mpointView.x, opening.x) << "the camera stays on the squad";
+    EXPECT_EQ(engine.mpointView.y, opening.y);
+    EXPECT_GT(std::hypot(Feet(patroller).x - round.x, Feet(patroller).y - round.y), 20.0f) << "the round goes on";
+    EXPECT_LT(std::hypot(Feet(mGuards[1]).x - post.x, Feet(mGuards[1]).y - post.y), 5.0f);
+    engine.StateSelectActor(1);
+    EXPECT_EQ(engine.mlistSelection.Count(), 1);
+}
+
+// The gate tower's balcony, a floor 40 up on the last layer: no door of
+// the level leads onto it (the gate joins the lane to the yard, the mill's
+// door the yard to the mill's inside), so no walk crosses up to it and it
+// needs no elevation line; whoever is put on it stands on its floor from
+// its own projection area, and back in the yard at the ground's height.
+class MillYardBalconyViewTest : public GuardsFightViewTest {};
+
+TEST_F(MillYardBalconyViewTest, TheBalconyFloorStandsFortyUpAndNoDoorLeadsOntoIt) {
+    KREngine& engine = Engine();
+    const QLGeoPoint2D onTheBalcony(1736.0f, 816.0f);
+    KRSector* balcony = nullptr;
+    ASSERT_GE(engine.mpFastFindGrid->GetSector(onTheBalcony, 1, balcony), 0);
+    ASSERT_NE(balcony, nullptr);
+    for (const KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        EXPECT_TRUE(door->mpFirstSector != balcony && door->mpSecondSector != balcony)
+            << "door at " << door->mFirstPoint.x << "," << door->mFirstPoint.y;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_NE(brannock, nullptr);
+    const KRSprite& sprite = *brannock->mpSprite;
+    brannock->Teleport(onTheBalcony);
+    EXPECT_EQ(sprite.muwLevel, 1) << "on the balcony";
+    EXPECT_EQ(sprite.mpSector, balcony);
+    ASSERT_NE(sprite.mpSightObstacle, nullptr) << "on its floor";
+    EXPECT_EQ(sprite.mpSightObstacle, engine.mpFastFindGrid->marrayLoadedSightObstacles[25]);
+    EXPECT_NEAR(sprite.mPosition3D.z, 40.0f, 0.5f);
+    Ticks(5, [] { return false; });
+    EXPECT_NEAR(sprite.mPosition3D.z, 40.0f, 0.5f) << "and stays there";
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_EQ(sprite.muwLevel, 0) << "down in the yard";
     EXPECT_EQ(sprite.mpSightObstacle, nullptr);
     EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
 }

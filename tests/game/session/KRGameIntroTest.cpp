@@ -1,6 +1,7 @@
 // "Level_01"'s intro played by the game loop on a copy of the demo data:
 // the player is locked out while the camera travels and Pellam speaks,
-// the cut-scene's start is saved, and the squad is his again after; a
+// the cut-scene's start is saved, and the squad is his again after; so
+// too "Level_02"'s, over the mill yard's gate; a
 // cut-scene end with skip data in generation mode ends the loop.
 #include <gtest/gtest.h>
 
@@ -73,6 +74,30 @@ TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
     engine.StateSelectActor(2);
     ASSERT_EQ(engine.mlistSelection.Count(), 1);
     EXPECT_EQ(engine.mlistSelection[0], engine.mpPellam);
+}
+
+// "Level_02" opens with its intro too: locked out while the camera travels
+// to the barred gate and Brannock and Pellam speak, the view back where
+// the level opened, on Brannock, and the squad the player's again.
+TEST_F(KRGameIntroTest, TheMillYardOpensWithTheGatesIntro) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded);
+    zarsdlfw_frame_hook = WatchIntro;
+    Watchdog watchdog(90, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_TRUE(gSeen.lockedAtStart);
+    EXPECT_TRUE(gSeen.cutScene);
+    EXPECT_TRUE(gSeen.dialogue) << "Brannock's and Pellam's lines";
+    EXPECT_GT(gSeen.farthest, 200.0f) << "the camera travels to the gate";
+    EXPECT_TRUE(gSeen.ended);
+    EXPECT_TRUE(gSeen.unlockedAtEnd);
+    KREngine& engine = *game.mpEngine;
+    EXPECT_LT(std::hypot(engine.mpointView.x - gSeen.start.x, engine.mpointView.y - gSeen.start.y), 2.0f)
+        << "the camera back on Brannock";
+    engine.StateSelectActor(1);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+    EXPECT_EQ(engine.mlistSelection[0], engine.mpBrannock);
 }
 
 // Nothing sets the generation option or the skip-data name yet: a run
