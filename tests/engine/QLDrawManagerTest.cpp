@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -543,11 +544,13 @@ protected:
         const std::vector<uint16_t> apart = Draw(picture, mask, blit, false);
         const std::vector<uint16_t> packed = Draw(picture, mask, blit, true);
         if (apart.size() != packed.size()) return ::testing::AssertionFailure() << "sizes differ";
-        for (size_t i = 0; i < apart.size(); ++i)
-            if (apart[i] != packed[i])
-                return ::testing::AssertionFailure()
-                       << "pixel (" << i % kSide << ", " << i / kSide << "): 0x" << std::hex << packed[i]
-                       << " packed, 0x" << apart[i] << " through two textures";
+        for (size_t i = 0; i < apart.size(); ++i) {
+            if (apart[i] == packed[i]) continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%zu, %zu): 0x%04X packed, 0x%04X through two textures",
+                          i % kSide, i / kSide, packed[i], apart[i]);
+            return ::testing::AssertionFailure() << text;
+        }
         return ::testing::AssertionSuccess();
     }
 
