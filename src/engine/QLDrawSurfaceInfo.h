@@ -41,7 +41,9 @@ public:
     // once. It stands for the pair while both versions, the channel and the
     // key are those recorded; it is drawn only when a blit finds them as
     // the blit before left them, so an alpha surface redrawn between blits
-    // never pays for the packing.
+    // never pays for the packing. Eight bits a channel carry every level of
+    // the RGB565 texels; the draw tests hold the packed blits to the
+    // two-texture pixels for every colour and alpha level.
     struct PackedAlpha {
         uint32_t mulMask = 0;  // the alpha surface's number (never reused); 0: none recorded
         uint32_t mulMaskVersion = 0;
