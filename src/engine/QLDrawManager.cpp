@@ -27,6 +27,13 @@ constexpr string_hash_t kTechAlphaRedKeyFree = zarsdlfw_string_hash("ALPHARED-KE
 constexpr string_hash_t kTechAlphaBlueKeyFree = zarsdlfw_string_hash("ALPHABLUE-KEYFREE");
 constexpr string_hash_t kTechKeyFreeSolid = zarsdlfw_string_hash("KEYFREE-SOLID");
 constexpr string_hash_t kTechColorKeySolid = zarsdlfw_string_hash("COLORKEY-SOLID");
+constexpr string_hash_t kTechAlphaPackedPlain = zarsdlfw_string_hash("ALPHAPACKED-PLAIN");
+constexpr string_hash_t kTechAlphaPackedKeyFree = zarsdlfw_string_hash("ALPHAPACKED-KEYFREE");
+constexpr string_hash_t kTechAlphaPackedColorKey = zarsdlfw_string_hash("ALPHAPACKED-COLORKEY");
+constexpr string_hash_t kTechPackRed = zarsdlfw_string_hash("PACK-ALPHARED");
+constexpr string_hash_t kTechPackBlue = zarsdlfw_string_hash("PACK-ALPHABLUE");
+constexpr string_hash_t kTechPackRedColorKey = zarsdlfw_string_hash("PACK-ALPHARED-COLORKEY");
+constexpr string_hash_t kTechPackBlueColorKey = zarsdlfw_string_hash("PACK-ALPHABLUE-COLORKEY");
 constexpr string_hash_t kTechFill = zarsdlfw_string_hash("FILL");
 constexpr string_hash_t kTechPoly = zarsdlfw_string_hash("POLY");
 
@@ -229,6 +236,9 @@ int QLDrawManager::DeleteSurface(uint32_t number) {
     }
     const QLDrawSurfaceInfo& info = found->second;
     zarsdlfw_destroy_render_target({info.mulRenderTarget, info.mulTexture, info.musWidth, info.musHeight});
+    const QLDrawSurfaceInfo::PackedAlpha& packed = info.mPackedAlpha;
+    if (packed.mulTexture != 0)
+        zarsdlfw_destroy_render_target({packed.mulRenderTarget, packed.mulTexture, info.musWidth, info.musHeight});
     mmapSurfaces.erase(found);
     return 1;
 }
@@ -398,8 +408,25 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     // Every surface is opaque RGB565: at full opacity, with no shadow key
     // that could lower it, a blend gives each texel back unchanged.
     const bool solid = (flags & kBlitAlphaKey) == 0 && mask == nullptr && alpha == 1.0f;
+    // The packed texture replaces the two when both are surfaces sampled
+    // texel for texel (not the linearly filtered screen) of one size, so a
+    // texel of one stands for the same texel of the other, and neither is
+    // the destination (drawn into after packing). Without an alpha key the
+    // packed techniques test the colour key alone.
+    const bool packable = mbPackAlpha && mask != nullptr && (flags & (kBlitAlphaRed | kBlitAlphaBlue)) != 0 &&
+                          (flags & kBlitAlphaKey) == 0 && source >= 2 && alphaSurface >= 2 &&
+                          destination != source && destination != alphaSurface &&
+                          mask->musWidth == from->musWidth && mask->musHeight == from->musHeight;
+    const uint32_t packed =
+        packable ? PackedAlphaTexture(*from, *mask, alphaSurface, (flags & kBlitAlphaRed) != 0, keyed, colorKey) : 0;
+    const bool inverted = (flags & kBlitInvertAlpha) != 0;
+    // Untinted, at full opacity and with the plain mapping, the packed
+    // texel is the fragment: the key texels' alpha 0 blends to nothing.
+    const bool plain = !inverted && value == 1.0f && (flags & kBlitBlack) == 0 && alpha == 1.0f;
     string_hash_t technique;
-    if (flags & kBlitAlphaRed)
+    if (packed != 0)
+        technique = plain ? kTechAlphaPackedPlain : keyFree ? kTechAlphaPackedKeyFree : kTechAlphaPackedColorKey;
+    else if (flags & kBlitAlphaRed)
         technique = keyFree ? kTechAlphaRedKeyFree : keyed ? kTechAlphaRedColorKey : kTechAlphaRed;
     else if (flags & kBlitAlphaBlue)
         technique = keyFree ? kTechAlphaBlueKeyFree : keyed ? kTechAlphaBlueColorKey : kTechAlphaBlue;
@@ -413,13 +440,16 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
     // Without alpha keying the key is a colour no texel can have.
     zarsdlfw_set_constant(tech, "alphakey_rgb",
                           (flags & kBlitAlphaKey) ? Colour565(alphaKey, alpha) : zarsdlfw_float4{2, 2, 2, 1});
-    const bool inverted = (flags & kBlitInvertAlpha) != 0;
     zarsdlfw_set_constant(tech, "alpha_constants", {inverted ? -1.0f : 1.0f, inverted ? 1.0f : 0.0f, value, 0.0f});
     const float c = (flags & kBlitBlack) ? 0.0f : 1.0f;
     zarsdlfw_set_constant(tech, "constant_color", {c, c, c, (flags & kBlitAlphaKey) ? 1.0f : alpha});
 
-    zarsdlfw_set_texture(tech, "TEXTURE_RGB", from->get_texture());
-    if (mask != nullptr) zarsdlfw_set_texture(tech, "TEXTURE_ALPHA", mask->get_texture());
+    if (packed != 0) {
+        zarsdlfw_set_texture(tech, "TEXTURE_RGB", packed);
+    } else {
+        zarsdlfw_set_texture(tech, "TEXTURE_RGB", from->get_texture());
+        if (mask != nullptr) zarsdlfw_set_texture(tech, "TEXTURE_ALPHA", mask->get_texture());
+    }
 
     SetRenderTarget(*to);
     const float sw = static_cast<float>(from->musWidth);
@@ -428,6 +458,44 @@ void QLDrawManager::BlitGL(uint32_t source, uint32_t alphaSurface, const QLDrawR
                   static_cast<float>(d.bottom - d.top), static_cast<float>(s.left) / sw,
                   static_cast<float>(s.top) / sh, static_cast<float>(s.right - s.left) / sw,
                   static_cast<float>(s.bottom - s.top) / sh);
+}
+
+uint32_t QLDrawManager::PackedAlphaTexture(QLDrawSurfaceInfo& from, QLDrawSurfaceInfo& mask, uint32_t maskNumber,
+                                           bool red, bool keyed, uint16_t key) {
+    QLDrawSurfaceInfo::PackedAlpha& pack = from.mPackedAlpha;
+    if (!keyed) key = 0;
+    const bool unchanged = pack.mulMask == maskNumber && pack.mulMaskVersion == mask.mulVersion &&
+                           pack.mulVersion == from.mulVersion && (pack.mbRed != 0) == red &&
+                           (pack.mbKeyed != 0) == keyed && pack.musKey == key;
+    if (unchanged && pack.mbDrawn) return pack.mulTexture;
+    if (!unchanged) {
+        pack.mulMask = maskNumber;
+        pack.mulMaskVersion = mask.mulVersion;
+        pack.mulVersion = from.mulVersion;
+        pack.mbRed = red ? 1 : 0;
+        pack.mbKeyed = keyed ? 1 : 0;
+        pack.musKey = key;
+        pack.mbDrawn = 0;
+        return 0;
+    }
+    const uint32_t width = from.musWidth;
+    const uint32_t height = from.musHeight;
+    if (pack.mulTexture == 0) {
+        pack.mulTexture = zarsdlfw_create_texture_rgba8(width, height);
+        pack.mulRenderTarget = zarsdlfw_create_render_target(width, height, pack.mulTexture).framebuffer;
+    }
+    // Pending CPU edits go up first; neither upload changes a version.
+    const uint32_t picture = from.get_texture();
+    const uint32_t coverage = mask.get_texture();
+    zarsdlfw_set_render_target({pack.mulRenderTarget, pack.mulTexture, width, height});
+    zarsdlfw_tech_t* tech = zarsdlfw_set_tech(keyed ? (red ? kTechPackRedColorKey : kTechPackBlueColorKey)
+                                                    : (red ? kTechPackRed : kTechPackBlue));
+    if (keyed) zarsdlfw_set_constant(tech, "colorkey_rgb", Colour565(key, 1.0f));
+    zarsdlfw_set_texture(tech, "TEXTURE_RGB", picture);
+    zarsdlfw_set_texture(tech, "TEXTURE_ALPHA", coverage);
+    zarsdlfw_blit(tech, 0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 0.0f, 1.0f, 1.0f);
+    pack.mbDrawn = 1;
+    return pack.mulTexture;
 }
 
 int QLDrawManager::Blit(uint32_t source, const QLDrawBox* sourceBox, uint32_t destination,

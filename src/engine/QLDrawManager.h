@@ -263,6 +263,10 @@ public:
     std::map<uint32_t, QLDrawSurfaceInfo> mmapSurfaces;
     uint32_t mulGlobalFlag = 0;
     uint32_t mulPlainCopyArea = kPlainCopyArea;  // benchmarks move it to compare the two paths
+    // Alpha blits through the packed picture and alpha (QLDrawSurfaceInfo::
+    // PackedAlpha) where they can; tests and benchmarks clear it to compare
+    // with the two-texture path.
+    bool mbPackAlpha = true;
     uint32_t mulScreenOptions = 0;
     uint32_t mulConsoleSurface = 0;
     uint16_t musDepth = 16;
@@ -288,5 +292,11 @@ private:
     static void SourceOrigin(const QLDrawViewport& source, const QLDrawBox* box, int32_t& x, int32_t& y,
                              int32_t& width, int32_t& height);
     static QLDrawRect DownscaleOrStretch(int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t w, int32_t h);
+    // The packed texture of `from` with the given channel of `mask` (number
+    // `maskNumber`) and, when `keyed`, alpha 0 on texels of `key`; drawn now
+    // if all is as the last call left it. 0 when the blit is to read the two
+    // textures.
+    static uint32_t PackedAlphaTexture(QLDrawSurfaceInfo& from, QLDrawSurfaceInfo& mask, uint32_t maskNumber,
+                                       bool red, bool keyed, uint16_t key);
     void BlendPixel(QLDrawViewport& view, int64_t x, int64_t y, double coverage, int red, int green, int blue);
 };

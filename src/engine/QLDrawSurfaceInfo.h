@@ -35,6 +35,28 @@ public:
     uint8_t mbCpuDirty = 0;        // the CPU copy holds changes the texture lacks
     uint32_t mulVersion = 0;       // counts the pixels' changes: write locks and GPU drawing
 
+    // The picture with one channel of an alpha surface as its alpha (0 on
+    // texels of the colour key when keyed), in one 8-bit RGBA texture of
+    // the surface's size, for the alpha blits: each fragment then fetches
+    // once. It stands for the pair while both versions, the channel and the
+    // key are those recorded; it is drawn only when a blit finds them as
+    // the blit before left them, so an alpha surface redrawn between blits
+    // never pays for the packing. Eight bits a channel carry every level of
+    // the RGB565 texels; the draw tests hold the packed blits to the
+    // two-texture pixels for every colour and alpha level.
+    struct PackedAlpha {
+        uint32_t mulMask = 0;  // the alpha surface's number (never reused); 0: none recorded
+        uint32_t mulMaskVersion = 0;
+        uint32_t mulVersion = 0;
+        uint8_t mbRed = 0;     // the red channel, else the blue one
+        uint8_t mbKeyed = 0;   // texels of musKey carry alpha 0
+        uint16_t musKey = 0;
+        uint8_t mbDrawn = 0;   // the texture holds the recorded pair
+        uint32_t mulTexture = 0;       // made at the first packing, kept for later ones
+        uint32_t mulRenderTarget = 0;
+    };
+    PackedAlpha mPackedAlpha;
+
 private:
     // The last scans of MayHoldTexel, for the colour and alpha keys.
     struct TexelScan {

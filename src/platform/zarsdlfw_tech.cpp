@@ -61,6 +61,24 @@ const TechSpec kTechs[] = {
     {"COLORKEY-SOLID", "shaders/vardello_fragment.txt", "#define COLORKEY 1\r\n#define KEYFREE 1\r\n", false},
     // The frame's present: BLIT with a white constant, without the product.
     {"BLIT-UNTINTED", "shaders/blit_fragment.txt", "#define UNTINTED 1\r\n", false},
+    // Alpha blits through one texture holding the picture and its alpha
+    // surface's channel (drawn by PACK-*, the colour key folded into its
+    // alpha by the -COLORKEY ones): one fetch per fragment in place of two.
+    // No alpha key: only the colour key is ever tested.
+    {"PACK-ALPHARED", "shaders/vardello_fragment.txt", "#define PACK 1\r\n#define ALPHA 1\r\n#define ALPHARED 1\r\n",
+     false},
+    {"PACK-ALPHABLUE", "shaders/vardello_fragment.txt",
+     "#define PACK 1\r\n#define ALPHA 1\r\n#define ALPHABLUE 1\r\n", false},
+    {"PACK-ALPHARED-COLORKEY", "shaders/vardello_fragment.txt",
+     "#define PACK 1\r\n#define ALPHA 1\r\n#define ALPHARED 1\r\n#define COLORKEY 1\r\n", false},
+    {"PACK-ALPHABLUE-COLORKEY", "shaders/vardello_fragment.txt",
+     "#define PACK 1\r\n#define ALPHA 1\r\n#define ALPHABLUE 1\r\n#define COLORKEY 1\r\n", false},
+    {"ALPHAPACKED-PLAIN", "shaders/vardello_fragment.txt", "#define ALPHA 1\r\n#define PACKED 1\r\n#define PLAIN 1\r\n",
+     true},
+    {"ALPHAPACKED-KEYFREE", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define PACKED 1\r\n#define KEYFREE 1\r\n", true},
+    {"ALPHAPACKED-COLORKEY", "shaders/vardello_fragment.txt",
+     "#define ALPHA 1\r\n#define PACKED 1\r\n#define COLORKEY 1\r\n#define KEYFREE 1\r\n", true},
 };
 
 std::string LoadShaderText(const char* path) {
@@ -492,6 +510,13 @@ uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linea
     if (pixels == nullptr) zeros.assign(static_cast<size_t>(width) * height, 0);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB565, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGB,
                  GL_UNSIGNED_SHORT_5_6_5, pixels != nullptr ? pixels : zeros.empty() ? nullptr : zeros.data());
+    return texture;
+}
+
+uint32_t zarsdlfw_create_texture_rgba8(uint32_t width, uint32_t height) {
+    const GLuint texture = MakeTexture(false);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
     return texture;
 }
 

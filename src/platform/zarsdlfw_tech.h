@@ -151,6 +151,9 @@ std::vector<uint8_t> zarsdlfw_read_pixels(int32_t x, int32_t y, int32_t width, i
 // width x height pixels in one upload; filters linear or nearest.
 uint32_t zarsdlfw_create_texture_565(uint32_t width, uint32_t height, bool linear,
                                      const uint16_t* pixels = nullptr);
+// A new 8-bit RGBA texture on unit 0, filtered nearest, its storage left
+// undefined: for drawing into through a render target before any read.
+uint32_t zarsdlfw_create_texture_rgba8(uint32_t width, uint32_t height);
 // Replaces the whole image (width x height values, rows packed).
 void zarsdlfw_upload_texture_565(uint32_t texture, uint32_t width, uint32_t height, const uint16_t* pixels);
 // RGB565 values of a rectangle of the bound framebuffer, rows in GL order

@@ -2,7 +2,9 @@
 // texture, display boxes, and the blits and fills, checked on the pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -477,6 +479,149 @@ TEST_F(BlitAlphaTest, ClippedAlphaUsesTheOpacityOverTwoHundredFiftyFive) {
     EXPECT_TRUE(Near565(Pixel(destination, 1, 1), 16, 32, 16));
     ASSERT_TRUE(mManager.BlitClippedAlpha(white, nullptr, destination, nullptr, mAlpha, 255, 0));
     EXPECT_EQ(Pixel(destination, 2, 2), kWhite);
+}
+
+// The alpha blits through one texture packing the picture with its alpha
+// surface's channel draw exactly what the blits through the two textures
+// draw. The picture holds every RGB565 colour, the colour key among them;
+// the alpha surface and the background are scrambled so that every level of
+// either channel meets many colours.
+class PackedAlphaTest : public DrawTest {
+protected:
+    static constexpr uint16_t kSide = 256;
+
+    void SetUp() override {
+        DrawTest::SetUp();
+        std::vector<uint16_t> every(kSide * kSide), mask(kSide * kSide), background(kSide * kSide);
+        for (uint32_t i = 0; i < every.size(); ++i) {
+            every[i] = static_cast<uint16_t>(i);
+            mask[i] = static_cast<uint16_t>((i * 2654435761u) >> 13);
+            background[i] = static_cast<uint16_t>((i * 40503u + 12345u) >> 3);
+        }
+        mPicture = mManager.CreateSurface(kSide, kSide, 16);
+        Write(mPicture, every);
+        // The same without a texel of the colour key.
+        std::replace(every.begin(), every.end(), QLDrawManager::kDefaultColorKey, kGreen);
+        mKeyless = mManager.CreateSurface(kSide, kSide, 16);
+        Write(mKeyless, every);
+        mMask = mManager.CreateSurface(kSide, kSide, 16);
+        Write(mMask, mask);
+        mBackground = background;
+        for (uint32_t& surface : mDestinations) surface = mManager.CreateSurface(kSide, kSide, 16);
+    }
+
+    struct Blit {
+        uint32_t flags = 0;
+        std::optional<uint16_t> clippedOpacity;  // BlitClippedAlpha at this opacity, else BlitAlpha
+        std::optional<QLGeoBoundingBox2D> from, to;
+    };
+
+    // The blit of `picture` through `mask` over the background, drawn with
+    // or without packing. Packed, a first blit records the pair and a second
+    // packs it: the pixels come from the second, which must have used the
+    // packed texture.
+    std::vector<uint16_t> Draw(uint32_t picture, uint32_t mask, const Blit& blit, bool packed) {
+        mManager.mbPackAlpha = packed;
+        const QLGeoBoundingBox2D* from = blit.from ? &*blit.from : nullptr;
+        const QLGeoBoundingBox2D* to = blit.to ? &*blit.to : nullptr;
+        for (int pass = packed ? 0 : 1; pass < 2; ++pass) {
+            const uint32_t destination = mDestinations[pass];
+            Write(destination, mBackground);
+            if (blit.clippedOpacity)
+                EXPECT_TRUE(mManager.BlitClippedAlpha(picture, from, destination, to, mask, *blit.clippedOpacity,
+                                                      blit.flags));
+            else
+                EXPECT_TRUE(mManager.BlitAlpha(picture, from, destination, to, mask, blit.flags));
+        }
+        if (packed) {
+            EXPECT_TRUE(mManager.mmapSurfaces[picture].mPackedAlpha.mbDrawn) << "the packed texture was used";
+        }
+        return Read(mDestinations[1]);
+    }
+
+    // Both ways drawn the same, or the first pixel that differs.
+    ::testing::AssertionResult SamePixels(uint32_t picture, uint32_t mask, const Blit& blit) {
+        const std::vector<uint16_t> apart = Draw(picture, mask, blit, false);
+        const std::vector<uint16_t> packed = Draw(picture, mask, blit, true);
+        if (apart.size() != packed.size()) return ::testing::AssertionFailure() << "sizes differ";
+        for (size_t i = 0; i < apart.size(); ++i) {
+            if (apart[i] == packed[i]) continue;
+            char text[96];
+            std::snprintf(text, sizeof text, "pixel (%zu, %zu): 0x%04X packed, 0x%04X through two textures",
+                          i % kSide, i / kSide, packed[i], apart[i]);
+            return ::testing::AssertionFailure() << text;
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    uint32_t mPicture = 0;
+    uint32_t mKeyless = 0;
+    uint32_t mMask = 0;
+    uint32_t mDestinations[2] = {};
+    std::vector<uint16_t> mBackground;
+};
+
+TEST_F(PackedAlphaTest, DrawsWhatTheTwoTexturesDrawInEveryMode) {
+    using M = QLDrawManager;
+    const QLGeoBoundingBox2D part(13.0f, 7.0f, 113.0f, 97.0f);
+    const QLGeoBoundingBox2D elsewhere(30.0f, 40.0f, 130.0f, 130.0f);
+    const QLGeoBoundingBox2D corner(0.0f, 0.0f, 64.0f, 48.0f);
+    const QLGeoBoundingBox2D whole(0.0f, 0.0f, 256.0f, 256.0f);
+    const QLGeoBoundingBox2D smaller(5.0f, 9.0f, 105.0f, 109.0f);
+    const struct {
+        const char* name;
+        bool keyless;
+        Blit blit;
+    } cases[] = {
+        {"blue channel, no key", false, {0, {}, {}, {}}},
+        {"blue channel, keyed", false, {M::kBlitColorKey, {}, {}, {}}},
+        {"red channel, keyed", false, {M::kBlitAlphaRed | M::kBlitColorKey, {}, {}, {}}},
+        {"keyed, inverted", false, {M::kBlitColorKey | M::kBlitInvertAlpha, {}, {}, {}}},
+        {"keyed, black", false, {M::kBlitColorKey | M::kBlitBlack, {}, {}, {}}},
+        {"no key texel, inverted", true, {M::kBlitColorKey | M::kBlitInvertAlpha, {}, {}, {}}},
+        {"clipped at 77 of 255, keyed", false, {M::kBlitColorKey, uint16_t{77}, {}, {}}},
+        {"clipped at 255, red channel", false, {M::kBlitAlphaRed, uint16_t{255}, {}, {}}},
+        {"partial rectangle, keyed", false, {M::kBlitColorKey, {}, part, elsewhere}},
+        {"stretched, keyed", false, {M::kBlitColorKey, {}, corner, whole}},
+        {"shrunk, red channel", false, {M::kBlitAlphaRed, {}, {}, smaller}},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(SamePixels(c.keyless ? mKeyless : mPicture, mMask, c.blit)) << c.name;
+    // A picture that is its own alpha surface, as sprites are.
+    EXPECT_TRUE(SamePixels(mPicture, mPicture, {M::kBlitAlphaRed | M::kBlitColorKey, {}, {}, {}})) << "own alpha";
+}
+
+TEST_F(PackedAlphaTest, FollowsChangesToEitherSurface) {
+    const Blit keyed{QLDrawManager::kBlitColorKey, {}, {}, {}};
+    ASSERT_TRUE(SamePixels(mPicture, mMask, keyed));
+    // CPU edits of the alpha surface, then GPU drawing into the picture.
+    std::vector<uint16_t> mask(kSide * kSide);
+    for (uint32_t i = 0; i < mask.size(); ++i) mask[i] = static_cast<uint16_t>(i * 7919u);
+    Write(mMask, mask);
+    EXPECT_TRUE(SamePixels(mPicture, mMask, keyed)) << "after the alpha surface changed";
+    const QLGeoBoundingBox2D box(20.0f, 20.0f, 90.0f, 60.0f);
+    ASSERT_EQ(mManager.Fill(mPicture, &box, QLDrawManager::kDefaultColorKey, 0), 1);
+    EXPECT_TRUE(SamePixels(mPicture, mMask, keyed)) << "after the picture changed";
+    // Another key colour, and the same pair unkeyed: each packs anew.
+    ASSERT_TRUE(mManager.SetColorKeyingForSurface(mPicture, 0xFFFF));
+    EXPECT_TRUE(SamePixels(mPicture, mMask, keyed)) << "another key";
+    EXPECT_TRUE(SamePixels(mPicture, mMask, {})) << "unkeyed";
+}
+
+TEST_F(PackedAlphaTest, OnlySurfacesOfOneSizeAwayFromTheDestinationArePacked) {
+    const uint32_t small = mManager.CreateSurface(kSide / 2, kSide / 2, 16);
+    Write(small, std::vector<uint16_t>(kSide / 2 * kSide / 2, 0x0010));
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(mManager.BlitAlpha(mPicture, nullptr, mDestinations[0], nullptr, small, 0));
+    EXPECT_FALSE(mManager.mmapSurfaces[mPicture].mPackedAlpha.mbDrawn) << "an alpha surface of another size";
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(mManager.BlitAlpha(mPicture, nullptr, 0, nullptr, mMask, 0));
+    EXPECT_TRUE(mManager.mmapSurfaces[mPicture].mPackedAlpha.mbDrawn) << "onto the screen";
+    const uint32_t screenSized = Solid(640, 480, 0x0010);
+    for (int pass = 0; pass < 2; ++pass)
+        ASSERT_TRUE(mManager.BlitAlpha(0, nullptr, mDestinations[0], nullptr, screenSized, 0));
+    EXPECT_EQ(mManager.mmapSurfaces[1].mPackedAlpha.mulTexture, 0u) << "the screen is filtered linearly";
+    // Deleting a packed picture lets its texture go with it.
+    EXPECT_EQ(mManager.DeleteSurface(mPicture), 1);
 }
 
 TEST_F(DrawTest, FillCoversItsBoxOrTheWholeSurface) {

@@ -74,6 +74,9 @@ TEST_F(ShellTest, StartUpOpensTheWindowAndBuildsEveryTechnique) {
         {"ALPHARED-KEYFREE", true}, {"ALPHABLUE-KEYFREE", true}, {"KEYFREE-SOLID", false},
         {"COLORKEY-SOLID", false},
         {"BLIT-UNTINTED", false},
+        {"PACK-ALPHARED", false}, {"PACK-ALPHABLUE", false}, {"PACK-ALPHARED-COLORKEY", false},
+        {"PACK-ALPHABLUE-COLORKEY", false}, {"ALPHAPACKED-PLAIN", true}, {"ALPHAPACKED-KEYFREE", true},
+        {"ALPHAPACKED-COLORKEY", true},
     };
     EXPECT_EQ(zarsdlfw_techs.size(), std::size(techs));
     for (const Expected& e : techs) {
