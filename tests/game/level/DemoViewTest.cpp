@@ -3272,7 +3272,7 @@ protected:
 TEST_F(WorldSimulateViewTest, TwoThousandSimulatedFramesRunWithoutAFault) {
     KREngine& engine = Engine();
     for (KRElementActorPC* character : {engine.mpBrannock, engine.mpPellam, engine.mpTobin, engine.mpYsolde,
-                                        engine.mpLirae})
+                                        engine.mpLirae, engine.mpQuintaro})
         if (character != nullptr) character->mbImmortal = 1;
     // The gate's bar lifted, so that his walks reach the guards in the yard.
     for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
