@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
@@ -88,7 +90,20 @@ int KRLoadingScreen::Initialize(float total) {
     if (mfontTips.LoadFromFile(kTipsFont)) mpTipsRenderer = new QLFontRenderer(&mfontTips, 0);
 
     QLFile file;
-    if (file.Open(kPictures, QLFile::kRead) != QLFile::kNoError) {
+    std::vector<uint8_t> bytes;
+    bool whole = false;
+    bool opened = file.Open(kPictures, QLFile::kRead) == QLFile::kNoError;
+    if (opened) {
+        bytes.resize(file.mulSize);
+        whole = !bytes.empty() && file.Serialize(bytes.data(), static_cast<int>(bytes.size())) == QLFile::kNoError;
+        if (whole && ReuseDecodedPictures(bytes)) {
+            file.Close();
+            return 1;
+        }
+        // The pictures are read from the start, as by a first load.
+        opened = file.Skip(0, 0) == QLFile::kNoError;
+    }
+    if (!opened) {
         QLError(false, kSource, __LINE__, "Unable to open the loading pictures %s", kPictures);
         mulSurfaceFirst = kNoSurface;
         mulSurfaceSecond = kNoSurface;
@@ -99,7 +114,63 @@ int KRLoadingScreen::Initialize(float total) {
     mulSurfaceSecond = CreateSurfaceForPicture(file);
     GenerateSand(file);
     file.Close();
+    if (whole && mulSurfaceFirst != kNoSurface && mulSurfaceSecond != kNoSurface && mbSandRead)
+        KeepDecodedPictures(std::move(bytes));
     return 1;
+}
+
+QLSurfacePixels KRLoadingScreen::SurfacePixels(uint32_t surface) {
+    QLSurfacePixels pixels;
+    QLDrawViewport view;
+    if (!mpManager->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead)) return pixels;
+    if (view.mpPixels != nullptr) pixels.assign(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+    mpManager->ReleaseSurfaceViewport(view);
+    return pixels;
+}
+
+uint32_t KRLoadingScreen::SurfaceFromPixels(const QLSurfacePixels& pixels) {
+    // Made and written as a decoded picture's surface is, so the surface
+    // is in the same state.
+    const uint32_t surface =
+        mpManager->CreateSurface(static_cast<uint16_t>(mulWidth), static_cast<uint16_t>(mulHeight), 16);
+    QLDrawViewport view;
+    if (mpManager->GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite)) {
+        std::copy(pixels.begin(), pixels.end(), view.mpPixels);
+        mpManager->ReleaseSurfaceViewport(view);
+    }
+    return surface;
+}
+
+bool KRLoadingScreen::ReuseDecodedPictures(const std::vector<uint8_t>& file) {
+    const DecodedPictures* kept = mpDecoded.get();
+    if (kept == nullptr || kept->mulWidth != mulWidth || kept->mulHeight != mulHeight ||
+        kept->musDepth != mpManager->musDepth || kept->mvectorFile != file)
+        return false;
+    mulSurfaceFirst = SurfaceFromPixels(kept->mvectorFirst);
+    mulSurfaceSecond = SurfaceFromPixels(kept->mvectorSecond);
+    // The number the sand's passing surface takes in a decoding load, so
+    // the level's surfaces are numbered alike.
+    ++mpManager->mulNextSurface;
+    gpHeightField = new uint8_t[kept->mvectorHeightField.size()];
+    std::copy(kept->mvectorHeightField.begin(), kept->mvectorHeightField.end(), gpHeightField);
+    return true;
+}
+
+void KRLoadingScreen::KeepDecodedPictures(std::vector<uint8_t>&& file) {
+    const size_t count = size_t{mulWidth} * mulHeight;
+    auto kept = std::make_unique<DecodedPictures>();
+    kept->mulWidth = mulWidth;
+    kept->mulHeight = mulHeight;
+    kept->musDepth = mpManager->musDepth;
+    kept->mvectorFirst = SurfacePixels(mulSurfaceFirst);
+    kept->mvectorSecond = SurfacePixels(mulSurfaceSecond);
+    if (kept->mvectorFirst.size() != count || kept->mvectorSecond.size() != count || gpHeightField == nullptr) {
+        mpDecoded.reset();
+        return;
+    }
+    kept->mvectorHeightField.assign(gpHeightField, gpHeightField + count);
+    kept->mvectorFile = std::move(file);
+    mpDecoded = std::move(kept);
 }
 
 uint32_t KRLoadingScreen::CreateSurfaceForPicture(QLFile& file) {
@@ -133,6 +204,7 @@ uint32_t KRLoadingScreen::CreateSurfaceForPicture(QLFile& file) {
 }
 
 int KRLoadingScreen::GenerateSand(QLFile& file) {
+    mbSandRead = false;
     const uint32_t surface = CreateSurfaceForPicture(file);
     const size_t count = size_t{mulWidth} * mulHeight;
     delete[] gpHeightField;
@@ -150,6 +222,7 @@ int KRLoadingScreen::GenerateSand(QLFile& file) {
     if (view.musDepth != 16 && view.musDepth != 15) {
         QLError(true, kSource, __LINE__, "Invalid surface depth !");
     } else if (view.mpPixels != nullptr) {
+        mbSandRead = true;
         const uint32_t width = std::min<uint32_t>(view.musWidth, mulWidth);
         const uint32_t height = std::min<uint32_t>(view.musHeight, mulHeight);
         for (uint32_t y = 0; y < height; ++y) {
