@@ -107,6 +107,45 @@ TEST_F(LoadingScreenTest, TheSandRevealsTheSecondPictureByHeight) {
     }
 }
 
+// The reveal of two scattered pictures over a scattered sand, at several
+// levels and both depths, hashed: the values were taken from the reveal's
+// first form, which widened and packed every pixel.
+TEST_F(LoadingScreenTest, TheRevealOfScatteredPicturesKeepsItsPixels) {
+    Prepare();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto scattered = [&] {
+        const uint32_t surface = mManager.CreateSurface(640, 480, 16);
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite));
+        for (size_t i = 0; i < size_t{640} * 480; ++i) view.mpPixels[i] = static_cast<uint16_t>(next());
+        mManager.ReleaseSurfaceViewport(view);
+        return surface;
+    };
+    mScreen.mulSurfaceFirst = scattered();
+    mScreen.mulSurfaceSecond = scattered();
+    gpHeightField = new uint8_t[640 * 480];
+    for (size_t i = 0; i < 640 * 480; ++i) gpHeightField[i] = static_cast<uint8_t>(next());
+
+    std::string hashes;
+    for (uint16_t depth : {16, 15}) {
+        mManager.musDepth = depth;
+        for (uint32_t level : {256u, 200u, 128u, 37u, 3u, 0u}) {
+            mManager.Fill(0, nullptr, 0x07E0, 0);
+            mScreen.RenderSand(level);
+            uint64_t hash = 1469598103934665603ull;
+            for (uint16_t pixel : Screen()) hash = (hash ^ pixel) * 1099511628211ull;
+            hashes += std::to_string(hash % 1000000007ull) + " ";
+        }
+    }
+    mManager.musDepth = 16;
+    EXPECT_EQ(hashes, "648880286 899105232 905001989 736028160 81218278 347597039 828067913 985864905 383615575 "
+                      "502563446 928434114 327641265 ");
+}
+
 TEST_F(LoadingScreenTest, NothingIsDrawnWhenAPictureIsMissing) {
     Prepare();
     mScreen.mulSurfaceFirst = KRLoadingScreen::kNoSurface;
