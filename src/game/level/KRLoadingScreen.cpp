@@ -275,15 +275,24 @@ void KRLoadingScreen::RenderSand(uint32_t level) {
                                          uint32_t{second.musWidth}, mulWidth});
         const uint32_t height = std::min({uint32_t{screen.musHeight}, uint32_t{first.musHeight},
                                           uint32_t{second.musHeight}, mulHeight});
+        // A picture of the screen's depth goes over unchanged but for the
+        // bit a 15-bit pixel does not use, as widening and packing it would.
+        const bool firstSame = first.musDepth == screen.musDepth;
+        const bool secondSame = second.musDepth == screen.musDepth;
+        const uint16_t kept = screen.musDepth == 15 ? 0x7FFF : 0xFFFF;
         for (uint32_t y = 0; y < height; ++y) {
             uint16_t* out = screen.mpPixels + size_t{y} * (screen.mulPitch / 2);
             const uint8_t* field = gpHeightField + size_t{y} * mulWidth;
             for (uint32_t x = 0; x < width; ++x) {
                 const int64_t h = field[x];
                 if (h <= lo) {
-                    out[x] = Pack(Widen(PixelAt(first, x, y), first.musDepth), screen.musDepth);
+                    const uint16_t pixel = PixelAt(first, x, y);
+                    out[x] = firstSame ? static_cast<uint16_t>(pixel & kept)
+                                       : Pack(Widen(pixel, first.musDepth), screen.musDepth);
                 } else if (h > hi) {
-                    out[x] = Pack(Widen(PixelAt(second, x, y), second.musDepth), screen.musDepth);
+                    const uint16_t pixel = PixelAt(second, x, y);
+                    out[x] = secondSame ? static_cast<uint16_t>(pixel & kept)
+                                        : Pack(Widen(pixel, second.musDepth), screen.musDepth);
                 } else {
                     const int weightFirst = static_cast<int>(128 - 32 * (h - l));
                     const int weightSecond = static_cast<int>(128 + 32 * (h - l));
