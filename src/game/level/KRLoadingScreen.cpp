@@ -28,6 +28,9 @@ const char* const kSource = "game/level/KRLoadingScreen";
 const char* const kPictures = "Data\\Interface\\Loading.pak";
 const char* const kCaptionFont = "Data\\Interface\\Fonts\\dialog.fnt";
 const char* const kTipsFont = "Data\\Interface\\Fonts\\tips.fnt";
+// A pictures file larger than this is read as a stream at every load
+// rather than held whole to be compared.
+constexpr uint32_t kKeptFileLimit = 64u << 20;
 
 using Rgb = QLColor::Rgb8;
 
@@ -93,7 +96,7 @@ int KRLoadingScreen::Initialize(float total) {
     std::vector<uint8_t> bytes;
     bool whole = false;
     bool opened = file.Open(kPictures, QLFile::kRead) == QLFile::kNoError;
-    if (opened) {
+    if (opened && file.mulSize <= kKeptFileLimit) {
         bytes.resize(file.mulSize);
         whole = !bytes.empty() && file.Serialize(bytes.data(), static_cast<int>(bytes.size())) == QLFile::kNoError;
         if (whole && ReuseDecodedPictures(bytes)) {
