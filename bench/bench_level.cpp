@@ -170,13 +170,17 @@ void BM_LoadDenseLevel(benchmark::State& state) {
     if (manager == nullptr) return state.SkipWithError("the shell did not start (no display?)");
     const std::string name = DenseLevel();
     const std::string path = "data/levels/" + name + ".krd";
-    double load = 0, read = 0;
+    double load = 0, read = 0, first = -1;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         {
             KREngine engine(manager);
             if (!engine.LoadStateFromFile(name)) return state.SkipWithError("the dense level did not load");
-            load += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            load += seconds;
+            // The run's first load also meets the driver's first drawing and
+            // the loading screen's pictures, which later loads keep.
+            if (first < 0) first = seconds;
             state.PauseTiming();
         }
         Release(*manager);
@@ -186,6 +190,9 @@ void BM_LoadDenseLevel(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["first_ms"] = 1000.0 * first;
+    if (state.iterations() > 1)
+        state.counters["later_ms"] = 1000.0 * (load - first) / static_cast<double>(state.iterations() - 1);
     state.counters["read_ms"] = 1000.0 * read / static_cast<double>(state.iterations());
     state.counters["load_over_read"] = read > 0 ? load / read : 0;
     // Not part of the demo folder.

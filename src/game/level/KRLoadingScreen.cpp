@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
@@ -26,6 +28,9 @@ const char* const kSource = "game/level/KRLoadingScreen";
 const char* const kPictures = "Data\\Interface\\Loading.pak";
 const char* const kCaptionFont = "Data\\Interface\\Fonts\\dialog.fnt";
 const char* const kTipsFont = "Data\\Interface\\Fonts\\tips.fnt";
+// A pictures file larger than this is read as a stream at every load
+// rather than held whole to be compared.
+constexpr uint32_t kKeptFileLimit = 64u << 20;
 
 using Rgb = QLColor::Rgb8;
 
@@ -88,7 +93,20 @@ int KRLoadingScreen::Initialize(float total) {
     if (mfontTips.LoadFromFile(kTipsFont)) mpTipsRenderer = new QLFontRenderer(&mfontTips, 0);
 
     QLFile file;
-    if (file.Open(kPictures, QLFile::kRead) != QLFile::kNoError) {
+    std::vector<uint8_t> bytes;
+    bool whole = false;
+    bool opened = file.Open(kPictures, QLFile::kRead) == QLFile::kNoError;
+    if (opened && file.mulSize <= kKeptFileLimit) {
+        bytes.resize(file.mulSize);
+        whole = !bytes.empty() && file.Serialize(bytes.data(), static_cast<int>(bytes.size())) == QLFile::kNoError;
+        if (whole && ReuseDecodedPictures(bytes)) {
+            file.Close();
+            return 1;
+        }
+        // The pictures are read from the start, as by a first load.
+        opened = file.Skip(0, 0) == QLFile::kNoError;
+    }
+    if (!opened) {
         QLError(false, kSource, __LINE__, "Unable to open the loading pictures %s", kPictures);
         mulSurfaceFirst = kNoSurface;
         mulSurfaceSecond = kNoSurface;
@@ -99,7 +117,63 @@ int KRLoadingScreen::Initialize(float total) {
     mulSurfaceSecond = CreateSurfaceForPicture(file);
     GenerateSand(file);
     file.Close();
+    if (whole && mulSurfaceFirst != kNoSurface && mulSurfaceSecond != kNoSurface && mbSandRead)
+        KeepDecodedPictures(std::move(bytes));
     return 1;
+}
+
+QLSurfacePixels KRLoadingScreen::SurfacePixels(uint32_t surface) {
+    QLSurfacePixels pixels;
+    QLDrawViewport view;
+    if (!mpManager->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead)) return pixels;
+    if (view.mpPixels != nullptr) pixels.assign(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+    mpManager->ReleaseSurfaceViewport(view);
+    return pixels;
+}
+
+uint32_t KRLoadingScreen::SurfaceFromPixels(const QLSurfacePixels& pixels) {
+    // Made and written as a decoded picture's surface is, so the surface
+    // is in the same state.
+    const uint32_t surface =
+        mpManager->CreateSurface(static_cast<uint16_t>(mulWidth), static_cast<uint16_t>(mulHeight), 16);
+    QLDrawViewport view;
+    if (mpManager->GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite)) {
+        std::copy(pixels.begin(), pixels.end(), view.mpPixels);
+        mpManager->ReleaseSurfaceViewport(view);
+    }
+    return surface;
+}
+
+bool KRLoadingScreen::ReuseDecodedPictures(const std::vector<uint8_t>& file) {
+    const DecodedPictures* kept = mpDecoded.get();
+    if (kept == nullptr || kept->mulWidth != mulWidth || kept->mulHeight != mulHeight ||
+        kept->musDepth != mpManager->musDepth || kept->mvectorFile != file)
+        return false;
+    mulSurfaceFirst = SurfaceFromPixels(kept->mvectorFirst);
+    mulSurfaceSecond = SurfaceFromPixels(kept->mvectorSecond);
+    // The number the sand's passing surface takes in a decoding load, so
+    // the level's surfaces are numbered alike.
+    ++mpManager->mulNextSurface;
+    gpHeightField = new uint8_t[kept->mvectorHeightField.size()];
+    std::copy(kept->mvectorHeightField.begin(), kept->mvectorHeightField.end(), gpHeightField);
+    return true;
+}
+
+void KRLoadingScreen::KeepDecodedPictures(std::vector<uint8_t>&& file) {
+    const size_t count = size_t{mulWidth} * mulHeight;
+    auto kept = std::make_unique<DecodedPictures>();
+    kept->mulWidth = mulWidth;
+    kept->mulHeight = mulHeight;
+    kept->musDepth = mpManager->musDepth;
+    kept->mvectorFirst = SurfacePixels(mulSurfaceFirst);
+    kept->mvectorSecond = SurfacePixels(mulSurfaceSecond);
+    if (kept->mvectorFirst.size() != count || kept->mvectorSecond.size() != count || gpHeightField == nullptr) {
+        mpDecoded.reset();
+        return;
+    }
+    kept->mvectorHeightField.assign(gpHeightField, gpHeightField + count);
+    kept->mvectorFile = std::move(file);
+    mpDecoded = std::move(kept);
 }
 
 uint32_t KRLoadingScreen::CreateSurfaceForPicture(QLFile& file) {
@@ -133,6 +207,7 @@ uint32_t KRLoadingScreen::CreateSurfaceForPicture(QLFile& file) {
 }
 
 int KRLoadingScreen::GenerateSand(QLFile& file) {
+    mbSandRead = false;
     const uint32_t surface = CreateSurfaceForPicture(file);
     const size_t count = size_t{mulWidth} * mulHeight;
     delete[] gpHeightField;
@@ -150,6 +225,7 @@ int KRLoadingScreen::GenerateSand(QLFile& file) {
     if (view.musDepth != 16 && view.musDepth != 15) {
         QLError(true, kSource, __LINE__, "Invalid surface depth !");
     } else if (view.mpPixels != nullptr) {
+        mbSandRead = true;
         const uint32_t width = std::min<uint32_t>(view.musWidth, mulWidth);
         const uint32_t height = std::min<uint32_t>(view.musHeight, mulHeight);
         for (uint32_t y = 0; y < height; ++y) {
@@ -202,15 +278,24 @@ void KRLoadingScreen::RenderSand(uint32_t level) {
                                          uint32_t{second.musWidth}, mulWidth});
         const uint32_t height = std::min({uint32_t{screen.musHeight}, uint32_t{first.musHeight},
                                           uint32_t{second.musHeight}, mulHeight});
+        // A picture of the screen's depth goes over unchanged but for the
+        // bit a 15-bit pixel does not use, as widening and packing it would.
+        const bool firstSame = first.musDepth == screen.musDepth;
+        const bool secondSame = second.musDepth == screen.musDepth;
+        const uint16_t kept = screen.musDepth == 15 ? 0x7FFF : 0xFFFF;
         for (uint32_t y = 0; y < height; ++y) {
             uint16_t* out = screen.mpPixels + size_t{y} * (screen.mulPitch / 2);
             const uint8_t* field = gpHeightField + size_t{y} * mulWidth;
             for (uint32_t x = 0; x < width; ++x) {
                 const int64_t h = field[x];
                 if (h <= lo) {
-                    out[x] = Pack(Widen(PixelAt(first, x, y), first.musDepth), screen.musDepth);
+                    const uint16_t pixel = PixelAt(first, x, y);
+                    out[x] = firstSame ? static_cast<uint16_t>(pixel & kept)
+                                       : Pack(Widen(pixel, first.musDepth), screen.musDepth);
                 } else if (h > hi) {
-                    out[x] = Pack(Widen(PixelAt(second, x, y), second.musDepth), screen.musDepth);
+                    const uint16_t pixel = PixelAt(second, x, y);
+                    out[x] = secondSame ? static_cast<uint16_t>(pixel & kept)
+                                        : Pack(Widen(pixel, second.musDepth), screen.musDepth);
                 } else {
                     const int weightFirst = static_cast<int>(128 - 32 * (h - l));
                     const int weightSecond = static_cast<int>(128 + 32 * (h - l));

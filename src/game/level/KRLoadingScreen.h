@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "engine/QLDefaultInitAllocator.h"
 #include "game/sound/KRLoadingScreenInterface.h"
 #include "ui/fonts/QLFont.h"
 
@@ -63,8 +66,34 @@ public:
     uint32_t mulSurfaceSecond;
     uint32_t mulCaption;  // entry of string table 202
 
+    // What a load made of the pictures file, kept for the next load: every
+    // load reads the same file, and its bzip2 pictures cost more than the
+    // rest of the level's reading. Taken again only for the same file bytes
+    // on a screen of the same size and depth, and kept only when all three
+    // pictures read, so a bad file is read (and reported) at every load.
+    struct DecodedPictures {
+        std::vector<uint8_t> mvectorFile;
+        uint32_t mulWidth = 0;
+        uint32_t mulHeight = 0;
+        uint16_t musDepth = 0;
+        QLSurfacePixels mvectorFirst;
+        QLSurfacePixels mvectorSecond;
+        std::vector<uint8_t> mvectorHeightField;
+    };
+
+    std::unique_ptr<DecodedPictures> mpDecoded;
+
 private:
     void ReleaseLoad();
+    // The surfaces and the height field from the kept pictures when `file`
+    // holds the bytes they were made from; false, with nothing made, when not.
+    bool ReuseDecodedPictures(const std::vector<uint8_t>& file);
+    // Keeps what this load made of `file`.
+    void KeepDecodedPictures(std::vector<uint8_t>&& file);
+    QLSurfacePixels SurfacePixels(uint32_t surface);
+    uint32_t SurfaceFromPixels(const QLSurfacePixels& pixels);
+
+    bool mbSandRead = false;
 };
 
 // One sand height (0-255) per screen pixel, row by row; null between loads.

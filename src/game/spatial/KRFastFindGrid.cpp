@@ -28,6 +28,7 @@
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRMask.h"
+#include "game/spatial/KRMaskArena.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
@@ -95,6 +96,12 @@ void Compact(const QLArray<T*>& array, KRgridList<T>& list) {
     for (int i = 0; i < array.Count(); ++i) list.mpItems[i] = array[i];
 }
 
+// A mask of the level file goes with its arena; one filed from elsewhere
+// is the grid's to delete.
+void DeleteGridMask(KRMask* mask) {
+    if (mask != nullptr && mask->mpArena == nullptr) delete mask;
+}
+
 template <class T>
 void Release(KRgridList<T>& list) {
     delete[] list.mpItems;
@@ -137,13 +144,13 @@ KRFastFindGrid::~KRFastFindGrid() {
             const KRgridLayer& lists = mpLayers[layer];
             for (int i = 0; i < lists.mPoints.muwCount; ++i) delete lists.mPoints.mpItems[i];
             for (int i = 0; i < lists.mLines.muwCount; ++i) delete lists.mLines.mpItems[i];
-            for (int i = 0; i < lists.mMasks.muwCount; ++i) delete lists.mMasks.mpItems[i];
+            for (int i = 0; i < lists.mMasks.muwCount; ++i) DeleteGridMask(lists.mMasks.mpItems[i]);
         }
     } else {
         for (KRgridLayerTemp& lists : mArrayLayerTemp) {
             for (KRPoint* point : lists.arrayPoints) delete point;
             for (KRLine* line : lists.arrayLines) delete line;
-            for (KRMask* mask : lists.arrayMasks) delete mask;
+            for (KRMask* mask : lists.arrayMasks) DeleteGridMask(mask);
         }
     }
     for (KRDoor* door : mArrayDoors) delete door;
@@ -1273,11 +1280,11 @@ int KRFastFindGrid::LoadMaskFromFile(QLRecordReader& hunk) {
         if (count > 0 && layer > muwNumberOfLayers)
             return hunk.Fail("masks on layer %u of a grid of %u layers", layer, muwNumberOfLayers), -1;
         for (uint16_t i = 0; i < count; ++i) {
-            auto* mask = new KRMask;
-            if (mask->LoadFromFile(hunk, this) < 0 || !AddMask(mask, layer, true)) {
-                delete mask;
-                return -1;
-            }
+            // All the hunk's picture bytes fit the arena's first block.
+            if (mpMaskArena == nullptr) mpMaskArena = std::make_unique<KRMaskArena>(hunk.Left());
+            KRMask* mask = mpMaskArena->NewMask();
+            // A mask refused stays with the arena until the grid goes.
+            if (mask->LoadFromFile(hunk, this) < 0 || !AddMask(mask, layer, true)) return -1;
             // Slot N gathers the masks that cover projectiles.
             if ((mask->mulType & KRmaskProjectile) != 0 && !AddMask(mask, muwNumberOfLayers, false)) return -1;
         }

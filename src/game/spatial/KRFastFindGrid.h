@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
@@ -30,6 +31,7 @@ class KRElementActor;
 class KRPathFinder;
 class KRLine;
 class KRMask;
+class KRMaskArena;
 class KRObjectScript;
 class KRPatch;
 class KRPoint;
@@ -411,6 +413,9 @@ public:
     // hunk's reading order, by which the material and mask hunks name
     // them); owned, and kept after Finalize.
     QLArray<KRSightObstacle*> marrayLoadedSightObstacles;
+    // The masks read from the level file, with their bytes; the masks
+    // filed from elsewhere are deleted one by one.
+    std::unique_ptr<KRMaskArena> mpMaskArena;
     QLArray<KRDoor*> mArrayDoors;      // owned
     QLArray<KRPatch*> mArrayPatches;
     QLArray<KRSectorBuilding*> mArrayBuildings;

@@ -1,9 +1,11 @@
 #include "game/spatial/KRMask.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/QLRecordReader.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRMaskArena.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "geometry/QLGeoLine2D.h"
 
@@ -35,8 +37,12 @@ int KRMask::LoadFromFile(QLRecordReader& parent, KRFastFindGrid* grid) {
         !parent.Read(muwDataSize))
         return -1;
     mBoundingBox = QLGeoBoundingBox2D(QLGeoPoint2D(x, y), QLGeoPoint2D(x + muwWidth, y + muwHeight));
-    mpData.resize(muwDataSize);
-    if (muwDataSize != 0 && !parent.ReadBytes(mpData.data(), muwDataSize)) return -1;
+    mpData = nullptr;
+    if (muwDataSize != 0) {
+        uint8_t* data = StoreData(muwDataSize);
+        mpData = data;
+        if (!parent.ReadBytes(data, muwDataSize)) return -1;
+    }
     if (!CheckRows(parent)) return -1;
     return static_cast<int>(parent.Consumed() - start);
 }
@@ -58,15 +64,31 @@ bool KRMask::ReadOutline(QLRecordReader& record, QLGeoPolyLine2DArray& outline) 
     return true;
 }
 
+uint8_t* KRMask::StoreData(uint32_t count) {
+    if (mpArena != nullptr) return static_cast<uint8_t*>(mpArena->Allocate(count, 1));
+    mvectorOwnData.resize(count);
+    return mvectorOwnData.data();
+}
+
+uint32_t* KRMask::StoreRowOffsets(uint32_t count) {
+    if (mpArena != nullptr) return static_cast<uint32_t*>(mpArena->Allocate(count * sizeof(uint32_t), alignof(uint32_t)));
+    mvectorOwnRowOffsets.resize(count);
+    return mvectorOwnRowOffsets.data();
+}
+
 bool KRMask::CheckRows(QLRecordReader& record) {
+    mpRowOffsets = nullptr;
+    mulRowCount = 0;
     // No data at all: a picture without covering pixels.
     if (muwDataSize == 0) return true;
-    mRowOffsets.assign(muwHeight, 0);
     const uint32_t size = muwDataSize;
+    // Every row holds at least its length byte: a box taller than the data
+    // fails below at the first row past it, so no more offsets are needed.
+    uint32_t* offsets = StoreRowOffsets(std::min<uint32_t>(muwHeight, size));
     uint32_t offset = 0;
     for (uint32_t row = 0; row < muwHeight; ++row) {
         if (offset >= size) return record.Fail("mask row %u of %u lies beyond the %u data bytes", row, muwHeight, size);
-        mRowOffsets[row] = offset;
+        offsets[row] = offset;
         const uint32_t end = offset + 1 + mpData[offset];
         if (end > size) return record.Fail("mask row %u runs past the %u data bytes", row, size);
         uint32_t at = offset + 1;
@@ -78,14 +100,16 @@ bool KRMask::CheckRows(QLRecordReader& record) {
         }
         offset = end;
     }
+    mpRowOffsets = offsets;
+    mulRowCount = muwHeight;
     return true;
 }
 
 bool KRMask::DecodeRow(uint32_t row, std::vector<uint8_t>& bytes) const {
     const uint32_t width = RowBytes();
     bytes.assign(width, 0);
-    if (row >= mRowOffsets.size()) return false;
-    uint32_t at = mRowOffsets[row];
+    if (row >= mulRowCount) return false;
+    uint32_t at = mpRowOffsets[row];
     const uint32_t end = at + 1 + mpData[at];
     ++at;
     uint32_t out = 0;

@@ -22,6 +22,7 @@
 #include "geometry/QLGeoPolyLine2DArray.h"
 
 class KRFastFindGrid;
+class KRMaskArena;
 class KRSightObstacle;
 class QLFile;
 class QLRecordReader;
@@ -59,6 +60,8 @@ public:
 
     // The data byte at that index; 0 beyond the data.
     uint8_t operator[](uint32_t index) const { return index < muwDataSize ? mpData[index] : 0; }
+    // The picture's bytes as read from the record.
+    const uint8_t* Data() const { return mpData; }
 
     // The picture's bytes of one row of the box (8 pixels a byte, the
     // leftmost in the top bit) into `bytes`: as many as the box width
@@ -72,10 +75,12 @@ public:
     QLGeoBoundingBox2D mBoundingBox;
     float mfMaxOutlineY = 0.0f;
     uint16_t muwDataSize = 0;
-    std::vector<uint8_t> mpData;
     QLGeoPolyLine2DArray mCharacterOutline;
     QLGeoPolyLine2DArray mProjectileOutline;
     KRSightObstacle* mpObstacle = nullptr;  // not owned
+    // The arena that made this mask and holds its data, which frees it; null
+    // for a mask of its own, freed by delete.
+    KRMaskArena* mpArena = nullptr;
 
 private:
     bool ReadOutline(QLRecordReader& record, QLGeoPolyLine2DArray& outline);
@@ -84,7 +89,16 @@ private:
     bool CheckRows(QLRecordReader& record);
     static bool IsAppliedToPoint(const QLGeoPolyLine2DArray& outline, const QLGeoPoint2D& point);
 
+    // Storage of `count` items for this mask: in its arena, or its own.
+    uint8_t* StoreData(uint32_t count);
+    uint32_t* StoreRowOffsets(uint32_t count);
+
     uint16_t muwWidth = 0;
     uint16_t muwHeight = 0;
-    std::vector<uint32_t> mRowOffsets;  // one per box row, at its length byte
+    const uint8_t* mpData = nullptr;
+    const uint32_t* mpRowOffsets = nullptr;  // one per box row, at its length byte
+    uint32_t mulRowCount = 0;
+    // A mask outside an arena keeps its bytes here.
+    std::vector<uint8_t> mvectorOwnData;
+    std::vector<uint32_t> mvectorOwnRowOffsets;
 };

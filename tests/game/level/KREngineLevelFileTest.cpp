@@ -17,6 +17,8 @@
 #include "LevelDescription.h"
 #include "LevelWriter.h"
 #include "LittleEndianWriter.h"
+#include "PictureSixteenWriter.h"
+#include "SlideShowWriter.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequence.h"
@@ -40,6 +42,7 @@
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRMask.h"
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -610,6 +613,86 @@ TEST_F(KREngineLevelFileTest, TheLoadReadsTheLevelsScriptStrings) {
     ASSERT_TRUE(Load("hunk MISC\n night 40\n"));
     EXPECT_EQ(KRScript::marrayString.Count(), 0);
     EXPECT_EQ(mLog.Count("Unable to read string for the script"), 1u) << testing::PrintToString(mLog.Lines());
+}
+
+// What a level load gave: the background's and minimap's pixels and their
+// surfaces' numbers counted from the load's start, the masks with their
+// bytes and rows, and the elements' kinds.
+struct LevelLoadResult {
+    std::vector<uint16_t> background, minimap;
+    uint32_t backgroundNumber = 0, minimapNumber = 0;
+    std::vector<std::vector<uint8_t>> masks;
+    std::vector<uint16_t> kinds;
+};
+
+TEST_F(KREngineLevelFileTest, ALaterLoadOfALevelGivesWhatTheFirstGave) {
+    // Loading pictures of the screen's size: the first load decodes them,
+    // the later one takes what it kept.
+    SlideShowWriter pak;
+    for (int seed : {1, 2, 3}) {
+        PictureSixteenWriter picture(640, 480);
+        for (uint16_t y = 0; y < 480; ++y)
+            for (uint16_t x = 0; x < 640; ++x)
+                picture.Set(x, y, static_cast<uint16_t>((x * 3 + y * 5 + seed) * 40503u >> 4));
+        ASSERT_TRUE(pak.Add(picture));
+    }
+    Put("data/interface/loading.pak", pak.Build());
+    // One mask of a scattered picture, the others full.
+    std::vector<std::string> rows(20, std::string(33, '.'));
+    for (size_t y = 0; y < rows.size(); ++y)
+        for (size_t x = 0; x < 33; ++x)
+            if ((x * 7 + y * 3) % 5 < 2) rows[y][x] = '#';
+    std::string hex;
+    for (uint8_t byte : LevelWriter::MaskData(rows)) {
+        static const char digits[] = "0123456789ABCDEF";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    Level(std::string(kMisc) + "hunk BGND\n picture Test\n size 256,192\n minimap 32,24\n"
+          "hunk MOVE\n layer\n area 0,0 0,191 255,191 255,0\n"
+          "hunk MASK\n layer\n mask 4 box=10,10,40,30\n mask 4 box=100,60,64,64\n mask 4 box=200,150,33,20 data=" + hex + "\n"
+          "hunk ELEM\n element 0x0003\n element 0x1101 " + Item(false, -1, 2) + "\n");
+    auto load = [&](LevelLoadResult& result) {
+        NewEngine();
+        const uint32_t start = mManager.mulNextSurface;
+        mLog.Clear();
+        ASSERT_TRUE(mEngine->LoadStateFromFile("test")) << testing::PrintToString(mLog.Lines());
+        auto pixels = [&](uint32_t surface) {
+            QLDrawViewport view;
+            EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockRead));
+            std::vector<uint16_t> copy(view.mpPixels, view.mpPixels + size_t{view.musWidth} * view.musHeight);
+            mManager.ReleaseSurfaceViewport(view);
+            return copy;
+        };
+        result.background = pixels(mEngine->mulLevelPictureSurface);
+        result.minimap = pixels(mEngine->mulMinimapSurface);
+        result.backgroundNumber = mEngine->mulLevelPictureSurface - start;
+        result.minimapNumber = mEngine->mulMinimapSurface - start;
+        const KRgridList<KRMask>& masks = mEngine->mpFastFindGrid->mpLayers[0].mMasks;
+        for (int i = 0; i < masks.muwCount; ++i) {
+            const KRMask& mask = *masks.mpItems[i];
+            std::vector<uint8_t> bytes(mask.Data(), mask.Data() + mask.muwDataSize), row;
+            for (uint32_t y = 0; mask.DecodeRow(y, row); ++y) bytes.insert(bytes.end(), row.begin(), row.end());
+            result.masks.push_back(bytes);
+        }
+        for (const KRElement* element : mEngine->marrayElements) result.kinds.push_back(element->muwKind);
+    };
+    LevelLoadResult first, later;
+    ASSERT_NO_FATAL_FAILURE(load(first));
+    ASSERT_NE(gLoadingScreen.mpDecoded, nullptr);
+    const auto* kept = gLoadingScreen.mpDecoded.get();
+    ASSERT_NO_FATAL_FAILURE(load(later));
+    EXPECT_EQ(gLoadingScreen.mpDecoded.get(), kept) << "the later load took the kept pictures";
+
+    ASSERT_EQ(first.masks.size(), 3u);
+    EXPECT_GT(first.masks[1].size(), 64u * 8u) << "the masks hold pictures";
+    EXPECT_FALSE(first.kinds.empty());
+    EXPECT_TRUE(later.background == first.background);
+    EXPECT_TRUE(later.minimap == first.minimap);
+    EXPECT_EQ(later.backgroundNumber, first.backgroundNumber);
+    EXPECT_EQ(later.minimapNumber, first.minimapNumber);
+    EXPECT_TRUE(later.masks == first.masks);
+    EXPECT_EQ(later.kinds, first.kinds);
 }
 
 // A level cut anywhere fails cleanly or loads what is whole.

@@ -107,6 +107,45 @@ TEST_F(LoadingScreenTest, TheSandRevealsTheSecondPictureByHeight) {
     }
 }
 
+// The reveal of two scattered pictures over a scattered sand, at several
+// levels and both depths, hashed: the values were taken from the reveal's
+// first form, which widened and packed every pixel.
+TEST_F(LoadingScreenTest, TheRevealOfScatteredPicturesKeepsItsPixels) {
+    Prepare();
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    auto scattered = [&] {
+        const uint32_t surface = mManager.CreateSurface(640, 480, 16);
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite));
+        for (size_t i = 0; i < size_t{640} * 480; ++i) view.mpPixels[i] = static_cast<uint16_t>(next());
+        mManager.ReleaseSurfaceViewport(view);
+        return surface;
+    };
+    mScreen.mulSurfaceFirst = scattered();
+    mScreen.mulSurfaceSecond = scattered();
+    gpHeightField = new uint8_t[640 * 480];
+    for (size_t i = 0; i < 640 * 480; ++i) gpHeightField[i] = static_cast<uint8_t>(next());
+
+    std::string hashes;
+    for (uint16_t depth : {16, 15}) {
+        mManager.musDepth = depth;
+        for (uint32_t level : {256u, 200u, 128u, 37u, 3u, 0u}) {
+            mManager.Fill(0, nullptr, 0x07E0, 0);
+            mScreen.RenderSand(level);
+            uint64_t hash = 1469598103934665603ull;
+            for (uint16_t pixel : Screen()) hash = (hash ^ pixel) * 1099511628211ull;
+            hashes += std::to_string(hash % 1000000007ull) + " ";
+        }
+    }
+    mManager.musDepth = 16;
+    EXPECT_EQ(hashes, "648880286 899105232 905001989 736028160 81218278 347597039 828067913 985864905 383615575 "
+                      "502563446 928434114 327641265 ");
+}
+
 TEST_F(LoadingScreenTest, NothingIsDrawnWhenAPictureIsMissing) {
     Prepare();
     mScreen.mulSurfaceFirst = KRLoadingScreen::kNoSurface;
@@ -208,6 +247,109 @@ TEST_F(LoadingScreenTest, ALoadShowsTheFirstPictureAndEndsOnTheSecond) {
     ASSERT_EQ(mScreen.Close(), 1);
     EXPECT_EQ(gpHeightField, nullptr);
     EXPECT_EQ(mManager.mmapSurfaces.size(), surfaces - 2);
+}
+
+// What one load made: both pictures' surfaces, the sand and the surface
+// numbers it spent.
+struct LoadResult {
+    std::vector<uint16_t> first, second;
+    std::vector<uint8_t> sand;
+    uint32_t firstNumber = 0, numbersSpent = 0;
+};
+
+class LoadingScreenKeptTest : public LoadingScreenTest {
+protected:
+    static PictureSixteenWriter Patterned(uint16_t width, uint16_t height, int seed) {
+        PictureSixteenWriter picture(width, height);
+        for (uint16_t y = 0; y < height; ++y)
+            for (uint16_t x = 0; x < width; ++x)
+                picture.Set(x, y, static_cast<uint16_t>((x * 7 + y * 13 + seed) * 2654435761u >> 16));
+        return picture;
+    }
+
+    LoadResult Load() {
+        LoadResult result;
+        const uint32_t next = mManager.mulNextSurface;
+        EXPECT_EQ(mScreen.Initialize(4.0f), 1);
+        result.firstNumber = mScreen.mulSurfaceFirst;
+        result.numbersSpent = mManager.mulNextSurface - next;
+        result.first = Surface(mScreen.mulSurfaceFirst);
+        result.second = Surface(mScreen.mulSurfaceSecond);
+        if (gpHeightField != nullptr) result.sand.assign(gpHeightField, gpHeightField + 640 * 480);
+        mScreen.Close();
+        return result;
+    }
+};
+
+TEST_F(LoadingScreenKeptTest, ALaterLoadOfTheSameFileShowsWhatTheFirstDecoded) {
+    // The second picture does not fill the screen: its surface stays black.
+    Pictures({Patterned(640, 480, 1), Patterned(320, 240, 2), Patterned(640, 480, 3)});
+    const LoadResult decoded = Load();
+    ASSERT_NE(mScreen.mpDecoded, nullptr) << "all three pictures read: kept";
+    const auto* kept = mScreen.mpDecoded.get();
+    EXPECT_EQ(decoded.second, std::vector<uint16_t>(640 * 480, 0));
+
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        const LoadResult again = Load();
+        EXPECT_EQ(mScreen.mpDecoded.get(), kept) << "the kept pictures were taken, not decoded again";
+        EXPECT_TRUE(again.first == decoded.first);
+        EXPECT_TRUE(again.second == decoded.second);
+        EXPECT_TRUE(again.sand == decoded.sand);
+        EXPECT_EQ(again.numbersSpent, decoded.numbersSpent) << "the level's surfaces are numbered alike";
+        EXPECT_EQ(again.firstNumber, decoded.firstNumber + (load + 1) * decoded.numbersSpent);
+    }
+    // The reveal drawn from them.
+    ASSERT_EQ(mScreen.Initialize(4.0f), 1);
+    mScreen.mfProgress = 2.0f;
+    mScreen.Refresh();
+    const std::vector<uint16_t> kept2 = Screen();
+    mScreen.Close();
+    mScreen.mpDecoded.reset();
+    ASSERT_EQ(mScreen.Initialize(4.0f), 1);
+    mScreen.mfProgress = 2.0f;
+    mScreen.Refresh();
+    EXPECT_TRUE(Screen() == kept2);
+}
+
+TEST_F(LoadingScreenKeptTest, OtherBytesOrAnotherScreenAreDecodedAfresh) {
+    Pictures({Patterned(640, 480, 1), Patterned(640, 480, 2), Patterned(640, 480, 3)});
+    const LoadResult before = Load();
+    // Same sizes, other pixels.
+    Pictures({Patterned(640, 480, 4), Patterned(640, 480, 2), Patterned(640, 480, 5)});
+    const LoadResult changed = Load();
+    EXPECT_FALSE(changed.first == before.first);
+    EXPECT_TRUE(changed.second == before.second);
+    mScreen.mpDecoded.reset();
+    const LoadResult fresh = Load();
+    EXPECT_TRUE(changed.first == fresh.first);
+    EXPECT_TRUE(changed.sand == fresh.sand);
+
+    // A screen of another size cuts the pictures otherwise.
+    ASSERT_EQ(mManager.SwitchScreen(320, 240), 1);
+    const uint32_t next = mManager.mulNextSurface;
+    ASSERT_EQ(mScreen.Initialize(4.0f), 1);
+    EXPECT_EQ(mManager.GetWidth(mScreen.mulSurfaceFirst), 320);
+    EXPECT_EQ(Surface(mScreen.mulSurfaceFirst).at(0), Patterned(640, 480, 4).Pixels().at(size_t{640} * 120 + 160));
+    EXPECT_EQ(mManager.mulNextSurface - next, 3u);
+    mScreen.Close();
+}
+
+TEST_F(LoadingScreenKeptTest, ADamagedFileIsReportedAtEveryLoad) {
+    SlideShowWriter file;
+    ASSERT_TRUE(file.Add(Patterned(640, 480, 1)));
+    ASSERT_TRUE(file.Add(Patterned(640, 480, 2)));
+    Bytes bytes = file.Build();
+    // The third picture is missing.
+    Put("data/interface/loading.pak", bytes);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        LogCapture log;
+        const LoadResult result = Load();
+        EXPECT_EQ(log.Count("Unable to load picture from pak file"), 1u);
+        EXPECT_EQ(mScreen.mpDecoded, nullptr);
+        EXPECT_EQ(result.sand, std::vector<uint8_t>(640 * 480, 0));
+    }
 }
 
 TEST_F(LoadingScreenTest, WithoutItsPicturesTheScreenStaysBlack) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LevelDescription.h"
+#include "LevelWriter.h"
 #include "LogCapture.h"
 #include "TwoLayerGridLevel.h"
 #include "engine/QLRecordReader.h"
@@ -20,6 +21,7 @@
 #include "game/spatial/KRElevationLine.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRMask.h"
+#include "game/spatial/KRMaskArena.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorDoor.h"
 #include "game/spatial/KRSectorPlane.h"
@@ -162,6 +164,91 @@ TEST_F(GridHunks, TheFixtureReadsWholeAndAnswersItsQuestions) {
     grid.GetMasksAppliedToProjectile(masks, 2, QLGeoBoundingBox2D(0, 0, 60, 60), QLGeoPoint3D(35, 30, 0));
     ASSERT_EQ(masks.Count(), 1);
     EXPECT_EQ(masks[0]->mpObstacle, roof);
+}
+
+// Many masks of varied boxes and pictures, some with a character outline,
+// as level records and as a description of one layer over the 8 x 8 map.
+struct ManyMasks {
+    std::vector<LevelWriter::Mask> records;
+    std::string description = "hunk MOVE\nlayer\narea 0,0 0,511 511,511 511,0\nhunk MASK\nlayer\n";
+
+    explicit ManyMasks(int count, int damaged = -1) {
+        static const char digits[] = "0123456789ABCDEF";
+        for (int i = 0; i < count; ++i) {
+            LevelWriter::Mask m;
+            m.flags = i % 5 == 0 ? 0x5 : 0x4;
+            m.x = static_cast<uint16_t>(i * 37 % 440);
+            m.y = static_cast<uint16_t>(i * 53 % 450);
+            m.width = static_cast<uint16_t>(8 + i * 7 % 57);
+            m.height = static_cast<uint16_t>(4 + i * 11 % 37);
+            std::vector<std::string> rows(m.height, std::string(m.width, '.'));
+            for (uint16_t y = 0; y < m.height; ++y)
+                for (uint16_t x = 0; x < m.width; ++x)
+                    if ((x * 5 + y * 3 + i) % 7 < 3 || (x > m.width / 2 && y % 3 == 0)) rows[y][x] = '#';
+            m.data = i == damaged ? LevelWriter::DamagedMaskData(rows, LevelWriter::MaskDamage::PacketPastRow)
+                                  : LevelWriter::MaskData(rows);
+            if ((m.flags & 0x1) != 0) m.characterOutline = {{m.x, static_cast<uint16_t>(m.y + m.height)},
+                                                           {static_cast<uint16_t>(m.x + m.width), m.y}};
+            std::string hex;
+            for (uint8_t byte : m.data) hex += digits[byte >> 4], hex += digits[byte & 15];
+            description += "mask " + std::to_string(m.flags) + " box=" + std::to_string(m.x) + "," +
+                           std::to_string(m.y) + "," + std::to_string(m.width) + "," + std::to_string(m.height) +
+                           " data=" + hex + "\n";
+            if (!m.characterOutline.empty()) {
+                description += "character";
+                for (const auto& [x, y] : m.characterOutline)
+                    description += " " + std::to_string(x) + "," + std::to_string(y);
+                description += "\n";
+            }
+            records.push_back(m);
+        }
+    }
+};
+
+TEST_F(GridHunks, MasksReadIntoTheLevelsArenaHoldWhatEachRecordReadAloneHolds) {
+    const ManyMasks many(3000);
+    ASSERT_TRUE(Read(Make(many.description)));
+    ASSERT_NE(grid.mpMaskArena, nullptr);
+    const QLArray<KRMask*>& masks = grid.mArrayLayerTemp[0].arrayMasks;
+    ASSERT_EQ(masks.Count(), 3000);
+    EXPECT_LE(grid.mpMaskArena->BlockCount(), 2u) << "a few blocks, not one per mask";
+    std::vector<uint8_t> row, aloneRow;
+    for (int i = 0; i < masks.Count(); ++i) {
+        SCOPED_TRACE(i);
+        const KRMask& mask = *masks[i];
+        const Bytes record = LevelWriter::MaskRecord(many.records[static_cast<size_t>(i)]);
+        QLRecordReader reader(record.data(), record.size(), "level.krd", "MASK");
+        KRMask alone;
+        ASSERT_EQ(alone.LoadFromFile(reader, &grid), static_cast<int>(record.size()));
+        EXPECT_TRUE(grid.mpMaskArena->Owns(&mask));
+        EXPECT_FALSE(grid.mpMaskArena->Owns(&alone));
+        ASSERT_EQ(mask.mulType, alone.mulType);
+        ASSERT_EQ(mask.mBoundingBox.GetMin(), alone.mBoundingBox.GetMin());
+        ASSERT_EQ(mask.mBoundingBox.GetMax(), alone.mBoundingBox.GetMax());
+        ASSERT_EQ(mask.mfMaxOutlineY, alone.mfMaxOutlineY);
+        ASSERT_EQ(mask.mCharacterOutline.Size(), alone.mCharacterOutline.Size());
+        ASSERT_EQ(mask.muwDataSize, alone.muwDataSize);
+        ASSERT_EQ(std::memcmp(mask.Data(), alone.Data(), mask.muwDataSize), 0);
+        const uint32_t height = static_cast<uint32_t>(alone.mBoundingBox.GetMax().y - alone.mBoundingBox.GetMin().y);
+        for (uint32_t y = 0; y <= height; ++y) {
+            ASSERT_EQ(mask.DecodeRow(y, row), alone.DecodeRow(y, aloneRow)) << "row " << y;
+            ASSERT_EQ(row, aloneRow) << "row " << y;
+        }
+    }
+    // A mask filed from elsewhere is still the grid's to delete, beside them.
+    ASSERT_TRUE(grid.AddMask(new KRMask, 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    QLListUnique<KRMask*> found;
+    grid.GetMasksAppliedToBox(found, 0, QLGeoBoundingBox2D(0, 0, 511, 511));
+    EXPECT_EQ(found.Count(), 3000) << "every mask read has a box; the one filed has none";
+}
+
+TEST_F(GridHunks, ADamagedMaskAmongManyIsRefusedAndTheReadOnesAreFreed) {
+    const ManyMasks many(400, 250);
+    LogCapture log;
+    EXPECT_FALSE(Read(Make(many.description)));
+    EXPECT_EQ(log.Count("fixture.krd", "a packet of mask row"), 1u);
+    EXPECT_EQ(grid.mArrayLayerTemp[0].arrayMasks.Count(), 250);
 }
 
 TEST_F(GridHunks, DamagedFixturesAreRefusedNamingFileAndHunk) {
