@@ -721,6 +721,8 @@ void BM_GameLoopFrame(benchmark::State& state) {
             state.counters["in_view"] = inView;
             state.counters["warm_frames"] = gWarmFrames;
             state.counters["opened"] = opened ? 1 : 0;
+            // A view cone shown: the watched NPC's or the free one.
+            state.counters["cone"] = engine.mpWatchCandidate != nullptr || engine.mbFreeViewCone != 0 ? 1 : 0;
             if (level == 3) state.counters["train_moved"] = std::hypot(trainTo.x - trainFrom.x, trainTo.y - trainFrom.y);
             // The frames that showed nothing new and were not presented again.
             state.counters["unpresented"] = static_cast<double>(zarsdlfw_skipped_presents - skipped) /
