@@ -5,8 +5,9 @@
 // frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
-// One whole frame of the game loop on the demo level (input, tick, drawing,
-// the display, sound, present) without its pacing wait; and the demo level
+// One whole frame of the game loop on each demo level at its busiest view
+// (input, tick, drawing, the display, sound, present, the parts timed
+// apart) without its pacing wait; and the demo level
 // left alone on its own clocks, its CPU in cores.
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
