@@ -511,8 +511,8 @@ BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
 // from one present to the next over 25 frames of one loop, after a warm-up
 // that lets the level's opening (intro, dialogue, camera travel) end and
 // its train set out. Beside the frame: its parts apart (tick_ms, draw_ms,
-// hud_ms, present_ms, per frame; the drawing parts end with a one-pixel
-// read so that their GPU work is their own) and a bare frame timed in the same run
+// hud_ms, present_ms, per frame; each drawing part and the present end
+// with a one-pixel read so that their GPU work is their own) and a bare frame timed in the same run
 // (a full-screen blit of the view and a present: ref_ms) with the ratio.
 constexpr int kLoopFrames = 25;
 constexpr int kWarmUpFrames = 120;
@@ -545,8 +545,10 @@ LoopParts gLoopParts;
 
 void MarkLoopPart(KRGame::LoopMark mark) {
     using Mark = KRGame::LoopMark;
-    // A drawing part's GPU work is its own, not the present's.
-    if (gLoopFrame >= 1 && (mark == Mark::DrawEnd || mark == Mark::DisplayEnd)) Finish();
+    // A part's GPU work is its own: the drawing's is not left to the
+    // present, nor the window's clear after the present to the next
+    // drawing.
+    if (gLoopFrame >= 1 && (mark == Mark::DrawEnd || mark == Mark::DisplayEnd || mark == Mark::PresentEnd)) Finish();
     const auto now = std::chrono::steady_clock::now();
     // Only the parts of the frames between the first and the last present.
     if (gLoopFrame < 1 || (gLoopFrame > kLoopFrames && mark != Mark::PresentEnd)) return;
