@@ -5,8 +5,9 @@
 // frames (idle, scroll, zoom transition, flash, rain), its wide snapshot,
 // and a full view with 200 sprites beside a plain full-screen blit. Each
 // iteration ends with a one-pixel read so the GPU's work is counted.
-// One whole frame of the game loop on the demo level (input, tick, drawing,
-// the display, sound, present) without its pacing wait; and the demo level
+// One whole frame of the game loop on each demo level at its busiest view
+// (input, tick, drawing, the display, sound, present, the parts timed
+// apart) without its pacing wait; and the demo level
 // left alone on its own clocks, its CPU in cores.
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -42,6 +44,9 @@
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/actors/KRElementActor.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/level/KRDialogue.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRElementFactory.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -498,34 +503,138 @@ void BM_DemoLevelFullViewWith200Sprites(benchmark::State& state) {
 }
 BENCHMARK(BM_DemoLevelFullViewWith200Sprites)->Unit(benchmark::kMillisecond);
 
-// One whole frame of the game loop on "Level_00" at 1024 x 768: input
+// One whole frame of the game loop on each demo level at 1024 x 768,
+// "Level_00" to "Level_03" (the argument), each at its busiest view: input
 // passes, the tick, the level drawn, the display refreshed, the sound's
 // step, the cursor and the present; the pacing waits (the loop's 40 ms and
-// the shell's 60 Hz rest) are taken out by clocks that never wait. Timed from one present to the
-// next over 25 frames of one loop.
+// the shell's 60 Hz rest) are taken out by clocks that never wait. Timed
+// from one present to the next over 25 frames of one loop, after a warm-up
+// that lets the level's opening (intro, dialogue, camera travel) end and
+// its train set out. Beside the frame: its parts apart (tick_ms, draw_ms,
+// hud_ms, present_ms, per frame; each drawing part and the present end
+// with a one-pixel read so that their GPU work is their own) and a bare frame timed in the same run
+// (a full-screen blit of the view and a present: ref_ms) with the ratio.
 constexpr int kLoopFrames = 25;
+constexpr int kWarmUpFrames = 120;
+constexpr int kWarmUpLimit = 1500;
 int gLoopFrame = 0;
 std::chrono::steady_clock::time_point gLoopFirst, gLoopLast;
 int64_t gPastFrame = 0;
 
-// The game object of "Level_00" on a 1024 x 768 screen in the demo
+// The game object of a demo level on a 1024 x 768 screen in the demo
 // folder, with its resources and (when the mixer starts) its sound; torn
 // down with everything it registered.
 struct DemoGame : BenchDemoGame {
-    DemoGame() {
+    explicit DemoGame(const char* level = "Level_00") {
         std::filesystem::current_path(VARDELLO_DEMO_DATA);
         QLFile::AddAlternatePath("");
         gGlobalOptions.SetDefaults();
-        gGlobalOptions.mstrLevelName = "Level_00";
+        gGlobalOptions.mstrLevelName = level;
         VardelloRegisterEngineCreators();
-        Start("Level_00", kScreenWidth, kScreenHeight);
+        Start(level, kScreenWidth, kScreenHeight);
     }
 };
 
+// The frame's parts, summed over the timed frames.
+struct LoopParts {
+    std::chrono::steady_clock::time_point start;
+    double tick = 0, draw = 0, hud = 0, present = 0;
+    int ticks = 0;
+};
+LoopParts gLoopParts;
+
+void MarkLoopPart(KRGame::LoopMark mark) {
+    using Mark = KRGame::LoopMark;
+    // A part's GPU work is its own: the drawing's is not left to the
+    // present, nor the window's clear after the present to the next
+    // drawing.
+    if (gLoopFrame >= 1 && (mark == Mark::DrawEnd || mark == Mark::DisplayEnd || mark == Mark::PresentEnd)) Finish();
+    const auto now = std::chrono::steady_clock::now();
+    // Only the parts of the frames between the first and the last present.
+    if (gLoopFrame < 1 || (gLoopFrame > kLoopFrames && mark != Mark::PresentEnd)) return;
+    const double spent = std::chrono::duration<double, std::milli>(now - gLoopParts.start).count();
+    switch (mark) {
+        case Mark::TickStart:
+        case Mark::DrawStart:
+        case Mark::DisplayStart:
+        case Mark::PresentStart: gLoopParts.start = now; break;
+        case Mark::TickEnd:
+            gLoopParts.tick += spent;
+            ++gLoopParts.ticks;
+            break;
+        case Mark::DrawEnd: gLoopParts.draw += spent; break;
+        case Mark::DisplayEnd: gLoopParts.hud += spent; break;
+        case Mark::PresentEnd:
+            if (gLoopFrame > 1) gLoopParts.present += spent;
+            break;
+    }
+}
+
+// The level's busy spot: what its view is aimed at.
+bool IsLocomotive(const KRElement* element) {
+    const auto* mobile = dynamic_cast<const KRElementMobile*>(element);
+    return mobile != nullptr && mobile->mbLocomotive != 0;
+}
+bool IsBusyElement(int level, const KRElement* element) {
+    switch (level) {
+        case 1: return dynamic_cast<const KRElementActorNPC*>(element) != nullptr ||
+                       dynamic_cast<const KRElementActorAnimal*>(element) != nullptr;
+        case 2: return dynamic_cast<const KRElementActorNPC*>(element) != nullptr ||
+                       dynamic_cast<const KRElementActorHorse*>(element) != nullptr;
+        case 3: return IsLocomotive(element);
+        default: return false;
+    }
+}
+
+// Centres the view where the most of the level's busy elements stand in
+// one view (the mean of that crowd); the count in view, or -1 for a level
+// left where it starts.
+int AimAtBusiest(KREngine& engine, int level) {
+    if (level == 0) return -1;
+    std::vector<QLGeoPoint2D> points;
+    for (KRElement* element : engine.marrayElements)
+        if (element != nullptr && IsBusyElement(level, element)) points.push_back(element->GetMapPoint());
+    const float halfWidth = kScreenWidth / 2.0f, halfHeight = (kScreenHeight - 40) / 2.0f;
+    auto within = [&](const QLGeoPoint2D& centre, const QLGeoPoint2D& p) {
+        return std::abs(p.x - centre.x) < halfWidth && std::abs(p.y - centre.y) < halfHeight;
+    };
+    int best = 0;
+    QLGeoPoint2D aim = engine.mpointView;
+    for (const QLGeoPoint2D& centre : points) {
+        int count = 0;
+        QLGeoPoint2D sum(0, 0);
+        for (const QLGeoPoint2D& p : points)
+            if (within(centre, p)) {
+                ++count;
+                sum.x += p.x;
+                sum.y += p.y;
+            }
+        if (count > best) {
+            best = count;
+            aim = QLGeoPoint2D(sum.x / count, sum.y / count);
+        }
+    }
+    if (best > 0) engine.StateCenterOn(aim);
+    return best;
+}
+
+// The level's opening is over: nobody locked out, no dialogue, no camera
+// travel.
+bool LevelOpeningOver(const KREngine& engine) {
+    const KRDialogue* dialogue = KRDialogue::mpDialogue;
+    const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+    return engine.mbUserLocked == 0 && !talking && engine.mpointCameraTarget.x == -1.0f;
+}
+
+KREngine* gWarmEngine = nullptr;
+int gWarmFrames = 0;
+
 void BM_GameLoopFrame(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
+    const int level = static_cast<int>(state.range(0));
+    const std::string name = "Level_0" + std::to_string(level);
     {
-        DemoGame demo;
+        DemoGame demo(name.c_str());
         KRGame* game = demo.mpGame.get();
         const KRGame::Clock saved = KRGame::mClock;
         KRGame::mClock = {[] { return gPastFrame += 1000; }, [](int64_t) {}};
@@ -539,31 +648,94 @@ void BM_GameLoopFrame(benchmark::State& state) {
             [](int64_t) {}};
         zarsdlfw_set_clock(&noRest);
         if (!game->mbLevelLoaded) {
-            state.SkipWithError("Level_00 did not load");
+            state.SkipWithError((name + " did not load").c_str());
         } else {
+            KREngine& engine = *game->mpEngine;
+            // The warm-up: the opening ends, then some more ticks.
+            gWarmEngine = &engine;
+            gWarmFrames = 0;
+            zarsdlfw_frame_hook = [] {
+                ++gWarmFrames;
+                static int settled = 0;
+                if (gWarmFrames == 1) settled = 0;
+                if (LevelOpeningOver(*gWarmEngine)) ++settled;
+                else settled = 0;
+                if (settled >= kWarmUpFrames || gWarmFrames >= kWarmUpLimit) zarsdlfw_quit = 1;
+            };
+            game->GameLoop();
+            zarsdlfw_quit = 0;
+            const bool opened = LevelOpeningOver(engine);
+            // The reference: a full-screen blit of the view and a present.
+            using Clock = std::chrono::steady_clock;
+            constexpr int kBareFrames = 50;
+            zarsdlfw_frame_hook = nullptr;
+            const Clock::time_point bareStart = Clock::now();
+            for (int i = 0; i < kBareFrames; ++i) {
+                demo.mManager.Blit(engine.mulViewSurface, nullptr, 0, nullptr, 0);
+                // Presented every time, as a frame that shows something new.
+                zarsdlfw_forget_presented();
+                demo.mManager.Flip();
+                Finish();
+            }
+            const double bare = std::chrono::duration<double, std::milli>(Clock::now() - bareStart).count() / kBareFrames;
+
             zarsdlfw_frame_hook = [] {
                 const auto now = std::chrono::steady_clock::now();
                 if (++gLoopFrame == 1) gLoopFirst = now;
                 gLoopLast = now;
                 if (gLoopFrame == kLoopFrames + 1) zarsdlfw_quit = 1;
             };
+            gLoopParts = LoopParts{};
+            KRGame::mpfnLoopMark = &MarkLoopPart;
             const uint64_t skipped = zarsdlfw_skipped_presents;
+            int inView = 0;
+            QLGeoPoint2D trainFrom(0, 0), trainTo(0, 0);
+            auto train = [&] {
+                for (KRElement* element : engine.marrayElements)
+                    if (IsLocomotive(element)) return element->GetMapPoint();
+                return QLGeoPoint2D(0, 0);
+            };
+            trainFrom = train();
+            bool ended = false;
+            double timed = 0;
             for (auto _ : state) {
+                inView = AimAtBusiest(engine, level);
                 gLoopFrame = 0;
                 game->GameLoop();
                 zarsdlfw_quit = 0;
-                state.SetIterationTime(std::chrono::duration<double>(gLoopLast - gLoopFirst).count() / kLoopFrames);
+                if (gLoopFrame < kLoopFrames + 1) ended = true;
+                const double perFrame = std::chrono::duration<double>(gLoopLast - gLoopFirst).count() / kLoopFrames;
+                timed += perFrame;
+                state.SetIterationTime(perFrame);
             }
+            trainTo = train();
+            KRGame::mpfnLoopMark = nullptr;
+            zarsdlfw_frame_hook = nullptr;
+            if (ended) state.SkipWithError((name + " ended within the timed frames").c_str());
+            const double frames = static_cast<double>(kLoopFrames * state.iterations());
+            const double frame = state.iterations() > 0 ? 1000.0 * timed / static_cast<double>(state.iterations()) : 0;
+            state.counters["tick_ms"] = gLoopParts.tick / frames;
+            state.counters["draw_ms"] = gLoopParts.draw / frames;
+            state.counters["hud_ms"] = gLoopParts.hud / frames;
+            state.counters["present_ms"] = gLoopParts.present / frames;
+            state.counters["ref_ms"] = bare;
+            state.counters["ratio"] = bare > 0 ? frame / bare : 0;
+            state.counters["ticks"] = gLoopParts.ticks / frames;
+            state.counters["in_view"] = inView;
+            state.counters["warm_frames"] = gWarmFrames;
+            state.counters["opened"] = opened ? 1 : 0;
+            // A view cone shown: the watched NPC's or the free one.
+            state.counters["cone"] = engine.mpWatchCandidate != nullptr || engine.mbFreeViewCone != 0 ? 1 : 0;
+            if (level == 3) state.counters["train_moved"] = std::hypot(trainTo.x - trainFrom.x, trainTo.y - trainFrom.y);
             // The frames that showed nothing new and were not presented again.
             state.counters["unpresented"] = static_cast<double>(zarsdlfw_skipped_presents - skipped) /
                                             static_cast<double>((kLoopFrames + 1) * state.iterations());
-            zarsdlfw_frame_hook = nullptr;
         }
         KRGame::mClock = saved;
         zarsdlfw_set_clock(nullptr);
     }
 }
-BENCHMARK(BM_GameLoopFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameLoopFrame)->DenseRange(0, 3)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 // "Level_00" left alone on its own clocks (the 40 ms frame and the shell's
 // 60 Hz rest), as a player sees it: the process's CPU time (every thread,
 // user and system, as scripts/menu-cpu reads it) over 20 s of wall time,

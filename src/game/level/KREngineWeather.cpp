@@ -14,12 +14,40 @@ constexpr uint32_t kRainResource = 200;
 constexpr uint16_t kRainPictures = 5;
 constexpr int kRainTile = 64;
 
+// The runs of a rain tile's rows that are not its key: for row y, the
+// [begin, end) pairs from starts[y] to starts[y + 1] in `runs`.
+// A row holds at most kRainTile / 2 runs (every other texel the key).
+struct RainTileRuns {
+    uint8_t runs[kRainTile * kRainTile];
+    uint16_t starts[kRainTile + 1];
+};
+
+void FindRainTileRuns(const QLDrawViewport& tile, RainTileRuns& out) {
+    uint16_t count = 0;
+    for (int y = 0; y < kRainTile; ++y) {
+        out.starts[y] = count;
+        const uint16_t* row = tile.mpPixels + static_cast<size_t>(y) * (tile.mulPitch / 2);
+        for (int x = 0; x < kRainTile;) {
+            if (row[x] == tile.musColorKey) {
+                ++x;
+                continue;
+            }
+            const int begin = x;
+            while (x < kRainTile && row[x] != tile.musColorKey) ++x;
+            out.runs[count++] = static_cast<uint8_t>(begin);
+            out.runs[count++] = static_cast<uint8_t>(x);
+        }
+    }
+    out.starts[kRainTile] = count;
+}
+
 // The rain covers a few hundredths of the screen, yet a keyed blit shades
 // every pixel under its tiles; a software renderer spends a tenth of the
 // frame on it. Laid on the screen's pixels instead, each tile gives the
 // screen what its keyed blit would: every texel but the picture's key, at
-// the same place, clipped the same way. False when the pictures are not
-// all 64 x 64 or a lock fails: nothing is drawn then.
+// the same place, clipped the same way; only the runs of texels that are
+// not the key are copied. False when the pictures are not all 64 x 64 or
+// a lock fails: nothing is drawn then.
 bool OverlayRainTiles(QLDrawManager& draw, const QLArray<uint16_t>& indices, int cols, int rows, int offset,
                       const uint32_t* pictures) {
     QLDrawViewport tiles[kRainPictures];
@@ -33,19 +61,26 @@ bool OverlayRainTiles(QLDrawManager& draw, const QLArray<uint16_t>& indices, int
     QLDrawViewport screen;
     if (usable) usable = draw.GetSurfaceViewport(0, screen, QLDrawManager::kLockRead | QLDrawManager::kLockWrite);
     if (usable) {
+        RainTileRuns runs[kRainPictures];
+        for (uint16_t i = 0; i < kRainPictures; ++i)
+            if (read[i]) FindRainTileRuns(tiles[i], runs[i]);
         const int width = screen.musWidth, height = screen.musHeight;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
                 const int index = std::min<uint16_t>(indices[r * cols + c], kRainPictures - 1);
                 if (pictures[index] == 0) continue;
                 const QLDrawViewport& tile = tiles[index];
+                const RainTileRuns& tileRuns = runs[index];
                 const int left = kRainTile * c, top = kRainTile * r - offset;
                 const int x0 = std::max(left, 0), x1 = std::min(left + kRainTile, width);
                 for (int y = std::max(top, 0); y < std::min(top + kRainTile, height); ++y) {
                     const uint16_t* from = tile.mpPixels + static_cast<size_t>(y - top) * (tile.mulPitch / 2);
                     uint16_t* to = screen.mpPixels + static_cast<size_t>(y) * (screen.mulPitch / 2);
-                    for (int x = x0; x < x1; ++x)
-                        if (from[x - left] != tile.musColorKey) to[x] = from[x - left];
+                    for (int k = tileRuns.starts[y - top]; k < tileRuns.starts[y - top + 1]; k += 2) {
+                        const int begin = std::max(left + tileRuns.runs[k], x0);
+                        const int end = std::min(left + tileRuns.runs[k + 1], x1);
+                        if (begin < end) std::copy(from + (begin - left), from + (end - left), to + begin);
+                    }
                 }
             }
         draw.ReleaseSurfaceViewport(screen);

@@ -62,6 +62,7 @@ constexpr uint16_t kCommandNextLine = 16;
 }  // namespace
 
 KRGame::Clock KRGame::mClock{&SteadyNow, &SteadySleep};
+void (*KRGame::mpfnLoopMark)(KRGame::LoopMark) = nullptr;
 
 KRGame::KRGame() { mpInstance = this; }
 

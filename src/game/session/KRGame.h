@@ -68,6 +68,13 @@ public:
     };
     static Clock mClock;
 
+    // The frame's timed parts, for a profiler that times them apart: the
+    // loop calls the hook as each part starts and ends. Null: no calls.
+    enum class LoopMark : uint8_t {
+        TickStart, TickEnd, DrawStart, DrawEnd, DisplayStart, DisplayEnd, PresentStart, PresentEnd
+    };
+    static void (*mpfnLoopMark)(LoopMark mark);
+
     // Builds the level run: translator, script, draw manager, engine with
     // its level file, the HUD. A level that fails to load leaves the engine
     // as far as it got; GameLoop then reports it and returns 5.
@@ -99,6 +106,8 @@ public:
     // Waits until the frame begun at `start` has lasted 40 ms: 1 ms sleeps,
     // then a spin for the last 5 ms.
     static void PaceFrame(int64_t start);
+    // Tells the profiler's hook, if any, where the frame stands.
+    static void MarkLoop(LoopMark mark);
 
     void StartPlayTimeRecording();
     void StopPlayTimeRecording();

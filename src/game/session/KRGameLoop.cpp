@@ -57,6 +57,10 @@ struct KRGame::LoopState {
     bool consoleTookInput = false;
 };
 
+void KRGame::MarkLoop(LoopMark mark) {
+    if (mpfnLoopMark != nullptr) mpfnLoopMark(mark);
+}
+
 void KRGame::PaceFrame(int64_t start) {
     for (;;) {
         const int64_t remaining = start + kFrameMilliseconds - mClock.now();
@@ -319,7 +323,9 @@ uint32_t KRGame::GameLoop() {
         const KRDialogue* dialogue = KRDialogue::mpDialogue;
         const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
         if (!consoleOpen && !talking && !s.paused) {
+            MarkLoop(LoopMark::TickStart);
             s.tickResult = static_cast<uint32_t>(mpEngine->PerformHourglass());
+            MarkLoop(LoopMark::TickEnd);
             if (s.tickResult == 1 || s.tickResult == 2) {
                 mwndReloadPannel.SetEnable(false);
                 mPannel.mbSkipNextRefresh = true;
@@ -346,7 +352,11 @@ uint32_t KRGame::GameLoop() {
 
         // 11. Draw.
         const bool activeBefore = active != 0;
-        if (!consoleOpen) mpEngine->Draw(s.record);
+        if (!consoleOpen) {
+            MarkLoop(LoopMark::DrawStart);
+            mpEngine->Draw(s.record);
+            MarkLoop(LoopMark::DrawEnd);
+        }
         s.menuMayOpen = activeBefore && active != 0;
 
         // 12. The beacon button's blink.
@@ -361,8 +371,10 @@ uint32_t KRGame::GameLoop() {
         }
 
         // 13. The display.
+        MarkLoop(LoopMark::DisplayStart);
         UpdateBlinkingWidget(s.record);
         mUI.RefreshLoop(0);
+        MarkLoop(LoopMark::DisplayEnd);
 
         // 15. Screenshots: the first free number; none left is reported.
         if (s.record.mubScreenshotKey) {
@@ -382,7 +394,9 @@ uint32_t KRGame::GameLoop() {
         if (mpEngine->mbFastForward == 0 && !s.menuRequested && s.tickResult == 0) QLThreadedInput::Refresh(false);
 
         // 20. Present, then 21. wait out the frame.
+        MarkLoop(LoopMark::PresentStart);
         if (mpDrawManager != nullptr) mpDrawManager->Flip();
+        MarkLoop(LoopMark::PresentEnd);
         if (mpEngine->mbFastForward == 0 && !consoleOpen) PaceFrame(start);
 
         // 22.

@@ -341,6 +341,63 @@ TEST_F(KREngineDrawTest, RainTilesChangeAtEveryRenewalAndAreRebuiltAfterAResize)
     for (int i = 0; i < count; ++i) EXPECT_NE(engine.marrayRainTiles[i], 0) << i;
 }
 
+// The rain laid on the screen's pixels gives, pixel for pixel, what each
+// tile's keyed blit gives: tiles with texels of the key anywhere in a row
+// (at its ends, alone, every other one, whole rows), clipped at the top by
+// the offset and at the screen's right and bottom edges.
+TEST_F(KREngineDrawTest, TheRainGivesWhatEachTilesKeyedBlitGives) {
+    KREngine& engine = *mEngine;
+    uint32_t pictures[5] = {};
+    const auto keyAt = [](uint32_t tile, int x, int y) {
+        switch (tile) {
+            case 0: return x % 2 == 0;
+            case 1: return x == 0 || x == 63;
+            case 2: return (x + y) % 7 == 0;
+            case 3: return x != 63;
+            default: return y % 3 == 0 || (x > 10 && x < 50);
+        }
+    };
+    for (uint32_t i = 0; i < 5; ++i) {
+        ASSERT_TRUE(mResources->GetSurfaceForResource(200, i, pictures[i]));
+        std::vector<uint16_t> pixels(64 * 64);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint16_t colour = static_cast<uint16_t>(0x1234 * (i + 1) + 97 * x + 31 * y);
+                if (colour == kKey) colour ^= 1;
+                pixels[y * 64 + x] = keyAt(i, x, y) ? kKey : colour;
+            }
+        Write(pictures[i], pixels);
+    }
+    const auto tilesOneByOne = [&] {
+        engine.mbThunderStorm = 0;
+        engine.mbViewValid = 0;
+        engine.Draw(mInput);
+        const int cols = 640 / 64 + 1, rows = 480 / 64 + 1;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const float top = 64.0f * r - engine.muwRainOffset;
+                QLDrawBox destination(64.0f * c, top, 64.0f * c + 64.0f, top + 64.0f);
+                QLDrawBox source(0.0f, 0.0f, 64.0f, 64.0f);
+                mManager.ClipForBlit(destination, source);
+                mManager.Blit(pictures[engine.marrayRainTiles[r * cols + c]], &source, 0, &destination,
+                              QLDrawManager::kBlitColorKey);
+            }
+        engine.mbThunderStorm = 1;
+        return Read(1);
+    };
+    engine.mulFlashTick1 = engine.mulFlashTick2 = 1000;
+    for (uint32_t tick : {2u, 3u, 4u}) {
+        engine.mulTick = tick;
+        engine.mbThunderStorm = 1;
+        engine.mbViewValid = 0;
+        std::srand(tick);
+        engine.Draw(mInput);
+        const std::vector<uint16_t> laid = Read(1);
+        ASSERT_EQ(laid.size(), 640u * 480u);
+        EXPECT_TRUE(laid == tilesOneByOne()) << "tick " << tick << ", offset " << engine.muwRainOffset;
+    }
+}
+
 TEST_F(KREngineDrawTest, TheMultiSelectionRectangleIsClippedToTheScreen) {
     KREngine& engine = *mEngine;
     engine.mbMultiSelectShown = 1;

@@ -560,6 +560,31 @@ TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
     }
 }
 
+// A profiler's hook hears each frame's timed parts in the loop's order: the
+// tick, the drawing, the display and the present, each begun and ended.
+TEST_F(KRGameTest, EachFrameMarksItsTimedPartsInOrder) {
+    using Mark = KRGame::LoopMark;
+    static std::vector<Mark> marks;
+    static int frame;
+    marks.clear();
+    frame = 0;
+    KRGame& game = Game();
+    KRGame::mpfnLoopMark = [](Mark mark) { marks.push_back(mark); };
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 4) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    KRGame::mpfnLoopMark = nullptr;
+    const std::vector<Mark> one = {Mark::TickStart,    Mark::TickEnd,    Mark::DrawStart,    Mark::DrawEnd,
+                                   Mark::DisplayStart, Mark::DisplayEnd, Mark::PresentStart, Mark::PresentEnd};
+    ASSERT_EQ(marks.size(), one.size() * 4);
+    for (size_t i = 0; i < marks.size(); ++i) EXPECT_EQ(marks[i], one[i % one.size()]) << i;
+}
+
 // The pause key shows the pause screen; in timeless mode it only halts the
 // tick.
 TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
