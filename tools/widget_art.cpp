@@ -549,8 +549,11 @@ void SpeakerFace(Canvas& canvas, const Likeness& face, int mouth) {
             if (std::fabs(fx - hx) < rw * 0.42f && v > 0.5f && fy < 80.0f && !(body && fy > 76.0f))
                 c = Shade(face.skin, 0.7f - 0.1f * (fx - hx) / rw);
             // Long hair falls behind the shoulders.
-            if (face.cut == Likeness::kLong && std::fabs(u) < 1.3f && std::fabs(u) > 0.55f && v > -1.1f && v < 1.9f)
-                c = Shade(face.hair, 0.8f - 0.2f * u);
+            if (face.cut == Likeness::kLong) {
+                const float lu = u / 1.35f, lv = (v - 0.3f) / 1.5f;
+                if (lu * lu + lv * lv < 1.0f && std::fabs(u) > 0.45f)
+                    c = Shade(face.hair, 0.78f - 0.2f * u + 0.07f * std::sin(fx * 1.1f + fy * 0.2f));
+            }
             // Ears.
             if (face.cut != Likeness::kLong && std::hypot((std::fabs(fx - hx) - rw * 0.98f) / 3.0f, (fy - hy - 2.0f) / 5.0f) < 1.0f)
                 c = Shade(face.skin, 0.85f - 0.2f * u);
@@ -663,7 +666,8 @@ void SpeakerPortraits(Writer& writer) {
                           static_cast<uint8_t>(40 + (k * 71) % 120)};
         const Likeness::Hair cut = cuts[k % 4];
         const Likeness face{skins[k % 4], hairs[(k * 3) % 5], clothes, Shade(clothes, 0.6f), cut,
-                            k % 3 == 1, k % 2 == 0, cut == Likeness::kLong, 6.8f + static_cast<float>(k % 3) * 0.7f};
+                            k % 3 == 1 && cut != Likeness::kLong, k % 2 == 0, cut == Likeness::kLong,
+                            6.8f + static_cast<float>(k % 3) * 0.7f};
         SpeakerPortrait(writer, kIds[n], face);
     }
 }
