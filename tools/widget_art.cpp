@@ -419,56 +419,257 @@ void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb f
     writer.Line(line);
 }
 
-// One speaker's portrait collection for the dialogue panel, five mouths
-// (closed to wide open): a head and shoulders against a dusk sky, with a
-// hat and coat of the given colour.
-void SpeakerPortrait(Writer& writer, uint32_t id, Rgb coat) {
-    constexpr int kW = 180, kH = 118;
-    const Rgb skin{214, 170, 130}, sky{70, 60, 90}, horizon{190, 120, 80}, ink{40, 26, 20};
-    const Rgb hat = Shade(coat, 0.6f);
+// The dialogue's portrait window. The dialogue panel stands at (16, 9) on
+// the screen; the left piece of its frame leaves this box in the colour
+// key, and the upper panel, whose frame box is its 180 x 118 frame picture
+// laid from the screen's origin, draws the speaker's face there, so the
+// face shows through beside the text with the mouth of the moment.
+constexpr int kDialogueLeft = 16, kDialogueTop = 9, kDialogueHeight = 135;
+constexpr int kFaceLeft = 26, kFaceTop = 19, kFaceRight = 96, kFaceBottom = 113;
+constexpr int kFrameBorder = 7;
+
+// Wood with its grain running along `along`, varied across it by `across`.
+Rgb DialogueWood(float along, float across, float light) {
+    const float grain = 0.92f + 0.06f * std::sin(across * 1.9f + std::sin(along * 0.05f) * 2.0f) +
+                        0.04f * std::sin(across * 0.43f + 1.0f);
+    return Shade(kWood, light * grain);
+}
+
+// The dialogue frame's moulding at depth d (0 at the outer edge) of a
+// border whose grain runs along `along`.
+Rgb DialogueMoulding(int d, float along) {
+    switch (d) {
+        case 0: return Shade(kWood, 0.3f);
+        case 1: return Shade(kWood, 1.4f);
+        case 5: return Shade(kWood, 0.7f);
+        case 6: return Shade(kWood, 0.35f);
+        default: return DialogueWood(along, static_cast<float>(d), 1.1f);
+    }
+}
+
+// Behind the text: dark stained wood, a shade lighter at the top.
+Rgb DialogueTextGround(int y) {
+    const float t = static_cast<float>(y - kFrameBorder) / (kDialogueHeight - 2 * kFrameBorder);
+    return Shade(Rgb{52, 36, 24}, 1.05f - 0.25f * t);
+}
+
+// The three pieces of the dialogue panel's frame (190), all 135 high: the
+// left one (90 wide) with the portrait window and a brass plate under it,
+// the one-pixel column repeated under the text, and the right end (17).
+void DialogueFrame(Writer& writer) {
+    std::string line = "collection 190";
+    const int widths[3] = {90, 1, 17};
+    for (int index = 0; index < 3; ++index) {
+        const int w = widths[index], h = kDialogueHeight;
+        Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int top = y, bottom = h - 1 - y;
+                const int left = index == 0 ? x : kFrameBorder, right = index == 2 ? w - 1 - x : kFrameBorder;
+                const int across = std::min({top, bottom, left, right});
+                Rgb c;
+                if (across < kFrameBorder) {
+                    const bool sideways = left == across || right == across;
+                    c = DialogueMoulding(across, sideways ? static_cast<float>(y) : static_cast<float>(x + 16 * index));
+                } else if (index == 1 || (index == 2 && x < 9)) {
+                    c = DialogueTextGround(y);
+                } else if (index == 2) {
+                    c = x == 9 ? Shade(kWood, 0.35f) : DialogueWood(static_cast<float>(y), static_cast<float>(x), 1.0f);
+                } else if (x >= 86) {
+                    // The left piece's edge against the text.
+                    c = x == 86 ? Shade(kWood, 1.3f) : x == 89 ? Shade(kWood, 0.35f) : DialogueWood(y, x, 1.0f);
+                } else {
+                    c = DialogueWood(static_cast<float>(y), static_cast<float>(x), 1.0f);
+                }
+                canvas.Put(x, y, Pack(c));
+            }
+        if (index == 0) {
+            // The window, sunk into the wood: dark above and left, light
+            // below and right; the key inside.
+            const int x0 = kFaceLeft - kDialogueLeft, y0 = kFaceTop - kDialogueTop;
+            const int x1 = kFaceRight - kDialogueLeft, y1 = kFaceBottom - kDialogueTop;
+            canvas.Rect(x0 - 3, y0 - 3, x1 + 3, y1 + 3, Shade(kWood, 0.3f));
+            canvas.Rect(x0 - 2, y1, x1 + 2, y1 + 2, Shade(kWood, 1.35f));
+            canvas.Rect(x1, y0 - 2, x1 + 2, y1 + 2, Shade(kWood, 1.35f));
+            canvas.Rect(x0 - 2, y0 - 2, x1, y0, Shade(kWood, 0.55f));
+            canvas.Rect(x0 - 2, y0 - 2, x0, y1, Shade(kWood, 0.55f));
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) canvas.Put(x, y, kKey);
+            // A brass plate with two rivets.
+            canvas.Panel(x0 + 4, y1 + 6, x1 - 4, y1 + 19, kBrass, false);
+            canvas.Rect(x0 + 12, y1 + 12, x1 - 12, y1 + 13, Shade(kBrass, 0.6f));
+            for (int side : {x0 + 8, x1 - 9}) {
+                canvas.Disc(side, y1 + 12, 2, Pack(Shade(kBrass, 0.5f)));
+                canvas.Put(side - 1, y1 + 11, Pack(Shade(kBrass, 1.5f)));
+            }
+        }
+        line += " " + writer.Save(canvas, "dialogue_frame_" + std::to_string(index));
+    }
+    writer.Line(line);
+}
+
+// The upper panel's decoration frame (95): the window's size, the key but
+// for a dusk backdrop in the portrait window, which a face missing from the
+// resources leaves showing.
+void DecorationFrame(Writer& writer) {
+    Canvas canvas(180, 118);
+    for (int y = kFaceTop; y < kFaceBottom; ++y)
+        canvas.Rect(kFaceLeft, y, kFaceRight, y + 1,
+                    Shade(Rgb{60, 56, 84}, 0.8f + 0.5f * static_cast<float>(y - kFaceTop) / (kFaceBottom - kFaceTop)));
+    writer.Line("collection 95 " + writer.Save(canvas, "decoration_frame"));
+}
+
+// A speaker's face in the portrait window, mouth 0 (closed) to 4 (wide
+// open): head and shoulders against an evening sky, lit from the left.
+void SpeakerFace(Canvas& canvas, const Likeness& face, int mouth) {
+    constexpr int kW = kFaceRight - kFaceLeft, kH = kFaceBottom - kFaceTop;
+    const float hx = kW / 2.0f, hy = 42.0f, rw = face.headWidth * 2.3f, rh = rw * 1.22f;
+    auto put = [&](int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < kW && y < kH) canvas.Put(kFaceLeft + x, kFaceTop + y, Pack(c));
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const float fx = x + 0.5f, fy = y + 0.5f;
+            const float t = fy / kH;
+            const Rgb sky{static_cast<uint8_t>(58 + 120 * t), static_cast<uint8_t>(62 + 46 * t),
+                          static_cast<uint8_t>(96 - 26 * t)};
+            const float glow = std::max(0.0f, 1.0f - std::hypot(fx - hx, fy - hy) / 46.0f);
+            Rgb c = Shade(sky, 0.85f + 0.45f * glow);
+            // Shoulders and chest, the collar or scarf at the throat.
+            const float sx = (fx - hx) / 40.0f, sy = (fy - (kH + 12.0f)) / 34.0f;
+            const bool body = sx * sx + sy * sy < 1.0f;
+            if (body) {
+                c = Shade(face.clothes, 1.2f - 0.6f * (fx / kW));
+                if (std::fabs(fx - hx) < 9.0f - 0.25f * (fy - 72.0f) && fy > 70.0f) c = Shade(face.trim, 1.05f - 0.3f * (fx / kW));
+                if (std::fabs(std::fabs(fx - hx) - (9.0f - 0.25f * (fy - 72.0f))) < 0.8f && fy > 70.0f)
+                    c = Shade(face.clothes, 0.5f);
+            }
+            const float u = (fx - hx) / rw, v = (fy - hy) / rh;
+            // The neck.
+            if (std::fabs(fx - hx) < rw * 0.42f && v > 0.5f && fy < 80.0f && !(body && fy > 76.0f))
+                c = Shade(face.skin, 0.7f - 0.1f * (fx - hx) / rw);
+            // Long hair falls behind the shoulders.
+            if (face.cut == Likeness::kLong) {
+                const float lu = u / 1.35f, lv = (v - 0.3f) / 1.5f;
+                if (lu * lu + lv * lv < 1.0f && std::fabs(u) > 0.45f)
+                    c = Shade(face.hair, 0.78f - 0.2f * u + 0.07f * std::sin(fx * 1.1f + fy * 0.2f));
+            }
+            // Ears.
+            if (face.cut != Likeness::kLong && std::hypot((std::fabs(fx - hx) - rw * 0.98f) / 3.0f, (fy - hy - 2.0f) / 5.0f) < 1.0f)
+                c = Shade(face.skin, 0.85f - 0.2f * u);
+            // The head, a ball lit from the upper left, darker at its rim.
+            const float r = u * u + v * v;
+            if (r < 1.0f) {
+                c = Shade(face.skin, 1.08f - 0.32f * u - 0.12f * v - 0.25f * r * r);
+                if (v > 0.35f && v < 0.55f && std::fabs(u) < 0.55f) c = Shade(face.skin, 1.0f - 0.3f * u - 0.15f * r);
+            }
+            // Hair by its cut.
+            const bool top = u * u + (v + 0.12f) * (v + 0.12f) < 1.1f && v < -0.38f + 0.08f * std::sin(fx * 0.9f);
+            const Rgb hair = Shade(face.hair, 1.05f - 0.3f * u + 0.08f * std::sin(fx * 1.3f + fy * 0.4f));
+            switch (face.cut) {
+                case Likeness::kShort: if (top) c = hair; break;
+                case Likeness::kLong:
+                    if (top || (r < 1.18f && std::fabs(u) > 0.74f && v < 0.7f)) c = hair;
+                    break;
+                case Likeness::kBun:
+                    if (top || std::hypot(fx - hx, fy - (hy - rh - 3.0f)) < 7.0f) c = hair;
+                    break;
+                case Likeness::kCap:
+                    if (u * u + (v + 0.1f) * (v + 0.1f) < 1.18f && v < -0.32f) c = Shade(face.trim, 0.95f - 0.3f * u);
+                    if (std::fabs(v + 0.32f) < 0.06f && std::fabs(u) < 1.35f) c = Shade(face.trim, 0.55f);  // the brim
+                    break;
+                case Likeness::kBald:
+                    if (r < 1.0f && std::fabs(u) > 0.84f && v > -0.45f && v < 0.15f) c = Shade(face.hair, 0.9f);
+                    break;
+            }
+            // Beard and moustache.
+            if (face.beard && r < 1.04f && v > 0.22f + 0.06f * std::fabs(u)) c = Shade(face.hair, 1.0f - 0.3f * u + 0.06f * std::sin(fx * 2.1f));
+            if (face.moustache && std::fabs(u) < 0.46f - 0.2f * (v - 0.4f) && std::fabs(v - 0.42f) < 0.07f) c = Shade(face.hair, 0.85f);
+            put(x, y, c);
+        }
+    // Eyes with their whites, brows, the nose's shadow.
+    const int ex = static_cast<int>(hx), ey = static_cast<int>(hy + rh * 0.05f);
+    const int gap = static_cast<int>(rw * 0.4f + 0.5f);
+    const Rgb brow = Shade(face.hair, face.woman ? 0.6f : 0.45f);
+    for (int side : {-1, 1}) {
+        const int cx = ex + side * gap;
+        for (int i = -2; i <= 2; ++i) put(cx + i, ey, Rgb{240, 236, 226});
+        for (int i = -1; i <= 1; ++i) put(cx + i, ey - 1, Rgb{226, 220, 210});
+        put(cx, ey, Rgb{34, 30, 36});
+        put(cx + 1, ey, Rgb{60, 70, 90});
+        put(cx, ey - 1, Rgb{50, 44, 50});
+        for (int i = -3; i <= 3; ++i) put(cx + i, ey - 4 + (std::abs(i) == 3 ? 1 : 0), brow);
+        if (face.woman) put(cx + side * 3, ey - 1, Rgb{30, 24, 28});  // lashes
+    }
+    const Rgb shadow = Shade(face.skin, 0.7f);
+    for (int y = ey + 1; y < ey + static_cast<int>(rh * 0.32f); ++y) put(ex + 2, y, shadow);
+    put(ex, ey + static_cast<int>(rh * 0.32f), shadow);
+    put(ex + 1, ey + static_cast<int>(rh * 0.32f), shadow);
+    put(ex + 3, ey + static_cast<int>(rh * 0.32f), shadow);
+    // The mouth: closed, then ever wider open.
+    static constexpr int kOpen[5] = {0, 1, 2, 4, 6};
+    const int my = static_cast<int>(hy + rh * 0.52f), half = static_cast<int>(rw * 0.28f + 0.5f);
+    const Rgb lip = face.woman ? Rgb{176, 64, 66} : Shade(face.skin, 0.62f);
+    const int open = kOpen[std::clamp(mouth, 0, 4)];
+    if (open == 0) {
+        for (int i = -half; i <= half; ++i) put(ex + i, my, Shade(lip, 0.75f));
+    } else {
+        for (int y = 0; y < open; ++y) {
+            const int inset = (y == 0 || y == open - 1) && open > 2 ? 1 : 0;
+            for (int i = -half + inset; i <= half - inset; ++i) put(ex + i, my + y, Rgb{62, 22, 22});
+        }
+        if (open >= 4)
+            for (int i = -half + 2; i <= half - 2; ++i) put(ex + i, my, Rgb{228, 222, 206});  // teeth
+        for (int i = -half + 1; i <= half - 1; ++i) {
+            put(ex + i, my - 1, lip);
+            put(ex + i, my + open, Shade(lip, 1.15f));
+        }
+    }
+}
+
+// One speaker's collection: the face with its five mouths, in the
+// portrait window of the upper panel's frame box; the key elsewhere.
+void SpeakerPortrait(Writer& writer, uint32_t id, const Likeness& face) {
     std::string line = "collection " + std::to_string(id);
     for (int mouth = 0; mouth < 5; ++mouth) {
-        Canvas canvas(kW, kH);
-        canvas.Panel(0, 0, kW, kH, kWood, true);
-        for (int y = 3; y < kH - 3; ++y) {
-            const float t = static_cast<float>(y) / kH;
-            const Rgb c{static_cast<uint8_t>(sky.r + (horizon.r - sky.r) * t),
-                        static_cast<uint8_t>(sky.g + (horizon.g - sky.g) * t),
-                        static_cast<uint8_t>(sky.b + (horizon.b - sky.b) * t)};
-            canvas.Rect(3, y, kW - 3, y + 1, c);
-        }
-        const int cx = kW / 2;
-        // Shoulders and coat, the neck, the head.
-        for (int y = 84; y < kH - 3; ++y) {
-            const int half = 30 + (y - 84);
-            canvas.Rect(cx - half, y, cx + half, y + 1, coat);
-        }
-        canvas.Rect(cx - 8, 70, cx + 8, 86, Shade(skin, 0.85f));
-        canvas.Disc(cx, 54, 22, Pack(skin));
-        // The hat: a brim and a crown.
-        canvas.Rect(cx - 34, 36, cx + 34, 41, hat);
-        canvas.Rect(cx - 18, 16, cx + 18, 37, hat);
-        canvas.Rect(cx - 18, 31, cx + 18, 34, Shade(coat, 1.3f));
-        // Eyes, and the mouth opening as he speaks.
-        canvas.Rect(cx - 10, 50, cx - 5, 53, ink);
-        canvas.Rect(cx + 5, 50, cx + 10, 53, ink);
-        canvas.Rect(cx - 7, 64, cx + 7, 65 + mouth, Shade(ink, mouth == 0 ? 1.0f : 1.4f));
+        Canvas canvas(180, 118);
+        SpeakerFace(canvas, face, mouth);
         line += " " + writer.Save(canvas, "portrait_" + std::to_string(id) + "_" + std::to_string(mouth));
     }
     writer.Line(line);
 }
 
-// The dialogue panel's portraits: speaker 0 (the levels' Brannock, and the
-// fallback for speakers without a collection of their own) in Brannock's
-// colour, the other speakers each in a colour of his own.
+// The dialogues' speakers: 0 to 5 the squad as on their cards (Brannock,
+// Pellam, Tobin, Ysolde, Quintaro, Lirae), the others townsfolk and
+// villains each with a face of his own.
 void SpeakerPortraits(Writer& writer) {
-    SpeakerPortrait(writer, 194, kCharacterColours[0]);
-    constexpr uint32_t kIds[] = {195, 196, 197, 198, 199, 223, 224, 225, 226, 227, 228, 229,
-                                 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 255};
-    for (size_t n = 0; n < std::size(kIds); ++n)
-        SpeakerPortrait(writer, kIds[n],
-                        Rgb{static_cast<uint8_t>(60 + (n * 53) % 140), static_cast<uint8_t>(50 + (n * 31) % 110),
-                            static_cast<uint8_t>(40 + (n * 71) % 120)});
+    const Likeness squad[6] = {
+        {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f},
+        {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f},
+        {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f},
+        {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f},
+        {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f},
+        {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f},
+    };
+    constexpr uint32_t kIds[] = {194, 195, 196, 197, 198, 199, 223, 224, 225, 226, 227, 228,
+                                 229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 255};
+    const Rgb skins[4] = {{222, 180, 144}, {186, 134, 98}, {150, 104, 74}, {234, 200, 176}};
+    const Rgb hairs[5] = {{40, 30, 24}, {110, 70, 40}, {160, 150, 140}, {200, 170, 100}, {90, 40, 24}};
+    const Likeness::Hair cuts[4] = {Likeness::kCap, Likeness::kShort, Likeness::kBald, Likeness::kLong};
+    for (size_t n = 0; n < std::size(kIds); ++n) {
+        if (n < 6) {
+            SpeakerPortrait(writer, kIds[n], squad[n]);
+            continue;
+        }
+        const size_t k = n - 6;
+        const Rgb clothes{static_cast<uint8_t>(60 + (k * 53) % 140), static_cast<uint8_t>(50 + (k * 31) % 110),
+                          static_cast<uint8_t>(40 + (k * 71) % 120)};
+        const Likeness::Hair cut = cuts[k % 4];
+        const Likeness face{skins[k % 4], hairs[(k * 3) % 5], clothes, Shade(clothes, 0.6f), cut,
+                            k % 3 == 1 && cut != Likeness::kLong, k % 2 == 0, cut == Likeness::kLong,
+                            6.8f + static_cast<float>(k % 3) * 0.7f};
+        SpeakerPortrait(writer, kIds[n], face);
+    }
 }
 
 // The ammunition counter (221): the counts 0-20, then the same counts
@@ -568,21 +769,10 @@ int main(int argc, char** argv) {
     // decoration frame, the characters' hurt variants and the speakers'
     // portraits (five mouths each), all of the window's size.
     UpperPannel(writer);
-    Collection(writer, 95, 1, 180, 118, kBrass, false);
+    DecorationFrame(writer);
     Collection(writer, 249, 6, 180, 118, kBlood, true);
     SpeakerPortraits(writer);
-    // The dialogue panel's frame: the left piece, a one-pixel column and
-    // the right piece, 135 pixels high.
-    {
-        std::string line = "collection 190";
-        const int widths[3] = {90, 1, 17};
-        for (int index = 0; index < 3; ++index) {
-            Canvas canvas(static_cast<uint16_t>(widths[index]), 135);
-            canvas.Panel(0, 0, widths[index], 135, kWood, false);
-            line += " " + writer.Save(canvas, "dialogue_frame_" + std::to_string(index));
-        }
-        writer.Line(line);
-    }
+    DialogueFrame(writer);
 
     if (!writer.Finish()) return 1;
     return 0;

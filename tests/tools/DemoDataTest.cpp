@@ -2123,4 +2123,36 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
         EXPECT_EQ(kinds.count(kind), 1u) << "kind " << kind;
 }
 
+// The dialogue frame's left piece leaves a portrait window in the colour
+// key; the upper panel lays each speaker's portrait from the screen's
+// origin, where the panel's corner is (16, 9): every mouth of every speaker
+// fills that window, and the mouths differ from one another.
+TEST_F(DemoDataTest, EverySpeakersFaceFillsTheDialogueFramesWindow) {
+    const uint32_t leftPiece = Surface(190, 0);
+    ASSERT_NE(leftPiece, 0u);
+    const std::vector<uint16_t> left = Read(leftPiece);
+    const int lw = static_cast<int>(mManager.GetWidth(leftPiece));
+    std::vector<std::pair<int, int>> window;
+    for (size_t i = 0; i < left.size(); ++i)
+        if (left[i] == QLDrawManager::kDefaultColorKey)
+            window.emplace_back(16 + static_cast<int>(i) % lw, 9 + static_cast<int>(i) / lw);
+    ASSERT_GT(window.size(), 2000u) << "a window for the face";
+    for (uint32_t speaker = 0; speaker < 25; ++speaker) {
+        const uint32_t id = QLFramePannelFX::GetID(speaker);
+        std::vector<std::vector<uint16_t>> mouths;
+        for (uint32_t mouth = 0; mouth < 5; ++mouth) {
+            const uint32_t surface = Surface(id, mouth);
+            ASSERT_NE(surface, 0u);
+            const std::vector<uint16_t> face = Read(surface);
+            const int fw = static_cast<int>(mManager.GetWidth(surface));
+            std::vector<uint16_t> shown;
+            for (const auto& [x, y] : window) shown.push_back(face[static_cast<size_t>(y) * fw + x]);
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), QLDrawManager::kDefaultColorKey), 0)
+                << "speaker " << speaker << " mouth " << mouth;
+            for (const std::vector<uint16_t>& other : mouths) EXPECT_NE(shown, other) << "speaker " << speaker;
+            mouths.push_back(shown);
+        }
+    }
+}
+
 }  // namespace

@@ -164,6 +164,8 @@ bool KRDialogue::BuildPanel(uint32_t source, bool direct) {
     mulPanelSurface = mpManager->CreateSurface(width, height, 16);
     if (mulPanelSurface == 0) return false;
     mpManager->Blit(source, &mboxPanel, mulPanelSurface, nullptr, 0);
+    // Unkeyed blits carry the frame's key-coloured portrait window into the
+    // panel, where the keyed copy onto the screen leaves it open.
     if (direct) {
         DrawPanelFrame(mulPanelSurface, true);
     } else {
@@ -256,7 +258,8 @@ bool KRDialogue::Refresh() {
         PlayDialogue();
     }
     if (mbPaused) {
-        if (mpManager != nullptr && mulPanelSurface != 0) mpManager->Blit(mulPanelSurface, nullptr, 0, &mboxPanel, 0);
+        if (mpManager != nullptr && mulPanelSurface != 0)
+            mpManager->Blit(mulPanelSurface, nullptr, 0, &mboxPanel, QLDrawManager::kBlitColorKey);
         DrawLineText(kPausedTextTable);
         return true;
     }
@@ -269,7 +272,10 @@ bool KRDialogue::Refresh() {
         EndDialogue();
         return true;
     }
-    if (mpManager != nullptr && mulPanelSurface != 0) mpManager->Blit(mulPanelSurface, nullptr, 0, &mboxPanel, 0);
+    // Keyed: the frame's portrait window stays open onto the upper panel,
+    // which has drawn the speaker's face with this frame's mouth just before.
+    if (mpManager != nullptr && mulPanelSurface != 0)
+        mpManager->Blit(mulPanelSurface, nullptr, 0, &mboxPanel, QLDrawManager::kBlitColorKey);
     if (!mbSamplePlaying && !mbTimedLine && muwLine < entry->GetNumberOfLines()) {
         const uint32_t sample = entry->marraySamples[muwLine];
         if (sample == KRDialogueEntry::kNoSample) {

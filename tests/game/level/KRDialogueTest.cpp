@@ -57,7 +57,11 @@ protected:
                         .WriteTo("data/interface/fonts/dialog.fnt", PictureSixteenWriter::kZlib, &error))
             << error;
         ResourceWriter writer;
-        writer.AddCollection(190, {Plain(90, 135, kRed), Plain(1, 135, kGreen), Plain(17, 135, kBlue)});
+        // The left piece's portrait window, (10, 10)-(80, 100), is the key.
+        PictureSixteenWriter left = Plain(90, 135, kRed);
+        for (uint16_t y = 10; y < 100; ++y)
+            for (uint16_t x = 10; x < 80; ++x) left.Set(x, y, kKey);
+        writer.AddCollection(190, {left, Plain(1, 135, kGreen), Plain(17, 135, kBlue)});
         writer.AddCollection(195, std::vector<PictureSixteenWriter>(5, Plain(8, 8, kWhite)));
         writer.AddStrings(500, {u"a", u"b ab", u"ab"});
         writer.AddSamples(600, {"Dialogs\\one.wav", "Dialogs\\three.wav"});
@@ -198,6 +202,34 @@ TEST_F(KRDialogueTest, TimedLinesShowOnSeventySixRefreshesEach) {
     EXPECT_FALSE(mPanel->mbDialogueMode);
     EXPECT_EQ(mDialogue->mulPanelSurface, 0u);
     EXPECT_EQ(mDialogue->muwLine, 0);
+}
+
+// The panel is laid keyed over each frame: the frame's window stays open
+// onto what the upper panel drew there just before (the speaker's face,
+// frame after frame), and so does the panel rebuilt after a resize.
+TEST_F(KRDialogueTest, TheFramesPortraitWindowShowsWhatIsDrawnUnderIt) {
+    LoadTimed();
+    ASSERT_TRUE(mDialogue->PreparePlayDialogue(0));
+    mDialogue->Refresh();
+    mManager.Fill(1, nullptr, kWhite, 0);
+    mDialogue->Refresh();
+    ASSERT_TRUE(mDialogue->IsPlaying());
+    EXPECT_EQ(ScreenAt(16 + 40, 9 + 50), kWhite) << "the window";
+    EXPECT_EQ(ScreenAt(16 + 5, 9 + 50), kRed) << "the frame beside it";
+    EXPECT_EQ(ScreenAt(16 + 40, 9 + 110), kRed) << "and below it";
+    QLGeoBoundingBox2D face(16 + 10, 9 + 10, 16 + 80, 9 + 100);
+    for (const uint16_t drawn : {kGrey, kWhite}) {
+        mManager.Fill(1, &face, drawn, 0);
+        mDialogue->Refresh();
+        EXPECT_EQ(ScreenAt(16 + 10, 9 + 10), drawn) << "the next frame's face";
+        EXPECT_EQ(ScreenAt(16 + 79, 9 + 99), drawn);
+        EXPECT_EQ(ScreenAt(16 + 9, 9 + 10), kRed);
+    }
+    mDialogue->ApplyResize();
+    mManager.Fill(1, &face, kGrey, 0);
+    mDialogue->Refresh();
+    EXPECT_EQ(ScreenAt(16 + 40, 9 + 50), kGrey) << "rebuilt, the window is open";
+    EXPECT_EQ(ScreenAt(16 + 5, 9 + 50), kRed);
 }
 
 TEST_F(KRDialogueTest, TheNextLineKeyGoesOnAndEndsTheLastLine) {
