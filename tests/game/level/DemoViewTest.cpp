@@ -2473,20 +2473,29 @@ protected:
         Engine().mpSequenceManager->LaunchSequence(sequence);
         return sequence;
     }
+    // The lookout and the patroller knocked out on either side of him,
+    // lying as bodies; the guards' brains woken for it.
+    std::pair<KRElementActorNPCVillain*, KRElementActorNPCVillain*> TwoGuardsKnockedOutBeside(
+        KRElementActorPC* quintaro) {
+        Ticks(3, [] { return false; });
+        for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        const QLGeoPoint2D feet = Feet(quintaro);
+        KRElementActorNPCVillain* first = mGuards[5];
+        KRElementActorNPCVillain* second = mGuards[1];
+        PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
+        PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
+        for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
+        Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+        return {first, second};
+    }
 };
 
 TEST_F(QuintaroViewTest, HeLiftsTwoKnockedOutGuardsOntoHisShoulders) {
     KRElementActorPC* quintaro = Quintaro();
     ASSERT_NE(quintaro, nullptr);
-    Ticks(3, [] { return false; });
-    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
-    const QLGeoPoint2D feet = Feet(quintaro);
-    KRElementActorNPCVillain* first = mGuards[5];
-    KRElementActorNPCVillain* second = mGuards[1];
-    PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
-    PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
-    for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
-    Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+    const auto guards = TwoGuardsKnockedOutBeside(quintaro);
+    KRElementActorNPCVillain* const first = guards.first;
+    KRElementActorNPCVillain* const second = guards.second;
     ASSERT_TRUE(first->LiesAsABody());
     ASSERT_TRUE(second->LiesAsABody());
     KRSequence* lift = Command(79, first);
@@ -4536,15 +4545,9 @@ protected:
 TEST_F(QuintaroTwoBodiesViewTest, HeTakesUpTwoGuards) {
     KRElementActorPC* quintaro = Quintaro();
     ASSERT_NE(quintaro, nullptr);
-    Ticks(3, [] { return false; });
-    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
-    const QLGeoPoint2D feet = Feet(quintaro);
-    KRElementActorNPCVillain* first = mGuards[5];
-    KRElementActorNPCVillain* second = mGuards[1];
-    PlaceGuard(first, feet + QLGeoVector2D(14.0f, 6.0f));
-    PlaceGuard(second, feet + QLGeoVector2D(-12.0f, 8.0f));
-    for (KRElementActorNPCVillain* guard : {first, second}) guard->SetConcussionOfTheBrain(200, true);
-    Ticks(200, [&] { return first->LiesAsABody() && second->LiesAsABody(); });
+    const auto guards = TwoGuardsKnockedOutBeside(quintaro);
+    KRElementActorNPCVillain* const first = guards.first;
+    KRElementActorNPCVillain* const second = guards.second;
     ASSERT_TRUE(first->LiesAsABody() && second->LiesAsABody());
     for (KRElementActorNPCVillain* guard : {first, second}) {
         KRSequence* lift = Command(79, guard);
