@@ -59,6 +59,12 @@ protected:
         zarsdlfw_quit = 0;
         KRGameTest::TearDown();
     }
+    // The level as the outer loop starts it: its script reads its strings
+    // by the level name of the global options.
+    KRGame& Level(const std::string& level) {
+        gGlobalOptions.mstrLevelName = level;
+        return Game(level);
+    }
 };
 
 TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
@@ -109,7 +115,7 @@ TEST_F(KRGameIntroTest, TheMillYardOpensWithTheGatesIntro) {
 // cut-scene's end, the name cleared, the skip data written into the data
 // folder (where the game ships it) and the path finder left running.
 TEST_F(KRGameIntroTest, GeneratingSkipDataEndsTheLoopAtTheCutScenesEnd) {
-    KRGame& game = Game("Level_01");
+    KRGame& game = Level("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     ASSERT_EQ(game.mpEngine->mstrSavedText, kFarmyardSkipData) << "named by the level's script";
     gGlobalOptions.mbGenerateSkipData = 1;
@@ -169,12 +175,12 @@ struct SkipSeen {
 };
 SkipSeen gSkip;
 
-// The menu key once the camera is well on its way; the frame after the
+// The menu key once the cut-scene's camera is well on its way; the frame after the
 // menu, what the skip left, then the window closes.
 void AskToSkipTheIntro() {
     KREngine& engine = *KREngine::mpEngine;
     if (gSkip.frames++ == 0) gSkip.start = engine.mpointView;
-    if (!gSkip.asked &&
+    if (!gSkip.asked && engine.mbCutScene != 0 &&
         std::hypot(engine.mpointView.x - gSkip.start.x, engine.mpointView.y - gSkip.start.y) > 100.0f) {
         gSkip.asked = true;
         gSkip.atMenu = engine.mpointView;
@@ -208,7 +214,7 @@ protected:
 TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     static QLGeoPoint2D endView;
     {
-        KRGame& game = Game("Level_01");
+        KRGame& game = Level("Level_01");
         ASSERT_TRUE(game.mbLevelLoaded);
         ASSERT_EQ(game.mpEngine->mstrSavedText, kFarmyardSkipData);
         EXPECT_TRUE(FindSkipData(kFarmyardSkipData).empty()) << "nothing shipped, nothing played yet";
@@ -230,8 +236,10 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     EXPECT_EQ(FindSkipData(kFarmyardSkipData), own);
     EXPECT_FALSE(QLFile::Exists(kFarmyardSkipData)) << "the data folder is left alone";
 
+    // One level at a time, as the outer loop plays them.
+    mGame.reset();
     mLog.Clear();
-    KRGame& game = Game("Level_01");
+    KRGame& game = Level("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = AskToSkipTheIntro;
     Watchdog watchdog(90, true);
@@ -257,9 +265,10 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
 // stays off, and a skip asked all the same is reported and the intro
 // goes on.
 TEST_F(KRGameIntroSkipTest, AnIntroWithoutSkipDataCannotBeSkipped) {
-    KRGame& game = Game("Level_02");
+    KRGame& game = Level("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded);
-    ASSERT_EQ(game.mpEngine->mstrSavedText, "Data\\Levels\\Briefing\\Level_02_Intro");
+    ASSERT_EQ(game.mpEngine->mstrSavedText, "Data\\Levels\\Briefing\\Level_02_Intro")
+        << testing::PrintToString(mLog.Lines());
     zarsdlfw_frame_hook = AskToSkipTheIntro;
     Watchdog watchdog(90, true);
     EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
