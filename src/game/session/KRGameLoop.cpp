@@ -178,8 +178,10 @@ uint32_t KRGame::GameLoop() {
             // A cut-scene with skip data has ended: its end is saved as the
             // skip data, which the briefing menu's skip loads next time; a
             // run that only generates it stops here.
+            // The save runs between two pops of the queue, so no input comes
+            // meanwhile and tracking stays as it is: switching it on here
+            // would throw away a click the player gave as the cut-scene ended.
             if (mpEngine->mbCutSceneEnded && !mpEngine->mstrSavedText.empty()) {
-                QLThreadedInput::SetMouseEnabled(false);
                 const std::string skipData = mpEngine->mstrSavedText;
                 // Saved without the name: a skip lands past the cut-scene.
                 mpEngine->mstrSavedText.clear();
@@ -190,7 +192,6 @@ uint32_t KRGame::GameLoop() {
                 if (!mpEngine->Serialize(written, &s.record, true))
                     QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
                 if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-                QLThreadedInput::SetMouseEnabled(true);
                 // The path finder keeps running for the generating run.
                 if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
             }
