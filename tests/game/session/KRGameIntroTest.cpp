@@ -59,12 +59,6 @@ protected:
         zarsdlfw_quit = 0;
         KRGameTest::TearDown();
     }
-    // The level as the outer loop starts it: its script reads its strings
-    // by the level name of the global options.
-    KRGame& Level(const std::string& level) {
-        gGlobalOptions.mstrLevelName = level;
-        return Game(level);
-    }
 };
 
 TEST_F(KRGameIntroTest, TheFarmyardOpensWithPellamsIntro) {
@@ -115,7 +109,7 @@ TEST_F(KRGameIntroTest, TheMillYardOpensWithTheGatesIntro) {
 // cut-scene's end, the name cleared, the skip data written into the data
 // folder (where the game ships it) and the path finder left running.
 TEST_F(KRGameIntroTest, GeneratingSkipDataEndsTheLoopAtTheCutScenesEnd) {
-    KRGame& game = Level("Level_01");
+    KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     ASSERT_EQ(game.mpEngine->mstrSavedText, kFarmyardSkipData) << "named by the level's script";
     gGlobalOptions.mbGenerateSkipData = 1;
@@ -214,7 +208,7 @@ protected:
 TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     static QLGeoPoint2D endView;
     {
-        KRGame& game = Level("Level_01");
+        KRGame& game = Game("Level_01");
         ASSERT_TRUE(game.mbLevelLoaded);
         ASSERT_EQ(game.mpEngine->mstrSavedText, kFarmyardSkipData);
         EXPECT_TRUE(FindSkipData(kFarmyardSkipData).empty()) << "nothing shipped, nothing played yet";
@@ -239,7 +233,7 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
     // One level at a time, as the outer loop plays them.
     mGame.reset();
     mLog.Clear();
-    KRGame& game = Level("Level_01");
+    KRGame& game = Game("Level_01");
     ASSERT_TRUE(game.mbLevelLoaded);
     zarsdlfw_frame_hook = AskToSkipTheIntro;
     Watchdog watchdog(90, true);
@@ -265,7 +259,7 @@ TEST_F(KRGameIntroSkipTest, APlayedIntroIsSkippedToItsEndNextTime) {
 // stays off, and a skip asked all the same is reported and the intro
 // goes on.
 TEST_F(KRGameIntroSkipTest, AnIntroWithoutSkipDataCannotBeSkipped) {
-    KRGame& game = Level("Level_02");
+    KRGame& game = Game("Level_02");
     ASSERT_TRUE(game.mbLevelLoaded);
     ASSERT_EQ(game.mpEngine->mstrSavedText, "Data\\Levels\\Briefing\\Level_02_Intro")
         << testing::PrintToString(mLog.Lines());
