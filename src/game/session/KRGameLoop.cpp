@@ -177,10 +177,10 @@ uint32_t KRGame::GameLoop() {
 
             // A cut-scene with skip data has ended: its end is saved as the
             // skip data, which the briefing menu's skip loads next time; a
-            // run that only generates it stops here.
-            // The save runs between two pops of the queue, so no input comes
-            // meanwhile and tracking stays as it is: switching it on here
-            // would throw away a click the player gave as the cut-scene ended.
+            // run that only generates it stops here. The save runs between
+            // two pops of the queue, so no input comes meanwhile and tracking
+            // stays as it is: switching it on here would throw away a click
+            // the player gave as the cut-scene ended.
             if (mpEngine->mbCutSceneEnded && !mpEngine->mstrSavedText.empty()) {
                 const std::string skipData = mpEngine->mstrSavedText;
                 // Saved without the name: a skip lands past the cut-scene.
