@@ -238,7 +238,8 @@ add_dependencies(demo_data demo_sounds)
 set(DEMO_LEVEL_STAMP ${CMAKE_BINARY_DIR}/demo_level.stamp)
 add_custom_command(
   OUTPUT ${DEMO_LEVEL_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/levels
+  # levels/briefing/ holds the intros' skip data the game's generating run writes.
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/levels ${DEMO_DIR}/data/levels/briefing
   COMMAND $<TARGET_FILE:qlklevel> make ${CMAKE_SOURCE_DIR}/tools/demo/level_00.txt ${DEMO_DIR}/data/levels/level_00.krd
           ${DEMO_SOUND_STAGE}
   COMMAND $<TARGET_FILE:scbasm> ${CMAKE_SOURCE_DIR}/tools/demo/level_00.scb.txt ${DEMO_DIR}/data/levels/level_00.scb

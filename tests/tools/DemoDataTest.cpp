@@ -473,8 +473,8 @@ TEST_F(DemoDataTest, TheDemosTextsComeInTheChosenLanguage) {
     gGlobalOptions = saved;
 }
 
-// Level_03's name (its script strings) and objective (string 13 of table
-// 310) in English and in French.
+// Level_03's name and its intro's skip data (its script strings) and
+// objective (string 13 of table 310) in English and in French.
 TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
     const KRglobalOptions saved = gGlobalOptions;
     gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
@@ -496,8 +496,9 @@ TEST_F(DemoDataTest, TheRailwayYardsNameAndObjectiveComeInTheChosenLanguage) {
         EXPECT_EQ(text, c.objective);
         KRScript::marrayString.Destroy();
         ASSERT_TRUE(KRScript::LoadStringForScript());
-        ASSERT_GT(KRScript::marrayString.Count(), 0);
+        ASSERT_GT(KRScript::marrayString.Count(), 1);
         EXPECT_EQ(KRScript::marrayString[0], c.name);
+        EXPECT_EQ(KRScript::marrayString[1], "Level_03_Intro") << "the intro's skip data, in every language";
         KRScript::marrayString.Destroy();
     }
     gGlobalOptions = saved;

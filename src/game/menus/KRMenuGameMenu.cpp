@@ -7,7 +7,6 @@
 
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
-#include "engine/QLFile.h"
 #include "engine/QLResourceManager.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
@@ -85,7 +84,7 @@ public:
         } else if (mCode == KRInGameMenuCodeBriefing) {
             SetCaption(mButtons[kSave], mMenu.Label(kSkipBriefing));
             mButtons[kSave].mbEnabled =
-                engine != nullptr && !engine->mstrSavedText.empty() && QLFile::Exists(engine->mstrSavedText);
+                engine != nullptr && !FindSkipData(engine->mstrSavedText).empty();
             SetCaption(mButtons[kRestart], mMenu.Label(kRestartBriefing));
         }
         mMenu.DrawPlayTime(mBackground, mLayout.resolution);

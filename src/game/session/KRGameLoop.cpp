@@ -179,14 +179,23 @@ uint32_t KRGame::GameLoop() {
             s.record = translator.TranslateKeyboardInput(s.keys);
             s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
 
-            // A cut-scene with skip data has ended: its end is the picture
-            // of the skip data, and a run that only generates it stops here.
+            // A cut-scene with skip data has ended: its end is saved as the
+            // skip data, which the briefing menu's skip loads next time; a
+            // run that only generates it stops here. The save runs between
+            // two pops of the queue, so no input comes meanwhile and tracking
+            // stays as it is: switching it on here would throw away a click
+            // the player gave as the cut-scene ended.
             if (mpEngine->mbCutSceneEnded && !mpEngine->mstrSavedText.empty()) {
-                QLThreadedInput::SetMouseEnabled(false);
-                mpEngine->PerformSnapshot();
+                const std::string skipData = mpEngine->mstrSavedText;
+                // Saved without the name: a skip lands past the cut-scene.
                 mpEngine->mstrSavedText.clear();
+                mpEngine->PerformSnapshot();
+                // A generating run writes the data folder's copy; a player's
+                // goes to the save folder, as the restart point does.
+                const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
+                if (!mpEngine->Serialize(written, &s.record, true))
+                    QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
                 if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-                QLThreadedInput::SetMouseEnabled(true);
                 // The path finder keeps running for the generating run.
                 if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
             }
@@ -532,9 +541,9 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
         case KRMenuRequestSkipBriefing: {
             if (dialogue != nullptr) dialogue->SkipDialogue();
             menu->ClearRequest();
-            const std::string& skipData = mpEngine->mstrSavedText;
-            if (skipData.empty() || !QLFile::Exists(skipData)) {
-                QLError(false, kSource, __LINE__, "No skip data found, name was %s", skipData.c_str());
+            const std::string skipData = FindSkipData(mpEngine->mstrSavedText);
+            if (skipData.empty()) {
+                QLError(false, kSource, __LINE__, "No skip data found, name was %s", mpEngine->mstrSavedText.c_str());
                 break;
             }
             if (!LoadSavedGame(skipData, &s.record, "STRENG VERBOTEN : Load failed !")) return {true, kToMenus};

@@ -19,6 +19,41 @@ uint32_t KRPlayerProfile::mulUnlockLevel = 24;
 
 std::string GetBriefingDirectory() { return "Briefing_"; }
 
+namespace {
+
+const std::string kSkipDataFolder = "Data\\Levels\\Briefing\\";
+
+// The active profile's save folder, empty without one.
+std::string SkipDataProfileFolder() {
+    auto* profiles = dynamic_cast<KRPlayerProfileManager*>(KRPlayerProfileManagerInterface::mpProfileManager);
+    const KRPlayerProfile* profile = profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
+    return profile != nullptr ? profile->GetSaveGameDirectory() : std::string();
+}
+
+}  // namespace
+
+std::string SkipDataSaveName(const std::string& skipData) {
+    std::string name = skipData.compare(0, kSkipDataFolder.size(), kSkipDataFolder) == 0
+                           ? skipData.substr(kSkipDataFolder.size())
+                           : skipData;
+    // Folders, drive marks and a carriage return kept from the script's
+    // strings file make no part of a file name in the save folder.
+    for (char& c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '-' || c == '_';
+        if (!plain) c = '_';
+    }
+    return GetBriefingDirectory() + "Skip_" + name;
+}
+
+std::string FindSkipData(const std::string& skipData) {
+    if (skipData.empty()) return {};
+    const std::string own = SkipDataProfileFolder() + SkipDataSaveName(skipData);
+    if (QLFile::Exists(own)) return own;
+    if (QLFile::Exists(skipData)) return skipData;
+    return {};
+}
+
 KRPlayerProfile::KRPlayerProfile() = default;
 
 KRPlayerProfile::KRPlayerProfile(unsigned number, const std::wstring& name) : mulNumber(number), mwstrName(name) {}

@@ -70,3 +70,13 @@ private:
 // "Briefing_": the level engine appends "Current" or "Restart" and the
 // active profile's prefix.
 std::string GetBriefingDirectory();
+
+// A level script's skip data ("Data\Levels\Briefing\" and a name) is
+// written where the restart point is, in the active profile's save folder
+// (the data folder may be read-only): the name the engine's saved-game
+// writer takes for it, one flat file name, prefixed there like the
+// restart point.
+std::string SkipDataSaveName(const std::string& skipData);
+// The skip-data file to read: the profile's own copy, else the one the
+// data folder ships; empty when neither exists.
+std::string FindSkipData(const std::string& skipData);

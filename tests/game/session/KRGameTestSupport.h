@@ -68,6 +68,8 @@ protected:
     }
 
     KRGame& Game(const std::string& level = "Level_00") {
+        // As the outer loop sets it: the level's script reads its strings by it.
+        gGlobalOptions.mstrLevelName = level;
         mGame = std::make_unique<KRGame>(level, &mInput, &*mSound, &*mResources);
         return *mGame;
     }

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRCustomSaveGame.h"
+#include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "game/KRglobalOptions.h"
@@ -519,5 +520,31 @@ TEST_F(ProfileTest, HeaderReaderChecksTheThumbnailAndLengths) {
         EXPECT_EQ(save->mwstrTitle, L"kept");
         EXPECT_TRUE(save->IsValid());
     }
+}
+
+// A level script's skip data is written into the active profile's save
+// folder under one flat name, a carriage return or folders of the
+// script's string included; the profile's copy wins over the one the
+// data folder ships.
+TEST_F(ProfileTest, SkipDataIsTheProfilesOwnCopyElseTheShippedOne) {
+    const struct {
+        const char* skipData;
+        const char* saveName;
+    } names[] = {
+        {"Data\\Levels\\Briefing\\Level_01_Intro", "Briefing_Skip_Level_01_Intro"},
+        {"Data\\Levels\\Briefing\\Briefing_07.dat\r", "Briefing_Skip_Briefing_07.dat_"},
+        {"Data\\Levels\\Briefing\\intros\\gate", "Briefing_Skip_intros_gate"},
+        {"Intro_Skip", "Briefing_Skip_Intro_Skip"},
+    };
+    for (const auto& n : names) EXPECT_EQ(SkipDataSaveName(n.skipData), n.saveName) << n.skipData;
+
+    ASSERT_TRUE(mManager->Load());
+    const std::string skipData = "Data\\Levels\\Briefing\\Level_01_Intro";
+    EXPECT_EQ(FindSkipData(skipData), "");
+    EXPECT_EQ(FindSkipData(""), "");
+    ASSERT_TRUE(WriteFileBytes("data/levels/briefing/level_01_intro", SaveHeader().Build()));
+    EXPECT_EQ(FindSkipData(skipData), skipData) << "the shipped copy";
+    WriteSave(0, "Briefing_Skip_Level_01_Intro");
+    EXPECT_EQ(FindSkipData(skipData), SavePath(0, "Briefing_Skip_Level_01_Intro")) << "the player's own";
 }
 }  // namespace
