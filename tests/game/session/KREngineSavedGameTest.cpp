@@ -47,11 +47,14 @@
 #include "game/actors/KRElementActorHuman.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/level/KRDialogue.h"
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "ui/input/QLKeyCodes.h"
+#include "ui/input/QLThreadedInput.h"
+#include "ui/input/QLUIMouse.h"
 
 namespace {
 
@@ -972,7 +975,9 @@ public:
         title = L"Before the gate";
         return true;
     }
+    // Asked once the restart point is written, before the first tick.
     bool GetLoadRequest(std::string& name) const override {
+        if (atStart) atStart();
         name = file;
         return false;
     }
@@ -985,6 +990,7 @@ public:
     void ClearRequest() override { request = KRMenuRequestNone; }
 
     std::vector<Answer> answers;
+    std::function<void()> atStart = nullptr;
     size_t calls = 0;
     uint16_t request = KRMenuRequestNone;
     std::string file;
@@ -1021,8 +1027,11 @@ struct LoopScript {
             step.act();
             ++s.next;
             s.waited = 0;
-        } else if (++s.waited > 400) {
+        } else if (++s.waited > 1500) {
             s.stalled = step.name;
+            if (const KRDialogue* dialogue = KRDialogue::mpDialogue)
+                s.stalled += dialogue->mbPlaying || dialogue->muwStartCountdown != 0 ? " (a dialogue plays)" : "";
+            if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mbUserLocked) s.stalled += " (the player is locked out)";
             zarsdlfw_quit = 1;
         }
     }
@@ -1063,7 +1072,9 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         translator.mauwKeys[28] = kKeyF1 + 8;  // F9
         translator.mauwKeys[30] = kKeyP;
         qsfs::remove(KRGame::QuickSavePath());
-        const LevelPicture start = LevelPicture::Of(engine);
+        // The level's start: as the restart point holds it.
+        LevelPicture start;
+        menu.atStart = [&start, &engine] { start = LevelPicture::Of(engine); };
         if (row.train) ASSERT_FALSE(engine.marrayMobiles.IsEmpty());
 
         LevelPicture quickSaved, playedOn, quickLoaded, named, namedLoaded, restarted;
@@ -1079,7 +1090,13 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         };
         auto tap = [](SDL_Scancode key) { return [key] { PushEvents(Tap(key)); }; };
         auto after = [&script](int frames) { return [&script, frames] { return script.frame >= frames; }; };
-        auto halted = [&script] { return script.stillTick; };
+        // Played: the intro over, the player in charge and no one speaking.
+        auto playing = [&engine] {
+            const KRDialogue* dialogue = KRDialogue::mpDialogue;
+            const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+            return engine.mbUserLocked == 0 && !talking;
+        };
+        auto halted = [&script, playing] { return script.stillTick && playing(); };
         uint32_t mark = 0;
         auto ticked = [&engine, &mark](uint32_t count) {
             return [&engine, &mark, count] { return engine.mulTick >= mark + count; };
@@ -1101,12 +1118,19 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
             {KRMenuRequestStartLevel, [&menu](KRrawInput*) { menu.file.clear(); }},
         };
         script.steps = {
-            {"order a walk", after(2),
+            // The pointer in the middle of the screen, where it scrolls nothing.
+            {"centre the pointer", after(1),
+             [&game] {
+                 QLThreadedInput::mpointPosition = QLGeoPoint2D(512.0f, 384.0f);
+                 if (QLUIMouse* mouse = game.mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+             }},
+            {"order a walk", [&script, playing] { return script.frame >= 2 && playing(); },
              [&] {
+                 mark = engine.mulTick;
                  walk(-90.0f, 40.0f);
                  for (int i = 0; i < engine.marrayMobiles.Count(); ++i) engine.marrayMobiles[i]->mbHalted = 0;
              }},
-            {"halt", after(14), tap(SDL_SCANCODE_P)},
+            {"halt", ticked(12), tap(SDL_SCANCODE_P)},
             {"quick save", halted,
              [&] {
                  quickSaved = LevelPicture::Of(engine);
@@ -1145,6 +1169,7 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
             {"named load", halted, tap(SDL_SCANCODE_ESCAPE)},
             {"named loaded", [&] { return menu.calls == 2 && engine.mulTick == named.tick; },
              [&] {
+
                  namedLoaded = LevelPicture::Of(engine);
                  PushEvents(Tap(SDL_SCANCODE_ESCAPE));
              }},
@@ -1160,8 +1185,7 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         zarsdlfw_frame_hook = nullptr;
         zarsdlfw_quit = 0;
         LoopScript::mpRunning = nullptr;
-        ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame
-                                            << ": " << testing::PrintToString(mLog.Lines());
+        ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame;
         ASSERT_EQ(script.next, script.steps.size());
 
         EXPECT_NE(playedOn.tick, quickSaved.tick);
