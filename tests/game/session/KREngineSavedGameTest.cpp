@@ -886,6 +886,8 @@ struct LevelPicture {
         uint32_t posture = 0;
         uint32_t ai = 0;
         const void* carrier = nullptr;
+        const void* carried = nullptr;
+        const void* horse = nullptr;
         bool operator==(const Person&) const = default;
     };
     struct Vehicle {
@@ -912,7 +914,11 @@ struct LevelPicture {
                 if (actor->mpSprite != nullptr) person.at = actor->mpSprite->mPositionMap;
                 person.posture = actor->GetPosture();
                 if (const auto* npc = dynamic_cast<const KRElementActorNPC*>(actor)) person.ai = npc->GetAIState();
-                if (const auto* human = dynamic_cast<const KRElementActorHuman*>(actor)) person.carrier = human->mpCarrier;
+                if (auto* human = dynamic_cast<KRElementActorHuman*>(const_cast<KRElementActor*>(actor))) {
+                    person.carrier = human->mpCarrier;
+                    person.carried = human->GetCarriedBody();
+                    person.horse = human->mpHorse;
+                }
             }
             picture.people.push_back(person);
         }
@@ -940,6 +946,8 @@ void ExpectSamePicture(const LevelPicture& expected, const LevelPicture& actual,
         EXPECT_EQ(a.posture, e.posture) << "actor " << i;
         EXPECT_EQ(a.ai, e.ai) << "actor " << i;
         EXPECT_EQ(a.carrier, e.carrier) << "actor " << i;
+        EXPECT_EQ(a.carried, e.carried) << "actor " << i;
+        EXPECT_EQ(a.horse, e.horse) << "actor " << i;
     }
     EXPECT_EQ(actual.globals, expected.globals);
     ASSERT_EQ(actual.vehicles.size(), expected.vehicles.size());
@@ -1046,6 +1054,7 @@ void QuickSaveSleep(int64_t ms) { gQuickSaveNow += ms > 0 ? ms : 1; }
 struct QuickSaveLevel {
     const char* level;
     bool train;
+    bool bodyAndHorse;  // Brannock carries a guard, Pellam rides
 };
 
 // In each demo level, played through the game loop in timeless mode (the
@@ -1055,8 +1064,8 @@ struct QuickSaveLevel {
 // save written as the save screen writes it and loaded through the menu's
 // request; the menu's restart gives the level's start.
 TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint) {
-    const QuickSaveLevel levels[] = {{"Level_00", false}, {"Level_01", false}, {"Level_02", false},
-                                     {"Level_03", true}};
+    const QuickSaveLevel levels[] = {{"Level_00", false, false}, {"Level_01", false, false},
+                                     {"Level_02", false, true}, {"Level_03", true, false}};
     for (const QuickSaveLevel& row : levels) {
         SCOPED_TRACE(row.level);
         mGame.reset();
@@ -1087,6 +1096,33 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
             if (engine.mlistSelection.IsEmpty()) return;
             const QLGeoPoint2D from = engine.mlistSelection[0]->mpSprite->mPositionMap;
             engine.PerformGroupMove(order, QLGeoPoint2D(from.x + dx, from.y + dy), 3);
+        };
+        // A guard knocked out on Brannock's shoulder and Pellam in the first
+        // horse's saddle, or both let go.
+        int globals = 0;
+        auto carry = [&engine](bool on) {
+            auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+            auto* pellam = static_cast<KRElementActorHuman*>(engine.mpPellam);
+            KRElementActorNPCVillain* guard = nullptr;
+            for (KRElement* element : engine.marrayElements)
+                if (guard == nullptr) guard = dynamic_cast<KRElementActorNPCVillain*>(element);
+            ASSERT_NE(brannock, nullptr);
+            ASSERT_NE(pellam, nullptr);
+            ASSERT_NE(guard, nullptr);
+            ASSERT_FALSE(engine.marrayHorses.IsEmpty());
+            KRElementActorHorse* horse = engine.marrayHorses[0];
+            if (on) {
+                guard->SetConcussionOfTheBrain(2000, true);
+                guard->SetCarrier(engine.mpBrannock);
+                brannock->mpCarriedBody = guard;
+                horse->mpRider = pellam;
+                pellam->mpHorse = horse;
+            } else {
+                guard->mpCarrier = nullptr;
+                brannock->mpCarriedBody = nullptr;
+                horse->mpRider = nullptr;
+                pellam->mpHorse = nullptr;
+            }
         };
         auto tap = [](SDL_Scancode key) { return [key] { PushEvents(Tap(key)); }; };
         auto after = [&script](int frames) { return [&script, frames] { return script.frame >= frames; }; };
@@ -1133,6 +1169,10 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
             {"halt", ticked(12), tap(SDL_SCANCODE_P)},
             {"quick save", halted,
              [&] {
+                 if (row.bodyAndHorse) carry(true);
+                 globals = engine.marrayScriptGlobals.Count();
+                 engine.marrayScriptGlobals.Resize(globals + 1);
+                 engine.marrayScriptGlobals[globals] = 41;
                  quickSaved = LevelPicture::Of(engine);
                  PushEvents(Tap(SDL_SCANCODE_F5));
              }},
@@ -1141,7 +1181,12 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  mark = engine.mulTick;
                  PushEvents(Tap(SDL_SCANCODE_P));
              }},
-            {"walk elsewhere", ticked(8), [&] { walk(60.0f, -50.0f); }},
+            {"walk elsewhere", ticked(8),
+             [&] {
+                 walk(60.0f, -50.0f);
+                 if (row.bodyAndHorse) carry(false);
+                 engine.marrayScriptGlobals[globals] = -3;
+             }},
             {"halt again", ticked(30), tap(SDL_SCANCODE_P)},
             {"quick load", halted,
              [&] {
@@ -1189,6 +1234,8 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         ASSERT_EQ(script.next, script.steps.size());
 
         EXPECT_NE(playedOn.tick, quickSaved.tick);
+        EXPECT_NE(playedOn.people, quickSaved.people) << "people moved or let go after the save";
+        EXPECT_NE(playedOn.globals, quickSaved.globals);
         ExpectSamePicture(quickSaved, quickLoaded, "the quick load");
         ExpectSamePicture(named, namedLoaded, "the named load");
         ExpectSamePicture(start, restarted, "the restart");
