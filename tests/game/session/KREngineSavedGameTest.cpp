@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -961,6 +962,55 @@ void ExpectSamePicture(const LevelPicture& expected, const LevelPicture& actual,
     EXPECT_EQ(actual.zoom, expected.zoom);
 }
 
+// The rows of a save, read back into the engine (the same level each time).
+std::vector<KREngine::SavedRow> SavedRowsOf(KREngine& engine, KRrawInput* record, const std::string& name) {
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    EXPECT_TRUE(engine.Serialize(name, record, false)) << name;
+    engine.mpSavedRows = nullptr;
+    return rows;
+}
+
+// The rows where a second save of the level differs from the first. The
+// header (title, time stamp, thumbnail), the display's part (its play
+// time) and the sound's (its music's place and levels) run on with the
+// frames while the tick is halted, and are left out.
+std::set<std::string> DifferingRows(KREngine& engine, KRrawInput* record, const std::string& first,
+                                    const std::string& second) {
+    const auto path = [](const std::string& name) {
+        return qsfs::exists(name) ? name : KRGame::SaveFolder() + name;
+    };
+    const Bytes firstBytes = ReadAll(path(first)), secondBytes = ReadAll(path(second));
+    const std::vector<KREngine::SavedRow> firstRows = SavedRowsOf(engine, record, first);
+    const std::vector<KREngine::SavedRow> secondRows = SavedRowsOf(engine, record, second);
+    if (firstRows.size() != secondRows.size()) return {"the row counts"};
+    std::set<std::string> rows;
+    for (size_t r = 0; r < firstRows.size(); ++r) {
+        const KREngine::SavedRow& a = firstRows[r];
+        const KREngine::SavedRow& b = secondRows[r];
+        if (a.mstrName == "header" || a.mstrName == "game" || a.mstrName == "sound") continue;
+        if (a.mstrName != b.mstrName || a.mullLength != b.mullLength) {
+            rows.insert(a.mstrName);
+            continue;
+        }
+        for (uint64_t i = 0; i < a.mullLength; ++i)
+            if (a.mullOffset + i >= firstBytes.size() || b.mullOffset + i >= secondBytes.size() ||
+                firstBytes[a.mullOffset + i] != secondBytes[b.mullOffset + i]) {
+                rows.insert(a.mstrName);
+                break;
+            }
+    }
+    return rows;
+}
+
+// The rows of `found` not in `allowed`.
+std::set<std::string> RowsBeyond(const std::set<std::string>& found, const std::set<std::string>& allowed) {
+    std::set<std::string> beyond;
+    std::set_difference(found.begin(), found.end(), allowed.begin(), allowed.end(),
+                        std::inserter(beyond, beyond.begin()));
+    return beyond;
+}
+
 // The menus above the loop, each opening running the next of its answers:
 // an answer may save as the save screen does and leaves its request.
 class QuickSaveMenu : public KRGameMenuInterface {
@@ -1141,7 +1191,13 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         auto always = [] { return true; };
         // The menu: a named save as the save screen writes it, its load,
         // then the restart.
+        std::set<std::string> changing, quickDifference{"not compared"}, namedDifference{"not compared"};
         menu.answers = {
+            {KRMenuRequestNone,
+             [&engine, &quickDifference](KRrawInput* record) {
+                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 quickDifference = DifferingRows(engine, record, KRGame::kQuickSave, "again");
+             }},
             {KRMenuRequestNone,
              [&menu, &engine, &namedFile](KRrawInput* record) {
                  KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
@@ -1151,6 +1207,11 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  menu.file.clear();
              }},
             {KRMenuRequestLoadGame, [&menu, &namedFile](KRrawInput*) { menu.file = namedFile; }},
+            {KRMenuRequestNone,
+             [&engine, &namedFile, &namedDifference](KRrawInput* record) {
+                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 namedDifference = DifferingRows(engine, record, namedFile, "again");
+             }},
             {KRMenuRequestStartLevel, [&menu](KRrawInput*) { menu.file.clear(); }},
         };
         script.steps = {
@@ -1178,6 +1239,10 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
              }},
             {"go on", [] { return QLFile::Exists(KRGame::QuickSavePath()); },
              [&] {
+                 // What changes over the halted frames alone, with no load.
+                 KRrawInput control{};
+                 ASSERT_TRUE(engine.Serialize("control", &control, true));
+                 changing = DifferingRows(engine, &control, KRGame::kQuickSave, "control");
                  mark = engine.mulTick;
                  PushEvents(Tap(SDL_SCANCODE_P));
              }},
@@ -1196,6 +1261,10 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
             {"loaded", atTick(quickSaved.tick),
              [&] {
                  quickLoaded = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+             }},
+            {"saved again", [&menu] { return menu.calls == 1; },
+             [&] {
                  mark = engine.mulTick;
                  PushEvents(Tap(SDL_SCANCODE_P));
              }},
@@ -1205,20 +1274,20 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  named = LevelPicture::Of(engine);
                  PushEvents(Tap(SDL_SCANCODE_ESCAPE));
              }},
-            {"go on after the save", [&menu] { return menu.calls == 1; },
+            {"go on after the save", [&menu] { return menu.calls == 2; },
              [&] {
                  mark = engine.mulTick;
                  PushEvents(Tap(SDL_SCANCODE_P));
              }},
             {"halt for the named load", ticked(15), tap(SDL_SCANCODE_P)},
             {"named load", halted, tap(SDL_SCANCODE_ESCAPE)},
-            {"named loaded", [&] { return menu.calls == 2 && engine.mulTick == named.tick; },
+            {"named loaded", [&] { return menu.calls == 3 && engine.mulTick == named.tick; },
              [&] {
-
                  namedLoaded = LevelPicture::Of(engine);
                  PushEvents(Tap(SDL_SCANCODE_ESCAPE));
              }},
-            {"restarted", [&] { return menu.calls == 3 && engine.mulTick == start.tick; },
+            {"named saved again", [&menu] { return menu.calls == 4; }, tap(SDL_SCANCODE_ESCAPE)},
+            {"restarted", [&] { return menu.calls == 5 && engine.mulTick == start.tick; },
              [&] { restarted = LevelPicture::Of(engine); }},
             {"leave", always, [] {}},
         };
@@ -1236,6 +1305,10 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         EXPECT_NE(playedOn.tick, quickSaved.tick);
         EXPECT_NE(playedOn.people, quickSaved.people) << "people moved or let go after the save";
         EXPECT_NE(playedOn.globals, quickSaved.globals);
+        // Written again after its load, a save differs only where halted
+        // frames change it too.
+        EXPECT_EQ(RowsBeyond(quickDifference, changing), std::set<std::string>{}) << "the quick save";
+        EXPECT_EQ(RowsBeyond(namedDifference, changing), std::set<std::string>{}) << "the named save";
         ExpectSamePicture(quickSaved, quickLoaded, "the quick load");
         ExpectSamePicture(named, namedLoaded, "the named load");
         ExpectSamePicture(start, restarted, "the restart");
