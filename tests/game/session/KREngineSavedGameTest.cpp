@@ -1089,7 +1089,8 @@ struct LoopScript {
             s.stalled = step.name;
             if (const KRDialogue* dialogue = KRDialogue::mpDialogue)
                 s.stalled += dialogue->mbPlaying || dialogue->muwStartCountdown != 0 ? " (a dialogue plays)" : "";
-            if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mbUserLocked) s.stalled += " (the player is locked out)";
+            if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mbUserLocked)
+                s.stalled += " (the player is locked out)";
             zarsdlfw_quit = 1;
         }
     }
@@ -1112,7 +1113,10 @@ struct QuickSaveLevel {
 // one a save or load in the next frame sees): a quick save while the squad
 // walks, played on, the quick load gives the saved level back; a named
 // save written as the save screen writes it and loaded through the menu's
-// request; the menu's restart gives the level's start.
+// request; the menu's restart gives the level's start. Each save, written
+// again after its load, matches it in every row but those that halted
+// frames change as well (the squad's animation, the ground marks, the
+// weather).
 TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint) {
     const QuickSaveLevel levels[] = {{"Level_00", false, false}, {"Level_01", false, false},
                                      {"Level_02", false, true}, {"Level_03", true, false}};
