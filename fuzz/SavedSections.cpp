@@ -43,6 +43,7 @@
 #include "game/objects/KRPowderMark.h"
 #include "game/session/KRGame.h"
 #include "game/sound/KRSound.h"
+#include "game/menus/KRMenu.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceClock.h"
 #include "game/sound/KRSoundSourceManager.h"
@@ -951,6 +952,14 @@ const std::vector<Section>& Sections() {
     // After the patrol paths: it runs path 1.
     static KRElementMobile* mobile = MakeMobile(*engine, element, actor);
     static KRElementActorHorse* horse = MakeHorse(*engine, *grid, human, object);
+    // The objectives list the menu object keeps: one done and one open.
+    static KRMenu* objectives = [] {
+        auto* menu = new KRMenu(nullptr);
+        menu->AddSentence(3);
+        menu->AddSentence(8);
+        menu->DoneSentence(3);
+        return menu;
+    }();
     static const std::vector<Section> sections = {
         {"element", [](QLFile& file) { return element->Serialize(file); }, false},
         {"sound", [](QLFile& file) { return sound->Serialize(file); }, false},
@@ -1140,6 +1149,8 @@ const std::vector<Section>& Sections() {
              return horse->Serialize(file) && (!file.mbRead || pipeline->SetAllPreSerializedPointers());
          },
          false},
+        // A count, then each objective's done flag and sentence.
+        {"objectives", [](QLFile& file) { return objectives->Serialize(file); }},
     };
     return sections;
 }

@@ -3,8 +3,13 @@
 // half-read level going on; the display's part of the file alone.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -41,6 +46,16 @@
 #include "platform/zarsdlfw.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
+#include "game/commands/KRGameInputTranslator.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/level/KRDialogue.h"
+#include "game/session/KRCustomSaveGame.h"
+#include "game/session/KRGameMenuInterface.h"
+#include "game/session/KRPlayerProfile.h"
+#include "game/session/KRPlayerProfileManager.h"
+#include "ui/input/QLKeyCodes.h"
+#include "ui/input/QLThreadedInput.h"
+#include "ui/input/QLUIMouse.h"
 
 namespace {
 
@@ -855,6 +870,457 @@ TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
     EXPECT_EQ(horse->mpAwaitedRider, pellam);
     EXPECT_EQ(horse->mbUserInputPossible, 0);
     EXPECT_EQ(horse->muwFleeCooldown, 40);
+}
+
+}  // namespace
+
+namespace {
+
+namespace qsfs = std::filesystem;
+
+// What a load must give back of a level: the people's places, postures,
+// minds and carriers, the script's globals, the vehicles, the horses'
+// riders and the camera.
+struct LevelPicture {
+    struct Person {
+        QLGeoPoint2D at;
+        uint32_t posture = 0;
+        uint32_t ai = 0;
+        const void* carrier = nullptr;
+        const void* carried = nullptr;
+        const void* horse = nullptr;
+        bool operator==(const Person&) const = default;
+    };
+    struct Vehicle {
+        QLGeoPoint2D at;
+        float speed = 0.0f;
+        uint8_t halted = 0;
+        bool operator==(const Vehicle&) const = default;
+    };
+    uint32_t tick = 0;
+    std::vector<Person> people;
+    std::vector<int> globals;
+    std::vector<Vehicle> vehicles;
+    std::vector<const void*> riders;
+    QLGeoPoint2D view;
+    float zoom = 0.0f;
+
+    static LevelPicture Of(const KREngine& engine) {
+        LevelPicture picture;
+        picture.tick = engine.mulTick;
+        for (int i = 0; i < engine.marrayActors.Count(); ++i) {
+            const KRElementActor* actor = engine.marrayActors[i];
+            Person person;
+            if (actor != nullptr) {
+                if (actor->mpSprite != nullptr) person.at = actor->mpSprite->mPositionMap;
+                person.posture = actor->GetPosture();
+                if (const auto* npc = dynamic_cast<const KRElementActorNPC*>(actor)) person.ai = npc->GetAIState();
+                if (auto* human = dynamic_cast<KRElementActorHuman*>(const_cast<KRElementActor*>(actor))) {
+                    person.carrier = human->mpCarrier;
+                    person.carried = human->GetCarriedBody();
+                    person.horse = human->mpHorse;
+                }
+            }
+            picture.people.push_back(person);
+        }
+        for (int i = 0; i < engine.marrayScriptGlobals.Count(); ++i)
+            picture.globals.push_back(engine.marrayScriptGlobals[i]);
+        for (int i = 0; i < engine.marrayMobiles.Count(); ++i) {
+            const KRElementMobile* mobile = engine.marrayMobiles[i];
+            picture.vehicles.push_back({mobile->mpSprite->mPositionMap, mobile->mfSpeed, mobile->mbHalted});
+        }
+        for (int i = 0; i < engine.marrayHorses.Count(); ++i) picture.riders.push_back(engine.marrayHorses[i]->mpRider);
+        picture.view = engine.mpointView;
+        picture.zoom = engine.mfZoom;
+        return picture;
+    }
+};
+
+void ExpectSamePicture(const LevelPicture& expected, const LevelPicture& actual, const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(actual.tick, expected.tick);
+    ASSERT_EQ(actual.people.size(), expected.people.size());
+    for (size_t i = 0; i < expected.people.size(); ++i) {
+        const LevelPicture::Person& e = expected.people[i];
+        const LevelPicture::Person& a = actual.people[i];
+        EXPECT_EQ(a.at, e.at) << "actor " << i;
+        EXPECT_EQ(a.posture, e.posture) << "actor " << i;
+        EXPECT_EQ(a.ai, e.ai) << "actor " << i;
+        EXPECT_EQ(a.carrier, e.carrier) << "actor " << i;
+        EXPECT_EQ(a.carried, e.carried) << "actor " << i;
+        EXPECT_EQ(a.horse, e.horse) << "actor " << i;
+    }
+    EXPECT_EQ(actual.globals, expected.globals);
+    ASSERT_EQ(actual.vehicles.size(), expected.vehicles.size());
+    for (size_t i = 0; i < expected.vehicles.size(); ++i) {
+        EXPECT_EQ(actual.vehicles[i].at, expected.vehicles[i].at) << "vehicle " << i;
+        EXPECT_EQ(actual.vehicles[i].speed, expected.vehicles[i].speed) << "vehicle " << i;
+        EXPECT_EQ(actual.vehicles[i].halted, expected.vehicles[i].halted) << "vehicle " << i;
+    }
+    EXPECT_EQ(actual.riders, expected.riders);
+    EXPECT_EQ(actual.view, expected.view);
+    EXPECT_EQ(actual.zoom, expected.zoom);
+}
+
+// The rows of a save, read back into the engine (the same level each time).
+std::vector<KREngine::SavedRow> SavedRowsOf(KREngine& engine, KRrawInput* record, const std::string& name) {
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    EXPECT_TRUE(engine.Serialize(name, record, false)) << name;
+    engine.mpSavedRows = nullptr;
+    return rows;
+}
+
+// The rows where a second save of the level differs from the first. The
+// header (title, time stamp, thumbnail), the display's part (its play
+// time) and the sound's (its music's place and levels) run on with the
+// frames while the tick is halted, and are left out.
+std::set<std::string> DifferingRows(KREngine& engine, KRrawInput* record, const std::string& first,
+                                    const std::string& second) {
+    const auto path = [](const std::string& name) {
+        return qsfs::exists(name) ? name : KRGame::SaveFolder() + name;
+    };
+    const Bytes firstBytes = ReadAll(path(first)), secondBytes = ReadAll(path(second));
+    const std::vector<KREngine::SavedRow> firstRows = SavedRowsOf(engine, record, first);
+    const std::vector<KREngine::SavedRow> secondRows = SavedRowsOf(engine, record, second);
+    if (firstRows.size() != secondRows.size()) return {"the row counts"};
+    std::set<std::string> rows;
+    for (size_t r = 0; r < firstRows.size(); ++r) {
+        const KREngine::SavedRow& a = firstRows[r];
+        const KREngine::SavedRow& b = secondRows[r];
+        if (a.mstrName == "header" || a.mstrName == "game" || a.mstrName == "sound") continue;
+        if (a.mstrName != b.mstrName || a.mullLength != b.mullLength) {
+            rows.insert(a.mstrName);
+            continue;
+        }
+        for (uint64_t i = 0; i < a.mullLength; ++i)
+            if (a.mullOffset + i >= firstBytes.size() || b.mullOffset + i >= secondBytes.size() ||
+                firstBytes[a.mullOffset + i] != secondBytes[b.mullOffset + i]) {
+                rows.insert(a.mstrName);
+                break;
+            }
+    }
+    return rows;
+}
+
+// The rows of `found` not in `allowed`.
+std::set<std::string> RowsBeyond(const std::set<std::string>& found, const std::set<std::string>& allowed) {
+    std::set<std::string> beyond;
+    std::set_difference(found.begin(), found.end(), allowed.begin(), allowed.end(),
+                        std::inserter(beyond, beyond.begin()));
+    return beyond;
+}
+
+// The menus above the loop, each opening running the next of its answers:
+// an answer may save as the save screen does and leaves its request.
+class QuickSaveMenu : public KRGameMenuInterface {
+public:
+    struct Answer {
+        uint16_t request = KRMenuRequestNone;
+        std::function<void(KRrawInput*)> act = nullptr;
+    };
+    bool DisplayGameMenu(KRInGameMenuCode, KRrawInput* record, bool) override {
+        if (calls >= answers.size()) return false;
+        const Answer& answer = answers[calls++];
+        request = answer.request;
+        if (answer.act) answer.act(record);
+        return true;
+    }
+    bool DisplayDebriefing(bool) override { return false; }
+    uint16_t DisplayPauseMenu() override { return 0; }
+    bool SerializeObjectives(QLFile&) override { return true; }
+    bool TakeSaveTitle(std::wstring& title) override {
+        title = L"Before the gate";
+        return true;
+    }
+    // Asked once the restart point is written, before the first tick.
+    bool GetLoadRequest(std::string& name) const override {
+        if (atStart) atStart();
+        name = file;
+        return false;
+    }
+    void ClearLoadRequest() override {}
+    uint16_t GetRequest(uint16_t& requestedLevel, std::string& requestedFile) const override {
+        requestedLevel = 0;  // the profile's level: the one being played
+        requestedFile = file;
+        return request;
+    }
+    void ClearRequest() override { request = KRMenuRequestNone; }
+
+    std::vector<Answer> answers;
+    std::function<void()> atStart = nullptr;
+    size_t calls = 0;
+    uint16_t request = KRMenuRequestNone;
+    std::string file;
+};
+
+// The loop driven frame by frame from its hook: each step waits for its
+// condition, then acts; a step that waits too long ends the loop.
+struct LoopScript {
+    struct Step {
+        const char* name;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    std::vector<Step> steps;
+    size_t next = 0;
+    int frame = 0, waited = 0;
+    uint32_t lastTick = 0;
+    bool stillTick = false;  // no tick since the previous frame
+    std::string stalled;
+
+    static LoopScript* mpRunning;
+    static void Hook() {
+        LoopScript& s = *mpRunning;
+        ++s.frame;
+        const uint32_t tick = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mulTick : 0;
+        s.stillTick = s.frame > 1 && tick == s.lastTick;
+        s.lastTick = tick;
+        if (s.next >= s.steps.size()) {
+            zarsdlfw_quit = 1;
+            return;
+        }
+        Step& step = s.steps[s.next];
+        if (step.ready()) {
+            step.act();
+            ++s.next;
+            s.waited = 0;
+        } else if (++s.waited > 1500) {
+            s.stalled = step.name;
+            if (const KRDialogue* dialogue = KRDialogue::mpDialogue)
+                s.stalled += dialogue->mbPlaying || dialogue->muwStartCountdown != 0 ? " (a dialogue plays)" : "";
+            if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mbUserLocked)
+                s.stalled += " (the player is locked out)";
+            zarsdlfw_quit = 1;
+        }
+    }
+};
+LoopScript* LoopScript::mpRunning = nullptr;
+
+// A clock that each wait moves on, so that frames pace without waiting.
+int64_t gQuickSaveNow = 0;
+int64_t QuickSaveNow() { return gQuickSaveNow; }
+void QuickSaveSleep(int64_t ms) { gQuickSaveNow += ms > 0 ? ms : 1; }
+
+struct QuickSaveLevel {
+    const char* level;
+    bool train;
+    bool bodyAndHorse;  // Brannock carries a guard, Pellam rides
+};
+
+// In each demo level, played through the game loop in timeless mode (the
+// pause key halts the tick, so that a picture taken while halted is the
+// one a save or load in the next frame sees): a quick save while the squad
+// walks, played on, the quick load gives the saved level back; a named
+// save written as the save screen writes it and loaded through the menu's
+// request; the menu's restart gives the level's start. Each save, written
+// again after its load, matches it in every row but those that halted
+// frames change as well (the squad's animation, the ground marks, the
+// weather).
+TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint) {
+    const QuickSaveLevel levels[] = {{"Level_00", false, false}, {"Level_01", false, false},
+                                     {"Level_02", false, true}, {"Level_03", true, false}};
+    for (const QuickSaveLevel& row : levels) {
+        SCOPED_TRACE(row.level);
+        mGame.reset();
+        mLog.Clear();
+        QuickSaveMenu menu;
+        KRGame::mClock = {QuickSaveNow, QuickSaveSleep};
+        KRGame& game = Game(row.level);
+        ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+        KREngine& engine = *game.mpEngine;
+        game.mbTimeless = true;
+        KRGameInputTranslator& translator = *KRGameInputTranslator::mpInstance;
+        translator.mauwKeys[27] = kKeyF1 + 4;  // F5
+        translator.mauwKeys[28] = kKeyF1 + 8;  // F9
+        translator.mauwKeys[30] = kKeyP;
+        qsfs::remove(KRGame::QuickSavePath());
+        // The level's start: as the restart point holds it.
+        LevelPicture start;
+        menu.atStart = [&start, &engine] { start = LevelPicture::Of(engine); };
+        if (row.train) ASSERT_FALSE(engine.marrayMobiles.IsEmpty());
+
+        LevelPicture quickSaved, playedOn, quickLoaded, named, namedLoaded, restarted;
+        std::string namedFile;
+        LoopScript script;
+        KRrawInput order{};
+        auto walk = [&engine, &order](float dx, float dy) {
+            engine.StateSelectActor(0);
+            engine.StateSelectActor(1 | 2 | 4 | 8 | 16 | 64);
+            if (engine.mlistSelection.IsEmpty()) return;
+            const QLGeoPoint2D from = engine.mlistSelection[0]->mpSprite->mPositionMap;
+            engine.PerformGroupMove(order, QLGeoPoint2D(from.x + dx, from.y + dy), 3);
+        };
+        // A guard knocked out on Brannock's shoulder and Pellam in the first
+        // horse's saddle, or both let go.
+        int globals = 0;
+        auto carry = [&engine](bool on) {
+            auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+            auto* pellam = static_cast<KRElementActorHuman*>(engine.mpPellam);
+            KRElementActorNPCVillain* guard = nullptr;
+            for (KRElement* element : engine.marrayElements)
+                if (guard == nullptr) guard = dynamic_cast<KRElementActorNPCVillain*>(element);
+            ASSERT_NE(brannock, nullptr);
+            ASSERT_NE(pellam, nullptr);
+            ASSERT_NE(guard, nullptr);
+            ASSERT_FALSE(engine.marrayHorses.IsEmpty());
+            KRElementActorHorse* horse = engine.marrayHorses[0];
+            if (on) {
+                guard->SetConcussionOfTheBrain(2000, true);
+                guard->SetCarrier(engine.mpBrannock);
+                brannock->mpCarriedBody = guard;
+                horse->mpRider = pellam;
+                pellam->mpHorse = horse;
+            } else {
+                guard->mpCarrier = nullptr;
+                brannock->mpCarriedBody = nullptr;
+                horse->mpRider = nullptr;
+                pellam->mpHorse = nullptr;
+            }
+        };
+        auto tap = [](SDL_Scancode key) { return [key] { PushEvents(Tap(key)); }; };
+        auto after = [&script](int frames) { return [&script, frames] { return script.frame >= frames; }; };
+        // Played: the intro over, the player in charge and no one speaking.
+        auto playing = [&engine] {
+            const KRDialogue* dialogue = KRDialogue::mpDialogue;
+            const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+            return engine.mbUserLocked == 0 && !talking;
+        };
+        auto halted = [&script, playing] { return script.stillTick && playing(); };
+        uint32_t mark = 0;
+        auto ticked = [&engine, &mark](uint32_t count) {
+            return [&engine, &mark, count] { return engine.mulTick >= mark + count; };
+        };
+        auto atTick = [&engine](const uint32_t& tick) { return [&engine, &tick] { return engine.mulTick == tick; }; };
+        auto always = [] { return true; };
+        // The menu: a named save as the save screen writes it, its load,
+        // then the restart.
+        std::set<std::string> changing, quickDifference{"not compared"}, namedDifference{"not compared"};
+        menu.answers = {
+            {KRMenuRequestNone,
+             [&engine, &quickDifference](KRrawInput* record) {
+                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 quickDifference = DifferingRows(engine, record, KRGame::kQuickSave, "again");
+             }},
+            {KRMenuRequestNone,
+             [&menu, &engine, &namedFile](KRrawInput* record) {
+                 KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+                 KRCustomSaveGame* save = profile->AddCustomSaveGame(profile->mulCurrentLevel);
+                 namedFile = save->GetFileName();
+                 EXPECT_TRUE(engine.Serialize(namedFile, record, true));
+                 menu.file.clear();
+             }},
+            {KRMenuRequestLoadGame, [&menu, &namedFile](KRrawInput*) { menu.file = namedFile; }},
+            {KRMenuRequestNone,
+             [&engine, &namedFile, &namedDifference](KRrawInput* record) {
+                 ASSERT_TRUE(engine.Serialize("again", record, true));
+                 namedDifference = DifferingRows(engine, record, namedFile, "again");
+             }},
+            {KRMenuRequestStartLevel, [&menu](KRrawInput*) { menu.file.clear(); }},
+        };
+        script.steps = {
+            // The pointer in the middle of the screen, where it scrolls nothing.
+            {"centre the pointer", after(1),
+             [&game] {
+                 QLThreadedInput::mpointPosition = QLGeoPoint2D(512.0f, 384.0f);
+                 if (QLUIMouse* mouse = game.mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+             }},
+            {"order a walk", [&script, playing] { return script.frame >= 2 && playing(); },
+             [&] {
+                 mark = engine.mulTick;
+                 walk(-90.0f, 40.0f);
+                 for (int i = 0; i < engine.marrayMobiles.Count(); ++i) engine.marrayMobiles[i]->mbHalted = 0;
+             }},
+            {"halt", ticked(12), tap(SDL_SCANCODE_P)},
+            {"quick save", halted,
+             [&] {
+                 if (row.bodyAndHorse) carry(true);
+                 globals = engine.marrayScriptGlobals.Count();
+                 engine.marrayScriptGlobals.Resize(globals + 1);
+                 engine.marrayScriptGlobals[globals] = 41;
+                 quickSaved = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_F5));
+             }},
+            {"go on", [] { return QLFile::Exists(KRGame::QuickSavePath()); },
+             [&] {
+                 // What changes over the halted frames alone, with no load.
+                 KRrawInput control{};
+                 ASSERT_TRUE(engine.Serialize("control", &control, true));
+                 changing = DifferingRows(engine, &control, KRGame::kQuickSave, "control");
+                 mark = engine.mulTick;
+                 PushEvents(Tap(SDL_SCANCODE_P));
+             }},
+            {"walk elsewhere", ticked(8),
+             [&] {
+                 walk(60.0f, -50.0f);
+                 if (row.bodyAndHorse) carry(false);
+                 engine.marrayScriptGlobals[globals] = -3;
+             }},
+            {"halt again", ticked(30), tap(SDL_SCANCODE_P)},
+            {"quick load", halted,
+             [&] {
+                 playedOn = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_F9));
+             }},
+            {"loaded", atTick(quickSaved.tick),
+             [&] {
+                 quickLoaded = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+             }},
+            {"saved again", [&menu] { return menu.calls == 1; },
+             [&] {
+                 mark = engine.mulTick;
+                 PushEvents(Tap(SDL_SCANCODE_P));
+             }},
+            {"halt for the named save", ticked(15), tap(SDL_SCANCODE_P)},
+            {"named save", halted,
+             [&] {
+                 named = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+             }},
+            {"go on after the save", [&menu] { return menu.calls == 2; },
+             [&] {
+                 mark = engine.mulTick;
+                 PushEvents(Tap(SDL_SCANCODE_P));
+             }},
+            {"halt for the named load", ticked(15), tap(SDL_SCANCODE_P)},
+            {"named load", halted, tap(SDL_SCANCODE_ESCAPE)},
+            {"named loaded", [&] { return menu.calls == 3 && engine.mulTick == named.tick; },
+             [&] {
+                 namedLoaded = LevelPicture::Of(engine);
+                 PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+             }},
+            {"named saved again", [&menu] { return menu.calls == 4; }, tap(SDL_SCANCODE_ESCAPE)},
+            {"restarted", [&] { return menu.calls == 5 && engine.mulTick == start.tick; },
+             [&] { restarted = LevelPicture::Of(engine); }},
+            {"leave", always, [] {}},
+        };
+        LoopScript::mpRunning = &script;
+        zarsdlfw_frame_hook = LoopScript::Hook;
+        Watchdog watchdog(240, true);
+        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        LoopScript::mpRunning = nullptr;
+        ASSERT_TRUE(script.stalled.empty()) << "stalled at \"" << script.stalled << "\", frame " << script.frame;
+        ASSERT_EQ(script.next, script.steps.size());
+
+        EXPECT_NE(playedOn.tick, quickSaved.tick);
+        EXPECT_NE(playedOn.people, quickSaved.people) << "people moved or let go after the save";
+        EXPECT_NE(playedOn.globals, quickSaved.globals);
+        // Written again after its load, a save differs only where halted
+        // frames change it too.
+        EXPECT_EQ(RowsBeyond(quickDifference, changing), std::set<std::string>{}) << "the quick save";
+        EXPECT_EQ(RowsBeyond(namedDifference, changing), std::set<std::string>{}) << "the named save";
+        ExpectSamePicture(quickSaved, quickLoaded, "the quick load");
+        ExpectSamePicture(named, namedLoaded, "the named load");
+        ExpectSamePicture(start, restarted, "the restart");
+        if (row.train) {
+            EXPECT_NE(playedOn.vehicles[0].at, quickSaved.vehicles[0].at) << "the train ran on after the save";
+        }
+        EXPECT_EQ(mLog.Count("STRENG VERBOTEN"), 0u) << testing::PrintToString(mLog.Lines());
+    }
 }
 
 }  // namespace
