@@ -5005,4 +5005,41 @@ TEST_F(ColtClickViewTest, EachClickOnTheBottleSpendsOneBullet) {
     EXPECT_EQ(shattered->mbInPlay, 1);
 }
 
+// Level_02 loaded afresh: the gate guard, his comrades held still, fires
+// at Pellam (kept alive) on one fire command after another, as his AI
+// gives them: each spends one bullet.
+class VillainShotViewTest : public GuardsFightViewTest {};
+
+TEST_F(VillainShotViewTest, EachFireCommandOfTheGateGuardFiresOneShot) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_NE(gate->mpFirearm, nullptr);
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    pellam->mbImmortal = 1;
+    Ticks(3, [] { return false; });
+    PlacePellam(Feet(gate) + gate->mView.mViewDirection * 100.0f);
+    gate->muwNumberOfBullets = 20;
+    std::srand(3);
+    for (int command = 0; command < 3; ++command) {
+        const uint16_t before = gate->muwNumberOfBullets;
+        auto* fire = new KRSequenceElement;
+        fire->AsInteraction(1, static_cast<KRcommand>(50), gate, KRElementOf(pellam), 0, 0, 0);
+        auto* sequence = new KRSequence;
+        fire->AppendToSequence(sequence);
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        bool began = false;
+        Ticks(60, [&] {
+            began = began || gate->mpRunningElement != nullptr;
+            return began && gate->mpRunningElement == nullptr;
+        });
+        EXPECT_TRUE(began) << "command " << command;
+        EXPECT_EQ(gate->mpRunningElement, nullptr) << "the shot is over";
+        EXPECT_EQ(gate->muwNumberOfBullets, before - 1) << "command " << command << ": one shot";
+        Ticks(10, [] { return false; });
+    }
+    EXPECT_GT(pellam->mswLifePoints, 0);
+}
+
 }  // namespace
