@@ -5005,6 +5005,34 @@ TEST_F(ColtClickViewTest, EachClickOnTheBottleSpendsOneBullet) {
     EXPECT_EQ(shattered->mbInPlay, 1);
 }
 
+// Relies on the case before: Pellam stands with his Colt armed. A quick
+// click with the recording flag on the ground records one shot as his
+// quick action and fires nothing; the Colt is disarmed.
+TEST_F(ColtClickViewTest, ARecordingClickStoresOneShotAndFiresNone) {
+    KREngine& engine = Engine();
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(engine.muwCurrentAction, KRactionColt);
+    const uint16_t loaded = pellam->GetLoadedBullets();
+    KRrawInput input;
+    input.muwAction = KRactionColt;
+    const QLGeoPoint2D ground = pellam->mpSprite->mPositionMap + QLGeoVector2D(40.0f, 20.0f);
+    input.mCursor = QLGeoPoint2D((ground.x - engine.mpointView.x) * engine.mfZoom,
+                                 (ground.y - engine.mpointView.y) * engine.mfZoom);
+    input.mubRecording = 1;
+    Pass(input, KRrawInput::kClickLeftHeld);
+    Pass(input, KRrawInput::kClickLeft);
+    input.mubRecording = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        Pass(input, 0);
+        Ticks(1);
+    }
+    ASSERT_NE(pellam->mpQuickActionSequence, nullptr) << "recorded";
+    EXPECT_EQ(pellam->mpQuickActionSequence->mlstElements.Count(), 1) << "one shot";
+    EXPECT_EQ(pellam->GetLoadedBullets(), loaded) << "none fired";
+    EXPECT_EQ(engine.muwCurrentAction, KRactionNone) << "disarmed";
+}
+
 // Level_02 loaded afresh: the gate guard, his comrades held still, fires
 // at Pellam (kept alive) on one fire command after another, as his AI
 // gives them: each spends one bullet.
