@@ -45,6 +45,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KROrder.h"
+#include "game/actors/KRactionState.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRElementActorPCInterface.h"
@@ -4913,6 +4914,163 @@ TEST_F(MillYardBalconyViewTest, TheBalconyFloorStandsFortyUpAndNoDoorLeadsOntoIt
     EXPECT_EQ(sprite.muwLevel, 0) << "down in the yard";
     EXPECT_EQ(sprite.mpSightObstacle, nullptr);
     EXPECT_NEAR(sprite.mPosition3D.z, 0.0f, 0.5f);
+}
+
+// --- one click of the Colt, one shot ------------------------------------------------------------
+
+// Level_01 loaded afresh: Pellam, his Colt armed through the engine's
+// input, clicks the bottle on the fence post the way the game's mouse
+// gives a quick click: a pass with the button down, then one with it
+// released.
+class ColtClickViewTest : public ObjectsViewTest {
+protected:
+    static KRPellam* Pellam() { return dynamic_cast<KRPellam*>(KRElementOf(Engine().mpPellam)); }
+    static uint16_t PellamBit() {
+        for (uint16_t bit : {1, 2, 4, 8, 16, 64})
+            if (Engine().GetCharacter(bit) == Engine().mpPellam) return bit;
+        return 0;
+    }
+    static void Pass(KRrawInput& input, uint16_t clicks) {
+        input.muwClicks = clicks;
+        Engine().PerformEvaluateInput(input);
+    }
+    static void Ticks(int count) {
+        for (int tick = 0; tick < count; ++tick) ASSERT_EQ(Engine().PerformHourglass(), 0);
+    }
+    // A map point on the element's drawn figure that takes the firearm's
+    // click; the view is put over it.
+    std::optional<QLGeoPoint2D> PointOn(KRElement* element) {
+        Drawn(element->mpSprite->mPositionMap - QLGeoVector2D(160.0f, 150.0f));
+        const QLGeoBoundingBox2D& box = element->mpSprite->mboxScreen;
+        KRElement* pellam = KRElementOf(Engine().mpPellam);
+        for (float y = box.GetMin().y; y <= box.GetMax().y; y += 1.0f)
+            for (float x = box.GetMin().x; x <= box.GetMax().x; x += 1.0f)
+                if (element->IsFocusable(QLGeoPoint2D(x, y), pellam, KRfocusGeneral)) return QLGeoPoint2D(x, y);
+        return std::nullopt;
+    }
+};
+
+TEST_F(ColtClickViewTest, EachClickOnTheBottleSpendsOneBullet) {
+    KREngine& engine = Engine();
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    KRElementTarget* bottle = nullptr;
+    KRElementFX* shattered = nullptr;
+    for (KRElement* element : engine.marrayElements) {
+        if (auto* target = dynamic_cast<KRElementTarget*>(element)) bottle = target;
+        if (auto* effect = dynamic_cast<KRElementFX*>(element);
+            effect != nullptr && effect->mpSprite->mstrFileName.find("fx_bottle") == 0)
+            shattered = effect;
+    }
+    ASSERT_NE(bottle, nullptr);
+    ASSERT_NE(shattered, nullptr);
+    // The level's script starts its opening camera scroll on the first
+    // tick, the squad out of the player's hands; it is not played out
+    // here: the player takes over at once.
+    Ticks(2);
+    engine.mbUserLocked = 0;
+    pellam->Teleport(QLGeoPoint2D(520.0f, 290.0f));
+    const uint16_t bit = PellamBit();
+    ASSERT_NE(bit, 0);
+    engine.StateSelectActor(0);
+    engine.StateSelectActor(bit);
+    ASSERT_EQ(engine.mlistSelection.Count(), 1);
+
+    const std::optional<QLGeoPoint2D> on = PointOn(bottle);
+    ASSERT_TRUE(on.has_value());
+    KRrawInput input;
+    input.mCursor = QLGeoPoint2D((on->x - engine.mpointView.x) * engine.mfZoom,
+                                 (on->y - engine.mpointView.y) * engine.mfZoom);
+    // Armed: he draws and stands aiming.
+    input.muwAction = KRactionColt;
+    Pass(input, 0);
+    for (int tick = 0; tick < 60 && (tick < 2 || pellam->mpRunningElement != nullptr); ++tick) Ticks(1);
+    ASSERT_EQ(engine.muwCurrentAction, KRactionColt);
+    ASSERT_EQ(pellam->meActionState, KRactionStateAiming);
+
+    // Click after click until the bottle shatters, each a quick click: one
+    // pass with the button down, the next with it released.
+    std::srand(7);
+    int clicks = 0;
+    for (; clicks < 5 && bottle->mbInPlay != 0 && pellam->GetLoadedBullets() > 0; ++clicks) {
+        const uint16_t loaded = pellam->GetLoadedBullets();
+        Pass(input, KRrawInput::kClickLeftHeld);
+        Pass(input, KRrawInput::kClickLeft);
+        for (int tick = 0; tick < 40; ++tick) {
+            Pass(input, 0);
+            Ticks(1);
+        }
+        EXPECT_EQ(pellam->GetLoadedBullets(), loaded - 1) << "click " << clicks << ": one click, one shot";
+        EXPECT_EQ(pellam->mpRunningElement, nullptr) << "the shot is over";
+        EXPECT_EQ(engine.muwCurrentAction, KRactionColt) << "still armed";
+    }
+    EXPECT_EQ(bottle->mbInPlay, 0) << "shot within " << clicks << " clicks";
+    EXPECT_EQ(shattered->mbInPlay, 1);
+}
+
+// Relies on the case before: Pellam stands with his Colt armed. A quick
+// click with the recording flag on the ground records one shot as his
+// quick action and fires nothing; the Colt is disarmed.
+TEST_F(ColtClickViewTest, ARecordingClickStoresOneShotAndFiresNone) {
+    KREngine& engine = Engine();
+    KRPellam* pellam = Pellam();
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(engine.muwCurrentAction, KRactionColt);
+    const uint16_t loaded = pellam->GetLoadedBullets();
+    KRrawInput input;
+    input.muwAction = KRactionColt;
+    const QLGeoPoint2D ground = pellam->mpSprite->mPositionMap + QLGeoVector2D(40.0f, 20.0f);
+    input.mCursor = QLGeoPoint2D((ground.x - engine.mpointView.x) * engine.mfZoom,
+                                 (ground.y - engine.mpointView.y) * engine.mfZoom);
+    input.mubRecording = 1;
+    Pass(input, KRrawInput::kClickLeftHeld);
+    Pass(input, KRrawInput::kClickLeft);
+    input.mubRecording = 0;
+    for (int tick = 0; tick < 40; ++tick) {
+        Pass(input, 0);
+        Ticks(1);
+    }
+    ASSERT_NE(pellam->mpQuickActionSequence, nullptr) << "recorded";
+    EXPECT_EQ(pellam->mpQuickActionSequence->mlstElements.Count(), 1) << "one shot";
+    EXPECT_EQ(pellam->GetLoadedBullets(), loaded) << "none fired";
+    EXPECT_EQ(engine.muwCurrentAction, KRactionNone) << "disarmed";
+}
+
+// Level_02 loaded afresh: the gate guard, his comrades held still, fires
+// at Pellam (kept alive) on one fire command after another, as his AI
+// gives them: each spends one bullet.
+class VillainShotViewTest : public GuardsFightViewTest {};
+
+TEST_F(VillainShotViewTest, EachFireCommandOfTheGateGuardFiresOneShot) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* gate = mGuards[1];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_NE(gate->mpFirearm, nullptr);
+    for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+    pellam->mbImmortal = 1;
+    Ticks(3, [] { return false; });
+    PlacePellam(Feet(gate) + gate->mView.mViewDirection * 100.0f);
+    gate->muwNumberOfBullets = 20;
+    std::srand(3);
+    for (int command = 0; command < 3; ++command) {
+        const uint16_t before = gate->muwNumberOfBullets;
+        auto* fire = new KRSequenceElement;
+        fire->AsInteraction(1, static_cast<KRcommand>(50), gate, KRElementOf(pellam), 0, 0, 0);
+        auto* sequence = new KRSequence;
+        fire->AppendToSequence(sequence);
+        engine.mpSequenceManager->LaunchSequence(sequence);
+        bool began = false;
+        Ticks(60, [&] {
+            began = began || gate->mpRunningElement != nullptr;
+            return began && gate->mpRunningElement == nullptr;
+        });
+        EXPECT_TRUE(began) << "command " << command;
+        EXPECT_EQ(gate->mpRunningElement, nullptr) << "the shot is over";
+        EXPECT_EQ(gate->muwNumberOfBullets, before - 1) << "command " << command << ": one shot";
+        Ticks(10, [] { return false; });
+    }
+    EXPECT_GT(pellam->mswLifePoints, 0);
 }
 
 }  // namespace

@@ -23,6 +23,12 @@
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRBrannock.h"
+#include "game/characters/KRPellam.h"
+#include "game/level/KRaction.h"
+#include "game/level/KRDialogue.h"
+#include "game/objects/KRElementTarget.h"
+#include "game/sprite/KRSprite.h"
+#include "ui/input/QLUIMouse.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
@@ -637,6 +643,81 @@ TEST(KRGamePaceTest, AFrameSleepsUntilItsLastMillisecondThenSpins) {
         EXPECT_EQ(gSleeps[1], 0);
     }
     KRGame::mClock = saved;
+}
+
+// Level_01 played through the game loop: Pellam, his Colt armed, clicks the
+// bottle on the fence post once, the button pressed and let go within one
+// frame as a quick click gives it: one bullet is spent.
+TEST_F(KRGameTest, AQuickClickOfTheColtFiresOneShot) {
+    static KRGame* game;
+    static int frame;
+    static int clickFrame;
+    static uint16_t loaded;
+    static uint16_t after;
+    game = &Game("Level_01");
+    ASSERT_TRUE(game->mbLevelLoaded);
+    frame = 0;
+    clickFrame = -1;
+    loaded = after = 0;
+    zarsdlfw_frame_hook = [] {
+        KREngine& engine = *game->mpEngine;
+        auto* pellam = dynamic_cast<KRPellam*>(KRElementOf(engine.mpPellam));
+        ++frame;
+        if (pellam == nullptr || frame > 400) {
+            zarsdlfw_quit = 1;
+            return;
+        }
+        KRElementTarget* bottle = nullptr;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* target = dynamic_cast<KRElementTarget*>(element)) bottle = target;
+        // The opening's camera scroll and lines are cut short: the player
+        // takes over.
+        if (clickFrame < 0) {
+            engine.mbUserLocked = 0;
+            if (KRDialogue* dialogue = KRDialogue::mpDialogue; dialogue != nullptr && dialogue->IsPlaying())
+                dialogue->SkipDialogue();
+            if (KRDialogue* dialogue = KRDialogue::mpDialogue) dialogue->muwStartCountdown = 0;
+        }
+        if (frame == 3) {
+            pellam->Teleport(QLGeoPoint2D(520.0f, 290.0f));
+            for (uint16_t bit : {1, 2, 4, 8, 16, 64})
+                if (engine.GetCharacter(bit) == engine.mpPellam) {
+                    engine.StateSelectActor(0);
+                    engine.StateSelectActor(bit);
+                }
+            game->muwAction = KRactionColt;
+        }
+        if (frame >= 3 && clickFrame < 0 && bottle != nullptr) {
+            engine.mpointView = bottle->mpSprite->mPositionMap - QLGeoVector2D(400.0f, 300.0f) / engine.mfZoom;
+            engine.mbViewValid = 0;
+        }
+        if (frame == 40 && bottle != nullptr) {
+            loaded = pellam->GetLoadedBullets();
+            const QLGeoBoundingBox2D& box = bottle->mpSprite->mboxScreen;
+            for (float y = box.GetMin().y; y <= box.GetMax().y && clickFrame < 0; y += 1.0f)
+                for (float x = box.GetMin().x; x <= box.GetMax().x && clickFrame < 0; x += 1.0f)
+                    if (bottle->IsFocusable(QLGeoPoint2D(x, y), pellam, KRfocusGeneral)) {
+                        if (QLUIMouse* mouse = game->mUI.GetMouse())
+                            mouse->mpointPosition = QLGeoPoint2D((x - engine.mpointView.x) * engine.mfZoom,
+                                                                 (y - engine.mpointView.y) * engine.mfZoom);
+                        clickFrame = frame;
+                    }
+        }
+        if (clickFrame > 0 && frame == clickFrame + 1)
+            PushEvents({ButtonEvent(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT), ButtonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)});
+        if (clickFrame > 0 && frame == clickFrame + 80) {
+            after = pellam->GetLoadedBullets();
+            zarsdlfw_quit = 1;
+        }
+    };
+    Watchdog watchdog(120, true);
+    EXPECT_EQ(game->GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    ASSERT_GT(clickFrame, 0) << "the bottle under the pointer";
+    ASSERT_GT(loaded, 1);
+    EXPECT_EQ(after, loaded - 1) << "one click, one shot";
 }
 
 }  // namespace

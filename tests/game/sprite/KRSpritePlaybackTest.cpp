@@ -2,6 +2,7 @@
 // action point, replacements, the frame sound and flights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -171,6 +172,32 @@ TEST(KRSpritePlayback, PerformActionStartsGoesOnAndEnds) {
     for (int i = 0; i < 6; ++i) EXPECT_NE(one.PerformAction(nullptr, 5, KRframeProgressionLoop, false), 0);
     one.InitializeActionDone(6);
     EXPECT_EQ(one.muwActionFrame, 0xFFFF);
+}
+
+// A fire row of one held frame (action frame 0): each order that plays it
+// in turn, without a restart and with the row held as the idle between
+// them, reaches the action point once, on its second tick, then the end.
+TEST(KRSpritePlayback, AOneFrameFireRowActsOnceForEachOrder) {
+    KRSprite sprite;
+    AddRow(sprite, 28, {8}, 0);
+    // The idle: the row held on its frame.
+    EXPECT_EQ(sprite.PerformAction(nullptr, 28, KRframeProgressionFirst, false), KRSprite::kStarted);
+    for (int i = 0; i < 3; ++i) sprite.PerformAction(nullptr, 28, KRframeProgressionFirst, false);
+    for (uint32_t id : {40u, 41u}) {
+        Order order(id);
+        std::vector<int> results;
+        for (int tick = 0; tick < 30; ++tick) {
+            const int result = sprite.PerformAction(&order, 28, KRframeProgressionLoop, false);
+            results.push_back(result);
+            if (result == KRSprite::kEnded) break;
+        }
+        EXPECT_EQ(std::count(results.begin(), results.end(), KRSprite::kActionPoint), 1) << "order " << id;
+        ASSERT_EQ(results.back(), KRSprite::kEnded) << "order " << id;
+        EXPECT_EQ(results[1], KRSprite::kActionPoint) << "order " << id;
+        // Held again as the idle until the next order.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NE(sprite.PerformAction(nullptr, 28, KRframeProgressionFirst, false), KRSprite::kActionPoint);
+    }
 }
 
 TEST(KRSpritePlayback, ReplacementsChain) {
