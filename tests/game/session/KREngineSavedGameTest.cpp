@@ -1009,10 +1009,11 @@ std::set<std::string> DifferingRows(KREngine& engine, KRrawInput* record, const 
 // drawing pass is meant to: the squad's selection fade (each character's
 // `Refresh` counts `mslHulkTicksLeft` down by one per frame drawn and sets
 // `mswHulkAlpha` from it; the afterimage and the roll preview age there too),
-// the ground marks (`RefreshMark` fades each mark by 5 per frame drawn) and
-// the rain (`DrawRain` renews `muwRainOffset` in every frame drawn on an even
-// tick; the drawing clears `mbFlashNow`). So two saves made while halted
-// differ in the selected characters' rows, in "ground mark" and in "weather".
+// the ground marks (`RefreshMark` fades each mark by 5 per frame drawn: a
+// paused game that draws its view keeps fading them) and the rain
+// (`DrawRain` renews `muwRainOffset` in every frame drawn on an even tick;
+// the drawing clears `mbFlashNow`). So two saves made while halted differ in
+// the selected characters' rows, in "ground mark" and in "weather".
 struct DrawnFrameState {
     struct Fade {
         KRElementActorPC* who = nullptr;
@@ -1315,8 +1316,10 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  const bool written = engine.Serialize("still", &control, true);
                  drawnAtSave.Swap(engine);
                  ASSERT_TRUE(written);
-                 // Comparing reads both saves back: the control last, the
-                 // state the game goes on from.
+                 // Comparing reads the saves back into the engine, and a read
+                 // marks the grid's shadow zones changed until the next tick:
+                 // so both are written first, and the control is read last,
+                 // the state the game goes on from.
                  beyondDrawing = DifferingRows(engine, &control, KRGame::kQuickSave, "still");
                  changing = DifferingRows(engine, &control, KRGame::kQuickSave, "control");
                  mark = engine.mulTick;
