@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KRGameTestSupport.h"
@@ -42,6 +43,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRGame.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
 #include "game/actors/KRElementActorHorse.h"
@@ -1003,6 +1005,63 @@ std::set<std::string> DifferingRows(KREngine& engine, KRrawInput* record, const 
     return rows;
 }
 
+// What every drawn frame moves on by itself, the tick halted or not, as the
+// drawing pass is meant to: the squad's selection fade (each character's
+// `Refresh` counts `mslHulkTicksLeft` down by one per frame drawn and sets
+// `mswHulkAlpha` from it; the afterimage and the roll preview age there too),
+// the ground marks (`RefreshMark` fades each mark by 5 per frame drawn: a
+// paused game that draws its view keeps fading them) and the rain
+// (`DrawRain` renews `muwRainOffset` in every frame drawn on an even tick;
+// the drawing clears `mbFlashNow`). So two saves made while halted differ in
+// the selected characters' rows, in "ground mark" and in "weather".
+struct DrawnFrameState {
+    struct Fade {
+        KRElementActorPC* who = nullptr;
+        int32_t left = 0;
+        uint32_t total = 0;
+        int16_t alpha = 0;
+        uint8_t fading = 0, shown = 0, rollGhost = 0;
+        float duration = 0.0f;
+        uint16_t afterimage = 0;
+    };
+    std::vector<Fade> fades;
+    QLList<KRGroundInfo> marks;
+    uint8_t flash = 0;
+    uint16_t rain = 0;
+
+    static DrawnFrameState Of(KREngine& engine) {
+        DrawnFrameState state;
+        for (KRElement* element : engine.marrayElements)
+            if (auto* pc = dynamic_cast<KRElementActorPC*>(element)) {
+                state.fades.push_back({pc, pc->mslHulkTicksLeft, pc->mulHulkTicksTotal, pc->mswHulkAlpha,
+                                       pc->mbHulkFading, pc->mbSelectionShown, pc->mbShowRollGhost,
+                                       pc->mfHulkDuration, pc->muwAfterimageTicks});
+            }
+        state.marks = engine.mGroundMark.mlistMarks;
+        state.flash = engine.mbFlashNow;
+        state.rain = engine.muwRainOffset;
+        return state;
+    }
+    // Trades the held values with the engine's: a second call puts the
+    // engine's back.
+    void Swap(KREngine& engine) {
+        for (Fade& fade : fades) {
+            KRElementActorPC& pc = *fade.who;
+            std::swap(pc.mslHulkTicksLeft, fade.left);
+            std::swap(pc.mulHulkTicksTotal, fade.total);
+            std::swap(pc.mswHulkAlpha, fade.alpha);
+            std::swap(pc.mbHulkFading, fade.fading);
+            std::swap(pc.mbSelectionShown, fade.shown);
+            std::swap(pc.mbShowRollGhost, fade.rollGhost);
+            std::swap(pc.mfHulkDuration, fade.duration);
+            std::swap(pc.muwAfterimageTicks, fade.afterimage);
+        }
+        std::swap(engine.mGroundMark.mlistMarks, marks);
+        std::swap(engine.mbFlashNow, flash);
+        std::swap(engine.muwRainOffset, rain);
+    }
+};
+
 // The rows of `found` not in `allowed`.
 std::set<std::string> RowsBeyond(const std::set<std::string>& found, const std::set<std::string>& allowed) {
     std::set<std::string> beyond;
@@ -1196,6 +1255,8 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         // The menu: a named save as the save screen writes it, its load,
         // then the restart.
         std::set<std::string> changing, quickDifference{"not compared"}, namedDifference{"not compared"};
+        std::set<std::string> beyondDrawing{"not compared"};
+        DrawnFrameState drawnAtSave;
         menu.answers = {
             {KRMenuRequestNone,
              [&engine, &quickDifference](KRrawInput* record) {
@@ -1239,13 +1300,27 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
                  engine.marrayScriptGlobals.Resize(globals + 1);
                  engine.marrayScriptGlobals[globals] = 41;
                  quickSaved = LevelPicture::Of(engine);
+                 // No frame is drawn between here and the save.
+                 drawnAtSave = DrawnFrameState::Of(engine);
                  PushEvents(Tap(SDL_SCANCODE_F5));
              }},
             {"go on", [] { return QLFile::Exists(KRGame::QuickSavePath()); },
              [&] {
-                 // What changes over the halted frames alone, with no load.
+                 // What changes over the halted frames alone, with no load:
+                 // only what the drawing pass moves (see DrawnFrameState).
                  KRrawInput control{};
                  ASSERT_TRUE(engine.Serialize("control", &control, true));
+                 // With the drawn frames' state as it was at the save, not
+                 // a byte of the game has moved: the tick is halted.
+                 drawnAtSave.Swap(engine);
+                 const bool written = engine.Serialize("still", &control, true);
+                 drawnAtSave.Swap(engine);
+                 ASSERT_TRUE(written);
+                 // Comparing reads the saves back into the engine, and a read
+                 // marks the grid's shadow zones changed until the next tick:
+                 // so both are written first, and the control is read last,
+                 // the state the game goes on from.
+                 beyondDrawing = DifferingRows(engine, &control, KRGame::kQuickSave, "still");
                  changing = DifferingRows(engine, &control, KRGame::kQuickSave, "control");
                  mark = engine.mulTick;
                  PushEvents(Tap(SDL_SCANCODE_P));
@@ -1309,8 +1384,9 @@ TEST_F(KREngineSavedGameTest, EveryDemoLevelComesBackFromItsSavesAndRestartPoint
         EXPECT_NE(playedOn.tick, quickSaved.tick);
         EXPECT_NE(playedOn.people, quickSaved.people) << "people moved or let go after the save";
         EXPECT_NE(playedOn.globals, quickSaved.globals);
+        EXPECT_EQ(beyondDrawing, std::set<std::string>{}) << "rows the halted frames changed beyond the drawing";
         // Written again after its load, a save differs only where halted
-        // frames change it too.
+        // frames change it too: the drawing's own state.
         EXPECT_EQ(RowsBeyond(quickDifference, changing), std::set<std::string>{}) << "the quick save";
         EXPECT_EQ(RowsBeyond(namedDifference, changing), std::set<std::string>{}) << "the named save";
         ExpectSamePicture(quickSaved, quickLoaded, "the quick load");
