@@ -255,6 +255,7 @@ struct Pose {
     bool lying = false;
     bool hanging = false;  // carried head down over a shoulder: the hat is lost
     int aim = 0;           // a firearm raised and aimed ahead: kAimPistol or kAimLong
+    Vec muzzle;            // where the aimed firearm's muzzle is
 };
 
 // A two-bone leg or arm: the middle joint on the side given by `bend` (in
@@ -359,6 +360,7 @@ const Vec kAimMuzzle{20.0f, 0.5f, 33.5f};
 Pose Aiming(int kind) {
     Pose p = Standing();
     p.aim = kind;
+    p.muzzle = kAimMuzzle;
     p.chest.f += 0.6f;
     p.head.f += 0.8f;
     for (Vec& s : p.shoulder) s.f += 0.6f;
@@ -376,17 +378,41 @@ Pose Aiming(int kind) {
     return p;
 }
 
+// Firing lying down: propped on the elbows, the head up over the gun, the
+// muzzle reaching out past the hat.
+Pose LyingAiming(int kind) {
+    Pose p = Lying();
+    p.aim = kind;
+    p.chest.u = 6.0f;
+    p.head = {18.0f, 0, 8.0f};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.shoulder[s] = {12.0f, side * 6.0f, 6.0f};
+        p.elbow[s] = {15.0f, side * 5.5f, 1.5f};
+    }
+    if (kind == kAimPistol) {
+        p.hand[1] = {22.0f, 1.5f, 4.5f};
+        p.hand[0] = {21.0f, -0.5f, 3.5f};
+        p.muzzle = {27.5f, 1.0f, 5.0f};
+    } else {
+        p.hand[1] = {17.0f, 2.0f, 4.5f};
+        p.hand[0] = {22.0f, 0.5f, 4.0f};
+        p.muzzle = {31.0f, 0.5f, 4.5f};
+    }
+    return p;
+}
+
 // The raised firearm of an aiming pose: `grip` its wood, `metal` its barrel.
 void PaintAimedGun(Canvas& c, const Pose& p, Material grip, Material metal) {
     if (p.aim == kAimPistol) {
         c.Limb(p.hand[1] + Vec{-0.8f, 0, -1.8f}, p.hand[1] + Vec{0.4f, 0, 0.3f}, 1.1f, grip);
-        c.Limb(p.hand[1] + Vec{0.2f, 0, 0.6f}, kAimMuzzle, 0.9f, metal);
+        c.Limb(p.hand[1] + Vec{0.2f, 0, 0.6f}, p.muzzle, 0.9f, metal);
     } else if (p.aim == kAimLong) {
-        const Vec butt = p.shoulder[1] + Vec{0.8f, -2.5f, -1.2f};
+        const Vec butt = p.shoulder[1] + (p.lying ? Vec{-1.5f, -2.5f, 0.5f} : Vec{0.8f, -2.5f, -1.2f});
         const Vec lock = p.hand[1] + Vec{1.5f, -0.5f, 0.4f};
         c.Limb(butt, lock, 1.7f, grip);
-        c.Limb(lock, Lerp(lock, kAimMuzzle, 0.45f), 1.3f, grip);
-        c.Limb(lock, kAimMuzzle, 0.9f, metal);
+        c.Limb(lock, Lerp(lock, p.muzzle, 0.45f), 1.3f, grip);
+        c.Limb(lock, p.muzzle, 0.9f, metal);
     }
 }
 
@@ -511,22 +537,28 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
 }
 
-// The firing frames of a figure after its others, one a direction; the
-// index of the first of them.
+// The firing frames of a figure after its others, standing and lying a
+// direction; the index of the first of them.
 template <class Paint>
 int AimFrames(std::ostringstream& out, Paint paint, int kind) {
     const std::string painted = out.str();
     int first = 0;
     for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
         if (at == 0 || painted[at - 1] == '\n') ++first;
-    for (int d = 0; d < 16; ++d) PersonFrame(out, paint(Aiming(kind), d));
+    for (int d = 0; d < 16; ++d) {
+        PersonFrame(out, paint(Aiming(kind), d));
+        PersonFrame(out, paint(LyingAiming(kind), d));
+    }
     return first;
 }
 
-// The aimed firing row (28) over those frames: one held frame a direction,
-// as long as the standing frame it replaces.
-constexpr uint16_t kAimRows[] = {28};
-void AimRows(std::ostringstream& out, int first) { PersonRows(out, 1, first, 28, 0, 1, 8, 0); }
+// The aimed firing rows over those frames, standing (28) and lying (8): one
+// held frame a direction, as long as the frame each replaces.
+constexpr uint16_t kAimRows[] = {28, 8};
+void AimRows(std::ostringstream& out, int first) {
+    PersonRows(out, 2, first, 28, 0, 1, 8, 0);
+    PersonRows(out, 2, first, 8, 1, 1, 8, 0);
+}
 
 // --- carried bodies --------------------------------------------------------------
 // A body carried over a shoulder draws itself just after its carrier, at his
