@@ -798,11 +798,11 @@ std::string PellamDescription() {
     for (bool scarecrow : {false, true})
         carried[scarecrow] =
             CarriedFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
-    // Firing, the rifle off his back and raised.
+    // Firing, his Colt drawn and held out.
     int aims[2] = {};
     for (bool scarecrow : {false, true})
         aims[scarecrow] =
-            AimFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); }, kAimLong);
+            AimFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); }, kAimPistol);
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
