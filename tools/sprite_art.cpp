@@ -348,9 +348,9 @@ Pose Lying() {
     return p;
 }
 
-// Firing: the firearm raised to the eye and aimed straight ahead, its
-// muzzle at the row's hand mark (20 ahead of the feet, where a shot's
-// point is marked) and at shoulder height, just under the firing height.
+// Firing: the firearm raised to shoulder height and aimed straight ahead,
+// its muzzle over the row's hand mark (20 ahead of the feet) at about the
+// height a standing figure's shots leave from.
 constexpr int kAimPistol = 1, kAimLong = 2;
 const Vec kAimMuzzle{20.0f, 0.5f, 33.5f};
 
