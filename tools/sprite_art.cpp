@@ -254,6 +254,8 @@ struct Pose {
     Vec pelvis, chest, head;
     bool lying = false;
     bool hanging = false;  // carried head down over a shoulder: the hat is lost
+    int aim = 0;           // a firearm raised and aimed ahead: kAimPistol or kAimLong
+    Vec muzzle;            // where the aimed firearm's muzzle is
 };
 
 // A two-bone leg or arm: the middle joint on the side given by `bend` (in
@@ -346,6 +348,74 @@ Pose Lying() {
     return p;
 }
 
+// Firing: the firearm raised to shoulder height and aimed straight ahead,
+// its muzzle over the row's hand mark (20 ahead of the feet) at about the
+// height a standing figure's shots leave from.
+constexpr int kAimPistol = 1, kAimLong = 2;
+const Vec kAimMuzzle{20.0f, 0.5f, 33.5f};
+
+// The standing pose with the arms brought up to the gun: a pistol held out
+// at arm's length in the right hand, a long gun's butt at the right
+// shoulder with the left hand under its barrel.
+Pose Aiming(int kind) {
+    Pose p = Standing();
+    p.aim = kind;
+    p.muzzle = kAimMuzzle;
+    p.chest.f += 0.6f;
+    p.head.f += 0.8f;
+    for (Vec& s : p.shoulder) s.f += 0.6f;
+    if (kind == kAimPistol) {
+        p.hand[1] = {14.5f, 1.0f, 34.0f};
+    } else {
+        p.hand[1] = {7.5f, 2.5f, 34.0f};
+        p.hand[0] = {13.0f, 0.5f, 32.8f};
+        p.elbow[0] = Joint(p.shoulder[0], p.hand[0], kUpperArm, kForearm, -1);
+    }
+    p.elbow[1] = Joint(p.shoulder[1], p.hand[1], kUpperArm, kForearm, -1);
+    // The elbows swing out to the sides rather than down.
+    p.elbow[1].r += 2.0f;
+    if (kind == kAimLong) p.elbow[0].r -= 2.0f;
+    return p;
+}
+
+// Firing lying down: propped on the elbows, the head up over the gun, the
+// muzzle reaching out past the hat.
+Pose LyingAiming(int kind) {
+    Pose p = Lying();
+    p.aim = kind;
+    p.chest.u = 6.0f;
+    p.head = {18.0f, 0, 8.0f};
+    for (int s = 0; s < 2; ++s) {
+        const float side = s == 0 ? -1.0f : 1.0f;
+        p.shoulder[s] = {12.0f, side * 6.0f, 6.0f};
+        p.elbow[s] = {15.0f, side * 5.5f, 1.5f};
+    }
+    if (kind == kAimPistol) {
+        p.hand[1] = {22.0f, 1.5f, 4.5f};
+        p.hand[0] = {21.0f, -0.5f, 3.5f};
+        p.muzzle = {27.5f, 1.0f, 5.0f};
+    } else {
+        p.hand[1] = {17.0f, 2.0f, 4.5f};
+        p.hand[0] = {22.0f, 0.5f, 4.0f};
+        p.muzzle = {31.0f, 0.5f, 4.5f};
+    }
+    return p;
+}
+
+// The raised firearm of an aiming pose: `grip` its wood, `metal` its barrel.
+void PaintAimedGun(Canvas& c, const Pose& p, Material grip, Material metal) {
+    if (p.aim == kAimPistol) {
+        c.Limb(p.hand[1] + Vec{-0.8f, 0, -1.8f}, p.hand[1] + Vec{0.4f, 0, 0.3f}, 1.1f, grip);
+        c.Limb(p.hand[1] + Vec{0.2f, 0, 0.6f}, p.muzzle, 0.9f, metal);
+    } else if (p.aim == kAimLong) {
+        const Vec butt = p.shoulder[1] + (p.lying ? Vec{-1.5f, -2.5f, 0.5f} : Vec{0.8f, -2.5f, -1.2f});
+        const Vec lock = p.hand[1] + Vec{1.5f, -0.5f, 0.4f};
+        c.Limb(butt, lock, 1.7f, grip);
+        c.Limb(lock, Lerp(lock, p.muzzle, 0.45f), 1.3f, grip);
+        c.Limb(lock, p.muzzle, 0.9f, metal);
+    }
+}
+
 // With `scarecrow`, he carries the scarecrow on his back: its pole and
 // cross-bar, its straw head and arms, its old hat.
 Rows PaintPellam(const Pose& p, int direction, bool scarecrow = false) {
@@ -367,11 +437,13 @@ Rows PaintPellam(const Pose& p, int direction, bool scarecrow = false) {
         c.Limb(p.elbow[s], p.hand[s], 1.9f, kSleeve);
         c.Ball(p.hand[s], 1.7f, kSkin);
     }
+    PaintAimedGun(c, p, kRifle, kBoots);
     // The rifle slung across the back, the healer's satchel on the right hip.
     const Vec back = (p.chest + p.pelvis * -1.0f) * (1.0f / 13.0f);  // up the spine
     const Vec behind = p.lying ? Vec{0, 0, 3.5f} : Vec{-4.5f, 0, 0};
-    c.Limb(p.pelvis + behind + Vec{0, -4, 0} + back * -3.0f, p.chest + behind + Vec{0, 4.5f, 0} + back * 4.0f, 0.9f,
-           kRifle);
+    if (p.aim != kAimLong)
+        c.Limb(p.pelvis + behind + Vec{0, -4, 0} + back * -3.0f, p.chest + behind + Vec{0, 4.5f, 0} + back * 4.0f,
+               0.9f, kRifle);
     const Vec bag = p.lying ? Vec{0.0f, 7.0f, 3.5f} : Vec{0.5f, 7.2f, -3.0f};
     c.Limb(p.pelvis + bag, p.pelvis + bag + back * 3.0f, 2.8f, kBag);
     if (scarecrow) {
@@ -463,6 +535,29 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
+}
+
+// The firing frames of a figure after its others, standing and lying a
+// direction; the index of the first of them.
+template <class Paint>
+int AimFrames(std::ostringstream& out, Paint paint, int kind) {
+    const std::string painted = out.str();
+    int first = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++first;
+    for (int d = 0; d < 16; ++d) {
+        PersonFrame(out, paint(Aiming(kind), d));
+        PersonFrame(out, paint(LyingAiming(kind), d));
+    }
+    return first;
+}
+
+// The aimed firing rows over those frames, standing (28) and lying (8): one
+// held frame a direction, as long as the frame each replaces.
+constexpr uint16_t kAimRows[] = {28, 8};
+void AimRows(std::ostringstream& out, int first) {
+    PersonRows(out, 2, first, 28, 0, 1, 8, 0);
+    PersonRows(out, 2, first, 8, 1, 1, 8, 0);
 }
 
 // --- carried bodies --------------------------------------------------------------
@@ -703,6 +798,11 @@ std::string PellamDescription() {
     for (bool scarecrow : {false, true})
         carried[scarecrow] =
             CarriedFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
+    // Firing, his Colt drawn and held out.
+    int aims[2] = {};
+    for (bool scarecrow : {false, true})
+        aims[scarecrow] =
+            AimFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); }, kAimPistol);
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
@@ -711,7 +811,8 @@ std::string PellamDescription() {
             << "\n";
         RiderRows(out, riders[scarecrow]);
         CarriedRows(out, carried[scarecrow]);
-        PersonAllRows(out, kPerDirection, base, {}, {}, {}, true);
+        PersonAllRows(out, kPerDirection, base, {}, {}, kAimRows, true);
+        AimRows(out, aims[scarecrow]);
     }
     return out.str();
 }
@@ -1195,6 +1296,7 @@ void PaintTobinOn(Canvas& c, const Pose& p, bool keg) {
         c.Limb(p.elbow[s], p.hand[s], 1.8f, kSleeve);
         c.Ball(p.hand[s], 1.6f, kSkin);
     }
+    PaintAimedGun(c, p, kRifle, kBoots);
     if (keg) {
         // The keg between his hands, tipped forward, and the powder falling.
         const Vec mid = Lerp(p.hand[0], p.hand[1], 0.5f) + Vec{1.5f, 0, 0};
@@ -1401,10 +1503,14 @@ std::string TobinDescription() {
         for (int i = 0; i < kTobinGunFrames; ++i) TobinGunFrame(out, PaintTobinOnLoft(i, d, i != 0));
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
+    const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); }, kAimLong);
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, kTobinGunRows, true);
+    std::vector<uint16_t> paintedElsewhere(std::begin(kTobinGunRows), std::end(kTobinGunRows));
+    paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimRows), std::end(kAimRows));
+    PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, paintedElsewhere, true);
+    AimRows(out, aims);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
     TobinGunRows(out, 16 * kPerDirection);
@@ -1471,6 +1577,7 @@ Rows PaintYsolde(const Pose& p, int direction, bool mirror = false) {
         c.Limb(p.elbow[s], p.hand[s], 1.4f, kSkin);
         c.Ball(p.hand[s], 1.3f, kSkin);
     }
+    PaintAimedGun(c, p, kRifle, kSilver);
     if (mirror) {
         // The mirror's back toward us, its rim catching the light.
         c.Ball(p.hand[1] + Vec{1.2f, 0, 1.5f}, 2.2f, kSilver);
@@ -1511,10 +1618,12 @@ std::string YsoldeDescription() {
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
+    const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); }, kAimPistol);
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, {}, true);
+    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, kAimRows, true);
+    AimRows(out, aims);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
     for (uint16_t a : {76, 77, 78}) PersonRows(out, kPerDirection, 0, a, mirror, 1, 8, 0);
@@ -1577,6 +1686,7 @@ Rows PaintBrannock(const Pose& p, int direction, Holding holding = Holding::kNot
         c.Limb(p.elbow[s], p.hand[s], 2.0f, kBrannockShirt);
         c.Ball(p.hand[s], 1.8f, kSkin);
     }
+    PaintAimedGun(c, p, kBoots, kBrannockSteel);
     if (holding == Holding::kKnife) {
         // The blade points on from the forearm.
         const Vec along = p.hand[1] + p.elbow[1] * -1.0f;
@@ -1708,6 +1818,7 @@ std::string BrannockDescription() {
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
+    const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); }, kAimPistol);
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -1728,6 +1839,7 @@ std::string BrannockDescription() {
     };
     std::vector<uint16_t> painted;
     for (const BrannockRow& row : own) painted.push_back(row.animation);
+    painted.insert(painted.end(), std::begin(kAimRows), std::end(kAimRows));
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
@@ -1735,6 +1847,7 @@ std::string BrannockDescription() {
     // climbing (45, 46, 48), a tether handed over (123), a horse tied (147).
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
     PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted, true);
+    AimRows(out, aims);
     for (const BrannockRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
@@ -1812,6 +1925,7 @@ Rows PaintQuintaro(const Pose& pose, int direction, QuintaroLoad load = Quintaro
         c.Limb(p.elbow[s], p.hand[s], 2.5f, kQuintaroShirt);
         c.Ball(p.hand[s], 2.3f, kSkin);
     }
+    PaintAimedGun(c, p, kBoots, kQuintaroSteel);
     // The poncho: a broad body falling from the shoulders to the hips,
     // its ochre stripes across the chest and near its hem.
     for (float side : {-4.2f, 0.0f, 4.2f}) {
@@ -1932,6 +2046,7 @@ std::string QuintaroDescription() {
         frame(PaintQuintaro(QuintaroGunWalk(0), d, L::kGunFiring));
     }
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
+    const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); }, kAimPistol);
     auto cycle = [](int first) {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(first + 1 + i);
@@ -1965,12 +2080,14 @@ std::string QuintaroDescription() {
     };
     std::vector<uint16_t> painted;
     for (const QuintaroRow& row : own) painted.push_back(row.animation);
+    painted.insert(painted.end(), std::begin(kAimRows), std::end(kAimRows));
     out << "profile quintaro hotspot=" << kFeetX << "," << kFeetY << "\n";
     CarriedRows(out, carried);
     // One standing frame for his other orders: the whirling blow (82),
     // climbing (45, 46, 48).
     static constexpr uint16_t kMoreStanding[] = {45, 46, 48};
     PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
+    AimRows(out, aims);
     for (const QuintaroRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
@@ -3069,6 +3186,8 @@ Rows PaintVillain(const Pose& p, int direction, bool slung = false) {
         const Vec lock = Lerp(butt, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 0.45f);
         c.Limb(butt, lock, 1.6f, kRifle);
         c.Limb(lock, p.chest + behind + Vec{0, -4.5f, 0} + back * 5.0f, 1.0f, kGunMetal);
+    } else if (p.aim != 0) {
+        PaintAimedGun(c, p, kRifle, kGunMetal);
     } else {
         const Vec butt = p.hand[1] + Vec{0.5f, 0.8f, -1.5f};
         const Vec lock = p.lying ? p.hand[1] + Vec{6, 0, 0.5f} : p.shoulder[1] + Vec{0.8f, 1.6f, -1.0f};
@@ -3158,10 +3277,14 @@ std::string VillainDescription() {
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); });
     // Carried, his rifle slung across his back.
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d, true); });
+    const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintVillain(p, d); }, kAimLong);
     out << "profile villain hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, kGunnerRows, true);
+    std::vector<uint16_t> paintedElsewhere(std::begin(kGunnerRows), std::end(kGunnerRows));
+    paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimRows), std::end(kAimRows));
+    PersonAllRows(out, kPerDirection, 0, kVillainStandingRows, {}, paintedElsewhere, true);
+    AimRows(out, aims);
     // The careful walk of a search (133): the walk's frames, at half its pace.
     PersonRows(out, kPerDirection, 0, 133, 3, kCycleFrames, 2, kWalkStep / 2);
     GunnerRows(out, 16 * kPerDirection);
