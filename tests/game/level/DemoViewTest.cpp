@@ -112,7 +112,10 @@ struct DemoLevel {
         manager.OpenScreen(kWidth, kHeight, 1);
         QLFile::AddAlternatePath("");
         resources.emplace();
-        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res"})
+        // The game's three resource files: the speakers' exclamation lists
+        // index the last one's wave table.
+        for (const char* name : {"Data\\Interface\\default.res", "Data\\Interface\\Texts.res",
+                                 "Data\\Sounds\\Expressions\\Expressions.res"})
             resources->AttachResourceFile(name);
         gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
         gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
@@ -5071,6 +5074,97 @@ TEST_F(VillainShotViewTest, EachFireCommandOfTheGateGuardFiresOneShot) {
         Ticks(10, [] { return false; });
     }
     EXPECT_GT(pellam->mswLifePoints, 0);
+}
+
+// --- Level_02's speakers: every remark they say resolves in the wave table ----------------------
+
+// The level loaded afresh as the game loads it: the mixer started, the
+// sound on with its folder, the game's three resource files attached
+// (DemoLevel), so that the speakers' exclamation lists load and their
+// remarks play.
+class RemarksViewTest : public GuardsFightViewTest {
+protected:
+    static void SetUpTestSuite() {
+        msubSoundOption = gGlobalOptions.mbSoundOption;
+        mstrSounds = gGlobalOptions.mstrSoundsFolder;
+        gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        RMIX_init(nullptr, nullptr, nullptr);
+        GuardsFightViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        mpLevel->sound->Activate();
+    }
+    static void TearDownTestSuite() {
+        GuardsFightViewTest::TearDownTestSuite();
+        RMIX_exit();
+        gGlobalOptions.mbSoundOption = msubSoundOption;
+        gGlobalOptions.mstrSoundsFolder = mstrSounds;
+    }
+    static inline uint8_t msubSoundOption = 0;
+    static inline std::string mstrSounds;
+};
+
+// The lists load without a report. Then the squad, selected with a word
+// from each, walks toward the yard; Pellam shoots the drunk guard and walks
+// up to the gate guard, who makes him out: for some hundred ticks the squad
+// and the guards speak, every remark from its speaker's list.
+TEST_F(RemarksViewTest, TheSquadAndTheGuardsSpeakEveryRemarkFromTheirLists) {
+    KREngine& engine = Engine();
+    EXPECT_EQ(mpLevel->log.Count("exclamation"), 0u) << testing::PrintToString(mpLevel->log.Lines());
+    mpLevel->log.Clear();
+    for (KRElementActorPC* character : engine.mlistPC) character->mbImmortal = 1;
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_NE(pellam->mpFirearm, nullptr);
+    std::set<int> guardsSaid, squadSaid;
+    // Heard where Pellam stands, as the game hears at its view.
+    const auto listen = [&] {
+        mpLevel->sound->SetListenPoint(Feet(pellam), 1.0f);
+        for (KRElementActorNPCVillain* guard : mGuards)
+            if (guard->mulCurrentRemark != KRArtificialIntelligence::kNoRemark)
+                guardsSaid.insert(static_cast<int>(guard->mulCurrentRemark));
+        for (KRElementActorPC* character : engine.mlistPC)
+            if (character->mswCurrentSpeech >= 0) squadSaid.insert(character->mswCurrentSpeech);
+        mpLevel->sound->Hourglass();
+        RMIX_update();
+        return false;
+    };
+    Ticks(3, listen);
+    engine.StateSelectActor(0);
+    engine.mbMultiSelectAllowed = 1;
+    listen();
+    engine.StateSelectActor(1 | 2 | 4 | 8 | 64 | KREngine::kSpeakOnSelect);
+    listen();
+    KRrawInput order;
+    engine.PerformGroupMove(order, QLGeoPoint2D(1800.0f, 1060.0f), 3);
+    Ticks(100, listen);
+
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    PlacePellam(Feet(drunk) - drunk->mView.mViewDirection * 120.0f);
+    const int16_t life = drunk->mswLifePoints;
+    std::srand(5);
+    for (int pull = 0; pull < 20 && drunk->mswLifePoints == life; ++pull) {
+        ASSERT_TRUE(pellam->Shoot(drunk, pellam->mpFirearm, false));
+        Ticks(3, [&] { return listen() || drunk->mswLifePoints != life; });
+    }
+    EXPECT_LT(drunk->mswLifePoints, life) << "a hit";
+    Ticks(100, listen);
+
+    KRElementActorNPCVillain* gate = mGuards[1];
+    const QLGeoPoint2D post = Feet(gate);
+    PlacePellam(post + gate->mView.mViewDirection * 170.0f);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, post + gate->mView.mViewDirection * 40.0f, 3, nullptr, 0.0f, false,
+                        false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(200, listen);
+
+    EXPECT_FALSE(guardsSaid.empty()) << "the guards spoke";
+    EXPECT_FALSE(squadSaid.empty()) << "the squad spoke";
+    EXPECT_EQ(mpLevel->log.Count("exclamation"), 0u) << testing::PrintToString(mpLevel->log.Lines());
+    EXPECT_EQ(mpLevel->log.Count("not found for speech"), 0u) << testing::PrintToString(mpLevel->log.Lines());
 }
 
 }  // namespace

@@ -300,6 +300,19 @@ TEST_F(KRGameTest, ALevelThatFailsToLoadLeadsBackToTheMenus) {
     }
 }
 
+// Every demo level loads its speakers' exclamation lists without a report:
+// each remark's variants resolve in the wave table the game attaches.
+TEST_F(KRGameTest, EachDemoLevelLoadsItsSpeakersRemarks) {
+    for (const char* level : {"Level_00", "Level_01", "Level_02", "Level_03"}) {
+        SCOPED_TRACE(level);
+        mGame.reset();
+        mLog.Clear();
+        KRGame& game = Game(level);
+        ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+        EXPECT_EQ(mLog.Count("exclamation"), 0u) << testing::PrintToString(mLog.Lines());
+    }
+}
+
 TEST_F(KRGameTest, ClosingTheWindowWhileAwayEndsTheLevel) {
     KRGame& game = Game();
     active = 0;

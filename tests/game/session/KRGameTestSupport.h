@@ -1,6 +1,6 @@
 // The game object on a copy of the demo data ("Level_00"), with the
-// active profile, its key preset 0, a 1024 x 768 screen, the interface
-// resources and the sound; each test builds its game with Game().
+// active profile, its key preset 0, a 1024 x 768 screen, the game's three
+// resource files and the sound; each test builds its game with Game().
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +46,9 @@ protected:
         mResources.emplace();
         mResources->AttachResourceFile("Data\\Interface\\default.res");
         mResources->AttachResourceFile("Data\\Interface\\Texts.res");
+        // The speakers' wave table, as the game attaches it: the levels'
+        // exclamation lists index it.
+        mResources->AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
         mSound.emplace(0);
         std::string error;
         mSound->Initialize(error);
