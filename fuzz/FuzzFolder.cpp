@@ -56,7 +56,10 @@ QLDrawManager* StartScreen(uint16_t width, uint16_t height) {
     Enter();
     // The shell's user data stays in the scratch folder, under a fixed name
     // so a run repeats; the shell names its own preferences folder, which
-    // gives way to ours.
+    // gives way to ours. The software renderer draws in this thread: its
+    // worker threads end at exit just as the leak checker stops every
+    // thread to scan them, which crashed the checker's tracer on two cores.
+    setenv("LP_NUM_THREADS", "0", 0);
     if (!ShellStart::Start("fuzz", ShellStart::kSourceData, {"vardello"}, gRoot / "Home")) std::abort();
     zarsdlfw_pref_path = gPrefPath;
     std::filesystem::current_path(gRoot);
