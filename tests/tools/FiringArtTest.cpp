@@ -14,135 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "DemoSpriteFile.h"
+
 namespace {
 
-// One ".krf" animation file unpacked: its frames as pixels (true where
-// painted), and per profile the first frame of each row and the rows of
-// each animation in order.
-struct FiringArtFile {
-    struct Frame {
-        int width = 0, height = 0;
-        std::vector<uint16_t> colours;  // 0 where unpainted
-        uint16_t Colour(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
-        bool At(int x, int y) const { return Colour(x, y) != 0; }
-    };
-    struct Profile {
-        int hotX = 0, hotY = 0;
-        std::map<uint16_t, std::vector<int>> firstFrames;  // by animation, a row each in order
-        std::map<uint16_t, std::vector<std::pair<int, int>>> points;  // the rows' hand marks, likewise
-    };
-    std::vector<Frame> frames;
-    std::map<std::string, Profile> profiles;
-    std::string error;
-};
-
-class FiringArtReader {
-public:
-    explicit FiringArtReader(const std::vector<uint8_t>& bytes) : mBytes(bytes) {}
-    bool Ok() const { return mOk; }
-    uint16_t U16() {
-        if (!Need(2)) return 0;
-        const uint16_t v = static_cast<uint16_t>(mBytes[mAt] | mBytes[mAt + 1] << 8);
-        mAt += 2;
-        return v;
-    }
-    uint32_t U32() {
-        const uint32_t low = U16();
-        return low | static_cast<uint32_t>(U16()) << 16;
-    }
-    void Skip(size_t n) {
-        if (Need(n)) mAt += n;
-    }
-    std::string Text(size_t n) {
-        if (!Need(n)) return {};
-        std::string s(reinterpret_cast<const char*>(mBytes.data() + mAt), n);
-        mAt += n;
-        return s.substr(0, s.find('\0'));
-    }
-    size_t At() const { return mAt; }
-
-private:
-    bool Need(size_t n) {
-        if (mAt + n > mBytes.size()) mOk = false;
-        return mOk;
-    }
-    const std::vector<uint8_t>& mBytes;
-    size_t mAt = 0;
-    bool mOk = true;
-};
-
-FiringArtFile ReadFiringArtFile(const std::string& path) {
-    FiringArtFile file;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) {
-        file.error = path + ": missing or empty";
-        return file;
-    }
-    FiringArtReader r(bytes);
-    r.U16();
-    const uint16_t count = r.U16();
-    r.Skip(26);
-    for (uint16_t i = 0; i < count && r.Ok(); ++i) {
-        const uint32_t size = r.U32();
-        FiringArtFile::Frame frame;
-        frame.width = r.U16();
-        frame.height = r.U16();
-        r.U16();
-        const size_t end = r.At() + size;
-        frame.colours.assign(static_cast<size_t>(frame.width) * frame.height, 0);
-        for (int y = 0; y < frame.height && r.Ok(); ++y) {
-            const uint16_t first = r.U16(), last = r.U16();
-            if (first == 0xFFFF) continue;
-            for (int x = first; x <= last && x < frame.width; ++x)
-                if (const uint16_t c = r.U16(); c != 0x07C0)
-                    frame.colours[static_cast<size_t>(y) * frame.width + x] = c == 0 ? 1 : c;
-        }
-        if (r.At() != end) {
-            file.error = path + ": frame " + std::to_string(i) + " is not its size";
-            return file;
-        }
-        file.frames.push_back(std::move(frame));
-    }
-    const uint16_t profiles = r.U16();
-    for (uint16_t p = 0; p < profiles && r.Ok(); ++p) {
-        const std::string name = r.Text(32);
-        const uint16_t rows = r.U16();
-        r.Skip(32);
-        r.U16();
-        r.Skip(20);
-        FiringArtFile::Profile& profile = file.profiles[name];
-        profile.hotX = static_cast<int32_t>(r.U32());
-        profile.hotY = static_cast<int32_t>(r.U32());
-        r.Skip(20);
-        for (uint16_t k = 0; k < rows && r.Ok(); ++k) {
-            r.U32();
-            const uint16_t uses = r.U16();
-            r.Skip(4);
-            const int x = static_cast<int32_t>(r.U32()), y = static_cast<int32_t>(r.U32());
-            r.Skip(2);
-            const uint16_t animation = r.U16();
-            r.Skip(32);
-            int first = -1;
-            for (uint16_t u = 0; u < uses && r.Ok(); ++u) {
-                const uint16_t index = r.U16();
-                if (u == 0) first = index;
-                r.Skip(12);
-            }
-            profile.firstFrames[animation].push_back(first);
-            profile.points[animation].push_back({x, y});
-        }
-    }
-    if (!r.Ok()) file.error = path + ": truncated";
-    return file;
-}
-
-const FiringArtFile& FiringArt(const std::string& name) {
-    static std::map<std::string, FiringArtFile> files;
-    auto it = files.find(name);
-    if (it == files.end()) it = files.emplace(name, ReadFiringArtFile("data/characters/" + name + ".krf")).first;
-    return it->second;
-}
 
 struct FiringArtFigure {
     const char* file;
@@ -162,7 +37,7 @@ struct FiringArtChange {
     int changed = 0, beyond = 0;
     bool atMuzzle = false;  // a changed pixel within 3 of (mx, my)
 };
-FiringArtChange FiringArtCompare(const FiringArtFile::Frame& aim, const FiringArtFile::Frame& rest, int side, int hotX,
+FiringArtChange FiringArtCompare(const demoart::DemoSpriteFile::Frame& aim, const demoart::DemoSpriteFile::Frame& rest, int side, int hotX,
                                  int mx, int my) {
     FiringArtChange change;
     for (int y = 0; y < aim.height && y < rest.height; ++y) {
@@ -190,10 +65,10 @@ FiringArtChange FiringArtCompare(const FiringArtFile::Frame& aim, const FiringAr
 TEST(FiringArtTest, EveryFirearmFigureRaisesItsGunTheWayItFaces) {
     for (const FiringArtFigure& figure : kFiringArtFigures) {
         SCOPED_TRACE(std::string(figure.file) + "/" + figure.profile);
-        const FiringArtFile& file = FiringArt(figure.file);
+        const demoart::DemoSpriteFile& file = demoart::DemoSprite(figure.file);
         ASSERT_TRUE(file.error.empty()) << file.error;
         ASSERT_TRUE(file.profiles.count(figure.profile));
-        const FiringArtFile::Profile& profile = file.profiles.at(figure.profile);
+        const demoart::DemoSpriteFile::Profile& profile = file.profiles.at(figure.profile);
         for (uint16_t animation : {0, 28, 6, 8}) {
             ASSERT_EQ(profile.firstFrames.count(animation), 1u) << animation;
             ASSERT_EQ(profile.firstFrames.at(animation).size(), 16u) << animation;
