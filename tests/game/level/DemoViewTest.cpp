@@ -3462,6 +3462,26 @@ TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
     EXPECT_TRUE(out(outlaws[0]) || out(outlaws[1])) << "one thrown out by the door";
 }
 
+// The sound on for a suite, as the game starts it before a level loads:
+// the option and the sounds folder set, and the mixer started (without it
+// no sample loads and no source gets a channel). Off puts back what was.
+struct SuiteSound {
+    uint8_t option = 0;
+    std::string folder;
+    void On() {
+        option = gGlobalOptions.mbSoundOption;
+        folder = gGlobalOptions.mstrSoundsFolder;
+        gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        RMIX_init(nullptr, nullptr, nullptr);
+    }
+    void Off() {
+        RMIX_exit();
+        gGlobalOptions.mbSoundOption = option;
+        gGlobalOptions.mstrSoundsFolder = folder;
+    }
+};
+
 // --- Level_03: the train -----------------------------------------------------------------------------
 
 // The yard loaded afresh with its sound on: the train (locomotive, tender,
@@ -3472,13 +3492,7 @@ protected:
     static void SetUpTestSuite() {
         // The sound on before the level loads, so that it reads the
         // level's sound list.
-        msubSoundOption = gGlobalOptions.mbSoundOption;
-        mstrSounds = gGlobalOptions.mstrSoundsFolder;
-        gGlobalOptions.mbSoundOption = 1;
-        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
-        // The mixer started as the game starts it before anything else:
-        // without it no sample loads and no source gets a channel.
-        RMIX_init(nullptr, nullptr, nullptr);
+        mSound.On();
         RailwayYardViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
         // As the game starts a level: the markers' art, the sound on, then
@@ -3489,12 +3503,9 @@ protected:
     }
     static void TearDownTestSuite() {
         RailwayYardViewTest::TearDownTestSuite();
-        RMIX_exit();
-        gGlobalOptions.mbSoundOption = msubSoundOption;
-        gGlobalOptions.mstrSoundsFolder = mstrSounds;
+        mSound.Off();
     }
-    static inline uint8_t msubSoundOption = 0;
-    static inline std::string mstrSounds;
+    static inline SuiteSound mSound;
     static KRElementMobile* Train() {
         for (KRElementMobile* mobile : Engine().marrayMobiles)
             if (mobile->mbLocomotive) return mobile;
@@ -5085,23 +5096,16 @@ TEST_F(VillainShotViewTest, EachFireCommandOfTheGateGuardFiresOneShot) {
 class RemarksViewTest : public GuardsFightViewTest {
 protected:
     static void SetUpTestSuite() {
-        msubSoundOption = gGlobalOptions.mbSoundOption;
-        mstrSounds = gGlobalOptions.mstrSoundsFolder;
-        gGlobalOptions.mbSoundOption = 1;
-        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
-        RMIX_init(nullptr, nullptr, nullptr);
+        mSound.On();
         GuardsFightViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
         mpLevel->sound->Activate();
     }
     static void TearDownTestSuite() {
         GuardsFightViewTest::TearDownTestSuite();
-        RMIX_exit();
-        gGlobalOptions.mbSoundOption = msubSoundOption;
-        gGlobalOptions.mstrSoundsFolder = mstrSounds;
+        mSound.Off();
     }
-    static inline uint8_t msubSoundOption = 0;
-    static inline std::string mstrSounds;
+    static inline SuiteSound mSound;
 };
 
 // The lists load without a report. Then the squad, selected with a word
