@@ -103,6 +103,31 @@ namespace {
 constexpr uint16_t kWidth = 320;
 constexpr uint16_t kHeight = 240;
 
+// The walk a click builds for an actor, from where it stands to a point of
+// the given sector and layer, launched in the engine's pipeline; null when
+// no route through the level's doors reaches the point.
+KRSequence* LaunchWalk(KREngine& engine, KRElementActor* actor, QLGeoPoint2D to, KRSector* sector, uint16_t layer) {
+    auto* sequence = new KRSequence;
+    uint16_t step = 1;
+    const KRSprite& from = *actor->mpSprite;
+    if (!sequence->AppendMoveToSequence(step, actor, 3, from.mPositionMap, from.mpSector, from.muwLevel, to, sector,
+                                        layer, nullptr, 0.0f, false, false)) {
+        delete sequence;
+        return nullptr;
+    }
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    return sequence;
+}
+
+// The same to a ground point, its sector and layer found as a click finds
+// them; null also when no accessible sector holds the point.
+KRSequence* LaunchWalk(KREngine& engine, KRElementActor* actor, QLGeoPoint2D to) {
+    KRSector* sector = nullptr;
+    uint16_t layer = 0;
+    if (engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer) < 0) return nullptr;
+    return LaunchWalk(engine, actor, to, sector, layer);
+}
+
 // A demo level, loaded once for every case of its suite.
 struct DemoLevel {
     // `scripts`: the level's script runs, as in the game.
@@ -1621,13 +1646,9 @@ TEST_F(BrannockCarryViewTest, BrannockCarriesTheLookoutIntoTheMill) {
     Ticks(3, [] { return false; });
     ASSERT_EQ(brannock->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
     // ... he is sent in at its door.
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    const KRSprite& from = *brannock->mpSprite;
-    ASSERT_TRUE(sequence->AppendMoveToSequence(step, brannock, 3, from.mPositionMap, from.mpSector, from.muwLevel,
-                                               door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer, nullptr,
-                                               0.0f, false, false));
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    KRSequence* sequence =
+        LaunchWalk(engine, brannock, door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer);
+    ASSERT_NE(sequence, nullptr);
     bool dropping = false;
     Ticks(3000, [&] {
         dropping = dropping || brannock->GetCurrentAction() == 269;
@@ -2223,20 +2244,8 @@ protected:
     // The walk a click builds, from where Pellam stands to a ground point:
     // false when no route through the level's doors reaches the point.
     static bool WalkTo(QLGeoPoint2D to, int ticks, const std::function<void()>& each) {
-        KREngine& engine = Engine();
-        KRElementActorPC* pellam = Pellam();
-        KRSector* sector = nullptr;
-        uint16_t layer = 0;
-        if (engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer) < 0) return false;
-        auto* sequence = new KRSequence;
-        uint16_t step = 1;
-        const KRSprite& from = *pellam->mpSprite;
-        if (!sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
-                                            sector, layer, nullptr, 0.0f, false, false)) {
-            delete sequence;
-            return false;
-        }
-        engine.mpSequenceManager->LaunchSequence(sequence);
+        KRSequence* sequence = LaunchWalk(Engine(), Pellam(), to);
+        if (sequence == nullptr) return false;
         Ticks(ticks, [&] {
             each();
             return sequence->IsToBeDeleted();
@@ -2412,15 +2421,8 @@ TEST_F(RailwayYardViewTest, PellamClimbsOntoThePlatform) {
     KRElementActorPC* pellam = engine.mpPellam;
     ASSERT_NE(pellam, nullptr);
     const QLGeoPoint2D to{1300, 1000};
-    KRSector* sector = nullptr;
-    uint16_t layer = 0;
-    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    const KRSprite& from = *pellam->mpSprite;
-    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
-                                               sector, layer, nullptr, 0.0f, false, false));
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    KRSequence* sequence = LaunchWalk(engine, pellam, to);
+    ASSERT_NE(sequence, nullptr) << "a route to " << to.x << "," << to.y;
     for (int tick = 0; tick < 3000 && !sequence->IsToBeDeleted(); ++tick) {
         ASSERT_EQ(engine.PerformHourglass(), 0);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -2866,12 +2868,8 @@ TEST_F(AnimalsFlockViewTest, PellamWalksIntoTheFlockWhichCriesAndRunsOff) {
     uint16_t layer = 0;
     engine.mpFastFindGrid->GetSectorScreenAccessible(flock, meadow, layer);
     ASSERT_NE(meadow, nullptr);
-    auto* walk = new KRSequence;
-    uint16_t step = 1;
-    const KRSprite& his = *pellam->mpSprite;
-    ASSERT_TRUE(walk->AppendMoveToSequence(step, pellam->AsActor(), 3, his.mPositionMap, his.mpSector, his.muwLevel,
-                                           flock, meadow, 0, nullptr, 0.0f, false, false));
-    engine.mpSequenceManager->LaunchSequence(walk);
+    KRSequence* walk = LaunchWalk(engine, pellam->AsActor(), flock, meadow, 0);
+    ASSERT_NE(walk, nullptr);
     bool frightened = false, cried = false;
     Ticks(400, [&] {
         for (const KRElementActorAnimal* bird : birds) {
@@ -3445,12 +3443,8 @@ TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
     for (KRElementActor* occupant : house->mlistOccupants) outlaws.push_back(KRElementActorHuman::AsHuman(occupant));
     ASSERT_EQ(outlaws.size(), 2u);
     YardSetDown(quintaro, door->mFirstPoint + QLGeoVector2D(0.0f, 20.0f));
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    const KRSprite& from = *quintaro->mpSprite;
-    ASSERT_TRUE(sequence->AppendMoveToSequence(step, quintaro, 3, from.mPositionMap, from.mpSector, from.muwLevel,
-                                               door->mSecondPoint, house, 0, nullptr, 0.0f, false, false));
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    KRSequence* sequence = LaunchWalk(engine, quintaro, door->mSecondPoint, house, 0);
+    ASSERT_NE(sequence, nullptr);
     const auto out = [&](const KRElementActorHuman* outlaw) {
         const KRSector* sector = outlaw->mpSprite->mpSector;
         return outlaw->IsInPlay() && sector != nullptr && (sector->mulType & KRsectorTypeBuilding) == 0;
@@ -3736,17 +3730,9 @@ protected:
     // he still walks.
     static int ThroughDoor(const KRDoor* door, int ticks) {
         KREngine& engine = Engine();
-        KRElementActorPC* pellam = engine.mpPellam;
-        auto* sequence = new KRSequence;
-        uint16_t step = 1;
-        const KRSprite& from = *pellam->mpSprite;
-        if (!sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel,
-                                            door->mMiddlePoint, door->mpSectorDoor, door->muwFirstLayer, nullptr,
-                                            0.0f, false, false)) {
-            delete sequence;
-            return -1;
-        }
-        engine.mpSequenceManager->LaunchSequence(sequence);
+        KRSequence* sequence =
+            LaunchWalk(engine, engine.mpPellam, door->mMiddlePoint, door->mpSectorDoor, door->muwFirstLayer);
+        if (sequence == nullptr) return -1;
         int tick = 0;
         for (; tick < ticks && !sequence->IsToBeDeleted(); ++tick) {
             if (engine.PerformHourglass() != 0) return -1;
@@ -4149,15 +4135,8 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
 class RailwayPlatformViewTest : public QuintaroYardViewTest {
 protected:
     static void PlatformWalk(KRElementActor* actor, QLGeoPoint2D to) {
-        KRSector* sector = nullptr;
-        uint16_t layer = 0;
-        ASSERT_GE(Engine().mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
-        auto* sequence = new KRSequence;
-        uint16_t step = 1;
-        const KRSprite& from = *actor->mpSprite;
-        ASSERT_TRUE(sequence->AppendMoveToSequence(step, actor, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
-                                                   sector, layer, nullptr, 0.0f, false, false));
-        Engine().mpSequenceManager->LaunchSequence(sequence);
+        KRSequence* sequence = LaunchWalk(Engine(), actor, to);
+        ASSERT_NE(sequence, nullptr) << "a route to " << to.x << "," << to.y;
         YardTicks(3000, [&] { return sequence->IsToBeDeleted(); });
         ASSERT_LT(std::hypot(YardFeet(actor).x - to.x, YardFeet(actor).y - to.y), 2.0f)
             << "walking to " << to.x << "," << to.y << ", at " << YardFeet(actor).x << "," << YardFeet(actor).y;
@@ -4272,15 +4251,8 @@ TEST_F(CampaignYardViewTest, PellamReachingThePlatformWinsTheLevel) {
     KRElementActorPC* pellam = engine.mpPellam;
     ASSERT_NE(pellam, nullptr);
     const QLGeoPoint2D to{1520, 1000};
-    KRSector* sector = nullptr;
-    uint16_t layer = 0;
-    ASSERT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0);
-    auto* sequence = new KRSequence;
-    uint16_t step = 1;
-    const KRSprite& from = *pellam->mpSprite;
-    ASSERT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
-                                               sector, layer, nullptr, 0.0f, false, false));
-    engine.mpSequenceManager->LaunchSequence(sequence);
+    KRSequence* sequence = LaunchWalk(engine, pellam, to);
+    ASSERT_NE(sequence, nullptr) << "a route to " << to.x << "," << to.y;
     int verdict = 0;
     int tick = 0;
     for (; tick < 4000 && verdict == 0; ++tick) {
@@ -4636,15 +4608,9 @@ protected:
     static int WalkTo(QLGeoPoint2D to, int count) {
         KREngine& engine = Engine();
         KRElementActorPC* pellam = engine.mpPellam;
-        KRSector* sector = nullptr;
-        uint16_t layer = 0;
-        EXPECT_GE(engine.mpFastFindGrid->GetSectorScreenAccessible(to, sector, layer), 0) << to.x << "," << to.y;
-        auto* sequence = new KRSequence;
-        uint16_t step = 1;
-        const KRSprite& from = *pellam->mpSprite;
-        EXPECT_TRUE(sequence->AppendMoveToSequence(step, pellam, 3, from.mPositionMap, from.mpSector, from.muwLevel, to,
-                                                   sector, layer, nullptr, 0.0f, false, false));
-        engine.mpSequenceManager->LaunchSequence(sequence);
+        KRSequence* sequence = LaunchWalk(engine, pellam, to);
+        EXPECT_NE(sequence, nullptr) << "a route to " << to.x << "," << to.y;
+        if (sequence == nullptr) return 0;
         const int verdict = Play(count, [&] { return sequence->IsToBeDeleted(); });
         // A level that ends stops him where he stands.
         if (verdict == 0)
