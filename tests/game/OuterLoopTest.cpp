@@ -291,6 +291,31 @@ std::vector<Step> PlayFromMainMenu() {
 
 Step QuitFromMainMenu() { return ClickOn("main menu: quit", kMainMenu, kMainQuit); }
 
+// The main menu's summary of a profile, with the menu's own labels.
+std::wstring ProfileSummary(const KRPlayerProfile& profile) {
+    std::array<std::wstring, 5> labels;
+    const uint32_t ids[5] = {153, 154, 155, 156, 190};
+    for (size_t i = 0; i < labels.size(); ++i)
+        QLResourceManager::mpResourceManager->GetStringForResource(202, ids[i], labels[i]);
+    return KRMenu::FormatProfileSummary(profile, KRCampaign::mpCampaignManager->mvectorEpisodes.size(), labels);
+}
+
+// The movie list played row by row, `rows` rows: Left gives the list the
+// keyboard on its first row and Return plays the row; each Down moves one
+// row and stops at the last. The log's size is noted at the first row.
+void PlayEveryMovie(std::vector<Step>& steps, int rows, const LogCapture& log, size_t& logAtMovies) {
+    steps.push_back(OnScreen("movies: first row", kMovieMenu, [&log, &logAtMovies] {
+        logAtMovies = log.Size();
+        PushKey(SDL_SCANCODE_LEFT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    for (int row = 1; row < rows; ++row)
+        steps.push_back(OnScreen("movies: next row", kMovieMenu, [] {
+            PushKey(SDL_SCANCODE_DOWN);
+            PushKey(SDL_SCANCODE_RETURN);
+        }));
+}
+
 // The options from the campaign map: the screen to 4:3 and back to 16:10
 // (noting the screen's height on the hub each time), the music down to
 // level 2, and the quick-save action bound to F5; the hub saves and the map
@@ -729,26 +754,10 @@ TEST_F(OuterLoopTest, AFinishedCampaignIsRecordedInTheProfile) {
         const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
         current = profile->mulCurrentLevel;
         reached = profile->mulLevelReached;
-        std::array<std::wstring, 5> labels;
-        const uint32_t ids[5] = {153, 154, 155, 156, 190};
-        for (size_t i = 0; i < labels.size(); ++i)
-            QLResourceManager::mpResourceManager->GetStringForResource(202, ids[i], labels[i]);
-        summary = KRMenu::FormatProfileSummary(*profile, KRCampaign::mpCampaignManager->mvectorEpisodes.size(),
-                                               labels);
+        summary = ProfileSummary(*profile);
         Click(kMainMovies);
     }));
-    // Left gives the list the keyboard on its first row and Return plays
-    // the row; each Down moves one row and stops at the last.
-    steps.push_back(OnScreen("movies: first row", kMovieMenu, [&] {
-        logAtMovies = mLog.Size();
-        PushKey(SDL_SCANCODE_LEFT);
-        PushKey(SDL_SCANCODE_RETURN);
-    }));
-    for (int row = 1; row < 6; ++row)
-        steps.push_back(OnScreen("movies: next row", kMovieMenu, [] {
-            PushKey(SDL_SCANCODE_DOWN);
-            PushKey(SDL_SCANCODE_RETURN);
-        }));
+    PlayEveryMovie(steps, 6, mLog, logAtMovies);
     steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
     steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
     steps.push_back(OnScreen("map: restart", kCampaignMap, [&] {
@@ -2256,24 +2265,10 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     size_t logAtMovies = 0;
     steps.push_back(OnScreen("main menu after the credits: the summary, then the movies", kMainMenu, [&] {
         const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
-        std::array<std::wstring, 5> labels;
-        const uint32_t ids[5] = {153, 154, 155, 156, 190};
-        for (size_t i = 0; i < labels.size(); ++i)
-            QLResourceManager::mpResourceManager->GetStringForResource(202, ids[i], labels[i]);
-        summary = KRMenu::FormatProfileSummary(*profile, KRCampaign::mpCampaignManager->mvectorEpisodes.size(),
-                                               labels);
+        summary = ProfileSummary(*profile);
         Click(kMainMovies);
     }));
-    steps.push_back(OnScreen("movies: first row", kMovieMenu, [&] {
-        logAtMovies = mLog.Size();
-        PushKey(SDL_SCANCODE_LEFT);
-        PushKey(SDL_SCANCODE_RETURN);
-    }));
-    for (int row = 1; row < 7; ++row)
-        steps.push_back(OnScreen("movies: next row", kMovieMenu, [] {
-            PushKey(SDL_SCANCODE_DOWN);
-            PushKey(SDL_SCANCODE_RETURN);
-        }));
+    PlayEveryMovie(steps, 7, mLog, logAtMovies);
     steps.push_back(ClickOn("movies: back", kMovieMenu, kMoviesBack));
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps), 900);
