@@ -2297,7 +2297,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
             door = d;
     ASSERT_NE(door, nullptr);
-    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
     Ticks(3, [] { return false; });
     // Up the door's leaf from its middle point at the threshold.
     const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
@@ -3195,14 +3195,19 @@ TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
 
 // Level_02's gate, barred to the squad by the level's script until Pellam
 // (who can pick its lock) reaches the lane's zone before it, and the lever
-// by the rotten wall left of the mill, whose click brings the wall down.
-class WorldGateViewTest : public GuardsFightViewTest {
+// by the rotten wall left of the mill, whose click brings the wall down and
+// opens the door through it into the old orchard.
+class WorldGateViewTest : public BrannockViewTest {
 protected:
     void SetUp() override {
-        GuardsFightViewTest::SetUp();
+        BrannockViewTest::SetUp();
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        // The input's clock runs with the game's ticks, so that clicks many
+        // ticks apart are no double click, as a player's are not.
+        Engine().mpfnNow = [] { return static_cast<int64_t>(Engine().mulTick) * 40; };
     }
     void TearDown() override {
+        Engine().mpfnNow = nullptr;
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptUnlockAI();
     }
     static KRDoor* Gate() {
@@ -3219,28 +3224,7 @@ protected:
     }
 };
 
-TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
-    KREngine& engine = Engine();
-    KRDoor* gate = Gate();
-    ASSERT_NE(gate, nullptr);
-    KRElementActorPC* pellam = engine.mpPellam;
-    KRElementActorPC* brannock = engine.mpBrannock;
-    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
-    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
-    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
-    // Up the lane from its end to the zone before the gate.
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
-    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
-    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
-    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
-}
-
+// Kept first: with the gate open too, the level is won.
 TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     KREngine& engine = Engine();
     KRElementTarget* lever = Lever();
@@ -3252,9 +3236,33 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     EXPECT_EQ(stretch->mbActive, 1);
     const QLGeoPoint2D corner(250.0f, 470.0f);
     const std::vector<uint16_t> before = Drawn(corner);
-    // Pellam beside the lever, sent to it by a click on it.
+    // Pellam beside the lever. The orchard behind the wall is no walk for
+    // him while the wall stands: its door is barred.
     KRElementActorPC* pellam = engine.mpPellam;
-    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    const QLGeoPoint2D besideTheLever = Feet(lever) + QLGeoVector2D(40.0f, 20.0f);
+    PlacePellam(besideTheLever);
+    const QLGeoPoint2D inTheOrchard(330.0f, 610.0f);
+    KRSector* orchard = Ground(inTheOrchard);
+    ASSERT_NE(orchard, nullptr);
+    ASSERT_NE(orchard, Ground(besideTheLever));
+    KRDoor* gap = nullptr;
+    for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mpSecondSector == orchard) gap = door;
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(wall->mpSwitchedDoor, gap);
+    EXPECT_FALSE(gap->IsActorAutorized(true, pellam));
+    const auto walkIntoTheOrchard = [&] {
+        Drawn(corner);
+        Click(2, KRactionNone, inTheOrchard);
+        Ticks(400, [&] {
+            return KRElementOf(pellam)->mpSprite->mpSector == orchard && pellam->GetCommand() == KRcommandIdle;
+        });
+    };
+    walkIntoTheOrchard();
+    EXPECT_NE(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+    // Sent to the lever by a click on it.
+    PlacePellam(besideTheLever);
     KRrawInput input;
     lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
     Ticks(600, [&] { return wall->mbApplied != 0; });
@@ -3266,6 +3274,37 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
                                              710.0f - corner.y);
     const auto [inside, outside] = Changed(before, after, stretchOnScreen);
     EXPECT_GT(inside, 500) << "the wall lies in rubble";
+
+    // Through the gap, the same click walks him into the orchard.
+    EXPECT_TRUE(gap->IsActorAutorized(true, pellam));
+    // Done with the lever, he takes the click.
+    Ticks(200, [&] { return pellam->GetCommand() == KRcommandIdle; });
+    walkIntoTheOrchard();
+    EXPECT_EQ(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+}
+
+TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
+    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
+    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
+    // Up the lane from its end to the zone before the gate.
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
+    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
 }
 
 // Level_02 played by the input simulator for 2,000 frames, with the squad
