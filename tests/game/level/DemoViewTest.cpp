@@ -97,6 +97,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRMenuSentence.h"
+#include "game/scripting/KRScript.h"
 
 namespace {
 
@@ -4510,6 +4511,59 @@ TEST_F(BalconyRunViewTest, ARunOnTheBalconyIsAnsweredWhileAWithdrawnRequestWaits
     Run(brannock, QLGeoPoint2D(1721.0f, 808.0f));
     EXPECT_LT(RunTicks(brannock, 400), 150) << "still waiting for the path finder";
     EXPECT_EQ(brannock->mpRunningElement, nullptr);
+}
+
+// A level script records Brannock's jump from the balcony onto the first
+// horse: his run to the edge, the check that the horse is still below and
+// the leap into its saddle, which the launched recording plays out. From
+// the yard, or with no recording open, nothing is recorded and nothing
+// reported.
+TEST_F(BalconyRunViewTest, AScriptedJumpRunsToTheEdgeAndLandsInTheSaddle) {
+    KREngine& engine = Engine();
+    KRElementActorPC* brannock = Brannock();
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    const auto word = [](const KRElement* element) { return KRScript::ElementWord(element, "test"); };
+    mpLevel->log.Clear();
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "no recording";
+    KRScript::StartSequenceRecording();
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "from the yard";
+    EXPECT_EQ(KRScript::mpSequence->mlstElements.Count(), 0);
+    EXPECT_EQ(mpLevel->log.Lines().size(), 0u);
+
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing));
+    ASSERT_TRUE(KRScript::RecordJumpOnHorse(word(brannock), word(horse)));
+    EXPECT_EQ(horse->mbRiderApproach, 1);
+    const QLListAutoDelete<KRSequenceElement*>& recorded = KRScript::mpSequence->mlstElements;
+    ASSERT_GE(recorded.Count(), 3);
+    const KRSequenceElement& check = *recorded[recorded.Count() - 2];
+    const KRSequenceElement& leap = *recorded[recorded.Count() - 1];
+    const KRSequenceElement& run = *recorded[recorded.Count() - 3];
+    EXPECT_EQ(run.meAnimation, 5u) << "a run";
+    EXPECT_LT(std::hypot(run.mPoint.x - takeOff.x, run.mPoint.y - takeOff.y), 4.0f) << "to the edge";
+    EXPECT_EQ(check.meCommand, 2u);
+    EXPECT_EQ(check.mpTarget, horse);
+    EXPECT_EQ(check.muwParameter1, 10);
+    EXPECT_EQ(leap.meCommand, 84u);
+    EXPECT_EQ(leap.mpTarget, horse);
+    EXPECT_EQ(leap.mPoint3D.x, landing.x);
+    EXPECT_EQ(leap.mPoint3D.y, landing.y);
+    EXPECT_EQ(leap.mPoint3D.z, landing.z);
+    EXPECT_EQ(leap.muwStep, check.muwStep + 1);
+    EXPECT_EQ(KRScript::muwSequenceLevel, leap.muwStep);
+    ASSERT_TRUE(KRScript::EndSequenceRecording());
+    Ticks(600, [&] {
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
 }
 
 // Level_03's train setting out: the smoke rising from its stack is drawn,
