@@ -67,6 +67,10 @@ public:
     // the take-off point on the balcony edge (map) and the landing point,
     // written only when it can.
     bool IsJumpable(KRElementActorHuman* character, QLGeoPoint2D& takeOff, QLGeoPoint3D& landing) const;
+    // Where the run from a point to the take-off point ends: the take-off
+    // point lies on the edge that bounds the balcony's floor, which no walk
+    // ends on, so the run stops just inside it.
+    static QLGeoPoint2D JumpRunEnd(const QLGeoPoint2D& from, const QLGeoPoint2D& takeOff);
     // Tied up exactly when it stands in a horse parking.
     void TieUpIffInParkingArea();
     // Level start: the parking it stands in, and the tie.

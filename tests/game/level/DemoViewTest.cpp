@@ -97,6 +97,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRMenuSentence.h"
+#include "game/scripting/KRScript.h"
 
 namespace {
 
@@ -2297,7 +2298,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
             door = d;
     ASSERT_NE(door, nullptr);
-    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
     Ticks(3, [] { return false; });
     // Up the door's leaf from its middle point at the threshold.
     const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
@@ -3195,14 +3196,19 @@ TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
 
 // Level_02's gate, barred to the squad by the level's script until Pellam
 // (who can pick its lock) reaches the lane's zone before it, and the lever
-// by the rotten wall left of the mill, whose click brings the wall down.
-class WorldGateViewTest : public GuardsFightViewTest {
+// by the rotten wall left of the mill, whose click brings the wall down and
+// opens the door through it into the old orchard.
+class WorldGateViewTest : public BrannockViewTest {
 protected:
     void SetUp() override {
-        GuardsFightViewTest::SetUp();
+        BrannockViewTest::SetUp();
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        // The input's clock runs with the game's ticks, so that clicks many
+        // ticks apart are no double click, as a player's are not.
+        Engine().mpfnNow = [] { return static_cast<int64_t>(Engine().mulTick) * 40; };
     }
     void TearDown() override {
+        Engine().mpfnNow = nullptr;
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptUnlockAI();
     }
     static KRDoor* Gate() {
@@ -3219,28 +3225,7 @@ protected:
     }
 };
 
-TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
-    KREngine& engine = Engine();
-    KRDoor* gate = Gate();
-    ASSERT_NE(gate, nullptr);
-    KRElementActorPC* pellam = engine.mpPellam;
-    KRElementActorPC* brannock = engine.mpBrannock;
-    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
-    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
-    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
-    // Up the lane from its end to the zone before the gate.
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
-    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
-    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
-    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
-}
-
+// Kept first: with the gate open too, the level is won.
 TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     KREngine& engine = Engine();
     KRElementTarget* lever = Lever();
@@ -3252,9 +3237,33 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     EXPECT_EQ(stretch->mbActive, 1);
     const QLGeoPoint2D corner(250.0f, 470.0f);
     const std::vector<uint16_t> before = Drawn(corner);
-    // Pellam beside the lever, sent to it by a click on it.
+    // Pellam beside the lever. The orchard behind the wall is no walk for
+    // him while the wall stands: its door is barred.
     KRElementActorPC* pellam = engine.mpPellam;
-    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    const QLGeoPoint2D besideTheLever = Feet(lever) + QLGeoVector2D(40.0f, 20.0f);
+    PlacePellam(besideTheLever);
+    const QLGeoPoint2D inTheOrchard(330.0f, 610.0f);
+    KRSector* orchard = Ground(inTheOrchard);
+    ASSERT_NE(orchard, nullptr);
+    ASSERT_NE(orchard, Ground(besideTheLever));
+    KRDoor* gap = nullptr;
+    for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mpSecondSector == orchard) gap = door;
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(wall->mpSwitchedDoor, gap);
+    EXPECT_FALSE(gap->IsActorAutorized(true, pellam));
+    const auto walkIntoTheOrchard = [&] {
+        Drawn(corner);
+        Click(2, KRactionNone, inTheOrchard);
+        Ticks(400, [&] {
+            return KRElementOf(pellam)->mpSprite->mpSector == orchard && pellam->GetCommand() == KRcommandIdle;
+        });
+    };
+    walkIntoTheOrchard();
+    EXPECT_NE(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+    // Sent to the lever by a click on it.
+    PlacePellam(besideTheLever);
     KRrawInput input;
     lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
     Ticks(600, [&] { return wall->mbApplied != 0; });
@@ -3266,6 +3275,37 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
                                              710.0f - corner.y);
     const auto [inside, outside] = Changed(before, after, stretchOnScreen);
     EXPECT_GT(inside, 500) << "the wall lies in rubble";
+
+    // Through the gap, the same click walks him into the orchard.
+    EXPECT_TRUE(gap->IsActorAutorized(true, pellam));
+    // Done with the lever, he takes the click.
+    Ticks(200, [&] { return pellam->GetCommand() == KRcommandIdle; });
+    walkIntoTheOrchard();
+    EXPECT_EQ(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+}
+
+TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
+    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
+    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
+    // Up the lane from its end to the zone before the gate.
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
+    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
 }
 
 // Level_02 played by the input simulator for 2,000 frames, with the squad
@@ -4471,6 +4511,59 @@ TEST_F(BalconyRunViewTest, ARunOnTheBalconyIsAnsweredWhileAWithdrawnRequestWaits
     Run(brannock, QLGeoPoint2D(1721.0f, 808.0f));
     EXPECT_LT(RunTicks(brannock, 400), 150) << "still waiting for the path finder";
     EXPECT_EQ(brannock->mpRunningElement, nullptr);
+}
+
+// A level script records Brannock's jump from the balcony onto the first
+// horse: his run to the edge, the check that the horse is still below and
+// the leap into its saddle, which the launched recording plays out. From
+// the yard, or with no recording open, nothing is recorded and nothing
+// reported.
+TEST_F(BalconyRunViewTest, AScriptedJumpRunsToTheEdgeAndLandsInTheSaddle) {
+    KREngine& engine = Engine();
+    KRElementActorPC* brannock = Brannock();
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    const auto word = [](const KRElement* element) { return KRScript::ElementWord(element, "test"); };
+    mpLevel->log.Clear();
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "no recording";
+    KRScript::StartSequenceRecording();
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "from the yard";
+    EXPECT_EQ(KRScript::mpSequence->mlstElements.Count(), 0);
+    EXPECT_EQ(mpLevel->log.Lines().size(), 0u);
+
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing));
+    ASSERT_TRUE(KRScript::RecordJumpOnHorse(word(brannock), word(horse)));
+    EXPECT_EQ(horse->mbRiderApproach, 1);
+    const QLListAutoDelete<KRSequenceElement*>& recorded = KRScript::mpSequence->mlstElements;
+    ASSERT_GE(recorded.Count(), 3);
+    const KRSequenceElement& check = *recorded[recorded.Count() - 2];
+    const KRSequenceElement& leap = *recorded[recorded.Count() - 1];
+    const KRSequenceElement& run = *recorded[recorded.Count() - 3];
+    EXPECT_EQ(run.meAnimation, 5u) << "a run";
+    EXPECT_LT(std::hypot(run.mPoint.x - takeOff.x, run.mPoint.y - takeOff.y), 4.0f) << "to the edge";
+    EXPECT_EQ(check.meCommand, 2u);
+    EXPECT_EQ(check.mpTarget, horse);
+    EXPECT_EQ(check.muwParameter1, 10);
+    EXPECT_EQ(leap.meCommand, 84u);
+    EXPECT_EQ(leap.mpTarget, horse);
+    EXPECT_EQ(leap.mPoint3D.x, landing.x);
+    EXPECT_EQ(leap.mPoint3D.y, landing.y);
+    EXPECT_EQ(leap.mPoint3D.z, landing.z);
+    EXPECT_EQ(leap.muwStep, check.muwStep + 1);
+    EXPECT_EQ(KRScript::muwSequenceLevel, leap.muwStep);
+    ASSERT_TRUE(KRScript::EndSequenceRecording());
+    Ticks(600, [&] {
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
 }
 
 // Level_03's train setting out: the smoke rising from its stack is drawn,
