@@ -116,8 +116,9 @@ bool KRArtificialMalignity::ThinkAsleep(KRStimulus& stimulus) {
                 QuickAction(64);
             }
             SetAlertStatus(0, false);
-            // The periodic work's idle count: a woken villain goes back to duty at its next idle check.
-            muwAIIdleCounter = 8191;
+            // The calm alert's ramp, which the alert change alone leaves to a
+            // villain already calm when he fell asleep.
+            muwSuspectLevels[0] = 8191;
             SetState(0, 4);
             LaunchTimer(20);
             break;
@@ -133,7 +134,7 @@ void KRArtificialMalignity::GoBerserk() {
     mpOwner->SetViewCone(2);
     SetState(11, 218);
     mpOwner->KRElementActor::Stop(8, false);
-    mubBerserkCounter = 0;
+    mbBerserkFlag = 0;
     LaunchTimer(20);
 }
 
@@ -141,11 +142,7 @@ bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
     KRElementActorNPC& npc = *mpOwner;
     KRElement* element = stimulus.mpElement;
     switch (stimulus.mulKind) {
-        case kSees:
-            // A character of the squad, or another man.
-            if (element != nullptr && (element->mulType & 0xF) == KRelementTypePC) EventViewStandardProcedure(element);
-            else EventViewAnotherGuyStandardProcedure(element);
-            break;
+        case kSees: EventViewStandardProcedure(element); break;
         case kIdentifies: EventIdentifyStandardProcedure(element); break;
         case kHears:
             if (mulAIState != 1 || stimulus.mnoise.muwVolume >= 31) EventHearStandardProcedure(stimulus.mnoise);

@@ -149,7 +149,7 @@ bool KRArtificialMalignity::GetCrazyStandardProcedure() {
     npc.SetViewCone(2);
     SetState(11, 218);
     npc.KRElementActor::Stop(8, false);
-    mubBerserkCounter = 0;
+    mbBerserkFlag = 0;
     LaunchTimer(20);
     return true;
 }

@@ -178,8 +178,10 @@ void KRArtificialMalignity::SeekingArrival() {
         }
         case 36:
             SetState(3, 37);
-            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(mpAlertedBy)) caller->DeleteFromAlertedUsList(&npc, true);
-            else ReturnToDutyStandardProcedure();
+            // A caller who no longer waits, or whose squad came out empty, sends him back.
+            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(PresentVillain(mpAlertedBy));
+                caller == nullptr || !caller->DeleteFromAlertedUsList(&npc, true))
+                ReturnToDutyStandardProcedure();
             break;
         case 44:
             if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !npc.IsRiding()) {

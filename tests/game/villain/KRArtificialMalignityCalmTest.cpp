@@ -60,13 +60,22 @@ TEST_F(KRArtificialMalignityCalmTest, SomeStimuliEndASleepersThinkWithFalseAndCh
     }
 }
 
+// Woken calm (his alert was 0 when he fell asleep), he takes the calm
+// alert's ramp all the same: the periodic work then leaves his stress to
+// the slow decay of the alerted.
 TEST_F(KRArtificialMalignityCalmTest, AWokenSleeperLooksAroundAfterItsTimer) {
     TestVillain* v = Sleeper();
     v->mbUnconscious = 0;
+    v->mubStress = 50;
+    v->mubAggressiveness = 10;
+    ASSERT_EQ(v->mulAlertStatus, 0u);
     Think(v, 15);
     EXPECT_EQ(v->mulSubstate, 4u);
     EXPECT_EQ(Timer(v), 20u);
     EXPECT_EQ(CommandsOf(v), std::vector<uint32_t>{64}) << "asleep, he only wakes; knocked out he would get up";
+    EXPECT_EQ(v->muwSuspectLevels[0], 8191u);
+    v->The16thFrame(16);
+    EXPECT_EQ(v->mubStress, 50) << "no decay while the ramp is up";
     v->DetectionOf(0) = 1;
     Expire(v);
     EXPECT_EQ(v->mulAIState, 4u);

@@ -232,14 +232,14 @@ TEST_F(KRArtificialMalignityHuntTest, ABerserkComradeInSightIsShotAtElseTheVilla
     SearchingVillain* v = Hunter(183);
     TestVillain* mad = At(200, 100);
     v->mpComradeOfInterest = mad;
-    mad->mubBerserkCounter = 1;
+    mad->mbBerserkFlag = 1;
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 184u);
     EXPECT_EQ(v->mslViewConeType, 11);
     ASSERT_EQ(LaunchedCommands(v), std::vector<uint32_t>{50});
     EXPECT_EQ(Launched(v)[0]->mpTarget, mad);
 
-    mad->mubBerserkCounter = 0;
+    mad->mbBerserkFlag = 0;
     Think(v, 6);
     EXPECT_EQ(v->mulAIState, 2u);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VillainSeekingTestSupport.h"
+#include "game/objects/KRPowderMark.h"
 
 namespace {
 
@@ -156,6 +157,30 @@ TEST_F(KRArtificialMalignitySeekingTest, AnAssignedHorseIsWalkedToAndWithoutOneT
     Think(w, 45);
     EXPECT_NE(w->mulSubstate, 68u) << "the kept walk is taken up again";
     EXPECT_EQ(w->mpKeptActor, nullptr);
+}
+
+// At the burning trail, his stamping done (74), he cuts it where he stands:
+// his mark and the two laid before it are out, the trail is interrupted,
+// and he searches around.
+TEST_F(KRArtificialMalignitySeekingTest, HisStampingCutsTheTrailAtHisMarkAndTheTwoBefore) {
+    KRPowderMark trail;
+    for (int i = 0; i < 6; ++i) {
+        auto* mark = new KRPowderMark::Mark;
+        mark->mwIndex = static_cast<int16_t>(i);
+        mark->muwState = i < 5 ? 0 : 2;
+        trail.mlistMarks.InsertLast(mark);
+    }
+    KRPowderMark::mpPowderMark = &trail;
+    auto* v = static_cast<SearchingVillain*>(Seeker(74));
+    v->mpPowderInfo = trail.mlistMarks[3];
+    Think(v, 6);
+    std::vector<uint16_t> states;
+    for (const KRPowderMark::Mark* mark : trail.mlistMarks) states.push_back(mark->muwState);
+    EXPECT_EQ(states, (std::vector<uint16_t>{0, 4, 4, 4, 0, 2}));
+    EXPECT_EQ(trail.mbInterrupted, 1);
+    ASSERT_EQ(v->mSearches.size(), 1u);
+    EXPECT_EQ(v->mSearches[0].radius, 400);
+    KRPowderMark::mpPowderMark = nullptr;
 }
 
 }  // namespace
