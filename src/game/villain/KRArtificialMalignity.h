@@ -200,6 +200,11 @@ public:
     // one that is gone or is no villain.
     static KRElementActorNPC* PresentVillain(KRElement* element);
 
+    // The kept actor, a horse, claimed by this villain; the claim of a
+    // kept horse released, the horse stopped and forgotten.
+    void ClaimKeptActor(KRElementActor* actor);
+    void ReleaseKeptActor();
+
     // The profile's firearm that the start and return to duty reload from.
     uint16_t MagazineSize() const;
 

@@ -252,8 +252,7 @@ void KRArtificialMalignity::DutyActionDone() {
             break;
         }
         case 143:
-            if (mpKeptActor != nullptr) mpKeptActor->Stop(8, false);
-            mpKeptActor = nullptr;
+            ReleaseKeptActor();
             mbRidesToPost = 0;
             ReturnToDutyStandardProcedure();
             break;
@@ -266,8 +265,7 @@ void KRArtificialMalignity::DutyActionDone() {
                 auto* sequence = new KRSequence;
                 AddQuick(sequence, 1, 29, kept, static_cast<uint32_t>((kept->mpSprite->muwDirection + 4) % 16));
                 LaunchSequence(mpSequenceManager, sequence);
-                kept->Stop(8, false);
-                mpKeptActor = nullptr;
+                ReleaseKeptActor();
             }
             npc.SetViewCone(7);
             SetState(2, 146);
@@ -275,8 +273,10 @@ void KRArtificialMalignity::DutyActionDone() {
             break;
         case 147:
             if (npc.IsRiding()) {
+                // Up on the horse he caught, he rides it back to his post.
                 SetState(2, 143);
-                GoTo(mposPost, 64);
+                GoTo(KRposition{npc.mPostPosition.x, npc.mPostPosition.y, npc.mpPostSector, npc.mpSprite->muwLevel},
+                     64);
             } else {
                 ReturnToDutyStandardProcedure();
             }
@@ -398,15 +398,20 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
             break;
         }
         case 147: {
+            // Ready: the horse stands waiting, no command of its own running.
             KRElementActor* kept = mpKeptActor;
-            if (kept != nullptr && kept->mlWaitCounter == 0 &&
+            if (kept != nullptr && kept->mpRunningElement == nullptr && kept->mlWaitCounter == 0 &&
                 (kept->mpSprite->mPositionMap - npc.mpSprite->mPositionMap).Norm() < 50.0f &&
                 Manager(mpSequenceManager) != nullptr) {
                 auto* element = new KRSequenceElement;
                 element->AsInteraction(1, static_cast<KRcommand>(51), &npc, kept, 0, 0, 0);
                 Manager(mpSequenceManager)->LaunchSequenceElement(element);
             } else {
-                RelaunchGotoCommand(0);
+                // He gives the horse up, which is nobody's again, and takes up
+                // the walk he kept; a guard who kept none goes back to duty.
+                ReleaseKeptActor();
+                if (mSavedGoto.mposTarget.mpSector != nullptr) RelaunchGotoCommand(0);
+                else ReturnToDutyStandardProcedure();
             }
             break;
         }

@@ -170,8 +170,7 @@ bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementAc
     BreakMacro();
     Say(kStrollingHorseRemark, 0);
     muwTaskPriority = muwNewTaskPriority;
-    mpKeptActor = horse;
-    horse->mpCatcher = &npc;
+    ClaimKeptActor(horse);
     horse->Stop(8, false);
     muwPostDirection = 666;
     npc.SetViewTarget(horse, true);

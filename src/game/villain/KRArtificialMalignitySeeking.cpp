@@ -225,7 +225,7 @@ void KRArtificialMalignity::SeekingSquadFormed() {
 }
 
 void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
-    mpKeptActor = dynamic_cast<KRElementActor*>(horse);
+    ClaimKeptActor(dynamic_cast<KRElementActor*>(horse));
     if (mpKeptActor == nullptr) {
         RelaunchGotoCommand(0);
         return;

@@ -327,8 +327,11 @@ void KRArtificialMalignity::SeekingArrival() {
             LaunchTimer(30);
             break;
         case 68: {
+            // The horse's linked element is its load, the saddle he rides on.
             KRElementActor* kept = mpKeptActor;
-            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0)
+            const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
+            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0 &&
+                horse != nullptr && horse->mpAttachedObject != nullptr)
                 LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
             else
                 RelaunchGotoCommand(0);

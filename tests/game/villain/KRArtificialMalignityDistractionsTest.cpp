@@ -197,7 +197,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, AStrollingHorseIsCaughtBySoberGuar
         const char* label = c.catches ? "catches" : "glances";
         EXPECT_EQ(v->mulSubstate, c.catches ? 148u : 128u) << label << " hobby " << int(c.hobby);
         EXPECT_EQ(v->mpKeptActor, c.catches ? horse : nullptr) << label;
-        EXPECT_EQ(horse->mpCatcher, c.catches ? v : nullptr) << label;
+        EXPECT_EQ(horse->mpClaimedBy, c.catches ? v : nullptr) << label;
         EXPECT_EQ(v->muwPostDirection, c.catches ? 666 : 0) << label;
     }
 }
