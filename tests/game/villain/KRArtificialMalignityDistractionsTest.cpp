@@ -116,6 +116,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoL
     v->MonkeySteelsKeysStandardProcedure();
     EXPECT_EQ(v->mbMonkeyFlag, 1);
     EXPECT_EQ(v->mulSubstate, 71u);
+    EXPECT_EQ(v->mpCounterpart, AI::mpTheMonkey) << "the animal is his target";
     EXPECT_EQ(v->mposMonkey, Where(200, 100));
 
     v->SetState(2, 128);

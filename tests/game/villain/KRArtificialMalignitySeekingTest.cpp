@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "VillainSeekingTestSupport.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
 
 namespace {
@@ -181,6 +182,31 @@ TEST_F(KRArtificialMalignitySeekingTest, HisStampingCutsTheTrailAtHisMarkAndTheT
     ASSERT_EQ(v->mSearches.size(), 1u);
     EXPECT_EQ(v->mSearches[0].radius, 400);
     KRPowderMark::mpPowderMark = nullptr;
+}
+
+// A guard who goes to look at the scarecrow he glimpsed (15) and makes it
+// out (kind 22) says it was a trick and takes his overview without it.
+TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
+    auto* scarecrow = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    scarecrow->mpSprite->SetPositionMap(QLGeoPoint2D(300, 100));
+    scarecrow->mpSprite->mpSector = &mSector;
+    scarecrow->mpSprite->ComputePositionAll();
+    TestVillain* v = VillainSeekingTest::Seeker(2, 128);
+    // Set once the brains are made: each one made forgets it.
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;
+    v->mulAwareness = 2;
+    v->mubHobby = 20;
+    Think(v, 0, scarecrow);
+    ASSERT_EQ(v->mulSubstate, 15u);
+    ASSERT_EQ(v->mpCounterpart, scarecrow);
+    v->mlistThem.InsertLast(scarecrow);
+    Think(v, 22);
+    EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
+    EXPECT_TRUE(v->mlistThem.IsEmpty());
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
+    EXPECT_EQ(v->mulAIState, 10u);
+    EXPECT_EQ(v->mulSubstate, 167u);
+    KRArtificialIntelligence::mpTheScareCrow = nullptr;
 }
 
 }  // namespace
