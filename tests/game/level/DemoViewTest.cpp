@@ -4113,7 +4113,8 @@ TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
     auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
     ASSERT_NE(pellam, nullptr);
     ASSERT_EQ(pellam->mbHasScarecrow, 1);
-    const QLGeoPoint2D spot = Feet(guard) + guard->mView.mViewDirection * 130.0f;
+    // Some 150 from his post by the campfire, across the yard.
+    const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
     PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
     // The skill's click on the ground before him.
     KRSector* sector = nullptr;
@@ -4125,6 +4126,7 @@ TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     KRElement* scarecrow = pellam->mpScarecrow;
+    ASSERT_LT(std::hypot(Feet(scarecrow).x - spot.x, Feet(scarecrow).y - spot.y), 20.0f);
     ASSERT_EQ(KRArtificialIntelligence::mpTheScareCrow, scarecrow);
     // Pellam goes off out of his sight.
     PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
