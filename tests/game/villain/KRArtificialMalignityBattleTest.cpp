@@ -318,6 +318,18 @@ TEST_F(KRArtificialMalignityBattleTest, AGuardFightsTheScarecrowThroughThinkUnti
     const size_t fired = shots().size();
     for (int i = 0; i < 8 && v->mulAIState == 10; ++i) Expire(v);
     EXPECT_EQ(shots().size(), fired);
+
+    // One closing in on it (160) when he made it out fires no more at it
+    // either: the timer's fight takes a new overview.
+    TestVillain* w = Guard(100, 300);
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;  // a new brain forgets it
+    w->mpCounterpart = scarecrow;
+    w->mubCartridgesLeft = 6;
+    w->SetState(10, 160);
+    w->muwSuspectLevels[2] = 8192;
+    Expire(w);
+    EXPECT_TRUE(LaunchedCommands(w).empty());
+    EXPECT_EQ(w->mulSubstate, 167u);
 }
 
 }  // namespace
