@@ -267,6 +267,16 @@ const Row kRows[] = {
          return peanuts != nullptr && As<KRLirae>(who).muwPeanuts == 4 && peanuts->mpSprite->mPosition3D.z < 1.0f;
      }),
      200},
+    {"Lirae F5 sends her animal at the lookout", "Level_02", 4, kLirae,
+     {{{kF5}, GuardAt(kLookout, KRfocusMonkey)}}, 168,
+     When([](const Play& play, KRElementActorPC* who) {
+         // Out of her side and well on its way to him.
+         const KRElementActor* animal = AnimalOf(who);
+         const QLGeoVector2D away = animal->mpSprite->mPositionMap - who->mpSprite->mPositionMap;
+         const QLGeoVector2D to = play.Guard(kLookout)->mpSprite->mPositionMap - who->mpSprite->mPositionMap;
+         return animal->mbInPlay != 0 && std::hypot(away.x, away.y) > 40.0f && away * to > 0.0f;
+     }),
+     300},
     {"Ysolde F2 throws a card onto the lane", "Level_02", 4, kYsolde, {{{kF2}, Ground(-60, 40)}}, 120,
      When([](const Play& play, KRElementActorPC*) {
          // Landed: lying on the ground for its while.
@@ -282,19 +292,6 @@ const Row kRows[] = {
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kStone) == nullptr; }), 300},
     {"Tobin F2 throws a stick of dynamite up the lane", "Level_02", 4, kTobin, {{{kF2}, Ground(-150, -75)}}, 134,
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRTobin>(who).mswDynamiteCount); }), 200},
-    {"Lirae F5 sends her animal at the lookout", "Level_02", 4, kLirae,
-     {{{kF5}, GuardAt(kLookout, KRfocusMonkey)}}, 168,
-     {[](const Play& play, KRElementActorPC* who) {
-          const QLGeoVector2D d = AnimalOf(who)->mpSprite->mPositionMap - play.Guard(kLookout)->mpSprite->mPositionMap;
-          return std::hypot(d.x, d.y);
-      },
-      [](const Play& play, KRElementActorPC* who, float before) {
-          // Out of her side and on its way to him.
-          const KRElementActor* animal = AnimalOf(who);
-          const QLGeoVector2D d = animal->mpSprite->mPositionMap - play.Guard(kLookout)->mpSprite->mPositionMap;
-          return animal->mbInPlay != 0 && std::hypot(d.x, d.y) < before - 40.0f;
-      }},
-     300},
     // Level_02: what the squad does by itself, Lirae's barrel, and Pellam
     // healing one whom Quintaro's whirling fists hit.
     {"Ysolde F3 takes her seductive stance", "Level_02", 5, kYsolde, {{{kF3}, Ground(-20, -10)}}, 164,
