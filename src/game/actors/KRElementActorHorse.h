@@ -61,7 +61,7 @@ public:
     bool IsTiedUp() const override { return mbTiedUp != 0; }
     bool HasRider() const override { return mpRider != nullptr; }
     bool HasAttachedObject() const override { return mpAttachedObject != nullptr; }
-    bool IsClaimed() const override { return mpClaimedBy != nullptr || mpCatcher != nullptr; }
+    bool IsClaimed() const override { return mpClaimedBy != nullptr; }
 
     // Whether the character can jump onto the horse from where it stands:
     // the take-off point on the balcony edge (map) and the landing point,
@@ -106,8 +106,6 @@ public:
     uint8_t mbRiderApproach = 0;
     // Set while it waits for someone walking up to it (a knife coming).
     uint8_t mbWaiting = 0;
-    // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
-    KRElementActorNPC* mpCatcher = nullptr;
 
 private:
     // Tobin's snake close in front: the flight, and the cooldown.

@@ -4069,6 +4069,180 @@ TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerW
     EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
 }
 
+// --- Level_02's guards and what they take for a foe or a find ---------------------------------------
+
+// The level loaded afresh and started as the game loop starts it: the AI,
+// then every animal (the horses take their parking). The squad cannot be
+// killed; each case holds every guard but its own.
+class GuardsBrainViewTest : public BrannockViewTest {
+protected:
+    static void SetUpTestSuite() {
+        BrannockViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : Engine().marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
+    }
+    // The guard let go of the script's hold, knowing that intruders are
+    // about (as a noise he could not place leaves him).
+    static void Free(KRElementActorNPCVillain* guard) {
+        guard->ScriptUnlockAI();
+        guard->mulAwareness = 4;
+    }
+    // A guard's state and substate appended to a trace when they change.
+    static void Trace(std::string& trace, const KRElementActorNPCVillain* guard) {
+        const std::string state = " " + std::to_string(guard->mulAIState) + "," + std::to_string(guard->mulSubstate);
+        if (trace.size() < 600 &&
+            (trace.size() < state.size() || trace.compare(trace.size() - state.size(), state.size(), state) != 0))
+            trace += state;
+    }
+};
+
+// The second horse, let go in the parking, strolls. The gate guard sees it,
+// catches it, walks up and mounts, rides it back to his post and gets down
+// there; let go, it is nobody's and strolls again.
+TEST_F(GuardsBrainViewTest, AHorseAGuardCaughtAndRodeBackStrollsAgain) {
+    KRElementActorHorse* horse = Engine().marrayHorses[1];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards(gate);
+    ASSERT_EQ(horse->mbHasParking, 1);
+    ASSERT_EQ(horse->mbTiedUp, 1);
+    // A rider's right click lets his follower go: it stands untied.
+    horse->mbTiedUp = 0;
+    Ticks(2, [] { return false; });
+    ASSERT_EQ(horse->mbStrolling, 1);
+    Free(gate);
+    gate->mubHobby = 20;  // one who keeps to his place
+    const QLGeoPoint2D post = Feet(gate);
+    ASSERT_GT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 200.0f);
+    // His sight reports the loose horse.
+    KRStimulus sees(KRArtificialMalignity::kStrollingHorse, KRStimulus::kElement);
+    sees.mpElement = horse;
+    gate->Think(sees);
+    ASSERT_EQ(gate->mulSubstate, 148u);
+    EXPECT_EQ(horse->mpClaimedBy, gate);
+    Ticks(1, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 0) << "caught";
+    std::string trace;
+    bool rode = false;
+    Ticks(3000, [&] {
+        Trace(trace, gate);
+        rode = rode || gate->mpHorse == horse;
+        return rode && gate->mpHorse == nullptr && gate->mulSubstate != 143;
+    });
+    ASSERT_TRUE(rode) << trace;
+    EXPECT_EQ(trace, " 2,148 2,147 2,143 2,128");
+    EXPECT_LT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 20.0f) << "at his post";
+    EXPECT_EQ(horse->mpClaimedBy, nullptr);
+    EXPECT_EQ(horse->mpRider, nullptr);
+    Ticks(2, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 1) << "strolling again";
+}
+
+// Pellam sets his scarecrow down before the drunk by the campfire, who
+// knows that intruders are about: the guard makes it out for a man and
+// fires at it until he sees through it; then he fires no more and goes
+// back to his post.
+TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* guard = mGuards[2];
+    HoldTheGuards();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(pellam->mbHasScarecrow, 1);
+    // Some 150 from his post by the campfire, across the yard.
+    const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
+    PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
+    // The skill's click on the ground before him.
+    KRSector* sector = nullptr;
+    engine.mpFastFindGrid->GetSector(spot, 0, sector);
+    ASSERT_NE(sector, nullptr);
+    engine.mwFocusedSector = sector->mswNumber;
+    engine.muwCursorLayer = 0;
+    engine.ManageInputActionScareCrow(mInput, spot);
+    Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
+    ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
+    KRElement* scarecrow = pellam->mpScarecrow;
+    ASSERT_LT(std::hypot(Feet(scarecrow).x - spot.x, Feet(scarecrow).y - spot.y), 20.0f);
+    ASSERT_EQ(KRArtificialIntelligence::mpTheScareCrow, scarecrow);
+    // Pellam goes off out of his sight.
+    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    Free(guard);
+    int8_t cartridges = guard->mubCartridgesLeft;
+    int shots = 0, shotsAfter = 0, tick = 0, madeOut = -1;
+    std::string trace;
+    Ticks(2000, [&] {
+        ++tick;
+        Trace(trace, guard);
+        if (guard->mubCartridgesLeft < cartridges) {
+            if (madeOut < 0) {
+                ++shots;
+                EXPECT_EQ(guard->GetAITarget(), scarecrow);
+            } else {
+                ++shotsAfter;
+            }
+        }
+        cartridges = guard->mubCartridgesLeft;
+        if (madeOut < 0 && guard->muwSuspectLevels[2] >= 8192) madeOut = tick;
+        return madeOut >= 0 && tick > madeOut + 600;
+    });
+    EXPECT_GE(shots, 1) << trace;
+    ASSERT_GE(madeOut, 0) << "never saw through it: " << trace;
+    EXPECT_EQ(shotsAfter, 0) << trace;
+    EXPECT_EQ(guard->mulAIState, 2u) << trace;
+}
+
+// The patroller round the well makes Pellam out walking past him 110 away
+// in the open, a free line of fire between them: he opens fire and keeps
+// firing from where he stands, the clear-shot flag his shot sets weighing
+// for it.
+TEST_F(GuardsBrainViewTest, AGuardWithAFreeLineOfFireShootsFromWhereHeStands) {
+    KRElementActorNPCVillain* guard = mGuards[0];
+    HoldTheGuards();
+    // On his round by the well, looking east along the yard.
+    const QLGeoPoint2D at(1280.0f, 860.0f);
+    PlaceGuard(guard, at);
+    const QLGeoVector2D ahead(1.0f, 0.0f), side(0.0f, 1.0f);
+    guard->mpSprite->muwDirection = static_cast<uint16_t>(ahead.GetSector0to15(0.57357645f));
+    guard->mView.mViewDirection = ahead;
+    PlacePellam(at + ahead * 150.0f - side * 100.0f);
+    Free(guard);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, Pellam(), at + ahead * 150.0f + side * 100.0f, 3, nullptr, 0.0f, false,
+                        false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    // A shot fired from where he stands: in 152 right after a shot of his
+    // in 152, with nothing between and his feet where they were.
+    int8_t cartridges = guard->mubCartridgesLeft;
+    std::vector<KRsubstate> since;
+    KRsubstate previous = 0;
+    QLGeoPoint2D lastShot = at;
+    int shots = 0, fromStand = 0;
+    std::string trace;
+    Ticks(1500, [&] {
+        Trace(trace, guard);
+        since.push_back(guard->mulSubstate);
+        if (guard->mubCartridgesLeft < cartridges) {
+            ++shots;
+            if (previous == 152 && std::all_of(since.begin(), since.end(), [](KRsubstate s) { return s == 152; }) &&
+                std::hypot(Feet(guard).x - lastShot.x, Feet(guard).y - lastShot.y) < 1.0f)
+                ++fromStand;
+            previous = guard->mulSubstate;
+            lastShot = Feet(guard);
+            since.clear();
+        }
+        cartridges = guard->mubCartridgesLeft;
+        return fromStand >= 2;
+    });
+    EXPECT_EQ(guard->mbBattleFlag, 1) << "the line of fire was free";
+    EXPECT_GE(fromStand, 2) << shots << " shots:" << trace;
+}
+
 // Brannock on the gate tower's balcony above the parking: with the pointer
 // resting on the second horse the preview's dots show the jump, and a click
 // sends him running to the balcony's edge and jumping into its saddle
