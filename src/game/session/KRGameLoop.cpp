@@ -178,7 +178,6 @@ uint32_t KRGame::GameLoop() {
             passed = true;
             s.record = translator.TranslateKeyboardInput(s.keys);
             s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
-            const int16_t wheel = s.mouse.mswWheel;
 
             // A cut-scene with skip data has ended: its end is saved as the
             // skip data, which the briefing menu's skip loads next time; a
@@ -272,11 +271,11 @@ uint32_t KRGame::GameLoop() {
             else mpEngine->PerformManageKeyScrolling(s.record);
             s.record.mubZoomIn = s.record.mubZoomOut = 0;
 
-            // The wheel zooms and, with a sideways gesture, steps the
-            // watch's delay while it is being chosen.
+            // A sideways gesture of the locked mouse (while the watch's delay
+            // is chosen): right steps it up, left down.
             const int gesture = QLThreadedInput::GetDirection();
-            s.record.mubWheelForward = wheel > 0 || gesture == 0 ? 1 : 0;
-            s.record.mubWheelBack = wheel < 0 || gesture == 1 ? 1 : 0;
+            s.record.mubWheelForward = gesture == 0 ? 1 : 0;
+            s.record.mubWheelBack = gesture == 1 ? 1 : 0;
 
             mpEngine->PerformEvaluateInput(s.record);
             ProcessChangeFromEngine(s.record, translator);

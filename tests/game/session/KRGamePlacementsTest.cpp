@@ -3,7 +3,8 @@
 // moves over the ground and clicks. Pellam's scarecrow, Quintaro's tequila
 // and stone, Tobin's snake, dynamite and keg each act; in Level_02 the
 // lookout on the lane turns to where the stone lands, and the gate guard
-// to the blast.
+// to the blast; and sideways gestures of the mouse choose the delay of
+// Brannock's watch.
 #include <SDL.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "KRGameTestSupport.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRQuintaro.h"
@@ -50,8 +52,13 @@ struct PlayedStep {
 
 class PlayedPlacementsTest : public KRGameTest {
 protected:
+    static constexpr uint16_t kScreenWidth = 800;
+    static constexpr uint16_t kScreenHeight = 600;
+
     void SetUp() override {
         KRGameTest::SetUp();
+        // A small screen: a frame costs less to draw.
+        Resolution(kScreenWidth, kScreenHeight);
         mClock = KRGame::mClock;
         KRGame::mClock = {[] { return gPlayedNow; }, [](int64_t ms) { gPlayedNow += ms == 0 ? 1 : ms; }};
         mFactor = vardello_mouse_factor;
@@ -89,9 +96,10 @@ protected:
     // mouse moved there.
     void PointAt(QLGeoPoint2D at) {
         KREngine& engine = Engine();
-        engine.mpointView = at - QLGeoVector2D(512.0f, 260.0f) / engine.mfZoom;
+        const QLGeoVector2D middle(kScreenWidth / 2.0f, kScreenHeight / 3.0f);
+        engine.mpointView = at - middle / engine.mfZoom;
         engine.mbViewValid = 0;
-        MoveMouse(QLGeoPoint2D(512.0f, 260.0f));
+        MoveMouse(QLGeoPoint2D(middle.x, middle.y));
     }
     void MoveMouse(QLGeoPoint2D to) {
         const QLGeoPoint2D cursor = Cursor();
@@ -312,12 +320,36 @@ TEST_F(PlayedPlacementsTest, InTheMillYardEachPlacementAndThrowActsAndTheGuardsT
                      [] { return true; }, 1});
     ArmPointClick(steps, "the keg", 2, KRactionTNT, {1345.0f, 595.0f});
     steps.push_back({"the keg: set down", [] {}, [&] { return tobin->mubHasTNT == 0 && tobin->mpTNT->mbInPlay != 0; }});
+
+    // Brannock's watch: the first click sends him to its place; while it
+    // waits for the second the mouse is locked, and two gestures to the
+    // right raise its delay from the first step to the third (the pointer
+    // shows it); the second click sets it, for 375 ticks.
+    KRBrannock* brannock = nullptr;
+    steps.push_back({"the watch", [&] { brannock = dynamic_cast<KRBrannock*>(Engine().mpBrannock); },
+                     [&] { return brannock != nullptr; }, 1});
+    const QLGeoPoint2D watchSpot(1925.0f, 1150.0f);
+    ArmPointClick(steps, "the watch", 0, KRactionWatch, watchSpot);
+    steps.push_back({"the watch: placed", [] {}, [&] { return Engine().mbWatchAim != 0; }, 10});
+    for (int gesture = 2; gesture <= 3; ++gesture)
+        steps.push_back({"the watch: a gesture", [] { PushEvent(MotionEvent(25, 0)); },
+                         [this, gesture] { return Engine().mwWatchStep == gesture; }, 10});
+    steps.push_back({"the watch: its pointer", [] {}, [this] { return Engine().muwMousePointer == 150; }, 2});
+    // A moment, so that the second click makes no double click.
+    int waited = 0;
+    steps.push_back({"the watch: a moment", [&] { waited = 0; }, [&] { return ++waited > 15; }, 20});
+    steps.push_back({"the watch: set", [] { Click(); },
+                     [&] {
+                         const KRElementObject* watch = brannock->mpWatch;
+                         return brannock->mubHasWatch == 0 && watch->mbInPlay != 0 && watch->muwCountdown > 300 &&
+                                watch->muwCountdown <= 375;
+                     }});
     Play("Level_02", std::move(steps));
 }
 
 // The railway yard: the squad at the west end. Pellam, Quintaro and Tobin
-// set their things down and throw; Tobin, walked to the water tower, sets
-// his keg before it.
+// set their things down and throw; Tobin, come up to the water tower,
+// sets his keg before it.
 TEST_F(PlayedPlacementsTest, InTheRailwayYardEachPlacementAndThrowActs) {
     std::vector<PlayedStep> steps;
     KRPellam* pellam = nullptr;
@@ -356,7 +388,7 @@ TEST_F(PlayedPlacementsTest, InTheRailwayYardEachPlacementAndThrowActs) {
                          return tobin->mswDynamiteCount == sticks - 1 && !thrown.empty() &&
                                 thrown.back()->meAnimation == KRElementProjectile::kBurstAnimation;
                      }});
-    steps.push_back({"the keg: by the tower", [&] { tobin->Teleport(QLGeoPoint2D(1700.0f, 1150.0f)); },
+    steps.push_back({"the keg: by the tower", [&] { tobin->Teleport(QLGeoPoint2D(1680.0f, 1050.0f)); },
                      [] { return true; }, 1});
     ArmPointClick(steps, "the keg", 2, KRactionTNT, {1750.0f, 1048.0f});
     steps.push_back({"the keg: set down", [] {}, [&] { return tobin->mubHasTNT == 0 && tobin->mpTNT->mbInPlay != 0; }});
