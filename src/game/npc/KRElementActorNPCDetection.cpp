@@ -9,6 +9,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -27,8 +28,10 @@ constexpr uint16_t kFull = 8192;
 constexpr uint16_t kTripleAbove = 6656;
 constexpr float kSpeedMax = 65535.0f;
 constexpr int32_t kSoldierOutOfView = -1000;
-// Ysolde's seduction stance, and the animal's stealing.
+// Ysolde's seduction stance (its action state, and what she runs holding
+// it), and the animal's stealing.
 constexpr uint32_t kYsoldeSeducing = 7;
+constexpr uint32_t kYsoldeStance = 74;
 constexpr uint32_t kMonkeyStealing = 74;
 
 // Candidate kinds of one pass.
@@ -71,6 +74,13 @@ bool InInterior(const KRElement* element) {
 }
 
 bool Seeable(const KRElement* element) { return element->mbShown != 0 && !InInterior(element); }
+
+// What an actor runs: its running element's command, else its idle one
+// (a stance held, an animal at its play).
+uint32_t CurrentCommandOf(const KRElementActor* actor) {
+    return actor->mpRunningElement != nullptr ? static_cast<uint32_t>(actor->mpRunningElement->meCommand)
+                                              : actor->meIdleAnimation;
+}
 
 uint16_t Less(uint16_t level, uint16_t by) { return level > by ? static_cast<uint16_t>(level - by) : 0; }
 
@@ -118,7 +128,7 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     if (human->mpSprite->mulPosture == kPostureCrouched && mbLowPostureSeen == 0) return 0;
     const bool ysolde = human->mulType == KRelementTypeYsolde;
     if (ysolde && human->mpSprite->mbAltProfile && !human->IsObviouslyHostile() &&
-        static_cast<uint32_t>(human->GetCommand()) != 74 && muwSuspectLevels[3] == 0 && mbRecognised == 0)
+        CurrentCommandOf(human) != kYsoldeStance && muwSuspectLevels[3] == 0 && mbRecognised == 0)
         return 0;
     const QLGeoPoint3D eye = ViewEyePoint();
     QLGeoVector2D d(mpSprite->mPositionMap, human->mpSprite->mPositionMap);
@@ -170,8 +180,7 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     if ((flags & 1) != 0 && human->meActionState == 5) speed = Scaled(speed, 0.1f);
     // The speed is held at 16 bits at each step: a wrap would make the
     // fastest sightings slow.
-    const uint32_t current = human->mpRunningElement != nullptr ? command : human->meIdleAnimation;
-    speed = Scaled(speed, CommandFactor(current, command));
+    speed = Scaled(speed, CommandFactor(CurrentCommandOf(human), command));
     if (IsSnipering(false)) speed = Scaled(speed, 10.0f);
     return speed == 0 ? 0 : level;
 }
@@ -612,7 +621,7 @@ void KRElementActorNPC::RefreshDetection() {
         if (mbMonkeyNoticed == 0) {
             mbMonkeyNoticed = 1;
             ThinkOn(13);
-        } else if (mbMonkeySteals == 0 && static_cast<uint32_t>(monkey->GetCommand()) == kMonkeyStealing) {
+        } else if (mbMonkeySteals == 0 && CurrentCommandOf(monkey) == kMonkeyStealing) {
             ThinkOn(13);
         }
     };
@@ -832,7 +841,7 @@ void KRElementActorNPC::RefreshDetection() {
         default: break;
     }
     if (mulAlertStatus != 2) AdjustSuspectLevels();
-    if (monkey != nullptr) mbMonkeySteals = static_cast<uint32_t>(monkey->GetCommand()) == kMonkeyStealing ? 1 : 0;
+    if (monkey != nullptr) mbMonkeySteals = CurrentCommandOf(monkey) == kMonkeyStealing ? 1 : 0;
     mView.mslAlertStatus = static_cast<int32_t>(mulAlertStatus);
 }
 
