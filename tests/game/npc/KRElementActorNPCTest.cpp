@@ -277,6 +277,20 @@ TEST_F(KRElementActorNPCTest, ALongScriptNameOrACutRecordIsRefused) {
     }
 }
 
+// The level's engine gone, nothing queued for its NPCs nor held as its
+// prisoners or menacers outlives it to reach the next level.
+TEST_F(KRElementActorNPCTest, AnEngineGoneLeavesNoStimulusNorPrisonerBehind) {
+    Brain* npc = NPC();
+    AI::QueueStimulus(To(npc, 19));
+    AI::mlistPrisoners.InsertLast(npc);
+    AI::mlistMenacers.InsertLast(npc);
+    delete mpEngine;
+    mpEngine = new KREngine;
+    EXPECT_TRUE(AI::mlistStaticStimulusQueue.IsEmpty());
+    EXPECT_TRUE(AI::mlistPrisoners.IsEmpty());
+    EXPECT_TRUE(AI::mlistMenacers.IsEmpty());
+}
+
 // A blow that reaches the NPC late falls on it when the delay has run its
 // ticks, odd or even: it knocks the NPC out and its AI hears of it.
 TEST_F(KRElementActorNPCTest, ADelayedBlowFallsAfterItsTicksOneATick) {
