@@ -235,7 +235,9 @@ public:
     std::vector<uint8_t> mvectorPerCharacter;
     std::vector<KRposition> mvectorLastKnownPositions;
     QLList<uint8_t> mlistHeardMarks;
-    KRElementActorHuman* mpCounterpart = nullptr;
+    // The menacer of a prisoner, or the target of a villain: a man, an
+    // animal or an object (the scarecrow).
+    KRElement* mpCounterpart = nullptr;
     KRElementActorNPC* mpBodySeen = nullptr;
     KRElementObject* mpObjectSeen = nullptr;
     KRElementActorNPC* mpBigBrother = nullptr;
@@ -274,8 +276,11 @@ public:
     uint8_t mbAlwaysMove = 0;
     uint8_t mbMoving = 0;
     uint8_t mbTrailDirection = 0;
+    // The berserk level (0 to 100) and the berserk phase's countdown.
     uint8_t mubBerserkCounter = 0;
     uint16_t muwBerserkTimer = 0;
+    // Set while the villain, gone berserk, shoots at people.
+    uint8_t mbBerserkFlag = 0;
     KRElementObject* mpGattlingServed = nullptr;
     KRposition mposGotoTarget;
     uint16_t muwStopDistanceCopy = 0;
@@ -359,7 +364,7 @@ public:
     uint8_t mbTrailReported = 0;
     uint16_t muwBestSpeed = 0;
     uint8_t mbMonkeyNoticed = 0;  // Lirae's animal is in sight
-    uint8_t mbMonkeySteals = 0;   // and was stealing at the last pass
+    uint8_t mbMonkeySteals = 0;   // and was stealing at the last pass (each pass sets it)
     uint8_t mbTrailSeen = 0;      // the trail or its flame is in sight
 
     // The level-wide state.

@@ -295,7 +295,7 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     uint8_t* const bytes75[] = {&mbMountedPatroller, &mbSayWhenRidingOff, &mbAlwaysMove, &mbRethinkOnPartner,
                                 &mbSuspicionRising, &mbMoving, &mbStationaryPost, &mubDrinksLeft,
                                 &mbReassigned, &mubAfterPatrolGotoFlags, &mbMonkeyNoticed, &mbTrailDirection,
-                                &mbMonkeySteals, &mbTrailSeen, &mubBerserkCounter};
+                                &mbTrailSeen, &mbBerserkFlag, &mubBerserkCounter};
     if (!Fields(t, mbPendingFollowUp5, mbPendingFollowUp4, mbQuickDisenchant) || !AIElement(t, mpOwnHorse))
         return false;
     for (uint8_t* byte : bytes75)
