@@ -136,6 +136,9 @@ struct Row {
     int16_t pointer;  // the pointer shown before the last press (0: not checked)
     Check effect;
     int frames;  // to wait for the effect
+    // The next row goes on from this one's state: no right click between
+    // them (one would end Tobin's laying of his trail).
+    bool goesOn = false;
 };
 
 // --- targets -----------------------------------------------------------------------
@@ -150,6 +153,10 @@ Target Ground(float dx, float dy) {
         return QLGeoPoint2D(at.x + dx, at.y + dy);
     };
 }
+// A point of the map.
+Target Map(float x, float y) {
+    return [x, y](const Play&, KRElementActorPC*) -> std::optional<QLGeoPoint2D> { return QLGeoPoint2D(x, y); };
+}
 // The ground at an offset from a guard's feet.
 Target NearGuard(size_t guard, float dx, float dy) {
     return [guard, dx, dy](const Play& play, KRElementActorPC*) -> std::optional<QLGeoPoint2D> {
@@ -163,14 +170,16 @@ Target ObjectOf(uint16_t type, KRfocus mode = KRfocusClick) {
         return play.On(play.Lying(type), who, mode);
     };
 }
-// The live end of the powder trail.
+// The live end of the powder trail: the middle of the mark laid last, as
+// it is drawn.
 Target TrailEnd() {
     return [](const Play&, KRElementActorPC*) -> std::optional<QLGeoPoint2D> {
         KRPowderMark* trail = KRPowderMark::mpPowderMark;
-        if (trail == nullptr || !trail->TraceExists()) return std::nullopt;
-        const QLGeoPoint3D* end = trail->GetEndOfTracePoint();
-        if (end == nullptr) return std::nullopt;
-        return QLGeoPoint2D(end->x, end->y - end->z);
+        if (trail == nullptr || !trail->TraceExists() || trail->muwEndMark >= trail->mlistMarks.Count())
+            return std::nullopt;
+        const KRSprite& mark = *trail->mpSprite;
+        return trail->mlistMarks[trail->muwEndMark]->mPoint +
+               QLGeoVector2D(mark.GetCurrentSpriteWidth() * 0.5f, mark.GetCurrentSpriteHeight() * 0.5f);
     };
 }
 
@@ -316,20 +325,10 @@ const Row kRows[] = {
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kBottle) != nullptr; }), 300},
     {"Tobin F4 lets his snake loose", "Level_02", 6, kTobin, {{{kF4}, Ground(-40, 30)}}, 126,
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kSnake) != nullptr; }), 300},
-    {"Tobin F5 sets his keg down", "Level_02", 6, kTobin, {{{kF5}, Ground(-60, 20)}}, 118,
-     When([](const Play& play, KRElementActorPC*) { return play.Lying(kKeg) != nullptr; }), 300},
-    {"Tobin lays the powder trail and lights it", "Level_02", 6, kTobin,
-     {{{}, Ground(60, 20), Press::kClick, false,
-       [](const Play&, KRElementActorPC* who) { return who->mpRunningElement == nullptr; }},
-      // The right click ends the laying; the trail's end takes the click.
-      {{}, Ground(0, -30), Press::kRight},
-      {{}, TrailEnd()}}, 132,
-     When([](const Play&, KRElementActorPC*) {
-         return KRPowderMark::mpPowderMark != nullptr && KRPowderMark::mpPowderMark->mbBurning != 0;
-     }),
-     300},
     // Level_03, by day: the mirror on an outlaw, every firearm, the
-    // scarecrow, and Quintaro at the Gatling gun.
+    // scarecrow, and Quintaro at the Gatling gun on the platform, firing
+    // over the yard east of it past the water tower (the station, the
+    // platform's edge and the train at its side hide the ground nearer).
     {"Ysolde F4 dazzles an outlaw with her mirror", "Level_03", 7, kYsolde,
      {{{kF4}, GuardAt(kOutlaw, KRfocusMirror), Press::kLong}}, 165,
      When([](const Play& play, KRElementActorPC*) { return play.Guard(kOutlaw)->mbDazzled != 0; }), 300},
@@ -344,11 +343,38 @@ const Row kRows[] = {
     {"Quintaro takes up the Gatling gun and fires it", "Level_03", 7, kQuintaro,
      {{{}, ObjectOf(kGatling), Press::kDouble, false,
        [](const Play&, KRElementActorPC* who) { return who->UsesGatling(); }},
-      {{kF1}, Ground(0, 120)}}, 113,
+      {{kF1}, Ground(650, -85)}}, 113,
      {[](const Play&, KRElementActorPC* who) { return float(who->mpGattling->GetQuantity()); },
       [](const Play&, KRElementActorPC* who, float before) {
           return who->mpGattling != nullptr && who->mpGattling->GetQuantity() < before;
       }},
+     300},
+    // Tobin runs to the water tower, sets his keg before it, lays the
+    // trail away from it and lights its end.
+    {"Tobin F5 sets his keg before the water tower", "Level_03", 7, kTobin,
+     // A click sends him walking, a double click on the way makes him run.
+     {{{}, Map(1700, 1100)},
+      {{}, Map(1700, 1100), Press::kDouble, false,
+       [](const Play&, KRElementActorPC* who) {
+           const QLGeoVector2D left = who->mpSprite->mPositionMap - QLGeoPoint2D(1700.0f, 1100.0f);
+           return who->mpRunningElement == nullptr && std::hypot(left.x, left.y) < 60.0f;
+       }},
+      {{kF5}, Map(1750, 1050)}},
+     118,
+     When([](const Play& play, KRElementActorPC* who) {
+         return play.Lying(kKeg) != nullptr && As<KRTobin>(who).mubLayingPowder != 0;
+     }),
+     300, true},
+    {"Tobin lays the powder trail and lights it", "Level_03", 7, kTobin,
+     {{{}, Ground(-120, 40), Press::kClick, false,
+       [](const Play&, KRElementActorPC* who) { return who->mpRunningElement == nullptr; }},
+      // The right click ends the laying; the trail's end takes the click.
+      {{}, Ground(0, -30), Press::kRight},
+      {{}, TrailEnd()}},
+     132,
+     When([](const Play&, KRElementActorPC*) {
+         return KRPowderMark::mpPowderMark != nullptr && KRPowderMark::mpPowderMark->mbBurning != 0;
+     }),
      300},
     // Level_01: Pellam's rifle, flasks and healing.
     {"Pellam F1 then F2 fires his sniper rifle", "Level_01", 8, kPellam, {{{kF1, kF2}, Ground(120, 120)}}, 117,
@@ -421,7 +447,7 @@ private:
     void NextRow() {
         for (SDL_Scancode key : std::vector<SDL_Scancode>(mHeld)) Scroll(key, false);
         // A right click puts the skill down before the next row.
-        Button(SDL_BUTTON_RIGHT);
+        if (!mRows[mRow]->goesOn) Button(SDL_BUTTON_RIGHT);
         ++mRow;
         mAct = 0;
         Go(mRow < mRows.size() ? Phase::kSelect : Phase::kDone);
@@ -540,7 +566,7 @@ private:
                 if (mWaited < (act.press == Press::kTwice ? 26 : 12)) return;
                 if (mAct + 1 < row.acts.size()) {
                     if (act.done && !act.done(mPlay, who)) {
-                        if (mWaited > row.frames) Fail("the first step never ended");
+                        if (mWaited > 800) Fail("a step before the last never ended");
                         return;
                     }
                     ++mAct;
