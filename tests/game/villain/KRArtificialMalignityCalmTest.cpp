@@ -458,9 +458,10 @@ TEST_F(KRArtificialMalignityCalmTest, AHorseNotReadyWhenHeComesIsLeftAndHisWalkO
 
 
 // A guard drawn off a strolling horse before he is up on it (a shot heard
-// while he waits to go for it, or on his way to it) leaves it nobody's: it
-// strolls on and another may catch it. One who sees a second horse while
-// he waits for the first goes for the second, and the first is free.
+// while he waits to go for it, or on his way to it), or killed on his way,
+// leaves it nobody's: it strolls on and another may catch it. One who sees
+// a second horse while he waits for the first goes for the second, and the
+// first is free.
 TEST_F(KRArtificialMalignityCalmTest, AGuardDrawnOffAHorseBeforeHeMountsItLeavesItFree) {
     auto horseAt = [this](float x) {
         auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
@@ -488,6 +489,21 @@ TEST_F(KRArtificialMalignityCalmTest, AGuardDrawnOffAHorseBeforeHeMountsItLeaves
         EXPECT_EQ(v->mpKeptActor, nullptr) << onHisWay;
         horse->KRElementActorHorse::Hourglass();  // the horse's own tick
         EXPECT_EQ(horse->mbStrolling, 1) << onHisWay << ": it strolls on";
+    }
+    // Killed on his way to it, his claim lapses at his next periodic pass.
+    {
+        auto* horse = horseAt(300);
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        Expire(v);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        v->mpSprite->mulPosture = 14;
+        v->The16thFrame(16);
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << "killed";
+        horse->KRElementActorHorse::Hourglass();
+        EXPECT_EQ(horse->mbStrolling, 1) << "killed";
     }
     auto* first = horseAt(300);
     auto* second = horseAt(50);
