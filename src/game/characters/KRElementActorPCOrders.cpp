@@ -424,6 +424,15 @@ KROrder* KRElementActorPC::NextOrderOfElement() const {
                                                                                      : nullptr;
 }
 
+uint32_t KRElementActorPC::GetAimingIdleAnimation() const {
+    switch (mulWeaponStance) {
+        case kStanceKneeling: return mbRollSide ? 144 : 143;
+        case kStanceGattling: return 68;
+        case kStanceSniper: return 212;
+        default: return KRElementActorHuman::GetAimingIdleAnimation();
+    }
+}
+
 int32_t KRElementActorPC::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     KRSprite& sprite = *mpSprite;

@@ -562,7 +562,6 @@ public:
     uint8_t mbCoverPost = 0;               // the post is itself in cover
     uint8_t mbPostBehindCover = 0;         // the post stands behind cover
     uint8_t mbKeepOwnFacing = 0;           // at the post, no turn to the stored facing
-    uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
     KRposition mposHouseTarget;            // a point of a building's list
     KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
     // Villain finds and distractions: the monkey watch. The object of the

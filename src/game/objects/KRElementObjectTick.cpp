@@ -66,7 +66,8 @@ bool KRElementObject::Hourglass() {
             if (sprite.PerformAction(nullptr, meAnimation, Progression(0), false) == KRSprite::kEnded &&
                 meAnimation == kBlastAnimation) {
                 SetObjectAnimation(kRestingAnimation);
-                // The NPCs forget it with their own lists.
+                // The blast is over: the NPCs forget the spent keg.
+                KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
                 mbInPlay = 0;
             }
             break;

@@ -1767,15 +1767,29 @@ protected:
             return still > 40;
         });
     }
-    // The pointer's sector and layer at a ground point, as the pointer
-    // over it sets them.
-    void PointAt(QLGeoPoint2D at) {
-        KRSector* sector = nullptr;
-        Engine().mpFastFindGrid->GetSector(at, 0, sector);
-        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
-        Engine().mwFocusedSector = sector->mswNumber;
-        Engine().muwCursorLayer = 0;
+    // The character alone selected and the action armed as the display
+    // arms it, the pointer moved over the map point, then one frame of the
+    // mouse with the click bits and one without, through the engine's
+    // input.
+    void ClickAt(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
+                 uint16_t clicks = KRrawInput::kClickLeft) {
+        KREngine& engine = Engine();
+        engine.StateSelectActor(0);
+        engine.mlistSelection.InsertLast(character);
+        mInput.muwAction = action;
+        mInput.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                      (at.y - engine.mpointView.y) * engine.mfZoom);
+        // The input's clock: a second since the last click, as the ticks
+        // between two would take in play.
+        engine.mpfnNow = [] { return mInputNow; };
+        mInputNow += 1000;
+        for (const uint16_t bits : {uint16_t{0}, clicks, uint16_t{0}}) {
+            mInputNow += 40;
+            mInput.muwClicks = bits;
+            engine.PerformEvaluateInput(mInput);
+        }
     }
+    static inline int64_t mInputNow = 0;
     int BurningMarks() const {
         int burning = 0;
         for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
@@ -1812,8 +1826,7 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     EXPECT_FALSE(BehindTheWall(Feet(mpTobin))) << "walled up: he stops at " << Feet(mpTobin).x << ", "
                                                << Feet(mpTobin).y;
 
-    PointAt(kKegSpot);
-    engine.ManageInputActionTNT(mInput, kKegSpot);
+    ClickAt(mpTobin, KRactionTNT, kKegSpot);
     EXPECT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "his keg leads the trail";
     Ticks(600, [&] { return mpTobin->mubLayingPowder != 0; });
     ASSERT_EQ(mpTobin->mubLayingPowder, 1) << "the keg set down";
@@ -1824,12 +1837,9 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
 
     // Selected alone, he is clicked away along the wall: he walks laying
     // powder, a mark under him at each step.
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
-    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     const QLGeoPoint2D away(1560.0f, 700.0f);
-    PointAt(away);
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
+    ClickAt(mpTobin, KRactionNone, away);
+    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     QLGeoPoint2D last = Feet(mpTobin);
     int still = 0;
     Ticks(800, [&] {
@@ -1846,14 +1856,14 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     // A right click ends the laying; then a click on the last mark laid
     // sends him to light it.
     if (mpTobin->mubLayingPowder != 0) {
-        ASSERT_TRUE(engine.ManageInputProcessRightClick(mInput, Feet(mpTobin)));
+        ClickAt(mpTobin, KRactionNone, Feet(mpTobin), KRrawInput::kClickRight);
         EXPECT_EQ(mpTobin->mubLayingPowder, 0);
     }
     const KRPowderMark::Mark& end = *mpTrail->mlistMarks[marks - 1];
     const QLGeoPoint2D click = end.mPoint + mpTrail->HalfMarkSize();
     uint16_t focused = 0;
     ASSERT_TRUE(mpTrail->IsFocused(click, focused));
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, click, true));
+    ClickAt(mpTobin, KRactionNone, click);
     Ticks(400, [&] { return mpTrail->mbBurning != 0; });
     EXPECT_EQ(mpTrail->mbBurning, 1) << "lit";
     EXPECT_GT(BurningMarks(), 0);
@@ -2031,8 +2041,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(mpTobin->mubHasSnake, 1);
     ASSERT_NE(mpTobin->mpSnake, nullptr);
     const QLGeoPoint2D snakeSpot(1470.0f, 680.0f);
-    PointAt(snakeSpot);
-    engine.ManageInputActionSnake(mInput, snakeSpot);
+    ClickAt(mpTobin, KRactionSnake, snakeSpot);
     Ticks(600, [&] { return mpTobin->mubHasSnake == 0; });
     EXPECT_EQ(mpTobin->mubHasSnake, 0) << "set down";
     EXPECT_EQ(mpTobin->mpSnake->mbInPlay, 1);
@@ -2042,8 +2051,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(pellam->mbHasScarecrow, 1);
     ASSERT_NE(pellam->mpScarecrow, nullptr);
     const QLGeoPoint2D crowSpot(1580.0f, 700.0f);
-    PointAt(crowSpot);
-    engine.ManageInputActionScareCrow(mInput, crowSpot);
+    ClickAt(pellam, KRactionScareCrow, crowSpot);
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     EXPECT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     EXPECT_EQ(pellam->mpScarecrow->mbInPlay, 1);
@@ -3141,11 +3149,8 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     const uint16_t burst = firearm->GetBulletsPerShot();
     const uint16_t ammunition = gun->GetQuantity();
     ASSERT_GE(ammunition, 5 * burst);
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
     const QLGeoPoint2D yard = seat + QLGeoVector2D(150.0f, 110.0f);
-    PointAt(yard);
-    engine.ManageInputActionGattling(mInput, yard);
+    ClickAt(mpTobin, KRactionGattling, yard, KRrawInput::kClickLeftHeld);
     Ticks(20, [&] { return mpTobin->GetCurrentKind() == 69; });
     ASSERT_EQ(mpTobin->GetCurrentKind(), 69u) << "firing";
     const std::vector<uint16_t> firing = Drawn(corner);
