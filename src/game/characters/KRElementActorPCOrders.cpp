@@ -756,12 +756,12 @@ void KRElementActorPC::HeldAtGunpoint() {
 bool KRElementActorPC::Hourglass() {
     DecrementWeaponHeat();
     if (mbFrozen != 0) return true;
-    // The human's tick runs the delayed concussion too.
     if (!KRElementActorHuman::Hourglass()) return false;
     if (mbImmortal != 0 && mswLifePoints <= 99)
         mswLifePoints = static_cast<int16_t>(mswLifePoints < 75 ? 75 : mswLifePoints + 1);
     HeldAtGunpoint();
     RefreshProducedNoise();
+    CountDownDelayedBlow();
     MaybeCleanBuilding();
     return true;
 }

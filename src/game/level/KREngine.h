@@ -143,6 +143,10 @@ public:
     // Empties the NPCs' tactical lists, the surround rings and the
     // parkings (defined with the NPCs).
     void DestroyTacticalLists();
+    // Forgets the stimuli still queued for the NPCs and the prisoners and
+    // menacers no group took: they name the level's elements (defined with
+    // the NPCs).
+    static void ForgetNPCStimuli();
     // The vehicles and their railroad sectors (defined with them).
     int LoadMobileElementsFromFile(QLRecordReader& hunk);
     // The seek points of the tactical lists, for the actors' seeking

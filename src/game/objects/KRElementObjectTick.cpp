@@ -54,7 +54,13 @@ KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgr
 
 // --- the tick ------------------------------------------------------------------------
 
+bool KRElementObject::MovedThisTick() const {
+    const QLGeoVector3D& now = mpSprite->mPosition3D;
+    return now.x != mPositionTickAgo.x || now.y != mPositionTickAgo.y || now.z != mPositionTickAgo.z;
+}
+
 bool KRElementObject::Hourglass() {
+    mPositionTickAgo = mpSprite->mPosition3D;
     if (!mbInPlay) {
         mbNoiseOn = 0;
         return true;

@@ -100,6 +100,7 @@ bool KRElementProjectile::PlayRow(uint32_t progression) {
 // --- the tick ----------------------------------------------------------------------
 
 bool KRElementProjectile::Hourglass() {
+    mPositionTickAgo = mpSprite->mPosition3D;
     if (!mbInPlay) return true;
     switch (muwObjectType) {
         case kTypeCard:

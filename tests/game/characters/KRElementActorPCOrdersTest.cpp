@@ -706,6 +706,35 @@ TEST_F(PCOrders, TheValidityOfTheCharactersCommands) {
     EXPECT_FALSE(pellam->CheckSequenceElementValidity(shot, false));
 }
 
+// A blow that reaches the character late (a blast's shock wave) falls on
+// it at the end of its delay, counted once a tick: a knock-out is launched
+// as a blow, a lighter one adds to the concussion.
+TEST_F(PCOrders, ADelayedBlowFallsOnTheCharacterAtTheEndOfItsDelay) {
+    Hero* hero = Make({100, 100}, {0});
+    hero->muwConcussionHealing = 0;
+    hero->muwAlertDelay = 3;
+    hero->muwAlertStrength = 80;
+    hero->Hourglass();
+    hero->Hourglass();
+    EXPECT_EQ(hero->muwAlertDelay, 1);
+    EXPECT_TRUE(mpManager->mlstSequences.IsEmpty());
+    hero->Hourglass();
+    ASSERT_EQ(mpManager->mlstSequences.Count(), 1);
+    const KRSequenceElement* blow = mpManager->mlstSequences[0]->mlstElements[0];
+    EXPECT_EQ(blow->meCommand, KRcommandConcussion);
+    EXPECT_EQ(blow->mulValue, 80u);
+    EXPECT_EQ(blow->mpSubject, hero);
+
+    Hero* lighter = Make({200, 100}, {0});
+    lighter->muwConcussionHealing = 0;
+    lighter->muwConcussion = 10;
+    lighter->muwAlertDelay = 1;
+    lighter->muwAlertStrength = 20;
+    lighter->Hourglass();
+    EXPECT_EQ(lighter->muwConcussion, 30);
+    EXPECT_EQ(mpManager->mlstSequences.Count(), 1) << "no blow is launched";
+}
+
 TEST_F(PCOrders, AnImmortalHealsAndAFrozenCharacterOnlyCools) {
     Hero* hero = Make({100, 100}, {0});
     hero->mbImmortal = 1;
