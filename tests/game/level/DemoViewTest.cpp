@@ -4351,13 +4351,8 @@ TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
     // Some 150 from his post by the campfire, across the yard.
     const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
     PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
-    // The skill's click on the ground before him.
-    KRSector* sector = nullptr;
-    engine.mpFastFindGrid->GetSector(spot, 0, sector);
-    ASSERT_NE(sector, nullptr);
-    engine.mwFocusedSector = sector->mswNumber;
-    engine.muwCursorLayer = 0;
-    engine.ManageInputActionScareCrow(mInput, spot);
+    // The skill armed and a click on the ground before him.
+    Click(2, KRactionScareCrow, spot);
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     KRElement* scarecrow = pellam->mpScarecrow;
