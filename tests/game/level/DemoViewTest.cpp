@@ -82,6 +82,7 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRElementFXMasked.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/sprite/KRTitbits.h"
@@ -554,6 +555,21 @@ TEST_F(ObjectsViewTest, TheObjectsAreDrawnAndTheRoofedOneInShadow) {
             EXPECT_EQ(shade.first, 0) << "the same by day and night";
         Drawn(c.corner);
     }
+}
+
+// Level_01 has no Tobin: the keg he would carry still rests, as placed,
+// at the first frame of its own row.
+TEST_F(ObjectsViewTest, TheKegRestsInItsOwnRowWithoutTobin) {
+    ASSERT_EQ(Engine().mpTobin, nullptr);
+    KRElementObject* keg = Find(0x1108);
+    ASSERT_NE(keg, nullptr);
+    const KRSprite& sprite = *keg->mpSprite;
+    ASSERT_GT(sprite.marrayRowOfAnimation.Count(), 123);
+    const uint16_t first = sprite.marrayRowOfAnimation[123];
+    ASSERT_NE(first, KRSprite::kNoRow) << "the keg's file has the row";
+    EXPECT_EQ(keg->meAnimation, 123u);
+    EXPECT_EQ(sprite.muwRow, first + sprite.muwDirection);
+    EXPECT_EQ(sprite.muwFrame, 0);
 }
 
 TEST_F(ObjectsViewTest, ThePointerShowsWhatAnObjectIsFor) {
@@ -3742,6 +3758,19 @@ protected:
     }
 };
 
+// The vehicle whose part is the platform's big Gatling gun is the level's
+// big Gatling vehicle; the train is not.
+TEST_F(RailwayYardViewTest, ThePlatformsGatlingPartMakesItsVehicleTheBigGatling) {
+    const KREngine& engine = Engine();
+    ASSERT_NE(engine.mpBigGattling, nullptr);
+    const KRElementMobile* found = nullptr;
+    for (KRElementMobile* mobile : engine.marrayMobiles)
+        for (const KRElementFXMasked* part : mobile->marrayParts)
+            if (part->mpSprite->mstrFileName == "Level10_Big Gattling") found = mobile;
+    EXPECT_EQ(engine.mpBigGattling, found);
+    EXPECT_NE(engine.mpBigGattling, engine.marrayMobiles[0]) << "the train";
+}
+
 // Bound before the second tick: the train holds the station's doors, each
 // marked a train door; the steps' free doors and the other vehicles are
 // left alone.
@@ -3766,6 +3795,47 @@ TEST_F(StationWaggonViewTest, TheScriptBindsTheStationsDoorsToTheTrain) {
     EXPECT_EQ(free, 2) << "the platform's steps";
     EXPECT_EQ(mpLevel->log.Count("SetBuildingAsTrainWaggon"), 0u);
     EXPECT_EQ(mpLevel->log.Count("invalid actor"), 0u) << "the vehicle found among the elements";
+}
+
+// The key that shows every door: the station's doors, train doors now,
+// are filled by the train over the elements drawn, so Pellam standing in
+// the west doorway is tinted too; his figure elsewhere is not.
+TEST_F(StationWaggonViewTest, ShowingAllDoorsHasTheTrainFillItsDoorsOverTheElements) {
+    KREngine& engine = Engine();
+    KRSectorBuilding* station = Station();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_TRUE(station != nullptr && pellam != nullptr);
+    const KRDoor* door = station->mlistDoors[0];
+    ASSERT_TRUE(door->mbTrainDoor);
+    KRSprite& sprite = *KRElementOf(pellam)->mpSprite;
+    const QLGeoPoint2D was = sprite.mPositionMap;
+    sprite.SetPositionMap(door->mMiddlePoint + QLGeoVector2D(0.0f, 4.0f));
+    sprite.ComputePositionAll();
+    KRDrawManager gameLayer(&mpLevel->manager);
+    const QLGeoPoint2D corner{1150, 800};
+    const std::vector<uint16_t> plain = Drawn(corner);
+    KRElementOf(pellam)->mbInPlay = 0;
+    const std::vector<uint16_t> empty = Drawn(corner);
+    KRElementOf(pellam)->mbInPlay = 1;
+    mInput.mubShowAllDoors = 1;
+    const std::vector<uint16_t> doors = Drawn(corner);
+    mInput.mubShowAllDoors = 0;
+    const float x = door->mMiddlePoint.x - corner.x;
+    const QLGeoBoundingBox2D leaf(x - 22.0f, 872.0f - corner.y, x + 22.0f, 950.0f - corner.y);
+    int figure = 0, tinted = 0;
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px) {
+            const size_t at = static_cast<size_t>(py) * kWidth + static_cast<size_t>(px);
+            if (plain[at] == empty[at] || !leaf.IsInside_p(QLGeoPoint2D(px, py))) continue;
+            ++figure;
+            tinted += doors[at] != plain[at] ? 1 : 0;
+        }
+    sprite.SetPositionMap(was);
+    sprite.ComputePositionAll();
+    Drawn(corner);
+    ASSERT_GT(figure, 150) << "Pellam in the doorway";
+    EXPECT_GT(tinted, figure * 9 / 10) << "the door filled over him";
+    EXPECT_EQ(door->mbDisplayRequested, 0) << "drawn once";
 }
 
 // From the platform before the west door he walks into the station by it
@@ -4092,7 +4162,7 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
     ASSERT_EQ(engine.mbPreviewShown, 1);
     std::vector<QLGeoPoint3D> dots;
-    for (const KRpointTrajectory* point : brannock->mlistJumpTrajectory) dots.push_back(point->mPoint);
+    for (const KRpointTrajectory* point : engine.mlistJumpTrajectory) dots.push_back(point->mPoint);
     ASSERT_GE(dots.size(), 3u);
     EXPECT_LE(dots.size(), 51u);
     // The dots drawn: the frame with them against the frame without.
