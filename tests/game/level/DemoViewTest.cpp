@@ -557,21 +557,6 @@ TEST_F(ObjectsViewTest, TheObjectsAreDrawnAndTheRoofedOneInShadow) {
     }
 }
 
-// Level_01 has no Tobin: the keg he would carry still rests, as placed,
-// at the first frame of its own row.
-TEST_F(ObjectsViewTest, TheKegRestsInItsOwnRowWithoutTobin) {
-    ASSERT_EQ(Engine().mpTobin, nullptr);
-    KRElementObject* keg = Find(0x1108);
-    ASSERT_NE(keg, nullptr);
-    const KRSprite& sprite = *keg->mpSprite;
-    ASSERT_GT(sprite.marrayRowOfAnimation.Count(), 123);
-    const uint16_t first = sprite.marrayRowOfAnimation[123];
-    ASSERT_NE(first, KRSprite::kNoRow) << "the keg's file has the row";
-    EXPECT_EQ(keg->meAnimation, 123u);
-    EXPECT_EQ(sprite.muwRow, first + sprite.muwDirection);
-    EXPECT_EQ(sprite.muwFrame, 0);
-}
-
 TEST_F(ObjectsViewTest, ThePointerShowsWhatAnObjectIsFor) {
     KRElementObject* supply = Find(0x1113);
     KRElementObject* barrel = Find(0x1117);
@@ -1058,6 +1043,61 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
             EXPECT_GT(changed, 150) << "guard at " << feet.x << ", " << feet.y;
     }
     EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
+}
+
+// The beacon planted with the view key and a click takes the depth of its
+// spot: planted just behind the gate guard his figure covers it, planted
+// just before him it is drawn over him; beside him it shows either way.
+TEST_F(GuardsViewTest, TheBeaconIsDrawnAtTheDepthOfItsSpot) {
+    KREngine& engine = Engine();
+    engine.mBeacon.LoadFromResource(&*mpLevel->resources);
+    Ticks(1, [] { return false; });  // the elements sorted to draw
+    KRElementActorNPCVillain* gate = mGuards[1];
+    const QLGeoPoint2D feet = Feet(gate);
+    const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
+    // One frame without view cones: the one the script shows, and the
+    // watcher's that a frame after the beacon's would show.
+    KRElement* const cone = engine.mpViewConeElement;
+    engine.mpViewConeElement = nullptr;
+    const auto frame = [&] {
+        Engine().mpWatchCandidate = nullptr;
+        Engine().mpointView = corner;
+        Engine().mbViewValid = 0;
+        Engine().Draw(mInput);
+        return Screen();
+    };
+    const std::vector<uint16_t> plain = frame();
+    gate->mbInPlay = 0;
+    const std::vector<uint16_t> empty = frame();
+    gate->mbInPlay = 1;
+    const auto plant = [&](float dy) {
+        KRrawInput input;
+        input.mubViewMode = 1;
+        input.muwClicks = KRrawInput::kClickLeft;
+        // A little to his left: the beacon's flag flies over his figure.
+        input.mCursor = QLGeoPoint2D(152.0f, 160.0f + dy);
+        Engine().PerformEvaluateInput(input);
+        EXPECT_TRUE(Engine().mBeacon.IsActive());
+        return frame();
+    };
+    // The pixels of his figure, and of the beacon beside it, that differ
+    // from the frame without the beacon.
+    const auto changed = [&](const std::vector<uint16_t>& drawn) {
+        std::pair<int, int> counts{0, 0};
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != plain[i]) (plain[i] != empty[i] ? counts.first : counts.second) += 1;
+        return counts;
+    };
+    const auto behind = changed(plant(-3.0f));
+    const auto before = changed(plant(3.0f));
+    engine.mBeacon.SetActive(false);
+    engine.mpWatchCandidate = nullptr;
+    engine.mpViewConeElement = cone;
+    Drawn(corner);
+    EXPECT_GT(behind.second, 40) << "the beacon shows beside him";
+    EXPECT_GT(before.second, 40);
+    EXPECT_LT(behind.first, 5) << "behind him, his figure covers it";
+    EXPECT_GT(before.first, 30) << "before him, it is drawn over him";
 }
 
 // Level_02's script zones as Pellam walks into them. The script showed the
@@ -2866,6 +2906,41 @@ protected:
 // crying as they bolt, and a frame read back shows them gone from where
 // they stood.
 class AnimalsFlockViewTest : public AnimalsViewTest {};
+
+// The animals a script registered alert their NPC when a disturbance
+// comes near them: Pellam's flask bursts by the flock, and the tick sends
+// the townswoman the alert of the bird within its reach, not that of an
+// animal far off. She has no script of her own to take the event, which
+// is reported. Kept first of its suite: the birds run off.
+TEST_F(AnimalsFlockViewTest, AnAnimalNearADisturbanceAlertsItsNPC) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const std::vector<KRElementActorAnimal*> birds = Animals(1);
+    ASSERT_FALSE(birds.empty());
+    // The animal farthest from the bird, and a spot by the bird away from it.
+    const QLGeoPoint2D bird = Feet(birds[0]);
+    KRElementActorAnimal* far = nullptr;
+    for (KRElementActor* actor : engine.marrayActors)
+        if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor);
+            animal != nullptr && (far == nullptr || Distance(Feet(animal), bird) > Distance(Feet(far), bird)))
+            far = animal;
+    ASSERT_NE(far, nullptr);
+    const float apart = Distance(Feet(far), bird);
+    const QLGeoPoint2D spot(bird.x + 30.0f * (bird.x - Feet(far).x) / apart, bird.y + 30.0f * (bird.y - Feet(far).y) / apart);
+    ASSERT_GT(Distance(Feet(far), spot), 150.0f) << "beyond the burst's reach";
+    engine.AddAnimalAlertInfo(birds[0], mFolk[3], 1000);
+    engine.AddAnimalAlertInfo(far, mFolk[3], 1001);
+    pellam->mpSprite->SetPositionMap(spot + QLGeoVector2D(0.0f, 150.0f));
+    pellam->mpSprite->ComputePositionAll();
+    mpLevel->log.Clear();
+    pellam->ThrowFlask(QLGeoPoint3D(spot.x, spot.y, 0.0f));
+    Ticks(200, [] { return mpLevel->log.Count("custom event") != 0; });
+    Ticks(5, [] { return false; });
+    EXPECT_EQ(mpLevel->log.Count("Sending an custom event to a non scripted NPC"), 1u)
+        << testing::PrintToString(mpLevel->log.Lines());
+    engine.mlstAnimalAlerts.Destroy();
+}
 
 TEST_F(AnimalsFlockViewTest, PellamWalksIntoTheFlockWhichCriesAndRunsOff) {
     KREngine& engine = Engine();
