@@ -1,6 +1,6 @@
 // The level engine: one per running level, reached through
 // KREngine::mpEngine. It is the level's script machine too (class
-// "StartUp"), whose events the IEngineScript part raises. So far it owns
+// "StartUp"), whose events the IEngineScript part raises. It owns
 // the element registry, the frame store, the dialogue window, the
 // selection mark and the beacon, keeps the view and level state, counts
 // ticks, answers the key colour and the night settings (which the frame

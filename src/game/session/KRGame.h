@@ -140,8 +140,8 @@ public:
     void RestoreInterfaceForDead(KRrawInput& record);
     bool ProcessGlobalKey(KRrawInput& record);
 
-    // Steps of the display's events and the engine's changes that come
-    // later; named here so the loop calls them in their place.
+    // The display's events and the engine's changes, each in a file of its
+    // own; the loop calls them in their place.
     // display events (KRGameEvents.cpp)
     // The display's events of one input pass (null: none): selections,
     // actions, quick actions, zoom, view; the hover's panel and reload
