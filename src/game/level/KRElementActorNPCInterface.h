@@ -106,6 +106,13 @@ public:
     // How deaf covering noises and bangs left it; the call lets the
     // deafness wear off by the ticks gone since.
     virtual uint16_t GetDeafness() { return 0; }
+    // A villain's shot (the villains override these): how far it sees,
+    // what the shot told it of its line of fire (the clear-shot flag its
+    // AI weighs before firing on from where it stands), and a bullet that
+    // struck, which it cheers.
+    virtual uint16_t GetViewDistance() const { return 0; }
+    virtual void SetClearShot(bool /*clear*/) {}
+    virtual void CheerHit() {}
 };
 
 // The NPC's interface; null for none.
