@@ -671,6 +671,8 @@ TEST_F(KRGameTest, ARestartShowsTheSelectionMarksAgain) {
 // level, except in the demo edition, where nothing is written.
 TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
     const int32_t boot = vardello_boot_mode;
+    // The profile's screen as the window is, as in play.
+    Resolution(640, 480);
     for (const int32_t mode : {1, 2}) {
         SCOPED_TRACE(mode);
         mGame.reset();
