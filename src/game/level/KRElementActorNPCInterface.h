@@ -53,12 +53,16 @@ public:
     static float GetHearingFactor();
     // The AI's freeze switch: NPCs and the horses they ride stand still.
     static bool IsAIFrozen();
+    // The AI's detection test (the console's switch): the characters are
+    // drawn see-through.
+    static bool IsDetectionTestMode();
 
     // Noises and sights the NPCs react to (defined in npc/).
     // A noise every NPC hears, or a bang (type 19) that deafens them.
     static void MakeNoise(uint32_t type, const KRposition& position, float height, KRElementActor* source);
-    // The noise of a shot, by the shooter's kind.
-    static void MakeShotNoise(KRElementActor* shooter);
+    // The noise of a shot, by the shooter's kind and, for a villain, by
+    // whether it fired the shot-trail firearm.
+    static void MakeShotNoise(KRElementActor* shooter, bool shotTrailFirearm);
     // A blow or shot of a character on a civilian: the civilians that see
     // the striker, and the victim, react.
     static void CheckViolation(KRElement* striker, KRElement* victim);

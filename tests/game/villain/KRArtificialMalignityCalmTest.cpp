@@ -338,12 +338,21 @@ TEST_F(KRArtificialMalignityCalmTest, TheReactionDelayStaysWithinItsBoundAndIsFi
         EXPECT_GE(Timer(v), 1u);
         EXPECT_LE(Timer(v), 10u);
     }
+    // Inside, each villain's delay follows his number among the NPCs the
+    // building's clean-up met: villains in one building react one after
+    // another.
+    TestVillain* second = Guard(110, 100);
+    TestVillain* third = Guard(120, 100);
     KRSectorBuilding building;
-    v->mpBuilding = &building;
-    v->muwBuildingCleanUp = 3;
-    v->React(10, true);
-    EXPECT_EQ(Timer(v), 35u);
-    v->mpBuilding = nullptr;
+    for (TestVillain* inside : {v, second, third}) building.Enter(inside);
+    v->MaybeCleanBuilding();
+    std::vector<uint32_t> timers;
+    for (TestVillain* inside : {v, second, third}) {
+        inside->React(10, true);
+        timers.push_back(Timer(inside));
+    }
+    EXPECT_EQ(timers, (std::vector<uint32_t>{5, 15, 25}));
+    for (TestVillain* inside : {v, second, third}) building.Leave(inside);
 }
 
 // The ride back with a horse caught strolling, through Think: the guard
