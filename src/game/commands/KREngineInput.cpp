@@ -607,8 +607,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     mbRecording = input.mubRecording;
 
     if (input.muwAction != muwCurrentAction) {
-        // The jump preview's points are the character's own list.
-        if (mpJumpPreviewCharacter != nullptr) mpJumpPreviewCharacter->DeletePreviewTrajectory();
+        DeleteJumpTrajectory();
         mpJumpPreviewCharacter = nullptr;
         mpJumpPreviewHorse = nullptr;
         mbPreviewShown = 0;

@@ -20,6 +20,7 @@ bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& np
 
 KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc) { return npc; }
 KRElementActor* KRElementActorOf(KRElementActorNPC* npc) { return npc; }
+KRElement* KRElementOf(KRElementActorNPC* npc) { return npc; }
 
 void KRElementActorNPC::SetUniversalFrameCounter(uint32_t* counter) {
     KRElementActorAnimal::mpUniversalFrameCounter = counter;

@@ -18,7 +18,7 @@ constexpr uint16_t kSelectionBits[7] = {1, 2, 4, 8, 16, 32, 64};
 bool KRGame::Serialize(QLFile& file, KRrawInput* input) {
     QLFieldTransfer t(file, "game");
     const bool reading = t.Reading();
-    uint16_t action = !reading && input != nullptr && input->mubWideSnapshot ? 0 : muwAction;
+    uint16_t action = !reading && input != nullptr && input->mubSuspendAction ? 0 : muwAction;
     if (!t.Field(muwHoverPannel) || !t.Field(muwReloadHover) || !t.Field(action) || !t.Field(muwActionPannel) ||
         !t.Field(muwSelection) || !t.Field(muwPannel) || !t.Field(muwReloadMode) || !t.Field(muwBlinkFrames) ||
         !t.Field(muwBlinkCount))

@@ -217,7 +217,7 @@ TEST_F(ThrowPreview, AHorseThatRefusesTheJumpLeavesNoPreview) {
         mEngine.mlHoverCounter = hover;
         EXPECT_FALSE(mEngine.StateIsValidTrajectory(QLGeoPoint2D(), QLGeoPoint2D(100, 100))) << hover;
         EXPECT_EQ(mEngine.mbPreviewShown, 0) << hover;
-        EXPECT_TRUE(rider->mlistJumpTrajectory.IsEmpty()) << hover;
+        EXPECT_TRUE(mEngine.mlistJumpTrajectory.IsEmpty()) << hover;
     }
     mEngine.mpJumpPreviewCharacter = nullptr;
     mEngine.mpJumpPreviewHorse = nullptr;
