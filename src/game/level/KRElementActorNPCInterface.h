@@ -34,6 +34,9 @@ public:
     // The NPC sees the eye point, standing on the obstacle (or none).
     virtual bool IsDetecting(const QLGeoPoint3D& eye, KRSightObstacle* obstacle) = 0;
     virtual uint32_t GetAIState() const = 0;
+    // The substate, which tells an NPC firing at its target (152, 156, 157)
+    // or taking it prisoner (175, 176, 178).
+    virtual uint32_t GetAISubstate() const = 0;
     virtual const KRElement* GetAITarget() const = 0;
     // The character of that list index died: what the AI had detected of
     // it becomes the dead character's entry.
