@@ -1,6 +1,6 @@
 // The level engine: one per running level, reached through
 // KREngine::mpEngine. It is the level's script machine too (class
-// "StartUp"), whose events the IEngineScript part raises. So far it owns
+// "StartUp"), whose events the IEngineScript part raises. It owns
 // the element registry, the frame store, the dialogue window, the
 // selection mark and the beacon, keeps the view and level state, counts
 // ticks, answers the key colour and the night settings (which the frame
@@ -686,8 +686,9 @@ public:
     static KRviewParameters FreeConeView();
 
     KRHikingGuide mHikingGuide;
-    // The villains' surround rings of the tactical hunk, kept here until
-    // the villains keep them; owned.
+    // The villains' surround rings of the tactical hunk, owned here until
+    // the first villain's start hands them to the villain brain
+    // (KRArtificialMalignity::TakeSectorsSurround).
     QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
 
     // Drawing: the frame, the zoom transition, the panels, the weather and

@@ -123,8 +123,8 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
     return nullptr;
 }
 
-// A body that falls unconscious is to be found again by the others. An
-// element an NPC holds would be put down here; no NPC holds one yet.
+// A body that falls unconscious is to be found again by the others. NPCs
+// keep no held element, so there is none to put down.
 void KRElementActorNPC::FallEndNotices() {
     if (mbUnconscious != 0) MyDearFriendsPleasePleaseDetectMe();
 }
