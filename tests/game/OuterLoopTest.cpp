@@ -2305,3 +2305,39 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }
 
 }  // namespace
+
+// A quick save damaged on the disk: the quick load falls back to the level's
+// restart point, and a message box over the level names the file and the
+// fault; its button closes it and the level goes on.
+TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
+    Campaign(1, {{"Level_00", "e0.bik"}});
+    Profile(1, 0, 0);
+    const auto quickSavePath = [] {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+    };
+    std::wstring shown;
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
+        const std::string path = quickSavePath();
+        ASSERT_TRUE(fs::exists(path));
+        fs::resize_file(path, fs::file_size(path) - 64);
+        PushEvent(KeyDown(QuickLoadKey()));
+    }));
+    steps.push_back(KeyUpAfter(QuickLoadKey));
+    steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
+        shown = KRMenu::mpInstance->mwstrShownMessage;
+        PushKey(SDL_SCANCODE_RIGHT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    const std::string text(shown.begin(), shown.end());
+    EXPECT_NE(text.find("\"quicksave\" could not be loaded: "), std::string::npos) << text;
+    EXPECT_NE(text.find("beginning"), std::string::npos) << text;
+    EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+}

@@ -385,6 +385,21 @@ uint32_t KRGame::GameLoop() {
         mUI.RefreshLoop(0);
         MarkLoop(LoopMark::DisplayEnd);
 
+        // 14. A save that gave way to the restart point is named to the
+        // player over the level it fell back to.
+        if (!mwstrLoadNotice.empty()) {
+            const std::wstring notice = std::move(mwstrLoadNotice);
+            mwstrLoadNotice.clear();
+            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                StopPlayTimeRecording();
+                menu->DisplayMessage(notice);
+                StartPlayTimeRecording();
+                if (mpSound != nullptr) mpSound->ResumeSound();
+                s.resyncCursor = true;
+            }
+        }
+
         // 15. Screenshots: the first free number; none left is reported.
         if (s.record.mubScreenshotKey) {
             s.record.mubScreenshotKey = 0;

@@ -435,6 +435,7 @@ public:
         return Take(debriefingAnswers, debriefingCalls);
     }
     uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string& name) const override {
