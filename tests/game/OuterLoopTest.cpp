@@ -150,9 +150,12 @@ public:
     // Log lines written before each level came up.
     std::vector<size_t> logAtLevel;
     const LogCapture* log = nullptr;
+    // Sees every frame, whatever step is next.
+    std::function<void(const Frame&)> watch;
 
     void OnFrame() {
         Observe();
+        if (watch) watch(mFrame);
         if (next < steps.size() && steps[next].ready(mFrame)) {
             Step& step = steps[next++];
             if (step.act) step.act();
@@ -2175,30 +2178,33 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
 // (Pellam struck down) and restarted from its restart point. At the end the
 // main menu's summary says "Campaign finished" and the movie list holds
 // every episode's film, the railway yard's included.
-TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
-    mDemoScript = false;
-    const fs::path file = mRoot / "data/configuration/malvaro.cpg";
+// A shipped campaign file's text, its slide shows made to pass without delay.
+std::string WithoutSlideDelays(const fs::path& file) {
     std::string text;
     {
         std::ifstream in(file, std::ios::binary);
-        ASSERT_TRUE(in) << file;
+        EXPECT_TRUE(in) << file;
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::string quick;
+    size_t at = 0;
+    for (size_t next; (next = text.find("slidedelay=", at)) != std::string::npos;) {
+        const size_t end = text.find_first_of("\r\n", next);
+        quick += text.substr(at, next - at) + "slidedelay=0";
+        at = end == std::string::npos ? text.size() : end;
+    }
+    quick += text.substr(at);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << quick;
+    return text;
+}
+
+TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
+    mDemoScript = false;
+    const std::string text = WithoutSlideDelays(mRoot / "data/configuration/malvaro.cpg");
     for (const char* expected : {"level=Level_00", "level=Level_01", "level=Level_02", "level=Level_03",
                                  "cinematic=episode04.bik", "slide=Slides\\Episode04.pak"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
-    {
-        std::string quick;
-        size_t at = 0;
-        for (size_t next; (next = text.find("slidedelay=", at)) != std::string::npos;) {
-            const size_t end = text.find_first_of("\r\n", next);
-            quick += text.substr(at, next - at) + "slidedelay=0";
-            at = end == std::string::npos ? text.size() : end;
-        }
-        quick += text.substr(at);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << quick;
-    }
     Profile(1, 0, 0);
 
     struct LevelSeen {
@@ -2340,4 +2346,38 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
     EXPECT_NE(text.find("\"quicksave\" could not be loaded: "), std::string::npos) << text;
     EXPECT_NE(text.find("beginning"), std::string::npos) << text;
     EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+}
+
+// The demo edition as it ships: "Level_00" won, its debriefing, then the
+// interlude's slides and the demo's closing slide, and the program ends;
+// from the victory to the end no long stretch of black screen.
+TEST_F(OuterLoopTest, TheDemoEndsWithItsClosingSlideAfterTheFirstLevel) {
+    mDemoScript = false;
+    const std::string text = WithoutSlideDelays(mRoot / "data/configuration/demo.cpg");
+    EXPECT_NE(text.find("slideexit=Slides\\DemoEnd.pak"), std::string::npos) << "the demo's own closing slide";
+    Profile(2, 0, 0);
+    struct Watched {
+        bool won = false;
+        int frames = 0, black = 0, longestBlack = 0;
+    };
+    auto watched = std::make_shared<Watched>();
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(InLevel("Level_00", "win", [watched] {
+        // What the lane's zone does when Pellam steps in.
+        KRScript::SetGlobal(0, 1);
+        KRScript::ForceCheckVictory();
+        watched->won = true;
+    }));
+    // Every frame from the victory's debriefing to the end.
+    mScript.watch = [watched](const Frame& f) {
+        if (!watched->won || f.sign == kDebriefing || f.inLevel) return;
+        ++watched->frames;
+        watched->black = f.probe == 0 ? watched->black + 1 : 0;
+        watched->longestBlack = std::max(watched->longestBlack, watched->black);
+    };
+    Run(2, std::move(steps), 300);
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00"})) << Trace();
+    EXPECT_GE(FilmAsked("interlude.bik"), 0);
+    EXPECT_GT(watched->frames, 0);
+    EXPECT_LT(watched->longestBlack, 50) << "frames of black screen in a row";
 }
