@@ -2381,3 +2381,35 @@ TEST_F(OuterLoopTest, TheDemoEndsWithItsClosingSlideAfterTheFirstLevel) {
     EXPECT_GT(watched->frames, 0);
     EXPECT_LT(watched->longestBlack, 50) << "frames of black screen in a row";
 }
+
+// After the campaign was finished, an earlier episode loaded from the map's
+// load screen becomes the current one: back on the map its marker stands
+// there, and the first button plays it again.
+TEST_F(OuterLoopTest, AnEarlierEpisodeLoadedAfterTheCampaignsEndBecomesTheCurrentOne) {
+    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"Level_02", "e2.bik"}});
+    Profile(1, 3, 3);
+    // The load screen's list: a row of the list font's height each, from
+    // design (20, 12); the episodes' starts first.
+    QLFont font;
+    const float row = font.LoadFromFile((mRoot / "data/interface/fonts/list_2.fnt").string())
+                          ? static_cast<float>(font.GetHeight())
+                          : 16.0f;
+    uint32_t episodeOnMap = 99, currentOnMap = 99;
+    std::vector<Step> steps = {ClickOn("main menu: play", kMainMenu, kMainPlay),
+                               ClickOn("map: load", kCampaignMap, kLevelLoad),
+                               ClickOn("load: the second episode's start", kLoadMenu, {100, 12 + row * 1.5f}),
+                               ClickOn("load: load", kLoadMenu, kListAction)};
+    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
+    steps.push_back(OnScreen("map: where it stands; the first button", kCampaignMap, [&] {
+        episodeOnMap = KRCampaign::mpCampaignManager->mulCurrentEpisode;
+        currentOnMap = KRPlayerProfileManager::mInstance.GetActiveProfile()->mulCurrentLevel;
+        Click(kMapFirst);
+    }));
+    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps), 90);
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_01", "Level_01"})) << Trace();
+    EXPECT_EQ(episodeOnMap, 1u) << "the marker's episode";
+    EXPECT_EQ(currentOnMap, 1u);
+}
