@@ -2131,7 +2131,9 @@ TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
         EXPECT_EQ(horse->mbHasParking != 0, parked[i]);
         EXPECT_NE(horse->mulDrawSurface, KRElement::kNoSurface);
     }
-    KRSector* balcony = engine.mpFastFindGrid->GetSector(2);
+    // The balcony is the last layer's floor.
+    KRSector* balcony = nullptr;
+    ASSERT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(1740, 815), 1, balcony), 0);
     ASSERT_NE(balcony, nullptr);
     KRElementActorPC* brannock = engine.mpBrannock;
     ASSERT_NE(brannock, nullptr);

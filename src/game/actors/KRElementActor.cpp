@@ -393,6 +393,11 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
     mpCurrentOrder = nullptr;
 }
 
+int KRElementActor::GetZoneFollowers(KRElementActor* (&followers)[2]) {
+    followers[0] = GetRider();
+    return followers[0] != nullptr ? 1 : 0;
+}
+
 KRElementActor* KRElementActor::GetRider() {
     if (mulType != KRelementTypeHorse) return nullptr;
     auto* horse = dynamic_cast<KRElementActorHorse*>(this);

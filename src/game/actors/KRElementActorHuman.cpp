@@ -47,10 +47,6 @@ KRElementActorHuman* KRElementActorHuman::AsHuman(KRElement* element) {
     return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
 }
 
-KRElementActor* KRElementActorHuman::GetZoneFollower() {
-    return mulType == KRelementTypeBrannock ? GetCarriedBody() : nullptr;
-}
-
 KRElementActorHuman::KRElementActorHuman() {
     mulType = KRelementTypeHuman;
     mrepulsivePoint.SetForce(4.0f, 15.0f);

@@ -99,8 +99,6 @@ public:
     virtual void ShakeViewAfterBurst() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
-    // Brannock's body on the shoulder goes where he goes.
-    KRElementActor* GetZoneFollower() override;
 
     // One tick of an order, or of the idle animation without one: the
     // kinds every person plays; the others go to the actor's.

@@ -103,6 +103,13 @@ public:
     // (Ysolde creeps rather than be heard).
     virtual bool CanHearWhenWalking(KRElementActorPC* /*character*/, uint16_t /*radius*/) { return false; }
     virtual void ForgetCharacterEntry(uint8_t /*index*/) {}
+    // A villain's shot (the villains override these): how far it sees,
+    // what the shot told it of its line of fire (the clear-shot flag its
+    // AI weighs before firing on from where it stands), and a bullet that
+    // struck, which it cheers.
+    virtual uint16_t GetViewDistance() const { return 0; }
+    virtual void SetClearShot(bool /*clear*/) {}
+    virtual void CheerHit() {}
 };
 
 // The NPC's interface; null for none.

@@ -235,7 +235,9 @@ public:
     std::vector<uint8_t> mvectorPerCharacter;
     std::vector<KRposition> mvectorLastKnownPositions;
     QLList<uint8_t> mlistHeardMarks;
-    KRElementActorHuman* mpCounterpart = nullptr;
+    // The menacer of a prisoner, or the target of a villain: a man, an
+    // animal or an object (the scarecrow).
+    KRElement* mpCounterpart = nullptr;
     KRElementActorNPC* mpBodySeen = nullptr;
     KRElementObject* mpObjectSeen = nullptr;
     KRElementActorNPC* mpBigBrother = nullptr;
@@ -274,8 +276,11 @@ public:
     uint8_t mbAlwaysMove = 0;
     uint8_t mbMoving = 0;
     uint8_t mbTrailDirection = 0;
+    // The berserk level (0 to 100) and the berserk phase's countdown.
     uint8_t mubBerserkCounter = 0;
     uint16_t muwBerserkTimer = 0;
+    // Set while the villain, gone berserk, shoots at people.
+    uint8_t mbBerserkFlag = 0;
     KRElementObject* mpGattlingServed = nullptr;
     KRposition mposGotoTarget;
     uint16_t muwStopDistanceCopy = 0;
@@ -580,7 +585,7 @@ public:
     // Saved as they are for the brains that use them (the record's item in brackets).
     uint8_t mubWorkingByte49 = 0;          // (49)
     uint8_t mbLastFleeStepReached = 0;     // (64)
-    uint8_t mubWorkingBytes75[3] = {};     // (75: the 11th, 13th and 14th)
+    uint8_t mubWorkingBytes75[2] = {};     // (75: the 11th and 13th; the 14th is the berserk flag)
     KRCombatPoint* mpHidePointB = nullptr;  // (79) not owned; hide point A is mpCoverPoint
     uint8_t mubWorkingByte81 = 0;          // (81)
     uint8_t mubWorkingByte85 = 0;          // (85)

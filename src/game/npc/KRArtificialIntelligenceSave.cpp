@@ -295,7 +295,7 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     uint8_t* const bytes75[] = {&mbMountedPatroller, &mbSayWhenRidingOff, &mbAlwaysMove, &mbRethinkOnPartner,
                                 &mbSuspicionRising, &mbMoving, &mbStationaryPost, &mubDrinksLeft,
                                 &mbReassigned, &mubAfterPatrolGotoFlags, &mubWorkingBytes75[0], &mbTrailDirection,
-                                &mubWorkingBytes75[1], &mubWorkingBytes75[2], &mubBerserkCounter};
+                                &mubWorkingBytes75[1], &mbBerserkFlag, &mubBerserkCounter};
     if (!Fields(t, mbPendingFollowUp5, mbPendingFollowUp4, mbQuickDisenchant) || !AIElement(t, mpOwnHorse))
         return false;
     for (uint8_t* byte : bytes75)

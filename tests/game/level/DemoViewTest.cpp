@@ -97,6 +97,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRMenuSentence.h"
+#include "game/scripting/KRScript.h"
 
 namespace {
 
@@ -2297,7 +2298,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
             door = d;
     ASSERT_NE(door, nullptr);
-    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
     Ticks(3, [] { return false; });
     // Up the door's leaf from its middle point at the threshold.
     const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
@@ -3195,14 +3196,19 @@ TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
 
 // Level_02's gate, barred to the squad by the level's script until Pellam
 // (who can pick its lock) reaches the lane's zone before it, and the lever
-// by the rotten wall left of the mill, whose click brings the wall down.
-class WorldGateViewTest : public GuardsFightViewTest {
+// by the rotten wall left of the mill, whose click brings the wall down and
+// opens the door through it into the old orchard.
+class WorldGateViewTest : public BrannockViewTest {
 protected:
     void SetUp() override {
-        GuardsFightViewTest::SetUp();
+        BrannockViewTest::SetUp();
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        // The input's clock runs with the game's ticks, so that clicks many
+        // ticks apart are no double click, as a player's are not.
+        Engine().mpfnNow = [] { return static_cast<int64_t>(Engine().mulTick) * 40; };
     }
     void TearDown() override {
+        Engine().mpfnNow = nullptr;
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptUnlockAI();
     }
     static KRDoor* Gate() {
@@ -3219,28 +3225,7 @@ protected:
     }
 };
 
-TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
-    KREngine& engine = Engine();
-    KRDoor* gate = Gate();
-    ASSERT_NE(gate, nullptr);
-    KRElementActorPC* pellam = engine.mpPellam;
-    KRElementActorPC* brannock = engine.mpBrannock;
-    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
-    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
-    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
-    // Up the lane from its end to the zone before the gate.
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
-    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
-    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
-    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
-}
-
+// Kept first: with the gate open too, the level is won.
 TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     KREngine& engine = Engine();
     KRElementTarget* lever = Lever();
@@ -3252,9 +3237,33 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     EXPECT_EQ(stretch->mbActive, 1);
     const QLGeoPoint2D corner(250.0f, 470.0f);
     const std::vector<uint16_t> before = Drawn(corner);
-    // Pellam beside the lever, sent to it by a click on it.
+    // Pellam beside the lever. The orchard behind the wall is no walk for
+    // him while the wall stands: its door is barred.
     KRElementActorPC* pellam = engine.mpPellam;
-    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    const QLGeoPoint2D besideTheLever = Feet(lever) + QLGeoVector2D(40.0f, 20.0f);
+    PlacePellam(besideTheLever);
+    const QLGeoPoint2D inTheOrchard(330.0f, 610.0f);
+    KRSector* orchard = Ground(inTheOrchard);
+    ASSERT_NE(orchard, nullptr);
+    ASSERT_NE(orchard, Ground(besideTheLever));
+    KRDoor* gap = nullptr;
+    for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mpSecondSector == orchard) gap = door;
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(wall->mpSwitchedDoor, gap);
+    EXPECT_FALSE(gap->IsActorAutorized(true, pellam));
+    const auto walkIntoTheOrchard = [&] {
+        Drawn(corner);
+        Click(2, KRactionNone, inTheOrchard);
+        Ticks(400, [&] {
+            return KRElementOf(pellam)->mpSprite->mpSector == orchard && pellam->GetCommand() == KRcommandIdle;
+        });
+    };
+    walkIntoTheOrchard();
+    EXPECT_NE(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+    // Sent to the lever by a click on it.
+    PlacePellam(besideTheLever);
     KRrawInput input;
     lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
     Ticks(600, [&] { return wall->mbApplied != 0; });
@@ -3266,6 +3275,37 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
                                              710.0f - corner.y);
     const auto [inside, outside] = Changed(before, after, stretchOnScreen);
     EXPECT_GT(inside, 500) << "the wall lies in rubble";
+
+    // Through the gap, the same click walks him into the orchard.
+    EXPECT_TRUE(gap->IsActorAutorized(true, pellam));
+    // Done with the lever, he takes the click.
+    Ticks(200, [&] { return pellam->GetCommand() == KRcommandIdle; });
+    walkIntoTheOrchard();
+    EXPECT_EQ(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+}
+
+TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
+    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
+    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
+    // Up the lane from its end to the zone before the gate.
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
+    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
 }
 
 // Level_02 played by the input simulator for 2,000 frames, with the squad
@@ -4029,6 +4069,180 @@ TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerW
     EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
 }
 
+// --- Level_02's guards and what they take for a foe or a find ---------------------------------------
+
+// The level loaded afresh and started as the game loop starts it: the AI,
+// then every animal (the horses take their parking). The squad cannot be
+// killed; each case holds every guard but its own.
+class GuardsBrainViewTest : public BrannockViewTest {
+protected:
+    static void SetUpTestSuite() {
+        BrannockViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : Engine().marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
+    }
+    // The guard let go of the script's hold, knowing that intruders are
+    // about (as a noise he could not place leaves him).
+    static void Free(KRElementActorNPCVillain* guard) {
+        guard->ScriptUnlockAI();
+        guard->mulAwareness = 4;
+    }
+    // A guard's state and substate appended to a trace when they change.
+    static void Trace(std::string& trace, const KRElementActorNPCVillain* guard) {
+        const std::string state = " " + std::to_string(guard->mulAIState) + "," + std::to_string(guard->mulSubstate);
+        if (trace.size() < 600 &&
+            (trace.size() < state.size() || trace.compare(trace.size() - state.size(), state.size(), state) != 0))
+            trace += state;
+    }
+};
+
+// The second horse, let go in the parking, strolls. The gate guard sees it,
+// catches it, walks up and mounts, rides it back to his post and gets down
+// there; let go, it is nobody's and strolls again.
+TEST_F(GuardsBrainViewTest, AHorseAGuardCaughtAndRodeBackStrollsAgain) {
+    KRElementActorHorse* horse = Engine().marrayHorses[1];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards(gate);
+    ASSERT_EQ(horse->mbHasParking, 1);
+    ASSERT_EQ(horse->mbTiedUp, 1);
+    // A rider's right click lets his follower go: it stands untied.
+    horse->mbTiedUp = 0;
+    Ticks(2, [] { return false; });
+    ASSERT_EQ(horse->mbStrolling, 1);
+    Free(gate);
+    gate->mubHobby = 20;  // one who keeps to his place
+    const QLGeoPoint2D post = Feet(gate);
+    ASSERT_GT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 200.0f);
+    // His sight reports the loose horse.
+    KRStimulus sees(KRArtificialMalignity::kStrollingHorse, KRStimulus::kElement);
+    sees.mpElement = horse;
+    gate->Think(sees);
+    ASSERT_EQ(gate->mulSubstate, 148u);
+    EXPECT_EQ(horse->mpClaimedBy, gate);
+    Ticks(1, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 0) << "caught";
+    std::string trace;
+    bool rode = false;
+    Ticks(3000, [&] {
+        Trace(trace, gate);
+        rode = rode || gate->mpHorse == horse;
+        return rode && gate->mpHorse == nullptr && gate->mulSubstate != 143;
+    });
+    ASSERT_TRUE(rode) << trace;
+    EXPECT_EQ(trace, " 2,148 2,147 2,143 2,128");
+    EXPECT_LT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 20.0f) << "at his post";
+    EXPECT_EQ(horse->mpClaimedBy, nullptr);
+    EXPECT_EQ(horse->mpRider, nullptr);
+    Ticks(2, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 1) << "strolling again";
+}
+
+// Pellam sets his scarecrow down before the drunk by the campfire, who
+// knows that intruders are about: the guard makes it out for a man and
+// fires at it until he sees through it; then he fires no more and goes
+// back to his post.
+TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* guard = mGuards[2];
+    HoldTheGuards();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(pellam->mbHasScarecrow, 1);
+    // Some 150 from his post by the campfire, across the yard.
+    const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
+    PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
+    // The skill's click on the ground before him.
+    KRSector* sector = nullptr;
+    engine.mpFastFindGrid->GetSector(spot, 0, sector);
+    ASSERT_NE(sector, nullptr);
+    engine.mwFocusedSector = sector->mswNumber;
+    engine.muwCursorLayer = 0;
+    engine.ManageInputActionScareCrow(mInput, spot);
+    Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
+    ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
+    KRElement* scarecrow = pellam->mpScarecrow;
+    ASSERT_LT(std::hypot(Feet(scarecrow).x - spot.x, Feet(scarecrow).y - spot.y), 20.0f);
+    ASSERT_EQ(KRArtificialIntelligence::mpTheScareCrow, scarecrow);
+    // Pellam goes off out of his sight.
+    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    Free(guard);
+    int8_t cartridges = guard->mubCartridgesLeft;
+    int shots = 0, shotsAfter = 0, tick = 0, madeOut = -1;
+    std::string trace;
+    Ticks(2000, [&] {
+        ++tick;
+        Trace(trace, guard);
+        if (guard->mubCartridgesLeft < cartridges) {
+            if (madeOut < 0) {
+                ++shots;
+                EXPECT_EQ(guard->GetAITarget(), scarecrow);
+            } else {
+                ++shotsAfter;
+            }
+        }
+        cartridges = guard->mubCartridgesLeft;
+        if (madeOut < 0 && guard->muwSuspectLevels[2] >= 8192) madeOut = tick;
+        return madeOut >= 0 && tick > madeOut + 600;
+    });
+    EXPECT_GE(shots, 1) << trace;
+    ASSERT_GE(madeOut, 0) << "never saw through it: " << trace;
+    EXPECT_EQ(shotsAfter, 0) << trace;
+    EXPECT_EQ(guard->mulAIState, 2u) << trace;
+}
+
+// The patroller round the well makes Pellam out walking past him 110 away
+// in the open, a free line of fire between them: he opens fire and keeps
+// firing from where he stands, the clear-shot flag his shot sets weighing
+// for it.
+TEST_F(GuardsBrainViewTest, AGuardWithAFreeLineOfFireShootsFromWhereHeStands) {
+    KRElementActorNPCVillain* guard = mGuards[0];
+    HoldTheGuards();
+    // On his round by the well, looking east along the yard.
+    const QLGeoPoint2D at(1280.0f, 860.0f);
+    PlaceGuard(guard, at);
+    const QLGeoVector2D ahead(1.0f, 0.0f), side(0.0f, 1.0f);
+    guard->mpSprite->muwDirection = static_cast<uint16_t>(ahead.GetSector0to15(0.57357645f));
+    guard->mView.mViewDirection = ahead;
+    PlacePellam(at + ahead * 150.0f - side * 100.0f);
+    Free(guard);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, Pellam(), at + ahead * 150.0f + side * 100.0f, 3, nullptr, 0.0f, false,
+                        false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    // A shot fired from where he stands: in 152 right after a shot of his
+    // in 152, with nothing between and his feet where they were.
+    int8_t cartridges = guard->mubCartridgesLeft;
+    std::vector<KRsubstate> since;
+    KRsubstate previous = 0;
+    QLGeoPoint2D lastShot = at;
+    int shots = 0, fromStand = 0;
+    std::string trace;
+    Ticks(1500, [&] {
+        Trace(trace, guard);
+        since.push_back(guard->mulSubstate);
+        if (guard->mubCartridgesLeft < cartridges) {
+            ++shots;
+            if (previous == 152 && std::all_of(since.begin(), since.end(), [](KRsubstate s) { return s == 152; }) &&
+                std::hypot(Feet(guard).x - lastShot.x, Feet(guard).y - lastShot.y) < 1.0f)
+                ++fromStand;
+            previous = guard->mulSubstate;
+            lastShot = Feet(guard);
+            since.clear();
+        }
+        cartridges = guard->mubCartridgesLeft;
+        return fromStand >= 2;
+    });
+    EXPECT_EQ(guard->mbBattleFlag, 1) << "the line of fire was free";
+    EXPECT_GE(fromStand, 2) << shots << " shots:" << trace;
+}
+
 // Brannock on the gate tower's balcony above the parking: with the pointer
 // resting on the second horse the preview's dots show the jump, and a click
 // sends him running to the balcony's edge and jumping into its saddle
@@ -4471,6 +4685,59 @@ TEST_F(BalconyRunViewTest, ARunOnTheBalconyIsAnsweredWhileAWithdrawnRequestWaits
     Run(brannock, QLGeoPoint2D(1721.0f, 808.0f));
     EXPECT_LT(RunTicks(brannock, 400), 150) << "still waiting for the path finder";
     EXPECT_EQ(brannock->mpRunningElement, nullptr);
+}
+
+// A level script records Brannock's jump from the balcony onto the first
+// horse: his run to the edge, the check that the horse is still below and
+// the leap into its saddle, which the launched recording plays out. From
+// the yard, or with no recording open, nothing is recorded and nothing
+// reported.
+TEST_F(BalconyRunViewTest, AScriptedJumpRunsToTheEdgeAndLandsInTheSaddle) {
+    KREngine& engine = Engine();
+    KRElementActorPC* brannock = Brannock();
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    const auto word = [](const KRElement* element) { return KRScript::ElementWord(element, "test"); };
+    mpLevel->log.Clear();
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "no recording";
+    KRScript::StartSequenceRecording();
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "from the yard";
+    EXPECT_EQ(KRScript::mpSequence->mlstElements.Count(), 0);
+    EXPECT_EQ(mpLevel->log.Lines().size(), 0u);
+
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing));
+    ASSERT_TRUE(KRScript::RecordJumpOnHorse(word(brannock), word(horse)));
+    EXPECT_EQ(horse->mbRiderApproach, 1);
+    const QLListAutoDelete<KRSequenceElement*>& recorded = KRScript::mpSequence->mlstElements;
+    ASSERT_GE(recorded.Count(), 3);
+    const KRSequenceElement& check = *recorded[recorded.Count() - 2];
+    const KRSequenceElement& leap = *recorded[recorded.Count() - 1];
+    const KRSequenceElement& run = *recorded[recorded.Count() - 3];
+    EXPECT_EQ(run.meAnimation, 5u) << "a run";
+    EXPECT_LT(std::hypot(run.mPoint.x - takeOff.x, run.mPoint.y - takeOff.y), 4.0f) << "to the edge";
+    EXPECT_EQ(check.meCommand, 2u);
+    EXPECT_EQ(check.mpTarget, horse);
+    EXPECT_EQ(check.muwParameter1, 10);
+    EXPECT_EQ(leap.meCommand, 84u);
+    EXPECT_EQ(leap.mpTarget, horse);
+    EXPECT_EQ(leap.mPoint3D.x, landing.x);
+    EXPECT_EQ(leap.mPoint3D.y, landing.y);
+    EXPECT_EQ(leap.mPoint3D.z, landing.z);
+    EXPECT_EQ(leap.muwStep, check.muwStep + 1);
+    EXPECT_EQ(KRScript::muwSequenceLevel, leap.muwStep);
+    ASSERT_TRUE(KRScript::EndSequenceRecording());
+    Ticks(600, [&] {
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
 }
 
 // Level_03's train setting out: the smoke rising from its stack is drawn,

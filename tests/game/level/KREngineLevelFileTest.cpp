@@ -4,6 +4,7 @@
 // descriptions into "Data\Levels" of a fresh folder and read on a screen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "LittleEndianWriter.h"
 #include "PictureSixteenWriter.h"
 #include "SlideShowWriter.h"
+#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequence.h"
@@ -40,6 +42,7 @@
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRMask.h"
@@ -257,6 +260,72 @@ TEST_F(KREngineLevelFileTest, APatchHunkFilesItsPatches) {
     EXPECT_EQ(SurfacePixel(mManager, background, 190, 90), picture);
     EXPECT_EQ(patch->mpSectorApplied->mbActive, 1);
     EXPECT_EQ(patch->mlistObstaclesUnapplied[0]->mbActive, 0) << "the wall no longer stops sight";
+}
+
+// Two yards joined by doors that name the patch: the first is switched by
+// it (locked for everyone but for villains while the patch is off, open to
+// all but villains while it is on) and passing it does not apply the
+// patch; the second is only linked. Applying and undoing switch the first
+// door's locks; a game saved with the patch applied reads back with them.
+const char* const kSwitchedDoorLevel =
+    "hunk BGND\n picture yard\n size 512,512\n minimap 8,8\n"
+    "hunk MOVE\n layer\n area 0,0 0,512 256,512 256,0\n area 256,0 256,512 512,512 512,0\n"
+    "hunk PAT\n patch 1,1 1,1\n walkable applied 64,64 64,128 128,128 128,64\n"
+    "hunk BUIL\n free\n"
+    " door 0 first=240,100,0,0 middle=256,100,0,0 second=272,100,1,0 squad pickable others "
+    "alternative=0,0,1,0 patch=0,0,1\n"
+    " door 0 first=240,300,0,0 middle=256,300,0,0 second=272,300,1,0 patch=0,1,0\n";
+
+TEST_F(KREngineLevelFileTest, ADoorNamingItsPatchIsSwitchedByIt) {
+    ASSERT_TRUE(Load(kSwitchedDoorLevel));
+    KRFastFindGrid* grid = mEngine->mpFastFindGrid;
+    ASSERT_EQ(grid->mArrayPatches.Count(), 1);
+    ASSERT_EQ(grid->mArrayDoors.Count(), 2);
+    KRPatch* patch = grid->mArrayPatches[0];
+    KRDoor* switched = grid->mArrayDoors[0];
+    KRDoor* linked = grid->mArrayDoors[1];
+    EXPECT_EQ(patch->mpSwitchedDoor, switched);
+    EXPECT_EQ(switched->mpPatch, nullptr) << "its link is not active";
+    EXPECT_EQ(linked->mpPatch, patch);
+    using Locks = std::array<uint8_t, 4>;  // squad, lock-pickable, villains, others
+    const auto locks = [](const KRDoor* door) {
+        return Locks{door->mbLockedForSquad, door->mbLockPickable, door->mbLockedForVillains, door->mbLockedForOthers};
+    };
+    const Locks loaded{1, 1, 0, 1}, alternative{0, 0, 1, 0};
+    EXPECT_EQ(locks(switched), loaded);
+    EXPECT_EQ(locks(linked), (Locks{0, 0, 0, 0}));
+
+    patch->Apply();
+    ASSERT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(locks(switched), alternative);
+    EXPECT_EQ(locks(linked), (Locks{0, 0, 0, 0})) << "only the switched door changes";
+    patch->Apply();
+    ASSERT_EQ(patch->mbApplied, 0);
+    EXPECT_EQ(locks(switched), loaded);
+
+    // Saved applied, read into the level loaded afresh.
+    patch->Apply();
+    {
+        QLFile file;
+        ASSERT_EQ(file.Open("switched.sav", QLFile::kWriteNew), QLFile::kNoError);
+        file.mlVersion = 295;
+        ASSERT_TRUE(grid->Serialize(file));
+    }
+    NewEngine();
+    ASSERT_TRUE(Load(kSwitchedDoorLevel));
+    grid = mEngine->mpFastFindGrid;
+    patch = grid->mArrayPatches[0];
+    switched = grid->mArrayDoors[0];
+    EXPECT_EQ(locks(switched), loaded);
+    {
+        QLFile file("switched.sav", QLFile::kRead);
+        file.mlVersion = 295;
+        ASSERT_TRUE(grid->Serialize(file));
+    }
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(locks(switched), alternative);
+    patch->Apply();
+    EXPECT_EQ(locks(switched), loaded) << "undone, the loaded locks come back";
 }
 
 TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {

@@ -100,7 +100,7 @@ void Fill(Brain* npc, Brain* other, KRElementObject* object, uint8_t seed) {
     npc->mposHorse = KRposition{seed + 0.25f, 1.0f, nullptr, 0};
     npc->mDangerPoint = QLGeoPoint2D(seed, 2.0f * seed);
     npc->mubBerserkCounter = seed + 9u;
-    npc->mubWorkingBytes75[2] = seed;
+    npc->mbBerserkFlag = seed;
     npc->mpSiestaPoint = seed % 2 != 0 ? AI::marraySiestaPoints[1] : nullptr;
     npc->mpCoverPoint = seed % 2 != 0 ? AI::marrayCombatPoints[0] : nullptr;
     npc->mpHidePointB = seed % 2 != 0 ? AI::marrayCombatPoints[1] : nullptr;
