@@ -44,8 +44,6 @@ struct Uncalled {
 const Uncalled kUncalled[] = {
     {"caller built by the screenshot key's wide snapshot of the whole level",
      {"KREngine::PerformWideSnapshot", "KREngine::ClipPoint"}},
-    {"caller built by the villain who cuts a burning powder trail",
-     {"KRPowderMark::Interrupt"}},
     {"caller built by the skill handlers' shared seek steps",
      {"KREngine::BuildSkillSeek", "KREngine::AppendHoldStill"}},
     {"a debug display, console page or spare query the game has by design and never calls",
