@@ -86,6 +86,10 @@ public:
     void AttachObject(KRElementObject* object);
     // The horse whose follower this one is; none.
     KRElementActorHorse* GetLeader() const;
+    // After a saved game is read: a line of followers that closes on
+    // itself (a damaged save) is cut before this horse's follower, so that
+    // every line ends. The number of horses bounds the walk.
+    void RefuseFollowerCircle(int horses);
 
     // Fields, in the order of the class's table.
     uint8_t mbTiedUp = 0;

@@ -197,6 +197,10 @@ public:
 
     // A conscious human whose level would pass 70 with that blow.
     bool WillLoseConsciousnessFrom(uint16_t blow) const;
+    // One tick of the delayed blow (a blast's shock wave): at its end the
+    // blow knocks the human out or adds to the concussion. A character's
+    // tick runs it; an NPC's tick has its own.
+    void CountDownDelayedBlow();
     // Riding (KRElementActorHumanRiding.cpp). Seats the human on the horse
     // at once (a level or an AI state starting with a rider).
     void SitOnHorse(KRElementActorHorse* horse);

@@ -91,6 +91,7 @@ public:
     bool AnswerQuestion(KRquestion question, bool askedByAlarm) override;
     void IAmInTrouble(KRElement* attacker) override;
     void InformThatNoMoreMissed(KRElementActorNPC* comrade) override;
+    void AddMissingFriend(KRElementActorNPC* comrade) override;
     void SeekArea(KRposition centre, uint16_t radius, uint16_t flags, uint16_t limit) override;
 
     void Tire(uint8_t amount);

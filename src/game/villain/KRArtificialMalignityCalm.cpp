@@ -608,7 +608,7 @@ void KRArtificialMalignity::React(uint16_t delay, bool secondDraw) {
     KRElementActorNPC& npc = *mpOwner;
     uint32_t timer = 0;
     if (npc.mpBuilding != nullptr) {
-        timer = delay / 2 + muwBuildingCleanUp * 10u;
+        timer = delay / 2 + muwIndexInHouse * 10u;
     } else {
         Consider(50, 1);
         Consider(60, 1);

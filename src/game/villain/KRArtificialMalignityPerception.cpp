@@ -460,7 +460,7 @@ void KRArtificialMalignity::InvestigateNoise(const KRnoise& noise, const KRposit
     npc.SetViewCone(2);
     BreakMacro();
     Face(where, false);
-    LaunchTimer(npc.mpBuilding != nullptr ? muwBuildingCleanUp * 10u + 10u : 10u);
+    LaunchTimer(npc.mpBuilding != nullptr ? muwIndexInHouse * 10u + 10u : 10u);
 }
 
 bool KRArtificialMalignity::EventViewAnotherGuyStandardProcedure(KRElement* seen) {

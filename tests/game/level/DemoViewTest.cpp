@@ -1257,9 +1257,15 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
 class FirefightViewTest : public GuardsFightViewTest {
 protected:
     static void SetUpTestSuite() {
+        // The sound on before the level loads, as the game has it: the
+        // level's samples and the guards' voices are read with it.
+        msbSoundOption = gGlobalOptions.mbSoundOption;
+        mstrSoundsFolder = gGlobalOptions.mstrSoundsFolder;
+        gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        RMIX_init(nullptr, nullptr, nullptr);
         GuardsFightViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
-        gGlobalOptions.mbSoundOption = 1;
         std::string error;
         mpLevel->sound->Initialize(error);
         mpLevel->sound->Activate();
@@ -1268,7 +1274,15 @@ protected:
         GuardsFightViewTest::SetUp();
         for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
     }
+    static void TearDownTestSuite() {
+        GuardsFightViewTest::TearDownTestSuite();
+        RMIX_exit();
+        gGlobalOptions.mbSoundOption = msbSoundOption;
+        gGlobalOptions.mstrSoundsFolder = mstrSoundsFolder;
+    }
     static KRSound& Sound() { return *mpLevel->sound; }
+    static inline uint8_t msbSoundOption = 0;
+    static inline std::string mstrSoundsFolder;
     // Game ticks with the sound's frame after each, as the game loop runs
     // them.
     static void SoundTicks(int count, const std::function<bool()>& done) {
@@ -1310,8 +1324,8 @@ protected:
 };
 
 // Pellam, in the yard before the gate guard, fires on him: the guard, hit
-// and standing, fights back: he fires, takes a good position or cover, and
-// the fight music rises.
+// and standing, cries out and fights back: he fires, takes a good position
+// or cover, and the fight music rises.
 TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
     KRElementActorNPCVillain* gate = mGuards[1];
     Ticks(3, [] { return false; });
@@ -1320,9 +1334,17 @@ TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
     SetDown(KRElementOf(Engine().mpPellam), post + gate->mView.mViewDirection * 90.0f);
     PellamFaces(post);
     const int8_t cartridges = gate->mubCartridgesLeft;
+    // The view over him, as the player watches: he is within earshot.
+    Drawn(post - QLGeoVector2D(160.0f, 120.0f));
     std::srand(3);
     ASSERT_TRUE(ShootUntilHit(gate)) << "a hit";
     ASSERT_GT(gate->mswLifePoints, 0);
+    // Hit, he cries out: his voice plays the first cry.
+    const bool speaking = std::any_of(Sound().mvectorChannels.begin(), Sound().mvectorChannels.end(), [&](const auto& c) {
+        return c.mType == KRSSTypeSpeech && c.mpSpeaker == static_cast<KRElementActorInterface*>(gate);
+    });
+    EXPECT_TRUE(speaking) << "a cry";
+    EXPECT_EQ(gate->mulCurrentRemark, 0u);
     // Then he runs across the guard's view, toward the well.
     auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
     auto* move = new KRSequenceElement;
@@ -1767,15 +1789,29 @@ protected:
             return still > 40;
         });
     }
-    // The pointer's sector and layer at a ground point, as the pointer
-    // over it sets them.
-    void PointAt(QLGeoPoint2D at) {
-        KRSector* sector = nullptr;
-        Engine().mpFastFindGrid->GetSector(at, 0, sector);
-        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
-        Engine().mwFocusedSector = sector->mswNumber;
-        Engine().muwCursorLayer = 0;
+    // The character alone selected and the action armed as the display
+    // arms it, the pointer moved over the map point, then one frame of the
+    // mouse with the click bits and one without, through the engine's
+    // input.
+    void ClickAt(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
+                 uint16_t clicks = KRrawInput::kClickLeft) {
+        KREngine& engine = Engine();
+        engine.StateSelectActor(0);
+        engine.mlistSelection.InsertLast(character);
+        mInput.muwAction = action;
+        mInput.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                      (at.y - engine.mpointView.y) * engine.mfZoom);
+        // The input's clock: a second since the last click, as the ticks
+        // between two would take in play.
+        engine.mpfnNow = [] { return mInputNow; };
+        mInputNow += 1000;
+        for (const uint16_t bits : {uint16_t{0}, clicks, uint16_t{0}}) {
+            mInputNow += 40;
+            mInput.muwClicks = bits;
+            engine.PerformEvaluateInput(mInput);
+        }
     }
+    static inline int64_t mInputNow = 0;
     int BurningMarks() const {
         int burning = 0;
         for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
@@ -1812,8 +1848,7 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     EXPECT_FALSE(BehindTheWall(Feet(mpTobin))) << "walled up: he stops at " << Feet(mpTobin).x << ", "
                                                << Feet(mpTobin).y;
 
-    PointAt(kKegSpot);
-    engine.ManageInputActionTNT(mInput, kKegSpot);
+    ClickAt(mpTobin, KRactionTNT, kKegSpot);
     EXPECT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "his keg leads the trail";
     Ticks(600, [&] { return mpTobin->mubLayingPowder != 0; });
     ASSERT_EQ(mpTobin->mubLayingPowder, 1) << "the keg set down";
@@ -1824,12 +1859,9 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
 
     // Selected alone, he is clicked away along the wall: he walks laying
     // powder, a mark under him at each step.
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
-    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     const QLGeoPoint2D away(1560.0f, 700.0f);
-    PointAt(away);
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
+    ClickAt(mpTobin, KRactionNone, away);
+    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     QLGeoPoint2D last = Feet(mpTobin);
     int still = 0;
     Ticks(800, [&] {
@@ -1846,14 +1878,14 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     // A right click ends the laying; then a click on the last mark laid
     // sends him to light it.
     if (mpTobin->mubLayingPowder != 0) {
-        ASSERT_TRUE(engine.ManageInputProcessRightClick(mInput, Feet(mpTobin)));
+        ClickAt(mpTobin, KRactionNone, Feet(mpTobin), KRrawInput::kClickRight);
         EXPECT_EQ(mpTobin->mubLayingPowder, 0);
     }
     const KRPowderMark::Mark& end = *mpTrail->mlistMarks[marks - 1];
     const QLGeoPoint2D click = end.mPoint + mpTrail->HalfMarkSize();
     uint16_t focused = 0;
     ASSERT_TRUE(mpTrail->IsFocused(click, focused));
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, click, true));
+    ClickAt(mpTobin, KRactionNone, click);
     Ticks(400, [&] { return mpTrail->mbBurning != 0; });
     EXPECT_EQ(mpTrail->mbBurning, 1) << "lit";
     EXPECT_GT(BurningMarks(), 0);
@@ -2031,8 +2063,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(mpTobin->mubHasSnake, 1);
     ASSERT_NE(mpTobin->mpSnake, nullptr);
     const QLGeoPoint2D snakeSpot(1470.0f, 680.0f);
-    PointAt(snakeSpot);
-    engine.ManageInputActionSnake(mInput, snakeSpot);
+    ClickAt(mpTobin, KRactionSnake, snakeSpot);
     Ticks(600, [&] { return mpTobin->mubHasSnake == 0; });
     EXPECT_EQ(mpTobin->mubHasSnake, 0) << "set down";
     EXPECT_EQ(mpTobin->mpSnake->mbInPlay, 1);
@@ -2042,8 +2073,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(pellam->mbHasScarecrow, 1);
     ASSERT_NE(pellam->mpScarecrow, nullptr);
     const QLGeoPoint2D crowSpot(1580.0f, 700.0f);
-    PointAt(crowSpot);
-    engine.ManageInputActionScareCrow(mInput, crowSpot);
+    ClickAt(pellam, KRactionScareCrow, crowSpot);
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     EXPECT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     EXPECT_EQ(pellam->mpScarecrow->mbInPlay, 1);
@@ -2121,25 +2151,29 @@ TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
 }
 
 // Relies on the case before: the patroller, called, has come to the
-// rally point. The cleverer of the two leads (the patroller: the squad
-// forms under him, 3, 40, and he gives the first orders, 3, 42), the
-// lookout follows his trail (3, 48); both go to where Pellam was seen
-// (3, 49) and, finding nobody there, search the seek points about it
-// (4, 78 and 3, 70) before going back to duty.
+// rally point, and so has the mill guard, who keeps in the mill from the
+// start and hears the call. The cleverest of them leads (the mill guard:
+// the squad forms under him, 3, 40, and he gives the first orders, 3, 42),
+// the patroller and the lookout follow his trail (3, 48); they go to where
+// Pellam was seen (3, 49) and, finding nobody there, search the seek
+// points about it (4, 78 and 3, 70) before going back to duty.
 TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
     KREngine& engine = Engine();
     KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* mill = mGuards[3];
     KRElementActorNPCVillain* lookout = mGuards[5];
     ASSERT_EQ(patroller->mulAIState, 3u);
     ASSERT_EQ(patroller->mulSubstate, 35u) << "called by the case before";
-    // Meanwhile Pellam and his companions have slipped into the mill, where
-    // its patroller keeps, out of every guard's sight.
-    ASSERT_TRUE(mGuards[3]->IsInBuildingInterior());
+    // Meanwhile Pellam and his companions have slipped into the mill, out
+    // of every guard's sight.
+    KRSector* millFloor = mill->mpPostSector;
+    ASSERT_NE(millFloor, nullptr);
+    ASSERT_NE(millFloor->mulType & KRsectorTypeBuilding, 0u) << "his post is in the mill";
     for (KRElementActorPC* character : engine.mlistPC)
-        SetDown(KRElementOf(character), Feet(mGuards[3]), mGuards[3]->mpSprite->mpSector);
+        SetDown(KRElementOf(character), mill->mPostPosition, millFloor);
     const KRposition seen = lookout->mposInterest;
     const QLGeoPoint2D place(seen.mfX, seen.mfY);
-    std::string leaderTrace, memberTrace;
+    std::string leaderTrace, memberTrace, otherTrace;
     float leaderNearest = 1e9f, memberNearest = 1e9f;
     const auto passed = [](const std::string& trace, const char* state) {
         return (trace + " ").find(std::string(" ") + state + " ") != std::string::npos;
@@ -2148,20 +2182,21 @@ TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
         return passed(trace, "3,49") && passed(trace, "4,78") && passed(trace, "3,70");
     };
     Ticks(4000, [&] {
-        Trace(leaderTrace, patroller);
+        Trace(leaderTrace, mill);
         Trace(memberTrace, lookout);
-        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(patroller).x - place.x, Feet(patroller).y - place.y));
+        Trace(otherTrace, patroller);
+        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(mill).x - place.x, Feet(mill).y - place.y));
         memberNearest = std::fmin(memberNearest, std::hypot(Feet(lookout).x - place.x, Feet(lookout).y - place.y));
-        return searched(leaderTrace) && searched(memberTrace) && patroller->mulAIState == 2 &&
-               lookout->mulAIState == 2;
+        return searched(leaderTrace) && searched(memberTrace) && mill->mulAIState == 2 && lookout->mulAIState == 2;
     });
     EXPECT_TRUE(passed(leaderTrace, "3,40") && passed(leaderTrace, "3,42")) << "the leader:" << leaderTrace;
     EXPECT_TRUE(passed(memberTrace, "3,48")) << "the member:" << memberTrace;
+    EXPECT_TRUE(passed(otherTrace, "3,48")) << "the other member:" << otherTrace;
     EXPECT_TRUE(searched(leaderTrace)) << leaderTrace;
     EXPECT_TRUE(searched(memberTrace)) << memberTrace;
     EXPECT_LT(leaderNearest, 150.0f) << "the leader went to the place";
     EXPECT_LT(memberNearest, 150.0f) << "and the member too";
-    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << leaderTrace;
+    EXPECT_EQ(mill->mulAIState, 2u) << "back to duty:" << leaderTrace;
     EXPECT_EQ(lookout->mulAIState, 2u) << "back to duty:" << memberTrace;
     dynamic_cast<KRPellam*>(engine.mpPellam)->mbImmortal = 0;
 }
@@ -3087,6 +3122,169 @@ TEST_F(LiraePeanutViewTest, HerAnimalEatsAThrownPeanutALuminaFlashesAndARightCli
     EXPECT_EQ(mpLirae->mbHasAnimal, 1) << "back with her";
 }
 
+// --- Level_02: what the guards notice ---------------------------------------------------------------
+
+// The level loaded afresh and started as the game loop starts it: the AI,
+// then the animals (the horses take their parking). Each case frees one
+// guard to watch, every other held still.
+class GuardsNoticeViewTest : public LiraeViewTest {
+protected:
+    static void SetUpTestSuite() {
+        LiraeViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : mpLevel->engine->marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    // Every guard held but this one, which is set free again.
+    void OnlyWatches(KRElementActorNPCVillain* watcher) {
+        HoldTheGuards(watcher);
+        if (watcher->mbScriptLocked != 0) watcher->ScriptUnlockAI();
+    }
+    // What the guard has thought about lately has that kind.
+    static bool Thought(const KRElementActorNPCVillain* guard, uint32_t kind) {
+        return std::find(std::begin(guard->mslHistoryKinds), std::end(guard->mslHistoryKinds),
+                         static_cast<int32_t>(kind)) != std::end(guard->mslHistoryKinds);
+    }
+};
+
+// Sent at the lookout from far up the lane before him, Lirae's animal runs
+// into his sight: he notices it (13) before it reaches him. The rest of
+// the squad keeps in the mill, out of sight.
+TEST_F(GuardsNoticeViewTest, TheLookoutNoticesLiraesAnimalComingAtHim) {
+    OnlyWatches(mpLookout);
+    KRElementActorNPCVillain* mill = mGuards[3];
+    for (KRElementActorPC* character : Engine().mlistPC)
+        if (character != mpLirae) SetDown(KRElementOf(character), mill->mPostPosition);
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(mpLookout->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    SetDown(mpLirae, Feet(mpLookout) + ahead * 250.0f);
+    Ticks(2, [] { return false; });
+    KRMinimap minimap;
+    ASSERT_NO_FATAL_FAILURE(SendTheAnimal());
+    // A frame drawn, as the game draws every one.
+    Drawn(Feet(mpLookout) - QLGeoVector2D(160.0f, 150.0f));
+    bool noticed = false;
+    std::string states;
+    Ticks(600, [&] {
+        noticed = noticed || Thought(mpLookout, 13);
+        states += " " + std::to_string(mpLookout->mulAIState) + "," + std::to_string(mpLookout->mulSubstate);
+        return noticed;
+    });
+    EXPECT_TRUE(noticed) << states.substr(0, 400);
+    Ticks(5, [] { return false; });
+    const uint32_t state = mpLookout->mulAIState, substate = mpLookout->mulSubstate;
+    EXPECT_TRUE(state == 3 || state == 4) << "he goes after it or watches it: " << state << "," << substate;
+}
+
+// A powder trail lit before the drunk guard at the campfire, its flame
+// running toward him: he makes it out (31) and goes to cut it (3, 73) or
+// runs from it (8).
+TEST_F(GuardsNoticeViewTest, TheDrunkGuardMakesOutALitPowderTrail) {
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    OnlyWatches(drunk);
+    // Back at his post, standing turned as his post faces.
+    int still = 0;
+    Ticks(400, [&] {
+        const KRSprite& body = *drunk->mpSprite;
+        const bool standing = drunk->mulSubstate == 128 && drunk->mpRunningElement == nullptr &&
+                              body.muwDirection == body.muwDesiredDirection;
+        still = standing ? still + 1 : 0;
+        return still > 20;
+    });
+    ASSERT_GT(still, 20) << drunk->mulAIState << "," << drunk->mulSubstate;
+    KRPowderMark* trail = KRPowderMark::mpPowderMark;
+    ASSERT_NE(trail, nullptr);
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(drunk->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    // Laid along his gaze from 60 away out to 200, as Tobin lays it
+    // walking away from a keg; lit at its far end, the flame runs back.
+    for (float d = 60.0f; d <= 200.0f; d += 3.0f) {
+        const QLGeoPoint2D at = Feet(drunk) + ahead * d;
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        ASSERT_GE(Engine().mpFastFindGrid->GetSectorScreenAccessible(at, sector, layer), 0);
+        const QLGeoPoint3D point = KRArtificialIntelligence::PositionToPoint3D(KRposition{at.x, at.y, sector, layer});
+        trail->AddPowderMark(point, sector, layer, true);
+    }
+    trail->Start(static_cast<uint16_t>(trail->mlistMarks.Count() - 1));
+    bool madeOut = false;
+    std::string states;
+    Ticks(200, [&] {
+        madeOut = madeOut || Thought(drunk, 31);
+        states += " " + std::to_string(drunk->mulAIState) + "," + std::to_string(drunk->mulSubstate);
+        return madeOut && (drunk->mulAIState == 8 || (drunk->mulAIState == 3 && drunk->mulSubstate == 73));
+    });
+    EXPECT_TRUE(madeOut) << states.substr(0, 400);
+    EXPECT_TRUE(drunk->mulAIState == 8 || (drunk->mulAIState == 3 && drunk->mulSubstate == 73))
+        << drunk->mulAIState << "," << drunk->mulSubstate;
+}
+
+// Ysolde takes her seduction stance before the drunk guard while the
+// level's script holds him; let go, he can fall in love on duty: his
+// suspicion turns to love as he watches her (35), and he stands gazing
+// at her.
+TEST_F(GuardsNoticeViewTest, TheGateGuardWatchingYsoldeSeduceFallsForHer) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards();
+    auto* ysolde = dynamic_cast<KRYsolde*>(KRElementOf(Engine().mpYsolde));
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(gate->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    SetDown(ysolde, Feet(gate) + ahead * 100.0f);
+    Engine().ManageInputActionSeducing(mInput, Feet(ysolde));
+    Ticks(100, [&] { return ysolde->mpRunningElement == nullptr && ysolde->meIdleAnimation == 74; });
+    ASSERT_EQ(ysolde->meActionState, 7u) << "in her stance";
+    gate->ScriptUnlockAI();
+    bool inLove = false;
+    std::string states;
+    Ticks(400, [&] {
+        inLove = inLove || Thought(gate, 35);
+        states += " " + std::to_string(gate->mulAIState) + "," + std::to_string(gate->mulSubstate);
+        return inLove;
+    });
+    EXPECT_TRUE(inLove) << states.substr(0, 400);
+    EXPECT_EQ(gate->mulAlertStatus, 5u);
+    EXPECT_EQ(gate->mulAIState, 4u);
+    EXPECT_EQ(gate->mulSubstate, 97u);
+}
+
+// The level loaded afresh for a loose horse.
+class GuardsNoticeHorseViewTest : public GuardsNoticeViewTest {};
+
+// Tobin's snake set down before the horses in their parking: the first
+// shies away, no longer tied up, and strolls loose past the gate; the gate
+// guard notices it (29) and goes to catch it (2, 148) or glances at it.
+TEST_F(GuardsNoticeHorseViewTest, TheGateGuardNoticesAHorseShyingFromTheSnake) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    OnlyWatches(gate);
+    KRElementActorHorse* horse = Engine().marrayHorses[0];
+    ASSERT_EQ(horse->mbHasParking, 1) << "in the parking from the start";
+    ASSERT_EQ(horse->mbStrolling, 0);
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(Engine().mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    KRElement* snake = tobin->mpSnake;
+    ASSERT_NE(snake, nullptr);
+    snake->mbInPlay = 1;
+    SetDown(snake, Feet(horse) + QLGeoVector2D(-30.0f, 20.0f));
+    bool strolled = false, noticed = false;
+    std::string states;
+    Ticks(300, [&] {
+        strolled = strolled || horse->mbStrolling != 0;
+        noticed = noticed || Thought(gate, 29);
+        states += " " + std::to_string(gate->mulAIState) + "," + std::to_string(gate->mulSubstate);
+        return noticed;
+    });
+    EXPECT_TRUE(strolled) << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    EXPECT_TRUE(noticed) << states.substr(0, 400);
+    EXPECT_TRUE((gate->mulAIState == 2 && gate->mulSubstate == 148) || gate->mView.mubViewStatus == 9)
+        << "he goes to catch it or glances at it: " << gate->mulAIState << "," << gate->mulSubstate;
+    snake->mbInPlay = 0;
+}
+
 // --- Level_02's Gatling gun on the mill's loft, manned by Tobin ------------------------------------
 
 class TobinGatlingViewTest : public TobinWallViewTest {
@@ -3141,11 +3339,8 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     const uint16_t burst = firearm->GetBulletsPerShot();
     const uint16_t ammunition = gun->GetQuantity();
     ASSERT_GE(ammunition, 5 * burst);
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
     const QLGeoPoint2D yard = seat + QLGeoVector2D(150.0f, 110.0f);
-    PointAt(yard);
-    engine.ManageInputActionGattling(mInput, yard);
+    ClickAt(mpTobin, KRactionGattling, yard, KRrawInput::kClickLeftHeld);
     Ticks(20, [&] { return mpTobin->GetCurrentKind() == 69; });
     ASSERT_EQ(mpTobin->GetCurrentKind(), 69u) << "firing";
     const std::vector<uint16_t> firing = Drawn(corner);

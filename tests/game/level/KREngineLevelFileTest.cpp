@@ -473,23 +473,23 @@ TEST_F(KREngineLevelFileTest, TheElementFactoryPlacesAndLinksEveryRecord) {
     EXPECT_EQ(e.mulLevelElementCount, 6u);
 }
 
-// A stick of dynamite lying in the level stays there as a charge: it is
-// neither Tobin's template nor his count; a carried one still is.
-TEST_F(KREngineLevelFileTest, ADynamiteStickLyingInTheLevelIsNoTemplate) {
+// A stick of dynamite is Tobin's template whether the level has it in play
+// or not (unlike a stone): a later one, lying in the level, takes the
+// template's place and gives its quantity as his count.
+TEST_F(KREngineLevelFileTest, ADynamiteStickInPlayIsTobinsTemplateToo) {
     ASSERT_TRUE(Load("hunk ELEM\n"
                      " element 0x0003\n"
-                     " element 0x1101 " + Item(false, -1, 6) + "\n"  // carried: Tobin's
-                     " element 0x1101 " + Item(true, -1, 1) + "\n"   // lying by the well
+                     " element 0x1101 " + Item(false, -1, 6) + "\n"  // carried
+                     " element 0x1101 " + Item(true, -1, 1) + "\n"   // in play
                      "hunk CART\n"));
     KREngine& e = *mEngine;
     auto* tobin = dynamic_cast<TestPC*>(KRScript::marrayElement[0]);
     ASSERT_NE(tobin, nullptr);
-    ASSERT_EQ(e.marrayTemplates.Count(), 1);
-    EXPECT_EQ(e.marrayTemplates[0], KRScript::marrayElement[1]);
-    ASSERT_EQ(e.marrayElements.Count(), 2);
-    EXPECT_EQ(e.marrayElements[1], KRScript::marrayElement[2]);
-    EXPECT_EQ(tobin->mapItem[0], KRScript::marrayElement[1]);
-    EXPECT_EQ(tobin->mauwItemCount[0], 6);
+    ASSERT_EQ(e.marrayTemplates.Count(), 2);
+    EXPECT_EQ(e.marrayTemplates[1], KRScript::marrayElement[2]);
+    ASSERT_EQ(e.marrayElements.Count(), 1) << "neither is ticked nor drawn";
+    EXPECT_EQ(tobin->mapItem[0], KRScript::marrayElement[2]);
+    EXPECT_EQ(tobin->mauwItemCount[0], 1);
 }
 
 // The load reads the weapon catalogue and the psychology compendium before

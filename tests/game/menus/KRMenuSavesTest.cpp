@@ -548,8 +548,6 @@ TEST_F(MenuSavesTest, TheSaveScreenShowsTheGamesThumbnailUntilASaveIsPointedAtOr
     EXPECT_EQ(middles, (std::vector<uint16_t>{0x07E0, 0xF800, 0x001F, 0x07E0, 0xF800}));
 }
 
-// A saved game holds no verdict: a level won or lost before a load (or a
-// restart from the defeat screen) plays on after it.
 // Over a level the menu key is read again after the options: a key bound
 // there to the menu closes it, the old one no longer does.
 TEST_F(MenuSavesTest, AMenuKeyReboundInTheOptionsClosesTheMenu) {
@@ -647,6 +645,8 @@ TEST_F(MenuSavesTest, TheRetryMenusQuickLoadKeyLoadsTheQuickSave) {
     EXPECT_EQ(mMenu->muwRequestedLevel, 0);
 }
 
+// A saved game holds no verdict: a level won or lost before a load (or a
+// restart from the defeat screen) plays on after it.
 TEST_F(MenuSavesTest, ALoadClearsTheVerdictGivenBeforeIt) {
     KREngine& engine = *mGame->mpEngine;
     ASSERT_TRUE(engine.SaveStateBeforeBriefing());

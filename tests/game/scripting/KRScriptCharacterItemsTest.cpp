@@ -199,8 +199,9 @@ TEST_F(KRScriptCharacterItemsTest, PosturesFreezingAndSwitchingOff) {
 // The script postures an NPC is set to one after the other: knocked out
 // (17), which has the others notice him; raised (0), which tells those who
 // missed him; lying, kneeling, held and at the gun (2, 10, 16, 14) awake
-// with the idle of the posture; at the gun with a cart in the level its
-// pushing idle. A carrier set to 0 lets his body down at once.
+// with the idle of the posture; at the gun with the big Gatling gun's cart
+// in the level that cart's idle. A carrier set to 0 lets his body down at
+// once.
 TEST_F(KRScriptCharacterItemsTest, ScriptPosturesSetTheBodyItsIdleAndItsConcussion) {
     auto* comrade = Add<TestNPC>(KRelementTypeVillain);
     mpEngine->mlistNPC.InsertLast(comrade);
@@ -229,10 +230,16 @@ TEST_F(KRScriptCharacterItemsTest, ScriptPosturesSetTheBodyItsIdleAndItsConcussi
         {"the plain 0", kSetActorPosture, {W(npc), I(0)}, 0,
          [&] { return Posture(npc, KRpostureStanding, 0) && Awake(npc); }, nullptr},
     });
-    // With a cart in the level, 14 is its pushing idle.
-    mpEngine->marrayMobiles.InsertLast(Add<TestCart>(2));
-    Run({{"14 with a cart", kSetActorPosture, {W(npc), I(14)}, 0,
+    // A cart or a train in the level leaves 14 as it is; the cart that
+    // carries the big Gatling gun makes it the gun cart's idle.
+    TestCart* cart = Add<TestCart>(2);
+    mpEngine->marrayMobiles.InsertLast(cart);
+    Run({{"14 beside a plain cart", kSetActorPosture, {W(npc), I(14)}, 0,
+          [&] { return Posture(npc, KRpostureAtGatling, 67); }, nullptr}});
+    mpEngine->mpBigGattling = cart;
+    Run({{"14 with the gun cart", kSetActorPosture, {W(npc), I(14)}, 0,
           [&] { return Posture(npc, KRpostureAtGatling, 154); }, nullptr}});
+    mpEngine->mpBigGattling = nullptr;
     mpEngine->marrayMobiles.Destroy();
 
     auto* body = Add<TestHuman>(KRelementTypeVillain);

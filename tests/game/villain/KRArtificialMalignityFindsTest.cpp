@@ -126,6 +126,24 @@ TEST_F(KRArtificialMalignityFindsTest, WhileBusyEverySightingOfABodyIsNotedAgain
     EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWoundedManFound);
 }
 
+// A comrade a suspicious guard sees lying is among the friends he misses,
+// once however often he sees him.
+TEST_F(KRArtificialMalignityFindsTest, AComradeSeenLyingIsMissedOnce) {
+    TestVillain* v = Guard(100, 100);
+    v->mView.muwConeRadius = v->mView.muwRadius = 300;
+    v->SetAlertStatus(1, false);
+    v->RefreshView();
+    TestVillain* comrade = Guard(100, 40);
+    comrade->mbUnconscious = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        comrade->MyDearFriendsPleasePleaseDetectMe();
+        v->RefreshDetection();
+    }
+    ASSERT_EQ(v->mlistMissingFriends.Count(), 1);
+    EXPECT_EQ(v->mlistMissingFriends[0], comrade);
+    EXPECT_TRUE(Thought(v, 10)) << "he has seen the body";
+}
+
 TEST_F(KRArtificialMalignityFindsTest, TroubleReachesNoComradeAsleepOrInsideABuildingHoweverNear) {
     KRSectorBuilding house;
     TestVillain* v = Guard(100, 100);
