@@ -56,6 +56,7 @@ public:
     // The watch beacon's test: the point seen over the obstacle's top.
     bool IsDetecting(const QLGeoPoint3D& point, KRSightObstacle* obstacle) override;
     uint32_t GetAIState() const override { return AIStateCode(mulAIState); }
+    uint32_t GetAISubstate() const override { return mulSubstate; }
     const KRElement* GetAITarget() const override { return mpCounterpart; }
     void CondoleOn(uint8_t index) override { KRArtificialIntelligence::CondoleOn(index); }
     uint16_t GetListIndex() const override { return muwListIndex & 0xFF; }
@@ -131,7 +132,7 @@ public:
     // The tick's sight, detection and hearing passes.
     void RefreshView();
     void RefreshDetection();
-    uint16_t GetDeafness();
+    uint16_t GetDeafness() override;
 
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);

@@ -79,6 +79,9 @@ void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
         }
     } else if (mulSubstate == 68) {
         if (!npc.IsRiding()) ReleaseKeptActor();
+    } else if (mulSubstate == 147 || mulSubstate == 148) {
+        // Drawn off a strolling horse before he is up on it: it is nobody's again.
+        if (substate != 147 && substate != 148 && !npc.IsRiding()) ReleaseKeptActor();
     }
     if (!mlistHelpers.IsEmpty() && state != 1 && state != 2 && state != 4) mlistHelpers.Destroy();
     if (state != 5 && state != 9 && state != 10 && mbResetTactic != 0) mulTactic = 0;
@@ -99,6 +102,10 @@ void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
 }
 
 void KRArtificialMalignity::ClaimKeptActor(KRElementActor* actor) {
+    // A horse he kept before is nobody's once he takes another, or none.
+    if (KRElementActorHorse* before = KRElementActorHorseOf(mpKeptActor);
+        before != nullptr && before != actor && before->mpClaimedBy == mpOwner)
+        before->mpClaimedBy = nullptr;
     mpKeptActor = actor;
     if (KRElementActorHorse* horse = KRElementActorHorseOf(actor)) horse->mpClaimedBy = mpOwner;
 }

@@ -465,4 +465,67 @@ TEST_F(KRArtificialMalignityCalmTest, AHorseNotReadyWhenHeComesIsLeftAndHisWalkO
     }
 }
 
+
+// A guard drawn off a strolling horse before he is up on it (a shot heard
+// while he waits to go for it, or on his way to it), or killed on his way,
+// leaves it nobody's: it strolls on and another may catch it. One who sees
+// a second horse while he waits for the first goes for the second, and the
+// first is free.
+TEST_F(KRArtificialMalignityCalmTest, AGuardDrawnOffAHorseBeforeHeMountsItLeavesItFree) {
+    auto horseAt = [this](float x) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(x, 100));
+        horse->mpSprite->mpSector = &mSector;
+        horse->mpSprite->ComputePositionAll();
+        horse->mpAttachedObject = Make<Placed<KRElementObject>>(KRelementTypeObject);
+        horse->mbHasParking = 1;
+        return horse;
+    };
+    for (bool onHisWay : {false, true}) {
+        auto* horse = horseAt(300);
+        TestVillain* v = Guard(100, 100);
+        v->mbShown = 1;
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        ASSERT_EQ(v->mulSubstate, 148u);
+        if (onHisWay) Expire(v);
+        ASSERT_EQ(v->mulSubstate, onHisWay ? 147u : 148u);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        Hear(v, 4, 100, Where(100, 400));
+        EXPECT_EQ(v->mulAIState, 3u) << onHisWay << ": off to the shot";
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << onHisWay;
+        EXPECT_EQ(v->mpKeptActor, nullptr) << onHisWay;
+        horse->KRElementActorHorse::Hourglass();  // the horse's own tick
+        EXPECT_EQ(horse->mbStrolling, 1) << onHisWay << ": it strolls on";
+    }
+    // Killed on his way to it, his claim lapses at his next periodic pass.
+    {
+        auto* horse = horseAt(300);
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        Expire(v);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        v->mpSprite->mulPosture = 14;
+        v->The16thFrame(16);
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << "killed";
+        horse->KRElementActorHorse::Hourglass();
+        EXPECT_EQ(horse->mbStrolling, 1) << "killed";
+    }
+    auto* first = horseAt(300);
+    auto* second = horseAt(50);
+    TestVillain* v = Guard(100, 100);
+    v->mubHobby = 20;
+    v->muwNewTaskPriority = 1;
+    Think(v, 29, first);
+    ASSERT_EQ(first->mpClaimedBy, v);
+    Think(v, 29, second);
+    EXPECT_EQ(v->mulSubstate, 148u);
+    EXPECT_EQ(v->mpKeptActor, second);
+    EXPECT_EQ(second->mpClaimedBy, v);
+    EXPECT_EQ(first->mpClaimedBy, nullptr) << "the first is let go";
+}
+
 }  // namespace
