@@ -599,6 +599,13 @@ private:
 
 public:
     std::vector<std::string> mPassed;
+    // The rows the run never came to: the level ended before them.
+    std::vector<std::string> Unplayed() const {
+        std::vector<std::string> left;
+        for (size_t i = mPhase == Phase::kDone ? mRows.size() : mRow; i < mRows.size(); ++i)
+            left.push_back(mRows[i]->skill);
+        return left;
+    }
 };
 Runner* Runner::mpRunning = nullptr;
 
@@ -654,6 +661,7 @@ TEST_P(SkillsPlayedTest, EachSkillActs) {
     zarsdlfw_quit = 0;
     for (const std::string& skill : runner.mPassed) std::printf("  acts: %s\n", skill.c_str());
     for (const std::string& failure : runner.mFailures) ADD_FAILURE() << failure;
+    for (const std::string& skill : runner.Unplayed()) ADD_FAILURE() << skill << ": not played, the level ended first";
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, SkillsPlayedTest, testing::Range(0, RunCount()));
