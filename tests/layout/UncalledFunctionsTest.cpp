@@ -42,8 +42,8 @@ struct Uncalled {
 // The functions of src/game/ that the game never calls, by reason. A
 // "caller built by" line names a caller another change is building.
 const Uncalled kUncalled[] = {
-    {"caller built by the screenshot key's wide snapshot of the whole level",
-     {"KREngine::PerformWideSnapshot", "KREngine::ClipPoint"}},
+    {"the strip-only redraw of a scrolled view, which nothing in the program calls by design",
+     {"KREngine::DrawScrolling"}},
     {"caller built by the skill handlers' shared seek steps",
      {"KREngine::BuildSkillSeek", "KREngine::AppendHoldStill"}},
     {"a debug display, console page or spare query the game has by design and never calls",
