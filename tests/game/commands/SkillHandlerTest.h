@@ -24,6 +24,7 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRaction.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
@@ -50,9 +51,14 @@ class SkillHandlerTest : public ::testing::Test {
 protected:
     SkillHandlerTest() {
         KRSequenceManager::RegisterEngineCreator();
+        // The throws' preview object, as every level has.
+        KRElementProjectile::RegisterEngineCreator();
         mpEngine = std::make_unique<KREngine>();
         GridTest::Prepare(mGrid, 8, 8, 1);
         mpEngine->mpFastFindGrid = &mGrid;
+        mpEngine->mpointView = QLGeoPoint2D(0, 0);
+        sNow = 100000;
+        mpEngine->mpfnNow = [] { return sNow; };
         mRevolver.mlRange = 400;
         mpBrannock = Place(new Gunner<KRBrannock>, {200, 300, 0});
         mpPellam = Place(new Gunner<KRPellam>, {260, 300, 0});
@@ -76,6 +82,21 @@ protected:
         mpEngine->mpFastFindGrid = nullptr;
         mpEngine.reset();
         KRManagerFactory::UnregisterAll();
+        KRProjectileInterface::mpMaker = nullptr;
+    }
+    // One frame of input with the cursor at a map point (the view's corner
+    // is the map's), `ms` after the last: a click more than 499 ms after
+    // the one before is no double click, a press held over 100 ms is long.
+    void Frame(QLGeoPoint2D at, uint16_t clicks = 0, int64_t ms = 100) {
+        sNow += ms;
+        mRecord.mCursor = at;
+        mRecord.muwClicks = clicks;
+        mpEngine->PerformEvaluateInput(mRecord);
+    }
+    // The cursor arrives at a point and rests there until a throw's
+    // preview may show.
+    void Rest(QLGeoPoint2D at) {
+        for (int i = 0; i < 3; ++i) Frame(at);
     }
     template <class T>
     T* Place(T* element, QLGeoVector3D at) {
@@ -114,6 +135,7 @@ protected:
         return markers;
     }
 
+    inline static int64_t sNow = 0;
     LogCapture mLog;
     KRFastFindGrid mGrid;
     std::unique_ptr<KREngine> mpEngine;
