@@ -168,14 +168,25 @@ TEST_F(KREngineInputTest, PellamsHealthAndHeatReachTheRecord) {
 }
 
 TEST_F(KREngineInputTest, TheWatchsDurationStepStaysBetween0And6) {
-    AddBrannock();
+    // Walkable ground to put the watch on.
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 8, 8, 1);
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 500, 500), 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mEngine.mpFastFindGrid = &grid;
+    AddBrannock().mpSprite->mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
     mRecord.muwAction = KRactionWatch;
     Frame(50.0f, 50.0f);
     ASSERT_EQ(mEngine.muwCurrentAction, KRactionWatch);
     EXPECT_EQ(mEngine.mwWatchStep, 1) << "a new watch mode starts at step 1";
     EXPECT_EQ(mRecord.mubWatchMode, 0) << "not placed yet";
 
-    mEngine.mbWatchAim = 1;  // placed by its first click
+    // Its first click, recorded, chooses the place; the duration follows.
+    mRecord.mubRecording = 1;
+    Frame(50.0f, 50.0f, KRrawInput::kClickLeft);
+    ASSERT_EQ(mEngine.mbWatchAim, 1);
+    mRecord.mubRecording = 0;
+    gNow += 1000;
     Frame(50.0f, 50.0f);
     EXPECT_EQ(mRecord.mubWatchMode, 1);
     EXPECT_EQ(mEngine.muwMousePointer, 148);
@@ -200,6 +211,7 @@ TEST_F(KREngineInputTest, TheWatchsDurationStepStaysBetween0And6) {
     EXPECT_EQ(mRecord.muwAction, 0);
     EXPECT_EQ(mEngine.mbWatchAim, 0);
     EXPECT_EQ(mRecord.mubWatchMode, 0);
+    mEngine.mpFastFindGrid = &mGrid;
 }
 
 TEST_F(KREngineInputTest, TheThrowingKnifesGaugeAndItsColour) {
