@@ -1,7 +1,7 @@
 // The skill handlers' fixture: an engine on a grid of 8 x 8 blocks that
 // the test finalizes (after adding its own lines and walls), and Brannock,
 // Pellam, Tobin and Quintaro standing in a row, armed with revolvers,
-// their line of fire set by the test. The Colt is armed.
+// their line of fire the grid's. The Colt is armed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,17 +29,13 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 
-// A character whose line of fire the test decides; the roll's test
-// still asks the grid.
+// A character in play whose manned gun always has rounds left.
 template <class T>
 class Gunner : public EngineTestCharacter<T> {
 public:
     Gunner() { this->mbInPlay = 1; }
-    bool CanShoot(KRElement*, float) override { return mbClearShot; }
-    bool CanShoot(const QLGeoPoint3D&, float) override { return mbClearShot; }
     // A gun with rounds left, whichever test gun is manned.
     uint16_t GetGatlingBullets() const override { return 100; }
-    bool mbClearShot = true;
 };
 
 class SkillTarget : public EngineTestActor<TestBrainNPC> {
@@ -60,6 +56,7 @@ protected:
         sNow = 100000;
         mpEngine->mpfnNow = [] { return sNow; };
         mRevolver.mlRange = 400;
+        mRifle.mlRange = 800;
         mpBrannock = Place(new Gunner<KRBrannock>, {200, 300, 0});
         mpPellam = Place(new Gunner<KRPellam>, {260, 300, 0});
         mpTobin = Place(new Gunner<KRTobin>, {320, 300, 0});
@@ -74,6 +71,7 @@ protected:
             c->mpFirearm = &mRevolver;
             c->muwNumberOfBullets = 6;
         }
+        mpPellam->mpRifle = &mRifle;
         mpEngine->muwCurrentAction = KRactionColt;
         mRecord.muwAction = KRactionColt;
         mRecord.muwClicks = KRrawInput::kClickLeft;
@@ -140,6 +138,7 @@ protected:
     KRFastFindGrid mGrid;
     std::unique_ptr<KREngine> mpEngine;
     KRFirearm mRevolver;
+    KRFirearm mRifle;
     KRrawInput mRecord;
     int mSeen = 0;
     Gunner<KRBrannock>* mpBrannock = nullptr;
