@@ -1034,6 +1034,54 @@ void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
     }));
 }
 
+// A quick save in `level`, then the load screen as a player reads it: the
+// save is listed under the level's own episode of the campaign (the
+// episode starts reached, each followed by its saves), and loading that row
+// plays the same level on from the save. `loadedTick` receives the level's
+// tick once it runs again, `savedTick` the tick it was saved at.
+struct SaveLoaded {
+    uint32_t savedTick = 0, loadedTick = 0;
+    std::string savedLevel;
+    uint32_t listedEpisode = 0;
+};
+void AddQuickSaveAndLoadScreenSteps(std::vector<Step>& steps, const std::string& level, uint32_t episode,
+                                    const std::shared_ptr<SaveLoaded>& seen) {
+    steps.push_back({"quick save in " + level,
+                     [level](const Frame& f) {
+                         const KRDialogue* dialogue = KRDialogue::mpDialogue;
+                         const KREngine* engine = KREngine::mpEngine;
+                         // Past the intro: no dialogue drops the key.
+                         return f.inLevel && !f.levelAnswered && f.level == level && engine != nullptr &&
+                                engine->mulTick >= 60 && engine->mbUserLocked == 0 && engine->mbCutScene == 0 &&
+                                !(dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0));
+                     },
+                     [seen] {
+                         gScript->MarkAnswered();
+                         seen->savedTick = KREngine::mpEngine->mulTick;
+                         PushEvent(KeyDown(QuickSaveKey()));
+                     }});
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("saved; the menu key", 3, [seen] {
+        KRQuickSaveGame& quick = *KRPlayerProfileManager::mInstance.GetActiveProfile()->GetQuickSaveGame();
+        quick.ReflectFromSaveGameFile();
+        seen->savedLevel = quick.mstrLevelName;
+        seen->listedEpisode = quick.mulLevel;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    steps.push_back(OnScreen("menu: load", kGameMenu, [] { Click(kLevelLoad); }));
+    // Left gives the list the keyboard on the first episode's start; the
+    // save's row follows its episode's start.
+    steps.push_back(OnScreen("load: the list", kLoadMenu, [] { PushKey(SDL_SCANCODE_LEFT); }));
+    for (uint32_t row = 1; row <= episode + 1; ++row)
+        steps.push_back(OnScreenFor("load: down", kLoadMenu, 8 + static_cast<int>(row) * 3,
+                                    [] { PushKey(SDL_SCANCODE_DOWN); }));
+    steps.push_back(OnScreenFor("load: return", kLoadMenu, 14 + static_cast<int>(episode + 1) * 3,
+                                [] { PushKey(SDL_SCANCODE_RETURN); }));
+    steps.push_back({"loaded: " + level + " runs again",
+                     [level](const Frame& f) { return f.inLevel && !f.levelAnswered && f.level == level; },
+                     [seen] { seen->loadedTick = KREngine::mpEngine->mulTick; }});
+}
+
 // Two RGB565 pixels differ by more than one step in some channel.
 bool Differs(uint16_t a, uint16_t b) {
     const auto channel = [](uint16_t p, int shift, int mask) { return (p >> shift) & mask; };
@@ -2245,8 +2293,16 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
         entry.reply = console.mTranscript.empty() ? "" : console.mTranscript.back();
     };
 
+    // A quick save in each level, loaded again from the load screen: the
+    // episodes of the shipped campaign, its interlude third.
+    const std::vector<std::pair<std::string, uint32_t>> saved = {
+        {"Level_00", 0}, {"Level_01", 1}, {"Level_02", 3}, {"Level_03", 4}};
+    std::vector<std::shared_ptr<SaveLoaded>> loads;
+    for (size_t i = 0; i < saved.size(); ++i) loads.push_back(std::make_shared<SaveLoaded>());
+
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(levelStarts("Level_00"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_00", 0, loads[0]);
     steps.push_back(after200("Level_00", [](LevelSeen&) {
         // What the lane's zone does when Pellam steps in.
         KRScript::SetGlobal(0, 1);
@@ -2256,10 +2312,13 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     steps.push_back(after200("Level_01", [](LevelSeen&) { KRScript::InflictPain(KRScript::GetPellam(), 1000, false); }));
     steps.push_back(OnScreen("defeat: restart", kDebriefing, [] { Click({543, 419}); }));
     steps.push_back(levelStarts("Level_01"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_01", 1, loads[1]);
     steps.push_back(after200("Level_01", dorrik));
     steps.push_back(levelStarts("Level_02"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_02", 3, loads[2]);
     steps.push_back(after200("Level_02", dorrik));
     steps.push_back(levelStarts("Level_03"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_03", 4, loads[3]);
     steps.push_back(after200("Level_03", dorrik));
     std::wstring summary;
     size_t logAtMovies = 0;
@@ -2274,13 +2333,16 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     Run(1, std::move(steps), 900);
 
     EXPECT_GE(FilmAsked("logo_halvorne.bik"), 0) << "the logo films at start-up";
-    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_01", "Level_01", "Level_02", "Level_03"}))
+    // Each level runs again after its save was loaded; Level_01 is also
+    // restarted after its defeat.
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_00", "Level_01", "Level_01", "Level_01",
+                                                  "Level_02", "Level_02", "Level_03", "Level_03"}))
         << Trace();
     for (const char* film : {"episode01.bik", "episode02.bik", "interlude.bik", "episode03.bik", "episode04.bik"})
         EXPECT_GE(FilmAsked(film), 0) << film;
     EXPECT_LT(FilmAsked("episode03.bik"), FilmAsked("episode04.bik"));
-    ASSERT_EQ(mScript.logAtLevel.size(), 5u) << Trace();
-    EXPECT_LT(FilmAsked("episode04.bik"), static_cast<long>(mScript.logAtLevel[4])) << "the film before the level";
+    ASSERT_EQ(mScript.logAtLevel.size(), 9u) << Trace();
+    EXPECT_LT(FilmAsked("episode04.bik"), static_cast<long>(mScript.logAtLevel[7])) << "the film before the level";
     EXPECT_EQ(SeenCount("debriefing"), 5u) << "four victories and the defeat; " << Trace();
     ASSERT_EQ(seen->size(), 5u);
     for (size_t i = 0; i < seen->size(); ++i) {
@@ -2292,6 +2354,13 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
             EXPECT_TRUE(entry.consoleBound) << "the game's console acts on the running level";
             EXPECT_EQ(entry.reply, "You Win !!");
         }
+    }
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].first);
+        EXPECT_EQ(loads[i]->savedLevel, saved[i].first);
+        EXPECT_EQ(loads[i]->listedEpisode, saved[i].second) << "the save is listed under its own episode";
+        EXPECT_GE(loads[i]->loadedTick, loads[i]->savedTick) << "the load screen's row plays on from the save";
+        EXPECT_GE(loads[i]->savedTick, 60u);
     }
     EXPECT_NE(summary.find(L"\nCampaign finished\n"), std::wstring::npos);
     std::vector<std::string> films;
