@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -1095,6 +1096,11 @@ struct MenusSeen {
     size_t objectives = 0;
     bool objectiveOpen = false, saveOpen = false, menuAfterSave = false, yardFile = false, walked = false;
     bool objectiveDone = false, victory = false, loadFromBriefing = false, paused = false, pauseEnded = false;
+    // The storm's rain drops in play and on the menu, which lays its panel
+    // over a still frame without them; the play-time line's white ink in
+    // the screen's top-right corner and its distance from the edges.
+    size_t dropsInPlay = 0, dropsOnMenu = 0, playTimeInk = 0;
+    int playTimeTop = -1, playTimeRightGap = -1;
     std::vector<std::wstring> episodeSaves;
     QLGeoPoint2D yardAt, loadedAt, restartedAt;
 };
@@ -1112,9 +1118,49 @@ const QLGeoPoint2D kInTheLane{1420.0f, 650.0f};
 // the episode's start, its quick save, then "Yard") and load; back in
 // "Level_00" at his saved place, restart puts him at his start; the pause
 // key shows the pause screen until it comes again; the menu key last.
+// Pixels of the colours of the storm's rain tiles (collection 200), which
+// the layer copies onto the screen as they are; the commonest colour of a
+// tile is its key.
+size_t RainDrops(const std::vector<uint16_t>& pixels) {
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    std::map<uint16_t, size_t> tile;
+    uint32_t surface = 0;
+    QLDrawViewport view;
+    if (draw == nullptr || resources == nullptr || !resources->GetSurfaceForResource(200, 0, surface) ||
+        !draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead))
+        return 0;
+    for (int y = 0; y < view.musHeight; ++y)
+        for (int x = 0; x < view.musWidth; ++x) ++tile[view.mpPixels[y * (view.mulPitch / 2) + x]];
+    draw->ReleaseSurfaceViewport(view);
+    const auto key = std::max_element(tile.begin(), tile.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    size_t drops = 0;
+    for (uint16_t pixel : pixels)
+        if (pixel != key->first && tile.count(pixel) != 0) ++drops;
+    return drops;
+}
+
 void AddMenuSteps(std::vector<Step>& steps, const std::shared_ptr<MenusSeen>& seen) {
-    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    steps.push_back(AfterFrames("the menu key", 3, [seen] {
+        int width = 0;
+        seen->dropsInPlay = RainDrops(ScreenPixels(width));
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
     steps.push_back(OnScreen("menu over Level_00: save", kGameMenu, [seen] {
+        int width = 0;
+        const std::vector<uint16_t> pixels = ScreenPixels(width);
+        seen->dropsOnMenu = RainDrops(pixels);
+        // The play-time line: the tooltip font's white, top right.
+        int right = -1;
+        for (int y = 0; y < 40 && width > 0; ++y)
+            for (int x = width - 320; x < width; ++x)
+                if (pixels[static_cast<size_t>(y) * width + x] == 0xFFFF) {
+                    ++seen->playTimeInk;
+                    if (seen->playTimeTop < 0) seen->playTimeTop = y;
+                    right = std::max(right, x);
+                }
+        seen->playTimeRightGap = right < 0 ? -1 : width - 1 - right;
         const KRMenu& menu = *KRMenu::mpInstance;
         seen->objectives = static_cast<size_t>(menu.mlistSentences.Count());
         seen->objectiveOpen = seen->objectives == 1 && menu.mlistSentences[0]->mulDone == 0;
@@ -1192,6 +1238,11 @@ void AddMenuSteps(std::vector<Step>& steps, const std::shared_ptr<MenusSeen>& se
 }
 
 void ExpectMenusSeen(const MenusSeen& seen) {
+    EXPECT_GT(seen.dropsInPlay, 100u) << "the storm's rain in play";
+    EXPECT_EQ(seen.dropsOnMenu, 0u) << "no rain stands over the in-game menu";
+    EXPECT_GT(seen.playTimeInk, 20u) << "the play-time line";
+    EXPECT_GE(seen.playTimeTop, 4) << "clear of the screen's top";
+    EXPECT_GE(seen.playTimeRightGap, 4) << "clear of the screen's right edge";
     EXPECT_EQ(seen.objectives, 1u) << "\"Reach the lane\"";
     EXPECT_TRUE(seen.objectiveOpen);
     EXPECT_TRUE(seen.saveOpen);
@@ -1883,6 +1934,9 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     struct Intro {
         bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
         bool ended = false, found = false, selectedAfter = false, briefingForm = false;
+        // "Game saved" after the level's own saves: its restart point, the
+        // skip data at the intro's end.
+        bool savedShownAtStart = true, savedShownAfterIntro = true;
         QLGeoPoint2D start;
         float farthest = 0.0f;
     };
@@ -1897,6 +1951,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     steps.push_back(InLevel("Level_01", "the intro starts", [seen] {
         KREngine& engine = *KREngine::mpEngine;
         seen->lockedAtStart = engine.mbUserLocked != 0;
+        seen->savedShownAtStart = engine.mbSavedMessage != 0;
         if (engine.mpPellam != nullptr) engine.StateCenterOn(engine.mpPellam->mpSprite->mPositionMap);
         seen->start = engine.mpointView;
     }));
@@ -1949,6 +2004,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     const auto bottle = [element] { return element(14); };
     steps.push_back(AfterFrames("Pellam selected; Action 1", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
+        seen->savedShownAfterIntro = KREngine::mpEngine->mbSavedMessage != 0;
         const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
         ClickScreen(at.x, at.y);
     }));
@@ -2035,6 +2091,8 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     ExpectFlaskAndBalloonSeen(*throws);
     ExpectQuickColtSeen(*quick);
     EXPECT_TRUE(seen->lockedAtStart);
+    EXPECT_FALSE(seen->savedShownAtStart) << "the restart point is saved silently";
+    EXPECT_FALSE(seen->savedShownAfterIntro) << "the intro's skip data is saved silently";
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
     EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";

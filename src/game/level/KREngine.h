@@ -620,6 +620,9 @@ public:
     uint8_t mbNight = 0;                         // a night level
     uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night
     uint8_t mbThunderStorm = 0;
+    // The next Draw leaves the storm out: the frame the in-game menu lays
+    // its panel over stays still under it.
+    uint8_t mbStormHiddenOnce = 0;
     uint16_t muwStormMaxTicks = 0;
     uint16_t muwStormMinTicks = 0;
     QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};

@@ -128,7 +128,10 @@ bool KREngine::SerializeWideString(QLFile& file, std::wstring& text) const {
 }
 
 bool KREngine::SaveStateBeforeBriefing() {
-    return Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    const bool saved = Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    // The level keeps it for itself: the player did not save.
+    mbSavedMessage = 0;
+    return saved;
 }
 
 bool KREngine::RestoreBriefing() {

@@ -110,6 +110,8 @@ uint32_t KRGame::GameLoop() {
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be written", mstrLevelName.c_str());
+    // The player did not save: no "Game saved".
+    mpEngine->mbSavedMessage = 0;
     if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
         std::string pending;
         if (menu->GetLoadRequest(pending)) {
@@ -195,6 +197,7 @@ uint32_t KRGame::GameLoop() {
                 const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
                 if (!mpEngine->Serialize(written, &s.record, true))
                     QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
+                mpEngine->mbSavedMessage = 0;
                 if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
                 // The path finder keeps running for the generating run.
                 if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
@@ -362,6 +365,9 @@ uint32_t KRGame::GameLoop() {
         // 11. Draw.
         const bool activeBefore = active != 0;
         if (!consoleOpen) {
+            // The menu's backdrop is this frame: without the rain, which
+            // would stand still over the menu.
+            if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
             MarkLoop(LoopMark::DrawStart);
             mpEngine->Draw(s.record);
             MarkLoop(LoopMark::DrawEnd);
