@@ -225,9 +225,29 @@ TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
         EXPECT_GE(boxW, 380) << id;
         EXPECT_GE(boxH, 149) << id;
     }
-    // The episode marker and the menu panel.
+    // The episode marker.
     EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
-    EXPECT_EQ(Size(241, 0), std::make_pair(170, 240));
+    // The menu panel: behind the in-game menu's six buttons from (463, 265),
+    // whose captions (centred 12 + 35k rows down, 16 tall) cross no brass,
+    // and, its top 161 x 98, behind the defeat's three buttons, a part its
+    // brass closes at the right and at the bottom.
+    {
+        ASSERT_EQ(Size(241, 0).first, 161);
+        EXPECT_GE(Size(241, 0).second, 201);
+        const uint32_t panel = Surface(241, 0);
+        const auto brass = [&](int x, int y) {
+            const uint16_t pixel = Pixel(panel, x, y);
+            return pixel != kColorKey && pixel != 31;
+        };
+        for (int k = 0; k < 6; ++k)
+            for (int y = 4 + 35 * k; y < 20 + 35 * k; ++y)
+                for (int x = 20; x < 141; ++x) ASSERT_FALSE(brass(x, y)) << "caption " << k << " at " << x << ", " << y;
+        int right = 0, bottom = 0;
+        for (int y = 6; y < 92; ++y) right += brass(159, y) || brass(160, y);
+        for (int x = 6; x < 155; ++x) bottom += brass(x, 96) || brass(x, 97);
+        EXPECT_EQ(right, 86) << "the right side of the defeat's part";
+        EXPECT_EQ(bottom, 149) << "the bottom of the defeat's part";
+    }
 
     // The objective frame: seven pieces. Edges are drawn once per pixel
     // row (left 0, right 1) or column (2), so they are one pixel long. The
