@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <set>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +86,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "game/villain/KRArtificialMalignity.h"
 #include "game/villain/KRElementActorNPCVillain.h"
+#include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -329,6 +333,93 @@ TEST_F(DemoDataTest, TheCharacterCursorsAreThere) {
         EXPECT_LT(hot.x, w) << id;
         EXPECT_LT(hot.y, h) << id;
     }
+}
+
+// Every pointer number the game can ask for: the list of game/level/
+// KRpointer.h, whose every enumerator it must hold, and no pointer number
+// written anywhere else in src/ (a pointer, cursor or mouse-change
+// constant, a call that sets one, a comparison with the pointer shown).
+std::set<uint32_t> PointersOfTheSources(std::vector<std::string>& strays) {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(VARDELLO_SOURCE_DIR) / "src";
+    const fs::path list = source / "game/level/KRpointer.h";
+    std::set<uint32_t> named;
+    {
+        std::ifstream in(list);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::regex enumerator(R"((KRpointer\w+) = (\d+),)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), enumerator); it != std::sregex_iterator(); ++it)
+            named.insert(static_cast<uint32_t>(std::stoul((*it)[2])));
+    }
+    // The watch's steps run from its first to its last named step.
+    for (uint32_t step = KRpointerWatchStep0; step <= KRpointerWatchStep6; ++step) named.insert(step);
+    const std::regex stray(
+        R"(((Pointer|Cursor)\w*(\[\d*\])?\s*=\s*\{?\s*\d{3})|(SetCursor\(\s*\d{3})|(SetAsMouseChange\(\s*\d{3})|)"
+        R"((\b(muwMousePointer|mwPointer|muwPointer)\s*(=|==|!=|<=|>=|<|>)\s*\d{3}))");
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file() || entry.path() == list) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if ((line.find("ointer") != std::string::npos || line.find("ursor") != std::string::npos ||
+                 line.find("MouseChange") != std::string::npos) &&
+                std::regex_search(line, stray))
+                strays.push_back(fs::relative(entry.path(), source).string() + ":" + std::to_string(number) + ": " + line);
+    }
+    return named;
+}
+
+// Each pointer the game asks for has its picture, drawn with the shadow
+// effect within the work surfaces, the hot spot on the picture, painted (no
+// blank or near-blank picture), and an aiming pointer's in-reach and
+// out-of-reach looks differ.
+TEST_F(DemoDataTest, EveryPointerOfTheGameIsPainted) {
+    std::vector<std::string> strays;
+    const std::set<uint32_t> named = PointersOfTheSources(strays);
+    EXPECT_TRUE(strays.empty()) << "pointer numbers outside game/level/KRpointer.h:\n" << [&] {
+        std::string all;
+        for (const std::string& line : strays) all += line + "\n";
+        return all;
+    }();
+    const std::set<uint32_t> listed(std::begin(kEveryPointer), std::end(kEveryPointer));
+    EXPECT_EQ(listed, named) << "kEveryPointer holds every pointer KRpointer.h names";
+    EXPECT_GE(named.size(), 70u);
+
+    const auto painted = [&](uint32_t id) {
+        const uint32_t surface = Surface(id, 0);
+        int shown = 0;
+        if (surface != 0)
+            for (const uint16_t pixel : Read(surface)) shown += pixel != kColorKey;
+        return shown;
+    };
+    for (const uint32_t id : named) {
+        SCOPED_TRACE(id);
+        ASSERT_GE(mResources->GetNumberOfPictureOfCollection(id), 1u) << "no picture";
+        EXPECT_EQ(mResources->GetFlagsForMouse(id) & 0xF, 2);
+        const auto [w, h] = Size(id, 0);
+        EXPECT_LE(w, 50);
+        EXPECT_LE(h, 50);
+        const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(id);
+        EXPECT_LT(hot.x, w);
+        EXPECT_LT(hot.y, h);
+        EXPECT_GT(painted(id), 60) << "a readable picture";
+    }
+    const std::pair<uint32_t, uint32_t> aims[] = {
+        {KRpointerShoot, KRpointerShootNone},   {KRpointerRifle, KRpointerRifleNone},
+        {KRpointerKeg, KRpointerKegNone},       {KRpointerCard, KRpointerCardNone},
+        {KRpointerLumina, KRpointerLuminaNone}, {KRpointerPunch, KRpointerPunchNone},
+        {KRpointerSnake, KRpointerSnakeNone},   {KRpointerPeanuts, KRpointerPeanutsNone},
+        {KRpointerKnife, KRpointerKnifeNone},   {KRpointerDynamite, KRpointerDynamiteNone},
+        {KRpointerScareCrow, KRpointerScareCrowNone}, {KRpointerWatch, KRpointerWatchNone},
+        {KRpointerKick, KRpointerKickNone},     {KRpointerTequila, KRpointerTequilaNone},
+        {KRpointerHeal, KRpointerHealNone},     {KRpointerFlask, KRpointerFlaskNone},
+        {KRpointerStone, KRpointerStoneNone},   {KRpointerAnimal, KRpointerAnimalNone},
+        {KRpointerThrowingKnife, KRpointerThrowingKnifeNone}, {KRpointerTie, KRpointerTieNone},
+        {KRpointerMirror, KRpointerMirrorBlocked},
+    };
+    for (const auto& [in, out] : aims) EXPECT_NE(Read(Surface(in, 0)), Read(Surface(out, 0))) << in << " and " << out;
 }
 
 // The pointers of the ground, lifts and doors: one picture each, but the

@@ -47,6 +47,7 @@
 #include "game/spatial/KRpathRequest.h"
 // Debug overlays of the actors and the AI.
 #include "game/level/KRdetectionLine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRviewParameters.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
@@ -450,7 +451,7 @@ public:
     // The parking under the pointer while a selected character rides and
     // no action is chosen.
     void MaybeDisplayParking(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
-    static constexpr uint16_t kParkingPointer = 110;
+    static constexpr uint16_t kParkingPointer = KRpointerArrow;
     // The element pass's last step: the overlays under their switches.
     void DisplayDebugOverlays(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
     int GetNumberOfActors() const override { return marrayActors.Count(); }
@@ -658,7 +659,7 @@ public:
         uint16_t muwValue;
     };
     QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
-    uint16_t muwMousePointer = 110;
+    uint16_t muwMousePointer = KRpointerArrow;
     // Set while LockUser keeps the player out (a cut-scene): the input
     // translator then passes only the menu and pause keys.
     uint8_t mbUserLocked = 0;

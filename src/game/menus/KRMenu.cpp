@@ -30,6 +30,7 @@
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererText.h"
 #include "game/Toolbox.h"
+#include "game/level/KRpointer.h"
 #include "platform/zarsdlfw.h"
 
 // The menu core: layout, backgrounds, the steps every screen shares,
@@ -44,7 +45,7 @@ KRMenu* KRMenu::mpInstance = nullptr;
 namespace {
 
 constexpr uint32_t kStringTable = 202;
-constexpr unsigned short kMenuCursor = 110;
+constexpr unsigned short kMenuCursor = KRpointerArrow;
 // The play-time line's distance from the screen's top and right edges.
 constexpr float kPlayTimeMargin = 8.0f;
 

@@ -17,6 +17,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -341,7 +342,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (!SerializeString(t.Pause(), mstrSavedText)) return false;
 
     if (reading) {
-        const bool locking = muwMousePointer >= 147 && muwMousePointer <= 153;
+        const bool locking = muwMousePointer >= KRpointerWatchStep0 && muwMousePointer <= KRpointerWatchStep6;
         if (locking) QLThreadedInput::mbMouseLocked = true;
         QLThreadedInput::SetCursor(muwMousePointer, !locking);
     }

@@ -13,6 +13,7 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
@@ -28,9 +29,9 @@ namespace {
 
 const char* const kSource = "code/Game/KRGame";
 
-constexpr uint16_t kCursorDefault = 110;
-constexpr uint16_t kCursorView = 115;
-constexpr uint16_t kCursorLock = 258;
+constexpr uint16_t kCursorDefault = KRpointerArrow;
+constexpr uint16_t kCursorView = KRpointerView;
+constexpr uint16_t kCursorLock = KRpointerFollowLock;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
 
