@@ -1928,6 +1928,42 @@ void ExpectQuickColtSeen(const QuickShot& seen) {
 // Pellam's lines show while a click on him does nothing; after it a click
 // selects him, and his Colt shatters the bottle on the fence post. (The
 // briefing form the menu key opens comes with the menus.)
+// The action buttons whose pictures show on the screen: within each
+// button's box, most of the pixels its picture paints are on the screen as
+// painted (the upper panel lays its own picture over the buttons, which
+// show only through its holes).
+int ActionButtonsShown() {
+    KRGame& game = *KRGame::mpInstance;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    int width = 0;
+    const std::vector<uint16_t> screen = ScreenPixels(width);
+    int shown = 0;
+    for (auto* button : {&game.mradioAction1, &game.mradioAction2, &game.mradioAction3, &game.mradioAction4,
+                         &game.mradioAction5}) {
+        uint32_t surface = 0;
+        QLDrawViewport view;
+        if (resources == nullptr ||
+            !resources->GetSurfaceForResource(button->mRenderer.mulResource, button->mRenderer.mCurrentID, surface) ||
+            surface == 0 || !draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead))
+            continue;
+        const int x0 = static_cast<int>(button->mboxWidget.GetMin().x), y0 = static_cast<int>(button->mboxWidget.GetMin().y);
+        int painted = 0, same = 0;
+        for (int y = 0; y < view.musHeight; ++y)
+            for (int x = 0; x < view.musWidth; ++x) {
+                const uint16_t pixel = view.mpPixels[y * (view.mulPitch / 2) + x];
+                const int sx = x0 + x, sy = y0 + y;
+                if (pixel == 0x07C0 || sx < 0 || sy < 0 || sx >= width || static_cast<size_t>(sy) * width + sx >= screen.size())
+                    continue;
+                ++painted;
+                same += screen[static_cast<size_t>(sy) * width + sx] == pixel;
+            }
+        draw->ReleaseSurfaceViewport(view);
+        if (painted > 0 && same * 10 >= painted * 8) ++shown;
+    }
+    return shown;
+}
+
 TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0);
@@ -1937,6 +1973,8 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         // "Game saved" after the level's own saves: its restart point, the
         // skip data at the intro's end.
         bool savedShownAtStart = true, savedShownAfterIntro = true;
+        // His panel shows his five skills' buttons.
+        int buttonsShown = 0;
         QLGeoPoint2D start;
         float farthest = 0.0f;
     };
@@ -2005,6 +2043,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     steps.push_back(AfterFrames("Pellam selected; Action 1", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
         seen->savedShownAfterIntro = KREngine::mpEngine->mbSavedMessage != 0;
+        seen->buttonsShown = ActionButtonsShown();
         const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
         ClickScreen(at.x, at.y);
     }));
@@ -2093,6 +2132,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_TRUE(seen->lockedAtStart);
     EXPECT_FALSE(seen->savedShownAtStart) << "the restart point is saved silently";
     EXPECT_FALSE(seen->savedShownAfterIntro) << "the intro's skip data is saved silently";
+    EXPECT_EQ(seen->buttonsShown, 5) << "his panel shows his skills' buttons";
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
     EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
