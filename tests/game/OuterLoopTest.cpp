@@ -40,6 +40,7 @@
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -2040,6 +2041,53 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         return index < KRScript::marrayElement.Count() ? KRScript::marrayElement[index] : nullptr;
     };
     const auto bottle = [element] { return element(14); };
+    // A click on the bottle walks him up to its fence post, not into it,
+    // and its hint shows.
+    struct BottleClick {
+        uint16_t pointer = 0;
+        bool clicked = false, hint = false;
+        uint32_t hintIndex = 0;
+        float fromPostFoot = 0.0f;
+        QLGeoPoint2D postFoot;  // the lowest point of the post's picture
+    };
+    auto click = std::make_shared<BottleClick>();
+    steps.push_back(AfterFrames("Pellam selected; the pointer on the bottle", 20, [bottle, click] {
+        KRElement* target = bottle();
+        if (target == nullptr || KREngine::mpEngine->mpPellam == nullptr) return;
+        // The point of its picture deepest inside it, for the pointer's
+        // rounding.
+        const QLGeoPoint2D corner = target->mpSprite->mPositionSprite;
+        KRElement* pellam = KRElementOf(KREngine::mpEngine->mpPellam);
+        const auto on = [&](float x, float y) { return target->IsFocusable(QLGeoPoint2D(x, y), pellam, KRfocusClick); };
+        int best = -1;
+        QLGeoPoint2D aim;
+        for (float y = corner.y; y < corner.y + 80; y += 1)
+            for (float x = corner.x; x < corner.x + 20; x += 1) {
+                if (!on(x, y)) continue;
+                if (y > click->postFoot.y) click->postFoot = QLGeoPoint2D(x, y);
+                int inside = 0;
+                for (int dy = -4; dy <= 4; ++dy)
+                    for (int dx = -4; dx <= 4; ++dx) inside += on(x + dx, y + dy);
+                if (inside > best) best = inside, aim = QLGeoPoint2D(x, y);
+            }
+        if (best >= 0) PointAtScreen(ScreenOf(aim));
+    }));
+    steps.push_back(AfterFrames("the pointer shows the click; click", 3, [click] {
+        click->pointer = KREngine::mpEngine->muwMousePointer;
+        click->clicked = true;
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "he walks to the post; the hint", 600,
+        [] { return KREngine::mpEngine->mbHintShown != 0 && KREngine::mpEngine->muwHint == 2; },
+        [click] {
+            const KREngine& engine = *KREngine::mpEngine;
+            click->hint = engine.mbHintShown != 0;
+            click->hintIndex = engine.muwHint;
+            if (engine.mpPellam == nullptr) return;
+            const QLGeoPoint2D at = engine.mpPellam->mpSprite->mPositionMap;
+            click->fromPostFoot = std::hypot(at.x - click->postFoot.x, at.y - click->postFoot.y);
+        }));
     steps.push_back(AfterFrames("Pellam selected; Action 1", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
         seen->savedShownAfterIntro = KREngine::mpEngine->mbSavedMessage != 0;
@@ -2133,6 +2181,10 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     EXPECT_FALSE(seen->savedShownAtStart) << "the restart point is saved silently";
     EXPECT_FALSE(seen->savedShownAfterIntro) << "the intro's skip data is saved silently";
     EXPECT_EQ(seen->buttonsShown, 5) << "his panel shows his skills' buttons";
+    EXPECT_EQ(click->pointer, KRpointerCarry) << "the pointer over the bottle";
+    EXPECT_TRUE(click->hint) << "the bottle's hint";
+    EXPECT_EQ(click->hintIndex, 2u) << "the level's second hint";
+    EXPECT_GE(click->fromPostFoot, 20.0f) << "he stands before the post, not in it";
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
     EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
