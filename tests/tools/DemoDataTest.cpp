@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -682,6 +683,37 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
             EXPECT_LE(marker.y + 24.0f, 480.0f);
         }
     }
+}
+
+// The farmyard's painted ground: the pond the level's materials name shows
+// as water, the yard round it as grass rather than boards, and the unlit
+// lantern hangs on the barn's front where its lit effect will stand.
+TEST_F(DemoDataTest, TheFarmyardIsPaintedByItsMaterials) {
+    QLPictureSixteen picture;
+    ASSERT_TRUE(picture.LoadFromFile("Data\\Levels\\Level_01.krm"));
+    const auto rgb = [&](int x, int y) {
+        const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+        const uint16_t p = static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+        return std::array<int, 3>{(p >> 11) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
+    };
+    // Mostly blue in the pond's middle; green over red in the yard.
+    int water = 0, grass = 0, samples = 0;
+    for (int y = 530; y < 590; y += 4)
+        for (int x = 150; x < 240; x += 4) {
+            const auto [r, g, b] = rgb(x, y);
+            water += b > r + 10 && b > g;
+        }
+    for (int y = 900; y < 1150; y += 10)
+        for (int x = 100; x < 700; x += 10, ++samples) {
+            const auto [r, g, b] = rgb(x, y);
+            grass += g >= r;
+        }
+    EXPECT_GT(water, 250) << "the pond";
+    EXPECT_GT(grass * 10, samples * 6) << "the yard's grass";
+    // The lantern's dark glass stands out of the barn's lit wall behind it.
+    const auto [gr, gg, gb] = rgb(806 + 8, 948 + 12);
+    const auto [wr, wg, wb] = rgb(806 + 30, 948 + 12);
+    EXPECT_GT((wr + wg + wb) - (gr + gg + gb), 60) << "the lantern on the barn's front";
 }
 
 // The engine's sprite bank on the demo folder's animation files.
