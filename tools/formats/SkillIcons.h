@@ -4,6 +4,7 @@
 // them, so a skill looks the same wherever the player meets it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
