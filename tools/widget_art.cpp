@@ -406,6 +406,9 @@ const ButtonSkill kButtonSkills[] = {
 constexpr float kButtonCentreX = 17.0f, kButtonCentreY = 15.0f, kButtonRadius = 14.5f;
 // The five action buttons' places on the upper panel.
 constexpr int kActionOrigins[5][2] = {{99, 0}, {87, 35}, {66, 67}, {35, 90}, {0, 103}};
+// The upper panel's medallion and the band of skill buttons round it, by
+// their radii from the screen's corner.
+constexpr float kMedallion = 99.0f, kBandOuter = 134.0f;
 
 // A skill's action button in the seven looks of a radio button: 0
 // disabled (grey, the icon faded), 1 at rest (a brass rim round a face in
@@ -468,7 +471,6 @@ void BeaconButtons(Writer& writer) {
 // ringed in brass, and a band of dark walnut round it (to kBandOuter) with a
 // hole for each of the five action buttons, which the panel window draws
 // before its picture, so the skills show as buttons on the band.
-constexpr float kMedallion = 99.0f, kBandOuter = 134.0f;
 
 void PanelBase(Canvas& canvas, Rgb field, Rgb rim, bool band) {
     const Rgb walnut{82, 52, 30};
@@ -746,12 +748,15 @@ void DialogueFrame(Writer& writer) {
 
 // The upper panel's decoration frame (95): the window's size, the key but
 // for a dusk backdrop in the portrait window, which a face missing from the
-// resources leaves showing.
+// resources leaves showing; it keeps within the panel's medallion, so that
+// none of it shows round the skill buttons.
 void DecorationFrame(Writer& writer) {
     Canvas canvas(180, 118);
     for (int y = kFaceTop; y < kFaceBottom; ++y)
-        canvas.Rect(kFaceLeft, y, kFaceRight, y + 1,
-                    Shade(Rgb{60, 56, 84}, 0.8f + 0.5f * static_cast<float>(y - kFaceTop) / (kFaceBottom - kFaceTop)));
+        for (int x = kFaceLeft; x < kFaceRight; ++x)
+            if (std::hypot(x + 0.5f, y + 0.5f) <= kMedallion)
+                canvas.Put(x, y, Pack(Shade(Rgb{60, 56, 84}, 0.8f + 0.5f * static_cast<float>(y - kFaceTop) /
+                                                                      (kFaceBottom - kFaceTop))));
     writer.Line("collection 95 " + writer.Save(canvas, "decoration_frame"));
 }
 
