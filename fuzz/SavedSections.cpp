@@ -1054,7 +1054,8 @@ const std::vector<Section>& Sections() {
         // projection area or sector that names nothing reads as none.
         {"projectile", [](QLFile& file) { return projectile->Serialize(file); }, false},
         // References that name nothing fitting read as none; a soldier
-        // listed twice is read once.
+        // listed twice is read once; a remark saved as playing reads as
+        // ended.
         {"NPC",
          [](QLFile& file) {
              Use(pipeline);

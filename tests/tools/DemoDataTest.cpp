@@ -1825,12 +1825,12 @@ TEST_F(DemoDataTest, TheVillainSpeakerHumsTheGuardsRemarks) {
     gGlobalOptions = saved;
 }
 
-// Level_02's fight data: the dynamite stick by the well that a villain
-// may throw back, the cellar's hatch whose zone drives the drunk guard
+// Level_02's fight data: the dynamite stick by the well that Tobin may
+// take up, the cellar's hatch whose zone drives the drunk guard
 // berserk until his rage runs out, the lookout on the lane who gives up
 // when Pellam stands close before him, and the fight music the guards'
 // alert raises.
-TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
+TEST_F(DemoDataTest, TheMillYardHasItsStickItsBerserkerAndItsFightMusic) {
     ScriptedLevel level("Level_02");
     ASSERT_TRUE(level.mbScriptLoaded);
     gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
@@ -1855,13 +1855,17 @@ TEST_F(DemoDataTest, TheMillYardHasItsChargeItsBerserkerAndItsFightMusic) {
         ASSERT_NE(engine.mpPellam, nullptr);
         EXPECT_EQ(drunk->mulCharacterID, 103u);
 
-        // The stick lies at rest by the well's rim, painted lying and lit.
+        // The stick lies at rest by the well's rim, a supply of one, painted
+        // lying; Tobin's own sticks are his template.
         KRElementObject* stick = nullptr;
         for (KRElement* element : engine.marrayElements)
             if (auto* object = dynamic_cast<KRElementObject*>(element))
-                if (object->GetObjectType() == KRElementObject::kTypeDynamite) stick = object;
+                if (object->GetObjectType() == KRElementObject::kTypeDynamiteSupply &&
+                    object->GetMapPoint().x > 1000.0f)
+                    stick = object;
         ASSERT_NE(stick, nullptr);
         EXPECT_EQ(stick->mbInPlay, 1);
+        EXPECT_EQ(stick->GetQuantity(), 1);
         EXPECT_EQ(stick->GetSectorNumber(), 0);
         EXPECT_LT(QLGeoVector2D(QLGeoPoint2D(1100, 750), stick->GetMapPoint()).SquareNorm(), 60.0f * 60.0f);
         for (uint32_t animation : {0u, 120u, 121u, 123u})
@@ -2184,7 +2188,9 @@ TEST_F(DemoDataTest, TheMillYardsHorsesStandTiedBelowTheBalcony) {
         EXPECT_EQ(horse->mbHasParking != 0, parked[i]);
         EXPECT_NE(horse->mulDrawSurface, KRElement::kNoSurface);
     }
-    KRSector* balcony = engine.mpFastFindGrid->GetSector(2);
+    // The balcony is the last layer's floor.
+    KRSector* balcony = nullptr;
+    ASSERT_GE(engine.mpFastFindGrid->GetSector(QLGeoPoint2D(1740, 815), 1, balcony), 0);
     ASSERT_NE(balcony, nullptr);
     KRElementActorPC* brannock = engine.mpBrannock;
     ASSERT_NE(brannock, nullptr);

@@ -175,7 +175,7 @@ bool KRElementActor::IsUnderAttack() const {
     if (engine == nullptr) return false;
     for (KRElementActorNPC* npc : engine->mlistNPC) {
         const KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(npc);
-        if (ai != nullptr && ai->GetAITarget() == this && IsOneOf(ai->GetAIState(), {152, 156, 157, 175, 176, 178}))
+        if (ai != nullptr && ai->GetAITarget() == this && IsOneOf(ai->GetAISubstate(), {152, 156, 157, 175, 176, 178}))
             return true;
     }
     return false;
@@ -391,6 +391,11 @@ void KRElementActor::SendCondolationCard(KRSequenceElement* element) {
     mpSprite->muwBlockedCounter = 0;
     mpRunningElement = nullptr;
     mpCurrentOrder = nullptr;
+}
+
+int KRElementActor::GetZoneFollowers(KRElementActor* (&followers)[2]) {
+    followers[0] = GetRider();
+    return followers[0] != nullptr ? 1 : 0;
 }
 
 KRElementActor* KRElementActor::GetRider() {

@@ -136,7 +136,8 @@ public:
     // Only an NPC answers these.
     bool HasCorpseInBuildingFlag() const override { return false; }
     bool HasKnifeStuck() const override { return false; }
-    KRElementActor* GetZoneFollower() override { return nullptr; }
+    // A horse's rider.
+    int GetZoneFollowers(KRElementActor* (&followers)[2]) override;
     // A horse answers its rider.
     KRElementActor* GetRider() override;
 

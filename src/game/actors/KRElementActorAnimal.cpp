@@ -132,6 +132,8 @@ const KRChange* KRElementActorAnimal::Refresh(uint32_t surface, float zoom, cons
         sprite.UpdateBoundingBox();
         return nullptr;
     }
+    // Out again (Lirae's animal sent off), it is seen again.
+    mbShown = 1;
     const KRChange* result = nullptr;
     if (const uint16_t sound = sprite.GetCurrentSoundID()) {
         mChange.SetAsSound(sound, sprite.mPositionMap, static_cast<KRmaterial>(sprite.mulMaterial), nullptr);

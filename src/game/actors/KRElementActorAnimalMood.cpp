@@ -302,11 +302,14 @@ bool KRElementActorAnimal::GoTo(const QLGeoPoint2D& target, uint16_t flags) {
         animation = 133;
     else if ((flags & kMoodGoToRun) != 0 && MoodHasRow(sprite, 5))
         animation = 5;
-    // A ridden horse's rider takes the order with the horse's orders.
+    // A ridden horse is moved through its living rider, whose walks the
+    // horse carries out.
+    KRElementActor* subject = this;
+    if (KRElementActor* rider = GetRider(); rider != nullptr && rider->mpSprite->mulPosture != 14) subject = rider;
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsGenericMove(1, static_cast<KRcommand>(kMoodGenericMove), this, target, animation, nullptr, 0.0f, false,
-                           false);
+    element->AsGenericMove(1, static_cast<KRcommand>(kMoodGenericMove), subject, target, animation, nullptr, 0.0f,
+                           false, false);
     element->AppendToSequence(sequence);
     MoodLaunch(sequence);
     return true;

@@ -143,6 +143,16 @@ KRElementActorHorse* KRElementActorHorse::GetLeader() const {
     return nullptr;
 }
 
+void KRElementActorHorse::RefuseFollowerCircle(int horses) {
+    int steps = 0;
+    for (const KRElementActorHorse* h = mpFollower; h != nullptr; h = h->mpFollower) {
+        if (h == this || ++steps > horses) {
+            mpFollower = nullptr;
+            return;
+        }
+    }
+}
+
 void KRElementActorHorse::SetFollower(KRElementActorHorse* follower) {
     if (KRElementActorHorse* old = mpFollower) {
         old->mbTiedUp = 0;

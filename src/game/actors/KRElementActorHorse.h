@@ -61,12 +61,16 @@ public:
     bool IsTiedUp() const override { return mbTiedUp != 0; }
     bool HasRider() const override { return mpRider != nullptr; }
     bool HasAttachedObject() const override { return mpAttachedObject != nullptr; }
-    bool IsClaimed() const override { return mpClaimedBy != nullptr || mpCatcher != nullptr; }
+    bool IsClaimed() const override { return mpClaimedBy != nullptr; }
 
     // Whether the character can jump onto the horse from where it stands:
     // the take-off point on the balcony edge (map) and the landing point,
     // written only when it can.
     bool IsJumpable(KRElementActorHuman* character, QLGeoPoint2D& takeOff, QLGeoPoint3D& landing) const;
+    // Where the run from a point to the take-off point ends: the take-off
+    // point lies on the edge that bounds the balcony's floor, which no walk
+    // ends on, so the run stops just inside it.
+    static QLGeoPoint2D JumpRunEnd(const QLGeoPoint2D& from, const QLGeoPoint2D& takeOff);
     // Tied up exactly when it stands in a horse parking.
     void TieUpIffInParkingArea();
     // Level start: the parking it stands in, and the tie.
@@ -82,6 +86,10 @@ public:
     void AttachObject(KRElementObject* object);
     // The horse whose follower this one is; none.
     KRElementActorHorse* GetLeader() const;
+    // After a saved game is read: a line of followers that closes on
+    // itself (a damaged save) is cut before this horse's follower, so that
+    // every line ends. The number of horses bounds the walk.
+    void RefuseFollowerCircle(int horses);
 
     // Fields, in the order of the class's table.
     uint8_t mbTiedUp = 0;
@@ -102,8 +110,6 @@ public:
     uint8_t mbRiderApproach = 0;
     // Set while it waits for someone walking up to it (a knife coming).
     uint8_t mbWaiting = 0;
-    // Villain distractions: the NPC that goes to catch it while it strolls; not owned.
-    KRElementActorNPC* mpCatcher = nullptr;
 
 private:
     // Tobin's snake close in front: the flight, and the cooldown.

@@ -22,6 +22,8 @@ namespace {
 constexpr float kJumpRadius = 100.0f;
 constexpr float kJumpRadiusSquared = kJumpRadius * kJumpRadius;
 constexpr double kJumpFirstBest = 1e15;
+// How far inside the balcony's floor a run to its edge ends.
+constexpr float kJumpEdgeInset = 3.0f;
 
 float JumpCross(const QLGeoVector2D& a, const QLGeoVector2D& b) { return a.x * b.y - a.y * b.x; }
 
@@ -36,6 +38,12 @@ void JumpPoints(const KRLineJump& line, const QLGeoPoint2D& k, const QLGeoPoint2
 }
 
 }  // namespace
+
+QLGeoPoint2D KRElementActorHorse::JumpRunEnd(const QLGeoPoint2D& from, const QLGeoPoint2D& takeOff) {
+    const QLGeoVector2D back = from - takeOff;
+    const float gap = back.Norm();
+    return gap > kJumpEdgeInset ? takeOff + back * (kJumpEdgeInset / gap) : takeOff;
+}
 
 bool KRElementActorHorse::IsJumpable(KRElementActorHuman* character, QLGeoPoint2D& takeOff,
                                      QLGeoPoint3D& landing) const {

@@ -37,7 +37,6 @@ constexpr uint16_t kMouseIconKnife = 32;
 constexpr uint16_t kMouseIconMount = 38;
 constexpr uint16_t kMouseAcknowledged = 1;
 constexpr uint16_t kMouseNoWay = 5;
-constexpr float kMouseEdgeInset = 3.0f;
 
 KRElementActorPCInterface* MouseCharacter(KRElement* clicker) {
     return KRElementActorPCInterfaceOf(KRElementActorPCOf(clicker));
@@ -190,11 +189,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         auto* sequence = new KRSequence;
         uint16_t step = 1;
         const KRSprite& body = *clicker->mpSprite;
-        // The take-off point lies on the balcony's edge, which bounds its
-        // floor: the run ends just inside it.
-        QLGeoPoint2D runTo = takeOff;
-        const QLGeoVector2D back = body.mPositionMap - takeOff;
-        if (const float gap = back.Norm(); gap > kMouseEdgeInset) runTo = takeOff + back * (kMouseEdgeInset / gap);
+        const QLGeoPoint2D runTo = JumpRunEnd(body.mPositionMap, takeOff);
         if (!sequence->AppendMoveToSequence(step, actor, kMouseRun, body.mPositionMap, body.mpSector, body.muwLevel,
                                             runTo, body.mpSector, body.muwLevel, nullptr, 0.0f, false, false)) {
             MouseSpeak(clicker, kMouseNoWay);

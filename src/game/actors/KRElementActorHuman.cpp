@@ -47,10 +47,6 @@ KRElementActorHuman* KRElementActorHuman::AsHuman(KRElement* element) {
     return element != nullptr && (element->mulType & 7) == 7 ? dynamic_cast<KRElementActorHuman*>(element) : nullptr;
 }
 
-KRElementActor* KRElementActorHuman::GetZoneFollower() {
-    return mulType == KRelementTypeBrannock ? GetCarriedBody() : nullptr;
-}
-
 KRElementActorHuman::KRElementActorHuman() {
     mulType = KRelementTypeHuman;
     mrepulsivePoint.SetForce(4.0f, 15.0f);
@@ -72,22 +68,22 @@ bool KRElementActorHuman::Hourglass() {
             muwConcussionHealing >= 1 && muwConcussionHealing <= 3 ? 1 : static_cast<uint16_t>(muwConcussionHealing / 4);
         SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion - healing), false);
     }
-
-    // A blow that reaches the human late (a blast's shock wave).
-    if (muwAlertDelay != 0 && --muwAlertDelay == 0) {
-        const uint16_t strength = muwAlertStrength;
-        muwAlertStrength = 0;
-        KRSequenceManager* manager = KRSequenceManager::mpInstance;
-        if (WillLoseConsciousnessFrom(strength) && manager != nullptr) {
-            auto* element = new KRSequenceElement;
-            element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, KRSequenceElement::kNoAnimation,
-                                     false);
-            manager->LaunchSequenceElement(element);
-        } else {
-            SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + strength), false);
-        }
-    }
     return true;
+}
+
+void KRElementActorHuman::CountDownDelayedBlow() {
+    // A blow that reaches the human late (a blast's shock wave).
+    if (muwAlertDelay == 0 || --muwAlertDelay != 0) return;
+    const uint16_t strength = muwAlertStrength;
+    muwAlertStrength = 0;
+    KRSequenceManager* manager = KRSequenceManager::mpInstance;
+    if (WillLoseConsciousnessFrom(strength) && manager != nullptr) {
+        auto* element = new KRSequenceElement;
+        element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, KRSequenceElement::kNoAnimation, false);
+        manager->LaunchSequenceElement(element);
+    } else {
+        SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + strength), false);
+    }
 }
 
 void KRElementActorHuman::SetConcussionOfTheBrain(uint16_t level, bool /*forcing*/) {

@@ -99,8 +99,6 @@ public:
     virtual void ShakeViewAfterBurst() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
-    // Brannock's body on the shoulder goes where he goes.
-    KRElementActor* GetZoneFollower() override;
 
     // One tick of an order, or of the idle animation without one: the
     // kinds every person plays; the others go to the actor's.
@@ -199,6 +197,10 @@ public:
 
     // A conscious human whose level would pass 70 with that blow.
     bool WillLoseConsciousnessFrom(uint16_t blow) const;
+    // One tick of the delayed blow (a blast's shock wave): at its end the
+    // blow knocks the human out or adds to the concussion. A character's
+    // tick runs it; an NPC's tick has its own.
+    void CountDownDelayedBlow();
     // Riding (KRElementActorHumanRiding.cpp). Seats the human on the horse
     // at once (a level or an AI state starting with a rider).
     void SitOnHorse(KRElementActorHorse* horse);

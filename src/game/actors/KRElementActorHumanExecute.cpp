@@ -91,7 +91,7 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
                               target->mpSprite->mPosition3D.z);
         KREngine::mpEngine->AddShotTrace(EyesPoint(), to);
     }
-    KRElementActorNPCInterface::MakeShotNoise(this);
+    KRElementActorNPCInterface::MakeShotNoise(this, firearm != nullptr && firearm->LeavesShotTrail());
 }
 
 void KRElementActorHuman::PlayJammedSound() {

@@ -74,6 +74,14 @@ int32_t RangeOf(const KRFirearm* firearm) {
 
 bool IsNight() { return KREngine::mpEngine != nullptr && KREngine::mpEngine->mbNight != 0; }
 
+// The villain's side of its own shot; none for another shooter.
+KRElementActorNPCInterface* VillainShooter(KRElementActorHuman* shooter) {
+    if ((shooter->mulType & 0x1F) != KRelementTypeVillain) return nullptr;
+    return KRElementActorNPCInterfaceOf(KRElementActorNPCOf(shooter));
+}
+
+bool IsLevel25() { return KREngine::mpEngine != nullptr && KREngine::mpEngine->mbAlternateBodyPoints != 0; }
+
 // A draw in [-1, 1) for the scatter.
 float ScatterDraw() { return static_cast<float>(vardrand() & 255) / 128.0f - 1.0f; }
 
@@ -154,11 +162,20 @@ bool KRElementActorHuman::Shoot(KRElement* target, const KRFirearm* firearm, boo
     const float range = static_cast<float>(RangeOf(firearm));
     const KRFirearmInterface* gun = Of(firearm);
 
+    KRElementActorNPCInterface* villain = VillainShooter(this);
     if (gun != nullptr && gun->GetDispersion() > 0) {
-        // Scatter bullets find their own victims. Villains weigh their
-        // clear shot once they come; nobody else learns anything.
-        for (uint16_t i = 0; i < BulletsOf(mpFirearm); ++i) ShootSingleBullet(centre, firearm, special, false);
-        return false;
+        // Scatter bullets find their own victims. A villain learns whether
+        // his target was in reach with its head in line, and cheers once
+        // when any bullet struck; nobody else learns anything.
+        bool struck = false;
+        for (uint16_t i = 0; i < BulletsOf(mpFirearm); ++i)
+            if (ShootSingleBullet(centre, firearm, special, false)) struck = true;
+        if (villain == nullptr) return false;
+        KRFastFindGrid* grid = GetGrid();
+        const bool clear = range > distance && (grid == nullptr || grid->IsReachable(from, head, false));
+        villain->SetClearShot(clear);
+        if (struck) villain->CheerHit();
+        return clear;
     }
 
     bool canHit = range > distance || (IsNPCType(mulType) && IsSnipering(true));
@@ -177,6 +194,12 @@ bool KRElementActorHuman::Shoot(KRElement* target, const KRFirearm* firearm, boo
     if (IsNight() && !(mulType == KRelementTypePellam && special) &&
         distance > static_cast<float>(KRElementActorNPCInterface::GetStandardViewPolygonRadius() / 2))
         canHit = false;
+    // A villain hits nothing beyond his view, and keeps what his shot told
+    // him; in level 25 neither.
+    if (villain != nullptr && !IsLevel25()) {
+        if (distance > static_cast<float>(villain->GetViewDistance())) canHit = false;
+        villain->SetClearShot(canHit);
+    }
 
     const uint32_t damageDistance = static_cast<uint32_t>(
         IsometricDistance(At(mpSprite->mPosition3D), At(target->mpSprite->mPosition3D)));
@@ -193,6 +216,7 @@ bool KRElementActorHuman::Shoot(KRElement* target, const KRFirearm* firearm, boo
             ShootSingleBullet(centre, firearm, special, false);
             continue;
         }
+        if (villain != nullptr) villain->CheerHit();
         if (IsSnipering(special))
             damage = KRElementActorHuman::kSniperDamage;
         else if (gun != nullptr)
@@ -331,9 +355,13 @@ KRElementActorHuman* KRElementActorHuman::CheckForBulletVictim(const QLGeoPoint3
     const float maxX = std::fmax(start.x, end.x) + 10.0f;
     const float minY = std::fmin(start.y, end.y) - 10.0f;
     const float maxY = std::fmax(start.y, end.y) + 10.0f;
-    // A character's bullets strike anyone; other shooters' only the
-    // characters (until a berserking NPC's strike anyone too).
-    const bool anyone = IsPCType(mulType);
+    // A character's bullets strike anyone, and so do a berserking NPC's;
+    // other shooters' only the characters.
+    bool anyone = IsPCType(mulType);
+    if (!anyone && IsNPCType(mulType)) {
+        const KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(KRElementActorNPCOf(this));
+        anyone = ai != nullptr && ai->GetAIState() == 11;
+    }
     const bool backwards = (vardrand() & 7) < 5;
     if (KREngine::mpEngine == nullptr) return nullptr;
     const QLArray<KRElement*>& elements = KREngine::mpEngine->marrayElements;

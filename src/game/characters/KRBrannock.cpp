@@ -51,6 +51,11 @@ KRBrannock::KRBrannock() {
 
 void KRBrannock::RegisterCreator() { KRElementFactory::Register(kKind, CreateBrannock); }
 
+int KRBrannock::GetZoneFollowers(KRElementActor* (&followers)[2]) {
+    followers[0] = mpCarriedBody;
+    return mpCarriedBody != nullptr ? 1 : 0;
+}
+
 QLGeoPoint2D KRBrannock::DropPoint() const {
     const KRSprite& sprite = *mpSprite;
     const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);

@@ -82,6 +82,8 @@ public:
     bool HasSkillObject(KRskillItem item) const override;
     bool IsSkillItemCarried(KRskillItem item) const override;
     KRElementActorHuman* GetCarriedBody() override { return mpCarriedBody; }
+    // The body on his shoulder goes where he goes.
+    int GetZoneFollowers(KRElementActor* (&followers)[2]) override;
     // His knife lying in a building he enters is his again.
     void TakeKnifeBack() override { mubHasKnife = 1; }
 

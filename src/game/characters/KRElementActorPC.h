@@ -137,6 +137,9 @@ public:
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     void Translate(KRSequenceElement* element, KRcommand command) override;
     int32_t Execute(KROrder* order) override;
+    // Standing with the weapon drawn, by stance: kneeling (1) on the side
+    // of the last roll, the Gatling's (4), the rifle's (3).
+    uint32_t GetAimingIdleAnimation() const override;
     // Whether the element can still be carried out; `strict` adds the
     // reach tests.
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
@@ -340,6 +343,8 @@ public:
                             uint32_t flags) override;
     // The selection outline over the character, after it is drawn.
     void ShowSelection(const QLGeoBoundingBox2D& view, float zoom) override;
+    // The body's rendering record, which also notes a jump onto a horse.
+    KRspriteRenderingInfo BodyRenderingInfo(uint32_t surface, uint32_t flags) const;
     const KRChange* MouseFocus(KRElement* actor) override;
     bool IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const override;
     // Another squad member ordered onto this character: Pellam heals it,

@@ -30,10 +30,14 @@ constexpr uint16_t kCursorHeal = KRpointerHealBody;
 // The dodge rolls the preview shows.
 constexpr uint32_t kFirstRoll = 143;
 constexpr uint32_t kSecondRoll = 144;
-// Percent of the roll preview.
+// Percent of the roll preview, and of the character in the AI's detection
+// test.
 constexpr uint32_t kGhostAlpha = 50;
+constexpr uint32_t kDetectionTestAlpha = 50;
 // Above 100: the blit the element asks for.
 constexpr uint32_t kOwnBlit = 101;
+// The jump onto a horse, which the rendering record notes.
+constexpr uint32_t kJumpKind = 119;
 // Orders of bodies being carried: such a character is busy for the mouse.
 constexpr uint32_t kCarriedKinds[] = {108, 109, 110};
 // The healer's and the carriers' actions, their markers and commands.
@@ -62,6 +66,12 @@ bool KRElementActorPC::IsBusyForFocus() const {
 bool KRElementActorPC::RenderFrame(const KRrawInput&, uint32_t flags) {
     if (mulDrawSurface == kNoSurface) return false;
     return mpSprite->CreateTargetSprite(BodyRenderingInfo(mulDrawSurface, flags));
+}
+
+KRspriteRenderingInfo KRElementActorPC::BodyRenderingInfo(uint32_t surface, uint32_t flags) const {
+    KRspriteRenderingInfo info = KRElementActorHuman::BodyRenderingInfo(surface, flags);
+    info.mubJumping = GetCurrentKind() == kJumpKind ? 1 : 0;
+    return info;
 }
 
 void KRElementActorPC::BlitFrame(uint32_t surface, float zoom, const QLGeoBoundingBox2D& view, uint32_t alpha) {
@@ -183,9 +193,18 @@ const KRChange* KRElementActorPC::Refresh(uint32_t surface, float zoom, const QL
             ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, true);
         return nullptr;
     }
-    const uint32_t renderFlags = afterimage != 0 ? KRspriteRenderingInfo::kWipeShadow : KRspriteRenderingInfo::kEdgeMap;
+    // The AI's detection test shows the character see-through, its shadow
+    // wiped.
+    const bool detectionTest = KRElementActorNPCInterface::IsDetectionTestMode();
+    const uint32_t renderFlags =
+        detectionTest || afterimage != 0 ? KRspriteRenderingInfo::kWipeShadow : KRspriteRenderingInfo::kEdgeMap;
     if (!RenderFrame(input, renderFlags)) return result;
-    BlitFrame(surface, zoom, view, afterimage != 0 ? 100 - (afterimageAlpha > 100 ? 100 : afterimageAlpha) : kOwnBlit);
+    uint32_t alpha = kOwnBlit;
+    if (detectionTest)
+        alpha = kDetectionTestAlpha;
+    else if (afterimage != 0)
+        alpha = 100 - (afterimageAlpha > 100 ? 100 : afterimageAlpha);
+    BlitFrame(surface, zoom, view, alpha);
     return result;
 }
 

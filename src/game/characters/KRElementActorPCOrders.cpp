@@ -424,6 +424,15 @@ KROrder* KRElementActorPC::NextOrderOfElement() const {
                                                                                      : nullptr;
 }
 
+uint32_t KRElementActorPC::GetAimingIdleAnimation() const {
+    switch (mulWeaponStance) {
+        case kStanceKneeling: return mbRollSide ? 144 : 143;
+        case kStanceGattling: return 68;
+        case kStanceSniper: return 212;
+        default: return KRElementActorHuman::GetAimingIdleAnimation();
+    }
+}
+
 int32_t KRElementActorPC::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     KRSprite& sprite = *mpSprite;
@@ -747,12 +756,12 @@ void KRElementActorPC::HeldAtGunpoint() {
 bool KRElementActorPC::Hourglass() {
     DecrementWeaponHeat();
     if (mbFrozen != 0) return true;
-    // The human's tick runs the delayed concussion too.
     if (!KRElementActorHuman::Hourglass()) return false;
     if (mbImmortal != 0 && mswLifePoints <= 99)
         mswLifePoints = static_cast<int16_t>(mswLifePoints < 75 ? 75 : mswLifePoints + 1);
     HeldAtGunpoint();
     RefreshProducedNoise();
+    CountDownDelayedBlow();
     MaybeCleanBuilding();
     return true;
 }

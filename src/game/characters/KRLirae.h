@@ -71,6 +71,9 @@ public:
     // One dose, or one peanut for her animal, from her hand to the target.
     void ThrowLumina(const QLGeoPoint3D& target);
     void ThrowPeanuts(const QLGeoPoint3D& target);
+    // The barrel she hides in, for her body points and for a click on it
+    // (one operation for both bases).
+    KRElement* GetHidingBarrel() const override { return mpBarrel; }
 
     // Fields, in the order of the class's table (her animal and whether it
     // is with her are the player character's mpAnimal and mbHasAnimal).

@@ -51,10 +51,6 @@ int16_t KRPellam::GetRiffleRange() const {
 
 bool KRPellam::IsIgnored() { return GetCurrentAction() == 1; }
 
-uint32_t KRPellam::GetAimingIdleAnimation() const {
-    return mulWeaponStance == kStanceSniper ? kRifleIdle : KRElementActorPC::GetAimingIdleAnimation();
-}
-
 bool KRPellam::ScarecrowInLevel() const { return mpScarecrow != nullptr && mpScarecrow->IsInPlay(); }
 
 // --- commands ----------------------------------------------------------------------

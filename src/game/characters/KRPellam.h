@@ -56,8 +56,6 @@ public:
     bool IsSnipering(bool special) override { return special; }
     // While his action (the order's kind, else his idle action) is 1.
     bool IsIgnored() override;
-    // The rifle raised idles on his own action.
-    uint32_t GetAimingIdleAnimation() const override;
 
     // commands: gating, priorities, transitions, translation and validity
     int Instruct(KRSequenceElement* element) override;

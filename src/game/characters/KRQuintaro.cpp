@@ -48,6 +48,14 @@ KRQuintaro::KRQuintaro() {
 
 void KRQuintaro::RegisterCreator() { KRElementFactory::Register(kKind, CreateQuintaro); }
 
+int KRQuintaro::GetZoneFollowers(KRElementActor* (&followers)[2]) {
+    if (mpCarriedBody == nullptr) return 0;
+    followers[0] = mpCarriedBody;
+    if (mpSprite->mulAnimation != kZoneSecondBodyAnimation || mpSecondBody == nullptr) return 1;
+    followers[1] = mpSecondBody;
+    return 2;
+}
+
 QLGeoPoint2D KRQuintaro::DropPoint() const {
     const KRSprite& sprite = *mpSprite;
     const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);

@@ -38,6 +38,8 @@ public:
     // The carrying row, the gun's idle and the bodies' idles on his
     // shoulders (alone, and the second).
     static constexpr uint32_t kCarryIdle = 42;
+    // While his sprite plays it, his second body crosses zone borders with him.
+    static constexpr uint32_t kZoneSecondBodyAnimation = 11;
     static constexpr uint32_t kGunIdle = 68;
     static constexpr uint32_t kFirstBodyIdle = 109;
     static constexpr uint32_t kSecondBodyIdle = 110;
@@ -89,6 +91,8 @@ public:
     bool HasSkillObject(KRskillItem item) const override;
     KRElementActorHuman* GetCarriedBody() override { return mpCarriedBody; }
     bool IsDoubleTransporting() const override { return mpSecondBody != nullptr; }
+    // His body, and the second one while his sprite plays animation 11.
+    int GetZoneFollowers(KRElementActor* (&followers)[2]) override;
 
     // order execution (KRQuintaroExecute.cpp)
     int32_t Execute(KROrder* order) override;

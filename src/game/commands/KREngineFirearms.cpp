@@ -535,6 +535,8 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         const bool valid = mpPellam != nullptr &&
                            (target != nullptr ? mpPellam->CanShoot(target, range) : mpPellam->CanShoot(ground, range));
         muwMousePointer = static_cast<uint16_t>(valid ? kPointerRifle : kPointerNoRifle);
+        // The target shows once the scope has come to focus on it.
+        if (QLThreadedInput::IsSniperFocussed()) KRElementActorNPC::MarkForDeathIfNPC(target);
         if (valid) {
             const QLGeoPoint2D from = mpPellam->GetMapPoint();
             input.mfSniperDistance = QLGeoVector2D(point.x - from.x, point.y - from.y).Norm();

@@ -1,9 +1,9 @@
 // The engine's evaluation of one frame's input record: the squad's health
 // for the display, the skill mode switched and checked, the pointer and
-// its gauge chosen, and every click routed by the mode to the armed
+// its gauge chosen (with the sector under the cursor, which the skills
+// place things on), and every click routed by the mode to the armed
 // skill's handlers (KREngineSkillRoutes.cpp). The box selection and the
-// input simulator join here with their classes; a skill whose handlers
-// have not come shows its pointer and a click in it does nothing.
+// input simulator join here with their classes.
 #include <cmath>
 
 #include "engine/QLListUnique.h"
@@ -274,25 +274,33 @@ void KREngine::CheckActionAvailability(KRrawInput& input) {
     EndActionMode(input);
 }
 
-bool KREngine::IsCursorSectorUsable(const QLGeoPoint2D& point) const {
-    if (mpFastFindGrid == nullptr) return false;
+void KREngine::KeepCursorSector(const QLGeoPoint2D& point) {
+    mwFocusedSector = -1;
+    muwCursorLayer = 0;
+    if (mpFastFindGrid == nullptr) return;
     KRSector* sector = nullptr;
     uint16_t layer = 0;
-    mpFastFindGrid->GetSectorScreen(point, sector, layer);
-    if (sector == nullptr || (sector->mulType & KRsectorTypeDoor) != 0) return false;
+    const int16_t number = mpFastFindGrid->GetSectorScreen(point, sector, layer);
+    if (number < 0 || sector == nullptr) return;
+    mwFocusedSector = number;
+    muwCursorLayer = layer;
+}
+
+bool KREngine::HasSectorUnderCursor() const {
+    const KRSector* sector = mpFastFindGrid != nullptr && mwFocusedSector >= 0
+                                 ? mpFastFindGrid->GetSector(static_cast<uint16_t>(mwFocusedSector))
+                                 : nullptr;
+    return sector != nullptr && (sector->mulType & KRsectorTypeDoor) == 0;
+}
+
+bool KREngine::IsCursorSectorUsable() const {
+    if (!HasSectorUnderCursor()) return false;
+    const KRSector* sector = mpFastFindGrid->GetSector(static_cast<uint16_t>(mwFocusedSector));
     if ((sector->mulType & KRsectorTypeLift) != 0) {
         const auto* lift = dynamic_cast<const KRSectorLift*>(sector);
         if (lift != nullptr && (lift->mulLiftKind == 2 || lift->mulLiftKind == 4)) return false;
     }
     return true;
-}
-
-bool KREngine::HasSectorUnderCursor(const QLGeoPoint2D& point) const {
-    if (mpFastFindGrid == nullptr) return false;
-    KRSector* sector = nullptr;
-    uint16_t layer = 0;
-    mpFastFindGrid->GetSectorScreen(point, sector, layer);
-    return sector != nullptr && (sector->mulType & KRsectorTypeDoor) == 0;
 }
 
 bool KREngine::IsOnPatchForKeg(const QLGeoPoint2D& point) const {
@@ -330,6 +338,9 @@ uint16_t KREngine::KnifeGauge(const QLGeoPoint2D& aim) const {
 void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
     const uint16_t action = muwCurrentAction;
     if (action == KRactionNone || action > KRactionGattling2) return;
+    // The focus step looks at the ground only with no skill armed (or a
+    // skill its character is at): the placements read it from here.
+    KeepCursorSector(point);
     const bool recording = input.mubRecording != 0;
     const KRskillPointers pointers = kSkillPointers[action];
     auto choose = [&](bool valid) { muwMousePointer = static_cast<uint16_t>(valid ? pointers.valid : pointers.invalid); };
@@ -354,7 +365,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
                 muwMousePointer = static_cast<uint16_t>(kPointerWatchStep0 + mwWatchStep);
             } else {
                 input.mubWatchMode = 0;
-                choose(IsCursorSectorUsable(point) && StateIsValidTrajectory(point, point));
+                choose(IsCursorSectorUsable() && StateIsValidTrajectory(point, point));
             }
             break;
         case KRactionDynamite:
@@ -390,7 +401,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             break;
         case KRactionScareCrow:
         case KRactionTequila:
-        case KRactionSnake: choose(HasSectorUnderCursor(point)); break;
+        case KRactionSnake: choose(HasSectorUnderCursor()); break;
         case KRactionTNT: choose(IsOnPatchForKeg(point)); break;
         case KRactionThrowingKnife:
             if (recording) {
@@ -422,7 +433,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
         case KRactionBalloon: choose(recording || StateIsValidTrajectory(point, point)); break;
         case KRactionQueen:
         case KRactionPeanuts: {
-            const bool valid = IsCursorSectorUsable(point) &&
+            const bool valid = IsCursorSectorUsable() &&
                                (recording || (StateIsThrowInReach(point) && StateIsValidTrajectory(point, point)));
             if (!valid) mbPreviewShown = 0;
             choose(valid);
@@ -627,7 +638,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         mpJumpPreviewHorse = nullptr;
         mbPreviewShown = 0;
         if (input.muwAction != KRactionNone) {
-            mpFocusedElement = nullptr;
+            mpFocusedPatch = nullptr;
             mwFocusedSector = -1;
         }
         LeaveActionMode(input, muwCurrentAction);
@@ -672,8 +683,8 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
                 DispatchClicks(input, point, now);
             } else {
                 ManageInputMouseFocus(input, point);
-                if (!mbMultiSelectAllowed || !ManageInputMultiSelect(input, point))
-                    ManageInputProcessLeftVirginClick(input, point);
+                if (mbMultiSelectAllowed) ManageInputMultiSelect(input, point);
+                ManageInputProcessLeftVirginClick(input, point);
             }
         }
     }

@@ -382,9 +382,14 @@ bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoP
         }
         return false;
     }
-    // The ground: the group walks to the cursor, over a patch sector too
-    // (its element's approach point is not taken as the target).
-    if (mlistSelection.Count() == 0 || !mbClickTargetValid || mwFocusedSector < 0) return false;
+    // The ground: the group walks to the focused patch's approach point,
+    // else to the cursor.
+    if (mlistSelection.Count() == 0) return false;
+    if (mpFocusedPatch != nullptr) {
+        PerformGroupMove(input, mpFocusedPatch->mReferencePoint, kWalk);
+        return true;
+    }
+    if (!mbClickTargetValid || mwFocusedSector < 0) return false;
     PerformGroupMove(input, point, kWalk);
     return true;
 }
@@ -402,6 +407,10 @@ bool KREngine::ManageInputProcessLeftDoubleClick(KRrawInput& input, const QLGeoP
             PerformProcessChange(change, noBox, input, mfZoom);
     }
     if (used) return true;
+    if (input.mubRecording && mpFocusedPatch != nullptr) {
+        PerformGroupMove(input, mpFocusedPatch->mReferencePoint, kRun);
+        return true;
+    }
     if (!mbClickTargetValid || mwFocusedSector < 0) return false;
     if (input.mubRecording) {
         PerformGroupMove(input, point, kRun);

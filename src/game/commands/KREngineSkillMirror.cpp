@@ -106,8 +106,11 @@ int KREngine::ManageInputActionMirror(KRrawInput& input, const QLGeoPoint2D& poi
     QLGeoPoint3D ground(point.x, point.y, 0.0f);
     if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
     if (mpPowderMark != nullptr && mpPowderMark->IsFocused(point, mark)) {
+        // The marker stands on the mark itself.
+        uint16_t layer = muwCursorLayer;
+        mpPowderMark->GetMarkPlace(mark, ground, layer);
         StoreSkillQuickAction(input, mpYsolde, MirrorSequence(ysolde, point, nullptr, mark, false), kMirrorMarker,
-                              nullptr, ground, muwCursorLayer, true);
+                              nullptr, ground, layer, true);
         return 0;
     }
     KRElement* villain = MirrorVillainAt(*this, point);
@@ -128,7 +131,9 @@ int KREngine::ManageInputActionMirrorDrag(KRrawInput& input, const QLGeoPoint2D&
     if (mpFastFindGrid != nullptr) mpFastFindGrid->Convert2DTo3D(ground, point, 8);
     KRSequence* sequence = nullptr;
     KRElement* villain = nullptr;
+    uint16_t layer = muwCursorLayer;
     if (mpPowderMark != nullptr && mpPowderMark->IsFocused(point, mark)) {
+        mpPowderMark->GetMarkPlace(mark, ground, layer);
         sequence = MirrorSequence(ysolde, point, nullptr, mark, true);
     } else {
         villain = MirrorVillainAt(*this, point);
@@ -144,6 +149,6 @@ int KREngine::ManageInputActionMirrorDrag(KRrawInput& input, const QLGeoPoint2D&
     }
     mbSwallowClick = 1;
     mbNoDrag = 1;
-    StoreSkillQuickAction(input, mpYsolde, sequence, kMirrorMarker, villain, ground, muwCursorLayer, true);
+    StoreSkillQuickAction(input, mpYsolde, sequence, kMirrorMarker, villain, ground, layer, true);
     return 0;
 }

@@ -78,9 +78,8 @@ int KREngine::ThrowAtPoint(KRrawInput& input, const QLGeoPoint2D& point, KREleme
     if (recording) {
         // Cards and peanuts are recorded only where the NPCs can walk.
         if (onTheGround) {
-            KRSector* sector = nullptr;
-            mpFastFindGrid->GetSectorScreen(point, sector, muwCursorLayer);
-            if (!IsCursorSectorUsable(point)) return 0;
+            KeepCursorSector(point);
+            if (!IsCursorSectorUsable()) return 0;
         }
     } else if (!mbPreviewShown || !StateIsThrowInRange(type, point)) {
         return 0;

@@ -34,6 +34,9 @@ public:
     // The NPC sees the eye point, standing on the obstacle (or none).
     virtual bool IsDetecting(const QLGeoPoint3D& eye, KRSightObstacle* obstacle) = 0;
     virtual uint32_t GetAIState() const = 0;
+    // The substate, which tells an NPC firing at its target (152, 156, 157)
+    // or taking it prisoner (175, 176, 178).
+    virtual uint32_t GetAISubstate() const = 0;
     virtual const KRElement* GetAITarget() const = 0;
     // The character of that list index died: what the AI had detected of
     // it becomes the dead character's entry.
@@ -53,12 +56,16 @@ public:
     static float GetHearingFactor();
     // The AI's freeze switch: NPCs and the horses they ride stand still.
     static bool IsAIFrozen();
+    // The AI's detection test (the console's switch): the characters are
+    // drawn see-through.
+    static bool IsDetectionTestMode();
 
     // Noises and sights the NPCs react to (defined in npc/).
     // A noise every NPC hears, or a bang (type 19) that deafens them.
     static void MakeNoise(uint32_t type, const KRposition& position, float height, KRElementActor* source);
-    // The noise of a shot, by the shooter's kind.
-    static void MakeShotNoise(KRElementActor* shooter);
+    // The noise of a shot, by the shooter's kind and, for a villain, by
+    // whether it fired the shot-trail firearm.
+    static void MakeShotNoise(KRElementActor* shooter, bool shotTrailFirearm);
     // A blow or shot of a character on a civilian: the civilians that see
     // the striker, and the victim, react.
     static void CheckViolation(KRElement* striker, KRElement* victim);
@@ -103,6 +110,13 @@ public:
     // (Ysolde creeps rather than be heard).
     virtual bool CanHearWhenWalking(KRElementActorPC* /*character*/, uint16_t /*radius*/) { return false; }
     virtual void ForgetCharacterEntry(uint8_t /*index*/) {}
+    // A villain's shot (the villains override these): how far it sees,
+    // what the shot told it of its line of fire (the clear-shot flag its
+    // AI weighs before firing on from where it stands), and a bullet that
+    // struck, which it cheers.
+    virtual uint16_t GetViewDistance() const { return 0; }
+    virtual void SetClearShot(bool /*clear*/) {}
+    virtual void CheerHit() {}
 };
 
 // The NPC's interface; null for none.

@@ -83,6 +83,7 @@ KREngine::~KREngine() {
     EmptyLevelTables();
     // The tactical records name the grid's sectors.
     DestroyTacticalLists();
+    ForgetNPCStimuli();
     // The level's script words name objects that are gone.
     VMHandleRegistry::Clear();
     // Stops and joins a worker still running.

@@ -144,6 +144,10 @@ public:
     // Empties the NPCs' tactical lists, the surround rings and the
     // parkings (defined with the NPCs).
     void DestroyTacticalLists();
+    // Forgets the stimuli still queued for the NPCs and the prisoners and
+    // menacers no group took: they name the level's elements (defined with
+    // the NPCs).
+    static void ForgetNPCStimuli();
     // The vehicles and their railroad sectors (defined with them).
     int LoadMobileElementsFromFile(QLRecordReader& hunk);
     // The seek points of the tactical lists, for the actors' seeking
@@ -736,7 +740,9 @@ public:
     uint8_t mbDisplayEnabled = 1;    // cleared for the length of a cut-scene
     KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
-    KRPatch* mpFocusedPatch = nullptr;  // the patch under the pointer, or none
+    // The focused element: the patch under the pointer, whose approach point
+    // replaces the cursor as the move target; none elsewhere.
+    KRPatch* mpFocusedPatch = nullptr;
     QLList<QLGeoPoint3D> mlistShotTraces;
     QLList<QLGeoPoint3D> mlistNextShotTraces;
 
@@ -825,7 +831,6 @@ public:
     uint8_t mbHoverConsumed = 0;
     KRElementActorPC* mpJumpPreviewCharacter = nullptr;
     KRElementActorHorse* mpJumpPreviewHorse = nullptr;
-    KRElement* mpFocusedElement = nullptr;  // its approach point replaces the cursor as move target
     int16_t mwWatchStep = 1;                // the watch's duration step, 0 to 6
     uint16_t muwSelectionBits = 0;
     // 0 to 100: the pointer's gauge for throws and shots.
@@ -1284,9 +1289,12 @@ private:
     // The character of the skill still has what it needs.
     bool HasSkillStock(uint16_t action) const;
     void CheckActionAvailability(KRrawInput& input);
-    // A sector under the cursor that a thrown or placed thing may reach.
-    bool IsCursorSectorUsable(const QLGeoPoint2D& point) const;
-    bool HasSectorUnderCursor(const QLGeoPoint2D& point) const;
+    // The pointer step keeps the sector under the cursor and its layer in
+    // every skill mode; the focus step keeps them with no skill armed.
+    void KeepCursorSector(const QLGeoPoint2D& point);
+    // The kept sector is one that a thrown or placed thing may reach.
+    bool IsCursorSectorUsable() const;
+    bool HasSectorUnderCursor() const;
     bool IsOnPatchForKeg(const QLGeoPoint2D& point) const;
     uint16_t KnifeGauge(const QLGeoPoint2D& aim) const;
     void ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point);

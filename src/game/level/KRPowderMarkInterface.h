@@ -35,6 +35,8 @@ public:
     virtual void Start(uint16_t index) = 0;
     // The latest visible mark within click distance of the point.
     virtual bool IsFocused(const QLGeoPoint2D& point, uint16_t& index) const = 0;
+    // A mark's 3D point and layer; false for an index naming no mark.
+    virtual bool GetMarkPlace(uint16_t index, QLGeoPoint3D& point, uint16_t& layer) const = 0;
     // A light held on the point: the mark there catches fire after a while.
     virtual bool BurnTest(const QLGeoPoint2D& point) = 0;
     // The explosive the trail leads to; null clears it, anything but an

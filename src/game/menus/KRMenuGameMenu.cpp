@@ -92,7 +92,7 @@ public:
         mMenu.BeginScreenInput(mUi);
         QLThreadedInput::SetInstantRefreshMode(false);
         mUi.Restore();
-        if (mpProfile != nullptr) muwMenuKey = mpProfile->mKeyConfig[kMenuKeySlot];
+        ReadMenuKey();
     }
 
     ~LevelMenuScreen() {
@@ -222,6 +222,12 @@ private:
         box = QLGeoBoundingBox2D(box.GetMin().x, box.GetMin().y + advance, box.GetMax().x, box.GetMax().y);
     }
 
+    // The active profile's menu key: when the screen is built, and again
+    // after the options, where the player may have bound another.
+    void ReadMenuKey() {
+        if (mpProfile != nullptr) muwMenuKey = mpProfile->mKeyConfig[kMenuKeySlot];
+    }
+
     // In play and in the briefing the menu key closes the menu.
     bool MenuKeyCloses(const QLInputKeyboardState& keys) {
         if (mCode != KRInGameMenuCodePlay && mCode != KRInGameMenuCodeBriefing) return false;
@@ -275,7 +281,9 @@ private:
         } else if (IsFrom(source, kOptions)) {
             // A new screen size ends the menu: the loop lays the level out
             // again at that size and opens the menu once more.
-            if (mMenu.DisplayOptionMenu()) {
+            const bool graphicsChanged = mMenu.DisplayOptionMenu();
+            ReadMenuKey();
+            if (graphicsChanged) {
                 mMenu.muwRequest = KRMenuRequestGraphicsChanged;
                 Finish(true);
             } else {

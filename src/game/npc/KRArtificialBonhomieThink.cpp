@@ -248,8 +248,9 @@ void KRArtificialBonhomie::ThinkLookingForHelp(KRStimulus& stimulus) {
         case 209: {
             mlistBigBrothers.Destroy();
             KRSector* sector = npc.mpSprite->mpSector;
-            auto* house = sector != nullptr && (sector->mulType & 0x20) != 0 ? dynamic_cast<KRSectorBuilding*>(sector)
-                                                                             : nullptr;
+            auto* house = sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0
+                              ? dynamic_cast<KRSectorBuilding*>(sector)
+                              : nullptr;
             if (house == nullptr) {
                 Panic(5, false, 2);
                 break;

@@ -115,6 +115,7 @@ uint16_t KRElementActorNPCInterface::GetStandardViewPolygonRadius() {
 
 float KRElementActorNPCInterface::GetHearingFactor() { return KRElementActorNPC::mfHearingFactor; }
 bool KRElementActorNPCInterface::IsAIFrozen() { return KRArtificialIntelligence::mbFreeze; }
+bool KRElementActorNPCInterface::IsDetectionTestMode() { return KRArtificialIntelligence::mbDetectionTestMode; }
 
 KRElementObject* KRArtificialIntelligence::ObjectOfInterest() const {
     return dynamic_cast<KRElementObject*>(mpStimulusSource);

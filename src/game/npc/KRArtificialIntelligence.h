@@ -235,7 +235,9 @@ public:
     std::vector<uint8_t> mvectorPerCharacter;
     std::vector<KRposition> mvectorLastKnownPositions;
     QLList<uint8_t> mlistHeardMarks;
-    KRElementActorHuman* mpCounterpart = nullptr;
+    // The menacer of a prisoner, or the target of a villain: a man, an
+    // animal or an object (the scarecrow).
+    KRElement* mpCounterpart = nullptr;
     KRElementActorNPC* mpBodySeen = nullptr;
     KRElementObject* mpObjectSeen = nullptr;
     KRElementActorNPC* mpBigBrother = nullptr;
@@ -274,8 +276,11 @@ public:
     uint8_t mbAlwaysMove = 0;
     uint8_t mbMoving = 0;
     uint8_t mbTrailDirection = 0;
+    // The berserk level (0 to 100) and the berserk phase's countdown.
     uint8_t mubBerserkCounter = 0;
     uint16_t muwBerserkTimer = 0;
+    // Set while the villain, gone berserk, shoots at people.
+    uint8_t mbBerserkFlag = 0;
     KRElementObject* mpGattlingServed = nullptr;
     KRposition mposGotoTarget;
     uint16_t muwStopDistanceCopy = 0;
@@ -358,6 +363,9 @@ public:
     uint8_t mbQuickDisenchant = 0;
     uint8_t mbTrailReported = 0;
     uint16_t muwBestSpeed = 0;
+    uint8_t mbMonkeyNoticed = 0;  // Lirae's animal is in sight
+    uint8_t mbMonkeySteals = 0;   // and was stealing at the last pass (each pass sets it)
+    uint8_t mbTrailSeen = 0;      // the trail or its flame is in sight
 
     // The level-wide state.
     static bool mbFreeze;
@@ -416,7 +424,8 @@ public:
     bool GoTo(KRWaypoint* waypoint, uint16_t flags);
     void ExecuteWaypointScript(KRWaypoint* waypoint);
     void ProceedOnPath();
-    // No horse is free to take until the horses' riding rules come.
+    // The saddled horses in sight that nobody rides, claims or leads, and
+    // that lie on the way to a far target; true when one is found.
     bool LookForFreeHorses(const KRposition& target, uint16_t flags);
     void SaveGotoCommand(const KRposition& target, uint16_t flags);
     void RelaunchGotoCommand(uint16_t flags);
@@ -447,7 +456,7 @@ public:
     void InformEveryoneOnMyResurrection();
     KRposition GetStandUpPosition();
 
-    // Forbidden remarks: what no NPC, voice or this NPC may say again yet.
+    // Forbidden remarks: what no NPC, voice or this NPC may say again for a while.
     bool IsRemarkForbidden(KRremark remark);
     void ForbidRemark(KRremark remark, uint16_t frames, uint16_t flags);
     // Owned; level-wide.
@@ -518,6 +527,8 @@ public:
     virtual bool AnswerQuestion(KRquestion /*question*/, bool /*askedByAlarm*/) { return false; }
     virtual void IAmInTrouble(KRElement* /*attacker*/) {}
     virtual void InformThatNoMoreMissed(KRElementActorNPC* /*comrade*/) {}
+    // A villain notes a comrade seen lying among those it misses.
+    virtual void AddMissingFriend(KRElementActorNPC* /*comrade*/) {}
     virtual void SeekArea(KRposition /*centre*/, uint16_t /*radius*/, uint16_t /*flags*/, uint16_t /*limit*/) {}
     // The suspicion ramp among the suspect levels.
     static constexpr int kSuspicionRamp = 1;
@@ -557,7 +568,6 @@ public:
     uint8_t mbCoverPost = 0;               // the post is itself in cover
     uint8_t mbPostBehindCover = 0;         // the post stands behind cover
     uint8_t mbKeepOwnFacing = 0;           // at the post, no turn to the stored facing
-    uint16_t muwBuildingCleanUp = 0;       // the building clean-up counter
     KRposition mposHouseTarget;            // a point of a building's list
     KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
     // Villain finds and distractions: the monkey watch. The object of the
@@ -580,7 +590,6 @@ public:
     // Saved as they are for the brains that use them (the record's item in brackets).
     uint8_t mubWorkingByte49 = 0;          // (49)
     uint8_t mbLastFleeStepReached = 0;     // (64)
-    uint8_t mubWorkingBytes75[3] = {};     // (75: the 11th, 13th and 14th)
     KRCombatPoint* mpHidePointB = nullptr;  // (79) not owned; hide point A is mpCoverPoint
     uint8_t mubWorkingByte81 = 0;          // (81)
     uint8_t mubWorkingByte85 = 0;          // (85)

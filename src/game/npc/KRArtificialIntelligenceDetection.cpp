@@ -172,10 +172,19 @@ void KRArtificialIntelligence::CreateListOfBigBrothersYouCanAlert(KRposition whe
     mulHintQuestion = question;
     mulHintFrame = frame;
     mlistBigBrothers.Destroy();
-    if (where.muwLevel == 0xFFFF) return;
-    // No place where the NPC's box fits is found until the tactical queries
-    // come; the call ends there.
-    static_cast<void>(force);
+    if (where.muwLevel == 0xFFFF || !FindAccessiblePosition(where)) return;
+    // Only an NPC on duty, searching, alerted or fighting passes a hint on.
+    if (mulAIState != 1 && mulAIState != 2 && mulAIState != 3 && mulAIState != 4 && mulAIState != 10) return;
+    mposHint = where;
+    const KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return;
+    for (KRElementActorNPC* npc : engine->mlistNPC) {
+        if (npc == nullptr || npc == mpOwner || !npc->IsVillain() || npc->mpSprite == nullptr ||
+            npc->mpSprite->mulPosture == kPostureDead)
+            continue;
+        if ((force || npc->AnswerQuestion(question, true)) && mlistBigBrothers.Find(npc) < 0)
+            mlistBigBrothers.InsertLast(npc);
+    }
 }
 
 void KRArtificialIntelligence::GetHintByTelepathy(KRhint& hint) {

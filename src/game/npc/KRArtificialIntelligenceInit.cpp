@@ -8,6 +8,8 @@
 
 #include "engine/QLError.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/characters/KRTobin.h"
@@ -23,6 +25,7 @@
 #include "game/spatial/KRHidePoint.h"
 #include "game/spatial/KRHotCorner.h"
 #include "game/spatial/KRRallyPoint.h"
+#include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSeekPoint.h"
 #include "game/sprite/KRSprite.h"
@@ -30,8 +33,10 @@
 
 namespace {
 const char* const kSource = "game/npc/KRArtificialIntelligenceInit";
-constexpr uint32_t kSectorHouse = 0x20;
-constexpr uint32_t kSectorThroughDoors = 0x2000;
+// A house's interior, entered through doors.
+constexpr uint32_t kSectorHouse = KRsectorTypeBuilding;
+// The farthest a horse may stand for a mounted start, squared.
+constexpr float kNoHorseSquare = 54321.0f;
 constexpr uint32_t kPostureDead = 14;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
@@ -47,7 +52,7 @@ QLGeoPoint3D KRArtificialIntelligence::PositionToPoint3D(const KRposition& posit
     KRFastFindGrid* grid = Grid();
     const QLGeoPoint2D point(position.mfX, position.mfY);
     if (grid == nullptr || position.mpSector == nullptr) return QLGeoPoint3D(point.x, point.y, 0.0f);
-    if ((position.mpSector->mulType & kSectorThroughDoors) == 0) return grid->PositionToPoint3D(position);
+    if ((position.mpSector->mulType & kSectorHouse) == 0) return grid->PositionToPoint3D(position);
     // A sector entered through doors takes the ground outside its door.
     auto* area = dynamic_cast<KRSectorMotionArea*>(position.mpSector);
     if (area != nullptr) {
@@ -141,16 +146,35 @@ bool KRArtificialIntelligence::InitState() {
             generalTimer();
             return false;
         }
-        case 16:
-            // No horse stands free until the horses' riding rules come.
-            QLError(false, kSource, __LINE__, npc.IsVillain() ? "Villain on (%u, %u) didn't find a horse !"
-                                                              : "Civilist on (%u, %u) didn't find a horse !",
-                    static_cast<unsigned>(here.x), static_cast<unsigned>(here.y));
+        case 16: {
+            // The nearest horse nobody rides; the first found wins a tie.
+            KRElementActorHorse* nearest = nullptr;
+            float best = kNoHorseSquare;
+            if (KREngine* engine = KREngine::mpEngine) {
+                const QLGeoVector3D& at = sprite.mPosition3D;
+                for (KRElementActorHorse* horse : engine->marrayHorses) {
+                    if (horse == nullptr || horse->mpRider != nullptr) continue;
+                    const QLGeoVector3D d = horse->mpSprite->mPosition3D - at;
+                    const float square = d.x * d.x + d.y * d.y + d.z * d.z;
+                    if (square < best) {
+                        best = square;
+                        nearest = horse;
+                    }
+                }
+            }
+            mpOwnHorse = nearest;
+            if (nearest != nullptr)
+                npc.SitOnHorse(nearest);
+            else
+                QLError(false, kSource, __LINE__, npc.IsVillain() ? "Villain on (%u, %u) didn't find a horse !"
+                                                                  : "Civilist on (%u, %u) didn't find a horse !",
+                        static_cast<unsigned>(here.x), static_cast<unsigned>(here.y));
             SetState(2, 128);
             npc.SetViewCone(0);
             mbMountedPatroller = 1;
             generalTimer();
             return true;
+        }
         case 22:
             if (mlistPrisoners.Find(&npc) < 0) mlistPrisoners.InsertLast(&npc);
             mbRethinkOnPartner = 1;
@@ -338,6 +362,8 @@ void KRArtificialIntelligence::InitAI() {
         for (int i = 0; i < engine->mlistPC.Count(); ++i) {
             KRElementActorPC* character = engine->mlistPC[i];
             character->mubListIndex = static_cast<uint8_t>(i);
+            if (character->mulType == KRelementTypeBrannock)
+                mpTheMusicalWatch = static_cast<KRBrannock*>(character)->mpWatch;
             if (character->mulType == KRelementTypePellam)
                 mpTheScareCrow = static_cast<KRPellam*>(character)->mpScarecrow;
             if (character->mulType == KRelementTypeTobin) mpTheSnake = static_cast<KRTobin*>(character)->mpSnake;

@@ -189,7 +189,7 @@ bool KRArtificialIntelligence::SerializeStimulusQueue(QLFile& file) {
 bool KRArtificialIntelligence::SerializeAllAI(QLFile& file) {
     QLFieldTransfer t(file, "AI");
     KRnoise& noise = mnoiseWatchMusic;
-    if (!KRAISaveForms::Position(t, noise.mposition) || !t.Field(noise.mulType) || !t.Field(noise.muwVolume) ||
+    if (!SerializePosition(noise.mposition, t.Pause()) || !t.Field(noise.mulType) || !t.Field(noise.muwVolume) ||
         !t.Field(noise.muwSourceIndex))
         return false;
     if (!SerializePointStatuses(t.Pause())) return false;
@@ -294,8 +294,8 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
         return false;
     uint8_t* const bytes75[] = {&mbMountedPatroller, &mbSayWhenRidingOff, &mbAlwaysMove, &mbRethinkOnPartner,
                                 &mbSuspicionRising, &mbMoving, &mbStationaryPost, &mubDrinksLeft,
-                                &mbReassigned, &mubAfterPatrolGotoFlags, &mubWorkingBytes75[0], &mbTrailDirection,
-                                &mubWorkingBytes75[1], &mubWorkingBytes75[2], &mubBerserkCounter};
+                                &mbReassigned, &mubAfterPatrolGotoFlags, &mbMonkeyNoticed, &mbTrailDirection,
+                                &mbTrailSeen, &mbBerserkFlag, &mubBerserkCounter};
     if (!Fields(t, mbPendingFollowUp5, mbPendingFollowUp4, mbQuickDisenchant) || !AIElement(t, mpOwnHorse))
         return false;
     for (uint8_t* byte : bytes75)
@@ -338,6 +338,12 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     if (!Fields(t, mbHaltGuard, mbSinglePointMacroRestart) || !AIElementList(t, mlistVillainNPCs118, kKeepNPCs) ||
         !Fields(t, muwPatrolGotoFlags, mubWorkingByte120, mulCurrentRemark) || !Marker(t))
         return false;
+    // Speech is not saved: a remark playing then has ended, or the NPC
+    // would wait for its end and keep silent for good.
+    if (t.Reading()) {
+        mulCurrentRemark = kNoRemark;
+        muwCurrentRemarkValue = 0;
+    }
     // The brain's own block closes the record.
     return SerializeExactlyThisAI(t.Pause());
 }

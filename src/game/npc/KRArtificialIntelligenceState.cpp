@@ -61,7 +61,7 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
         }
         case 1:
             SetState(1, 6);
-            mslViewConeType = 13;
+            npc.SetViewCone(13);
             break;
         case 2:
             if (flag)
@@ -75,7 +75,7 @@ void KRArtificialIntelligence::SetAIState(KRaIState state, bool flag) {
             break;
         case 4:
             SetState(4, 79);
-            mslViewConeType = 2;
+            npc.SetViewCone(2);
             mubActivity = 7;
             LaunchTimer(60);
             break;
@@ -130,7 +130,7 @@ void KRArtificialIntelligence::SetAlertStatus(KRalert alert, bool forceQuiet) {
             case 0:
                 level[S] = kAlmost;
                 level[T] = level[U] = 0;
-                npc.mbDazzleImmunity = 0;
+                npc.ResetDazzlingImmunity();
                 break;
             case 1:
                 level[S] = kFull;

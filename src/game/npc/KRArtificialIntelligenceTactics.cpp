@@ -137,12 +137,12 @@ KRCombatPoint* KRArtificialIntelligence::GetFarestHidePoint(const QLGeoPoint2D& 
 }
 
 KRCombatPoint* KRArtificialIntelligence::GetNearestGoodCombatPoint() {
-    const KRElementActorHuman* enemy = mpCounterpart;
+    const KRElement* enemy = mpCounterpart;
     KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
     if (enemy == nullptr || grid == nullptr) return nullptr;
     QLGeoPoint3D eye;
-    if ((enemy->mulType & KRelementTypeHuman) == KRelementTypeHuman) {
-        enemy->ComputeEyesPoint(eye, 15);
+    if (const auto* human = dynamic_cast<const KRElementActorHuman*>(enemy)) {
+        human->ComputeEyesPoint(eye, 15);
     } else {
         const QLGeoVector3D& p = enemy->mpSprite->mPosition3D;
         eye = QLGeoPoint3D(p.x, p.y, p.z + 32.0f);

@@ -236,9 +236,14 @@ bool KRArtificialIntelligence::Replay() {
         return false;
     }
     if (mulAIState != 2) return true;
-    // A post returns to duty; a patrol is not sent on to its next
-    // waypoint from here.
-    if (mbHasPatrolPath == 0) ReturnToDutyStandardProcedure();
+    // On duty: a patrol walks on to its next waypoint, a post returns to it.
+    if (mbHasPatrolPath == 0) {
+        ReturnToDutyStandardProcedure();
+        return false;
+    }
+    ++mPatrolPath;
+    SetState(2, 122);
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | 0x40));
     return false;
 }
 

@@ -27,7 +27,7 @@ void KRElementActorNPC::SetUniversalFrameCounter(uint32_t* counter) {
 
 uint32_t KRElementActorNPC::mulColors[4] = {};
 uint32_t KRElementActorNPC::mulCivilianColors[3] = {};
-float KRElementActorNPC::mfHearingFactor = 0.75f;
+float KRElementActorNPC::mfHearingFactor = 1.0f;
 
 void KRElementActorNPC::InitColors(uint32_t first, uint32_t second, uint32_t third, uint32_t fourth) {
     mulColors[0] = first;

@@ -56,6 +56,7 @@ public:
     // The watch beacon's test: the point seen over the obstacle's top.
     bool IsDetecting(const QLGeoPoint3D& point, KRSightObstacle* obstacle) override;
     uint32_t GetAIState() const override { return AIStateCode(mulAIState); }
+    uint32_t GetAISubstate() const override { return mulSubstate; }
     const KRElement* GetAITarget() const override { return mpCounterpart; }
     void CondoleOn(uint8_t index) override { KRArtificialIntelligence::CondoleOn(index); }
     uint16_t GetListIndex() const override { return muwListIndex & 0xFF; }
@@ -74,8 +75,8 @@ public:
     bool IsSnipering(bool) override { return mView.mbSnipering != 0; }
     // Under the script's floor only when forcing.
     void SetConcussionOfTheBrain(uint16_t level, bool forcing) override;
-    // A remark is the brain's to say; nothing until the brains speak.
-    void SayRemark(uint16_t, uint8_t) override {}
+    // The brain says it (the flags are Say's).
+    void SayRemark(uint16_t remark, uint8_t flags) override { Say(remark, flags); }
     // The current remark has been said.
     void SoundIsFinished(uint16_t id) override;
 
@@ -257,8 +258,12 @@ public:
     void RaiseAlertFlash();
     void GrowSuspicion(uint16_t speed);
     bool YsoldeHidden(uint8_t index);
+    // A suspicious NPC who can love: Ysolde merely seen, or seducing.
     void FallForYsolde(int index, int level, uint32_t increment);
-    void StayInLove(int index, int level);
+    void FallForSeducingYsolde(int index, int level);
+    // In love: the spell wears off by what she does, or by where the NPC
+    // stands before her seducing.
+    void StayInLove(int index, int level, bool seducing);
     // The script's Sees: 1 when the NPC sees the human now; 0 otherwise, or
     // after a report for a handle that is not an NPC or not a human.
     static int32_t Sees(int32_t npc, int32_t other);

@@ -3,9 +3,11 @@
 #include "game/npc/KRElementActorNPC.h"
 
 #include "game/IsOneOf.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/level/KRChange.h"
 #include "game/objects/KRClickSteps.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
 
@@ -76,7 +78,7 @@ bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const
         case 9:
             // Bodies only for the debug display; the others once they have
             // a view to watch.
-            return KRArtificialIntelligence::mbDebugDisplay != 0 ||
+            return KRArtificialIntelligence::mbDebugDisplay != 0 || gGlobalOptions.mbDebugOverlay != 0 ||
                    (!dead && !IsOutOfAction() && mView.mubViewStatus != 0);
         case 11: return IsOutOfAction() && !dead && meActionState != kLyingAsBody;
         case 12: return !LiesAsABody();
@@ -123,8 +125,16 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
     return nullptr;
 }
 
-// A body that falls unconscious is to be found again by the others. An
-// element an NPC holds would be put down here; no NPC holds one yet.
+// A body that falls unconscious is to be found again by the others, and
+// what the NPC held lies where it fell.
 void KRElementActorNPC::FallEndNotices() {
     if (mbUnconscious != 0) MyDearFriendsPleasePleaseDetectMe();
+    KRElement* held = mpCarriedObject;
+    if (mbCarryingObject == 0 || held == nullptr) return;
+    held->CopyPositionMapEtc(this, false);
+    held->mbInPlay = 1;
+    held->mpSprite->ComputeDisplayOrder(mpSprite, false);
+    if (auto* object = dynamic_cast<KRElementObject*>(held)) object->SetObjectAnimation(KRElementObject::kRestingAnimation);
+    mpCarriedObject = nullptr;
+    mbCarryingObject = 0;
 }

@@ -129,7 +129,8 @@ void KRElementActorNPC::SetKnife(KRElementProjectile* knife) {
 
 bool KRElementActorNPC::IsInsideBuilding() const {
     const KRSprite& sprite = *mpSprite;
-    return sprite.mpDoor != nullptr || (sprite.mpSector != nullptr && (sprite.mpSector->mulType & 0x20) != 0);
+    return sprite.mpDoor != nullptr ||
+           (sprite.mpSector != nullptr && (sprite.mpSector->mulType & KRsectorTypeBuilding) != 0);
 }
 
 // --- dazzles -------------------------------------------------------------------------------

@@ -9,10 +9,12 @@
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -26,6 +28,11 @@ constexpr uint16_t kFull = 8192;
 constexpr uint16_t kTripleAbove = 6656;
 constexpr float kSpeedMax = 65535.0f;
 constexpr int32_t kSoldierOutOfView = -1000;
+// Ysolde's seduction stance (its action state, and what she runs holding
+// it), and the animal's stealing.
+constexpr uint32_t kYsoldeSeducing = 7;
+constexpr uint32_t kYsoldeStance = 74;
+constexpr uint32_t kMonkeyStealing = 74;
 
 // Candidate kinds of one pass.
 enum : uint8_t { kCandidateCharacter, kCandidateComrade, kCandidateObject, kCandidateSnake, kCandidateMonkey,
@@ -33,8 +40,9 @@ enum : uint8_t { kCandidateCharacter, kCandidateComrade, kCandidateObject, kCand
 // Sighting modes of one pass.
 enum : uint8_t { kModeYsolde, kModeYsoldeState7, kModeCharacter, kModeNothing };
 
-// How much faster a human doing this is noticed.
-float CommandFactor(uint32_t command, uint32_t idle) {
+// How much faster a human doing this is noticed: `command` is the running
+// command, else the idle one; `running` what GetCommand answers (27 idle).
+float CommandFactor(uint32_t command, uint32_t running) {
     switch (command) {
         case 3: case 4: case 8: case 10: case 11: case 14: case 25: case 26: case 28: case 29: case 31: case 32:
         case 35: case 36: case 44: case 45: case 65: case 70: case 71: case 72: case 82: case 83: case 85: case 86:
@@ -46,7 +54,7 @@ float CommandFactor(uint32_t command, uint32_t idle) {
         case 5: case 12: case 21: case 46: case 47: case 194: return 4.0f;
         case 19: case 119: return 5.0f;
         case 84: return 0.6f;
-        case 9: return idle == 27 ? 0.25f : 0.4f;
+        case 9: return running == 27 ? 0.25f : 0.4f;
         default: return command >= 48 && command <= 63 ? 2.0f : 1.0f;
     }
 }
@@ -66,6 +74,13 @@ bool InInterior(const KRElement* element) {
 }
 
 bool Seeable(const KRElement* element) { return element->mbShown != 0 && !InInterior(element); }
+
+// What an actor runs: its running element's command, else its idle one
+// (a stance held, an animal at its play).
+uint32_t CurrentCommandOf(const KRElementActor* actor) {
+    return actor->mpRunningElement != nullptr ? static_cast<uint32_t>(actor->mpRunningElement->meCommand)
+                                              : actor->meIdleAnimation;
+}
 
 uint16_t Less(uint16_t level, uint16_t by) { return level > by ? static_cast<uint16_t>(level - by) : 0; }
 
@@ -113,7 +128,7 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     if (human->mpSprite->mulPosture == kPostureCrouched && mbLowPostureSeen == 0) return 0;
     const bool ysolde = human->mulType == KRelementTypeYsolde;
     if (ysolde && human->mpSprite->mbAltProfile && !human->IsObviouslyHostile() &&
-        static_cast<uint32_t>(human->GetCommand()) != 74 && muwSuspectLevels[3] == 0 && mbRecognised == 0)
+        CurrentCommandOf(human) != kYsoldeStance && muwSuspectLevels[3] == 0 && mbRecognised == 0)
         return 0;
     const QLGeoPoint3D eye = ViewEyePoint();
     QLGeoVector2D d(mpSprite->mPositionMap, human->mpSprite->mPositionMap);
@@ -140,7 +155,10 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     auto* watchedCharacter = character ? dynamic_cast<KRElementActorPC*>(human) : nullptr;
     const KREngine* engine = KREngine::mpEngine;
     bool seen = false;
-    if (watchedCharacter != nullptr && engine != nullptr && engine->mpViewConeElement == this) {
+    // The cone the script shows and the one the player watches draw the
+    // character's seen parts.
+    const bool watched = engine != nullptr && (engine->mpViewConeElement == this || engine->mpWatchCandidate == this);
+    if (watchedCharacter != nullptr && watched) {
         uint8_t* parts[3] = {&watchedCharacter->mbSeenBelt, &watchedCharacter->mbSeenEyes,
                              &watchedCharacter->mbSeenFeet};
         for (int i = 0; i < 3; ++i) {
@@ -158,11 +176,12 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     mbSawMirror = 0;
     speed = SpeedAt(SquareDistance(eye, human->mpSprite->mPosition3D));
     const int level = d2 < identify ? 2 : 1;
+    // A comrade lying in that state is hardly noticed.
+    if ((flags & 1) != 0 && human->meActionState == 5) speed = Scaled(speed, 0.1f);
     // The speed is held at 16 bits at each step: a wrap would make the
     // fastest sightings slow.
-    speed = Scaled(speed, CommandFactor(command, command));
+    speed = Scaled(speed, CommandFactor(CurrentCommandOf(human), command));
     if (IsSnipering(false)) speed = Scaled(speed, 10.0f);
-    static_cast<void>(flags);
     return speed == 0 ? 0 : level;
 }
 
@@ -190,8 +209,8 @@ int KRElementActorNPC::IsDetecting(KRElementObject* object, uint16_t& speed, uin
     int level = 1;
     const uint16_t type = object->GetObjectType();
     if (type == 3 && d2 < 40000.0f) level = 2;
-    // Objects do not keep where they were a tick ago yet: a type-6 object counts as still.
-    if (type == 6) speed = Scaled(speed, 0.1f);
+    // Dynamite flying is noticed, lying still hardly.
+    if (type == 6) speed = Scaled(speed, object->MovedThisTick() ? 3.0f : 0.1f);
     return level;
 }
 
@@ -472,19 +491,25 @@ void KRElementActorNPC::RefreshDetection() {
         KRElementActorPC* character = engine->mlistPC[i];
         if (character == nullptr || character->mpSprite == nullptr) continue;
         const bool ysolde = character->mulType == KRelementTypeYsolde;
-        bool looked = ysolde && muwSuspectLevels[3] != 0;
+        // Seducing, or loved, Ysolde is always looked at.
+        const bool seducing = ysolde && character->meActionState == kYsoldeSeducing;
+        bool looked = seducing || (ysolde && muwSuspectLevels[3] != 0);
         if (!looked && character->mpSprite->mulPosture != kPostureDead && !character->IsIgnored())
             looked = mslReactionType != 1 || (IsVillain() && character->IsObviouslyHostile());
         if (!looked) continue;
         uint16_t speed = 0;
         uint32_t unused = 0;
-        const int level = IsDetecting(character, speed, unused, 0);
+        int level = IsDetecting(character, speed, unused, 0);
         const uint32_t command = static_cast<uint32_t>(character->GetCommand());
+        if (level != 0 && command == 85 && character->meActionState == 1) {
+            level = 0;
+            speed = 0;
+        }
         if (level != 0) {
             seenAny = true;
             character->mpSprite->GetPosition(LastKnownOf(i));
             if (character->IsObviouslyHostile() && mslReactionType >= 1 && mslReactionType <= 3) mslReactionType = 4;
-            if (ysolde && mode == kModeNothing && CanFallInLove()) mode = kModeYsolde;
+            if (ysolde && mode == kModeNothing && CanFallInLove()) mode = seducing ? kModeYsoldeState7 : kModeYsolde;
             else mode = kModeCharacter;
             if (command == 51 || command == 52) muwSuspectLevels[2] = kFull;
             if (command == 100 || command == 238) mbLowPostureSeen = 1;
@@ -518,6 +543,7 @@ void KRElementActorNPC::RefreshDetection() {
     auto noticeComrade = [this](KRElementActorNPC* comrade) {
         const int at = mlistComradesToNotice.Find(comrade);
         if (at >= 0) mlistComradesToNotice.Delete(at);
+        if (IsVillain()) AddMissingFriend(comrade);
         ThinkOnElement(10, comrade);
     };
     if (mulAIState != 11) {
@@ -588,6 +614,60 @@ void KRElementActorNPC::RefreshDetection() {
         }
     }
 
+    // Lirae's animal: noticed when it comes into sight, again when it starts
+    // stealing, and missed when it goes.
+    auto* monkey = dynamic_cast<KRElementActorAnimal*>(mpTheMonkey);
+    auto monkeyNoticed = [this, monkey]() {
+        if (mbMonkeyNoticed == 0) {
+            mbMonkeyNoticed = 1;
+            ThinkOn(13);
+        } else if (mbMonkeySteals == 0 && CurrentCommandOf(monkey) == kMonkeyStealing) {
+            ThinkOn(13);
+        }
+    };
+    if (monkey != nullptr && monkey->mbShown != 0) {
+        uint16_t speed = 0;
+        if (IsDetecting(monkey, speed) != 0) {
+            otherSeen();
+            if (alert == 0) {
+                GrowSuspicion(speed);
+                best.Offer(speed, 1, 0, kCandidateMonkey);
+            } else {
+                monkeyNoticed();
+            }
+        } else if (mbMonkeyNoticed != 0) {
+            mbMonkeyNoticed = 0;
+            ThinkOn(25);
+        }
+    }
+
+    // The gunpowder trail: where it ends until it has been reported, then
+    // its flame while it burns.
+    KRPowderMark* trail = KRPowderMark::mpPowderMark;
+    const bool burning = trail != nullptr && trail->mbBurning != 0;
+    const QLGeoPoint3D* trailPoint = nullptr;
+    if (burning) trailPoint = trail->GetFlamePoint();
+    else if (trail != nullptr && mbTrailReported == 0 && trail->TraceExists()) trailPoint = trail->GetEndOfTracePoint();
+    auto trailNoticed = [this, trail, burning]() {
+        if (mbTrailSeen != 0) return;
+        mbTrailSeen = mbTrailReported = 1;
+        if (burning) ThinkOn(31);
+        else ThinkOnElement(11, trail->mpSourceObject, KRStimulus::kObject);
+    };
+    if (trailPoint != nullptr && IsDetecting(*trailPoint, uint16_t{0})) {
+        otherSeen();
+        if (alert == 0) {
+            // The point test gives no speed: the curve at its distance.
+            const uint16_t speed = SpeedAt(ScaledSquareDistance(ViewEyePoint(), *trailPoint));
+            GrowSuspicion(speed);
+            best.Offer(speed, 1, 0, kCandidateTrail);
+        } else {
+            trailNoticed();
+        }
+    } else {
+        mbTrailSeen = 0;
+    }
+
     // Objects to notice.
     for (int at = 0; at < mlistKnownObjects.Count();) {
         KRElementObject* object = mlistKnownObjects[at];
@@ -634,6 +714,38 @@ void KRElementActorNPC::RefreshDetection() {
         }
     }
 
+    // Tobin's snake, to a suspicious NPC: rattling it is unmistakable,
+    // lying dead it is nothing.
+    auto* snake = dynamic_cast<KRElementObject*>(mpTheSnake);
+    if (alert == 1 && snake != nullptr && snake->mbShown != 0) {
+        uint16_t seen = 0;
+        uint32_t unused = 0;
+        if (IsDetecting(snake, seen, unused) != 0) {
+            const uint32_t animation = snake->GetObjectAnimation();
+            uint16_t speed = static_cast<uint16_t>((iq + 10) * 2);
+            if (animation == 125 || animation == 126) speed = kFull;
+            else if (animation == 33) speed = 0;
+            otherSeen();
+            increment += speed;
+            best.Offer(speed, 1, 0, kCandidateSnake);
+        }
+    }
+
+    // Horses strolling loose, to a villain: each one as it comes into sight.
+    if (IsVillain() && mbScriptLocked == 0) {
+        const QLArray<KRElementActorHorse*>& horses = engine->marrayHorses;
+        if (mvectorPerHorse.size() < static_cast<size_t>(horses.Count())) mvectorPerHorse.resize(horses.Count(), 0);
+        for (int h = 0; h < horses.Count(); ++h) {
+            KRElementActorHorse* horse = horses[h];
+            if (horse == nullptr || horse->mbStrolling == 0) continue;
+            uint16_t speed = 0;
+            const uint8_t seen = IsDetecting(horse, speed) != 0 ? 1 : 0;
+            const bool comes = seen != 0 && mvectorPerHorse[h] == 0;
+            mvectorPerHorse[h] = seen;
+            if (comes) ThinkOnElement(29, horse, KRStimulus::kHorse);
+        }
+    }
+
     muwBestSpeed = best.speed;
     if (!CanFallInLove()) {
         muwSuspectLevels[3] = 0;
@@ -668,6 +780,8 @@ void KRElementActorNPC::RefreshDetection() {
                     case kCandidateSoldier:
                         if (best.index < mlistWatchedSoldiers.Count()) soldierSeen(best.index);
                         break;
+                    case kCandidateMonkey: monkeyNoticed(); break;
+                    case kCandidateTrail: trailNoticed(); break;
                     default: break;
                 }
             } else {
@@ -684,7 +798,12 @@ void KRElementActorNPC::RefreshDetection() {
         case 1:
         case 3:
         case 4:
-            if (mode == kModeNothing) {
+            if (best.kind == kCandidateSnake) {
+                if (u != 0) {
+                    u = Less(u, 256);
+                    mbAlertLatch = 0;
+                }
+            } else if (mode == kModeNothing) {
                 mbAlertLatch = 0;
                 t = t < 21 ? 0 : static_cast<uint16_t>(t - 20);
                 u = u < 21 ? 0 : static_cast<uint16_t>(u - 20);
@@ -702,8 +821,10 @@ void KRElementActorNPC::RefreshDetection() {
                         mbAlertLatch = 0;
                     }
                 }
-            } else {
+            } else if (mode == kModeYsolde) {
                 FallForYsolde(best.index, best.level, increment);
+            } else {
+                FallForSeducingYsolde(best.index, best.level);
             }
             break;
         case 5:
@@ -714,12 +835,13 @@ void KRElementActorNPC::RefreshDetection() {
             } else if (mode == kModeNothing) {
                 if (!MustStayInPinkMode()) SetAlertStatus(1, false);
             } else {
-                StayInLove(best.index, best.level);
+                StayInLove(best.index, best.level, mode == kModeYsoldeState7);
             }
             break;
         default: break;
     }
     if (mulAlertStatus != 2) AdjustSuspectLevels();
+    if (monkey != nullptr) mbMonkeySteals = CurrentCommandOf(monkey) == kMonkeyStealing ? 1 : 0;
     mView.mslAlertStatus = static_cast<int32_t>(mulAlertStatus);
 }
 
@@ -751,27 +873,58 @@ void KRElementActorNPC::FallForYsolde(int index, int level, uint32_t increment) 
     }
 }
 
-void KRElementActorNPC::StayInLove(int index, int level) {
+void KRElementActorNPC::FallForSeducingYsolde(int index, int level) {
+    const uint16_t t = muwSuspectLevels[1];
+    const uint16_t u = muwSuspectLevels[3];
+    if (t + u + 2048u < kFull) {
+        SetConsciousLevels(t, static_cast<uint16_t>(u + 2048));
+        mbAlertLatch = 0;
+        return;
+    }
+    RaiseAlertFlash();
+    mbQuickDisenchant = 0;
+    DetectionOf(static_cast<uint8_t>(index)) = static_cast<KRdetection>(level);
+    SetAlertStatus(5, false);
+    ThinkOnElement(35, GetPC(static_cast<uint8_t>(index)), KRStimulus::kActor);
+}
+
+void KRElementActorNPC::StayInLove(int index, int level, bool seducing) {
     DetectionOf(static_cast<uint8_t>(index)) = static_cast<KRdetection>(level);
     KRElement* ysolde = GetPC(static_cast<uint8_t>(index));
-    uint32_t wear = 8;
+    auto* actor = dynamic_cast<KRElementActor*>(ysolde);
+    const int gathering = mlistUs.Count();
+    float wear = 8.0f;
+    bool quick = false;
     if (mslReactionType == 1 || YsoldeHidden(static_cast<uint8_t>(index))) {
-        wear = 0;
+        wear = 0.0f;
     } else if (mbQuickDisenchant != 0) {
-        wear = 256;
-    } else if (auto* actor = dynamic_cast<KRElementActor*>(ysolde); actor != nullptr && actor->mpSprite != nullptr) {
-        const uint32_t command = static_cast<uint32_t>(actor->GetCommand());
-        QLGeoVector2D facing;
-        facing.SetSector0to15(static_cast<uint8_t>(actor->mpSprite->muwDirection & 15), 1.0f);
-        const QLGeoVector2D away(mpSprite->mPositionMap, actor->mpSprite->mPositionMap);
-        if (command == 5) wear = 112;
-        else if (command == 3 && facing * away > 0.0f) wear = 21;
+        wear = 256.0f;
+        quick = true;
+    } else if (actor != nullptr && actor->mpSprite != nullptr) {
+        const uint16_t herDirection = actor->mpSprite->muwDirection & 15;
+        if (seducing) {
+            // Her look works by where the NPC stands seen from her.
+            QLGeoVector2D toNPC(actor->mpSprite->mPositionMap, mpSprite->mPositionMap);
+            toNPC.y *= kUnflatY;
+            const uint16_t seen = KRPositionInterface::DirectionOf(toNPC);
+            if (gathering < 2) wear = marraySeductionEffect[(seen + 32 - herDirection) & 15] * 8.0f;
+        } else {
+            const uint32_t command = static_cast<uint32_t>(actor->GetCommand());
+            QLGeoVector2D facing;
+            facing.SetSector0to15(static_cast<uint8_t>(herDirection), 1.0f);
+            const QLGeoVector2D away(mpSprite->mPositionMap, actor->mpSprite->mPositionMap);
+            if (command == 5) wear = 112.0f;
+            else if (command == 3 && facing * away > 0.0f) wear = 21.0f;
+        }
     }
-    if (mslReactionType == 2) wear /= 2;
-    uint16_t& t = muwSuspectLevels[1];
-    uint16_t& u = muwSuspectLevels[3];
-    if (wear < u) {
-        SetConsciousLevels(static_cast<uint16_t>(t + wear), static_cast<uint16_t>(u - wear));
+    // The others gathered round her wear the spell off together.
+    if (gathering > 1 && !(quick && !seducing)) wear *= static_cast<float>(gathering);
+    if (mslReactionType == 2) wear /= 2.0f;
+    const uint16_t t = muwSuspectLevels[1];
+    const uint16_t u = muwSuspectLevels[3];
+    if (wear < static_cast<float>(u)) {
+        SetConsciousLevels(static_cast<uint16_t>(static_cast<float>(t) + wear),
+                           static_cast<uint16_t>(static_cast<float>(u) - wear));
         return;
     }
     SetAlertStatus(2, false);

@@ -160,13 +160,14 @@ void KRElementActorNPCInterface::MakeNoise(uint32_t type, const KRposition& posi
     KRElementActorNPC::Noise(type, position, height, source);
 }
 
-void KRElementActorNPCInterface::MakeShotNoise(KRElementActor* shooter) {
+void KRElementActorNPCInterface::MakeShotNoise(KRElementActor* shooter, bool shotTrailFirearm) {
     if (shooter == nullptr || shooter->mpSprite == nullptr) return;
     uint32_t type = 0;
     if (auto* npc = dynamic_cast<KRElementActorNPC*>(shooter); npc != nullptr && npc->IsVillain()) {
-        // A villain busy at substate 112 fires unheard.
+        // A villain firing the shot-trail firearm, or busy at substate
+        // 112, fires unheard but when berserk.
         if (npc->mulAIState == 11) type = 3;
-        else if (npc->mulSubstate == 112) return;
+        else if (shotTrailFirearm || npc->mulSubstate == 112) return;
         else type = 2;
     } else if (shooter->mulType == KRelementTypeLirae) {
         return;

@@ -11,6 +11,7 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRShadowPolygonInterface.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorShadow.h"
@@ -42,9 +43,11 @@ QLGeoVector2D Unit(const QLGeoVector2D& v) {
     return n > 0.0f ? v / n : v;
 }
 
-// The sprite direction that faces a map difference, its y as the cone sees it.
+// The body direction that faces a map difference: the difference taken
+// into the gaze's space (its y stretched back), where the body's sixteen
+// directions lie.
 uint16_t DirectionTowards(const QLGeoVector2D& d) {
-    return KRPositionInterface::DirectionOf(QLGeoVector2D(d.x, d.y * KRElementActorNPC::kFlatY));
+    return KRPositionInterface::DirectionOf(QLGeoVector2D(d.x, d.y * KRElementActorNPC::kUnflatY));
 }
 
 // How much a light at `centre` lights a point: full near it, half far off.
@@ -321,7 +324,14 @@ void KRElementActorNPC::RefreshView() {
                 view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
             QLGeoVector2D d(at, view.mTargetPoint);
             if (mulSubstate == 181) d.Rotate(mfViewJitter);
-            sprite.muwDesiredDirection = (d.x != 0.0f || d.y != 0.0f) ? DirectionTowards(d) : facing;
+            uint16_t toward = (d.x != 0.0f || d.y != 0.0f) ? DirectionTowards(d) : facing;
+            // A gunner turns within his gun's arc.
+            if (mpGattlingServed != nullptr && mpGattling == mpGattlingServed && HasAnimation(68)) {
+                auto arc = static_cast<int16_t>(toward);
+                mpGattlingServed->CheckAndSetValidPositionForGattling(arc);
+                toward = static_cast<uint16_t>(arc & 15);
+            }
+            sprite.muwDesiredDirection = toward;
             sprite.Turn();
             if (d.x == 0.0f && d.y == 0.0f) d = v;
             d.y *= kUnflatY;

@@ -44,3 +44,9 @@ void KREngine::PublishPerception(const uint32_t colours[3], uint16_t viewRadius,
     KRArtificialIntelligence::muwStandardViewPolygonRadius = viewRadius;
     KRElementActorNPC::mfHearingFactor = hearingFactor;
 }
+
+void KREngine::ForgetNPCStimuli() {
+    KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
+    KRArtificialIntelligence::mlistPrisoners.Destroy();
+    KRArtificialIntelligence::mlistMenacers.Destroy();
+}

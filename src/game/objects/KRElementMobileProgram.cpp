@@ -91,6 +91,11 @@ void KRElementMobile::ExecuteWayPoint() {
         const float length = std::sqrt(direction * direction);
         direction = length > 0.0f ? direction * (1.0f / length) : QLGeoVector2D(0.0f, 0.0f);
         mpSprite->mIncrementMap = direction;
+        // The vehicle faces its way: what stands on its track is ahead of
+        // it or behind by that facing.
+        if (length > 0.0f)
+            mpSprite->muwDirection = mpSprite->muwDesiredDirection =
+                static_cast<uint16_t>(direction.GetSector0to15(1.0f) & 15);
         for (KRElementFXMasked* part : marrayParts) part->mpSprite->mIncrementMap = direction;
     }
     mpCurrentWaypoint = nullptr;

@@ -15,6 +15,7 @@
 #include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRRepulsivePoint.h"
 #include "geometry/QLGeoPoint3D.h"
+#include "geometry/QLGeoVector3D.h"
 
 class KRElementActor;
 class KRElementActorAnimal;
@@ -137,6 +138,11 @@ public:
     void GiveAllClearToAllAnimals();
     // The hostile characters that notice the object hear it hiss.
     void Sssssssssssssssssss();
+    // The object stands elsewhere than at the start of its last tick (a
+    // stick of dynamite in flight).
+    bool MovedThisTick() const;
+    // Where the object stood as its tick began; kept by every tick.
+    QLGeoVector3D mPositionTickAgo{0.0f, 0.0f, 0.0f};
 
     // Fields, in the save record's terms.
     uint8_t mbSpent = 0;  // the tick then takes it out of play

@@ -54,7 +54,13 @@ KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgr
 
 // --- the tick ------------------------------------------------------------------------
 
+bool KRElementObject::MovedThisTick() const {
+    const QLGeoVector3D& now = mpSprite->mPosition3D;
+    return now.x != mPositionTickAgo.x || now.y != mPositionTickAgo.y || now.z != mPositionTickAgo.z;
+}
+
 bool KRElementObject::Hourglass() {
+    mPositionTickAgo = mpSprite->mPosition3D;
     if (!mbInPlay) {
         mbNoiseOn = 0;
         return true;
@@ -66,7 +72,8 @@ bool KRElementObject::Hourglass() {
             if (sprite.PerformAction(nullptr, meAnimation, Progression(0), false) == KRSprite::kEnded &&
                 meAnimation == kBlastAnimation) {
                 SetObjectAnimation(kRestingAnimation);
-                // The NPCs forget it with their own lists.
+                // The blast is over: the NPCs forget the spent keg.
+                KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
                 mbInPlay = 0;
             }
             break;

@@ -11,6 +11,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRsequenceState.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRpointer.h"
@@ -170,17 +171,22 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
     QLGeoPoint2D approach;
     if (!FindApproachPoint(actor, approach)) return;
     const KRSprite& own = *mpSprite;
-    // A tether lying down is untied from its use point.
+    // A tether lying down is untied from its use point: with G its ground
+    // point, M its map point and A its action point, the walk ends at the
+    // approach point - ((G - M) + A), and a recorded seek stops |G - (M + A)|
+    // away.
     const bool tetherUsePoint = muwObjectType == kTypeTether && meAnimation == 1;
     QLGeoVector2D usePoint;
+    QLGeoVector2D seekOffset;
     if (tetherUsePoint) {
         const QLGeoPoint2D action = ActionPoint(own, meAnimation, own.muwDirection);
         const QLGeoPoint2D ground(own.mPosition3D.x, own.mPosition3D.y);
         usePoint = QLGeoVector2D(ground.x - own.mPositionMap.x + action.x, ground.y - own.mPositionMap.y + action.y);
+        seekOffset = QLGeoVector2D(ground.x - own.mPositionMap.x - action.x, ground.y - own.mPositionMap.y - action.y);
     }
     if (input.mubRecording) {
         float seek = seekDistance;
-        if (tetherUsePoint) seek = std::sqrt(usePoint.x * usePoint.x + usePoint.y * usePoint.y);
+        if (tetherUsePoint) seek = std::sqrt(seekOffset.x * seekOffset.x + seekOffset.y * seekOffset.y);
         auto* element = new KRSequenceElement;
         element->AsSeekSequence(1, kSeek, actor, this, speed, seek);
         RecordQuickAction(input, actor, this, element, command, icon, speed == kRunning);
@@ -281,8 +287,9 @@ int KRElementObject::Instruct(KRSequenceElement* element) {
                 done = true;
                 break;
             case kTypeSnake:
-                // The NPCs forget it with their own lists.
                 SetObjectAnimation(33);
+                // The NPCs forget it: a dead snake is nothing to react to.
+                KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
                 done = true;
                 break;
             case kTypeBalloon:

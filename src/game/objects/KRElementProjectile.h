@@ -176,6 +176,8 @@ private:
     void MoveByIncrement(bool allPositions);
     // One step of the current row; true while it goes on.
     bool PlayRow(uint32_t progression);
+    // A noise of that type where the projectile is, for the NPCs.
+    void MakeNoise(uint32_t type);
     bool HourglassCard();
     bool HourglassDynamite();
     bool HourglassKnife();

@@ -29,6 +29,10 @@ constexpr uint32_t kShotCommand = 47;
 constexpr uint32_t kKnifeCommand = 49;
 constexpr uint32_t kQuickAnimation = 185;
 constexpr uint16_t kCardLifetime = 3000;
+// What the NPCs hear of a projectile's end.
+constexpr uint32_t kNoiseBlast = 4;
+constexpr uint32_t kNoiseSplash = 8;
+constexpr uint32_t kNoiseStoneLanding = 9;
 // The shadows a stone may hop to lie within this squared distance.
 constexpr float kShadowReach = 600.0f;
 
@@ -82,6 +86,12 @@ void KRElementProjectile::MoveByIncrement(bool allPositions) {
     sprite.ComputeDisplayOrder(nullptr, false);
 }
 
+void KRElementProjectile::MakeNoise(uint32_t type) {
+    KRposition position;
+    mpSprite->GetPosition(position);
+    KRElementActorNPCInterface::MakeNoise(type, position, mpSprite->mPosition3D.z, nullptr);
+}
+
 bool KRElementProjectile::PlayRow(uint32_t progression) {
     const int result = mpSprite->PerformAction(nullptr, meAnimation, Progression(progression), false);
     return result != KRSprite::kActionPoint && result != KRSprite::kEnded;
@@ -90,6 +100,7 @@ bool KRElementProjectile::PlayRow(uint32_t progression) {
 // --- the tick ----------------------------------------------------------------------
 
 bool KRElementProjectile::Hourglass() {
+    mPositionTickAgo = mpSprite->mPosition3D;
     if (!mbInPlay) return true;
     switch (muwObjectType) {
         case kTypeCard:
@@ -119,7 +130,8 @@ bool KRElementProjectile::HourglassCard() {
         PlayRow(0);
     }
     if (muwObjectType == kTypeCard && muwFlightCounter < 2) {
-        // The card joins the trail the NPCs follow.
+        // The NPCs may notice the card, and it joins the trail they follow.
+        KRElementActorNPCInterface::AddObjectForAllNPC(this);
         KRElementActorNPCInterface::PutCardOnHeap(this);
         muwCardLifetime = kCardLifetime;
         mpSprite->InitializeDisplayOrder(true);
@@ -152,11 +164,14 @@ bool KRElementProjectile::HourglassDynamite() {
     UpdateRailroads();
     if (mbLostInWater) {
         StartRow(kSplashAnimation);
+        MakeNoise(kNoiseSplash);
     } else {
         StartRow(kBurstAnimation);
         KRElementActor::Explosion(this, 200, 40, 100);
         KRElementTarget::BlastAlert(QLGeoPoint3D(sprite.mPosition3D.x, sprite.mPosition3D.y, sprite.mPosition3D.z), 100, this);
+        MakeNoise(kNoiseBlast);
     }
+    KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
     return true;
 }
 
@@ -177,9 +192,11 @@ bool KRElementProjectile::HourglassFlask() {
 }
 
 void KRElementProjectile::Burst(const QLGeoPoint3D& centre) {
+    KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
     if (mbLostInWater) {
         muwObjectType = kTypeFlask;
         StartRow(kSplashAnimation);
+        MakeNoise(kNoiseSplash);
         return;
     }
     if (muwObjectType == kTypeFlask || muwObjectType == kTypeBalloon) KRElementActor::ABCAlert(centre, 100, 5, 0.2f);
@@ -204,7 +221,11 @@ bool KRElementProjectile::HourglassStone() {
     if (muwFlightCounter != 0) return true;
     if (mbLostInWater) {
         StartRow(kSplashAnimation);
+        KRElementActorNPCInterface::DeleteObjectForAllNPC(this);
+        MakeNoise(kNoiseSplash);
     } else if (KREngine::mpEngine != nullptr && KREngine::mpEngine->mpQuintaro != nullptr) {
+        // Heard where it lands, and again where a hop takes it.
+        MakeNoise(kNoiseStoneLanding);
         sprite.InitializeDisplayOrder(true);
         UpdateRailroads();
         if (sprite.muwLevel == kNoLayer && !mlistShadows.IsEmpty()) {

@@ -101,12 +101,6 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
         toTemplates = item.templates;
         switch (item.link) {
             case Link::Count:
-                // A stick of dynamite lying in the level is a charge, nobody's
-                // template: it stays in play, seen and thrown like any other.
-                if (inPlay && item.type == KRElementObject::kTypeDynamite) {
-                    toTemplates = false;
-                    break;
-                }
                 if (pc != nullptr) {
                     pc->SetItem(kind, object);
                     pc->SetItemCount(kind, object->muwCount);

@@ -83,6 +83,7 @@ public:
     // The light spot resting on a mark; true when it found one.
     bool BurnTest(const QLGeoPoint2D& point) override;
     bool IsFocused(const QLGeoPoint2D& point, uint16_t& index) const override;
+    bool GetMarkPlace(uint16_t index, QLGeoPoint3D& point, uint16_t& layer) const override;
     // The click on a mark: the character walks there and lights it, or the
     // walk and the lighting become its quick action. False when no mark
     // is near or no way leads there.

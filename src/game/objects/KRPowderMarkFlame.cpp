@@ -218,6 +218,14 @@ bool KRPowderMark::IsFocused(const QLGeoPoint2D& point, uint16_t& index) const {
     return false;
 }
 
+bool KRPowderMark::GetMarkPlace(uint16_t index, QLGeoPoint3D& point, uint16_t& layer) const {
+    if (index >= mlistMarks.Count()) return false;
+    const Mark& mark = *mlistMarks[index];
+    point = mark.mPoint3D;
+    layer = mark.muwLayer;
+    return true;
+}
+
 void KRPowderMark::Interrupt(uint16_t index) {
     const int count = mlistMarks.Count();
     for (int i = index; i >= 0 && i >= index - 2; --i)

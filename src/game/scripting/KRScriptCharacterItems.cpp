@@ -252,7 +252,9 @@ void KRScript::SetActorPosture(int32_t element, int32_t posture) {
             return;
         case 14: {
             sprite.mulPosture = KRpostureAtGatling;
-            const bool cart = mpEngine != nullptr && mpEngine->marrayMobiles.Count() > 0;
+            // At the gun the cart carries: a level's other carts and trains
+            // do not count.
+            const bool cart = mpEngine != nullptr && mpEngine->mpBigGattling != nullptr;
             if (cart) human->meIdleAnimation = 154;
             else human->SetDefaultWaitAction(true);
             wake();

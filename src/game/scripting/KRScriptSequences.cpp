@@ -21,6 +21,8 @@
 #include "game/characters/KRLirae.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementObject.h"
 #include "game/scripting/KRScript.h"
 #include "game/scripting/VMCoreCustom.h"
 #include "game/spatial/KRDoor.h"
@@ -42,6 +44,7 @@ constexpr uint32_t kZoomAnimation = 189;
 constexpr uint32_t kActionAnimation = 41;  // whose action distance a body or barrel walk stops at
 constexpr float kTieDistance = 66.0f;
 constexpr uint16_t kMountDistance = 10;
+constexpr uint16_t kKnifeInBody = 65535;
 constexpr uint16_t kSpeechCount = 58;
 constexpr int32_t kFirstCustomEvent = 1000;
 constexpr float kDoorRadiusSquared = 90000.0f;  // 300 units
@@ -78,6 +81,7 @@ enum : uint32_t {
     kCmdTakeCorpse = 79,
     kCmdLeaveCorpse = 80,
     kCmdSeek = 81,
+    kCmdJumpOnHorse = 84,
     kCmdActionAvailable = 86,
     kCmdCharacterAvailable = 87,
     kCmdTieCorpse = 102,
@@ -737,8 +741,9 @@ bool KRScript::RecordTakeCorpse(int32_t carrier, int32_t body, bool run) {
         return Refuse("Script Error: In RecordTakeCorpse, the taker is not a valid actor");
     KRElementActor* corpse = ActorOf(body);
     if (corpse == nullptr) return Refuse("Script Error: In RecordTakeCorpse, the corpse is not valid");
-    // NPCs keep no knife yet: the value for a body with one in it is 65535.
-    const uint16_t value = 0;
+    // A body with the knife in it: the carry keeps the knife with it.
+    const auto* npc = KRElement::IsNPCType(corpse->mulType) ? dynamic_cast<KRElementActorNPC*>(corpse) : nullptr;
+    const uint16_t value = npc != nullptr && npc->HasKnifeStuck() ? kKnifeInBody : 0;
     WalkAndInteract(taker, corpse, run, taker->mpSprite->GetActionDistance(kActionAnimation), kCmdTakeCorpse, value);
     return true;
 }
@@ -784,9 +789,28 @@ bool KRScript::RecordMountHorse(int32_t human, int32_t horse) {
     return true;
 }
 
-bool KRScript::RecordJumpOnHorse(int32_t, int32_t) {
-    // Horses cannot be jumped on yet: the horse's jump test answers no.
-    return false;
+bool KRScript::RecordJumpOnHorse(int32_t human, int32_t horse) {
+    // Outside a recording, and for anything but a human and a horse the
+    // horse can be asked about, nothing is recorded and nothing said.
+    if (mpSequence == nullptr) return false;
+    KRElementActorHuman* jumper = HumanOf(human);
+    KRElementActorHorse* mount = HorseOf(horse);
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    if (jumper == nullptr || mount == nullptr || !mount->IsJumpable(jumper, takeOff, landing)) return false;
+    mount->mbRiderApproach = 1;
+    // From where the human stands now, not from a recorded walk's end, to
+    // the take-off point at the floor's edge.
+    const KRSprite& body = *jumper->mpSprite;
+    const QLGeoPoint2D runTo = KRElementActorHorse::JumpRunEnd(body.mPositionMap, takeOff);
+    if (!mpSequence->AppendMoveToSequence(muwSequenceLevel, jumper, 5, body.mPositionMap, body.mpSector, body.muwLevel,
+                                          runTo, body.mpSector, body.muwLevel, nullptr, 0.0f, false, false))
+        return false;
+    AppendAtPoint(kCmdQuickFlag, jumper, mount->mpSprite->mPositionMap, kMountDistance, mount);
+    ++muwSequenceLevel;
+    Append()->As3DInteraction(muwSequenceLevel, static_cast<KRcommand>(kCmdJumpOnHorse), jumper, mount,
+                              QLGeoVector3D(landing.x, landing.y, landing.z));
+    return true;
 }
 
 bool KRScript::RecordEnterGame(int32_t actor, int32_t entry, int32_t destination, int32_t style) {
@@ -822,9 +846,17 @@ bool KRScript::RecordEnterGame(int32_t actor, int32_t entry, int32_t destination
         // Two points a hair apart would step for ever: the walk is bounded.
         for (int steps = 0; boxAt(v).IsIntersecting(mapBox) && steps < kMostEntrySteps; ++steps)
             v = QLGeoPoint2D(v.x + step.x, v.y + step.y);
+        // Back from off the map: a horse with its rider and its load.
         if (walker->mbOutOfGame != 0) {
             walker->mbOutOfGame = 0;
             walker->mbInPlay = 1;
+            if (auto* horse = dynamic_cast<KRElementActorHorse*>(walker)) {
+                if (horse->mpRider != nullptr) {
+                    horse->mpRider->mbOutOfGame = 0;
+                    horse->mpRider->mbInPlay = 1;
+                }
+                if (horse->mpAttachedObject != nullptr) horse->mpAttachedObject->mbInPlay = 1;
+            }
         }
         KRSprite* sprite = walker->mpSprite;
         const KRFastFindGrid* grid = KRFastFindGrid::mpFastFindGrid;
@@ -834,6 +866,17 @@ bool KRScript::RecordEnterGame(int32_t actor, int32_t entry, int32_t destination
         sprite->muwLevel = to->muwLevel;
         sprite->mpSector = to->mpSector;
         sprite->ComputePositionAll();
+        // Horse, rider and load stand together: a horse brings the others
+        // to its place, a rider takes the horse and its load to his.
+        KRElementActorHorse* horse = dynamic_cast<KRElementActorHorse*>(walker);
+        if (horse != nullptr) {
+            if (horse->mpRider != nullptr) horse->mpRider->CopyPositionMapEtc(horse, false);
+        } else if (const auto* human = dynamic_cast<const KRElementActorHuman*>(walker); human != nullptr) {
+            horse = human->mpHorse;
+            if (horse != nullptr) horse->CopyPositionMapEtc(walker, false);
+        }
+        if (horse != nullptr && horse->mpAttachedObject != nullptr)
+            horse->mpAttachedObject->CopyPositionMapEtc(walker, false);
     }
     Append()->AsGenericMove(muwSequenceLevel, static_cast<KRcommand>(kCmdMoveTo), walker, *to, style != 0 ? 5 : 3,
                             nullptr, 0.0f, false, false);

@@ -12,6 +12,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLPictureSixteen.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceManager.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
@@ -637,6 +638,10 @@ void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {
             mpointCameraTarget = KRScript::CheckLocationIsValidForCamera(mpointCameraTargetCentre);
         for (KRElementActorPC* character : mlistSelection)
             if (StateIsClimbingOrInBuilding(character)) character->DisableAllActions();
+        // A damaged save may name followers in a circle, which no line of
+        // horses may be.
+        for (KRElementActorHorse* horse : marrayHorses)
+            if (horse != nullptr) horse->RefuseFollowerCircle(marrayHorses.Count());
     }
     if (reading)
         mbLoadedMessage = 1;

@@ -275,6 +275,12 @@ uint32_t KRGame::GameLoop() {
             else mpEngine->PerformManageKeyScrolling(s.record);
             s.record.mubZoomIn = s.record.mubZoomOut = 0;
 
+            // A sideways gesture of the locked mouse (while the watch's delay
+            // is chosen): right steps it up, left down.
+            const int gesture = QLThreadedInput::GetDirection();
+            s.record.mubWheelForward = gesture == 0 ? 1 : 0;
+            s.record.mubWheelBack = gesture == 1 ? 1 : 0;
+
             mpEngine->PerformEvaluateInput(s.record);
             ProcessChangeFromEngine(s.record, translator);
             if (events == nullptr) {

@@ -71,9 +71,11 @@ public:
     virtual uint32_t GetActionState() const = 0;
     virtual bool HasCorpseInBuildingFlag() const = 0;
     virtual bool HasKnifeStuck() const = 0;
-    // The actor that crosses zone borders with this one (the body Brannock
-    // carries); null for none.
-    virtual KRElementActor* GetZoneFollower() = 0;
+    // The actors that cross zone borders with this one, each bringing its
+    // own: a horse's rider, the body Brannock carries, Quintaro's body and,
+    // while his sprite plays animation 11, his second one. Writes them in
+    // this order and returns how many (0 to 2); a missing one ends the list.
+    virtual int GetZoneFollowers(KRElementActor* (&followers)[2]) = 0;
     // A human learns it entered or left a building; other actors do not
     // care.
     virtual void EnterBuilding(KRSectorBuilding* /*building*/) {}

@@ -1,6 +1,8 @@
 #include "game/spatial/KRDoor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/QLError.h"
@@ -9,6 +11,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorDoor.h"
 #include "game/spatial/KRSectorLift.h"
@@ -145,8 +148,16 @@ int KRDoor::LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, KRSectorB
             QLError(true, kSource, __LINE__, "%s, %s, offset %llu: the door at (%d,%d) names patch %u of %d; it has none.",
                     r.FileName().c_str(), r.RecordName().c_str(), static_cast<unsigned long long>(r.Offset()), x[0],
                     y[0], patch, grid.mArrayPatches.Count());
-        else if (linkActive != 0)
-            mpPatch = grid.mArrayPatches[patch];
+        else {
+            KRPatch* named = grid.mArrayPatches[patch];
+            // The patch may switch the door's locks without passing the
+            // door applying it.
+            if (switches != 0) {
+                named->mpSwitchedDoor = this;
+                std::copy(std::begin(alternative), std::end(alternative), std::begin(named->mubAlternativeDoorFlags));
+            }
+            if (linkActive != 0) mpPatch = named;
+        }
     }
     return static_cast<int>(r.Consumed() - start);
 }

@@ -40,7 +40,9 @@ public:
     // One door record of a building (or of none): its size, or -1 after
     // the reader reported the problem. The sector serial numbers must name
     // sectors of the grid's table. The door joins its sectors' door lists
-    // and its door sector is filed in the grid.
+    // and its door sector is filed in the grid. A patch the record names
+    // must be loaded already: it may take the door as its switched door,
+    // with the record's alternative locks.
     int LoadFromFile(QLRecordReader& parent, KRFastFindGrid& grid, KRSectorBuilding* building);
     // Sets the kind and the actions of a kind read from a record (0 to 3).
     void SetKind(uint32_t kind);

@@ -163,6 +163,17 @@ bool KRPath::SerializeStatus(QLFile& file) {
     if (file.mbRead) {
         muwPathIndex = index;
         mpWaypoints = Lookup(index);
+        // The cursor indexes the path: a damaged one must not read past it
+        // (an empty path keeps its cursor at 0).
+        const int count = Count();
+        const int limit = count > 0 ? count : 1;
+        if (mpWaypoints != nullptr && (mubCurrentWaypoint >= limit || mubPreviousWaypoint >= limit)) {
+            QLError(false, kSource, __LINE__,
+                    "A saved patrol cursor (waypoint %u, previous %u) lies beyond path %u of %d waypoints.",
+                    mubCurrentWaypoint, mubPreviousWaypoint, muwPathIndex, count);
+            mubCurrentWaypoint = mubPreviousWaypoint = 0;
+            return false;
+        }
     }
     return true;
 }

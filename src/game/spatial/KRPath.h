@@ -40,7 +40,8 @@ public:
     // body; bad legs are reported and shown on the bad-path display.
     bool TestIfPathIsFine(KRElementActor* actor);
     // The cursor and the catalogue index (0xFFFF unbound); saves of
-    // version 275 and 276 carry the waypoints' script state first.
+    // version 275 and 276 carry the waypoints' script state first. A read
+    // cursor beyond the bound path's waypoints is refused (reported).
     bool SerializeStatus(QLFile& file);
 
     uint8_t mubCurrentWaypoint = 0;

@@ -16,6 +16,14 @@ constexpr uint16_t kRailMarker = 0x7777;
 QLGeoVector2D RailDirectionOf(const KRLineDisplayOrder* line) {
     return line != nullptr ? QLGeoVector2D(line->p2.x - line->p1.x, line->p2.y - line->p1.y) : QLGeoVector2D(0, 0);
 }
+
+// The side of the line a point lies on, measured from the line itself: the
+// two lines run the same way on either side of the track, so measured from
+// one point (the stop) both tests together would hold only on the track's
+// middle line. Without a line, from the stop point.
+float RailSideOf(const KRLineDisplayOrder* line, const QLGeoPoint2D& at, const QLGeoPoint2D& stop) {
+    return RailDirectionOf(line).Det(at - (line != nullptr ? line->p1 : stop));
+}
 }  // namespace
 
 void KRSectorRailroad::Leave(KRElement* element) {
@@ -35,7 +43,6 @@ void KRSectorRailroad::AdjustOccupantsDisplayOrder() {
     QLGeoVector2D ahead;
     ahead.SetSector0to15(static_cast<uint8_t>(mpTrain->GetMobileDirection() & 15), 1.0f);
     const QLGeoPoint2D front = mpTrain->GetFrontPoint();
-    const QLGeoVector2D d1 = RailDirectionOf(mpDisplayOrderLine1), d2 = RailDirectionOf(mpDisplayOrderLine2);
     for (KRElement* element : mlistOccupants) {
         KRElementInterface* occupant = KRElementInterfaceOf(element);
         if (occupant == nullptr) continue;
@@ -46,8 +53,9 @@ void KRSectorRailroad::AdjustOccupantsDisplayOrder() {
         }
         const QLGeoPoint2D at = occupant->GetMapPoint();
         if (ahead * (at - front) < 0.0f) continue;
-        const QLGeoVector2D a = at - mStopPoint;
-        if (d1.Det(a) <= 0.0f && d2.Det(a) >= 0.0f) occupant->SetDisplayOrderBias(bias);
+        if (RailSideOf(mpDisplayOrderLine1, at, mStopPoint) <= 0.0f &&
+            RailSideOf(mpDisplayOrderLine2, at, mStopPoint) >= 0.0f)
+            occupant->SetDisplayOrderBias(bias);
     }
 }
 

@@ -30,7 +30,8 @@ public:
     void Leave(KRElement* element);
     // Enters the element when it is not yet listed and stands inside.
     void CheckInside(KRElement* element);
-    // Occupants ahead of the train and between its lines draw under it.
+    // Occupants lying or crouching on the track, and those level with or
+    // ahead of the train's front between its two lines, draw under it.
     void AdjustOccupantsDisplayOrder();
     // No actor stands on the track at or ahead of the stop; prunes the
     // actors lying down or gone off the track.

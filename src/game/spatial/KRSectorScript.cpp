@@ -55,20 +55,25 @@ namespace {
 // A carried body's own followers are walked too; a loop of carriers ends here.
 constexpr int kScriptZoneMostFollowers = 8;
 
-KRElementActor* ScriptZoneFollowerOf(KRElementActor* actor) {
+int ScriptZoneFollowersOf(KRElementActor* actor, KRElementActor* (&followers)[2]) {
     KRActorInterface* body = KRActorInterfaceOf(actor);
-    return body != nullptr ? body->GetZoneFollower() : nullptr;
+    return body != nullptr ? body->GetZoneFollowers(followers) : 0;
 }
 }  // namespace
 
-void KRSectorScript::Enter(KRElementActor* actor) {
-    for (int i = 0; actor != nullptr && i < kScriptZoneMostFollowers; ++i, actor = ScriptZoneFollowerOf(actor))
-        EnterOne(actor);
-}
+void KRSectorScript::Enter(KRElementActor* actor) { Cross(actor, true, 0); }
 
-void KRSectorScript::Leave(KRElementActor* actor) {
-    for (int i = 0; actor != nullptr && i < kScriptZoneMostFollowers; ++i, actor = ScriptZoneFollowerOf(actor))
+void KRSectorScript::Leave(KRElementActor* actor) { Cross(actor, false, 0); }
+
+void KRSectorScript::Cross(KRElementActor* actor, bool entering, int depth) {
+    if (actor == nullptr || depth >= kScriptZoneMostFollowers) return;
+    if (entering)
+        EnterOne(actor);
+    else
         LeaveOne(actor);
+    KRElementActor* followers[2] = {};
+    const int count = ScriptZoneFollowersOf(actor, followers);
+    for (int i = 0; i < count; ++i) Cross(followers[i], entering, depth + 1);
 }
 
 void KRSectorScript::EnterOne(KRElementActor* actor) {

@@ -30,8 +30,9 @@ public:
 
     // Adds the actor to the occupants (an actor already there is reported
     // and kept once) and raises EnterZone. Leave removes it (an actor not
-    // there is reported) and raises ExitZone. The actor's followers (the
-    // body Brannock carries) enter and leave with it.
+    // there is reported) and raises ExitZone. The actor's followers (a
+    // horse's rider, the bodies Brannock and Quintaro carry) enter and
+    // leave with it, each with its own.
     void Enter(KRElementActor* actor);
     void Leave(KRElementActor* actor);
     // The element stands on the zone's level, in its motion area and
@@ -55,6 +56,8 @@ private:
     bool mbScriptBound = false;
 
 private:
+    // The actor, then each follower with its own, to a bounded depth.
+    void Cross(KRElementActor* actor, bool entering, int depth);
     // One actor's part of Enter and Leave, without its followers.
     void EnterOne(KRElementActor* actor);
     void LeaveOne(KRElementActor* actor);

@@ -15,7 +15,7 @@ struct KRspriteRenderingInfo {
     static constexpr uint32_t kNoMasks = 2;
 
     uint32_t mulSurface = 0;
-    uint8_t mubUnused = 0;
+    uint8_t mubJumping = 0;     // the character jumps; the sprite does not read it
     uint8_t mbHiddenMasks = 0;  // masks erase instead of leaving a line
     uint32_t mulFlags = 0;
     uint32_t mulMaskQuery = kMasksOfCharacter;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/actors/KRElementActorHorse.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
@@ -77,11 +78,10 @@ void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
                 alerter->DeleteFromAlertedUsList(&npc, false);
         }
     } else if (mulSubstate == 68) {
-        if (!npc.IsRiding() && mpKeptActor != nullptr) {
-            if (mpKeptActor->mpMenacer == &npc) mpKeptActor->mpMenacer = nullptr;
-            mpKeptActor->Stop(8, false);
-            mpKeptActor = nullptr;
-        }
+        if (!npc.IsRiding()) ReleaseKeptActor();
+    } else if (mulSubstate == 147 || mulSubstate == 148) {
+        // Drawn off a strolling horse before he is up on it: it is nobody's again.
+        if (substate != 147 && substate != 148 && !npc.IsRiding()) ReleaseKeptActor();
     }
     if (!mlistHelpers.IsEmpty() && state != 1 && state != 2 && state != 4) mlistHelpers.Destroy();
     if (state != 5 && state != 9 && state != 10 && mbResetTactic != 0) mulTactic = 0;
@@ -99,6 +99,25 @@ void KRArtificialMalignity::SetState(KRaIState state, KRsubstate substate) {
         mpCoverPoint->mbOccupied = 0;
         mpCoverPoint = nullptr;
     }
+}
+
+void KRArtificialMalignity::ClaimKeptActor(KRElementActor* actor) {
+    // A horse he kept before is nobody's once he takes another, or none.
+    if (KRElementActorHorse* before = KRElementActorHorseOf(mpKeptActor);
+        before != nullptr && before != actor && before->mpClaimedBy == mpOwner)
+        before->mpClaimedBy = nullptr;
+    mpKeptActor = actor;
+    if (KRElementActorHorse* horse = KRElementActorHorseOf(actor)) horse->mpClaimedBy = mpOwner;
+}
+
+void KRArtificialMalignity::ReleaseKeptActor() {
+    KRElementActor* kept = mpKeptActor;
+    if (kept == nullptr) return;
+    // A claim another villain has taken since stays his.
+    if (KRElementActorHorse* horse = KRElementActorHorseOf(kept); horse != nullptr && horse->mpClaimedBy == mpOwner)
+        horse->mpClaimedBy = nullptr;
+    kept->Stop(8, false);
+    mpKeptActor = nullptr;
 }
 
 void KRArtificialMalignity::Stress(uint8_t amount) {

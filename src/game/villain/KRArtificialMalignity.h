@@ -91,6 +91,7 @@ public:
     bool AnswerQuestion(KRquestion question, bool askedByAlarm) override;
     void IAmInTrouble(KRElement* attacker) override;
     void InformThatNoMoreMissed(KRElementActorNPC* comrade) override;
+    void AddMissingFriend(KRElementActorNPC* comrade) override;
     void SeekArea(KRposition centre, uint16_t radius, uint16_t flags, uint16_t limit) override;
 
     void Tire(uint8_t amount);
@@ -157,7 +158,9 @@ public:
     bool ShootFromCoverAt(KRElement* target);
     void AddToSeekPointList(KRSeekPoint* point);
     void AlertFriends();
-    void DeleteFromAlertedUsList(KRElementActorNPC* npc, bool all);
+    // A called comrade arrived (or gave up): false when this villain no
+    // longer waits, or the squad came out empty.
+    bool DeleteFromAlertedUsList(KRElementActorNPC* comrade, bool arrived);
     void DeleteFromThemList(KRElement* element);
     void DrunkenPlusPlus();
     // Surround paths and the Gatling gun.
@@ -197,6 +200,11 @@ public:
     // The element as a villain NPC still in the engine's list; none for
     // one that is gone or is no villain.
     static KRElementActorNPC* PresentVillain(KRElement* element);
+
+    // The kept actor, a horse, claimed by this villain; the claim of a
+    // kept horse released, the horse stopped and forgotten.
+    void ClaimKeptActor(KRElementActor* actor);
+    void ReleaseKeptActor();
 
     // The profile's firearm that the start and return to duty reload from.
     uint16_t MagazineSize() const;
@@ -355,6 +363,9 @@ private:
     void HeardInGeneral(const KRnoise& noise, const KRposition& where, uint16_t priorityBefore,
                         KRElementActorNPC* maker);
     void Target(KRElement* element);
+    // The element's entry in the detection tables: a character's list
+    // index, the scarecrow's the one past the characters; -1 for others.
+    static int DetectionIndexOf(const KRElement* element);
     // Save record: its parts (KRArtificialMalignitySave.cpp).
     bool SerializeVillainHead(QLFieldTransfer& t);
     bool SerializeAmbushPoints(QLFieldTransfer& t);
@@ -435,9 +446,6 @@ public:
     static KRSectorSurround* SurroundSectorAround(const KRposition& position);
     // Calls the comrades within the radius who can help.
     void AlertFriends(uint16_t radius);
-    // A called comrade arrived (or gave up): false when this villain no
-    // longer waits, or the squad came out empty.
-    bool AnswerAlertedComrade(KRElementActorNPC* comrade, bool arrived);
     // State 6, running to the rally point and calling there.
     bool ThinkLookingForHelp(KRStimulus& stimulus);
     // The fight's timer in substates 151, 167 and 168; false for the others.

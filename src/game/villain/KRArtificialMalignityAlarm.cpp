@@ -60,11 +60,7 @@ void KRArtificialMalignity::AlertFriends(uint16_t radius) {
     }
 }
 
-void KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC* comrade, bool arrived) {
-    AnswerAlertedComrade(comrade, arrived);
-}
-
-bool KRArtificialMalignity::AnswerAlertedComrade(KRElementActorNPC* comrade, bool arrived) {
+bool KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC* comrade, bool arrived) {
     if (!WaitsForSquad(mulSubstate) || comrade == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     muwTaskPriority = 9;

@@ -188,8 +188,11 @@ void KRArtificialMalignity::Fight(bool first, bool allowMenace) {
         SetState(10, 154);
         Say(kIHaveWarnedYou, 0);
     } else {
+        // A scarecrow he has made out is no enemy any more: closing in when
+        // he saw through it, he does not fire on.
+        const bool decoy = target == mpTheScareCrow && muwSuspectLevels[2] >= kBattleScarecrowMadeOut;
         const bool goesOn =
-            target != nullptr &&
+            target != nullptr && !decoy &&
             (GetTargetType(target) == 2 ||
              (!IsPrisoner(target) && !BattleKilled(target) && MyIsDetecting(target) && mubCartridgesLeft != 0));
         if (!goesOn) {

@@ -80,7 +80,7 @@ void KRArtificialMalignity::BerserkStart() {
         BerserkRaveAgain();
         return;
     }
-    mubBerserkCounter = 1;
+    mbBerserkFlag = 1;
     SetState(11, 223);
     LaunchInteraction(61, mpGattlingServed, 0);
     LaunchTimer(2);
@@ -88,7 +88,8 @@ void KRArtificialMalignity::BerserkStart() {
 
 void KRArtificialMalignity::BerserkShootOn() {
     KRElementActorNPC& npc = *mpOwner;
-    KRElementActorHuman* target = mpCounterpart;
+    // The raver shoots at men only.
+    auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
     if (target != nullptr && !IsDown(target) && npc.IsDetecting360Degrees(target)) LaunchInteraction(50, target, 0);
     else BerserkRaveAgain();
 }
@@ -119,7 +120,7 @@ void KRArtificialMalignity::BerserkAtGattling() {
         BerserkRaveAgain();
         return;
     }
-    mubBerserkCounter = 1;
+    mbBerserkFlag = 1;
     KRElementActorNPC* target = mlistUs[static_cast<int>(static_cast<unsigned>(vardrand()) % mlistUs.Count())];
     mpCounterpart = target;
     FireGattlingAt(target, static_cast<uint16_t>(4 + static_cast<unsigned>(vardrand()) % 6));
@@ -128,7 +129,7 @@ void KRArtificialMalignity::BerserkAtGattling() {
 
 void KRArtificialMalignity::BerserkCollapse() {
     KRElementActorNPC& npc = *mpOwner;
-    mubBerserkCounter = 0;
+    mbBerserkFlag = 0;
     npc.SetConcussionOfTheBrain(static_cast<uint16_t>(npc.muwConcussion + 70), false);
     BerserkQuick(mpSequenceManager, 60, &npc);
     ThinkOn(17);
@@ -171,7 +172,7 @@ void KRArtificialMalignity::BerserkRave() {
             BerserkRaveAgain();
             return;
         }
-        mubBerserkCounter = 1;
+        mbBerserkFlag = 1;
         KRElementActorHuman* target =
             candidates[static_cast<int>(static_cast<unsigned>(vardrand()) % static_cast<unsigned>(candidates.Count()))];
         mpCounterpart = target;

@@ -116,8 +116,9 @@ bool KRArtificialMalignity::ThinkAsleep(KRStimulus& stimulus) {
                 QuickAction(64);
             }
             SetAlertStatus(0, false);
-            // The periodic work's idle count: a woken villain goes back to duty at its next idle check.
-            muwAIIdleCounter = 8191;
+            // The calm alert's ramp, which the alert change alone leaves to a
+            // villain already calm when he fell asleep.
+            muwSuspectLevels[0] = 8191;
             SetState(0, 4);
             LaunchTimer(20);
             break;
@@ -133,7 +134,7 @@ void KRArtificialMalignity::GoBerserk() {
     mpOwner->SetViewCone(2);
     SetState(11, 218);
     mpOwner->KRElementActor::Stop(8, false);
-    mubBerserkCounter = 0;
+    mbBerserkFlag = 0;
     LaunchTimer(20);
 }
 
@@ -141,11 +142,7 @@ bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
     KRElementActorNPC& npc = *mpOwner;
     KRElement* element = stimulus.mpElement;
     switch (stimulus.mulKind) {
-        case kSees:
-            // A character of the squad, or another man.
-            if (element != nullptr && (element->mulType & 0xF) == KRelementTypePC) EventViewStandardProcedure(element);
-            else EventViewAnotherGuyStandardProcedure(element);
-            break;
+        case kSees: EventViewStandardProcedure(element); break;
         case kIdentifies: EventIdentifyStandardProcedure(element); break;
         case kHears:
             if (mulAIState != 1 || stimulus.mnoise.muwVolume >= 31) EventHearStandardProcedure(stimulus.mnoise);
@@ -255,8 +252,7 @@ void KRArtificialMalignity::DutyActionDone() {
             break;
         }
         case 143:
-            if (mpKeptActor != nullptr) mpKeptActor->Stop(8, false);
-            mpKeptActor = nullptr;
+            ReleaseKeptActor();
             mbRidesToPost = 0;
             ReturnToDutyStandardProcedure();
             break;
@@ -269,8 +265,7 @@ void KRArtificialMalignity::DutyActionDone() {
                 auto* sequence = new KRSequence;
                 AddQuick(sequence, 1, 29, kept, static_cast<uint32_t>((kept->mpSprite->muwDirection + 4) % 16));
                 LaunchSequence(mpSequenceManager, sequence);
-                kept->Stop(8, false);
-                mpKeptActor = nullptr;
+                ReleaseKeptActor();
             }
             npc.SetViewCone(7);
             SetState(2, 146);
@@ -278,8 +273,10 @@ void KRArtificialMalignity::DutyActionDone() {
             break;
         case 147:
             if (npc.IsRiding()) {
+                // Up on the horse he caught, he rides it back to his post.
                 SetState(2, 143);
-                GoTo(mposPost, 64);
+                GoTo(KRposition{npc.mPostPosition.x, npc.mPostPosition.y, npc.mpPostSector, npc.mpSprite->muwLevel},
+                     64);
             } else {
                 ReturnToDutyStandardProcedure();
             }
@@ -401,15 +398,20 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
             break;
         }
         case 147: {
+            // Ready: the horse stands waiting, no command of its own running.
             KRElementActor* kept = mpKeptActor;
-            if (kept != nullptr && kept->mlWaitCounter == 0 &&
+            if (kept != nullptr && kept->mpRunningElement == nullptr && kept->mlWaitCounter == 0 &&
                 (kept->mpSprite->mPositionMap - npc.mpSprite->mPositionMap).Norm() < 50.0f &&
                 Manager(mpSequenceManager) != nullptr) {
                 auto* element = new KRSequenceElement;
                 element->AsInteraction(1, static_cast<KRcommand>(51), &npc, kept, 0, 0, 0);
                 Manager(mpSequenceManager)->LaunchSequenceElement(element);
             } else {
-                RelaunchGotoCommand(0);
+                // He gives the horse up, which is nobody's again, and takes up
+                // the walk he kept; a guard who kept none goes back to duty.
+                ReleaseKeptActor();
+                if (mSavedGoto.mposTarget.mpSector != nullptr) RelaunchGotoCommand(0);
+                else ReturnToDutyStandardProcedure();
             }
             break;
         }
@@ -606,7 +608,7 @@ void KRArtificialMalignity::React(uint16_t delay, bool secondDraw) {
     KRElementActorNPC& npc = *mpOwner;
     uint32_t timer = 0;
     if (npc.mpBuilding != nullptr) {
-        timer = delay / 2 + muwBuildingCleanUp * 10u;
+        timer = delay / 2 + muwIndexInHouse * 10u;
     } else {
         Consider(50, 1);
         Consider(60, 1);

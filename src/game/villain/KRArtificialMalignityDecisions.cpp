@@ -199,7 +199,7 @@ void KRArtificialMalignity::BattleDecisions() {
         allPassive = false;
         ++i;
     }
-    mpCounterpart = DecisionHuman(target);
+    mpCounterpart = target;
     if (mlistThem.IsEmpty()) {
         ReturnToDutyStandardProcedure();
         return;
@@ -207,7 +207,7 @@ void KRArtificialMalignity::BattleDecisions() {
 
     // Confidence.
     target = PickNearRandomEnemy();
-    mpCounterpart = DecisionHuman(target);
+    mpCounterpart = target;
     const auto ratio = static_cast<uint16_t>(static_cast<uint32_t>(ours) * 100 / (static_cast<uint32_t>(theirs) + 1));
     int16_t confidence = ConfidenceOf(ratio, IsInCover());
 
@@ -275,7 +275,7 @@ void KRArtificialMalignity::BattleDecisions() {
                 if (index < mlistThem.Count()) nearest = mlistThem[index];
             }
             target = nearest != nullptr ? nearest : PickNearRandomEnemy();
-            mpCounterpart = DecisionHuman(target);
+            mpCounterpart = target;
             const bool near = target != nullptr && DecisionDistance(Position(target, false), here) < 100.0f;
             if (near && dangerousEnemy && npc.mpHorse == nullptr) tactic = 7;
             else tactic = mbAlerted != 0 ? 3 : 9;
@@ -403,7 +403,7 @@ void KRArtificialMalignity::ShootTactic(int16_t confidence) {
     const bool inCover = IsInCover();
     Say(npc.mswLifePoints < mubEnergy || (vardrand() & 3) == 0 ? kCurse : kInsult, 0);
     KRElement* target = PickNearRandomEnemy();
-    mpCounterpart = DecisionHuman(target);
+    mpCounterpart = target;
     if (!inCover) {
         const float d = target != nullptr ? DecisionDistance(Position(target, false), Position(&npc, false)) : 0.0f;
         Consider(20, 1);

@@ -149,7 +149,7 @@ bool KRArtificialMalignity::GetCrazyStandardProcedure() {
     npc.SetViewCone(2);
     SetState(11, 218);
     npc.KRElementActor::Stop(8, false);
-    mubBerserkCounter = 0;
+    mbBerserkFlag = 0;
     LaunchTimer(20);
     return true;
 }
@@ -170,8 +170,7 @@ bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementAc
     BreakMacro();
     Say(kStrollingHorseRemark, 0);
     muwTaskPriority = muwNewTaskPriority;
-    mpKeptActor = horse;
-    horse->mpCatcher = &npc;
+    ClaimKeptActor(horse);
     horse->Stop(8, false);
     muwPostDirection = 666;
     npc.SetViewTarget(horse, true);

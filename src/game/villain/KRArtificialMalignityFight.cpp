@@ -45,7 +45,7 @@ bool KRArtificialMalignity::ThinkFight(KRStimulus& stimulus) {
         KRElementActorNPC& npc = *mpOwner;
         SetState(10, 152);
         SetAlertStatus(2, false);
-        if (mpCounterpart != nullptr) npc.SetViewTarget(static_cast<KRElement*>(mpCounterpart), true);
+        if (mpCounterpart != nullptr) npc.SetViewTarget(mpCounterpart, true);
         npc.SetViewCone(11);
         // Without a target the fight turns to the overview itself.
         Fight(false, true);
@@ -328,7 +328,7 @@ void KRArtificialMalignity::FightNotesLoss(KRElement* lost) {
 }
 
 void KRArtificialMalignity::FightFollowsMotion(KRElement* lost) {
-    if (lost != nullptr && lost == static_cast<KRElement*>(mpCounterpart)) mvLostTargetDirection = lost->GetMotionDirection();
+    if (lost != nullptr && lost == mpCounterpart) mvLostTargetDirection = lost->GetMotionDirection();
 }
 
 bool KRArtificialMalignity::FightHearsShot(const KRnoise& noise, uint32_t wait) {

@@ -13,7 +13,7 @@ bool KRArtificialMalignity::ThinkFightTimer(KRStimulus& stimulus) {
             GetBattleOverview(true);
             return true;
         case 167:
-            if (mpCounterpart != nullptr) npc.SetViewTarget(static_cast<KRElement*>(mpCounterpart), true);
+            if (mpCounterpart != nullptr) npc.SetViewTarget(mpCounterpart, true);
             npc.SetViewCone(8);
             SetState(10, 168);
             LaunchTimer(6);

@@ -146,7 +146,7 @@ void KRArtificialMalignity::HuntHunting(KRStimulus& stimulus) {
             if (mpCounterpart == nullptr) {
                 GetBattleOverview(false);
             } else if (IsDown(mpCounterpart)) {
-                npc.SetViewTarget(static_cast<KRElement*>(mpCounterpart), true);
+                npc.SetViewTarget(mpCounterpart, true);
                 auto* sequence = new KRSequence;
                 HuntAddQuick(sequence, 1, 153, &npc, 40);
                 HuntLaunch(mpSequenceManager, sequence);
@@ -182,14 +182,15 @@ void KRArtificialMalignity::HuntHunting(KRStimulus& stimulus) {
 
 void KRArtificialMalignity::HuntTimer() {
     KRElementActorNPC& npc = *mpOwner;
-    KRElementActorHuman* target = mpCounterpart;
+    KRElement* target = mpCounterpart;
     if (mbSeekingLostTarget != 0) {
         mbSeekingLostTarget = 0;
         if (HuntPursuitCheck()) {
             Say(kIWillGetYou, 0);
             SetState(3, 14);
             npc.SetViewCone(2);
-            const bool rider = target != nullptr && (target->mulType & 0xF) == KRelementTypePC && target->IsRiding();
+            const auto* human = dynamic_cast<const KRElementActorHuman*>(target);
+            const bool rider = human != nullptr && (human->mulType & 0xF) == KRelementTypePC && human->IsRiding();
             const uint16_t flags = rider ? kHuntRiderPursuit : (AnswerQuestion(15, false) ? 1 : 0);
             GoTo(mposInterest, flags);
             return;
@@ -231,7 +232,7 @@ void KRArtificialMalignity::HuntPrisoner(KRStimulus& stimulus) {
         GoBerserk();
         return;
     }
-    KRElementActorHuman* target = mpCounterpart;
+    KRElement* target = mpCounterpart;
     switch (mulSubstate) {
         case 175:
             if (kind != kActionDone) break;
@@ -259,7 +260,7 @@ void KRArtificialMalignity::HuntPrisoner(KRStimulus& stimulus) {
             break;
         case 177:
             if (kind != kTimerExpired) break;
-            if (target != nullptr) npc.SetViewTarget(static_cast<KRElement*>(target), true);
+            if (target != nullptr) npc.SetViewTarget(target, true);
             npc.SetViewCone(8);
             if (target != nullptr && HuntSquareDistance(npc, *target) <= kHuntPrisonerReach) {
                 LaunchInteraction(44, target, 0);
@@ -289,7 +290,7 @@ void KRArtificialMalignity::HuntGatling(KRStimulus& stimulus) {
         case kLosesSight:
             if (s != 180) break;
             HuntNoteLossOfSight(element, true);
-            if (element != nullptr && element == static_cast<KRElement*>(mpCounterpart)) GetGattlingBattleOverview();
+            if (element != nullptr && element == mpCounterpart) GetGattlingBattleOverview();
             break;
         case kActionDone:
             if (s != 181) break;
@@ -355,7 +356,7 @@ void KRArtificialMalignity::HuntBerserkComrade(KRStimulus& stimulus) {
         case kTimerExpired: case kActionDone: {
             if (watching != (stimulus.mulKind == kTimerExpired)) break;
             KRElementActorNPC* comrade = mpComradeOfInterest;
-            if (comrade != nullptr && comrade->mubBerserkCounter != 0 && npc.IsDetecting360Degrees(comrade)) {
+            if (comrade != nullptr && comrade->mbBerserkFlag != 0 && npc.IsDetecting360Degrees(comrade)) {
                 SetState(10, 184);
                 npc.SetViewCone(11);
                 LaunchInteraction(50, comrade, 0);

@@ -32,7 +32,7 @@ float MenaceApart(const KRElement& a, const KRElement& b) {
 }  // namespace
 
 KRElementActorPC* KRArtificialMalignity::MenacedCharacter() const {
-    return mpCounterpart != nullptr ? dynamic_cast<KRElementActorPC*>(static_cast<KRElement*>(mpCounterpart)) : nullptr;
+    return dynamic_cast<KRElementActorPC*>(mpCounterpart);
 }
 
 void KRArtificialMalignity::ReleaseMenace() {
@@ -54,7 +54,8 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                                       : kind == kMoveFailed || (kind == kMoveDone && (s == 191 || s == 196)) ||
                                             (kind == kActionDone && s == 195) ||
                                             (kind == kTimerExpired && s != 191 && s != 195 && s != 196);
-    if (needsTarget && mpCounterpart == nullptr) {
+    // A menace holds a man at gunpoint; a target of another kind is none here.
+    if (needsTarget && dynamic_cast<KRElementActorHuman*>(mpCounterpart) == nullptr) {
         GetBattleOverview(true);
         return true;
     }
@@ -73,7 +74,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                 ReleaseMenace();
                 break;
             case kTimerExpired: {
-                KRElementActorHuman* target = mpCounterpart;
+                auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
                 if (!MyIsDetecting(target)) {
                     lost();
                     break;
@@ -132,7 +133,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
 }
 
 void KRArtificialMalignity::MenaceMoveDone() {
-    KRElementActorHuman* target = mpCounterpart;
+    auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
     if (mulSubstate == 196) {
         if (target->GetPosture() != 0) {
             GetBattleOverview(true);
@@ -160,7 +161,7 @@ void KRArtificialMalignity::MenaceMoveDone() {
 
 void KRArtificialMalignity::MenaceTimer() {
     KRElementActorNPC& npc = *mpOwner;
-    KRElementActorHuman* target = mpCounterpart;
+    auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
     switch (mulSubstate) {
         case 190:
             if (MyIsDetecting(target)) {

@@ -318,7 +318,7 @@ bool KRArtificialMalignity::ThinkSurrendering(KRStimulus& stimulus) {
             else if (element != nullptr && mlistThem.Find(element) < 0) mlistThem.InsertLast(element);
             break;
         case kLosesSight:
-            if (element != nullptr && element == static_cast<KRElement*>(mpCounterpart) && mulSubstate != 217)
+            if (element != nullptr && element == mpCounterpart && mulSubstate != 217)
                 GetBattleOverview(true);
             break;
         case kTimerExpired:

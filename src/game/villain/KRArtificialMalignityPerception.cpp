@@ -76,7 +76,14 @@ void KRArtificialMalignity::CallForHelp(KRquestion question, const KRposition& f
     InitSODWatching();
 }
 
-void KRArtificialMalignity::Target(KRElement* element) { mpCounterpart = dynamic_cast<KRElementActorHuman*>(element); }
+void KRArtificialMalignity::Target(KRElement* element) { mpCounterpart = element; }
+
+int KRArtificialMalignity::DetectionIndexOf(const KRElement* element) {
+    if (IsCharacter(element)) return element->GetListIndex();
+    // The scarecrow takes the index past the characters.
+    if (element != nullptr && element == mpTheScareCrow) return GetNumberOfPC();
+    return -1;
+}
 
 bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
     if (seen == nullptr) return false;
@@ -86,8 +93,8 @@ bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
     const uint32_t command = CommandOf(seen);
     const bool held = IsPrisoner(seen);
     if (!held && ActorOf(seen) != nullptr && command != 0) mbMenaceDisturbed = 1;
-    const int index = seen->GetListIndex();
-    if (held && index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
+    const int index = DetectionIndexOf(seen);
+    if (held && index >= 0 && index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
     BreakMacro();
     if (mbSeekingLostTarget != 0 && seen == mpLostTarget) mbSeekingLostTarget = 0;
     if (mulAwareness == 2 && IsOneOf(command, {5, 35, 70, 196}) && FacesTowards(seen, npc)) mulAwareness = 4;
@@ -96,7 +103,8 @@ bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
     const bool gatling = OwnsGattling();
     auto glance = [&] {
         npc.GlanceAt(Position(seen, false), 30);
-        if (IsDrunk() && seen->mulType == KRelementTypeYsolde && command == 74) SetAlertStatus(1, false);
+        // Ysolde at her command 74 catches any glance.
+        if (seen->mulType == KRelementTypeYsolde && command == 74) SetAlertStatus(1, false);
     };
     switch (mulAwareness) {
         case 1: case 2:
@@ -119,7 +127,7 @@ bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
                 else InvestigateSighting(seen);
             } else {
                 SetAlertStatus(1, false);
-                UpdateDetection(static_cast<uint8_t>(index), 2);
+                if (index >= 0) UpdateDetection(static_cast<uint8_t>(index), 2);
             }
             break;
         }
@@ -171,10 +179,10 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
     const KRposition where = Position(seen, false);
     if (!PriorityGate(where)) return true;
     const uint32_t command = CommandOf(seen);
-    const int index = seen->GetListIndex();
+    const int index = DetectionIndexOf(seen);
     bool prisoner = false;
     if (GetTargetType(seen) != 2 && IsPrisoner(seen)) {
-        if (index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
+        if (index >= 0 && index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
         prisoner = true;
     }
     if (seen->mulType == KRelementTypeYsolde && (muwSuspectLevels[kSuspicionRamp] != 0 || command == 74) &&
@@ -300,7 +308,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
         case 3: {
             mpComradeOfInterest = maker;
             if (calm) Say(kWhoMakesNoise, 0);
-            if (maker != nullptr && maker->mubBerserkCounter != 0 &&
+            if (maker != nullptr && maker->mbBerserkFlag != 0 &&
                 SquareDistance(npc, Position(maker, false)) < 250000.0f && npc.IsDetecting360Degrees(maker)) {
                 BreakMacro();
                 Face(Position(maker, false), false);
@@ -452,7 +460,7 @@ void KRArtificialMalignity::InvestigateNoise(const KRnoise& noise, const KRposit
     npc.SetViewCone(2);
     BreakMacro();
     Face(where, false);
-    LaunchTimer(npc.mpBuilding != nullptr ? muwBuildingCleanUp * 10u + 10u : 10u);
+    LaunchTimer(npc.mpBuilding != nullptr ? muwIndexInHouse * 10u + 10u : 10u);
 }
 
 bool KRArtificialMalignity::EventViewAnotherGuyStandardProcedure(KRElement* seen) {
@@ -461,7 +469,7 @@ bool KRArtificialMalignity::EventViewAnotherGuyStandardProcedure(KRElement* seen
     if (!IsPrisoner(seen) && ActorOf(seen) != nullptr && CommandOf(seen) != 0) mbMenaceDisturbed = 1;
     if (mulAwareness != 4) return true;
     // Known for what he is at once, without a think.
-    DetectionOf(static_cast<uint8_t>(seen->GetListIndex())) = 2;
+    if (const int index = DetectionIndexOf(seen); index >= 0) DetectionOf(static_cast<uint8_t>(index)) = 2;
     if (mlistThem.Find(seen) < 0) mlistThem.InsertLast(seen);
     return true;
 }

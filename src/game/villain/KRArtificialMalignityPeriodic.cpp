@@ -47,7 +47,11 @@ bool PeriodicDazzleAction(uint32_t action) { return action == 105 || action == 2
 void KRArtificialMalignity::The16thFrame(uint8_t phase) {
     KRElementActorNPC& npc = *mpOwner;
     if (npc.GetListIndex() == 0) MeasureTime();
-    if (npc.GetPosture() == kPeriodicDeadPosture) return;
+    if (npc.GetPosture() == kPeriodicDeadPosture) {
+        // A dead man's claim on a horse lapses: it strolls and is free to catch again.
+        if (!npc.IsRiding()) ReleaseKeptActor();
+        return;
+    }
     if (npc.IsConcussed()) SetState(0, 2);
 
     for (uint8_t& curiosity : marrCuriosity)

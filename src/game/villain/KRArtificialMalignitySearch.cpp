@@ -192,6 +192,9 @@ void KRArtificialMalignity::AddToSeekPointList(KRSeekPoint* point) {
 void KRArtificialMalignity::SeekNextPoint() {
     KRElementActorNPC& npc = *mpOwner;
     if (mpCurrentSeekPoint != nullptr) mpCurrentSeekPoint->mubState = 0;
+    // Only a point he takes becomes his: one skipped because another villain
+    // holds it keeps its occupied flag when this search leaves it.
+    mpCurrentSeekPoint = nullptr;
     std::fill(std::begin(marrCuriosity), std::end(marrCuriosity), 0);
     muwTaskPriority = 6;
     if (mubTiredness < 90) {
@@ -199,8 +202,8 @@ void KRArtificialMalignity::SeekNextPoint() {
             KRSeekPoint* point = *mlistSeekPoints.begin();
             mlistSeekPoints.Delete(0);
             if (point == nullptr) continue;
-            mpCurrentSeekPoint = point;
             if (point->mubState == 0 && vardrand() % 100 < point->CalculateInterest()) {
+                mpCurrentSeekPoint = point;
                 point->SubtractInterest(50);
                 point->mubState = 1;
                 SetState(3, 70);

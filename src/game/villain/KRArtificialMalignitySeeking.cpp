@@ -63,7 +63,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             break;
         case kDecoy: {
             KRElement* scarecrow = mpTheScareCrow;
-            if (s != 15 || scarecrow == nullptr || static_cast<KRElement*>(mpCounterpart) != scarecrow) break;
+            if (s != 15 || scarecrow == nullptr || mpCounterpart != scarecrow) break;
             DeleteFromThemList(scarecrow);
             if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
             if (mpCounterpart == nullptr) Target(scarecrow);
@@ -176,11 +176,10 @@ void KRArtificialMalignity::SeekingMoveFailed() {
 void KRArtificialMalignity::SeekingActionDone() {
     KRElementActorNPC& npc = *mpOwner;
     if (mulSubstate == 74) {
-        // The trail is cut where he stands on it.
-        if (mpPowderInfo != nullptr) {
-            mpPowderInfo->muwState = 4;
-            if (KRPowderMark::mpPowderMark != nullptr) KRPowderMark::mpPowderMark->mbInterrupted = 1;
-        }
+        // The trail is cut where he stands on it: at his mark and the two before it.
+        KRPowderMark* trail = KRPowderMark::mpPowderMark;
+        const int at = trail != nullptr && mpPowderInfo != nullptr ? trail->mlistMarks.Find(mpPowderInfo) : -1;
+        if (at >= 0) trail->Interrupt(static_cast<uint16_t>(at));
         SeekArea(OwnPosition(), 400, 0, 666);
         return;
     }
@@ -226,7 +225,7 @@ void KRArtificialMalignity::SeekingSquadFormed() {
 }
 
 void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
-    mpKeptActor = dynamic_cast<KRElementActor*>(horse);
+    ClaimKeptActor(dynamic_cast<KRElementActor*>(horse));
     if (mpKeptActor == nullptr) {
         RelaunchGotoCommand(0);
         return;

@@ -178,8 +178,10 @@ void KRArtificialMalignity::SeekingArrival() {
         }
         case 36:
             SetState(3, 37);
-            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(mpAlertedBy)) caller->DeleteFromAlertedUsList(&npc, true);
-            else ReturnToDutyStandardProcedure();
+            // A caller who no longer waits, or whose squad came out empty, sends him back.
+            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(PresentVillain(mpAlertedBy));
+                caller == nullptr || !caller->DeleteFromAlertedUsList(&npc, true))
+                ReturnToDutyStandardProcedure();
             break;
         case 44:
             if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !npc.IsRiding()) {
@@ -325,8 +327,11 @@ void KRArtificialMalignity::SeekingArrival() {
             LaunchTimer(30);
             break;
         case 68: {
+            // The horse's linked element is its load, the saddle he rides on.
             KRElementActor* kept = mpKeptActor;
-            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0)
+            const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
+            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0 &&
+                horse != nullptr && horse->mpAttachedObject != nullptr)
                 LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
             else
                 RelaunchGotoCommand(0);

@@ -14,6 +14,7 @@
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRRallyPoint.h"
 #include "game/spatial/KRSector.h"
+#include "game/spatial/KRWaypoint.h"
 #include "game/sprite/KRSprite.h"
 #include "game/villain/KRArtificialMalignity.h"
 
@@ -304,8 +305,27 @@ void KRArtificialMalignity::SeekingTimer() {
             break;
         }
         case 61: ReturnToDutyStandardProcedure(); break;
-        // No waypoint record is kept yet: he goes back to duty.
-        case 62: ReturnToDutyStandardProcedure(); break;
+        case 62: {
+            // The waypoint record is where the call took him off his round:
+            // the waypoint he was walking to and the one he came from. He
+            // steps just past it, on along his round.
+            const KRPath::Waypoints* waypoints = mbHasPatrolPath != 0 ? mPatrolPath.mpWaypoints : nullptr;
+            const int first = mPatrolPath.mubCurrentWaypoint, second = mPatrolPath.mubPreviousWaypoint;
+            const KRWaypoint* at = waypoints != nullptr && first < waypoints->Count() ? (*waypoints)[first] : nullptr;
+            const KRWaypoint* from =
+                waypoints != nullptr && second < waypoints->Count() ? (*waypoints)[second] : nullptr;
+            QLGeoVector2D on = at != nullptr && from != nullptr
+                                   ? QLGeoVector2D(static_cast<float>(at->mswX - from->mswX),
+                                                   static_cast<float>(at->mswY - from->mswY))
+                                   : QLGeoVector2D(0.0f, 0.0f);
+            if (on.x == 0.0f && on.y == 0.0f) {
+                ReturnToDutyStandardProcedure();
+                break;
+            }
+            on.Normalize();
+            GoTo(KRposition{at->mswX + on.x, at->mswY + on.y, at->mpSector, at->muwLevel}, 0);
+            break;
+        }
         case 63: Say(kWhatsUp, 0); break;
         case 67: DistributeHorses(); break;
         case 71: case 72: ChaseMonkey(); break;

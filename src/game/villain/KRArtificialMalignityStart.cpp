@@ -100,8 +100,8 @@ void KRArtificialMalignity::InitOneAI() {
     mvectorPerCharacter.assign(entries, 0);
     marrPerPC.Destroy();
     for (int i = 0; i < entries; ++i) marrPerPC.InsertLast(0);
-    // No horses roam the levels yet: the horse table stays empty.
-    mvectorPerHorse.clear();
+    // One byte per horse of the level: seen strolling at the last pass.
+    mvectorPerHorse.assign(engine != nullptr ? static_cast<size_t>(engine->marrayHorses.Count()) : 0, 0);
 
     const bool onDuty = InitState();
 
@@ -356,6 +356,10 @@ void KRArtificialMalignity::InitializeFriendCheck(uint16_t comradeIndex, uint16_
     Face(mpointWatch[0], false);
     npc.SetViewCone(1);
     LaunchTimer(10);
+}
+
+void KRArtificialMalignity::AddMissingFriend(KRElementActorNPC* comrade) {
+    if (comrade != nullptr && mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
 }
 
 void KRArtificialMalignity::InformThatNoMoreMissed(KRElementActorNPC* comrade) {

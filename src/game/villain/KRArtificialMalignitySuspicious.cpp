@@ -42,7 +42,7 @@ bool KRArtificialMalignity::ThinkSuspicious(KRStimulus& stimulus) {
     KRElementActorNPC& npc = *mpOwner;
     KRElement* element = stimulus.mpElement;
     const KRsubstate s = mulSubstate;
-    const bool theTarget = element != nullptr && element == static_cast<KRElement*>(mpCounterpart);
+    const bool theTarget = element != nullptr && element == mpCounterpart;
     switch (stimulus.mulKind) {
         case kSees:
             if (!(theTarget && IsIn(s, {97, 99, 100}))) EventViewStandardProcedure(element);
@@ -417,6 +417,8 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             SetState(4, 100);
             if (mlistUs.Count() > 1) {
                 SetAlertStatus(1, false);
+                // Among watchers he no longer counts as suspicious of her.
+                muwSuspectLevels[kSuspicionRamp] = 0;
                 mpComradeOfInterest = mlistUs[1];
                 npc.SetViewTarget(mlistUs[1], true);
                 npc.SetViewCone(11);

@@ -64,6 +64,11 @@ public:
     void TurnDrunken();
     // The noise of a villain at its place: type 2 for a shot or a lift call.
     void MakeVillainNoise();
+    // Its shot: as far as it sees; the clear-shot flag is the brain's
+    // battle flag; a hit is cheered with remark 49.
+    uint16_t GetViewDistance() const override { return mView.muwMaxRadius; }
+    void SetClearShot(bool clear) override { mbBattleFlag = clear ? 1 : 0; }
+    void CheerHit() override { Say(kHa, 0); }
     // A character freed from the menace: his per-character byte is cleared.
     void ForgetCharacterEntry(uint8_t index) override {
         if (index < marrPerPC.Count()) marrPerPC[index] = 0;

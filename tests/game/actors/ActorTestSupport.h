@@ -42,9 +42,7 @@ using TestHuman = Placed<KRElementActorHuman>;
 class TestNPC : public Placed<TestBrainNPC> {
 public:
     TestNPC() : Placed<TestBrainNPC>(KRelementTypeNPC) {}
-    uint32_t GetAIState() const override { return mulState; }
     const KRElement* GetAITarget() const override { return mpTarget; }
-    uint32_t mulState = 0;
     const KRElement* mpTarget = nullptr;
 };
 

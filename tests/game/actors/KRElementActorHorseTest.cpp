@@ -332,6 +332,27 @@ TEST_F(HorseTest, AMoveOfTheLeaderSendsItsFollowerAfterIt) {
     delete move;
 }
 
+// A ridden horse sent walking (the script's stimulus 6, here back to its
+// territory) moves through its living rider, whose walks the horse
+// carries out; under a dead rider it moves itself.
+TEST_F(HorseTest, ARiddenHorseIsSentWalkingThroughItsLivingRider) {
+    for (const bool dead : {false, true}) {
+        SCOPED_TRACE(dead ? "dead rider" : "rider");
+        KRElementActorHorse* horse = Horse();
+        Rider* rider = Human({200, 200});
+        Seat(horse, rider);
+        if (dead) rider->mpSprite->mulPosture = 14;
+        horse->mboxTerritory = QLGeoBoundingBox2D(300, 300, 400, 400);
+        const int before = Launched(23);
+        horse->Think(6);
+        ASSERT_EQ(Launched(23), before + 1);
+        const KRSequence& sequence = *mpManager->mlstSequences[mpManager->mlstSequences.Count() - 1];
+        const KRSequenceElement& walk = *sequence.mlstElements[0];
+        EXPECT_EQ(walk.mpSubject, dead ? static_cast<KRElement*>(horse) : static_cast<KRElement*>(rider));
+        EXPECT_EQ(walk.mPoint, QLGeoPoint2D(350, 350));
+    }
+}
+
 TEST_F(HorseTest, TheHorseRepelsByItsBodyAndItsOwnRiderByAnActionField) {
     KRElementActorHorse* horse = Horse({200, 200}, 4);
     Rider* lying = Human({100, 100});

@@ -21,7 +21,7 @@ namespace {
 
 // A human of the given type bits with rows for the animations it is
 // given; it records what its
-// orders ask of the character and the shooting layers.
+// orders ask of the character's speech and the shooting layers.
 class ExecHuman : public Concrete<KRElementActorHuman> {
 public:
     explicit ExecHuman(uint32_t type) { mulType = type; }
@@ -30,7 +30,6 @@ public:
     void HeroSpeaking(uint16_t speech, uint16_t value, uint16_t variant) override {
         mSpeech.push_back({speech, value, variant});
     }
-    void SayRemark(uint16_t remark, uint8_t) override { mRemarks.push_back(remark); }
     bool Shoot(KRElement* target, const KRFirearm*, bool) override {
         mShots.push_back(target);
         return true;
@@ -48,7 +47,6 @@ public:
     int mKills = 0;
     int mHeats = 0;
     std::vector<Speech> mSpeech;
-    std::vector<uint16_t> mRemarks;
     std::vector<KRElement*> mShots;
     std::vector<int32_t> mResults;
 };

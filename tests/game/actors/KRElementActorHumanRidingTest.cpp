@@ -17,6 +17,7 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorScript.h"
 #include "spatial/GridTestSupport.h"
 
 namespace {
@@ -380,6 +381,30 @@ TEST_F(HumanRiding, AHorseEntersAndLeavesAPatchWithItsRider) {
     EXPECT_EQ(patch.mlistOccupants[1], rider);
     patch.Leave(horse);
     EXPECT_EQ(patch.mlistOccupants.Count(), 0);
+}
+
+// A horse walking across a script zone's border brings its rider in and
+// takes it out again.
+TEST_F(HumanRiding, AHorseWalkingAcrossAScriptZonesBorderBringsItsRider) {
+    auto* zone = GridTest::Rect<KRSectorScript>(KRsectorTypeScriptArea, 150, 0, 200, 200);
+    ASSERT_TRUE(mpGrid->AddSector(zone, 0, true));
+    ASSERT_TRUE(mpGrid->AddSectorLines(zone, 0, true));
+    ASSERT_TRUE(mpGrid->Finalize());
+    RidingHuman* rider = Human();
+    KRElementActorHorse* horse = Horse({140, 100});
+    rider->SitOnHorse(horse);
+    const auto walkTo = [&](float x) {
+        Running(horse, {MotionTest::Order(3, {x, 100})});
+        for (int tick = 0; tick < 60 && horse->mpRunningElement != nullptr; ++tick) horse->Hourglass();
+    };
+    walkTo(170);
+    ASSERT_GT(horse->GetMapPoint().x, 150.0f);
+    ASSERT_EQ(zone->mlistOccupants.Count(), 2);
+    EXPECT_EQ(zone->mlistOccupants[0], horse);
+    EXPECT_EQ(zone->mlistOccupants[1], rider);
+    walkTo(220);
+    ASSERT_GT(horse->GetMapPoint().x, 200.0f);
+    EXPECT_EQ(zone->mlistOccupants.Count(), 0);
 }
 
 }  // namespace

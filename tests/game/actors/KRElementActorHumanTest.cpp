@@ -246,39 +246,6 @@ TEST_F(KRElementActorHumanTest, AnUnconsciousHumanWithoutOrderOrIdleLiesDown) {
     EXPECT_EQ(human->meIdleAnimation, 16u) << "only an idle animation of 0 is replaced";
 }
 
-TEST_F(KRElementActorHumanTest, ADelayedKnockOutLaunchesItsBlowOnTheThirdTick) {
-    TestHuman* human = Make();
-    human->muwConcussionHealing = 0;
-    human->muwAlertDelay = 3;
-    human->muwAlertStrength = 80;
-    human->Hourglass();
-    human->Hourglass();
-    EXPECT_TRUE(mpManager->mlstSequences.IsEmpty());
-    EXPECT_EQ(human->muwAlertDelay, 1);
-    human->Hourglass();
-    ASSERT_EQ(mpManager->mlstSequences.Count(), 1);
-    const KRSequenceElement* blow = mpManager->mlstSequences[0]->mlstElements[0];
-    EXPECT_EQ(blow->meCommand, KRcommandConcussion);
-    EXPECT_EQ(blow->mulValue, 80u);
-    EXPECT_EQ(blow->meAnimation, 185u);
-    EXPECT_EQ(blow->mpSubject, human);
-    EXPECT_EQ(human->muwConcussion, 0) << "the blow brings the concussion";
-    mpManager->Hourglass();
-    EXPECT_EQ(human->mbUnconscious, 1);
-    EXPECT_EQ(human->muwConcussion, 80);
-
-    TestHuman* lighter = Make();
-    lighter->muwConcussionHealing = 0;
-    lighter->muwConcussion = 10;
-    lighter->muwAlertDelay = 1;
-    lighter->muwAlertStrength = 20;
-    lighter->Hourglass();
-    EXPECT_EQ(lighter->muwConcussion, 30);
-    EXPECT_EQ(mpManager->mlstSequences.Count(), 1) << "no blow is launched";
-    lighter->Hourglass();
-    EXPECT_EQ(lighter->muwConcussion, 30) << "the delay ran out once";
-}
-
 TEST_F(KRElementActorHumanTest, StarsShowOverLyingAndHitActionsAndCarriedButNotAsABody) {
     TestHuman* human = Make();
     for (uint32_t action : {26u, 84u, 99u, 211u, 243u, 266u, 271u}) {

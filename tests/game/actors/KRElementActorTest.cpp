@@ -111,19 +111,22 @@ TEST_F(KRElementActorTest, UnderAttackWhenAnNPCAttacksIt) {
     EXPECT_FALSE(actor->IsUnderAttack()) << "no NPC at all";
     TestNPC* npc = Make<TestNPC>();
     mpEngine->mlistNPC.InsertLast(npc);
+    // The attacking substates of its AI (states 10 and 5 hold them).
     struct Case {
-        uint32_t state;
+        uint32_t state, substate;
         const KRElement* target;
         bool attacked;
     };
     const Case cases[] = {
-        {152, actor, true}, {156, actor, true}, {157, actor, true}, {175, actor, true}, {176, actor, true},
-        {178, actor, true}, {5, actor, false},  {153, actor, false}, {156, other, false}, {156, nullptr, false},
+        {10, 152, actor, true},  {10, 156, actor, true},  {10, 157, actor, true},   {10, 175, actor, true},
+        {10, 176, actor, true},  {10, 178, actor, true},  {5, 194, actor, false},   {10, 153, actor, false},
+        {10, 156, other, false}, {10, 156, nullptr, false},
     };
     for (const Case& c : cases) {
-        npc->mulState = c.state;
+        npc->mulAIState = c.state;
+        npc->mulSubstate = c.substate;
         npc->mpTarget = c.target;
-        EXPECT_EQ(actor->IsUnderAttack(), c.attacked) << c.state;
+        EXPECT_EQ(actor->IsUnderAttack(), c.attacked) << c.substate;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/QLDisBox2D.h"
 #include "game/level/KRDrawManager.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRSector.h"
@@ -160,6 +161,28 @@ TEST_F(PCDrawTest, TheCharacterDrawsOpaqueAndItsFrameSoundIsTheResult) {
     EXPECT_EQ(Pixel(target, 6, 6), kRed) << "the square at (102, 52)";
     EXPECT_EQ(Pixel(target, 5, 5), kWhite) << "the transparent rim";
     EXPECT_EQ(Pixel(target, 10, 10), kWhite);
+}
+
+// In the AI's detection test (the console's switch) the character is
+// drawn at half strength with its shadow wiped and no edge map; a jump
+// onto a horse (order kind 119) is noted in the rendering record.
+TEST_F(PCDrawTest, TheDetectionTestDrawsTheCharacterSeeThrough) {
+    TestCharacter& c = *mpCharacter;
+    KRArtificialIntelligence::mbDetectionTestMode = true;
+    uint32_t target = Draw(c);
+    KRArtificialIntelligence::mbDetectionTestMode = false;
+    EXPECT_NEAR(RedShare(Pixel(target, 6, 6)), 50, 3);
+    EXPECT_FALSE(c.mpSprite->mbEdgeMapFresh) << "rendered with flags 2";
+    target = Draw(c);
+    EXPECT_EQ(Pixel(target, 6, 6), kRed);
+    EXPECT_TRUE(c.mpSprite->mbEdgeMapFresh);
+
+    EXPECT_EQ(c.BodyRenderingInfo(0, 0).mubJumping, 0);
+    KROrder jump;
+    jump.meKind = 119;
+    c.mpCurrentOrder = &jump;
+    EXPECT_EQ(c.BodyRenderingInfo(0, 0).mubJumping, 1);
+    c.mpCurrentOrder = nullptr;
 }
 
 TEST_F(PCDrawTest, AnAfterimageFadesOutWhileTheCharacterFadesIn) {

@@ -166,6 +166,33 @@ protected:
     KRSectorMotionArea* mpGround = nullptr;  // the grid owns it
 };
 
+// Standing with its weapon drawn (action state 4) and nothing to do, a
+// character idles by its weapon stance: kneeling on the side of its roll,
+// at the Gatling, with the rifle; any other stance, and any other human,
+// on the firearm's 28.
+TEST_F(PCOrders, AnAimingCharacterIdlesByItsWeaponStance) {
+    struct Case {
+        uint32_t stance;
+        uint8_t rollSide;
+        uint32_t idle;
+    };
+    for (const Case c : {Case{1, 0, 143}, Case{1, 1, 144}, Case{4, 0, 68}, Case{3, 0, 212}, Case{0, 0, 28}}) {
+        Hero* hero = Make({100, 100}, {28, 68, 143, 144});
+        hero->mulWeaponStance = c.stance;
+        hero->mbRollSide = c.rollSide;
+        hero->meActionState = 4;
+        hero->meIdleAnimation = KROrder::kIdleToChoose;
+        hero->Hourglass();
+        EXPECT_EQ(hero->meIdleAnimation, c.idle) << c.stance << "/" << int(c.rollSide);
+    }
+    auto* other = new Target;
+    Place(*other, {200, 100}, {28});
+    other->meActionState = 4;
+    other->meIdleAnimation = KROrder::kIdleToChoose;
+    other->Hourglass();
+    EXPECT_EQ(other->meIdleAnimation, 28u);
+}
+
 TEST_F(PCOrders, ThePriorityTableAndWhatFallsThrough) {
     Hero* hero = Make({100, 100});
     const int expected[] = {7, 7, 8, 8, 9, 8, 0, 0, 0, 8, 0, 8};
@@ -677,6 +704,35 @@ TEST_F(PCOrders, TheValidityOfTheCharactersCommands) {
     pellam->marrayActionAvailable[2] = 1;
     pellam->mswSniperCartridges = -1;
     EXPECT_FALSE(pellam->CheckSequenceElementValidity(shot, false));
+}
+
+// A blow that reaches the character late (a blast's shock wave) falls on
+// it at the end of its delay, counted once a tick: a knock-out is launched
+// as a blow, a lighter one adds to the concussion.
+TEST_F(PCOrders, ADelayedBlowFallsOnTheCharacterAtTheEndOfItsDelay) {
+    Hero* hero = Make({100, 100}, {0});
+    hero->muwConcussionHealing = 0;
+    hero->muwAlertDelay = 3;
+    hero->muwAlertStrength = 80;
+    hero->Hourglass();
+    hero->Hourglass();
+    EXPECT_EQ(hero->muwAlertDelay, 1);
+    EXPECT_TRUE(mpManager->mlstSequences.IsEmpty());
+    hero->Hourglass();
+    ASSERT_EQ(mpManager->mlstSequences.Count(), 1);
+    const KRSequenceElement* blow = mpManager->mlstSequences[0]->mlstElements[0];
+    EXPECT_EQ(blow->meCommand, KRcommandConcussion);
+    EXPECT_EQ(blow->mulValue, 80u);
+    EXPECT_EQ(blow->mpSubject, hero);
+
+    Hero* lighter = Make({200, 100}, {0});
+    lighter->muwConcussionHealing = 0;
+    lighter->muwConcussion = 10;
+    lighter->muwAlertDelay = 1;
+    lighter->muwAlertStrength = 20;
+    lighter->Hourglass();
+    EXPECT_EQ(lighter->muwConcussion, 30);
+    EXPECT_EQ(mpManager->mlstSequences.Count(), 1) << "no blow is launched";
 }
 
 TEST_F(PCOrders, AnImmortalHealsAndAFrozenCharacterOnlyCools) {

@@ -15,6 +15,7 @@
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRLirae.h"
+#include "game/level/KRrawInput.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRSectorLift.h"
@@ -327,6 +328,31 @@ TEST_F(LiraeTest, AShotInTheBarrelShakesItAndHurtsWithoutAHurtRow) {
     EXPECT_EQ(walk->mlstOrders[0]->meKind, 100u);
     EXPECT_EQ(walk->meSubjectPosture, 0u);
     delete walk;
+}
+
+// Hidden in a barrel, her body is the barrel's for those who look for her,
+// and a click on that barrel takes her out at once, without a word.
+TEST_F(LiraeTest, InHerBarrelHerBodyIsTheBarrelsAndAClickOnItTakesHerOut) {
+    TestLirae* lirae = MakeLirae({200, 200});
+    KRElementObject* barrel = MakeObject({250, 210});
+    barrel->SetObjectType(KRElementObject::kTypeBarrel);
+    barrel->mbInPlay = 1;
+    barrel->mpSequenceManager = mpManager.get();
+    lirae->SetInBarrel(barrel);
+    barrel->mpSprite->mPosition3D = QLGeoVector3D(250, 230, 20);  // on a raised floor
+    QLGeoPoint3D centre, head, feet;
+    lirae->ComputeDetectionPoints(centre, head, feet);
+    for (const QLGeoPoint3D& p : {centre, head, feet}) {
+        EXPECT_EQ(p.y, 230.0f);
+        EXPECT_EQ(p.z, 45.0f) << "25 above the barrel";
+    }
+    KRrawInput input;
+    barrel->MouseClicked(input, {250, 210}, 0, lirae);
+    std::vector<uint32_t> launched;
+    for (const KRSequence* sequence : mpManager->mlstSequences)
+        for (const KRSequenceElement* element : sequence->mlstElements) launched.push_back(element->meCommand);
+    EXPECT_EQ(launched, std::vector<uint32_t>{146}) << "out, with no walk";
+    EXPECT_TRUE(lirae->mRemarks.empty());
 }
 
 class LiraeRecordTest : public LiraeTest {

@@ -26,6 +26,7 @@
 #include "game/spatial/KRWaypoint.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/spatial/KRSectorScript.h"
 #include "spatial/GridTestSupport.h"
 
 namespace {
@@ -527,6 +528,40 @@ TEST_F(QuintaroTest, ACarryRunPassesTheDoorAtItsLegsEnd) {
         EXPECT_EQ(result, KRexecuteResultFinished) << command;
         EXPECT_EQ(quintaro->mpSprite->mpSector, yard) << command;
     }
+}
+
+// A script zone from x = 150 to 200 crossed with two bodies on his
+// shoulders: walking in, the first comes with him; the second only while
+// his sprite plays animation 11. Each walks out with him.
+TEST_F(QuintaroTest, HisBodiesCrossAScriptZonesBorderWithHim) {
+    auto* zone = GridTest::Rect<KRSectorScript>(KRsectorTypeScriptArea, 150, 0, 200, 200);
+    ASSERT_TRUE(mpGrid->AddSector(zone, 0, true));
+    ASSERT_TRUE(mpGrid->AddSectorLines(zone, 0, true));
+    ASSERT_TRUE(mpGrid->Finalize());
+    const auto occupants = [&] {
+        return std::vector<KRElementActor*>(zone->mlistOccupants.begin(), zone->mlistOccupants.end());
+    };
+    TestQuintaro* quintaro = MakeQuintaro({140, 100}, {KRQuintaro::kCarryIdle});
+    const std::vector<Body*> bodies = Shoulders(*quintaro, 2);
+    Order(*quintaro, 22, 230, nullptr, {170, 100});
+    RunOut(*quintaro);
+    ASSERT_GT(quintaro->GetMapPoint().x, 150.0f);
+    EXPECT_EQ(occupants(), (std::vector<KRElementActor*>{quintaro, bodies[0]})) << "carrying, not animation 11";
+    Order(*quintaro, 22, 230, nullptr, {220, 100});
+    RunOut(*quintaro);
+    ASSERT_GT(quintaro->GetMapPoint().x, 200.0f);
+    EXPECT_TRUE(occupants().empty());
+
+    // Playing animation 11 as he steps in, both bodies come.
+    TestQuintaro* other = MakeQuintaro({140, 50}, {KRQuintaro::kCarryIdle});
+    const std::vector<Body*> two = Shoulders(*other, 2);
+    KRSprite& sprite = *other->mpSprite;
+    sprite.mulAnimation = KRQuintaro::kZoneSecondBodyAnimation;
+    sprite.mPreviousPositionMap = QLGeoPoint2D(140, 50);
+    sprite.SetPositionMap(QLGeoPoint2D(160, 50));
+    sprite.ComputePositionAll();
+    other->CheckForLineCrossing();
+    EXPECT_EQ(occupants(), (std::vector<KRElementActor*>{other, two[0], two[1]}));
 }
 
 TEST_F(QuintaroTest, HeTakesTheGunUpIntoItsPosture) {

@@ -287,4 +287,25 @@ TEST_F(FirearmSkills, TheNPCUnderThePointerIsOutlinedWhenHeCanBeShot) {
     EXPECT_EQ(target->mbMarkedForDeath, 1);
 }
 
+// Through the frame's input, outside recording: the rifle's target is
+// outlined once the scope has come to focus on it, not while the view is
+// still blurred from a move.
+TEST_F(FirearmSkills, TheRiflesTargetIsOutlinedOnceTheScopeIsInFocus) {
+    ASSERT_TRUE(mGrid.Finalize());
+    auto* target = Place(new SkillTarget, {260, 100, 0});
+    Select({mpPellam});
+    mpEngine->mpointView = QLGeoPoint2D(0, 0);
+    mRecord.muwAction = KRactionSniper;
+    mRecord.muwClicks = 0;
+    mRecord.mCursor = QLGeoPoint2D(260, 100);
+    for (uint32_t filter : {6u, 1u}) {
+        QLThreadedInput::mulFilter = filter;
+        target->mbMarkedForDeath = 0;
+        mpEngine->PerformEvaluateInput(mRecord);
+        EXPECT_EQ(mpEngine->muwMousePointer, 117) << filter;
+        EXPECT_EQ(target->mbMarkedForDeath, filter < 2 ? 1 : 0) << filter;
+    }
+    QLThreadedInput::mulFilter = 0;
+}
+
 }  // namespace

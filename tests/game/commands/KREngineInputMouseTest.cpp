@@ -254,6 +254,70 @@ TEST_F(KREngineInputMouseTest, APatchAreaFocusesThePatch) {
     EXPECT_EQ(mEngine.mpFocusedPatch, nullptr) << "the plain ground focuses none";
 }
 
+// Through the frame's input: a click on a patch's area sends the selection
+// to the patch's approach point, not to the cursor, and a recorded double
+// click there stores a run to it.
+TEST_F(KREngineInputMouseTest, AClickOnAPatchAreaGoesToThePatchsApproachPoint) {
+    static int64_t sNow;
+    sNow = 100000;
+    mEngine.mpfnNow = [] { return sNow; };
+    mEngine.mpointView = QLGeoPoint2D(0, 0);
+    KRElementActorPC* pellam = Pellam({330, 100});
+    pellam->mpSprite->mpSector = mGrid.GetSector(2);
+    pellam->mpSprite->mMoveBox = pellam->mpSprite->mAlternateMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
+    pellam->mpSprite->SetPositionMap(QLGeoPoint2D(330, 100));
+    Select({pellam});
+    const QLGeoPoint2D approach(350, 250);
+    mPatch->mReferencePoint = approach;
+    auto frame = [this](uint16_t clicks) {
+        mInput.mCursor = QLGeoPoint2D(420, 200);
+        mInput.muwClicks = clicks;
+        mEngine.PerformEvaluateInput(mInput);
+        sNow += 100;
+    };
+    frame(0);
+    EXPECT_EQ(mEngine.mpFocusedPatch, mPatch);
+    frame(0x01);
+    // The group move marks where it sends him.
+    ASSERT_FALSE(mEngine.mGroundMark.mlistMarks.IsEmpty()) << "a walk";
+    const QLGeoPoint2D marked = mEngine.mGroundMark.mlistMarks[0].mPoint;
+    EXPECT_NEAR(marked.x, approach.x, 1.0f);
+    EXPECT_NEAR(marked.y, approach.y, 1.0f);
+
+    frame(0);
+    sNow += 1000;
+    mInput.mubRecording = 1;
+    frame(0x01);
+    frame(0x01);
+    ASSERT_NE(pellam->mpQuickActionSequence, nullptr);
+    const KRSequenceElement& seek = *pellam->mpQuickActionSequence->mlstElements[0];
+    EXPECT_EQ(seek.meAnimation, 5u) << "the double click runs";
+    EXPECT_NEAR(seek.mPoint.x, approach.x, 1.0f);
+    EXPECT_NEAR(seek.mPoint.y, approach.y, 1.0f);
+}
+
+// With nobody selected, the frame whose box selection ends still takes the
+// click on the squad character under the pointer: he alone is selected.
+TEST_F(KREngineInputMouseTest, TheFrameThatEndsABoxAlsoTakesTheVirginClick) {
+    mEngine.mpointView = QLGeoPoint2D(0, 0);
+    auto* pellam = Pellam({100, 50});
+    auto* brannock = Brannock({150, 100});
+    for (auto* character : {static_cast<KRElementActorPC*>(pellam), static_cast<KRElementActorPC*>(brannock)})
+        character->mswLifePoints = 100;
+    brannock->mbFocusable = true;
+    brannock->mFocusMode = KRfocusSelect;
+    auto frame = [this](QLGeoPoint2D at, uint16_t clicks) {
+        mInput.mCursor = at;
+        mInput.muwClicks = clicks;
+        mEngine.PerformEvaluateInput(mInput);
+    };
+    frame({60, 20}, 0x40);
+    frame({160, 110}, 0x40);
+    EXPECT_TRUE(Selection().empty()) << "still dragging";
+    frame({150, 100}, 0x01);
+    EXPECT_EQ(Selection(), std::vector<KRElementActorPC*>{brannock});
+}
+
 TEST_F(KREngineInputMouseTest, ACharacterUnderTheCursorTakesTheFocusBeforeTheGround) {
     KRElementActorPC* pellam = Pellam();
     auto* brannock = Brannock({400, 100});

@@ -88,6 +88,26 @@ TEST_F(MirrorSkills, TheRecordedFlashAimsAtAMarkAVillainOrTheGround) {
     EXPECT_EQ(Markers().size(), markers);
 }
 
+// Through the frame's input: the recorded flash aimed at a trail mark
+// leaves its marker on the mark, at its 3D point and on its layer.
+TEST_F(MirrorSkills, TheRecordedFlashAtAMarkPutsItsMarkerOnTheMark) {
+    ASSERT_TRUE(mGrid.Finalize());
+    mpTrail->AddPowderMark(QLGeoPoint3D(300, 270, 20), nullptr, 1, true);
+    const KRPowderMark::Mark& mark = *mpTrail->mlistMarks[0];
+    mpEngine->mpointView = QLGeoPoint2D(0, 0);
+    mRecord.mubRecording = 1;
+    mRecord.mCursor = mark.mPoint;
+    mRecord.muwClicks = KRrawInput::kClickLeft;
+    mpEngine->PerformEvaluateInput(mRecord);
+    ASSERT_EQ(Stored(), (std::vector<uint32_t>{112, 114, 113}));
+    ASSERT_EQ(Markers(), std::vector<uint16_t>{37});
+    const KRtitbitInfo& marker = *mpEngine->mTitbits.mlistTitbits.begin();
+    EXPECT_EQ(marker.mPoint3D.x, mark.mPoint3D.x);
+    EXPECT_EQ(marker.mPoint3D.y, mark.mPoint3D.y);
+    EXPECT_EQ(marker.mPoint3D.z, 20.0f) << "the mark's height, not the ground's";
+    EXPECT_EQ(marker.muwLevel, 1);
+}
+
 TEST_F(MirrorSkills, InAShadowTheLiveMirrorIsBlockedElsewhereItReflects) {
     mRecord.mubRecording = 0;
     auto* shadow = GridTest::Rect<KRSectorShadow>(KRsectorTypeShadowArea, 150, 150, 250, 250);

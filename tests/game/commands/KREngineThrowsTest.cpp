@@ -6,6 +6,7 @@
 #include "SkillHandlerTest.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRYsolde.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorMotionArea.h"
 
@@ -185,6 +186,87 @@ TEST_F(ThrowSkills, BrannocksKnifeIsTakenInHandThrownAtItsTargetAndPutAway) {
     mpEngine->ManageInputActionThrowingKnife(mRecord, {200, 200});
     EXPECT_EQ(Launched(), Commands{});
     EXPECT_EQ(mpEngine->mpDragTarget, nullptr) << "nothing to throw at";
+}
+
+// Through the frame's input: an armed mode ends on the frame its character
+// runs out of what it needs, with what it had begun: the rifle lowered,
+// the knife put away, a throw's preview dropped and frozen; and while the
+// suspend key is held a character that starts to climb keeps the mode from
+// coming back.
+TEST_F(ThrowSkills, AnArmedModeEndsWhenItsStockRunsOutOrItsCharacterClimbsWhileSuspended) {
+    KREngine& engine = *mpEngine;
+    engine.mpointView = QLGeoPoint2D(0, 0);
+    auto* stick = Place(new KRElementProjectile, {0, 0, 0});
+    stick->SetObjectType(KRElementObject::kTypeDynamite);
+    stick->mbInPlay = 0;
+    mpTobin->mpDynamite = stick;
+    mpTobin->mswDynamiteCount = 1;
+    mpPellam->mswSniperCartridges = 1;
+    auto* knife = Place(new KRElementProjectile, {0, 0, 0});
+    knife->SetObjectType(KRElementObject::kTypeKnife);
+    knife->mbInPlay = 0;
+    mpBrannock->mpKnife = knife;
+    mpBrannock->mubHasKnife = 1;
+    auto frame = [&] {
+        mRecord.mCursor = QLGeoPoint2D(300, 250);
+        mRecord.muwClicks = 0;
+        engine.PerformEvaluateInput(mRecord);
+    };
+    struct Case {
+        const char* name;
+        KRElementActorPC* character;
+        uint16_t action;
+        Commands leaving;
+        bool frozen;
+    };
+    const Case cases[] = {
+        {"the rifle", mpPellam, KRactionSniper, {{119}}, false},
+        {"the throwing knife", mpBrannock, KRactionThrowingKnife, {{93}}, true},
+        {"the dynamite", mpTobin, KRactionDynamite, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({c.character});
+        mRecord.muwAction = c.action;
+        frame();
+        ASSERT_EQ(engine.muwCurrentAction, c.action);
+        Launched();
+        engine.mbPreviewShown = 1;
+        engine.mbHoverConsumed = 0;
+        frame();
+        EXPECT_EQ(engine.muwCurrentAction, c.action) << "stocked, it stays";
+        EXPECT_EQ(Launched(), Commands{});
+        mpPellam->mswSniperCartridges = 0;
+        mpBrannock->mubHasKnife = 0;
+        mpTobin->mswDynamiteCount = 0;
+        engine.mbPreviewShown = 1;
+        frame();
+        EXPECT_EQ(engine.muwCurrentAction, KRactionNone);
+        EXPECT_EQ(mRecord.muwAction, KRactionNone);
+        EXPECT_EQ(Launched(), c.leaving);
+        if (c.frozen) {
+            EXPECT_EQ(engine.mbPreviewShown, 0);
+            EXPECT_EQ(engine.mbHoverConsumed, 1);
+        }
+        mpPellam->mswSniperCartridges = 1;
+        mpBrannock->mubHasKnife = 1;
+        mpTobin->mswDynamiteCount = 1;
+    }
+
+    Select({mpTobin});
+    mRecord.muwAction = KRactionDynamite;
+    frame();
+    ASSERT_EQ(engine.muwCurrentAction, KRactionDynamite);
+    mRecord.mubSuspendAction = 1;
+    frame();
+    EXPECT_EQ(engine.muwCurrentAction, KRactionNone) << "suspended";
+    EXPECT_EQ(mRecord.muwAction, KRactionDynamite) << "the display still shows it";
+    mpTobin->mpSprite->mulPosture = 4;  // on a ladder
+    mRecord.mubSuspendAction = 0;
+    frame();
+    EXPECT_EQ(engine.muwCurrentAction, KRactionNone);
+    EXPECT_EQ(mRecord.muwAction, KRactionNone) << "released while he climbs, the mode is dropped";
+    mpTobin->mpSprite->mulPosture = 0;
 }
 
 }  // namespace

@@ -97,6 +97,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRMenuSentence.h"
+#include "game/scripting/KRScript.h"
 
 namespace {
 
@@ -1256,9 +1257,15 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
 class FirefightViewTest : public GuardsFightViewTest {
 protected:
     static void SetUpTestSuite() {
+        // The sound on before the level loads, as the game has it: the
+        // level's samples and the guards' voices are read with it.
+        msbSoundOption = gGlobalOptions.mbSoundOption;
+        mstrSoundsFolder = gGlobalOptions.mstrSoundsFolder;
+        gGlobalOptions.mbSoundOption = 1;
+        gGlobalOptions.mstrSoundsFolder = "Data\\Sounds";
+        RMIX_init(nullptr, nullptr, nullptr);
         GuardsFightViewTest::SetUpTestSuite();
         if (!mpLevel->loaded) return;
-        gGlobalOptions.mbSoundOption = 1;
         std::string error;
         mpLevel->sound->Initialize(error);
         mpLevel->sound->Activate();
@@ -1267,7 +1274,15 @@ protected:
         GuardsFightViewTest::SetUp();
         for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
     }
+    static void TearDownTestSuite() {
+        GuardsFightViewTest::TearDownTestSuite();
+        RMIX_exit();
+        gGlobalOptions.mbSoundOption = msbSoundOption;
+        gGlobalOptions.mstrSoundsFolder = mstrSoundsFolder;
+    }
     static KRSound& Sound() { return *mpLevel->sound; }
+    static inline uint8_t msbSoundOption = 0;
+    static inline std::string mstrSoundsFolder;
     // Game ticks with the sound's frame after each, as the game loop runs
     // them.
     static void SoundTicks(int count, const std::function<bool()>& done) {
@@ -1309,8 +1324,8 @@ protected:
 };
 
 // Pellam, in the yard before the gate guard, fires on him: the guard, hit
-// and standing, fights back: he fires, takes a good position or cover, and
-// the fight music rises.
+// and standing, cries out and fights back: he fires, takes a good position
+// or cover, and the fight music rises.
 TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
     KRElementActorNPCVillain* gate = mGuards[1];
     Ticks(3, [] { return false; });
@@ -1319,9 +1334,17 @@ TEST_F(FirefightViewTest, PellamFiringOnTheGateGuardStartsAFight) {
     SetDown(KRElementOf(Engine().mpPellam), post + gate->mView.mViewDirection * 90.0f);
     PellamFaces(post);
     const int8_t cartridges = gate->mubCartridgesLeft;
+    // The view over him, as the player watches: he is within earshot.
+    Drawn(post - QLGeoVector2D(160.0f, 120.0f));
     std::srand(3);
     ASSERT_TRUE(ShootUntilHit(gate)) << "a hit";
     ASSERT_GT(gate->mswLifePoints, 0);
+    // Hit, he cries out: his voice plays the first cry.
+    const bool speaking = std::any_of(Sound().mvectorChannels.begin(), Sound().mvectorChannels.end(), [&](const auto& c) {
+        return c.mType == KRSSTypeSpeech && c.mpSpeaker == static_cast<KRElementActorInterface*>(gate);
+    });
+    EXPECT_TRUE(speaking) << "a cry";
+    EXPECT_EQ(gate->mulCurrentRemark, 0u);
     // Then he runs across the guard's view, toward the well.
     auto* pellam = dynamic_cast<KRPellam*>(Engine().mpPellam);
     auto* move = new KRSequenceElement;
@@ -1766,15 +1789,29 @@ protected:
             return still > 40;
         });
     }
-    // The pointer's sector and layer at a ground point, as the pointer
-    // over it sets them.
-    void PointAt(QLGeoPoint2D at) {
-        KRSector* sector = nullptr;
-        Engine().mpFastFindGrid->GetSector(at, 0, sector);
-        ASSERT_NE(sector, nullptr) << at.x << ", " << at.y;
-        Engine().mwFocusedSector = sector->mswNumber;
-        Engine().muwCursorLayer = 0;
+    // The character alone selected and the action armed as the display
+    // arms it, the pointer moved over the map point, then one frame of the
+    // mouse with the click bits and one without, through the engine's
+    // input.
+    void ClickAt(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at,
+                 uint16_t clicks = KRrawInput::kClickLeft) {
+        KREngine& engine = Engine();
+        engine.StateSelectActor(0);
+        engine.mlistSelection.InsertLast(character);
+        mInput.muwAction = action;
+        mInput.mCursor = QLGeoPoint2D((at.x - engine.mpointView.x) * engine.mfZoom,
+                                      (at.y - engine.mpointView.y) * engine.mfZoom);
+        // The input's clock: a second since the last click, as the ticks
+        // between two would take in play.
+        engine.mpfnNow = [] { return mInputNow; };
+        mInputNow += 1000;
+        for (const uint16_t bits : {uint16_t{0}, clicks, uint16_t{0}}) {
+            mInputNow += 40;
+            mInput.muwClicks = bits;
+            engine.PerformEvaluateInput(mInput);
+        }
     }
+    static inline int64_t mInputNow = 0;
     int BurningMarks() const {
         int burning = 0;
         for (const KRPowderMark::Mark* mark : mpTrail->mlistMarks)
@@ -1811,8 +1848,7 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     EXPECT_FALSE(BehindTheWall(Feet(mpTobin))) << "walled up: he stops at " << Feet(mpTobin).x << ", "
                                                << Feet(mpTobin).y;
 
-    PointAt(kKegSpot);
-    engine.ManageInputActionTNT(mInput, kKegSpot);
+    ClickAt(mpTobin, KRactionTNT, kKegSpot);
     EXPECT_EQ(mpTrail->GetSourceObject(), mpTobin->mpTNT) << "his keg leads the trail";
     Ticks(600, [&] { return mpTobin->mubLayingPowder != 0; });
     ASSERT_EQ(mpTobin->mubLayingPowder, 1) << "the keg set down";
@@ -1823,12 +1859,9 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
 
     // Selected alone, he is clicked away along the wall: he walks laying
     // powder, a mark under him at each step.
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
-    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     const QLGeoPoint2D away(1560.0f, 700.0f);
-    PointAt(away);
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, away, true));
+    ClickAt(mpTobin, KRactionNone, away);
+    ASSERT_EQ(engine.TobinAlone(), mpTobin);
     QLGeoPoint2D last = Feet(mpTobin);
     int still = 0;
     Ticks(800, [&] {
@@ -1845,14 +1878,14 @@ TEST_F(TobinWallViewTest, TobinSetsTheKegByTheWallLaysATrailAndAClickLightsIt) {
     // A right click ends the laying; then a click on the last mark laid
     // sends him to light it.
     if (mpTobin->mubLayingPowder != 0) {
-        ASSERT_TRUE(engine.ManageInputProcessRightClick(mInput, Feet(mpTobin)));
+        ClickAt(mpTobin, KRactionNone, Feet(mpTobin), KRrawInput::kClickRight);
         EXPECT_EQ(mpTobin->mubLayingPowder, 0);
     }
     const KRPowderMark::Mark& end = *mpTrail->mlistMarks[marks - 1];
     const QLGeoPoint2D click = end.mPoint + mpTrail->HalfMarkSize();
     uint16_t focused = 0;
     ASSERT_TRUE(mpTrail->IsFocused(click, focused));
-    ASSERT_TRUE(engine.TobinClicksTrail(mInput, click, true));
+    ClickAt(mpTobin, KRactionNone, click);
     Ticks(400, [&] { return mpTrail->mbBurning != 0; });
     EXPECT_EQ(mpTrail->mbBurning, 1) << "lit";
     EXPECT_GT(BurningMarks(), 0);
@@ -2030,8 +2063,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(mpTobin->mubHasSnake, 1);
     ASSERT_NE(mpTobin->mpSnake, nullptr);
     const QLGeoPoint2D snakeSpot(1470.0f, 680.0f);
-    PointAt(snakeSpot);
-    engine.ManageInputActionSnake(mInput, snakeSpot);
+    ClickAt(mpTobin, KRactionSnake, snakeSpot);
     Ticks(600, [&] { return mpTobin->mubHasSnake == 0; });
     EXPECT_EQ(mpTobin->mubHasSnake, 0) << "set down";
     EXPECT_EQ(mpTobin->mpSnake->mbInPlay, 1);
@@ -2041,8 +2073,7 @@ TEST_F(TobinKitViewTest, TobinThrowsAStickAndSetsHisSnakeDownAndPellamHisScarecr
     ASSERT_EQ(pellam->mbHasScarecrow, 1);
     ASSERT_NE(pellam->mpScarecrow, nullptr);
     const QLGeoPoint2D crowSpot(1580.0f, 700.0f);
-    PointAt(crowSpot);
-    engine.ManageInputActionScareCrow(mInput, crowSpot);
+    ClickAt(pellam, KRactionScareCrow, crowSpot);
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     EXPECT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     EXPECT_EQ(pellam->mpScarecrow->mbInPlay, 1);
@@ -2120,25 +2151,29 @@ TEST_F(RallyRunViewTest, TheLookoutAloneRunsToTheRallyPointAndCalls) {
 }
 
 // Relies on the case before: the patroller, called, has come to the
-// rally point. The cleverer of the two leads (the patroller: the squad
-// forms under him, 3, 40, and he gives the first orders, 3, 42), the
-// lookout follows his trail (3, 48); both go to where Pellam was seen
-// (3, 49) and, finding nobody there, search the seek points about it
-// (4, 78 and 3, 70) before going back to duty.
+// rally point, and so has the mill guard, who keeps in the mill from the
+// start and hears the call. The cleverest of them leads (the mill guard:
+// the squad forms under him, 3, 40, and he gives the first orders, 3, 42),
+// the patroller and the lookout follow his trail (3, 48); they go to where
+// Pellam was seen (3, 49) and, finding nobody there, search the seek
+// points about it (4, 78 and 3, 70) before going back to duty.
 TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
     KREngine& engine = Engine();
     KRElementActorNPCVillain* patroller = mGuards[0];
+    KRElementActorNPCVillain* mill = mGuards[3];
     KRElementActorNPCVillain* lookout = mGuards[5];
     ASSERT_EQ(patroller->mulAIState, 3u);
     ASSERT_EQ(patroller->mulSubstate, 35u) << "called by the case before";
-    // Meanwhile Pellam and his companions have slipped into the mill, where
-    // its patroller keeps, out of every guard's sight.
-    ASSERT_TRUE(mGuards[3]->IsInBuildingInterior());
+    // Meanwhile Pellam and his companions have slipped into the mill, out
+    // of every guard's sight.
+    KRSector* millFloor = mill->mpPostSector;
+    ASSERT_NE(millFloor, nullptr);
+    ASSERT_NE(millFloor->mulType & KRsectorTypeBuilding, 0u) << "his post is in the mill";
     for (KRElementActorPC* character : engine.mlistPC)
-        SetDown(KRElementOf(character), Feet(mGuards[3]), mGuards[3]->mpSprite->mpSector);
+        SetDown(KRElementOf(character), mill->mPostPosition, millFloor);
     const KRposition seen = lookout->mposInterest;
     const QLGeoPoint2D place(seen.mfX, seen.mfY);
-    std::string leaderTrace, memberTrace;
+    std::string leaderTrace, memberTrace, otherTrace;
     float leaderNearest = 1e9f, memberNearest = 1e9f;
     const auto passed = [](const std::string& trace, const char* state) {
         return (trace + " ").find(std::string(" ") + state + " ") != std::string::npos;
@@ -2147,20 +2182,21 @@ TEST_F(RallyRunViewTest, TheSquadFormsFollowsTheTrailAndSearches) {
         return passed(trace, "3,49") && passed(trace, "4,78") && passed(trace, "3,70");
     };
     Ticks(4000, [&] {
-        Trace(leaderTrace, patroller);
+        Trace(leaderTrace, mill);
         Trace(memberTrace, lookout);
-        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(patroller).x - place.x, Feet(patroller).y - place.y));
+        Trace(otherTrace, patroller);
+        leaderNearest = std::fmin(leaderNearest, std::hypot(Feet(mill).x - place.x, Feet(mill).y - place.y));
         memberNearest = std::fmin(memberNearest, std::hypot(Feet(lookout).x - place.x, Feet(lookout).y - place.y));
-        return searched(leaderTrace) && searched(memberTrace) && patroller->mulAIState == 2 &&
-               lookout->mulAIState == 2;
+        return searched(leaderTrace) && searched(memberTrace) && mill->mulAIState == 2 && lookout->mulAIState == 2;
     });
     EXPECT_TRUE(passed(leaderTrace, "3,40") && passed(leaderTrace, "3,42")) << "the leader:" << leaderTrace;
     EXPECT_TRUE(passed(memberTrace, "3,48")) << "the member:" << memberTrace;
+    EXPECT_TRUE(passed(otherTrace, "3,48")) << "the other member:" << otherTrace;
     EXPECT_TRUE(searched(leaderTrace)) << leaderTrace;
     EXPECT_TRUE(searched(memberTrace)) << memberTrace;
     EXPECT_LT(leaderNearest, 150.0f) << "the leader went to the place";
     EXPECT_LT(memberNearest, 150.0f) << "and the member too";
-    EXPECT_EQ(patroller->mulAIState, 2u) << "back to duty:" << leaderTrace;
+    EXPECT_EQ(mill->mulAIState, 2u) << "back to duty:" << leaderTrace;
     EXPECT_EQ(lookout->mulAIState, 2u) << "back to duty:" << memberTrace;
     dynamic_cast<KRPellam*>(engine.mpPellam)->mbImmortal = 0;
 }
@@ -2297,7 +2333,7 @@ TEST_F(YardWalkViewTest, PellamClickedOntoTheMillDoorWalksIn) {
         if (d != nullptr && d->mpSecondSector != nullptr && (d->mpSecondSector->mulType & KRsectorTypeBuilding) != 0)
             door = d;
     ASSERT_NE(door, nullptr);
-    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
     Ticks(3, [] { return false; });
     // Up the door's leaf from its middle point at the threshold.
     const QLGeoPoint2D on = door->mMiddlePoint + QLGeoVector2D(0.0f, -30.0f);
@@ -3086,6 +3122,169 @@ TEST_F(LiraePeanutViewTest, HerAnimalEatsAThrownPeanutALuminaFlashesAndARightCli
     EXPECT_EQ(mpLirae->mbHasAnimal, 1) << "back with her";
 }
 
+// --- Level_02: what the guards notice ---------------------------------------------------------------
+
+// The level loaded afresh and started as the game loop starts it: the AI,
+// then the animals (the horses take their parking). Each case frees one
+// guard to watch, every other held still.
+class GuardsNoticeViewTest : public LiraeViewTest {
+protected:
+    static void SetUpTestSuite() {
+        LiraeViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : mpLevel->engine->marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    // Every guard held but this one, which is set free again.
+    void OnlyWatches(KRElementActorNPCVillain* watcher) {
+        HoldTheGuards(watcher);
+        if (watcher->mbScriptLocked != 0) watcher->ScriptUnlockAI();
+    }
+    // What the guard has thought about lately has that kind.
+    static bool Thought(const KRElementActorNPCVillain* guard, uint32_t kind) {
+        return std::find(std::begin(guard->mslHistoryKinds), std::end(guard->mslHistoryKinds),
+                         static_cast<int32_t>(kind)) != std::end(guard->mslHistoryKinds);
+    }
+};
+
+// Sent at the lookout from far up the lane before him, Lirae's animal runs
+// into his sight: he notices it (13) before it reaches him. The rest of
+// the squad keeps in the mill, out of sight.
+TEST_F(GuardsNoticeViewTest, TheLookoutNoticesLiraesAnimalComingAtHim) {
+    OnlyWatches(mpLookout);
+    KRElementActorNPCVillain* mill = mGuards[3];
+    for (KRElementActorPC* character : Engine().mlistPC)
+        if (character != mpLirae) SetDown(KRElementOf(character), mill->mPostPosition);
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(mpLookout->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    SetDown(mpLirae, Feet(mpLookout) + ahead * 250.0f);
+    Ticks(2, [] { return false; });
+    KRMinimap minimap;
+    ASSERT_NO_FATAL_FAILURE(SendTheAnimal());
+    // A frame drawn, as the game draws every one.
+    Drawn(Feet(mpLookout) - QLGeoVector2D(160.0f, 150.0f));
+    bool noticed = false;
+    std::string states;
+    Ticks(600, [&] {
+        noticed = noticed || Thought(mpLookout, 13);
+        states += " " + std::to_string(mpLookout->mulAIState) + "," + std::to_string(mpLookout->mulSubstate);
+        return noticed;
+    });
+    EXPECT_TRUE(noticed) << states.substr(0, 400);
+    Ticks(5, [] { return false; });
+    const uint32_t state = mpLookout->mulAIState, substate = mpLookout->mulSubstate;
+    EXPECT_TRUE(state == 3 || state == 4) << "he goes after it or watches it: " << state << "," << substate;
+}
+
+// A powder trail lit before the drunk guard at the campfire, its flame
+// running toward him: he makes it out (31) and goes to cut it (3, 73) or
+// runs from it (8).
+TEST_F(GuardsNoticeViewTest, TheDrunkGuardMakesOutALitPowderTrail) {
+    KRElementActorNPCVillain* drunk = mGuards[2];
+    OnlyWatches(drunk);
+    // Back at his post, standing turned as his post faces.
+    int still = 0;
+    Ticks(400, [&] {
+        const KRSprite& body = *drunk->mpSprite;
+        const bool standing = drunk->mulSubstate == 128 && drunk->mpRunningElement == nullptr &&
+                              body.muwDirection == body.muwDesiredDirection;
+        still = standing ? still + 1 : 0;
+        return still > 20;
+    });
+    ASSERT_GT(still, 20) << drunk->mulAIState << "," << drunk->mulSubstate;
+    KRPowderMark* trail = KRPowderMark::mpPowderMark;
+    ASSERT_NE(trail, nullptr);
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(drunk->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    // Laid along his gaze from 60 away out to 200, as Tobin lays it
+    // walking away from a keg; lit at its far end, the flame runs back.
+    for (float d = 60.0f; d <= 200.0f; d += 3.0f) {
+        const QLGeoPoint2D at = Feet(drunk) + ahead * d;
+        KRSector* sector = nullptr;
+        uint16_t layer = 0;
+        ASSERT_GE(Engine().mpFastFindGrid->GetSectorScreenAccessible(at, sector, layer), 0);
+        const QLGeoPoint3D point = KRArtificialIntelligence::PositionToPoint3D(KRposition{at.x, at.y, sector, layer});
+        trail->AddPowderMark(point, sector, layer, true);
+    }
+    trail->Start(static_cast<uint16_t>(trail->mlistMarks.Count() - 1));
+    bool madeOut = false;
+    std::string states;
+    Ticks(200, [&] {
+        madeOut = madeOut || Thought(drunk, 31);
+        states += " " + std::to_string(drunk->mulAIState) + "," + std::to_string(drunk->mulSubstate);
+        return madeOut && (drunk->mulAIState == 8 || (drunk->mulAIState == 3 && drunk->mulSubstate == 73));
+    });
+    EXPECT_TRUE(madeOut) << states.substr(0, 400);
+    EXPECT_TRUE(drunk->mulAIState == 8 || (drunk->mulAIState == 3 && drunk->mulSubstate == 73))
+        << drunk->mulAIState << "," << drunk->mulSubstate;
+}
+
+// Ysolde takes her seduction stance before the drunk guard while the
+// level's script holds him; let go, he can fall in love on duty: his
+// suspicion turns to love as he watches her (35), and he stands gazing
+// at her.
+TEST_F(GuardsNoticeViewTest, TheGateGuardWatchingYsoldeSeduceFallsForHer) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards();
+    auto* ysolde = dynamic_cast<KRYsolde*>(KRElementOf(Engine().mpYsolde));
+    ASSERT_NE(ysolde, nullptr);
+    ysolde->mbImmortal = 1;
+    QLGeoVector2D ahead;
+    ahead.SetSector0to15(static_cast<uint8_t>(gate->mpSprite->muwDirection & 15), 1.0f);
+    ahead.y *= KRElementActorNPC::kFlatY;
+    SetDown(ysolde, Feet(gate) + ahead * 100.0f);
+    Engine().ManageInputActionSeducing(mInput, Feet(ysolde));
+    Ticks(100, [&] { return ysolde->mpRunningElement == nullptr && ysolde->meIdleAnimation == 74; });
+    ASSERT_EQ(ysolde->meActionState, 7u) << "in her stance";
+    gate->ScriptUnlockAI();
+    bool inLove = false;
+    std::string states;
+    Ticks(400, [&] {
+        inLove = inLove || Thought(gate, 35);
+        states += " " + std::to_string(gate->mulAIState) + "," + std::to_string(gate->mulSubstate);
+        return inLove;
+    });
+    EXPECT_TRUE(inLove) << states.substr(0, 400);
+    EXPECT_EQ(gate->mulAlertStatus, 5u);
+    EXPECT_EQ(gate->mulAIState, 4u);
+    EXPECT_EQ(gate->mulSubstate, 97u);
+}
+
+// The level loaded afresh for a loose horse.
+class GuardsNoticeHorseViewTest : public GuardsNoticeViewTest {};
+
+// Tobin's snake set down before the horses in their parking: the first
+// shies away, no longer tied up, and strolls loose past the gate; the gate
+// guard notices it (29) and goes to catch it (2, 148) or glances at it.
+TEST_F(GuardsNoticeHorseViewTest, TheGateGuardNoticesAHorseShyingFromTheSnake) {
+    KRElementActorNPCVillain* gate = mGuards[1];
+    OnlyWatches(gate);
+    KRElementActorHorse* horse = Engine().marrayHorses[0];
+    ASSERT_EQ(horse->mbHasParking, 1) << "in the parking from the start";
+    ASSERT_EQ(horse->mbStrolling, 0);
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(Engine().mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    KRElement* snake = tobin->mpSnake;
+    ASSERT_NE(snake, nullptr);
+    snake->mbInPlay = 1;
+    SetDown(snake, Feet(horse) + QLGeoVector2D(-30.0f, 20.0f));
+    bool strolled = false, noticed = false;
+    std::string states;
+    Ticks(300, [&] {
+        strolled = strolled || horse->mbStrolling != 0;
+        noticed = noticed || Thought(gate, 29);
+        states += " " + std::to_string(gate->mulAIState) + "," + std::to_string(gate->mulSubstate);
+        return noticed;
+    });
+    EXPECT_TRUE(strolled) << "the horse at " << Feet(horse).x << "," << Feet(horse).y;
+    EXPECT_TRUE(noticed) << states.substr(0, 400);
+    EXPECT_TRUE((gate->mulAIState == 2 && gate->mulSubstate == 148) || gate->mView.mubViewStatus == 9)
+        << "he goes to catch it or glances at it: " << gate->mulAIState << "," << gate->mulSubstate;
+    snake->mbInPlay = 0;
+}
+
 // --- Level_02's Gatling gun on the mill's loft, manned by Tobin ------------------------------------
 
 class TobinGatlingViewTest : public TobinWallViewTest {
@@ -3140,11 +3339,8 @@ TEST_F(TobinGatlingViewTest, TobinWalksToTheGunTakesItFiresABurstAtTheYardAndLea
     const uint16_t burst = firearm->GetBulletsPerShot();
     const uint16_t ammunition = gun->GetQuantity();
     ASSERT_GE(ammunition, 5 * burst);
-    engine.StateSelectActor(0);
-    engine.mlistSelection.InsertLast(mpTobin);
     const QLGeoPoint2D yard = seat + QLGeoVector2D(150.0f, 110.0f);
-    PointAt(yard);
-    engine.ManageInputActionGattling(mInput, yard);
+    ClickAt(mpTobin, KRactionGattling, yard, KRrawInput::kClickLeftHeld);
     Ticks(20, [&] { return mpTobin->GetCurrentKind() == 69; });
     ASSERT_EQ(mpTobin->GetCurrentKind(), 69u) << "firing";
     const std::vector<uint16_t> firing = Drawn(corner);
@@ -3195,14 +3391,19 @@ TEST_F(HorsesViewTest, PellamClicksASaddledHorseAndIsSentToMountIt) {
 
 // Level_02's gate, barred to the squad by the level's script until Pellam
 // (who can pick its lock) reaches the lane's zone before it, and the lever
-// by the rotten wall left of the mill, whose click brings the wall down.
-class WorldGateViewTest : public GuardsFightViewTest {
+// by the rotten wall left of the mill, whose click brings the wall down and
+// opens the door through it into the old orchard.
+class WorldGateViewTest : public BrannockViewTest {
 protected:
     void SetUp() override {
-        GuardsFightViewTest::SetUp();
+        BrannockViewTest::SetUp();
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptLockAI(false);
+        // The input's clock runs with the game's ticks, so that clicks many
+        // ticks apart are no double click, as a player's are not.
+        Engine().mpfnNow = [] { return static_cast<int64_t>(Engine().mulTick) * 40; };
     }
     void TearDown() override {
+        Engine().mpfnNow = nullptr;
         for (KRElementActorNPCVillain* guard : mGuards) guard->ScriptUnlockAI();
     }
     static KRDoor* Gate() {
@@ -3219,28 +3420,7 @@ protected:
     }
 };
 
-TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
-    KREngine& engine = Engine();
-    KRDoor* gate = Gate();
-    ASSERT_NE(gate, nullptr);
-    KRElementActorPC* pellam = engine.mpPellam;
-    KRElementActorPC* brannock = engine.mpBrannock;
-    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
-    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
-    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
-    // Up the lane from its end to the zone before the gate.
-    auto* move = new KRSequenceElement;
-    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
-    auto* sequence = new KRSequence;
-    move->AppendToSequence(sequence);
-    engine.mpSequenceManager->LaunchSequence(sequence);
-    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
-    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
-    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
-    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
-}
-
+// Kept first: with the gate open too, the level is won.
 TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     KREngine& engine = Engine();
     KRElementTarget* lever = Lever();
@@ -3252,9 +3432,33 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
     EXPECT_EQ(stretch->mbActive, 1);
     const QLGeoPoint2D corner(250.0f, 470.0f);
     const std::vector<uint16_t> before = Drawn(corner);
-    // Pellam beside the lever, sent to it by a click on it.
+    // Pellam beside the lever. The orchard behind the wall is no walk for
+    // him while the wall stands: its door is barred.
     KRElementActorPC* pellam = engine.mpPellam;
-    PlacePellam(Feet(lever) + QLGeoVector2D(40.0f, 20.0f));
+    const QLGeoPoint2D besideTheLever = Feet(lever) + QLGeoVector2D(40.0f, 20.0f);
+    PlacePellam(besideTheLever);
+    const QLGeoPoint2D inTheOrchard(330.0f, 610.0f);
+    KRSector* orchard = Ground(inTheOrchard);
+    ASSERT_NE(orchard, nullptr);
+    ASSERT_NE(orchard, Ground(besideTheLever));
+    KRDoor* gap = nullptr;
+    for (KRDoor* door : engine.mpFastFindGrid->mArrayDoors)
+        if (door != nullptr && door->mpSecondSector == orchard) gap = door;
+    ASSERT_NE(gap, nullptr);
+    EXPECT_EQ(wall->mpSwitchedDoor, gap);
+    EXPECT_FALSE(gap->IsActorAutorized(true, pellam));
+    const auto walkIntoTheOrchard = [&] {
+        Drawn(corner);
+        Click(2, KRactionNone, inTheOrchard);
+        Ticks(400, [&] {
+            return KRElementOf(pellam)->mpSprite->mpSector == orchard && pellam->GetCommand() == KRcommandIdle;
+        });
+    };
+    walkIntoTheOrchard();
+    EXPECT_NE(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+    // Sent to the lever by a click on it.
+    PlacePellam(besideTheLever);
     KRrawInput input;
     lever->MouseClicked(input, Feet(lever), KRrawInput::kClickLeft, KRElementOf(pellam));
     Ticks(600, [&] { return wall->mbApplied != 0; });
@@ -3266,6 +3470,37 @@ TEST_F(WorldGateViewTest, TheLeverBringsTheRottenWallDownAndTheFrameShowsIt) {
                                              710.0f - corner.y);
     const auto [inside, outside] = Changed(before, after, stretchOnScreen);
     EXPECT_GT(inside, 500) << "the wall lies in rubble";
+
+    // Through the gap, the same click walks him into the orchard.
+    EXPECT_TRUE(gap->IsActorAutorized(true, pellam));
+    // Done with the lever, he takes the click.
+    Ticks(200, [&] { return pellam->GetCommand() == KRcommandIdle; });
+    walkIntoTheOrchard();
+    EXPECT_EQ(KRElementOf(pellam)->mpSprite->mpSector, orchard) << "Pellam at " << Feet(pellam).x << ","
+                                                                << Feet(pellam).y;
+}
+
+TEST_F(WorldGateViewTest, TheGateOpensToTheSquadWhenPellamReachesTheLaneBeforeIt) {
+    KREngine& engine = Engine();
+    KRDoor* gate = Gate();
+    ASSERT_NE(gate, nullptr);
+    KRElementActorPC* pellam = engine.mpPellam;
+    KRElementActorPC* brannock = engine.mpBrannock;
+    ASSERT_TRUE(pellam != nullptr && brannock != nullptr);
+    EXPECT_EQ(gate->mbLockedForSquad, 1) << "barred from the start";
+    EXPECT_FALSE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(true, pellam)) << "Pellam picks its lock";
+    // Up the lane from its end to the zone before the gate.
+    pellam->Teleport(QLGeoPoint2D(2010.0f, 1195.0f));
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, pellam, QLGeoPoint2D(1612.0f, 1004.0f), 3, nullptr, 0.0f, false, false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    Ticks(900, [&] { return gate->mbLockedForSquad == 0; });
+    EXPECT_EQ(gate->mbLockedForSquad, 0) << "Pellam at " << Feet(pellam).x << "," << Feet(pellam).y;
+    EXPECT_TRUE(gate->IsActorAutorized(true, brannock));
+    EXPECT_TRUE(gate->IsActorAutorized(false, brannock));
 }
 
 // Level_02 played by the input simulator for 2,000 frames, with the squad
@@ -4092,6 +4327,180 @@ TEST_F(HorsesVillainViewTest, TheSpareHorseFreedByTheAlarmIsTakenByThePatrollerW
     EXPECT_LT(std::hypot(Feet(patroller).x - Feet(spare).x, Feet(patroller).y - Feet(spare).y), 2.0f);
 }
 
+// --- Level_02's guards and what they take for a foe or a find ---------------------------------------
+
+// The level loaded afresh and started as the game loop starts it: the AI,
+// then every animal (the horses take their parking). The squad cannot be
+// killed; each case holds every guard but its own.
+class GuardsBrainViewTest : public BrannockViewTest {
+protected:
+    static void SetUpTestSuite() {
+        BrannockViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        for (KRElementActor* actor : Engine().marrayActors)
+            if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor)) animal->InitAnimal();
+    }
+    void SetUp() override {
+        BrannockViewTest::SetUp();
+        for (KRElementActorPC* character : Engine().mlistPC) character->mbImmortal = 1;
+    }
+    // The guard let go of the script's hold, knowing that intruders are
+    // about (as a noise he could not place leaves him).
+    static void Free(KRElementActorNPCVillain* guard) {
+        guard->ScriptUnlockAI();
+        guard->mulAwareness = 4;
+    }
+    // A guard's state and substate appended to a trace when they change.
+    static void Trace(std::string& trace, const KRElementActorNPCVillain* guard) {
+        const std::string state = " " + std::to_string(guard->mulAIState) + "," + std::to_string(guard->mulSubstate);
+        if (trace.size() < 600 &&
+            (trace.size() < state.size() || trace.compare(trace.size() - state.size(), state.size(), state) != 0))
+            trace += state;
+    }
+};
+
+// The second horse, let go in the parking, strolls. The gate guard sees it,
+// catches it, walks up and mounts, rides it back to his post and gets down
+// there; let go, it is nobody's and strolls again.
+TEST_F(GuardsBrainViewTest, AHorseAGuardCaughtAndRodeBackStrollsAgain) {
+    KRElementActorHorse* horse = Engine().marrayHorses[1];
+    KRElementActorNPCVillain* gate = mGuards[1];
+    HoldTheGuards(gate);
+    ASSERT_EQ(horse->mbHasParking, 1);
+    ASSERT_EQ(horse->mbTiedUp, 1);
+    // A rider's right click lets his follower go: it stands untied.
+    horse->mbTiedUp = 0;
+    Ticks(2, [] { return false; });
+    ASSERT_EQ(horse->mbStrolling, 1);
+    Free(gate);
+    gate->mubHobby = 20;  // one who keeps to his place
+    const QLGeoPoint2D post = Feet(gate);
+    ASSERT_GT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 200.0f);
+    // His sight reports the loose horse.
+    KRStimulus sees(KRArtificialMalignity::kStrollingHorse, KRStimulus::kElement);
+    sees.mpElement = horse;
+    gate->Think(sees);
+    ASSERT_EQ(gate->mulSubstate, 148u);
+    EXPECT_EQ(horse->mpClaimedBy, gate);
+    Ticks(1, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 0) << "caught";
+    std::string trace;
+    bool rode = false;
+    Ticks(3000, [&] {
+        Trace(trace, gate);
+        rode = rode || gate->mpHorse == horse;
+        return rode && gate->mpHorse == nullptr && gate->mulSubstate != 143;
+    });
+    ASSERT_TRUE(rode) << trace;
+    EXPECT_EQ(trace, " 2,148 2,147 2,143 2,128");
+    EXPECT_LT(std::hypot(Feet(horse).x - post.x, Feet(horse).y - post.y), 20.0f) << "at his post";
+    EXPECT_EQ(horse->mpClaimedBy, nullptr);
+    EXPECT_EQ(horse->mpRider, nullptr);
+    Ticks(2, [] { return false; });
+    EXPECT_EQ(horse->mbStrolling, 1) << "strolling again";
+}
+
+// Pellam sets his scarecrow down before the drunk by the campfire, who
+// knows that intruders are about: the guard makes it out for a man and
+// fires at it until he sees through it; then he fires no more and goes
+// back to his post.
+TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* guard = mGuards[2];
+    HoldTheGuards();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    ASSERT_EQ(pellam->mbHasScarecrow, 1);
+    // Some 150 from his post by the campfire, across the yard.
+    const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
+    PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
+    // The skill's click on the ground before him.
+    KRSector* sector = nullptr;
+    engine.mpFastFindGrid->GetSector(spot, 0, sector);
+    ASSERT_NE(sector, nullptr);
+    engine.mwFocusedSector = sector->mswNumber;
+    engine.muwCursorLayer = 0;
+    engine.ManageInputActionScareCrow(mInput, spot);
+    Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
+    ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
+    KRElement* scarecrow = pellam->mpScarecrow;
+    ASSERT_LT(std::hypot(Feet(scarecrow).x - spot.x, Feet(scarecrow).y - spot.y), 20.0f);
+    ASSERT_EQ(KRArtificialIntelligence::mpTheScareCrow, scarecrow);
+    // Pellam goes off out of his sight.
+    PlacePellam(QLGeoPoint2D(2010.0f, 1195.0f));
+    Free(guard);
+    int8_t cartridges = guard->mubCartridgesLeft;
+    int shots = 0, shotsAfter = 0, tick = 0, madeOut = -1;
+    std::string trace;
+    Ticks(2000, [&] {
+        ++tick;
+        Trace(trace, guard);
+        if (guard->mubCartridgesLeft < cartridges) {
+            if (madeOut < 0) {
+                ++shots;
+                EXPECT_EQ(guard->GetAITarget(), scarecrow);
+            } else {
+                ++shotsAfter;
+            }
+        }
+        cartridges = guard->mubCartridgesLeft;
+        if (madeOut < 0 && guard->muwSuspectLevels[2] >= 8192) madeOut = tick;
+        return madeOut >= 0 && tick > madeOut + 600;
+    });
+    EXPECT_GE(shots, 1) << trace;
+    ASSERT_GE(madeOut, 0) << "never saw through it: " << trace;
+    EXPECT_EQ(shotsAfter, 0) << trace;
+    EXPECT_EQ(guard->mulAIState, 2u) << trace;
+}
+
+// The patroller round the well makes Pellam out walking past him 110 away
+// in the open, a free line of fire between them: he opens fire and keeps
+// firing from where he stands, the clear-shot flag his shot sets weighing
+// for it.
+TEST_F(GuardsBrainViewTest, AGuardWithAFreeLineOfFireShootsFromWhereHeStands) {
+    KRElementActorNPCVillain* guard = mGuards[0];
+    HoldTheGuards();
+    // On his round by the well, looking east along the yard.
+    const QLGeoPoint2D at(1280.0f, 860.0f);
+    PlaceGuard(guard, at);
+    const QLGeoVector2D ahead(1.0f, 0.0f), side(0.0f, 1.0f);
+    guard->mpSprite->muwDirection = static_cast<uint16_t>(ahead.GetSector0to15(0.57357645f));
+    guard->mView.mViewDirection = ahead;
+    PlacePellam(at + ahead * 150.0f - side * 100.0f);
+    Free(guard);
+    auto* move = new KRSequenceElement;
+    move->AsGenericMove(1, KRcommandMove, Pellam(), at + ahead * 150.0f + side * 100.0f, 3, nullptr, 0.0f, false,
+                        false);
+    auto* sequence = new KRSequence;
+    move->AppendToSequence(sequence);
+    Engine().mpSequenceManager->LaunchSequence(sequence);
+    // A shot fired from where he stands: in 152 right after a shot of his
+    // in 152, with nothing between and his feet where they were.
+    int8_t cartridges = guard->mubCartridgesLeft;
+    std::vector<KRsubstate> since;
+    KRsubstate previous = 0;
+    QLGeoPoint2D lastShot = at;
+    int shots = 0, fromStand = 0;
+    std::string trace;
+    Ticks(1500, [&] {
+        Trace(trace, guard);
+        since.push_back(guard->mulSubstate);
+        if (guard->mubCartridgesLeft < cartridges) {
+            ++shots;
+            if (previous == 152 && std::all_of(since.begin(), since.end(), [](KRsubstate s) { return s == 152; }) &&
+                std::hypot(Feet(guard).x - lastShot.x, Feet(guard).y - lastShot.y) < 1.0f)
+                ++fromStand;
+            previous = guard->mulSubstate;
+            lastShot = Feet(guard);
+            since.clear();
+        }
+        cartridges = guard->mubCartridgesLeft;
+        return fromStand >= 2;
+    });
+    EXPECT_EQ(guard->mbBattleFlag, 1) << "the line of fire was free";
+    EXPECT_GE(fromStand, 2) << shots << " shots:" << trace;
+}
+
 // Brannock on the gate tower's balcony above the parking: with the pointer
 // resting on the second horse the preview's dots show the jump, and a click
 // sends him running to the balcony's edge and jumping into its saddle
@@ -4534,6 +4943,59 @@ TEST_F(BalconyRunViewTest, ARunOnTheBalconyIsAnsweredWhileAWithdrawnRequestWaits
     Run(brannock, QLGeoPoint2D(1721.0f, 808.0f));
     EXPECT_LT(RunTicks(brannock, 400), 150) << "still waiting for the path finder";
     EXPECT_EQ(brannock->mpRunningElement, nullptr);
+}
+
+// A level script records Brannock's jump from the balcony onto the first
+// horse: his run to the edge, the check that the horse is still below and
+// the leap into its saddle, which the launched recording plays out. From
+// the yard, or with no recording open, nothing is recorded and nothing
+// reported.
+TEST_F(BalconyRunViewTest, AScriptedJumpRunsToTheEdgeAndLandsInTheSaddle) {
+    KREngine& engine = Engine();
+    KRElementActorPC* brannock = Brannock();
+    KRElementActorHorse* horse = engine.marrayHorses[0];
+    HoldTheGuards();
+    brannock->mbImmortal = 1;
+    const auto word = [](const KRElement* element) { return KRScript::ElementWord(element, "test"); };
+    mpLevel->log.Clear();
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "no recording";
+    KRScript::StartSequenceRecording();
+    brannock->Teleport(QLGeoPoint2D(1500.0f, 850.0f));
+    EXPECT_FALSE(KRScript::RecordJumpOnHorse(word(brannock), word(horse))) << "from the yard";
+    EXPECT_EQ(KRScript::mpSequence->mlstElements.Count(), 0);
+    EXPECT_EQ(mpLevel->log.Lines().size(), 0u);
+
+    OnTheBalcony(brannock, QLGeoPoint2D(1736.0f, 816.0f));
+    if (HasFatalFailure()) return;
+    QLGeoPoint2D takeOff;
+    QLGeoPoint3D landing;
+    ASSERT_TRUE(horse->IsJumpable(brannock, takeOff, landing));
+    ASSERT_TRUE(KRScript::RecordJumpOnHorse(word(brannock), word(horse)));
+    EXPECT_EQ(horse->mbRiderApproach, 1);
+    const QLListAutoDelete<KRSequenceElement*>& recorded = KRScript::mpSequence->mlstElements;
+    ASSERT_GE(recorded.Count(), 3);
+    const KRSequenceElement& check = *recorded[recorded.Count() - 2];
+    const KRSequenceElement& leap = *recorded[recorded.Count() - 1];
+    const KRSequenceElement& run = *recorded[recorded.Count() - 3];
+    EXPECT_EQ(run.meAnimation, 5u) << "a run";
+    EXPECT_LT(std::hypot(run.mPoint.x - takeOff.x, run.mPoint.y - takeOff.y), 4.0f) << "to the edge";
+    EXPECT_EQ(check.meCommand, 2u);
+    EXPECT_EQ(check.mpTarget, horse);
+    EXPECT_EQ(check.muwParameter1, 10);
+    EXPECT_EQ(leap.meCommand, 84u);
+    EXPECT_EQ(leap.mpTarget, horse);
+    EXPECT_EQ(leap.mPoint3D.x, landing.x);
+    EXPECT_EQ(leap.mPoint3D.y, landing.y);
+    EXPECT_EQ(leap.mPoint3D.z, landing.z);
+    EXPECT_EQ(leap.muwStep, check.muwStep + 1);
+    EXPECT_EQ(KRScript::muwSequenceLevel, leap.muwStep);
+    ASSERT_TRUE(KRScript::EndSequenceRecording());
+    Ticks(600, [&] {
+        return brannock->mpHorse == horse && brannock->GetPosture() == KRpostureRiding &&
+               brannock->mpRunningElement == nullptr;
+    });
+    ASSERT_EQ(brannock->mpHorse, horse) << "Brannock at " << Feet(brannock).x << "," << Feet(brannock).y;
+    EXPECT_EQ(horse->mpRider, brannock);
 }
 
 // Level_03's train setting out: the smoke rising from its stack is drawn,

@@ -479,6 +479,7 @@ public:
         return true;
     }
     uint32_t GetAIState() const override { return 0; }
+    uint32_t GetAISubstate() const override { return 0; }
     const KRElement* GetAITarget() const override { return nullptr; }
     void CondoleOn(uint8_t) override {}
     bool IsCivilianKilledAgainstOrders() const override { return false; }

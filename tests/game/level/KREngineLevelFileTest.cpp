@@ -4,6 +4,7 @@
 // descriptions into "Data\Levels" of a fresh folder and read on a screen.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "LittleEndianWriter.h"
 #include "PictureSixteenWriter.h"
 #include "SlideShowWriter.h"
+#include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequence.h"
@@ -40,6 +42,7 @@
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
+#include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRMask.h"
@@ -259,6 +262,72 @@ TEST_F(KREngineLevelFileTest, APatchHunkFilesItsPatches) {
     EXPECT_EQ(patch->mlistObstaclesUnapplied[0]->mbActive, 0) << "the wall no longer stops sight";
 }
 
+// Two yards joined by doors that name the patch: the first is switched by
+// it (locked for everyone but for villains while the patch is off, open to
+// all but villains while it is on) and passing it does not apply the
+// patch; the second is only linked. Applying and undoing switch the first
+// door's locks; a game saved with the patch applied reads back with them.
+const char* const kSwitchedDoorLevel =
+    "hunk BGND\n picture yard\n size 512,512\n minimap 8,8\n"
+    "hunk MOVE\n layer\n area 0,0 0,512 256,512 256,0\n area 256,0 256,512 512,512 512,0\n"
+    "hunk PAT\n patch 1,1 1,1\n walkable applied 64,64 64,128 128,128 128,64\n"
+    "hunk BUIL\n free\n"
+    " door 0 first=240,100,0,0 middle=256,100,0,0 second=272,100,1,0 squad pickable others "
+    "alternative=0,0,1,0 patch=0,0,1\n"
+    " door 0 first=240,300,0,0 middle=256,300,0,0 second=272,300,1,0 patch=0,1,0\n";
+
+TEST_F(KREngineLevelFileTest, ADoorNamingItsPatchIsSwitchedByIt) {
+    ASSERT_TRUE(Load(kSwitchedDoorLevel));
+    KRFastFindGrid* grid = mEngine->mpFastFindGrid;
+    ASSERT_EQ(grid->mArrayPatches.Count(), 1);
+    ASSERT_EQ(grid->mArrayDoors.Count(), 2);
+    KRPatch* patch = grid->mArrayPatches[0];
+    KRDoor* switched = grid->mArrayDoors[0];
+    KRDoor* linked = grid->mArrayDoors[1];
+    EXPECT_EQ(patch->mpSwitchedDoor, switched);
+    EXPECT_EQ(switched->mpPatch, nullptr) << "its link is not active";
+    EXPECT_EQ(linked->mpPatch, patch);
+    using Locks = std::array<uint8_t, 4>;  // squad, lock-pickable, villains, others
+    const auto locks = [](const KRDoor* door) {
+        return Locks{door->mbLockedForSquad, door->mbLockPickable, door->mbLockedForVillains, door->mbLockedForOthers};
+    };
+    const Locks loaded{1, 1, 0, 1}, alternative{0, 0, 1, 0};
+    EXPECT_EQ(locks(switched), loaded);
+    EXPECT_EQ(locks(linked), (Locks{0, 0, 0, 0}));
+
+    patch->Apply();
+    ASSERT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(locks(switched), alternative);
+    EXPECT_EQ(locks(linked), (Locks{0, 0, 0, 0})) << "only the switched door changes";
+    patch->Apply();
+    ASSERT_EQ(patch->mbApplied, 0);
+    EXPECT_EQ(locks(switched), loaded);
+
+    // Saved applied, read into the level loaded afresh.
+    patch->Apply();
+    {
+        QLFile file;
+        ASSERT_EQ(file.Open("switched.sav", QLFile::kWriteNew), QLFile::kNoError);
+        file.mlVersion = 295;
+        ASSERT_TRUE(grid->Serialize(file));
+    }
+    NewEngine();
+    ASSERT_TRUE(Load(kSwitchedDoorLevel));
+    grid = mEngine->mpFastFindGrid;
+    patch = grid->mArrayPatches[0];
+    switched = grid->mArrayDoors[0];
+    EXPECT_EQ(locks(switched), loaded);
+    {
+        QLFile file("switched.sav", QLFile::kRead);
+        file.mlVersion = 295;
+        ASSERT_TRUE(grid->Serialize(file));
+    }
+    EXPECT_EQ(patch->mbApplied, 1);
+    EXPECT_EQ(locks(switched), alternative);
+    patch->Apply();
+    EXPECT_EQ(locks(switched), loaded) << "undone, the loaded locks come back";
+}
+
 TEST_F(KREngineLevelFileTest, HunksAreWeighedForTheLoadingScreen) {
     EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("ELEM")), 10);
     EXPECT_EQ(KREngine::GetHunkWeight(KRGridHunks::Tag("FXBK")), 5);
@@ -404,23 +473,23 @@ TEST_F(KREngineLevelFileTest, TheElementFactoryPlacesAndLinksEveryRecord) {
     EXPECT_EQ(e.mulLevelElementCount, 6u);
 }
 
-// A stick of dynamite lying in the level stays there as a charge: it is
-// neither Tobin's template nor his count; a carried one still is.
-TEST_F(KREngineLevelFileTest, ADynamiteStickLyingInTheLevelIsNoTemplate) {
+// A stick of dynamite is Tobin's template whether the level has it in play
+// or not (unlike a stone): a later one, lying in the level, takes the
+// template's place and gives its quantity as his count.
+TEST_F(KREngineLevelFileTest, ADynamiteStickInPlayIsTobinsTemplateToo) {
     ASSERT_TRUE(Load("hunk ELEM\n"
                      " element 0x0003\n"
-                     " element 0x1101 " + Item(false, -1, 6) + "\n"  // carried: Tobin's
-                     " element 0x1101 " + Item(true, -1, 1) + "\n"   // lying by the well
+                     " element 0x1101 " + Item(false, -1, 6) + "\n"  // carried
+                     " element 0x1101 " + Item(true, -1, 1) + "\n"   // in play
                      "hunk CART\n"));
     KREngine& e = *mEngine;
     auto* tobin = dynamic_cast<TestPC*>(KRScript::marrayElement[0]);
     ASSERT_NE(tobin, nullptr);
-    ASSERT_EQ(e.marrayTemplates.Count(), 1);
-    EXPECT_EQ(e.marrayTemplates[0], KRScript::marrayElement[1]);
-    ASSERT_EQ(e.marrayElements.Count(), 2);
-    EXPECT_EQ(e.marrayElements[1], KRScript::marrayElement[2]);
-    EXPECT_EQ(tobin->mapItem[0], KRScript::marrayElement[1]);
-    EXPECT_EQ(tobin->mauwItemCount[0], 6);
+    ASSERT_EQ(e.marrayTemplates.Count(), 2);
+    EXPECT_EQ(e.marrayTemplates[1], KRScript::marrayElement[2]);
+    ASSERT_EQ(e.marrayElements.Count(), 1) << "neither is ticked nor drawn";
+    EXPECT_EQ(tobin->mapItem[0], KRScript::marrayElement[2]);
+    EXPECT_EQ(tobin->mauwItemCount[0], 1);
 }
 
 // The load reads the weapon catalogue and the psychology compendium before

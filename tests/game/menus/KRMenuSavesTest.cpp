@@ -1,4 +1,7 @@
-// The debriefings and the briefing's restore over the demo level ("Level_00") with the demo data's fonts and pictures
+// The in-game menu (the menu key after the options, the briefing's skip and
+// restart, the retry menu's quick load), the debriefings and the
+// briefing's restore over the demo level ("Level_00") with the demo data's
+// fonts and pictures
 // at 1024 x 768, driven through pushed SDL events from the shell's
 // per-frame hook once the screen asked for has held a few frames.
 #include <SDL.h>
@@ -22,11 +25,15 @@
 #include "ProfileWriter.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
+#include "game/level/KRElement.h"
+#include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/sprite/KRSprite.h"
 #include "game/menus/KRMenu.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRCustomSaveGame.h"
 #include "game/session/KRGame.h"
+#include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/session/KRQuickSaveGame.h"
 #include "platform/zarsdlfw.h"
@@ -123,6 +130,22 @@ protected:
     }
     std::function<void()> ClickRow(int row) const { return Click(100.0f, RowMiddle(row)); }
     std::function<void()> ClickButton(int k) const { return Click(543.0f, 382.0f + 35.0f * static_cast<float>(k)); }
+    // The in-game menu's button k, from design (467, 264 + 35k)-(620, 290 + 35k).
+    std::function<void()> ClickMenuButton(int k) const { return Click(543.0f, 277.0f + 35.0f * static_cast<float>(k)); }
+    // The pixels of the in-game menu's button k on the screen now.
+    std::vector<uint16_t> MenuButtonPixels(int k) {
+        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
+        const std::vector<uint16_t> pixels = Pixels();
+        const size_t width = mManager.GetWidth(0);
+        std::vector<uint16_t> box;
+        for (size_t y = size_t(264 + 35 * k + offset.y); y < size_t(290 + 35 * k + offset.y); ++y)
+            for (size_t x = size_t(467 + offset.x); x < size_t(620 + offset.x); ++x)
+                if (y * width + x < pixels.size()) box.push_back(pixels[y * width + x]);
+        return box;
+    }
+    bool RunGameMenu(KRInGameMenuCode code) {
+        return RunScreen([this, code] { return mMenu->DisplayGameMenu(code, nullptr, false); });
+    }
     std::string PathOf(const KRSaveGame* save) const { return mProfile->GetSaveGameDirectory() + save->GetFileName(); }
     bool RunSave() {
         return RunScreen([this] { return mMenu->DisplaySaveMenu(nullptr); });
@@ -489,6 +512,103 @@ TEST_F(MenuSavesTest, TheSaveScreenShowsTheGamesThumbnailUntilASaveIsPointedAtOr
     EXPECT_FALSE(RunSave());
     EXPECT_TRUE(AllRan());
     EXPECT_EQ(middles, (std::vector<uint16_t>{0x07E0, 0xF800, 0x001F, 0x07E0, 0xF800}));
+}
+
+// Over a level the menu key is read again after the options: a key bound
+// there to the menu closes it, the old one no longer does.
+TEST_F(MenuSavesTest, AMenuKeyReboundInTheOptionsClosesTheMenu) {
+    UseScreen(1024, 768);
+    mProfile->mKeyConfig[26] = kKeyEscape;
+    mMenu->muwRequest = KRMenuRequestNone;
+    Script({{KRMenuScreenGameMenu, ClickMenuButton(3)},
+            // What the key screen stores as the player binds M to the menu;
+            // then back out of the options.
+            {KRMenuScreenOptions,
+             [this] {
+                 mProfile->mKeyConfig[26] = kKeyM;
+                 PushEvents(Tap(SDL_SCANCODE_RETURN));
+             }},
+            {KRMenuScreenGameMenu, Keys({SDL_SCANCODE_ESCAPE})},
+            {KRMenuScreenGameMenu, Keys({SDL_SCANCODE_M})}});
+    EXPECT_TRUE(RunGameMenu(KRInGameMenuCodePlay));
+    EXPECT_TRUE(AllRan()) << "the old key closed the menu";
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+}
+
+// The menu over the briefing: its third button skips it (caption 139 for
+// the play menu's save), clickable only while the level has skip data, and
+// its fifth (caption 141 for restart) loads at once the game saved as the
+// briefing began.
+TEST_F(MenuSavesTest, TheBriefingMenuSkipsWithSkipDataAndRestartsTheBriefing) {
+    UseScreen(1024, 768);
+    KREngine& engine = *mGame->mpEngine;
+    std::vector<uint16_t> playSave, playRestart, skip, restart;
+    Script({{KRMenuScreenGameMenu,
+             [&] {
+                 playSave = MenuButtonPixels(2);
+                 playRestart = MenuButtonPixels(4);
+                 ClickMenuButton(0)();
+             }}});
+    ASSERT_TRUE(RunGameMenu(KRInGameMenuCodePlay));
+
+    // No skip data: the click on skip does nothing; resume closes.
+    engine.mstrSavedText = "Data\\Levels\\Briefing\\Test_Intro";
+    ASSERT_TRUE(FindSkipData(engine.mstrSavedText).empty());
+    mMenu->muwRequest = KRMenuRequestNone;
+    Script({{KRMenuScreenGameMenu, ClickMenuButton(2)}, {KRMenuScreenGameMenu, ClickMenuButton(0)}});
+    EXPECT_TRUE(RunGameMenu(KRInGameMenuCodeBriefing));
+    EXPECT_TRUE(AllRan()) << "a disabled skip closed the menu";
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+
+    // With the skip data the game loop writes: the skip asks for it.
+    ASSERT_TRUE(engine.Serialize(SkipDataSaveName(engine.mstrSavedText), nullptr, true));
+    ASSERT_FALSE(FindSkipData(engine.mstrSavedText).empty());
+    Script({{KRMenuScreenGameMenu,
+             [&] {
+                 skip = MenuButtonPixels(2);
+                 restart = MenuButtonPixels(4);
+                 ClickMenuButton(2)();
+             }}});
+    EXPECT_TRUE(RunGameMenu(KRInGameMenuCodeBriefing));
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestSkipBriefing);
+    ASSERT_FALSE(skip.empty());
+    EXPECT_NE(skip, playSave) << "caption 139, not the save's";
+    EXPECT_NE(restart, playRestart) << "caption 141, not the restart's";
+
+    // Restart: Pellam, moved since the briefing began, is back where he was.
+    KRElement* pellam = KRElementOf(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const QLGeoPoint2D began = pellam->mpSprite->mPositionMap;
+    ASSERT_TRUE(engine.SaveStateBeforeBriefing());
+    pellam->mpSprite->SetPositionMap(began + QLGeoVector2D(40.0f, 0.0f));
+    pellam->mpSprite->ComputePositionAll();
+    mMenu->muwRequest = KRMenuRequestNone;
+    Script({{KRMenuScreenGameMenu, ClickMenuButton(4)}});
+    EXPECT_TRUE(RunGameMenu(KRInGameMenuCodeBriefing));
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+    EXPECT_EQ(KRElementOf(engine.mpPellam)->mpSprite->mPositionMap, began);
+}
+
+// The menu that offers only load, restart and quit: its quick-load key
+// asks for the quick save when there is one, else does nothing.
+TEST_F(MenuSavesTest, TheRetryMenusQuickLoadKeyLoadsTheQuickSave) {
+    UseScreen(1024, 768);
+    KRGameInputTranslator::mpInstance->mauwKeys[28] = kKeyP;
+    mProfile->mulCurrentLevel = 0;
+    mMenu->muwRequest = KRMenuRequestNone;
+    Script({{KRMenuScreenGameMenu, Keys({SDL_SCANCODE_P})},
+            {KRMenuScreenGameMenu, ClickMenuButton(5)},
+            {KRMenuScreenGameMenu, ClickMenuButton(5)}});
+    EXPECT_FALSE(RunGameMenu(KRInGameMenuCodeRetry)) << "no quick save: quit, asked twice";
+    EXPECT_TRUE(AllRan());
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone);
+
+    ASSERT_TRUE(mGame->mpEngine->Serialize("quicksave", nullptr, true));
+    Script({{KRMenuScreenGameMenu, Keys({SDL_SCANCODE_P})}});
+    EXPECT_TRUE(RunGameMenu(KRInGameMenuCodeRetry));
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestLoadGame);
+    EXPECT_EQ(mMenu->mstringSaveGameFile, "quicksave");
+    EXPECT_EQ(mMenu->muwRequestedLevel, 0);
 }
 
 // A saved game holds no verdict: a level won or lost before a load (or a

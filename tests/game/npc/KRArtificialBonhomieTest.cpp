@@ -10,6 +10,7 @@
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRWaypoint.h"
@@ -203,16 +204,58 @@ TEST_F(KRArtificialBonhomieTest, ASearchingVillainIsPointedAtTheSuspectOrAtTheSe
 }
 
 TEST_F(KRArtificialBonhomieTest, ASuspectTheVillainAlreadySeesMakesTheCivilianHide) {
+    ASSERT_TRUE(mGrid.Finalize());
     PlacedCharacter* pellam = Character(400, 100);
     KRElementActorNPCCivilian* npc = Civilian(100, 100);
     auto* villain = Make<Villain>();
     Stand(villain, 380, 100);
-    npc->mlistBigBrothers.InsertLast(villain);
     npc->RunToYourBigBrother(pellam, 13);
     EXPECT_EQ(npc->mlistBigBrothers.Count(), 0);
     EXPECT_EQ(npc->mulAIState, 8u);
     EXPECT_EQ(npc->mulSubstate, 206u) << "no door: it hides where it stands";
     EXPECT_TRUE(villain->Of(44).empty()) << "no report";
+}
+
+// A civilian glancing at a suspect lists the villains it could tell (the
+// living villains, itself and other civilians left out); the first of
+// them it then sees becomes its big brother.
+TEST_F(KRArtificialBonhomieTest, AGlanceAtASuspectListsTheVillainsToTellAndTheOneSeenIsToldFirst) {
+    ASSERT_TRUE(mGrid.Finalize());
+    Character(250, 100);
+    KRElementActorNPCCivilian* npc = Civilian(100, 100, 4);
+    npc->SetState(2, 128);
+    npc->mslReactionType = 0;
+    auto* villain = Make<Villain>();
+    Stand(villain, 300, 110);
+    auto* dead = Make<Villain>();
+    Stand(dead, 300, 90);
+    dead->mpSprite->mulPosture = 14;
+    Civilian(200, 300);
+    npc->UpdateDetection(0, 1);
+    ASSERT_EQ(npc->mlistBigBrothers.Count(), 1);
+    EXPECT_EQ(npc->mlistBigBrothers[0], villain);
+    EXPECT_EQ(npc->mposHint.mfX, 250.0f) << "where the suspect was";
+    npc->RefreshView();
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->mpBigBrother, villain);
+    EXPECT_EQ(npc->mlistBigBrothers.Count(), 0);
+}
+
+// A civilian who ran into a house for help and finds nobody there able to
+// help hides in it; one who stands in no house when it arrives panics.
+TEST_F(KRArtificialBonhomieTest, InAHouseWithNobodyToHelpTheCivilianHides) {
+    KRSectorBuilding house;
+    KRSectorMotionArea plane;
+    plane.mulType = KRsectorTypePlaneArea;
+    for (KRSectorMotionArea* sector : {static_cast<KRSectorMotionArea*>(&house), &plane}) {
+        KRElementActorNPCCivilian* npc = Civilian(100, 100);
+        npc->mpSprite->mpSector = sector;
+        npc->SetState(6, 209);
+        Think(npc, 4);
+        EXPECT_EQ(npc->mulAIState, 8u);
+        EXPECT_EQ(npc->mulSubstate == 206u, sector == &house) << (sector == &house ? "hides" : "panics");
+        npc->mpSprite->mpSector = &mSector;
+    }
 }
 
 TEST_F(KRArtificialBonhomieTest, LeavingThePrisonerStateTellsAMenacingMenacerOnce) {

@@ -10,6 +10,7 @@
 #include "NPCTestSupport.h"
 #include "PlacedElement.h"
 #include "engine/QLError.h"
+#include "game/KRglobalOptions.h"
 #include "game/objects/KRElementObject.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRCombatPoint.h"
@@ -170,6 +171,26 @@ TEST_F(KRArtificialIntelligenceActionsTest, Opcode2EndsTheListAndWalksToThatWayp
     EXPECT_EQ(Queue()[0]->mPoint, QLGeoPoint2D(500, 100));
     EXPECT_EQ(Queue()[0]->mpSequence->mpWaypoint, mWaypoints[2]) << "the walk is tagged with its waypoint";
     EXPECT_EQ(npc->mulSubstate, 122u);
+}
+
+// A waypoint's script over, a patroller walks on to the next waypoint and
+// a guard at a post goes back to it.
+TEST_F(KRArtificialIntelligenceActionsTest, AfterAWaypointsScriptAPatrollerWalksOnAndAPostGoesBack) {
+    const uint8_t scripts = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 1;
+    VoicedBrain* patroller = At(100, 100);
+    PathAt(patroller, {100, 300, 500});
+    patroller->SetState(2, 133);
+    patroller->ExecuteWaypointScript(mWaypoints[0]);
+    EXPECT_EQ(patroller->mulSubstate, 122u);
+    EXPECT_EQ(patroller->mPatrolPath.mubCurrentWaypoint, 1);
+    ASSERT_EQ(Queue().size(), 1u) << "the walk on";
+    EXPECT_EQ(Queue()[0]->mPoint, QLGeoPoint2D(300, 100));
+    VoicedBrain* post = At(200, 200);
+    post->SetState(2, 128);
+    post->ExecuteWaypointScript(mWaypoints[0]);
+    EXPECT_EQ(post->miDuty, 1);
+    gGlobalOptions.mbScriptOption = scripts;
 }
 
 TEST_F(KRArtificialIntelligenceActionsTest, AOneWaypointPathReportsArrivalOrWaitsToRestart) {
@@ -596,6 +617,28 @@ TEST_F(KRArtificialIntelligenceActionsTest, DazzleImmunityFollowsTheIQ) {
         npc->IncreaseDazzlingImmunity();
         EXPECT_EQ(npc->mbDazzleImmunity, std::min(i, 5));
     }
+}
+
+// Calming down gives the dazzle immunity back whole.
+TEST_F(KRArtificialIntelligenceActionsTest, CalmingDownGivesTheDazzleImmunityBack) {
+    VoicedBrain* npc = At(100, 100);
+    npc->SetAlertStatus(1, false);
+    EXPECT_EQ(npc->mbDazzleImmunity, 0);
+    npc->SetAlertStatus(0, false);
+    EXPECT_EQ(npc->mbDazzleImmunity, 5) << "(100 - 50) / 10";
+}
+
+// On post and alerted, the NPC takes the cones of those states whole.
+TEST_F(KRArtificialIntelligenceActionsTest, OnPostAndAlertedTheNPCTakesItsCone) {
+    VoicedBrain* npc = At(100, 100);
+    npc->KRArtificialIntelligence::SetAIState(1, false);
+    EXPECT_EQ(npc->mslViewConeType, 13);
+    EXPECT_FLOAT_EQ(npc->mView.mfScanAmplitude, 0.5f);
+    EXPECT_NEAR(npc->mView.mfScanSpeed, 0.015708f, 1e-6f);
+    npc->KRArtificialIntelligence::SetAIState(4, false);
+    EXPECT_EQ(npc->mslViewConeType, 2);
+    EXPECT_FLOAT_EQ(npc->mView.mfScanAmplitude, 0.8f);
+    EXPECT_NEAR(npc->mView.mfScanSpeed, 0.19635f, 1e-6f);
 }
 
 TEST_F(KRArtificialIntelligenceActionsTest, HitsRaiseTheConcussionWithoutDividingByZero) {

@@ -1,16 +1,22 @@
 // The AI's level start: hide points along cover lines, seek points moved
-// into houses, each NPC's start, and prisoners paired with menacers.
+// into houses, each NPC's start (in a house, on a horse), the squad's
+// items, and prisoners paired with menacers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "NPCSightTestSupport.h"
 #include "engine/QLError.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/characters/KRBrannock.h"
+#include "game/objects/KRElementObject.h"
 #include "game/npc/KRElementActorNPCCivilian.h"
 #include "game/spatial/KRCombatPoint.h"
 #include "game/spatial/KRCoverLine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRHidePoint.h"
+#include "game/spatial/KRRallyPoint.h"
+#include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSeekPoint.h"
 #include "game/spatial/KRWaypoint.h"
@@ -171,5 +177,85 @@ TEST_F(KRArtificialIntelligenceInitTest, ACivilianWithAPathStartsWalkingItAndAPo
     EXPECT_EQ(guard->mbGeneralTimer, 1);
     EXPECT_EQ(guard->mvectorDetection.size(), 1u) << "the scarecrow's entry";
     walker->mPatrolPath.mpWaypoints = nullptr;
+}
+
+// Started mounted, an NPC sits on the nearest horse nobody rides within
+// reach (the first of two as near); without one it starts on foot.
+TEST_F(KRArtificialIntelligenceInitTest, AMountedStartTakesTheNearestHorseNobodyRides) {
+    auto horse = [&](float x, float y) {
+        auto* h = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        Stand(h, x, y);
+        return h;
+    };
+    KRElementActorHorse* ridden = horse(310, 300);
+    KRElementActorNPCCivilian* rider = Civilian(310, 300, 0);
+    ridden->mpRider = rider;
+    KRElementActorHorse* first = horse(340, 300);
+    KRElementActorHorse* asNear = horse(300, 340);
+    horse(600, 300);  // 300 away: beyond reach
+    KRElementActorNPCCivilian* npc = Civilian(300, 300, 16);
+    EXPECT_TRUE(npc->InitState());
+    EXPECT_EQ(npc->mpHorse, first);
+    EXPECT_EQ(first->mpRider, npc);
+    EXPECT_EQ(npc->mpOwnHorse, first);
+    EXPECT_EQ(npc->GetPosture(), KRpostureRiding);
+    EXPECT_EQ(npc->mbMountedPatroller, 1);
+    EXPECT_EQ(npc->mulSubstate, 128u);
+
+    asNear->mpRider = rider;
+    KRElementActorNPCCivilian* late = Civilian(300, 300, 16);
+    QLErrorCapture capture;
+    EXPECT_TRUE(late->InitState());
+    EXPECT_EQ(capture.First(), "Civilist on (300, 300) didn't find a horse !");
+    EXPECT_EQ(late->mpHorse, nullptr) << "on foot";
+    EXPECT_EQ(late->mpOwnHorse, nullptr);
+    EXPECT_EQ(late->mbMountedPatroller, 1);
+    for (KRElementActorHorse* h : {ridden, first, asNear}) h->mpRider = nullptr;
+}
+
+// An NPC standing inside a house at the start keeps to it, and each door
+// of that house becomes a rally point; a raised plane is no house.
+TEST_F(KRArtificialIntelligenceInitTest, AnNPCInAHouseStartsThereAndItsDoorsBecomeRallyPoints) {
+    KRSectorBuilding house;
+    auto* door = new KRDoor;
+    door->mulKind = 1;
+    door->mFirstPoint = QLGeoPoint2D(400, 400);
+    door->mpFirstSector = &mSector;
+    door->mSecondPoint = QLGeoPoint2D(400, 430);
+    door->mpSecondSector = &house;
+    mGrid.mArrayDoors.InsertLast(door);
+    house.mlistDoors.InsertLast(door);
+    KRElementActorNPCCivilian* inside = Civilian(400, 450, 0);
+    inside->mpSprite->mpSector = &house;
+    house.mlistOccupants.InsertLast(inside);
+    KRSectorMotionArea plane;
+    plane.mulType = KRsectorTypePlaneArea;
+    KRElementActorNPCCivilian* onThePlane = Civilian(200, 200, 0);
+    onThePlane->mpSprite->mpSector = &plane;
+    AI::InitAI();
+    EXPECT_EQ(inside->mulSubstate, 130u);
+    EXPECT_EQ(inside->mbInHouseAtStart, 1);
+    EXPECT_EQ(inside->mpBuilding, &house);
+    EXPECT_EQ(onThePlane->mulSubstate, 128u);
+    EXPECT_EQ(onThePlane->mbInHouseAtStart, 0);
+    ASSERT_EQ(AI::marrayRallyPoints.Count(), 1);
+    EXPECT_EQ(AI::marrayRallyPoints[0]->mpDoor, door);
+    EXPECT_EQ(AI::marrayRallyPoints[0]->mPosition.mfY, 400.0f) << "outside the door";
+    inside->mpBuilding = nullptr;
+    house.mlistOccupants.Destroy();
+    house.mlistDoors.Destroy();
+}
+
+// The level start finds the squad's items the NPCs react to: Brannock's
+// musical watch among them.
+TEST_F(KRArtificialIntelligenceInitTest, TheLevelStartFindsBrannocksWatch) {
+    auto* brannock = Make<Concrete<KRBrannock>>();
+    auto* watch = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    brannock->SetItem(KRBrannock::kWatchKind, watch);
+    mpEngine->mlistPC.InsertLast(brannock);
+    AI::mpTheMusicalWatch = nullptr;
+    AI::InitAI();
+    EXPECT_EQ(AI::mpTheMusicalWatch, watch);
+    AI::mpTheMusicalWatch = nullptr;
 }
 }  // namespace

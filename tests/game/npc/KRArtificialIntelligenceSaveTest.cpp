@@ -1,6 +1,7 @@
 // The AI's part of an NPC's save record: written, read back and compared;
-// the lists' filters, the tactical points by index, the macro cursor, and
-// cut or damaged input.
+// the lists' filters, the tactical points by index, the macro cursor, a
+// remark cut short by the save, and cut or damaged input; the level-wide
+// block's layout.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -100,7 +101,8 @@ void Fill(Brain* npc, Brain* other, KRElementObject* object, uint8_t seed) {
     npc->mposHorse = KRposition{seed + 0.25f, 1.0f, nullptr, 0};
     npc->mDangerPoint = QLGeoPoint2D(seed, 2.0f * seed);
     npc->mubBerserkCounter = seed + 9u;
-    npc->mubWorkingBytes75[2] = seed;
+    npc->mbTrailSeen = seed;
+    npc->mbBerserkFlag = seed;
     npc->mpSiestaPoint = seed % 2 != 0 ? AI::marraySiestaPoints[1] : nullptr;
     npc->mpCoverPoint = seed % 2 != 0 ? AI::marrayCombatPoints[0] : nullptr;
     npc->mpHidePointB = seed % 2 != 0 ? AI::marrayCombatPoints[1] : nullptr;
@@ -120,7 +122,6 @@ void Fill(Brain* npc, Brain* other, KRElementObject* object, uint8_t seed) {
     npc->mlistVillainNPCs118.Destroy();
     if (seed % 2 != 0) npc->mlistVillainNPCs118.InsertLast(other);
     npc->muwPatrolGotoFlags = seed + 15u;
-    npc->mulCurrentRemark = seed + 16u;
 }
 
 TEST_F(KRArtificialIntelligenceSaveTest, EveryFieldReadsBackAndEveryCutFails) {
@@ -244,6 +245,53 @@ TEST_F(KRArtificialIntelligenceSaveTest, ADamagedMarkerOrAnotherOwnerFailsTheRec
     QLErrorCapture capture;
     EXPECT_FALSE(Load(npc, damaged));
     EXPECT_EQ(capture.First(), "Read error: File has shifted.");
+}
+
+// Speech is not saved: a remark playing when the game was saved has ended
+// once it is read back, and the NPC speaks again.
+TEST_F(KRArtificialIntelligenceSaveTest, ARemarkCutShortByTheSaveHasEndedWhenReadBack) {
+    Brain* npc = NPC();
+    npc->SetBrainOwner(npc);
+    AI::mlistForbiddenRemarks.Destroy();
+    npc->Say(21, 0);
+    ASSERT_EQ(npc->mulCurrentRemark, 21u);
+    const Bytes bytes = Save(npc);
+    ASSERT_TRUE(Load(npc, bytes));
+    EXPECT_EQ(npc->mulCurrentRemark, AI::kNoRemark);
+    npc->Say(22, 0);
+    EXPECT_EQ(npc->mulCurrentRemark, 22u) << "not kept silent by the remark of the save";
+    AI::mlistForbiddenRemarks.Destroy();
+}
+
+// The level-wide block: the watch's noise at its position in the AI's
+// form (x, y, level, sector, marker), then its type, volume and source;
+// 70 bytes with no tactical points, cards or queued stimuli.
+TEST_F(KRArtificialIntelligenceSaveTest, TheLevelWideBlockKeepsTheWatchNoiseInTheAIsPositionForm) {
+    AI::marraySiestaPoints.Destroy();
+    AI::marrayCombatPoints.Destroy();
+    AI::mlistCardsHeap.Destroy();
+    KRnoise& noise = AI::mnoiseWatchMusic;
+    const KRnoise saved = noise;
+    noise.mposition = KRposition{12.5f, 7.25f, nullptr, 3};
+    noise.mulType = 13;
+    noise.muwVolume = 400;
+    noise.muwSourceIndex = 2;
+    const Bytes bytes = Written([](QLFile& file) { return AI::SerializeAllAI(file); });
+    ASSERT_EQ(bytes.size(), 70u);
+    auto u16 = [&](size_t at) { return static_cast<uint16_t>(bytes[at] | bytes[at + 1] << 8); };
+    EXPECT_EQ(u16(8), 3) << "the level";
+    EXPECT_EQ(u16(10), 0xFFFF) << "no sector";
+    EXPECT_EQ(u16(12), 0x7777) << "the position's marker";
+    EXPECT_EQ(u16(14), 13) << "the noise's type";
+    EXPECT_EQ(u16(18), 400) << "its volume";
+    EXPECT_EQ(u16(68), 0x7777);
+    noise = KRnoise{};
+    ASSERT_TRUE(ReadBack(bytes, [](QLFile& file) { return AI::SerializeAllAI(file); }));
+    EXPECT_EQ(noise.mposition.mfX, 12.5f);
+    EXPECT_EQ(noise.mposition.muwLevel, 3);
+    EXPECT_EQ(noise.mulType, 13u);
+    EXPECT_EQ(noise.muwSourceIndex, 2);
+    noise = saved;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/KRglobalOptions.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRChange.h"
 #include "game/level/KRrawInput.h"
+#include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/sprite/KRSprite.h"
@@ -72,6 +74,29 @@ TEST_F(KRElementActorNPCClickTest, AnUnconsciousNPCAtAFallsEndIsNoticedByTheOthe
     human->FallEndNotices();
     human->NoticeMeAgain();
     EXPECT_EQ(other->mlistComradesToNotice.Count(), 2);
+}
+
+// What an NPC holds falls with it: at the fall's end it lies where the NPC
+// fell, in play again and at rest, and the NPC holds nothing.
+TEST_F(KRElementActorNPCClickTest, WhatAFallenNPCHeldLiesWhereItFell) {
+    Brain* fallen = NPC();
+    fallen->mpSprite->SetPositionMap(QLGeoPoint2D(150, 120));
+    fallen->mpSprite->ComputePositionAll();
+    auto* held = new Placed<KRElementObject>(KRelementTypeObject);
+    mpEngine->marrayElements.InsertLast(held);
+    held->mbInPlay = 0;
+    held->SetObjectAnimation(7);
+    fallen->mpCarriedObject = held;
+    fallen->mbCarryingObject = 1;
+    KROrder order;
+    order.meKind = 226;
+    fallen->mbNewOrder = 1;
+    static_cast<KRElementActorHuman&>(*fallen).Execute(&order);
+    EXPECT_EQ(held->mpSprite->mPositionMap, QLGeoPoint2D(150, 120));
+    EXPECT_EQ(held->mbInPlay, 1);
+    EXPECT_EQ(held->GetObjectAnimation(), 123u);
+    EXPECT_EQ(fallen->mpCarriedObject, nullptr);
+    EXPECT_EQ(fallen->mbCarryingObject, 0);
 }
 
 TEST_F(KRElementActorNPCClickTest, BrannockOrQuintaroEnteringShowsTheBodiesInside) {
@@ -157,6 +182,9 @@ TEST_F(KRElementActorNPCClickTest, FocusByModeWaitsForABodyAndTheRightCarrier) {
     KRArtificialIntelligence::mbDebugDisplay = 1;
     EXPECT_TRUE(body->AcceptsFocus(brannock, KRfocusWatch));
     KRArtificialIntelligence::mbDebugDisplay = 0;
+    gGlobalOptions.mbDebugOverlay = 1;
+    EXPECT_TRUE(body->AcceptsFocus(brannock, KRfocusWatch)) << "the game's debug display too";
+    gGlobalOptions.mbDebugOverlay = 0;
 
     // Hidden or carried: never.
     standing->mbShown = 0;

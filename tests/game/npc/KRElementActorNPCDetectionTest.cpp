@@ -1,7 +1,8 @@
 // The NPC's detection: seeing characters (range, cone, the 15-unit rule,
 // commands, the sniper, buildings, Ysolde's other profile), the calm
-// NPC's suspicion and its trigger, the script's watched soldiers, and the
-// comparisons of alert.
+// NPC's suspicion and its trigger, the script's watched soldiers, the
+// comparisons of alert; Ysolde's seduction, Lirae's animal, the powder
+// trail, Tobin's snake and loose horses.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,8 +11,12 @@
 #include "LogCapture.h"
 #include "NPCSightTestSupport.h"
 #include "engine/QLRecordReader.h"
+#include "game/actors/KRElementActorAnimal.h"
+#include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRBeacon.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRPowderMark.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRSectorBuilding.h"
 
@@ -337,4 +342,273 @@ TEST_F(KRElementActorNPCDetectionTest, TheWatchBeaconGathersTheNPCsThatSeeItsSpo
     EXPECT_EQ(beacon.GetNumberOfCandidates(), 1);
 }
 
+
+// --- the smaller rules of seeing a human ------------------------------------------------------
+
+TEST_F(KRElementActorNPCDetectionTest, LyingStillCrawlingUpAndTheComradesStateSlowTheSighting) {
+    Brain* npc = Guard();
+    PlacedCharacter* character = Character(100, 300);
+    uint16_t plain = 0;
+    ASSERT_EQ(Sees(npc, character, plain), 1);
+    // Lying still (the idle of command 9) against lying down (running 9).
+    character->meIdleAnimation = 9;
+    uint16_t speed = 0;
+    EXPECT_EQ(Sees(npc, character, speed), 1);
+    EXPECT_EQ(speed, static_cast<uint16_t>(plain * 0.25f)) << "lying still";
+    Runs(character, 9);
+    EXPECT_EQ(Sees(npc, character, speed), 1);
+    EXPECT_EQ(speed, static_cast<uint16_t>(plain * 0.4f)) << "lying down";
+    character->mpRunningElement = nullptr;
+    character->meIdleAnimation = 0;
+
+    // A comrade in state 5 is hardly noticed when the pass looks for lying comrades.
+    Brain* comrade = Watcher(100, 300);
+    uint32_t unused = 0;
+    uint16_t looked = 0, lying = 0;
+    ASSERT_EQ(npc->IsDetecting(comrade, looked, unused, 0), 1);
+    comrade->meActionState = 5;
+    EXPECT_EQ(npc->IsDetecting(comrade, lying, unused, 1), 1);
+    EXPECT_EQ(lying, static_cast<uint16_t>(looked * 0.1f));
+    EXPECT_EQ(npc->IsDetecting(comrade, speed, unused, 0), 1);
+    EXPECT_EQ(speed, looked) << "only for lying comrades";
+    comrade->mbShown = 0;
+
+    // Getting up in sub-state 1 goes unseen by the pass: a calm guard's
+    // suspicion does not grow.
+    Runs(character, 85);
+    character->meActionState = 1;
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->muwSuspectLevels[0], 0);
+    character->meActionState = 0;
+    npc->RefreshDetection();
+    EXPECT_GT(npc->muwSuspectLevels[0], 0);
+}
+
+// Dynamite flying is noticed three times as fast as lying dynamite is
+// ten times slower: the object keeps where its last tick found it.
+TEST_F(KRElementActorNPCDetectionTest, FlyingDynamiteIsNoticedFasterThanLyingDynamite) {
+    Brain* npc = Guard();
+    LogCapture log;  // the stick has no rows to play
+    auto* stick = new KRElementObject;
+    mpEngine->marrayElements.InsertLast(stick);
+    stick->SetObjectType(6);
+    Stand(stick, 100, 300);
+    stick->Hourglass();
+    uint16_t still = 0, flying = 0;
+    uint32_t unused = 0;
+    ASSERT_EQ(npc->IsDetecting(stick, still, unused), 1);
+    Stand(stick, 100, 302);
+    ASSERT_EQ(npc->IsDetecting(stick, flying, unused), 1);
+    EXPECT_GT(flying, 25 * still) << "x 3 against x 0.1";
+    stick->Hourglass();
+    uint16_t landed = 0;
+    npc->IsDetecting(stick, landed, unused);
+    EXPECT_LT(landed, flying / 25);
+}
+
+// The characters' seen parts follow the cone the player watches through
+// the beacon as well as the one the script shows.
+TEST_F(KRElementActorNPCDetectionTest, TheWatchedConeMarksTheCharactersSeenParts) {
+    Brain* npc = Guard();
+    PlacedCharacter* character = Character(100, 300);
+    uint16_t speed = 0;
+    Sees(npc, character, speed);
+    EXPECT_EQ(character->mbSeenEyes, 0) << "nobody watches this cone";
+    mpEngine->mpWatchCandidate = npc;
+    Sees(npc, character, speed);
+    mpEngine->mpWatchCandidate = nullptr;
+    EXPECT_EQ(character->mbSeenBelt + character->mbSeenEyes + character->mbSeenFeet, 3);
+}
+
+// --- Ysolde's seduction ------------------------------------------------------------------------
+
+// A guard who can fall in love, as the villains on duty can.
+class Lover : public Listener {
+public:
+    bool CanFallInLove() override { return true; }
+};
+
+// Seducing, Ysolde wins a suspicious guard who can love in a few passes;
+// seen otherwise, or by one who cannot love, she leaves him suspicious.
+TEST_F(KRElementActorNPCDetectionTest, YsoldeSeducingWinsAGuardWhoCanLove) {
+    struct Case {
+        const char* name;
+        bool lover;
+        bool seducing;
+        KRalert after;
+    };
+    for (const Case& c : {Case{"seducing a lover", true, true, 5}, Case{"only seen", true, false, 1},
+                          Case{"one who cannot love", false, true, 1}}) {
+        PlacedCharacter* ysolde = Character(100, 300, KRelementTypeYsolde);
+        if (c.seducing) ysolde->SetStates(0, 7);
+        Listener* npc = c.lover ? Watcher<Lover>(100, 400) : Watcher<Listener>(100, 400);
+        npc->SetAlertStatus(1, false);
+        for (int pass = 0; pass < 6; ++pass) npc->RefreshDetection();
+        EXPECT_EQ(npc->mulAlertStatus, c.after) << c.name;
+        const std::vector<KRStimulus> love = npc->Of(35);
+        EXPECT_EQ(love.size(), c.after == 5 ? 1u : 0u) << c.name;
+        if (!love.empty()) EXPECT_EQ(love[0].mpElement, ysolde);
+        ysolde->mbShown = 0;
+        npc->SetAlertStatus(0, false);
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
+// In love, the spell wears off by where the guard stands before her
+// seducing (before her little, behind her more), faster among a gathering;
+// a quick disenchantment is multiplied by the gathering only while she
+// seduces.
+TEST_F(KRElementActorNPCDetectionTest, TheSpellWearsOffByWhereTheGuardStandsAndTheGathering) {
+    struct Case {
+        const char* name;
+        bool seducing;
+        uint16_t herDirection;
+        int gathering;
+        bool quick;
+        uint16_t wear;
+    };
+    for (const Case& c : {Case{"facing him", true, 8, 1, false, 2}, Case{"her back to him", true, 0, 1, false, 5},
+                          Case{"three gathered", true, 8, 3, false, 24},
+                          Case{"quick, seducing, three gathered", true, 8, 3, true, 768},
+                          Case{"quick, only loved, three gathered", false, 8, 3, true, 256}}) {
+        PlacedCharacter* ysolde = Character(100, 300, KRelementTypeYsolde);
+        ysolde->mpSprite->muwDirection = c.herDirection;
+        if (c.seducing) ysolde->SetStates(0, 7);
+        Lover* npc = Watcher<Lover>(100, 400);
+        // The gathering counts the guard himself.
+        npc->mlistUs.InsertLast(npc);
+        for (int i = 1; i < c.gathering; ++i) npc->mlistUs.InsertLast(Watcher(300, 100));
+        npc->SetAlertStatus(5, false);
+        npc->mbQuickDisenchant = c.quick ? 1 : 0;
+        npc->RefreshDetection();
+        EXPECT_EQ(npc->mulAlertStatus, 5u) << c.name;
+        EXPECT_EQ(npc->muwSuspectLevels[1], c.wear) << c.name;
+        EXPECT_EQ(npc->muwSuspectLevels[3], 8192 - c.wear) << c.name;
+        ysolde->mbShown = 0;
+        npc->mbShown = 0;
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
+// --- the squad's animal, the trail, the snake and loose horses -------------------------------
+
+// Lirae's animal: a calm guard grows suspicious of it and notices it at
+// the trigger; a suspicious one notices it at once, again when it starts
+// stealing, and misses it when it goes out of sight.
+TEST_F(KRElementActorNPCDetectionTest, LiraesAnimalIsNoticedWatchedStealingAndMissed) {
+    auto* monkey = Make<Placed<KRElementActorAnimal>>(KRelementTypeAnimal);
+    Stand(monkey, 100, 300);
+    Brain* calm = Guard(KRelementTypeVillain);
+    Brain* npc = Guard(KRelementTypeVillain);
+    // Found at the level's start, after the NPCs were made.
+    KRArtificialIntelligence::mpTheMonkey = monkey;
+    for (int pass = 0; pass < 40 && calm->mHanded.empty(); ++pass) calm->RefreshDetection();
+    EXPECT_EQ(calm->mHanded, (std::vector<uint32_t>{13})) << "at the trigger";
+    EXPECT_EQ(calm->muwSuspectLevels[0], 8191);
+
+    npc->SetAlertStatus(1, false);
+    npc->RefreshDetection();
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->mHanded, (std::vector<uint32_t>{13})) << "once while it only stands there";
+    Runs(monkey, 74);
+    npc->RefreshDetection();
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->mHanded, (std::vector<uint32_t>{13, 13})) << "again as it starts stealing";
+    Stand(monkey, 100, 480);
+    npc->RefreshDetection();
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->mHanded, (std::vector<uint32_t>{13, 13, 25})) << "missed once out of sight";
+    monkey->mpRunningElement = nullptr;
+    KRArtificialIntelligence::mpTheMonkey = nullptr;
+}
+
+// The powder trail: its end is reported once with the keg it leads to;
+// lit, its flame is reported once more; a calm guard grows suspicious of
+// the flame and reports it at the trigger.
+TEST_F(KRElementActorNPCDetectionTest, ThePowderTrailAndItsFlameAreReportedOnce) {
+    KRPowderMark* before = KRPowderMark::mpPowderMark;
+    auto trail = std::make_unique<KRPowderMark>();
+    auto* keg = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    Stand(keg, 100, 250);
+    keg->mbInPlay = 1;
+    trail->SetSourceObject(keg);
+    for (float y : {330.0f, 320.0f, 310.0f}) trail->AddPowderMark(QLGeoPoint3D(100, y, 0), nullptr, 0, true);
+    Listener* npc = Watcher<Listener>(100, 400);
+    npc->SetAlertStatus(1, false);
+    npc->RefreshDetection();
+    npc->RefreshDetection();
+    ASSERT_EQ(npc->Of(11).size(), 1u) << "the trail's end";
+    EXPECT_EQ(npc->Of(11)[0].mpElement, keg);
+    trail->Start(0);
+    npc->RefreshDetection();
+    npc->RefreshDetection();
+    EXPECT_EQ(npc->Of(31).size(), 1u) << "the flame";
+    EXPECT_EQ(npc->Of(11).size(), 1u);
+
+    Brain* calm = Guard();
+    for (int pass = 0; pass < 60 && calm->mHanded.empty(); ++pass) calm->RefreshDetection();
+    EXPECT_EQ(calm->mHanded, (std::vector<uint32_t>{31}));
+    trail.reset();
+    KRPowderMark::mpPowderMark = before;
+}
+
+// Tobin's snake, to a suspicious guard: rattling, it is the strongest
+// sight and wears a love off; lying still it adds to the identification
+// of a man seen beside it; dead it is nothing.
+TEST_F(KRElementActorNPCDetectionTest, TheSnakeRattlingOrStillWeighsOnASuspiciousGuard) {
+    auto* snake = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    Stand(snake, 120, 300);
+    struct Case {
+        uint32_t animation;
+        uint16_t u;
+    };
+    for (const Case& c : {Case{125, 1000 - 256}, Case{126, 1000 - 256}, Case{33, 1000 - 20}}) {
+        Lover* npc = Watcher<Lover>(100, 400);
+        KRArtificialIntelligence::mpTheSnake = snake;
+        npc->SetAlertStatus(1, false);
+        npc->muwSuspectLevels[3] = 1000;
+        snake->SetObjectAnimation(c.animation);
+        npc->RefreshDetection();
+        EXPECT_EQ(npc->muwSuspectLevels[3], c.u) << c.animation;
+        npc->mbShown = 0;
+    }
+    PlacedCharacter* character = Character(100, 360);
+    for (bool still : {false, true}) {
+        snake->SetObjectAnimation(still ? 7 : 33);
+        Brain* npc = Guard();
+        KRArtificialIntelligence::mpTheSnake = snake;
+        npc->SetAlertStatus(1, false);
+        npc->RefreshDetection();
+        EXPECT_EQ(npc->muwSuspectLevels[1], 900 + (still ? 120 : 0)) << (still ? "still" : "dead");
+        npc->mbShown = 0;
+    }
+    character->mbShown = 0;
+    KRArtificialIntelligence::mpTheSnake = nullptr;
+}
+
+// A horse strolling loose comes to a guard's notice each time it comes
+// into his sight; civilians and guards held by the script pay it no heed.
+TEST_F(KRElementActorNPCDetectionTest, ALooseHorseIsNoticedAsItComesIntoAGuardsSight) {
+    auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    auto* tied = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    Stand(horse, 100, 300);
+    Stand(tied, 80, 300);
+    horse->mbStrolling = 1;
+    Listener* guard = Watcher<Listener>(100, 400);
+    guard->mulType = KRelementTypeVillain;
+    Brain* civilian = Guard();
+    Brain* held = Guard(KRelementTypeVillain);
+    held->ScriptLockAI(false);
+    for (int pass = 0; pass < 3; ++pass)
+        for (Brain* npc : {static_cast<Brain*>(guard), civilian, held}) npc->RefreshDetection();
+    ASSERT_EQ(guard->Of(29).size(), 1u);
+    EXPECT_EQ(guard->Of(29)[0].mpElement, horse);
+    EXPECT_TRUE(civilian->mHanded.empty());
+    EXPECT_TRUE(held->mHanded.empty());
+    Stand(horse, 100, 480);
+    guard->RefreshDetection();
+    Stand(horse, 100, 300);
+    guard->RefreshDetection();
+    EXPECT_EQ(guard->Of(29).size(), 2u) << "back in sight";
+}
 }  // namespace

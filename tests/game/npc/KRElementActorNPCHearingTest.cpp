@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "NPCSightTestSupport.h"
+#include "actors/MotionTestSupport.h"
+#include "game/actors/KROrder.h"
+#include "game/objects/KRFirearm.h"
 #include "game/sound/KRSound.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceManager.h"
@@ -138,7 +141,7 @@ TEST_F(KRElementActorNPCHearingTest, AShotIsHeardByItsShootersKind) {
     auto* listener = Watcher<Listener>(100, 100);
     std::vector<KRnoise> heard;
     auto shot = [&heard, listener](KRElementActor* shooter) {
-        KRElementActorNPCInterface::MakeShotNoise(shooter);
+        KRElementActorNPCInterface::MakeShotNoise(shooter, false);
         heard.clear();
         for (const KRStimulus& s : listener->Of(3)) heard.push_back(s.mnoise);
     };
@@ -160,6 +163,49 @@ TEST_F(KRElementActorNPCHearingTest, AShotIsHeardByItsShootersKind) {
     shot(villain);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[2].mulType, 3u);
+}
+
+// A villain's standing shot (order 28) is heard when it fires: noise 2, or
+// 3 when berserk; the firearm that leaves a shot trail fires unheard but
+// when berserk.
+TEST_F(KRElementActorNPCHearingTest, AVillainsStandingShotIsHeardButThatOfTheTrailFirearm) {
+    KRFirearm trail;
+    trail.InitDamages("42,40,30,20,10", "30,25,20,15,10", "20,15,10,5,42", "trail");
+    KRFirearm plain;
+    auto* listener = Watcher<Listener>(100, 100);
+    struct Case {
+        const char* name;
+        KRFirearm* firearm;
+        uint32_t state;
+        std::vector<uint32_t> heard;
+    };
+    for (const Case& c : {Case{"plain", &plain, 0, {2}}, Case{"trail", &trail, 0, {}},
+                          Case{"trail, berserk", &trail, 11, {3}}}) {
+        listener->mStimuli.clear();
+        Brain* villain = Watcher(100, 200);
+        villain->mulType = KRelementTypeVillain;
+        // Three frames, the action frame the middle one.
+        KRSprite& sprite = *villain->mpSprite;
+        MotionTest::AddRows(sprite, 28, 3);
+        for (int row = 0; row < 16; ++row) sprite.marrayRows[sprite.marrayRowOfAnimation[28] + row]->muwActionFrame = 1;
+        villain->mpFirearm = c.firearm;
+        villain->muwNumberOfBullets = 4;
+        villain->mulAIState = static_cast<decltype(villain->mulAIState)>(c.state);
+        KROrder order;
+        order.meKind = 28;
+        order.mVector3D = QLGeoVector3D(QLGeoPoint2D(300, 200), 0.0f);
+        villain->mbNewOrder = 1;
+        std::vector<int32_t> results;
+        for (int tick = 0; tick < 10 && (results.empty() || results.back() != 3); ++tick) {
+            results.push_back(villain->Execute(&order));
+            villain->mbNewOrder = 0;
+        }
+        EXPECT_EQ(results, (std::vector<int32_t>{1, 2, 0, 3})) << c.name;
+        std::vector<uint32_t> heard;
+        for (const KRStimulus& s : listener->Of(3)) heard.push_back(s.mnoise.mulType);
+        EXPECT_EQ(heard, c.heard) << c.name;
+        villain->mpFirearm = nullptr;
+    }
 }
 
 }  // namespace

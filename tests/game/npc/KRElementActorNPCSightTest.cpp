@@ -8,7 +8,9 @@
 #include <cmath>
 
 #include "NPCSightTestSupport.h"
+#include "PlacedElement.h"
 #include "game/level/KRShadowPolygonInterface.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSectorShadow.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "spatial/GridTestSupport.h"
@@ -308,6 +310,38 @@ TEST_F(KRElementActorNPCSightTest, AGazeOnAManKeepsHimInsideTheNarrowestCone) {
         }
         EXPECT_GE(npc->mView.mFirstEdge.Det(d), 0.0f);
         EXPECT_LE(npc->mView.mSecondEdge.Det(d), 0.0f);
+    }
+}
+
+// A body turned on a target faces where the gaze rests on it: the turn
+// takes the map difference into the gaze's space as the gaze does.
+TEST_F(KRElementActorNPCSightTest, TheBodyTurnsToWhereTheGazeRests) {
+    Brain* npc = Watcher(100, 100, 4);
+    Brain* other = Watcher(160, 160);
+    npc->SetViewTarget(other, true);
+    for (int tick = 0; tick < 12; ++tick) npc->RefreshView();
+    const int gaze = npc->mView.mViewDirection.GetSector0to15(1.0f) & 15;
+    EXPECT_EQ(gaze, 7);
+    EXPECT_EQ(npc->mpSprite->muwDirection, gaze);
+}
+
+// A gunner at his gun turns on what he looks at only within the gun's arc,
+// when his sprite can man it.
+TEST_F(KRElementActorNPCSightTest, AGunnerLookingAtATargetTurnsWithinTheGunsArc) {
+    auto* gun = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    gun->muwArcStart = 2;
+    gun->muwArcEnd = 6;
+    for (bool mans : {true, false}) {
+        Brain* npc = Watcher(100, 100, 4);
+        npc->mpGattlingServed = gun;
+        npc->mpGattling = gun;
+        QLArray<uint16_t>& rows = npc->mpSprite->marrayRowOfAnimation;
+        while (rows.Count() <= 68) rows.InsertLast(KRSprite::kNoRow);
+        rows[68] = mans ? 0 : KRSprite::kNoRow;
+        npc->SetViewTarget(QLGeoPoint2D(20, 100), true);
+        npc->RefreshView();
+        EXPECT_EQ(npc->mpSprite->muwDesiredDirection, mans ? 6 : 12) << (mans ? "the arc's nearer end" : "no gun row");
+        npc->mpGattling = nullptr;
     }
 }
 

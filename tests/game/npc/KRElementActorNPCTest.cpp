@@ -1,5 +1,5 @@
-// The NPC class: joining the NPC list, the tick's schedule and timers, the
-// level record and the save record.
+// The NPC class: joining the NPC list, the tick's schedule, timers and
+// delayed blow, remarks said, the level record and the save record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,9 @@
 #include "NPCTestSupport.h"
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
+#include "game/actors/KRSequence.h"
+#include "game/actors/KRSequenceElement.h"
+#include "game/spatial/KRSectorMotionArea.h"
 
 namespace {
 
@@ -272,6 +275,65 @@ TEST_F(KRElementActorNPCTest, ALongScriptNameOrACutRecordIsRefused) {
         Brain* cut = NPC();
         EXPECT_EQ(Load(*cut, Bytes(bytes.begin(), bytes.begin() + length)), -1) << length;
     }
+}
+
+// The level's engine gone, nothing queued for its NPCs nor held as its
+// prisoners or menacers outlives it to reach the next level.
+TEST_F(KRElementActorNPCTest, AnEngineGoneLeavesNoStimulusNorPrisonerBehind) {
+    Brain* npc = NPC();
+    AI::QueueStimulus(To(npc, 19));
+    AI::mlistPrisoners.InsertLast(npc);
+    AI::mlistMenacers.InsertLast(npc);
+    delete mpEngine;
+    mpEngine = new KREngine;
+    EXPECT_TRUE(AI::mlistStaticStimulusQueue.IsEmpty());
+    EXPECT_TRUE(AI::mlistPrisoners.IsEmpty());
+    EXPECT_TRUE(AI::mlistMenacers.IsEmpty());
+}
+
+// A blow that reaches the NPC late falls on it when the delay has run its
+// ticks, odd or even: it knocks the NPC out and its AI hears of it.
+TEST_F(KRElementActorNPCTest, ADelayedBlowFallsAfterItsTicksOneATick) {
+    for (uint16_t delay : {2, 3}) {
+        Brain* npc = NPC();
+        npc->muwConcussionHealing = 0;
+        npc->muwAlertDelay = delay;
+        npc->muwAlertStrength = 80;
+        for (uint16_t tick = 1; tick < delay; ++tick) Tick({npc});
+        EXPECT_EQ(npc->muwAlertDelay, 1) << delay;
+        EXPECT_TRUE(npc->mHanded.empty()) << delay;
+        Tick({npc});
+        EXPECT_EQ(npc->mHanded, std::vector<uint32_t>{17}) << delay;
+        mpManager->mlstToGo.Destroy();
+    }
+}
+
+// The script's remark command and the cries of the human's orders reach
+// the NPC's voice; inside a house it keeps quiet.
+TEST_F(KRElementActorNPCTest, ARemarkIsSaidOutsideAHouseOnly) {
+    KRSectorMotionArea plane, house;
+    plane.mulType = KRsectorTypePlaneArea;
+    house.mulType = KRsectorTypeBuildingArea;
+    struct Case {
+        KRSectorMotionArea* sector;
+        KRremark said;
+    };
+    AI::mlistForbiddenRemarks.Destroy();
+    for (const Case& c : {Case{&house, AI::kNoRemark}, Case{&plane, 21}}) {
+        Brain* npc = NPC();
+        npc->mpSprite->mpSector = c.sector;
+        EXPECT_EQ(npc->IsInsideBuilding(), c.sector == &house);
+        auto* element = new KRSequenceElement;
+        element->AsQuickSequence(1, static_cast<KRcommand>(171), npc, 21, false, KRSequenceElement::kNoAnimation,
+                                 false);
+        auto* sequence = new KRSequence;
+        element->AppendToSequence(sequence);
+        mpManager->LaunchSequence(sequence);
+        EXPECT_EQ(npc->mulCurrentRemark, c.said);
+        EXPECT_EQ(element->meState, KRsequenceStateDone);
+        npc->mpSprite->mpSector = nullptr;
+    }
+    AI::mlistForbiddenRemarks.Destroy();
 }
 
 }  // namespace

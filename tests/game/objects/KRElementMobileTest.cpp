@@ -404,6 +404,49 @@ TEST_F(KRElementMobileTest, ARailroadSectorKeepsItsTrackClear) {
     EXPECT_TRUE(track.IsFreeForActor(QLGeoPoint2D(1300, 1100)));
 }
 
+// The train, eastbound along y = 1100 between its lines at 1070 and 1130,
+// reaching its stop (front at 1360): the occupants level with or ahead of
+// its front between the lines, and those lying or crouching anywhere on
+// the track, are drawn under it; the others keep their order.
+TEST_F(KRElementMobileTest, AtAWaypointTheTrainDrawsOverWhatStandsAheadOnItsTrack) {
+    ASSERT_TRUE(Load(std::string(kYardBackground) + kYardGround + Ways("") + "hunk CART\n" + kTrain));
+    KRElementMobile& train = Mobile(0);
+    ASSERT_NE(train.mpRailroadSector, nullptr);
+    struct Case {
+        const char* name;
+        QLGeoPoint2D at;
+        uint32_t animation;
+        bool under;
+    };
+    const Case cases[] = {
+        {"ahead on the far rail", {1500, 1080}, 0, true},
+        {"ahead on the near rail", {1800, 1125}, 0, true},
+        {"level with the front", {1360, 1100}, 0, true},
+        {"ahead beyond the near line", {1500, 1140}, 0, false},
+        {"ahead beyond the far line", {1500, 1060}, 0, false},
+        {"behind the front", {900, 1100}, 0, false},
+        {"lying behind", {800, 1090}, 14, true},
+        {"crouching behind, beyond a line", {700, 1140}, 2, true},
+    };
+    constexpr int32_t kOwnBias = 7;
+    std::vector<RailStander*> standers;
+    for (const Case& c : cases) {
+        RailStander* stander = StandAt(c.at);
+        stander->mpSprite->mulAnimation = c.animation;
+        stander->mpSprite->mlDisplayOrderBias = kOwnBias;
+        stander->UpdateRailroads();
+        standers.push_back(stander);
+    }
+    ASSERT_EQ(train.mpRailroadSector->mlistOccupants.Count(), static_cast<int>(std::size(cases)));
+    int ticks = 0;
+    for (; ticks < 400 && train.mpPath->mubCurrentWaypoint < 2; ++ticks) train.Hourglass();
+    ASSERT_EQ(train.mpPath->mubCurrentWaypoint, 2) << "past its stop";
+    ASSERT_EQ(train.mFrontPoint, QLGeoPoint2D(1360, 1100));
+    const int32_t under = train.mpSprite->mlDisplayOrderBias - 1;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(standers[i]->mpSprite->mlDisplayOrderBias, cases[i].under ? under : kOwnBias) << cases[i].name;
+}
+
 TEST_F(KRElementMobileTest, TwoTracksTakeTwoDisplayStepsEachAndAStopAtTheEndIsTheFarEnd) {
     ASSERT_TRUE(Load(std::string(kYardGround) + Ways("") + "hunk CART\n" + kTrain +
                      " vehicle path=1 start=0 stop=0x8000 rails=20,1\n  part fx flag 0,0\n"

@@ -167,6 +167,13 @@ TEST_F(ObjectTick, AKegBlastHitsThoseStrictlyWithinAndSetsOffTobinsArmedKeg) {
     KRElementObject* snake = Make(KRElementObject::kTypeSnake, {120, 100}, 7);
     snake->mpSprite->mPosition3D = QLGeoVector3D(120, 100, 0);
     tobin->SetItem(0x1104, snake);
+    // A guard out of reach and hearing knows the kegs and the snake.
+    auto* guard = new TestBrainNPC;  // joins the engine's NPCs
+    mpEngine->marrayElements.InsertLast(guard);
+    guard->mpSprite->mPosition3D = QLGeoVector3D(5000, 100, 0);
+    guard->mpSprite->mPositionMap = QLGeoPoint2D(5000, 100);
+    for (KRElementObject* known : {keg, second, snake}) guard->mlistKnownObjects.InsertLast(known);
+    auto knows = [guard](KRElementObject* object) { return guard->mlistKnownObjects.Find(object) >= 0; };
 
     keg->Explode();
     EXPECT_EQ(keg->meAnimation, 122u);
@@ -188,10 +195,14 @@ TEST_F(ObjectTick, AKegBlastHitsThoseStrictlyWithinAndSetsOffTobinsArmedKeg) {
     mpManager->Hourglass();
     EXPECT_EQ(snake->meAnimation, 33u);
     EXPECT_EQ(second->meAnimation, 122u);
-    // The blast plays out and the keg leaves play.
+    EXPECT_FALSE(knows(snake)) << "the NPCs forget a shot snake";
+    EXPECT_TRUE(knows(keg)) << "while its blast plays";
+    // The blast plays out and the keg leaves play, and the NPCs' notice.
     for (int i = 0; i < 5 && keg->mbInPlay; ++i) keg->Hourglass();
     EXPECT_EQ(keg->mbInPlay, 0);
     EXPECT_EQ(keg->meAnimation, 123u);
+    EXPECT_FALSE(knows(keg));
+    EXPECT_TRUE(knows(second));
     inside->mpBuilding = nullptr;
 }
 

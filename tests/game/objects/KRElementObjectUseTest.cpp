@@ -4,6 +4,7 @@
 // water.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "LogCapture.h"
@@ -177,6 +178,25 @@ TEST_F(ObjectUse, AGunWhoseSeatsCannotBeReachedIsReportedAndRefused) {
     EXPECT_TRUE(Launched().empty());
     EXPECT_EQ(tobin->mRemarks, std::vector<uint16_t>{5});
     EXPECT_GT(log.Count("HALT STEHENBLEIBEN ! Gattling is not reachable (200.000000,100.000000) !"), 0u);
+}
+
+// A tether lying down (animation 1) is used from its use point: with G its
+// ground point, M its map point and A its action point, a recorded seek
+// stops |G - (M + A)| from it.
+TEST_F(ObjectUse, ARecordedSeekOfALyingTetherStopsAtItsUsePoint) {
+    TestCharacter* brannock = Character(KRelementTypeBrannock, {100, 100});
+    KRElementObject* tether = Object(KRElementObject::kTypeTether, {200, 100});
+    tether->meAnimation = 1;
+    KRSprite& sprite = *tether->mpSprite;
+    sprite.mPosition3D = QLGeoVector3D(200, 110, 10);  // G - M = (0, 10)
+    MotionTest::AddRows(sprite, 1);
+    sprite.marrayRows[sprite.marrayRowOfAnimation[1] + sprite.muwDirection]->mpointSpecial = QLGeoPoint2D(6, 4);
+    mInput.mubRecording = 1;
+    tether->MouseClicked(mInput, {200, 100}, 0, brannock);
+    ASSERT_NE(brannock->mpQuickActionSequence, nullptr);
+    const KRSequenceElement& seek = *brannock->mpQuickActionSequence->mlstElements[0];
+    EXPECT_EQ(seek.meCommand, 81u);
+    EXPECT_NEAR(seek.mfDistance, std::hypot(-6.0f, 6.0f), 0.001f);
 }
 
 TEST_F(ObjectUse, LiraeInHerBarrelGetsOutAtOnceWithoutAWord) {

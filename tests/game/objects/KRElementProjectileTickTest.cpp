@@ -7,6 +7,7 @@
 
 #include "ObjectTestSupport.h"
 #include "PlacedCharacter.h"
+#include "TestBrainNPC.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -30,6 +31,17 @@ public:
     bool Hourglass() override { return true; }
     void SetKnife(KRElementProjectile* knife) override { mpKnife = knife; }
     KRElementProjectile* mpKnife = nullptr;
+};
+
+// An NPC that keeps the types of the noises it hears.
+class Ears : public TestBrainNPC {
+public:
+    bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == 3) mHeard.push_back(stimulus.mnoise.mulType);
+        return true;
+    }
+    bool Knows(const KRElementObject* object) const { return mlistKnownObjects.Find(const_cast<KRElementObject*>(object)) >= 0; }
+    std::vector<uint32_t> mHeard;
 };
 
 class ProjectileTick : public ObjectFixture {
@@ -72,6 +84,15 @@ protected:
             ++ticks;
         }
         return ticks;
+    }
+
+    // An NPC within hearing of everything at the point.
+    Ears* Listener(QLGeoVector3D at) {
+        auto* npc = new Ears;  // joins the engine's NPCs
+        mpEngine->marrayElements.InsertLast(npc);
+        npc->mpSprite->mPosition3D = at;
+        npc->mpSprite->mPositionMap = QLGeoPoint2D(at.x, at.y - at.z);
+        return npc;
     }
 
     KRSectorMotionArea* mpGround = nullptr;
@@ -322,6 +343,74 @@ TEST_F(ProjectileTick, AStoneWithoutAFloorHopsToARecordedShadowWithinReach) {
         }
     }
     mpEngine->mpQuintaro = nullptr;
+}
+
+// Where a projectile's flight ends the NPCs hear it: the dynamite's blast
+// (4), every splash in water (8), a stone's landing (9); and what ends
+// there (the dynamite, a flask or lumina flask bursting or splashing, a
+// balloon coming down, a stone in water) leaves the NPCs' known objects.
+// A card at rest joins them.
+TEST_F(ProjectileTick, AProjectilesEndIsHeardAndTheNPCsForgetWhatEnded) {
+    const float saved = KRElementActorNPC::mfHearingFactor;
+    KRElementActorNPC::mfHearingFactor = 1.0f;
+    mpEngine->mpQuintaro = Person({0, 0, 0});
+    Ears* npc = Listener({200, 150, 0});
+    struct Case {
+        const char* name;
+        uint16_t type;
+        QLGeoVector3D from;
+        QLGeoPoint3D to;
+        uint8_t lost;
+        std::vector<uint32_t> heard;
+        bool forgotten;
+    };
+    const Case cases[] = {
+        {"dynamite", KRElementObject::kTypeDynamite, {100, 100, 20}, {120, 100, 0}, 0, {4}, true},
+        {"dynamite in water", KRElementObject::kTypeDynamite, {440, 450, 20}, {450, 450, 0}, 1, {8}, true},
+        {"flask", KRElementObject::kTypeFlask, {100, 100, 20}, {120, 100, 0}, 0, {}, true},
+        {"flask in water", KRElementObject::kTypeFlask, {440, 450, 20}, {450, 450, 0}, 1, {8}, true},
+        {"lumina in water", KRElementObject::kTypeLumina, {440, 450, 20}, {450, 450, 0}, 1, {8}, true},
+        {"stone", KRElementObject::kTypeStone, {100, 100, 20}, {120, 100, 0}, 0, {9}, false},
+        {"stone in water", KRElementObject::kTypeStone, {440, 450, 20}, {450, 450, 0}, 1, {8}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        npc->mHeard.clear();
+        // Within the hearing of a splash (300).
+        npc->mpSprite->mPosition3D = QLGeoVector3D(c.to.x + 40.0f, c.to.y, 0.0f);
+        const bool dynamite = c.type == KRElementObject::kTypeDynamite;
+        KRElementProjectile* projectile =
+            Flying(c.type, c.from, {{c.to, 4}}, dynamite ? KRElementProjectile::kFuse : KRElementProjectile::kInFlight);
+        projectile->mbLostInWater = c.lost;
+        // Thrown, it became known.
+        npc->mlistKnownObjects.InsertLast(projectile);
+        UntilAtRest(*projectile, 120);
+        ASSERT_EQ(projectile->muwFlightCounter, 0);
+        EXPECT_EQ(npc->mHeard, c.heard);
+        EXPECT_EQ(npc->Knows(projectile), !c.forgotten);
+    }
+
+    // A balloon shot down over the pond lands in the water.
+    npc->mHeard.clear();
+    npc->mpSprite->mPosition3D = QLGeoVector3D(490, 450, 0);
+    KRElementProjectile* balloon = Flying(KRElementObject::kTypeBalloon, {450, 490, 40}, {});
+    npc->mlistKnownObjects.InsertLast(balloon);
+    KRSequenceElement shot;
+    shot.AsPhysicsOperation(1, static_cast<KRcommand>(47), balloon, QLGeoPoint2D(450, 450), nullptr, 0, 0, 0, 0);
+    balloon->Instruct(&shot);
+    ASSERT_EQ(balloon->mbLostInWater, 1);
+    for (int tick = 0; tick < 20 && balloon->GetObjectType() == KRElementObject::kTypeBalloon; ++tick)
+        balloon->Hourglass();
+    EXPECT_EQ(balloon->GetObjectType(), KRElementObject::kTypeFlask) << "landed";
+    EXPECT_EQ(npc->mHeard, std::vector<uint32_t>{8});
+    EXPECT_FALSE(npc->Knows(balloon));
+
+    // A card that comes to rest becomes known.
+    KRElementProjectile* card = Flying(KRElementObject::kTypeCard, {100, 100, 20}, {{{120, 100, 0}, 4}});
+    UntilAtRest(*card);
+    EXPECT_TRUE(npc->Knows(card));
+    mpEngine->mpQuintaro = nullptr;
+    KRElementActorNPC::mfHearingFactor = saved;
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "game/characters/KRYsolde.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/scripting/KRScript.h"
 #include "game/sprite/KRSprite.h"
 
@@ -39,6 +41,7 @@ enum : int {
     kFreeze = 64,
     kSetPathWalkingStyle = 130,
     kPutSnakeOnMap = 149,
+    kPutWatchOnMap = 150,
     kCallKnife = 159,
 };
 
@@ -86,6 +89,21 @@ protected:
         }
     }
     static Arg W(const KRElement* element) { return I(Word(element)); }
+    // A script point on the ground of the level.
+    int32_t PointOnGround(float x, float y) {
+        const int32_t handle = Point(x, y);
+        mPoints.back()->mpSector = &mGround;
+        return handle;
+    }
+    template <class T>
+    static bool Posture(const T* human, uint32_t posture, uint32_t idle) {
+        return human->mpSprite->mulPosture == posture && human->meIdleAnimation == idle;
+    }
+    static bool Awake(const KRElementActorHuman* human) {
+        return human->mbUnconscious == 0 && human->muwConcussion == 0;
+    }
+
+    KRSectorMotionArea mGround;
 
     KRTobin* mpTobin = nullptr;
     KRBrannock* mpBrannock = nullptr;
@@ -176,6 +194,98 @@ TEST_F(KRScriptCharacterItemsTest, PosturesFreezingAndSwitchingOff) {
     EXPECT_EQ(mpYsolde->mpQuickActionSequence, nullptr);
     EXPECT_EQ(Native(kDeactivate, {W(mpObject)}), 1);
     EXPECT_EQ(mpObject->mbInPlay, 0);
+}
+
+// The script postures an NPC is set to one after the other: knocked out
+// (17), which has the others notice him; raised (0), which tells those who
+// missed him; lying, kneeling, held and at the gun (2, 10, 16, 14) awake
+// with the idle of the posture; at the gun with the big Gatling gun's cart
+// in the level that cart's idle. A carrier set to 0 lets his body down at
+// once.
+TEST_F(KRScriptCharacterItemsTest, ScriptPosturesSetTheBodyItsIdleAndItsConcussion) {
+    auto* comrade = Add<TestNPC>(KRelementTypeVillain);
+    mpEngine->mlistNPC.InsertLast(comrade);
+    TestNPC* npc = mpNPC;
+    Run({
+        {"17 knocks him out", kSetActorPosture, {W(npc), I(17)}, 0,
+         [&] {
+             return Posture(npc, KRpostureLying, 211) && npc->mbUnconscious == 1 && npc->muwConcussion == 300 &&
+                    comrade->mlistComradesToNotice.Find(npc) >= 0;
+         },
+         nullptr},
+    });
+    comrade->mlistMissedComrades.InsertLast(npc);
+    Run({
+        {"0 raises him and tells who missed him", kSetActorPosture, {W(npc), I(0)}, 0,
+         [&] { return Posture(npc, KRpostureStanding, 0) && Awake(npc) && comrade->mlistMissedComrades.IsEmpty(); },
+         nullptr},
+        {"2 lays him down awake", kSetActorPosture, {W(npc), I(2)}, 0,
+         [&] { return Posture(npc, KRpostureLying, 211) && Awake(npc); }, nullptr},
+        {"10 kneels", kSetActorPosture, {W(npc), I(10)}, 0, [&] { return Posture(npc, 10, 117) && Awake(npc); },
+         nullptr},
+        {"16 holds a pose", kSetActorPosture, {W(npc), I(16)}, 0,
+         [&] { return Posture(npc, KRpostureHeldPose, 1) && Awake(npc); }, nullptr},
+        {"14 at the gun", kSetActorPosture, {W(npc), I(14)}, 0,
+         [&] { return Posture(npc, KRpostureAtGatling, 67) && Awake(npc); }, nullptr},
+        {"the plain 0", kSetActorPosture, {W(npc), I(0)}, 0,
+         [&] { return Posture(npc, KRpostureStanding, 0) && Awake(npc); }, nullptr},
+    });
+    // A cart or a train in the level leaves 14 as it is; the cart that
+    // carries the big Gatling gun makes it the gun cart's idle.
+    TestCart* cart = Add<TestCart>(2);
+    mpEngine->marrayMobiles.InsertLast(cart);
+    Run({{"14 beside a plain cart", kSetActorPosture, {W(npc), I(14)}, 0,
+          [&] { return Posture(npc, KRpostureAtGatling, 67); }, nullptr}});
+    mpEngine->mpBigGattling = cart;
+    Run({{"14 with the gun cart", kSetActorPosture, {W(npc), I(14)}, 0,
+          [&] { return Posture(npc, KRpostureAtGatling, 154); }, nullptr}});
+    mpEngine->mpBigGattling = nullptr;
+    mpEngine->marrayMobiles.Destroy();
+
+    auto* body = Add<TestHuman>(KRelementTypeVillain);
+    body->SetCarrier(mpBrannock);
+    mpBrannock->mpCarriedBody = body;
+    mpBrannock->SetStates(KRpostureCarrying, 0);
+    Run({{"0 lets a carried body down", kSetActorPosture, {W(mpBrannock), I(0)}, 0,
+          [&] {
+              return mpBrannock->mpCarriedBody == nullptr && body->mpCarrier == nullptr &&
+                     mpBrannock->mpSprite->mulPosture == KRpostureStanding;
+          },
+          nullptr},
+         {"a player character frozen", kFreeze, {W(mpBrannock), I(1)}, 0, [&] { return mpBrannock->mbFrozen == 1; },
+          nullptr}});
+}
+
+// Brannock's knife, in a guard, comes back to his hand; Tobin's snake and
+// Brannock's watch go to a point on the ground.
+TEST_F(KRScriptCharacterItemsTest, TheKnifeComesBackAndTheSnakeAndTheWatchAreSetDown) {
+    auto* knife = Add<Placed<KRElementProjectile>>(KRelementTypeObject);
+    mpBrannock->mpKnife = knife;
+    mpBrannock->mubHasKnife = 0;
+    mpNPC->mpKnife = knife;
+    auto* snake = Add<TestObject>(KRelementTypeObject);
+    snake->mbInPlay = 0;
+    mpTobin->mpSnake = snake;
+    mpTobin->mubHasSnake = 1;
+    auto* watch = Add<TestObject>(KRelementTypeObject);
+    watch->mbInPlay = 0;
+    mpBrannock->mpWatch = watch;
+    mpBrannock->mubHasWatch = 1;
+    const int32_t ground = PointOnGround(300, 240);
+    const auto placed = [&](const KRElement* item) {
+        return item->mbInPlay == 1 && item->mpSprite->mPositionMap == QLGeoPoint2D(300, 240) &&
+               item->mpSprite->mpSector == &mGround;
+    };
+    Run({
+        {"the knife called back", kCallKnife, {}, 1,
+         [&] { return knife->mbInPlay == 0 && mpBrannock->mubHasKnife == 1 && !mpNPC->HasKnifeStuck(); }, nullptr},
+        {"the snake set down", kPutSnakeOnMap, {I(ground)}, 1, [&] { return placed(snake) && mpTobin->mubHasSnake == 0; },
+         nullptr},
+        {"the watch set down", kPutWatchOnMap, {I(ground)}, 1,
+         [&] { return placed(watch) && mpBrannock->mubHasWatch == 0; }, nullptr},
+        {"no place for the watch", kPutWatchOnMap, {I(Point(10, 10))}, 0, nullptr,
+         "Script Error: In PutWatchOnMap you supplied a wrong kind of location"},
+    });
 }
 
 TEST_F(KRScriptCharacterItemsTest, TheCharacterSlotsTheKnifeAndTheSnake) {

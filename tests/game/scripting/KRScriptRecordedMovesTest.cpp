@@ -3,10 +3,20 @@
 // the steps they leave, and the walks into and out of the map.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "PlacedCharacter.h"
+#include "PlacedElement.h"
+#include "TestBrainNPC.h"
 #include "actors/ActorWalkFixture.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KRElementActorHuman.h"
+#include "game/characters/KRLirae.h"
+#include "game/characters/KRTobin.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/scripting/KRScript.h"
@@ -51,6 +61,27 @@ protected:
     static QLGeoPoint2D StoredEnd(int index = 0) {
         const KRposition& end = KRScript::mlistMotionTargets[index];
         return QLGeoPoint2D(end.mfX, end.mfY);
+    }
+
+    // An object standing at the point of the sector.
+    KRElementObject* Object(float x, float y, uint16_t sector) {
+        auto* object = new Placed<KRElementObject>(KRelementTypeObject);
+        mpEngine->marrayElements.InsertLast(object);
+        object->mpSprite->SetPositionMap(QLGeoPoint2D(x, y));
+        object->mpSprite->mpSector = mpGrid->GetSector(sector);
+        object->mpSprite->ComputePositionAll();
+        return object;
+    }
+    // A saddled horse standing at the point of the sector.
+    KRElementActorHorse* Horse(int16_t x, int16_t y, uint16_t sector) {
+        auto* horse = Place(new Placed<KRElementActorHorse>(KRelementTypeHorse), x, y, sector);
+        horse->mpAttachedObject = Object(x, y, sector);
+        return horse;
+    }
+    static KRposition Position(const KRElement* element) {
+        KRposition position;
+        element->mpSprite->GetPosition(position);
+        return position;
     }
 
     std::vector<KRPointScript*> mPoints;
@@ -111,6 +142,171 @@ TEST_F(KRScriptRecordedMovesTest, ATakenBodyIsReachedFromTheLastMoveAndTheEndSta
 
     EXPECT_FALSE(KRScript::RecordTakeCorpse(Word(body), Word(brannock), false));
     EXPECT_TRUE(Logged("Script Error: In RecordTakeCorpse, the taker is not a valid actor"));
+}
+
+// A knife stuck in the body is carried off with it: the pick-up's value
+// says so.
+TEST_F(KRScriptRecordedMovesTest, AKnifedBodyIsTakenWithItsKnife) {
+    auto* brannock = Place(new PlacedCharacter(KRelementTypeBrannock), 100, 100, 0);
+    auto* body = Place(new Placed<TestBrainNPC>(KRelementTypeVillain), 150, 120, 0);
+    KRElementProjectile knife;
+    body->mpKnife = &knife;
+    KRScript::StartSequenceRecording();
+    ASSERT_TRUE(KRScript::RecordTakeCorpse(Word(brannock), Word(body), false));
+    EXPECT_EQ(Last().meCommand, 79u);
+    EXPECT_EQ(Last().muwParameter1, 65535);
+    body->mpKnife = nullptr;
+    ASSERT_TRUE(KRScript::RecordTakeCorpse(Word(brannock), Word(body), false));
+    EXPECT_EQ(Last().muwParameter1, 0) << "no knife in it";
+}
+
+// A mount walks up to the horse (which waits for its rider), checks it is
+// still near, and mounts it facing its way, one step later.
+TEST_F(KRScriptRecordedMovesTest, AMountWalksUpChecksTheHorseAndMountsIt) {
+    auto* rider = Place(new Placed<KRElementActorHuman>(KRelementTypeVillain), 100, 100, 0);
+    KRElementActorHorse* horse = Horse(160, 130, 0);
+    horse->mpSprite->muwDirection = 6;
+    const QLGeoPoint2D stands = horse->mpSprite->mPositionMap;
+    KRScript::StartSequenceRecording();
+    ASSERT_TRUE(KRScript::RecordMountHorse(Word(rider), Word(horse)));
+    EXPECT_EQ(horse->mbRiderApproach, 1);
+    ASSERT_GE(Recorded(), 3);
+    const KRSequenceElement& walk = At(Recorded() - 3);
+    EXPECT_EQ(walk.mpSubject, rider);
+    EXPECT_EQ(walk.meAnimation, 3u) << "walking";
+    const KRSequenceElement& check = At(Recorded() - 2);
+    EXPECT_EQ(check.meCommand, 2u);
+    EXPECT_EQ(check.mPoint, stands);
+    EXPECT_EQ(check.mpTarget, horse);
+    EXPECT_EQ(check.muwParameter1, 10);
+    EXPECT_EQ(Last().meCommand, 51u);
+    EXPECT_EQ(Last().mpTarget, horse);
+    EXPECT_EQ(Last().muwParameter1, 6) << "the horse's direction";
+    EXPECT_EQ(Last().muwStep, check.muwStep + 1);
+    EXPECT_EQ(KRScript::muwSequenceLevel, Last().muwStep);
+    EXPECT_EQ(StoredEnd(), stands);
+
+    const int recorded = Recorded();
+    EXPECT_FALSE(KRScript::RecordMountHorse(Word(horse), Word(rider)));
+    EXPECT_TRUE(Logged("Script Error: You tried to create a mount sequence with an illegal actor"));
+    EXPECT_EQ(Recorded(), recorded);
+}
+
+// Lirae walks to her barrel and gets in, Tobin to his man and ties him:
+// each walk ends in the interaction, one step on, and the level is left
+// on the walk's last step. Others are refused with their messages; the
+// immediate counterpart puts her in the barrel at once.
+TEST_F(KRScriptRecordedMovesTest, BarrelsAndTiesEndTheirWalksInTheirInteraction) {
+    auto* lirae = Place(new Placed<KRLirae>(KRelementTypeLirae), 100, 100, 0);
+    auto* tobin = Place(new Placed<KRTobin>(KRelementTypeTobin), 100, 140, 0);
+    KRElementObject* barrel = Object(170, 100, 0);
+    auto* guard = Place(new Placed<TestBrainNPC>(KRelementTypeVillain), 170, 150, 0);
+    KRScript::StartSequenceRecording();
+    struct Case {
+        const char* name;
+        std::function<bool()> record;
+        KRElement* actor;
+        KRElement* other;
+        uint32_t command;
+        uint32_t animation;
+    };
+    const Case cases[] = {
+        {"into the barrel, running", [&] { return KRScript::RecordEnterBarrel(Word(lirae), Word(barrel), true); },
+         lirae, barrel, 145, 5},
+        {"tying the guard", [&] {
+             KRScript::RecordTieCorpse(Word(tobin), Word(guard), false);
+             return true;
+         },
+         tobin, guard, 102, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = Recorded();
+        ASSERT_TRUE(c.record());
+        ASSERT_GE(Recorded(), before + 2);
+        const KRSequenceElement& walk = At(Recorded() - 2);
+        EXPECT_EQ(walk.mpSubject, c.actor);
+        EXPECT_EQ(walk.meAnimation, c.animation);
+        EXPECT_EQ(Last().meCommand, c.command);
+        EXPECT_EQ(Last().mpSubject, c.actor);
+        EXPECT_EQ(Last().mpTarget, c.other);
+        EXPECT_EQ(Last().muwStep, walk.muwStep + 1);
+        EXPECT_EQ(KRScript::muwSequenceLevel, walk.muwStep);
+    }
+    struct Refusal {
+        std::function<void()> record;
+        const char* message;
+    };
+    const Refusal refusals[] = {
+        {[&] { KRScript::RecordEnterBarrel(Word(tobin), Word(barrel), false); },
+         "Script Error: In RecordEnterBarrel, where is Lirae ?"},
+        {[&] { KRScript::RecordEnterBarrel(Word(lirae), Word(guard), false); },
+         "Script Error: In RecordEnterBarrel, the barrel is not valid"},
+        {[&] { KRScript::RecordTieCorpse(Word(lirae), Word(guard), false); },
+         "Script Error: In RecordTieCorpse, it would be better that Tobin is used"},
+        {[&] { KRScript::RecordTieCorpse(Word(tobin), Word(barrel), false); },
+         "Script Error: In RecordTieCorpse, target not valid"},
+        {[&] { KRScript::PutActorInBarrel(Word(tobin), Word(barrel)); },
+         "Script Error: In PutActorInBarrel, where is Lirae ?"},
+        {[&] { KRScript::PutActorInBarrel(Word(lirae), Word(guard)); },
+         "Script Error: In PutActorInBarrel, the barrel is not valid"},
+    };
+    const int recorded = Recorded();
+    for (const Refusal& r : refusals) {
+        ClearLog();
+        r.record();
+        EXPECT_TRUE(Logged(r.message)) << r.message;
+    }
+    EXPECT_EQ(Recorded(), recorded);
+    EXPECT_EQ(lirae->mpBarrel, nullptr);
+
+    KRScript::PutActorInBarrel(Word(lirae), Word(barrel));
+    EXPECT_EQ(lirae->mpBarrel, barrel);
+    EXPECT_EQ(lirae->GetPosture(), 3u) << "hidden in it";
+}
+
+// A villain riding in comes from beyond the edge by the rider's box, his
+// horse and its load with him.
+TEST_F(KRScriptRecordedMovesTest, AMountedVillainEntersWithHisHorseAndItsLoad) {
+    auto* villain = Place(new Placed<KRElementActorHuman>(KRelementTypeVillain), 100, 100, 0);
+    KRElementActorHorse* horse = Horse(100, 100, 0);
+    villain->SitOnHorse(horse);
+    KRScript::StartSequenceRecording();
+    EXPECT_FALSE(KRScript::RecordEnterGame(Word(villain), Point(30, 100, 0), Point(100, 100, 0), 0));
+    ASSERT_EQ(Recorded(), 1);
+    EXPECT_EQ(Last().mpSubject, villain);
+    // Off the map by the rider's box, (-40, -60) to (40, 15): two steps of 70.
+    EXPECT_EQ(villain->mpSprite->mPositionMap, QLGeoPoint2D(-110, 100));
+    EXPECT_EQ(horse->mpSprite->mPositionMap, QLGeoPoint2D(-110, 100));
+    EXPECT_EQ(horse->mpAttachedObject->mpSprite->mPositionMap, QLGeoPoint2D(-110, 100));
+}
+
+// A horse sent off the map with its rider comes back into play with the
+// rider and its load, all at its place beyond the edge.
+TEST_F(KRScriptRecordedMovesTest, AHorseSentOffTheMapComesBackWithItsRiderAndLoad) {
+    auto* rider = Place(new Placed<TestBrainNPC>(KRelementTypeVillain), 500, 100, 2);
+    KRElementActorHorse* horse = Horse(500, 100, 2);
+    rider->SitOnHorse(horse);
+    rider->ScriptLockAI(false);
+    for (KRElement* gone : std::initializer_list<KRElement*>{rider, horse})
+        ASSERT_TRUE(KRScript::SetActorLocation(Word(gone), 0));
+    ASSERT_EQ(horse->mbOutOfGame, 1);
+    ASSERT_EQ(horse->mpAttachedObject->mbInPlay, 0);
+    KRScript::StartSequenceRecording();
+    KRScript::RecordEnterGame(Word(horse), Point(570, 100, 2), Point(500, 100, 2), 1);
+    ASSERT_EQ(Recorded(), 1);
+    EXPECT_EQ(Last().meAnimation, 5u);
+    for (KRElement* back : std::initializer_list<KRElement*>{horse, rider}) {
+        EXPECT_EQ(back->mbOutOfGame, 0);
+        EXPECT_EQ(back->mbInPlay, 1);
+    }
+    EXPECT_EQ(horse->mpAttachedObject->mbInPlay, 1);
+    // Steps of 70 until the horse's box clears the 600 wide map (touching
+    // its edge is still on it).
+    EXPECT_EQ(horse->mpSprite->mPositionMap, QLGeoPoint2D(710, 100));
+    EXPECT_EQ(rider->mpSprite->mPositionMap, QLGeoPoint2D(710, 100));
+    EXPECT_EQ(horse->mpAttachedObject->mpSprite->mPositionMap, QLGeoPoint2D(710, 100));
+    EXPECT_EQ(rider->mpSprite->mpSector, mpGrid->GetSector(2));
 }
 
 TEST_F(KRScriptRecordedMovesTest, AnActorEnteringIsPutBeyondTheEdgeAtOnce) {

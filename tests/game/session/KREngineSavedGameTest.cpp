@@ -47,6 +47,7 @@
 #include "game/sprite/KRSprite.h"
 #include "platform/zarsdlfw.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KROrder.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -872,6 +873,24 @@ TEST_F(KREngineSavedGameTest, ARiderAndHisHorseStayTogetherThroughALoad) {
     EXPECT_EQ(horse->mpAwaitedRider, pellam);
     EXPECT_EQ(horse->mbUserInputPossible, 0);
     EXPECT_EQ(horse->muwFleeCooldown, 40);
+
+    // A damaged save names the other two horses each other's follower: the
+    // load cuts the circle, so Pellam, riding the first, may let one of
+    // them follow him (order 232), which walks the line of followers.
+    KRElementActorHorse* third = engine.marrayHorses[2];
+    horse->mpFollower = nullptr;
+    follower->mpFollower = third;
+    third->mpFollower = follower;
+    ASSERT_TRUE(engine.Serialize("circle", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    ASSERT_TRUE(engine.Serialize("circle", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(follower->mpFollower == nullptr || third->mpFollower == nullptr) << "no circle is read";
+    EXPECT_TRUE(follower->mpFollower == third || third->mpFollower == follower) << "the rest of the line stays";
+    ASSERT_EQ(pellam->mpHorse, horse);
+    KROrder follow;
+    follow.meKind = 232;
+    follow.mpTarget = follower;
+    pellam->Execute(&follow);
+    EXPECT_EQ(horse->mpFollower, follower);
 }
 
 }  // namespace

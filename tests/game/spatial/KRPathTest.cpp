@@ -312,6 +312,18 @@ TEST_F(PathStatus, TheCursorAndIndexRoundTripAndUnboundWritesNone) {
     EXPECT_EQ(restored.muwPathIndex, 7);
     EXPECT_EQ(restored.mpWaypoints, nullptr);
     EXPECT_FALSE(Restore(restored, Bytes{0, 0, 1}));
+
+    // A cursor beyond the bound path of four waypoints is refused: the
+    // waypoint after, or a previous one past the end.
+    LogCapture log;
+    for (const Bytes& damaged : {Bytes{4, 1, 1, 1, 0}, Bytes{2, 200, 1, 1, 0}}) {
+        EXPECT_FALSE(Restore(restored, damaged));
+        EXPECT_LT(restored.mubCurrentWaypoint, 4);
+        EXPECT_LT(restored.mubPreviousWaypoint, 4);
+    }
+    EXPECT_EQ(log.Count("lies beyond path 1 of 4 waypoints"), 2u);
+    ASSERT_TRUE(Restore(restored, Bytes{3, 2, 0, 1, 0})) << "the last waypoint";
+    EXPECT_EQ(restored.mubCurrentWaypoint, 3);
 }
 
 // An actor with a body of 10 by 6 units around its position.

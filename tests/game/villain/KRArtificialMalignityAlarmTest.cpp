@@ -79,20 +79,20 @@ TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApart
     }
     drunk->mubBloodAlcohol = 51;
 
-    EXPECT_FALSE(Seeing(0, 0)->AnswerAlertedComrade(first, true)) << "a villain not waiting";
-    EXPECT_TRUE(caller->AnswerAlertedComrade(first, true));
+    EXPECT_FALSE(Seeing(0, 0)->DeleteFromAlertedUsList(first, true)) << "a villain not waiting";
+    EXPECT_TRUE(caller->DeleteFromAlertedUsList(first, true));
     EXPECT_EQ(caller->mulAIState, 3u);
     EXPECT_EQ(caller->mulSubstate, 38u);
     EXPECT_EQ(caller->mpComradeOfInterest, first) << "the comrade being fetched";
     EXPECT_EQ(first->mulCurrentRemark, Brain::kWhatsUp);
     EXPECT_EQ(Timer(caller), 30u);
 
-    EXPECT_TRUE(caller->AnswerAlertedComrade(drunk, true));
+    EXPECT_TRUE(caller->DeleteFromAlertedUsList(drunk, true));
     EXPECT_EQ(caller->mlistKeptApart.Count(), 1);
     EXPECT_EQ(caller->mlistKeptApart[0], drunk);
     EXPECT_EQ(caller->mulSubstate, 38u) << "greeted once";
 
-    EXPECT_TRUE(caller->AnswerAlertedComrade(second, true));
+    EXPECT_TRUE(caller->DeleteFromAlertedUsList(second, true));
     ASSERT_EQ(caller->mlistUs.Count(), 3);
     EXPECT_EQ(caller->mlistUs[0], first) << "the first of equal IQs leads";
     EXPECT_TRUE(Has(first->mThought, Brain::kSquadFormed));
@@ -113,10 +113,29 @@ TEST_F(KRArtificialMalignityAlarmTest, ASquadThatCameOutEmptySendsTheCallerBackT
     comrade->mulAIState = 3;
     comrade->mulSubstate = 35;
     caller->mlistAlerted.InsertLast(comrade);
-    EXPECT_FALSE(caller->AnswerAlertedComrade(comrade, false));
+    EXPECT_FALSE(caller->DeleteFromAlertedUsList(comrade, false));
     EXPECT_TRUE(caller->mlistAlerted.IsEmpty());
     EXPECT_NE(caller->mulAIState, 6u);
     EXPECT_TRUE(caller->mlistUs.IsEmpty());
+}
+
+// A called comrade arriving at the caller (36, kind 4) waits there when
+// the caller waits for him, and goes back to duty when the caller no
+// longer waits.
+TEST_F(KRArtificialMalignityAlarmTest, AnArrivalAtACallerWhoNoLongerWaitsIsSentBackToDuty) {
+    for (bool waits : {true, false}) {
+        TestVillain* caller = Caller(100, 100);
+        if (!waits) caller->SetState(2, 128);
+        TestVillain* comrade = Seeing(150, 100);
+        comrade->SetState(3, 36);
+        comrade->mpAlertedBy = caller;
+        caller->mlistAlerted.InsertLast(comrade);
+        caller->mlistAlerted.InsertLast(Seeing(300, 300));  // another still on his way
+        Think(comrade, 4);
+        EXPECT_EQ(comrade->mulAIState, waits ? 3u : 2u) << waits;
+        if (waits) EXPECT_EQ(comrade->mulSubstate, 37u);
+        EXPECT_EQ(caller->mulSubstate, waits ? 38u : 128u) << waits;
+    }
 }
 
 TEST_F(KRArtificialMalignityAlarmTest, AMenacedEnemyRaisesHisHandsUnlessTheyAreUpAndAPrisonerIsOnlyAimedAt) {
@@ -209,7 +228,7 @@ TEST_F(KRArtificialMalignityAlarmTest, TheGreetedFirstArrivalIsTheComradeTheCall
         c->mulSubstate = 37;
         caller->mlistAlerted.InsertLast(c);
     }
-    ASSERT_TRUE(caller->AnswerAlertedComrade(first, true));
+    ASSERT_TRUE(caller->DeleteFromAlertedUsList(first, true));
     ASSERT_EQ(caller->mulSubstate, 38u);
     Expire(caller);
     ASSERT_EQ(caller->mulSubstate, 39u);

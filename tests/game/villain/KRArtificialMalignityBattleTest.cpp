@@ -271,4 +271,65 @@ TEST_F(KRArtificialMalignityBattleTest, DeleteFromThemListTakesOutOnlyThatEnemy)
     EXPECT_EQ(Them(v), std::vector<KRElement*>{b});
 }
 
+// Pellam's scarecrow identified by a guard who knows intruders are about:
+// through Think he watches it, takes his overview, decides and fires his
+// burst at it, and fires on at every timer; once he makes it out (kind
+// 22) it leaves his list and he fires no more.
+TEST_F(KRArtificialMalignityBattleTest, AGuardFightsTheScarecrowThroughThinkUntilHeMakesItOut) {
+    TestVillain* v = Guard(100, 100);
+    Thing* scarecrow = ObjectAt(400, 100);
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;
+    v->mulAwareness = 4;
+    v->mswLifePoints = 100;
+    v->mubEnergy = 100;
+    v->mubInitialHealth = 100;
+    v->mubCourage = 60;
+    v->mubIQ = 50;
+    v->mubHobby = 100;  // never leaves his place to pursue
+    v->mubCartridgesLeft = 6;
+    v->mView.muwMaxRadius = 1000;
+    v->DetectionOf(0) = 0;  // no character: the scarecrow takes index 0
+    // The detection pass makes it out as an enemy: seen, then identified.
+    v->UpdateDetection(0, 2);
+    ASSERT_EQ(v->mpCounterpart, scarecrow);
+    EXPECT_EQ(v->mulAIState, 10u);
+    EXPECT_EQ(v->mulSubstate, 151u);
+    // His shots: command 50 at the scarecrow's point.
+    auto shots = [&] {
+        std::vector<QLGeoPoint2D> at;
+        for (KRSequenceElement* element : Launched(v))
+            if (element->meCommand == 50) at.push_back(element->mPoint);
+        return at;
+    };
+    std::vector<uint32_t> path;
+    for (int i = 0; i < 20 && v->mulAIState == 10 && (shots().size() < 3 || v->mulSubstate != 152); ++i) {
+        path.push_back(v->mulSubstate);
+        Expire(v);
+    }
+    ASSERT_GE(shots().size(), 3u) << testing::PrintToString(path);
+    ASSERT_EQ(v->mulSubstate, 152u) << testing::PrintToString(path);
+    EXPECT_EQ(v->mpCounterpart, scarecrow);
+    for (const QLGeoPoint2D& at : shots()) EXPECT_EQ(at.x, 400.0f) << "at the scarecrow";
+    // He makes it out: no enemy left, he says it was a trick and fires no more.
+    Think(v, 22);
+    EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
+    EXPECT_TRUE(v->mlistThem.IsEmpty());
+    EXPECT_EQ(v->mulSubstate, 167u) << "a new overview";
+    const size_t fired = shots().size();
+    for (int i = 0; i < 8 && v->mulAIState == 10; ++i) Expire(v);
+    EXPECT_EQ(shots().size(), fired);
+
+    // One closing in on it (160) when he made it out fires no more at it
+    // either: the timer's fight takes a new overview.
+    TestVillain* w = Guard(100, 300);
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;  // a new brain forgets it
+    w->mpCounterpart = scarecrow;
+    w->mubCartridgesLeft = 6;
+    w->SetState(10, 160);
+    w->muwSuspectLevels[2] = 8192;
+    Expire(w);
+    EXPECT_TRUE(LaunchedCommands(w).empty());
+    EXPECT_EQ(w->mulSubstate, 167u);
+}
+
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(KRArtificialMalignityBerserkTest, TheBattleCryTakesTheGunOrStartsTheRave)
     Expire(gunner);
     EXPECT_EQ(gunner->mulCurrentRemark, KRArtificialMalignity::kBattleCry);
     EXPECT_EQ(gunner->mulSubstate, 223u);
-    EXPECT_EQ(gunner->mubBerserkCounter, 1);
+    EXPECT_EQ(gunner->mbBerserkFlag, 1);
     EXPECT_EQ(Timer(gunner), 2u);
     ASSERT_EQ(LaunchedCommands(gunner), std::vector<uint32_t>{61});
     EXPECT_EQ(Launched(gunner)[0]->mpTarget, gun);
@@ -80,7 +80,7 @@ TEST_F(KRArtificialMalignityBerserkTest, TheGunFiresBurstsOfFourToNineAtComrades
         ASSERT_EQ(v->mlistUs.Count(), 1);
         EXPECT_EQ(v->mlistUs[0], ahead);
         EXPECT_EQ(v->mpCounterpart, ahead);
-        EXPECT_EQ(v->mubBerserkCounter, 1);
+        EXPECT_EQ(v->mbBerserkFlag, 1);
         const std::vector<KRSequenceElement*> shots = Launched(v);
         for (size_t k = before; k < shots.size(); ++k) {
             EXPECT_EQ(shots[k]->meCommand, 50u);
@@ -138,7 +138,7 @@ TEST_F(KRArtificialMalignityBerserkTest, ARaverWithNobodyInSightDrawsUntilAWalkA
                 break;
             default: ADD_FAILURE() << "ended in " << v->mulSubstate;
         }
-        EXPECT_EQ(v->mubBerserkCounter, 0) << "nobody shot at";
+        EXPECT_EQ(v->mbBerserkFlag, 0) << "nobody shot at";
     }
     EXPECT_EQ(ends, (std::set<KRsubstate>{219, 221, 222}));
 }
@@ -150,7 +150,7 @@ TEST_F(KRArtificialMalignityBerserkTest, ARaverShootsAtAnyoneInSightAndKeepsShoo
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 220u);
     EXPECT_EQ(v->mpCounterpart, pellam);
-    EXPECT_EQ(v->mubBerserkCounter, 1);
+    EXPECT_EQ(v->mbBerserkFlag, 1);
     ASSERT_EQ(LaunchedCommands(v), std::vector<uint32_t>{50});
     EXPECT_EQ(Launched(v)[0]->mpTarget, pellam);
 
@@ -201,13 +201,13 @@ TEST_F(KRArtificialMalignityBerserkTest, CalmingDownAtTheGunLeavesItBeforeFallin
 
 TEST_F(KRArtificialMalignityBerserkTest, TheCollapseAddsSeventyToTheConcussion) {
     TestVillain* v = Raver(224);
-    v->mubBerserkCounter = 1;
+    v->mbBerserkFlag = 1;
     v->muwConcussion = 20;
     Think(v, 6);
     EXPECT_EQ(v->muwConcussion, 20) << "only the timer ends the state";
     Expire(v);
     EXPECT_EQ(v->muwConcussion, 90);
-    EXPECT_EQ(v->mubBerserkCounter, 0);
+    EXPECT_EQ(v->mbBerserkFlag, 0);
     EXPECT_EQ(LaunchedCommands(v), std::vector<uint32_t>{60});
     EXPECT_EQ(Count(v->mThought, 17), 1);
     EXPECT_EQ(v->mulAIState, 0u) << "knocked out, the berserk state over";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "VillainDutyTestSupport.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSectorBuilding.h"
 
 namespace {
@@ -119,6 +120,29 @@ TEST_F(KRArtificialMalignityCallsTest, QuestionsAreAnsweredByDrinkPlaceAndTraits
             mProfile.maubHobbies[6] = 60;
             EXPECT_EQ(v->AnswerQuestion(q, c.alarm), c.answers[q] == 'Y') << c.who << ", question " << q;
         }
+    }
+}
+
+// Asked by the alarm about a target that is an object (the scarecrow),
+// questions 11 and 12 go by the hobby and the IQ: a home-lover says no, any
+// other only when dull; about a man, by the hobby alone.
+TEST_F(KRArtificialMalignityCallsTest, QuestionsElevenAndTwelveAboutAnObjectGoByHobbyAndIQ) {
+    struct Case {
+        bool object;
+        uint8_t hobby, iq;
+        bool yes;
+    };
+    for (const Case& c : {Case{true, 60, 10, false}, Case{true, 40, 19, true}, Case{true, 40, 20, false},
+                          Case{false, 40, 95, true}, Case{false, 60, 10, false}}) {
+        TestVillain* v = Guard(100, 100);
+        auto* object = Make<Placed<KRElementObject>>(KRelementTypeObject);
+        v->mpCounterpart = c.object ? static_cast<KRElement*>(object) : Character(300, 100);
+        v->mubHobby = c.hobby;
+        v->mubIQ = c.iq;
+        for (KRquestion q : {11u, 12u})
+            EXPECT_EQ(v->AnswerQuestion(q, true), c.yes)
+                << (c.object ? "object" : "man") << " hobby " << int(c.hobby) << " IQ " << int(c.iq) << " q " << q;
+        mpEngine->mlistPC.Destroy();
     }
 }
 

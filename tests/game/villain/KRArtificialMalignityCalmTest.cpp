@@ -6,6 +6,8 @@
 
 #include "VillainDutyTestSupport.h"
 #include "engine/QLError.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSiestaPoint.h"
 
@@ -15,6 +17,13 @@ using AI = KRArtificialIntelligence;
 
 class KRArtificialMalignityCalmTest : public VillainDutyTest {
 protected:
+    // The commands launched for the villain that are no walk.
+    std::vector<uint32_t> Actions(const KRElement* v) const {
+        std::vector<uint32_t> commands;
+        for (uint32_t command : CommandsOf(v))
+            if (command != 23) commands.push_back(command);
+        return commands;
+    }
     TestVillain* Sleeper(KRsubstate substate = 0) {
         TestVillain* v = Guard(100, 100);
         v->mulAIState = 0;
@@ -60,13 +69,22 @@ TEST_F(KRArtificialMalignityCalmTest, SomeStimuliEndASleepersThinkWithFalseAndCh
     }
 }
 
+// Woken calm (his alert was 0 when he fell asleep), he takes the calm
+// alert's ramp all the same: the periodic work then leaves his stress to
+// the slow decay of the alerted.
 TEST_F(KRArtificialMalignityCalmTest, AWokenSleeperLooksAroundAfterItsTimer) {
     TestVillain* v = Sleeper();
     v->mbUnconscious = 0;
+    v->mubStress = 50;
+    v->mubAggressiveness = 10;
+    ASSERT_EQ(v->mulAlertStatus, 0u);
     Think(v, 15);
     EXPECT_EQ(v->mulSubstate, 4u);
     EXPECT_EQ(Timer(v), 20u);
     EXPECT_EQ(CommandsOf(v), std::vector<uint32_t>{64}) << "asleep, he only wakes; knocked out he would get up";
+    EXPECT_EQ(v->muwSuspectLevels[0], 8191u);
+    v->The16thFrame(16);
+    EXPECT_EQ(v->mubStress, 50) << "no decay while the ramp is up";
     v->DetectionOf(0) = 1;
     Expire(v);
     EXPECT_EQ(v->mulAIState, 4u);
@@ -320,12 +338,194 @@ TEST_F(KRArtificialMalignityCalmTest, TheReactionDelayStaysWithinItsBoundAndIsFi
         EXPECT_GE(Timer(v), 1u);
         EXPECT_LE(Timer(v), 10u);
     }
+    // Inside, each villain's delay follows his number among the NPCs the
+    // building's clean-up met: villains in one building react one after
+    // another.
+    TestVillain* second = Guard(110, 100);
+    TestVillain* third = Guard(120, 100);
     KRSectorBuilding building;
-    v->mpBuilding = &building;
-    v->muwBuildingCleanUp = 3;
-    v->React(10, true);
-    EXPECT_EQ(Timer(v), 35u);
-    v->mpBuilding = nullptr;
+    for (TestVillain* inside : {v, second, third}) building.Enter(inside);
+    v->MaybeCleanBuilding();
+    std::vector<uint32_t> timers;
+    for (TestVillain* inside : {v, second, third}) {
+        inside->React(10, true);
+        timers.push_back(Timer(inside));
+    }
+    EXPECT_EQ(timers, (std::vector<uint32_t>{5, 15, 25}));
+    for (TestVillain* inside : {v, second, third}) building.Leave(inside);
+}
+
+// The ride back with a horse caught strolling, through Think: the guard
+// claims it and waits (148), walks up (147), mounts once it stands ready,
+// rides it back to his post (143) and gets down there, and lets it go: the
+// horse is nobody's again, and another guard may catch it.
+TEST_F(KRArtificialMalignityCalmTest, AGuardCatchesAStrollingHorseRidesItToHisPostAndLetsItGo) {
+    auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    horse->mpSprite->SetPositionMap(QLGeoPoint2D(300, 100));
+    horse->mpSprite->mpSector = &mSector;
+    horse->mpSprite->ComputePositionAll();
+    TestVillain* v = Guard(100, 100);
+    v->mubHobby = 20;
+    v->muwNewTaskPriority = 1;
+    Think(v, 29, horse);
+    ASSERT_EQ(v->mulSubstate, 148u);
+    EXPECT_EQ(horse->mpClaimedBy, v);
+    EXPECT_TRUE(horse->IsClaimed());
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 147u);
+    EXPECT_EQ(v->mposGotoTarget.mfX, 300.0f) << "to the horse";
+    // Arrived beside it, standing ready: he mounts it (51).
+    v->mpSprite->SetPositionMap(QLGeoPoint2D(270, 100));
+    Think(v, 4);
+    EXPECT_EQ(Actions(v), std::vector<uint32_t>{51});
+    // Up in the saddle: back to his post, where he gets down without a turn.
+    v->mpHorse = horse;
+    Think(v, 6);
+    EXPECT_EQ(v->mulSubstate, 143u);
+    EXPECT_EQ(v->mposGotoTarget.mfX, 100.0f) << "to his post";
+    EXPECT_EQ(v->muwGotoFlags & 64, 64);
+    v->mpSprite->SetPositionMap(QLGeoPoint2D(100, 100));
+    Think(v, 4);
+    EXPECT_EQ(Actions(v), (std::vector<uint32_t>{51, 52}));
+    v->mpHorse = nullptr;
+    Think(v, 6);
+    EXPECT_EQ(v->mpKeptActor, nullptr);
+    EXPECT_EQ(horse->mpClaimedBy, nullptr) << "nobody's horse again";
+    EXPECT_FALSE(horse->IsClaimed());
+    EXPECT_EQ(v->mbRidesToPost, 0);
+    // Another guard takes it.
+    TestVillain* other = Guard(400, 100);
+    other->mubHobby = 20;
+    other->muwNewTaskPriority = 1;
+    Think(other, 29, horse);
+    EXPECT_EQ(other->mulSubstate, 148u);
+    EXPECT_EQ(horse->mpClaimedBy, other);
+}
+
+// A horse handed out whose load is tied to it (68, action done, up in the
+// saddle): he closes his eyes (144), turns the horse aside, lets it go
+// (145) and after 30 ticks goes on with his walk (146).
+TEST_F(KRArtificialMalignityCalmTest, AHorseWithItsLoadTiedIsTurnedAsideAndLeftForTheWalkOn) {
+    auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+    horse->mpSprite->SetPositionMap(QLGeoPoint2D(150, 100));
+    horse->mpSprite->mpSector = &mSector;
+    horse->mpSprite->muwDirection = 14;
+    auto* load = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    load->mbTied = 1;
+    horse->mpAttachedObject = load;
+    TestVillain* v = Guard(100, 100);
+    v->mubIQ = 40;
+    v->SaveGotoCommand(Where(600, 100), 0x201);
+    v->SetState(3, 14);
+    Think(v, 45, horse);
+    ASSERT_EQ(v->mulSubstate, 68u);
+    v->mpHorse = horse;  // the interaction (51) put him in the saddle
+    Think(v, 6);
+    EXPECT_EQ(v->mulAIState, 2u);
+    EXPECT_EQ(v->mulSubstate, 144u);
+    EXPECT_EQ(v->mpKeptActor, horse);
+    Think(v, 6);
+    EXPECT_EQ(v->mulSubstate, 146u) << "through 145";
+    std::vector<uint32_t> turns;
+    for (KRSequenceElement* element : Queue())
+        if (element->mpSubject == horse && element->meCommand == 29) turns.push_back(element->mulValue);
+    EXPECT_EQ(turns, std::vector<uint32_t>{2}) << "14 + 4, modulo 16";
+    EXPECT_EQ(horse->mpClaimedBy, nullptr);
+    EXPECT_EQ(v->mpKeptActor, nullptr);
+    EXPECT_EQ(Timer(v), 30u);
+    v->mpHorse = nullptr;
+    Expire(v);
+    EXPECT_EQ(v->mposGotoTarget.mfX, 600.0f) << "his walk taken up again";
+    EXPECT_EQ(v->muwGotoFlags & 0x200, 0x200) << "with IQ 40 he may look for a horse again";
+}
+
+// Beside the caught horse while it still runs a command, he gives it up:
+// with a walk of his own kept he takes it up again, without one he goes
+// back to duty; either way the horse is nobody's again.
+TEST_F(KRArtificialMalignityCalmTest, AHorseNotReadyWhenHeComesIsLeftAndHisWalkOrDutyTakenUp) {
+    for (bool walk : {true, false}) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(300, 100));
+        horse->mpSprite->mpSector = &mSector;
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        if (walk) v->SaveGotoCommand(Where(600, 100), 0);
+        Think(v, 29, horse);
+        Expire(v);
+        ASSERT_EQ(v->mulSubstate, 147u);
+        v->mpSprite->SetPositionMap(QLGeoPoint2D(270, 100));
+        Runs(horse, 23);
+        Think(v, 4);
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << walk;
+        EXPECT_EQ(v->mpKeptActor, nullptr) << walk;
+        EXPECT_EQ(v->mulAIState, 2u) << walk;
+        if (walk) EXPECT_EQ(v->mposGotoTarget.mfX, 600.0f);
+        else EXPECT_EQ(v->mulSubstate, 123u) << "back to his post";
+    }
+}
+
+
+// A guard drawn off a strolling horse before he is up on it (a shot heard
+// while he waits to go for it, or on his way to it), or killed on his way,
+// leaves it nobody's: it strolls on and another may catch it. One who sees
+// a second horse while he waits for the first goes for the second, and the
+// first is free.
+TEST_F(KRArtificialMalignityCalmTest, AGuardDrawnOffAHorseBeforeHeMountsItLeavesItFree) {
+    auto horseAt = [this](float x) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(x, 100));
+        horse->mpSprite->mpSector = &mSector;
+        horse->mpSprite->ComputePositionAll();
+        horse->mpAttachedObject = Make<Placed<KRElementObject>>(KRelementTypeObject);
+        horse->mbHasParking = 1;
+        return horse;
+    };
+    for (bool onHisWay : {false, true}) {
+        auto* horse = horseAt(300);
+        TestVillain* v = Guard(100, 100);
+        v->mbShown = 1;
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        ASSERT_EQ(v->mulSubstate, 148u);
+        if (onHisWay) Expire(v);
+        ASSERT_EQ(v->mulSubstate, onHisWay ? 147u : 148u);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        Hear(v, 4, 100, Where(100, 400));
+        EXPECT_EQ(v->mulAIState, 3u) << onHisWay << ": off to the shot";
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << onHisWay;
+        EXPECT_EQ(v->mpKeptActor, nullptr) << onHisWay;
+        horse->KRElementActorHorse::Hourglass();  // the horse's own tick
+        EXPECT_EQ(horse->mbStrolling, 1) << onHisWay << ": it strolls on";
+    }
+    // Killed on his way to it, his claim lapses at his next periodic pass.
+    {
+        auto* horse = horseAt(300);
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        Expire(v);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        v->mpSprite->mulPosture = 14;
+        v->The16thFrame(16);
+        EXPECT_EQ(horse->mpClaimedBy, nullptr) << "killed";
+        horse->KRElementActorHorse::Hourglass();
+        EXPECT_EQ(horse->mbStrolling, 1) << "killed";
+    }
+    auto* first = horseAt(300);
+    auto* second = horseAt(50);
+    TestVillain* v = Guard(100, 100);
+    v->mubHobby = 20;
+    v->muwNewTaskPriority = 1;
+    Think(v, 29, first);
+    ASSERT_EQ(first->mpClaimedBy, v);
+    Think(v, 29, second);
+    EXPECT_EQ(v->mulSubstate, 148u);
+    EXPECT_EQ(v->mpKeptActor, second);
+    EXPECT_EQ(second->mpClaimedBy, v);
+    EXPECT_EQ(first->mpClaimedBy, nullptr) << "the first is let go";
 }
 
 }  // namespace

@@ -162,6 +162,27 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheMenaceSharesTheEnemiesOutOrIsGiven
     EXPECT_EQ(std::count(busy->mThought.begin(), busy->mThought.end(), Brain::kMenaceCancelled), 1);
 }
 
+// An enemy a comrade is firing at is under attack: the fight is disturbed
+// and the villain, at his watch's end, shoots rather than menace him. One
+// nobody attacks he holds at gunpoint with his comrade.
+TEST_F(KRArtificialMalignityDecisionsTest, AnEnemyUnderAComradesFireIsShotNotMenaced) {
+    for (bool underFire : {false, true}) {
+        TestVillain* v = Fighter(100, 100);
+        v->mbMenaceAllowed = 1;
+        PlacedCharacter* enemy = Enemy(v, 160, 100);
+        enemy->mpSprite->mulAnimation = 0;  // standing still
+        TestVillain* comrade = Fighter(100, 160);
+        comrade->mulSubstate = underFire ? 152 : 167;
+        comrade->mpCounterpart = enemy;
+        Expire(v);
+        EXPECT_EQ(v->mbMenaceDisturbed, underFire ? 1 : 0) << underFire;
+        EXPECT_EQ(v->mulAIState, underFire ? 10u : 5u) << underFire;
+        EXPECT_EQ(enemy->mpMenacer, underFire ? nullptr : v) << underFire;
+        Retire();
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
 TEST_F(KRArtificialMalignityDecisionsTest, ACowardAloneNeverFightsAndAVillainInSurrenderNeedsMoreConfidence) {
     for (uint8_t courage : {5, 6}) {
         Retire();

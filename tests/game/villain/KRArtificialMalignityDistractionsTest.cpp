@@ -116,6 +116,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoL
     v->MonkeySteelsKeysStandardProcedure();
     EXPECT_EQ(v->mbMonkeyFlag, 1);
     EXPECT_EQ(v->mulSubstate, 71u);
+    EXPECT_EQ(v->mpCounterpart, AI::mpTheMonkey) << "the animal is his target";
     EXPECT_EQ(v->mposMonkey, Where(200, 100));
 
     v->SetState(2, 128);
@@ -197,7 +198,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, AStrollingHorseIsCaughtBySoberGuar
         const char* label = c.catches ? "catches" : "glances";
         EXPECT_EQ(v->mulSubstate, c.catches ? 148u : 128u) << label << " hobby " << int(c.hobby);
         EXPECT_EQ(v->mpKeptActor, c.catches ? horse : nullptr) << label;
-        EXPECT_EQ(horse->mpCatcher, c.catches ? v : nullptr) << label;
+        EXPECT_EQ(horse->mpClaimedBy, c.catches ? v : nullptr) << label;
         EXPECT_EQ(v->muwPostDirection, c.catches ? 666 : 0) << label;
     }
 }

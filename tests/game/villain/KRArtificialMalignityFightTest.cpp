@@ -363,6 +363,21 @@ TEST_F(KRArtificialMalignityFightTest, LosingTheTargetWhenShootingStartsHeGoesAf
     EXPECT_EQ(w->mbSeekingLostTarget, 1) << "the loss is noted all the same";
 }
 
+// Losing sight of the scarecrow he fights, only a dull villain (IQ 19 or
+// less) goes after it; a cleverer one takes a new overview.
+TEST_F(KRArtificialMalignityFightTest, OnlyADullVillainGoesAfterALostScarecrow) {
+    for (uint8_t iq : {19, 20}) {
+        Thing* scarecrow = ObjectAt(300, 100);
+        TestVillain* v = Fighting(151, nullptr);
+        v->mpCounterpart = scarecrow;
+        v->mubHobby = 0;
+        v->mubIQ = iq;
+        Think(v, 2, scarecrow);
+        EXPECT_EQ(v->mulAIState, iq <= 19 ? 3u : 10u) << int(iq);
+        EXPECT_EQ(v->mulSubstate, iq <= 19 ? 14u : 167u) << int(iq);
+    }
+}
+
 TEST_F(KRArtificialMalignityFightTest, BetweenMovesTheEndOfTheStepFightsOnByTheSubstate) {
     struct Case {
         KRsubstate substate;

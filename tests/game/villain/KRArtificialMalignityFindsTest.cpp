@@ -126,6 +126,24 @@ TEST_F(KRArtificialMalignityFindsTest, WhileBusyEverySightingOfABodyIsNotedAgain
     EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWoundedManFound);
 }
 
+// A comrade a suspicious guard sees lying is among the friends he misses,
+// once however often he sees him.
+TEST_F(KRArtificialMalignityFindsTest, AComradeSeenLyingIsMissedOnce) {
+    TestVillain* v = Guard(100, 100);
+    v->mView.muwConeRadius = v->mView.muwRadius = 300;
+    v->SetAlertStatus(1, false);
+    v->RefreshView();
+    TestVillain* comrade = Guard(100, 40);
+    comrade->mbUnconscious = 1;
+    for (int pass = 0; pass < 2; ++pass) {
+        comrade->MyDearFriendsPleasePleaseDetectMe();
+        v->RefreshDetection();
+    }
+    ASSERT_EQ(v->mlistMissingFriends.Count(), 1);
+    EXPECT_EQ(v->mlistMissingFriends[0], comrade);
+    EXPECT_TRUE(Thought(v, 10)) << "he has seen the body";
+}
+
 TEST_F(KRArtificialMalignityFindsTest, TroubleReachesNoComradeAsleepOrInsideABuildingHoweverNear) {
     KRSectorBuilding house;
     TestVillain* v = Guard(100, 100);
@@ -238,6 +256,45 @@ TEST_F(KRArtificialMalignityFindsTest, AMenacedEnemyMakesTheNearestOtherMemberTh
     EXPECT_EQ(v->mulAIState, 4u);
     EXPECT_EQ(v->mulSubstate, 94u);
     EXPECT_EQ(Timer(v), 50u);
+}
+
+// A comrade fighting the scarecrow calls for help: one who has made it
+// out tells him it is a decoy (kind 22) and does not come; he drops it
+// from his enemies. One who has not comes to help. And the comrade's shot
+// heard (noise 2) draws only the one who has not made it out.
+TEST_F(KRArtificialMalignityFindsTest, AComradeFightingTheScarecrowIsToldByOneWhoSawThroughIt) {
+    for (bool madeOut : {true, false}) {
+        Object* scarecrow = ObjectAt(400, 100, 0);
+        TestVillain* fighter = Guard(300, 100);
+        fighter->SetState(10, 152);
+        fighter->mpCounterpart = scarecrow;
+        fighter->mlistThem.InsertLast(scarecrow);
+        TestVillain* v = Guard(200, 100);
+        v->mubHobby = 20;
+        if (madeOut) v->muwSuspectLevels[2] = 8192;
+        KRStimulus trouble(14, KRStimulus::kAttack);
+        trouble.mpElement = fighter;
+        trouble.mposition = Where(400, 100);
+        v->Think(trouble);
+        EXPECT_EQ(Thought(fighter, 22), madeOut) << madeOut;
+        EXPECT_EQ(fighter->muwSuspectLevels[2], madeOut ? 8192u : 0u);
+        EXPECT_EQ(fighter->mlistThem.IsEmpty(), madeOut);
+        EXPECT_EQ(v->mulAIState, madeOut ? 2u : 3u) << "comes to help";
+
+        TestVillain* w = Guard(200, 200);
+        w->mubHobby = 20;
+        if (madeOut) w->muwSuspectLevels[2] = 8192;
+        ASSERT_EQ(mpEngine->mlistNPC[mpEngine->mlistNPC.Count() - 3], fighter);
+        KRStimulus shot(3, KRStimulus::kNoise);
+        shot.mnoise.mulType = 2;
+        shot.mnoise.muwVolume = 80;
+        shot.mnoise.muwSourceIndex = static_cast<uint16_t>(mpEngine->mlistNPC.Count() - 3);
+        shot.mnoise.mposition = Where(300, 100);
+        fighter->mpCounterpart = scarecrow;
+        w->Think(shot);
+        EXPECT_EQ(w->mulAIState, madeOut ? 2u : 3u) << "the shot " << (madeOut ? "left" : "looked into");
+        for (KRElementActorNPC* npc : mpEngine->mlistNPC) npc->mulAIState = 0;
+    }
 }
 
 }  // namespace

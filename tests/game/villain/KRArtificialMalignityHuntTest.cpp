@@ -8,6 +8,7 @@
 
 #include "VillainBattleTestSupport.h"
 #include "VillainSeekingTestSupport.h"
+#include "game/objects/KRElementObject.h"
 
 namespace {
 
@@ -186,12 +187,15 @@ TEST_F(KRArtificialMalignityHuntTest, TheHuntEndsAtAFallenTargetOrInASearchForAn
     Expire(v);
     EXPECT_EQ(v->mulAIState, 2u) << "back to duty";
 
-    // A target with an object's type bits (a decoy) is searched for by a
-    // clever villain and walked up to by a dull one.
+    // An object (the scarecrow) is searched for by a clever villain and
+    // walked up to by a dull one.
     for (uint8_t iq : {50, 10}) {
         SCOPED_TRACE(iq);
         SearchingVillain* w = Hunter(173);
-        w->mpCounterpart = Character(250, 100, KRelementTypeObject);
+        auto* decoy = Make<Placed<KRElementObject>>(KRelementTypeObject);
+        decoy->mpSprite->SetPositionMap(QLGeoPoint2D(250, 100));
+        decoy->mpSprite->mpSector = &mSector;
+        w->mpCounterpart = decoy;
         w->mubHobby = 10;
         w->mubIQ = iq;
         Expire(w);
@@ -232,14 +236,14 @@ TEST_F(KRArtificialMalignityHuntTest, ABerserkComradeInSightIsShotAtElseTheVilla
     SearchingVillain* v = Hunter(183);
     TestVillain* mad = At(200, 100);
     v->mpComradeOfInterest = mad;
-    mad->mubBerserkCounter = 1;
+    mad->mbBerserkFlag = 1;
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 184u);
     EXPECT_EQ(v->mslViewConeType, 11);
     ASSERT_EQ(LaunchedCommands(v), std::vector<uint32_t>{50});
     EXPECT_EQ(Launched(v)[0]->mpTarget, mad);
 
-    mad->mubBerserkCounter = 0;
+    mad->mbBerserkFlag = 0;
     Think(v, 6);
     EXPECT_EQ(v->mulAIState, 2u);
 }

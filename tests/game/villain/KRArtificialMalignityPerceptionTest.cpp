@@ -42,6 +42,32 @@ TEST_F(KRArtificialMalignityPerceptionTest, AtAwareness4ACharacterIsIdentifiedOn
     EXPECT_EQ(v->mulAIState, 10u) << "identified, he watches him";
 }
 
+// The glance of a guard who does not go to look: Ysolde at her command 74
+// alerts him, sober and outdoors as well as drunk; at another command she
+// does not.
+TEST_F(KRArtificialMalignityPerceptionTest, YsoldeAtHerCommand74AlertsAnyGlancingGuard) {
+    struct Case {
+        uint8_t alcohol;
+        uint32_t command;
+        uint32_t alert;
+    };
+    for (const Case& c : {Case{0, 74, 1}, Case{60, 74, 1}, Case{0, 5, 0}, Case{60, 5, 0}}) {
+        const auto at = testing::Message() << "alcohol " << int(c.alcohol) << " command " << c.command;
+        PlacedCharacter* ysolde = Character(300, 100, KRelementTypeYsolde);
+        Runs(ysolde, c.command);
+        TestVillain* v = Guard(100, 100);
+        v->mbShown = 1;
+        v->mulAwareness = 2;
+        v->mubHobby = 80;  // outdoors he only glances
+        v->mubBloodAlcohol = c.alcohol;
+        Think(v, 0, ysolde);
+        EXPECT_EQ(Glance(v), 30u) << at;
+        EXPECT_EQ(v->mulAIState, 2u) << at;
+        EXPECT_EQ(v->mulAlertStatus, c.alert) << at;
+        mpEngine->mlistPC.Destroy();
+    }
+}
+
 TEST_F(KRArtificialMalignityPerceptionTest, TheShoutAboutASleeperComesOnce) {
     PlacedCharacter* pellam = Character(300, 100);
     Runs(pellam, 84);

@@ -260,6 +260,13 @@ TEST_F(KRArtificialMalignityPeriodicTest, LiraetoxineTurnsBerserkAfterFivePasses
         v->The16thFrame(16);
         if (berserk == 0 && Count(v, Brain::kGoesBerserk) != 0) berserk = pass;
         if (Count(v, Brain::kCalmedDown) != 0) calm = pass;
+        // Through the phase the level stays full; the flag that he shoots
+        // at people is another field, which the berserk entry cleared.
+        if (berserk != 0 && calm == 0) {
+            EXPECT_EQ(v->mubBerserkCounter, 100) << pass;
+            EXPECT_EQ(v->mbBerserkFlag, 0) << pass;
+            EXPECT_EQ(v->mulAIState, 11u) << pass;
+        }
     }
     EXPECT_EQ(berserk, 5);
     EXPECT_EQ(calm, 20);

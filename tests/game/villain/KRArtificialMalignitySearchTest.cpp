@@ -193,6 +193,31 @@ TEST_F(KRArtificialMalignitySearchTest, TheNextPointIsTheFirstFreeOneThatStillIn
     EXPECT_EQ(next->mubState, 0);
 }
 
+// A point another villain holds is skipped; when the search then ends and
+// the villain goes back to duty, that point stays held, and his own point,
+// left, is freed.
+TEST_F(KRArtificialMalignitySearchTest, ASkippedPointHeldByAComradeKeepsItsFlagWhenTheSearchEnds) {
+    TestVillain* comrade = Guard(500, 100);
+    KRSeekPoint* held = SeekPoint(200, 100);
+    TestVillain* v = Guard(100, 100);
+    KRSeekPoint* own = SeekPoint(120, 100);
+    // The comrade takes the first point of his route.
+    comrade->mlistSeekPoints.InsertLast(held);
+    comrade->SeekNextPoint();
+    ASSERT_EQ(comrade->mpCurrentSeekPoint, held);
+    ASSERT_EQ(held->mubState, 1);
+    // This one, heading for his own point, cannot reach it: the next is held.
+    v->mlistSeekPoints.InsertLast(own);
+    v->SeekNextPoint();
+    ASSERT_EQ(v->mpCurrentSeekPoint, own);
+    v->mlistSeekPoints.InsertLast(held);
+    Think(v, 5);
+    EXPECT_EQ(v->mulAIState, 2u) << "the search is over";
+    EXPECT_EQ(own->mubState, 0);
+    EXPECT_EQ(held->mubState, 1) << "still the comrade's";
+    EXPECT_EQ(v->mpCurrentSeekPoint, nullptr);
+}
+
 TEST_F(KRArtificialMalignitySearchTest, ATiredVillainDropsTheRouteAndGivesUpOrRunsToTheRallyPoint) {
     struct Case {
         bool hasty, rally, alert;

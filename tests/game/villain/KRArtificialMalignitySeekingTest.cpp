@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "VillainSeekingTestSupport.h"
+#include "game/objects/KRElementObject.h"
+#include "game/objects/KRPowderMark.h"
 
 namespace {
 
@@ -156,6 +158,55 @@ TEST_F(KRArtificialMalignitySeekingTest, AnAssignedHorseIsWalkedToAndWithoutOneT
     Think(w, 45);
     EXPECT_NE(w->mulSubstate, 68u) << "the kept walk is taken up again";
     EXPECT_EQ(w->mpKeptActor, nullptr);
+}
+
+// At the burning trail, his stamping done (74), he cuts it where he stands:
+// his mark and the two laid before it are out, the trail is interrupted,
+// and he searches around.
+TEST_F(KRArtificialMalignitySeekingTest, HisStampingCutsTheTrailAtHisMarkAndTheTwoBefore) {
+    KRPowderMark trail;
+    for (int i = 0; i < 6; ++i) {
+        auto* mark = new KRPowderMark::Mark;
+        mark->mwIndex = static_cast<int16_t>(i);
+        mark->muwState = i < 5 ? 0 : 2;
+        trail.mlistMarks.InsertLast(mark);
+    }
+    KRPowderMark::mpPowderMark = &trail;
+    auto* v = static_cast<SearchingVillain*>(Seeker(74));
+    v->mpPowderInfo = trail.mlistMarks[3];
+    Think(v, 6);
+    std::vector<uint16_t> states;
+    for (const KRPowderMark::Mark* mark : trail.mlistMarks) states.push_back(mark->muwState);
+    EXPECT_EQ(states, (std::vector<uint16_t>{0, 4, 4, 4, 0, 2}));
+    EXPECT_EQ(trail.mbInterrupted, 1);
+    ASSERT_EQ(v->mSearches.size(), 1u);
+    EXPECT_EQ(v->mSearches[0].radius, 400);
+    KRPowderMark::mpPowderMark = nullptr;
+}
+
+// A guard who goes to look at the scarecrow he glimpsed (15) and makes it
+// out (kind 22) says it was a trick and takes his overview without it.
+TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
+    auto* scarecrow = Make<Placed<KRElementObject>>(KRelementTypeObject);
+    scarecrow->mpSprite->SetPositionMap(QLGeoPoint2D(300, 100));
+    scarecrow->mpSprite->mpSector = &mSector;
+    scarecrow->mpSprite->ComputePositionAll();
+    TestVillain* v = VillainSeekingTest::Seeker(2, 128);
+    // Set once the brains are made: each one made forgets it.
+    KRArtificialIntelligence::mpTheScareCrow = scarecrow;
+    v->mulAwareness = 2;
+    v->mubHobby = 20;
+    Think(v, 0, scarecrow);
+    ASSERT_EQ(v->mulSubstate, 15u);
+    ASSERT_EQ(v->mpCounterpart, scarecrow);
+    v->mlistThem.InsertLast(scarecrow);
+    Think(v, 22);
+    EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
+    EXPECT_TRUE(v->mlistThem.IsEmpty());
+    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
+    EXPECT_EQ(v->mulAIState, 10u);
+    EXPECT_EQ(v->mulSubstate, 167u);
+    KRArtificialIntelligence::mpTheScareCrow = nullptr;
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST_F(KRArtificialMalignitySuspiciousTest, ACharmedVillainCannotFallInLoveAgain
     }
 }
 
+// A charmed villain gathers the comrades who watch with him (99): with one
+// beside him he stays at alert 1 and his suspicion ramp, high from the
+// sight of her, is cleared for the watch.
+TEST_F(KRArtificialMalignitySuspiciousTest, GatheringWatchersClearsTheSuspicionRamp) {
+    const uint16_t radius = AI::muwStandardViewPolygonRadius;
+    AI::muwStandardViewPolygonRadius = 300;
+    for (bool comrade : {true, false}) {
+        SearchingVillain* v = Suspect(99);
+        v->mView.muwMaxRadius = 1000;
+        if (comrade) Seeker(2, 128, 150, 110);
+        v->SetAlertStatus(1, false);
+        v->muwSuspectLevels[AI::kSuspicionRamp] = 4000;
+        Expire(v);
+        EXPECT_EQ(v->mulSubstate, 100u) << comrade;
+        EXPECT_EQ(v->mlistUs.Count(), comrade ? 2 : 1);
+        EXPECT_EQ(v->mulAlertStatus, 1u);
+        EXPECT_EQ(v->muwSuspectLevels[AI::kSuspicionRamp], comrade ? 0u : 4000u);
+        for (KRElementActorNPC* npc : mpEngine->mlistNPC) npc->mulAIState = 0;
+    }
+    AI::muwStandardViewPolygonRadius = radius;
+}
+
 TEST_F(KRArtificialMalignitySuspiciousTest, TheCardTrailIsWalkedInTrailOrderBothWays) {
     for (uint8_t direction : {1, 0}) {
         SearchingVillain* v = Suspect(103);

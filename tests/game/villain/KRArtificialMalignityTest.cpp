@@ -1,9 +1,13 @@
 // The villain brain's life: stress, tiredness and curiosity with their
-// caps, the state change's clean-ups (the captor told, the Gatling gun
-// kept or left), the Gatling test, and what the brain owns.
+// caps, the state change's clean-ups (the captor told, the siesta point,
+// the caller, the horse, the helpers, the tactic, the Gatling gun, the
+// seek point and the cover point kept or left), the Gatling test, and what the brain owns.
 #include <gtest/gtest.h>
 
-#include "VillainTestSupport.h"
+#include "VillainDutyTestSupport.h"
+#include "game/actors/KRElementActorHorse.h"
+#include "game/spatial/KRHidePoint.h"
+#include "game/spatial/KRSiestaPoint.h"
 #include "engine/QLDrawManager.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRSeekPoint.h"
@@ -12,7 +16,7 @@ namespace {
 
 using Gun = Placed<KRElementObject>;
 
-class KRArtificialMalignityTest : public VillainTest {
+class KRArtificialMalignityTest : public VillainDutyTest {
 protected:
     // A Gatling gun at the point, at rest and shown, in the villain's sector.
     Gun* GunAt(float x, float y) {
@@ -143,6 +147,109 @@ TEST_F(KRArtificialMalignityTest, DeletingAVillainDeletesItsOwnSeekPointsAndTrai
     delete v;
     delete known;  // only listed, never owned
     SUCCEED();
+}
+
+// Each clean-up of the state change, reached by a stimulus that changes the
+// state: what the villain leaves is freed, what the new substate keeps is
+// kept.
+TEST_F(KRArtificialMalignityTest, TheStateChangeFreesWhatTheVillainLeavesAndKeepsWhatHeGoesOnWith) {
+    // Asleep at a siesta point, a bullet wakes him: the point is free.
+    {
+        TestVillain* v = Guard(100, 100);
+        KRSiestaPoint siesta;
+        siesta.mubOccupied = 1;
+        v->mpSiestaPoint = &siesta;
+        v->SetState(0, 0);
+        Think(v, 32);
+        EXPECT_EQ(v->mulAIState, 4u);
+        EXPECT_EQ(siesta.mubOccupied, 0);
+        EXPECT_EQ(v->mpSiestaPoint, nullptr);
+    }
+    // Called (35), on his way to the caller (36) he is still waited for;
+    // sent back to duty he is not.
+    {
+        TestVillain* caller = Guard(100, 100);
+        caller->SetState(6, 215);
+        TestVillain* comrade = Guard(300, 100);
+        comrade->SetState(3, 35);
+        comrade->mpAlertedBy = caller;
+        caller->mlistAlerted.InsertLast(comrade);
+        caller->mlistAlerted.InsertLast(Guard(500, 100));
+        Expire(comrade);
+        EXPECT_EQ(comrade->mulSubstate, 36u);
+        EXPECT_GE(caller->mlistAlerted.Find(comrade), 0) << "on his way";
+        Think(comrade, 42);
+        EXPECT_EQ(comrade->mulAIState, 2u);
+        EXPECT_LT(caller->mlistAlerted.Find(comrade), 0) << "no longer waited for";
+    }
+    // Walking to the horse handed to him (68), sent back to duty on foot:
+    // the horse's claim is his no more; mounted, he keeps it.
+    for (bool mounted : {false, true}) {
+        TestVillain* v = Guard(100, 100);
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(200, 100));
+        horse->mpSprite->mpSector = &mSector;
+        v->SetState(3, 14);
+        Think(v, 45, horse);
+        ASSERT_EQ(v->mulSubstate, 68u);
+        ASSERT_EQ(horse->mpClaimedBy, v);
+        if (mounted) v->mpHorse = horse;
+        Think(v, 42);
+        EXPECT_EQ(horse->mpClaimedBy, mounted ? v : nullptr) << mounted;
+        EXPECT_EQ(v->mpKeptActor, mounted ? horse : nullptr) << mounted;
+        v->mpHorse = nullptr;
+    }
+    // Looking for help with comrades listed, gone berserk: the list is
+    // emptied, and a tactic ordered, and the cover point of one in cover.
+    {
+        TestVillain* v = Guard(100, 100);
+        v->SetState(6, 208);
+        v->mlistHelpers.InsertLast(Guard(200, 100));
+        Think(v, 26);
+        EXPECT_EQ(v->mulAIState, 11u);
+        EXPECT_TRUE(v->mlistHelpers.IsEmpty());
+    }
+    for (uint8_t reset : {1, 0}) {
+        TestVillain* v = Guard(100, 100);
+        KRHidePoint hide;
+        hide.mbOccupied = 1;
+        v->SetState(10, 162);
+        v->mpCoverPoint = &hide;
+        v->mbResetTactic = reset;
+        v->mulTactic = 4;
+        // The timer in cover keeps him in the fight and in cover.
+        v->mpCounterpart = Character(400, 100);
+        Expire(v);
+        EXPECT_EQ(v->mulAIState, 10u);
+        EXPECT_TRUE(v->IsInCover()) << v->mulSubstate;
+        EXPECT_EQ(v->mulTactic, 4u);
+        EXPECT_EQ(hide.mbOccupied, 1);
+        Think(v, 26);
+        EXPECT_EQ(v->mulTactic, reset != 0 ? 0u : 4u) << int(reset);
+        EXPECT_EQ(hide.mbOccupied, 0);
+        EXPECT_EQ(v->mpCoverPoint, nullptr);
+        mpEngine->mlistPC.Destroy();
+    }
+    // At a seek point (70) taking his look directions (78) he keeps it; sent
+    // back to duty he frees it.
+    {
+        TestVillain* v = Guard(100, 100);
+        KRSeekPoint point;
+        point.mPosition = KRposition{100, 100, &mSector, 0};
+        point.mubState = 1;
+        for (uint16_t direction : {0, 4, 12}) point.marrayDirections.InsertLast(direction);
+        v->mpSprite->muwDirection = 0;
+        v->SetState(3, 70);
+        v->mpCurrentSeekPoint = &point;
+        Think(v, 4);
+        EXPECT_EQ(v->mulSubstate, 78u);
+        EXPECT_EQ(v->mpCurrentSeekPoint, &point);
+        EXPECT_EQ(point.mubState, 1);
+        Think(v, 20);
+        EXPECT_EQ(v->mulAIState, 2u);
+        EXPECT_EQ(point.mubState, 0);
+        EXPECT_EQ(v->mpCurrentSeekPoint, nullptr);
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 
 namespace {
 
-// A villain whose shots, remarks and heard noises are recorded.
+// A villain whose shots and heard noises are recorded.
 class OrderVillain : public TestVillain {
 public:
     bool Shoot(KRElement* target, const KRFirearm*, bool) override {
@@ -30,13 +30,11 @@ public:
         mShots.push_back(nullptr);
         return true;
     }
-    void SayRemark(uint16_t remark, uint8_t) override { mRemarks.push_back(remark); }
     bool Think(KRStimulus& stimulus) override {
         if (stimulus.mulKind == kHears) mNoises.push_back(stimulus.mnoise.mulType);
         return TestVillain::Think(stimulus);
     }
     std::vector<KRElement*> mShots;
-    std::vector<uint16_t> mRemarks;
     std::vector<uint32_t> mNoises;
 };
 
@@ -285,16 +283,26 @@ TEST_F(VillainOrders, GoingDownALongLiftWaitCallsOutGoingUpItJustWaits) {
     wait->meKind = 237;
     element->InsertOrderAsLast(wait);
     v->mbNewOrder = 1;
+    KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
     std::vector<int> remarks, calls;
+    std::vector<uint32_t> said;
+    // A remark said is heard out before the next tick.
+    auto heard = [&](int tick) {
+        if (v->mulCurrentRemark == KRArtificialIntelligence::kNoRemark) return;
+        remarks.push_back(tick);
+        said.push_back(v->mulCurrentRemark);
+        v->SoundIsFinished(static_cast<uint16_t>(v->mulCurrentRemark));
+    };
     for (int tick = 1; tick <= 560; ++tick) {
+        ++mpEngine->mulTick;
         ASSERT_EQ(v->Execute(wait), KRexecuteResultRunning) << tick;
         v->mbNewOrder = 0;
-        if (v->mRemarks.size() > remarks.size()) remarks.push_back(tick);
+        heard(tick);
         if (listener->mNoises.size() > calls.size()) calls.push_back(tick);
     }
     // The remark ten waits before each call.
     EXPECT_EQ(remarks, (std::vector<int>{40, 540}));
-    EXPECT_EQ(v->mRemarks, (std::vector<uint16_t>{28, 28}));
+    EXPECT_EQ(said, (std::vector<uint32_t>{28, 28}));
     EXPECT_EQ(calls, (std::vector<int>{50, 550}));
     // The lift comes free: the villain takes it.
     lift.muwOccupants = 0;
@@ -308,14 +316,16 @@ TEST_F(VillainOrders, GoingDownALongLiftWaitCallsOutGoingUpItJustWaits) {
     up.mpFirstSector = &mSector;
     element->mpDoor = &up;
     lift.mbGoingDown = 1;
-    v->mRemarks.clear();
+    said.clear();
     listener->mNoises.clear();
     v->mbNewOrder = 1;
     for (int tick = 0; tick < 60; ++tick) {
+        ++mpEngine->mulTick;
         EXPECT_EQ(v->Execute(wait), KRexecuteResultRunning);
         v->mbNewOrder = 0;
+        heard(tick);
     }
-    EXPECT_TRUE(v->mRemarks.empty());
+    EXPECT_TRUE(said.empty());
     EXPECT_TRUE(listener->mNoises.empty());
     KRSectorMotionArea elsewhere;
     up.mpFirstSector = &elsewhere;

@@ -1,15 +1,18 @@
 // The villain NPC's own commands: which orders they translate into, their
-// transition flags, and the read-outs of its personality.
+// transition flags, and the read-outs of its personality; what its shot
+// tells it, and whom its strays strike.
 #include <gtest/gtest.h>
 
-#include "VillainTestSupport.h"
+#include "VillainDutyTestSupport.h"
+#include "game/level/KREngine.h"
+#include "game/objects/KRFirearm.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/spatial/KRSectorBuilding.h"
 
 namespace {
 
-class KRElementActorNPCVillainTest : public VillainTest {};
+class KRElementActorNPCVillainTest : public VillainDutyTest {};
 
 TEST_F(KRElementActorNPCVillainTest, TheVillainsCommandsTranslateIntoTheirOrders) {
     TestVillain* v = At(100, 100);
@@ -130,6 +133,65 @@ TEST_F(KRElementActorNPCVillainTest, TheHouseBattleBeginsInsideAndHearsOfACharac
     house.Leave(character);
     EXPECT_EQ(v->mThought, std::vector<uint32_t>{2});
     EXPECT_EQ(character->mpBuilding, nullptr);
+}
+
+// A villain's shot at a man: it can hit only within its range and its own
+// view; what the shot told of the line of fire is kept in its clear-shot
+// flag (the battle flag its firing weighs), a hit is cheered with remark
+// 49. A scatter gun answers by its range and the line to the head. In
+// level 25 the view and the flag are left out.
+TEST_F(KRElementActorNPCVillainTest, AVillainsShotKeepsItsClearShotFlagAndCheersAHit) {
+    KRFirearm revolver;
+    revolver.mlRange = 400;
+    revolver.muwBulletsPerShot = 1;
+    KRFirearm shotgun;
+    shotgun.mlRange = 150;
+    shotgun.muwBulletsPerShot = 4;
+    shotgun.mswDispersion = 10;
+    struct Case {
+        const char* label;
+        KRFirearm* firearm;
+        float distance;
+        uint16_t view;
+        bool level25;
+        bool answer;
+        uint8_t flag;  // 2: untouched
+    };
+    for (const Case& c : {Case{"within range and view", &revolver, 100, 300, false, true, 1},
+                          Case{"beyond his view", &revolver, 200, 150, false, false, 0},
+                          Case{"beyond his view in level 25", &revolver, 200, 150, true, true, 2},
+                          Case{"a scatter gun in range", &shotgun, 100, 300, false, true, 1},
+                          Case{"a scatter gun out of range", &shotgun, 300, 400, false, false, 0}}) {
+        TestVillain* v = Guard(100, 100);
+        v->mpFirearm = c.firearm;
+        v->mubShootingSkill = 100;
+        v->mView.muwMaxRadius = c.view;
+        v->mbBattleFlag = 2;
+        v->mulCurrentRemark = KRArtificialIntelligence::kNoRemark;
+        KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
+        PlacedCharacter* target = Character(100 + c.distance, 100);
+        mpEngine->mbAlternateBodyPoints = c.level25 ? 1 : 0;
+        std::srand(5);
+        EXPECT_EQ(v->Shoot(target, c.firearm, false), c.answer) << c.label;
+        EXPECT_EQ(v->mbBattleFlag, c.flag) << c.label;
+        // A revolver at skill 100 within its view hits at once; out of it, never.
+        if (c.firearm == &revolver)
+            EXPECT_EQ(v->mulCurrentRemark == KRArtificialMalignity::kHa, c.answer) << c.label;
+        mpEngine->mlistPC.Destroy();
+    }
+    mpEngine->mbAlternateBodyPoints = 0;
+}
+
+// Strays of an NPC strike only the characters, but a berserker's strike
+// anyone in their way: his comrades too.
+TEST_F(KRElementActorNPCVillainTest, ABerserkersStraysStrikeHisComrades) {
+    TestVillain* shooter = Guard(0, 50);
+    TestVillain* comrade = Guard(100, 0);
+    PlacedCharacter* hero = Character(200, 0);
+    const QLGeoPoint3D start(0.0f, 0.0f, 20.0f), end(300.0f, 0.0f, 20.0f);
+    EXPECT_EQ(shooter->CheckForBulletVictim(start, end), hero);
+    shooter->SetState(11, 222);
+    EXPECT_EQ(shooter->CheckForBulletVictim(start, end), comrade);
 }
 
 }  // namespace
