@@ -401,7 +401,8 @@ void EpisodeMarker(Writer& writer) {
 
 // The panel behind the six in-game buttons, 161 x 206 from (463, 265): a
 // field of the shadow key, which the menu blends at 40 per cent over the
-// level, in a thin brass rim that keeps clear of the first caption; a brass
+// level, in a thin brass rim open along the top, where the first caption
+// is written; a brass
 // divider under the third button parts the two groups of three. The
 // defeat's debriefing shows the panel's top 161 x 98 behind its three
 // buttons: the divider closes that part as its bottom edge.
@@ -422,6 +423,10 @@ void MenuPanel(Writer& writer) {
     // The two framed halves meet at the divider, two rows of brass.
     rim(0, divider + 2);
     rim(divider, h);
+    // The first caption is written from the panel's top row: the top edge
+    // keeps only its corners.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 14; x < w - 14; ++x) image.SetKind(x, y, Image::kShadow);
     for (int x = 3; x < w - 3; ++x) image.Set(x, divider + 2, Scale(kBrassDark, 0.6f));
     // Small studs where the divider meets the sides.
     for (float cx : {4.0f, w - 4.0f}) {

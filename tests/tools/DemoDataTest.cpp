@@ -233,7 +233,8 @@ TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
     // The episode marker.
     EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
     // The menu panel: behind the in-game menu's six buttons from (463, 265),
-    // whose captions (centred 12 + 35k rows down, 16 tall) cross no brass,
+    // whose captions (written from the buttons' tops, 35k rows down, up to
+    // 20 tall) cross no brass,
     // and, its top 161 x 98, behind the defeat's three buttons, a part its
     // brass closes at the right and at the bottom.
     {
@@ -245,7 +246,7 @@ TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
             return pixel != kColorKey && pixel != 31;
         };
         for (int k = 0; k < 6; ++k)
-            for (int y = 4 + 35 * k; y < 20 + 35 * k; ++y)
+            for (int y = 35 * k; y < 20 + 35 * k; ++y)
                 for (int x = 20; x < 141; ++x) ASSERT_FALSE(brass(x, y)) << "caption " << k << " at " << x << ", " << y;
         int right = 0, bottom = 0;
         for (int y = 6; y < 92; ++y) right += brass(159, y) || brass(160, y);
