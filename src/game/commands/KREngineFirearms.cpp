@@ -515,6 +515,17 @@ int KREngine::ManageInputActionSniperDrag(KRrawInput& input, const QLGeoPoint2D&
 
 // --- pointers -----------------------------------------------------------------------
 
+namespace {
+
+// A recorded shot is aimed at an NPC, whatever else lies over him: the
+// topmost one a firearm may aim at under the pointer is outlined.
+void MarkNPCUnderPointer(const KREngine& engine, const QLGeoPoint2D& point) {
+    KRElementActorNPC* npc = nullptr;
+    if (engine.StateIsNPCFocusable(point, KRfocusGeneral, &npc) && npc != nullptr) npc->MarkForDeath();
+}
+
+}  // namespace
+
 void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point) {
     const uint16_t action = muwCurrentAction;
     KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
@@ -528,7 +539,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         input.mfSniperDistance = kNoSniperTarget;
         if (input.mubRecording) {
             muwMousePointer = kPointerRifle;
-            KRElementActorNPC::MarkForDeathIfNPC(target);
+            MarkNPCUnderPointer(*this, point);
             return;
         }
         const float range = RifleRange(mpPellam);
@@ -549,7 +560,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
     }
     if (input.mubRecording) {
         muwMousePointer = kPointerRecording;
-        KRElementActorNPC::MarkForDeathIfNPC(target);
+        MarkNPCUnderPointer(*this, point);
         return;
     }
     bool canShoot = false;

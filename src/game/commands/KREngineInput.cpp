@@ -430,7 +430,10 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             if (victim != nullptr) victim->MarkForDeath();
             break;
         }
-        case KRactionBalloon: choose(recording || StateIsValidTrajectory(point, point)); break;
+        case KRactionBalloon:
+            // Until its track is worked out the pointer stays as it was.
+            if (recording || StateIsValidTrajectory(point, point)) choose(true);
+            break;
         case KRactionQueen:
         case KRactionPeanuts: {
             const bool valid = IsCursorSectorUsable() &&
@@ -632,11 +635,12 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     mbRecording = input.mubRecording;
 
     if (input.muwAction != muwCurrentAction) {
-        // The jump preview's points are the character's own list.
-        if (mpJumpPreviewCharacter != nullptr) mpJumpPreviewCharacter->DeletePreviewTrajectory();
+        DeleteJumpTrajectory();
         mpJumpPreviewCharacter = nullptr;
         mpJumpPreviewHorse = nullptr;
         mbPreviewShown = 0;
+        // The old mode's throw path goes with it.
+        if (KRElementProjectile* preview = mpPreviewProjectile.get()) preview->DeleteTrajectory();
         if (input.muwAction != KRactionNone) {
             mpFocusedPatch = nullptr;
             mwFocusedSector = -1;

@@ -81,10 +81,10 @@ void ResetListening() {
     QLThreadedInput::SetProgression(0);
 }
 
-// The horse-jump preview pair, let go (the rider's points with it).
+// The horse-jump preview pair, let go (its path with it).
 void ForgetJumpPreview(KREngine& engine) {
     if (engine.mpJumpPreviewCharacter != nullptr) {
-        engine.mpJumpPreviewCharacter->DeletePreviewTrajectory();
+        engine.DeleteJumpTrajectory();
         engine.mbPreviewShown = 0;
     }
     engine.mpJumpPreviewCharacter = nullptr;
@@ -168,7 +168,7 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                               : nullptr;
             if (horse != nullptr && !leader->IsInMotion() && Running(leader) != 119) {
                 if (mpJumpPreviewCharacter != leader || mpJumpPreviewHorse != horse) {
-                    if (mpJumpPreviewCharacter != nullptr) mpJumpPreviewCharacter->DeletePreviewTrajectory();
+                    DeleteJumpTrajectory();
                     mbPreviewShown = 0;
                 }
                 mpJumpPreviewCharacter = leader;

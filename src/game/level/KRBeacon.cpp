@@ -93,6 +93,8 @@ bool KRBeacon::Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle*
     mpSprite->mPosition3D = point;
     mpSprite->mulPositionValidity = KRSprite::kValid3D;
     mpSprite->ComputePositionAll();
+    // Its depth among the elements' comes from its own point.
+    mpSprite->ComputeDisplayOrder(nullptr, true);
     return true;
 }
 

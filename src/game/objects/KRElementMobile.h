@@ -144,6 +144,7 @@ public:
     int32_t GetMobileDisplayOrderBias() const override;
     QLGeoPoint2D GetMobileMapPoint() const override;
     void DisplayTrainDoorsWhichShallBeDisplayed() override;
+    void RequestTrainDoorsDisplay() override;
     KRSectorRailroad* GetRailroadSector() const override { return mpRailroadSector; }
     bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const override;
 

@@ -1,5 +1,6 @@
 // The game loop: the preparation, then one frame after another until the
 // level ends, the player leaves or the window closes.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -7,6 +8,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLPictureTarga.h"
+#include "engine/QLVideo.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/actors/KRElementActorAnimal.h"
@@ -20,8 +22,11 @@
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_present.h"
 #include "ui/input/QLThreadedInput.h"
 #include "ui/input/QLUIMouse.h"
 
@@ -32,6 +37,8 @@ const char* const kSource = "code/Game/KRGame";
 constexpr uint16_t kCursorDefault = KRpointerArrow;
 constexpr uint16_t kCursorView = KRpointerView;
 constexpr uint16_t kCursorLock = KRpointerFollowLock;
+// The boot's demo edition, which takes no wide snapshots.
+constexpr int32_t kDemoBootMode = 2;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
 
@@ -56,6 +63,8 @@ struct KRGame::LoopState {
     bool dialogueResizePending = false;
     // The console is taking the typed characters; mouse tracking is off.
     bool consoleTookInput = false;
+    // Frames drawn, for the frame capture's interval.
+    uint32_t frames = 0;
 };
 
 void KRGame::MarkLoop(LoopMark mark) {
@@ -70,6 +79,48 @@ void KRGame::PaceFrame(int64_t start) {
         // may overrun by a little, so the last millisecond only yields.
         mClock.sleep(remaining > kSpinMilliseconds ? remaining - kSpinMilliseconds : 0);
     }
+}
+
+void KRGame::PaceSmoothly(int64_t start) {
+    int64_t presented = mClock.now();
+    QLGeoPoint2D shown = QLThreadedInput::mpointPosition;
+    for (;;) {
+        const int64_t now = mClock.now();
+        const int64_t remaining = start + kFrameMilliseconds - now;
+        if (remaining <= 0) return;
+        // A quit request ends the level at the next frame.
+        if (!zarsdlfw_pump_events()) return;
+        const QLGeoPoint2D pointer = QLThreadedInput::mpointPosition;
+        const bool moved = pointer.x != shown.x || pointer.y != shown.y;
+        if (moved && now - presented >= kSmoothMouseMilliseconds && remaining >= kSmoothMouseMilliseconds &&
+            mulCaptureSurface != 0 && mpDrawManager != nullptr) {
+            // The frame as it was, the cursor where the pointer is now.
+            mpDrawManager->Blit(mulCaptureSurface, nullptr, 0, nullptr, 0);
+            QLThreadedInput::Refresh(false);
+            mpDrawManager->FlipAgain();
+            shown = pointer;
+            presented = mClock.now();
+            continue;
+        }
+        mClock.sleep(std::min(remaining, kPointerPollMilliseconds));
+    }
+}
+
+void KRGame::CaptureFrame() {
+    if (mpDrawManager == nullptr) return;
+    // The back buffer's size: the profile's screen once the screen follows it.
+    const uint16_t width = mpDrawManager->GetWidth(0), height = mpDrawManager->GetHeight(0);
+    if (width == 0 || height == 0) return;
+    if (mulCaptureSurface != 0 && (width != muwCaptureWidth || height != muwCaptureHeight)) {
+        mpDrawManager->DeleteSurface(mulCaptureSurface);
+        mulCaptureSurface = 0;
+    }
+    if (mulCaptureSurface == 0) {
+        mulCaptureSurface = mpDrawManager->CreateSurface(width, height, 0);
+        muwCaptureWidth = width;
+        muwCaptureHeight = height;
+    }
+    if (mulCaptureSurface != 0) mpDrawManager->Blit(0, nullptr, mulCaptureSurface, nullptr, 0);
 }
 
 QLGeoPoint2D KRGame::DisplayCursor() const {
@@ -179,6 +230,11 @@ uint32_t KRGame::GameLoop() {
             const bool popped = QLThreadedInput::PopInput(s.mouse, s.keys);
             if (passed && !popped) break;
             passed = true;
+            if (popped && gGlobalOptions.mbMouseTrace && mpDrawManager != nullptr) {
+                if (s.mouse.mswX != 0) mpDrawManager->PrintConsole("Mouse X change %d", s.mouse.mswX);
+                if (s.mouse.mswY != 0) mpDrawManager->PrintConsole("Mouse Y change %d", s.mouse.mswY);
+                if (s.mouse.mswWheel != 0) mpDrawManager->PrintConsole("Mouse Z change %d", s.mouse.mswWheel);
+            }
             s.record = translator.TranslateKeyboardInput(s.keys);
             s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
 
@@ -380,6 +436,7 @@ uint32_t KRGame::GameLoop() {
             MarkLoop(LoopMark::DrawEnd);
         }
         s.menuMayOpen = activeBefore && active != 0;
+        ++s.frames;
 
         // 12. The beacon button's blink.
         if (mbBlinking) {
@@ -398,31 +455,78 @@ uint32_t KRGame::GameLoop() {
         mUI.RefreshLoop(0);
         MarkLoop(LoopMark::DisplayEnd);
 
+        // 14. The frame capture samples every few frames.
+        const bool capturing = gpVideo->mpBuffer != nullptr;
+        if (capturing && s.frames % std::max<uint16_t>(gGlobalOptions.muwCaptureInterval, 1) == 0) {
+            if (gGlobalOptions.mbCaptureFilter)
+                gpVideo->FilterAndCompressFrame();
+            else
+                gpVideo->CompressFrame();
+        }
+
+        // A save that gave way to the restart point is named to the
+        // player over the level it fell back to.
+        if (!mwstrLoadNotice.empty()) {
+            const std::wstring notice = std::move(mwstrLoadNotice);
+            mwstrLoadNotice.clear();
+            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                StopPlayTimeRecording();
+                menu->DisplayMessage(notice);
+                StartPlayTimeRecording();
+                if (mpSound != nullptr) mpSound->ResumeSound();
+                s.resyncCursor = true;
+            }
+        }
+
         // 15. Screenshots: the first free number; none left is reported.
+        // With the wide-snapshot key, the whole level (not in the demo);
+        // with the selection key, a median filter.
         if (s.record.mubScreenshotKey) {
             s.record.mubScreenshotKey = 0;
-            if (s.screenshot.LoadFromSurface(mpDrawManager, 0)) s.screenshot.SaveScreenshot(false);
+            bool grabbed = false;
+            if (s.record.mubSuspendAction)
+                grabbed = vardello_boot_mode != kDemoBootMode && mpEngine->PerformWideSnapshot(s.screenshot, s.record);
+            else
+                grabbed = s.screenshot.LoadFromSurface(mpDrawManager, 0);
+            if (grabbed) s.screenshot.SaveScreenshot(s.record.mubModifier != 0);
             s.screenshot.Erase();
         }
 
         // 16. Console display.
         if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(consoleOpen);
 
+        // 17. The smooth mouse keeps the frame without its cursor.
+        const bool smooth = vardello_smooth_mouse != 0;
+        if (smooth) CaptureFrame();
+
         // 18. Sound.
         if (mpSound != nullptr) mpSound->Hourglass();
 
-        // 19. The software cursor.
+        // 19. The software cursor, shaken while a Gatling fires.
+        QLThreadedInput::mbJerkyMode = s.record.mubGatlingFired != 0;
         QLThreadedInput::mfDistanceSniper = s.record.mfSniperDistance;
-        if (mpEngine->mbFastForward == 0 && !s.menuRequested && s.tickResult == 0) QLThreadedInput::Refresh(false);
+        const bool ended = s.tickResult != 0;
+        if (mpEngine->mbFastForward == 0 && !s.menuRequested && !ended) {
+            QLThreadedInput::ApplyJerky();
+            QLThreadedInput::Refresh(false);
+        }
 
-        // 20. Present, then 21. wait out the frame.
+        // 20. Present, then 21. wait out the frame: not while capturing,
+        // with the console open or fast forwarding.
         MarkLoop(LoopMark::PresentStart);
         if (mpDrawManager != nullptr) mpDrawManager->Flip();
         MarkLoop(LoopMark::PresentEnd);
-        if (mpEngine->mbFastForward == 0 && !consoleOpen) PaceFrame(start);
+        if (mpEngine->mbFastForward == 0 && !consoleOpen && !capturing) {
+            if (smooth && !ended && !s.menuRequested)
+                PaceSmoothly(start);
+            else
+                PaceFrame(start);
+        }
 
         // 22.
         s.menuMayOpen = s.menuMayOpen && active != 0;
+        s.record.mubGatlingFired = 0;
     }
 }
 
@@ -456,12 +560,16 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     translator.SetState(KRtranslateStateKey26ToggleOff);
     // The save screen shows, and a save stores, the view as it was.
     if (!s.menuReopens) mpEngine->PerformSnapshot();
+    // An aimed watch does not outlast the menu.
+    mpEngine->StateChange(KRstateClearWatchPlaced);
+    s.record.mubWatchMode = 0;
     QLThreadedInput::mbMouseLocked = false;
     QLThreadedInput::SetMouseEnabled(true);
     if (s.dialogueResizePending && KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->IsEnabled()) {
         KRDialogue::mpDialogue->ApplyResize();
         s.dialogueResizePending = false;
     }
+    gpVideo->EndVideoStream();
     if (mpSound != nullptr) mpSound->SuspendSound();
     QLThreadedInput::SetInstantRefreshMode(false);
     const uint16_t episode = RunningEpisode();
@@ -496,7 +604,7 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     mUI.AttachToDisplay(0);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
-    const LoopResult result = ActOnMenuRequest(s, episode);
+    const LoopResult result = ActOnMenuRequest(s, episode, false);
     SetGUIAccelerator(translator);
     QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
     QLThreadedInput::SetMouseEnabled(true);
@@ -504,6 +612,9 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
 }
 
 KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
+    // No route is sought behind the debriefing; a load or a restart starts
+    // the worker again.
+    mpEngine->TurnPathFinderOff();
     QLThreadedInput::SetMouseEnabled(true);
     RestoreInterfaceForDead(s.record);
     StopPlayTimeRecording();
@@ -512,8 +623,9 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     if (menu == nullptr || !menu->DisplayDebriefing(false)) return {true, kToMenus};
     // With no request the screen has read the restart point already.
-    const LoopResult result = ActOnMenuRequest(s, episode);
+    const LoopResult result = ActOnMenuRequest(s, episode, true);
     if (result.leave) return result;
+    if (KRPathFinder::mubStatus.load() == KRPathFinder::kOff) mpEngine->TurnPathFinderOn();
     s.tickResult = 0;
     mwndReloadPannel.SetEnable(true);
     if (mpSound != nullptr) mpSound->ResumeSound();
@@ -523,7 +635,7 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     return {};
 }
 
-KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
+KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool defeat) {
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     if (menu == nullptr) return {};
     uint16_t level = 0;
@@ -547,6 +659,9 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
             if (!LoadSavedGame(named ? file : RestartPointName(), named ? &s.record : nullptr,
                                "STRENG VERBOTEN : Load failed !"))
                 return {true, kToMenus};
+            // The selection marks show again after a restart, and after a
+            // load from the defeat screen.
+            if (!load || defeat) s.record.mubKey20Toggle = 1;
             mUI.Reset();
             ResetInput(&s.record, &s.mouse, &s.keys);
             break;

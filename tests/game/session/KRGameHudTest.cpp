@@ -395,6 +395,28 @@ TEST_F(KRGameHudTest, SelectingAnActionSetsPanelsPicturesAndTheReloadDisplay) {
     EXPECT_EQ(mGame->muwAction, 0);
 }
 
+// The reload activator: plain while "Action 1" shows state 5 or 8; else
+// in its other look while the leader's gun can take bullets; else
+// disabled.
+TEST_F(KRGameHudTest, TheReloadActivatorShowsWhetherAReloadCanStart) {
+    SelectPellam();
+    auto* pellam = dynamic_cast<KRPellam*>(mpEngine->mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const struct {
+        uint32_t action1;
+        bool full, enabled, other;
+    } cases[] = {{5, true, true, false}, {8, false, true, false}, {6, false, true, true}, {6, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action1 << (c.full ? " full" : " short"));
+        pellam->muwMagazineSize = 6;
+        pellam->muwNumberOfBullets = c.full ? 6 : 4;
+        mGame->mradioAction1.mulState = c.action1;
+        Change();
+        EXPECT_EQ(mGame->mmultiReloadActivator.mbEnabled, c.enabled);
+        if (c.enabled) EXPECT_EQ(mGame->mmultiReloadActivator.mbAlternateLook, c.other);
+    }
+}
+
 TEST_F(KRGameHudTest, TheLookUpTables) {
     const uint16_t buttons[31] = {0, 1, 5, 2, 1, 5, 2, 3, 3, 4, 6, 5, 2, 4, 5, 3,
                                   4, 3, 2, 4, 2, 3, 5, 4, 5, 2, 3, 4, 5, 6, 6};
