@@ -365,16 +365,21 @@ public:
         std::function<void()> also = nullptr;
     };
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* record, bool) override {
+        NoteProfileRecording();
         codes.push_back(code);
         if (record != nullptr) records.push_back(*record);
         return Take(menuAnswers, menuCalls);
     }
     bool DisplayDebriefing(bool victory) override {
+        NoteProfileRecording();
         (victory ? victories : defeats)++;
         workersAtDebriefing.push_back(KRPathFinder::mubStatus.load() != KRPathFinder::kOff);
         return Take(debriefingAnswers, debriefingCalls);
     }
-    uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    uint16_t DisplayPauseMenu() override {
+        NoteProfileRecording();
+        return static_cast<uint16_t>(++pauses);
+    }
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string& name) const override {
@@ -396,12 +401,17 @@ public:
     std::vector<KRInGameMenuCode> codes;
     std::vector<KRrawInput> records;  // the frame's record at each opening
     std::vector<bool> workersAtDebriefing;
+    std::vector<bool> profileRecording;  // the player's play time ran while a screen showed
     int victories = 0, defeats = 0, pauses = 0;
     uint16_t request = KRMenuRequestNone;
     uint16_t level = 0;
     std::string file;
 
 private:
+    void NoteProfileRecording() {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        profileRecording.push_back(profile != nullptr && profile->mbRecording);
+    }
     bool Take(const std::vector<Answer>& answers, size_t& calls) {
         if (calls++ >= answers.size()) return false;
         const Answer& answer = answers[calls - 1];
@@ -888,6 +898,41 @@ TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
         zarsdlfw_quit = 0;
         EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
     }
+}
+
+// The player's profile counts play time only while the level plays: its
+// recording stops while the in-game menu, the pause screen or the defeat
+// debriefing shows, and runs again once the level goes on.
+TEST_F(KRGameTest, TheProfilesPlayTimeStopsWhileAScreenShows) {
+    ScriptedMenu menu;
+    menu.menuAnswers = {{true}};
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
+    // As the outer loop starts it for the level.
+    mProfile->StartPlayTimeRecording();
+    static int frame;
+    static std::vector<bool> between;
+    frame = 0;
+    between.clear();
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        if (frame == 10) PushEvents(Tap(SDL_SCANCODE_P));
+        if (frame == 8 || frame == 16) between.push_back(KRPlayerProfileManager::mInstance.GetActiveProfile()->mbRecording);
+        if (frame == 18) KREngine::mpEngine->mbLostNow = 1;
+        if (frame == 60) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(menu.menuCalls, 1u);
+    EXPECT_EQ(menu.pauses, 1);
+    EXPECT_EQ(menu.defeats, 1);
+    EXPECT_EQ(menu.profileRecording, (std::vector<bool>{false, false, false})) << "menu, pause, debriefing";
+    EXPECT_EQ(between, (std::vector<bool>{true, true})) << "after the menu and after the pause";
+    mProfile->StopPlayTimeRecording();
 }
 
 // With a clock of the test's own: each sleep moves it on.
