@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -717,6 +719,61 @@ TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
         EXPECT_EQ(picture.GetHeight(), game.mpEngine->mvMapSize.y);
         fs::remove(mRoot / "screen000.tga");
     }
+}
+
+// The screenshot key with the selection key held writes the frame through
+// a 3 x 3 median filter: the file is the frame's picture filtered, but
+// where the cursor was drawn after the grab.
+TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[22] = kKeyF12;
+    static int frame;
+    static QLGeoPoint2D pointer;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) {
+            PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F12));
+            PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+        }
+        if (frame == 4) {
+            // The frame the screenshot was taken of, as it is and filtered.
+            QLPictureTarga shown, filtered;
+            ASSERT_TRUE(shown.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(shown.SaveToFile("shown.tga"));
+            ASSERT_TRUE(filtered.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(filtered.FilterMedian(3, 3));
+            ASSERT_TRUE(filtered.SaveToFile("filtered.tga"));
+            pointer = QLThreadedInput::mpointPosition;
+            PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_F12));
+        }
+        if (frame == 6) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    QLPictureTarga written, shown, filtered;
+    ASSERT_TRUE(written.LoadFromFile("screen000.tga"));
+    ASSERT_TRUE(shown.LoadFromFile("shown.tga"));
+    ASSERT_TRUE(filtered.LoadFromFile("filtered.tga"));
+    ASSERT_EQ(written.GetWidth(), filtered.GetWidth());
+    ASSERT_EQ(written.GetHeight(), filtered.GetHeight());
+    ASSERT_EQ(written.GetPitch(), filtered.GetPitch());
+    const int bytes = written.GetPitch() / written.GetWidth();
+    int same = 0, differ = 0, unfiltered = 0;
+    for (int y = 0; y < written.GetHeight(); ++y)
+        for (int x = 0; x < written.GetWidth(); ++x) {
+            if (std::abs(x - pointer.x) < 72 && std::abs(y - pointer.y) < 72) continue;
+            const size_t at = static_cast<size_t>(y) * written.GetPitch() + static_cast<size_t>(x) * bytes;
+            const bool equal = std::memcmp(written.GetDataPointer() + at, filtered.GetDataPointer() + at, bytes) == 0;
+            (equal ? same : differ) += 1;
+            unfiltered += std::memcmp(written.GetDataPointer() + at, shown.GetDataPointer() + at, bytes) != 0;
+        }
+    EXPECT_EQ(differ, 0) << same << " pixels as filtered";
+    EXPECT_GT(unfiltered, 1000) << "the filter changed the picture";
+    for (const char* name : {"screen000.tga", "shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
 }
 
 // A Gatling gun firing shakes the cursor for as long as it fires.
