@@ -158,7 +158,8 @@ void KRElementActorNPC::MyDearFriendsPleasePleaseDetectMe() {
 void KRElementActorNPC::AddObjectForAllNPC(KRElementObject* object) {
     const KREngine* engine = KREngine::mpEngine;
     if (object == nullptr || engine == nullptr) return;
-    if (object->mulType == 4) {
+    // A card that came to rest off every sector is not to be noticed.
+    if (object->GetObjectType() == 4) {
         const KRSprite* sprite = object->mpSprite;
         if (static_cast<int16_t>(object->GetSectorNumber()) < 0 || sprite == nullptr || sprite->mpSector == nullptr ||
             sprite->mpSector->mswNumber < 0)
