@@ -966,6 +966,39 @@ TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 
+// The squad's figures get down on the belly a few steps ahead (so the crawl
+// switch's lying-down move has somewhere to go), crawl in a cycle painted
+// for each direction that moves them on, and get up through the kneel; the
+// villain gets down and crawls too.
+TEST_F(DemoDataTest, EveryFigureGetsDownCrawlsAndGetsUp) {
+    struct Figure {
+        const char* file;
+        bool paintedCrawl;
+    };
+    for (const Figure& figure : {Figure{"brannock", true}, Figure{"pellam", true}, Figure{"tobin", true},
+                                 Figure{"ysolde", true}, Figure{"quintaro", true}, Figure{"lirae", true},
+                                 Figure{"villain", false}}) {
+        SCOPED_TRACE(figure.file);
+        KREngine engine(&mManager);
+        KRSprite sprite;
+        ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, figure.file, figure.file, figure.file));
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        EXPECT_GT(sprite.GetDistanceForAnimation(6), 0.0f) << "the dive goes ahead";
+        const uint16_t crawl = sprite.marrayRowOfAnimation[9], up = sprite.marrayRowOfAnimation[10];
+        ASSERT_NE(crawl, KRSprite::kNoRow);
+        ASSERT_NE(up, KRSprite::kNoRow);
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) {
+            EXPECT_GT(rows[crawl + d]->mfAverageSpeed, 0.0f) << "the crawl moves on, direction " << d;
+            if (figure.paintedCrawl) EXPECT_GT(rows[crawl + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+            pictures.insert(rows[crawl + d]->marrayFrameIDs[0]);
+            EXPECT_GT(rows[up + d]->GetFrameCount(), 1) << "getting up through the kneel, direction " << d;
+        }
+        EXPECT_EQ(pictures.size(), 16u) << "the crawl is painted for each direction";
+    }
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
 // The townsfolk's animation file: the townsman and the townswoman each have
 // every row a civilian's orders play (the NPC's, the civilian's own, and
 // the human's and actor's that the NPC layer hands on), painted apart.

@@ -42,6 +42,18 @@ constexpr int32_t kDemoBootMode = 2;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
 
+// The player's own play time stops and starts with the level's around the
+// menus and at the level's end; the outer loop starts it for the level.
+void ProfilePlayTime(bool on) {
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    KRPlayerProfile* profile = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
+    if (profile == nullptr) return;
+    if (on)
+        profile->StartPlayTimeRecording();
+    else
+        profile->StopPlayTimeRecording();
+}
+
 }  // namespace
 
 // The loop's working state.
@@ -384,6 +396,7 @@ uint32_t KRGame::GameLoop() {
             EndLoop(kWon);
             if (mpSound != nullptr) mpSound->SuspendSound();
             StopPlayTimeRecording();
+            ProfilePlayTime(false);
             QLThreadedInput::SetMouseEnabled(true);
             QLThreadedInput::SetCursor(kCursorDefault);
             if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
@@ -417,8 +430,10 @@ uint32_t KRGame::GameLoop() {
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 QLThreadedInput::SetMouseEnabled(false);
                 StopPlayTimeRecording();
+                ProfilePlayTime(false);
                 menu->DisplayPauseMenu();
                 StartPlayTimeRecording();
+                ProfilePlayTime(true);
                 QLThreadedInput::SetMouseEnabled(true);
                 if (mpSound != nullptr) mpSound->ResumeSound();
                 s.resyncCursor = true;
@@ -574,12 +589,14 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     QLThreadedInput::SetInstantRefreshMode(false);
     const uint16_t episode = RunningEpisode();
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     const bool stay =
         menu != nullptr && menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
                                                                           : KRInGameMenuCodePlay,
                                                  &s.record, mpEngine->mbShowAllBriefings != 0);
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     uint16_t level = 0;
     std::string file;
     if (menu != nullptr && menu->GetRequest(level, file) == KRMenuRequestGraphicsChanged) {
@@ -618,6 +635,7 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     QLThreadedInput::SetMouseEnabled(true);
     RestoreInterfaceForDead(s.record);
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     if (mpSound != nullptr) mpSound->SuspendSound();
     const uint16_t episode = RunningEpisode();
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
@@ -630,6 +648,7 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     mwndReloadPannel.SetEnable(true);
     if (mpSound != nullptr) mpSound->ResumeSound();
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
     return {};
