@@ -247,6 +247,8 @@ TEST_F(KRGameHudTest, ALifeOfZeroShowsTheDeadPortraitAndDisablesIt) {
 }
 
 TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) {
+    // Two NPCs that see the planted beacon's spot: the element pass gathers
+    // them, the newer watched.
     KRBeacon& beacon = mpEngine->mBeacon;
     ASSERT_EQ(PlantTheBeaconBefore(2), 2);
     EXPECT_EQ(mpEngine->mpWatchCandidate, mWatchers[1]) << "the last found is watched";
