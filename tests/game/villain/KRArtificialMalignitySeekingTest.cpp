@@ -212,13 +212,13 @@ TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
     KRArtificialIntelligence::mpTheScareCrow = scarecrow;
     v->mulAwareness = 2;
     v->mubHobby = 20;
-    Think(v, 0, scarecrow);
+    // The detection pass catches sight of it, the index past the characters.
+    v->UpdateDetection(static_cast<uint8_t>(mpEngine->mlistPC.Count()), 1);
     ASSERT_EQ(v->mulSubstate, 15u);
     ASSERT_EQ(v->mpCounterpart, scarecrow);
-    v->mlistThem.InsertLast(scarecrow);
     Think(v, 22);
     EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
-    EXPECT_TRUE(v->mlistThem.IsEmpty());
+    EXPECT_TRUE(v->mlistThem.IsEmpty()) << "seen, but made out: no enemy in the overview";
     EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
     EXPECT_EQ(v->mulAIState, 10u);
     EXPECT_EQ(v->mulSubstate, 167u);
