@@ -53,12 +53,9 @@ public:
     // Its own jammed-weapon remark may come again soon.
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
 
-    // commands: gating, priorities, transitions, translation and validity
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are his table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
     // Carrying, he drops the body first (into the building through the
     // element's door when the command goes in); holding, he puts the
     // object down.
@@ -105,6 +102,9 @@ public:
     KRElementActorHuman* mpCarriedBody = nullptr;    // on his shoulder; not owned
     uint8_t mubHasWatch = 0;                         // in his pocket, not placed
     uint8_t mubHasKnife = 0;                         // in his pocket, not thrown nor lying
+
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
     // Where a body he carries would be put down: his sprite point plus the

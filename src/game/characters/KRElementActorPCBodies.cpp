@@ -1,8 +1,12 @@
 // Putting down a carried body, shared by the two carriers: where it may
 // lie (a building takes it anywhere; outside, a free place for the lying
 // body, else for a crouched one in the smaller standing space), and laying
-// it there from the carrier's shoulder.
+// it there from the carrier's shoulder, before a command that needs him
+// unloaded.
+#include "game/actors/KROrder.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRSector.h"
@@ -61,4 +65,14 @@ void KRElementActorPC::DropCorpse(KRElementActorHuman* body, const QLGeoPoint2D&
     body->SetCarrier(nullptr);
     body->SetPosture(body->mswLifePoints > 0 ? KRpostureLying : KRpostureDead);
     body->DisableAnticollisionIffBlockingDoor();
+}
+
+void KRElementActorPC::DropCarriedFirst(uint16_t flags, KRSequenceElement* element) {
+    Translate(element, static_cast<KRcommand>(80));
+    element->meSubjectPosture = KRpostureStanding;
+    // Going in through a door, the drop goes into the building.
+    const int count = element->mlstOrders.Count();
+    if (KRpostureHasAny(flags, KRtransitionBodyIntoBuilding) && count > 0 &&
+        element->mlstOrders[count - 1]->meKind == 43)
+        element->mlstOrders[count - 1]->meKind = 269;
 }

@@ -6,10 +6,10 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
-#include "game/IsOneOf.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRBrannock.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRElementObjectInterface.h"
@@ -33,9 +33,28 @@ constexpr float kQuintaroGunDrop = 16.0f;
 
 KRElement* CreateQuintaro(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRQuintaro; }
 
-bool QuintaroCommandIsOwn(uint32_t command) {
-    return command == 127 || (command >= 129 && command <= 133) || command == 177;
-}
+using namespace KRcharacterRows;
+
+// His own commands take priority 8. Picking things up and setting the
+// tequila down are done lying too.
+constexpr KRcharacterCommand kQuintaroCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {63, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
+    {66, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
+    {80, kNoSlot, kBelow, kHandsFree, KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
+    {127, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
+    {128, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
+    {129, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {130, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {131, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
+    {132, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {133, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {177, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
+};
 
 }  // namespace
 
@@ -85,24 +104,7 @@ uint16_t KRQuintaro::PushDirection(const QLGeoPoint2D& first, const QLGeoPoint2D
 
 // --- commands ----------------------------------------------------------------------
 
-int KRQuintaro::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 63: flag = kActionSiesta; break;
-        case 127: flag = kActionTequila; break;
-        case 128: flag = kActionWhirl; break;
-        case 131: flag = kActionStone; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRQuintaro::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    if (QuintaroCommandIsOwn(element->meCommand)) return 8;
-    return KRElementActorPC::DeterminePriority(element);
-}
+std::span<const KRcharacterCommand> KRQuintaro::OwnCommands() const { return kQuintaroCommands; }
 
 void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
@@ -231,45 +233,21 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElementActorPC::Translate(element, argument);
 }
 
-void KRQuintaro::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                    uint16_t& finalAction) {
-    const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {45, 46, 47, 49})) {
-        posture = 0x4119;
-    } else if (IsOneOf(command, {66, 127, 130, 132})) {
-        action = 0x2001;
-        posture = 0x4011;
-    } else if (IsOneOf(command, {129, 131, 133})) {
-        action = 0x2001;
-        posture = 0x4001;
-    } else if (command == 80) {
-        action = 0x2001;
-        posture = 0x4003;
-    } else if (command == 177) {
-        posture = 0x4001;
-    } else {
-        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-    }
-}
-
 bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
         case KRpostureAtGatling:
-            if ((flags & 0x4042) == 0 && (flags & 0x4001) != 0) {
+            if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionGatlingMayStay) &&
+                KRpostureHasAny(flags, KRtransitionExaminePosture)) {
                 Translate(element, static_cast<KRcommand>(62));
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureCarrying:
-            if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
+            if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionLoadMayStay) &&
+                KRpostureHasAny(flags, KRtransitionExaminePosture)) {
                 // A command that allows carrying keeps a lone body up.
-                if ((flags & 0x4004) != 0 && mpSecondBody == nullptr) return true;
-                Translate(element, static_cast<KRcommand>(80));
-                element->meSubjectPosture = KRpostureStanding;
-                // Going in through a door, the bodies go into the building.
-                const int count = element->mlstOrders.Count();
-                if ((flags & 0x4400) != 0 && count > 0 && element->mlstOrders[count - 1]->meKind == 43)
-                    element->mlstOrders[count - 1]->meKind = 269;
+                if (KRpostureHasAny(flags, KRtransitionOneBodyMayStay) && mpSecondBody == nullptr) return true;
+                DropCarriedFirst(flags, element);
             }
             return true;
         case KRpostureOnLift:
@@ -288,12 +266,8 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
     }
 }
 
-bool KRQuintaro::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakeActionTransition(flags, element);
-}
-
 bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     const bool active = target != nullptr && target->IsInPlay();
