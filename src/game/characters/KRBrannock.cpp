@@ -80,19 +80,6 @@ int KRBrannock::GetZoneFollowers(KRElementActor* (&followers)[2]) {
     return mpCarriedBody != nullptr ? 1 : 0;
 }
 
-QLGeoPoint2D KRBrannock::DropPoint() const {
-    const KRSprite& sprite = *mpSprite;
-    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    // A sprite without the drop row lays the body at his feet.
-    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
-    const uint32_t first = sprite.marrayRowOfAnimation[43];
-    const uint32_t row = first + sprite.muwDirection;
-    const uint32_t count = static_cast<uint32_t>(rows.Count());
-    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
-    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
-}
-
 QLGeoPoint3D KRBrannock::KnifeAimPoint(KRElement* target) {
     if (const KREngine* engine = KREngine::mpEngine) return engine->KnifeTargetPoint(target);
     const QLGeoVector3D& at = target->mpSprite->mPosition3D;
@@ -163,16 +150,9 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
             }
             return;
         }
-        case 80: {
-            QLGeoPoint2D point = DropPoint();
-            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
-            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
-                append(43)->mPoint = point;
-                return;
-            }
-            fail();
+        case 80:
+            TranslateDropBody(element, own);
             return;
-        }
         case 89: {
             const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
             append(human != nullptr && human->mbUnconscious != 0 ? 111 : 35)->mpTarget = target;

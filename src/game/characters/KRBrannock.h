@@ -107,9 +107,6 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
-    // Where a body he carries would be put down: his sprite point plus the
-    // drop row's point for his direction.
-    QLGeoPoint2D DropPoint() const;
     // The point his knife aims at on the target.
     static QLGeoPoint3D KnifeAimPoint(KRElement* target);
     // Night without a shadow sector at the target's map point.

@@ -111,6 +111,13 @@ public:
     // Lays the body down from the carrier's place, turned `turn` sixteenths
     // from his facing; it moves to the point at its next tick.
     void DropCorpse(KRElementActorHuman* body, const QLGeoPoint2D& point, uint16_t turn);
+    // Where a carrier would put a body down: his sprite point plus the
+    // drop row's point for his direction; his feet without the row.
+    QLGeoPoint2D CarrierDropPoint() const;
+    // Command 80 of a carrier: the drop at that point, where the body may
+    // lie, always when inserted before another command or urgent (priority
+    // 1 to 5); otherwise, or carrying nothing, the element fails.
+    void TranslateDropBody(KRSequenceElement* element, bool own);
     // Carrying, the drop (command 80) goes before the element's own
     // orders; into the building through the element's door when the
     // posture word asks.

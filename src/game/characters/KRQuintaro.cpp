@@ -75,19 +75,6 @@ int KRQuintaro::GetZoneFollowers(KRElementActor* (&followers)[2]) {
     return 2;
 }
 
-QLGeoPoint2D KRQuintaro::DropPoint() const {
-    const KRSprite& sprite = *mpSprite;
-    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    // A sprite without the drop row lays the bodies at his feet.
-    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
-    const uint32_t first = sprite.marrayRowOfAnimation[43];
-    const uint32_t row = first + sprite.muwDirection;
-    const uint32_t count = static_cast<uint32_t>(rows.Count());
-    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
-    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
-}
-
 bool KRQuintaro::IsStoneInRange(const QLGeoPoint3D& aim) const {
     QLGeoPoint3D hand;
     ComputeHandPoint(hand);
@@ -173,16 +160,9 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
             }
             return;
         }
-        case 80: {
-            QLGeoPoint2D point = DropPoint();
-            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
-            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
-                append(43)->mPoint = point;
-                return;
-            }
-            fail();
+        case 80:
+            TranslateDropBody(element, own);
             return;
-        }
         case 127: {
             // Without a template there is no bottle to set down.
             if (mpBottle == nullptr) {

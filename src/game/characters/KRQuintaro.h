@@ -120,10 +120,6 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
-    // Where the bodies would be put down: his sprite point plus the drop
-    // row's point for his direction.
-    QLGeoPoint2D DropPoint() const;
-
     // order execution (KRQuintaroExecute.cpp)
     bool IsRunningElementValid();
     // Each body he carries keeps to his place (and his shadow zone).

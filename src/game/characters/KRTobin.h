@@ -100,6 +100,9 @@ private:
     // moved, until the powder runs out.
     int32_t WalkLayingPowder(KROrder* order, KROrder* next);
     void LayMarkUnderHim();
+    // Turns and plays the reach, lying or standing with `animation`; at its
+    // start he is empty-handed in that posture.
+    int32_t Reach(KROrder* order, bool lying, uint32_t animation);
     void PlaceKeg(const KROrder& order, bool startTrail);
     void TakeKegBack();
     int32_t ExecuteSnakeDown(KROrder* order, uint32_t kind);
