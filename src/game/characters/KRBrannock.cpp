@@ -113,12 +113,8 @@ std::span<const KRcharacterCommand> KRBrannock::OwnCommands() const { return kBr
 void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
-    auto append = [element](uint32_t kind) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
     KRSprite& sprite = *mpSprite;

@@ -369,6 +369,9 @@ protected:
     // A command whose action bar slot `flag` (-1: none) is off is refused:
     // the element fails with `reason`. True when refused.
     bool RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason);
+    // A character's own order of the kind appended last to the element,
+    // its first-tick flag cleared unless kept.
+    static KROrder* AppendOwnOrder(KRSequenceElement* element, uint32_t kind, bool keepFirstTick = false);
     // The larger of |dx| and |dy| between the element's map point and the
     // character's is below the reach; false for none.
     bool WithinReach(const KRElement* element) const;

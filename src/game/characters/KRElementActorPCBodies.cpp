@@ -99,9 +99,5 @@ void KRElementActorPC::TranslateDropBody(KRSequenceElement* element, bool own) {
         element->SetState(KRsequenceStateFailed, 1);
         return;
     }
-    auto* order = new KROrder;
-    order->meKind = 43;
-    order->mbFirstTick = 0;
-    order->mPoint = point;
-    element->InsertOrderAsLast(order);
+    AppendOwnOrder(element, 43)->mPoint = point;
 }

@@ -159,6 +159,14 @@ bool KRElementActorPC::MakeActionTransition(uint16_t flags, KRSequenceElement* e
 
 // --- translation -------------------------------------------------------------------
 
+KROrder* KRElementActorPC::AppendOwnOrder(KRSequenceElement* element, uint32_t kind, bool keepFirstTick) {
+    auto* order = new KROrder;
+    order->meKind = kind;
+    if (!keepFirstTick) order->mbFirstTick = 0;
+    element->InsertOrderAsLast(order);
+    return order;
+}
+
 KROrder* KRElementActorPC::AppendOrder(KRSequenceElement* element, uint32_t kind, bool redirected, bool withPoint) {
     auto* order = new KROrder;
     order->meKind = kind;

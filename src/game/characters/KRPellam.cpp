@@ -81,13 +81,8 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     const bool rifle = mulWeaponStance == kStanceSniper;
-    // A new order appended last, its first-tick flag cleared unless kept.
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {

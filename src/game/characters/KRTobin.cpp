@@ -70,13 +70,8 @@ void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     const bool lying = GetPosture() == KRpostureLying;
-    // A new order appended last, its first-tick flag cleared unless kept.
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     auto faceElementPoint = [&]() {

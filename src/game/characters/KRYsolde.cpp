@@ -87,11 +87,7 @@ void KRYsolde::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
