@@ -86,6 +86,21 @@ QLGeoPoint3D KRBrannock::KnifeAimPoint(KRElement* target) {
     return QLGeoPoint3D(at.x, at.y, at.z);
 }
 
+void KRBrannock::LeaveKnifeOfBody(KRElement* body, KRBrannock* brannock, bool fromCurrentRowPoint) {
+    KRElementActor* actor = body != nullptr ? body->AsActor() : nullptr;
+    if (actor == nullptr || IsPCType(body->mulType) || (body->mulType & 7) != KRelementTypeHuman ||
+        !actor->HasKnifeStuck())
+        return;
+    if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
+        knife->CopyPositionMapEtc(body, fromCurrentRowPoint);
+        knife->mbShown = 1;
+        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife)) object->SetObjectAnimation(kKnifeLying);
+        if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
+            projectile->AimKnife(nullptr, 0, 0);
+    }
+    actor->SetKnife(nullptr);
+}
+
 bool KRBrannock::IsShortThrow(KRElement* target) {
     const KREngine* engine = KREngine::mpEngine;
     if (engine == nullptr || engine->mbNight == 0) return false;
@@ -129,21 +144,7 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
         case 79: {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
-            // His knife in the body stays lying where the body was.
-            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
-            KRElement* knife = KRElementOf(mpKnife);
-            if (element->muwParameter1 == 0 && actor != nullptr && !IsPCType(target->mulType) &&
-                (target->mulType & 7) == KRelementTypeHuman && actor->HasKnifeStuck()) {
-                if (knife != nullptr) {
-                    knife->CopyPositionMapEtc(target, true);
-                    knife->mbShown = 1;
-                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
-                        object->SetObjectAnimation(kKnifeLying);
-                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(mpKnife))
-                        projectile->AimKnife(nullptr, 0, 0);
-                }
-                actor->SetKnife(nullptr);
-            }
+            if (element->muwParameter1 == 0) LeaveKnifeOfBody(target, this, true);
             return;
         }
         case 80:

@@ -63,6 +63,10 @@ public:
     // The knife in hand is put away first.
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
+    // A body a carrier picks up lets Brannock's knife stuck in it lie where
+    // it is (placed from the body's current row point or not); the body no
+    // longer holds it. Only a non-player human holds the knife.
+    static void LeaveKnifeOfBody(KRElement* body, KRBrannock* brannock, bool fromCurrentRowPoint);
     // Whether the knife would reach the target from his eyes: in range (the
     // shorter one on a night level outside a shadow sector) and a free line.
     bool IsKnifeThrowInRange(KRElement* target) const;

@@ -7,7 +7,6 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KROrder.h"
-#include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRBrannock.h"
@@ -24,8 +23,6 @@ namespace {
 
 const char* const kSource = "game/characters/KRQuintaro";
 
-// A knife taken out of a body lies there on its resting row.
-constexpr uint32_t kQuintaroKnifeLying = 123;
 // The gun lying on the ground shows this row.
 constexpr uint32_t kQuintaroGunLying = 7;
 // A shot at the gun aims this much below the clicked point.
@@ -138,22 +135,9 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
         case 79: {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
-            // Brannock's knife in the body stays lying where the body was.
-            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
-            if (actor != nullptr && !IsPCType(target->mulType) && (target->mulType & 7) == KRelementTypeHuman &&
-                actor->HasKnifeStuck()) {
-                const KREngine* engine = KREngine::mpEngine;
-                auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
-                if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
-                    knife->CopyPositionMapEtc(target, false);
-                    knife->mbShown = 1;
-                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
-                        object->SetObjectAnimation(kQuintaroKnifeLying);
-                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
-                        projectile->AimKnife(nullptr, 0, 0);
-                }
-                actor->SetKnife(nullptr);
-            }
+            const KREngine* engine = KREngine::mpEngine;
+            KRBrannock::LeaveKnifeOfBody(target, engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr,
+                                         false);
             return;
         }
         case 80:
