@@ -94,7 +94,8 @@ void KRBrannock::LeaveKnifeOfBody(KRElement* body, KRBrannock* brannock, bool fr
     if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
         knife->CopyPositionMapEtc(body, fromCurrentRowPoint);
         knife->mbShown = 1;
-        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife)) object->SetObjectAnimation(kKnifeLying);
+        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
+            object->SetObjectAnimation(kKnifeLying);
         if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
             projectile->AimKnife(nullptr, 0, 0);
     }

@@ -68,7 +68,8 @@ constexpr KRcharacterCommand kCharacterCommands[] = {
     {78, kNoSlot, 0, kKeep, kKeep, kKeep},
     {79, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
     {80, kNoSlot, 0, kKeep, kKeep, kKeep},
-    {81, kNoSlot, 8, kHandsFree, KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionClimbMayStay), kKeep},
+    {81, kNoSlot, 8, kHandsFree,
+     KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionClimbMayStay), kKeep},
     {84, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
     {85, kNoSlot, 8, kKeep, kKeep, kKeep},
 };
@@ -135,13 +136,15 @@ void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& 
 bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
         case KRpostureKneeling:
-            if (KRpostureHasAny(flags, KRtransitionExaminePosture) && !KRpostureHasAny(flags, KRtransitionKneelingMayStay)) {
+            if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
+                !KRpostureHasAny(flags, KRtransitionKneelingMayStay)) {
                 Translate(element, static_cast<KRcommand>(75));
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureLying:
-            if (KRpostureHasAny(flags, KRtransitionExaminePosture) && !KRpostureHasAny(flags, KRtransitionLyingMayStay)) {
+            if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
+                !KRpostureHasAny(flags, KRtransitionLyingMayStay)) {
                 Translate(element, static_cast<KRcommand>(70));
                 element->meSubjectPosture = KRpostureStanding;
             }

@@ -136,8 +136,8 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
             const KREngine* engine = KREngine::mpEngine;
-            KRBrannock::LeaveKnifeOfBody(target, engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr,
-                                         false);
+            auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
+            KRBrannock::LeaveKnifeOfBody(target, brannock, false);
             return;
         }
         case 80:

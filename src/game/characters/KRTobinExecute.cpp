@@ -156,7 +156,8 @@ int32_t KRTobin::PerformSeekAction(KROrder* order, KROrder* next, uint32_t kind)
 int32_t KRTobin::Reach(KROrder* order, bool lying, uint32_t animation) {
     mpSprite->Turn();
     const int32_t result = mpSprite->PerformAction(order, lying ? kTobinLyingReach : animation, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultStarted)
+        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
     return result;
 }
 

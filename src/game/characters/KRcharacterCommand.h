@@ -52,7 +52,7 @@ inline constexpr int32_t kKeep = KRcharacterCommand::kKeep;
 inline constexpr int32_t kHandsFree = KRactionWord(KRtransitionHandsFree);
 inline constexpr int32_t kLeavePosture = KRpostureWord(KRtransitionExaminePosture);
 inline constexpr int32_t kLyingStays = KRpostureWord(KRtransitionExaminePosture | KRtransitionLyingMayStay);
-// Shots and blows that leave a carrier riding, lying or climbing.
+// Shots and blows: a carrier may stay riding, lying or climbing.
 inline constexpr int32_t kHitPostures = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay |
                                                       KRtransitionLyingMayStay | KRtransitionClimbMayStay);
 }  // namespace KRcharacterRows
