@@ -93,6 +93,22 @@ bool WriteBlankThumbnail(QLFile& file) {
     std::vector<uint8_t> body = black;
     return t.Bytes(body.data(), stored);
 }
+
+// The game's saves (the quick save, the restart point, the cut-scene save,
+// the player's skip data, the menus' named saves) are written to and read
+// from the save folder only: a file of the same name in the data folder,
+// which may be read-only and is shared by every profile, is neither
+// overwritten nor read in their place. A name in the data folder ("Data\",
+// the skip data a level ships) and a path already in the preferences
+// folder are taken as they are.
+std::string SavedGamePath(const std::string& name) {
+    if (name.rfind("Data\\", 0) == 0) return name;
+    const std::string folder = KRGame::SaveFolder();
+    for (const std::string& prefix : {folder, KRPlayerProfileManager::GetProfilesDirectory(), zarsdlfw_get_pref_path()})
+        if (!prefix.empty() && name.rfind(prefix, 0) == 0) return name;
+    return folder + name;
+}
+
 }  // namespace
 
 bool KREngine::SerializeString(QLFile& file, std::string& text) const {
@@ -139,8 +155,7 @@ bool KREngine::RestoreBriefing() {
 bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool save) {
     mbSavedMessage = mbLoadedMessage = 0;
     marrayRainTiles.Resize(0);
-    std::string name = givenName;
-    if (!QLFile::Exists(name) && name.rfind("Data\\", 0) != 0) name = KRGame::SaveFolder() + name;
+    const std::string name = SavedGamePath(givenName);
 
     // The path finder's worker must not search the graph a read replaces.
     KRPathFinder* finder = mpPathFinder;
