@@ -168,8 +168,10 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         if (!done) QLError(false, kSource, __LINE__, "Unable to write the saved game '%s'", name.c_str());
     } else {
         muwHint = 0;
+        // Read whole with one read; the sections' records are then read
+        // from memory.
         QLFile file;
-        const int error = file.Open(name, QLFile::kRead);
+        const int error = file.OpenWhole(name);
         if (error != QLFile::kNoError) {
             QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
         } else {
@@ -179,6 +181,9 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         // The saved game holds no verdict: one given before the load (a
         // defeat whose screen restarts the level) must not end it again.
         if (done) mbWonNow = mbLostNow = 0;
+        // The NPCs stand where the file put them (or half of it did).
+        mNPCsByMapPoint.Clear();
+        mNPCsByBodyPoint.Clear();
     }
     if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
     return done;
