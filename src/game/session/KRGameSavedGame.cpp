@@ -146,8 +146,4 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     return false;
 }
 
-std::string KRGame::SaveFolder() {
-    auto* profiles = dynamic_cast<KRPlayerProfileManager*>(KRPlayerProfileManagerInterface::mpProfileManager);
-    const KRPlayerProfile* profile = profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
-    return profile != nullptr ? profile->GetSaveGameDirectory() : std::string();
-}
+std::string KRGame::SaveFolder() { return SavedGameFolder(); }

@@ -2063,9 +2063,9 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    // Deleted as the game names data files, in lower case.
-    EXPECT_TRUE(QLFile::Delete(name));
-    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
+    // Written in the save folder, none in the demo folder.
+    EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
     ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
     mpTobin = dynamic_cast<KRTobin*>(engine.mpTobin);
@@ -2632,9 +2632,9 @@ TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
     mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    // Deleted as the game names data files, in lower case.
-    EXPECT_TRUE(QLFile::Delete(name));
-    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
+    // Written in the save folder, none in the demo folder.
+    EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
     quintaro = Quintaro();
     ASSERT_NE(quintaro, nullptr);
     EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
@@ -3074,8 +3074,7 @@ TEST_F(AnimalsKegViewTest, TheKegsFuseSendsTheFlockFleeingAndASaveMidFlightKeeps
     mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
-    std::filesystem::remove("animalsquicksave");
+    QLFile::Delete(KRGame::SaveFolder() + name);
     const std::vector<Kept> loaded = keep();
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
@@ -4084,8 +4083,7 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
     TrainTicks(50, [] { return false; });
     ASSERT_NE(TrainAt(), at) << "moved on before the load";
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
-    std::filesystem::remove("trainquicksave");
+    QLFile::Delete(KRGame::SaveFolder() + name);
     train = Train();
     ASSERT_NE(train, nullptr);
     EXPECT_EQ(TrainAt(), at);
@@ -4406,7 +4404,7 @@ TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogethe
     } borrowed{game};
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
+    QLFile::Delete(KRGame::SaveFolder() + name);
     // The loaded elements are new: the guards are found again.
     mGuards.clear();
     for (KRElement* element : engine.marrayActors)

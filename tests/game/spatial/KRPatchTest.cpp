@@ -28,6 +28,7 @@
 #include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -149,8 +150,11 @@ protected:
         return grid.mArrayDoors.Count() > 0 ? grid.mArrayDoors[grid.mArrayDoors.Count() - 1] : nullptr;
     }
 
+    // In the shell's preferences folder, the program's own: never the data
+    // folder the tests read.
+    static std::string SavePath() { return zarsdlfw_get_pref_path() + "patch_test.sav"; }
     std::string Save(KRPatch* patch, int32_t version = 295) {
-        const std::string path = "patch_test.sav";
+        const std::string path = SavePath();
         QLFile file;
         EXPECT_EQ(file.Open(path, QLFile::kWriteNew), QLFile::kNoError);
         file.mlVersion = version;
@@ -162,7 +166,7 @@ protected:
         return bytes;
     }
     bool Restore(KRPatch* patch, const std::string& bytes, int32_t version = 295) {
-        const std::string path = "patch_test.sav";
+        const std::string path = SavePath();
         {
             QLFile out;
             EXPECT_EQ(out.Open(path, QLFile::kWriteNew), QLFile::kNoError);
@@ -251,6 +255,15 @@ TEST_F(PatchTest, DamagedRecordsAreRefusedNamingFileAndHunk) {
         EXPECT_EQ(log.Count("level.krd", "hunk PAT "), 1u) << static_cast<int>(damage);
         EXPECT_EQ(grid.mArraySectors.Count(), sectors) << "nothing filed";
         EXPECT_EQ(effect.mpLinked, nullptr) << "the element is left alone";
+    }
+    // A picture wider than the whole background (512 pixels): a damaged
+    // header, refused before its pixels are made.
+    {
+        LevelWriter::Patch wide = record;
+        wide.picture = LevelWriter::JpegPlain(1024, 16, 0, 0, 255);
+        LogCapture log;
+        EXPECT_EQ(Load(wide), nullptr);
+        EXPECT_EQ(log.Count("a JPEG of 1024 x 16 pixels, larger than the 512 x 512"), 1u);
     }
     // An element that is no effect.
     Placed<KRElement> plain(1);
