@@ -7,8 +7,9 @@
 // iteration ends with a one-pixel read so the GPU's work is counted.
 // One whole frame of the game loop on each demo level at its busiest view
 // (input, tick, drawing, the display, sound, present, the parts timed
-// apart) without its pacing wait; and the demo level
-// left alone on its own clocks, its CPU in cores.
+// apart) without its pacing wait; and two demo levels
+// left alone on their own clocks, their CPU in cores beside the same with
+// the smooth mouse off.
 // Without a display, one engine tick over 1,000 elements, and the humans'
 // tick: 500 humans healing their concussions, and an engine tick of 500
 // humans walking (order 4) back and forth through the command pipeline.
@@ -736,10 +737,13 @@ void BM_GameLoopFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameLoopFrame)->DenseRange(0, 3)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-// "Level_00" left alone on its own clocks (the 40 ms frame and the shell's
-// 60 Hz rest), as a player sees it: the process's CPU time (every thread,
-// user and system, as scripts/menu-cpu reads it) over 20 s of wall time,
-// after 3 s of warm-up; beside it the frames drawn and their CPU each.
+// A demo level ("Level_00", "Level_02") left alone on its own clocks (the
+// 40 ms frame and the shell's 60 Hz rest), as a player sees it, the
+// pointer still: the process's CPU time (every thread, user and system, as
+// scripts/menu-cpu reads it) over 20 s of wall time, after 3 s of warm-up;
+// beside it the frames drawn and their CPU each. The smooth mouse is on, as
+// it is by default; the reference is the same span with it off, the ratio
+// the smooth mouse's cost at rest.
 double ProcessCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -754,43 +758,57 @@ struct RestingSpan {
 };
 RestingSpan gRest;
 
+// One span of the level left alone, the smooth mouse on or off.
+RestingSpan RestLevel(KRGame& game, bool smooth) {
+    const uint8_t option = vardello_smooth_mouse;
+    vardello_smooth_mouse = smooth ? 1 : 0;
+    gRest = RestingSpan{};
+    gRest.begin = std::chrono::steady_clock::now();
+    zarsdlfw_frame_hook = [] {
+        const auto now = std::chrono::steady_clock::now();
+        if (gRest.frames < 0) {
+            if (now - gRest.begin < std::chrono::seconds(3)) return;
+            gRest.first = now;
+            gRest.cpu0 = ProcessCpuSeconds();
+            gRest.skipped0 = zarsdlfw_skipped_presents;
+            gRest.frames = 0;
+            return;
+        }
+        ++gRest.frames;
+        if (now - gRest.first < std::chrono::seconds(20)) return;
+        gRest.wall = std::chrono::duration<double>(now - gRest.first).count();
+        gRest.cpu = ProcessCpuSeconds() - gRest.cpu0;
+        gRest.skipped = zarsdlfw_skipped_presents - gRest.skipped0;
+        zarsdlfw_quit = 1;
+    };
+    game.GameLoop();
+    zarsdlfw_quit = 0;
+    zarsdlfw_frame_hook = nullptr;
+    vardello_smooth_mouse = option;
+    return gRest;
+}
+
 void BM_RestingLevelCpu(benchmark::State& state) {
     if (!ShellStart::Start("bench_engine")) return state.SkipWithError("no display for the shell");
-    DemoGame demo;
+    const std::string name = "Level_0" + std::to_string(state.range(0));
+    DemoGame demo(name.c_str());
     KRGame* game = demo.mpGame.get();
-    if (!game->mbLevelLoaded) return state.SkipWithError("Level_00 did not load");
+    if (!game->mbLevelLoaded) return state.SkipWithError((name + " did not load").c_str());
+    RestingSpan rest, reference;
     for (auto _ : state) {
-        gRest = RestingSpan{};
-        gRest.begin = std::chrono::steady_clock::now();
-        zarsdlfw_frame_hook = [] {
-            const auto now = std::chrono::steady_clock::now();
-            if (gRest.frames < 0) {
-                if (now - gRest.begin < std::chrono::seconds(3)) return;
-                gRest.first = now;
-                gRest.cpu0 = ProcessCpuSeconds();
-                gRest.skipped0 = zarsdlfw_skipped_presents;
-                gRest.frames = 0;
-                return;
-            }
-            ++gRest.frames;
-            if (now - gRest.first < std::chrono::seconds(20)) return;
-            gRest.wall = std::chrono::duration<double>(now - gRest.first).count();
-            gRest.cpu = ProcessCpuSeconds() - gRest.cpu0;
-            gRest.skipped = zarsdlfw_skipped_presents - gRest.skipped0;
-            zarsdlfw_quit = 1;
-        };
-        game->GameLoop();
-        zarsdlfw_quit = 0;
-        zarsdlfw_frame_hook = nullptr;
+        reference = RestLevel(*game, false);
+        rest = RestLevel(*game, true);
     }
-    if (gRest.wall <= 0) return state.SkipWithError("the level ended before the span");
-    state.counters["cores"] = gRest.cpu / gRest.wall;
-    state.counters["fps"] = gRest.frames / gRest.wall;
-    state.counters["cpu_ms_per_frame"] = gRest.frames > 0 ? 1000.0 * gRest.cpu / gRest.frames : 0;
+    if (rest.wall <= 0 || reference.wall <= 0) return state.SkipWithError("the level ended before the span");
+    state.counters["cores"] = rest.cpu / rest.wall;
+    state.counters["ref_cores"] = reference.cpu / reference.wall;
+    state.counters["ratio"] = reference.cpu > 0 ? (rest.cpu / rest.wall) / (reference.cpu / reference.wall) : 0;
+    state.counters["fps"] = rest.frames / rest.wall;
+    state.counters["cpu_ms_per_frame"] = rest.frames > 0 ? 1000.0 * rest.cpu / rest.frames : 0;
     // The frames that showed nothing new and were not presented again.
-    state.counters["unpresented"] = gRest.frames > 0 ? static_cast<double>(gRest.skipped) / gRest.frames : 0;
+    state.counters["unpresented"] = rest.frames > 0 ? static_cast<double>(rest.skipped) / rest.frames : 0;
 }
-BENCHMARK(BM_RestingLevelCpu)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RestingLevelCpu)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 // One engine tick with those 1,000 elements; the script's events off, so
 // the tick's own work is measured.
 void BM_EngineTick(benchmark::State& state) {

@@ -354,6 +354,16 @@ int QLDrawManager::Flip() {
     return 1;
 }
 
+int QLDrawManager::FlipAgain() {
+    QLDrawSurfaceInfo* screen = FindSurface(1);
+    if (screen == nullptr) {
+        QLError(false, kSource, __LINE__, "There is no screen surface to present");
+        return 1;
+    }
+    zarsdlfw_present_again({0, screen->get_texture(), screen->musWidth, screen->musHeight});
+    return 1;
+}
+
 // ---------------------------------------------------------------- console
 
 bool QLDrawManager::InitConsole(const QLDrawBox& box) {

@@ -101,6 +101,9 @@ public:
 
     // Presents the screen surface through the shell's frame step.
     int Flip();
+    // Presents the screen surface again at once, between two frame steps
+    // (no events pumped, no waiting).
+    int FlipAgain();
 
     // Console storage; the console of the game layer draws it.
     bool InitConsole(const QLDrawBox& box);

@@ -22,7 +22,11 @@ uint16_t Average15(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
     return static_cast<uint16_t>((red << 10) | ((green & 0xF0) << 2) | blue);
 }
 
+QLVideo gVideo;
+
 }  // namespace
+
+QLVideo* gpVideo = &gVideo;
 
 QLVideo::QLVideo() = default;
 

@@ -47,3 +47,7 @@ private:
     uint16_t musBufferWidth = 0;
     uint16_t musBufferHeight = 0;
 };
+
+// The program's frame capture, which the game loop drives while the
+// capture option is on.
+extern QLVideo* gpVideo;

@@ -358,8 +358,8 @@ namespace {
 
 // Pumps the events; Alt+Enter toggles full screen when `toggle` is set.
 // False when a quit request arrived.
-bool PumpEvents(bool toggle) {
-    if (zarsdlfw_frame_hook != nullptr) zarsdlfw_frame_hook();
+bool PumpEvents(bool toggle, bool frame = true) {
+    if (frame && zarsdlfw_frame_hook != nullptr) zarsdlfw_frame_hook();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
@@ -375,6 +375,17 @@ bool PumpEvents(bool toggle) {
 }
 
 }  // namespace
+
+bool zarsdlfw_pump_events() { return PumpEvents(true, false); }
+
+void zarsdlfw_present_again(const zarsdlfw_render_target_t& render_target) {
+    zarsdlfw_present_target(render_target, nullptr);
+    SDL_GL_SwapWindow(zarsdlfw_sdl_window);
+    ++zarsdlfw_presented_frames;
+    ReadWindowSize();
+    BindWindow();
+    ClearToBlack();
+}
 
 bool zarsdlfw_sdl_frame_unpresented() {
     if (!PumpEvents(true)) return false;

@@ -29,5 +29,16 @@ bool zarsdlfw_sdl_frame_if_changed(const zarsdlfw_render_target_t& render_target
 // request arrived.
 bool zarsdlfw_sdl_frame_unpresented();
 
+// Pumps the events as a frame step does (Alt+Enter toggles full screen),
+// without the frame hook: for a loop that watches the pointer between its
+// frames. False when a quit request arrived.
+bool zarsdlfw_pump_events();
+
+// Presents `render_target`'s texture through BLIT at once: no events
+// pumped, no frame hook, no pacing wait, and the 60 Hz pace of the frame
+// steps left as it was (the caller paces these). A frame step after it
+// presents whatever its picture.
+void zarsdlfw_present_again(const zarsdlfw_render_target_t& render_target);
+
 // Forgets the last presented picture: the next frame presents.
 void zarsdlfw_forget_presented();

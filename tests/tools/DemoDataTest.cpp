@@ -5,19 +5,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <set>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "DemoLevelPlaces.h"
 #include "DrawTestSupport.h"
+#include "FileBytes.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
@@ -83,6 +88,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "game/villain/KRArtificialMalignity.h"
 #include "game/villain/KRElementActorNPCVillain.h"
+#include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -225,9 +231,30 @@ TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
         EXPECT_GE(boxW, 380) << id;
         EXPECT_GE(boxH, 149) << id;
     }
-    // The episode marker and the menu panel.
+    // The episode marker.
     EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
-    EXPECT_EQ(Size(241, 0), std::make_pair(170, 240));
+    // The menu panel: behind the in-game menu's six buttons from (463, 265),
+    // whose captions (written from the buttons' tops, 35k rows down, up to
+    // 20 tall) cross no brass,
+    // and, its top 161 x 98, behind the defeat's three buttons, a part its
+    // brass closes at the right and at the bottom.
+    {
+        ASSERT_EQ(Size(241, 0).first, 161);
+        EXPECT_GE(Size(241, 0).second, 201);
+        const uint32_t panel = Surface(241, 0);
+        const auto brass = [&](int x, int y) {
+            const uint16_t pixel = Pixel(panel, x, y);
+            return pixel != kColorKey && pixel != 31;
+        };
+        for (int k = 0; k < 6; ++k)
+            for (int y = 35 * k; y < 20 + 35 * k; ++y)
+                for (int x = 20; x < 141; ++x) ASSERT_FALSE(brass(x, y)) << "caption " << k << " at " << x << ", " << y;
+        int right = 0, bottom = 0;
+        for (int y = 6; y < 92; ++y) right += brass(159, y) || brass(160, y);
+        for (int x = 6; x < 155; ++x) bottom += brass(x, 96) || brass(x, 97);
+        EXPECT_EQ(right, 86) << "the right side of the defeat's part";
+        EXPECT_EQ(bottom, 149) << "the bottom of the defeat's part";
+    }
 
     // The objective frame: seven pieces. Edges are drawn once per pixel
     // row (left 0, right 1) or column (2), so they are one pixel long. The
@@ -309,6 +336,93 @@ TEST_F(DemoDataTest, TheCharacterCursorsAreThere) {
         EXPECT_LT(hot.x, w) << id;
         EXPECT_LT(hot.y, h) << id;
     }
+}
+
+// Every pointer number the game can ask for: the list of game/level/
+// KRpointer.h, whose every enumerator it must hold, and no pointer number
+// written anywhere else in src/ (a pointer, cursor or mouse-change
+// constant, a call that sets one, a comparison with the pointer shown).
+std::set<uint32_t> PointersOfTheSources(std::vector<std::string>& strays) {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(VARDELLO_SOURCE_DIR) / "src";
+    const fs::path list = source / "game/level/KRpointer.h";
+    std::set<uint32_t> named;
+    {
+        std::ifstream in(list);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::regex enumerator(R"((KRpointer\w+) = (\d+),)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), enumerator); it != std::sregex_iterator(); ++it)
+            named.insert(static_cast<uint32_t>(std::stoul((*it)[2])));
+    }
+    // The watch's steps run from its first to its last named step.
+    for (uint32_t step = KRpointerWatchStep0; step <= KRpointerWatchStep6; ++step) named.insert(step);
+    const std::regex stray(
+        R"(((Pointer|Cursor)\w*(\[\d*\])?\s*=\s*\{?\s*\d{3})|(SetCursor\(\s*\d{3})|(SetAsMouseChange\(\s*\d{3})|)"
+        R"((\b(muwMousePointer|mwPointer|muwPointer)\s*(=|==|!=|<=|>=|<|>)\s*\d{3}))");
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file() || entry.path() == list) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if ((line.find("ointer") != std::string::npos || line.find("ursor") != std::string::npos ||
+                 line.find("MouseChange") != std::string::npos) &&
+                std::regex_search(line, stray))
+                strays.push_back(fs::relative(entry.path(), source).string() + ":" + std::to_string(number) + ": " + line);
+    }
+    return named;
+}
+
+// Each pointer the game asks for has its picture, drawn with the shadow
+// effect within the work surfaces, the hot spot on the picture, painted (no
+// blank or near-blank picture), and an aiming pointer's in-reach and
+// out-of-reach looks differ.
+TEST_F(DemoDataTest, EveryPointerOfTheGameIsPainted) {
+    std::vector<std::string> strays;
+    const std::set<uint32_t> named = PointersOfTheSources(strays);
+    EXPECT_TRUE(strays.empty()) << "pointer numbers outside game/level/KRpointer.h:\n" << [&] {
+        std::string all;
+        for (const std::string& line : strays) all += line + "\n";
+        return all;
+    }();
+    const std::set<uint32_t> listed(std::begin(kEveryPointer), std::end(kEveryPointer));
+    EXPECT_EQ(listed, named) << "kEveryPointer holds every pointer KRpointer.h names";
+    EXPECT_GE(named.size(), 70u);
+
+    const auto painted = [&](uint32_t id) {
+        const uint32_t surface = Surface(id, 0);
+        int shown = 0;
+        if (surface != 0)
+            for (const uint16_t pixel : Read(surface)) shown += pixel != kColorKey;
+        return shown;
+    };
+    for (const uint32_t id : named) {
+        SCOPED_TRACE(id);
+        ASSERT_GE(mResources->GetNumberOfPictureOfCollection(id), 1u) << "no picture";
+        EXPECT_EQ(mResources->GetFlagsForMouse(id) & 0xF, 2);
+        const auto [w, h] = Size(id, 0);
+        EXPECT_LE(w, 50);
+        EXPECT_LE(h, 50);
+        const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(id);
+        EXPECT_LT(hot.x, w);
+        EXPECT_LT(hot.y, h);
+        EXPECT_GT(painted(id), 60) << "a readable picture";
+    }
+    const std::pair<uint32_t, uint32_t> aims[] = {
+        {KRpointerShoot, KRpointerShootNone},   {KRpointerRifle, KRpointerRifleNone},
+        {KRpointerKeg, KRpointerKegNone},       {KRpointerCard, KRpointerCardNone},
+        {KRpointerLumina, KRpointerLuminaNone}, {KRpointerPunch, KRpointerPunchNone},
+        {KRpointerSnake, KRpointerSnakeNone},   {KRpointerPeanuts, KRpointerPeanutsNone},
+        {KRpointerKnife, KRpointerKnifeNone},   {KRpointerDynamite, KRpointerDynamiteNone},
+        {KRpointerScareCrow, KRpointerScareCrowNone}, {KRpointerWatch, KRpointerWatchNone},
+        {KRpointerKick, KRpointerKickNone},     {KRpointerTequila, KRpointerTequilaNone},
+        {KRpointerHeal, KRpointerHealNone},     {KRpointerFlask, KRpointerFlaskNone},
+        {KRpointerStone, KRpointerStoneNone},   {KRpointerAnimal, KRpointerAnimalNone},
+        {KRpointerThrowingKnife, KRpointerThrowingKnifeNone}, {KRpointerTie, KRpointerTieNone},
+        {KRpointerMirror, KRpointerMirrorBlocked},
+    };
+    for (const auto& [in, out] : aims) EXPECT_NE(Read(Surface(in, 0)), Read(Surface(out, 0))) << in << " and " << out;
 }
 
 // The pointers of the ground, lifts and doors: one picture each, but the
@@ -540,6 +654,95 @@ TEST_F(DemoDataTest, TheLevelsObjectivesDebriefingsAndIntrosComeInBothLanguages)
     }
 }
 
+// Each string table of the interface: every string the English table has
+// is written in French too, and with the English texts attached behind the
+// French ones as the game attaches them, none comes out empty.
+class DemoTextTableTest : public DemoDataTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DemoTextTableTest, EveryEnglishStringHasItsFrenchOne) {
+    const uint32_t table = GetParam();
+    const auto load = [](int32_t language, bool behind) {
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        auto resources = std::make_unique<QLResourceManager>();
+        EXPECT_TRUE(resources->AttachResourceFile("Data\\Interface\\Texts.res"));
+        if (behind) EXPECT_TRUE(resources->AttachFallbackStrings("Data\\Interface\\Texts.res"));
+        return resources;
+    };
+    const auto english = load(1, false);
+    const int count = english->GetNumberOfStringOfCollection(table);
+    ASSERT_GT(count, 0);
+    std::vector<std::wstring> englishTexts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(english->GetStringForResource(table, i, englishTexts[i]));
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "as the game attaches them" : "the French file alone");
+        const auto french = load(2, behind);
+        for (int i = 0; i < count; ++i) {
+            if (englishTexts[i].empty()) continue;
+            std::wstring text;
+            EXPECT_TRUE(french->GetStringForResource(table, i, text)) << "string " << i;
+            EXPECT_FALSE(text.empty()) << "string " << i << " of table " << table << " has no French text";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DemoTextTableTest, ::testing::Values(202u, 300u, 301u, 302u, 303u, 310u));
+
+// Each level's script strings: every English line has its French one.
+class DemoScriptStringsTest : public DemoDataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoScriptStringsTest, EveryEnglishLineHasItsFrenchOne) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = GetParam();
+    std::vector<std::string> lines[2];
+    for (const int32_t language : {1, 2}) {
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        KRScript::marrayString.Destroy();
+        ASSERT_TRUE(KRScript::LoadStringForScript());
+        for (int i = 0; i < KRScript::marrayString.Count(); ++i)
+            lines[language - 1].push_back(KRScript::marrayString[i]);
+        KRScript::marrayString.Destroy();
+    }
+    ASSERT_FALSE(lines[0].empty());
+    ASSERT_EQ(lines[1].size(), lines[0].size());
+    for (size_t i = 0; i < lines[0].size(); ++i) {
+        if (lines[0][i].empty()) continue;
+        EXPECT_FALSE(lines[1][i].empty()) << "line " << i;
+        // The intros' skip data names a file, the same in every language.
+        if (lines[0][i].find("_Intro") == std::string::npos)
+            EXPECT_NE(lines[1][i], lines[0][i]) << "line " << i << " is not translated";
+    }
+    gGlobalOptions = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DemoScriptStringsTest,
+                         ::testing::Values("Level_00", "Level_01", "Level_02", "Level_03"));
+
+// A translation that lacks a level's script line, or leaves it empty,
+// shows the English one.
+TEST_F(DemoDataTest, AScriptLineATranslationLacksIsTheEnglishOne) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    QLFile::mvectorAlternatePath.clear();
+    VardelloAddLocalisationPaths(1, 3);  // German: the demo ships no German texts
+    const std::filesystem::path folder = std::filesystem::path("localisation") / "german" / "data" / "levels";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteFileBytes((folder / "level_00.stf").string(), Bytes{'D', 'e', 'r', ' ', 'H', 'o', 'f', '\n', '\n'}));
+    KRScript::marrayString.Destroy();
+    const bool loaded = KRScript::LoadStringForScript();
+    std::filesystem::remove_all("localisation/german");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(KRScript::marrayString.Count(), 3);
+    EXPECT_EQ(KRScript::marrayString[0], "Der Hof");
+    EXPECT_EQ(KRScript::marrayString[1], "Someone left the lift running.") << "an empty line";
+    EXPECT_EQ(KRScript::marrayString[2], "The fire by the wall still burns.") << "a line it lacks";
+    KRScript::marrayString.Destroy();
+    gGlobalOptions = saved;
+}
+
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
 // that loads, 1024 x 640 and nothing but the art, and the episode marker
 // (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
@@ -571,6 +774,37 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
             EXPECT_LE(marker.y + 24.0f, 480.0f);
         }
     }
+}
+
+// The farmyard's painted ground: the pond the level's materials name shows
+// as water, the yard round it as grass rather than boards, and the unlit
+// lantern hangs on the barn's front where its lit effect will stand.
+TEST_F(DemoDataTest, TheFarmyardIsPaintedByItsMaterials) {
+    QLPictureSixteen picture;
+    ASSERT_TRUE(picture.LoadFromFile("Data\\Levels\\Level_01.krm"));
+    const auto rgb = [&](int x, int y) {
+        const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+        const uint16_t p = static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+        return std::array<int, 3>{(p >> 11) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
+    };
+    // Mostly blue in the pond's middle; green over red in the yard.
+    int water = 0, grass = 0, samples = 0;
+    for (int y = 530; y < 590; y += 4)
+        for (int x = 150; x < 240; x += 4) {
+            const auto [r, g, b] = rgb(x, y);
+            water += b > r + 10 && b > g;
+        }
+    for (int y = 900; y < 1150; y += 10)
+        for (int x = 100; x < 700; x += 10, ++samples) {
+            const auto [r, g, b] = rgb(x, y);
+            grass += g >= r;
+        }
+    EXPECT_GT(water, 250) << "the pond";
+    EXPECT_GT(grass * 10, samples * 6) << "the yard's grass";
+    // The lantern's dark glass stands out of the barn's lit wall behind it.
+    const auto [gr, gg, gb] = rgb(806 + 8, 948 + 12);
+    const auto [wr, wg, wb] = rgb(806 + 30, 948 + 12);
+    EXPECT_GT((wr + wg + wb) - (gr + gg + gb), 60) << "the lantern on the barn's front";
 }
 
 // The engine's sprite bank on the demo folder's animation files.
@@ -729,6 +963,39 @@ TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {
     for (int d = 0; d < 16; ++d) pictures.insert(rows[carry + d]->marrayFrameIDs[0]);
     EXPECT_EQ(pictures.size(), 16u) << "carrying is painted for each direction";
     EXPECT_GT(rows[carry]->mfAverageSpeed, 0.0f) << "he walks with the body";
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The squad's figures get down on the belly a few steps ahead (so the crawl
+// switch's lying-down move has somewhere to go), crawl in a cycle painted
+// for each direction that moves them on, and get up through the kneel; the
+// villain gets down and crawls too.
+TEST_F(DemoDataTest, EveryFigureGetsDownCrawlsAndGetsUp) {
+    struct Figure {
+        const char* file;
+        bool paintedCrawl;
+    };
+    for (const Figure& figure : {Figure{"brannock", true}, Figure{"pellam", true}, Figure{"tobin", true},
+                                 Figure{"ysolde", true}, Figure{"quintaro", true}, Figure{"lirae", true},
+                                 Figure{"villain", false}}) {
+        SCOPED_TRACE(figure.file);
+        KREngine engine(&mManager);
+        KRSprite sprite;
+        ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, figure.file, figure.file, figure.file));
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        EXPECT_GT(sprite.GetDistanceForAnimation(6), 0.0f) << "the dive goes ahead";
+        const uint16_t crawl = sprite.marrayRowOfAnimation[9], up = sprite.marrayRowOfAnimation[10];
+        ASSERT_NE(crawl, KRSprite::kNoRow);
+        ASSERT_NE(up, KRSprite::kNoRow);
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) {
+            EXPECT_GT(rows[crawl + d]->mfAverageSpeed, 0.0f) << "the crawl moves on, direction " << d;
+            if (figure.paintedCrawl) EXPECT_GT(rows[crawl + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+            pictures.insert(rows[crawl + d]->marrayFrameIDs[0]);
+            EXPECT_GT(rows[up + d]->GetFrameCount(), 1) << "getting up through the kneel, direction " << d;
+        }
+        EXPECT_EQ(pictures.size(), 16u) << "the crawl is painted for each direction";
+    }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 

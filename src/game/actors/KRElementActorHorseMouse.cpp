@@ -10,6 +10,7 @@
 #include "game/level/KRChange.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementObjectInterface.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -28,9 +29,9 @@ constexpr uint32_t kMouseMount = 51;
 constexpr uint32_t kMouseDismount = 52;
 constexpr uint32_t kMouseCheckpoint = 2;
 constexpr uint32_t kMouseLand = 84;
-constexpr uint16_t kMouseCursorOtherHorse = 187;
-constexpr uint16_t kMouseCursorKnife = 253;
-constexpr uint16_t kMouseCursorHorse = 256;
+constexpr uint16_t kMouseCursorOtherHorse = KRpointerLeadHorse;
+constexpr uint16_t kMouseCursorKnife = KRpointerHorseKnife;
+constexpr uint16_t kMouseCursorHorse = KRpointerMountHorse;
 constexpr uint16_t kMouseIconFollow = 18;
 constexpr uint16_t kMouseIconKnife = 32;
 constexpr uint16_t kMouseIconMount = 38;

@@ -176,16 +176,8 @@ public:
     static void ComputeTrajectoryHorseJump(QLList<KRpointTrajectory*>* list, const QLGeoPoint3D& start,
                                            const QLGeoPoint3D& landing, const QLGeoVector3D& velocity);
     int32_t PerformHorseJump(KROrder* order, uint32_t animation);
-    void DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom);
-    void DisplayJumpTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom) override {
-        DisplayTrajectory(surface, view, zoom);
-    }
-    // Empties the jump's points (the engine's preview fills them too);
-    // the preview's, unless a jump flies on them.
+    // Empties the jump's points.
     void DeleteTrajectory();
-    void DeletePreviewTrajectory() {
-        if (GetCurrentActivity() != 119) DeleteTrajectory();
-    }
 
     // What the engine sets and reads.
     void SetItem(uint16_t kind, KRElement* item) override;

@@ -1,11 +1,10 @@
 // The leap from a height into a horse's saddle: the flight computed once
 // at take-off as points, flown a segment at a time while the animation
 // steps through its rising and falling frames, the horse told to catch
-// the rider, and the landing in the saddle. Also the flight's dots and
-// the order that has another horse follow the ridden one.
+// the rider, and the landing in the saddle. Also the order that has
+// another horse follow the ridden one.
 #include <cmath>
 
-#include "engine/QLDrawManager.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
@@ -14,8 +13,6 @@
 #include "game/actors/KRexecuteResult.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/sprite/KRSprite.h"
-#include "geometry/QLGeoBoundingBox2D.h"
-#include "geometry/QLGeoVector2D.h"
 
 namespace {
 
@@ -32,9 +29,6 @@ constexpr float kJumpSaddleHeight = 30.0f;
 constexpr uint16_t kJumpLandingCountdown = 6;
 // The horse's catching command.
 constexpr uint32_t kJumpCatchCommand = 42;
-// The flight's dots: one every this many units, this colour.
-constexpr float kJumpDotSpacing = 7.0f;
-constexpr uint16_t kJumpDotColour = 1847;
 
 KRElementActorHorse* JumpHorseOf(const KROrder* order) {
     return order != nullptr ? dynamic_cast<KRElementActorHorse*>(order->mpTarget) : nullptr;
@@ -287,33 +281,3 @@ void KRElementActorPC::ExecuteLetHorseFollow(KROrder* order) {
     ridden->SetFollower(target);
 }
 
-// --- the dots -------------------------------------------------------------------------------
-
-void KRElementActorPC::DisplayTrajectory(uint32_t surface, const QLGeoBoundingBox2D& view, float zoom) {
-    QLDrawManager* draw = mpDrawManager != nullptr ? mpDrawManager : QLDrawManager::mpDrawManager;
-    if (draw == nullptr || mlistJumpTrajectory.IsEmpty()) return;
-    QLGeoPoint3D from = mlistJumpTrajectory[0]->mPoint;
-    float carried = 0.0f;
-    auto dot = [&](const QLGeoPoint3D& p) {
-        QLGeoBoundingBox2D box = QLGeoBoundingBox2D(p.x - 0.5f, p.y - p.z - 0.5f, p.x + 1.5f, p.y - p.z + 1.5f).Clip(view);
-        if (!box.IsSomewhere()) return;
-        box -= QLGeoVector2D(view.GetMin());
-        box *= zoom;
-        draw->Fill(surface, &box, kJumpDotColour, 0);
-    };
-    dot(from);
-    for (int i = 1; i < mlistJumpTrajectory.Count(); ++i) {
-        const QLGeoPoint3D& to = mlistJumpTrajectory[i]->mPoint;
-        const QLGeoVector3D d(to.x - from.x, to.y - from.y, to.z - from.z);
-        const float length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
-        // The first dot of a segment comes where the last one's spacing ends.
-        float at = kJumpDotSpacing - carried;
-        while (length > 0.0f && at <= length) {
-            const float f = at / length;
-            dot(QLGeoPoint3D(from.x + d.x * f, from.y + d.y * f, from.z + d.z * f));
-            at += kJumpDotSpacing;
-        }
-        carried = length > 0.0f ? length - (at - kJumpDotSpacing) : carried + length;
-        from = to;
-    }
-}

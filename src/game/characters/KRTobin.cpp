@@ -220,12 +220,7 @@ void KRTobin::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
     if (kind == kDynamiteKind) mpDynamite = item;
     if (kind == kSnakeKind) mpSnake = item;
-    if (kind == kTNTKind) {
-        mpTNT = item;
-        // The keg rests in its own row.
-        if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(item)) keg->SetObjectAnimation(123);
-        if (item != nullptr && item->mpSprite != nullptr) item->mpSprite->muwFrame = 0;
-    }
+    if (kind == kTNTKind) mpTNT = item;
 }
 
 void KRTobin::SetItemCount(uint16_t kind, uint16_t count) {

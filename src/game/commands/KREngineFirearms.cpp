@@ -11,6 +11,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
@@ -52,12 +53,12 @@ constexpr float kRollProbe = 25.0f;
 constexpr uint32_t kOrderRifleBusy = 55;
 constexpr uint16_t kBalloonType = 10;
 
-constexpr int16_t kPointerShoot = 113;
-constexpr int16_t kPointerNoShot = 176;
-constexpr int16_t kPointerRecording = 207;
-constexpr int16_t kPointerRoll = 208;
-constexpr int16_t kPointerRifle = 117;
-constexpr int16_t kPointerNoRifle = 180;
+constexpr int16_t kPointerShoot = KRpointerShoot;
+constexpr int16_t kPointerNoShot = KRpointerShootNone;
+constexpr int16_t kPointerRecording = KRpointerShotRecorded;
+constexpr int16_t kPointerRoll = KRpointerShootRolling;
+constexpr int16_t kPointerRifle = KRpointerRifle;
+constexpr int16_t kPointerNoRifle = KRpointerRifleNone;
 constexpr float kNoSniperTarget = 1000.0f;
 
 bool HasFirearm(const KRElementActorPC* character) { return character->mpFirearm != nullptr; }
@@ -514,6 +515,17 @@ int KREngine::ManageInputActionSniperDrag(KRrawInput& input, const QLGeoPoint2D&
 
 // --- pointers -----------------------------------------------------------------------
 
+namespace {
+
+// A recorded shot is aimed at an NPC, whatever else lies over him: the
+// topmost one a firearm may aim at under the pointer is outlined.
+void MarkNPCUnderPointer(const KREngine& engine, const QLGeoPoint2D& point) {
+    KRElementActorNPC* npc = nullptr;
+    if (engine.StateIsNPCFocusable(point, KRfocusGeneral, &npc) && npc != nullptr) npc->MarkForDeath();
+}
+
+}  // namespace
+
 void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point) {
     const uint16_t action = muwCurrentAction;
     KRElement* target = FindFocusable(point, FirstSelected(), KRfocusGeneral);
@@ -527,7 +539,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         input.mfSniperDistance = kNoSniperTarget;
         if (input.mubRecording) {
             muwMousePointer = kPointerRifle;
-            KRElementActorNPC::MarkForDeathIfNPC(target);
+            MarkNPCUnderPointer(*this, point);
             return;
         }
         const float range = RifleRange(mpPellam);
@@ -548,7 +560,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
     }
     if (input.mubRecording) {
         muwMousePointer = kPointerRecording;
-        KRElementActorNPC::MarkForDeathIfNPC(target);
+        MarkNPCUnderPointer(*this, point);
         return;
     }
     bool canShoot = false;

@@ -201,7 +201,7 @@ bool KREngine::StateIsValidTrajectory(const QLGeoPoint2D&, const QLGeoPoint2D& m
 }
 
 // The jump onto the horse the leader points at, computed once per rest of
-// the pointer into the rider's points.
+// the pointer into the engine's jump path.
 bool KREngine::StateIsValidJumpPreview() {
     KRElementActorPC* rider = mpJumpPreviewCharacter;
     KRElementActorHorse* horse = mpJumpPreviewHorse;
@@ -222,8 +222,8 @@ bool KREngine::StateIsValidJumpPreview() {
     QLGeoVector3D velocity = KRElementActorPC::ComputeInitialHorseJumpVelocity(
         QLGeoVector3D(landing.x - start.x, landing.y - start.y, landing.z - start.z), apex, 1.0f);
     velocity.z *= 0.6f;
-    KRElementActorPC::ComputeTrajectoryHorseJump(&rider->mlistJumpTrajectory, start, landing, velocity);
-    rider->mlistJumpTrajectory.InsertLast(new KRpointTrajectory{landing, kJumpPreviewTicks});
+    KRElementActorPC::ComputeTrajectoryHorseJump(&mlistJumpTrajectory, start, landing, velocity);
+    mlistJumpTrajectory.InsertLast(new KRpointTrajectory{landing, kJumpPreviewTicks});
     mbPreviewShown = 1;
     return true;
 }

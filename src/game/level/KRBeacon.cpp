@@ -93,6 +93,8 @@ bool KRBeacon::Move(const QLGeoVector3D& point, uint16_t layer, KRSightObstacle*
     mpSprite->mPosition3D = point;
     mpSprite->mulPositionValidity = KRSprite::kValid3D;
     mpSprite->ComputePositionAll();
+    // Its depth among the elements' comes from its own point.
+    mpSprite->ComputeDisplayOrder(nullptr, true);
     return true;
 }
 
@@ -121,13 +123,6 @@ KRElement* KRBeacon::Update(unsigned surface, float zoom, const QLGeoBoundingBox
     mbCandidateReturned = 1;
     muwCursor = muwLastReturned = static_cast<uint16_t>(count - 1);
     return mlistCandidates[count - 1];
-}
-
-bool KRBeacon::AddCandidate(KRElement* element) {
-    if (element == nullptr || mlistCandidates.Find(element) >= 0) return false;
-    mlistCandidates.InsertLast(element);
-    muwCurrentRow = static_cast<uint16_t>(std::min(mlistCandidates.Count(), 10));
-    return true;
 }
 
 KRElement* KRBeacon::GetNextCandidate() {

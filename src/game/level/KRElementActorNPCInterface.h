@@ -110,6 +110,9 @@ public:
     // (Ysolde creeps rather than be heard).
     virtual bool CanHearWhenWalking(KRElementActorPC* /*character*/, uint16_t /*radius*/) { return false; }
     virtual void ForgetCharacterEntry(uint8_t /*index*/) {}
+    // How deaf covering noises and bangs left it; the call lets the
+    // deafness wear off by the ticks gone since.
+    virtual uint16_t GetDeafness() { return 0; }
     // A villain's shot (the villains override these): how far it sees,
     // what the shot told it of its line of fire (the clear-shot flag its
     // AI weighs before firing on from where it stands), and a bullet that
@@ -122,6 +125,7 @@ public:
 // The NPC's interface; null for none.
 KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc);
 
-// The NPC as an actor, which the area effects of actors/ walk; null for
-// null (defined with the NPCs).
+// The NPC as an actor, which the area effects of actors/ walk, and as an
+// element; null for null (defined with the NPCs).
 KRElementActor* KRElementActorOf(KRElementActorNPC* npc);
+KRElement* KRElementOf(KRElementActorNPC* npc);

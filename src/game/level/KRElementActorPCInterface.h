@@ -59,7 +59,6 @@ public:
     // ground of a material; the others ignore it.
     virtual void SwitchCreepMode(uint32_t /*material*/) {}
     // The horse jump's points drawn as dots (the engine's jump preview).
-    virtual void DisplayJumpTrajectory(uint32_t /*surface*/, const QLGeoBoundingBox2D& /*view*/, float /*zoom*/) {}
 
     // What the engine reads.
     virtual int16_t GetLifePoints() const = 0;

@@ -66,6 +66,7 @@ KREngine::~KREngine() {
     for (KRElement* element : marrayTemplates) delete element;
     marrayTemplates.Destroy();
     mpPreviewProjectile.Reset();
+    DeleteJumpTrajectory();
     KRScript::marrayElement.Destroy();
     if (mpDrawManager != nullptr) {
         for (uint32_t* surface : {&mulZoomSourceSurface, &mulZoomFinalSurface, &mulLevelPictureSurface,
@@ -203,27 +204,32 @@ bool KREngine::Resize() {
     mDialogue.mulViewSurface = mulViewSurface;
     // The rain tiles are laid out again for the new screen.
     marrayRainTiles.Destroy();
-    if (mpointCameraTarget.x != -1.0f)
-        mpointCameraTarget = CheckLocationIsValidForCamera(
-            QLGeoPoint2D(mpointCameraTarget.x + mvViewSize.x / 2.0f, mpointCameraTarget.y + mvViewSize.y / 2.0f));
-    if (mubScrollState == 4) {
+    // A travel heads for the centre it was asked for, framed for the new
+    // screen.
+    if (mpointCameraTarget.x != -1.0f) mpointCameraTarget = CheckLocationIsValidForCamera(mpointCameraTargetCentre);
+    // Between two frames a running transition's state reads idle: the
+    // drawing sets it so at the end of each frame.
+    if (mbZoomRunning != 0 || mubScrollState == 4) {
         mbZoomRunning = 0;
-        if (mpDrawManager != nullptr && mulZoomFinalSurface != 0)
+        // A zoom-in's final picture was the old view surface, gone now.
+        const bool zoomingIn = mbZoomInPending != 0;
+        if (mpDrawManager != nullptr && mulZoomFinalSurface != 0 && !zoomingIn)
             mpDrawManager->Blit(mulZoomFinalSurface, nullptr, 0, nullptr, 0);
-        uint32_t& temporary = mbZoomInPending ? mulZoomSourceSurface : mulZoomFinalSurface;
+        uint32_t& temporary = zoomingIn ? mulZoomSourceSurface : mulZoomFinalSurface;
         if (temporary != 0 && mpDrawManager != nullptr) mpDrawManager->DeleteSurface(temporary);
-        temporary = 0;
-        if (mbZoomInPending)
+        // The other one was the old view surface.
+        mulZoomSourceSurface = mulZoomFinalSurface = 0;
+        if (zoomingIn)
             mbZoomInPending = 0;
         else
             mbZoomOutPending = 0;
-        mbViewValid = 0;
         mpointViewPrevious = mpointView;
         mfZoomPrevious = mfZoom;
     }
-    mbViewValid = 1;
     mpointView = CheckLocationIsValidForCamera(
         QLGeoPoint2D(mpointView.x + mvViewSize.x / 2.0f, mpointView.y + mvViewSize.y / 2.0f));
+    // The new view surface holds nothing yet: the next frame draws it whole.
+    mbViewValid = 0;
     if (mpShadowPolygon)
         mpShadowPolygon->Resize(static_cast<uint16_t>(mvViewSize.x), static_cast<uint16_t>(mvViewSize.y));
     return true;

@@ -1,6 +1,6 @@
 // The level engine: one per running level, reached through
 // KREngine::mpEngine. It is the level's script machine too (class
-// "StartUp"), whose events the IEngineScript part raises. So far it owns
+// "StartUp"), whose events the IEngineScript part raises. It owns
 // the element registry, the frame store, the dialogue window, the
 // selection mark and the beacon, keeps the view and level state, counts
 // ticks, answers the key colour and the night settings (which the frame
@@ -47,6 +47,7 @@
 #include "game/spatial/KRpathRequest.h"
 // Debug overlays of the actors and the AI.
 #include "game/level/KRdetectionLine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRviewParameters.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
@@ -84,6 +85,7 @@ class KRSector;
 class KRSeekPoint;
 class KRSound;
 class KRrawInput;
+struct KRpointTrajectory;
 class QLDrawManager;
 class QLFieldTransfer;
 class QLFontRenderer;
@@ -194,6 +196,10 @@ public:
     // The visible part of the level picture, scaled to the zoom, into the
     // top of the surface. True.
     bool DrawBackground(uint32_t surface);
+    // The view surface moved by the view's step since the last drawn
+    // frame, only the uncovered strips drawn from the level picture, then
+    // shown on the screen. Nothing in the game calls it.
+    void DrawScrolling();
     // One frame of a zoom transition; true while more frames follow.
     bool DrawZoomDownBackground(const KRrawInput& input);
     bool DrawZoomUpBackground(const KRrawInput& input);
@@ -454,7 +460,7 @@ public:
     // The parking under the pointer while a selected character rides and
     // no action is chosen.
     void MaybeDisplayParking(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
-    static constexpr uint16_t kParkingPointer = 110;
+    static constexpr uint16_t kParkingPointer = KRpointerArrow;
     // The element pass's last step: the overlays under their switches.
     void DisplayDebugOverlays(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
     int GetNumberOfActors() const override { return marrayActors.Count(); }
@@ -624,6 +630,9 @@ public:
     uint8_t mbNight = 0;                         // a night level
     uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night
     uint8_t mbThunderStorm = 0;
+    // The next Draw leaves the storm out: the frame the in-game menu lays
+    // its panel over stays still under it.
+    uint8_t mbStormHiddenOnce = 0;
     uint16_t muwStormMaxTicks = 0;
     uint16_t muwStormMinTicks = 0;
     QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};
@@ -659,7 +668,7 @@ public:
         uint16_t muwValue;
     };
     QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
-    uint16_t muwMousePointer = 110;
+    uint16_t muwMousePointer = KRpointerArrow;
     // Set while LockUser keeps the player out (a cut-scene): the input
     // translator then passes only the menu and pause keys.
     uint8_t mbUserLocked = 0;
@@ -690,8 +699,9 @@ public:
     static KRviewParameters FreeConeView();
 
     KRHikingGuide mHikingGuide;
-    // The villains' surround rings of the tactical hunk, kept here until
-    // the villains keep them; owned.
+    // The villains' surround rings of the tactical hunk, owned here until
+    // the first villain's start hands them to the villain brain
+    // (KRArtificialMalignity::TakeSectorsSurround).
     QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
 
     // Drawing: the frame, the zoom transition, the panels, the weather and
@@ -757,6 +767,9 @@ public:
     // their reach in height, the characters' own noises and the water they
     // stand in; nothing while the display is off.
     void DisplayNoises(const QLGeoBoundingBox2D& viewBox, float zoom);
+    // The black ring of the watched NPC's deafness (the first NPC's when
+    // none is watched).
+    void DisplayDeafness(const QLGeoBoundingBox2D& viewBox, float zoom);
     void DisplayNoise(const KRnoise& noise, uint16_t startRadius, const QLGeoBoundingBox2D& viewBox, float zoom);
     // Keeps a copy of a noise while the display is on.
     void AddNoiseToDisplay(const KRnoise& noise);
@@ -827,6 +840,11 @@ public:
     uint8_t mbHoverConsumed = 0;
     KRElementActorPC* mpJumpPreviewCharacter = nullptr;
     KRElementActorHorse* mpJumpPreviewHorse = nullptr;
+    // The previewed jump's path, one point a step (owned); saved with the
+    // game.
+    QLList<KRpointTrajectory*> mlistJumpTrajectory;
+    // Empties the jump preview's path (objects/KREngineTrajectory.cpp).
+    void DeleteJumpTrajectory();
     int16_t mwWatchStep = 1;                // the watch's duration step, 0 to 6
     uint16_t muwSelectionBits = 0;
     // 0 to 100: the pointer's gauge for throws and shots.
@@ -1157,6 +1175,8 @@ public:
     // or leave it (0).
     uint16_t PerformMultiSelect(const KRrawInput& input, const QLGeoBoundingBox2D& box);
     uint16_t PerformMultiUnSelect(const KRrawInput& input, const QLGeoBoundingBox2D& box);
+    // Both boxes let go (the view jumped under them).
+    void StopRectangleDrags();
     uint8_t mbMultiSelectLeft = 0;   // the left button's box is being dragged
     uint8_t mbMultiSelectRight = 0;  // the right button's
     QLGeoPoint2D mpointMultiSelectStart;  // where either box began (level)
@@ -1224,6 +1244,8 @@ private:
     void StartZoomStep(const KRrawInput& input);
     void RunZoomFrame(KRrawInput& input);
     void DrawMultiSelect();
+    // A line on the screen, clipped to it.
+    void DrawScreenLine(float x0, float y0, float x1, float y1, uint16_t colour);
     void DrawTextPanels();
     // A text in the box above the bottom band, as many lines high as it needs.
     void DrawBottomText(const std::wstring& text);

@@ -107,6 +107,7 @@ void KREngine::CentreView(const QLGeoPoint2D& target) {
 }
 
 bool KREngine::StateCenterOn(uint16_t code) {
+    StopRectangleDrags();
     mbViewValid = 0;
     switch (code) {
         case 1:
@@ -119,6 +120,8 @@ bool KREngine::StateCenterOn(uint16_t code) {
             KRElementActorPC* character = GetCharacter(code);
             KRElement* element = character != nullptr ? KRElementOf(character) : nullptr;
             if (element == nullptr) return false;
+            // Its outline flashes again, as when it is selected anew.
+            KRElementActorPCInterfaceOf(character)->RestartHiddenOutline();
             CentreView(element->GetMapPoint());
             return true;
         }
@@ -138,15 +141,23 @@ bool KREngine::StateCenterOn(uint16_t code) {
 }
 
 bool KREngine::StateCenterOn(KRElementActor* actor) {
+    StopRectangleDrags();
     mbViewValid = 0;
     if (KRElement* element = ElementOf(actor)) CentreView(element->GetMapPoint());
     return true;
 }
 
 bool KREngine::StateCenterOn(const QLGeoPoint2D& point) {
+    StopRectangleDrags();
     mbViewValid = 0;
     CentreView(point);
     return true;
+}
+
+void KREngine::StopRectangleDrags() {
+    // A box begun before the view jumped would take in what the jump left.
+    mbMultiSelectLeft = 0;
+    mbMultiSelectRight = 0;
 }
 
 void KREngine::ArriveCamera() {

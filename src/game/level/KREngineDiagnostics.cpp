@@ -13,6 +13,7 @@
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRLine.h"
+#include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorDoor.h"
 #include "game/spatial/KRSightObstacle.h"
@@ -164,6 +165,9 @@ void KREngine::DisplayAllDoors(uint32_t, const QLGeoBoundingBox2D&, float) {
         const KRSectorDoor* sector = door->mpSectorDoor;
         if (sector != nullptr && sector->Size() >= 3) sector->DisplayAlpha(kDoorHighlight, kDoorHighlightAlpha, false);
     }
+    // The vehicles draw their own doors over the elements.
+    for (int i = 0; i < GetNumberOfMobiles(); ++i)
+        if (KRMobileInterface* mobile = GetMobile(i)) mobile->RequestTrainDoorsDisplay();
 }
 
 void KREngine::DisplayElevation(uint32_t target, const QLGeoBoundingBox2D& view, float zoom) {

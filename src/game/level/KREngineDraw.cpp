@@ -75,11 +75,6 @@ bool ClipSegment(float& x0, float& y0, float& x1, float& y1, float minX, float m
     return true;
 }
 
-// A view point pulled into the map: 0 when the map is narrower than the view.
-float ClampToMap(float value, float view, float map) {
-    return std::max(0.0f, std::min(value, map - view));
-}
-
 }  // namespace
 
 bool KREngine::FlashDue() const {
@@ -131,7 +126,9 @@ bool KREngine::Draw(KRrawInput& input) {
                                            mpointView.y + (mvViewSize.y - 40.0f) / 2.0f / mfZoom),
                               mfZoom);
     if (mbMultiSelectShown) DrawMultiSelect();
-    if (mbThunderStorm) {
+    const bool stormHidden = mbStormHiddenOnce != 0;
+    mbStormHiddenOnce = 0;
+    if (mbThunderStorm && !stormHidden) {
         if (FlashDue()) {
             DisplayStormFrame();
             mbFlashNow = 0;
@@ -151,6 +148,40 @@ bool KREngine::DrawBackground(uint32_t surface) {
     const QLGeoBoundingBox2D destination(0.0f, 0.0f, w, h);
     mpDrawManager->Blit(mulLevelPictureSurface, &source, surface, &destination, 0);
     return true;
+}
+
+void KREngine::DrawScrolling() {
+    if (mpDrawManager == nullptr || mulViewSurface == 0) return;
+    const float w = mvViewSize.x, h = mvViewSize.y - 40.0f;
+    const float sx = std::round((mpointView.x - mpointViewPrevious.x) * mfZoom);
+    const float sy = std::round((mpointView.y - mpointViewPrevious.y) * mfZoom);
+    // What stays in view moves by the shift. A surface is not drawn onto
+    // itself: the screen takes the moved picture, then gives it back.
+    const float left = std::max(0.0f, sx), top = std::max(0.0f, sy);
+    const float right = std::min(w, w + sx), bottom = std::min(h, h + sy);
+    if (right > left && bottom > top) {
+        const QLGeoBoundingBox2D from(left, top, right, bottom);
+        const QLGeoBoundingBox2D to(left - sx, top - sy, right - sx, bottom - sy);
+        mpDrawManager->Blit(mulViewSurface, &from, 0, &to, 0);
+    }
+    // The strips the move uncovered come from the level picture.
+    const auto strip = [&](float x0, float y0, float x1, float y1) {
+        x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f), x1 = std::min(x1, w), y1 = std::min(y1, h);
+        if (x1 <= x0 || y1 <= y0 || mulLevelPictureSurface == 0) return;
+        const QLGeoBoundingBox2D source(mpointView.x + x0 / mfZoom, mpointView.y + y0 / mfZoom,
+                                        mpointView.x + x1 / mfZoom, mpointView.y + y1 / mfZoom);
+        const QLGeoBoundingBox2D destination(x0, y0, x1, y1);
+        mpDrawManager->Blit(mulLevelPictureSurface, &source, 0, &destination, 0);
+    };
+    if (sy < 0.0f) strip(0.0f, 0.0f, w, -sy);
+    if (sy > 0.0f) strip(0.0f, h - sy, w, h);
+    if (sx < 0.0f) strip(0.0f, 0.0f, -sx, h);
+    if (sx > 0.0f) strip(w - sx, 0.0f, w, h);
+    const QLGeoBoundingBox2D area(0.0f, 0.0f, w, h);
+    mpDrawManager->Blit(0, &area, mulViewSurface, &area, 0);
+    // The view surface holds this view now.
+    mpointViewPrevious = mpointView;
+    mfZoomPrevious = mfZoom;
 }
 
 void KREngine::StartZoomStep(const KRrawInput& input) {
@@ -294,11 +325,13 @@ void KREngine::DrawMultiSelect() {
     const QLGeoPoint2D& a = mboxMultiSelect.GetMin();
     const QLGeoPoint2D& b = mboxMultiSelect.GetMax();
     const float edges[4][4] = {{a.x, a.y, b.x, a.y}, {b.x, a.y, b.x, b.y}, {b.x, b.y, a.x, b.y}, {a.x, b.y, a.x, a.y}};
-    for (const auto& edge : edges) {
-        float x0 = edge[0], y0 = edge[1], x1 = edge[2], y1 = edge[3];
-        if (ClipSegment(x0, y0, x1, y1, 0.0f, 0.0f, mvViewSize.x, mvViewSize.y))
-            mpDrawManager->DrawLine(0, x0, y0, x1, y1, muwMultiSelectColour);
-    }
+    for (const auto& edge : edges) DrawScreenLine(edge[0], edge[1], edge[2], edge[3], muwMultiSelectColour);
+}
+
+void KREngine::DrawScreenLine(float x0, float y0, float x1, float y1, uint16_t colour) {
+    if (mpDrawManager == nullptr) return;
+    if (ClipSegment(x0, y0, x1, y1, 0.0f, 0.0f, mvViewSize.x, mvViewSize.y))
+        mpDrawManager->DrawLine(0, x0, y0, x1, y1, colour);
 }
 
 void KREngine::DrawBottomText(const std::wstring& text) {
@@ -531,7 +564,11 @@ bool KREngine::PerformWideSnapshot(QLPicture& picture, KRrawInput& input) {
     mfZoom = 1.0f;
     for (float y = 0.0f; y < mapH && h > 0.0f; y += h) {
         for (float x = 0.0f; x < mapW && w > 0.0f; x += w) {
-            mpointView = QLGeoPoint2D(ClampToMap(x, w, mapW), ClampToMap(y, h, mapH));
+            // The last column and row are pulled back inside the map; a map
+            // smaller than the view would be pulled below 0.
+            QLGeoPoint2D view(x, y);
+            ClipPoint(view);
+            mpointView = QLGeoPoint2D(std::max(0.0f, view.x), std::max(0.0f, view.y));
             mbViewValid = 0;
             Draw(input);
             // What lies inside the map, unscaled.

@@ -1,7 +1,8 @@
-// The noise display, a developer view: every noise made while it is on as
-// white rings out to the distance it is heard at, shrinking frame by frame
-// until it is gone; its reach in height as dark blue sections; each
-// character's own noise and, in water, a blue diamond around it.
+// The noise display, a developer view: the ground materials outlined;
+// every noise made while it is on as white rings out to the distance it is
+// heard at, shrinking frame by frame until it is gone; its reach in height
+// as dark blue sections; each character's own noise and, in water, a blue
+// diamond around it; and one NPC's deafness as a black ring.
 #include <cmath>
 
 #include "engine/QLDrawManager.h"
@@ -11,6 +12,7 @@
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRWatchMusic.h"
+#include "game/spatial/KRSector.h"
 #include "game/sprite/KRSprite.h"
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr uint16_t kRingColour = 0xFFFF;
 constexpr uint16_t kSectionColour = 0x000A;
 constexpr uint16_t kWaterColour = 0x001F;
+constexpr uint16_t kMaterialColour = 0x00AF;
+constexpr uint16_t kDeafnessColour = 0x0000;
 constexpr uint16_t kRingSpacing = 20;
 constexpr uint16_t kRingCrawl = 7;
 // A kept noise's inner rings vanish this much per frame.
@@ -67,6 +71,9 @@ void KREngine::AddNoiseToDisplay(const KRnoise& noise) {
 
 void KREngine::DisplayNoises(const QLGeoBoundingBox2D& viewBox, float zoom) {
     if (!mbNoiseDisplay) return;
+    // The ground materials of the view.
+    DisplaySectors(0, QLGeoBoundingBox2D(viewBox.GetMin(), viewBox.GetMax() - QLGeoVector2D(1.0f, 1.0f)), zoom, 0,
+                   KRsectorTypeMaterial, kMaterialColour);
     for (KRElementActorPC* character : mlistPC) {
         KRElementActorPCInterface* facts = KRElementActorPCInterfaceOf(character);
         const KRElement* element = KRElementOf(character);
@@ -96,4 +103,32 @@ void KREngine::DisplayNoises(const QLGeoBoundingBox2D& viewBox, float zoom) {
         ++i;
     }
     DisplayNoise(KRWatchMusic::mnoise, muwNoiseStartRadius, viewBox, zoom);
+    DisplayDeafness(viewBox, zoom);
+}
+
+void KREngine::DisplayDeafness(const QLGeoBoundingBox2D& viewBox, float zoom) {
+    // The watched NPC's, else the first NPC's.
+    KRElement* element = mpWatchCandidate;
+    KRElementActorNPCInterface* npc = dynamic_cast<KRElementActorNPCInterface*>(element);
+    if (npc == nullptr && !mlistNPC.IsEmpty()) {
+        element = KRElementOf(mlistNPC[0]);
+        npc = KRElementActorNPCInterfaceOf(mlistNPC[0]);
+    }
+    if (npc == nullptr || element == nullptr || element->mpSprite == nullptr) return;
+    const uint16_t deafness = npc->GetDeafness();
+    if (deafness == 0) return;
+    const QLGeoVector2D s = (element->mpSprite->mPositionMap - viewBox.GetMin()) * zoom;
+    const auto rx = static_cast<uint16_t>(static_cast<float>(deafness) * zoom);
+    const auto ry = static_cast<uint16_t>(kSin35 * static_cast<float>(rx));
+    const auto corner = [&](uint8_t sector) {
+        QLGeoVector2D unit;
+        unit.SetSector0to15(sector, 1.0f);
+        return QLGeoVector2D(s.x + static_cast<float>(rx) * unit.x, s.y + static_cast<float>(ry) * unit.y);
+    };
+    QLGeoVector2D from = corner(15);
+    for (uint8_t sector = 0; sector < 16; ++sector) {
+        const QLGeoVector2D to = corner(sector);
+        DrawScreenLine(from.x, from.y, to.x, to.y, kDeafnessColour);
+        from = to;
+    }
 }

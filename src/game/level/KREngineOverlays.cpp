@@ -286,7 +286,7 @@ void KREngine::UpdateFreeShadowPolygon(KRrawInput& input) {
     if (input.mubModifier != 0) {
         if (across != 0) mviewFreeCone.mViewDirection.Rotate(kFreeConeTurn * static_cast<float>(across));
         mpointFreeConeEye.z -= static_cast<float>(down);
-    } else if (input.mubWideSnapshot != 0) {
+    } else if (input.mubSuspendAction != 0) {
         mviewFreeCone.mfViewOffset += kFreeConeTurn * static_cast<float>(across);
         mviewFreeCone.muwOpening = static_cast<uint16_t>(mviewFreeCone.muwOpening - down);
     } else {

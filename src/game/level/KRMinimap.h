@@ -75,7 +75,6 @@ public:
     // The frame loop's switch of the window's input (set while the user is
     // not locked out).
     void SetInputFlag(bool on) { mbCreated = on; }
-    bool GetInputFlag() const { return mbCreated; }
 
     // The pixel under a point relative to the box's top-left corner is not
     // the picture's key colour (the map when open, else the button).
@@ -92,7 +91,7 @@ public:
     // runs or when already so.
     KRMinimap* DisplayMap(bool open, bool atOnce);
     // The path through the owner's listed points, nearest first from the
-    // origin; nothing draws it yet.
+    // origin; draws nothing without a path owner. The game never calls it.
     bool DisplayPath(const std::vector<QLGeoPoint2D>& points);
     bool DrawPathLine(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
     // Whether a's dot is drawn before b's: by class weight, then depth,

@@ -28,7 +28,7 @@ public:
     uint8_t mubViewMode = 0;          // slot 18 held, or the latch below
     uint8_t mubViewModeLatch = 0;     // the display's view button
     uint8_t mubFollowMode = 0;        // the display's follow button
-    uint8_t mubSuspendAction = 0;     // slot 21 held
+    uint8_t mubSuspendAction = 0;     // slot 21 held; with the screenshot key, the wide snapshot
     uint8_t mubNextCandidate = 0;     // slot 19 went up
     uint8_t mubDebugToggle = 0;       // the AI debug key went up
     uint8_t mubReload = 0;
@@ -75,5 +75,4 @@ public:
     uint16_t muwGauge = 0;                 // out
     uint8_t mubPointerFlag = 0;            // out: the pointer is not animated
     float mfSniperDistance = 0.0f;         // out: 1000 when there is no target
-    uint8_t mubWideSnapshot = 0;           // the whole level is being grabbed
 };

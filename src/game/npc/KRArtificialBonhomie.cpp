@@ -125,7 +125,8 @@ void KRArtificialBonhomie::The16thFrame(uint8_t phase) {
     if ((npc.muwListIndex & 0xFF) == 0) MeasureTime();
     if (npc.GetPosture() == kPostureDead) return;
     if (npc.mbUnconscious != 0) SetState(0, 2);
-    const uint32_t animation = npc.CurrentCommand();
+    // What the body plays: its order's kind, else its idle (0 standing).
+    const uint32_t animation = npc.KRElementActorHuman::GetCurrentAction();
     const bool dazzled = animation == 207 || animation == 208 || animation == 105;
     if (!dazzled) mubLockFlags &= static_cast<uint8_t>(~kLockDazzled);
     if (phase % 64 == 0 && dazzled) npc.IncreaseDazzlingImmunity();

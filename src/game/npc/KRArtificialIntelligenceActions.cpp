@@ -309,7 +309,8 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
 
     const KREngine* engine = KREngine::mpEngine;
     const bool valid = engine != nullptr && target.mfX > 0.0f && target.mfX < engine->mvMapSize.x &&
-                       target.mfY > 0.0f && target.mfY < engine->mvMapSize.y && target.mpSector != nullptr;
+                       target.mfY > 0.0f && target.mfY < engine->mvMapSize.y && target.mpSector != nullptr &&
+                       static_cast<int16_t>(target.muwLevel) >= 0;
     if (!valid) {
         mbPendingFollowUp5 = 1;
         return false;
@@ -328,6 +329,9 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
 
     npc.Halt();
+    // The body turns with the walk, no longer to what the NPC looks at,
+    // unless the move keeps it so (the gait 133, flag 0x80).
+    if ((flags & 0x8) == 0 && (flags & 0x80) == 0) npc.DontFixDirectionOnViewTarget();
     const uint32_t animation = (flags & 0x8) != 0      ? 133
                                : (flags & 0x1) != 0    ? 5
                                : (flags & 0x2000) != 0 ? 240

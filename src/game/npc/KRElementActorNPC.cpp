@@ -20,6 +20,7 @@ bool KREngine::ReadElementPointer(QLRecordReader& reader, KRElementActorNPC*& np
 
 KRElementActorNPCInterface* KRElementActorNPCInterfaceOf(KRElementActorNPC* npc) { return npc; }
 KRElementActor* KRElementActorOf(KRElementActorNPC* npc) { return npc; }
+KRElement* KRElementOf(KRElementActorNPC* npc) { return npc; }
 
 void KRElementActorNPC::SetUniversalFrameCounter(uint32_t* counter) {
     KRElementActorAnimal::mpUniversalFrameCounter = counter;
@@ -157,7 +158,8 @@ void KRElementActorNPC::MyDearFriendsPleasePleaseDetectMe() {
 void KRElementActorNPC::AddObjectForAllNPC(KRElementObject* object) {
     const KREngine* engine = KREngine::mpEngine;
     if (object == nullptr || engine == nullptr) return;
-    if (object->mulType == 4) {
+    // A card that came to rest off every sector is not to be noticed.
+    if (object->GetObjectType() == 4) {
         const KRSprite* sprite = object->mpSprite;
         if (static_cast<int16_t>(object->GetSectorNumber()) < 0 || sprite == nullptr || sprite->mpSector == nullptr ||
             sprite->mpSector->mswNumber < 0)

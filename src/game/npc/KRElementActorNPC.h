@@ -132,7 +132,7 @@ public:
     // The tick's sight, detection and hearing passes.
     void RefreshView();
     void RefreshDetection();
-    uint16_t GetDeafness();
+    uint16_t GetDeafness() override;
 
     // NPCs and animals pace themselves by the engine's tick counter.
     static void SetUniversalFrameCounter(uint32_t* counter);

@@ -10,6 +10,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/actors/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -27,10 +28,10 @@ constexpr uint16_t kAnyVariant = 255;
 constexpr KRcommand kSeek = static_cast<KRcommand>(81);
 // A thing Brannock may take his knife back from: its pointer, quick-action
 // icon and command; else the plain click's pointer and icon.
-constexpr uint16_t kKnifePointer = 179;
+constexpr uint16_t kKnifePointer = KRpointerTakeKnife;
 constexpr uint16_t kKnifeIcon = 19;
 constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
-constexpr uint16_t kClickPointer = 116;
+constexpr uint16_t kClickPointer = KRpointerCarry;
 constexpr uint16_t kClickIcon = 22;
 
 // How a click opens: the clicking actor and the walk's speed. No actor when

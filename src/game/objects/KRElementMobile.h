@@ -12,6 +12,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRElementFXMasked.h"
 #include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRSector.h"
@@ -40,7 +41,7 @@ public:
     static constexpr uint32_t kCommandStop = 174;
     // Bit 15 of the stop index: the path's far end.
     static constexpr uint16_t kStopAtEnd = 0x8000;
-    static constexpr uint16_t kQuintaroPointer = 144;
+    static constexpr uint16_t kQuintaroPointer = KRpointerHandCart;
     static constexpr uint32_t kPushCommand = 133;
     // Samples of a locomotive: running and braking.
     static constexpr uint32_t kRunningSample = 117;
@@ -143,6 +144,7 @@ public:
     int32_t GetMobileDisplayOrderBias() const override;
     QLGeoPoint2D GetMobileMapPoint() const override;
     void DisplayTrainDoorsWhichShallBeDisplayed() override;
+    void RequestTrainDoorsDisplay() override;
     KRSectorRailroad* GetRailroadSector() const override { return mpRailroadSector; }
     bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const override;
 

@@ -180,6 +180,11 @@ void KRElementMobile::DisplayTrainDoorsWhichShallBeDisplayed() {
     }
 }
 
+void KRElementMobile::RequestTrainDoorsDisplay() {
+    for (KRDoor* door : mlistTrainDoors)
+        if (door != nullptr) door->mbDisplayRequested = 1;
+}
+
 // --- the pointer and clicks ---------------------------------------------------------------
 
 const KRChange* KRElementMobile::MouseFocus(KRElement* actor) {

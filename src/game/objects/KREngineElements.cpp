@@ -22,6 +22,7 @@
 namespace {
 
 const char* const kBigGattlingSprite = "Level10_Big Gattling";
+constexpr uint32_t kKegRestingAnimation = 123;
 
 // Who an item kind links to and how.
 enum class Link { None, Count, Carried, CarriedWithCount, Owner, Gattling, QuintaroSecond, SecondItem, PellamSecondCount,
@@ -113,6 +114,14 @@ void KREngine::PlaceElement(KRElement* element, uint16_t kind, int& elementFill,
                 }
                 break;
             case Link::CarriedWithCount:
+                // The keg rests in its own row from its first frame, whoever
+                // is in the level to carry it.
+                object->SetObjectAnimation(kKegRestingAnimation);
+                if (KRSprite* sprite = object->mpSprite) {
+                    sprite->SetRowOfAnimation(kKegRestingAnimation);
+                    sprite->muwFrame = 0;
+                    sprite->muwWait = 0;
+                }
                 if (pc != nullptr) {
                     pc->SetItem(kind, object);
                     pc->SetItemCarried(kind, !inPlay && object->muwCount != 0);

@@ -14,10 +14,12 @@
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRpointTrajectory.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -129,7 +131,10 @@ bool KREngine::SerializeWideString(QLFile& file, std::wstring& text) const {
 }
 
 bool KREngine::SaveStateBeforeBriefing() {
-    return Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    const bool saved = Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    // The level keeps it for itself: the player did not save.
+    mbSavedMessage = 0;
+    return saved;
 }
 
 bool KREngine::RestoreBriefing() {
@@ -278,7 +283,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (reading && muwZoomIndex >= 3) return t.Fail("the zoom index is not 0, 1 or 2");
     row("level state");
     t.Name("level state");
-    uint16_t action = input != nullptr && input->mubWideSnapshot && !reading ? 0 : muwCurrentAction;
+    uint16_t action = input != nullptr && input->mubSuspendAction && !reading ? 0 : muwCurrentAction;
     uint16_t doorPointer = muwDoorPointer, pointer = muwMousePointer;
     if (!t.Field(mulTick) || !t.Field(mulTicksSinceThunder) || !t.Field(mulElapsedSeconds) ||
         !t.Field(gulCreationCounter) || !t.Field(mbSkip) || !t.Field(mbUserLocked) || !t.Field(mbCutScene) ||
@@ -327,8 +332,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (has(260) && !t.Field(mbWatchAim)) return false;
     if (has(257)) {
         if (!t.Field(mbFollow)) return false;
+        // The fifth byte is Tobin's remembered Gatling use.
+        if (!reading) maubCharacterMemory[4] = mbTobinGattling ? 1 : 0;
         for (uint8_t& memory : maubCharacterMemory)
             if (!t.Field(memory)) return false;
+        if (reading) mbTobinGattling = maubCharacterMemory[4] != 0;
     }
 
     // Rows 34 to 37.
@@ -339,7 +347,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (!SerializeString(t.Pause(), mstrSavedText)) return false;
 
     if (reading) {
-        const bool locking = muwMousePointer >= 147 && muwMousePointer <= 153;
+        const bool locking = muwMousePointer >= KRpointerWatchStep0 && muwMousePointer <= KRpointerWatchStep6;
         if (locking) QLThreadedInput::mbMouseLocked = true;
         QLThreadedInput::SetCursor(muwMousePointer, !locking);
     }
@@ -348,7 +356,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (input != nullptr) {
         row("input record");
         t.Name("input record");
-        uint16_t inputAction = input->mubWideSnapshot && !reading ? 0 : input->muwAction;
+        uint16_t inputAction = input->mubSuspendAction && !reading ? 0 : input->muwAction;
         if (!t.Field(inputAction)) return false;
         if (reading) input->muwAction = inputAction;
         if (!SerializeInputFlags(t, *input)) return false;
@@ -475,9 +483,19 @@ bool KREngine::SerializePatrolPaths(QLFile& file) { return mHikingGuide.Serializ
 
 bool KREngine::SerializeJumpPath(QLFile& file) {
     QLFieldTransfer t(file, "jump path");
-    uint16_t points = 0;
+    const bool reading = t.Reading();
+    uint16_t points = static_cast<uint16_t>(std::min(mlistJumpTrajectory.Count(), 0xFFFF));
     if (!t.Count(points, kJumpPointSize)) return false;
-    return !t.Reading() || t.Reader().Skip(points * kJumpPointSize);
+    if (reading) DeleteJumpTrajectory();
+    for (uint16_t i = 0; i < points; ++i) {
+        KRpointTrajectory* point = reading ? new KRpointTrajectory : mlistJumpTrajectory[i];
+        // Appended at once: the list owns it.
+        if (reading) mlistJumpTrajectory.InsertLast(point);
+        if (!t.Field(point->mPoint.x) || !t.Field(point->mPoint.y) || !t.Field(point->mPoint.z) ||
+            !t.Field(point->muwTicks))
+            return false;
+    }
+    return true;
 }
 
 bool KREngine::SerializeFailedPathRequests(QLFile& file) {

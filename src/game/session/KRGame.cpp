@@ -9,6 +9,7 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLPictureTarga.h"
+#include "engine/QLVideo.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/commands/KRGameInputTranslator.h"
@@ -86,6 +87,9 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     const float W = muwScreenWidth;
     const float H = muwScreenHeight;
 
+    if (gGlobalOptions.mbCapture)
+        gpVideo->InitializeVideoStream("Vardello.avi", QLVideoCompressionMode::Default, 0,
+                                       gGlobalOptions.muwCaptureReduction);
     QLThreadedInput::AttachToDisplay(0);
     if (gGlobalOptions.mbConsole && mpDrawManager != nullptr) {
         mpDrawManager->InitConsole(QLGeoBoundingBox2D(0.0f, 0.0f, W, H));
@@ -445,5 +449,8 @@ bool KRGame::ProcessGlobalKey(KRrawInput& record) {
 
 uint32_t KRGame::EndLoop(uint32_t result) {
     if (mpEngine != nullptr) mpEngine->TurnPathFinderOff();
+    if (gpVideo->mpBuffer != nullptr) gpVideo->EndVideoStream();
+    if (mulCaptureSurface != 0 && mpDrawManager != nullptr) mpDrawManager->DeleteSurface(mulCaptureSurface);
+    mulCaptureSurface = 0;
     return result;
 }

@@ -106,6 +106,13 @@ public:
     // Waits until the frame begun at `start` has lasted 40 ms: 1 ms sleeps,
     // then a spin for the last 5 ms.
     static void PaceFrame(int64_t start);
+    // The same wait with the smooth mouse: the pointer is looked at every
+    // few milliseconds, and whenever it moved the captured frame is shown
+    // again with the cursor drawn where the pointer is now, at most every
+    // kSmoothMouseMilliseconds and not in the frame's last ones.
+    void PaceSmoothly(int64_t start);
+    static constexpr int64_t kSmoothMouseMilliseconds = 8;
+    static constexpr int64_t kPointerPollMilliseconds = 2;
     // Tells the profiler's hook, if any, where the frame stands.
     static void MarkLoop(LoopMark mark);
 
@@ -120,8 +127,10 @@ public:
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
     // Reads a saved game into the running level; when that fails, the
-    // level's restart point instead, so no half-read level goes on. False,
-    // with the reason in mstrLoadFailure, when neither could be read.
+    // level's restart point instead, so no half-read level goes on, and the
+    // player is told which file failed and why (mwstrLoadNotice, shown
+    // once the level has been drawn). False, with the reason in
+    // mstrLoadFailure, when neither could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
@@ -133,8 +142,8 @@ public:
     void RestoreInterfaceForDead(KRrawInput& record);
     bool ProcessGlobalKey(KRrawInput& record);
 
-    // Steps of the display's events and the engine's changes that come
-    // later; named here so the loop calls them in their place.
+    // The display's events and the engine's changes, each in a file of its
+    // own; the loop calls them in their place.
     // display events (KRGameEvents.cpp)
     // The display's events of one input pass (null: none): selections,
     // actions, quick actions, zoom, view; the hover's panel and reload
@@ -184,6 +193,9 @@ public:
     // Why the level did not load (the first error reported while loading),
     // for the menus to show the player.
     std::string mstrLoadFailure;
+    // A save that could not be read and gave way to the restart point: the
+    // message box's text, shown over the next frame drawn, then cleared.
+    std::wstring mwstrLoadNotice;
 
     uint16_t muwScreenWidth = 0;
     uint16_t muwScreenHeight = 0;
@@ -260,6 +272,13 @@ public:
     uint16_t muwQuickBlink[6] = {};
     uint16_t muwQuickBlinkFrames[6] = {};
 
+    // The frame as presented but for the cursor, kept for the smooth
+    // mouse's presents between frames, and the screen size it was made
+    // for; 0 while there is none.
+    uint32_t mulCaptureSurface = 0;
+    uint16_t muwCaptureWidth = 0;
+    uint16_t muwCaptureHeight = 0;
+
     // The HUD's font, handed to the engine for its text panels; owned.
     QLFont* mpHudFont = nullptr;
     QLFontRenderer* mpHudFontRenderer = nullptr;
@@ -323,7 +342,8 @@ private:
     void UnselectAllActions();
     // The six character buttons by selection bit 1, 2, 4, 8, 16, 64.
     QLWidgetRadioButton<KRUIRendererCustom>* CharacterButton(int index);
-    // Stops the path finder's worker: every way out of the loop does.
+    // Stops the path finder's worker, ends a frame capture and lets the
+    // smooth mouse's frame go: every way out of the loop does.
     uint32_t EndLoop(uint32_t result);
     QLGeoPoint2D DisplayCursor() const;
 
@@ -339,8 +359,12 @@ private:
     // The defeat debriefing: give up, or go on by its request.
     LoopResult RunDefeat(LoopState& s);
     // A load or a restart in this level, or the result that leaves for
-    // another one; a skip of the briefing.
-    LoopResult ActOnMenuRequest(LoopState& s, uint16_t episode);
+    // another one; a skip of the briefing. After the defeat screen a load
+    // shows the selection marks again, after the menu a restart does.
+    LoopResult ActOnMenuRequest(LoopState& s, uint16_t episode, bool defeat);
+    // Keeps the frame (without the cursor) for the smooth mouse, made
+    // again when the screen's size changed.
+    void CaptureFrame();
     // The episode being played: the campaign's, else the profile's level.
     static uint16_t RunningEpisode();
     // After the screen mode changed: the display, the dead zones and the

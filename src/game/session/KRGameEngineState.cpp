@@ -293,10 +293,17 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
     else
         mwndReloadPannel.ExcludeWidget(&mmultiReloadActivator);
 
-    // 16. The reload activator.
-    mmultiReloadActivator.mbEnabled = mradioAction1.mulState == QLWidgetStateFocusedFirst ||
-                                      mradioAction1.mulState == QLWidgetStateFocusedSecond ||
-                                      engine.StateGet(KRstateLeaderReloading) == 1 || engine.StateCanReload();
+    // 16. The reload activator: plain while "Action 1" shows state 5 or 8,
+    // in its other look while a reload runs or can start, else disabled.
+    if (mradioAction1.mulState == QLWidgetStateFocusedFirst || mradioAction1.mulState == QLWidgetStateFocusedSecond) {
+        mmultiReloadActivator.mbEnabled = true;
+        mmultiReloadActivator.mbAlternateLook = false;
+    } else if (engine.StateGet(KRstateLeaderReloading) == 1 || engine.StateCanReload()) {
+        mmultiReloadActivator.mbEnabled = true;
+        mmultiReloadActivator.mbAlternateLook = true;
+    } else {
+        mmultiReloadActivator.mbEnabled = false;
+    }
 
     // 17. Recording.
     if (input.mubRecording) {

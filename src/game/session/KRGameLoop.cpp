@@ -1,5 +1,6 @@
 // The game loop: the preparation, then one frame after another until the
 // level ends, the player leaves or the window closes.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -7,20 +8,25 @@
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLPictureTarga.h"
+#include "engine/QLVideo.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRGameMenuInterface.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "game/spatial/KRPathFinder.h"
 #include "game/sound/KRSound.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_present.h"
 #include "ui/input/QLThreadedInput.h"
 #include "ui/input/QLUIMouse.h"
 
@@ -28,11 +34,25 @@ namespace {
 
 const char* const kSource = "code/Game/KRGame";
 
-constexpr uint16_t kCursorDefault = 110;
-constexpr uint16_t kCursorView = 115;
-constexpr uint16_t kCursorLock = 258;
+constexpr uint16_t kCursorDefault = KRpointerArrow;
+constexpr uint16_t kCursorView = KRpointerView;
+constexpr uint16_t kCursorLock = KRpointerFollowLock;
+// The boot's demo edition, which takes no wide snapshots.
+constexpr int32_t kDemoBootMode = 2;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
+
+// The player's own play time stops and starts with the level's around the
+// menus and at the level's end; the outer loop starts it for the level.
+void ProfilePlayTime(bool on) {
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    KRPlayerProfile* profile = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
+    if (profile == nullptr) return;
+    if (on)
+        profile->StartPlayTimeRecording();
+    else
+        profile->StopPlayTimeRecording();
+}
 
 }  // namespace
 
@@ -55,6 +75,8 @@ struct KRGame::LoopState {
     bool dialogueResizePending = false;
     // The console is taking the typed characters; mouse tracking is off.
     bool consoleTookInput = false;
+    // Frames drawn, for the frame capture's interval.
+    uint32_t frames = 0;
 };
 
 void KRGame::MarkLoop(LoopMark mark) {
@@ -69,6 +91,48 @@ void KRGame::PaceFrame(int64_t start) {
         // may overrun by a little, so the last millisecond only yields.
         mClock.sleep(remaining > kSpinMilliseconds ? remaining - kSpinMilliseconds : 0);
     }
+}
+
+void KRGame::PaceSmoothly(int64_t start) {
+    int64_t presented = mClock.now();
+    QLGeoPoint2D shown = QLThreadedInput::mpointPosition;
+    for (;;) {
+        const int64_t now = mClock.now();
+        const int64_t remaining = start + kFrameMilliseconds - now;
+        if (remaining <= 0) return;
+        // A quit request ends the level at the next frame.
+        if (!zarsdlfw_pump_events()) return;
+        const QLGeoPoint2D pointer = QLThreadedInput::mpointPosition;
+        const bool moved = pointer.x != shown.x || pointer.y != shown.y;
+        if (moved && now - presented >= kSmoothMouseMilliseconds && remaining >= kSmoothMouseMilliseconds &&
+            mulCaptureSurface != 0 && mpDrawManager != nullptr) {
+            // The frame as it was, the cursor where the pointer is now.
+            mpDrawManager->Blit(mulCaptureSurface, nullptr, 0, nullptr, 0);
+            QLThreadedInput::Refresh(false);
+            mpDrawManager->FlipAgain();
+            shown = pointer;
+            presented = mClock.now();
+            continue;
+        }
+        mClock.sleep(std::min(remaining, kPointerPollMilliseconds));
+    }
+}
+
+void KRGame::CaptureFrame() {
+    if (mpDrawManager == nullptr) return;
+    // The back buffer's size: the profile's screen once the screen follows it.
+    const uint16_t width = mpDrawManager->GetWidth(0), height = mpDrawManager->GetHeight(0);
+    if (width == 0 || height == 0) return;
+    if (mulCaptureSurface != 0 && (width != muwCaptureWidth || height != muwCaptureHeight)) {
+        mpDrawManager->DeleteSurface(mulCaptureSurface);
+        mulCaptureSurface = 0;
+    }
+    if (mulCaptureSurface == 0) {
+        mulCaptureSurface = mpDrawManager->CreateSurface(width, height, 0);
+        muwCaptureWidth = width;
+        muwCaptureHeight = height;
+    }
+    if (mulCaptureSurface != 0) mpDrawManager->Blit(0, nullptr, mulCaptureSurface, nullptr, 0);
 }
 
 QLGeoPoint2D KRGame::DisplayCursor() const {
@@ -110,6 +174,8 @@ uint32_t KRGame::GameLoop() {
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be written", mstrLevelName.c_str());
+    // The player did not save: no "Game saved".
+    mpEngine->mbSavedMessage = 0;
     if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
         std::string pending;
         if (menu->GetLoadRequest(pending)) {
@@ -176,6 +242,11 @@ uint32_t KRGame::GameLoop() {
             const bool popped = QLThreadedInput::PopInput(s.mouse, s.keys);
             if (passed && !popped) break;
             passed = true;
+            if (popped && gGlobalOptions.mbMouseTrace && mpDrawManager != nullptr) {
+                if (s.mouse.mswX != 0) mpDrawManager->PrintConsole("Mouse X change %d", s.mouse.mswX);
+                if (s.mouse.mswY != 0) mpDrawManager->PrintConsole("Mouse Y change %d", s.mouse.mswY);
+                if (s.mouse.mswWheel != 0) mpDrawManager->PrintConsole("Mouse Z change %d", s.mouse.mswWheel);
+            }
             s.record = translator.TranslateKeyboardInput(s.keys);
             s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
 
@@ -195,6 +266,7 @@ uint32_t KRGame::GameLoop() {
                 const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
                 if (!mpEngine->Serialize(written, &s.record, true))
                     QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
+                mpEngine->mbSavedMessage = 0;
                 if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
                 // The path finder keeps running for the generating run.
                 if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
@@ -324,6 +396,7 @@ uint32_t KRGame::GameLoop() {
             EndLoop(kWon);
             if (mpSound != nullptr) mpSound->SuspendSound();
             StopPlayTimeRecording();
+            ProfilePlayTime(false);
             QLThreadedInput::SetMouseEnabled(true);
             QLThreadedInput::SetCursor(kCursorDefault);
             if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
@@ -357,8 +430,10 @@ uint32_t KRGame::GameLoop() {
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 QLThreadedInput::SetMouseEnabled(false);
                 StopPlayTimeRecording();
+                ProfilePlayTime(false);
                 menu->DisplayPauseMenu();
                 StartPlayTimeRecording();
+                ProfilePlayTime(true);
                 QLThreadedInput::SetMouseEnabled(true);
                 if (mpSound != nullptr) mpSound->ResumeSound();
                 s.resyncCursor = true;
@@ -368,11 +443,15 @@ uint32_t KRGame::GameLoop() {
         // 11. Draw.
         const bool activeBefore = active != 0;
         if (!consoleOpen) {
+            // The menu's backdrop is this frame: without the rain, which
+            // would stand still over the menu.
+            if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
             MarkLoop(LoopMark::DrawStart);
             mpEngine->Draw(s.record);
             MarkLoop(LoopMark::DrawEnd);
         }
         s.menuMayOpen = activeBefore && active != 0;
+        ++s.frames;
 
         // 12. The beacon button's blink.
         if (mbBlinking) {
@@ -391,31 +470,78 @@ uint32_t KRGame::GameLoop() {
         mUI.RefreshLoop(0);
         MarkLoop(LoopMark::DisplayEnd);
 
+        // 14. The frame capture samples every few frames.
+        const bool capturing = gpVideo->mpBuffer != nullptr;
+        if (capturing && s.frames % std::max<uint16_t>(gGlobalOptions.muwCaptureInterval, 1) == 0) {
+            if (gGlobalOptions.mbCaptureFilter)
+                gpVideo->FilterAndCompressFrame();
+            else
+                gpVideo->CompressFrame();
+        }
+
+        // A save that gave way to the restart point is named to the
+        // player over the level it fell back to.
+        if (!mwstrLoadNotice.empty()) {
+            const std::wstring notice = std::move(mwstrLoadNotice);
+            mwstrLoadNotice.clear();
+            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                StopPlayTimeRecording();
+                menu->DisplayMessage(notice);
+                StartPlayTimeRecording();
+                if (mpSound != nullptr) mpSound->ResumeSound();
+                s.resyncCursor = true;
+            }
+        }
+
         // 15. Screenshots: the first free number; none left is reported.
+        // With the wide-snapshot key, the whole level (not in the demo);
+        // with the selection key, a median filter.
         if (s.record.mubScreenshotKey) {
             s.record.mubScreenshotKey = 0;
-            if (s.screenshot.LoadFromSurface(mpDrawManager, 0)) s.screenshot.SaveScreenshot(false);
+            bool grabbed = false;
+            if (s.record.mubSuspendAction)
+                grabbed = vardello_boot_mode != kDemoBootMode && mpEngine->PerformWideSnapshot(s.screenshot, s.record);
+            else
+                grabbed = s.screenshot.LoadFromSurface(mpDrawManager, 0);
+            if (grabbed) s.screenshot.SaveScreenshot(s.record.mubModifier != 0);
             s.screenshot.Erase();
         }
 
         // 16. Console display.
         if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(consoleOpen);
 
+        // 17. The smooth mouse keeps the frame without its cursor.
+        const bool smooth = vardello_smooth_mouse != 0;
+        if (smooth) CaptureFrame();
+
         // 18. Sound.
         if (mpSound != nullptr) mpSound->Hourglass();
 
-        // 19. The software cursor.
+        // 19. The software cursor, shaken while a Gatling fires.
+        QLThreadedInput::mbJerkyMode = s.record.mubGatlingFired != 0;
         QLThreadedInput::mfDistanceSniper = s.record.mfSniperDistance;
-        if (mpEngine->mbFastForward == 0 && !s.menuRequested && s.tickResult == 0) QLThreadedInput::Refresh(false);
+        const bool ended = s.tickResult != 0;
+        if (mpEngine->mbFastForward == 0 && !s.menuRequested && !ended) {
+            QLThreadedInput::ApplyJerky();
+            QLThreadedInput::Refresh(false);
+        }
 
-        // 20. Present, then 21. wait out the frame.
+        // 20. Present, then 21. wait out the frame: not while capturing,
+        // with the console open or fast forwarding.
         MarkLoop(LoopMark::PresentStart);
         if (mpDrawManager != nullptr) mpDrawManager->Flip();
         MarkLoop(LoopMark::PresentEnd);
-        if (mpEngine->mbFastForward == 0 && !consoleOpen) PaceFrame(start);
+        if (mpEngine->mbFastForward == 0 && !consoleOpen && !capturing) {
+            if (smooth && !ended && !s.menuRequested)
+                PaceSmoothly(start);
+            else
+                PaceFrame(start);
+        }
 
         // 22.
         s.menuMayOpen = s.menuMayOpen && active != 0;
+        s.record.mubGatlingFired = 0;
     }
 }
 
@@ -449,22 +575,28 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     translator.SetState(KRtranslateStateKey26ToggleOff);
     // The save screen shows, and a save stores, the view as it was.
     if (!s.menuReopens) mpEngine->PerformSnapshot();
+    // An aimed watch does not outlast the menu.
+    mpEngine->StateChange(KRstateClearWatchPlaced);
+    s.record.mubWatchMode = 0;
     QLThreadedInput::mbMouseLocked = false;
     QLThreadedInput::SetMouseEnabled(true);
     if (s.dialogueResizePending && KRDialogue::mpDialogue != nullptr && KRDialogue::mpDialogue->IsEnabled()) {
         KRDialogue::mpDialogue->ApplyResize();
         s.dialogueResizePending = false;
     }
+    gpVideo->EndVideoStream();
     if (mpSound != nullptr) mpSound->SuspendSound();
     QLThreadedInput::SetInstantRefreshMode(false);
     const uint16_t episode = RunningEpisode();
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     const bool stay =
         menu != nullptr && menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
                                                                           : KRInGameMenuCodePlay,
                                                  &s.record, mpEngine->mbShowAllBriefings != 0);
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     uint16_t level = 0;
     std::string file;
     if (menu != nullptr && menu->GetRequest(level, file) == KRMenuRequestGraphicsChanged) {
@@ -489,7 +621,7 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     mUI.AttachToDisplay(0);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
-    const LoopResult result = ActOnMenuRequest(s, episode);
+    const LoopResult result = ActOnMenuRequest(s, episode, false);
     SetGUIAccelerator(translator);
     QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
     QLThreadedInput::SetMouseEnabled(true);
@@ -497,26 +629,32 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
 }
 
 KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
+    // No route is sought behind the debriefing; a load or a restart starts
+    // the worker again.
+    mpEngine->TurnPathFinderOff();
     QLThreadedInput::SetMouseEnabled(true);
     RestoreInterfaceForDead(s.record);
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     if (mpSound != nullptr) mpSound->SuspendSound();
     const uint16_t episode = RunningEpisode();
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     if (menu == nullptr || !menu->DisplayDebriefing(false)) return {true, kToMenus};
     // With no request the screen has read the restart point already.
-    const LoopResult result = ActOnMenuRequest(s, episode);
+    const LoopResult result = ActOnMenuRequest(s, episode, true);
     if (result.leave) return result;
+    if (KRPathFinder::mubStatus.load() == KRPathFinder::kOff) mpEngine->TurnPathFinderOn();
     s.tickResult = 0;
     mwndReloadPannel.SetEnable(true);
     if (mpSound != nullptr) mpSound->ResumeSound();
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
     return {};
 }
 
-KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
+KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode, bool defeat) {
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     if (menu == nullptr) return {};
     uint16_t level = 0;
@@ -540,6 +678,9 @@ KRGame::LoopResult KRGame::ActOnMenuRequest(LoopState& s, uint16_t episode) {
             if (!LoadSavedGame(named ? file : RestartPointName(), named ? &s.record : nullptr,
                                "STRENG VERBOTEN : Load failed !"))
                 return {true, kToMenus};
+            // The selection marks show again after a restart, and after a
+            // load from the defeat screen.
+            if (!load || defeat) s.record.mubKey20Toggle = 1;
             mUI.Reset();
             ResetInput(&s.record, &s.mouse, &s.keys);
             break;

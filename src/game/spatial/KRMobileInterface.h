@@ -56,6 +56,9 @@ public:
     // Fills the vehicle's highlighted train doors over the drawn elements
     // (the level engine calls it after its element pass).
     virtual void DisplayTrainDoorsWhichShallBeDisplayed() = 0;
+    // Every one of its train doors is filled at that call (the element
+    // pass shows all doors).
+    virtual void RequestTrainDoorsDisplay() = 0;
     // The first and last points of its path; false without a path.
     virtual bool GetTrackEnds(QLGeoPoint2D& first, QLGeoPoint2D& last) const = 0;
     // The track of a vehicle on rails; null off rails.

@@ -58,8 +58,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (monkey == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     KeepMonkeyInView(monkey);
-    const bool plays = MonkeyCommand(monkey) == kMonkeyPlays;
-    if (plays) mbMonkeySeen = 1;
+    if (MonkeyCommand(monkey) == kMonkeyPlays) mbMonkeySeen = 1;
     if (!PriorityGate(mposInterest)) return true;
     FlushObject();
     if ((mulSubstate >= 110 && mulSubstate <= 113) || mulSubstate == 56) return true;
@@ -67,8 +66,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
         npc.SetViewTarget(monkey, true);
         return true;
     }
-    ++muwMonkeyWatchCounter;
-    if (mbMonkeyFlag != 0 || muwMonkeyWatchCounter > (plays ? 20 : 5)) return true;
+    if (!MonkeyIsStillInteresting()) return true;
 
     BreakMacro();
     Say(kFunnyMonkey, 0);
@@ -292,9 +290,10 @@ bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() {
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() {
     mbMenaceDisturbed = 1;
     if (OwnsGattling()) return true;
-    KRElementActorNPC* leader = mpMenacerLeader;
+    // A leader gone from the level is told nothing.
+    KRElementActorNPC* leader = PresentVillain(mpMenacerLeader);
     KRStimulus cancelled(kMenaceCancelled);
-    if (mbMenacerLeader == 0 && leader != nullptr && leader->mpSprite->mulPosture != 14 && leader->mulAIState == 9)
+    if (mbMenacerLeader == 0 && leader != nullptr && leader->GetPosture() != 14 && leader->mulAIState == 9)
         leader->Think(cancelled);
     else
         mpOwner->Think(cancelled);

@@ -35,16 +35,6 @@ KRElementActorPC* KRArtificialMalignity::MenacedCharacter() const {
     return dynamic_cast<KRElementActorPC*>(mpCounterpart);
 }
 
-void KRArtificialMalignity::ReleaseMenace() {
-    if (OwnsGattling()) return;
-    KRElementActorNPC* leader = PresentVillain(mpMenacerLeader);
-    KRStimulus cancelled(kMenaceCancelled);
-    if (mbMenacerLeader == 0 && leader != nullptr && leader->GetPosture() != 14 && leader->mulAIState == 9)
-        leader->Think(cancelled);
-    else
-        mpOwner->Think(cancelled);
-}
-
 bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
     KRElement* element = stimulus.mpElement;
     const KRsubstate s = mulSubstate;
@@ -61,8 +51,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
     }
     auto lost = [this] {
         mbDisturbanceKnown = 0;
-        mbMenaceDisturbed = 1;
-        ReleaseMenace();
+        KillPrisonersStandardProcedure();
     };
     if (s == 189) {
         switch (kind) {
@@ -70,8 +59,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                 if (!MenaceDisturbingNoise(stimulus.mnoise.mulType)) break;
                 mbDisturbanceKnown = 1;
                 mposDisturbance = stimulus.mnoise.mposition;
-                mbMenaceDisturbed = 1;
-                ReleaseMenace();
+                KillPrisonersStandardProcedure();
                 break;
             case kTimerExpired: {
                 auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
@@ -101,8 +89,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
             if (element == nullptr || IsPrisoner(element)) break;
             mbDisturbanceKnown = 1;
             mposDisturbance = Position(element, false);
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             break;
         case kHears:
             if (!MenaceDisturbingNoise(stimulus.mnoise.mulType)) break;
@@ -144,8 +131,7 @@ void KRArtificialMalignity::MenaceMoveDone() {
     } else if (mulSubstate == 191) {
         if (!MyIsDetecting(target)) {
             mbDisturbanceKnown = 0;
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             return;
         }
         if (MenaceApart(*mpOwner, *target) > 100.0f) {
@@ -169,8 +155,7 @@ void KRArtificialMalignity::MenaceTimer() {
                 GoSomeStepsToward(Position(target, false), static_cast<int16_t>(30 + vardrand() % 20), false);
             } else {
                 mbDisturbanceKnown = 0;
-                mbMenaceDisturbed = 1;
-                ReleaseMenace();
+                KillPrisonersStandardProcedure();
             }
             break;
         case 192:
@@ -180,8 +165,7 @@ void KRArtificialMalignity::MenaceTimer() {
             break;
         case 193:
             npc.SetViewTarget(target, true);
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             break;
         case 194:
             if (target->GetPosture() != 0) break;

@@ -308,4 +308,27 @@ TEST_F(FirearmSkills, TheRiflesTargetIsOutlinedOnceTheScopeIsInFocus) {
     QLThreadedInput::mulFilter = 0;
 }
 
+// Through the frame's input while a quick action is recorded: the Colt's
+// and the rifle's pointer outline the NPC the recorded shot aims at, even
+// with something else a firearm may aim at drawn over him.
+TEST_F(FirearmSkills, ARecordedAimOutlinesTheNPCUnderWhateverLiesOverHim) {
+    ASSERT_TRUE(mGrid.Finalize());
+    auto* npc = Place(new SkillTarget, {150, 150, 0});
+    auto* over = Place(new EngineTestActor<KRElementObject>, {150, 150, 0});
+    over->mbFocusable = true;
+    Select({mpBrannock, mpPellam});
+    mpEngine->mpointView = QLGeoPoint2D(0, 0);
+    mRecord.mubRecording = 1;
+    mRecord.muwClicks = 0;
+    mRecord.mCursor = QLGeoPoint2D(150, 150);
+    for (const uint16_t action : {KRactionColt, KRactionSniper}) {
+        SCOPED_TRACE(action);
+        npc->mbMarkedForDeath = 0;
+        mRecord.muwAction = action;
+        mpEngine->PerformEvaluateInput(mRecord);
+        EXPECT_EQ(mpEngine->muwMousePointer, action == KRactionColt ? 207 : 117);
+        EXPECT_EQ(npc->mbMarkedForDeath, 1);
+    }
+}
+
 }  // namespace

@@ -175,6 +175,21 @@ TEST_F(PlacementSkills, TheWatchIsSetAtTheSecondClickWithTheDurationTheWheelChos
     }
 }
 
+// The watch no longer his while it waits for its second click: on the
+// next frame the mode ends and no longer waits, nor locks the mouse.
+TEST_F(PlacementSkills, AWatchHeNoLongerCarriesEndsTheModeAndItsWait) {
+    KREngine& engine = *mpEngine;
+    ArmAndClick(mpBrannock, KRactionWatch, {240, 250});
+    ASSERT_EQ(engine.mbWatchAim, 1);
+    ASSERT_EQ(mRecord.mubWatchMode, 1);
+    mpBrannock->mubHasWatch = 0;
+    Frame({240, 250});
+    EXPECT_EQ(engine.muwCurrentAction, KRactionNone);
+    EXPECT_EQ(mRecord.muwAction, KRactionNone);
+    EXPECT_EQ(engine.mbWatchAim, 0);
+    EXPECT_EQ(mRecord.mubWatchMode, 0);
+}
+
 TEST_F(PlacementSkills, TheKegGoesOnlyWhereAPatchMayOpenAndThenLeadsTheTrail) {
     KREngine& engine = *mpEngine;
     auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get());

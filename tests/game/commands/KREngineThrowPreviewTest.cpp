@@ -19,6 +19,8 @@
 #include "game/characters/KRYsolde.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
+#include "game/level/KRaction.h"
+#include "game/level/KRrawInput.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/sprite/KRSprite.h"
 
@@ -215,10 +217,40 @@ TEST_F(ThrowPreview, AHorseThatRefusesTheJumpLeavesNoPreview) {
         mEngine.mlHoverCounter = hover;
         EXPECT_FALSE(mEngine.StateIsValidTrajectory(QLGeoPoint2D(), QLGeoPoint2D(100, 100))) << hover;
         EXPECT_EQ(mEngine.mbPreviewShown, 0) << hover;
-        EXPECT_TRUE(rider->mlistJumpTrajectory.IsEmpty()) << hover;
+        EXPECT_TRUE(mEngine.mlistJumpTrajectory.IsEmpty()) << hover;
     }
     mEngine.mpJumpPreviewCharacter = nullptr;
     mEngine.mpJumpPreviewHorse = nullptr;
+}
+
+// Through the frame's input: armed, the balloon's pointer stays as it was
+// until the pointer has rested and the track is worked out; leaving the
+// mode drops the track.
+TEST_F(ThrowPreview, TheBalloonsPointerWaitsForItsTrackWhichLeavingTheModeDrops) {
+    auto* pellam = Place<KRPellam>({100, 100, 20});
+    mEngine.mpPellam = pellam;
+    mEngine.mlistSelection.InsertLast(pellam);
+    auto* flasks = new KRElementProjectile;
+    flasks->SetObjectType(KRElementObject::kTypeFlask);
+    mEngine.marrayTemplates.InsertLast(flasks);
+    pellam->mpFlaskTemplate = flasks;
+    pellam->mswFlasks = 2;
+    mEngine.mpointView = QLGeoPoint2D(0, 0);
+    mEngine.mfZoom = 1.0f;
+    mEngine.muwMousePointer = 110;
+    KRrawInput input;
+    input.muwAction = KRactionBalloon;
+    input.mCursor = QLGeoPoint2D(400, 400);
+    for (int frame = 1; frame <= 3; ++frame) {
+        ASSERT_TRUE(mEngine.PerformEvaluateInput(input));
+        ASSERT_EQ(mEngine.muwCurrentAction, KRactionBalloon);
+        EXPECT_EQ(mEngine.muwMousePointer, frame < 3 ? 110 : 164) << "frame " << frame;
+    }
+    ASSERT_EQ(mEngine.mbPreviewShown, 1);
+    EXPECT_FALSE(mPreview->mlistTrajectory.IsEmpty());
+    input.muwAction = KRactionNone;
+    mEngine.PerformEvaluateInput(input);
+    EXPECT_TRUE(mPreview->mlistTrajectory.IsEmpty()) << "the track goes with its mode";
 }
 
 }  // namespace

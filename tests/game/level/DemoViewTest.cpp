@@ -82,6 +82,7 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRFirearm.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/objects/KRElementFXMasked.h"
 #include "game/objects/KRElementMobile.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/sprite/KRTitbits.h"
@@ -1043,6 +1044,61 @@ TEST_F(GuardsViewTest, TheGuardsKeepTheirDutyWhilePellamStandsUnseen) {
             EXPECT_GT(changed, 150) << "guard at " << feet.x << ", " << feet.y;
     }
     EXPECT_TRUE(mGuards[3]->IsInBuildingInterior()) << "the mill patroller keeps to the mill";
+}
+
+// The beacon planted with the view key and a click takes the depth of its
+// spot: planted just behind the gate guard his figure covers it, planted
+// just before him it is drawn over him; beside him it shows either way.
+TEST_F(GuardsViewTest, TheBeaconIsDrawnAtTheDepthOfItsSpot) {
+    KREngine& engine = Engine();
+    engine.mBeacon.LoadFromResource(&*mpLevel->resources);
+    Ticks(1, [] { return false; });  // the elements sorted to draw
+    KRElementActorNPCVillain* gate = mGuards[1];
+    const QLGeoPoint2D feet = Feet(gate);
+    const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
+    // One frame without view cones: the one the script shows, and the
+    // watcher's that a frame after the beacon's would show.
+    KRElement* const cone = engine.mpViewConeElement;
+    engine.mpViewConeElement = nullptr;
+    const auto frame = [&] {
+        Engine().mpWatchCandidate = nullptr;
+        Engine().mpointView = corner;
+        Engine().mbViewValid = 0;
+        Engine().Draw(mInput);
+        return Screen();
+    };
+    const std::vector<uint16_t> plain = frame();
+    gate->mbInPlay = 0;
+    const std::vector<uint16_t> empty = frame();
+    gate->mbInPlay = 1;
+    const auto plant = [&](float dy) {
+        KRrawInput input;
+        input.mubViewMode = 1;
+        input.muwClicks = KRrawInput::kClickLeft;
+        // A little to his left: the beacon's flag flies over his figure.
+        input.mCursor = QLGeoPoint2D(152.0f, 160.0f + dy);
+        Engine().PerformEvaluateInput(input);
+        EXPECT_TRUE(Engine().mBeacon.IsActive());
+        return frame();
+    };
+    // The pixels of his figure, and of the beacon beside it, that differ
+    // from the frame without the beacon.
+    const auto changed = [&](const std::vector<uint16_t>& drawn) {
+        std::pair<int, int> counts{0, 0};
+        for (size_t i = 0; i < drawn.size(); ++i)
+            if (drawn[i] != plain[i]) (plain[i] != empty[i] ? counts.first : counts.second) += 1;
+        return counts;
+    };
+    const auto behind = changed(plant(-3.0f));
+    const auto before = changed(plant(3.0f));
+    engine.mBeacon.SetActive(false);
+    engine.mpWatchCandidate = nullptr;
+    engine.mpViewConeElement = cone;
+    Drawn(corner);
+    EXPECT_GT(behind.second, 40) << "the beacon shows beside him";
+    EXPECT_GT(before.second, 40);
+    EXPECT_LT(behind.first, 5) << "behind him, his figure covers it";
+    EXPECT_GT(before.first, 30) << "before him, it is drawn over him";
 }
 
 // Level_02's script zones as Pellam walks into them. The script showed the
@@ -2887,6 +2943,41 @@ protected:
 // they stood.
 class AnimalsFlockViewTest : public AnimalsViewTest {};
 
+// The animals a script registered alert their NPC when a disturbance
+// comes near them: Pellam's flask bursts by the flock, and the tick sends
+// the townswoman the alert of the bird within its reach, not that of an
+// animal far off. She has no script of her own to take the event, which
+// is reported. Kept first of its suite: the birds run off.
+TEST_F(AnimalsFlockViewTest, AnAnimalNearADisturbanceAlertsItsNPC) {
+    KREngine& engine = Engine();
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const std::vector<KRElementActorAnimal*> birds = Animals(1);
+    ASSERT_FALSE(birds.empty());
+    // The animal farthest from the bird, and a spot by the bird away from it.
+    const QLGeoPoint2D bird = Feet(birds[0]);
+    KRElementActorAnimal* far = nullptr;
+    for (KRElementActor* actor : engine.marrayActors)
+        if (auto* animal = dynamic_cast<KRElementActorAnimal*>(actor);
+            animal != nullptr && (far == nullptr || Distance(Feet(animal), bird) > Distance(Feet(far), bird)))
+            far = animal;
+    ASSERT_NE(far, nullptr);
+    const float apart = Distance(Feet(far), bird);
+    const QLGeoPoint2D spot(bird.x + 30.0f * (bird.x - Feet(far).x) / apart, bird.y + 30.0f * (bird.y - Feet(far).y) / apart);
+    ASSERT_GT(Distance(Feet(far), spot), 150.0f) << "beyond the burst's reach";
+    engine.AddAnimalAlertInfo(birds[0], mFolk[3], 1000);
+    engine.AddAnimalAlertInfo(far, mFolk[3], 1001);
+    pellam->mpSprite->SetPositionMap(spot + QLGeoVector2D(0.0f, 150.0f));
+    pellam->mpSprite->ComputePositionAll();
+    mpLevel->log.Clear();
+    pellam->ThrowFlask(QLGeoPoint3D(spot.x, spot.y, 0.0f));
+    Ticks(200, [] { return mpLevel->log.Count("custom event") != 0; });
+    Ticks(5, [] { return false; });
+    EXPECT_EQ(mpLevel->log.Count("Sending an custom event to a non scripted NPC"), 1u)
+        << testing::PrintToString(mpLevel->log.Lines());
+    engine.mlstAnimalAlerts.Destroy();
+}
+
 TEST_F(AnimalsFlockViewTest, PellamWalksIntoTheFlockWhichCriesAndRunsOff) {
     KREngine& engine = Engine();
     const std::vector<KRElementActorAnimal*> birds = Animals(1);
@@ -3691,6 +3782,69 @@ TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
     EXPECT_TRUE(out(outlaws[0]) || out(outlaws[1])) << "one thrown out by the door";
 }
 
+// The railway yard loaded afresh, its intro skipped and the AI started as
+// the game loop starts it: the section boss's two outlaws wait in his house
+// until one of the squad crosses the yard's "Lookout" stretch, then come out
+// and take up their posts before the platform's west and east steps, facing
+// west down the line; in the daylight the west one makes out Pellam coming
+// along the line, so that the squad must deal with him first.
+class OutlawsYardViewTest : public QuintaroYardViewTest {
+protected:
+    static void SetUpTestSuite() {
+        QuintaroYardViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        KREngine& engine = *mpLevel->engine;
+        engine.mDialogue.SkipDialogue();
+        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
+            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
+                continue;
+            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
+        }
+        engine.LockUser(false);
+        KRArtificialIntelligence::InitAI();
+    }
+};
+
+TEST_F(OutlawsYardViewTest, TheOutlawsComeOutToGuardThePlatformsSteps) {
+    KREngine& engine = Engine();
+    EXPECT_EQ(engine.mbNight, 0) << "daylight, for Ysolde's mirror";
+    std::vector<KRElementActorNPCVillain*> outlaws;
+    for (KRElement* element : engine.marrayActors)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) outlaws.push_back(villain);
+    ASSERT_EQ(outlaws.size(), 2u);
+    const auto inside = [](const KRElementActorNPCVillain* outlaw) {
+        const KRSector* sector = outlaw->mpSprite->mpSector;
+        return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+    };
+    const QLGeoPoint2D posts[2] = {{935.0f, 1000.0f}, {1660.0f, 1035.0f}};
+    const auto atPost = [&](int i) {
+        return !inside(outlaws[i]) &&
+               std::hypot(YardFeet(outlaws[i]).x - posts[i].x, YardFeet(outlaws[i]).y - posts[i].y) < 4.0f;
+    };
+    // A while in the yard's west end: they stay in.
+    YardTicks(300, [] { return false; });
+    EXPECT_TRUE(inside(outlaws[0]) && inside(outlaws[1])) << "in the house until the squad comes";
+    // Pellam across the lookout stretch and back out of their way.
+    const QLGeoPoint2D across{700.0f, 1000.0f}, back{300.0f, 1000.0f};
+    ASSERT_GE(YardWalk(across, 1500), 0) << "still walking";
+    ASSERT_GE(YardWalk(back, 1500), 0) << "still walking";
+    YardTicks(2500, [&] { return atPost(0) && atPost(1); });
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(atPost(i)) << "at " << YardFeet(outlaws[i]).x << "," << YardFeet(outlaws[i]).y;
+    }
+    // On along the line towards the west steps: the west outlaw makes him
+    // out before he gets there.
+    KRSequence* walk = LaunchWalk(engine, engine.mpPellam, QLGeoPoint2D(880.0f, 1000.0f));
+    ASSERT_NE(walk, nullptr);
+    const auto made = [&] {
+        return std::any_of(outlaws[0]->mvectorDetection.begin(), outlaws[0]->mvectorDetection.end(),
+                           [](auto level) { return level != 0; });
+    };
+    YardTicks(800, made);
+    EXPECT_TRUE(made()) << "Pellam made out on his way to the steps";
+}
+
 // The sound on for a suite, as the game starts it before a level loads:
 // the option and the sounds folder set, and the mixer started (without it
 // no sample loads and no source gets a channel). Off puts back what was.
@@ -3977,6 +4131,19 @@ protected:
     }
 };
 
+// The vehicle whose part is the platform's big Gatling gun is the level's
+// big Gatling vehicle; the train is not.
+TEST_F(RailwayYardViewTest, ThePlatformsGatlingPartMakesItsVehicleTheBigGatling) {
+    const KREngine& engine = Engine();
+    ASSERT_NE(engine.mpBigGattling, nullptr);
+    const KRElementMobile* found = nullptr;
+    for (KRElementMobile* mobile : engine.marrayMobiles)
+        for (const KRElementFXMasked* part : mobile->marrayParts)
+            if (part->mpSprite->mstrFileName == "Level10_Big Gattling") found = mobile;
+    EXPECT_EQ(engine.mpBigGattling, found);
+    EXPECT_NE(engine.mpBigGattling, engine.marrayMobiles[0]) << "the train";
+}
+
 // Bound before the second tick: the train holds the station's doors, each
 // marked a train door; the steps' free doors and the other vehicles are
 // left alone.
@@ -4001,6 +4168,47 @@ TEST_F(StationWaggonViewTest, TheScriptBindsTheStationsDoorsToTheTrain) {
     EXPECT_EQ(free, 2) << "the platform's steps";
     EXPECT_EQ(mpLevel->log.Count("SetBuildingAsTrainWaggon"), 0u);
     EXPECT_EQ(mpLevel->log.Count("invalid actor"), 0u) << "the vehicle found among the elements";
+}
+
+// The key that shows every door: the station's doors, train doors now,
+// are filled by the train over the elements drawn, so Pellam standing in
+// the west doorway is tinted too; his figure elsewhere is not.
+TEST_F(StationWaggonViewTest, ShowingAllDoorsHasTheTrainFillItsDoorsOverTheElements) {
+    KREngine& engine = Engine();
+    KRSectorBuilding* station = Station();
+    KRElementActorPC* pellam = engine.mpPellam;
+    ASSERT_TRUE(station != nullptr && pellam != nullptr);
+    const KRDoor* door = station->mlistDoors[0];
+    ASSERT_TRUE(door->mbTrainDoor);
+    KRSprite& sprite = *KRElementOf(pellam)->mpSprite;
+    const QLGeoPoint2D was = sprite.mPositionMap;
+    sprite.SetPositionMap(door->mMiddlePoint + QLGeoVector2D(0.0f, 4.0f));
+    sprite.ComputePositionAll();
+    KRDrawManager gameLayer(&mpLevel->manager);
+    const QLGeoPoint2D corner{1150, 800};
+    const std::vector<uint16_t> plain = Drawn(corner);
+    KRElementOf(pellam)->mbInPlay = 0;
+    const std::vector<uint16_t> empty = Drawn(corner);
+    KRElementOf(pellam)->mbInPlay = 1;
+    mInput.mubShowAllDoors = 1;
+    const std::vector<uint16_t> doors = Drawn(corner);
+    mInput.mubShowAllDoors = 0;
+    const float x = door->mMiddlePoint.x - corner.x;
+    const QLGeoBoundingBox2D leaf(x - 22.0f, 872.0f - corner.y, x + 22.0f, 950.0f - corner.y);
+    int figure = 0, tinted = 0;
+    for (int py = 0; py < kHeight; ++py)
+        for (int px = 0; px < kWidth; ++px) {
+            const size_t at = static_cast<size_t>(py) * kWidth + static_cast<size_t>(px);
+            if (plain[at] == empty[at] || !leaf.IsInside_p(QLGeoPoint2D(px, py))) continue;
+            ++figure;
+            tinted += doors[at] != plain[at] ? 1 : 0;
+        }
+    sprite.SetPositionMap(was);
+    sprite.ComputePositionAll();
+    Drawn(corner);
+    ASSERT_GT(figure, 150) << "Pellam in the doorway";
+    EXPECT_GT(tinted, figure * 9 / 10) << "the door filled over him";
+    EXPECT_EQ(door->mbDisplayRequested, 0) << "drawn once";
 }
 
 // From the platform before the west door he walks into the station by it
@@ -4351,13 +4559,8 @@ TEST_F(GuardsBrainViewTest, AGuardFiresAtPellamsScarecrowUntilHeSeesThroughIt) {
     // Some 150 from his post by the campfire, across the yard.
     const QLGeoPoint2D spot = guard->mPostPosition + QLGeoVector2D(130.0f, 70.0f);
     PlacePellam(spot + QLGeoVector2D(30.0f, 20.0f));
-    // The skill's click on the ground before him.
-    KRSector* sector = nullptr;
-    engine.mpFastFindGrid->GetSector(spot, 0, sector);
-    ASSERT_NE(sector, nullptr);
-    engine.mwFocusedSector = sector->mswNumber;
-    engine.muwCursorLayer = 0;
-    engine.ManageInputActionScareCrow(mInput, spot);
+    // The skill armed and a click on the ground before him.
+    Click(2, KRactionScareCrow, spot);
     Ticks(600, [&] { return pellam->mbHasScarecrow == 0; });
     ASSERT_EQ(pellam->mbHasScarecrow, 0) << "set down";
     KRElement* scarecrow = pellam->mpScarecrow;
@@ -4501,7 +4704,7 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
     ASSERT_EQ(engine.mbPreviewShown, 1);
     std::vector<QLGeoPoint3D> dots;
-    for (const KRpointTrajectory* point : brannock->mlistJumpTrajectory) dots.push_back(point->mPoint);
+    for (const KRpointTrajectory* point : engine.mlistJumpTrajectory) dots.push_back(point->mPoint);
     ASSERT_GE(dots.size(), 3u);
     EXPECT_LE(dots.size(), 51u);
     // The dots drawn: the frame with them against the frame without.
@@ -4833,10 +5036,19 @@ protected:
         move->AppendToSequence(sequence);
         Engine().mpSequenceManager->LaunchSequence(sequence);
     }
-    // Ticks until the character's run is over; how many it took.
+    // Ticks until the character's run is over; how many it took. Each tick
+    // lets the path finder's worker finish the search it holds first, so
+    // the count is in the finder's turns, not in how a loaded machine
+    // happens to schedule its thread.
     static int RunTicks(KRElementActorPC* character, int count) {
         int tick = 0;
         for (bool asked = false; tick < count; ++tick) {
+            if (KRPathFinder* finder = Engine().mpPathFinder) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while ((finder->GetStatus() == KRPathFinder::kWorking || finder->GetStatus() == KRPathFinder::kPosted) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            }
             Ticks(1, [] { return false; });
             asked = asked || character->mpRunningElement != nullptr;
             if (asked && character->mpRunningElement == nullptr) break;

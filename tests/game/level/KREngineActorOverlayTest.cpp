@@ -315,7 +315,7 @@ TEST_F(ActorOverlays, TheFreeConeControlsFollowTheirTable) {
         mpEngine->mviewFreeCone = KREngine::FreeConeView();
         KRrawInput input;
         input.mubModifier = c.modifier;
-        input.mubWideSnapshot = c.wide;
+        input.mubSuspendAction = c.wide;
         input.mubScrollLeft = c.left;
         input.mubScrollRight = c.right;
         input.mubScrollUp = c.up;

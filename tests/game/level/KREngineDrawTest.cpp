@@ -21,9 +21,12 @@
 #include "PlacedElement.h"
 #include "TestElement.h"
 #include "engine/QLPictureSixteen.h"
+#include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
+#include "game/level/KRGraphicConfig.h"
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementFXInterface.h"
+#include "game/sound/KRPlayerProfileManagerInterface.h"
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
@@ -260,6 +263,102 @@ TEST_F(KREngineDrawTest, AZoomOutAtTheMapEdgeIsPulledInsideAndStartsFromTheOldFr
     EXPECT_EQ(engine.mbZoomRunning, 0);
     ExpectFraming(QLGeoPoint2D(0, 0), 0.5f, "the new framing");
     EXPECT_EQ(engine.mbViewValid, 0) << "the view surface holds elements";
+}
+
+// The strip-only redraw after a step of the view: the picture moved, the
+// uncovered strips drawn from the level picture, as a full redraw shows
+// the new view; the view surface holds it for the idle frame after.
+TEST_F(KREngineDrawTest, TheStripRedrawShowsTheMovedView) {
+    KREngine& engine = *mEngine;
+    struct Case {
+        float zoom;
+        QLGeoVector2D step;
+    };
+    for (const Case& c : {Case{1.0f, {37, -23}}, Case{1.0f, {-50, 61}}, Case{2.0f, {12, 8}}}) {
+        SCOPED_TRACE(c.zoom);
+        engine.mfZoom = c.zoom;
+        engine.mpointView = QLGeoPoint2D(600, 500);
+        engine.mubScrollState = 2;
+        engine.Draw(mInput);
+        engine.mpointView = engine.mpointView + c.step;
+        engine.DrawScrolling();
+        ExpectFraming(engine.mpointView, c.zoom, "scrolled by strips");
+        engine.Draw(mInput);
+        ExpectFraming(engine.mpointView, c.zoom, "the idle frame after");
+    }
+}
+
+// The active profile's screen, as the options leave it.
+class ScreenProfile : public KRPlayerProfileManagerInterface {
+public:
+    explicit ScreenProfile(QLGeoVector2D size) : mpSaved(mpProfileManager) {
+        mpProfileManager = this;
+        mConfig.SetScreenResolution(size);
+    }
+    ~ScreenProfile() override {
+        mpProfileManager = mpSaved;
+        mpSaved = nullptr;
+    }
+    const KRSoundConfig* GetActiveSoundConfig() const override { return nullptr; }
+    const KRGraphicConfig* GetActiveGraphicConfig() const override { return &mConfig; }
+    bool GetTitbitOption() const override { return true; }
+    KRPlayerProfileManagerInterface* mpSaved;
+    KRGraphicConfig mConfig;
+};
+
+// A resize between two frames: the next frame shows the level again (the
+// new view surface holds nothing), and a zoom step half run is ended at the
+// new zoom, its surfaces gone.
+TEST_F(KREngineDrawTest, AResizeMidZoomEndsTheStepAndTheNextFrameRedraws) {
+    KREngine& engine = *mEngine;
+    engine.Draw(mInput);
+    EXPECT_TRUE(engine.Resize());
+    engine.Draw(mInput);
+    ExpectFraming(engine.mpointView, 1.0f, "the frame after a resize");
+    const size_t surfaces = mManager.mmapSurfaces.size();
+    for (const bool in : {true, false}) {
+        SCOPED_TRACE(in ? "zoom in" : "zoom out");
+        if (in) {
+            engine.mbZoomInPending = 1;
+            ++engine.muwZoomIndex;
+        } else {
+            engine.mbZoomOutPending = 1;
+            --engine.muwZoomIndex;
+        }
+        mInput.mCursor = QLGeoPoint2D(320, 220);
+        engine.mubScrollState = 3;
+        for (int frame = 0; frame < 3; ++frame) {
+            engine.Draw(mInput);
+            engine.mubScrollState = 4;
+        }
+        ASSERT_EQ(engine.mbZoomRunning, 1);
+        engine.mubScrollState = 5;  // as the drawing leaves every frame
+        EXPECT_TRUE(engine.Resize());
+        EXPECT_EQ(engine.mbZoomRunning, 0);
+        EXPECT_EQ(engine.mbZoomInPending | engine.mbZoomOutPending, 0);
+        EXPECT_EQ(engine.mulZoomSourceSurface | engine.mulZoomFinalSurface, 0u);
+        EXPECT_EQ(mManager.mmapSurfaces.size(), surfaces) << "the transition's surface is gone";
+        engine.Draw(mInput);
+        ExpectFraming(engine.mpointView, in ? 2.0f : 1.0f, "the frame after");
+    }
+}
+
+// A camera travel under way when the screen changes heads for the centre
+// it was asked for, framed for the new screen.
+TEST_F(KREngineDrawTest, AResizeMidTravelKeepsTheTravelsCentre) {
+    KREngine& engine = *mEngine;
+    KRSequenceElement move;
+    move.meCommand = KRcommandCameraMove;
+    move.mPoint = QLGeoPoint2D(1000, 700);
+    move.meState = KRsequenceStateRunning;
+    engine.PerformExecuteCommand(&move);
+    EXPECT_EQ(engine.mpointCameraTarget, QLGeoPoint2D(1000 - 320, 700 - 240));
+    {
+        ScreenProfile smaller(QLGeoVector2D(640, 400));
+        EXPECT_TRUE(engine.Resize());
+        EXPECT_EQ(engine.mpointCameraTarget, QLGeoPoint2D(1000 - 320, 700 - 200));
+        engine.mpCameraWaiter = nullptr;
+    }
 }
 
 TEST_F(KREngineDrawTest, AFlashReplacesEveryFrameAtItsTickAndForcesARedraw) {
@@ -504,21 +603,20 @@ TEST_F(KREngineDrawTest, GroundEffectsComeFirstAndTheBeaconAtItsDepth) {
     Noted* npc = add("npc", KRelementTypeNPC, 40);
     npc->mChange.SetAsMouseChange(131, 0, nullptr);
     engine.marrayElements[1]->mpSprite->mPosition3D.z = 12.0f;
-    engine.mBeacon.Move(QLGeoVector3D(500, 400, 0), 0, nullptr);
 
+    // The beacon planted at a spot takes the depth of its own point: one
+    // before the NPC is drawn under it, one beyond everything after all.
     struct Case {
-        float beaconDepth;
+        float y;
         std::vector<std::string> order;
     };
     for (const Case& c : {Case{25, {"ground effect", "plain", "raised effect", "beacon", "npc"}},
                           Case{1000, {"ground effect", "plain", "raised effect", "npc", "beacon"}}}) {
         log.clear();
         engine.mpWatchCandidate = nullptr;
-        engine.mBeacon.SetActive(false);
-        engine.mBeacon.SetActive(true);
-        engine.mBeacon.mpSprite->mfDisplayOrder = c.beaconDepth;
+        engine.mBeacon.Move(QLGeoVector3D(500, c.y, 0), 0, nullptr);
         engine.PerformRefreshAllElements(0, mInput);
-        EXPECT_EQ(log, c.order) << c.beaconDepth;
+        EXPECT_EQ(log, c.order) << c.y;
         EXPECT_EQ(engine.mpWatchCandidate, npc) << "the new watcher is watched";
         EXPECT_EQ(engine.muwMousePointer, 131) << "the element's change chain is carried out";
     }

@@ -12,6 +12,7 @@
 #include "../../engine/DrawTestSupport.h"
 #include "LevelDescription.h"
 #include "PlacedElement.h"
+#include "TestBrainNPC.h"
 #include "TestElement.h"
 #include "TwoLayerGridLevel.h"
 #include "engine/QLRecordReader.h"
@@ -146,6 +147,58 @@ TEST_F(Overlays, TheSwitchesDrawTheLevelsDoorsAndObstacles) {
     EXPECT_TRUE(NearRow(25, 30, 0x00FF)) << "the door's line";
     EXPECT_EQ(At(20, 30), 0x0CC0) << "its first point";
     EXPECT_EQ(At(40, 30), 0xFA00) << "its second point";
+    mpEngine->mpFastFindGrid = nullptr;
+}
+
+// The noise display, switched on: the ground materials outlined in their
+// colour, and the deafness of the watched NPC, else the first one, as a
+// black ring, which wears off a step with each tick gone since.
+TEST_F(Overlays, TheNoiseDisplayOutlinesTheMaterialsAndOneNPCsDeafness) {
+    KRPathFinder pathFinder;
+    KRFastFindGrid grid;
+    grid.SizeMap(8, 8);
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse(kTwoLayerGridLevel, bytes, &error)) << error;
+    QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+    ASSERT_TRUE(KRGridHunks::ReadHunks(file, grid, mpEngine->marrayElements));
+    ASSERT_TRUE(grid.Finalize());
+    mpEngine->mpFastFindGrid = &grid;
+    auto* first = new TestBrainNPC;
+    auto* watched = new TestBrainNPC;
+    for (TestBrainNPC* npc : {first, watched}) mpEngine->marrayElements.InsertLast(npc);
+    first->mpSprite->mPositionMap = QLGeoPoint2D(300, 250);
+    watched->mpSprite->mPositionMap = QLGeoPoint2D(500, 250);
+    first->muwDeafness = 60;
+    const QLGeoBoundingBox2D view(0, 0, 640, 480);
+    const auto draw = [&](uint8_t on) {
+        mManager.Fill(1, nullptr, kWhite, 0);
+        mpEngine->mbNoiseDisplay = on;
+        mpEngine->DisplayNoises(view, 1.0f);
+        return Read(1);
+    };
+    const auto count = [](const std::vector<uint16_t>& pixels, uint16_t colour, int x0, int x1) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = x0; x < x1; ++x) n += pixels[static_cast<size_t>(y) * 640 + x] == colour ? 1 : 0;
+        return n;
+    };
+    std::vector<uint16_t> screen = draw(0);
+    EXPECT_EQ(count(screen, 0x00AF, 0, 640) + count(screen, 0, 0, 640), 0) << "off: nothing";
+    screen = draw(1);
+    EXPECT_GT(count(screen, 0x00AF, 0, 60), 100) << "the ground material's outline";
+    EXPECT_GT(count(screen, 0, 230, 370), 100) << "the first NPC's ring";
+    EXPECT_EQ(screen[250 * 640 + 300], kWhite) << "a ring, not a disc";
+    EXPECT_EQ(count(screen, 0, 430, 570), 0);
+    EXPECT_EQ(first->muwDeafness, 60);
+    ++mpEngine->mulTick;
+    draw(1);
+    EXPECT_EQ(first->muwDeafness, 50) << "a tick later, a step less";
+    // The watched one, who is not deaf, has none.
+    mpEngine->mpWatchCandidate = watched;
+    screen = draw(1);
+    EXPECT_EQ(count(screen, 0, 0, 640), 0);
+    mpEngine->mpWatchCandidate = nullptr;
     mpEngine->mpFastFindGrid = nullptr;
 }
 

@@ -5,6 +5,8 @@
 // and the Gatling queries.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -397,6 +399,32 @@ TEST_F(KREngineMultiSelectTest, ABoundingBoxTouchingTheBoxSelects) {
     // Her feet stand outside the box; only the top corner of her box touches it.
     EXPECT_EQ(mpEngine->PerformMultiSelect(mInput, QLGeoBoundingBox2D(800, 800, 895, 860)), 1);
     EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{mpLirae}));
+}
+
+// The view jumping under a box being dragged lets the box go, whatever it
+// centres on: the release selects nobody. Centring on a character also
+// flashes its outline again.
+TEST_F(KREngineMultiSelectTest, CentringTheViewLetsABoxGo) {
+    const std::vector<std::pair<const char*, std::function<void()>>> centrings = {
+        {"on Pellam", [&] { mpEngine->StateCenterOn(static_cast<uint16_t>(2)); }},
+        {"on an actor", [&] { mpEngine->StateCenterOn(static_cast<KRElementActor*>(mpLirae)); }},
+        {"on a point", [&] { mpEngine->StateCenterOn(QLGeoPoint2D(700, 500)); }},
+    };
+    for (const auto& [what, centre] : centrings) {
+        SCOPED_TRACE(what);
+        mpPellam->mbHulkFading = 0;
+        mpPellam->mfHulkDuration = 3.0f;
+        mpPellam->mbSelectionShown = 1;
+        Frame(false, true, {50, 50});
+        Frame(false, true, {350, 150});
+        ASSERT_EQ(mpEngine->mbMultiSelectLeft, 1);
+        centre();
+        EXPECT_FALSE(Frame(false, false, {350, 150})) << "nothing is carried out";
+        EXPECT_TRUE(Selection().empty());
+        const bool onPellam = std::string(what) == "on Pellam";
+        EXPECT_EQ(mpPellam->mbHulkFading, onPellam ? 1 : 0);
+        EXPECT_EQ(mpPellam->mbSelectionShown, onPellam ? 0 : 1);
+    }
 }
 
 TEST_F(KREngineMultiSelectTest, TheRightBoxDeselectsAndRemembersTheAction) {

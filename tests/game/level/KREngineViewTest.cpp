@@ -42,7 +42,7 @@ TEST_F(KREngineViewTest, ResizeMakesTheViewAgainAroundTheSameCentre) {
         EXPECT_EQ(mManager.GetHeight(engine.mulViewSurface), mManager.musScreenHeight);
         EXPECT_EQ(engine.mpointView.x, 800.0f);
         EXPECT_EQ(engine.mpointView.y, 500.0f);
-        EXPECT_EQ(engine.mbViewValid, 1);
+        EXPECT_EQ(engine.mbViewValid, 0) << "the new view surface is drawn whole at the next frame";
         EXPECT_EQ(Surfaces(), before + 1) << "the old view surface went";
         engine.mulLevelPictureSurface = mManager.CreateSurface(8, 8, 16);
         engine.mulZoomFinalSurface = mManager.CreateSurface(8, 8, 16);

@@ -133,6 +133,24 @@ TEST_F(KRArtificialBonhomieTest, TheSameKindTwoThousandTimesStopsTheCountAt1001)
     EXPECT_EQ(npc->muwHistoryCounts[0], 1001);
 }
 
+// A civilian left standing idle with no timer (here after finding an
+// unconscious body) goes back to duty after six 256-frame periods of its
+// tick; one whose wait a timer keeps is left alone.
+TEST_F(KRArtificialBonhomieTest, AnIdleCivilianWithoutATimerGoesBackToDutyAfterSixPeriods) {
+    for (const bool timer : {false, true}) {
+        KRElementActorNPCCivilian* npc = Civilian(100, 100);
+        npc->SetState(4, 84);
+        if (timer) npc->LaunchTimer(5000, false);
+        for (uint32_t period = 1; period <= 6; ++period) {
+            EXPECT_EQ(npc->mulSubstate, 84u) << period;
+            mpEngine->mulTick = npc->muwListIndex + 256 * period;
+            ASSERT_TRUE(npc->Hourglass());
+        }
+        EXPECT_EQ(npc->mulSubstate, timer ? 84u : 123u) << (timer ? "waits on its timer" : "back to its post");
+        npc->mbShown = 0;
+    }
+}
+
 // --- the chat -----------------------------------------------------------------------------------
 
 TEST_F(KRArtificialBonhomieTest, NeighboursFacingEachOtherChatAndAPartnerThatLeavesReleasesTheOther) {

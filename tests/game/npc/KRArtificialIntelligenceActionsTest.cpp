@@ -135,8 +135,31 @@ TEST_F(KRArtificialIntelligenceActionsTest, AnInvalidTargetFailsAtTheThinksEnd) 
     EXPECT_FALSE(answer);
     EXPECT_EQ(npc->mHanded, (std::vector<uint32_t>{19, 5}));
     EXPECT_TRUE(Queue().empty());
-    // No sector is no target either.
+    // No sector is no target either, nor a level below the ground's.
     EXPECT_FALSE(npc->GoTo(KRposition{300, 100, nullptr, 0}, 0));
+    EXPECT_FALSE(npc->GoTo(KRposition{300, 100, &mSector, 0xFFFF}, 0));
+    EXPECT_TRUE(Queue().empty());
+}
+
+// An NPC that stares at a point, its body turned to it, walks off in its
+// own direction and keeps only its eyes on the point; a move that keeps the
+// view target's direction (flag 0x80, the gait 133) keeps the body turned.
+TEST_F(KRArtificialIntelligenceActionsTest, AMoveStopsTheBodyTurningToTheViewTargetUnlessItKeepsIt) {
+    struct Case {
+        uint16_t flags;
+        uint8_t status;
+    };
+    for (const Case c : {Case{0x0, 4}, Case{0x1, 4}, Case{0x2000, 4}, Case{0x80 | 0x1, 5}, Case{0x8, 5}}) {
+        VoicedBrain* npc = At(100, 100);
+        npc->SetViewTarget(QLGeoPoint2D(100, 300), true);
+        ASSERT_EQ(npc->mView.mubViewStatus, 5);
+        EXPECT_TRUE(npc->GoTo(Where(400, 100), c.flags));
+        EXPECT_EQ(npc->mView.mubViewStatus, c.status) << c.flags;
+        npc->mpSprite->muwDirection = npc->mpSprite->muwDesiredDirection = 4;
+        npc->RefreshView();
+        EXPECT_EQ(npc->mpSprite->muwDesiredDirection, c.status == 4 ? 4 : 8) << c.flags;
+        mpManager->mlstToGo.Destroy();
+    }
 }
 
 TEST_F(KRArtificialIntelligenceActionsTest, TheStraightLineTestAndThePostFacingFlags) {

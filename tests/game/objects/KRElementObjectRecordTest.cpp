@@ -19,6 +19,7 @@
 #include "engine/QLFileField.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/characters/KRQuintaro.h"
+#include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/level/KRElementFactory.h"
 #include "game/objects/KRArmsTrader.h"
@@ -396,6 +397,29 @@ TEST_F(ObjectPlacing, ACarriedBottleIsQuintarosTemplateAndALyingOneStaysInPlay) 
             EXPECT_EQ(object->muwObjectType, KRElementObject::kTypeBottle);
         }
     KRElementFactory::Unregister(0x0005);
+}
+
+// Tobin's keg, whatever its record plays, is placed resting in its own
+// row (animation 123) at its first frame, with Tobin in the level or not.
+TEST_F(ObjectPlacing, TheKegRestsInItsOwnRowWithOrWithoutTobin) {
+    KRElementFactory::Register(0x0003, [](KREngine&, uint16_t) -> KRElement* { return new Concrete<KRTobin>; });
+    LevelWriter::Object keg = Record(40, 40, 1);
+    keg.animation = 21;
+    for (const bool tobin : {false, true}) {
+        SCOPED_TRACE(tobin ? "with Tobin" : "without Tobin");
+        std::vector<std::pair<uint16_t, Bytes>> records;
+        if (tobin) records.push_back({0x0003, {}});
+        records.push_back({0x1108, LevelWriter::ObjectRecord(keg)});
+        ASSERT_TRUE(LoadElements(records));
+        auto* object = dynamic_cast<KRElementObject*>(mpEngine->marrayElements[tobin ? 1 : 0]);
+        ASSERT_NE(object, nullptr);
+        const KRSprite& sprite = *object->mpSprite;
+        EXPECT_EQ(object->meAnimation, 123u);
+        EXPECT_EQ(sprite.muwRow, sprite.marrayRowOfAnimation[123] + sprite.muwDirection);
+        EXPECT_EQ(sprite.muwFrame, 0);
+        EXPECT_EQ(sprite.muwWait, 0);
+    }
+    KRElementFactory::Unregister(0x0003);
 }
 
 TEST_F(ObjectPlacing, OnlyAnActiveTetherWithALinkBelongsToItsHorse) {

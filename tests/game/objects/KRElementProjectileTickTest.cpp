@@ -405,10 +405,19 @@ TEST_F(ProjectileTick, AProjectilesEndIsHeardAndTheNPCsForgetWhatEnded) {
     EXPECT_EQ(npc->mHeard, std::vector<uint32_t>{8});
     EXPECT_FALSE(npc->Knows(balloon));
 
-    // A card that comes to rest becomes known.
-    KRElementProjectile* card = Flying(KRElementObject::kTypeCard, {100, 100, 20}, {{{120, 100, 0}, 4}});
-    UntilAtRest(*card);
-    EXPECT_TRUE(npc->Knows(card));
+    // A card thrown onto the ground becomes known when it comes to rest;
+    // one that comes to rest off every sector does not.
+    auto thrown = [&](QLGeoPoint3D from, QLGeoPoint3D aim) {
+        KRElementProjectile* card = Flying(KRElementObject::kTypeCard, {from.x, from.y, from.z}, {});
+        const QLGeoVector3D d(aim.x - from.x, aim.y - from.y, aim.z - from.z);
+        card->ComputeTrajectory(from, card->ComputeInitialThrowVelocity(d, 7.0f, 0.1f, nullptr));
+        UntilAtRest(*card);
+        return card;
+    };
+    EXPECT_TRUE(npc->Knows(thrown({100, 100, 20}, {150, 100, 0})));
+    KRElementProjectile* astray = thrown({250, 100, 20}, {350, 100, 0});
+    ASSERT_EQ(astray->muwFlightCounter, 0);
+    EXPECT_FALSE(npc->Knows(astray));
     mpEngine->mpQuintaro = nullptr;
     KRElementActorNPC::mfHearingFactor = saved;
 }

@@ -41,6 +41,7 @@
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRpointTrajectory.h"
 #include "game/session/KRGame.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRGroundMark.h"
@@ -362,7 +363,7 @@ TEST_F(KREngineSavedGameTest, TheDisplaysPartReadsEveryVersion) {
     writer.muwQuickBlink[3] = 4;
     writer.mulPlayTime = 61000;
     KRrawInput wide{};
-    wide.mubWideSnapshot = 1;
+    wide.mubSuspendAction = 1;
     const Bytes current = write(writer, 295, &wide);
     const Bytes old = write(writer, 260, nullptr);
 
@@ -492,6 +493,11 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
         engine.mpointCameraTargetCentre = centre;
         engine.mbFollow = 1;
         engine.maubCharacterMemory[2] = 9;
+        engine.mbTobinGattling = true;
+        // A horse jump's preview path of two points.
+        engine.DeleteJumpTrajectory();
+        engine.mlistJumpTrajectory.InsertLast(new KRpointTrajectory{QLGeoPoint3D(10.0f, 20.0f, 30.0f), 4});
+        engine.mlistJumpTrajectory.InsertLast(new KRpointTrajectory{QLGeoPoint3D(15.5f, 21.0f, 0.0f), 6});
         game.muwQuickBlink[3] = 4;
         ASSERT_TRUE(engine.Serialize("old", &mRecord, true)) << testing::PrintToString(mLog.Lines());
         engine.mlSaveVersion = 295;
@@ -499,6 +505,8 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
         engine.mpointCameraTargetCentre = otherCentre;
         engine.mbFollow = 0;
         engine.maubCharacterMemory[2] = 0;
+        engine.mbTobinGattling = false;
+        engine.DeleteJumpTrajectory();
         game.muwQuickBlink[3] = 2;
 
         std::vector<KREngine::SavedRow> rows;
@@ -520,6 +528,13 @@ TEST_F(KREngineSavedGameTest, OlderVersionsReadTheirRows) {
         EXPECT_EQ(has("minimap"), c.minimap);
         EXPECT_EQ(engine.mbFollow, c.follow ? 1 : 0);
         EXPECT_EQ(engine.maubCharacterMemory[2], c.follow ? 9 : 0);
+        EXPECT_EQ(engine.mbTobinGattling, c.follow) << "Tobin's Gatling memory is the row's fifth byte";
+        ASSERT_EQ(engine.mlistJumpTrajectory.Count(), c.projectile ? 2 : 0);
+        if (c.projectile) {
+            const QLGeoPoint3D& landing = engine.mlistJumpTrajectory[1]->mPoint;
+            EXPECT_TRUE(landing.x == 15.5f && landing.y == 21.0f && landing.z == 0.0f);
+            EXPECT_EQ(engine.mlistJumpTrajectory[1]->muwTicks, 6);
+        }
         EXPECT_EQ(game.muwQuickBlink[3], c.blink ? 4 : 2);
     }
 }
@@ -1106,6 +1121,7 @@ public:
     }
     bool DisplayDebriefing(bool) override { return false; }
     uint16_t DisplayPauseMenu() override { return 0; }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring& title) override {
         title = L"Before the gate";

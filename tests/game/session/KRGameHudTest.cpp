@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
+#include "../level/TestWatcher.h"
 #include "KRGameTestSupport.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -219,15 +220,22 @@ TEST_F(KRGameHudTest, ALifeOfZeroShowsTheDeadPortraitAndDisablesIt) {
 }
 
 TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) {
+    // Two NPCs that see the planted beacon's spot: the element pass gathers
+    // them, the newer watched.
     KRBeacon& beacon = mpEngine->mBeacon;
-    beacon.SetActive(true);
-    beacon.AddCandidate(mpBrannock.get());
-    beacon.AddCandidate(mpQuintaro.get());
+    auto* first = new TestWatcher;
+    auto* second = new TestWatcher;
+    mpEngine->marrayElements.InsertLast(first);
+    mpEngine->marrayElements.InsertLast(second);
+    beacon.Move(QLGeoVector3D(5, 5, 0), 0, nullptr);
+    mpEngine->PerformRefreshAllElements(0, mRecord);
+    ASSERT_EQ(beacon.GetNumberOfCandidates(), 2);
+    ASSERT_EQ(mpEngine->mpWatchCandidate, second);
     Pass(&mGame->mtwinBeaconR);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, mpQuintaro.get()) << "the next watcher";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, first) << "the next watcher";
     mRecord.mubModifier = 1;
     Pass(&mGame->mtwinBeaconL);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, mpBrannock.get()) << "with the modifier, the one before";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, second) << "with the modifier, the one before";
     mRecord.mubModifier = 0;
 
     mpEngine->mbFollow = 1;
@@ -393,6 +401,28 @@ TEST_F(KRGameHudTest, SelectingAnActionSetsPanelsPicturesAndTheReloadDisplay) {
     mGame->SelectAction(16, 1);
     EXPECT_EQ(mGame->muwPannel, 39);
     EXPECT_EQ(mGame->muwAction, 0);
+}
+
+// The reload activator: plain while "Action 1" shows state 5 or 8; else
+// in its other look while the leader's gun can take bullets; else
+// disabled.
+TEST_F(KRGameHudTest, TheReloadActivatorShowsWhetherAReloadCanStart) {
+    SelectPellam();
+    auto* pellam = dynamic_cast<KRPellam*>(mpEngine->mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    const struct {
+        uint32_t action1;
+        bool full, enabled, other;
+    } cases[] = {{5, true, true, false}, {8, false, true, false}, {6, false, true, true}, {6, true, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.action1 << (c.full ? " full" : " short"));
+        pellam->muwMagazineSize = 6;
+        pellam->muwNumberOfBullets = c.full ? 6 : 4;
+        mGame->mradioAction1.mulState = c.action1;
+        Change();
+        EXPECT_EQ(mGame->mmultiReloadActivator.mbEnabled, c.enabled);
+        if (c.enabled) EXPECT_EQ(mGame->mmultiReloadActivator.mbAlternateLook, c.other);
+    }
 }
 
 TEST_F(KRGameHudTest, TheLookUpTables) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -16,9 +18,11 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
+#include "FileBytes.h"
 #include "KRGameTestSupport.h"
 #include "LogCapture.h"
 #include "MenuTestSupport.h"
+#include "engine/QLDrawManager.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
@@ -29,6 +33,8 @@
 #include "game/objects/KRElementTarget.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/input/QLUIMouse.h"
+#include "engine/QLPictureTarga.h"
+#include "engine/QLVideo.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRManagerFactory.h"
@@ -41,6 +47,8 @@
 #include "game/spatial/KRPathFinder.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
+#include "platform/zarsdlfw_boot.h"
+#include "platform/zarsdlfw_pace.h"
 
 namespace {
 
@@ -349,6 +357,70 @@ TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
     EXPECT_FALSE(fs::exists(mRoot / "screen002.tga"));
 }
 
+// A screenshot reads back as the screen showed it, as common viewers read a
+// TGA: top row first under the top-left origin bit, every pixel opaque when
+// the picture says it carries an attribute bit.
+TEST_F(KRGameTest, AScreenshotReadsBackAsTheScreenShowed) {
+    static int frame;
+    static std::vector<uint16_t> screen;
+    static uint16_t width, height;
+    frame = 0;
+    screen.clear();
+    KRGame& game = Game();
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+        // The frame that wrote the file: the screen as it was grabbed.
+        if (screen.empty() && std::filesystem::exists("screen000.tga")) {
+            QLDrawViewport view;
+            QLDrawManager* draw = QLDrawManager::mpDrawManager;
+            if (draw != nullptr && draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) {
+                width = view.musWidth;
+                height = view.musHeight;
+                screen.assign(view.mpPixels, view.mpPixels + size_t{width} * height);
+                draw->ReleaseSurfaceViewport(view);
+            }
+            zarsdlfw_quit = 1;
+        }
+        if (frame == 40) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    ASSERT_FALSE(screen.empty()) << "no screenshot was written";
+
+    Bytes file;
+    ASSERT_TRUE(ReadFileBytes((mRoot / "screen000.tga").string(), file));
+    ASSERT_GE(file.size(), 18u);
+    const auto u16 = [&](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
+    EXPECT_EQ(file[2], 2) << "uncompressed true colour";
+    EXPECT_EQ(file[16], 16);
+    ASSERT_EQ(u16(12), width);
+    ASSERT_EQ(u16(14), height);
+    ASSERT_EQ(file.size(), 18u + file[0] + size_t{width} * height * 2);
+    // Viewers that ignore the origin bit, or keep a bottom-left file's rows
+    // as they come (ImageMagick), show only a top-left file upright.
+    const uint8_t descriptor = file[17];
+    const bool topDown = (descriptor & 0x20) != 0;
+    EXPECT_TRUE(topDown) << "the top-left origin";
+    const bool attribute = (descriptor & 0x0F) != 0;
+    size_t wrong = 0, transparent = 0;
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x) {
+            const size_t row = topDown ? y : height - 1u - y;
+            const uint16_t pixel = u16(18 + file[0] + (row * width + x) * 2);
+            const uint16_t shown = screen[size_t{y} * width + x];
+            const uint16_t expected = static_cast<uint16_t>((shown & 0x1F) | ((shown >> 1) & 0x7FE0));
+            // The pointer is drawn on the screen after the grab.
+            const bool pointer = x < 32 && y < 32;
+            if ((pixel & 0x7FFF) != expected && !pointer) ++wrong;
+            if (attribute && (pixel & 0x8000) == 0) ++transparent;
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels that differ from the screen's at their place";
+    EXPECT_EQ(transparent, 0u) << "pixels a viewer shows transparent";
+}
+
 // Stands in for the menus above the loop: each call takes the next answer
 // of its list (none left: leave), and leaves that answer's request.
 class ScriptedMenu : public KRGameMenuInterface {
@@ -360,15 +432,23 @@ public:
         std::string file;
         std::function<void()> also = nullptr;
     };
-    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput*, bool) override {
+    bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* record, bool) override {
+        NoteProfileRecording();
         codes.push_back(code);
+        if (record != nullptr) records.push_back(*record);
         return Take(menuAnswers, menuCalls);
     }
     bool DisplayDebriefing(bool victory) override {
+        NoteProfileRecording();
         (victory ? victories : defeats)++;
+        workersAtDebriefing.push_back(KRPathFinder::mubStatus.load() != KRPathFinder::kOff);
         return Take(debriefingAnswers, debriefingCalls);
     }
-    uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    uint16_t DisplayPauseMenu() override {
+        NoteProfileRecording();
+        return static_cast<uint16_t>(++pauses);
+    }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string& name) const override {
@@ -388,12 +468,19 @@ public:
     std::vector<Answer> menuAnswers, debriefingAnswers;
     size_t menuCalls = 0, debriefingCalls = 0;
     std::vector<KRInGameMenuCode> codes;
+    std::vector<KRrawInput> records;  // the frame's record at each opening
+    std::vector<bool> workersAtDebriefing;
+    std::vector<bool> profileRecording;  // the player's play time ran while a screen showed
     int victories = 0, defeats = 0, pauses = 0;
     uint16_t request = KRMenuRequestNone;
     uint16_t level = 0;
     std::string file;
 
 private:
+    void NoteProfileRecording() {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        profileRecording.push_back(profile != nullptr && profile->mbRecording);
+    }
     bool Take(const std::vector<Answer>& answers, size_t& calls) {
         if (calls++ >= answers.size()) return false;
         const Answer& answer = answers[calls - 1];
@@ -553,6 +640,8 @@ TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
          {{true, KRMenuRequestNone, 0, "", [] { KREngine::mpEngine->mbLostNow = 0; }}}, KRGame::kToMenus, 1},
         {"lost, a save of another level", false, {{true, KRMenuRequestLoadGame, 1, "quicksave"}},
          KRGame::kLoadOtherLevel, 1},
+        {"lost, this level's start loaded, then the window closes", false, {{true, KRMenuRequestLoadGame, 0, ""}},
+         KRGame::kToMenus, 1},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,7 +654,9 @@ TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
         frame = 0;
         won = c.won;
         zarsdlfw_frame_hook = [] {
-            if (++frame == 3) (won ? KREngine::mpEngine->mbWonNow : KREngine::mpEngine->mbLostNow) = 1;
+            // The player has hidden the selection marks.
+            if (++frame == 2) KRGameInputTranslator::mpInstance->SetState(KRtranslateStateKey20ToggleOff);
+            if (frame == 3) (won ? KREngine::mpEngine->mbWonNow : KREngine::mpEngine->mbLostNow) = 1;
             if (frame == 60) zarsdlfw_quit = 1;
         };
         Watchdog watchdog(30, true);
@@ -576,6 +667,310 @@ TEST_F(KRGameTest, TheDebriefingsEndTheLevelOrLetItGoOn) {
         EXPECT_EQ(c.won ? menu.victories : menu.defeats, c.debriefings);
         EXPECT_EQ(c.won ? menu.defeats : menu.victories, 0);
         EXPECT_FALSE(WorkerRuns());
+        for (bool worker : menu.workersAtDebriefing) EXPECT_FALSE(worker) << "no route sought behind the debriefing";
+        if (!c.won && !c.answers.empty() && c.answers[0].request == KRMenuRequestLoadGame && c.answers[0].level == 0)
+            EXPECT_EQ(KRGameInputTranslator::mpInstance->mRawInput.mubKey20Toggle, 1) << "the marks show again";
+    }
+}
+
+// The menu key opens the menu over a level whose frames are captured,
+// with the watch aimed: the capture ends and the aim does not outlast the
+// menu. Until then each frame is sampled, half size, the bottom row first.
+TEST_F(KRGameTest, TheMenuEndsTheFrameCaptureAndTheAimedWatch) {
+    gGlobalOptions.mbCapture = 1;
+    gGlobalOptions.muwCaptureReduction = 2;
+    static bool atMenu[3];
+    ScriptedMenu menu;
+    menu.menuAnswers = {{false, KRMenuRequestNone, 0, "", [] {
+                             atMenu[0] = gpVideo->mpBuffer == nullptr;
+                             atMenu[1] = KREngine::mpEngine->mbWatchAim == 0;
+                             atMenu[2] = !QLThreadedInput::mbMouseLocked;
+                         }}};
+    KRGame& game = Game();
+    ASSERT_NE(gpVideo->mpBuffer, nullptr) << "the game starts the capture";
+    EXPECT_EQ(gpVideo->GetBufferWidth(), mManager.GetWidth(0) / 2);
+    EXPECT_EQ(gpVideo->GetBufferHeight(), mManager.GetHeight(0) / 2);
+    static int frame;
+    static uint16_t sample, screen;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 3) {
+            // The frame just sampled: its bottom-left pixel.
+            QLDrawViewport view;
+            ASSERT_TRUE(QLDrawManager::mpDrawManager->GetSurfaceViewport(1, view, QLDrawManager::kLockRead));
+            const uint16_t v = view.mpPixels[static_cast<size_t>(view.musHeight - 1) * (view.mulPitch / 2)];
+            QLDrawManager::mpDrawManager->ReleaseSurfaceViewport(view);
+            screen = static_cast<uint16_t>((v & 0x1F) | ((v >> 1) & 0x7FC0));
+            sample = gpVideo->mpBuffer != nullptr ? gpVideo->mpBuffer[0] : 0xFFFF;
+            // The watch aimed, the pointer locked to it.
+            KREngine::mpEngine->mbWatchAim = 1;
+            QLThreadedInput::mbMouseLocked = true;
+            PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        }
+        if (frame == 30) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(sample, screen) << "the sample is the frame's";
+    ASSERT_EQ(menu.menuCalls, 1u);
+    EXPECT_TRUE(atMenu[0]) << "the capture ended";
+    EXPECT_TRUE(atMenu[1]) << "the watch's aim dropped";
+    EXPECT_TRUE(atMenu[2]) << "the pointer let go";
+    ASSERT_EQ(menu.records.size(), 1u);
+    EXPECT_EQ(menu.records[0].mubWatchMode, 0);
+}
+
+// A restart from the menu starts the level as it began: the selection
+// marks the player had hidden show again.
+TEST_F(KRGameTest, ARestartShowsTheSelectionMarksAgain) {
+    ScriptedMenu menu;
+    menu.menuAnswers = {{true, KRMenuRequestStartLevel, 0}, {false}};
+    KRGame& game = Game();
+    static int frame;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 2) KRGameInputTranslator::mpInstance->SetState(KRtranslateStateKey20ToggleOff);
+        if (frame == 4 || frame == 12) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        if (frame == 60) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    ASSERT_EQ(menu.records.size(), 2u);
+    EXPECT_EQ(menu.records[0].mubKey20Toggle, 0) << "hidden before";
+    EXPECT_EQ(menu.records[1].mubKey20Toggle, 1) << "shown after the restart";
+}
+
+// The screenshot key with the wide-snapshot key held writes the whole
+// level, except in the demo edition, where nothing is written.
+TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
+    const int32_t boot = vardello_boot_mode;
+    // The profile's screen as the window is, as in play.
+    Resolution(640, 480);
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        mGame.reset();
+        KRGame& game = Game();
+        vardello_boot_mode = mode;
+        KRGameInputTranslator::mpInstance->mauwKeys[21] = kKeyF11;
+        static int frame;
+        frame = 0;
+        zarsdlfw_frame_hook = [] {
+            ++frame;
+            if (frame == 3) {
+                PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F11));
+                PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+            }
+            if (frame == 6) PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_F11));
+            if (frame == 9) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(60, true);
+        EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        vardello_boot_mode = boot;
+        if (mode == 2) {
+            EXPECT_FALSE(fs::exists(mRoot / "screen000.tga"));
+            continue;
+        }
+        ASSERT_TRUE(fs::exists(mRoot / "screen000.tga"));
+        QLPictureTarga picture;
+        ASSERT_TRUE(picture.LoadFromFile("screen000.tga"));
+        EXPECT_EQ(picture.GetWidth(), game.mpEngine->mvMapSize.x);
+        EXPECT_EQ(picture.GetHeight(), game.mpEngine->mvMapSize.y);
+        fs::remove(mRoot / "screen000.tga");
+    }
+}
+
+// The screenshot key with the selection key held writes the frame through
+// a 3 x 3 median filter: the file is the frame's picture filtered, but
+// where the cursor was drawn after the grab.
+TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[22] = kKeyF12;
+    static int frame;
+    static QLGeoPoint2D pointer;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) {
+            PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F12));
+            PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+        }
+        if (frame == 4) {
+            // The frame the screenshot was taken of, as it is and filtered.
+            QLPictureTarga shown, filtered;
+            ASSERT_TRUE(shown.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(shown.SaveToFile("shown.tga"));
+            ASSERT_TRUE(filtered.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(filtered.FilterMedian(3, 3));
+            ASSERT_TRUE(filtered.SaveToFile("filtered.tga"));
+            pointer = QLThreadedInput::mpointPosition;
+            PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_F12));
+        }
+        if (frame == 6) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    QLPictureTarga written, shown, filtered;
+    ASSERT_TRUE(written.LoadFromFile("screen000.tga"));
+    ASSERT_TRUE(shown.LoadFromFile("shown.tga"));
+    ASSERT_TRUE(filtered.LoadFromFile("filtered.tga"));
+    ASSERT_EQ(written.GetWidth(), filtered.GetWidth());
+    ASSERT_EQ(written.GetHeight(), filtered.GetHeight());
+    ASSERT_EQ(written.GetPitch(), filtered.GetPitch());
+    const int bytes = written.GetPitch() / written.GetWidth();
+    int same = 0, differ = 0, unfiltered = 0;
+    for (int y = 0; y < written.GetHeight(); ++y)
+        for (int x = 0; x < written.GetWidth(); ++x) {
+            if (std::abs(x - pointer.x) < 72 && std::abs(y - pointer.y) < 72) continue;
+            const size_t at = static_cast<size_t>(y) * written.GetPitch() + static_cast<size_t>(x) * bytes;
+            const bool equal = std::memcmp(written.GetDataPointer() + at, filtered.GetDataPointer() + at, bytes) == 0;
+            (equal ? same : differ) += 1;
+            unfiltered += std::memcmp(written.GetDataPointer() + at, shown.GetDataPointer() + at, bytes) != 0;
+        }
+    EXPECT_EQ(differ, 0) << same << " pixels as filtered";
+    EXPECT_GT(unfiltered, 1000) << "the filter changed the picture";
+    for (const char* name : {"screen000.tga", "shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
+}
+
+// A Gatling gun firing shakes the cursor for as long as it fires.
+TEST_F(KRGameTest, AFiringGatlingShakesTheCursor) {
+    KRGame& game = Game();
+    static int frame;
+    static std::vector<QLGeoPoint2D> points;
+    static bool shakingAfter;
+    frame = 0;
+    points.clear();
+    shakingAfter = true;
+    zarsdlfw_frame_hook = [] {
+        KRrawInput& fired = KRGameInputTranslator::mpInstance->mRawInput;
+        ++frame;
+        // The input evaluation's answer in each pass of these frames.
+        if (frame >= 3 && frame < 13) {
+            fired.mubGatlingFired = 1;
+            points.push_back(QLThreadedInput::mpointPosition);
+        }
+        if (frame == 13) fired.mubGatlingFired = 0;
+        if (frame == 15) {
+            shakingAfter = QLThreadedInput::mbJerkyMode;
+            zarsdlfw_quit = 1;
+        }
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    int moved = 0;
+    for (size_t i = 1; i < points.size(); ++i) moved += points[i].x != points[i - 1].x || points[i].y != points[i - 1].y;
+    EXPECT_GE(moved, 3) << "shaken";
+    EXPECT_FALSE(shakingAfter) << "still once it stopped";
+}
+
+// The smooth mouse, on a clock of the test's own whose every wait moves
+// the pointer to and fro: between two frames the frame is presented again
+// as the pointer moves, the cursor where the pointer is now and the
+// picture otherwise the frame's; with the pointer still, or the option
+// off, a frame is presented once at most.
+int64_t gSmoothNow = 0;
+bool gSmoothMoving = false;
+int gSmoothSleeps = 0;
+uint64_t gSmoothSeen = 0;
+int gSmoothChecked = 0, gSmoothWrong = 0;
+KRGame* gSmoothGame = nullptr;
+
+// After a present between frames: the screen against the kept frame.
+void CheckSmoothPresent() {
+    QLDrawManager& draw = *QLDrawManager::mpDrawManager;
+    QLDrawViewport screen, kept;
+    if (gSmoothGame->mulCaptureSurface == 0 || !draw.GetSurfaceViewport(1, screen, QLDrawManager::kLockRead)) {
+        ++gSmoothWrong;
+        return;
+    }
+    std::vector<uint16_t> shown;
+    for (int y = 0; y < screen.musHeight; ++y)
+        shown.insert(shown.end(), screen.mpPixels + y * (screen.mulPitch / 2),
+                     screen.mpPixels + y * (screen.mulPitch / 2) + screen.musWidth);
+    const int width = screen.musWidth;
+    draw.ReleaseSurfaceViewport(screen);
+    if (!draw.GetSurfaceViewport(gSmoothGame->mulCaptureSurface, kept, QLDrawManager::kLockRead)) {
+        ++gSmoothWrong;
+        return;
+    }
+    const QLGeoPoint2D pointer = QLThreadedInput::mpointPosition;
+    int near = 0, far = 0;
+    for (int y = 0; y < kept.musHeight; ++y)
+        for (int x = 0; x < kept.musWidth; ++x) {
+            if (kept.mpPixels[y * (kept.mulPitch / 2) + x] == shown[static_cast<size_t>(y) * width + x]) continue;
+            (std::abs(x - pointer.x) <= 50 && std::abs(y - pointer.y) <= 50 ? near : far) += 1;
+        }
+    draw.ReleaseSurfaceViewport(kept);
+    ++gSmoothChecked;
+    if (near == 0 || far != 0) ++gSmoothWrong;
+}
+
+TEST_F(KRGameTest, TheSmoothMouseShowsThePointerMovingBetweenFrames) {
+    const KRGame::Clock saved = KRGame::mClock;
+    const uint8_t option = vardello_smooth_mouse;
+    const struct {
+        const char* name;
+        bool smooth, moving;
+    } cases[] = {{"moving", true, true}, {"still", true, false}, {"moving, the option off", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mGame.reset();
+        gSmoothGame = &Game();
+        vardello_smooth_mouse = c.smooth ? 1 : 0;
+        gSmoothMoving = c.moving;
+        gSmoothNow = 0;
+        gSmoothSleeps = 0;
+        gSmoothChecked = gSmoothWrong = 0;
+        gSmoothSeen = zarsdlfw_presented_frames;
+        KRGame::mClock = {[] { return gSmoothNow; },
+                          [](int64_t ms) {
+                              if (zarsdlfw_presented_frames != gSmoothSeen && gSmoothChecked < 6 &&
+                                  vardello_smooth_mouse != 0)
+                                  CheckSmoothPresent();
+                              gSmoothSeen = zarsdlfw_presented_frames;
+                              gSmoothNow += std::max<int64_t>(ms, 1);
+                              if (gSmoothMoving)
+                                  PushEvent(++gSmoothSleeps % 2 != 0 ? MotionEvent(3, 2) : MotionEvent(-3, -2));
+                          }};
+        static std::vector<uint64_t> presents;
+        presents.clear();
+        zarsdlfw_frame_hook = [] {
+            presents.push_back(zarsdlfw_presented_frames);
+            gSmoothSeen = zarsdlfw_presented_frames;
+            if (presents.size() == 8) zarsdlfw_quit = 1;
+        };
+        Watchdog watchdog(60, true);
+        EXPECT_EQ(gSmoothGame->GameLoop(), KRGame::kToMenus);
+        EXPECT_FALSE(watchdog.Cancel());
+        zarsdlfw_frame_hook = nullptr;
+        zarsdlfw_quit = 0;
+        KRGame::mClock = saved;
+        vardello_smooth_mouse = option;
+        ASSERT_EQ(presents.size(), 8u);
+        // The frames after the first two, each with its presents.
+        for (size_t i = 3; i < presents.size(); ++i) {
+            const uint64_t count = presents[i] - presents[i - 1];
+            if (c.smooth && c.moving)
+                EXPECT_GE(count, 3u) << "frame " << i;
+            else
+                EXPECT_LE(count, 1u) << "frame " << i;
+        }
+        if (c.smooth && c.moving) EXPECT_GT(gSmoothChecked, 0);
+        EXPECT_EQ(gSmoothWrong, 0) << "of " << gSmoothChecked << " presents between frames";
     }
 }
 
@@ -627,6 +1022,41 @@ TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
         zarsdlfw_quit = 0;
         EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
     }
+}
+
+// The player's profile counts play time only while the level plays: its
+// recording stops while the in-game menu, the pause screen or the defeat
+// debriefing shows, and runs again once the level goes on.
+TEST_F(KRGameTest, TheProfilesPlayTimeStopsWhileAScreenShows) {
+    ScriptedMenu menu;
+    menu.menuAnswers = {{true}};
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
+    // As the outer loop starts it for the level.
+    mProfile->StartPlayTimeRecording();
+    static int frame;
+    static std::vector<bool> between;
+    frame = 0;
+    between.clear();
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        if (frame == 10) PushEvents(Tap(SDL_SCANCODE_P));
+        if (frame == 8 || frame == 16) between.push_back(KRPlayerProfileManager::mInstance.GetActiveProfile()->mbRecording);
+        if (frame == 18) KREngine::mpEngine->mbLostNow = 1;
+        if (frame == 60) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(menu.menuCalls, 1u);
+    EXPECT_EQ(menu.pauses, 1);
+    EXPECT_EQ(menu.defeats, 1);
+    EXPECT_EQ(menu.profileRecording, (std::vector<bool>{false, false, false})) << "menu, pause, debriefing";
+    EXPECT_EQ(between, (std::vector<bool>{true, true})) << "after the menu and after the pause";
+    mProfile->StopPlayTimeRecording();
 }
 
 // With a clock of the test's own: each sleep moves it on.
