@@ -6,6 +6,8 @@
 # back. On the large desktop, clicks then go Play, the campaign map's
 # options, graphics, 4:3 and OK: the picture becomes 1024 x 768 and the
 # options come back at that size; 16:10 and OK bring back 1024 x 640.
+# SCREEN_SIZES names the desktops to run (ctest runs each as a test of
+# its own, side by side).
 # usage: ScreenSizesEndToEndTest.sh VARDELLO DEMO_DIR
 set -u
 
@@ -19,7 +21,7 @@ else
   done
   status=0
   out=$(mktemp)
-  for size in 1920x1080 800x600; do
+  for size in ${SCREEN_SIZES:-1920x1080 800x600}; do
     # One run again when the leak checker's tracer failed at exit: the
     # check did not happen, nothing was found wrong.
     for attempt in 1 2; do

@@ -8,6 +8,9 @@
 # or crashed (scripts/test adds the numbers up). The one retry: a
 # program whose cases all passed but whose leak check could not run at exit
 # (the checker's tracer failed) runs once more, with a note saying so.
+# A run again names the cases left of the first run's choice one by one
+# (GTEST_FILTER and GTEST_TOTAL_SHARDS pick a program's part for ctest):
+# a shard counted again over fewer cases would pick others.
 # Usage: RunWholeProgram.sh PROGRAM [ARGUMENTS...]
 set -u
 program=$1
@@ -22,13 +25,30 @@ failed=()
 crashed=()
 after=""    # what went wrong outside the cases
 tracer=0    # runs again after the leak checker's tracer failed
+# The cases of the first run's choice that have not started, ':'-separated.
+# The listing leaves the shards to us: GoogleTest deals the cases that pass
+# the filter out in turn.
+cases_left() {
+  "$program" "$@" --gtest_list_tests |
+    awk -v ran="$(printf '%s\n' "${ran[@]}")" -v shards="${GTEST_TOTAL_SHARDS:-1}" -v shard="${GTEST_SHARD_INDEX:-0}" '
+      BEGIN { n = split(ran, started, "\n"); for (i = 1; i <= n; i++) done[started[i]] = 1 }
+      /^[^ ]/ { suite = $1; next }
+      /^  [^ ]/ {
+        if (suite ~ /^DISABLED_/ || $1 ~ /^DISABLED_/) next
+        name = suite $1
+        if (count++ % shards == shard && !(name in done)) { printf "%s%s", sep, name; sep = ":" }
+      }'
+}
+
 while :; do
-  arguments=("$@")
   if [ ${#ran[@]} -gt 0 ]; then
-    skip=$(IFS=:; echo "${ran[*]}")
-    arguments+=("--gtest_filter=-$skip")
+    left=$(cases_left "$@")
+    [ -z "$left" ] && break
+    env -u GTEST_FILTER -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX \
+      "$program" "$@" "--gtest_filter=$left" 2>&1 | tee "$log"
+  else
+    "$program" "$@" 2>&1 | tee "$log"
   fi
-  "$program" "${arguments[@]}" 2>&1 | tee "$log"
   status=${PIPESTATUS[0]}
 
   running=""

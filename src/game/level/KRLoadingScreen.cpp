@@ -1,6 +1,7 @@
 #include "game/level/KRLoadingScreen.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "engine/QLColor.h"
 #include "engine/QLDrawManager.h"
+#include "engine/QLDrawViewport.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "ui/fonts/QLFontRenderer.h"
@@ -254,9 +256,6 @@ int KRLoadingScreen::GenerateSand(QLFile& file) {
 
 void KRLoadingScreen::RenderSand(uint32_t level) {
     if (mpManager == nullptr || gpHeightField == nullptr) return;
-    const int64_t l = level;
-    const int64_t lo = std::max<int64_t>(l - 4, 0);
-    const int64_t hi = std::min<int64_t>(l + 4, 255);
 
     // The pictures first: the screen's write lock marks its copy for upload,
     // which must not happen when nothing is drawn.
@@ -278,40 +277,107 @@ void KRLoadingScreen::RenderSand(uint32_t level) {
                                          uint32_t{second.musWidth}, mulWidth});
         const uint32_t height = std::min({uint32_t{screen.musHeight}, uint32_t{first.musHeight},
                                           uint32_t{second.musHeight}, mulHeight});
-        // A picture of the screen's depth goes over unchanged but for the
-        // bit a 15-bit pixel does not use, as widening and packing it would.
-        const bool firstSame = first.musDepth == screen.musDepth;
-        const bool secondSame = second.musDepth == screen.musDepth;
-        const uint16_t kept = screen.musDepth == 15 ? 0x7FFF : 0xFFFF;
-        for (uint32_t y = 0; y < height; ++y) {
-            uint16_t* out = screen.mpPixels + size_t{y} * (screen.mulPitch / 2);
-            const uint8_t* field = gpHeightField + size_t{y} * mulWidth;
-            for (uint32_t x = 0; x < width; ++x) {
-                const int64_t h = field[x];
-                if (h <= lo) {
-                    const uint16_t pixel = PixelAt(first, x, y);
-                    out[x] = firstSame ? static_cast<uint16_t>(pixel & kept)
-                                       : Pack(Widen(pixel, first.musDepth), screen.musDepth);
-                } else if (h > hi) {
-                    const uint16_t pixel = PixelAt(second, x, y);
-                    out[x] = secondSame ? static_cast<uint16_t>(pixel & kept)
-                                        : Pack(Widen(pixel, second.musDepth), screen.musDepth);
-                } else {
-                    const int weightFirst = static_cast<int>(128 - 32 * (h - l));
-                    const int weightSecond = static_cast<int>(128 + 32 * (h - l));
-                    const Rgb a = Widen(PixelAt(first, x, y), first.musDepth);
-                    const Rgb b = Widen(PixelAt(second, x, y), second.musDepth);
-                    const Rgb mixed{((a.r * weightFirst) >> 8) + ((b.r * weightSecond) >> 8),
-                                    ((a.g * weightFirst) >> 8) + ((b.g * weightSecond) >> 8),
-                                    ((a.b * weightFirst) >> 8) + ((b.b * weightSecond) >> 8)};
-                    out[x] = Pack(mixed, screen.musDepth);
-                }
-            }
-        }
+        const std::vector<uint16_t>& shown = Reveal(first, second, screen.musDepth, width, height, level);
+        if (width != 0)
+            for (uint32_t y = 0; y < height; ++y)
+                std::memcpy(screen.mpPixels + size_t{y} * (screen.mulPitch / 2), shown.data() + size_t{y} * width,
+                            size_t{width} * sizeof(uint16_t));
     }
     mpManager->ReleaseSurfaceViewport(screen);
     mpManager->ReleaseSurfaceViewport(second);
     mpManager->ReleaseSurfaceViewport(first);
+}
+
+const std::vector<uint16_t>& KRLoadingScreen::Reveal(const QLDrawViewport& first, const QLDrawViewport& second,
+                                                     uint16_t screenDepth, uint32_t width, uint32_t height,
+                                                     uint32_t level) {
+    if (mpReveal == nullptr) mpReveal = std::make_unique<KeptReveal>();
+    KeptReveal& kept = *mpReveal;
+    const size_t count = size_t{width} * height;
+    // Whether the kept copy of a picture (or the sand) holds what is drawn from now.
+    const auto same = [width, height]<class T>(const std::vector<T>& copy, const T* rows, size_t stride) {
+        if (copy.size() != size_t{width} * height) return false;
+        for (uint32_t y = 0; y < height; ++y)
+            if (std::memcmp(copy.data() + size_t{y} * width, rows + size_t{y} * stride, size_t{width} * sizeof(T)))
+                return false;
+        return true;
+    };
+    const bool whole = kept.mulWidth != width || kept.mulHeight != height || kept.musFirstDepth != first.musDepth ||
+                       kept.musSecondDepth != second.musDepth || kept.musScreenDepth != screenDepth ||
+                       !same(kept.mvectorFirst, first.mpPixels, first.mulPitch / 2) ||
+                       !same(kept.mvectorSecond, second.mpPixels, second.mulPitch / 2) ||
+                       !same(kept.mvectorField, gpHeightField, mulWidth);
+    if (whole) {
+        kept.mulWidth = width;
+        kept.mulHeight = height;
+        kept.musFirstDepth = first.musDepth;
+        kept.musSecondDepth = second.musDepth;
+        kept.musScreenDepth = screenDepth;
+        kept.mvectorFirst.resize(count);
+        kept.mvectorSecond.resize(count);
+        kept.mvectorField.resize(count);
+        for (uint32_t y = 0; y < height; ++y) {
+            std::copy_n(first.mpPixels + size_t{y} * (first.mulPitch / 2), width,
+                        kept.mvectorFirst.data() + size_t{y} * width);
+            std::copy_n(second.mpPixels + size_t{y} * (second.mulPitch / 2), width,
+                        kept.mvectorSecond.data() + size_t{y} * width);
+            std::copy_n(gpHeightField + size_t{y} * mulWidth, width, kept.mvectorField.data() + size_t{y} * width);
+        }
+        // The pixels by height, each height's in the order of the rows.
+        kept.mvectorStart.assign(257, 0);
+        for (const uint8_t h : kept.mvectorField) ++kept.mvectorStart[h + 1u];
+        for (size_t h = 1; h < kept.mvectorStart.size(); ++h) kept.mvectorStart[h] += kept.mvectorStart[h - 1];
+        kept.mvectorByHeight.resize(count);
+        std::vector<uint32_t> next(kept.mvectorStart.begin(), kept.mvectorStart.end() - 1);
+        for (size_t i = 0; i < count; ++i)
+            kept.mvectorByHeight[next[kept.mvectorField[i]]++] = static_cast<uint32_t>(i);
+        kept.mvectorShown.resize(count);
+    }
+
+    const int64_t l = level;
+    const int64_t lo = std::max<int64_t>(l - 4, 0);
+    const int64_t hi = std::min<int64_t>(l + 4, 255);
+    // A picture of the screen's depth goes over unchanged but for the
+    // bit a 15-bit pixel does not use, as widening and packing it would.
+    const bool firstSame = first.musDepth == screenDepth;
+    const bool secondSame = second.musDepth == screenDepth;
+    const uint16_t mask = screenDepth == 15 ? 0x7FFF : 0xFFFF;
+    const uint16_t firstDepth = first.musDepth;
+    const uint16_t secondDepth = second.musDepth;
+    const uint16_t* firstPixels = kept.mvectorFirst.data();
+    const uint16_t* secondPixels = kept.mvectorSecond.data();
+    uint16_t* shown = kept.mvectorShown.data();
+    const auto draw = [&](size_t i, int64_t h) {
+        if (h <= lo) {
+            const uint16_t pixel = firstPixels[i];
+            shown[i] = firstSame ? static_cast<uint16_t>(pixel & mask) : Pack(Widen(pixel, firstDepth), screenDepth);
+        } else if (h > hi) {
+            const uint16_t pixel = secondPixels[i];
+            shown[i] = secondSame ? static_cast<uint16_t>(pixel & mask) : Pack(Widen(pixel, secondDepth), screenDepth);
+        } else {
+            const int weightFirst = static_cast<int>(128 - 32 * (h - l));
+            const int weightSecond = static_cast<int>(128 + 32 * (h - l));
+            const Rgb a = Widen(firstPixels[i], firstDepth);
+            const Rgb b = Widen(secondPixels[i], secondDepth);
+            const Rgb mixed{((a.r * weightFirst) >> 8) + ((b.r * weightSecond) >> 8),
+                            ((a.g * weightFirst) >> 8) + ((b.g * weightSecond) >> 8),
+                            ((a.b * weightFirst) >> 8) + ((b.b * weightSecond) >> 8)};
+            shown[i] = Pack(mixed, screenDepth);
+        }
+    };
+    if (whole) {
+        for (size_t i = 0; i < count; ++i) draw(i, kept.mvectorField[i]);
+    } else if (level != kept.mulLevel) {
+        // A pixel below both levels' bands shows the first picture at
+        // both, one above them the second: only the heights from the lower
+        // band's bottom to the higher band's top are drawn again.
+        const int64_t from = std::max<int64_t>(std::min<int64_t>(l, kept.mulLevel) - 4, 0);
+        const int64_t to = std::min<int64_t>(std::max<int64_t>(l, kept.mulLevel) + 4, 255);
+        for (int64_t h = from; h <= to; ++h)
+            for (uint32_t k = kept.mvectorStart[h]; k < kept.mvectorStart[h + 1]; ++k) draw(kept.mvectorByHeight[k], h);
+    }
+    kept.mulLevel = level;
+    return kept.mvectorShown;
 }
 
 int KRLoadingScreen::Refresh() {

@@ -15,6 +15,7 @@
 #include "ui/fonts/QLFont.h"
 
 class QLDrawManager;
+class QLDrawViewport;
 class QLFile;
 class QLFontRenderer;
 
@@ -84,6 +85,33 @@ public:
     std::unique_ptr<DecodedPictures> mpDecoded;
 
 private:
+    // The last reveal drawn, with copies of what it was drawn from: a load
+    // refreshes the screen at every element, and between two refreshes
+    // the level moves by a step or not at all, so only the pixels whose
+    // height lies near the two levels change. Taken again only when the
+    // pictures, the sand and the depths are those it was drawn from.
+    struct KeptReveal {
+        uint32_t mulWidth = 0;
+        uint32_t mulHeight = 0;
+        uint16_t musFirstDepth = 0;
+        uint16_t musSecondDepth = 0;
+        uint16_t musScreenDepth = 0;
+        std::vector<uint16_t> mvectorFirst;
+        std::vector<uint16_t> mvectorSecond;
+        std::vector<uint8_t> mvectorField;
+        // Pixel indices grouped by height: those of height h from
+        // mvectorStart[h] to mvectorStart[h + 1].
+        std::vector<uint32_t> mvectorByHeight;
+        std::vector<uint32_t> mvectorStart;
+        std::vector<uint16_t> mvectorShown;
+        uint32_t mulLevel = 0;
+    };
+    // The reveal at `level` of the region `width` x `height` of the
+    // pictures into the kept one, drawn again whole or in part.
+    const std::vector<uint16_t>& Reveal(const QLDrawViewport& first, const QLDrawViewport& second,
+                                        uint16_t screenDepth, uint32_t width, uint32_t height, uint32_t level);
+    std::unique_ptr<KeptReveal> mpReveal;
+
     void ReleaseLoad();
     // The surfaces and the height field from the kept pictures when `file`
     // holds the bytes they were made from; false, with nothing made, when not.

@@ -146,6 +146,57 @@ TEST_F(LoadingScreenTest, TheRevealOfScatteredPicturesKeepsItsPixels) {
                       "502563446 928434114 327641265 ");
 }
 
+// A load refreshes the reveal again and again: one drawn after others, at
+// levels going down and back up, and after a picture or the sand changed
+// in place, shows what a screen that never drew one shows.
+TEST_F(LoadingScreenTest, ARevealAfterOthersShowsWhatAFirstOneShows) {
+    Prepare();
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<uint16_t>(seed >> 12);
+    };
+    auto scatter = [&](uint32_t surface) {
+        QLDrawViewport view;
+        EXPECT_TRUE(mManager.GetSurfaceViewport(surface, view, QLDrawManager::kLockWrite));
+        for (size_t i = 0; i < size_t{640} * 480; ++i) view.mpPixels[i] = next();
+        mManager.ReleaseSurfaceViewport(view);
+    };
+    mScreen.mulSurfaceFirst = Solid(kRed);
+    mScreen.mulSurfaceSecond = Solid(kBlue);
+    scatter(mScreen.mulSurfaceFirst);
+    scatter(mScreen.mulSurfaceSecond);
+    gpHeightField = new uint8_t[640 * 480];
+    for (size_t i = 0; i < 640 * 480; ++i) gpHeightField[i] = static_cast<uint8_t>(next());
+
+    const auto drawn = [this](KRLoadingScreen& screen, uint32_t level) {
+        mManager.Fill(0, nullptr, 0x07E0, 0);
+        screen.RenderSand(level);
+        return Screen();
+    };
+    const auto afresh = [&](uint32_t level) {
+        KRLoadingScreen fresh;
+        fresh.mpManager = &mManager;
+        fresh.mulWidth = 640;
+        fresh.mulHeight = 480;
+        fresh.mulSurfaceFirst = mScreen.mulSurfaceFirst;
+        fresh.mulSurfaceSecond = mScreen.mulSurfaceSecond;
+        return drawn(fresh, level);
+    };
+    for (uint32_t level : {256u, 250u, 249u, 130u, 130u, 131u, 200u, 7u, 3u, 0u, 5u, 256u}) {
+        SCOPED_TRACE(level);
+        const std::vector<uint16_t> seen = drawn(mScreen, level);
+        ASSERT_EQ(seen, afresh(level));
+    }
+    // The first picture, then the sand, changed where they are.
+    mScreen.RenderSand(100);
+    scatter(mScreen.mulSurfaceFirst);
+    ASSERT_EQ(drawn(mScreen, 100), afresh(100)) << "a picture changed";
+    for (size_t i = 0; i < 640 * 480; i += 3) gpHeightField[i] = static_cast<uint8_t>(255 - gpHeightField[i]);
+    ASSERT_EQ(drawn(mScreen, 100), afresh(100)) << "the sand changed";
+    ASSERT_EQ(drawn(mScreen, 90), afresh(90));
+}
+
 TEST_F(LoadingScreenTest, NothingIsDrawnWhenAPictureIsMissing) {
     Prepare();
     mScreen.mulSurfaceFirst = KRLoadingScreen::kNoSurface;

@@ -1,6 +1,10 @@
 // The game object on a copy of the demo data ("Level_00"), with the
 // active profile, its key preset 0, a 1024 x 768 screen, the game's three
 // resource files and the sound; each test builds its game with Game().
+// The game's and the display's clocks move on with the frames: a frame
+// does not wait for its 40 ms, and presses and clicks are timed as at 25
+// frames a second. The shell still holds a frame to 1/60 s, which leaves
+// the path finder's worker its time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include "game/spatial/KRPathFinder.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
+#include "ui/input/QLUIClock.h"
 
 class KRGameTest : public ScreenFolderTest {
 protected:
@@ -55,6 +60,9 @@ protected:
         mSound.emplace(0);
         std::string error;
         mSound->Initialize(error);
+        sFrameNow = 1000;
+        KRGame::mClock = {FrameNow, FrameSleep};
+        QLUIClock::SetSource(UITicks);
     }
 
     void TearDown() override {
@@ -65,6 +73,8 @@ protected:
         mResources.reset();
         KRManagerFactory::UnregisterAll();
         gGlobalOptions = mOptions;
+        KRGame::mClock = mRealClock;
+        QLUIClock::SetSource(nullptr);
         ScreenFolderTest::TearDown();
     }
 
@@ -85,6 +95,14 @@ protected:
     // The path finder's worker runs.
     static bool WorkerRuns() { return KRPathFinder::mubStatus.load() != 0; }
 
+    static inline int64_t sFrameNow = 0;
+    static int64_t FrameNow() { return sFrameNow; }
+    static void FrameSleep(int64_t ms) { sFrameNow += ms > 0 ? ms : 1; }
+    // A test that puts a clock of its own in the game keeps the display's.
+    static uint32_t UITicks() {
+        return static_cast<uint32_t>(KRGame::mClock.now == &FrameNow ? sFrameNow : GetTickCountSUBST());
+    }
+    KRGame::Clock mRealClock = KRGame::mClock;
     KRglobalOptions mOptions;
     KRPlayerProfile* mProfile = nullptr;
     std::optional<QLResourceManager> mResources;
