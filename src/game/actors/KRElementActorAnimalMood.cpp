@@ -443,7 +443,7 @@ KRSeekPoint* KRElementActorAnimal::GetNearestSeekPoint(uint16_t spread) {
     for (int i = 0; i < points.Count(); ++i) {
         KRSeekPoint* point = points[i];
         const KRposition& at = point->mPosition;
-        const float d = std::max(std::fabs(origin.x - at.mfX), std::fabs(origin.y - at.mfY));
+        const float d = (origin - at).MaxNorm();
         if (d >= bestDistance) continue;
         bool accepted = at.mpSector == sprite.mpSector;
         if (!accepted && grid != nullptr) {

@@ -135,7 +135,7 @@ bool KRElementActorHuman::CleanBuilding() {
         for (KRDoor* candidate : building->mlistDoors) {
             door = candidate;
             const QLGeoVector2D off = candidate->mMiddlePoint - at;
-            if (std::max(std::fabs(off.x), std::fabs(off.y)) < kBuildingDoorReach) break;
+            if (off.MaxNorm() < kBuildingDoorReach) break;
         }
         // A building without doors has none to throw anyone out by: nothing
         // is staged then.

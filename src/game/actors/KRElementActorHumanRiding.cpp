@@ -118,7 +118,7 @@ bool KRElementActorHuman::CheckMount(KRSequenceElement* element, bool distance) 
     auto* horse = dynamic_cast<KRElementActorHorse*>(element->mpTarget);
     if (horse == nullptr) return false;
     const QLGeoVector2D apart = horse->mpSprite->mPositionMap - mpSprite->mPositionMap;
-    if (distance && std::max(std::fabs(apart.x), std::fabs(apart.y)) >= 40.0f) return false;
+    if (distance && apart.MaxNorm() >= 40.0f) return false;
     if (horse->GetCurrentKind() == 130 || horse->mpAttachedObject == nullptr || horse->mpRider != nullptr)
         return false;
     if (horse->mpAwaitedRider != nullptr && horse->mpAwaitedRider != this) return false;

@@ -57,10 +57,6 @@ bool IsSeekKind(uint32_t kind) { return kind >= kSeekWalk && kind <= kSeekCrawl;
 KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgression>(value); }
 KRmotionMethod Method(uint32_t value) { return static_cast<KRmotionMethod>(value); }
 
-float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    return std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
-}
-
 KRElementActor* ActorOf(KRElement* element) {
     return element != nullptr && (element->mulType & 3) == 3 ? element->AsActor() : nullptr;
 }
@@ -379,7 +375,7 @@ void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
                 if (element->mpSector != nullptr)
                     holds = who->mpSprite->mpSector == element->mpSector;
                 else
-                    holds = MaxNorm(who->mpSprite->mPositionMap, element->mPoint) < element->muwParameter1;
+                    holds = (who->mpSprite->mPositionMap - element->mPoint).MaxNorm() < element->muwParameter1;
             }
             element->SetState(holds ? KRsequenceStateDone : KRsequenceStateStopped, 1);
             break;
@@ -878,7 +874,7 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
         RefreshSeek(target, kind);
         return KRexecuteResultRunning;
     }
-    if (mlWaitCounter < 1 && MaxNorm(aim.mPositionMap, mSeekTargetPoint) > 10.0f) {
+    if (mlWaitCounter < 1 && (aim.mPositionMap - mSeekTargetPoint).MaxNorm() > 10.0f) {
         RefreshSeek(target, kind);
         return KRexecuteResultRunning;
     }

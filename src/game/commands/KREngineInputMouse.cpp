@@ -102,11 +102,6 @@ bool InBuilding(const KRElementActorPC* character) {
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
 }
 
-// The larger of the two coordinate differences.
-float Chebyshev(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
-}
-
 KRSectorBuilding* BuildingOf(const KRDoor* door) {
     for (KRSector* side : {door->mpSecondSector, door->mpFirstSector})
         if (side != nullptr && (side->mulType & KRsectorTypeBuilding) != 0) return static_cast<KRSectorBuilding*>(side);
@@ -277,7 +272,7 @@ int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
                 listened = false;
                 break;
             }
-            if (Chebyshev(character->mpSprite->mPositionMap, door->mMiddlePoint) < kListeningDistance) listened = true;
+            if ((character->mpSprite->mPositionMap - door->mMiddlePoint).MaxNorm() < kListeningDistance) listened = true;
         }
         if (!known) {
             // An answer no pointer shows: the door as any other.

@@ -31,7 +31,6 @@ constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
-float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
 
 KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value,
                          bool optionB) {
@@ -295,7 +294,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
         stopDistance = 2.0f;
     } else {
         const uint32_t command = NPCCommand();
-        if (MaxNorm(toTarget) < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
+        if (toTarget.MaxNorm() < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
             if (mslThinkMethodRecursionDepth != 0) mbPendingFollowUp4 = 1;
             else ThinkOn(4);
             return true;
@@ -393,7 +392,7 @@ void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16
     KRposition here;
     mpOwner->mpSprite->GetPosition(here);
     const QLGeoVector2D v = target - here;
-    const auto d = static_cast<int16_t>(MaxNorm(v));
+    const auto d = static_cast<int16_t>(v.MaxNorm());
     if (d < 20) {
         mbPendingFollowUp4 = 1;
         return;
@@ -673,7 +672,7 @@ KRDoor* KRArtificialIntelligence::GetNearestDoor(QLGeoPoint2D* awayFrom) {
             const QLGeoVector2D toAway = *awayFrom - here;
             if (toDoor.x * toAway.x + toDoor.y * toAway.y >= 0.0f) continue;
         }
-        uint32_t cost = static_cast<uint16_t>(MaxNorm(toDoor));
+        uint32_t cost = static_cast<uint16_t>(toDoor.MaxNorm());
         if (door->muwFirstLayer != level) cost += 100;
         if (cost < bestCost) {
             bestCost = cost;

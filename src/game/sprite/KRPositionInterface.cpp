@@ -356,7 +356,7 @@ bool KRPositionInterface::IsGoalReached() const {
         return grid != nullptr && grid->IsReachableThick(mPositionMap, mNextGoalMap, muwLevel, HalfExtents());
     }
     if (muwBlockedCounter == 0) return plain;
-    const float far = std::max(std::fabs(v.x), std::fabs(v.y));
+    const float far = v.MaxNorm();
     if (mpFollowedElement != nullptr) {
         const KRElementInterface* followed = KRElementInterfaceOf(mpFollowedElement);
         if (followed != nullptr && followed->GetTypeBits() != 259 &&

@@ -91,7 +91,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
         npc.SetViewCone(11);
         SetState(3, 71);
         const QLGeoVector2D apart = monkey->GetMapPoint() - npc.GetMapPoint();
-        React(std::max(std::fabs(apart.x), std::fabs(apart.y)) < 20.0f ? 50 : 15, false);
+        React(apart.MaxNorm() < 20.0f ? 50 : 15, false);
         return true;
     }
     SetState(4, 110);
@@ -254,7 +254,7 @@ bool KRArtificialMalignity::WhatABitchStandardProcedure() {
     KRElement* target = mpCounterpart;
     if (target != nullptr) {
         const QLGeoVector2D apart = target->GetMapPoint() - npc.GetMapPoint();
-        if (std::max(std::fabs(apart.x), std::fabs(apart.y)) < 20.0f) {
+        if (apart.MaxNorm() < 20.0f) {
             Interact(44, target);
             SetState(10, 178);
             return true;

@@ -28,8 +28,6 @@ constexpr uint16_t kPanicRunFlags = 21;
 // A charge with fewer ticks left is not worth picking up.
 constexpr uint16_t kPanicLeastFuse = 16;
 
-float PanicMaxNorm(const QLGeoVector2D& v) { return std::max(std::abs(v.x), std::abs(v.y)); }
-
 uint16_t PanicDirection(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSector0to15(1.0f) & 15); }
 
 // Where a charge is now: the next point of its flight while it flies, else its sprite.
@@ -170,16 +168,16 @@ void KRArtificialMalignity::PanicMoveEnded(uint32_t kind) {
         case 201: {
             KRElementProjectile* charge = PanicCharge();
             if (charge == nullptr) {
-                RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(npc.mpSprite->mPositionMap - mDangerPoint)), 120.0f);
+                RunAwayWalk(static_cast<int32_t>((npc.mpSprite->mPositionMap - mDangerPoint).MaxNorm()), 120.0f);
                 break;
             }
-            const float apart = PanicMaxNorm(npc.mpSprite->mPositionMap - charge->mpSprite->mPositionMap);
+            const float apart = (npc.mpSprite->mPositionMap - charge->mpSprite->mPositionMap).MaxNorm();
             if (kind == kMoveDone && apart < 15.0f) {
                 SetState(8, 202);
                 Interact(kPanicPickUpCommand, charge);
                 LaunchTimer(10);
             } else {
-                RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(npc.mpSprite->mPositionMap - mDangerPoint)), 120.0f);
+                RunAwayWalk(static_cast<int32_t>((npc.mpSprite->mPositionMap - mDangerPoint).MaxNorm()), 120.0f);
             }
             break;
         }
@@ -224,7 +222,7 @@ void KRArtificialMalignity::PanicTimer() {
     KRElementActorNPC& npc = *mpOwner;
     const QLGeoPoint2D here = npc.mpSprite->mPositionMap;
     const QLGeoVector2D fromDanger = here - mDangerPoint;
-    auto runFromDanger = [&] { RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(fromDanger)), 120.0f); };
+    auto runFromDanger = [&] { RunAwayWalk(static_cast<int32_t>(fromDanger.MaxNorm()), 120.0f); };
     KRElementProjectile* charge = PanicCharge();
     switch (mulSubstate) {
         case 199: {

@@ -402,7 +402,7 @@ void KRArtificialMalignity::HeardInGeneral(const KRnoise& noise, const KRpositio
             // Only a nearer noise well away from the search draws him off it.
             const float toNoise = SquareDistance(npc, where);
             const float toCentre = SquareDistance(npc, mposSeekCentre);
-            const float apart = std::max(std::fabs(where.mfX - mposSeekCentre.mfX), std::fabs(where.mfY - mposSeekCentre.mfY));
+            const float apart = (where - mposSeekCentre).MaxNorm();
             if (!(toNoise < toCentre && apart > 150.0f)) {
                 npc.GlanceAt(where, 20);
                 return;

@@ -48,8 +48,6 @@ void CoverLaunch(KRSequenceManager* own, KRSequence* sequence) {
     manager->LaunchSequence(sequence);
 }
 
-float CoverMaxNorm(const QLGeoPoint2D& a, float x, float y) { return std::max(std::fabs(a.x - x), std::fabs(a.y - y)); }
-
 // A shot at the aimed character, else at the point.
 KRSequenceElement* CoverShot(uint16_t step, KRElement* subject, KRElement* aimed, const QLGeoPoint2D& point) {
     auto* element = new KRSequenceElement;
@@ -83,7 +81,7 @@ void KRArtificialMalignity::Uncover() {
 bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D& point) {
     for (KRElementActorNPC* comrade : mlistUs) {
         if (comrade == nullptr || comrade == mpOwner || comrade->mpSprite == nullptr) continue;
-        if (CoverMaxNorm(comrade->mpSprite->mPositionMap, point.x, point.y) < kCoverClearance) return false;
+        if ((comrade->mpSprite->mPositionMap - point).MaxNorm() < kCoverClearance) return false;
     }
     return true;
 }
@@ -106,8 +104,8 @@ bool KRArtificialMalignity::FindGoodPosition(const KRposition& desired, KRpositi
     for (KRElementActorNPC* comrade : mlistUs) {
         if (comrade == nullptr || comrade == mpOwner || comrade->mpSprite == nullptr) continue;
         const QLGeoPoint2D at = comrade->mpSprite->mPositionMap;
-        if (CoverMaxNorm(at, desired.mfX, desired.mfY) > 32.0f) continue;
-        std::erase_if(candidates, [&](const KRposition& c) { return CoverMaxNorm(at, c.mfX, c.mfY) < kCoverClearance; });
+        if ((at - desired).MaxNorm() > 32.0f) continue;
+        std::erase_if(candidates, [&](const KRposition& c) { return (at - c).MaxNorm() < kCoverClearance; });
     }
     const KRFastFindGrid* grid = npc.GetGrid();
     KRSprite& sprite = *npc.mpSprite;

@@ -29,8 +29,6 @@ constexpr uint32_t kDrink = 151;
 constexpr uint32_t kDoze = 160;
 constexpr uint32_t kDead = 14;
 
-float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
-
 QLGeoPoint2D PointOf(const KRWaypoint& waypoint) {
     return QLGeoPoint2D(static_cast<float>(waypoint.mswX), static_cast<float>(waypoint.mswY));
 }
@@ -80,7 +78,7 @@ void KRArtificialMalignity::WayBack() {
         float best = kFarAway;
         int nearest = 0;
         for (int i = 0; i < waypoints->Count(); ++i) {
-            const float d = MaxNorm(PointOf(*(*waypoints)[i]), here);
+            const float d = (PointOf(*(*waypoints)[i]) - here).MaxNorm();
             if (d < best) {
                 best = d;
                 nearest = i;
@@ -162,7 +160,7 @@ void KRArtificialMalignity::QuickAction(uint32_t command) {
 bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     KRElementActorNPC& npc = *mpOwner;
     if (mulSubstate == 123 || mulSubstate == 125 || mulSubstate == 127) return false;
-    if (mubBloodAlcohol != 0 && mbHasPatrolPath == 0 && MaxNorm(npc.GetMapPoint(), npc.mPostPosition) > 50.0f) {
+    if (mubBloodAlcohol != 0 && mbHasPatrolPath == 0 && (npc.GetMapPoint() - npc.mPostPosition).MaxNorm() > 50.0f) {
         ReturnToDutyStandardProcedure();
         return true;
     }

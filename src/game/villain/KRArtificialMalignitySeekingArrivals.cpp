@@ -21,12 +21,6 @@
 namespace seeking_arrivals {
 // The monkey's running off with its loot.
 constexpr uint32_t kMonkeyRuns = 74;
-
-float MapDistance(const KRElement& a, const KRElement& b) {
-    const QLGeoPoint2D p = a.GetMapPoint();
-    const QLGeoPoint2D q = b.GetMapPoint();
-    return std::max(std::abs(p.x - q.x), std::abs(p.y - q.y));
-}
 }  // namespace seeking_arrivals
 
 void KRArtificialMalignity::SeekingArrival() {
@@ -112,7 +106,7 @@ void KRArtificialMalignity::SeekingArrival() {
             KRElement* woman = mpCounterpart;
             if (woman == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (MapDistance(npc, *woman) < 30.0f) {
+            } else if ((npc.GetMapPoint() - woman->GetMapPoint()).MaxNorm() < 30.0f) {
                 Say(kFlirt, 0);
                 Face(Position(woman, false), false);
                 npc.SetViewTarget(woman, true);
@@ -256,14 +250,14 @@ void KRArtificialMalignity::SeekingArrival() {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            if (MapDistance(npc, *gun) > 20.0f) {
+            if ((npc.GetMapPoint() - gun->GetMapPoint()).MaxNorm() > 20.0f) {
                 mposInterest = Position(gun, false);
                 GoTo(mposInterest, 1);
                 break;
             }
             auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
             if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !IsDown(gunner) && gunner->mulAIState == 0 &&
-                MapDistance(*gunner, *gun) <= 50.0f) {
+                (gunner->GetMapPoint() - gun->GetMapPoint()).MaxNorm() <= 50.0f) {
                 // A gunner asleep at his gun is woken first.
                 mpComradeOfInterest = gunner;
                 LaunchInteraction(152, gunner, 0);
@@ -330,7 +324,7 @@ void KRArtificialMalignity::SeekingArrival() {
             // The horse's linked element is its load, the saddle he rides on.
             KRElementActor* kept = mpKeptActor;
             const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
-            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0 &&
+            if (kept != nullptr && (npc.GetMapPoint() - kept->GetMapPoint()).MaxNorm() < 50.0f && kept->mlWaitCounter == 0 &&
                 horse != nullptr && horse->mpAttachedObject != nullptr)
                 LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
             else
@@ -374,7 +368,7 @@ void KRArtificialMalignity::SeekingArrival() {
             break;
         }
         case 72:
-            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr && MapDistance(npc, *mpTheMonkey) < 20.0f) {
+            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr && (npc.GetMapPoint() - mpTheMonkey->GetMapPoint()).MaxNorm() < 20.0f) {
                 SetState(4, 112);
                 npc.SetViewTarget(mpTheMonkey, true);
                 npc.SetViewCone(11);

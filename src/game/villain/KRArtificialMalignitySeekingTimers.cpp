@@ -23,8 +23,6 @@ constexpr uint32_t kMonkeyRuns = 74;
 // The command of a running walk.
 constexpr uint32_t kWalkCommand = 5;
 
-float Apart(const KRposition& a, const KRposition& b) { return std::max(std::abs(a.mfX - b.mfX), std::abs(a.mfY - b.mfY)); }
-
 bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
     const KRSector* sector = npc.mpSprite != nullptr ? npc.mpSprite->mpSector : nullptr;
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
@@ -111,7 +109,7 @@ void KRArtificialMalignity::SeekingTimer() {
             KRElement* woman = mpCounterpart;
             if (woman != nullptr && RunningCommandOf(&npc) != 25) {
                 const KRposition her = Position(woman, false);
-                if (Apart(her, mposInterest) > 5.0f && MyIsDetecting(woman)) {
+                if ((her - mposInterest).MaxNorm() > 5.0f && MyIsDetecting(woman)) {
                     mposInterest = her;
                     GoNear(mposInterest, 15, 0);
                 }
@@ -249,7 +247,7 @@ void KRArtificialMalignity::SeekingTimer() {
             npc.SetViewTarget(mposInterest, false);
             npc.SetViewCone(8);
             SetState(3, 54);
-            if (Apart(mposInterest, OwnPosition()) > 60.0f) GoNear(mposInterest, 60, 1);
+            if ((mposInterest - OwnPosition()).MaxNorm() > 60.0f) GoNear(mposInterest, 60, 1);
             else ThinkOn(kMoveDone);
             break;
         case 56:
@@ -368,7 +366,7 @@ void KRArtificialMalignity::ChaseMonkey() {
     const bool seen = animal != nullptr && npc.IsDetecting(animal, speed) != 0;
     KRposition goal = seen ? Position(monkey, false) : mposMonkey;
     const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
-    const float far = Apart(goal, OwnPosition());
+    const float far = (goal - OwnPosition()).MaxNorm();
     bool moved = false;
     KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
     if ((far > 25.0f || (far > 5.0f && !seen)) && grid != nullptr) {
@@ -378,7 +376,7 @@ void KRArtificialMalignity::ChaseMonkey() {
             goal.mfX = centre.x;
             goal.mfY = centre.y;
             moved = true;
-            const bool already = RunningCommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
+            const bool already = RunningCommandOf(&npc) == kWalkCommand && (mposGotoTarget - goal).MaxNorm() <= 1.0f;
             if (!already) {
                 if (runs) GoNear(goal, 20, 1);
                 else GoTo(goal, 1);

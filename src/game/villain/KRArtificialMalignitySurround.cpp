@@ -50,7 +50,7 @@ uint16_t KRArtificialMalignity::GetIndexOfNearestElement(QLList<KRElement*>* lis
         const uint16_t i = index++;
         if (element == nullptr) continue;
         QLGeoVector2D v = Position(element, false) - reference;
-        const float norm = (flags & 1) != 0 ? std::max(std::abs(v.x), std::abs(v.y)) : std::hypot(v.x, v.y);
+        const float norm = (flags & 1) != 0 ? v.MaxNorm() : std::hypot(v.x, v.y);
         // Beyond 16 bits counts as none rather than wrapping round to near.
         const auto d = static_cast<uint16_t>(std::min(norm, 65535.0f));
         if (d >= best) continue;
