@@ -21,13 +21,6 @@ constexpr uint32_t kMouseBrannock = 271;
 constexpr uint16_t kMouseDoubleClick = 8;
 constexpr uint32_t kMouseWalk = 3;
 constexpr uint32_t kMouseRun = 5;
-constexpr uint32_t kMouseSeek = 81;
-constexpr uint32_t kMouseFollow = 85;
-constexpr uint32_t kMouseKnife = 97;
-constexpr uint32_t kMouseMount = 51;
-constexpr uint32_t kMouseDismount = 52;
-constexpr uint32_t kMouseCheckpoint = 2;
-constexpr uint32_t kMouseLand = 84;
 constexpr uint16_t kMouseCursorOtherHorse = 187;
 constexpr uint16_t kMouseCursorKnife = 253;
 constexpr uint16_t kMouseCursorHorse = 256;
@@ -146,9 +139,9 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
     const bool knife = !follow && mpAttachedObject == nullptr && MouseBrannockWithKnife(clicker);
     if (follow || knife) {
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, follow ? 30.0f : 5.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, follow ? 30.0f : 5.0f);
         auto* interaction = new KRSequenceElement;
-        interaction->AsInteraction(1, static_cast<KRcommand>(follow ? kMouseFollow : kMouseKnife), clicker, this, 0, 0,
+        interaction->AsInteraction(1, follow ? KRcommandHorseFollow : KRcommandHandOver, clicker, this, 0, 0,
                                    0);
         if (recording) {
             MouseRecord(input, clicker, this, MouseOne(seek), MouseOne(interaction),
@@ -166,15 +159,15 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         if (onOther) return nullptr;
         if (mpRider != nullptr) {
             auto* dismount = new KRSequenceElement;
-            dismount->AsQuickSequence(1, static_cast<KRcommand>(kMouseDismount), clicker, 0, false, KRSequenceElement::kNoAnimation,
+            dismount->AsQuickSequence(1, KRcommandDismount, clicker, 0, false, KRSequenceElement::kNoAnimation,
                                       false);
             MouseRecord(input, clicker, this, MouseOne(dismount), nullptr, kMouseIconMount, false);
             return nullptr;
         }
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, 5.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, 5.0f);
         auto* mount = new KRSequenceElement;
-        mount->AsInteraction(1, static_cast<KRcommand>(kMouseMount), clicker, this, direction, 0, 0);
+        mount->AsInteraction(1, KRcommandMount, clicker, this, direction, 0, 0);
         MouseRecord(input, clicker, this, MouseOne(seek), MouseOne(mount), kMouseIconMount,
                     animation == kMouseRun);
         return nullptr;
@@ -196,11 +189,11 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
             return nullptr;
         }
         auto* checkpoint = new KRSequenceElement;
-        checkpoint->AsPhysicsOperation(step++, static_cast<KRcommand>(kMouseCheckpoint), clicker, GetMapPoint(), this,
+        checkpoint->AsPhysicsOperation(step++, KRcommandCheckpoint, clicker, GetMapPoint(), this,
                                        10, 0, 0, 0);
         checkpoint->AppendToSequence(sequence);
         auto* land = new KRSequenceElement;
-        land->As3DInteraction(step, static_cast<KRcommand>(kMouseLand), clicker, this,
+        land->As3DInteraction(step, KRcommandJumpOnHorse, clicker, this,
                               QLGeoVector3D(landing.x, landing.y, landing.z));
         land->AppendToSequence(sequence);
         MouseLaunch(*this, sequence);
@@ -211,7 +204,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
     if (mpRider != nullptr) {
         mpAwaitedRider = clicker;
         auto* dismount = new KRSequenceElement;
-        dismount->AsQuickSequence(1, static_cast<KRcommand>(kMouseDismount), clicker, 0, false, KRSequenceElement::kNoAnimation, false);
+        dismount->AsQuickSequence(1, KRcommandDismount, clicker, 0, false, KRSequenceElement::kNoAnimation, false);
         MouseLaunch(*this, MouseOne(dismount));
         MouseSpeak(clicker, kMouseAcknowledged);
         return nullptr;
@@ -219,9 +212,9 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
     mbTiedUp = 1;
     mpAwaitedRider = clicker;
     auto* seek = new KRSequenceElement;
-    seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, 5.0f);
+    seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, 5.0f);
     auto* mount = new KRSequenceElement;
-    mount->AsInteraction(1, static_cast<KRcommand>(kMouseMount), clicker, this, direction, 0, 0);
+    mount->AsInteraction(1, KRcommandMount, clicker, this, direction, 0, 0);
     actor->SetPostSeekSequence(MouseOne(mount));
     MouseLaunch(*this, MouseOne(seek));
     MouseSpeak(clicker, kMouseAcknowledged);

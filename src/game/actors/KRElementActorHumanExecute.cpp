@@ -231,7 +231,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == 48;
+                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandStabbed;
                 SayRemark(silent ? 2 : 1, 2);
                 HeroSpeaking(7, 2, 255);
                 Kill();

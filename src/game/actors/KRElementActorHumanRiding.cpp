@@ -58,7 +58,7 @@ void KRElementActorHuman::DrawOnHorse(KRElementActorHorse* horse) {
 bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
     uint16_t amount = element->muwParameter1;
-    if (command == 69) {
+    if (command == KRcommandBlast) {
         const float share = element->muwParameter3 != 0
                                 ? 1.0f - static_cast<float>(element->muwParameter4) /
                                              static_cast<float>(element->muwParameter3)
@@ -67,10 +67,10 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
         amount = scaled > 0.0f ? static_cast<uint16_t>(scaled) : 0;
     }
     switch (command) {
-        case 45:
-        case 46:
-        case 48:
-        case 69: {
+        case KRcommandHit:
+        case KRcommandBlowDown:
+        case KRcommandStabbed:
+        case KRcommandBlast: {
             if (amount == 0) return false;
             // A blow beyond what a life count holds leaves the rider dead,
             // not alive again past the count's bottom.
@@ -83,8 +83,8 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
             ShowDamage(amount);
             return true;
         }
-        case 47:
-        case 49: {
+        case KRcommandBullet:
+        case KRcommandKnifeHit: {
             if (amount == 0) return false;
             if (amount == kRiderToxin) {
                 if (!IsImmortal() && mswLifePoints > 0) --mswLifePoints;
@@ -104,7 +104,7 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
             ShowDamage(shown);
             return true;
         }
-        case 60:
+        case KRcommandConcussion:
             SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + (element->mulValue & 0xFFFF)), false);
             return true;
         default:

@@ -368,7 +368,7 @@ int32_t KRElementActor::ExecuteLiftWait(KROrder* order) {
 void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
     if (element == nullptr) return;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case KRcommandQuickFlag: {
+        case KRcommandCheckpoint: {
             const KRElement* who = element->mpTarget;
             bool holds = false;
             if (who != nullptr) {
@@ -380,15 +380,15 @@ void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
             element->SetState(holds ? KRsequenceStateDone : KRsequenceStateStopped, 1);
             break;
         }
-        case 37:
+        case KRcommandReplaceAnimation:
             mpSprite->ReplaceAnim(element->meAnimation, element->meSecondAnimation);
             element->SetState(KRsequenceStateDone, 1);
             break;
-        case 38:
+        case KRcommandRestoreAnimation:
             mpSprite->RestoreAnim(element->meAnimation);
             element->SetState(KRsequenceStateDone, 1);
             break;
-        case 74:
+        case KRcommandTeleport:
             Teleport(element->mPoint);
             element->SetState(KRsequenceStateDone, 1);
             break;
@@ -727,7 +727,7 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     };
 
     const bool mounting = mpPostSeekSequence != nullptr && !mpPostSeekSequence->mlstElements.IsEmpty() &&
-                          mpPostSeekSequence->mlstElements[0]->meCommand == 51;
+                          mpPostSeekSequence->mlstElements[0]->meCommand == KRcommandMount;
     if (mounting) {
         // From a height above the horse a character jumps on.
         auto* horse = dynamic_cast<KRElementActorHorse*>(target);
@@ -746,10 +746,10 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
                 return;
             }
             auto* still = new KRSequenceElement;
-            still->AsPhysicsOperation(jumpStep++, KRcommandQuickFlag, this, aim.mPositionMap, horse, 10, 0, 0, 0);
+            still->AsPhysicsOperation(jumpStep++, KRcommandCheckpoint, this, aim.mPositionMap, horse, 10, 0, 0, 0);
             still->AppendToSequence(jump);
             auto* leap = new KRSequenceElement;
-            leap->As3DInteraction(jumpStep++, static_cast<KRcommand>(84), this, horse,
+            leap->As3DInteraction(jumpStep++, KRcommandJumpOnHorse, this, horse,
                                   QLGeoVector3D(landing.x, landing.y, landing.z));
             leap->AppendToSequence(jump);
             delete sequence;

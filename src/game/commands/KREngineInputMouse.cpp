@@ -18,7 +18,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
@@ -272,7 +272,8 @@ int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
                 listened = false;
                 break;
             }
-            if ((character->mpSprite->mPositionMap - door->mMiddlePoint).MaxNorm() < kListeningDistance) listened = true;
+            if ((character->mpSprite->mPositionMap - door->mMiddlePoint).MaxNorm() < kListeningDistance)
+                listened = true;
         }
         if (!known) {
             // An answer no pointer shows: the door as any other.

@@ -99,13 +99,13 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
     const auto [actor, speed] = OpenClick(input, flags, clicker);
     if (actor == nullptr || !LiesAsABody()) return nullptr;
     const bool plain = mpKnife == nullptr || IsQuintaro(actor);
-    const KRcommand command = plain ? kPickUp : kTakeKnife;
+    const KRcommand command = plain ? kPickUp : KRcommandPickUpKnife;
     const float distance = actor->mpSprite->GetActionDistance(kReachAnimation);
     if (input.mubRecording) {
         KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
         if (character == nullptr) return nullptr;
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, this, speed, distance);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, this, speed, distance);
         character->SetQuickActionSequence(OneElement(seek));
         auto* pickUp = new KRSequenceElement;
         pickUp->AsInteraction(1, command, actor, this, command == kPickUp && mpKnife != nullptr ? kKeepTheKnife : 0, 0,

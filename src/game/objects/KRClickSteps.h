@@ -8,7 +8,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRTitbitsInterface.h"
@@ -24,12 +24,10 @@ constexpr uint32_t kRunning = 5;
 constexpr uint16_t kRemarkAcknowledged = 1;
 constexpr uint16_t kRemarkNoWay = 5;
 constexpr uint16_t kAnyVariant = 255;
-constexpr KRcommand kSeek = static_cast<KRcommand>(81);
-// A thing Brannock may take his knife back from: its pointer, quick-action
-// icon and command; else the plain click's pointer and icon.
+// A thing Brannock may take his knife back from (KRcommandPickUpKnife): its
+// pointer and quick-action icon; else the plain click's pointer and icon.
 constexpr uint16_t kKnifePointer = 179;
 constexpr uint16_t kKnifeIcon = 19;
-constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
 constexpr uint16_t kClickPointer = 116;
 constexpr uint16_t kClickIcon = 22;
 
