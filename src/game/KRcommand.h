@@ -7,7 +7,7 @@
 
 enum KRcommand : uint32_t {
     KRcommandNone = 0,
-    KRcommandPriorityOnly = 1,  // only the actors' priority table knows it
+    KRcommandTableOnly1 = 1,  // 1, 158 and 159: nothing makes them, only tables list them
     KRcommandCheckpoint = 2,  // holds while the target stands in the sector or within the radius
     KRcommandLockUser = 4,
     KRcommandUnlockUser = 5,
@@ -143,7 +143,7 @@ enum KRcommand : uint32_t {
     KRcommandAnimalEat = 147,  // the animal goes for a thing
     KRcommandAnimalAct = 148,  // the animal plays before a human
     KRcommandTakeCover = 149,
-    KRcommandLeaveCover = 150,
+    KRcommandRiseFromKneeling = 150,
     KRcommandDrink = 151,
     KRcommandVillainKick = 152,  // a kick that wakes a comrade, or a grab at a thrown charge
     KRcommandLookAround = 153,
@@ -151,6 +151,8 @@ enum KRcommand : uint32_t {
     KRcommandShout = 155,
     KRcommandPoint = 156,
     KRcommandDazzled = 157,
+    KRcommandTableOnly158 = 158,
+    KRcommandTableOnly159 = 159,
     KRcommandDoze = 160,
     KRcommandUseGatling = 161,
     KRcommandThrownOut = 162,

@@ -268,7 +268,7 @@ bool KRElementActor::GenerateTransition(KRSequenceElement* element) {
 
 KRpriority KRElementActor::DeterminePriority(KRSequenceElement* element) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case KRcommandPriorityOnly: case KRcommandUnlockDoor: case KRcommandStrike: case KRcommandMove:
+        case KRcommandTableOnly1: case KRcommandUnlockDoor: case KRcommandStrike: case KRcommandMove:
         case KRcommandPlace: case KRcommandTurn: case KRcommandPlayOnce: case KRcommandPlaySecond:
         case KRcommandPlayHeld: case KRcommandRideLift: case KRcommandSeek:
             return 8;

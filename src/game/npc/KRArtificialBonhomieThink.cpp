@@ -23,7 +23,6 @@
 namespace {
 constexpr uint32_t kPostureDead = 14;
 
-
 QLGeoVector2D Unit(QLGeoVector2D v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     if (length > 0.0f) v = QLGeoVector2D(v.x / length, v.y / length);
@@ -50,7 +49,7 @@ void KRArtificialBonhomie::GetUp() {
     if (mpSequenceManager == nullptr) return;
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(65), mpOwner, 0, false, 185, false);
+    element->AsQuickSequence(1, KRcommandGetUp, mpOwner, 0, false, 185, false);
     element->AppendToSequence(sequence);
     mpSequenceManager->LaunchSequence(sequence);
 }

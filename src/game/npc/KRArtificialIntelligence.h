@@ -54,6 +54,10 @@ public:
     // element list, this for none.
     static constexpr uint16_t kNoElement = 54321;
     static constexpr KRremark kNoRemark = 59;
+    // What an actor runs (its running command, else its idle kind) while it
+    // holds a pose that draws the eye: Lirae's animal at its dance, Ysolde
+    // in her seduction stance.
+    static constexpr uint32_t kDistractingPose = 74;
     // What the follow-ups and the budget allow of nesting.
     static constexpr int32_t kMaxFollowUpDepth = 99;
     static constexpr int32_t kMaxDutyDepth = 110;

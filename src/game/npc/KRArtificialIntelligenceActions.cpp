@@ -31,11 +31,10 @@ constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
-
-KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value,
+KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value,
                          bool optionB) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false, kNoAnimation, optionB);
+    element->AsQuickSequence(step, command, subject, value, false, kNoAnimation, optionB);
     element->AppendToSequence(sequence);
     return element;
 }
@@ -343,7 +342,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     uint16_t step = 1;
     if (rider) {
         if ((flags & 0x240) == 0 && mpOwnHorse != nullptr) {
-            Quick(sequence, step++, 52, &npc, 0, true);
+            Quick(sequence, step++, KRcommandDismount, &npc, 0, true);
             mpOwnHorse->Stop(8, false);
             mpOwnHorse->mpSprite->GetPosition(mposHorse);
         } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
@@ -353,7 +352,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
     if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
         auto* move = new KRSequenceElement;
-        move->AsGenericMove(step++, static_cast<KRcommand>(23), &npc, to, animation, nullptr, stopDistance,
+        move->AsGenericMove(step++, KRcommandMove, &npc, to, animation, nullptr, stopDistance,
                             (flags & 0x4) != 0, (flags & 0x2) != 0);
         move->AppendToSequence(sequence);
     } else {
@@ -369,12 +368,12 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
     if ((flags & 0x20) != 0) {
         const auto facing = static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(kIsometric));
-        Quick(sequence, step++, 29, &npc, facing, false);
-        Quick(sequence, step++, 154, &npc, 0, false);
+        Quick(sequence, step++, KRcommandTurn, &npc, facing, false);
+        Quick(sequence, step++, KRcommandStandGuard, &npc, 0, false);
     }
     sequence->mpWaypoint = CurrentWaypoint();
     LaunchOrDrop(sequence);
-    if (NPCCommand() == 25) {
+    if (NPCCommand() == KRcommandMoveAwaitPath) {
         npc.Halt();
         mbMoving = 1;
     }
@@ -461,9 +460,9 @@ bool KRArtificialIntelligence::FaceTo(uint16_t direction, bool check) {
     }
     auto* sequence = new KRSequence;
     uint16_t step = 1;
-    if (npc.GetPosture() == 10) Quick(sequence, step++, 150, &npc, 0, false);
+    if (npc.GetPosture() == 10) Quick(sequence, step++, KRcommandRiseFromKneeling, &npc, 0, false);
     KRElement* turner = npc.IsRiding() ? static_cast<KRElement*>(npc.mpHorse) : &npc;
-    Quick(sequence, step, 29, turner, direction, false);
+    Quick(sequence, step, KRcommandTurn, turner, direction, false);
     LaunchOrDrop(sequence);
     return true;
 }
@@ -474,8 +473,8 @@ void KRArtificialIntelligence::PointTo(KRposition position) {
     const QLGeoVector2D v = QLGeoPoint2D(position.mfX, position.mfY) - npc.mpSprite->mPositionMap;
     const auto direction = static_cast<uint32_t>(v.GetSector0to15(kIsometric));
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 29, &npc, direction, false);
-    Quick(sequence, 2, 156, &npc, direction, false);
+    Quick(sequence, 1, KRcommandTurn, &npc, direction, false);
+    Quick(sequence, 2, KRcommandPoint, &npc, direction, false);
     LaunchOrDrop(sequence);
 }
 
@@ -561,7 +560,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
     }
     mubLockFlags |= kLockDazzled;
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 157, &npc, 0, false);
+    Quick(sequence, 1, KRcommandDazzled, &npc, 0, false);
     LaunchOrDrop(sequence);
     mubSavedViewStatus = npc.mView.mubViewStatus;
     npc.SetViewStatus(1, true);
@@ -602,7 +601,7 @@ void KRArtificialIntelligence::DescendFromHorse() {
     KRElementActorNPC& npc = *mpOwner;
     if (npc.mpHorse != nullptr) npc.mpHorse->mpSprite->GetPosition(mposHorse);
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 52, &npc, 0, true);
+    Quick(sequence, 1, KRcommandDismount, &npc, 0, true);
     LaunchOrDrop(sequence);
 }
 

@@ -41,7 +41,6 @@ constexpr uint32_t kPostureDead = 14;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
-
 QLGeoVector3D Raised(const QLGeoPoint3D& p, float by) { return QLGeoVector3D(p.x, p.y, p.z + by); }
 }  // namespace
 
