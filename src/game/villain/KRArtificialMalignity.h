@@ -11,6 +11,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLArrayAutoDelete.h"
 #include "engine/QLList.h"
+#include "game/KRcommand.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRposition.h"
@@ -307,7 +308,7 @@ private:
 private:
     bool RunReaction(Reaction reaction, KRStimulus& stimulus);
     // The bored procedure's one-step drink or doze.
-    void QuickAction(uint32_t command);
+    void QuickAction(KRcommand command);
     // The way back of return to duty, by its five rules.
     void WayBack();
     // Abandons a friend check: on duty in substate 133, the next waypoint command.
@@ -421,7 +422,7 @@ private:
     void FollowCardTrail();
     // Command 153 with the look-around time.
     void LaunchLookAround(uint32_t time);
-    void LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value);
+    void LaunchInteraction(KRcommand command, KRElement* partner, uint16_t value);
     KRposition OwnPosition() const;
     // Sober, still in the level and not inside a building.
     bool MayBeDistracted() const;
@@ -491,7 +492,7 @@ private:
     void MenaceTactic();
     // Finds and distractions (KRArtificialMalignityFinds.cpp, ...Distractions.cpp).
     // Launches a one-step interaction of the NPC on the target.
-    void Interact(uint32_t command, KRElement* target);
+    void Interact(KRcommand command, KRElement* target);
     void SeesCard(KRElementObject* card);
     // A charge in view: flight within the radius courage allows; at a
     // Gatling he keeps his place further off and guesses no thrower.

@@ -124,14 +124,14 @@ bool KRArtificialMalignity::Menace(KRElementActorPC* enemy) {
     KRElementActorNPC& npc = *mpOwner;
     auto* sequence = new KRSequence;
     auto* aim = new KRSequenceElement;
-    aim->AsPhysicsOperation(1, static_cast<KRcommand>(58), &npc, enemy->GetMapPoint(), &npc, 0, 0, 0, 0);
+    aim->AsPhysicsOperation(1, KRcommandDraw, &npc, enemy->GetMapPoint(), &npc, 0, 0, 0, 0);
     aim->AppendToSequence(sequence);
     if (!IsPrisoner(enemy)) {
         Say(kDontMove, 0);
         const uint32_t animation = enemy->GetAnimation();
         if (animation != 30 && animation != 32 && animation != 211 && animation != 271) {
             auto* handsUp = new KRSequenceElement;
-            handsUp->AsQuickSequence(1, static_cast<KRcommand>(56), enemy, 0, false, KRSequenceElement::kNoAnimation,
+            handsUp->AsQuickSequence(1, KRcommandHandsUp, enemy, 0, false, KRSequenceElement::kNoAnimation,
                                      false);
             handsUp->AppendToSequence(sequence);
         }
@@ -160,7 +160,7 @@ bool KRArtificialMalignity::ThinkLookingForHelp(KRStimulus& stimulus) {
             mubLookAroundCounter = 3;
             npc.SetViewCone(0);
             SetState(6, 215);
-            QuickAction(155);
+            QuickAction(KRcommandShout);
             mbRallyReached = 1;
             break;
         case kMoveFailed:

@@ -322,7 +322,7 @@ void KRArtificialMalignity::BattleDecisions() {
             npc.SetViewCone(8);
             if (mulAIState != 9) {
                 Say(kDontShoot, 0);
-                QuickAction(56);
+                QuickAction(KRcommandHandsUp);
             }
             SetState(9, 216);
             LaunchTimer(200);
@@ -440,7 +440,7 @@ void KRArtificialMalignity::ShootTactic(int16_t confidence) {
     SetState(10, inCover ? 165 : 155);
     SetAlertStatus(2, false);
     npc.SetViewCone(7);
-    QuickAction(68);
+    QuickAction(KRcommandReload);
 }
 
 void KRArtificialMalignity::MenaceTactic() {

@@ -16,8 +16,6 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace {
-constexpr uint32_t kMonkeyPlays = 74;
-
 // The monkey's running command; none without one.
 uint32_t MonkeyCommand(const KRElement* monkey) {
     return KRArtificialMalignity::CurrentCommandOf(monkey, 0);
@@ -58,7 +56,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (monkey == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     KeepMonkeyInView(monkey);
-    const bool plays = MonkeyCommand(monkey) == kMonkeyPlays;
+    const bool plays = MonkeyCommand(monkey) == kDistractingPose;
     if (plays) mbMonkeySeen = 1;
     if (!PriorityGate(mposInterest)) return true;
     FlushObject();
@@ -104,7 +102,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
 bool KRArtificialMalignity::MonkeyIsStillInteresting() {
     ++muwMonkeyWatchCounter;
     if (mbMonkeyFlag != 0) return false;
-    return muwMonkeyWatchCounter < (MonkeyCommand(mpTheMonkey) == kMonkeyPlays ? 21 : 6);
+    return muwMonkeyWatchCounter < (MonkeyCommand(mpTheMonkey) == kDistractingPose ? 21 : 6);
 }
 
 bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() {
@@ -243,7 +241,7 @@ bool KRArtificialMalignity::WhatABitchStandardProcedure() {
     mulAwareness = 4;
     SetAlertStatus(2, false);
     if (OwnsGattling()) {
-        Interact(61, mpGattlingServed);
+        Interact(KRcommandTakeGatling, mpGattlingServed);
         GetGattlingBattleOverview();
         npc.SetViewCone(6);
         SetState(10, 180);
@@ -255,7 +253,7 @@ bool KRArtificialMalignity::WhatABitchStandardProcedure() {
     if (target != nullptr) {
         const QLGeoVector2D apart = target->GetMapPoint() - npc.GetMapPoint();
         if (apart.MaxNorm() < 20.0f) {
-            Interact(44, target);
+            Interact(KRcommandPunch, target);
             SetState(10, 178);
             return true;
         }

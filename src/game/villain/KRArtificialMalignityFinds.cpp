@@ -43,11 +43,11 @@ bool HasGatlingSlot(const KRElementActorNPC& npc) {
 }
 }  // namespace
 
-void KRArtificialMalignity::Interact(uint32_t command, KRElement* target) {
+void KRArtificialMalignity::Interact(KRcommand command, KRElement* target) {
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsInteraction(1, static_cast<KRcommand>(command), mpOwner, target, 0, 0, 0);
+    element->AsInteraction(1, command, mpOwner, target, 0, 0, 0);
     manager->LaunchSequenceElement(element);
 }
 
@@ -66,7 +66,7 @@ bool KRArtificialMalignity::EventGetBulletStandardProcedure(KRElement* shooter) 
         npc.SetViewTarget(shooter, true);
         Target(shooter);
         npc.SetViewCone(6);
-        Interact(61, mpGattlingServed);
+        Interact(KRcommandTakeGatling, mpGattlingServed);
         SetState(10, 180);
         LaunchTimer(5);
         IAmInTrouble(shooter);

@@ -19,7 +19,6 @@ constexpr float kFiringCone = 0.70710677f;
 // The distance a villain keeps from his target when he approaches.
 constexpr int32_t kFiringKeptDistance = 60;
 constexpr int32_t kFiringStrafeStep = 10;
-constexpr uint32_t kFiringTakeCover = 149;
 
 uint32_t FiringPause() { return static_cast<uint32_t>(std::max<int16_t>(KRArtificialIntelligence::RandomValue(1, 0, 50), 0)); }
 }  // namespace firing_step
@@ -106,7 +105,7 @@ void KRArtificialMalignity::FiringMoves(KRElement* target) {
             Consider(-70, 1);
             LaunchTimer(FiringPause());
         } else {
-            QuickAction(kFiringTakeCover);
+            QuickAction(KRcommandTakeCover);
             SetState(10, 158);
         }
         return;

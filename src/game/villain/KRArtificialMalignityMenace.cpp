@@ -19,8 +19,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr uint32_t kMenaceTakeCommand = 44;
-
 // The noises that disturb a menace.
 bool MenaceDisturbingNoise(uint32_t type) { return type == 0 || type == 1 || type == 4 || type == 5 || type == 10; }
 
@@ -135,7 +133,7 @@ void KRArtificialMalignity::MenaceMoveDone() {
             return;
         }
         SetState(10, 178);
-        Interact(kMenaceTakeCommand, target);
+        Interact(KRcommandPunch, target);
     } else if (mulSubstate == 191) {
         if (!MyIsDetecting(target)) {
             mbDisturbanceKnown = 0;

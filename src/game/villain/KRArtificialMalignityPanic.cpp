@@ -22,8 +22,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr uint32_t kPanicPickUpCommand = 152;
-constexpr uint32_t kPanicCowerCommand = 149;
 constexpr uint16_t kPanicRunFlags = 21;
 // A charge with fewer ticks left is not worth picking up.
 constexpr uint16_t kPanicLeastFuse = 16;
@@ -40,11 +38,11 @@ QLGeoPoint2D PanicChargePoint(const KRElementProjectile& charge) {
 }
 
 // The one-step quick command with the standing animation.
-void PanicQuick(KRSequenceManager* own, uint32_t command, KRElementActorNPC& npc) {
+void PanicQuick(KRSequenceManager* own, KRcommand command, KRElementActorNPC& npc) {
     KRSequenceManager* manager = own != nullptr ? own : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(command), &npc, 0, false, 185, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, 185, false);
     manager->LaunchSequenceElement(element);
 }
 }  // namespace
@@ -142,7 +140,7 @@ void KRArtificialMalignity::Cower() {
     SetAlertStatus(1, false);
     npc.mpSprite->muwDirection = PanicDirection(mDangerPoint - npc.mpSprite->mPositionMap);
     npc.SetViewCone(1);
-    PanicQuick(mpSequenceManager, kPanicCowerCommand, npc);
+    PanicQuick(mpSequenceManager, KRcommandTakeCover, npc);
     LaunchTimer(500 + static_cast<uint32_t>(vardrand()) % 500);
 }
 
@@ -174,7 +172,7 @@ void KRArtificialMalignity::PanicMoveEnded(uint32_t kind) {
             const float apart = (npc.mpSprite->mPositionMap - charge->mpSprite->mPositionMap).MaxNorm();
             if (kind == kMoveDone && apart < 15.0f) {
                 SetState(8, 202);
-                Interact(kPanicPickUpCommand, charge);
+                Interact(KRcommandVillainKick, charge);
                 LaunchTimer(10);
             } else {
                 RunAwayWalk(static_cast<int32_t>((npc.mpSprite->mPositionMap - mDangerPoint).MaxNorm()), 120.0f);

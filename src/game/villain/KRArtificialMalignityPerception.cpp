@@ -104,7 +104,7 @@ bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
     auto glance = [&] {
         npc.GlanceAt(Position(seen, false), 30);
         // Ysolde at her command 74 catches any glance.
-        if (seen->mulType == KRelementTypeYsolde && command == 74) SetAlertStatus(1, false);
+        if (seen->mulType == KRelementTypeYsolde && command == kDistractingPose) SetAlertStatus(1, false);
     };
     switch (mulAwareness) {
         case 1: case 2:
@@ -185,8 +185,8 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         if (index >= 0 && index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
         prisoner = true;
     }
-    if (seen->mulType == KRelementTypeYsolde && (muwSuspectLevels[kSuspicionRamp] != 0 || command == 74) &&
-        CanFallInLove()) {
+    if (seen->mulType == KRelementTypeYsolde &&
+        (muwSuspectLevels[kSuspicionRamp] != 0 || command == kDistractingPose) && CanFallInLove()) {
         if (mulAlertStatus == 0) SetAlertStatus(1, false);
         return true;
     }
@@ -212,10 +212,10 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         return true;
     }
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
-    auto interact = [&](uint32_t order, KRElement* target) {
+    auto interact = [&](KRcommand command, KRElement* target) {
         if (manager == nullptr) return;
         auto* element = new KRSequenceElement;
-        element->AsInteraction(1, static_cast<KRcommand>(order), &npc, target, 0, 0, 0);
+        element->AsInteraction(1, command, &npc, target, 0, 0, 0);
         manager->LaunchSequenceElement(element);
     };
     if (OwnsGattling()) {
@@ -223,7 +223,7 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         npc.SetViewTarget(seen, true);
         Target(seen);
         npc.SetViewCone(8);
-        interact(61, mpGattlingServed);
+        interact(KRcommandTakeGatling, mpGattlingServed);
         SetState(10, 180);
         if (ActorOf(seen) != nullptr && (command == 5 || command == 19)) {
             LaunchTimer(3);
@@ -239,7 +239,7 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         SetState(10, 178);
         Face(where, false);
         Target(seen);
-        interact(44, seen);
+        interact(KRcommandPunch, seen);
         return true;
     }
     if ((npc.IsSnipering(false) || d2 < 6400.0f || mubStress >= 85) && ActorOf(seen) != nullptr && command != 211 &&

@@ -25,8 +25,6 @@ namespace {
 // The search of the nearest waypoint starts above any real distance.
 constexpr float kFarAway = 54321.0f;
 constexpr uint32_t kNoAnimation = 185;
-constexpr uint32_t kDrink = 151;
-constexpr uint32_t kDoze = 160;
 constexpr uint32_t kDead = 14;
 
 QLGeoPoint2D PointOf(const KRWaypoint& waypoint) {
@@ -148,12 +146,12 @@ void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
     Panic(from, 8, 2);
 }
 
-void KRArtificialMalignity::QuickAction(uint32_t command) {
+void KRArtificialMalignity::QuickAction(KRcommand command) {
     KRElementActorNPC& npc = *mpOwner;
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(command), &npc, 0, false, kNoAnimation, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 
@@ -165,7 +163,7 @@ bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
         return true;
     }
     if (mubDrinksLeft != 0 && mbMayIdle != 0) {
-        QuickAction(kDrink);
+        QuickAction(KRcommandDrink);
         if (mubDrinksLeft != 255) --mubDrinksLeft;
         SetState(2, 137);
         npc.CloseEyes();
@@ -187,7 +185,7 @@ bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     }
     if (npc.IsRiding()) return false;
     if ((static_cast<uint32_t>(vardrand()) & 0xFF) < mubBloodAlcohol) {
-        QuickAction(kDoze);
+        QuickAction(KRcommandDoze);
         SetState(2, 138);
         npc.CloseEyes();
         LaunchTimer(50);

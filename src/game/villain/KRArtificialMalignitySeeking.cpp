@@ -243,16 +243,16 @@ void KRArtificialMalignity::LaunchLookAround(uint32_t time) {
     KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(153), mpOwner, time, false, KRSequenceElement::kNoAnimation,
+    element->AsQuickSequence(1, KRcommandLookAround, mpOwner, time, false, KRSequenceElement::kNoAnimation,
                              false);
     manager->LaunchSequenceElement(element);
 }
 
-void KRArtificialMalignity::LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value) {
+void KRArtificialMalignity::LaunchInteraction(KRcommand command, KRElement* partner, uint16_t value) {
     KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsInteraction(1, static_cast<KRcommand>(command), mpOwner, partner, value, 0, 0);
+    element->AsInteraction(1, command, mpOwner, partner, value, 0, 0);
     manager->LaunchSequenceElement(element);
 }
 

@@ -18,13 +18,7 @@
 #include "game/villain/KRArtificialMalignity.h"
 #include "platform/zarsdlfw.h"
 
-namespace seeking_arrivals {
-// The monkey's running off with its loot.
-constexpr uint32_t kMonkeyRuns = 74;
-}  // namespace seeking_arrivals
-
 void KRArtificialMalignity::SeekingArrival() {
-    using namespace seeking_arrivals;
     KRElementActorNPC& npc = *mpOwner;
     auto lookAround = [&](KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer) {
         SetState(state, substate);
@@ -157,7 +151,7 @@ void KRArtificialMalignity::SeekingArrival() {
             npc.SetViewStatus(1, false);
             npc.SetViewCone(7);
             Say(kBottleRemark, 0);
-            LaunchInteraction(66, bottle, 0);
+            LaunchInteraction(KRcommandPickUpObject, bottle, 0);
             mubDrinkCounter = static_cast<uint8_t>(mubDrinkCounter + 8);
             // The others on their way to it or looking at it see it taken.
             if (KREngine::mpEngine != nullptr) {
@@ -231,13 +225,13 @@ void KRArtificialMalignity::SeekingArrival() {
             if (manager == nullptr) break;
             auto* sequence = new KRSequence;
             auto* shot = new KRSequenceElement;
-            shot->AsInteraction(1, static_cast<KRcommand>(50), &npc, snake, 0, 0, 0);
+            shot->AsInteraction(1, KRcommandFire, &npc, snake, 0, 0, 0);
             shot->AppendToSequence(sequence);
             const QLGeoPoint2D at(mposInterest.mfX, mposInterest.mfY);
             const int steps = (vardrand() & 1) != 0 ? 3 : 2;
             for (int step = 2; step <= steps; ++step) {
                 auto* again = new KRSequenceElement;
-                again->AsPhysicsOperation(static_cast<uint16_t>(step), static_cast<KRcommand>(50), &npc, at, nullptr, 0,
+                again->AsPhysicsOperation(static_cast<uint16_t>(step), KRcommandFire, &npc, at, nullptr, 0,
                                           0, 0, 0);
                 again->AppendToSequence(sequence);
             }
@@ -260,7 +254,7 @@ void KRArtificialMalignity::SeekingArrival() {
                 (gunner->GetMapPoint() - gun->GetMapPoint()).MaxNorm() <= 50.0f) {
                 // A gunner asleep at his gun is woken first.
                 mpComradeOfInterest = gunner;
-                LaunchInteraction(152, gunner, 0);
+                LaunchInteraction(KRcommandVillainKick, gunner, 0);
                 SetState(4, 87);
             } else if (npc.mpFirearm != nullptr && gun->mbShown != 0) {
                 npc.UseGattling(gun);
@@ -277,7 +271,7 @@ void KRArtificialMalignity::SeekingArrival() {
         case 56: {
             if (mpTheMonkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(mpTheMonkey) == kDistractingPose) {
                 npc.SetViewCone(7);
                 SetState(4, 111);
                 mubLookAroundCounter = 0;
@@ -326,7 +320,7 @@ void KRArtificialMalignity::SeekingArrival() {
             const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
             if (kept != nullptr && (npc.GetMapPoint() - kept->GetMapPoint()).MaxNorm() < 50.0f && kept->mlWaitCounter == 0 &&
                 horse != nullptr && horse->mpAttachedObject != nullptr)
-                LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
+                LaunchInteraction(KRcommandMount, kept, kept->mpSprite->muwDirection);
             else
                 RelaunchGotoCommand(0);
             break;
@@ -379,7 +373,7 @@ void KRArtificialMalignity::SeekingArrival() {
             break;
         case 73:
             SetState(3, 74);
-            LaunchInteraction(152, nullptr, 0);
+            LaunchInteraction(KRcommandVillainKick, nullptr, 0);
             break;
         case 76:
             LaunchLookAround(50);

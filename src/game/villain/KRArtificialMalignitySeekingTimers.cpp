@@ -19,7 +19,6 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace seeking_timers {
-constexpr uint32_t kMonkeyRuns = 74;
 // The command of a running walk.
 constexpr uint32_t kWalkCommand = 5;
 
@@ -107,7 +106,7 @@ void KRArtificialMalignity::SeekingTimer() {
             break;
         case 26: {
             KRElement* woman = mpCounterpart;
-            if (woman != nullptr && RunningCommandOf(&npc) != 25) {
+            if (woman != nullptr && RunningCommandOf(&npc) != KRcommandMoveAwaitPath) {
                 const KRposition her = Position(woman, false);
                 if ((her - mposInterest).MaxNorm() > 5.0f && MyIsDetecting(woman)) {
                     mposInterest = her;
@@ -253,7 +252,7 @@ void KRArtificialMalignity::SeekingTimer() {
         case 56:
             if (mpTheMonkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(mpTheMonkey) == kDistractingPose) {
                 LaunchTimer(20);
             } else {
                 npc.Halt();
@@ -365,7 +364,7 @@ void KRArtificialMalignity::ChaseMonkey() {
     auto* animal = dynamic_cast<KRElementActorAnimal*>(monkey);
     const bool seen = animal != nullptr && npc.IsDetecting(animal, speed) != 0;
     KRposition goal = seen ? Position(monkey, false) : mposMonkey;
-    const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
+    const bool runs = RunningCommandOf(monkey) == kDistractingPose;
     const float far = (goal - OwnPosition()).MaxNorm();
     bool moved = false;
     KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;

@@ -21,7 +21,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace suspicious_reactions {
-constexpr uint32_t kMonkeyRuns = 74;
 // The comrade's resting category that wakes with command 163.
 constexpr uint32_t kRestsLyingDown = 6;
 
@@ -168,7 +167,7 @@ void KRArtificialMalignity::SuspiciousActionDone() {
             KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
             if (manager != nullptr) {
                 auto* drink = new KRSequenceElement;
-                drink->AsQuickSequence(1, static_cast<KRcommand>(151), &npc, 0, false, KRSequenceElement::kNoAnimation,
+                drink->AsQuickSequence(1, KRcommandDrink, &npc, 0, false, KRSequenceElement::kNoAnimation,
                                        false);
                 manager->LaunchSequenceElement(drink);
             }
@@ -192,11 +191,11 @@ void KRArtificialMalignity::SuspiciousActionDone() {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            if (mubCartridgesLeft > 0 && (RunningCommandOf(monkey) == kMonkeyRuns || mbMonkeyFlag != 0)) {
+            if (mubCartridgesLeft > 0 && (RunningCommandOf(monkey) == kDistractingPose || mbMonkeyFlag != 0)) {
                 KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
                 if (manager != nullptr) {
                     auto* shot = new KRSequenceElement;
-                    shot->AsPhysicsOperation(0, static_cast<KRcommand>(50), &npc, monkey->GetMapPoint(), nullptr, 0, 0, 0, 0);
+                    shot->AsPhysicsOperation(0, KRcommandFire, &npc, monkey->GetMapPoint(), nullptr, 0, 0, 0, 0);
                     manager->LaunchSequenceElement(shot);
                 }
                 --mubCartridgesLeft;
@@ -368,10 +367,10 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
                 if (mbComradeFoundKilled != 0) SeekArea(OwnPosition(), 300, 25, 666);
                 else ReturnToDutyStandardProcedure();
             } else if (comrade->meActionState == kRestsLyingDown) {
-                LaunchInteraction(163, comrade, 0);
+                LaunchInteraction(KRcommandWakeComrade, comrade, 0);
                 SetState(4, 88);
             } else {
-                LaunchInteraction(152, comrade, 0);
+                LaunchInteraction(KRcommandVillainKick, comrade, 0);
                 SetState(4, 86);
             }
             break;
@@ -478,7 +477,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
+            const bool runs = RunningCommandOf(monkey) == kDistractingPose;
             const uint8_t hobby4 = mpProfile != nullptr ? mpProfile->maubHobbies[4] : 0;
             const bool goesOn = muwMonkeyWatchCounter <= (runs ? 20 : 5) && MayBeDistracted() && hobby4 > 50;
             if (!goesOn) {
@@ -499,7 +498,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             KRElement* monkey = mpTheMonkey;
             if (monkey == nullptr) {
                 ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(monkey) == kMonkeyRuns) {
+            } else if (RunningCommandOf(monkey) == kDistractingPose) {
                 ++muwMonkeyWatchCounter;
                 if (mbMonkeyFlag == 0 && muwMonkeyWatchCounter <= 20) {
                     mubLookAroundCounter = 0;
