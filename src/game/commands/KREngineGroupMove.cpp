@@ -31,7 +31,6 @@ constexpr KRanimation kWalk = 3;
 constexpr KRanimation kRun = 5;
 constexpr KRanimation kCrawl = 9;
 constexpr KRanimation kNoAnimation = 185;
-constexpr uint32_t kCommandMoveDone = 88;
 constexpr uint16_t kRemarkMoving = 1;
 constexpr uint16_t kRemarkNoWay = 5;
 // The double-click bit of the record's clicks.
@@ -195,7 +194,7 @@ bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation
         element->AppendToSequence(seek);
         auto* after = new KRSequence;
         auto* done = new KRSequenceElement;
-        done->AsQuickSequence(1, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+        done->AsQuickSequence(1, KRcommandMoveDone, actor, 0, false, kNoAnimation, false);
         done->AppendToSequence(after);
         character->SetPostQuickSeekSequence(after);
         character->SetQuickActionSequence(seek);
@@ -226,7 +225,7 @@ bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation
         return false;
     }
     auto* done = new KRSequenceElement;
-    done->AsQuickSequence(step, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+    done->AsQuickSequence(step, KRcommandMoveDone, actor, 0, false, kNoAnimation, false);
     done->AppendToSequence(sequence);
     mpSequenceManager->LaunchSequence(sequence);
     Say(character, kRemarkMoving);

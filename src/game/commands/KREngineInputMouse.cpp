@@ -456,16 +456,16 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
             horse->SetFollower(nullptr);
             continue;
         }
-        uint32_t command = 0;
+        KRcommand command = KRcommandNone;
         switch (character->mpSprite->mulPosture) {
-            case 11: command = 80; break;
-            case 12: command = 97; break;
-            case 13: command = character == mpQuintaro ? 62 : 0; break;
+            case 11: command = KRcommandDropBody; break;
+            case 12: command = KRcommandHandOver; break;
+            case 13: command = character == mpQuintaro ? KRcommandLeaveGatling : KRcommandNone; break;
             default: break;
         }
-        if (command == 0 || manager == nullptr) continue;
+        if (command == KRcommandNone || manager == nullptr) continue;
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(1, static_cast<KRcommand>(command), character, 0, false, kQuickAnimation, false);
+        element->AsQuickSequence(1, command, character, 0, false, kQuickAnimation, false);
         manager->LaunchSequenceElement(element);
         done = true;
     }
@@ -487,7 +487,7 @@ bool KREngine::ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D&
         const QLGeoPoint2D& at = character->mpSprite->mPositionMap;
         const QLGeoPoint2D to = i == 0 ? point : QLGeoPoint2D(at.x + shift.x, at.y + shift.y);
         auto* element = new KRSequenceElement;
-        element->AsGenericMove(1, static_cast<KRcommand>(74), character, to, kRun, nullptr, 0.0f, false, false);
+        element->AsGenericMove(1, KRcommandTeleport, character, to, kRun, nullptr, 0.0f, false, false);
         manager->LaunchSequenceElement(element);
         for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(4, 2, 255);
     }
@@ -599,8 +599,10 @@ bool KREngine::PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point) 
         const uint32_t running = Running(character);
         if (std::find(std::begin(kBusy), std::end(kBusy), running) != std::end(kBusy)) continue;
         const uint32_t next = character->GetCommand();
-        if ((running == 55 || running == 8 || running == 17 || running == 28) && (next == 50 || next == 114)) continue;
-        if (running == 77 && next == 114) continue;
+        if ((running == 55 || running == 8 || running == 17 || running == 28) &&
+            (next == KRcommandFire || next == KRcommandFlashMirror))
+            continue;
+        if (running == 77 && next == KRcommandFlashMirror) continue;
         character->LookAt(point);
     }
     return true;

@@ -27,11 +27,11 @@ struct KRPlacement {
     bool towardClick;
 };
 
-constexpr KRPlacement kPlaceScareCrow{51, static_cast<KRcommand>(120), 9, true, true, false};
-constexpr KRPlacement kPlaceTequila{86, static_cast<KRcommand>(127), 0, false, true, false};
-constexpr KRPlacement kPlaceSnake{60, static_cast<KRcommand>(100), 20, true, true, true};
-constexpr KRPlacement kPlaceTNT{63, static_cast<KRcommand>(103), 21, true, false, false};
-constexpr KRPlacement kPlaceWatch{38, static_cast<KRcommand>(90), 13, true, true, false};
+constexpr KRPlacement kPlaceScareCrow{51, KRcommandSetScarecrow, 9, true, true, false};
+constexpr KRPlacement kPlaceTequila{86, KRcommandSetTequila, 0, false, true, false};
+constexpr KRPlacement kPlaceSnake{60, KRcommandSetSnake, 20, true, true, true};
+constexpr KRPlacement kPlaceTNT{63, KRcommandSetTNT, 21, true, false, false};
+constexpr KRPlacement kPlaceWatch{38, KRcommandSetWatch, 13, true, true, false};
 
 // Sectors where no watch may be set.
 constexpr uint32_t kPlacementNoWatch = 0x1000;
