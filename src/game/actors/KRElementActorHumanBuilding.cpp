@@ -103,7 +103,7 @@ bool KRElementActorHuman::CleanBuilding() {
                                 static_cast<int>(villains.size()) <= kBuildingQuintaroMatch;
     if (!quintaroFights) {
         // The villains shoot every character down.
-        BuildingAppend(sequence, BuildingQuick(1, KRcommandSpeak, BuildingRandomVillain(villains), 21, true));
+        BuildingAppend(sequence, BuildingQuick(1, KRcommandSpeak, BuildingRandomVillain(villains), KRremarkHalt, true));
         uint16_t step = 2;
         for (KRElementActorHuman* character : characters) {
             character->Stop(8, false);
@@ -113,7 +113,7 @@ bool KRElementActorHuman::CleanBuilding() {
                                          nullptr, kBuildingShotDamage, 0, 0, 0);
                 BuildingAppend(sequence, shot);
                 BuildingAppend(sequence, BuildingQuick(static_cast<uint16_t>(step + 1), KRcommandSpeak,
-                                                       BuildingRandomVillain(villains), 49, true));
+                                                       BuildingRandomVillain(villains), KRremarkHa, true));
                 const auto wait = static_cast<uint32_t>((static_cast<unsigned>(vardrand()) + 20u) % 32u);
                 BuildingAppend(sequence,
                                BuildingQuick(static_cast<uint16_t>(step + 2), KRcommandIdle, character, wait, false));

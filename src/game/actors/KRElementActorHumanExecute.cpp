@@ -189,13 +189,13 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                     static_cast<uint16_t>(sprite.muwDirection & 15);
             }
             HeroSpeaking(2, 2, 255);
-            SayRemark(0, 2);
+            SayRemark(KRremarkOuch1, 2);
             return KRexecuteResultStarted;
         case 26:
             result = Play(order, 26, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(0, 2);
+                SayRemark(KRremarkOuch1, 2);
                 HeroSpeaking(2, 2, 255);
             }
             return result;
@@ -212,7 +212,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 30, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(3, 2);
+                SayRemark(KRremarkGroan, 2);
             }
             if (result == KRexecuteResultFinished) {
                 sprite.DropFrameForCurrentRow();
@@ -232,7 +232,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
                 const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandStabbed;
-                SayRemark(silent ? 2 : 1, 2);
+                SayRemark(silent ? KRremarkOuch3 : KRremarkOuch2, 2);
                 HeroSpeaking(7, 2, 255);
                 Kill();
             }
@@ -308,7 +308,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                SayRemark(2, 2);
+                SayRemark(KRremarkOuch3, 2);
                 HeroSpeaking(7, 2, 255);
             }
             if (result == KRexecuteResultFinished) {
@@ -545,7 +545,7 @@ int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
     }
     if (result == KRexecuteResultStarted) {
         SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
-        SayRemark(3, 2);
+        SayRemark(KRremarkGroan, 2);
         HeroSpeaking(9, 2, 255);
     }
     if (result == KRexecuteResultFinished) {

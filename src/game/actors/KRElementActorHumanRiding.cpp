@@ -254,7 +254,7 @@ int32_t KRElementActorHuman::ExecuteThrownOff(KROrder*) {
     if (result == KRexecuteResultStarted) {
         SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
         if (mswLifePoints > 0) {
-            if (IsVillainType(mulType)) SayRemark(18, 0);
+            if (IsVillainType(mulType)) SayRemark(KRremarkThrownOff, 0);
             if (IsPCType(mulType)) HeroSpeaking(9, 2, 255);
         }
     }
@@ -310,7 +310,7 @@ int32_t KRElementActorHuman::ExecuteFailedMount(KROrder* order) {
         }
         mpHorse = nullptr;
         meIdleAnimation = 0;
-        if (IsVillainType(mulType)) SayRemark(19, 0);
+        if (IsVillainType(mulType)) SayRemark(KRremarkSaddleBroken, 0);
     }
     return result;
 }

@@ -192,7 +192,7 @@ void KRArtificialBonhomie::ThinkSeeking(KRStimulus& stimulus) {
             return;
         }
         if (body->GetPosture() == kPostureDead) {
-            Say(6, 0);
+            Say(KRremarkComradeKilled, 0);
             SetState(4, 83);
         } else if (body->mulSubstate == 2) {
             SetState(4, 84);
@@ -229,7 +229,7 @@ void KRArtificialBonhomie::ThinkLookingForHelp(KRStimulus& stimulus) {
         case 4: break;
         case 8:
             if (mulSubstate == 212) {
-                Say(55, 0);
+                Say(KRremarkThere, 0);
                 PointTo(mposHint);
                 SetState(6, 213);
                 LaunchTimer(20);

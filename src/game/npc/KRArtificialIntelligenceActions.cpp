@@ -346,7 +346,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
             mpOwnHorse->Stop(8, false);
             mpOwnHorse->mpSprite->GetPosition(mposHorse);
         } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
-            Say(37, 0);
+            Say(KRremarkWhoop, 0);
             mbSayWhenRidingOff = 0;
         }
     }
@@ -485,7 +485,7 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
     if ((flags & 4) == 0 && IsRemarkForbidden(remark)) return;
     if ((flags & 1) == 0 && npc.IsInsideBuilding()) return;
     KRSound* sound = KRSound::mpSound;
-    if (mulCurrentRemark != kNoRemark) {
+    if (mulCurrentRemark != KRremarkNone) {
         if ((flags & 2) == 0) return;
         if (sound != nullptr) sound->StopSpeech(&npc);
     }
@@ -496,11 +496,11 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
                                      static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
     // A remark that is not playing (the level's sound off, out of earshot)
     // never tells its end: kept as current, it would silence the NPC for good.
-    mulCurrentRemark = unheard ? kNoRemark : remark;
-    if (remark < 4 || remark > 57) return;
-    if (remark == 5 || remark == 6) {
+    mulCurrentRemark = unheard ? KRremarkNone : remark;
+    if (remark < KRremarkBlinded || remark > KRremarkScream) return;
+    if (remark == KRremarkWoundedManFound || remark == KRremarkComradeKilled) {
         ForbidRemark(remark, 200, 6);
-    } else if (remark >= 39 && remark <= 41) {
+    } else if (remark >= KRremarkHiccup && remark <= KRremarkDrunkRambling) {
         ForbidRemark(remark, 200, 1);
         ForbidRemark(remark, 1000, 8);
     } else {
@@ -550,7 +550,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
         if (mbDazzled != 0 || npc.mbDazzleImmunity == 0) return;
         --npc.mbDazzleImmunity;
     }
-    Say(4, 0);
+    Say(KRremarkBlinded, 0);
     mslReactionType = 4;
     mbDazzled = 1;
     mulDazzleEnd = Frame() + frames;
@@ -571,7 +571,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
 void KRArtificialIntelligence::RenewDazzle() {
     KRElementActorNPC& npc = *mpOwner;
     --npc.mbDazzleImmunity;
-    Say(4, 0);
+    Say(KRremarkBlinded, 0);
     mslReactionType = 4;
     mbDazzled = 1;
     mulDazzleEnd = Frame() + 20;
@@ -625,7 +625,7 @@ void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert ale
     KRDoor* door = GetNearestDoor(fromDanger ? &mDangerPoint : nullptr);
     BreakMacro();
     if (door != nullptr) {
-        if (!npc.IsVillain()) Say(57, 0);
+        if (!npc.IsVillain()) Say(KRremarkScream, 0);
         SetState(8, 205);
         npc.SetViewCone(2);
         SetAlertStatus(alert, false);
@@ -645,7 +645,7 @@ void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert ale
         return;
     }
     SetState(8, 207);
-    Say(57, 0);
+    Say(KRremarkScream, 0);
     npc.SetViewCone(2);
     SetAlertStatus(alert, false);
     mubFleeStepsLeft = steps;

@@ -57,7 +57,7 @@ void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
         }
         case KRcommandSpeak: {
             const uint16_t value = element->muwParameter1;
-            SayRemark(static_cast<uint16_t>(element->mulValue),
+            SayRemark(static_cast<KRremark>(static_cast<uint16_t>(element->mulValue)),
                       static_cast<uint8_t>(value > 255 ? (value | 4) : value));
             break;
         }

@@ -46,17 +46,6 @@ public:
         kMenaceCancelled = 38, kAlertCall = 39, kSquadFormed = 40, kFollowTrail = 41, kBackToDutyOrder = 42,
         kHeyCall = 43, kHint = 44, kHorseAssigned = 45, kLookThereCall = 46,
     };
-    // The remarks, by number; there is no remark 18.
-    enum : KRremark {
-        kOuch1, kOuch2, kOuch3, kGroan, kBlinded, kWoundedManFound, kComradeKilled, kHeardSomething,
-        kWhatsThatThing, kFunnyMonkey, kChaseMonkey, kRattlesnake, kItsATrick, kSleepingGuy, kNotOneOfUs,
-        kACard, kWhoDroppedCards, kBottleRemark, kSaddleBroken = 19, kInCover, kHalt, kDontMove,
-        kIHaveWarnedYou, kIWillGetYou, kWow, kFlirt, kInsultWoman, kBattlePositions, kWeWillGetThem,
-        kLetsSurroundThem, kThereYouAre, kWakeUp, kNeedHelp, kNo, kWhatsUp, kStrollingHorseRemark, kWhoop,
-        kIGiveUp, kHiccup, kDrunkSinging, kDrunkRambling, kDrunkSleepy, kWhereIsComrade, kWhoThrewDynamite,
-        kDontShoot, kBattleCry, kWhoMakesNoise, kInsult, kHa, kCurse, kYawn, kAWatch, kWhatsBurning, kHeyYou,
-        kThere, kWhere, kScream,
-    };
     // The dispatch's reactions, by the state family that tells them.
     enum class Reaction : uint8_t {
         None, Calm, Seeking, Suspicious, Menacing, LookingForHelp, Simulating, Panicking, Surrendering,

@@ -37,7 +37,7 @@ void KRArtificialMalignity::AlertFriends(uint16_t radius) {
     mlistAlerted.Destroy();
     mlistKeptApart.Destroy();
     mlistUs.Destroy();
-    Say(kBattlePositions, 0);
+    Say(KRremarkBattlePositions, 0);
     if (KREngine::mpEngine == nullptr) return;
     const float r = static_cast<float>(radius);
     // A copy: the comrades' thinks may change the engine's list.
@@ -78,7 +78,7 @@ bool KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC* comrade, 
             npc.SetViewTarget(comrade, true);
             npc.SetViewCone(7);
             mpComradeOfInterest = comrade;
-            comrade->Say(kWhatsUp, 0);
+            comrade->Say(KRremarkWhatsUp, 0);
             SetState(3, 38);
             LaunchTimer(30);
         }
@@ -127,7 +127,7 @@ bool KRArtificialMalignity::Menace(KRElementActorPC* enemy) {
     aim->AsPhysicsOperation(1, KRcommandDraw, &npc, enemy->GetMapPoint(), &npc, 0, 0, 0, 0);
     aim->AppendToSequence(sequence);
     if (!IsPrisoner(enemy)) {
-        Say(kDontMove, 0);
+        Say(KRremarkDontMove, 0);
         const uint32_t animation = enemy->GetAnimation();
         if (animation != 30 && animation != 32 && animation != 211 && animation != 271) {
             auto* handsUp = new KRSequenceElement;

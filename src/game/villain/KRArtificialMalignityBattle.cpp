@@ -185,7 +185,7 @@ void KRArtificialMalignity::Fight(bool first, bool allowMenace) {
         }
         npc.Halt();
         SetState(10, 154);
-        Say(kIHaveWarnedYou, 0);
+        Say(KRremarkIHaveWarnedYou, 0);
     } else {
         // A scarecrow he has made out is no enemy any more: closing in when
         // he saw through it, he does not fire on.

@@ -75,7 +75,7 @@ void KRArtificialMalignity::BerserkRaveAgain() {
 }
 
 void KRArtificialMalignity::BerserkStart() {
-    Say(kBattleCry, 0);
+    Say(KRremarkBattleCry, 0);
     if (!OwnsGattling()) {
         BerserkRaveAgain();
         return;

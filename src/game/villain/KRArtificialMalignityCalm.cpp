@@ -315,7 +315,7 @@ void KRArtificialMalignity::DutyTimerExpired() {
             break;
         }
         case 141:
-            Say(kThere, 0);
+            Say(KRremarkThere, 0);
             SetState(2, 142);
             PointTo(mposInterest);
             LaunchTimer(30);

@@ -321,7 +321,7 @@ void KRArtificialMalignity::BattleDecisions() {
             if (target != nullptr) npc.SetViewTarget(target, true);
             npc.SetViewCone(8);
             if (mulAIState != 9) {
-                Say(kDontShoot, 0);
+                Say(KRremarkDontShoot, 0);
                 QuickAction(KRcommandHandsUp);
             }
             SetState(9, 216);
@@ -401,7 +401,7 @@ bool KRArtificialMalignity::SurroundEnds(const KRSectorSurround* sector, const K
 void KRArtificialMalignity::ShootTactic(int16_t confidence) {
     KRElementActorNPC& npc = *mpOwner;
     const bool inCover = IsInCover();
-    Say(npc.mswLifePoints < mubEnergy || (vardrand() & 3) == 0 ? kCurse : kInsult, 0);
+    Say(npc.mswLifePoints < mubEnergy || (vardrand() & 3) == 0 ? KRremarkCurse : KRremarkInsult, 0);
     KRElement* target = PickNearRandomEnemy();
     mpCounterpart = target;
     if (!inCover) {

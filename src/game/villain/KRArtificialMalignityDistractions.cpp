@@ -69,7 +69,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (mbMonkeyFlag != 0 || muwMonkeyWatchCounter > (plays ? 20 : 5)) return true;
 
     BreakMacro();
-    Say(kFunnyMonkey, 0);
+    Say(KRremarkFunnyMonkey, 0);
     npc.Halt();
     npc.SetViewTarget(monkey, true);
     mposInterest = Position(monkey, false);
@@ -166,7 +166,7 @@ bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementAc
         return true;
     }
     BreakMacro();
-    Say(kStrollingHorseRemark, 0);
+    Say(KRremarkStrollingHorse, 0);
     muwTaskPriority = muwNewTaskPriority;
     ClaimKeptActor(horse);
     horse->Stop(8, false);
@@ -186,7 +186,7 @@ bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() {
     if (mpPowderInfo != nullptr) {
         const KRPowderMark::Mark& mark = *mpPowderInfo;
         BreakMacro();
-        Say(kWhatsBurning, 0);
+        Say(KRremarkWhatsBurning, 0);
         npc.SetViewTarget(mark.mPoint, false);
         npc.SetViewCone(11);
         if (mulAlertStatus != 2) SetAlertStatus(1, false);
@@ -224,7 +224,7 @@ bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement* lover) {
     if (!gatling) BreakMacro();
     SetState(4, gatling ? 98 : 97);
     Face(Position(lover, false), false);
-    Say(kWow, 0);
+    Say(KRremarkWow, 0);
     npc.SetViewTarget(lover, true);
     npc.SetViewCone(11);
     mubLookAroundCounter = 0;
@@ -248,7 +248,7 @@ bool KRArtificialMalignity::WhatABitchStandardProcedure() {
         LaunchTimer(5);
         return true;
     }
-    if (mulSubstate == 101) Say(kInsultWoman, 0);
+    if (mulSubstate == 101) Say(KRremarkInsultWoman, 0);
     KRElement* target = mpCounterpart;
     if (target != nullptr) {
         const QLGeoVector2D apart = target->GetMapPoint() - npc.GetMapPoint();
@@ -269,7 +269,7 @@ bool KRArtificialMalignity::IdentifySnakeStandardProcedure() {
     muwTaskPriority = muwNewTaskPriority;
     KRElementActorNPC& npc = *mpOwner;
     SetAlertStatus(2, false);
-    Say(kRattlesnake, 0);
+    Say(KRremarkRattlesnake, 0);
     npc.SetViewTarget(snake, true);
     npc.SetViewCone(11);
     mposInterest = Position(snake, false);
@@ -281,7 +281,7 @@ bool KRArtificialMalignity::IdentifySnakeStandardProcedure() {
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() {
     KRElement* scarecrow = mpTheScareCrow;
     DeleteFromThemList(scarecrow);
-    if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
+    if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
     if (mpCounterpart == nullptr) Target(scarecrow);
     GetBattleOverview(true);
     return true;

@@ -97,7 +97,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
     // What every closer look opens with.
     auto lookAt = [&] {
         BreakMacro();
-        Say(kWhatsThatThing, 0);
+        Say(KRremarkWhatsThatThing, 0);
         Face(where, false);
         npc.SetViewTarget(object, true);
         npc.SetViewCone(11);
@@ -115,7 +115,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
             BreakMacro();
             mbMayCommentSearch = 0;
             const KRPowderMark* trail = KRPowderMark::mpPowderMark;
-            Say(trail == nullptr || trail->mlistMarks.IsEmpty() ? kWhatsThatThing : kWhatsBurning, 0);
+            Say(trail == nullptr || trail->mlistMarks.IsEmpty() ? KRremarkWhatsThatThing : KRremarkWhatsBurning, 0);
             Face(where, false);
             npc.SetViewCone(2);
             mpStimulusSource = object;
@@ -172,7 +172,7 @@ void KRArtificialMalignity::SeesCard(KRElementObject* card) {
         default: break;
     }
     BreakMacro();
-    Say(kWhatsThatThing, 0);
+    Say(KRremarkWhatsThatThing, 0);
     mpStimulusSource = card;
     Face(Position(card, false), false);
     npc.SetViewTarget(card, true);
@@ -271,7 +271,7 @@ bool KRArtificialMalignity::EventSeesBodyStandardProcedure(KRElementActorNPC* bo
         mlistMissedComrades.InsertLast(body);
         return true;
     }
-    Say(kWoundedManFound, 0);
+    Say(KRremarkWoundedManFound, 0);
     HeyFolksLookThere(where);
     mbComradeFoundKilled = 0;
     BreakMacro();

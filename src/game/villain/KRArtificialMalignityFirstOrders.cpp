@@ -29,7 +29,7 @@ void FirstOrderThink(KRElementActorNPC* npc, uint32_t kind, KRElement* horse = n
 
 void KRArtificialMalignity::GiveFirstOrders() {
     KRElementActorNPC& npc = *mpOwner;
-    Say(kWeWillGetThem, 0);
+    Say(KRremarkWeWillGetThem, 0);
     // A copy: the comrades think at once and may change what this one keeps.
     const QLList<KRElementActorNPC*> keptApart = mlistKeptApart;
     for (KRElementActorNPC* comrade : keptApart)

@@ -186,7 +186,7 @@ void KRArtificialMalignity::HuntTimer() {
     if (mbSeekingLostTarget != 0) {
         mbSeekingLostTarget = 0;
         if (HuntPursuitCheck()) {
-            Say(kIWillGetYou, 0);
+            Say(KRremarkIWillGetYou, 0);
             SetState(3, 14);
             npc.SetViewCone(2);
             const auto* human = dynamic_cast<const KRElementActorHuman*>(target);

@@ -234,7 +234,7 @@ void KRArtificialMalignity::PanicTimer() {
                     break;
                 }
             }
-            Say(kInCover, 0);
+            Say(KRremarkInCover, 0);
             const auto length = static_cast<int32_t>(fromDanger.Norm());
             RunAwayWalk(length, static_cast<float>(120 - length));
             break;

@@ -119,7 +119,7 @@ void KRArtificialMalignity::WayBack() {
 void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
     KRElementActorNPC& npc = *mpOwner;
     KRDoor* door = GetNearestDoor(nullptr);
-    Say(kScream, 0);
+    Say(KRremarkScream, 0);
     if (door != nullptr) {
         SetState(8, 205);
         npc.SetViewCone(2);
@@ -174,7 +174,7 @@ bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     Consider(80, 1);
     if (mubBloodAlcohol >= 51 && RandomBool(0, 0, 0, 20, 70)) {
         if (KRSiestaPoint* siesta = GetNearestFreeSiestaPoint()) {
-            Say(kDrunkSleepy, 0);
+            Say(KRremarkDrunkSleepy, 0);
             siesta->mubOccupied = 1;
             mpSiestaPoint = siesta;
             SetState(1, 7);

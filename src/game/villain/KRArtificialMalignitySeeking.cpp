@@ -65,7 +65,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             KRElement* scarecrow = mpTheScareCrow;
             if (s != 15 || scarecrow == nullptr || mpCounterpart != scarecrow) break;
             DeleteFromThemList(scarecrow);
-            if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
+            if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
             if (mpCounterpart == nullptr) Target(scarecrow);
             GetBattleOverview(true);
             break;
@@ -110,7 +110,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             }
             if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
             npc.SetViewCone(7);
-            Say(kWhere, 0);
+            Say(KRremarkWhere, 0);
             mposInterest = hint.mposition;
             mulHintFrame = hint.mulFrame;
             mulHintQuestion = hint.mulQuestion;

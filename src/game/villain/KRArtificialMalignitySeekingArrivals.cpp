@@ -38,12 +38,12 @@ void KRArtificialMalignity::SeekingArrival() {
                 if (mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
                 SeekArea(OwnPosition(), 300, 2, 666);
             } else if (IsDown(comrade)) {
-                if (mbComradeFoundKilled == 0) Say(kComradeKilled, 0);
+                if (mbComradeFoundKilled == 0) Say(KRremarkComradeKilled, 0);
                 mbComradeFoundKilled = 1;
                 mbMayCommentSearch = 0;
                 lookAround(4, 83, 60, 7, 30);
             } else if (comrade->mulSubstate == 2) {
-                Say(kWakeUp, 0);
+                Say(KRremarkWakeUp, 0);
                 lookAround(4, 84, 60, 7, 30);
             } else {
                 ReturnToDutyStandardProcedure();
@@ -101,7 +101,7 @@ void KRArtificialMalignity::SeekingArrival() {
             if (woman == nullptr) {
                 ReturnToDutyStandardProcedure();
             } else if ((npc.GetMapPoint() - woman->GetMapPoint()).MaxNorm() < 30.0f) {
-                Say(kFlirt, 0);
+                Say(KRremarkFlirt, 0);
                 Face(Position(woman, false), false);
                 npc.SetViewTarget(woman, true);
                 npc.SetViewCone(7);
@@ -119,9 +119,9 @@ void KRArtificialMalignity::SeekingArrival() {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            if (mulSubstate == 29) Say(kACard, 0);
+            if (mulSubstate == 29) Say(KRremarkACard, 0);
             CleanUpListOfSeenCards();
-            if (mulSubstate == 33) Say(kWhoDroppedCards, 0);
+            if (mulSubstate == 33) Say(KRremarkWhoDroppedCards, 0);
             DeleteSeenCardsUpTo(current->mfTrailValue);
             npc.SetViewTarget(current, true);
             npc.SetViewCone(7);
@@ -133,7 +133,7 @@ void KRArtificialMalignity::SeekingArrival() {
         }
         case 32:
             if (mpTheMusicalWatch != nullptr && mpTheMusicalWatch->mbShown != 0) {
-                Say(kAWatch, 0);
+                Say(KRremarkAWatch, 0);
                 npc.SetViewTarget(mposInterest, true);
                 npc.SetViewCone(7);
                 LaunchLookAround(30);
@@ -150,7 +150,7 @@ void KRArtificialMalignity::SeekingArrival() {
             }
             npc.SetViewStatus(1, false);
             npc.SetViewCone(7);
-            Say(kBottleRemark, 0);
+            Say(KRremarkBottle, 0);
             LaunchInteraction(KRcommandPickUpObject, bottle, 0);
             mubDrinkCounter = static_cast<uint8_t>(mubDrinkCounter + 8);
             // The others on their way to it or looking at it see it taken.
@@ -160,7 +160,7 @@ void KRArtificialMalignity::SeekingArrival() {
                     other->ThinkOnElement(kBottle, bottle, KRStimulus::kObject);
                 }
             }
-            Say(kBottleRemark, 0);
+            Say(KRremarkBottle, 0);
             SetState(4, 106);
             break;
         }
@@ -173,7 +173,7 @@ void KRArtificialMalignity::SeekingArrival() {
             break;
         case 44:
             if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !npc.IsRiding()) {
-                Say(kLetsSurroundThem, 0);
+                Say(KRremarkLetsSurroundThem, 0);
                 PointTo(mlistPositions[0]);
                 mlistPositions.Delete(0);
                 SetState(3, 45);

@@ -263,7 +263,7 @@ void KRArtificialMalignity::SeekingTimer() {
             }
             break;
         case 57:
-            Say(kWhatsUp, 0);
+            Say(KRremarkWhatsUp, 0);
             SetState(3, 58);
             LaunchTimer(10);
             break;
@@ -323,7 +323,7 @@ void KRArtificialMalignity::SeekingTimer() {
             GoTo(KRposition{at->mswX + on.x, at->mswY + on.y, at->mpSector, at->muwLevel}, 0);
             break;
         }
-        case 63: Say(kWhatsUp, 0); break;
+        case 63: Say(KRremarkWhatsUp, 0); break;
         case 67: DistributeHorses(); break;
         case 71: case 72: ChaseMonkey(); break;
         case 75:
@@ -388,7 +388,7 @@ void KRArtificialMalignity::ChaseMonkey() {
                 npc.SetViewTarget(QLGeoPoint2D(goal.mfX + along.x * 10.0f, goal.mfY + along.y * 10.0f), true);
             }
             npc.SetViewCone(8);
-            if (mbMonkeyFlag != 0) Say(kChaseMonkey, 0);
+            if (mbMonkeyFlag != 0) Say(KRremarkChaseMonkey, 0);
             SetState(3, 72);
             LaunchTimer(10);
         }

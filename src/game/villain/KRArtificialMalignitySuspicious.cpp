@@ -350,7 +350,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
                 mposInterest.mfY -= facing.y * 15.0f;
                 GoTo(mposInterest, 1);
             } else if (mbThrowerLocated != 0) {
-                Say(kWhoThrewDynamite, 0);
+                Say(KRremarkWhoThrewDynamite, 0);
                 mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
                 mpLostTarget = nullptr;
                 SetState(3, 14);
@@ -387,7 +387,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
         case 94: {
             const QLGeoVector2D apart = comrade->GetMapPoint() - npc.GetMapPoint();
             if (apart.MaxNorm() <= 40.0f) {
-                Say(kNeedHelp, 0);
+                Say(KRremarkNeedHelp, 0);
                 npc.SetViewTarget(comrade, true);
                 if (apart.x * apart.x + apart.y * apart.y < 14400.0f) npc.SetViewCone(7);
                 SetState(4, 95);
@@ -404,7 +404,7 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             break;
         }
         case 95:
-            comrade->Say(kNo, 0);
+            comrade->Say(KRremarkNo, 0);
             ReturnToDutyStandardProcedure();
             break;
         case 97:
@@ -567,7 +567,7 @@ void KRArtificialMalignity::FollowCardTrail() {
         GoNear(CardPosition(next), 15, 0);
     };
     auto puzzled = [&] {
-        Say(kWhoDroppedCards, 0);
+        Say(KRremarkWhoDroppedCards, 0);
         SetState(4, 104);
         mubLookAroundCounter = 4;
         npc.SetViewCone(0);

@@ -1492,7 +1492,7 @@ TEST_F(SurrenderViewTest, TheLoneLookoutSurrendersWhenPellamStandsOverHim) {
     PellamFaces(feet);
     bool pleaded = false;
     SoundTicks(400, [&] {
-        pleaded = pleaded || lookout->IsRemarkForbidden(KRArtificialMalignity::kDontShoot);
+        pleaded = pleaded || lookout->IsRemarkForbidden(KRremarkDontShoot);
         return pleaded && lookout->mulAIState == 9;
     });
     EXPECT_TRUE(pleaded) << "remark " << lookout->mulCurrentRemark;
@@ -5693,7 +5693,7 @@ TEST_F(RemarksViewTest, TheSquadAndTheGuardsSpeakEveryRemarkFromTheirLists) {
     const auto listen = [&] {
         mpLevel->sound->SetListenPoint(Feet(pellam), 1.0f);
         for (KRElementActorNPCVillain* guard : mGuards)
-            if (guard->mulCurrentRemark != KRArtificialIntelligence::kNoRemark)
+            if (guard->mulCurrentRemark != KRremarkNone)
                 guardsSaid.insert(static_cast<int>(guard->mulCurrentRemark));
         for (KRElementActorPC* character : engine.mlistPC)
             if (character->mswCurrentSpeech >= 0) squadSaid.insert(character->mswCurrentSpeech);

@@ -203,7 +203,7 @@ TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
     Think(v, 22);
     EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
     EXPECT_TRUE(v->mlistThem.IsEmpty());
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkItsATrick);
     EXPECT_EQ(v->mulAIState, 10u);
     EXPECT_EQ(v->mulSubstate, 167u);
     KRArtificialIntelligence::mpTheScareCrow = nullptr;
