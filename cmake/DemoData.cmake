@@ -111,6 +111,8 @@ add_custom_command(
   COMMAND $<TARGET_FILE:widget_art> ${DEMO_WIDGETS_ART}
   COMMAND $<TARGET_FILE:menu_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/default.txt ${DEMO_FONT_FACES}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEMO_WIDGETS_ART}/debriefing ${DEMO_DIR}/data/interface/debriefing
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${DEMO_WIDGETS_ART}/french/debriefing
+          ${DEMO_DIR}/localisation/french/data/interface/debriefing
   COMMAND $<TARGET_FILE:marker_art> ${DEMO_WIDGETS_ART} ${DEMO_WIDGETS_ART}/interface.txt
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DEMO_DIR}/data/interface
   COMMAND $<TARGET_FILE:qlres> make ${DEMO_WIDGETS_ART}/interface.txt ${DEMO_DIR}/data/interface/default.res
@@ -258,8 +260,9 @@ add_custom_target(demo_level DEPENDS ${DEMO_LEVEL_STAMP})
 
 # The French texts: the game looks in localisation/french/ first when French
 # is chosen (the campaigns and slide shows come from qlkcamp above): the
-# menus' and dialogue's string table, made by qlres, and Level_00's script
-# strings, made by qlklevel, from tools/demo/french.
+# menus' and dialogue's string table, made by qlres, and the levels' script
+# strings, made by qlklevel, from tools/demo/french (Level_03's with its
+# level below).
 set(DEMO_FRENCH ${DEMO_DIR}/localisation/french/data)
 set(DEMO_FRENCH_STAMP ${CMAKE_BINARY_DIR}/demo_french.stamp)
 add_custom_command(
@@ -268,9 +271,15 @@ add_custom_command(
   COMMAND $<TARGET_FILE:qlres> make ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt ${DEMO_FRENCH}/interface/texts.res
   COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt
           ${DEMO_FRENCH}/levels/level_00.stf
+  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_01.stf.txt
+          ${DEMO_FRENCH}/levels/level_01.stf
+  COMMAND $<TARGET_FILE:qlklevel> strings ${CMAKE_SOURCE_DIR}/tools/demo/french/level_02.stf.txt
+          ${DEMO_FRENCH}/levels/level_02.stf
   COMMAND ${CMAKE_COMMAND} -E touch ${DEMO_FRENCH_STAMP}
   DEPENDS qlres qlklevel ${CMAKE_SOURCE_DIR}/tools/demo/french/texts.txt
-          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
+          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_00.stf.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_01.stf.txt
+          ${CMAKE_SOURCE_DIR}/tools/demo/french/level_02.stf.txt ${CMAKE_SOURCE_DIR}/cmake/DemoData.cmake
   COMMENT "Making the demo's French texts"
   VERBATIM)
 add_custom_target(demo_french DEPENDS ${DEMO_FRENCH_STAMP})

@@ -350,18 +350,23 @@ Image BoxPanel(std::initializer_list<int> plates, const Fonts& fonts, const char
 }
 
 // The episodes' debriefing pictures (OUT_DIR/debriefing/victory.sxt and
-// gameover1.sxt): a banner over the sepia copy of the last game picture,
-// blended at 60 per cent outside its shadow-key corners.
+// gameover1.sxt, and the French ones under OUT_DIR/french/debriefing): a
+// banner over the sepia copy of the last game picture, blended at 60 per
+// cent outside its shadow-key corners.
 bool DebriefingPictures(const fs::path& folder, const Fonts& fonts) {
-    std::error_code ec;
-    fs::create_directories(folder / "debriefing", ec);
     struct Banner {
+        const char* language;  // the folder under OUT_DIR
         const char* file;
-        const char* word;
+        const char* word;      // Latin-1
         Colour seal;
     };
-    for (const Banner& banner : {Banner{"victory.sxt", "VICTORY", {60, 110, 50}},
-                                 Banner{"gameover1.sxt", "DEFEAT", {140, 30, 24}}}) {
+    for (const Banner& banner : {Banner{"", "victory.sxt", "VICTORY", {60, 110, 50}},
+                                 Banner{"", "gameover1.sxt", "DEFEAT", {140, 30, 24}},
+                                 Banner{"french", "victory.sxt", "VICTOIRE", {60, 110, 50}},
+                                 Banner{"french", "gameover1.sxt", "D\xC9" "FAITE", {140, 30, 24}}}) {
+        const fs::path out = folder / banner.language / "debriefing";
+        std::error_code ec;
+        fs::create_directories(out, ec);
         const int w = 240, h = 120;
         Image image(w, h);
         for (int y = 0; y < h; ++y)
@@ -373,7 +378,7 @@ bool DebriefingPictures(const fs::path& folder, const Fonts& fonts) {
         Line(image, 80, h / 2.0f + 18, w - 20, h / 2.0f + 18, 1.5f, kBrass, 0.8f);
         fonts.serifBold.DrawCentred(image, banner.word, 30.0f, 150.0f, h / 2 + 10, kBrassLight, 2.0f);
         std::string error;
-        if (!image.Picture().WriteTo((folder / "debriefing" / banner.file).string(), PictureSixteenWriter::kZlib,
+        if (!image.Picture().WriteTo((out / banner.file).string(), PictureSixteenWriter::kZlib,
                                      &error)) {
             std::fprintf(stderr, "menu_art: %s\n", error.c_str());
             return false;

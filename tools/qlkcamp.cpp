@@ -168,6 +168,8 @@ struct LanguageTexts {
     const char* crossing;
     const char* train;
     std::vector<std::string> episode01, interlude, episode02, episode03, episode04, win, exit;
+    // The demo edition's closing slide: it ends after the first level.
+    std::vector<std::string> demoEnd;
 };
 
 const LanguageTexts kEnglish{
@@ -186,6 +188,7 @@ const LanguageTexts kEnglish{
      "The six of them together, for the last crossing."},
     {"The pass is free again.", "The squad rests at last."},
     {"The storm will come back. So will we."},
+    {"Here the demo ends.", "The campaign goes on in ASHES OF THE PASS."},
 };
 
 const LanguageTexts kFrench{
@@ -206,10 +209,12 @@ const LanguageTexts kFrench{
      "Les six ensemble, pour la dernière traversée."},
     {"Le col est libre à nouveau.", "L'escouade se repose enfin."},
     {"L'orage reviendra. Nous aussi."},
+    {"Ici s'achève la démo.", "La campagne continue dans ASHES OF THE PASS."},
 };
 
-// The closing material shared by both campaigns.
-void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts) {
+// The closing material of both campaigns; the demo's closing slide says the
+// demo ends and where the whole campaign is played.
+void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts, const char* exitSlides) {
     campaign.Section("Final")
         .Key("halvorne", "logo_halvorne.bik")
         .Key("quillmark", "logo_quillmark.bik")
@@ -218,7 +223,7 @@ void FinalSection(CampaignWriter& campaign, const LanguageTexts& texts) {
         .Key("title", Latin1(texts.crossing))
         .Key("credits", "credits.bik")
         .Key("slidewin", "Slides\\Win.pak")
-        .Key("slideexit", "Slides\\Exit.pak")
+        .Key("slideexit", exitSlides)
         .Key("slidedelay", "6");
 }
 
@@ -318,8 +323,10 @@ PictureSixteenWriter CampaignMap() {
 // The campaigns and the slide shows in one language under `root`.
 bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& texts, const TrueTypeText* font) {
     std::string error;
-    // The demo edition plays "Level_00" to "Level_03", the interlude after
-    // the first; the full game's campaign puts it after the second.
+    // The demo campaign lists "Level_00" to "Level_03", the interlude after
+    // the first: the demo edition plays "Level_00" and ends after the
+    // interlude with its closing slide. The full game's campaign puts the
+    // interlude after the second.
     CampaignWriter demo;
     demo.Comment(" Vardello demo campaign");
     Episode(demo, "Episode01", texts.pass, "Level_00", "episode01.bik", "Slides\\Episode01.pak", kSites[0].x,
@@ -333,7 +340,7 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
     // The railway yard, all six characters together.
     Episode(demo, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
             kSites[3].y);
-    FinalSection(demo, texts);
+    FinalSection(demo, texts, "Slides\\DemoEnd.pak");
 
     CampaignWriter full;
     full.Comment(" Vardello campaign");
@@ -346,7 +353,7 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
             kSites[2].y);
     Episode(full, "Episode04", texts.train, "Level_03", "episode04.bik", "Slides\\Episode04.pak", kSites[3].x,
             kSites[3].y);
-    FinalSection(full, texts);
+    FinalSection(full, texts, "Slides\\Exit.pak");
 
     std::error_code ec;
     std::filesystem::create_directories(root / "data/configuration", ec);
@@ -377,7 +384,9 @@ bool CampaignsAndSlides(const std::filesystem::path& root, const LanguageTexts& 
            WriteSlides((slides / "episode04.pak").string(), captions(texts.episode04), font, day, dayHorizon, ash,
                        6.0) &&
            WriteSlides((slides / "win.pak").string(), captions(texts.win), font, day, dayHorizon, rock, 4.0) &&
-           WriteSlides((slides / "exit.pak").string(), captions(texts.exit), font, dusk, duskHorizon, ash, 5.0);
+           WriteSlides((slides / "exit.pak").string(), captions(texts.exit), font, dusk, duskHorizon, ash, 5.0) &&
+           WriteSlides((slides / "demoend.pak").string(), captions(texts.demoEnd), font, dawn, dawnHorizon, rock,
+                       7.0);
 }
 
 int Demo(const std::string& folder, const char* fontFolder) {

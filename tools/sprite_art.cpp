@@ -480,15 +480,18 @@ Pose Running(int frame) { return Gait(frame / float(kCycleFrames), 9.5f, 5.5f, 6
 
 // The other animations his orders play, one frame a direction, by pose.
 // Standing: the idle and turning rows, weapon work, doors, the ladder.
-constexpr uint16_t kStandingRows[] = {1, 2, 4, 10, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
+constexpr uint16_t kStandingRows[] = {1, 2, 4, 11, 12, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 27,
                                       28, 29, 34, 36, 49, 50, 51, 52, 54, 55, 56, 57, 67, 68, 69, 82, 85, 87,
                                       90, 101, 112, 114, 118, 119, 134, 153, 184};
 // Kneeling or crouching: healing, waking, picking up, reloading, the roll.
 constexpr uint16_t kKneelingRows[] = {41, 53, 80, 83, 84, 111, 136, 138, 141, 142, 143, 144, 145, 146};
-// Lying: lying down, crawling, falls, death, the lying orders.
-constexpr uint16_t kLyingRows[] = {6, 7, 8, 9, 26, 30, 31, 32, 33, 137, 139, 183};
+// Lying: falls, death, the lying orders.
+constexpr uint16_t kLyingRows[] = {7, 8, 26, 30, 31, 32, 33, 137, 139, 183};
 
 constexpr int kWalkStep = 2, kRunStep = 5;
+// Crawling covers two units a frame held three ticks, a third of the walk's
+// pace; the dive onto the belly moves four units ahead over its frames.
+constexpr int kCrawlStep = 2, kDiveStep = 2;
 
 // A painted figure's frame, and the 16 rows of one animation (one a
 // direction, `frames` frames from `firstFrame` of each direction's set,
@@ -535,6 +538,17 @@ void PersonAllRows(std::ostringstream& out, int perDirection, int base, std::spa
     for (uint16_t a : moreKneeling) rows(a, 1, 1, 8, 0);
     for (uint16_t a : kLyingRows)
         if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), a) == paintedElsewhere.end()) rows(a, 2, 1, 8, 0);
+    // Getting down (6) through the kneel onto the belly, a little ahead, and
+    // up again (10); a figure without crawling frames slides on its belly (9).
+    rows(6, 0, 3, 2, kDiveStep);
+    for (int d = 0; d < 16; ++d) {
+        const float angle = d * kPi / 8.0f;
+        out << "row 10 action=0 special=" << kFeetX + static_cast<int>(std::lround(std::sin(angle) * 20.0f)) << ","
+            << kFeetY - static_cast<int>(std::lround(std::cos(angle) * 11.0f)) << "\n";
+        for (int f : {2, 1, 0}) out << "use " << base + d * perDirection + f << " 2 0\n";
+    }
+    if (std::find(paintedElsewhere.begin(), paintedElsewhere.end(), 9) == paintedElsewhere.end())
+        rows(9, 2, 1, 2, kCrawlStep);
 }
 
 // The firing frames of a figure after its others, standing and lying a
@@ -559,6 +573,42 @@ void AimRows(std::ostringstream& out, int first) {
     PersonRows(out, 2, first, 28, 0, 1, 8, 0);
     PersonRows(out, 2, first, 8, 1, 1, 8, 0);
 }
+
+// Crawling on the belly, elbows and knees working in turn: the frames of a
+// figure after its others, kCrawlFrames a direction; the index of the first.
+constexpr int kCrawlFrames = 4;
+Pose Crawling(int frame) {
+    Pose p = Lying();
+    const float w = frame * 2.0f * kPi / kCrawlFrames;
+    for (int s = 0; s < 2; ++s) {
+        const float reach = 4.0f * std::sin(w + s * kPi);
+        p.elbow[s].f += reach;
+        p.hand[s].f += reach * 1.5f;
+        p.hand[s].u += std::max(0.0f, reach) * 0.4f;
+        // The other side's knee draws up as this arm reaches.
+        p.knee[s].f -= reach;
+        p.knee[s].r += (s == 0 ? -1.0f : 1.0f) * std::max(0.0f, -reach) * 0.6f;
+        p.ankle[s].f -= reach * 0.6f;
+        p.toe[s].f -= reach * 0.6f;
+    }
+    p.chest.r += 0.6f * std::sin(w);
+    p.head.r += 0.6f * std::sin(w);
+    return p;
+}
+template <class Paint>
+int CrawlFrames(std::ostringstream& out, Paint paint) {
+    const std::string painted = out.str();
+    int first = 0;
+    for (size_t at = painted.find("frame "); at != std::string::npos; at = painted.find("frame ", at + 1))
+        if (at == 0 || painted[at - 1] == '\n') ++first;
+    for (int d = 0; d < 16; ++d)
+        for (int i = 0; i < kCrawlFrames; ++i) PersonFrame(out, paint(Crawling(i), d));
+    return first;
+}
+// The crawl (9) over those frames.
+void CrawlRows(std::ostringstream& out, int first) { PersonRows(out, kCrawlFrames, first, 9, 0, kCrawlFrames, 2, kCrawlStep); }
+// The firing rows and the crawl, for the figures that paint both.
+constexpr uint16_t kAimAndCrawlRows[] = {28, 8, 9};
 
 // --- carried bodies --------------------------------------------------------------
 // A body carried over a shoulder draws itself just after its carrier, at his
@@ -803,6 +853,9 @@ std::string PellamDescription() {
     for (bool scarecrow : {false, true})
         aims[scarecrow] =
             AimFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); }, kAimPistol);
+    int crawls[2] = {};
+    for (bool scarecrow : {false, true})
+        crawls[scarecrow] = CrawlFrames(out, [scarecrow](const Pose& p, int d) { return PaintPellam(p, d, scarecrow); });
     // Two profiles of the same rows: "pellam" and, for the sprite's other
     // profile while he carries the scarecrow, "pellam_scarecrow".
     for (bool scarecrow : {false, true}) {
@@ -811,8 +864,9 @@ std::string PellamDescription() {
             << "\n";
         RiderRows(out, riders[scarecrow]);
         CarriedRows(out, carried[scarecrow]);
-        PersonAllRows(out, kPerDirection, base, {}, {}, kAimRows, true);
+        PersonAllRows(out, kPerDirection, base, {}, {}, kAimAndCrawlRows, true);
         AimRows(out, aims[scarecrow]);
+        CrawlRows(out, crawls[scarecrow]);
     }
     return out.str();
 }
@@ -904,10 +958,13 @@ std::string LiraeDescription() {
     }
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
+    const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintLirae(p, d); });
     out << "profile lirae hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, {}, true);
+    static constexpr uint16_t kCrawlRow[] = {9};
+    PersonAllRows(out, kPerDirection, 0, kLiraeStandingRows, {}, kCrawlRow, true);
+    CrawlRows(out, crawls);
     PersonRows(out, kPerDirection, 0, 81, 2, 1, 8, 0);
     for (uint16_t barrel : {99, 100}) PersonRows(out, kPerDirection, 0, barrel, 3 + 2 * kCycleFrames, 1, 8, 0);
     return out.str();
@@ -1504,13 +1561,15 @@ std::string TobinDescription() {
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); }, kAimLong);
+    const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintTobin(p, d); });
     out << "profile tobin hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
     std::vector<uint16_t> paintedElsewhere(std::begin(kTobinGunRows), std::end(kTobinGunRows));
-    paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimRows), std::end(kAimRows));
+    paintedElsewhere.insert(paintedElsewhere.end(), std::begin(kAimAndCrawlRows), std::end(kAimAndCrawlRows));
     PersonAllRows(out, kPerDirection, 0, kTobinStandingRows, {}, paintedElsewhere, true);
     AimRows(out, aims);
+    CrawlRows(out, crawls);
     TobinKegRows(out, kPerDirection);
     PersonRows(out, kPerDirection, 0, 64, 3 + 2 * kCycleFrames, kCycleFrames, 1, kWalkStep);
     TobinGunRows(out, 16 * kPerDirection);
@@ -1619,11 +1678,13 @@ std::string YsoldeDescription() {
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); }, kAimPistol);
+    const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintYsolde(p, d); });
     out << "profile ysolde hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
-    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, kAimRows, true);
+    PersonAllRows(out, kPerDirection, 0, kYsoldeStandingRows, {}, kAimAndCrawlRows, true);
     AimRows(out, aims);
+    CrawlRows(out, crawls);
     PersonRows(out, kPerDirection, 0, 79, 3 + 2 * kCycleFrames, kCycleFrames, 2, kWalkStep / 2);
     const int mirror = 3 + 3 * kCycleFrames;
     for (uint16_t a : {76, 77, 78}) PersonRows(out, kPerDirection, 0, a, mirror, 1, 8, 0);
@@ -1819,6 +1880,7 @@ std::string BrannockDescription() {
     const int riders = RiderFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); }, kAimPistol);
+    const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintBrannock(p, d); });
     const std::vector<int> carryCycle = [] {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(kCarry + 1 + i);
@@ -1839,7 +1901,7 @@ std::string BrannockDescription() {
     };
     std::vector<uint16_t> painted;
     for (const BrannockRow& row : own) painted.push_back(row.animation);
-    painted.insert(painted.end(), std::begin(kAimRows), std::end(kAimRows));
+    painted.insert(painted.end(), std::begin(kAimAndCrawlRows), std::end(kAimAndCrawlRows));
     out << "profile brannock hotspot=" << kFeetX << "," << kFeetY << "\n";
     RiderRows(out, riders);
     CarriedRows(out, carried);
@@ -1848,6 +1910,7 @@ std::string BrannockDescription() {
     static constexpr uint16_t kMoreStanding[] = {38, 45, 46, 48, 123, 147};
     PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted, true);
     AimRows(out, aims);
+    CrawlRows(out, crawls);
     for (const BrannockRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;
@@ -2047,6 +2110,7 @@ std::string QuintaroDescription() {
     }
     const int carried = CarriedFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
     const int aims = AimFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); }, kAimPistol);
+    const int crawls = CrawlFrames(out, [](const Pose& p, int d) { return PaintQuintaro(p, d); });
     auto cycle = [](int first) {
         std::vector<int> f;
         for (int i = 0; i < kCycleFrames; ++i) f.push_back(first + 1 + i);
@@ -2080,7 +2144,7 @@ std::string QuintaroDescription() {
     };
     std::vector<uint16_t> painted;
     for (const QuintaroRow& row : own) painted.push_back(row.animation);
-    painted.insert(painted.end(), std::begin(kAimRows), std::end(kAimRows));
+    painted.insert(painted.end(), std::begin(kAimAndCrawlRows), std::end(kAimAndCrawlRows));
     out << "profile quintaro hotspot=" << kFeetX << "," << kFeetY << "\n";
     CarriedRows(out, carried);
     // One standing frame for his other orders: the whirling blow (82),
@@ -2088,6 +2152,7 @@ std::string QuintaroDescription() {
     static constexpr uint16_t kMoreStanding[] = {45, 46, 48};
     PersonAllRows(out, kPerDirection, 0, kMoreStanding, {}, painted);
     AimRows(out, aims);
+    CrawlRows(out, crawls);
     for (const QuintaroRow& row : own)
         for (int d = 0; d < 16; ++d) {
             const float angle = d * kPi / 8.0f;

@@ -1,11 +1,13 @@
 #include "engine/QLFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "engine/QLError.h"
 
 std::vector<std::string> QLFile::mvectorAlternatePath;
+std::vector<std::string> QLFile::mvectorTranslationPath;
 std::map<std::string, QLFileArchiveEntry> QLFile::mapVirtualFile;
 std::map<std::string, QLArchiveEntry> QLFile::mapArchive;
 
@@ -95,7 +97,7 @@ int QLFile::Open(const std::string& name, int mode) {
     mstrName = name;
 
     if (mode == kRead) {
-        RFILE_handle_t* handle = TryAlternatePath(name, "rb");
+        RFILE_handle_t* handle = TryAlternatePath(name, "rb", false);
         if (handle != nullptr) {
             mpFile = handle;
             mulSize = static_cast<uint32_t>(RFILE_size(handle));
@@ -311,8 +313,43 @@ int QLFile::RemoveAlternatePath(const std::string& prefix) {
     return kPathNotListed;
 }
 
-RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mode) {
+int QLFile::OpenUntranslated(const std::string& name) {
+    ReleaseHandle();
+    mstrName = name;
+    RFILE_handle_t* handle = TryAlternatePath(name, "rb", true);
+    if (handle != nullptr) {
+        mpFile = handle;
+        mulSize = static_cast<uint32_t>(RFILE_size(handle));
+    } else {
+        auto it = mapVirtualFile.find(name);
+        if (it == mapVirtualFile.end()) {
+            mlLastError = kNotFound;
+            return kNotFound;
+        }
+        EnterArchiveEntry(it->second);
+    }
+    mbRead = true;
+    mulPosition = 0;
+    mlLastError = kNoError;
+    return kNoError;
+}
+
+void QLFile::MarkTranslationPath(const std::string& prefix) {
+    if (!IsTranslationPath(prefix)) mvectorTranslationPath.push_back(prefix);
+}
+
+bool QLFile::IsTranslationPath(const std::string& prefix) {
+    return std::find(mvectorTranslationPath.begin(), mvectorTranslationPath.end(), prefix) !=
+           mvectorTranslationPath.end();
+}
+
+bool QLFile::IsTranslated() {
+    return std::any_of(mvectorAlternatePath.begin(), mvectorAlternatePath.end(), IsTranslationPath);
+}
+
+RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mode, bool untranslated) {
     for (const std::string& prefix : mvectorAlternatePath) {
+        if (untranslated && IsTranslationPath(prefix)) continue;
         RFILE_handle_t* handle = RFILE_open_from_file((prefix + name).c_str(), mode);
         if (handle != nullptr) return handle;
     }

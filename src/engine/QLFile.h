@@ -94,7 +94,19 @@ public:
     static bool Rename(const std::string& from, const std::string& to);
     static int AddAlternatePath(const std::string& prefix);
     static int RemoveAlternatePath(const std::string& prefix);
-    static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode);
+    // The first prefix + name that opens; with `untranslated`, the prefixes
+    // marked as a translation's are passed over.
+    static RFILE_handle_t* TryAlternatePath(const std::string& name, const char* mode, bool untranslated = false);
+    // Opens `name` for reading as Open does, passing over the search
+    // prefixes that hold a translation: the copy in the game's own language,
+    // which stands in for what a translation lacks.
+    int OpenUntranslated(const std::string& name);
+    // Marks a search prefix as a translation's folder; it is searched as any
+    // other, but OpenUntranslated passes it over.
+    static void MarkTranslationPath(const std::string& prefix);
+    static bool IsTranslationPath(const std::string& prefix);
+    // Whether a listed search prefix holds a translation.
+    static bool IsTranslated();
     static int GetValidPath(std::string& name);
     static int OpenArchive(const std::string& archiveName);
     static int CloseArchive(const std::string& archiveName);
@@ -117,6 +129,7 @@ public:
     bool mbExternalHandle;
 
     static std::vector<std::string> mvectorAlternatePath;
+    static std::vector<std::string> mvectorTranslationPath;
     static std::map<std::string, QLFileArchiveEntry> mapVirtualFile;
     static std::map<std::string, QLArchiveEntry> mapArchive;
 

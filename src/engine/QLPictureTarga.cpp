@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <vector>
 
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -12,6 +13,8 @@
 namespace {
 
 const char* const kSource = "engine/QLPictureTarga";
+// The image descriptor's origin bit: the first row is the top one.
+constexpr uint8_t kTopLeftOrigin = 0x20;
 
 }  // namespace
 
@@ -43,8 +46,9 @@ bool QLPictureTarga::LoadFromFile(const std::string& name) { return LoadNamed(na
 bool QLPictureTarga::SaveToFile(const std::string& name) { return SaveNamed(name); }
 
 // Uncompressed files only. The ID field and a colour map are skipped so
-// that they are not read as pixels. 16-bit rows are turned top-down; 8-,
-// 24- and 32-bit bodies are kept in file order.
+// that they are not read as pixels. 16-bit rows are turned top-down unless
+// the origin bit says they are so already; 8-, 24- and 32-bit bodies are
+// kept in file order.
 bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name) {
     constexpr uint32_t kHeaderSize = QLPictureTGAHeader::kDiskSize;
     QLRecordReader head(reader, PartName(name, "header"), std::min<uint64_t>(kHeaderSize, reader.Left()));
@@ -83,7 +87,7 @@ bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name)
     if (size != 0 && pixels == nullptr) return body.Fail("not enough memory for %u x %u pixels", musWidth, musHeight);
 
     bool ok = true;
-    if (bytesPerPixel == 2) {
+    if (bytesPerPixel == 2 && (header.mubDescriptor & kTopLeftOrigin) == 0) {
         for (uint32_t row = musHeight; ok && row-- > 0;) ok = body.ReadBytes(pixels + row * rowBytes, rowBytes);
     } else {
         ok = body.ReadBytes(pixels, size);
@@ -92,12 +96,18 @@ bool QLPictureTarga::ReadRecord(QLRecordReader& reader, const std::string& name)
         delete[] pixels;
         return false;
     }
+    // The attribute bit is no colour.
+    if (bytesPerPixel == 2)
+        for (uint64_t i = 1; i < size; i += 2) pixels[i] &= 0x7F;
     TakePixels(pixels, static_cast<uint32_t>(size));
     return true;
 }
 
-// 16-bit pictures are written as A1R5G5B5 (RGB16 is turned into RGB15 in
-// place first), 24-bit ones as their bytes; rows bottom-up.
+// 16-bit pictures are written as A1R5G5B5 with the attribute bit set, so
+// that viewers show them opaque (RGB16 is turned into RGB15 in place
+// first), 24-bit ones as their bytes. Rows go top-down under the top-left
+// origin bit: viewers that ignore the bit, or keep a bottom-left file's
+// rows as they come, then show the picture upright too.
 bool QLPictureTarga::SaveToStream(QLFile& file) {
     uint8_t bits = 0;
     if (mePixelFormat == QLPicturePixel::RGB16) ConvertRGB16ToRGB15();
@@ -116,10 +126,22 @@ bool QLPictureTarga::SaveToStream(QLFile& file) {
                 musHeight, mulSize);
         return false;
     }
+    const uint8_t descriptor = static_cast<uint8_t>(kTopLeftOrigin | (bits == 16 ? 1 : 0));
     bool ok = WriteU8(file, 0) && WriteU8(file, 0) && WriteU8(file, 2) && WriteU16(file, 0) && WriteU16(file, 0) &&
               WriteU8(file, 0) && WriteU16(file, 0) && WriteU16(file, 0) && WriteU16(file, musWidth) &&
-              WriteU16(file, musHeight) && WriteU8(file, bits) && WriteU8(file, 1);
-    for (uint32_t row = musHeight; ok && row-- > 0;) ok = WriteBytes(file, mpData + row * rowBytes, rowBytes);
+              WriteU16(file, musHeight) && WriteU8(file, bits) && WriteU8(file, descriptor);
+    std::vector<uint8_t> opaque(bits == 16 ? rowBytes : 0);
+    for (uint32_t row = 0; ok && row < musHeight; ++row) {
+        const uint8_t* bytes = mpData + row * rowBytes;
+        if (bits == 16) {
+            for (uint64_t i = 0; i < rowBytes; i += 2) {
+                opaque[i] = bytes[i];
+                opaque[i + 1] = static_cast<uint8_t>(bytes[i + 1] | 0x80);
+            }
+            bytes = opaque.data();
+        }
+        ok = WriteBytes(file, bytes, rowBytes);
+    }
     if (!ok) QLError(false, kSource, __LINE__, "Cannot save a TGA picture: write error");
     return ok;
 }

@@ -155,6 +155,37 @@ bool QLResourceManager::LoadFileResourceVersion100(QLFile& file) {
     return true;
 }
 
+bool QLResourceManager::AttachFallbackStrings(const std::string& name) {
+    if (!QLFile::IsTranslated()) return true;
+    QLFile file;
+    if (file.OpenUntranslated(name) != QLFile::kNoError) {
+        QLError(false, kSource, __LINE__, "Unable to open the untranslated resource file \"%s\"", name.c_str());
+        return false;
+    }
+    QLRecordReader reader(file, "header", name);
+    uint32_t magic = 0, version = 0, count = 0;
+    if (reader.Left() < 12) return reader.Fail("the file is shorter than its 12-byte header");
+    if (!reader.Read(magic) || !reader.Read(version) || !reader.Read(count)) return false;
+    if (magic != kMagic) return reader.Fail("Tried to add a file which is not a resource to the resource manager");
+    if (version != kVersion) return reader.Fail("Unsupported version of the resource file");
+    if (count > reader.Left() / kSmallestRecord)
+        return reader.Fail("%u records cannot fit in the %llu bytes left", count,
+                           static_cast<unsigned long long>(reader.Left()));
+    std::map<uint32_t, QLArray<std::wstring>> tables;
+    for (uint32_t i = 0; i < count; ++i) {
+        reader.SetRecordName("record " + std::to_string(i + 1) + " of " + std::to_string(count));
+        uint32_t tag = 0, id = 0;
+        if (!reader.Read(tag) || !reader.Read(id)) return false;
+        reader.SetRecordName(RecordName(id, tag));
+        if (tag != kTagText) return reader.Fail("only string tables may stand behind a translation");
+        QLArray<std::wstring> table;
+        if (!ReadTable(kStrings, reader, table)) return false;
+        tables.emplace(id, std::move(table));
+    }
+    mmapFallbackStrings = std::move(tables);
+    return true;
+}
+
 bool QLResourceManager::LoadRecord(uint32_t tag, QLFile& file, QLRecordReader& reader, uint32_t id, bool reload) {
     switch (tag) {
         case kTagPicture:
@@ -491,8 +522,11 @@ uint32_t QLResourceManager::GetNumberOfPictureOfCollection(uint32_t id) {
 }
 
 int QLResourceManager::GetNumberOfStringOfCollection(uint32_t id) {
+    const auto fallback = mmapFallbackStrings.find(id);
+    const int behind = fallback == mmapFallbackStrings.end() ? 0 : fallback->second.Count();
+    if (behind > 0 && mmapStrings.count(id) == 0) return behind;
     QLArray<std::wstring>* table = Find(mmapStrings, id);
-    return table == nullptr ? 0 : table->Count();
+    return std::max(table == nullptr ? 0 : table->Count(), behind);
 }
 
 int QLResourceManager::GetNumberOfSampleOfCollection(uint32_t id) {
@@ -515,6 +549,16 @@ bool QLResourceManager::CopyEntry(std::map<uint32_t, QLArray<Entry>>& tables, ui
 }
 
 bool QLResourceManager::GetStringForResource(uint32_t id, uint32_t index, std::wstring& text) {
+    // An entry the translation leaves empty or lacks is the untranslated one.
+    const auto fallback = mmapFallbackStrings.find(id);
+    if (fallback != mmapFallbackStrings.end() && index < static_cast<uint32_t>(fallback->second.Count()) &&
+        !fallback->second[static_cast<int>(index)].empty()) {
+        const auto own = mmapStrings.find(id);
+        const bool lacking = own == mmapStrings.end() || index >= static_cast<uint32_t>(own->second.Count()) ||
+                             own->second[static_cast<int>(index)].empty();
+        text = lacking ? fallback->second[static_cast<int>(index)] : own->second[static_cast<int>(index)];
+        return true;
+    }
     return CopyEntry(mmapStrings, id, index, text, "String table", "strings", "string");
 }
 

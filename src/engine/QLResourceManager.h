@@ -88,6 +88,13 @@ public:
     // The record count and the records of a file positioned after its
     // header.
     bool LoadFileResourceVersion100(QLFile& file);
+    // Behind a translation (QLFile::IsTranslated), reads the untranslated
+    // copy of a file of string tables (QLFile::OpenUntranslated): an entry
+    // the attached tables leave empty or lack, or a table they lack, is
+    // taken from it, so a string is never missing where the game's own
+    // language has one. A record that is not a string table refuses the
+    // file (reported); without a translation nothing is read.
+    bool AttachFallbackStrings(const std::string& name);
 
     // Record loaders. Id 0 reads the record at the file's position (its id
     // already in mulCurrentId); any other id reads that resource again from
@@ -161,6 +168,7 @@ public:
     std::map<uint32_t, QLResourceFileEntry> mmapFileEntries;
     std::map<uint32_t, QLResourceMouseEntry> mmapMouse;
     std::map<uint32_t, QLArray<std::wstring>> mmapStrings;
+    std::map<uint32_t, QLArray<std::wstring>> mmapFallbackStrings;  // the untranslated tables
     std::map<uint32_t, QLArray<std::string>> mmapSamples;
 
 private:

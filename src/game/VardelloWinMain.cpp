@@ -199,14 +199,19 @@ std::string VardelloSavePrefix(int32_t edition) {
 }
 
 void VardelloAddLocalisationPaths(int32_t edition, int32_t language) {
+    // A language's own folders hold a translation: what it lacks comes from
+    // the English copy behind it.
+    const auto translation = [](const std::string& prefix) {
+        QLFile::AddAlternatePath(prefix);
+        QLFile::MarkTranslationPath(prefix);
+    };
     if (edition == kFullGame) {
-        if (const char* folder = LanguageFolder(language))
-            QLFile::AddAlternatePath(std::string("localisation\\") + folder + "\\");
+        if (const char* folder = LanguageFolder(language)) translation(std::string("localisation\\") + folder + "\\");
     } else if (edition == kDemo) {
         if (language == 2 || language == 3 || language == 6) {
             const std::string folder = LanguageFolder(language);
-            QLFile::AddAlternatePath("localisation_demo\\" + folder + "\\");
-            QLFile::AddAlternatePath("localisation\\" + folder + "\\");
+            translation("localisation_demo\\" + folder + "\\");
+            translation("localisation\\" + folder + "\\");
         }
         QLFile::AddAlternatePath("demo\\");
     } else if (edition == kAddOn) {
@@ -295,6 +300,8 @@ uint16_t VardelloWinMain() {
     QLResourceManager& resources = *managers.resources;
     resources.AttachResourceFile("Data\\Interface\\default.res");
     resources.AttachResourceFile("Data\\Interface\\Texts.res");
+    // Behind a translation, the English texts stand in for what it lacks.
+    resources.AttachFallbackStrings("Data\\Interface\\Texts.res");
     resources.AttachResourceFile("Data\\Sounds\\Expressions\\Expressions.res");
 
     QLThreadedInput::AttachToDisplay(0);

@@ -51,7 +51,7 @@ protected:
 
 // ---------------------------------------------------------------- TGA
 
-TEST_F(QLPictureFilesTest, ScreenshotOf640x480IsA16BitBottomUpTga) {
+TEST_F(QLPictureFilesTest, ScreenshotOf640x480IsAnOpaque16BitTopDownTga) {
     QLPictureTarga screen;
     std::vector<uint16_t> values = Ramp(640 * 480);
     SetPixels16(screen, 640, 480, values);
@@ -68,11 +68,14 @@ TEST_F(QLPictureFilesTest, ScreenshotOf640x480IsA16BitBottomUpTga) {
     EXPECT_EQ(file[12] | file[13] << 8, 640);
     EXPECT_EQ(file[14] | file[15] << 8, 480);
     EXPECT_EQ(file[16], 16);
-    EXPECT_EQ(file[17], 1);
-    // The first row in the file is the screen's last, in 5-5-5 colour.
-    const uint16_t last = values[479 * 640];
-    const uint16_t expected = static_cast<uint16_t>((last & 0x1F) | ((last >> 1) & 0x7FE0));
-    EXPECT_EQ(file[18] | file[19] << 8, expected);
+    EXPECT_EQ(file[17], 0x21) << "the top-left origin and one attribute bit";
+    // The first row in the file is the screen's first, in 5-5-5 colour with
+    // the attribute bit set: opaque.
+    for (const size_t at : {size_t{0}, size_t{479 * 640 + 17}}) {
+        const uint16_t value = values[at];
+        const uint16_t expected = static_cast<uint16_t>(0x8000 | (value & 0x1F) | ((value >> 1) & 0x7FE0));
+        EXPECT_EQ(file[18 + 2 * at] | file[19 + 2 * at] << 8, expected) << at;
+    }
     EXPECT_EQ(screen.GetPixelFormat(), P::RGB15);
 
     ASSERT_TRUE(screen.SaveScreenshot(false, &name));
@@ -108,6 +111,12 @@ TEST_F(QLPictureFilesTest, TgaRoundTripsKeepPixelOrder) {
     EXPECT_EQ(loaded.GetPixelFormat(), P::RGB15);
     EXPECT_EQ(loaded.GetPitch(), 6);
     EXPECT_EQ(Pixels16(loaded), values);
+    // A bottom-up file, as earlier screenshots were written, reads upright.
+    Bytes bottomUp = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0, 16, 1};
+    for (const uint16_t value : {0x8000 | 0x001F, 0x7C00}) AppendU16(bottomUp, static_cast<uint16_t>(value));
+    Put("old.tga", bottomUp);
+    ASSERT_TRUE(loaded.LoadFromFile("old.tga"));
+    EXPECT_EQ(Pixels16(loaded), (std::vector<uint16_t>{0x7C00, 0x001F})) << "the attribute bit is no colour";
 
     QLPictureTarga deep;
     Gradient(deep, 5, 3);

@@ -82,8 +82,8 @@ TEST_F(PictureSurfaceTest, LoadFromAMissingSurfaceKeepsThePicture) {
 }
 
 // A 640 x 480 screen makes a 614,418-byte TGA: its 18-byte header, then the
-// rows bottom-up in 5-5-5 colour.
-TEST_F(PictureSurfaceTest, ScreenshotTakesTheScreenBottomRowFirst) {
+// rows top-down in opaque 5-5-5 colour.
+TEST_F(PictureSurfaceTest, ScreenshotTakesTheScreenTopRowFirst) {
     namespace fs = std::filesystem;
     const fs::path previous = fs::current_path();
     std::random_device seed;
@@ -111,14 +111,14 @@ TEST_F(PictureSurfaceTest, ScreenshotTakesTheScreenBottomRowFirst) {
     ASSERT_EQ(bytes.size(), 614418u);
     EXPECT_EQ(bytes[2], 2) << "uncompressed true colour";
     EXPECT_EQ(bytes[16], 16);
-    EXPECT_EQ(bytes[17], 1);
+    EXPECT_EQ(bytes[17], 0x21) << "the top-left origin and one attribute bit";
     auto pixel = [&](size_t index) {
         return static_cast<uint16_t>(static_cast<uint8_t>(bytes[18 + 2 * index]) |
                                      static_cast<uint8_t>(bytes[19 + 2 * index]) << 8);
     };
-    EXPECT_EQ(pixel(0), 0x001F) << "the screen's last row comes first";
-    EXPECT_EQ(pixel(640), 0x7C00) << "then the red rows, in 5-5-5";
-    EXPECT_EQ(pixel(640 * 480 - 1), 0x7C00);
+    EXPECT_EQ(pixel(0), 0xFC00) << "the screen's red top row comes first, in 5-5-5, opaque";
+    EXPECT_EQ(pixel(640 * 479 - 1), 0xFC00);
+    EXPECT_EQ(pixel(640 * 479), 0x801F) << "the blue last row comes last";
 }
 
 }  // namespace

@@ -284,6 +284,61 @@ TEST_F(ResourceTest, OutOfRangeIndicesAndUnknownIdsAreRefused) {
     EXPECT_TRUE(NoStraySurfaces(*mResources));
 }
 
+// Behind a translation, the untranslated file's strings stand in for the
+// entries and tables the translation leaves empty or lacks; without one,
+// nothing stands behind; a file of other records cannot.
+TEST_F(ResourceTest, TheUntranslatedStringsStandBehindATranslation) {
+    ResourceWriter own;
+    own.AddStrings(7, {u"Play", u"Quit", u"Load"});
+    own.AddStrings(8, {u"Only in English"});
+    Put("ui.res", Build(own));
+    ResourceWriter translated;
+    translated.AddStrings(7, {u"Jouer", u""});
+    std::filesystem::create_directories("tr");
+    Put("tr/ui.res", Build(translated));
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("tr/");
+    QLFile::MarkTranslationPath("tr/");
+    QLFile::AddAlternatePath("");
+
+    ASSERT_TRUE(mResources->AttachResourceFile("ui.res"));
+    ASSERT_TRUE(mResources->AttachFallbackStrings("ui.res"));
+    struct Case {
+        uint32_t table, index;
+        const wchar_t* text;
+    };
+    for (const Case& c : {Case{7, 0, L"Jouer"}, Case{7, 1, L"Quit"}, Case{7, 2, L"Load"}, Case{8, 0, L"Only in English"}}) {
+        std::wstring text;
+        EXPECT_TRUE(mResources->GetStringForResource(c.table, c.index, text)) << c.table << "/" << c.index;
+        EXPECT_EQ(text, c.text) << c.table << "/" << c.index;
+    }
+    EXPECT_EQ(mResources->GetNumberOfStringOfCollection(7), 3);
+    EXPECT_EQ(mResources->GetNumberOfStringOfCollection(8), 1);
+    std::wstring text = L"kept";
+    EXPECT_FALSE(mResources->GetStringForResource(7, 3, text)) << "past both tables";
+    EXPECT_EQ(text, L"kept");
+
+    // The game's own language: the file is the untranslated one already.
+    RM plain;
+    QLFile::mvectorAlternatePath = {""};
+    ASSERT_TRUE(plain.AttachResourceFile("ui.res"));
+    EXPECT_TRUE(plain.AttachFallbackStrings("ui.res"));
+    EXPECT_TRUE(plain.mmapFallbackStrings.empty());
+
+    // Only string tables stand behind a translation.
+    ResourceWriter pictures;
+    pictures.AddStrings(7, {u"Play"});
+    pictures.AddPicture(9, Plain(2, 2, kRed));
+    Put("ui.res", Build(pictures));
+    QLFile::mvectorAlternatePath = {"tr/", ""};
+    RM refused;
+    mLog.Clear();
+    EXPECT_FALSE(refused.AttachFallbackStrings("ui.res"));
+    EXPECT_TRUE(refused.mmapFallbackStrings.empty());
+    EXPECT_EQ(mLog.Count("only string tables"), 1u) << testing::PrintToString(mLog.Lines());
+    QLFile::mvectorTranslationPath.clear();
+}
+
 TEST_F(ResourceTest, ReleasingTheLastReferenceDismisses) {
     ResourceWriter writer;
     writer.AddPicture(100, Plain(2, 2, kRed));

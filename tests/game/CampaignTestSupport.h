@@ -78,16 +78,20 @@ inline int NoFocusChanges(void*, SDL_Event* event) {
                                                 event->window.event == SDL_WINDOWEVENT_FOCUS_LOST));
 }
 
-// A fresh working folder, a 640 x 480 screen and an input queue fed by the
-// shell, with no event left over from earlier tests and no focus changes.
+// A fresh working folder, a screen (640 x 480 unless the fixture asks for
+// another size) and an input queue fed by the shell, with no event left
+// over from earlier tests and no focus changes.
 class ScreenFolderTest : public DataFolderTest {
 protected:
+    ScreenFolderTest() = default;
+    ScreenFolderTest(uint16_t width, uint16_t height) : mScreenWidth(width), mScreenHeight(height) {}
+
     void SetUp() override {
         DataFolderTest::SetUp();
         SDL_SetEventFilter(NoFocusChanges, nullptr);
         mBootMode = vardello_boot_mode;
         vardello_boot_mode = 1;
-        mManager.OpenScreen(640, 480, 1);
+        mManager.OpenScreen(mScreenWidth, mScreenHeight, 1);
         Drain();
         active = 1;
     }
@@ -123,6 +127,7 @@ protected:
         return pixels;
     }
 
+    uint16_t mScreenWidth = 640, mScreenHeight = 480;
     QLDrawManager mManager;
     QLThreadedInput mInput;
     int32_t mBootMode = 0;

@@ -150,9 +150,12 @@ public:
     // Log lines written before each level came up.
     std::vector<size_t> logAtLevel;
     const LogCapture* log = nullptr;
+    // Sees every frame, whatever step is next.
+    std::function<void(const Frame&)> watch;
 
     void OnFrame() {
         Observe();
+        if (watch) watch(mFrame);
         if (next < steps.size() && steps[next].ready(mFrame)) {
             Step& step = steps[next++];
             if (step.act) step.act();
@@ -2175,30 +2178,33 @@ TEST_F(OuterLoopTest, TheMillYardOpensWithItsGuardsAtTheirPosts) {
 // (Pellam struck down) and restarted from its restart point. At the end the
 // main menu's summary says "Campaign finished" and the movie list holds
 // every episode's film, the railway yard's included.
-TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
-    mDemoScript = false;
-    const fs::path file = mRoot / "data/configuration/malvaro.cpg";
+// A shipped campaign file's text, its slide shows made to pass without delay.
+std::string WithoutSlideDelays(const fs::path& file) {
     std::string text;
     {
         std::ifstream in(file, std::ios::binary);
-        ASSERT_TRUE(in) << file;
+        EXPECT_TRUE(in) << file;
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    std::string quick;
+    size_t at = 0;
+    for (size_t next; (next = text.find("slidedelay=", at)) != std::string::npos;) {
+        const size_t end = text.find_first_of("\r\n", next);
+        quick += text.substr(at, next - at) + "slidedelay=0";
+        at = end == std::string::npos ? text.size() : end;
+    }
+    quick += text.substr(at);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << quick;
+    return text;
+}
+
+TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
+    mDemoScript = false;
+    const std::string text = WithoutSlideDelays(mRoot / "data/configuration/malvaro.cpg");
     for (const char* expected : {"level=Level_00", "level=Level_01", "level=Level_02", "level=Level_03",
                                  "cinematic=episode04.bik", "slide=Slides\\Episode04.pak"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
-    {
-        std::string quick;
-        size_t at = 0;
-        for (size_t next; (next = text.find("slidedelay=", at)) != std::string::npos;) {
-            const size_t end = text.find_first_of("\r\n", next);
-            quick += text.substr(at, next - at) + "slidedelay=0";
-            at = end == std::string::npos ? text.size() : end;
-        }
-        quick += text.substr(at);
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out << quick;
-    }
     Profile(1, 0, 0);
 
     struct LevelSeen {
@@ -2305,3 +2311,105 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
 }
 
 }  // namespace
+
+// A quick save damaged on the disk: the quick load falls back to the level's
+// restart point, and a message box over the level names the file and the
+// fault; its button closes it and the level goes on.
+TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
+    Campaign(1, {{"Level_00", "e0.bik"}});
+    Profile(1, 0, 0);
+    const auto quickSavePath = [] {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        return profile != nullptr ? profile->GetSaveGameDirectory() + "quicksave" : std::string();
+    };
+    std::wstring shown;
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(AfterFrames("the quick-save key", 5, [] { PushEvent(KeyDown(QuickSaveKey())); }));
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("the save cut short; the quick-load key", 3, [quickSavePath] {
+        const std::string path = quickSavePath();
+        ASSERT_TRUE(fs::exists(path));
+        fs::resize_file(path, fs::file_size(path) - 64);
+        PushEvent(KeyDown(QuickLoadKey()));
+    }));
+    steps.push_back(KeyUpAfter(QuickLoadKey));
+    steps.push_back(OnScreen("the message box: OK", kConfirmation, [&shown] {
+        shown = KRMenu::mpInstance->mwstrShownMessage;
+        PushKey(SDL_SCANCODE_RIGHT);
+        PushKey(SDL_SCANCODE_RETURN);
+    }));
+    steps.push_back(AfterFrames("the level goes on: the menu key", 5, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    for (Step& step : QuitFromGameMenu()) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps));
+    const std::string text(shown.begin(), shown.end());
+    EXPECT_NE(text.find("\"quicksave\" could not be loaded: "), std::string::npos) << text;
+    EXPECT_NE(text.find("beginning"), std::string::npos) << text;
+    EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
+}
+
+// The demo edition as it ships: "Level_00" won, its debriefing, then the
+// interlude's slides and the demo's closing slide, and the program ends;
+// from the victory to the end no long stretch of black screen.
+TEST_F(OuterLoopTest, TheDemoEndsWithItsClosingSlideAfterTheFirstLevel) {
+    mDemoScript = false;
+    const std::string text = WithoutSlideDelays(mRoot / "data/configuration/demo.cpg");
+    EXPECT_NE(text.find("slideexit=Slides\\DemoEnd.pak"), std::string::npos) << "the demo's own closing slide";
+    Profile(2, 0, 0);
+    struct Watched {
+        bool won = false;
+        int frames = 0, black = 0, longestBlack = 0;
+    };
+    auto watched = std::make_shared<Watched>();
+    std::vector<Step> steps = PlayFromMainMenu();
+    steps.push_back(InLevel("Level_00", "win", [watched] {
+        // What the lane's zone does when Pellam steps in.
+        KRScript::SetGlobal(0, 1);
+        KRScript::ForceCheckVictory();
+        watched->won = true;
+    }));
+    // Every frame from the victory's debriefing to the end.
+    mScript.watch = [watched](const Frame& f) {
+        if (!watched->won || f.sign == kDebriefing || f.inLevel) return;
+        ++watched->frames;
+        watched->black = f.probe == 0 ? watched->black + 1 : 0;
+        watched->longestBlack = std::max(watched->longestBlack, watched->black);
+    };
+    Run(2, std::move(steps), 300);
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00"})) << Trace();
+    EXPECT_GE(FilmAsked("interlude.bik"), 0);
+    EXPECT_GT(watched->frames, 0);
+    EXPECT_LT(watched->longestBlack, 50) << "frames of black screen in a row";
+}
+
+// After the campaign was finished, an earlier episode loaded from the map's
+// load screen becomes the current one: back on the map its marker stands
+// there, and the first button plays it again.
+TEST_F(OuterLoopTest, AnEarlierEpisodeLoadedAfterTheCampaignsEndBecomesTheCurrentOne) {
+    Campaign(1, {{"Level_00", "e0.bik"}, {"Level_01", "e1.bik"}, {"Level_02", "e2.bik"}});
+    Profile(1, 3, 3);
+    // The load screen's list: a row of the list font's height each, from
+    // design (20, 12); the episodes' starts first.
+    QLFont font;
+    const float row = font.LoadFromFile((mRoot / "data/interface/fonts/list_2.fnt").string())
+                          ? static_cast<float>(font.GetHeight())
+                          : 16.0f;
+    uint32_t episodeOnMap = 99, currentOnMap = 99;
+    std::vector<Step> steps = {ClickOn("main menu: play", kMainMenu, kMainPlay),
+                               ClickOn("map: load", kCampaignMap, kLevelLoad),
+                               ClickOn("load: the second episode's start", kLoadMenu, {100, 12 + row * 1.5f}),
+                               ClickOn("load: load", kLoadMenu, kListAction)};
+    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(ClickOn("main menu: play", kMainMenu, kMainPlay));
+    steps.push_back(OnScreen("map: where it stands; the first button", kCampaignMap, [&] {
+        episodeOnMap = KRCampaign::mpCampaignManager->mulCurrentEpisode;
+        currentOnMap = KRPlayerProfileManager::mInstance.GetActiveProfile()->mulCurrentLevel;
+        Click(kMapFirst);
+    }));
+    for (Step& step : LeaveLevel("Level_01")) steps.push_back(std::move(step));
+    steps.push_back(QuitFromMainMenu());
+    Run(1, std::move(steps), 90);
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_01", "Level_01"})) << Trace();
+    EXPECT_EQ(episodeOnMap, 1u) << "the marker's episode";
+    EXPECT_EQ(currentOnMap, 1u);
+}

@@ -18,6 +18,7 @@
 
 #include "DemoLevelPlaces.h"
 #include "DrawTestSupport.h"
+#include "FileBytes.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
@@ -540,6 +541,95 @@ TEST_F(DemoDataTest, TheLevelsObjectivesDebriefingsAndIntrosComeInBothLanguages)
     }
 }
 
+// Each string table of the interface: every string the English table has
+// is written in French too, and with the English texts attached behind the
+// French ones as the game attaches them, none comes out empty.
+class DemoTextTableTest : public DemoDataTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(DemoTextTableTest, EveryEnglishStringHasItsFrenchOne) {
+    const uint32_t table = GetParam();
+    const auto load = [](int32_t language, bool behind) {
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        auto resources = std::make_unique<QLResourceManager>();
+        EXPECT_TRUE(resources->AttachResourceFile("Data\\Interface\\Texts.res"));
+        if (behind) EXPECT_TRUE(resources->AttachFallbackStrings("Data\\Interface\\Texts.res"));
+        return resources;
+    };
+    const auto english = load(1, false);
+    const int count = english->GetNumberOfStringOfCollection(table);
+    ASSERT_GT(count, 0);
+    std::vector<std::wstring> englishTexts(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(english->GetStringForResource(table, i, englishTexts[i]));
+    for (const bool behind : {false, true}) {
+        SCOPED_TRACE(behind ? "as the game attaches them" : "the French file alone");
+        const auto french = load(2, behind);
+        for (int i = 0; i < count; ++i) {
+            if (englishTexts[i].empty()) continue;
+            std::wstring text;
+            EXPECT_TRUE(french->GetStringForResource(table, i, text)) << "string " << i;
+            EXPECT_FALSE(text.empty()) << "string " << i << " of table " << table << " has no French text";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DemoTextTableTest, ::testing::Values(202u, 300u, 301u, 302u, 303u, 310u));
+
+// Each level's script strings: every English line has its French one.
+class DemoScriptStringsTest : public DemoDataTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoScriptStringsTest, EveryEnglishLineHasItsFrenchOne) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = GetParam();
+    std::vector<std::string> lines[2];
+    for (const int32_t language : {1, 2}) {
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(2, language);
+        KRScript::marrayString.Destroy();
+        ASSERT_TRUE(KRScript::LoadStringForScript());
+        for (int i = 0; i < KRScript::marrayString.Count(); ++i)
+            lines[language - 1].push_back(KRScript::marrayString[i]);
+        KRScript::marrayString.Destroy();
+    }
+    ASSERT_FALSE(lines[0].empty());
+    ASSERT_EQ(lines[1].size(), lines[0].size());
+    for (size_t i = 0; i < lines[0].size(); ++i) {
+        if (lines[0][i].empty()) continue;
+        EXPECT_FALSE(lines[1][i].empty()) << "line " << i;
+        // The intros' skip data names a file, the same in every language.
+        if (lines[0][i].find("_Intro") == std::string::npos)
+            EXPECT_NE(lines[1][i], lines[0][i]) << "line " << i << " is not translated";
+    }
+    gGlobalOptions = saved;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DemoScriptStringsTest,
+                         ::testing::Values("Level_00", "Level_01", "Level_02", "Level_03"));
+
+// A translation that lacks a level's script line, or leaves it empty,
+// shows the English one.
+TEST_F(DemoDataTest, AScriptLineATranslationLacksIsTheEnglishOne) {
+    const KRglobalOptions saved = gGlobalOptions;
+    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
+    gGlobalOptions.mstrLevelName = "Level_00";
+    QLFile::mvectorAlternatePath.clear();
+    VardelloAddLocalisationPaths(1, 3);  // German: the demo ships no German texts
+    const std::filesystem::path folder = std::filesystem::path("localisation") / "german" / "data" / "levels";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteFileBytes((folder / "level_00.stf").string(), Bytes{'D', 'e', 'r', ' ', 'H', 'o', 'f', '\n', '\n'}));
+    KRScript::marrayString.Destroy();
+    const bool loaded = KRScript::LoadStringForScript();
+    std::filesystem::remove_all("localisation/german");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(KRScript::marrayString.Count(), 3);
+    EXPECT_EQ(KRScript::marrayString[0], "Der Hof");
+    EXPECT_EQ(KRScript::marrayString[1], "Someone left the lift running.") << "an empty line";
+    EXPECT_EQ(KRScript::marrayString[2], "The fire by the wall still burns.") << "a line it lacks";
+    KRScript::marrayString.Destroy();
+    gGlobalOptions = saved;
+}
+
 // Every episode of both campaigns names a map under "Data\Interface\Maps\"
 // that loads, 1024 x 640 and nothing but the art, and the episode marker
 // (24 x 24 at the campaign's point, in the 640 x 480 design space) stays
@@ -729,6 +819,39 @@ TEST_F(DemoDataTest, BrannocksAnimationFileHasARowForEveryOrder) {
     for (int d = 0; d < 16; ++d) pictures.insert(rows[carry + d]->marrayFrameIDs[0]);
     EXPECT_EQ(pictures.size(), 16u) << "carrying is painted for each direction";
     EXPECT_GT(rows[carry]->mfAverageSpeed, 0.0f) << "he walks with the body";
+    EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
+}
+
+// The squad's figures get down on the belly a few steps ahead (so the crawl
+// switch's lying-down move has somewhere to go), crawl in a cycle painted
+// for each direction that moves them on, and get up through the kneel; the
+// villain gets down and crawls too.
+TEST_F(DemoDataTest, EveryFigureGetsDownCrawlsAndGetsUp) {
+    struct Figure {
+        const char* file;
+        bool paintedCrawl;
+    };
+    for (const Figure& figure : {Figure{"brannock", true}, Figure{"pellam", true}, Figure{"tobin", true},
+                                 Figure{"ysolde", true}, Figure{"quintaro", true}, Figure{"lirae", true},
+                                 Figure{"villain", false}}) {
+        SCOPED_TRACE(figure.file);
+        KREngine engine(&mManager);
+        KRSprite sprite;
+        ASSERT_NO_FATAL_FAILURE(LoadCharacter(engine, sprite, figure.file, figure.file, figure.file));
+        const QLArray<KRspriteScript*>& rows = sprite.GetRows();
+        EXPECT_GT(sprite.GetDistanceForAnimation(6), 0.0f) << "the dive goes ahead";
+        const uint16_t crawl = sprite.marrayRowOfAnimation[9], up = sprite.marrayRowOfAnimation[10];
+        ASSERT_NE(crawl, KRSprite::kNoRow);
+        ASSERT_NE(up, KRSprite::kNoRow);
+        std::set<uint32_t> pictures;
+        for (int d = 0; d < 16; ++d) {
+            EXPECT_GT(rows[crawl + d]->mfAverageSpeed, 0.0f) << "the crawl moves on, direction " << d;
+            if (figure.paintedCrawl) EXPECT_GT(rows[crawl + d]->GetFrameCount(), 1) << "a cycle, direction " << d;
+            pictures.insert(rows[crawl + d]->marrayFrameIDs[0]);
+            EXPECT_GT(rows[up + d]->GetFrameCount(), 1) << "getting up through the kneel, direction " << d;
+        }
+        EXPECT_EQ(pictures.size(), 16u) << "the crawl is painted for each direction";
+    }
     EXPECT_EQ(mLog.Size(), 0u) << mLog.Lines().front();
 }
 

@@ -126,7 +126,8 @@ public:
     // Only humans ride.
     bool IsRiding() const override { return false; }
     bool IsUnconscious() const override { return false; }
-    // The sprite's 3D point until the body points come.
+    // An actor that is not a human has no body points: its belt is the
+    // sprite's 3D point.
     void ComputeBeltPoint(QLGeoPoint3D& point) const override { ComputeStarsPoint(point); }
     void SetWaitCounter(int32_t ticks, KRElement* target) override {
         mlWaitCounter = ticks;

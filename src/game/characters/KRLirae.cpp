@@ -23,7 +23,8 @@ namespace {
 
 const char* const kLiraeSource = "game/characters/KRLirae";
 
-constexpr uint16_t kLiraeLuminaKind = 0x110A;
+// Her peanuts' kind; the lumina flask comes as her second item.
+constexpr uint16_t kLiraePeanutKind = 0x110A;
 // The barrel: inside it she idles in this row and dies in 239.
 constexpr uint32_t kLiraeBarrelRow = 99;
 constexpr uint32_t kLiraeBarrelDeath = 239;
@@ -349,23 +350,22 @@ bool KRLirae::Serialize(QLFile& file) {
 
 void KRLirae::SetItem(uint16_t kind, KRElement* item) {
     KRElementActorPC::SetItem(kind, item);
-    if (kind == kLiraeLuminaKind) mpLuminaTemplate = item;
+    if (kind == kLiraePeanutKind) mpPeanutTemplate = item;
 }
 
 void KRLirae::SetItemCount(uint16_t kind, uint16_t count) {
     KRElementActorPC::SetItemCount(kind, count);
-    if (kind == kLiraeLuminaKind) muwLuminaDoses = count;
+    if (kind == kLiraePeanutKind) muwPeanuts = count;
 }
 
-// The peanuts come as her second item.
 void KRLirae::SetSecondItem(KRElement* item) {
     KRElementActorPC::SetSecondItem(item);
-    mpPeanutTemplate = item;
+    mpLuminaTemplate = item;
 }
 
 void KRLirae::SetSecondCount(uint16_t count) {
     KRElementActorPC::SetSecondCount(count);
-    muwPeanuts = count;
+    muwLuminaDoses = count;
 }
 
 uint16_t KRLirae::GetStock(KRpersistentProperty property) const {

@@ -695,8 +695,9 @@ public:
     static KRviewParameters FreeConeView();
 
     KRHikingGuide mHikingGuide;
-    // The villains' surround rings of the tactical hunk, kept here until
-    // the villains keep them; owned.
+    // The villains' surround rings of the tactical hunk, owned here until
+    // the first villain's start hands them to the villain brain
+    // (KRArtificialMalignity::TakeSectorsSurround).
     QLArrayAutoDelete<KRSectorSurround*> marraySectorsSurround;
 
     // Drawing: the frame, the zoom transition, the panels, the weather and

@@ -75,11 +75,6 @@ bool ClipSegment(float& x0, float& y0, float& x1, float& y1, float minX, float m
     return true;
 }
 
-// A view point pulled into the map: 0 when the map is narrower than the view.
-float ClampToMap(float value, float view, float map) {
-    return std::max(0.0f, std::min(value, map - view));
-}
-
 }  // namespace
 
 bool KREngine::FlashDue() const {
@@ -567,7 +562,11 @@ bool KREngine::PerformWideSnapshot(QLPicture& picture, KRrawInput& input) {
     mfZoom = 1.0f;
     for (float y = 0.0f; y < mapH && h > 0.0f; y += h) {
         for (float x = 0.0f; x < mapW && w > 0.0f; x += w) {
-            mpointView = QLGeoPoint2D(ClampToMap(x, w, mapW), ClampToMap(y, h, mapH));
+            // The last column and row are pulled back inside the map; a map
+            // smaller than the view would be pulled below 0.
+            QLGeoPoint2D view(x, y);
+            ClipPoint(view);
+            mpointView = QLGeoPoint2D(std::max(0.0f, view.x), std::max(0.0f, view.y));
             mbViewValid = 0;
             Draw(input);
             // What lies inside the map, unscaled.

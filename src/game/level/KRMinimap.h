@@ -92,7 +92,7 @@ public:
     // runs or when already so.
     KRMinimap* DisplayMap(bool open, bool atOnce);
     // The path through the owner's listed points, nearest first from the
-    // origin; nothing draws it yet.
+    // origin; draws nothing without a path owner. The game never calls it.
     bool DisplayPath(const std::vector<QLGeoPoint2D>& points);
     bool DrawPathLine(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
     // Whether a's dot is drawn before b's: by class weight, then depth,

@@ -140,6 +140,9 @@ public:
     bool DisplaySaveMenu(KRrawInput* rawInput);
     bool DisplayDebriefing(bool victory) override;
     uint16_t DisplayPauseMenu() override;
+    // The message box over the screen; mwstrShownMessage holds its text
+    // while it shows.
+    void DisplayMessage(const std::wstring& text) override;
     bool SerializeObjectives(QLFile& file) override { return Serialize(file); }
     bool TakeSaveTitle(std::wstring& title) override;
 
@@ -177,6 +180,7 @@ public:
     // A notice the main menu shows the player when it next comes up (why a
     // level could not be loaded); emptied once shown.
     std::wstring mwstrPendingMessage;
+    std::wstring mwstrShownMessage;
     // A KRMenuScreen: what the player sees, for whoever drives the menus
     // from outside (the end-to-end tests). Kept by the modal loop.
     mutable uint16_t muwScreen = KRMenuScreenNone;

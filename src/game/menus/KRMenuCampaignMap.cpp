@@ -113,18 +113,21 @@ private:
                                                   static_cast<uint16_t>(mLayout.resolution.y), 16);
     }
 
-    // Go on while episodes remain, else start the campaign again.
+    // Go on from the current episode while the campaign has one there;
+    // once the campaign has been finished it may also start again. A save
+    // of an earlier episode loaded after the end makes that episode the
+    // current one again, so the campaign goes on from it.
     void SetButtonStates() {
         mButtons[kSave].mbEnabled = false;
         const KRCampaign* campaign = mMenu.mpCampaignManager;
         const uint16_t episodes = campaign == nullptr ? 0 : static_cast<uint16_t>(campaign->mvectorEpisodes.size());
-        if (mProfile.mulLevelReached < episodes) {
+        if (mProfile.mulCurrentLevel < episodes) {
             SetCaption(mButtons[kResume], mMenu.Label(138));
-            mButtons[kRestart].mbEnabled = false;
         } else {
             SetCaption(mButtons[kResume], mMenu.Label(157));
             mButtons[kResume].mbEnabled = false;
         }
+        mButtons[kRestart].mbEnabled = mProfile.mulLevelReached >= episodes;
     }
 
     // Blended over what the screen holds, every frame.

@@ -145,6 +145,12 @@ void KRMenu::DisplayMessageBox(const std::wstring& text, QLUI* callerUi) const {
     DisplayModalBox(kMessageBoxPicture, text, captions, kMessageColumn, callerUi, QLGeoPoint2D(0.0f, 0.0f), nullptr);
 }
 
+void KRMenu::DisplayMessage(const std::wstring& text) {
+    mwstrShownMessage = text;
+    DisplayMessageBox(text, nullptr);
+    mwstrShownMessage.clear();
+}
+
 uint16_t KRMenu::DisplayModalBox(uint32_t picture, const std::wstring& text, std::span<const std::wstring> captions,
                                  std::span<const float> columns, QLUI* callerUi, const QLGeoPoint2D& centre,
                                  QLInputKeyboardState* keyboard) const {

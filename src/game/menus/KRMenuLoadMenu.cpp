@@ -20,6 +20,8 @@ namespace {
 constexpr uint32_t kRowIndented = 0x1000;
 // Strings 23 to 25 of table 202: load, delete, back.
 constexpr uint32_t kCaptions[3] = {23, 24, 25};
+// String 192: what a save whose file cannot be read shows for its time.
+constexpr uint32_t kDamaged = 192;
 // The summaries' font, after the list's.
 constexpr size_t kEntries = 3;
 
@@ -45,8 +47,17 @@ private:
         uint32_t episode = 0;
         for (KRSaveGame* start : mProfile.GetDefaultSaveGames()) {
             AddRow(start->mwstrTitle, start, 0);
-            for (KRDynamicSaveGame* save : mProfile.GetDynamicSaveGames(episode))
-                AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, kRowIndented);
+            for (KRDynamicSaveGame* save : mProfile.GetDynamicSaveGames(episode)) {
+                if (!save->IsDamaged()) {
+                    AddRow(save->mwstrTitle + L"|" + save->GetTimeWideString(), save, kRowIndented);
+                    continue;
+                }
+                // Its title was never read: the file's name stands for it.
+                const std::string& file = save->GetFileName();
+                const std::wstring title = save->mwstrTitle.empty() ? std::wstring(file.begin(), file.end())
+                                                                    : save->mwstrTitle;
+                AddRow(title + L"|" + mMenu.Label(kDamaged), save, kRowIndented);
+            }
             ++episode;
         }
     }
@@ -60,7 +71,8 @@ private:
             case QLUIMsgSelect:
                 if (!fromList) break;
                 mpSelected = EntryAt(event.mulValue);
-                mButtons[kActionButton].mbEnabled = mpSelected != nullptr;
+                // A damaged save can only be deleted.
+                mButtons[kActionButton].mbEnabled = mpSelected != nullptr && !mpSelected->IsDamaged();
                 mButtons[kDeleteButton].mbEnabled = mpSelected != nullptr && mpSelected->IsDeletable();
                 break;
             case QLUIMsgClick:
@@ -74,7 +86,7 @@ private:
 
     void Load() {
         const KRSaveGame* entry = EntryAt(mList.muwSelected);
-        if (entry == nullptr) return;
+        if (entry == nullptr || entry->IsDamaged()) return;
         QLThreadedInput::SetMouseEnabled(false);
         mMenu.muwRequestedLevel = static_cast<uint16_t>(entry->mulLevel & 0xFFFF);
         mMenu.mstringSaveGameFile = entry->GetFileName();

@@ -1,5 +1,5 @@
-// The script services over the AI and what the level's people may do:
-// so far, a script target refusing a character.
+// The script service over what the level's people may do: a script
+// target refusing a character.
 #include <cstdint>
 
 #include "engine/QLError.h"

@@ -37,7 +37,10 @@ bool KRDynamicSaveGame::IsValid() const { return QLFile::Exists(GetPath()); }
 
 void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     const std::string path = GetPath();
+    mbDamaged = false;
     if (!QLFile::Exists(path)) return;
+    // Until the whole header has been read.
+    mbDamaged = true;
     QLFile file;
     if (file.Open(path, QLFile::kRead) != QLFile::kNoError) return;
     auto damaged = [&](const char* what) {
@@ -96,6 +99,7 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
     mwstrTitle = title;
     file.Close();
     mbReflected = true;
+    mbDamaged = false;
 }
 
 double KRDynamicSaveGame::GetTimeVariant() const {
@@ -112,6 +116,8 @@ std::wstring KRDynamicSaveGame::GetTimeWideString() const {
 
 bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
     KRSaveGame::CreateSummary(renderer);
+    // Its header was found damaged and reported: there is no thumbnail.
+    if (mbDamaged) return false;
     QLFile file;
     if (file.Open(GetPath(), QLFile::kRead) != QLFile::kNoError) {
         QLError(false, kSource, __LINE__, "Unable to open the savegame to extract the thumbnail");
@@ -140,10 +146,10 @@ bool KRDynamicSaveGame::CreateSummary(QLFontRenderer* renderer) {
 }
 
 bool KRDynamicSaveGame::RenderSummary(unsigned surface, const QLGeoBoundingBox2D& box) const {
-    if (QLDrawManager::mpDrawManager == nullptr) return false;
-    // Without a thumbnail the draw manager refuses the blit with its report.
-    const uint32_t source = mlThumbnailSurface >= 0 ? static_cast<uint32_t>(mlThumbnailSurface) : 0xFFFFFFFFu;
-    QLDrawManager::mpDrawManager->Blit(source, static_cast<const QLGeoBoundingBox2D*>(nullptr), surface, &box, 0);
+    // A damaged file gave no thumbnail: the box keeps the screen's ground.
+    if (QLDrawManager::mpDrawManager == nullptr || mlThumbnailSurface < 0) return false;
+    QLDrawManager::mpDrawManager->Blit(static_cast<uint32_t>(mlThumbnailSurface),
+                                       static_cast<const QLGeoBoundingBox2D*>(nullptr), surface, &box, 0);
     return true;
 }
 

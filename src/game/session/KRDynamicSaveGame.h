@@ -26,11 +26,14 @@ public:
     // Loads the thumbnail into a surface of its own; the flag stays set even
     // when that fails.
     bool CreateSummary(QLFontRenderer* renderer) override;
+    // The thumbnail; nothing without one.
     bool RenderSummary(unsigned surface, const QLGeoBoundingBox2D& box) const override;
     void DestroySummary() override;
+    bool IsDamaged() const override { return mbDamaged; }
 
     // Reads the header: level name, time stamp and title. A missing file
-    // changes nothing; a damaged one is reported and changes nothing either.
+    // changes nothing; a damaged one is reported, changes nothing else and
+    // marks the save damaged.
     // The thumbnail's sizes are checked and its body skipped, never loaded.
     virtual void ReflectFromSaveGameFile();
 
@@ -48,4 +51,5 @@ public:
     std::string mstrLevelName;
     int32_t mlThumbnailSurface = -1;
     bool mbReflected = false;
+    bool mbDamaged = false;  // the file's header could not be read
 };

@@ -127,8 +127,10 @@ public:
     // marker, with nothing rebuilt.
     bool Serialize(QLFile& file, KRrawInput* input);
     // Reads a saved game into the running level; when that fails, the
-    // level's restart point instead, so no half-read level goes on. False,
-    // with the reason in mstrLoadFailure, when neither could be read.
+    // level's restart point instead, so no half-read level goes on, and the
+    // player is told which file failed and why (mwstrLoadNotice, shown
+    // once the level has been drawn). False, with the reason in
+    // mstrLoadFailure, when neither could be read.
     bool LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure);
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
@@ -191,6 +193,9 @@ public:
     // Why the level did not load (the first error reported while loading),
     // for the menus to show the player.
     std::string mstrLoadFailure;
+    // A save that could not be read and gave way to the restart point: the
+    // message box's text, shown over the next frame drawn, then cleared.
+    std::wstring mwstrLoadNotice;
 
     uint16_t muwScreenWidth = 0;
     uint16_t muwScreenHeight = 0;

@@ -457,6 +457,21 @@ uint32_t KRGame::GameLoop() {
                 gpVideo->CompressFrame();
         }
 
+        // A save that gave way to the restart point is named to the
+        // player over the level it fell back to.
+        if (!mwstrLoadNotice.empty()) {
+            const std::wstring notice = std::move(mwstrLoadNotice);
+            mwstrLoadNotice.clear();
+            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
+                if (mpSound != nullptr) mpSound->SuspendSound();
+                StopPlayTimeRecording();
+                menu->DisplayMessage(notice);
+                StartPlayTimeRecording();
+                if (mpSound != nullptr) mpSound->ResumeSound();
+                s.resyncCursor = true;
+            }
+        }
+
         // 15. Screenshots: the first free number; none left is reported.
         // With the wide-snapshot key, the whole level (not in the demo);
         // with the selection key, a median filter.

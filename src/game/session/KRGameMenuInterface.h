@@ -62,4 +62,6 @@ public:
     virtual bool DisplayDebriefing(bool victory) = 0;
     // Holds the game until the pause key comes again; 1.
     virtual uint16_t DisplayPauseMenu() = 0;
+    // A message box over the screen, until its button closes it.
+    virtual void DisplayMessage(const std::wstring& text) = 0;
 };

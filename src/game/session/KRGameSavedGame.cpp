@@ -117,10 +117,21 @@ std::string KRGame::RestartPointName() { return GetBriefingDirectory() + "Restar
 
 bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const char* failure) {
     if (mpEngine == nullptr) return false;
-    if (mpEngine->Serialize(name, record, false)) return true;
+    std::string reason;
+    {
+        QLErrorCapture errors;
+        if (mpEngine->Serialize(name, record, false)) return true;
+        reason = errors.First();
+    }
     QLError(false, kSource, __LINE__, "%s", failure);
     // What was read so far is not a level: the restart point replaces it.
-    if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) return true;
+    if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) {
+        std::string text = "The saved game \"" + name + "\" could not be loaded";
+        if (!reason.empty()) text += ": " + reason;
+        text += ". The level starts again from its beginning.";
+        mwstrLoadNotice.assign(text.begin(), text.end());
+        return true;
+    }
     mstrLoadFailure = "The saved game \"" + name + "\" could not be loaded, nor the level's restart point";
     QLError(false, kSource, __LINE__, "%s: back to the menus", mstrLoadFailure.c_str());
     return false;

@@ -23,6 +23,9 @@ public:
     virtual bool CreateSummary(QLFontRenderer* renderer);
     virtual bool RenderSummary(unsigned surface, const QLGeoBoundingBox2D& box) const = 0;
     virtual void DestroySummary();
+    // A save whose file is there but whose header cannot be read: nothing
+    // of it can be shown or loaded.
+    virtual bool IsDamaged() const { return false; }
 
     bool operator<(const KRSaveGame& other) const { return mulLevel < other.mulLevel; }
 

@@ -1,5 +1,7 @@
-// The grid's part of the level file's hunk loop, until the engine reads
-// level files: a hunk is a four-character tag, a 32-bit length and a body;
+// A loop over the grid's hunks of a level file alone, which loads a grid
+// without an engine (the tests' fixtures; the engine's own loop hands the
+// same hunks to the grid's readers itself): a hunk is a four-character
+// tag, a 32-bit length and a body;
 // each body is read through a sub-reader of exactly its length by the
 // grid's reader of its tag, and the reader must consume the whole body.
 // Tags the grid does not read are skipped.

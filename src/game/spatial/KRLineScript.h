@@ -23,8 +23,8 @@ public:
     int LoadFromFile(QLRecordReader& parent);
     int LoadFromFile(QLFile& file);
 
-    // Called when an actor crosses a line that belongs to no script sector;
-    // nothing happens yet.
+    // Called when an actor crosses a line that belongs to no script sector:
+    // such a line raises no event, so the hook does nothing.
     void Cross(KRElementActor* actor) {}
 
     uint16_t muwLevel = 0;

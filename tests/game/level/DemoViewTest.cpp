@@ -4973,10 +4973,19 @@ protected:
         move->AppendToSequence(sequence);
         Engine().mpSequenceManager->LaunchSequence(sequence);
     }
-    // Ticks until the character's run is over; how many it took.
+    // Ticks until the character's run is over; how many it took. Each tick
+    // lets the path finder's worker finish the search it holds first, so
+    // the count is in the finder's turns, not in how a loaded machine
+    // happens to schedule its thread.
     static int RunTicks(KRElementActorPC* character, int count) {
         int tick = 0;
         for (bool asked = false; tick < count; ++tick) {
+            if (KRPathFinder* finder = Engine().mpPathFinder) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                while ((finder->GetStatus() == KRPathFinder::kWorking || finder->GetStatus() == KRPathFinder::kPosted) &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+            }
             Ticks(1, [] { return false; });
             asked = asked || character->mpRunningElement != nullptr;
             if (asked && character->mpRunningElement == nullptr) break;

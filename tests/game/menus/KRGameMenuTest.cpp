@@ -399,7 +399,7 @@ TEST_F(GameMenuTest, TheFirstButtonLoadsTheNewestSaveOnlyWhenItIsOfTheCurrentLev
 TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     WriteCampaign({"one", "two", "three"});
     mProfile.mulLevelReached = 3;
-    mProfile.mulCurrentLevel = 2;
+    mProfile.mulCurrentLevel = 3;
     Ink caption;
     Script(kMapColour, {
                            [&] { caption = InkIn(ButtonBox(0), kDisabledInk); },
@@ -414,6 +414,32 @@ TEST_F(GameMenuTest, AFinishedCampaignOffersOnlyARestartFromEpisodeZero) {
     EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mMenu->muwRequestedLevel, 0);
     EXPECT_EQ(mMenu->mstringSaveGameFile, "");
+    EXPECT_EQ(mProfile.mulCurrentLevel, 0u);
+}
+
+// A finished campaign whose current episode is an earlier one again (a save
+// of it was loaded): the first button goes on from that episode, and the
+// campaign may still start again.
+TEST_F(GameMenuTest, AFinishedCampaignGoesOnFromAnEarlierEpisodeMadeCurrent) {
+    WriteCampaign({"one", "two", "three"});
+    mProfile.mulLevelReached = 3;
+    mProfile.mulCurrentLevel = 1;
+    Ink disabled;
+    Script(kMapColour, {
+                           [&] { disabled = InkIn(ButtonBox(0), kDisabledInk); },
+                           Click(ButtonCentre(0)),
+                       });
+    mMenu->muwRequest = KRMenuRequestNone;
+    mMenu->mstringSaveGameFile.clear();
+    EXPECT_TRUE(RunMap());
+    EXPECT_TRUE(AllStepsRan());
+    EXPECT_EQ(disabled.span, 0) << "button 0 shows caption 138, enabled";
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestNone) << "the current episode from its start";
+    EXPECT_EQ(mProfile.mulCurrentLevel, 1u);
+    // The restart stays offered.
+    Script(kMapColour, {Click(ButtonCentre(4))});
+    EXPECT_TRUE(RunMap());
+    EXPECT_EQ(mMenu->muwRequest, KRMenuRequestStartLevel);
     EXPECT_EQ(mProfile.mulCurrentLevel, 0u);
 }
 

@@ -484,6 +484,40 @@ TEST_F(MenuSavesTest, TheLoadScreensSummaryFollowsThePointerUntilARowIsChosen) {
     EXPECT_FALSE(start.empty());
 }
 
+// A save whose header is cut: listed as damaged, no thumbnail drawn (the
+// box keeps the ground, nothing is blitted from a surface that is not
+// there) and nothing to load; the good save beside it still loads.
+TEST_F(MenuSavesTest, ASaveWithACutHeaderIsListedAsDamagedAndCannotBeLoaded) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 0;
+    KRCustomSaveGame* good = OwnSave(0, 10, 0x001F);
+    KRCustomSaveGame* cut = OwnSave(0, 11, 0xF800);
+    const std::string cutPath = PathOf(cut);
+    fs::resize_file(cutPath, 20);
+    mProfile->RemoveCustomSaveGameFromIndex(cut);
+    cut->ReflectFromSaveGameFile();
+    mProfile->AddCustomSaveGameToIndex(cut);
+    ASSERT_TRUE(cut->IsDamaged());
+    ASSERT_FALSE(good->IsDamaged());
+    const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
+    ASSERT_EQ(saves.Count(), 2);
+    const int cutRow = saves[0] == cut ? 1 : 2;
+    const int goodRow = 3 - cutRow;
+
+    mLog.Clear();
+    std::vector<uint16_t> empty, shown;
+    Script({{KRMenuScreenLoadMenu, [&] { empty = SummaryBoxPixels(); }},
+            {KRMenuScreenLoadMenu, ClickRow(cutRow)},
+            {KRMenuScreenLoadMenu, [&] { shown = SummaryBoxPixels(); }},
+            {KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickRow(goodRow)},
+            {KRMenuScreenLoadMenu, ClickButton(0)}});
+    ExpectLoad(0, good->GetFileName());
+    EXPECT_EQ(shown, empty) << "no thumbnail";
+    EXPECT_EQ(mLog.Count("Invalid surface"), 0u) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(fs::exists(cutPath)) << "kept until the player deletes it";
+}
+
 // The save screen's summary box: the running game's thumbnail with no save
 // chosen, a listed save's thumbnail under the pointer, and the selected
 // save's wherever the pointer goes.

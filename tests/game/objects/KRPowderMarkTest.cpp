@@ -10,6 +10,7 @@
 #include "actors/PipelineTestSupport.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRPowderMark.h"
+#include "game/sprite/KRSprite.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 
 namespace {

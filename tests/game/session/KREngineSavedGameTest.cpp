@@ -1121,6 +1121,7 @@ public:
     }
     bool DisplayDebriefing(bool) override { return false; }
     uint16_t DisplayPauseMenu() override { return 0; }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring& title) override {
         title = L"Before the gate";

@@ -153,6 +153,7 @@ public:
     }
     bool DisplayDebriefing(bool) override { return false; }
     uint16_t DisplayPauseMenu() override { return 0; }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string&) const override { return false; }

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
+#include "FileBytes.h"
 #include "KRGameTestSupport.h"
 #include "LogCapture.h"
 #include "MenuTestSupport.h"
+#include "engine/QLDrawManager.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
@@ -353,6 +355,70 @@ TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
     EXPECT_FALSE(fs::exists(mRoot / "screen002.tga"));
 }
 
+// A screenshot reads back as the screen showed it, as common viewers read a
+// TGA: top row first under the top-left origin bit, every pixel opaque when
+// the picture says it carries an attribute bit.
+TEST_F(KRGameTest, AScreenshotReadsBackAsTheScreenShowed) {
+    static int frame;
+    static std::vector<uint16_t> screen;
+    static uint16_t width, height;
+    frame = 0;
+    screen.clear();
+    KRGame& game = Game();
+    zarsdlfw_frame_hook = [] {
+        if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+        // The frame that wrote the file: the screen as it was grabbed.
+        if (screen.empty() && std::filesystem::exists("screen000.tga")) {
+            QLDrawViewport view;
+            QLDrawManager* draw = QLDrawManager::mpDrawManager;
+            if (draw != nullptr && draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) {
+                width = view.musWidth;
+                height = view.musHeight;
+                screen.assign(view.mpPixels, view.mpPixels + size_t{width} * height);
+                draw->ReleaseSurfaceViewport(view);
+            }
+            zarsdlfw_quit = 1;
+        }
+        if (frame == 40) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    ASSERT_FALSE(screen.empty()) << "no screenshot was written";
+
+    Bytes file;
+    ASSERT_TRUE(ReadFileBytes((mRoot / "screen000.tga").string(), file));
+    ASSERT_GE(file.size(), 18u);
+    const auto u16 = [&](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
+    EXPECT_EQ(file[2], 2) << "uncompressed true colour";
+    EXPECT_EQ(file[16], 16);
+    ASSERT_EQ(u16(12), width);
+    ASSERT_EQ(u16(14), height);
+    ASSERT_EQ(file.size(), 18u + file[0] + size_t{width} * height * 2);
+    // Viewers that ignore the origin bit, or keep a bottom-left file's rows
+    // as they come (ImageMagick), show only a top-left file upright.
+    const uint8_t descriptor = file[17];
+    const bool topDown = (descriptor & 0x20) != 0;
+    EXPECT_TRUE(topDown) << "the top-left origin";
+    const bool attribute = (descriptor & 0x0F) != 0;
+    size_t wrong = 0, transparent = 0;
+    for (uint16_t y = 0; y < height; ++y)
+        for (uint16_t x = 0; x < width; ++x) {
+            const size_t row = topDown ? y : height - 1u - y;
+            const uint16_t pixel = u16(18 + file[0] + (row * width + x) * 2);
+            const uint16_t shown = screen[size_t{y} * width + x];
+            const uint16_t expected = static_cast<uint16_t>((shown & 0x1F) | ((shown >> 1) & 0x7FE0));
+            // The pointer is drawn on the screen after the grab.
+            const bool pointer = x < 32 && y < 32;
+            if ((pixel & 0x7FFF) != expected && !pointer) ++wrong;
+            if (attribute && (pixel & 0x8000) == 0) ++transparent;
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels that differ from the screen's at their place";
+    EXPECT_EQ(transparent, 0u) << "pixels a viewer shows transparent";
+}
+
 // Stands in for the menus above the loop: each call takes the next answer
 // of its list (none left: leave), and leaves that answer's request.
 class ScriptedMenu : public KRGameMenuInterface {
@@ -375,6 +441,7 @@ public:
         return Take(debriefingAnswers, debriefingCalls);
     }
     uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
     bool GetLoadRequest(std::string& name) const override {

@@ -28,6 +28,9 @@
 
 class KRGameTest : public ScreenFolderTest {
 protected:
+    // The screen the game opens for a new profile; the pointer is kept on it.
+    KRGameTest() : ScreenFolderTest(1024, 768) {}
+
     static void SetUpTestSuite() { ASSERT_EQ(RMIX_init(nullptr, nullptr, nullptr), 0) << "SDL_AUDIODRIVER=dummy?"; }
     static void TearDownTestSuite() { RMIX_exit(); }
 
@@ -65,9 +68,11 @@ protected:
         ScreenFolderTest::TearDown();
     }
 
+    // The profile's resolution and the screen switched to it, as the
+    // options screen switches it.
     void Resolution(uint16_t width, uint16_t height) {
         mProfile->mGraphicConfig.mvectorResolution = QLGeoVector2D(width, height);
-        mManager.OpenScreen(width, height, 1);
+        mManager.SwitchScreen(width, height);
     }
 
     KRGame& Game(const std::string& level = "Level_00") {
