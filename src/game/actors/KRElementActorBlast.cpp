@@ -5,6 +5,7 @@
 // classes carry them out.
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRProjectileInterface.h"
@@ -163,7 +164,7 @@ void KRElementActor::WhirlingQuintaroIsBack(KRElementActor* whirler, uint16_t ra
         found = true;
     }
     if (found)
-        if (auto* human = dynamic_cast<KRElementActorHuman*>(whirler)) human->HeroSpeaking(10, 0, 255);
+        if (auto* human = dynamic_cast<KRElementActorHuman*>(whirler)) human->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
 }
 
 void KRElementActor::ApplyDominoEffect(KRElement* spared) {

@@ -2,6 +2,7 @@
 // make it follow the character's own horse, let Brannock act on it with
 // his knife, or jump onto it from a balcony; launched at once, or kept as
 // the character's quick action while one is being recorded.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
@@ -27,8 +28,6 @@ constexpr uint16_t kMouseCursorHorse = 256;
 constexpr uint16_t kMouseIconFollow = 18;
 constexpr uint16_t kMouseIconKnife = 32;
 constexpr uint16_t kMouseIconMount = 38;
-constexpr uint16_t kMouseAcknowledged = 1;
-constexpr uint16_t kMouseNoWay = 5;
 
 KRElementActorPCInterface* MouseCharacter(KRElement* clicker) {
     return KRElementActorPCInterfaceOf(KRElementActorPCOf(clicker));
@@ -40,7 +39,7 @@ bool MouseBrannockWithKnife(KRElement* clicker) {
     return character != nullptr && character->IsSkillItemCarried(KRskillItemKnife);
 }
 
-void MouseSpeak(KRElement* clicker, uint16_t line) {
+void MouseSpeak(KRElement* clicker, KRheroRemark line) {
     if (KRElementActorPCInterface* character = MouseCharacter(clicker)) character->HeroSpeaking(line, 0, 255);
 }
 
@@ -151,7 +150,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         mbTiedUp = 1;
         actor->SetPostSeekSequence(MouseOne(interaction));
         MouseLaunch(*this, MouseOne(seek));
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     const uint16_t direction = mpSprite->muwDirection;
@@ -184,7 +183,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         const QLGeoPoint2D runTo = JumpRunEnd(body.mPositionMap, takeOff);
         if (!sequence->AppendMoveToSequence(step, actor, kMouseRun, body.mPositionMap, body.mpSector, body.muwLevel,
                                             runTo, body.mpSector, body.muwLevel, nullptr, 0.0f, false, false)) {
-            MouseSpeak(clicker, kMouseNoWay);
+            MouseSpeak(clicker, KRheroRemarkNoWay);
             delete sequence;
             return nullptr;
         }
@@ -197,7 +196,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
                               QLGeoVector3D(landing.x, landing.y, landing.z));
         land->AppendToSequence(sequence);
         MouseLaunch(*this, sequence);
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     if (onOther) return nullptr;
@@ -206,7 +205,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         auto* dismount = new KRSequenceElement;
         dismount->AsQuickSequence(1, KRcommandDismount, clicker, 0, false, KRSequenceElement::kNoAnimation, false);
         MouseLaunch(*this, MouseOne(dismount));
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     mbTiedUp = 1;
@@ -217,6 +216,6 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
     mount->AsInteraction(1, KRcommandMount, clicker, this, direction, 0, 0);
     actor->SetPostSeekSequence(MouseOne(mount));
     MouseLaunch(*this, MouseOne(seek));
-    MouseSpeak(clicker, kMouseAcknowledged);
+    MouseSpeak(clicker, KRheroRemarkAcknowledged);
     return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -233,7 +234,7 @@ KRpriority KRElementActorHuman::DeterminePriority(KRSequenceElement* element) {
         case KRcommandBullet: case KRcommandKnifeHit:
             if (IsImmortal() || damage == kDartDamage || mswLifePoints > damage) return 5;
             if (element->mpTarget != nullptr && KRElement::IsPCType(element->mpTarget->mulType))
-                if (KRElementActorHuman* hero = AsHuman(element->mpTarget)) hero->HeroSpeaking(3, 0, 255);
+                if (KRElementActorHuman* hero = AsHuman(element->mpTarget)) hero->HeroSpeaking(KRheroRemarkShotLands, 0, 255);
             return 2;
         case KRcommandMount: case KRcommandDismount: case KRcommandThrownFromHorse: case KRcommandFailedMount:
             return 0;
@@ -505,7 +506,7 @@ void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand co
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0 && striker == nullptr) return;
     if (striker != nullptr && striker->mulType == KRelementTypeBrannock)
-        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
     if (dead && element->mbOptionA != 0) mbDeathExcused = 1;
@@ -552,7 +553,7 @@ void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0) return;
     if (striker != nullptr && striker->mulType == KRelementTypeYsolde)
-        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
     KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;

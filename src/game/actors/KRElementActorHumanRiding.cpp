@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
@@ -255,7 +256,7 @@ int32_t KRElementActorHuman::ExecuteThrownOff(KROrder*) {
         SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
         if (mswLifePoints > 0) {
             if (IsVillainType(mulType)) SayRemark(KRremarkThrownOff, 0);
-            if (IsPCType(mulType)) HeroSpeaking(9, 2, 255);
+            if (IsPCType(mulType)) HeroSpeaking(KRheroRemarkKnockedDown, 2, 255);
         }
     }
     if (result != KRexecuteResultFinished) return result;

@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -288,7 +289,7 @@ void KRSequenceElement::Go() {
         const bool saddled = rider->GetPosture() == KRpostureRiding;
         switch (static_cast<uint32_t>(meCommand)) {
             case KRcommandMove:
-                rider->HeroSpeaking(6, 0, 255);
+                rider->HeroSpeaking(KRheroRemarkRidesOff, 0, 255);
                 [[fallthrough]];
             case KRcommandPassDoor:
             case KRcommandMoveTo:

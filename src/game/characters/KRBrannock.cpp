@@ -253,7 +253,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
     switch (GetPosture()) {
         case KRpostureCarrying:
             if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
-                Translate(element, static_cast<KRcommand>(80));
+                Translate(element, KRcommandDropBody);
                 element->meSubjectPosture = KRpostureStanding;
                 // Going in through a door, the body goes into the building.
                 const int count = element->mlstOrders.Count();
@@ -263,7 +263,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             return true;
         case KRpostureHolding:
             if ((flags & 0x4001) != 0 && ((flags & 0x4082) == 0 || (flags & 0x4800) != 0)) {
-                Translate(element, static_cast<KRcommand>(97));
+                Translate(element, KRcommandHandOver);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -275,7 +275,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
 bool KRBrannock::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (meActionState != KRactionStateSecondWeapon) return KRElementActorPC::MakeActionTransition(flags, element);
     if ((flags & 0x2001) != 0) {
-        Translate(element, static_cast<KRcommand>(93));
+        Translate(element, KRcommandKnifeAway);
         element->meSubjectActionState = KRactionStateEmptyHanded;
     }
     return true;

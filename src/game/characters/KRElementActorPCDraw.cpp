@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -47,8 +48,6 @@ constexpr uint32_t kWalking = 3;
 constexpr uint16_t kDoubleClick = 0x08;
 constexpr uint16_t kHealIcon = 31;
 constexpr uint16_t kPickUpIcon = 22;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
 
 bool IsPellam(const KRElement* actor) { return actor != nullptr && actor->mulType == KRelementTypePellam; }
 
@@ -381,7 +380,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, squad, gait, from.mPositionMap, from.mpSector, from.muwLevel,
                                         own.mPositionMap, own.mpSector, own.muwLevel, this, distance, false, false)) {
-        squad->HeroSpeaking(kRemarkNoWay, 0, kAnyVariant);
+        squad->HeroSpeaking(KRheroRemarkNoWay, 0, kAnyVariant);
         delete sequence;
         return nullptr;
     }
@@ -390,7 +389,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
     interaction->AppendToSequence(sequence);
     if (standUp) {
         auto* stand = new KRSequenceElement;
-        stand->AsInteraction(step, static_cast<KRcommand>(70), this, nullptr, 0, 0, 0);
+        stand->AsInteraction(step, KRcommandStandUp, this, nullptr, 0, 0, 0);
         stand->AppendToSequence(sequence);
     }
     KRSequenceManager* manager = KRSequenceManager::Of(*this);
@@ -399,7 +398,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         return nullptr;
     }
     manager->LaunchSequence(sequence);
-    squad->HeroSpeaking(kRemarkAcknowledged, 0, kAnyVariant);
+    squad->HeroSpeaking(KRheroRemarkAcknowledged, 0, kAnyVariant);
     return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
@@ -55,7 +56,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
             break;
         case 88:
             element->SetState(KRsequenceStateDone, 1);
-            HeroSpeaking(4, 0, 255);
+            HeroSpeaking(KRheroRemarkMoveDone, 0, 255);
             return 1;
         default:
             break;
@@ -132,13 +133,13 @@ bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* 
     switch (GetPosture()) {
         case KRpostureKneeling:
             if ((flags & 0x4001) != 0 && (flags & 0x4020) == 0) {
-                Translate(element, static_cast<KRcommand>(75));
+                Translate(element, KRcommandPutAwayFirearm);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureLying:
             if ((flags & 0x4001) != 0 && (flags & 0x4010) == 0) {
-                Translate(element, static_cast<KRcommand>(70));
+                Translate(element, KRcommandStandUp);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -738,7 +739,7 @@ void KRElementActorPC::HeldAtGunpoint() {
         // Hands down once nobody holds him.
         if ((kind == 22 || kind == 24) && mpSequenceManager != nullptr) {
             auto* element = new KRSequenceElement;
-            element->AsQuickSequence(1, static_cast<KRcommand>(57), this, 0, false, KRSequenceElement::kNoAnimation,
+            element->AsQuickSequence(1, KRcommandHandsDown, this, 0, false, KRSequenceElement::kNoAnimation,
                                      false);
             mpSequenceManager->LaunchSequenceElement(element);
         }

@@ -1,3 +1,4 @@
+#include "game/KRheroRemark.h"
 #include "game/characters/KRLirae.h"
 
 #include <cmath>
@@ -214,11 +215,11 @@ void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
     sprite.ComputePositionAll();
     if (command == 60) return;
     if (mswLifePoints <= 0) {
-        if (command == 47) HeroSpeaking(7, 2, kAnyVariant);
+        if (command == 47) HeroSpeaking(KRheroRemarkDying, 2, kAnyVariant);
         Kill();
         meIdleAnimation = kLiraeBarrelDeath;
     } else if (command == 47) {
-        HeroSpeaking(2, 2, kAnyVariant);
+        HeroSpeaking(KRheroRemarkHurt, 2, kAnyVariant);
     }
 }
 

@@ -201,7 +201,7 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
         if ((flags & 0x2001) == 0) return true;
         if (mulWeaponStance == kStanceSniper) {
             if (element->meCommand == 118) return true;
-            Translate(element, static_cast<KRcommand>(119));
+            Translate(element, KRcommandLowerRifle);
             element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
         }

@@ -256,7 +256,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
     switch (GetPosture()) {
         case KRpostureAtGatling:
             if ((flags & 0x4042) == 0 && (flags & 0x4001) != 0) {
-                Translate(element, static_cast<KRcommand>(62));
+                Translate(element, KRcommandLeaveGatling);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -264,7 +264,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
                 // A command that allows carrying keeps a lone body up.
                 if ((flags & 0x4004) != 0 && mpSecondBody == nullptr) return true;
-                Translate(element, static_cast<KRcommand>(80));
+                Translate(element, KRcommandDropBody);
                 element->meSubjectPosture = KRpostureStanding;
                 // Going in through a door, the bodies go into the building.
                 const int count = element->mlstOrders.Count();
@@ -279,7 +279,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
             if (element->meCommand != 63 && element->meCommand != 64) {
-                Translate(element, static_cast<KRcommand>(64));
+                Translate(element, KRcommandRiseFromCrouch);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;

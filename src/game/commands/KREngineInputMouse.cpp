@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
@@ -320,7 +321,7 @@ bool KREngine::TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bo
         // He walks on laying powder; the click is his whatever it finds.
         if (mwFocusedSector < 0) return true;
         PerformGroupMove(input, point, KRTobin::kPowderWalk);
-        if (single) tobin->HeroSpeaking(1, 0, 255);
+        if (single) tobin->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
         return true;
     }
     auto* trail = dynamic_cast<KRPowderMark*>(mpPowderMark.get());
@@ -367,7 +368,7 @@ bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoP
         }
         if (mlistSelection.Find(character) < 0) mlistSelection.InsertLast(character);
         mpLastSelected = character;
-        character->HeroSpeaking(0, 0, 255);
+        character->HeroSpeaking(KRheroRemarkSelected, 0, 255);
         if (mlistSelection.Count() == 1) {
             mbMultiSelection = 0;
             muwCurrentAction = character->GetSavedAction();
@@ -489,7 +490,7 @@ bool KREngine::ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D&
         auto* element = new KRSequenceElement;
         element->AsGenericMove(1, KRcommandTeleport, character, to, kRun, nullptr, 0.0f, false, false);
         manager->LaunchSequenceElement(element);
-        for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(4, 2, 255);
+        for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(KRheroRemarkMoveDone, 2, 255);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // the pointer (it lights the powder trail and dazzles the NPCs that face
 // it), the recorded flash aimed at a trail mark, a villain or the ground,
 // and lowered when the skill is left.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -90,7 +91,7 @@ int16_t KREngine::ReflectMirror(KRrawInput& input, const QLGeoPoint2D& point) {
 int KREngine::ManageInputPreActionMirror(KRrawInput& input, const QLGeoPoint2D& /*point*/) {
     if (input.mubRecording || mpYsolde == nullptr || mpSequenceManager.get() == nullptr) return 0;
     mpSequenceManager->LaunchSequenceElement(MirrorQuick(1, KRcommandRaiseMirror, KRElementOf(mpYsolde)));
-    mpYsolde->HeroSpeaking(kRemarkAcknowledge, 0, 255);
+    mpYsolde->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
     return 0;
 }
 

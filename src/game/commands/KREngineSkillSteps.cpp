@@ -2,6 +2,7 @@
 // target under the pointer and the remembered one, the long press that
 // must issue once, the seek with its post-seek sequence, and launching or
 // storing the result as a quick action.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -81,11 +82,11 @@ KRSequence* KREngine::BuildSkillSeek(const KRrawInput& input, KRElementActorPC* 
 bool KREngine::LaunchSkill(KRElementActorPC* character, KRSequence* sequence, bool built, bool acknowledge) {
     if (!built || mpSequenceManager.get() == nullptr) {
         delete sequence;
-        if (character != nullptr) character->HeroSpeaking(kRemarkRefuse, 0, 255);
+        if (character != nullptr) character->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return false;
     }
     mpSequenceManager->LaunchSequence(sequence);
-    if (acknowledge && character != nullptr) character->HeroSpeaking(kRemarkAcknowledge, 0, 255);
+    if (acknowledge && character != nullptr) character->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
     return true;
 }
 

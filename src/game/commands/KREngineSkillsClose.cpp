@@ -5,6 +5,7 @@
 // character up to the target with the command for the arrival, acts at
 // once when the target already stands in reach, or records the lot as
 // the owner's quick action.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequence.h"
@@ -288,7 +289,7 @@ int KREngine::ManageInputActionTie(KRrawInput& input, const QLGeoPoint2D& point)
     const QLGeoBoundingBox2D* own = tobin->mpSprite->GetMoveBox(tobin->mpSprite->mulPosture);
     QLGeoBoundingBox2D box = (own != nullptr ? *own : QLGeoBoundingBox2D(0.0f, 0.0f)) + QLGeoVector2D(at.mPositionMap);
     if (mpFastFindGrid == nullptr || !mpFastFindGrid->FindAutorizedPosition(box, at.mPositionMap, at.muwLevel)) {
-        tobin->HeroSpeaking(kRemarkRefuse, 0, 255);
+        tobin->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return 0;
     }
     const QLGeoPoint2D spot = box.GetCenter();

@@ -1065,8 +1065,6 @@ public:
     KRElement* mpRememberedTarget = nullptr;
     static constexpr uint32_t kGaitWalk = 3;
     static constexpr uint32_t kGaitRun = 5;
-    static constexpr uint16_t kRemarkAcknowledge = 1;
-    static constexpr uint16_t kRemarkRefuse = 5;
     static bool IsDoubleClick(const KRrawInput& input);
     static bool IsLongPress(const KRrawInput& input);
     // 5 (the run) for a double click, else 3 (the walk).

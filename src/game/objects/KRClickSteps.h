@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -21,8 +22,6 @@ constexpr uint16_t kDoubleClick = 0x08;
 // The walk's animation: walking, or running after a double click.
 constexpr uint32_t kWalking = 3;
 constexpr uint32_t kRunning = 5;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
 constexpr uint16_t kAnyVariant = 255;
 // A thing Brannock may take his knife back from (KRcommandPickUpKnife): its
 // pointer and quick-action icon; else the plain click's pointer and icon.
@@ -51,7 +50,7 @@ inline Opening OpenClick(const KRrawInput& input, uint16_t clicks, KRElement* cl
 }
 
 // The character says the remark; nothing for any other element.
-inline void Speak(KRElement* actor, uint16_t remark) {
+inline void Speak(KRElement* actor, KRheroRemark remark) {
     if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor)))
         character->HeroSpeaking(remark, 0, kAnyVariant);
 }
@@ -79,7 +78,7 @@ inline KRSequence* WalkTo(KRElementActor* actor, uint32_t speed, KRElement* clic
     step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         own.mPositionMap, own.mpSector, own.muwLevel, clicked, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return nullptr;
     }
@@ -93,7 +92,7 @@ inline void Launch(KRElement& clicked, KRSequence* sequence, KRElement* actor) {
         manager->LaunchSequence(sequence);
     else
         delete sequence;
-    Speak(actor, kRemarkAcknowledged);
+    Speak(actor, KRheroRemarkAcknowledged);
 }
 
 }  // namespace KRClickSteps

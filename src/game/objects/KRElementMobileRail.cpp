@@ -1,4 +1,5 @@
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -228,7 +229,7 @@ const KRChange* KRElementMobile::MouseClicked(KRrawInput& input, const QLGeoPoin
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         mInteractionPoint, own.mpSector, own.muwLevel, nullptr, 0.0f, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return nullptr;
     }

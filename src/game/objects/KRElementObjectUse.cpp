@@ -6,6 +6,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLListUnique.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -116,7 +117,7 @@ void LaunchUse(KRElement& object, KRElementActor* actor, KRSequence* walk, uint1
     use->AsInteraction(step, command, actor, &object, 0, 0, 0);
     use->AppendToSequence(walk);
     Launch(object, walk);
-    Speak(actor, kRemarkAcknowledged);
+    Speak(actor, KRheroRemarkAcknowledged);
 }
 }  // namespace
 
@@ -198,7 +199,7 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         destination, own.mpSector, own.muwLevel, tetherUsePoint ? nullptr : this,
                                         walkDistance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return;
     }
@@ -234,7 +235,7 @@ void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uin
             QLError(false, kSource, __LINE__, "HALT STEHENBLEIBEN ! Gattling is not reachable (%f,%f) !",
                     static_cast<double>(gun.mPositionMap.x), static_cast<double>(gun.mPositionMap.y));
         delete sequence;
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         return;
     }
     LaunchUse(*this, actor, sequence, step, command);

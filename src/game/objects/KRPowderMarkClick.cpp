@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/objects/KRClickSteps.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/sprite/KRSprite.h"
@@ -101,7 +102,7 @@ bool KRPowderMark::MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, ui
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel, mark.mPoint,
                                         mark.mpSector, mark.muwLayer, nullptr, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         delete light;
         return false;
