@@ -152,9 +152,8 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     auto* watchedCharacter = character ? dynamic_cast<KRElementActorPC*>(human) : nullptr;
     const KREngine* engine = KREngine::mpEngine;
     bool seen = false;
-    // The cone the script shows and the one the player watches draw the
-    // character's seen parts.
-    const bool watched = engine != nullptr && (engine->mpViewConeElement == this || engine->mpWatchCandidate == this);
+    // The NPC whose cone is shown writes what it sees of the character.
+    const bool watched = engine != nullptr && engine->mpWatchCandidate == this;
     if (watchedCharacter != nullptr && watched) {
         uint8_t* parts[3] = {&watchedCharacter->mbSeenBelt, &watchedCharacter->mbSeenEyes,
                              &watchedCharacter->mbSeenFeet};

@@ -322,7 +322,7 @@ TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
         return count;
     };
     EXPECT_EQ(blues(1, 1, 1), 0) << "no NPC watched";
-    engine.mpViewConeElement = Make();
+    engine.mpWatchCandidate = Make();
     const int whole = blues(1, 1, 1);
     EXPECT_EQ(whole, 16) << "both sides of the four rows, two wide";
     EXPECT_EQ(c.mbSeenEyes + c.mbSeenBelt + c.mbSeenFeet, 0) << "the next detection pass sets them again";
