@@ -44,8 +44,6 @@ struct Uncalled {
 const Uncalled kUncalled[] = {
     {"the strip-only redraw of a scrolled view, which nothing in the program calls by design",
      {"KREngine::DrawScrolling"}},
-    {"caller built by the skill handlers' shared seek steps",
-     {"KREngine::BuildSkillSeek", "KREngine::AppendHoldStill"}},
     {"a debug display, console page or spare query the game has by design and never calls",
      {"KRArmsTrader::AdjustRangesForNightLevels", "KRArtificialMalignity::ConfiscateGattling",
       "KRArtificialMalignity::EventHelpStandardProcedure", "KRArtificialMalignity::IsStandingAtGattling",

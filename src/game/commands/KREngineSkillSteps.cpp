@@ -69,12 +69,13 @@ void KREngine::AppendHoldStill(KRSequence* sequence, uint16_t step, KRElement* t
 }
 
 KRSequence* KREngine::BuildSkillSeek(const KRrawInput& input, KRElementActorPC* character, KRElement* target,
-                                     uint32_t gait, float distance, KRSequence* postSeek) {
+                                     uint32_t gait, float distance, KRSequence* postSeek,
+                                     KRElementActorPC* keeper) {
     auto* sequence = new KRSequence;
     auto* seek = new KRSequenceElement;
     seek->AsSeekSequence(1, KRcommandSeek, character, target, gait, distance);
     seek->AppendToSequence(sequence);
-    if (input.mubRecording) character->SetPostQuickSeekSequence(postSeek);
+    if (input.mubRecording) (keeper != nullptr ? keeper : character)->SetPostQuickSeekSequence(postSeek);
     else character->SetPostSeekSequence(postSeek);
     return sequence;
 }

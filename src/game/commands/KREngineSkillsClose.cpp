@@ -107,12 +107,6 @@ void CloseInteraction(KRSequence* sequence, uint16_t step, KRcommand command, KR
     element->AppendToSequence(sequence);
 }
 
-KRSequence* CloseSeek(KRElement* subject, KRElement* target, uint32_t gait, float distance) {
-    auto* sequence = new KRSequence;
-    CloseAppend(sequence)->AsSeekSequence(1, KRcommandSeek, subject, target, gait, distance);
-    return sequence;
-}
-
 bool CloseKindIsOneOf(const KRElementActorPC* character, const uint32_t (&kinds)[2]) {
     if (character == nullptr) return false;
     const uint32_t kind = character->GetCurrentAction();
@@ -155,11 +149,10 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
             LaunchSkill(owner, sequence, built);
             return 0;
         }
-        KRSequence* sequence = CloseSeek(striker, target, gait, distance);
         auto* after = new KRSequence;
-        CloseQuick(after, 1, KRcommandIdle, target, kCloseHoldHorse);
+        AppendHoldStill(after, 1, target, kCloseHoldHorse);
         CloseInteraction(after, 1, KRcommandTieHorse, striker, target);
-        keeper->SetPostQuickSeekSequence(after);
+        KRSequence* sequence = BuildSkillSeek(input, striker, target, gait, distance, after, keeper);
         StoreSkillQuickAction(input, keeper, sequence, marker, target, ClosePositionOf(*target),
                               target->mpSprite->muwLevel, false);
         if (owner != nullptr) owner->Stop(kCloseStopPriority, false);
@@ -171,7 +164,7 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
     const bool lying = CloseIsLying(target);
     if (!recording && CloseInPlace(*striker, *target, animation) && !(punch && lying)) {
         auto* sequence = new KRSequence;
-        if (!punch) CloseQuick(sequence, 1, KRcommandIdle, target, kCloseHoldVictim);
+        if (!punch) AppendHoldStill(sequence, 1, target, kCloseHoldVictim);
         CloseInteraction(sequence, 1, strike, striker, target);
         LaunchSkill(owner, sequence, true, acknowledgeInPlace);
         return 0;
@@ -188,13 +181,11 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
         else if (lying)
             distance = kClosePunchLying;
     } else {
-        CloseQuick(after, 1, KRcommandIdle, target, kCloseHoldVictim);
+        AppendHoldStill(after, 1, target, kCloseHoldVictim);
         CloseInteraction(after, 1, strike, striker, target);
     }
     // The punch's arrival is the owner's to keep; the stab's and kick's the striker's.
-    if (recording) (punch ? keeper : striker)->SetPostQuickSeekSequence(after);
-    else striker->SetPostSeekSequence(after);
-    KRSequence* sequence = CloseSeek(striker, target, gait, distance);
+    KRSequence* sequence = BuildSkillSeek(input, striker, target, gait, distance, after, punch ? keeper : striker);
     if (!recording) {
         LaunchSkill(owner, sequence, true);
         return 0;
@@ -247,13 +238,12 @@ int KREngine::ManageInputActionHeal(KRrawInput& input, const QLGeoPoint2D& point
         return 0;
     }
     auto* after = new KRSequence;
-    CloseQuick(after, 1, KRcommandIdle, patient, kClosePatientHold);
+    AppendHoldStill(after, 1, patient, kClosePatientHold);
     CloseInteraction(after, 1, KRcommandHeal, healer, patient);
     if (patient->mbUnconscious) CloseQuick(after, 2, KRcommandStandUp, patient);
     KRElementActorPC* keeper = mpPellam != nullptr ? mpPellam : healer;
-    if (recording) keeper->SetPostQuickSeekSequence(after);
-    else healer->SetPostSeekSequence(after);
-    KRSequence* sequence = CloseSeek(healer, patient, gait, SkillActionDistance(healer, kCloseAnimationHeal));
+    KRSequence* sequence =
+        BuildSkillSeek(input, healer, patient, gait, SkillActionDistance(healer, kCloseAnimationHeal), after, keeper);
     if (!recording) {
         LaunchSkill(mpPellam, sequence, true);
         return 0;
@@ -296,10 +286,9 @@ int KREngine::ManageInputActionTie(KRrawInput& input, const QLGeoPoint2D& point)
     if (IsRepeatedLongPress(input, target)) return 0;
     const float distance = SkillActionDistance(tobin, kCloseAnimationTie);
     if (recording) {
-        tobin->SetQuickActionSequence(CloseSeek(tobin, target, gait, distance));
         auto* after = new KRSequence;
         CloseInteraction(after, 1, KRcommandTieUp, tobin, target);
-        tobin->SetPostQuickSeekSequence(after);
+        tobin->SetQuickActionSequence(BuildSkillSeek(input, tobin, target, gait, distance, after));
         mTitbits.AddTitbit(ClosePositionOf(*target), at.muwLevel, KRtitbitQuickAction, target, kCloseMarkerTie, tobin,
                            IsDoubleClick(input), 0);
         input.mubRecording = 0;
