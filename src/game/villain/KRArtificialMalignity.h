@@ -401,12 +401,56 @@ private:
     void SeekingSquadFormed();
     void SeekingHorseAssigned(KRElement* horse);
     void SeekingArrival();
+    // The arrivals' rows.
+    void ArriveAtComrade();
+    void ArriveWhereTargetWasLost();
+    void ArriveAtWoman();
+    void ArriveAtCard();
+    void ArriveAtWatch();
+    void ArriveAtBottle();
+    void ArriveAtSurroundPost();
+    void ArriveOnTrail();
+    void ArriveAtSnake();
+    void ArriveAtGattling();
+    void ArriveAtMonkey();
+    void ArriveAtInformant();
+    void ArriveAtKeptHorse();
+    void ArriveAtFriendCheckStep();
+    void ArriveAtSeekPoint();
+    // Into the state and substate, looking around for the time (none for
+    // 0) with the view cone, then the timer (none for 0).
+    void SettleToLookAround(KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer);
     void SeekingTimer();
+    // The timers' rows.
+    void GoToMissedComrade();
+    void KeepUpWithWoman();
+    void StartOnCardTrail();
+    void GoToWatchSound();
+    void WalkNextTrailLeg();
+    void GoToSnake();
+    void WatchMonkeyPlay();
+    void ActOnHint();
+    void StepPastWaypoint();
+    void GoToBurningTrail();
     void ChaseMonkey();
     void SuspiciousLosesSight(KRElement* lost);
     void SuspiciousActionDone();
     void LookAroundStep();
     void LookAroundOver(KRStimulus& stimulus);
+    // The look-around's ends, by row.
+    void LookToNextSeekDirection();
+    void GoToGunOrThrower();
+    void RouseComrade();
+    void ShowGunnerHisGun(KRStimulus& stimulus);
+    void AskComradeForHelp();
+    void ApproachCharmer();
+    void CountWatchersOfHer();
+    void WatchHerAgain();
+    void GoForBottle();
+    void KeepWatchingMonkey();
+    void LookAtMonkeyAgain();
+    // The profile's hobby figure; 0 without a profile.
+    uint8_t Hobby(int index) const;
     void GatherWatchers();
     void FollowCardTrail();
     // Command 153 with the look-around time.
