@@ -309,8 +309,9 @@ KRFastFindGrid* MakeGrid(KREngine& engine) {
 KRBeacon* MakeBeacon(KREngine& engine) {
     KRBeacon& beacon = engine.mBeacon;
     beacon.Move(QLGeoVector3D(120.0f, 80.0f, 4.0f), 1, nullptr);
-    beacon.AddCandidate(engine.marrayElements[2]);
-    beacon.AddCandidate(engine.marrayElements[3]);
+    // The watchers its drawing would have gathered.
+    beacon.mlistCandidates.InsertLast(engine.marrayElements[2]);
+    beacon.mlistCandidates.InsertLast(engine.marrayElements[3]);
     beacon.GetNextCandidate();
     return &beacon;
 }

@@ -20,8 +20,14 @@
 // civilians, villains or nobody, 205 and 206 a forbidden door and one a
 // special authorisation opens; Ysolde's mirror reflecting (165) and
 // blocked (175); over a horse, 256 mount it, 187 lead it behind one's own
-// horse and 253 Brannock's knife at it. Blended parts are painted in the shadow
-// key, which the level turns into its shadow colour.
+// horse and 253 Brannock's knife at it; each skill's aiming pointer (32 x 32,
+// a reticle on the spot aimed at with the skill's icon: green in reach, red
+// and struck through out of it), the recorded and the rolling shot (207,
+// 208), the skill that acts where clicked (164), the watch's seven duration
+// steps (147-153), the view mode (115), the follow lock (258), the powder
+// trail (132), the hand cart (144), the knife to take back (179) and Lirae's
+// barrel (254). Blended parts are painted in the shadow key, which the level
+// turns into its shadow colour.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +39,7 @@
 #include "FileBytes.h"
 #include "PictureDescriptionWriter.h"
 #include "PictureSixteenWriter.h"
+#include "SkillIcons.h"
 
 namespace {
 
@@ -312,18 +319,19 @@ PictureSixteenWriter CharacterCursor(int id) {
 }
 
 
-// The pointers of the ground and of doors, 24 x 24 with a drop shadow:
-// strokes of a colour each, painted in order over the shadow of them all.
+// The pointers of the ground and of doors, 24 x 24 with a drop shadow (the
+// aiming pointers 32 x 32): strokes of a colour each, painted in order over
+// the shadow of them all.
 class PointerPainter {
 public:
-    static constexpr int kSize = 24;
-    PointerPainter() : mPicture(Blank(kSize, kSize)), mShape(kSize * kSize, 0) {}
+    explicit PointerPainter(int size = 24) : mSize(size), mPicture(Blank(static_cast<uint16_t>(size), static_cast<uint16_t>(size))), mShape(static_cast<size_t>(size) * size, 0) {}
 
+    int Size() const { return mSize; }
     void Colour(uint16_t colour) { mColour = colour; }
     void Dot(int x, int y) {
-        if (x < 0 || y < 0 || x >= kSize || y >= kSize) return;
-        mShape[y * kSize + x] = 1;
-        mPicture.Pixels()[y * kSize + x] = mColour;
+        if (x < 0 || y < 0 || x >= mSize || y >= mSize) return;
+        mShape[y * mSize + x] = 1;
+        mPicture.Pixels()[y * mSize + x] = mColour;
     }
     void Rect(int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
@@ -331,8 +339,8 @@ public:
     }
     // A line `thick` pixels wide.
     void Line(float x0, float y0, float x1, float y1, float thick) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < mSize; ++y)
+            for (int x = 0; x < mSize; ++x) {
                 const float px = x + 0.5f, py = y + 0.5f, dx = x1 - x0, dy = y1 - y0;
                 const float t = std::clamp(((px - x0) * dx + (py - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
                 const float ex = x0 + t * dx - px, ey = y0 + t * dy - py;
@@ -340,24 +348,39 @@ public:
             }
     }
     void Ring(float cx, float cy, float inner, float outer) {
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
+        for (int y = 0; y < mSize; ++y)
+            for (int x = 0; x < mSize; ++x) {
                 const float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::sqrt(dx * dx + dy * dy);
                 if (r >= inner && r <= outer) Dot(x, y);
+            }
+    }
+    // An icon with its top left corner at (x0, y0): the pixels it covers
+    // at least half.
+    void Icon(const IconImage& icon, int x0, int y0) {
+        for (int y = 0; y < icon.Size(); ++y)
+            for (int x = 0; x < icon.Size(); ++x) {
+                const IconPixel& pixel = icon.At(x, y);
+                if (pixel.a < 0.5f) continue;
+                const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
+                uint16_t colour = PictureSixteenWriter::Rgb565(byte(pixel.r), byte(pixel.g), byte(pixel.b));
+                if (colour == kKey || colour == kShadow) colour ^= 0x0800;
+                Colour(colour);
+                Dot(x0 + x, y0 + y);
             }
     }
     // The shadow two pixels down and right, under every stroke.
     PictureSixteenWriter Finish() const {
         PictureSixteenWriter picture = mPicture;
-        for (int y = 0; y + 2 < kSize; ++y)
-            for (int x = 0; x + 2 < kSize; ++x) {
-                const int below = (y + 2) * kSize + x + 2;
-                if (mShape[y * kSize + x] && !mShape[below]) picture.Pixels()[below] = kShadow;
+        for (int y = 0; y + 2 < mSize; ++y)
+            for (int x = 0; x + 2 < mSize; ++x) {
+                const int below = (y + 2) * mSize + x + 2;
+                if (mShape[y * mSize + x] && !mShape[below]) picture.Pixels()[below] = kShadow;
             }
         return picture;
     }
 
 private:
+    int mSize;
     PictureSixteenWriter mPicture;
     std::vector<uint8_t> mShape;
     uint16_t mColour = 0xFFFF;
@@ -538,8 +561,8 @@ const uint16_t kHorseNail = PictureSixteenWriter::Rgb565(60, 60, 70);
 // A horseshoe, open at the bottom, with its nail holes.
 void Horseshoe(PointerPainter& p, float cx, float cy, float inner, float outer, uint16_t colour) {
     p.Colour(colour);
-    for (int y = 0; y < PointerPainter::kSize; ++y)
-        for (int x = 0; x < PointerPainter::kSize; ++x) {
+    for (int y = 0; y < p.Size(); ++y)
+        for (int x = 0; x < p.Size(); ++x) {
             const float dx = x + 0.5f - cx, dy = y + 0.5f - cy, r = std::sqrt(dx * dx + dy * dy);
             // The heels stop short of closing the shoe.
             if (r >= inner && r <= outer && !(dy > inner * 0.55f && std::fabs(dx) < inner)) p.Dot(x, y);
@@ -573,6 +596,95 @@ PictureSixteenWriter HorsePointer(int id) {
         p.Colour(kPointerWood);
         p.Line(13.0f, 13.0f, 17.0f, 17.0f, 3.5f);
     }
+    return p.Finish();
+}
+
+// --- the aiming pointers -------------------------------------------------------
+
+const uint16_t kAimInReach = PictureSixteenWriter::Rgb565(130, 235, 90);
+const uint16_t kAimOutOfReach = PictureSixteenWriter::Rgb565(235, 60, 40);
+const uint16_t kAimOutline = PictureSixteenWriter::Rgb565(20, 16, 12);
+
+// The reticle round the hot spot (15, 15) of a 32 x 32 pointer: a ring with
+// four ticks in `colour` over a dark outline, a dot on the spot itself.
+void Reticle(PointerPainter& p, uint16_t colour) {
+    p.Colour(kAimOutline);
+    p.Ring(15.5f, 15.5f, 4.0f, 8.0f);
+    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        p.Line(15.5f + dx * 7.0f, 15.5f + dy * 7.0f, 15.5f + dx * 12.5f, 15.5f + dy * 12.5f, 3.5f);
+    p.Colour(colour);
+    p.Ring(15.5f, 15.5f, 5.0f, 7.0f);
+    for (const auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        p.Line(15.5f + dx * 8.0f, 15.5f + dy * 8.0f, 15.5f + dx * 12.0f, 15.5f + dy * 12.0f, 1.5f);
+    p.Rect(15, 15, 15, 15);
+}
+
+// A skill's aiming pointer: the reticle on the spot aimed at, green with
+// the skill's icon in colour when the target is in reach, red, struck
+// through and with the icon faded when it is not.
+PictureSixteenWriter AimPointer(SkillIcon icon, bool inReach) {
+    PointerPainter p(32);
+    Reticle(p, inReach ? kAimInReach : kAimOutOfReach);
+    if (!inReach) {
+        p.Colour(kAimOutline);
+        p.Line(9.0f, 22.0f, 22.0f, 9.0f, 4.0f);
+        p.Colour(kAimOutOfReach);
+        p.Line(9.5f, 21.5f, 21.5f, 9.5f, 2.0f);
+    }
+    p.Icon(PaintSkillIcon(icon, 14, !inReach), 18, 18);
+    return p.Finish();
+}
+
+// The same reticle in another colour, with a badge icon: a shot recorded
+// as a quick action (orange, a red dot), a shot after a roll aside (the
+// curved arrow).
+PictureSixteenWriter BadgedReticle(uint16_t colour, SkillIcon badge) {
+    PointerPainter p(32);
+    Reticle(p, colour);
+    p.Icon(PaintSkillIcon(badge, 14), 18, 18);
+    return p.Finish();
+}
+
+// A pointer that is the icon alone, centred on the hot spot (11, 11).
+PictureSixteenWriter IconPointer(SkillIcon icon) {
+    PointerPainter p;
+    p.Icon(PaintSkillIcon(icon, 22), 0, 0);
+    return p.Finish();
+}
+
+// The skill that acts where it is clicked: the brass arrow, tip at (1, 1),
+// with a spark beside it.
+PictureSixteenWriter SkillArrow() {
+    PointerPainter p;
+    p.Colour(kPointerBrass);
+    for (int y = 1; y <= 16; ++y) p.Rect(1, y, 1 + (y - 1) * 2 / 3, y);
+    p.Line(5, 12, 9, 20, 3.0f);
+    p.Colour(PictureSixteenWriter::Rgb565(255, 240, 150));
+    p.Line(17.0f, 9.0f, 17.0f, 21.0f, 2.0f);
+    p.Line(11.0f, 15.0f, 23.0f, 15.0f, 2.0f);
+    p.Line(13.0f, 11.0f, 21.0f, 19.0f, 1.2f);
+    p.Line(21.0f, 11.0f, 13.0f, 19.0f, 1.2f);
+    return p.Finish();
+}
+
+// The watch's duration at step 0 to 6: the pocket watch with the step's
+// digit beside it; the longer the wait, the more of its rim is lit.
+PictureSixteenWriter WatchStep(int step) {
+    PointerPainter p;
+    p.Icon(PaintSkillIcon(SkillIcon::Watch, 18), 0, 2);
+    p.Colour(kPointerGreen);
+    for (int i = 0; i <= step; ++i) {
+        const float a = -1.5708f + i * 6.2832f / 7.0f;
+        p.Rect(9 + static_cast<int>(std::lround(std::cos(a) * 10.0f)), 12 + static_cast<int>(std::lround(std::sin(a) * 10.0f)),
+               9 + static_cast<int>(std::lround(std::cos(a) * 10.0f)), 12 + static_cast<int>(std::lround(std::sin(a) * 10.0f)));
+    }
+    const char* glyph = kDigits[step];
+    p.Colour(kAimOutline);
+    p.Rect(15, 11, 23, 23);
+    p.Colour(kPointerWhite);
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < 3; ++column)
+            if (glyph[row * 3 + column] == '#') p.Rect(16 + column * 2, 12 + row * 2, 17 + column * 2, 13 + row * 2);
     return p.Finish();
 }
 
@@ -661,6 +773,35 @@ int main(int argc, char** argv) {
         pointer(open[kind], "11,11", Occupants(kind, false));
         pointer(locked[kind], "11,11", Occupants(kind, true));
     }
+    // The skills' aiming pointers, in reach and out of it.
+    const struct {
+        int inReach, outOfReach;
+        SkillIcon icon;
+    } aims[] = {
+        {113, 176, SkillIcon::Colt},     {117, 180, SkillIcon::Rifle},   {118, 119, SkillIcon::Keg},
+        {120, 121, SkillIcon::Card},     {122, 123, SkillIcon::Lumina},  {124, 125, SkillIcon::Fist},
+        {126, 127, SkillIcon::Snake},    {128, 129, SkillIcon::Peanuts}, {130, 131, SkillIcon::Knife},
+        {134, 135, SkillIcon::Dynamite}, {136, 137, SkillIcon::ScareCrow}, {138, 139, SkillIcon::Watch},
+        {142, 143, SkillIcon::Boot},     {145, 146, SkillIcon::Tequila}, {160, 161, SkillIcon::Heal},
+        {162, 163, SkillIcon::Flask},    {166, 167, SkillIcon::Stone},   {168, 169, SkillIcon::Animal},
+        {177, 178, SkillIcon::ThrowingKnife}, {183, 184, SkillIcon::Rope},
+    };
+    for (const auto& aim : aims) {
+        pointer(aim.inReach, "15,15", AimPointer(aim.icon, true));
+        pointer(aim.outOfReach, "15,15", AimPointer(aim.icon, false));
+    }
+    pointer(207, "15,15", BadgedReticle(PictureSixteenWriter::Rgb565(250, 160, 60), SkillIcon::Record));
+    pointer(208, "15,15", BadgedReticle(kAimInReach, SkillIcon::Roll));
+    pointer(164, "1,1", SkillArrow());
+    for (int step = 0; step <= 6; ++step) pointer(147 + step, "9,12", WatchStep(step));
+    // The view mode, the follow lock, the powder trail, the hand cart,
+    // Brannock's knife to take back and Lirae's barrel.
+    pointer(115, "11,11", IconPointer(SkillIcon::Eye));
+    pointer(258, "11,11", IconPointer(SkillIcon::Lock));
+    pointer(132, "11,11", IconPointer(SkillIcon::Flame));
+    pointer(144, "11,11", IconPointer(SkillIcon::HandCart));
+    pointer(179, "11,11", IconPointer(SkillIcon::TakeBack));
+    pointer(254, "11,11", IconPointer(SkillIcon::Barrel));
     // The door pointers carry the listening gauge: eleven frames, a tenth
     // more of the bar each.
     for (const int id : {154, 171}) {

@@ -404,25 +404,40 @@ void EpisodeMarker(Writer& writer) {
     writer.Line("picture 213 " + writer.Save(image, "menu_213"));
 }
 
-// The panel behind the six in-game buttons: a brass frame around a field
-// of the shadow key, which the menu blends at 40 per cent over the level.
+// The panel behind the six in-game buttons, 161 x 206 from (463, 265): a
+// field of the shadow key, which the menu blends at 40 per cent over the
+// level, in a thin brass rim open along the top, where the first caption
+// is written; a brass
+// divider under the third button parts the two groups of three. The
+// defeat's debriefing shows the panel's top 161 x 98 behind its three
+// buttons: the divider closes that part as its bottom edge.
 void MenuPanel(Writer& writer) {
-    const int w = 170, h = 240;
+    constexpr int w = 161, h = 206, divider = 96;
     Image image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            if (RoundRect(x, y, 0, 0, w, h, 12.0f) >= 0.5f) image.SetKind(x, y, Image::kShadow);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const float outer = RoundRect(x, y, 0, 0, w, h, 12.0f);
-            const float inner = RoundRect(x, y, 4, 4, w - 4, h - 4, 8.0f);
-            if (outer - inner >= 0.5f) image.Set(x, y, Mix(kBrass, kBrassDark, static_cast<float>(y) / h));
-        }
-    for (float cx : {12.0f, w - 12.0f})
-        for (float cy : {12.0f, h - 12.0f}) {
-            Disc(image, cx, cy, 6.0f, kBrassDark);
-            Disc(image, cx, cy, 4.5f, kBrassLight);
-        }
+            if (RoundRect(x, y, 0, 0, w, h, 6.0f) >= 0.5f) image.SetKind(x, y, Image::kShadow);
+    const auto rim = [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float outer = RoundRect(x, y, 0, y0, w, y1, 6.0f);
+                const float inner = RoundRect(x, y, 2, y0 + 2, w - 2, y1 - 2, 4.0f);
+                if (outer - inner >= 0.5f) image.Set(x, y, Mix(kBrassLight, kBrassDark, static_cast<float>(y) / h));
+            }
+    };
+    // The two framed halves meet at the divider, two rows of brass.
+    rim(0, divider + 2);
+    rim(divider, h);
+    // The first caption is written from the panel's top row: the top edge
+    // keeps only its corners.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 14; x < w - 14; ++x) image.SetKind(x, y, Image::kShadow);
+    for (int x = 3; x < w - 3; ++x) image.Set(x, divider + 2, Scale(kBrassDark, 0.6f));
+    // Small studs where the divider meets the sides.
+    for (float cx : {4.0f, w - 4.0f}) {
+        Disc(image, cx, divider + 1.0f, 3.0f, kBrassDark);
+        Disc(image, cx, divider + 1.0f, 2.0f, kBrassLight);
+    }
     writer.Line("picture 241 " + writer.Save(image, "menu_241"));
 }
 

@@ -19,6 +19,7 @@
 
 #include "PictureDescriptionWriter.h"
 #include "PictureSixteenWriter.h"
+#include "SkillIcons.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ constexpr uint16_t kKey = 0x07C0;  // the surfaces' default colour key
 constexpr uint16_t kShadowKey = 0x001F;  // drawn at half strength by the shadow renderer
 
 uint16_t Pack(Rgb c) { return PictureSixteenWriter::Rgb565(c.r, c.g, c.b); }
+// A painted colour moved off the two keys it might pack to.
+uint16_t PackPainted(Rgb c) {
+    const uint16_t value = Pack(c);
+    return value == kKey || value == kShadowKey ? static_cast<uint16_t>(value ^ 0x0800) : value;
+}
 
 Rgb Shade(Rgb c, float f) {
     auto channel = [f](uint8_t v) {
@@ -112,6 +118,36 @@ public:
         }
     }
     const PictureSixteenWriter& Picture() const { return mPicture; }
+    bool IsKey(int x, int y) const { return mPicture.Pixels()[static_cast<size_t>(y) * Width() + x] == kKey; }
+    Rgb Get(int x, int y) const {
+        const uint16_t v = mPicture.Pixels()[static_cast<size_t>(y) * Width() + x];
+        return {static_cast<uint8_t>(((v >> 11) & 31) * 255 / 31), static_cast<uint8_t>(((v >> 5) & 63) * 255 / 63),
+                static_cast<uint8_t>((v & 31) * 255 / 31)};
+    }
+    // Colour c over the pixel at `alpha`; over the key the colour takes the
+    // pixel once it covers at least half of it.
+    void Blend(int x, int y, Rgb c, float alpha) {
+        if (x < 0 || y < 0 || x >= Width() || y >= Height() || alpha <= 0.0f) return;
+        alpha = std::min(alpha, 1.0f);
+        if (IsKey(x, y) || mPicture.Pixels()[static_cast<size_t>(y) * Width() + x] == kShadowKey) {
+            if (alpha >= 0.5f) Put(x, y, PackPainted(c));
+            return;
+        }
+        const Rgb under = Get(x, y);
+        const auto mix = [alpha](uint8_t a, uint8_t b) {
+            return static_cast<uint8_t>(std::lround(a + (b - a) * alpha));
+        };
+        Put(x, y, PackPainted(Rgb{mix(under.r, c.r), mix(under.g, c.g), mix(under.b, c.b)}));
+    }
+    // An icon with its top left corner at (x0, y0).
+    void Icon(const IconImage& icon, int x0, int y0) {
+        for (int y = 0; y < icon.Size(); ++y)
+            for (int x = 0; x < icon.Size(); ++x) {
+                const IconPixel& p = icon.At(x, y);
+                const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f)); };
+                Blend(x0 + x, y0 + y, Rgb{byte(p.r), byte(p.g), byte(p.b)}, p.a);
+            }
+    }
 
 private:
     PictureSixteenWriter mPicture;
@@ -296,39 +332,42 @@ void Portrait(Canvas& canvas, int x0, int y0, const Likeness& face, bool hurt, b
     }
 }
 
+// The squad as on their cards: Brannock, Pellam, Tobin, Ysolde, Quintaro,
+// Lirae.
+const Likeness& SquadLikeness(int character) {
+    static const Likeness squad[6] = {
+        // Brannock: broad, bald, a full brown beard, a grey-green coat.
+        {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f},
+        // Pellam: lean, a brown cap, a purple scarf.
+        {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f},
+        // Tobin: young, fair shaggy hair, a green jacket.
+        {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f},
+        // Ysolde: long red hair, a rust-orange dress.
+        {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f},
+        // Quintaro: older, grey hair and moustache, dark leather.
+        {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f},
+        // Lirae: black hair in a bun, pale, a teal cloak.
+        {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f},
+    };
+    return squad[character];
+}
+
 // The six character buttons (radio buttons over the gauge renderer) and
 // the pictures of their lost health: a plate with the character's portrait,
 // and the same plate in blood red with the portrait hurt.
 void Characters(Writer& writer) {
-    const struct {
-        uint32_t id;
-        Rgb colour;
-        Likeness face;
-    } characters[] = {
-        // Brannock: broad, bald, a full brown beard, a grey-green coat.
-        {2, kCharacterColours[0], {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f}},
-        // Pellam: lean, a brown cap, a purple scarf.
-        {4, kCharacterColours[1], {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f}},
-        // Tobin: young, fair shaggy hair, a green jacket.
-        {6, kCharacterColours[2], {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f}},
-        // Ysolde: long red hair, a rust-orange dress.
-        {8, kCharacterColours[3], {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f}},
-        // Quintaro: older, grey hair and moustache, dark leather.
-        {10, kCharacterColours[4], {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f}},
-        // Lirae: black hair in a bun, pale, a teal cloak.
-        {12, kCharacterColours[5], {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f}},
-    };
-    for (const auto& character : characters) {
+    const uint32_t ids[6] = {2, 4, 6, 8, 10, 12};
+    for (int i = 0; i < 6; ++i) {
         for (uint32_t lost = 0; lost < 2; ++lost) {
-            const uint32_t id = character.id + lost;
+            const uint32_t id = ids[i] + lost;
             std::string line = "radio " + std::to_string(id);
             for (uint32_t state = 0; state < 7; ++state) {
                 Canvas canvas(48, 56);
-                const Rgb base = lost ? Shade(kBlood, 0.9f) : character.colour;
+                const Rgb base = lost ? Shade(kBlood, 0.9f) : kCharacterColours[i];
                 const bool sunk = state == 3 || state >= 5;
                 canvas.Panel(0, 0, 48, 56, Face(base, state), sunk);
                 canvas.Rect(5, 5, 43, 39, Shade(Face(base, state), 0.35f));  // the portrait's frame
-                Portrait(canvas, 6 + (sunk ? 1 : 0), 6 + (sunk ? 1 : 0), character.face, lost != 0, state == 0);
+                Portrait(canvas, 6 + (sunk ? 1 : 0), 6 + (sunk ? 1 : 0), SquadLikeness(i), lost != 0, state == 0);
                 if (state == 3 || state >= 4) canvas.Rect(6, 44, 42, 48, kBrass);  // selected mark
                 line += " " + std::to_string(state) + "=" +
                         writer.Save(canvas, "character_" + std::to_string(id) + "_" + std::to_string(state));
@@ -338,25 +377,80 @@ void Characters(Writer& writer) {
     }
 }
 
-// The skills' action buttons (pictures 18 to 49): the skill's word on the
-// character's colour, every state of a radio button.
+// The skills' icons, in the order of their action buttons' pictures (18 to
+// 49): Brannock, Pellam (his second button's two forms: the rifle at 24,
+// the balloon at 28), Tobin, Ysolde, Quintaro (the Gatling gun at 44),
+// Lirae.
+struct ButtonSkill {
+    uint32_t picture;
+    int character;
+    SkillIcon icon;
+};
+const ButtonSkill kButtonSkills[] = {
+    {18, 0, SkillIcon::Colt},  {19, 0, SkillIcon::Fist},     {20, 0, SkillIcon::Knife},
+    {21, 0, SkillIcon::ThrowingKnife}, {22, 0, SkillIcon::Watch},
+    {23, 1, SkillIcon::Colt},  {24, 1, SkillIcon::Rifle},    {25, 1, SkillIcon::Flask},
+    {26, 1, SkillIcon::Heal},  {27, 1, SkillIcon::ScareCrow}, {28, 1, SkillIcon::Balloon},
+    {29, 2, SkillIcon::Colt},  {30, 2, SkillIcon::Dynamite}, {31, 2, SkillIcon::Rope},
+    {32, 2, SkillIcon::Snake}, {33, 2, SkillIcon::Keg},
+    {34, 3, SkillIcon::Colt},  {35, 3, SkillIcon::Card},     {36, 3, SkillIcon::Heart},
+    {37, 3, SkillIcon::Mirror}, {38, 3, SkillIcon::Boot},
+    {39, 4, SkillIcon::Colt},  {40, 4, SkillIcon::Tequila},  {41, 4, SkillIcon::Siesta},
+    {42, 4, SkillIcon::TurnHit}, {43, 4, SkillIcon::Stone},  {44, 4, SkillIcon::Gatling},
+    {45, 5, SkillIcon::Colt},  {46, 5, SkillIcon::Whistle},  {47, 5, SkillIcon::Lumina},
+    {48, 5, SkillIcon::Peanuts}, {49, 5, SkillIcon::Animal},
+};
+
+// The round skill button (34 x 30, the disc of radius kButtonRadius round
+// (17, 15)), which the upper panel shows through its holes.
+constexpr float kButtonCentreX = 17.0f, kButtonCentreY = 15.0f, kButtonRadius = 14.5f;
+// The five action buttons' places on the upper panel.
+constexpr int kActionOrigins[5][2] = {{99, 0}, {87, 35}, {66, 67}, {35, 90}, {0, 103}};
+// The upper panel's medallion and the band of skill buttons round it, by
+// their radii from the screen's corner.
+constexpr float kMedallion = 99.0f, kBandOuter = 134.0f;
+
+// A skill's action button in the seven looks of a radio button: 0
+// disabled (grey, the icon faded), 1 at rest (a brass rim round a face in
+// the character's colour, lit from the top left), 2 under the pointer
+// (brighter), 3 armed (an ember rim, sunk), 4 armed under the pointer, 5
+// and 6 armed and pushed.
 void ActionButtons(Writer& writer) {
-    const struct {
-        uint32_t first;
-        int character;
-        std::vector<const char*> words;
-    } characters[] = {
-        {18, 0, {"COLT", "HIT", "KNIFE", "THROW", "WATCH"}},
-        {23, 1, {"COLT", "RIFLE", "FLASK", "HEAL", "CROW", "BALLOON"}},
-        {29, 2, {"COLT", "DYNAMITE", "TIE", "SNAKE", "TNT"}},
-        {34, 3, {"COLT", "QUEEN", "SEDUCE", "MIRROR", "KICK"}},
-        {39, 4, {"COLT", "TEQUILA", "SIESTA", "TURNHIT", "STONE", "GATLING"}},
-        {45, 5, {"COLT", "WHISTLE", "LUMINA", "PEANUTS", "SORREL"}},
-    };
-    for (const auto& character : characters)
-        for (size_t i = 0; i < character.words.size(); ++i)
-            Button(writer, "radio", character.first + static_cast<uint32_t>(i), 7, 34, 30,
-                   Shade(kCharacterColours[character.character], 1.2f), character.words[i]);
+    for (const ButtonSkill& skill : kButtonSkills) {
+        std::string line = "radio " + std::to_string(skill.picture);
+        for (uint32_t state = 0; state < 7; ++state) {
+            Canvas canvas(34, 30);
+            const bool disabled = state == 0, lit = state == 2 || state == 4, armed = state >= 3;
+            const bool sunk = state == 3 || state >= 5;
+            const Rgb face = disabled ? Rgb{70, 68, 64} : Shade(kCharacterColours[skill.character], lit ? 0.95f : 0.7f);
+            const Rgb rim = disabled ? Rgb{110, 106, 100} : armed ? (lit ? Rgb{255, 170, 70} : Rgb{236, 110, 40})
+                                                                     : (lit ? Shade(kBrass, 1.35f) : kBrass);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 34; ++x) {
+                    const float dx = x + 0.5f - kButtonCentreX, dy = y + 0.5f - kButtonCentreY;
+                    const float d = std::hypot(dx, dy);
+                    if (d > kButtonRadius) continue;
+                    // Light from the top left on a raised face, from the
+                    // bottom right on a sunk one.
+                    const float light = (sunk ? 1.0f : -1.0f) * (dx + dy) / (2.0f * kButtonRadius);
+                    Rgb c = Shade(face, 1.0f + 0.35f * light);
+                    if (d > kButtonRadius - 2.5f) c = Shade(rim, 1.0f + 0.3f * -light);
+                    else if (d > kButtonRadius - 3.5f) c = Shade(rim, 0.35f);
+                    canvas.Put(x, y, PackPainted(c));
+                }
+            if (armed && !disabled)
+                for (int y = 0; y < 30; ++y)
+                    for (int x = 0; x < 34; ++x) {
+                        const float d = std::hypot(x + 0.5f - kButtonCentreX, y + 0.5f - kButtonCentreY);
+                        if (d < kButtonRadius - 3.5f) canvas.Blend(x, y, Rgb{255, 200, 90}, 0.18f * (1.0f - d / 11.0f));
+                    }
+            const int shift = sunk ? 1 : 0;
+            canvas.Icon(PaintSkillIcon(skill.icon, 20, disabled), 7 + shift, 5 + shift);
+            line += " " + std::to_string(state) + "=" +
+                    writer.Save(canvas, "radio_" + std::to_string(skill.picture) + "_" + std::to_string(state));
+        }
+        writer.Line(line);
+    }
 }
 
 // The watch beacon's buttons: the left one with the index of the last
@@ -371,52 +465,196 @@ void BeaconButtons(Writer& writer) {
     for (uint32_t n = 1; n <= 9; ++n) Button(writer, "button", 71 + n, 4, 16, 16, Shade(kBrass, 1.2f), std::to_string(n));
 }
 
+
+// The upper panel is a quarter medallion in the screen's corner: a field
+// (radius kMedallion) in the character's colour, lit from the top left,
+// ringed in brass, and a band of dark walnut round it (to kBandOuter) with a
+// hole for each of the five action buttons, which the panel window draws
+// before its picture, so the skills show as buttons on the band.
+
+void PanelBase(Canvas& canvas, Rgb field, Rgb rim, bool band) {
+    const Rgb walnut{82, 52, 30};
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x) {
+            const float fx = x + 0.5f, fy = y + 0.5f, r = std::hypot(fx, fy);
+            if (r > (band ? kBandOuter : kMedallion + 3.0f)) continue;
+            float hole = 1e9f;
+            for (const auto& origin : kActionOrigins)
+                hole = std::min(hole, std::hypot(fx - origin[0] - kButtonCentreX, fy - origin[1] - kButtonCentreY));
+            if (band && hole <= kButtonRadius) continue;
+            Rgb c;
+            if (r <= kMedallion) {
+                const float light = 1.0f - (fx + fy) / (2.0f * kMedallion);
+                c = Shade(field, 0.7f + 0.5f * light);
+            } else if (r <= kMedallion + 3.0f) {
+                c = Shade(rim, r < kMedallion + 1.5f ? 1.25f : 0.8f);
+            } else if (r >= kBandOuter - 3.0f) {
+                c = Shade(rim, r > kBandOuter - 1.5f ? 0.7f : 1.2f);
+            } else {
+                // The wood's grain runs round the band.
+                const float angle = std::atan2(fy, fx);
+                const float grain = 0.12f * std::sin(r * 1.3f + 3.0f * std::sin(angle * 7.0f)) +
+                                    0.06f * std::sin(angle * 41.0f + r * 0.4f);
+                c = Shade(walnut, 0.95f + grain + 0.25f * (1.0f - angle / 1.5708f));
+            }
+            // A brass bezel round each hole.
+            if (band && hole <= kButtonRadius + 2.0f) c = Shade(rim, hole <= kButtonRadius + 1.0f ? 0.5f : 1.1f);
+            canvas.Put(x, y, PackPainted(c));
+        }
+}
+
+// A plaque at (x0, y0)-(x1, y1) with a word in the pixel font, dark on
+// brass.
+void Plaque(Canvas& canvas, int x0, int y0, int x1, int y1, const std::string& word) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const bool edge = x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1;
+            canvas.Put(x, y, PackPainted(edge ? Shade(kBrass, 0.45f) : Shade(kBrass, 1.15f - 0.3f * (y - y0) / (y1 - y0))));
+        }
+    canvas.Text(word, (x0 + x1) / 2, (y0 + y1) / 2, 1, kInk);
+}
+
+// The character's portrait, twice the card's size, in a round cameo at
+// (cx, cy), ringed in brass.
+void Cameo(Canvas& canvas, int character, bool hurt, int cx, int cy, int radius) {
+    Canvas card(36, 32);
+    Portrait(card, 0, 0, SquadLikeness(character), hurt, false);
+    for (int y = cy - radius - 2; y <= cy + radius + 2; ++y)
+        for (int x = cx - radius - 2; x <= cx + radius + 2; ++x) {
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            if (d > radius + 2.0f) continue;
+            if (d > radius) {
+                canvas.Put(x, y, PackPainted(Shade(kBrass, d > radius + 1.0f ? 0.6f : 1.2f)));
+                continue;
+            }
+            const int sx = std::clamp((x - (cx - 36)) / 2, 0, 35), sy = std::clamp((y - (cy - 30)) / 2, 0, 31);
+            if (!card.IsKey(sx, sy)) canvas.Put(x, y, PackPainted(card.Get(sx, sy)));
+        }
+}
+
+const char* const kSquadNames[6] = {"BRANNOCK", "PELLAM", "TOBIN", "YSOLDE", "QUINTARO", "LIRAE"};
+
+// A character's own panel: the cameo and the name; hurt, the portrait
+// bandaged and the field washed red.
+Canvas CharacterPanel(int character, bool hurt) {
+    Canvas canvas(180, 118);
+    const Rgb field = hurt ? Rgb{150, 40, 32} : Shade(kCharacterColours[character], 0.9f);
+    PanelBase(canvas, field, kBrass, true);
+    Cameo(canvas, character, hurt, 34, 33, 29);
+    Plaque(canvas, 4, 68, 56, 80, kSquadNames[character]);
+    return canvas;
+}
+
 // The upper panel's pictures (panel n is picture n - 1): the six
-// characters, their skills' panels, then the four looks of the group
-// panel.
+// characters; their skills' panels, the skill's icon large with its name;
+// then the four looks of the group panel (normal, under the pointer,
+// selected, disabled), a medallion with the squad and the revolver that
+// the whole squad fires.
 void UpperPannel(Writer& writer) {
-    const char* const names[6] = {"BRANNOCK", "PELLAM", "TOBIN", "YSOLDE", "QUINTARO", "LIRAE"};
     const struct {
         uint32_t pannel;
         int character;
+        SkillIcon icon;
         const char* skill;
     } skills[] = {
-        {7, 0, "COLT"},      {8, 0, "HIT"},        {9, 0, "KNIFE"},    {10, 0, "THROW"},  {11, 0, "WATCH"},
-        {12, 1, "COLT"},     {13, 1, "RIFLE"},     {14, 1, "BALLOON"}, {15, 1, "FLASK"},  {16, 1, "HEAL"},
-        {17, 1, "SCARECROW"}, {18, 2, "COLT"},     {19, 2, "DYNAMITE"}, {20, 2, "TIE"},   {21, 2, "SNAKE"},
-        {22, 2, "TNT"},      {23, 3, "COLT"},      {24, 3, "QUEEN"},   {25, 3, "SEDUCE"}, {26, 3, "MIRROR"},
-        {27, 3, "KICK"},     {28, 4, "COLT"},      {29, 4, "GATLING"}, {30, 4, "TEQUILA"}, {31, 4, "SIESTA"},
-        {32, 4, "TURN HIT"}, {33, 4, "STONE"},     {34, 5, "COLT"},    {35, 5, "WHISTLE"}, {36, 5, "LUMINA"},
-        {37, 5, "PEANUTS"},  {38, 5, "SORREL"},
+        {7, 0, SkillIcon::Colt, "COLT"},       {8, 0, SkillIcon::Fist, "FISTS"},
+        {9, 0, SkillIcon::Knife, "KNIFE"},     {10, 0, SkillIcon::ThrowingKnife, "THROW"},
+        {11, 0, SkillIcon::Watch, "WATCH"},    {12, 1, SkillIcon::Colt, "COLT"},
+        {13, 1, SkillIcon::Rifle, "RIFLE"},    {14, 1, SkillIcon::Balloon, "BALLOON"},
+        {15, 1, SkillIcon::Flask, "FLASK"},    {16, 1, SkillIcon::Heal, "HEAL"},
+        {17, 1, SkillIcon::ScareCrow, "SCARECROW"}, {18, 2, SkillIcon::Colt, "COLT"},
+        {19, 2, SkillIcon::Dynamite, "DYNAMITE"}, {20, 2, SkillIcon::Rope, "TIE"},
+        {21, 2, SkillIcon::Snake, "SNAKE"},    {22, 2, SkillIcon::Keg, "KEG"},
+        {23, 3, SkillIcon::Colt, "COLT"},      {24, 3, SkillIcon::Card, "CARDS"},
+        {25, 3, SkillIcon::Heart, "CHARM"},    {26, 3, SkillIcon::Mirror, "MIRROR"},
+        {27, 3, SkillIcon::Boot, "KICK"},      {28, 4, SkillIcon::Colt, "COLT"},
+        {29, 4, SkillIcon::Gatling, "GATLING"}, {30, 4, SkillIcon::Tequila, "TEQUILA"},
+        {31, 4, SkillIcon::Siesta, "SIESTA"},  {32, 4, SkillIcon::TurnHit, "TURN HIT"},
+        {33, 4, SkillIcon::Stone, "STONE"},    {34, 5, SkillIcon::Colt, "COLT"},
+        {35, 5, SkillIcon::Whistle, "WHISTLE"}, {36, 5, SkillIcon::Lumina, "LUMINA"},
+        {37, 5, SkillIcon::Peanuts, "PEANUTS"}, {38, 5, SkillIcon::Animal, "SORREL"},
     };
     std::string line = "collection 1";
-    auto add = [&](uint32_t pannel, Rgb face, const std::string& title, const std::string& word) {
+    for (int i = 0; i < 6; ++i)
+        line += " " + writer.Save(CharacterPanel(i, false), "pannel_" + std::to_string(i + 1));
+    for (const auto& skill : skills) {
         Canvas canvas(180, 118);
-        canvas.Panel(0, 0, 180, 118, kWood, false);
-        canvas.Panel(8, 8, 172, 110, face, true);
-        canvas.Text(title, 90, 34, 2, kInk);
-        if (!word.empty()) canvas.Text(word, 90, 72, 3, Shade(face, 0.3f));
-        line += " " + writer.Save(canvas, "pannel_" + std::to_string(pannel));
-    };
-    for (int i = 0; i < 6; ++i) add(static_cast<uint32_t>(i + 1), Shade(kCharacterColours[i], 1.4f), names[i], "");
-    for (const auto& skill : skills)
-        add(skill.pannel, Shade(kCharacterColours[skill.character], 1.4f), names[skill.character], skill.skill);
-    // The group panel: normal, highlighted, selected, disabled.
-    for (uint32_t look = 0; look < 4; ++look)
-        add(39 + look, look == 3 ? kGreyFace : Face(kPaper, look == 0 ? 1 : look == 1 ? 2 : 3), "SQUAD", "COLT");
+        PanelBase(canvas, Shade(kCharacterColours[skill.character], 0.9f), kBrass, true);
+        canvas.Icon(PaintSkillIcon(skill.icon, 54), 8, 6);
+        Plaque(canvas, 4, 68, 56, 80, skill.skill);
+        line += " " + writer.Save(canvas, "pannel_" + std::to_string(skill.pannel));
+    }
+    for (uint32_t look = 0; look < 4; ++look) {
+        Canvas canvas(180, 118);
+        const Rgb rim = look == 3 ? Rgb{120, 116, 108} : look == 2 ? Rgb{236, 110, 40}
+                                                                   : look == 1 ? Shade(kBrass, 1.35f) : kBrass;
+        PanelBase(canvas, look == 3 ? kGreyFace : Shade(kPaper, look == 1 ? 0.8f : 0.65f), rim, false);
+        canvas.Icon(PaintSkillIcon(SkillIcon::Squad, 40, look == 3), 6, 4);
+        canvas.Icon(PaintSkillIcon(SkillIcon::Colt, 38, look == 3), 40, 26);
+        Plaque(canvas, 4, 68, 56, 80, "SQUAD");
+        line += " " + writer.Save(canvas, "pannel_" + std::to_string(39 + look));
+    }
     writer.Line(line);
 }
 
-// A collection of `count` pictures, each labelled with its index.
-void Collection(Writer& writer, uint32_t id, uint32_t count, int w, int h, Rgb face, bool number) {
-    std::string line = "collection " + std::to_string(id);
-    for (uint32_t index = 0; index < count; ++index) {
-        Canvas canvas(static_cast<uint16_t>(w), static_cast<uint16_t>(h));
-        canvas.Panel(0, 0, w, h, face, false);
-        if (number) canvas.Text(std::to_string(index), w / 2, h / 2, 1, kInk);
-        line += " " + writer.Save(canvas, "collection_" + std::to_string(id) + "_" + std::to_string(index));
-    }
+// The characters' panels hurt (249), flashed when a character is hit.
+void HurtPanels(Writer& writer) {
+    std::string line = "collection 249";
+    for (int i = 0; i < 6; ++i) line += " " + writer.Save(CharacterPanel(i, true), "pannel_hurt_" + std::to_string(i));
     writer.Line(line);
+}
+
+// The reload panel's pictures, one a reload mode (0 none, then 1 Brannock's
+// revolver, 2 Tobin's, 3 his dynamite, 4 Tobin at the Gatling gun, 5
+// Pellam's revolver, 6 his rifle, 7 his flasks, 8 his healing, 9 Ysolde's
+// revolver, 10 her cards, 11 Quintaro's revolver, 12 his Gatling gun, 13
+// his tequila, 14 his stones, 15 Lirae's revolver, 16 her luminas, 17 her
+// peanuts): the item's icon on a wooden plate (100) and the same glowing
+// hot (209), which the gauge shows from the top by the share still to
+// cool or to reload; the counter's tube (99) and its fill (210); and the
+// activator (101), a ring of arrows round the item that a click reloads.
+void ReloadPictures(Writer& writer) {
+    constexpr int kModes = 18;
+    const SkillIcon icons[kModes] = {SkillIcon::Colt,    SkillIcon::Colt,  SkillIcon::Colt,    SkillIcon::Dynamite,
+                                     SkillIcon::Gatling, SkillIcon::Colt,  SkillIcon::Rifle,   SkillIcon::Flask,
+                                     SkillIcon::Heal,    SkillIcon::Colt,  SkillIcon::Card,    SkillIcon::Colt,
+                                     SkillIcon::Gatling, SkillIcon::Tequila, SkillIcon::Stone, SkillIcon::Colt,
+                                     SkillIcon::Lumina,  SkillIcon::Peanuts};
+    std::string cool = "collection 100", hot = "collection 209", tube = "collection 99", fill = "collection 210",
+                ring = "collection 101";
+    for (int mode = 0; mode < kModes; ++mode) {
+        const std::string n = std::to_string(mode);
+        for (bool glowing : {false, true}) {
+            Canvas canvas(32, 27);
+            canvas.Panel(0, 0, 32, 27, glowing ? Rgb{150, 50, 30} : kWood, false);
+            if (mode != 0) canvas.Icon(PaintSkillIcon(icons[mode], 23, glowing), 5, 2);
+            if (glowing)
+                for (int y = 1; y < 26; ++y)
+                    for (int x = 1; x < 31; ++x) canvas.Blend(x, y, Rgb{255, 90, 40}, 0.35f);
+            (glowing ? hot : cool) += " " + writer.Save(canvas, std::string(glowing ? "reload_hot_" : "reload_") + n);
+        }
+        for (bool full : {false, true}) {
+            Canvas canvas(14, 27);
+            canvas.Panel(0, 0, 14, 27, Shade(kWood, 0.6f), true);
+            canvas.Rect(4, 3, 10, 24, full ? Rgb{236, 190, 80} : Rgb{40, 30, 24});
+            if (full)
+                for (int y = 5; y < 24; y += 4) canvas.Rect(4, y, 10, y + 1, Shade(kBrass, 0.55f));
+            (full ? fill : tube) += " " + writer.Save(canvas, std::string(full ? "counter_full_" : "counter_") + n);
+        }
+        Canvas activator(32, 27);
+        for (int y = 0; y < 27; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const float dx = x + 0.5f - 16.0f, dy = y + 0.5f - 13.5f, d = std::hypot(dx, dy);
+                const float angle = std::atan2(dy, dx);
+                // Two arcs, each ending in an arrow's head.
+                const float along = std::fmod(angle + 6.2832f, 3.1416f);
+                if (d >= 10.0f && d <= 12.5f && along > 0.5f) activator.Put(x, y, PackPainted(Shade(kBrass, 1.3f)));
+                if (along < 0.5f && d >= 8.5f && d <= 14.0f && along > (d - 8.5f) / 11.0f)
+                    activator.Put(x, y, PackPainted(Shade(kBrass, 1.3f)));
+            }
+        ring += " " + writer.Save(activator, "reload_activator_" + n);
+    }
+    for (const std::string* collection : {&cool, &hot, &tube, &fill, &ring}) writer.Line(*collection);
 }
 
 // The dialogue's portrait window. The dialogue panel stands at (16, 9) on
@@ -510,12 +748,15 @@ void DialogueFrame(Writer& writer) {
 
 // The upper panel's decoration frame (95): the window's size, the key but
 // for a dusk backdrop in the portrait window, which a face missing from the
-// resources leaves showing.
+// resources leaves showing; it keeps within the panel's medallion, so that
+// none of it shows round the skill buttons.
 void DecorationFrame(Writer& writer) {
     Canvas canvas(180, 118);
     for (int y = kFaceTop; y < kFaceBottom; ++y)
-        canvas.Rect(kFaceLeft, y, kFaceRight, y + 1,
-                    Shade(Rgb{60, 56, 84}, 0.8f + 0.5f * static_cast<float>(y - kFaceTop) / (kFaceBottom - kFaceTop)));
+        for (int x = kFaceLeft; x < kFaceRight; ++x)
+            if (std::hypot(x + 0.5f, y + 0.5f) <= kMedallion)
+                canvas.Put(x, y, Pack(Shade(Rgb{60, 56, 84}, 0.8f + 0.5f * static_cast<float>(y - kFaceTop) /
+                                                                      (kFaceBottom - kFaceTop))));
     writer.Line("collection 95 " + writer.Save(canvas, "decoration_frame"));
 }
 
@@ -643,14 +884,6 @@ void SpeakerPortrait(Writer& writer, uint32_t id, const Likeness& face) {
 // Pellam, Tobin, Ysolde, Quintaro, Lirae), the others townsfolk and
 // villains each with a face of his own.
 void SpeakerPortraits(Writer& writer) {
-    const Likeness squad[6] = {
-        {{196, 150, 118}, {96, 60, 34}, {84, 96, 80}, {120, 100, 60}, Likeness::kBald, true, false, false, 8.5f},
-        {{214, 170, 136}, {70, 48, 30}, {92, 74, 60}, {128, 64, 128}, Likeness::kCap, false, false, false, 7.0f},
-        {{232, 190, 158}, {222, 190, 96}, {64, 110, 56}, {200, 180, 120}, Likeness::kShort, false, false, false, 7.0f},
-        {{236, 196, 170}, {180, 64, 30}, {170, 92, 44}, {226, 200, 150}, Likeness::kLong, false, false, true, 6.5f},
-        {{170, 120, 88}, {176, 176, 170}, {70, 52, 40}, {150, 130, 100}, Likeness::kShort, false, true, false, 7.5f},
-        {{238, 214, 196}, {30, 26, 34}, {40, 110, 112}, {190, 200, 190}, Likeness::kBun, false, false, true, 6.5f},
-    };
     constexpr uint32_t kIds[] = {194, 195, 196, 197, 198, 199, 223, 224, 225, 226, 227, 228,
                                  229, 230, 231, 232, 233, 234, 235, 236, 237, 238, 239, 255};
     const Rgb skins[4] = {{222, 180, 144}, {186, 134, 98}, {150, 104, 74}, {234, 200, 176}};
@@ -658,7 +891,7 @@ void SpeakerPortraits(Writer& writer) {
     const Likeness::Hair cuts[4] = {Likeness::kCap, Likeness::kShort, Likeness::kBald, Likeness::kLong};
     for (size_t n = 0; n < std::size(kIds); ++n) {
         if (n < 6) {
-            SpeakerPortrait(writer, kIds[n], squad[n]);
+            SpeakerPortrait(writer, kIds[n], SquadLikeness(static_cast<int>(n)));
             continue;
         }
         const size_t k = n - 6;
@@ -758,19 +991,15 @@ int main(int argc, char** argv) {
     // The reload panel: the action and counter gauges over their fill
     // pictures, picture n for reload mode n, the ammunition counter and the
     // reload activator.
-    Collection(writer, 100, 16, 32, 27, kWood, true);
-    Collection(writer, 209, 16, 32, 27, kBrass, true);
-    Collection(writer, 99, 16, 14, 27, kWood, false);
-    Collection(writer, 210, 16, 14, 27, kBlood, false);
+    ReloadPictures(writer);
     AmmunitionCounter(writer);
-    Collection(writer, 101, 16, 32, 27, Shade(kBrass, 1.3f), true);
     // The upper panel: its 42 pictures (the characters, their skills and
     // weapons, then the four looks of the multi-weapon button), the
     // decoration frame, the characters' hurt variants and the speakers'
     // portraits (five mouths each), all of the window's size.
     UpperPannel(writer);
     DecorationFrame(writer);
-    Collection(writer, 249, 6, 180, 118, kBlood, true);
+    HurtPanels(writer);
     SpeakerPortraits(writer);
     DialogueFrame(writer);
 

@@ -31,6 +31,7 @@
 #include "game/viewcone/KRShadowPolygon.h"
 #include "game/villain/KRElementActorNPCVillain.h"
 #include "game/KRglobalOptions.h"
+#include "game/level/KRpointer.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
@@ -47,7 +48,7 @@ constexpr int32_t kFullGame = 1;
 constexpr int32_t kDemo = 2;
 constexpr int32_t kAddOn = 3;
 
-constexpr uint16_t kCursor = 110;
+constexpr uint16_t kCursor = KRpointerArrow;
 constexpr const char* kDemoLevel = "Level_00";
 
 // The full game's language folders by language code (2-9).

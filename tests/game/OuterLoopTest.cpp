@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@
 #include "game/sound/KRSound.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRfocus.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -1037,6 +1039,54 @@ void AddQuickSaveAndLoadSteps(std::vector<Step>& steps) {
     }));
 }
 
+// A quick save in `level`, then the load screen as a player reads it: the
+// save is listed under the level's own episode of the campaign (the
+// episode starts reached, each followed by its saves), and loading that row
+// plays the same level on from the save. `loadedTick` receives the level's
+// tick once it runs again, `savedTick` the tick it was saved at.
+struct SaveLoaded {
+    uint32_t savedTick = 0, loadedTick = 0;
+    std::string savedLevel;
+    uint32_t listedEpisode = 0;
+};
+void AddQuickSaveAndLoadScreenSteps(std::vector<Step>& steps, const std::string& level, uint32_t episode,
+                                    const std::shared_ptr<SaveLoaded>& seen) {
+    steps.push_back({"quick save in " + level,
+                     [level](const Frame& f) {
+                         const KRDialogue* dialogue = KRDialogue::mpDialogue;
+                         const KREngine* engine = KREngine::mpEngine;
+                         // Past the intro: no dialogue drops the key.
+                         return f.inLevel && !f.levelAnswered && f.level == level && engine != nullptr &&
+                                engine->mulTick >= 60 && engine->mbUserLocked == 0 && engine->mbCutScene == 0 &&
+                                !(dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0));
+                     },
+                     [seen] {
+                         gScript->MarkAnswered();
+                         seen->savedTick = KREngine::mpEngine->mulTick;
+                         PushEvent(KeyDown(QuickSaveKey()));
+                     }});
+    steps.push_back(KeyUpAfter(QuickSaveKey));
+    steps.push_back(AfterFrames("saved; the menu key", 3, [seen] {
+        KRQuickSaveGame& quick = *KRPlayerProfileManager::mInstance.GetActiveProfile()->GetQuickSaveGame();
+        quick.ReflectFromSaveGameFile();
+        seen->savedLevel = quick.mstrLevelName;
+        seen->listedEpisode = quick.mulLevel;
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
+    steps.push_back(OnScreen("menu: load", kGameMenu, [] { Click(kLevelLoad); }));
+    // Left gives the list the keyboard on the first episode's start; the
+    // save's row follows its episode's start.
+    steps.push_back(OnScreen("load: the list", kLoadMenu, [] { PushKey(SDL_SCANCODE_LEFT); }));
+    for (uint32_t row = 1; row <= episode + 1; ++row)
+        steps.push_back(OnScreenFor("load: down", kLoadMenu, 8 + static_cast<int>(row) * 3,
+                                    [] { PushKey(SDL_SCANCODE_DOWN); }));
+    steps.push_back(OnScreenFor("load: return", kLoadMenu, 14 + static_cast<int>(episode + 1) * 3,
+                                [] { PushKey(SDL_SCANCODE_RETURN); }));
+    steps.push_back({"loaded: " + level + " runs again",
+                     [level](const Frame& f) { return f.inLevel && !f.levelAnswered && f.level == level; },
+                     [seen] { seen->loadedTick = KREngine::mpEngine->mulTick; }});
+}
+
 // Two RGB565 pixels differ by more than one step in some channel.
 bool Differs(uint16_t a, uint16_t b) {
     const auto channel = [](uint16_t p, int shift, int mask) { return (p >> shift) & mask; };
@@ -1050,6 +1100,11 @@ struct MenusSeen {
     size_t objectives = 0;
     bool objectiveOpen = false, saveOpen = false, menuAfterSave = false, yardFile = false, walked = false;
     bool objectiveDone = false, victory = false, loadFromBriefing = false, paused = false, pauseEnded = false;
+    // The storm's rain drops in play and on the menu, which lays its panel
+    // over a still frame without them; the play-time line's white ink in
+    // the screen's top-right corner and its distance from the edges.
+    size_t dropsInPlay = 0, dropsOnMenu = 0, playTimeInk = 0;
+    int playTimeTop = -1, playTimeRightGap = -1;
     std::vector<std::wstring> episodeSaves;
     QLGeoPoint2D yardAt, loadedAt, restartedAt;
 };
@@ -1067,9 +1122,49 @@ const QLGeoPoint2D kInTheLane{1420.0f, 650.0f};
 // the episode's start, its quick save, then "Yard") and load; back in
 // "Level_00" at his saved place, restart puts him at his start; the pause
 // key shows the pause screen until it comes again; the menu key last.
+// Pixels of the colours of the storm's rain tiles (collection 200), which
+// the layer copies onto the screen as they are; the commonest colour of a
+// tile is its key.
+size_t RainDrops(const std::vector<uint16_t>& pixels) {
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    std::map<uint16_t, size_t> tile;
+    uint32_t surface = 0;
+    QLDrawViewport view;
+    if (draw == nullptr || resources == nullptr || !resources->GetSurfaceForResource(200, 0, surface) ||
+        !draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead))
+        return 0;
+    for (int y = 0; y < view.musHeight; ++y)
+        for (int x = 0; x < view.musWidth; ++x) ++tile[view.mpPixels[y * (view.mulPitch / 2) + x]];
+    draw->ReleaseSurfaceViewport(view);
+    const auto key = std::max_element(tile.begin(), tile.end(),
+                                      [](const auto& a, const auto& b) { return a.second < b.second; });
+    size_t drops = 0;
+    for (uint16_t pixel : pixels)
+        if (pixel != key->first && tile.count(pixel) != 0) ++drops;
+    return drops;
+}
+
 void AddMenuSteps(std::vector<Step>& steps, const std::shared_ptr<MenusSeen>& seen) {
-    steps.push_back(AfterFrames("the menu key", 3, [] { PushKey(SDL_SCANCODE_ESCAPE); }));
+    steps.push_back(AfterFrames("the menu key", 3, [seen] {
+        int width = 0;
+        seen->dropsInPlay = RainDrops(ScreenPixels(width));
+        PushKey(SDL_SCANCODE_ESCAPE);
+    }));
     steps.push_back(OnScreen("menu over Level_00: save", kGameMenu, [seen] {
+        int width = 0;
+        const std::vector<uint16_t> pixels = ScreenPixels(width);
+        seen->dropsOnMenu = RainDrops(pixels);
+        // The play-time line: the tooltip font's white, top right.
+        int right = -1;
+        for (int y = 0; y < 40 && width > 0; ++y)
+            for (int x = width - 320; x < width; ++x)
+                if (pixels[static_cast<size_t>(y) * width + x] == 0xFFFF) {
+                    ++seen->playTimeInk;
+                    if (seen->playTimeTop < 0) seen->playTimeTop = y;
+                    right = std::max(right, x);
+                }
+        seen->playTimeRightGap = right < 0 ? -1 : width - 1 - right;
         const KRMenu& menu = *KRMenu::mpInstance;
         seen->objectives = static_cast<size_t>(menu.mlistSentences.Count());
         seen->objectiveOpen = seen->objectives == 1 && menu.mlistSentences[0]->mulDone == 0;
@@ -1147,6 +1242,11 @@ void AddMenuSteps(std::vector<Step>& steps, const std::shared_ptr<MenusSeen>& se
 }
 
 void ExpectMenusSeen(const MenusSeen& seen) {
+    EXPECT_GT(seen.dropsInPlay, 100u) << "the storm's rain in play";
+    EXPECT_EQ(seen.dropsOnMenu, 0u) << "no rain stands over the in-game menu";
+    EXPECT_GT(seen.playTimeInk, 20u) << "the play-time line";
+    EXPECT_GE(seen.playTimeTop, 4) << "clear of the screen's top";
+    EXPECT_GE(seen.playTimeRightGap, 4) << "clear of the screen's right edge";
     EXPECT_EQ(seen.objectives, 1u) << "\"Reach the lane\"";
     EXPECT_TRUE(seen.objectiveOpen);
     EXPECT_TRUE(seen.saveOpen);
@@ -1832,12 +1932,53 @@ void ExpectQuickColtSeen(const QuickShot& seen) {
 // Pellam's lines show while a click on him does nothing; after it a click
 // selects him, and his Colt shatters the bottle on the fence post. (The
 // briefing form the menu key opens comes with the menus.)
+// The action buttons whose pictures show on the screen: within each
+// button's box, most of the pixels its picture paints are on the screen as
+// painted (the upper panel lays its own picture over the buttons, which
+// show only through its holes).
+int ActionButtonsShown() {
+    KRGame& game = *KRGame::mpInstance;
+    QLDrawManager* draw = QLDrawManager::mpDrawManager;
+    QLResourceManager* resources = QLResourceManager::mpResourceManager;
+    int width = 0;
+    const std::vector<uint16_t> screen = ScreenPixels(width);
+    int shown = 0;
+    for (auto* button : {&game.mradioAction1, &game.mradioAction2, &game.mradioAction3, &game.mradioAction4,
+                         &game.mradioAction5}) {
+        uint32_t surface = 0;
+        QLDrawViewport view;
+        if (resources == nullptr ||
+            !resources->GetSurfaceForResource(button->mRenderer.mulResource, button->mRenderer.mCurrentID, surface) ||
+            surface == 0 || !draw->GetSurfaceViewport(surface, view, QLDrawManager::kLockRead))
+            continue;
+        const int x0 = static_cast<int>(button->mboxWidget.GetMin().x), y0 = static_cast<int>(button->mboxWidget.GetMin().y);
+        int painted = 0, same = 0;
+        for (int y = 0; y < view.musHeight; ++y)
+            for (int x = 0; x < view.musWidth; ++x) {
+                const uint16_t pixel = view.mpPixels[y * (view.mulPitch / 2) + x];
+                const int sx = x0 + x, sy = y0 + y;
+                if (pixel == 0x07C0 || sx < 0 || sy < 0 || sx >= width || static_cast<size_t>(sy) * width + sx >= screen.size())
+                    continue;
+                ++painted;
+                same += screen[static_cast<size_t>(sy) * width + sx] == pixel;
+            }
+        draw->ReleaseSurfaceViewport(view);
+        if (painted > 0 && same * 10 >= painted * 8) ++shown;
+    }
+    return shown;
+}
+
 TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     Campaign(1, {{"Level_01", "e1.bik", Episode::kDemoLevel}});
     Profile(1, 0, 0);
     struct Intro {
         bool lockedAtStart = false, lines = false, clicked = false, selectedWhileLocked = false;
         bool ended = false, found = false, selectedAfter = false, briefingForm = false;
+        // "Game saved" after the level's own saves: its restart point, the
+        // skip data at the intro's end.
+        bool savedShownAtStart = true, savedShownAfterIntro = true;
+        // His panel shows his five skills' buttons.
+        int buttonsShown = 0;
         QLGeoPoint2D start;
         float farthest = 0.0f;
     };
@@ -1852,6 +1993,7 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     steps.push_back(InLevel("Level_01", "the intro starts", [seen] {
         KREngine& engine = *KREngine::mpEngine;
         seen->lockedAtStart = engine.mbUserLocked != 0;
+        seen->savedShownAtStart = engine.mbSavedMessage != 0;
         if (engine.mpPellam != nullptr) engine.StateCenterOn(engine.mpPellam->mpSprite->mPositionMap);
         seen->start = engine.mpointView;
     }));
@@ -1902,8 +2044,57 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
         return index < KRScript::marrayElement.Count() ? KRScript::marrayElement[index] : nullptr;
     };
     const auto bottle = [element] { return element(14); };
+    // A click on the bottle walks him up to its fence post, not into it,
+    // and its hint shows.
+    struct BottleClick {
+        uint16_t pointer = 0;
+        bool clicked = false, hint = false;
+        uint32_t hintIndex = 0;
+        float fromPostFoot = 0.0f;
+        QLGeoPoint2D postFoot;  // the lowest point of the post's picture
+    };
+    auto click = std::make_shared<BottleClick>();
+    steps.push_back(AfterFrames("Pellam selected; the pointer on the bottle", 20, [bottle, click] {
+        KRElement* target = bottle();
+        if (target == nullptr || KREngine::mpEngine->mpPellam == nullptr) return;
+        // The point of its picture deepest inside it, for the pointer's
+        // rounding.
+        const QLGeoPoint2D corner = target->mpSprite->mPositionSprite;
+        KRElement* pellam = KRElementOf(KREngine::mpEngine->mpPellam);
+        const auto on = [&](float x, float y) { return target->IsFocusable(QLGeoPoint2D(x, y), pellam, KRfocusClick); };
+        int best = -1;
+        QLGeoPoint2D aim;
+        for (float y = corner.y; y < corner.y + 80; y += 1)
+            for (float x = corner.x; x < corner.x + 20; x += 1) {
+                if (!on(x, y)) continue;
+                if (y > click->postFoot.y) click->postFoot = QLGeoPoint2D(x, y);
+                int inside = 0;
+                for (int dy = -4; dy <= 4; ++dy)
+                    for (int dx = -4; dx <= 4; ++dx) inside += on(x + dx, y + dy);
+                if (inside > best) best = inside, aim = QLGeoPoint2D(x, y);
+            }
+        if (best >= 0) PointAtScreen(ScreenOf(aim));
+    }));
+    steps.push_back(AfterFrames("the pointer shows the click; click", 3, [click] {
+        click->pointer = KREngine::mpEngine->muwMousePointer;
+        click->clicked = true;
+        PushClick(SDL_BUTTON_LEFT);
+    }));
+    steps.push_back(Watch(
+        "he walks to the post; the hint", 600,
+        [] { return KREngine::mpEngine->mbHintShown != 0 && KREngine::mpEngine->muwHint == 2; },
+        [click] {
+            const KREngine& engine = *KREngine::mpEngine;
+            click->hint = engine.mbHintShown != 0;
+            click->hintIndex = engine.muwHint;
+            if (engine.mpPellam == nullptr) return;
+            const QLGeoPoint2D at = engine.mpPellam->mpSprite->mPositionMap;
+            click->fromPostFoot = std::hypot(at.x - click->postFoot.x, at.y - click->postFoot.y);
+        }));
     steps.push_back(AfterFrames("Pellam selected; Action 1", 20, [seen, pellamSelected] {
         seen->selectedAfter = pellamSelected();
+        seen->savedShownAfterIntro = KREngine::mpEngine->mbSavedMessage != 0;
+        seen->buttonsShown = ActionButtonsShown();
         const QLGeoPoint2D at = KRGame::mpInstance->mradioAction1.mboxWidget.GetCenter();
         ClickScreen(at.x, at.y);
     }));
@@ -1990,6 +2181,13 @@ TEST_F(OuterLoopTest, TheFarmyardOpensWithItsIntro) {
     ExpectFlaskAndBalloonSeen(*throws);
     ExpectQuickColtSeen(*quick);
     EXPECT_TRUE(seen->lockedAtStart);
+    EXPECT_FALSE(seen->savedShownAtStart) << "the restart point is saved silently";
+    EXPECT_FALSE(seen->savedShownAfterIntro) << "the intro's skip data is saved silently";
+    EXPECT_EQ(seen->buttonsShown, 5) << "his panel shows his skills' buttons";
+    EXPECT_EQ(click->pointer, KRpointerCarry) << "the pointer over the bottle";
+    EXPECT_TRUE(click->hint) << "the bottle's hint";
+    EXPECT_EQ(click->hintIndex, 2u) << "the level's second hint";
+    EXPECT_GE(click->fromPostFoot, 20.0f) << "he stands before the post, not in it";
     EXPECT_GT(seen->farthest, 300.0f) << "the camera travels to the lane";
     EXPECT_TRUE(seen->lines) << "Pellam's lines";
     EXPECT_TRUE(seen->clicked) << "Pellam on the screen during the intro";
@@ -2251,8 +2449,16 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
         entry.reply = console.mTranscript.empty() ? "" : console.mTranscript.back();
     };
 
+    // A quick save in each level, loaded again from the load screen: the
+    // episodes of the shipped campaign, its interlude third.
+    const std::vector<std::pair<std::string, uint32_t>> saved = {
+        {"Level_00", 0}, {"Level_01", 1}, {"Level_02", 3}, {"Level_03", 4}};
+    std::vector<std::shared_ptr<SaveLoaded>> loads;
+    for (size_t i = 0; i < saved.size(); ++i) loads.push_back(std::make_shared<SaveLoaded>());
+
     std::vector<Step> steps = PlayFromMainMenu();
     steps.push_back(levelStarts("Level_00"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_00", 0, loads[0]);
     steps.push_back(after200("Level_00", [](LevelSeen&) {
         // What the lane's zone does when Pellam steps in.
         KRScript::SetGlobal(0, 1);
@@ -2262,10 +2468,13 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     steps.push_back(after200("Level_01", [](LevelSeen&) { KRScript::InflictPain(KRScript::GetPellam(), 1000, false); }));
     steps.push_back(OnScreen("defeat: restart", kDebriefing, [] { Click({543, 419}); }));
     steps.push_back(levelStarts("Level_01"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_01", 1, loads[1]);
     steps.push_back(after200("Level_01", dorrik));
     steps.push_back(levelStarts("Level_02"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_02", 3, loads[2]);
     steps.push_back(after200("Level_02", dorrik));
     steps.push_back(levelStarts("Level_03"));
+    AddQuickSaveAndLoadScreenSteps(steps, "Level_03", 4, loads[3]);
     steps.push_back(after200("Level_03", dorrik));
     std::wstring summary;
     size_t logAtMovies = 0;
@@ -2280,13 +2489,16 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
     Run(1, std::move(steps), 900);
 
     EXPECT_GE(FilmAsked("logo_halvorne.bik"), 0) << "the logo films at start-up";
-    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_01", "Level_01", "Level_02", "Level_03"}))
+    // Each level runs again after its save was loaded; Level_01 is also
+    // restarted after its defeat.
+    EXPECT_EQ(Levels(), (std::vector<std::string>{"Level_00", "Level_00", "Level_01", "Level_01", "Level_01",
+                                                  "Level_02", "Level_02", "Level_03", "Level_03"}))
         << Trace();
     for (const char* film : {"episode01.bik", "episode02.bik", "interlude.bik", "episode03.bik", "episode04.bik"})
         EXPECT_GE(FilmAsked(film), 0) << film;
     EXPECT_LT(FilmAsked("episode03.bik"), FilmAsked("episode04.bik"));
-    ASSERT_EQ(mScript.logAtLevel.size(), 5u) << Trace();
-    EXPECT_LT(FilmAsked("episode04.bik"), static_cast<long>(mScript.logAtLevel[4])) << "the film before the level";
+    ASSERT_EQ(mScript.logAtLevel.size(), 9u) << Trace();
+    EXPECT_LT(FilmAsked("episode04.bik"), static_cast<long>(mScript.logAtLevel[7])) << "the film before the level";
     EXPECT_EQ(SeenCount("debriefing"), 5u) << "four victories and the defeat; " << Trace();
     ASSERT_EQ(seen->size(), 5u);
     for (size_t i = 0; i < seen->size(); ++i) {
@@ -2298,6 +2510,13 @@ TEST_F(OuterLoopTest, TheShippedCampaignPlaysFromTheMainMenuToItsEnd) {
             EXPECT_TRUE(entry.consoleBound) << "the game's console acts on the running level";
             EXPECT_EQ(entry.reply, "You Win !!");
         }
+    }
+    for (size_t i = 0; i < saved.size(); ++i) {
+        SCOPED_TRACE(saved[i].first);
+        EXPECT_EQ(loads[i]->savedLevel, saved[i].first);
+        EXPECT_EQ(loads[i]->listedEpisode, saved[i].second) << "the save is listed under its own episode";
+        EXPECT_GE(loads[i]->loadedTick, loads[i]->savedTick) << "the load screen's row plays on from the save";
+        EXPECT_GE(loads[i]->savedTick, 60u);
     }
     EXPECT_NE(summary.find(L"\nCampaign finished\n"), std::wstring::npos);
     std::vector<std::string> films;

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
-#include <set>
 #include <memory>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +88,7 @@
 #include "game/sprite/KRspriteScript.h"
 #include "game/villain/KRArtificialMalignity.h"
 #include "game/villain/KRElementActorNPCVillain.h"
+#include "game/level/KRpointer.h"
 #include "platform/RMIX.h"
 
 namespace {
@@ -226,9 +231,30 @@ TEST_F(DemoDataTest, ScreenPicturesFitTheirLayouts) {
         EXPECT_GE(boxW, 380) << id;
         EXPECT_GE(boxH, 149) << id;
     }
-    // The episode marker and the menu panel.
+    // The episode marker.
     EXPECT_EQ(Size(213, 0), std::make_pair(24, 24));
-    EXPECT_EQ(Size(241, 0), std::make_pair(170, 240));
+    // The menu panel: behind the in-game menu's six buttons from (463, 265),
+    // whose captions (written from the buttons' tops, 35k rows down, up to
+    // 20 tall) cross no brass,
+    // and, its top 161 x 98, behind the defeat's three buttons, a part its
+    // brass closes at the right and at the bottom.
+    {
+        ASSERT_EQ(Size(241, 0).first, 161);
+        EXPECT_GE(Size(241, 0).second, 201);
+        const uint32_t panel = Surface(241, 0);
+        const auto brass = [&](int x, int y) {
+            const uint16_t pixel = Pixel(panel, x, y);
+            return pixel != kColorKey && pixel != 31;
+        };
+        for (int k = 0; k < 6; ++k)
+            for (int y = 35 * k; y < 20 + 35 * k; ++y)
+                for (int x = 20; x < 141; ++x) ASSERT_FALSE(brass(x, y)) << "caption " << k << " at " << x << ", " << y;
+        int right = 0, bottom = 0;
+        for (int y = 6; y < 92; ++y) right += brass(159, y) || brass(160, y);
+        for (int x = 6; x < 155; ++x) bottom += brass(x, 96) || brass(x, 97);
+        EXPECT_EQ(right, 86) << "the right side of the defeat's part";
+        EXPECT_EQ(bottom, 149) << "the bottom of the defeat's part";
+    }
 
     // The objective frame: seven pieces. Edges are drawn once per pixel
     // row (left 0, right 1) or column (2), so they are one pixel long. The
@@ -310,6 +336,93 @@ TEST_F(DemoDataTest, TheCharacterCursorsAreThere) {
         EXPECT_LT(hot.x, w) << id;
         EXPECT_LT(hot.y, h) << id;
     }
+}
+
+// Every pointer number the game can ask for: the list of game/level/
+// KRpointer.h, whose every enumerator it must hold, and no pointer number
+// written anywhere else in src/ (a pointer, cursor or mouse-change
+// constant, a call that sets one, a comparison with the pointer shown).
+std::set<uint32_t> PointersOfTheSources(std::vector<std::string>& strays) {
+    namespace fs = std::filesystem;
+    const fs::path source = fs::path(VARDELLO_SOURCE_DIR) / "src";
+    const fs::path list = source / "game/level/KRpointer.h";
+    std::set<uint32_t> named;
+    {
+        std::ifstream in(list);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::regex enumerator(R"((KRpointer\w+) = (\d+),)");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), enumerator); it != std::sregex_iterator(); ++it)
+            named.insert(static_cast<uint32_t>(std::stoul((*it)[2])));
+    }
+    // The watch's steps run from its first to its last named step.
+    for (uint32_t step = KRpointerWatchStep0; step <= KRpointerWatchStep6; ++step) named.insert(step);
+    const std::regex stray(
+        R"(((Pointer|Cursor)\w*(\[\d*\])?\s*=\s*\{?\s*\d{3})|(SetCursor\(\s*\d{3})|(SetAsMouseChange\(\s*\d{3})|)"
+        R"((\b(muwMousePointer|mwPointer|muwPointer)\s*(=|==|!=|<=|>=|<|>)\s*\d{3}))");
+    for (const auto& entry : fs::recursive_directory_iterator(source)) {
+        if (!entry.is_regular_file() || entry.path() == list) continue;
+        const std::string extension = entry.path().extension().string();
+        if (extension != ".cpp" && extension != ".h") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+            if ((line.find("ointer") != std::string::npos || line.find("ursor") != std::string::npos ||
+                 line.find("MouseChange") != std::string::npos) &&
+                std::regex_search(line, stray))
+                strays.push_back(fs::relative(entry.path(), source).string() + ":" + std::to_string(number) + ": " + line);
+    }
+    return named;
+}
+
+// Each pointer the game asks for has its picture, drawn with the shadow
+// effect within the work surfaces, the hot spot on the picture, painted (no
+// blank or near-blank picture), and an aiming pointer's in-reach and
+// out-of-reach looks differ.
+TEST_F(DemoDataTest, EveryPointerOfTheGameIsPainted) {
+    std::vector<std::string> strays;
+    const std::set<uint32_t> named = PointersOfTheSources(strays);
+    EXPECT_TRUE(strays.empty()) << "pointer numbers outside game/level/KRpointer.h:\n" << [&] {
+        std::string all;
+        for (const std::string& line : strays) all += line + "\n";
+        return all;
+    }();
+    const std::set<uint32_t> listed(std::begin(kEveryPointer), std::end(kEveryPointer));
+    EXPECT_EQ(listed, named) << "kEveryPointer holds every pointer KRpointer.h names";
+    EXPECT_GE(named.size(), 70u);
+
+    const auto painted = [&](uint32_t id) {
+        const uint32_t surface = Surface(id, 0);
+        int shown = 0;
+        if (surface != 0)
+            for (const uint16_t pixel : Read(surface)) shown += pixel != kColorKey;
+        return shown;
+    };
+    for (const uint32_t id : named) {
+        SCOPED_TRACE(id);
+        ASSERT_GE(mResources->GetNumberOfPictureOfCollection(id), 1u) << "no picture";
+        EXPECT_EQ(mResources->GetFlagsForMouse(id) & 0xF, 2);
+        const auto [w, h] = Size(id, 0);
+        EXPECT_LE(w, 50);
+        EXPECT_LE(h, 50);
+        const QLResourceHotSpot& hot = mResources->GetHotSpotForMouse(id);
+        EXPECT_LT(hot.x, w);
+        EXPECT_LT(hot.y, h);
+        EXPECT_GT(painted(id), 60) << "a readable picture";
+    }
+    const std::pair<uint32_t, uint32_t> aims[] = {
+        {KRpointerShoot, KRpointerShootNone},   {KRpointerRifle, KRpointerRifleNone},
+        {KRpointerKeg, KRpointerKegNone},       {KRpointerCard, KRpointerCardNone},
+        {KRpointerLumina, KRpointerLuminaNone}, {KRpointerPunch, KRpointerPunchNone},
+        {KRpointerSnake, KRpointerSnakeNone},   {KRpointerPeanuts, KRpointerPeanutsNone},
+        {KRpointerKnife, KRpointerKnifeNone},   {KRpointerDynamite, KRpointerDynamiteNone},
+        {KRpointerScareCrow, KRpointerScareCrowNone}, {KRpointerWatch, KRpointerWatchNone},
+        {KRpointerKick, KRpointerKickNone},     {KRpointerTequila, KRpointerTequilaNone},
+        {KRpointerHeal, KRpointerHealNone},     {KRpointerFlask, KRpointerFlaskNone},
+        {KRpointerStone, KRpointerStoneNone},   {KRpointerAnimal, KRpointerAnimalNone},
+        {KRpointerThrowingKnife, KRpointerThrowingKnifeNone}, {KRpointerTie, KRpointerTieNone},
+        {KRpointerMirror, KRpointerMirrorBlocked},
+    };
+    for (const auto& [in, out] : aims) EXPECT_NE(Read(Surface(in, 0)), Read(Surface(out, 0))) << in << " and " << out;
 }
 
 // The pointers of the ground, lifts and doors: one picture each, but the
@@ -661,6 +774,37 @@ TEST_F(DemoDataTest, EpisodesHaveLoadableMaps) {
             EXPECT_LE(marker.y + 24.0f, 480.0f);
         }
     }
+}
+
+// The farmyard's painted ground: the pond the level's materials name shows
+// as water, the yard round it as grass rather than boards, and the unlit
+// lantern hangs on the barn's front where its lit effect will stand.
+TEST_F(DemoDataTest, TheFarmyardIsPaintedByItsMaterials) {
+    QLPictureSixteen picture;
+    ASSERT_TRUE(picture.LoadFromFile("Data\\Levels\\Level_01.krm"));
+    const auto rgb = [&](int x, int y) {
+        const uint8_t* row = picture.GetDataPointer() + static_cast<size_t>(y) * picture.GetPitch();
+        const uint16_t p = static_cast<uint16_t>(row[2 * x] | row[2 * x + 1] << 8);
+        return std::array<int, 3>{(p >> 11) * 255 / 31, ((p >> 5) & 63) * 255 / 63, (p & 31) * 255 / 31};
+    };
+    // Mostly blue in the pond's middle; green over red in the yard.
+    int water = 0, grass = 0, samples = 0;
+    for (int y = 530; y < 590; y += 4)
+        for (int x = 150; x < 240; x += 4) {
+            const auto [r, g, b] = rgb(x, y);
+            water += b > r + 10 && b > g;
+        }
+    for (int y = 900; y < 1150; y += 10)
+        for (int x = 100; x < 700; x += 10, ++samples) {
+            const auto [r, g, b] = rgb(x, y);
+            grass += g >= r;
+        }
+    EXPECT_GT(water, 250) << "the pond";
+    EXPECT_GT(grass * 10, samples * 6) << "the yard's grass";
+    // The lantern's dark glass stands out of the barn's lit wall behind it.
+    const auto [gr, gg, gb] = rgb(806 + 8, 948 + 12);
+    const auto [wr, wg, wb] = rgb(806 + 30, 948 + 12);
+    EXPECT_GT((wr + wg + wb) - (gr + gg + gb), 60) << "the lantern on the barn's front";
 }
 
 // The engine's sprite bank on the demo folder's animation files.

@@ -121,6 +121,7 @@ struct Background {
     // Painted only: railway tracks, water towers, the evening light.
     std::vector<std::pair<Polygon, uint16_t>> tracks;  // points, gauge
     std::vector<Point> towers;
+    std::vector<Point> lanterns;  // unlit lanterns hung on the walls
     bool dusk = false;
     bool square = false;
 };
@@ -565,6 +566,8 @@ scene::Scene SceneOf(const std::vector<Hunk>& hunks, uint16_t width, uint16_t he
                 s.tracks.push_back({polygon(points), static_cast<float>(gauge)});
             for (const Point& tower : h.background.towers)
                 s.towers.push_back({static_cast<float>(tower.x), static_cast<float>(tower.y)});
+            for (const Point& lantern : h.background.lanterns)
+                s.lanterns.push_back({static_cast<float>(lantern.x), static_cast<float>(lantern.y)});
         }
         if (h.tag == "MOVE")
             for (size_t layer = 0; layer < h.move.size(); ++layer)
@@ -745,12 +748,18 @@ bool LevelDescription::Make(const std::string& text, const std::string& includeF
                 Polygon at;
                 if (!ParsePolygon(tokens, 1, at)) return fail("tower X,Y");
                 b.towers.push_back(at[0]);
+            } else if (keyword == "lantern" && tokens.size() == 2) {
+                Polygon at;
+                if (!ParsePolygon(tokens, 1, at)) return fail("lantern X,Y");
+                b.lanterns.push_back(at[0]);
             } else if (keyword == "light" && tokens.size() == 2 && tokens[1] == "dusk") {
                 b.dusk = true;
             } else if (keyword == "square" && tokens.size() == 1) {
                 b.square = true;
             } else {
-                return fail("BGND takes picture NAME, size W,H, minimap W,H, track X,Y X,Y..., tower X,Y, light dusk and square");
+                return fail(
+                    "BGND takes picture NAME, size W,H, minimap W,H, track X,Y X,Y..., tower X,Y, lantern X,Y, light dusk "
+                    "and square");
             }
             continue;
         }

@@ -78,6 +78,9 @@
 //                                     N apart (28 by default)
 //          tower X,Y                  the sight obstacle standing at X,Y is
 //                                     painted as a water tower
+//          lantern X,Y                an unlit lantern on its bracket, 16 x 26
+//                                     from X,Y (where a lit lantern effect
+//                                     may stand over it)
 //          light dusk                 the evening's warm light
 //          square                     the level is seen square on: boards,
 //                                     cobbles and tiles run along x and y

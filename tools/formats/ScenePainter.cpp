@@ -412,6 +412,7 @@ public:
         for (const Track& track : mScene.tracks) PaintTrack(track, true);
         PaintShadows();
         PaintObjects();
+        for (const Point& lantern : mScene.lanterns) PaintLantern(lantern);
         for (const Point& fire : mScene.fires) GroundGlow(mPicture, fire, 170, Colour{170, 90, 30});
         return Finish(minimapWidth, minimapHeight);
     }
@@ -761,6 +762,26 @@ private:
                         mPicture.At(x, sy) = c * (top ? 1.15f : x < cx ? 1.0f : 0.75f);
                     }
         }
+    }
+
+    // An unlit lantern, 16 x 26 from its top left corner: an iron bracket
+    // from the wall, the cap, dark glass between two uprights, the base.
+    void PaintLantern(Point at) {
+        const Colour iron{46, 42, 40}, glass{58, 62, 60};
+        const auto put = [&](int x, int y, Colour c) {
+            const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
+            if (px >= 0 && py >= 0 && px < W() && py < H()) mPicture.At(px, py) = c;
+        };
+        for (int x = 0; x < 9; ++x) put(x, 1, iron);
+        put(8, 2, iron);
+        put(8, 3, iron);
+        for (int x = 5; x < 12; ++x) put(x, 4, iron * 1.3f);
+        for (int y = 5; y < 18; ++y) {
+            put(5, y, iron * 1.2f);
+            put(11, y, iron * 0.8f);
+            for (int x = 6; x < 11; ++x) put(x, y, glass * (x == 7 && y < 12 ? 1.5f : 1.0f));
+        }
+        for (int x = 5; x < 12; ++x) put(x, 18, iron * 1.3f);
     }
 
     bool OnAnotherTrack(const Track& track, Point p) const {

@@ -68,6 +68,7 @@ struct Scene {
     std::vector<Point> fires;               // warm light on the ground
     std::vector<Track> tracks;              // painted over the ground, under the shadows
     std::vector<Point> towers;              // the solid standing here is a water tower
+    std::vector<Point> lanterns;            // an unlit lantern's top left corner
     bool dusk = false;                      // a low, warm evening light
     bool square = false;                    // seen square on: boards and stones along x and y
 };

@@ -11,6 +11,7 @@
 #include "game/level/KRChange.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRElementObjectInterface.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -22,9 +23,9 @@ constexpr uint32_t kMouseBrannock = 271;
 constexpr uint16_t kMouseDoubleClick = 8;
 constexpr uint32_t kMouseWalk = 3;
 constexpr uint32_t kMouseRun = 5;
-constexpr uint16_t kMouseCursorOtherHorse = 187;
-constexpr uint16_t kMouseCursorKnife = 253;
-constexpr uint16_t kMouseCursorHorse = 256;
+constexpr uint16_t kMouseCursorOtherHorse = KRpointerLeadHorse;
+constexpr uint16_t kMouseCursorKnife = KRpointerHorseKnife;
+constexpr uint16_t kMouseCursorHorse = KRpointerMountHorse;
 constexpr uint16_t kMouseIconFollow = 18;
 constexpr uint16_t kMouseIconKnife = 32;
 constexpr uint16_t kMouseIconMount = 38;

@@ -15,6 +15,7 @@
 #include "game/level/KRDrawManager.h"
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/level/KRstate.h"
 #include "game/spatial/KRSector.h"
@@ -24,9 +25,9 @@
 
 namespace {
 // The pointers the character asks for.
-constexpr uint16_t kCursorCharacter = 111;
-constexpr uint16_t kCursorBody = 116;
-constexpr uint16_t kCursorHeal = 252;
+constexpr uint16_t kCursorCharacter = KRpointerSquadMember;
+constexpr uint16_t kCursorBody = KRpointerCarry;
+constexpr uint16_t kCursorHeal = KRpointerHealBody;
 // The dodge rolls the preview shows.
 constexpr uint32_t kFirstRoll = 143;
 constexpr uint32_t kSecondRoll = 144;

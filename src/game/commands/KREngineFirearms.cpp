@@ -11,6 +11,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRaction.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
@@ -42,12 +43,12 @@ constexpr float kRollProbe = 25.0f;
 constexpr uint32_t kOrderRifleBusy = 55;
 constexpr uint16_t kBalloonType = 10;
 
-constexpr int16_t kPointerShoot = 113;
-constexpr int16_t kPointerNoShot = 176;
-constexpr int16_t kPointerRecording = 207;
-constexpr int16_t kPointerRoll = 208;
-constexpr int16_t kPointerRifle = 117;
-constexpr int16_t kPointerNoRifle = 180;
+constexpr int16_t kPointerShoot = KRpointerShoot;
+constexpr int16_t kPointerNoShot = KRpointerShootNone;
+constexpr int16_t kPointerRecording = KRpointerShotRecorded;
+constexpr int16_t kPointerRoll = KRpointerShootRolling;
+constexpr int16_t kPointerRifle = KRpointerRifle;
+constexpr int16_t kPointerNoRifle = KRpointerRifleNone;
 constexpr float kNoSniperTarget = 1000.0f;
 
 bool HasFirearm(const KRElementActorPC* character) { return character->mpFirearm != nullptr; }

@@ -16,6 +16,7 @@
 #include "game/level/KRMinimap.h"
 #include "game/level/KRSimulatorInterface.h"
 #include "game/level/KRaction.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRskillRoute.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -29,10 +30,10 @@
 namespace {
 
 
-constexpr int16_t kPointerArrow = 110;
-constexpr int16_t kPointerWatchStep0 = 147;
+constexpr int16_t kPointerArrow = KRpointerArrow;
+constexpr int16_t kPointerWatchStep0 = KRpointerWatchStep0;
 constexpr int16_t kWatchStepMax = 6;
-constexpr int16_t kPointerSkill = 164;
+constexpr int16_t kPointerSkill = KRpointerSkill;
 
 // A second left click this close in time and place is a double click.
 constexpr uint32_t kDoubleClickMilliseconds = 499;
@@ -63,10 +64,37 @@ struct KRskillPointers {
     int16_t invalid;
 };
 constexpr KRskillPointers kSkillPointers[31] = {
-    {0, 0},       {113, 176}, {0, 0},       {124, 125}, {0, 0},     {138, 139}, {134, 135}, {130, 131},
-    {164, 110},   {160, 161}, {117, 180},   {136, 137}, {145, 146}, {126, 127}, {118, 119}, {162, 163},
-    {177, 178},   {183, 184}, {164, 164},   {165, 175}, {120, 121}, {164, 110}, {142, 143}, {164, 164},
-    {166, 167},   {164, 164}, {122, 123},   {128, 129}, {168, 169}, {113, 176}, {113, 176},
+    {0, 0},
+    {KRpointerShoot, KRpointerShootNone},
+    {0, 0},
+    {KRpointerPunch, KRpointerPunchNone},
+    {0, 0},
+    {KRpointerWatch, KRpointerWatchNone},
+    {KRpointerDynamite, KRpointerDynamiteNone},
+    {KRpointerKnife, KRpointerKnifeNone},
+    {KRpointerSkill, KRpointerArrow},
+    {KRpointerHeal, KRpointerHealNone},
+    {KRpointerRifle, KRpointerRifleNone},
+    {KRpointerScareCrow, KRpointerScareCrowNone},
+    {KRpointerTequila, KRpointerTequilaNone},
+    {KRpointerSnake, KRpointerSnakeNone},
+    {KRpointerKeg, KRpointerKegNone},
+    {KRpointerFlask, KRpointerFlaskNone},
+    {KRpointerThrowingKnife, KRpointerThrowingKnifeNone},
+    {KRpointerTie, KRpointerTieNone},
+    {KRpointerSkill, KRpointerSkill},
+    {KRpointerMirror, KRpointerMirrorBlocked},
+    {KRpointerCard, KRpointerCardNone},
+    {KRpointerSkill, KRpointerArrow},
+    {KRpointerKick, KRpointerKickNone},
+    {KRpointerSkill, KRpointerSkill},
+    {KRpointerStone, KRpointerStoneNone},
+    {KRpointerSkill, KRpointerSkill},
+    {KRpointerLumina, KRpointerLuminaNone},
+    {KRpointerPeanuts, KRpointerPeanutsNone},
+    {KRpointerAnimal, KRpointerAnimalNone},
+    {KRpointerShoot, KRpointerShootNone},
+    {KRpointerShoot, KRpointerShootNone},
 };
 
 // The throws whose preview object the mode sets, and its type.
@@ -678,13 +706,13 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     input.muwSelection = muwSelectionBits;
 
     switch (muwMousePointer) {
-        case 177:
-        case 178:
+        case KRpointerThrowingKnife:
+        case KRpointerThrowingKnifeNone:
             if (muwThrowGauge > 100) muwThrowGauge = 100;
             [[fallthrough]];
-        case 113:
-        case 176:
-        case 208: {
+        case KRpointerShoot:
+        case KRpointerShootNone:
+        case KRpointerShootRolling: {
             const uint16_t gauge = muwThrowGauge;
             input.muwGauge = gauge;
             input.muwGaugeColour = static_cast<uint16_t>((100 - gauge) * 0xF800 / 100 & 0xF800);

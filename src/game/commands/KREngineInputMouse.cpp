@@ -24,6 +24,7 @@
 #include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -42,21 +43,21 @@
 namespace {
 
 // Pointer numbers.
-constexpr int16_t kArrow = 110;
-constexpr int16_t kNoWay = 112;
-constexpr int16_t kPowderTrailPointer = 132;
-constexpr int16_t kArrowModifier = 181;
-constexpr int16_t kNoWayModifier = 182;
-constexpr int16_t kLift = 114;
-constexpr int16_t kDoor = 154;
-constexpr int16_t kLockedDoor = 171;
-constexpr int16_t kPickableLock = 140;
-constexpr int16_t kUnpickableLock = 141;
-constexpr int16_t kForbiddenDoor = 205;
-constexpr int16_t kAuthorisedDoor = 206;
+constexpr int16_t kArrow = KRpointerArrow;
+constexpr int16_t kNoWay = KRpointerNoWay;
+constexpr int16_t kPowderTrailPointer = KRpointerPowderTrail;
+constexpr int16_t kArrowModifier = KRpointerArrowModifier;
+constexpr int16_t kNoWayModifier = KRpointerNoWayModifier;
+constexpr int16_t kLift = KRpointerLift;
+constexpr int16_t kDoor = KRpointerDoor;
+constexpr int16_t kLockedDoor = KRpointerLockedDoor;
+constexpr int16_t kPickableLock = KRpointerPickLock;
+constexpr int16_t kUnpickableLock = KRpointerLockUnpickable;
+constexpr int16_t kForbiddenDoor = KRpointerForbiddenDoor;
+constexpr int16_t kAuthorisedDoor = KRpointerAuthorisedDoor;
 // By the building's occupants (villains, civilians, nobody): open, locked.
-constexpr int16_t kOccupantsOpen[3] = {156, 155, 157};
-constexpr int16_t kOccupantsLocked[3] = {173, 172, 174};
+constexpr int16_t kOccupantsOpen[3] = {KRpointerHouseVillains, KRpointerHouseCivilians, KRpointerHouseEmpty};
+constexpr int16_t kOccupantsLocked[3] = {KRpointerLockedVillains, KRpointerLockedCivilians, KRpointerLockedEmpty};
 
 // The listening gauge.
 constexpr float kListeningDistance = 40.0f;
@@ -578,7 +579,7 @@ bool KREngine::PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point) 
     if (!go && action == 16 && Running(mpBrannock) == 181) go = true;
     if (!go && action == 19 && Running(mpYsolde) == 77) go = true;
     if (!go && action == 20 && mpYsolde != nullptr && Running(mpYsolde) != 72) go = true;
-    if (!go && muwMousePointer == 164 && !(action == 23 && leader->IsTransporting())) go = true;
+    if (!go && muwMousePointer == KRpointerSkill && !(action == 23 && leader->IsTransporting())) go = true;
     if (!go) return false;
 
     if (shooting && !input.mubOverDisplay) {

@@ -12,6 +12,7 @@
 #include "game/level/KREngine.h"
 #include "game/level/KRPowderMarkInterface.h"
 #include "game/level/KRfocus.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
@@ -22,8 +23,8 @@ namespace {
 constexpr uint16_t kMirrorFlashTicks = 40;
 constexpr uint16_t kMirrorNoMark = 0xFFFF;
 constexpr uint16_t kMirrorMarker = 37;
-constexpr int16_t kMirrorPointerReflecting = 165;
-constexpr int16_t kMirrorPointerBlocked = 175;
+constexpr int16_t kMirrorPointerReflecting = KRpointerMirror;
+constexpr int16_t kMirrorPointerBlocked = KRpointerMirrorBlocked;
 constexpr float kMirrorRangeSquared = 1393986.4f;
 
 KRSequenceElement* MirrorQuick(uint16_t step, KRcommand command, KRElement* ysolde) {

@@ -125,13 +125,6 @@ KRElement* KRBeacon::Update(unsigned surface, float zoom, const QLGeoBoundingBox
     return mlistCandidates[count - 1];
 }
 
-bool KRBeacon::AddCandidate(KRElement* element) {
-    if (element == nullptr || mlistCandidates.Find(element) >= 0) return false;
-    mlistCandidates.InsertLast(element);
-    muwCurrentRow = static_cast<uint16_t>(std::min(mlistCandidates.Count(), 10));
-    return true;
-}
-
 KRElement* KRBeacon::GetNextCandidate() {
     const int count = mlistCandidates.Count();
     if (count == 0) return nullptr;

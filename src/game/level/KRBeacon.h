@@ -46,8 +46,6 @@ public:
     KRElement* Update(unsigned surface, float zoom, const QLGeoBoundingBox2D& view, QLArray<KRElement*>& elements);
     // Hiding forgets the candidates.
     bool SetActive(bool active);
-    // Appends a new watcher; false when it is already a candidate.
-    bool AddCandidate(KRElement* element);
     KRElement* GetNextCandidate();
     KRElement* GetPreviousCandidate();
     // The number shown for the watcher last handed out, 0 before any.

@@ -47,6 +47,7 @@
 #include "game/spatial/KRpathRequest.h"
 // Debug overlays of the actors and the AI.
 #include "game/level/KRdetectionLine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRviewParameters.h"
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
@@ -459,7 +460,7 @@ public:
     // The parking under the pointer while a selected character rides and
     // no action is chosen.
     void MaybeDisplayParking(uint32_t surface, const QLGeoBoundingBox2D& viewBox, const KRrawInput& input);
-    static constexpr uint16_t kParkingPointer = 110;
+    static constexpr uint16_t kParkingPointer = KRpointerArrow;
     // The element pass's last step: the overlays under their switches.
     void DisplayDebugOverlays(uint32_t target, const QLGeoBoundingBox2D& view, float zoom);
     int GetNumberOfActors() const override { return marrayActors.Count(); }
@@ -629,6 +630,9 @@ public:
     uint8_t mbNight = 0;                         // a night level
     uint8_t mubNightBrightness = 0;              // percent kept of sprite colours at night
     uint8_t mbThunderStorm = 0;
+    // The next Draw leaves the storm out: the frame the in-game menu lays
+    // its panel over stays still under it.
+    uint8_t mbStormHiddenOnce = 0;
     uint16_t muwStormMaxTicks = 0;
     uint16_t muwStormMinTicks = 0;
     QLGeoVector2D mvBalloonDrift{-2.0f, 1.0f};
@@ -663,7 +667,7 @@ public:
         uint16_t muwValue;
     };
     QLListAutoDelete<KRanimalAlert*> mlstAnimalAlerts;
-    uint16_t muwMousePointer = 110;
+    uint16_t muwMousePointer = KRpointerArrow;
     // Set while LockUser keeps the player out (a cut-scene): the input
     // translator then passes only the menu and pause keys.
     uint8_t mbUserLocked = 0;

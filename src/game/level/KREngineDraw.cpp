@@ -126,7 +126,9 @@ bool KREngine::Draw(KRrawInput& input) {
                                            mpointView.y + (mvViewSize.y - 40.0f) / 2.0f / mfZoom),
                               mfZoom);
     if (mbMultiSelectShown) DrawMultiSelect();
-    if (mbThunderStorm) {
+    const bool stormHidden = mbStormHiddenOnce != 0;
+    mbStormHiddenOnce = 0;
+    if (mbThunderStorm && !stormHidden) {
         if (FlashDue()) {
             DisplayStormFrame();
             mbFlashNow = 0;

@@ -75,7 +75,6 @@ public:
     // The frame loop's switch of the window's input (set while the user is
     // not locked out).
     void SetInputFlag(bool on) { mbCreated = on; }
-    bool GetInputFlag() const { return mbCreated; }
 
     // The pixel under a point relative to the box's top-left corner is not
     // the picture's key colour (the map when open, else the button).

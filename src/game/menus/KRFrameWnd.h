@@ -56,7 +56,6 @@ public:
     int GetFocusedFocusable() const { return miFocusedFocusable; }
     // The keyboard navigation; a key capture switches it off.
     void SetNavigationEnabled(bool on) { mbNavigationEnabled = on; }
-    bool IsNavigationEnabled() const { return mbNavigationEnabled; }
 
 protected:
     uint32_t mulGroupPreviousKey;

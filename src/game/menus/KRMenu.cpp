@@ -30,6 +30,7 @@
 #include "ui/widgets/QLUIMsg.h"
 #include "ui/widgets/QLUIRendererText.h"
 #include "game/Toolbox.h"
+#include "game/level/KRpointer.h"
 #include "platform/zarsdlfw.h"
 
 // The menu core: layout, backgrounds, the steps every screen shares,
@@ -44,7 +45,9 @@ KRMenu* KRMenu::mpInstance = nullptr;
 namespace {
 
 constexpr uint32_t kStringTable = 202;
-constexpr unsigned short kMenuCursor = 110;
+constexpr unsigned short kMenuCursor = KRpointerArrow;
+// The play-time line's distance from the screen's top and right edges.
+constexpr float kPlayTimeMargin = 8.0f;
 
 bool InGameMenuHook() { return in_game_menu != 0; }
 
@@ -245,9 +248,12 @@ void KRMenu::DrawPlayTime(unsigned surface, const QLGeoVector2D& resolution) con
     if (titbits == nullptr || titbits->mpTooltipRenderer == nullptr || surface == 0) return;
     const unsigned minutes = KRGame::mpInstance != nullptr ? KRGame::mpInstance->muwPlayMinutes : 0;
     const std::wstring line = Label(165) + L" : " + std::to_wstring(minutes) + L" " + Label(166);
-    titbits->mpTooltipRenderer->Render_b(line.substr(0, 511), surface,
-                                         QLGeoBoundingBox2D(0.0f, 0.0f, resolution.x, resolution.y),
-                                         QLFontRenderer::AlignRight, 0);
+    // A margin keeps the line's last letter and its top off the screen's
+    // edges.
+    titbits->mpTooltipRenderer->Render_b(
+        line.substr(0, 511), surface,
+        QLGeoBoundingBox2D(0.0f, kPlayTimeMargin, resolution.x - kPlayTimeMargin, resolution.y),
+        QLFontRenderer::AlignRight, 0);
 }
 
 bool KRMenu::QuickSaveExists() {

@@ -13,6 +13,7 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/menus/KRFrameWnd.h"
 #include "game/menus/KRMenu.h"
 #include "game/menus/KRWidgetMenuTextButton.h"
@@ -74,7 +75,7 @@ public:
           mFonts(fonts),
           mLayout(KRPlayerProfileManager::mInstance.GetActiveProfile()) {
         QLThreadedInput::SetInstantRefreshMode(false);
-        QLThreadedInput::SetCursor(110, true);
+        QLThreadedInput::SetCursor(KRpointerArrow, true);
         mSurface = TintedCopyOfScreen(mMenu, mLayout.resolution, 30, 0.25f);
         mMenu.OpenScreenWindow(mUi, mWindow, mLayout.resolution, mMouse, mKeyboard);
         const float W = mLayout.resolution.x;

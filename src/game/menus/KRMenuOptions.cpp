@@ -1,7 +1,9 @@
 // The options hub (graphics, sound, shortcuts, save and back) and the
 // graphics screen: the screen aspect and the four display flags of the
 // active profile.
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "engine/QLDrawManager.h"
@@ -14,6 +16,7 @@
 #include "game/menus/KRWidgetToggleButton.h"
 #include "game/session/KRPlayerProfile.h"
 #include "game/session/KRPlayerProfileManager.h"
+#include "ui/fonts/QLFont.h"
 #include "ui/fonts/QLFontRenderer.h"
 #include "ui/input/QLInputKeyboardState.h"
 #include "ui/input/QLInputMouseState.h"
@@ -30,6 +33,8 @@ namespace {
 constexpr uint32_t kHubBackground = 215;
 constexpr uint32_t kGraphicsBackground = 243;
 constexpr uint32_t kCheckBoxes = 216;
+// The captions of the check plaques start this far in from their left end.
+constexpr float kPlaqueTextIndent = 10.0f;
 constexpr uint32_t kSliderButtons = 261;
 constexpr uint32_t kHubTitle = 108;
 constexpr uint32_t kGraphicsTitle = 112;
@@ -227,6 +232,13 @@ private:
             widget.Create(text, box, 0, resource, mMenu.mpResourceManager);
             widget.mRenderer.SetFont(entries, entries, entries, entries);
             widget.mRenderer.mulAlignment = QLFontRenderer::AlignLeft;
+            // The caption sits inside the plaque, level with its box.
+            const float height = widget.mboxWidget.GetMax().y - widget.mboxWidget.GetMin().y;
+            const float line = entries != nullptr && entries->GetFont() != nullptr
+                                   ? static_cast<float>(entries->GetFont()->GetHeight())
+                                   : height;
+            widget.mRenderer.mvectorTextMargin =
+                QLGeoVector2D(kPlaqueTextIndent, std::max(0.0f, std::floor((height - line) / 2.0f)));
         };
         const float aspectY[3] = {125, 160, 195};
         for (size_t i = 0; i < mAspects.size(); ++i) place(mAspects[i], kAspects[i].label, aspectY[i], kCheckBoxes);

@@ -1,3 +1,4 @@
+#include "game/level/KRpointer.h"
 #include "game/menus/KRMenuSaveListScreen.h"
 
 #include "engine/QLDrawManager.h"
@@ -57,7 +58,7 @@ void KRMenu::SaveListScreen::AddRow(const std::wstring& text, KRSaveGame* entry,
 }
 
 void KRMenu::SaveListScreen::FinishSetUp() {
-    QLThreadedInput::SetCursor(110, true);
+    QLThreadedInput::SetCursor(KRpointerArrow, true);
     CopyCursorIntoUi(mUi);
     QLThreadedInput::CleanUpInputs();
 }

@@ -46,10 +46,16 @@ void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
         case KRcommandLockAI: ScriptLockAI(false); break;
         case KRcommandUnlockAI: ScriptUnlockAI(); break;
         case KRcommandCustomEvent: {
-            auto* target = dynamic_cast<KRElementActorNPC*>(element->mpTarget);
+            // The script's custom event and the animals' alerts name the NPC
+            // as the element's subject and carry the event in its 32-bit
+            // value; a target and the 16-bit parameter, when set, come first.
+            KRElement* receiver = element->mpTarget != nullptr ? element->mpTarget : element->mpSubject;
+            auto* target = dynamic_cast<KRElementActorNPC*>(receiver);
+            const auto event = element->muwParameter1 != 0 ? static_cast<int32_t>(element->muwParameter1)
+                                                           : static_cast<int32_t>(element->mulValue);
             if (target != nullptr && target->ScriptRuns()) {
                 KRScript::ThisScope scope(target);
-                target->FilterEvent(target, element->muwParameter1);
+                target->FilterEvent(target, event);
             } else {
                 QLError(false, kSource, __LINE__, "Sending an custom event to a non scripted NPC");
             }

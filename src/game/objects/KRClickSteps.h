@@ -11,6 +11,7 @@
 #include "game/actors/KRSequenceManager.h"
 #include "game/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRTitbitsInterface.h"
 #include "game/sprite/KRSprite.h"
@@ -25,9 +26,9 @@ constexpr uint32_t kRunning = 5;
 constexpr uint16_t kAnyVariant = 255;
 // A thing Brannock may take his knife back from (KRcommandPickUpKnife): its
 // pointer and quick-action icon; else the plain click's pointer and icon.
-constexpr uint16_t kKnifePointer = 179;
+constexpr uint16_t kKnifePointer = KRpointerTakeKnife;
 constexpr uint16_t kKnifeIcon = 19;
-constexpr uint16_t kClickPointer = 116;
+constexpr uint16_t kClickPointer = KRpointerCarry;
 constexpr uint16_t kClickIcon = 22;
 
 // How a click opens: the clicking actor and the walk's speed. No actor when

@@ -12,6 +12,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
 #include "game/level/KRElement.h"
+#include "game/level/KRpointer.h"
 #include "game/objects/KRElementFXMasked.h"
 #include "game/spatial/KRMobileInterface.h"
 #include "game/spatial/KRSector.h"
@@ -37,7 +38,7 @@ public:
     static constexpr uint32_t kMovingSectorType = 66;
     // Bit 15 of the stop index: the path's far end.
     static constexpr uint16_t kStopAtEnd = 0x8000;
-    static constexpr uint16_t kQuintaroPointer = 144;
+    static constexpr uint16_t kQuintaroPointer = KRpointerHandCart;
     // Samples of a locomotive: running and braking.
     static constexpr uint32_t kRunningSample = 117;
     static constexpr uint32_t kBrakeSample = 116;

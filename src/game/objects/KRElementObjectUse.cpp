@@ -15,6 +15,7 @@
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
 #include "game/objects/KRClickSteps.h"
 #include "game/objects/KRElementObject.h"
@@ -125,7 +126,9 @@ void LaunchUse(KRElement& object, KRElementActor* actor, KRSequence* walk, uint1
 
 const KRChange* KRElementObject::MouseFocus(KRElement*) {
     static KRChange change;
-    const uint16_t cursor = muwObjectType == kTypeKnife ? 179 : muwObjectType == kTypeBarrel ? 254 : 116;
+    const uint16_t cursor = muwObjectType == kTypeKnife    ? KRpointerTakeKnife
+                            : muwObjectType == kTypeBarrel ? KRpointerBarrel
+                                                           : KRpointerCarry;
     change.SetAsMouseChange(cursor, 0, nullptr);
     return &change;
 }

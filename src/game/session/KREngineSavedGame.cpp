@@ -19,6 +19,7 @@
 #include "game/level/KRElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRMinimap.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
@@ -130,7 +131,10 @@ bool KREngine::SerializeWideString(QLFile& file, std::wstring& text) const {
 }
 
 bool KREngine::SaveStateBeforeBriefing() {
-    return Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    const bool saved = Serialize(GetBriefingDirectory() + "Current", nullptr, true);
+    // The level keeps it for itself: the player did not save.
+    mbSavedMessage = 0;
+    return saved;
 }
 
 bool KREngine::RestoreBriefing() {
@@ -343,7 +347,7 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (!SerializeString(t.Pause(), mstrSavedText)) return false;
 
     if (reading) {
-        const bool locking = muwMousePointer >= 147 && muwMousePointer <= 153;
+        const bool locking = muwMousePointer >= KRpointerWatchStep0 && muwMousePointer <= KRpointerWatchStep6;
         if (locking) QLThreadedInput::mbMouseLocked = true;
         QLThreadedInput::SetCursor(muwMousePointer, !locking);
     }

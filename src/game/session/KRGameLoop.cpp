@@ -15,6 +15,7 @@
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRpointer.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/session/KRCampaign.h"
 #include "game/session/KRGame.h"
@@ -33,13 +34,25 @@ namespace {
 
 const char* const kSource = "code/Game/KRGame";
 
-constexpr uint16_t kCursorDefault = 110;
-constexpr uint16_t kCursorView = 115;
-constexpr uint16_t kCursorLock = 258;
+constexpr uint16_t kCursorDefault = KRpointerArrow;
+constexpr uint16_t kCursorView = KRpointerView;
+constexpr uint16_t kCursorLock = KRpointerFollowLock;
 // The boot's demo edition, which takes no wide snapshots.
 constexpr int32_t kDemoBootMode = 2;
 // The last millisecond of a frame is spun (yielding) rather than slept.
 constexpr int64_t kSpinMilliseconds = 1;
+
+// The player's own play time stops and starts with the level's around the
+// menus and at the level's end; the outer loop starts it for the level.
+void ProfilePlayTime(bool on) {
+    KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
+    KRPlayerProfile* profile = profiles.GetProfileCount() != 0 ? profiles.GetActiveProfile() : nullptr;
+    if (profile == nullptr) return;
+    if (on)
+        profile->StartPlayTimeRecording();
+    else
+        profile->StopPlayTimeRecording();
+}
 
 }  // namespace
 
@@ -161,6 +174,8 @@ uint32_t KRGame::GameLoop() {
     mpEngine->PerformSnapshot();
     if (!mpEngine->Serialize(RestartPointName(), nullptr, true))
         QLError(false, kSource, __LINE__, "The restart point of \"%s\" could not be written", mstrLevelName.c_str());
+    // The player did not save: no "Game saved".
+    mpEngine->mbSavedMessage = 0;
     if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
         std::string pending;
         if (menu->GetLoadRequest(pending)) {
@@ -251,6 +266,7 @@ uint32_t KRGame::GameLoop() {
                 const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
                 if (!mpEngine->Serialize(written, &s.record, true))
                     QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
+                mpEngine->mbSavedMessage = 0;
                 if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
                 // The path finder keeps running for the generating run.
                 if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
@@ -380,6 +396,7 @@ uint32_t KRGame::GameLoop() {
             EndLoop(kWon);
             if (mpSound != nullptr) mpSound->SuspendSound();
             StopPlayTimeRecording();
+            ProfilePlayTime(false);
             QLThreadedInput::SetMouseEnabled(true);
             QLThreadedInput::SetCursor(kCursorDefault);
             if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
@@ -413,8 +430,10 @@ uint32_t KRGame::GameLoop() {
                 if (mpSound != nullptr) mpSound->SuspendSound();
                 QLThreadedInput::SetMouseEnabled(false);
                 StopPlayTimeRecording();
+                ProfilePlayTime(false);
                 menu->DisplayPauseMenu();
                 StartPlayTimeRecording();
+                ProfilePlayTime(true);
                 QLThreadedInput::SetMouseEnabled(true);
                 if (mpSound != nullptr) mpSound->ResumeSound();
                 s.resyncCursor = true;
@@ -424,6 +443,9 @@ uint32_t KRGame::GameLoop() {
         // 11. Draw.
         const bool activeBefore = active != 0;
         if (!consoleOpen) {
+            // The menu's backdrop is this frame: without the rain, which
+            // would stand still over the menu.
+            if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
             MarkLoop(LoopMark::DrawStart);
             mpEngine->Draw(s.record);
             MarkLoop(LoopMark::DrawEnd);
@@ -567,12 +589,14 @@ KRGame::LoopResult KRGame::RunGameMenu(LoopState& s) {
     QLThreadedInput::SetInstantRefreshMode(false);
     const uint16_t episode = RunningEpisode();
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
     const bool stay =
         menu != nullptr && menu->DisplayGameMenu(mpEngine->mbCutScene ? KRInGameMenuCodeBriefing
                                                                           : KRInGameMenuCodePlay,
                                                  &s.record, mpEngine->mbShowAllBriefings != 0);
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     uint16_t level = 0;
     std::string file;
     if (menu != nullptr && menu->GetRequest(level, file) == KRMenuRequestGraphicsChanged) {
@@ -611,6 +635,7 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     QLThreadedInput::SetMouseEnabled(true);
     RestoreInterfaceForDead(s.record);
     StopPlayTimeRecording();
+    ProfilePlayTime(false);
     if (mpSound != nullptr) mpSound->SuspendSound();
     const uint16_t episode = RunningEpisode();
     KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
@@ -623,6 +648,7 @@ KRGame::LoopResult KRGame::RunDefeat(LoopState& s) {
     mwndReloadPannel.SetEnable(true);
     if (mpSound != nullptr) mpSound->ResumeSound();
     StartPlayTimeRecording();
+    ProfilePlayTime(true);
     if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
     QLThreadedInput::CleanUpInputs();
     return {};

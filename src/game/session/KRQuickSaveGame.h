@@ -1,5 +1,7 @@
-// The quick save ("quicksave" in the profile prefix). Its level comes from
-// the level name in the file's header ("Level_05" is episode 4).
+// The quick save ("quicksave" in the profile prefix). Its level is the
+// episode of the running campaign whose level the file's header names; a
+// level the campaign does not name is numbered from its name ("Level_05"
+// is episode 4).
 #pragma once
 
 #include "game/session/KRDynamicSaveGame.h"
@@ -9,7 +11,8 @@ public:
     explicit KRQuickSaveGame(KRSaveGameManager* manager);
 
     bool IsDeletable() const override { return false; }
-    // Re-reads the header, then takes the level from the level name (letters,
-    // "_", up to two digits); kNoLevel when the name has no number.
+    // Re-reads the header, then takes the level from the campaign's episode
+    // of that level name, else from the name (letters, "_", up to two
+    // digits); kNoLevel when the name has no number.
     void ReflectFromSaveGameFile() override;
 };

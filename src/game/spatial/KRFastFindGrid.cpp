@@ -269,10 +269,6 @@ const KRgridBlock* KRFastFindGrid::GetBlock(uint32_t block) const {
     return IsReady() && block < mulNumberOfCompactBlocks ? &mpBlocks[block] : nullptr;
 }
 
-const KRgridLayer* KRFastFindGrid::GetLayer(uint16_t layer) const {
-    return mpLayers != nullptr && layer <= muwNumberOfLayers ? &mpLayers[layer] : nullptr;
-}
-
 template <class Visit>
 void KRFastFindGrid::ForEachBlock(uint16_t layer, const QLGeoBoundingBox2D& box, Visit visit) const {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;

@@ -392,7 +392,6 @@ public:
     // The square of block (x, y).
     static QLGeoBoundingBox2D BlockSquare(int32_t x, int32_t y);
     const KRgridBlock* GetBlock(uint32_t block) const;
-    const KRgridLayer* GetLayer(uint16_t layer) const;
     uint32_t NumberOfBlocks() const {
         return static_cast<uint32_t>(muwNumberOfLayers + 1) * muwWidthInBlocks * muwHeightInBlocks;
     }

@@ -96,16 +96,6 @@ bool KRPatch::ReadSector(QLRecordReader& hunk, uint32_t type, KRSectorPatch*& se
     return true;
 }
 
-void KRPatch::DeleteOwnSectors() {
-    for (KRSector* sector : mlistSectorsUnapplied) delete sector;
-    for (KRSector* sector : mlistSectorsApplied) delete sector;
-    mlistSectorsUnapplied.Destroy();
-    mlistSectorsApplied.Destroy();
-    delete mpTriggerSector;
-    delete mpSecondTriggerSector;
-    mpTriggerSector = mpSecondTriggerSector = mpSectorUnapplied = mpSectorApplied = nullptr;
-}
-
 void KRPatch::DrawPicture(QLPicture& picture) {
     QLDrawManager* draw = QLDrawManager::mpDrawManager;
     if (draw == nullptr) return;

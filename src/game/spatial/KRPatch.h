@@ -132,8 +132,6 @@ private:
     // Reads one sector record of the given type into a new patch sector;
     // null for an empty one (deleted) or after a report.
     bool ReadSector(QLRecordReader& hunk, uint32_t type, KRSectorPatch*& sector);
-    // Frees the sectors of a refused record, which no grid took.
-    void DeleteOwnSectors();
     // Draws the decoded picture into the patch surface, inside it only.
     void DrawPicture(QLPicture& picture);
 

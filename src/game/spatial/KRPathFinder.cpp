@@ -26,10 +26,6 @@ constexpr int kWalkSteps = 4;
 
 float Det(const QLGeoVector2D& a, const QLGeoVector2D& b) { return a.x * b.y - a.y * b.x; }
 
-bool IsSinglePlace(uint8_t places) {
-    return places == 1 || places == 2 || places == 4 || places == 8;
-}
-
 // Whether every bit of the condition is set in the switches.
 bool ConditionHolds(uint32_t condition) { return (condition & ~KRPathFinder::mulCurrentState) == 0; }
 
@@ -137,7 +133,7 @@ uint8_t PassAround(const KRpathGraphNode* node, uint8_t places, uint8_t targets,
     const QLGeoVector2D& hd = KRPathFinder::mCurrentHalfDiagonal;
     const uint8_t allowed = MaskOf(node, KRPathFinder::muwCurrentHalfDiagonal);
     const uint8_t common = places & targets;
-    if (IsSinglePlace(common)) {
+    if (KRPathFinder::NumberOfPlaces(common) == 1) {
         path.AddFirst(KRPathFinder::DockingPoint(node, common, hd));
         return common;
     }
@@ -145,8 +141,8 @@ uint8_t PassAround(const KRpathGraphNode* node, uint8_t places, uint8_t targets,
         path.AddFirst(KRPathFinder::DockingPoint(node, targets, hd));
         return targets;
     }
-    const WalkResult walk =
-        IsSinglePlace(places) ? WalkOne(places, targets, allowed, lastNode) : WalkSeveral(places, targets, allowed);
+    const WalkResult walk = KRPathFinder::NumberOfPlaces(places) == 1 ? WalkOne(places, targets, allowed, lastNode)
+                                                                      : WalkSeveral(places, targets, allowed);
     if (!walk.found) {
         // No target place around the corner: the route cannot be built.
         KRPathFinder::mbRouteBroken = true;

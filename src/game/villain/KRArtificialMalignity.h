@@ -136,6 +136,8 @@ public:
     bool CallMenaceStandardProcedure(KRElementActorPC* enemy);
     bool EventHelpStandardProcedure(KRposition& where);
     void HeyFolksLookThere(const KRposition& where);
+    // Ends a menace with kind 38 (the menace is over): to a surrendering
+    // leader, else to himself; a gunner sends nothing.
     bool KillPrisonersStandardProcedure();
     // Battle.
     void GetBattleOverview(bool allowMenace);
@@ -328,6 +330,7 @@ private:
     bool PatrolAndPostStep(uint32_t kind);
     bool WaypointStep();
     void PostReached();
+    // Kind 26 (GoesBerserk) in every state's table.
     void GoBerserk();
     void PostTimer();
     // The waypoints whose action data was reported; not owned.
@@ -372,9 +375,6 @@ public:
     bool ThinkSimulating(KRStimulus& stimulus);
     bool ThinkPanicking(KRStimulus& stimulus);
     bool ThinkSurrendering(KRStimulus& stimulus);
-    // Ends a menace with kind 38: to a surrendering leader, else to himself;
-    // a gunner sends nothing.
-    void ReleaseMenace();
 
 private:
     // The menaced man as a character; none for another man or none at all.

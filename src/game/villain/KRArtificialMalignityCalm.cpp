@@ -128,15 +128,7 @@ bool KRArtificialMalignity::ThinkAsleep(KRStimulus& stimulus) {
     return true;
 }
 
-void KRArtificialMalignity::GoBerserk() {
-    SetAlertStatus(2, false);
-    BreakMacro();
-    mpOwner->SetViewCone(2);
-    SetState(11, 218);
-    mpOwner->KRElementActor::Stop(8, false);
-    mbBerserkFlag = 0;
-    LaunchTimer(20);
-}
+void KRArtificialMalignity::GoBerserk() { GetCrazyStandardProcedure(); }
 
 bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
     KRElementActorNPC& npc = *mpOwner;

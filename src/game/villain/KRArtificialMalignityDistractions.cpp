@@ -56,8 +56,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (monkey == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     KeepMonkeyInView(monkey);
-    const bool plays = MonkeyCommand(monkey) == kDistractingPose;
-    if (plays) mbMonkeySeen = 1;
+    if (MonkeyCommand(monkey) == kDistractingPose) mbMonkeySeen = 1;
     if (!PriorityGate(mposInterest)) return true;
     FlushObject();
     if ((mulSubstate >= 110 && mulSubstate <= 113) || mulSubstate == 56) return true;
@@ -65,8 +64,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
         npc.SetViewTarget(monkey, true);
         return true;
     }
-    ++muwMonkeyWatchCounter;
-    if (mbMonkeyFlag != 0 || muwMonkeyWatchCounter > (plays ? 20 : 5)) return true;
+    if (!MonkeyIsStillInteresting()) return true;
 
     BreakMacro();
     Say(KRremarkFunnyMonkey, 0);
@@ -290,9 +288,10 @@ bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() {
 bool KRArtificialMalignity::KillPrisonersStandardProcedure() {
     mbMenaceDisturbed = 1;
     if (OwnsGattling()) return true;
-    KRElementActorNPC* leader = mpMenacerLeader;
+    // A leader gone from the level is told nothing.
+    KRElementActorNPC* leader = PresentVillain(mpMenacerLeader);
     KRStimulus cancelled(kMenaceCancelled);
-    if (mbMenacerLeader == 0 && leader != nullptr && leader->mpSprite->mulPosture != 14 && leader->mulAIState == 9)
+    if (mbMenacerLeader == 0 && leader != nullptr && leader->GetPosture() != 14 && leader->mulAIState == 9)
         leader->Think(cancelled);
     else
         mpOwner->Think(cancelled);

@@ -28,16 +28,6 @@ KRElementActorPC* KRArtificialMalignity::MenacedCharacter() const {
     return dynamic_cast<KRElementActorPC*>(mpCounterpart);
 }
 
-void KRArtificialMalignity::ReleaseMenace() {
-    if (OwnsGattling()) return;
-    KRElementActorNPC* leader = PresentVillain(mpMenacerLeader);
-    KRStimulus cancelled(kMenaceCancelled);
-    if (mbMenacerLeader == 0 && leader != nullptr && leader->GetPosture() != 14 && leader->mulAIState == 9)
-        leader->Think(cancelled);
-    else
-        mpOwner->Think(cancelled);
-}
-
 bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
     KRElement* element = stimulus.mpElement;
     const KRsubstate s = mulSubstate;
@@ -54,8 +44,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
     }
     auto lost = [this] {
         mbDisturbanceKnown = 0;
-        mbMenaceDisturbed = 1;
-        ReleaseMenace();
+        KillPrisonersStandardProcedure();
     };
     if (s == 189) {
         switch (kind) {
@@ -63,8 +52,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                 if (!MenaceDisturbingNoise(stimulus.mnoise.mulType)) break;
                 mbDisturbanceKnown = 1;
                 mposDisturbance = stimulus.mnoise.mposition;
-                mbMenaceDisturbed = 1;
-                ReleaseMenace();
+                KillPrisonersStandardProcedure();
                 break;
             case kTimerExpired: {
                 auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
@@ -94,8 +82,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
             if (element == nullptr || IsPrisoner(element)) break;
             mbDisturbanceKnown = 1;
             mposDisturbance = Position(element, false);
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             break;
         case kHears:
             if (!MenaceDisturbingNoise(stimulus.mnoise.mulType)) break;
@@ -137,8 +124,7 @@ void KRArtificialMalignity::MenaceMoveDone() {
     } else if (mulSubstate == 191) {
         if (!MyIsDetecting(target)) {
             mbDisturbanceKnown = 0;
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             return;
         }
         if ((mpOwner->mpSprite->mPositionMap - target->mpSprite->mPositionMap).MaxNorm() > 100.0f) {
@@ -162,8 +148,7 @@ void KRArtificialMalignity::MenaceTimer() {
                 GoSomeStepsToward(Position(target, false), static_cast<int16_t>(30 + vardrand() % 20), false);
             } else {
                 mbDisturbanceKnown = 0;
-                mbMenaceDisturbed = 1;
-                ReleaseMenace();
+                KillPrisonersStandardProcedure();
             }
             break;
         case 192:
@@ -173,8 +158,7 @@ void KRArtificialMalignity::MenaceTimer() {
             break;
         case 193:
             npc.SetViewTarget(target, true);
-            mbMenaceDisturbed = 1;
-            ReleaseMenace();
+            KillPrisonersStandardProcedure();
             break;
         case 194:
             if (target->GetPosture() != 0) break;

@@ -22,7 +22,10 @@ QLFontRenderer* QLUIRendererText::FontFor(QLResourceWidgetID id) const {
 }
 
 uint32_t QLUIRendererText::GetWillBeRendered(QLResourceWidgetID id) {
-    if (id < QLResourceWidgetIDDisabled || id > QLResourceWidgetIDPushed) return 0;
+    // The selected looks (a toggle that is on, under the pointer) draw too:
+    // answering 0 for them would only restore the background, and the
+    // widget would vanish while the pointer rests on it.
+    if (id < QLResourceWidgetIDDisabled || id > QLResourceWidgetIDSelectedPushed) return 0;
     return FontFor(id) != nullptr ? static_cast<uint32_t>(id) + 1 : 0;
 }
 
@@ -43,7 +46,11 @@ bool QLUIRendererText::Render(QLResourceWidgetID id) {
     const auto alignment =
         mulAlignment <= 3 ? static_cast<QLFontRenderer::Alignment>(mulAlignment) : QLFontRenderer::AlignLeft;
     if (mBox.GetMax().x - mBox.GetMin().x > 0.0f) {
-        font->Render_b(mText, 0, mBox, alignment, 0);
+        QLGeoBoundingBox2D box = mBox;
+        if (mvectorTextMargin.x != 0.0f || mvectorTextMargin.y != 0.0f)
+            box = QLGeoBoundingBox2D(mBox.GetMin().x + mvectorTextMargin.x, mBox.GetMin().y + mvectorTextMargin.y,
+                                     mBox.GetMax().x, mBox.GetMax().y);
+        font->Render_b(mText, 0, box, alignment, 0);
         return true;
     }
     QLGeoPoint2D anchor = mBox.GetMin();

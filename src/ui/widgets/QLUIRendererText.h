@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geometry/QLGeoVector2D.h"
 #include "ui/widgets/QLUIRendererShadow.h"
 
 class QLFontRenderer;
@@ -17,7 +18,8 @@ public:
 
     // The fonts are not owned; null draws no text for that state.
     bool SetFont(QLFontRenderer* disabled, QLFontRenderer* normal, QLFontRenderer* focused, QLFontRenderer* pushed);
-    // id + 1 for ids 0-3 whose font is set, else 0. Render never stores
+    // id + 1 for ids 0-6 whose font is set (the selected looks take the
+    // normal font), else 0. Render never stores
     // that value, so a caption with a font redraws at every probe.
     uint32_t GetWillBeRendered(QLResourceWidgetID id);
     bool Render(QLResourceWidgetID id);
@@ -27,6 +29,9 @@ public:
     QLFontRenderer* mpFontFocused = nullptr;
     QLFontRenderer* mpFontPushed = nullptr;
     uint32_t mulAlignment = 1;  // QLFontRenderer::Alignment
+    // A caption laid over its picture starts this far in from the box's
+    // left and top edges; (0, 0) writes from the box's corner.
+    QLGeoVector2D mvectorTextMargin;
 
 private:
     QLFontRenderer* FontFor(QLResourceWidgetID id) const;

@@ -12,6 +12,7 @@
 #include "PlacedCharacter.h"
 #include "SoundTestSupport.h"
 #include "level/EngineTestActor.h"
+#include "level/TestWatcher.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRstate.h"
@@ -49,19 +50,26 @@ TEST_F(EngineCommandTest, TheThunderCommandStartsTheRumbleAndEnds) {
 
 TEST(EngineStateRequestTest, EachRequestActsOnTheBeaconTheFollowOrTheWatch) {
     LogCapture log;
-    EngineTestActor<TestBrainNPC> first(KRelementTypeCivilian), second(KRelementTypeCivilian);
+    EngineTestActor<TestBrainNPC> followed(KRelementTypeCivilian);
     KREngine engine;
-    engine.mBeacon.SetActive(true);
-    engine.mBeacon.AddCandidate(&first);
-    engine.mBeacon.AddCandidate(&second);
+    auto* first = new TestWatcher;
+    auto* second = new TestWatcher;
+    engine.marrayElements.InsertLast(first);
+    engine.marrayElements.InsertLast(second);
+    // Planted, the beacon gathers its watchers as the elements are drawn.
+    engine.mBeacon.Move(QLGeoVector3D(100, 200, 0), 0, nullptr);
+    KRrawInput input;
+    engine.PerformRefreshAllElements(0, input);
+    ASSERT_EQ(engine.mBeacon.GetNumberOfCandidates(), 2);
+    EXPECT_EQ(engine.mpWatchCandidate, second) << "the newest is watched";
     EXPECT_TRUE(engine.StateChange(KRstateBeaconNext));
-    EXPECT_EQ(engine.mpWatchCandidate, &second);
+    EXPECT_EQ(engine.mpWatchCandidate, first);
     EXPECT_TRUE(engine.StateChange(KRstateBeaconPrevious));
-    EXPECT_EQ(engine.mpWatchCandidate, &first);
+    EXPECT_EQ(engine.mpWatchCandidate, second);
 
-    engine.mpLastFollowed = &second;
+    engine.mpLastFollowed = &followed;
     EXPECT_TRUE(engine.StateChange(KRstateFollowing));
-    EXPECT_EQ(engine.mpFollowed, &second);
+    EXPECT_EQ(engine.mpFollowed, &followed);
     EXPECT_EQ(engine.mbFollow, 1);
     EXPECT_TRUE(engine.StateChange(KRstateFollowOff));
     EXPECT_EQ(engine.mbFollow, 0);

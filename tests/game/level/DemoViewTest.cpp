@@ -3780,6 +3780,69 @@ TEST_F(QuintaroYardViewTest, QuintaroEntersTheHouseAndThrowsAnOutlawOut) {
     EXPECT_TRUE(out(outlaws[0]) || out(outlaws[1])) << "one thrown out by the door";
 }
 
+// The railway yard loaded afresh, its intro skipped and the AI started as
+// the game loop starts it: the section boss's two outlaws wait in his house
+// until one of the squad crosses the yard's "Lookout" stretch, then come out
+// and take up their posts before the platform's west and east steps, facing
+// west down the line; in the daylight the west one makes out Pellam coming
+// along the line, so that the squad must deal with him first.
+class OutlawsYardViewTest : public QuintaroYardViewTest {
+protected:
+    static void SetUpTestSuite() {
+        QuintaroYardViewTest::SetUpTestSuite();
+        if (!mpLevel->loaded) return;
+        KREngine& engine = *mpLevel->engine;
+        engine.mDialogue.SkipDialogue();
+        for (KRSequence* sequence : engine.mpSequenceManager->mlstSequences) {
+            if (sequence->mlstElements.IsEmpty() || sequence->mlstElements[0]->meCommand != KRcommandBriefingStart)
+                continue;
+            for (KRSequenceElement* element : sequence->mlstElements) element->SetState(KRsequenceStateStopped, 0);
+        }
+        engine.LockUser(false);
+        KRArtificialIntelligence::InitAI();
+    }
+};
+
+TEST_F(OutlawsYardViewTest, TheOutlawsComeOutToGuardThePlatformsSteps) {
+    KREngine& engine = Engine();
+    EXPECT_EQ(engine.mbNight, 0) << "daylight, for Ysolde's mirror";
+    std::vector<KRElementActorNPCVillain*> outlaws;
+    for (KRElement* element : engine.marrayActors)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) outlaws.push_back(villain);
+    ASSERT_EQ(outlaws.size(), 2u);
+    const auto inside = [](const KRElementActorNPCVillain* outlaw) {
+        const KRSector* sector = outlaw->mpSprite->mpSector;
+        return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
+    };
+    const QLGeoPoint2D posts[2] = {{935.0f, 1000.0f}, {1660.0f, 1035.0f}};
+    const auto atPost = [&](int i) {
+        return !inside(outlaws[i]) &&
+               std::hypot(YardFeet(outlaws[i]).x - posts[i].x, YardFeet(outlaws[i]).y - posts[i].y) < 4.0f;
+    };
+    // A while in the yard's west end: they stay in.
+    YardTicks(300, [] { return false; });
+    EXPECT_TRUE(inside(outlaws[0]) && inside(outlaws[1])) << "in the house until the squad comes";
+    // Pellam across the lookout stretch and back out of their way.
+    const QLGeoPoint2D across{700.0f, 1000.0f}, back{300.0f, 1000.0f};
+    ASSERT_GE(YardWalk(across, 1500), 0) << "still walking";
+    ASSERT_GE(YardWalk(back, 1500), 0) << "still walking";
+    YardTicks(2500, [&] { return atPost(0) && atPost(1); });
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(atPost(i)) << "at " << YardFeet(outlaws[i]).x << "," << YardFeet(outlaws[i]).y;
+    }
+    // On along the line towards the west steps: the west outlaw makes him
+    // out before he gets there.
+    KRSequence* walk = LaunchWalk(engine, engine.mpPellam, QLGeoPoint2D(880.0f, 1000.0f));
+    ASSERT_NE(walk, nullptr);
+    const auto made = [&] {
+        return std::any_of(outlaws[0]->mvectorDetection.begin(), outlaws[0]->mvectorDetection.end(),
+                           [](auto level) { return level != 0; });
+    };
+    YardTicks(800, made);
+    EXPECT_TRUE(made()) << "Pellam made out on his way to the steps";
+}
+
 // The sound on for a suite, as the game starts it before a level loads:
 // the option and the sounds folder set, and the mixer started (without it
 // no sample loads and no source gets a channel). Off puts back what was.

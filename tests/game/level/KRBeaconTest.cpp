@@ -1,5 +1,6 @@
-// The watch beacon: placing and hiding it, stepping through its watchers
-// and its saved record, which refuses a cut or shifted file.
+// The watch beacon: placing and hiding it, gathering the NPCs that see its
+// spot as it is drawn, stepping through them and its saved record, which
+// refuses a cut or shifted file.
 #include "game/level/KRBeacon.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include "DataFolderTest.h"
 #include "LittleEndianWriter.h"
 #include "LogCapture.h"
-#include "TestElement.h"
+#include "TestWatcher.h"
 #include "engine/QLFile.h"
 #include "game/level/KREngine.h"
 #include "game/sprite/KRSprite.h"
@@ -36,8 +37,8 @@ protected:
     void SetUp() override {
         DataFolderTest::SetUp();
         mpEngine = new KREngine;
-        for (TestElement*& npc : mNPCs) {
-            npc = new TestElement(0x07);
+        for (TestWatcher*& npc : mNPCs) {
+            npc = new TestWatcher(false);
             mpEngine->marrayElements.InsertLast(npc);
         }
     }
@@ -46,9 +47,16 @@ protected:
         DataFolderTest::TearDown();
     }
 
+    // The first `count` NPCs see the spot; the beacon's part of the element
+    // pass gathers them and hands out the newest.
+    KRElement* Gather(int count) {
+        for (int i = 0; i < 4; ++i) mNPCs[i]->mbSees = i < count;
+        return mBeacon.Update(0, 1.0f, QLGeoBoundingBox2D(0, 0, 640, 480), mpEngine->marrayElements);
+    }
     void Watched(int count) {
         mBeacon.Move(QLGeoVector3D(100, 200, 10), 1, nullptr);
-        for (int i = 0; i < count; ++i) EXPECT_TRUE(mBeacon.AddCandidate(mNPCs[i]));
+        EXPECT_EQ(Gather(count), count > 0 ? mNPCs[count - 1] : nullptr);
+        EXPECT_EQ(mBeacon.GetNumberOfCandidates(), count);
     }
 
     bool Write(const char* name) {
@@ -63,7 +71,7 @@ protected:
     }
 
     KREngine* mpEngine = nullptr;
-    TestElement* mNPCs[4] = {};
+    TestWatcher* mNPCs[4] = {};
     KRBeacon mBeacon;
 };
 
@@ -75,13 +83,21 @@ TEST_F(KRBeaconTest, PlacingActivatesAndHidingForgetsTheWatchers) {
     EXPECT_TRUE(mBeacon.IsFocused(QLGeoPoint2D(100 + 39, 190)));
     EXPECT_FALSE(mBeacon.IsFocused(QLGeoPoint2D(100 + 40, 190)));
     EXPECT_EQ(mBeacon.GetPriorityOrder(), 210);
-    EXPECT_FALSE(mBeacon.AddCandidate(mNPCs[0])) << "a watcher is held once";
+    EXPECT_EQ(mBeacon.GetIndexOfLastReturnedCandidate(), 2) << "the newest watcher is handed out";
+    EXPECT_EQ(Gather(2), nullptr) << "a watcher is held once";
+    EXPECT_EQ(mBeacon.GetNumberOfCandidates(), 2);
+    EXPECT_EQ(Gather(0), nullptr) << "a watcher looking away stays one";
+    EXPECT_EQ(mBeacon.GetNumberOfCandidates(), 2);
     EXPECT_EQ(mBeacon.muwCurrentRow, 2);
     mBeacon.GetNextCandidate();
     EXPECT_TRUE(mBeacon.SetActive(false));
     EXPECT_EQ(mBeacon.GetNumberOfCandidates(), 0);
     EXPECT_EQ(mBeacon.GetIndexOfLastReturnedCandidate(), 0);
+    EXPECT_EQ(Gather(3), nullptr) << "a hidden beacon gathers nobody";
     Watched(1);
+    mBeacon.GetNextCandidate();
+    mBeacon.Move(QLGeoVector3D(300, 200, 10), 1, nullptr);
+    EXPECT_EQ(mBeacon.GetNumberOfCandidates(), 0);
     EXPECT_EQ(mBeacon.GetIndexOfLastReturnedCandidate(), 0) << "moving forgets what was handed out";
 }
 

@@ -247,6 +247,55 @@ TEST_F(OptionsTest, FourToThreeAndOkSwitchesTheScreenAndStoresTheOffset) {
     EXPECT_FALSE(ArchiveWritten()) << "only the hub saves";
 }
 
+// A click on an aspect row leaves the row on screen in its on look, under
+// the pointer and after it has left, and the row it replaced in its off
+// look; each row's caption stands inside its plaque, level with it.
+TEST_F(OptionsTest, AClickedAspectRowStaysShownOnWithItsCaptionLevel) {
+    UseProfile();
+    const auto row = [](int k) {
+        const QLGeoPoint2D at = Aspect(k);
+        return QLGeoBoundingBox2D(at.x - 70, at.y - 8, at.x + 50, at.y + 8);
+    };
+    const auto picture = [this, &row](int k, uint16_t first, uint16_t last) {
+        int ink = 0;
+        for (uint16_t colour = first; colour <= last; ++colour) ink += InkIn(row(k), colour);
+        return ink;
+    };
+    int onUnderPointer = 0, onAfter = 0, labelAfter = 0, offBefore = 0;
+    // The first row's plaque, 160 x 24 from (20, 125), and its caption's ink.
+    const QLGeoBoundingBox2D plaque(kAt640.At(20, 125), kAt640.At(180, 149));
+    int inkTop = 10000, inkBottom = -1, inkLeft = 10000;
+    std::vector<Step> s;
+    Click(s, KRMenuScreenOptionGraphics, Aspect(2));
+    s.push_back(On(KRMenuScreenOptionGraphics));
+    s.push_back(Do([&] { onUnderPointer = picture(2, 0x2003, 0x2006); }));
+    s.push_back(Move(kAt640.At(300, 440)));
+    s.push_back(On(KRMenuScreenOptionGraphics));
+    s.push_back(Do([&] {
+        onAfter = picture(2, 0x2003, 0x2006);
+        labelAfter = InkIn(row(2), kEntryInk);
+        offBefore = picture(1, 0x2001, 0x2002);
+        const std::vector<uint16_t> pixels = Screen();
+        for (int y = static_cast<int>(plaque.GetMin().y); y < static_cast<int>(plaque.GetMax().y); ++y)
+            for (int x = static_cast<int>(plaque.GetMin().x); x < static_cast<int>(plaque.GetMax().x); ++x)
+                if (pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] == kEntryInk) {
+                    inkTop = std::min(inkTop, y);
+                    inkBottom = std::max(inkBottom, y);
+                    inkLeft = std::min(inkLeft, x);
+                }
+    }));
+    s.push_back(Key(SDL_SCANCODE_ESCAPE));
+    EXPECT_TRUE(Run(s, [this] { return mMenu->DisplayOptionGraphics(); }));
+    EXPECT_GT(onUnderPointer, 500) << "the clicked row under the pointer";
+    EXPECT_GT(onAfter, 500) << "the clicked row once the pointer left";
+    EXPECT_GT(labelAfter, 0) << "its label";
+    EXPECT_GT(offBefore, 500) << "16:10, no longer chosen";
+    ASSERT_GE(inkBottom, 0) << "the first row's caption";
+    const float middle = (plaque.GetMin().y + plaque.GetMax().y) / 2.0f;
+    EXPECT_NEAR((inkTop + inkBottom + 1) / 2.0f, middle, 2.0f) << "level with its plaque";
+    EXPECT_GE(inkLeft, plaque.GetMin().x + 6) << "clear of the plaque's left end";
+}
+
 TEST_F(OptionsTest, OkWithoutAnAspectChangeAnswersFalseAndKeepsTheFlags) {
     // Toggle A is on while the view-cone flag is clear: a click turns it
     // over, whichever way it started.

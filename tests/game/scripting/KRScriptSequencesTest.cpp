@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "ScriptServiceFixture.h"
+#include "game/KRglobalOptions.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -332,4 +334,70 @@ TEST_F(KRScriptSequencesTest, ARecordedIntroLocksTheUserUntilItsEnd) {
     EXPECT_EQ(mpEngine->mpointView, KRScript::CheckLocationIsValidForCamera({330, 330})) << "back onto Pellam";
     ASSERT_EQ(mpEngine->mlistSelection.Count(), 1);
     EXPECT_EQ(mpEngine->mlistSelection[0], pellam);
+}
+
+// A guard's script that keeps the last event its FilterEvent was given.
+const char* const kGuardScript = R"(
+.class Guard size 8
+.function FilterEvent params 2 retval 4 temp 4
+    begin 0 4
+    getparam T0 0
+    mov H0 T0
+    getparam T0 4
+    mov H4 T0
+    seti T0 1
+    retval T0
+.function Element retval 4
+    begin 0 0
+    retval H0
+.function Event retval 4
+    begin 0 0
+    retval H4
+)";
+
+// The level script's custom event and the alert of an animal the script
+// tied to the guard reach the guard's own script as the tick plays them:
+// FilterEvent gets the guard and the event's number.
+TEST_F(KRScriptSequencesTest, ACustomEventReachesTheScriptOfTheNPCItNames) {
+    ASSERT_TRUE(Load(kGuardScript));
+    mpManager.reset();
+    mpEngine.reset();
+    KRSequenceManager::RegisterEngineCreator();
+    mpEngine = std::make_unique<KREngine>();
+    mpEngine->mvViewSize = QLGeoVector2D(640.0f, 480.0f);
+    mpEngine->mvMapSize = QLGeoVector2D(2560.0f, 1600.0f);
+    // The program runs the level scripts.
+    const uint8_t scripts = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 1;
+    auto* guard = Add<TestNPC>(KRelementTypeVillain);
+    // Bound as the level file binds an NPC that names a script class.
+    ASSERT_TRUE(guard->Bind("Guard"));
+    guard->mbScriptBound = 1;
+    guard->mpVirtualMachine = guard;
+    auto* bird = Add<TestAnimal>(KRelementTypeAnimal);
+    bird->mpSprite->mPosition3D = QLGeoVector3D(400.0f, 300.0f, 0.0f);
+    mpEngine->marrayActors.InsertLast(bird);
+    mpEngine->AddAnimalAlertInfo(bird, guard, 1234);
+
+    const auto heard = [&] {
+        std::pair<int32_t, int32_t> got{0, 0};
+        guard->Call("Element");
+        guard->GetReturnValue(got.first);
+        guard->Call("Event");
+        guard->GetReturnValue(got.second);
+        return got;
+    };
+    const auto ticks = [&] {
+        for (int tick = 0; tick < 5; ++tick) mpEngine->PerformHourglass();
+    };
+    KRScript::StartSequenceRecording();
+    ASSERT_TRUE(KRScript::RecordSendCustomEvent(Word(guard), 1000));
+    KRScript::EndSequenceRecording();
+    ticks();
+    EXPECT_EQ(heard(), std::make_pair(Word(guard), 1000)) << "the script's event";
+    mpEngine->ApplyAnimalAlert(QLGeoPoint3D(410.0f, 300.0f, 0.0f), 20);
+    ticks();
+    EXPECT_EQ(heard(), std::make_pair(Word(guard), 1234)) << "the animal's alert";
+    EXPECT_FALSE(Logged("Sending an custom event to a non scripted NPC"));
+    gGlobalOptions.mbScriptOption = scripts;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
+#include "../level/TestWatcher.h"
 #include "KRGameTestSupport.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -219,15 +220,22 @@ TEST_F(KRGameHudTest, ALifeOfZeroShowsTheDeadPortraitAndDisablesIt) {
 }
 
 TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) {
+    // Two NPCs that see the planted beacon's spot: the element pass gathers
+    // them, the newer watched.
     KRBeacon& beacon = mpEngine->mBeacon;
-    beacon.SetActive(true);
-    beacon.AddCandidate(mpBrannock.get());
-    beacon.AddCandidate(mpQuintaro.get());
+    auto* first = new TestWatcher;
+    auto* second = new TestWatcher;
+    mpEngine->marrayElements.InsertLast(first);
+    mpEngine->marrayElements.InsertLast(second);
+    beacon.Move(QLGeoVector3D(5, 5, 0), 0, nullptr);
+    mpEngine->PerformRefreshAllElements(0, mRecord);
+    ASSERT_EQ(beacon.GetNumberOfCandidates(), 2);
+    ASSERT_EQ(mpEngine->mpWatchCandidate, second);
     Pass(&mGame->mtwinBeaconR);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, mpQuintaro.get()) << "the next watcher";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, first) << "the next watcher";
     mRecord.mubModifier = 1;
     Pass(&mGame->mtwinBeaconL);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, mpBrannock.get()) << "with the modifier, the one before";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, second) << "with the modifier, the one before";
     mRecord.mubModifier = 0;
 
     mpEngine->mbFollow = 1;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -431,16 +433,21 @@ public:
         std::function<void()> also = nullptr;
     };
     bool DisplayGameMenu(KRInGameMenuCode code, KRrawInput* record, bool) override {
+        NoteProfileRecording();
         codes.push_back(code);
         if (record != nullptr) records.push_back(*record);
         return Take(menuAnswers, menuCalls);
     }
     bool DisplayDebriefing(bool victory) override {
+        NoteProfileRecording();
         (victory ? victories : defeats)++;
         workersAtDebriefing.push_back(KRPathFinder::mubStatus.load() != KRPathFinder::kOff);
         return Take(debriefingAnswers, debriefingCalls);
     }
-    uint16_t DisplayPauseMenu() override { return static_cast<uint16_t>(++pauses); }
+    uint16_t DisplayPauseMenu() override {
+        NoteProfileRecording();
+        return static_cast<uint16_t>(++pauses);
+    }
     void DisplayMessage(const std::wstring&) override {}
     bool SerializeObjectives(QLFile&) override { return true; }
     bool TakeSaveTitle(std::wstring&) override { return false; }
@@ -463,12 +470,17 @@ public:
     std::vector<KRInGameMenuCode> codes;
     std::vector<KRrawInput> records;  // the frame's record at each opening
     std::vector<bool> workersAtDebriefing;
+    std::vector<bool> profileRecording;  // the player's play time ran while a screen showed
     int victories = 0, defeats = 0, pauses = 0;
     uint16_t request = KRMenuRequestNone;
     uint16_t level = 0;
     std::string file;
 
 private:
+    void NoteProfileRecording() {
+        const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile();
+        profileRecording.push_back(profile != nullptr && profile->mbRecording);
+    }
     bool Take(const std::vector<Answer>& answers, size_t& calls) {
         if (calls++ >= answers.size()) return false;
         const Answer& answer = answers[calls - 1];
@@ -776,6 +788,61 @@ TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
     }
 }
 
+// The screenshot key with the selection key held writes the frame through
+// a 3 x 3 median filter: the file is the frame's picture filtered, but
+// where the cursor was drawn after the grab.
+TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[22] = kKeyF12;
+    static int frame;
+    static QLGeoPoint2D pointer;
+    frame = 0;
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) {
+            PushEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_F12));
+            PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
+        }
+        if (frame == 4) {
+            // The frame the screenshot was taken of, as it is and filtered.
+            QLPictureTarga shown, filtered;
+            ASSERT_TRUE(shown.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(shown.SaveToFile("shown.tga"));
+            ASSERT_TRUE(filtered.LoadFromSurface(QLDrawManager::mpDrawManager, 0));
+            ASSERT_TRUE(filtered.FilterMedian(3, 3));
+            ASSERT_TRUE(filtered.SaveToFile("filtered.tga"));
+            pointer = QLThreadedInput::mpointPosition;
+            PushEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_F12));
+        }
+        if (frame == 6) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    QLPictureTarga written, shown, filtered;
+    ASSERT_TRUE(written.LoadFromFile("screen000.tga"));
+    ASSERT_TRUE(shown.LoadFromFile("shown.tga"));
+    ASSERT_TRUE(filtered.LoadFromFile("filtered.tga"));
+    ASSERT_EQ(written.GetWidth(), filtered.GetWidth());
+    ASSERT_EQ(written.GetHeight(), filtered.GetHeight());
+    ASSERT_EQ(written.GetPitch(), filtered.GetPitch());
+    const int bytes = written.GetPitch() / written.GetWidth();
+    int same = 0, differ = 0, unfiltered = 0;
+    for (int y = 0; y < written.GetHeight(); ++y)
+        for (int x = 0; x < written.GetWidth(); ++x) {
+            if (std::abs(x - pointer.x) < 72 && std::abs(y - pointer.y) < 72) continue;
+            const size_t at = static_cast<size_t>(y) * written.GetPitch() + static_cast<size_t>(x) * bytes;
+            const bool equal = std::memcmp(written.GetDataPointer() + at, filtered.GetDataPointer() + at, bytes) == 0;
+            (equal ? same : differ) += 1;
+            unfiltered += std::memcmp(written.GetDataPointer() + at, shown.GetDataPointer() + at, bytes) != 0;
+        }
+    EXPECT_EQ(differ, 0) << same << " pixels as filtered";
+    EXPECT_GT(unfiltered, 1000) << "the filter changed the picture";
+    for (const char* name : {"screen000.tga", "shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
+}
+
 // A Gatling gun firing shakes the cursor for as long as it fires.
 TEST_F(KRGameTest, AFiringGatlingShakesTheCursor) {
     KRGame& game = Game();
@@ -955,6 +1022,41 @@ TEST_F(KRGameTest, ThePauseKeyShowsThePauseScreenOutsideTimelessMode) {
         zarsdlfw_quit = 0;
         EXPECT_EQ(menu.pauses, timeless ? 0 : 1);
     }
+}
+
+// The player's profile counts play time only while the level plays: its
+// recording stops while the in-game menu, the pause screen or the defeat
+// debriefing shows, and runs again once the level goes on.
+TEST_F(KRGameTest, TheProfilesPlayTimeStopsWhileAScreenShows) {
+    ScriptedMenu menu;
+    menu.menuAnswers = {{true}};
+    KRGame& game = Game();
+    KRGameInputTranslator::mpInstance->mauwKeys[30] = kKeyP;
+    // As the outer loop starts it for the level.
+    mProfile->StartPlayTimeRecording();
+    static int frame;
+    static std::vector<bool> between;
+    frame = 0;
+    between.clear();
+    zarsdlfw_frame_hook = [] {
+        ++frame;
+        if (frame == 3) PushEvents(Tap(SDL_SCANCODE_ESCAPE));
+        if (frame == 10) PushEvents(Tap(SDL_SCANCODE_P));
+        if (frame == 8 || frame == 16) between.push_back(KRPlayerProfileManager::mInstance.GetActiveProfile()->mbRecording);
+        if (frame == 18) KREngine::mpEngine->mbLostNow = 1;
+        if (frame == 60) zarsdlfw_quit = 1;
+    };
+    Watchdog watchdog(30, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel());
+    zarsdlfw_frame_hook = nullptr;
+    zarsdlfw_quit = 0;
+    EXPECT_EQ(menu.menuCalls, 1u);
+    EXPECT_EQ(menu.pauses, 1);
+    EXPECT_EQ(menu.defeats, 1);
+    EXPECT_EQ(menu.profileRecording, (std::vector<bool>{false, false, false})) << "menu, pause, debriefing";
+    EXPECT_EQ(between, (std::vector<bool>{true, true})) << "after the menu and after the pause";
+    mProfile->StopPlayTimeRecording();
 }
 
 // With a clock of the test's own: each sleep moves it on.

@@ -393,7 +393,7 @@ TEST_F(CaptionTest, ACaptionWithAFontRedrawsAtEveryProbe) {
     EXPECT_EQ(label.mRenderer.GetWillBeRendered(QLResourceWidgetIDNormal), 2u);
     EXPECT_EQ(label.mRenderer.GetWillBeRendered(QLResourceWidgetIDPushed), 4u);
     EXPECT_EQ(label.mRenderer.GetWillBeRendered(QLResourceWidgetIDDisabled), 0u);
-    EXPECT_EQ(label.mRenderer.GetWillBeRendered(QLResourceWidgetIDSelected), 0u);
+    EXPECT_EQ(label.mRenderer.GetWillBeRendered(QLResourceWidgetIDSelected), 5u) << "the normal font's";
     for (unsigned frame = 0; frame < 3; ++frame) {
         EXPECT_EQ(label.ProbeRefresh(frame)->mulKind, QLUIRefreshRecord::KindRedraw);
         label.Refresh();
