@@ -29,7 +29,6 @@ constexpr uint16_t kLiraePeanutKind = 0x110A;
 // The barrel: inside it she idles in this row and dies in 239.
 constexpr uint32_t kLiraeBarrelRow = 99;
 constexpr uint32_t kLiraeBarrelDeath = 239;
-constexpr uint32_t kLiraeLeaveBarrelCommand = 146;
 
 KRElement* CreateLirae(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRLirae; }
 
@@ -104,7 +103,7 @@ bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) 
     if (GetPosture() != 3) return KRElementActorPC::MakePostureTransition(flags, element);
     // Out of the barrel first.
     if ((flags & 0x4001) != 0) {
-        Translate(element, static_cast<KRcommand>(kLiraeLeaveBarrelCommand));
+        Translate(element, KRcommandLeaveBarrel);
         element->meSubjectPosture = 0;
     }
     return true;
