@@ -251,13 +251,16 @@ int KRElementActorPC::SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) cons
 
 void KRElementActorPC::ShowSeenParts(const QLGeoBoundingBox2D& view, float zoom) {
     const KREngine* engine = KREngine::mpEngine;
-    if (engine == nullptr || engine->mpWatchCandidate == nullptr) return;
+    if (engine == nullptr) return;
+    // The NPC whose cone is shown, the script's or the beacon's watcher.
+    KRElement* watcher = engine->mpWatchCandidate;
+    if (watcher == nullptr) return;
     if ((mbSeenEyes | mbSeenBelt | mbSeenFeet) == 0) return;
     QLDrawManager* draw = DrawManagerOf(mpDrawManager);
     if (mpSprite->mpuwEdgeMap == nullptr || mulDrawSurface2 == kNoSurface || draw == nullptr) return;
     if (!mpSprite->IsOnScreen(view, zoom)) return;
     draw->Fill(mulDrawSurface2, nullptr, draw->GetColorKeyingForSurface(mulDrawSurface2), 0);
-    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(engine->mpWatchCandidate);
+    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(watcher);
     const uint16_t colour = QLDrawManager::CreateColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                                        static_cast<uint8_t>(rgb));
     QLGeoVector2D margin(0.0f, 0.0f);
