@@ -663,7 +663,7 @@ void BM_VillainsPeriodicPass(benchmark::State& state) {
                 villain.mubBloodAlcohol = static_cast<uint8_t>(i % 4 == 0 ? 90 : 0);
                 villain.mubTiredness = 60;
                 villain.mubStress = 50;
-                villain.mulCurrentRemark = KRArtificialIntelligence::kNoRemark;
+                villain.mulCurrentRemark = KRremarkNone;
             }
             KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
             for (int pass = 0; pass < 16; ++pass) {

@@ -44,8 +44,6 @@ struct Uncalled {
 const Uncalled kUncalled[] = {
     {"the strip-only redraw of a scrolled view, which nothing in the program calls by design",
      {"KREngine::DrawScrolling"}},
-    {"caller built by the skill handlers' shared seek steps",
-     {"KREngine::BuildSkillSeek", "KREngine::AppendHoldStill"}},
     {"a developer view, console page or its switch, which nothing in the program calls by design",
      {"KRConsole::DisplayConfig", "KRConsole::DisplayHelp", "KRDrawManager::DisplayGauge",
       "KREngine::CreateDetectionLine", "KREngine::DisplayAllObstacles", "KREngine::DisplayDetectionLines",

@@ -1874,7 +1874,7 @@ TEST_F(DemoDataTest, TheMillYardsScriptZonesSteerTheGuards) {
         auto* gate = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[2]);
         auto* mill = dynamic_cast<KRElementActorNPCVillain*>(engine.marrayActors[4]);
         ASSERT_TRUE(patroller != nullptr && gate != nullptr && mill != nullptr);
-        EXPECT_EQ(engine.mpViewConeElement, gate) << "the gate guard's cone shows from the start";
+        EXPECT_EQ(engine.mpWatchCandidate, gate) << "the gate guard's cone shows from the start";
 
         const QLArray<KRObjectScript*>& places = engine.mpFastFindGrid->mArrayScriptObjects;
         ASSERT_EQ(places.Count(), 6);

@@ -167,7 +167,9 @@ bool KRElementActor::IsInMotion() {
 bool KRElementActor::IsVeryVeryBusy() const {
     const uint32_t posture = GetPosture();
     if (posture == 4 || posture == 8) return true;
-    return mpRunningElement != nullptr && IsOneOf(mpRunningElement->meCommand, {22, 51, 52, 54});
+    return mpRunningElement != nullptr &&
+           IsOneOf(mpRunningElement->meCommand,
+                   {KRcommandPassDoor, KRcommandMount, KRcommandDismount, KRcommandFailedMount});
 }
 
 bool KRElementActor::IsUnderAttack() const {
@@ -265,15 +267,17 @@ bool KRElementActor::GenerateTransition(KRSequenceElement* element) {
 
 KRpriority KRElementActor::DeterminePriority(KRSequenceElement* element) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 1: case 10: case 17: case 23: case 28: case 29: case 32: case 33: case 34: case 36: case 81:
+        case KRcommandTableOnly1: case KRcommandUnlockDoor: case KRcommandStrike: case KRcommandMove:
+        case KRcommandPlace: case KRcommandTurn: case KRcommandPlayOnce: case KRcommandPlaySecond:
+        case KRcommandPlayHeld: case KRcommandRideLift: case KRcommandSeek:
             return 8;
-        case 22: case 26: case 84:
+        case KRcommandPassDoor: case KRcommandMoveTo: case KRcommandJumpOnHorse:
             return 0;
-        case 27: case 40:
+        case KRcommandIdle: case KRcommandWaitVehicle:
             return 7;
-        case 39:
+        case KRcommandDetour:
             return 5;
-        case 41:
+        case KRcommandCompleteAtOnce:
             return static_cast<KRpriority>(element->mulValue);
         default:
             return 9;
@@ -281,7 +285,7 @@ KRpriority KRElementActor::DeterminePriority(KRSequenceElement* element) {
 }
 
 int KRElementActor::DecidePriorities(KRSequenceElement* running, KRSequenceElement* newcomer) {
-    if (running->meCommand == KRcommandHorseHit && newcomer->meCommand == KRcommandHorseHit) return kRefuse;
+    if (running->meCommand == KRcommandHorseRears && newcomer->meCommand == KRcommandHorseRears) return kRefuse;
     // Rows: the running element's priority (9 and above share the last);
     // columns: the newcomer's (10 and above share the last).
     static constexpr uint8_t kTable[10][11] = {
@@ -366,11 +370,11 @@ bool KRElementActor::MakePostureTransition(uint16_t, KRSequenceElement*) {
 bool KRElementActor::MakeFinalActionTransition(uint16_t final, KRSequenceElement* element) {
     const bool armable = IsOneOf(GetPosture(), {0, 3, 5, 7, 11, 12, 13});
     if ((final & 0x0080) != 0 && armable && meActionState != 4) {
-        Translate(element, static_cast<KRcommand>(58));
+        Translate(element, KRcommandDraw);
         element->meSubjectActionState = 4;
     }
     if ((final & 0x0040) != 0 && armable && meActionState != 5) {
-        Translate(element, static_cast<KRcommand>(92));
+        Translate(element, KRcommandKnifeInHand);
         element->meSubjectActionState = 5;
     }
     if ((final & 0x0200) != 0) return meActionState == 4;
@@ -426,15 +430,14 @@ void KRElementActor::CorrectOrderIfCarrying(KROrder* order, KRSequenceElement* e
 
 // --- gait switches -------------------------------------------------------------------
 
-void KRElementActor::LaunchQuickCommands(std::initializer_list<uint32_t> commands) {
+void KRElementActor::LaunchQuickCommands(std::initializer_list<KRcommand> commands) {
     KRSequenceManager* manager = KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* sequence = new KRSequence;
     uint16_t step = 1;
-    for (uint32_t command : commands) {
+    for (KRcommand command : commands) {
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(step++, static_cast<KRcommand>(command), this, 0, false,
-                                 KRSequenceElement::kNoAnimation, false);
+        element->AsQuickSequence(step++, command, this, 0, false, KRSequenceElement::kNoAnimation, false);
         element->mePriority = 1;
         element->AppendToSequence(sequence);
     }
@@ -449,9 +452,9 @@ void KRElementActor::MakeCrawling(bool drawWeapon) {
     }
     if (!IsOneOf(GetPosture(), {0, 1, 10, 11, 12, 13})) return;
     if (drawWeapon)
-        LaunchQuickCommands({71, 58});
+        LaunchQuickCommands({KRcommandLieDown, KRcommandDraw});
     else
-        LaunchQuickCommands({71});
+        LaunchQuickCommands({KRcommandLieDown});
 }
 
 void KRElementActor::MakeWalking(bool drawWeapon) {
@@ -465,12 +468,12 @@ void KRElementActor::MakeWalking(bool drawWeapon) {
     }
     switch (GetPosture()) {
         case 1: meIdleAnimation = 18; break;
-        case 5: LaunchQuickCommands({64}); break;
+        case 5: LaunchQuickCommands({KRcommandRiseFromCrouch}); break;
         case 2:
             if (drawWeapon)
-                LaunchQuickCommands({70, 58});
+                LaunchQuickCommands({KRcommandStandUp, KRcommandDraw});
             else
-                LaunchQuickCommands({70});
+                LaunchQuickCommands({KRcommandStandUp});
             break;
         default: break;
     }
@@ -490,8 +493,8 @@ void KRElementActor::MakeRunning() {
     }
     switch (posture) {
         case 1: meIdleAnimation = 19; break;
-        case 5: LaunchQuickCommands({64}); break;
-        case 2: LaunchQuickCommands({70}); break;
+        case 5: LaunchQuickCommands({KRcommandRiseFromCrouch}); break;
+        case 2: LaunchQuickCommands({KRcommandStandUp}); break;
         default: break;
     }
 }
@@ -795,7 +798,7 @@ uint32_t KRElementActor::TranslateSeek(KRSequenceElement* element) {
     mbRerouteAtDoors = 0;
     if (target->mulType == KRelementTypeHorse) {
         mbRerouteAtDoors = mpPostSeekSequence != nullptr && !mpPostSeekSequence->mlstElements.IsEmpty() &&
-                           mpPostSeekSequence->mlstElements[0]->meCommand != 85;
+                           mpPostSeekSequence->mlstElements[0]->meCommand != KRcommandHorseFollow;
         const KRElementActor* horse = target->AsActor();
         if (mulType == KRelementTypeHorse && horse != nullptr)
             seek = horse->mpCurrentOrder != nullptr ? horse->mpCurrentOrder->meKind : horse->meIdleAnimation;

@@ -11,7 +11,7 @@
 #include <initializer_list>
 
 #include "engine/QLList.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/level/KRElement.h"
 #include "game/sound/KRElementActorInterface.h"
 #include "game/spatial/KRActorInterface.h"
@@ -168,7 +168,7 @@ public:
     void Stop(KRpriority priority, bool keepHorse);
     // A walk or run order of a body carrier becomes the carrying gait.
     void CorrectOrderIfCarrying(KROrder* order, KRSequenceElement* element);
-    static bool ShouldNotAccumulate(uint32_t command) { return command == KRcommandHorseHit; }
+    static bool ShouldNotAccumulate(uint32_t command) { return command == KRcommandHorseRears; }
     void BypassHorses(KRSequence*) {}
     // Gait switches of player input and quick actions.
     void MakeCrawling(bool drawWeapon);
@@ -317,7 +317,7 @@ private:
     // A move order of the element's data to its point.
     KROrder* MoveOrder(KRSequenceElement* element, uint32_t kind) const;
     // Launches the gait switch's own commands as one sequence.
-    void LaunchQuickCommands(std::initializer_list<uint32_t> commands);
+    void LaunchQuickCommands(std::initializer_list<KRcommand> commands);
     // The motion legs 3, 5 and 241 and the scripted moves 198 to 200.
     int32_t ExecuteMotion(KROrder* order, uint32_t kind);
     int32_t ExecuteScriptedMotion(KROrder* order, uint32_t kind);

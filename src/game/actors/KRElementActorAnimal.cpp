@@ -28,10 +28,6 @@ const char* const kAnimalSource = "game/actors/KRElementActorAnimal";
 constexpr uint32_t kAnimalTypeWild = 3;
 constexpr uint32_t kAnimalTypeCompanion = 515;
 constexpr uint8_t kAnimalOutline = 140;
-constexpr uint32_t kAnimalEatCommand = 147;
-constexpr uint32_t kAnimalActCommand = 148;
-constexpr uint32_t kAnimalLockCommand = 166;
-constexpr uint32_t kAnimalUnlockCommand = 167;
 
 KRElement* CreateAnimal(KREngine& /*engine*/, uint16_t kind) {
     if (kind == KRElementActorAnimal::kCompanionKind) return new KRElementActorAnimal(KRElementActorAnimal::kCompanion);
@@ -229,23 +225,23 @@ uint32_t KRElementActorAnimal::InitializeShadowZone() {
 
 KRpriority KRElementActorAnimal::DeterminePriority(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
-    if (command == kAnimalEatCommand || command == kAnimalActCommand) return 8;
+    if (command == KRcommandAnimalEat || command == KRcommandAnimalAct) return 8;
     return KRElementActor::DeterminePriority(element);
 }
 
 void KRElementActorAnimal::Translate(KRSequenceElement* element, KRcommand argument) {
     const uint32_t command =
         argument == KRcommandTranslateOwn ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
-    if (command != kAnimalEatCommand && command != kAnimalActCommand) {
+    if (command != KRcommandAnimalEat && command != KRcommandAnimalAct) {
         KRElementActor::Translate(element, argument);
         return;
     }
     auto* order = new KROrder;
-    order->meKind = command == kAnimalEatCommand ? 93 : 132;
+    order->meKind = command == KRcommandAnimalEat ? 93 : 132;
     order->mpTarget = element->mpTarget;
     order->mbFirstTick = 0;
     element->InsertOrderAsLast(order);
-    if (command == kAnimalActCommand && element->mpTarget != nullptr) {
+    if (command == KRcommandAnimalAct && element->mpTarget != nullptr) {
         const QLGeoVector2D toTarget = element->mpTarget->GetMapPoint() - GetMapPoint();
         const auto sector = static_cast<uint16_t>(toTarget.GetSector0to15(1.0f) & 15);
         mpSprite->muwDirection = mpSprite->muwDesiredDirection = sector;
@@ -255,15 +251,15 @@ void KRElementActorAnimal::Translate(KRSequenceElement* element, KRcommand argum
 void KRElementActorAnimal::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                               uint16_t& final) {
     const uint32_t command = element->meCommand;
-    if (command == kAnimalEatCommand || command == kAnimalActCommand) return;
+    if (command == KRcommandAnimalEat || command == KRcommandAnimalAct) return;
     KRElementActor::GetTransitionFlags(element, action, posture, final);
 }
 
 void KRElementActorAnimal::ExecuteImmediately(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
-    if (command == kAnimalLockCommand) {
+    if (command == KRcommandLockAI) {
         mbAILocked = 1;
-    } else if (command == kAnimalUnlockCommand) {
+    } else if (command == KRcommandUnlockAI) {
         mbAILocked = 0;
         ThisIsYourNewHome();
     } else {

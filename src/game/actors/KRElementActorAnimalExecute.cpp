@@ -18,8 +18,6 @@ constexpr uint32_t kCompanionWalk = 3;
 constexpr uint32_t kCompanionIdle = 74;
 constexpr uint32_t kCompanionEat = 93;
 constexpr uint32_t kCompanionAct = 132;
-constexpr uint32_t kCompanionEatCommand = 147;
-constexpr uint32_t kCompanionTakeBack = 139;
 constexpr uint32_t kCompanionNoAnimation = 185;
 constexpr uint32_t kCompanionOwnerType = KRelementTypeLirae;
 // What the person's AI thinks over when the animal plays before it.
@@ -63,7 +61,7 @@ void KRElementActorAnimal::ReturnToOwner(float stop) {
         return;
     }
     auto* back = new KRSequenceElement;
-    back->AsQuickSequence(step, static_cast<KRcommand>(kCompanionTakeBack), owner, 0, false, kCompanionNoAnimation,
+    back->AsQuickSequence(step, KRcommandCallAnimalBack, owner, 0, false, kCompanionNoAnimation,
                           false);
     back->AppendToSequence(sequence);
     CompanionLaunch(sequence);
@@ -96,7 +94,7 @@ bool KRElementActorAnimal::FindTheNearestPeanut() {
         return false;
     }
     auto* eat = new KRSequenceElement;
-    eat->AsInteraction(step, static_cast<KRcommand>(kCompanionEatCommand), this, bestElement, 0, 0, 0);
+    eat->AsInteraction(step, KRcommandAnimalEat, this, bestElement, 0, 0, 0);
     eat->AppendToSequence(sequence);
     CompanionLaunch(sequence);
     return true;

@@ -25,9 +25,6 @@ constexpr uint16_t kMoodGoToStraight = 16;
 constexpr uint16_t kMoodGoToCreep = 8;
 constexpr uint16_t kMoodWalkFlags = 20;
 constexpr uint16_t kMoodRunFlags = 21;
-constexpr uint32_t kMoodGenericMove = 23;
-constexpr uint32_t kMoodHorseThrow = 43;
-constexpr uint32_t kMoodOwnerTakesBack = 139;
 constexpr uint32_t kMoodNoAnimation = 185;
 constexpr uint16_t kMoodFleeTries = 20;
 
@@ -308,7 +305,7 @@ bool KRElementActorAnimal::GoTo(const QLGeoPoint2D& target, uint16_t flags) {
     if (KRElementActor* rider = GetRider(); rider != nullptr && rider->mpSprite->mulPosture != 14) subject = rider;
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsGenericMove(1, static_cast<KRcommand>(kMoodGenericMove), subject, target, animation, nullptr, 0.0f,
+    element->AsGenericMove(1, KRcommandMove, subject, target, animation, nullptr, 0.0f,
                            false, false);
     element->AppendToSequence(sequence);
     MoodLaunch(sequence);
@@ -369,7 +366,7 @@ void KRElementActorAnimal::Flee(bool toSeekPoint) {
         auto* sequence = new KRSequence;
         mulMood = kFleeing;
         auto* thrower = new KRSequenceElement;
-        thrower->AsQuickSequence(1, static_cast<KRcommand>(kMoodHorseThrow), this, 0, false, kMoodNoAnimation, false);
+        thrower->AsQuickSequence(1, KRcommandHorseRears, this, 0, false, kMoodNoAnimation, false);
         thrower->AppendToSequence(sequence);
         uint16_t step = 2;
         if (point != nullptr) {
@@ -387,7 +384,7 @@ void KRElementActorAnimal::Flee(bool toSeekPoint) {
             QLGeoPoint2D target;
             if (TryRunAway(true, target)) {
                 auto* move = new KRSequenceElement;
-                move->AsGenericMove(step, static_cast<KRcommand>(kMoodGenericMove), this, target, 5, nullptr, 0.0f,
+                move->AsGenericMove(step, KRcommandMove, this, target, 5, nullptr, 0.0f,
                                     true, false);
                 move->AppendToSequence(sequence);
             }
@@ -443,7 +440,7 @@ KRSeekPoint* KRElementActorAnimal::GetNearestSeekPoint(uint16_t spread) {
     for (int i = 0; i < points.Count(); ++i) {
         KRSeekPoint* point = points[i];
         const KRposition& at = point->mPosition;
-        const float d = std::max(std::fabs(origin.x - at.mfX), std::fabs(origin.y - at.mfY));
+        const float d = (origin - at).MaxNorm();
         if (d >= bestDistance) continue;
         bool accepted = at.mpSector == sprite.mpSector;
         if (!accepted && grid != nullptr) {

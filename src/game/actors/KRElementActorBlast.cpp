@@ -5,6 +5,7 @@
 // classes carry them out.
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRProjectileInterface.h"
@@ -21,10 +22,6 @@
 #include "game/sprite/KRSprite.h"
 
 namespace {
-constexpr KRcommand kBlast = static_cast<KRcommand>(69);
-constexpr KRcommand kHit = static_cast<KRcommand>(45);
-constexpr KRcommand kShot = static_cast<KRcommand>(47);
-constexpr KRcommand kTimedWait = static_cast<KRcommand>(11);
 // Postures a whirl reaches: 0, 1, 4, 7, 10, 11, 12, 13.
 constexpr uint32_t kWhirlPostures = 0x3C93;
 // A map y counts 1 / sin 35 degrees as much as an x.
@@ -59,7 +56,7 @@ void Launch(KRSequenceElement* element) {
 
 void SendShot(KRElement* object) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(0, kShot, object, 0, false, KRSequenceElement::kNoAnimation, false);
+    element->AsQuickSequence(0, KRcommandBullet, object, 0, false, KRSequenceElement::kNoAnimation, false);
     Launch(element);
 }
 }  // namespace
@@ -87,8 +84,8 @@ void KRElementActor::Explosion(KRElementObject* source, uint16_t power, uint16_t
         const float d2 = SquaredDistance(victim->mpSprite->mPosition3D, centre);
         if (!(d2 < limit)) continue;
         auto* element = new KRSequenceElement;
-        element->AsPhysicsOperation(1, kBlast, victim, QLGeoPoint2D(centre.x, centre.y), exploding, power, power2,
-                                    radius, static_cast<uint16_t>(std::sqrt(d2)));
+        element->AsPhysicsOperation(1, KRcommandBlast, victim, QLGeoPoint2D(centre.x, centre.y), exploding, power,
+                                    power2, radius, static_cast<uint16_t>(std::sqrt(d2)));
         Launch(element);
     }
     KREngine* engine = KREngine::mpEngine;
@@ -154,11 +151,11 @@ void KRElementActor::WhirlingQuintaroIsBack(KRElementActor* whirler, uint16_t ra
         victim->Stop(8, false);
         auto* sequence = new KRSequence;
         auto* wait = new KRSequenceElement;
-        wait->AsQuickSequence(1, kTimedWait, nullptr, 9u + (((facing - s) & 15) / 2), false,
+        wait->AsQuickSequence(1, KRcommandWait, nullptr, 9u + (((facing - s) & 15) / 2), false,
                               KRSequenceElement::kNoAnimation, false);
         wait->AppendToSequence(sequence);
         auto* hit = new KRSequenceElement;
-        hit->AsInteraction(2, kHit, victim, whirler, value1, value2, s);
+        hit->AsInteraction(2, KRcommandHit, victim, whirler, value1, value2, s);
         hit->AppendToSequence(sequence);
         if (KRSequenceManager* manager = KRSequenceManager::mpInstance)
             manager->LaunchSequence(sequence);
@@ -167,7 +164,7 @@ void KRElementActor::WhirlingQuintaroIsBack(KRElementActor* whirler, uint16_t ra
         found = true;
     }
     if (found)
-        if (auto* human = dynamic_cast<KRElementActorHuman*>(whirler)) human->HeroSpeaking(10, 0, 255);
+        if (auto* human = dynamic_cast<KRElementActorHuman*>(whirler)) human->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
 }
 
 void KRElementActor::ApplyDominoEffect(KRElement* spared) {
@@ -186,7 +183,7 @@ void KRElementActor::ApplyDominoEffect(KRElement* spared) {
               motion.x * v.x + motion.y * v.y > 0.0f))
             continue;
         auto* hit = new KRSequenceElement;
-        hit->AsInteraction(1, kHit, victim, this, 3, 20, static_cast<uint16_t>(v.GetSector0to15(1.0f)));
+        hit->AsInteraction(1, KRcommandHit, victim, this, 3, 20, static_cast<uint16_t>(v.GetSector0to15(1.0f)));
         if (mpSequenceManager != nullptr)
             mpSequenceManager->LaunchSequenceElement(hit);
         else
@@ -216,7 +213,7 @@ void KRElementActor::CheckForProjectileVictims(KRProjectileInterface* projectile
         if (std::fabs(eye.x - at.x) > 15.0f || std::fabs(eye.y - at.y) > 15.0f || std::fabs(eye.z - at.z) > 15.0f)
             continue;
         auto* hit = new KRSequenceElement;
-        hit->AsInteraction(1, kHit, victim, nullptr, 30, 20, element->mpSprite->muwDirection & 15);
+        hit->AsInteraction(1, KRcommandHit, victim, nullptr, 30, 20, element->mpSprite->muwDirection & 15);
         Launch(hit);
         // The knock-out timer starts in its mind at once.
         if (auto* mind = dynamic_cast<KRElementActorNPCInterface*>(victim)) mind->ReceiveStimulus(kKnockOutStimulus);

@@ -34,10 +34,6 @@ constexpr uint8_t kHorseOutlineRed = 148;
 constexpr uint8_t kHorseOutlineGreen = 182;
 constexpr uint8_t kHorseOutlineBlue = 8;
 constexpr float kHorseRadius = 10.0f;
-constexpr uint32_t kHorseGenericMove = 23;
-constexpr uint32_t kHorseSecondAction = 42;
-constexpr uint32_t kHorseThrow = 43;
-constexpr uint32_t kHorseSeek = 81;
 constexpr float kHorseFollowDistance = 50.0f;
 constexpr uint16_t kHorseSnakeCooldown = 100;
 constexpr float kHorseSnakeReach = 100.0f;
@@ -229,17 +225,17 @@ void KRElementActorHorse::TestSnake() {
 void KRElementActorHorse::Translate(KRSequenceElement* element, KRcommand argument) {
     const uint32_t command =
         argument == KRcommandTranslateOwn ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
-    if (command == kHorseSecondAction || command == kHorseThrow) {
-        if (command == kHorseThrow && mpSprite->mulAnimation == kHorseAnimationThrow) {
+    if (command == KRcommandHorseCatch || command == KRcommandHorseRears) {
+        if (command == KRcommandHorseRears && mpSprite->mulAnimation == kHorseAnimationThrow) {
             element->SetState(KRsequenceStateDone, 1);
             return;
         }
         auto* order = new KROrder;
-        order->meKind = command == kHorseThrow ? kHorseAnimationThrow : 131;
+        order->meKind = command == KRcommandHorseRears ? kHorseAnimationThrow : 131;
         element->InsertOrderAsLast(order);
         return;
     }
-    if (command == kHorseGenericMove) {
+    if (command == KRcommandMove) {
         if (mpRider != nullptr) mpRider->Stop(8, true);
         if (KRElementActorHorse* follower = mpFollower) {
             follower->mbTiedUp = 0;
@@ -248,7 +244,7 @@ void KRElementActorHorse::Translate(KRSequenceElement* element, KRcommand argume
             if (manager != nullptr) {
                 manager->CancelNotYetLaunchedMoveCommands(follower);
                 auto* seek = new KRSequenceElement;
-                seek->AsSeekSequence(1, static_cast<KRcommand>(kHorseSeek), follower, this, element->meAnimation,
+                seek->AsSeekSequence(1, KRcommandSeek, follower, this, element->meAnimation,
                                      kHorseFollowDistance);
                 manager->LaunchSequenceElement(seek);
             }
@@ -260,14 +256,14 @@ void KRElementActorHorse::Translate(KRSequenceElement* element, KRcommand argume
 void KRElementActorHorse::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                              uint16_t& final) {
     const uint32_t command = element->meCommand;
-    if (command == kHorseSecondAction || command == kHorseThrow) return;
+    if (command == KRcommandHorseCatch || command == KRcommandHorseRears) return;
     KRElementActorAnimal::GetTransitionFlags(element, action, posture, final);
 }
 
 KRpriority KRElementActorHorse::DeterminePriority(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
-    if (command == kHorseSecondAction) return 5;
-    if (command == kHorseThrow) return 0;
+    if (command == KRcommandHorseCatch) return 5;
+    if (command == KRcommandHorseRears) return 0;
     return KRElementActorAnimal::DeterminePriority(element);
 }
 
@@ -277,7 +273,7 @@ void KRElementActorHorse::SendCondolationCard(KRSequenceElement* element) {
     if (!HorseRiderIsNPC(mpRider)) return;
     KRElementActorNPCInterface* mind = HorseRiderMind(mpRider);
     if (mind == nullptr) return;
-    if (running != nullptr && running->meCommand == kHorseThrow) mind->ReceiveStimulus(6);
+    if (running != nullptr && running->meCommand == KRcommandHorseRears) mind->ReceiveStimulus(6);
     if (element != nullptr && element == running) {
         const uint32_t command = element->meCommand;
         if (command >= 18 && command <= 24) mind->ReceiveStimulus(element->meState == KRsequenceStateDone ? 4 : 5);

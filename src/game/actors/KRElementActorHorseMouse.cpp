@@ -2,6 +2,7 @@
 // make it follow the character's own horse, let Brannock act on it with
 // his knife, or jump onto it from a balcony; launched at once, or kept as
 // the character's quick action while one is being recorded.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
@@ -22,21 +23,12 @@ constexpr uint32_t kMouseBrannock = 271;
 constexpr uint16_t kMouseDoubleClick = 8;
 constexpr uint32_t kMouseWalk = 3;
 constexpr uint32_t kMouseRun = 5;
-constexpr uint32_t kMouseSeek = 81;
-constexpr uint32_t kMouseFollow = 85;
-constexpr uint32_t kMouseKnife = 97;
-constexpr uint32_t kMouseMount = 51;
-constexpr uint32_t kMouseDismount = 52;
-constexpr uint32_t kMouseCheckpoint = 2;
-constexpr uint32_t kMouseLand = 84;
 constexpr uint16_t kMouseCursorOtherHorse = KRpointerLeadHorse;
 constexpr uint16_t kMouseCursorKnife = KRpointerHorseKnife;
 constexpr uint16_t kMouseCursorHorse = KRpointerMountHorse;
 constexpr uint16_t kMouseIconFollow = 18;
 constexpr uint16_t kMouseIconKnife = 32;
 constexpr uint16_t kMouseIconMount = 38;
-constexpr uint16_t kMouseAcknowledged = 1;
-constexpr uint16_t kMouseNoWay = 5;
 
 KRElementActorPCInterface* MouseCharacter(KRElement* clicker) {
     return KRElementActorPCInterfaceOf(KRElementActorPCOf(clicker));
@@ -48,7 +40,7 @@ bool MouseBrannockWithKnife(KRElement* clicker) {
     return character != nullptr && character->IsSkillItemCarried(KRskillItemKnife);
 }
 
-void MouseSpeak(KRElement* clicker, uint16_t line) {
+void MouseSpeak(KRElement* clicker, KRheroRemark line) {
     if (KRElementActorPCInterface* character = MouseCharacter(clicker)) character->HeroSpeaking(line, 0, 255);
 }
 
@@ -147,9 +139,9 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
     const bool knife = !follow && mpAttachedObject == nullptr && MouseBrannockWithKnife(clicker);
     if (follow || knife) {
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, follow ? 30.0f : 5.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, follow ? 30.0f : 5.0f);
         auto* interaction = new KRSequenceElement;
-        interaction->AsInteraction(1, static_cast<KRcommand>(follow ? kMouseFollow : kMouseKnife), clicker, this, 0, 0,
+        interaction->AsInteraction(1, follow ? KRcommandHorseFollow : KRcommandHandOver, clicker, this, 0, 0,
                                    0);
         if (recording) {
             MouseRecord(input, clicker, this, MouseOne(seek), MouseOne(interaction),
@@ -159,7 +151,7 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         mbTiedUp = 1;
         actor->SetPostSeekSequence(MouseOne(interaction));
         MouseLaunch(*this, MouseOne(seek));
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     const uint16_t direction = mpSprite->muwDirection;
@@ -167,15 +159,15 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         if (onOther) return nullptr;
         if (mpRider != nullptr) {
             auto* dismount = new KRSequenceElement;
-            dismount->AsQuickSequence(1, static_cast<KRcommand>(kMouseDismount), clicker, 0, false, KRSequenceElement::kNoAnimation,
+            dismount->AsQuickSequence(1, KRcommandDismount, clicker, 0, false, KRSequenceElement::kNoAnimation,
                                       false);
             MouseRecord(input, clicker, this, MouseOne(dismount), nullptr, kMouseIconMount, false);
             return nullptr;
         }
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, 5.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, 5.0f);
         auto* mount = new KRSequenceElement;
-        mount->AsInteraction(1, static_cast<KRcommand>(kMouseMount), clicker, this, direction, 0, 0);
+        mount->AsInteraction(1, KRcommandMount, clicker, this, direction, 0, 0);
         MouseRecord(input, clicker, this, MouseOne(seek), MouseOne(mount), kMouseIconMount,
                     animation == kMouseRun);
         return nullptr;
@@ -192,39 +184,39 @@ const KRChange* KRElementActorHorse::MouseClicked(KRrawInput& input, const QLGeo
         const QLGeoPoint2D runTo = JumpRunEnd(body.mPositionMap, takeOff);
         if (!sequence->AppendMoveToSequence(step, actor, kMouseRun, body.mPositionMap, body.mpSector, body.muwLevel,
                                             runTo, body.mpSector, body.muwLevel, nullptr, 0.0f, false, false)) {
-            MouseSpeak(clicker, kMouseNoWay);
+            MouseSpeak(clicker, KRheroRemarkNoWay);
             delete sequence;
             return nullptr;
         }
         auto* checkpoint = new KRSequenceElement;
-        checkpoint->AsPhysicsOperation(step++, static_cast<KRcommand>(kMouseCheckpoint), clicker, GetMapPoint(), this,
+        checkpoint->AsPhysicsOperation(step++, KRcommandCheckpoint, clicker, GetMapPoint(), this,
                                        10, 0, 0, 0);
         checkpoint->AppendToSequence(sequence);
         auto* land = new KRSequenceElement;
-        land->As3DInteraction(step, static_cast<KRcommand>(kMouseLand), clicker, this,
+        land->As3DInteraction(step, KRcommandJumpOnHorse, clicker, this,
                               QLGeoVector3D(landing.x, landing.y, landing.z));
         land->AppendToSequence(sequence);
         MouseLaunch(*this, sequence);
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     if (onOther) return nullptr;
     if (mpRider != nullptr) {
         mpAwaitedRider = clicker;
         auto* dismount = new KRSequenceElement;
-        dismount->AsQuickSequence(1, static_cast<KRcommand>(kMouseDismount), clicker, 0, false, KRSequenceElement::kNoAnimation, false);
+        dismount->AsQuickSequence(1, KRcommandDismount, clicker, 0, false, KRSequenceElement::kNoAnimation, false);
         MouseLaunch(*this, MouseOne(dismount));
-        MouseSpeak(clicker, kMouseAcknowledged);
+        MouseSpeak(clicker, KRheroRemarkAcknowledged);
         return nullptr;
     }
     mbTiedUp = 1;
     mpAwaitedRider = clicker;
     auto* seek = new KRSequenceElement;
-    seek->AsSeekSequence(1, static_cast<KRcommand>(kMouseSeek), clicker, this, animation, 5.0f);
+    seek->AsSeekSequence(1, KRcommandSeek, clicker, this, animation, 5.0f);
     auto* mount = new KRSequenceElement;
-    mount->AsInteraction(1, static_cast<KRcommand>(kMouseMount), clicker, this, direction, 0, 0);
+    mount->AsInteraction(1, KRcommandMount, clicker, this, direction, 0, 0);
     actor->SetPostSeekSequence(MouseOne(mount));
     MouseLaunch(*this, MouseOne(seek));
-    MouseSpeak(clicker, kMouseAcknowledged);
+    MouseSpeak(clicker, KRheroRemarkAcknowledged);
     return nullptr;
 }

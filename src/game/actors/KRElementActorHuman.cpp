@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -222,23 +223,26 @@ KRpriority KRElementActorHuman::DeterminePriority(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
     const int32_t damage = element->muwParameter1;
     switch (static_cast<uint32_t>(command)) {
-        case 44: case 50: case 55: case 56: case 57: case 58: case 61: case 62: case 63: case 64:
-        case 65: case 66: case 67: case 68: case 75: case 128: case 169:
+        case KRcommandPunch: case KRcommandFire: case KRcommandNoOperation: case KRcommandHandsUp:
+        case KRcommandHandsDown: case KRcommandDraw: case KRcommandTakeGatling: case KRcommandLeaveGatling:
+        case KRcommandCrouch: case KRcommandRiseFromCrouch:
+        case KRcommandGetUp: case KRcommandPickUpObject: case KRcommandRummage: case KRcommandReload:
+        case KRcommandPutAwayFirearm: case KRcommandWhirl: case KRcommandSlap:
             return 8;
-        case 45: case 46: case 48: case 69:
+        case KRcommandHit: case KRcommandBlowDown: case KRcommandStabbed: case KRcommandBlast:
             return mswLifePoints > damage ? 3 : 2;
-        case 47: case 49:
+        case KRcommandBullet: case KRcommandKnifeHit:
             if (IsImmortal() || damage == kDartDamage || mswLifePoints > damage) return 5;
             if (element->mpTarget != nullptr && KRElement::IsPCType(element->mpTarget->mulType))
-                if (KRElementActorHuman* hero = AsHuman(element->mpTarget)) hero->HeroSpeaking(3, 0, 255);
+                if (KRElementActorHuman* hero = AsHuman(element->mpTarget)) hero->HeroSpeaking(KRheroRemarkShotLands, 0, 255);
             return 2;
-        case 51: case 52: case 53: case 54:
+        case KRcommandMount: case KRcommandDismount: case KRcommandThrownFromHorse: case KRcommandFailedMount:
             return 0;
-        case 59:
+        case KRcommandBitten:
             return 2;
-        case 60:
+        case KRcommandConcussion:
             return 3;
-        case 170:
+        case KRcommandStayBeside:
             return 4;
         default:
             return KRElementActor::DeterminePriority(element);
@@ -248,31 +252,35 @@ KRpriority KRElementActorHuman::DeterminePriority(KRSequenceElement* element) {
 void KRElementActorHuman::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                              uint16_t& finalAction) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 44: case 51: case 56: case 66: case 67: case 68: case 128: case 169:
+        case KRcommandPunch: case KRcommandMount: case KRcommandHandsUp: case KRcommandPickUpObject:
+        case KRcommandRummage: case KRcommandReload: case KRcommandWhirl: case KRcommandSlap:
             action = 0x2001;
             posture = 0x4001;
             return;
-        case 45: case 46: case 47: case 48: case 49: case 53: case 54: case 59: case 60: case 69: case 170:
+        case KRcommandHit: case KRcommandBlowDown: case KRcommandBullet: case KRcommandStabbed: case KRcommandKnifeHit:
+        case KRcommandThrownFromHorse: case KRcommandFailedMount: case KRcommandBitten: case KRcommandConcussion:
+        case KRcommandBlast: case KRcommandStayBeside:
             posture = 0x4319;
             return;
-        case 50:
+        case KRcommandFire:
             posture = 0x4059;
             finalAction = 0x8080;
             return;
-        case 52:
+        case KRcommandDismount:
             action = 0x2001;
             return;
-        case 61:
+        case KRcommandTakeGatling:
             action = 0x2001;
             posture = 0x4041;
             return;
-        case 63:
+        case KRcommandCrouch:
             action = 0x2001;
             if (GetPosture() != KRpostureCrouching) posture = 0x4001;
             return;
-        case 55: case 57: case 62: case 64: case 65:
+        case KRcommandNoOperation: case KRcommandHandsDown: case KRcommandLeaveGatling: case KRcommandRiseFromCrouch:
+        case KRcommandGetUp:
             return;
-        case 75:
+        case KRcommandPutAwayFirearm:
             finalAction = 0x8200;
             return;
         default:
@@ -298,7 +306,7 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
             return true;
         case KRpostureAtGatling:
             if (!needed(0x4040)) return true;
-            Translate(element, static_cast<KRcommand>(62));
+            Translate(element, KRcommandLeaveGatling);
             element->meSubjectPosture = KRpostureStanding;
             return true;
         case KRpostureOnLift:
@@ -306,7 +314,7 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
             return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
         case KRpostureRiding:
             if (!needed(0x4008)) return true;
-            Translate(element, static_cast<KRcommand>(52));
+            Translate(element, KRcommandDismount);
             element->meSubjectPosture = KRpostureStanding;
             return true;
         default:
@@ -317,15 +325,15 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
 bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     switch (meActionState) {
         case KRactionStateAiming:
-            if (element->meCommand == 58 || (flags & 0x2001) == 0 || (flags & 0x2002) != 0 ||
+            if (element->meCommand == KRcommandDraw || (flags & 0x2001) == 0 || (flags & 0x2002) != 0 ||
                 GetPosture() != KRpostureStanding)
                 return true;
-            Translate(element, static_cast<KRcommand>(75));
+            Translate(element, KRcommandPutAwayFirearm);
             element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
         case KRactionStateComplying:
             if ((flags & 0x2001) != 0) {
-                Translate(element, static_cast<KRcommand>(57));
+                Translate(element, KRcommandHandsDown);
                 element->meSubjectActionState = KRactionStateEmptyHanded;
             }
             return true;
@@ -335,7 +343,7 @@ bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement
 }
 
 bool KRElementActorHuman::CheckSequenceElementValidity(KRSequenceElement* element, bool distance) {
-    return element->meCommand != 51 || CheckMount(element, distance);
+    return element->meCommand != KRcommandMount || CheckMount(element, distance);
 }
 
 // --- translation ---------------------------------------------------------------
@@ -378,7 +386,7 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
     const bool own = command == element->meCommand;
     const uint32_t posture = GetPosture();
     switch (static_cast<uint32_t>(command)) {
-        case 44: {
+        case KRcommandPunch: {
             KROrder* order = AppendOrder(element, 36);
             order->mpTarget = element->mpTarget;
             if (element->mpTarget != nullptr &&
@@ -386,28 +394,28 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
                 order->meKind = 112;
             return;
         }
-        case 45:
-        case 48:
+        case KRcommandHit:
+        case KRcommandStabbed:
             TranslateBlow(element, command);
             return;
-        case 46:
+        case KRcommandBlowDown:
             TranslateStrike(element);
             return;
-        case 47:
-        case 49:
+        case KRcommandBullet:
+        case KRcommandKnifeHit:
             TranslateShot(element);
             return;
-        case 50:
+        case KRcommandFire:
             TranslateFire(element);
             return;
-        case 51:
+        case KRcommandMount:
             if (mbHorseUseEnabled == 0) {
                 element->SetState(KRsequenceStateStopped, 1);
                 return;
             }
             AppendOrder(element, 15)->mPoint = element->mPoint;
             return;
-        case 52:
+        case KRcommandDismount:
             if (mpHorse == nullptr) {
                 element->SetState(KRsequenceStateDone, 1);
                 return;
@@ -415,21 +423,21 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             mpHorse->Stop(8, false);
             AppendOrder(element, 20, true)->mpTarget = mpHorse;
             return;
-        case 53:
+        case KRcommandThrownFromHorse:
             AppendOrder(element, 21, true)->mPoint = element->mPoint;
             return;
-        case 54:
+        case KRcommandFailedMount:
             AppendOrder(element, 114, true)->mPoint = element->mPoint;
             return;
-        case 55:
+        case KRcommandNoOperation:
             return;
-        case 56:
+        case KRcommandHandsUp:
             AppendOrder(element, 22);
             return;
-        case 57:
+        case KRcommandHandsDown:
             AppendOrder(element, 23);
             return;
-        case 59:
+        case KRcommandBitten:
             if (posture == KRpostureOnLift || posture == KRpostureOnLadder) {
                 AppendOrder(element, 227, true);
             } else {
@@ -438,22 +446,22 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
             }
             mswLifePoints = 0;
             return;
-        case 60:
+        case KRcommandConcussion:
             TranslateConcussion(element);
             return;
-        case 63:
+        case KRcommandCrouch:
             if (posture != KRpostureCrouching)
                 AppendOrder(element, 83);
             else if (own)
                 element->SetState(KRsequenceStateDone, 1);
             return;
-        case 64:
+        case KRcommandRiseFromCrouch:
             if (posture == KRpostureCrouching)
                 AppendOrder(element, 85);
             else if (own)
                 element->SetState(KRsequenceStateDone, 1);
             return;
-        case 65:
+        case KRcommandGetUp:
             if (posture == KRpostureLying || posture == KRpostureCrouching) {
                 mbBodyBlocksDoor = 0;
                 AppendOrder(element, 34);
@@ -461,25 +469,25 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
                 element->SetState(KRsequenceStateDone, 1);
             }
             return;
-        case 61:
+        case KRcommandTakeGatling:
             TranslateTakeGatling(element);
             return;
-        case 62:
+        case KRcommandLeaveGatling:
             AppendOrder(element, 90, true);
             return;
-        case 66:
+        case KRcommandPickUpObject:
             AppendOrder(element, 87);
             return;
-        case 69:
+        case KRcommandBlast:
             TranslateBlast(element);
             return;
-        case 128:
+        case KRcommandWhirl:
             AppendOrder(element, 82);
             return;
-        case 169:
+        case KRcommandSlap:
             AppendOrder(element, 233)->mpTarget = element->mpTarget;
             return;
-        case 170:
+        case KRcommandStayBeside:
             AppendOrder(element, 243);
             element->mbOptionA = posture == KRpostureLying ? 1 : 0;
             return;
@@ -490,19 +498,19 @@ void KRElementActorHuman::Translate(KRSequenceElement* element, KRcommand comman
     }
 }
 
-// Command 45 (a blow heard around) and 48 (a silent one), by the current
-// posture.
+// A blow heard around (KRcommandHit) or a silent one (KRcommandStabbed), by
+// the current posture.
 void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand command) {
     const uint16_t damage = element->muwParameter1;
     KRElement* striker = element->mpTarget;
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0 && striker == nullptr) return;
     if (striker != nullptr && striker->mulType == KRelementTypeBrannock)
-        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
     if (dead && element->mbOptionA != 0) mbDeathExcused = 1;
-    const bool heard = command == 45;
+    const bool heard = command == KRcommandHit;
     KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
     switch (GetPosture()) {
         case KRpostureStanding:
@@ -538,14 +546,14 @@ void KRElementActorHuman::TranslateBlow(KRSequenceElement* element, KRcommand co
     }
 }
 
-// Command 46, by the posture at instruct.
+// KRcommandBlowDown, by the posture at instruct.
 void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
     const uint16_t damage = element->muwParameter1;
     KRElement* striker = element->mpTarget;
     CheckIfViolationOfInternationalWar(striker, this);
     if (damage == 0) return;
     if (striker != nullptr && striker->mulType == KRelementTypeYsolde)
-        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(10, 0, 255);
+        if (KRElementActorHuman* hero = AsHuman(striker)) hero->HeroSpeaking(KRheroRemarkExclaim, 0, 255);
     TakeDamage(damage);
     const bool dead = mswLifePoints <= 0;
     KRElementActor* attacker = striker != nullptr ? striker->AsActor() : nullptr;
@@ -570,7 +578,7 @@ void KRElementActorHuman::TranslateStrike(KRSequenceElement* element) {
     }
 }
 
-// Commands 47 and 49: a bullet, by the posture at instruct.
+// KRcommandBullet and KRcommandKnifeHit: a bullet, by the posture at instruct.
 void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
     const uint16_t damage = element->muwParameter1;
     QLGeoPoint2D from = element->mPoint;
@@ -634,7 +642,7 @@ void KRElementActorHuman::TranslateShot(KRSequenceElement* element) {
     }
 }
 
-// Command 50: fire at the target or the point.
+// KRcommandFire: fire at the target or the point.
 void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     uint32_t kind = 28;
     switch (GetPosture()) {
@@ -668,7 +676,7 @@ void KRElementActorHuman::TranslateFire(KRSequenceElement* element) {
     order->mVector3D = QLGeoVector3D(point.x, point.y, point.z + raise);
 }
 
-// Command 60: a blow to the head, by the posture at instruct.
+// KRcommandConcussion: a blow to the head, by the posture at instruct.
 void KRElementActorHuman::TranslateConcussion(KRSequenceElement* element) {
     switch (element->meSubjectPosture) {
         case KRpostureStanding:
@@ -694,7 +702,7 @@ void KRElementActorHuman::TranslateConcussion(KRSequenceElement* element) {
     SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + element->mulValue), false);
 }
 
-// Command 69: a blast of damage p1 and push p2 at its centre, radius p3,
+// KRcommandBlast: a blast of damage p1 and push p2 at its centre, radius p3,
 // p4 away.
 void KRElementActorHuman::TranslateBlast(KRSequenceElement* element) {
     const float radius = element->muwParameter3;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "game/KRremark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/sprite/KRspriteRenderingInfo.h"
@@ -82,7 +83,7 @@ public:
     // 29 or less. `forcing` lets an NPC's level fall under the floor its
     // script holds.
     virtual void SetConcussionOfTheBrain(uint16_t level, bool forcing);
-    virtual void SayRemark(uint16_t /*remark*/, uint8_t /*flags*/) {}
+    virtual void SayRemark(KRremark /*remark*/, uint8_t /*flags*/) {}
     virtual void HeroSpeaking(uint16_t /*remark*/, uint16_t /*flags*/, uint16_t /*variant*/) {}
     virtual bool IsSnipering(bool /*special*/) { return false; }
     // Whether the element can still be carried out; `distance` asks for

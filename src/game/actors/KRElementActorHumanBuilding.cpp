@@ -17,12 +17,6 @@
 
 namespace {
 
-// The villains' quick sequence of the house battle, the characters' wait
-// and the villains' last step.
-constexpr uint32_t kBuildingQuickSequence = 171;
-constexpr uint32_t kBuildingVillainsDone = 164;
-constexpr uint32_t kBuildingThrowOut = 177;
-constexpr uint32_t kBuildingQuintaroStand = 2;
 // One shot of the staged fight and how much it takes.
 constexpr uint16_t kBuildingShotDamage = 30;
 // Quintaro takes on at most this many villains by himself.
@@ -35,10 +29,9 @@ KRSequenceElement* BuildingAppend(KRSequence* sequence, KRSequenceElement* eleme
     return element;
 }
 
-KRSequenceElement* BuildingQuick(uint16_t step, uint32_t command, KRElement* subject, uint32_t value, bool flag) {
+KRSequenceElement* BuildingQuick(uint16_t step, KRcommand command, KRElement* subject, uint32_t value, bool flag) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, flag,
-                             KRSequenceElement::kNoAnimation, false);
+    element->AsQuickSequence(step, command, subject, value, flag, KRSequenceElement::kNoAnimation, false);
     return element;
 }
 
@@ -110,24 +103,25 @@ bool KRElementActorHuman::CleanBuilding() {
                                 static_cast<int>(villains.size()) <= kBuildingQuintaroMatch;
     if (!quintaroFights) {
         // The villains shoot every character down.
-        BuildingAppend(sequence, BuildingQuick(1, kBuildingQuickSequence, BuildingRandomVillain(villains), 21, true));
+        BuildingAppend(sequence, BuildingQuick(1, KRcommandSpeak, BuildingRandomVillain(villains), KRremarkHalt, true));
         uint16_t step = 2;
         for (KRElementActorHuman* character : characters) {
             character->Stop(8, false);
             for (int32_t left = character->mswLifePoints; left > 0; left -= kBuildingShotDamage) {
                 auto* shot = new KRSequenceElement;
-                shot->AsPhysicsOperation(step, static_cast<KRcommand>(47), character, QLGeoPoint2D(0.0f, 0.0f),
+                shot->AsPhysicsOperation(step, KRcommandBullet, character, QLGeoPoint2D(0.0f, 0.0f),
                                          nullptr, kBuildingShotDamage, 0, 0, 0);
                 BuildingAppend(sequence, shot);
-                BuildingAppend(sequence, BuildingQuick(static_cast<uint16_t>(step + 1), kBuildingQuickSequence,
-                                                       BuildingRandomVillain(villains), 49, true));
+                BuildingAppend(sequence, BuildingQuick(static_cast<uint16_t>(step + 1), KRcommandSpeak,
+                                                       BuildingRandomVillain(villains), KRremarkHa, true));
                 const auto wait = static_cast<uint32_t>((static_cast<unsigned>(vardrand()) + 20u) % 32u);
-                BuildingAppend(sequence, BuildingQuick(static_cast<uint16_t>(step + 2), 27, character, wait, false));
+                BuildingAppend(sequence,
+                               BuildingQuick(static_cast<uint16_t>(step + 2), KRcommandIdle, character, wait, false));
                 step = static_cast<uint16_t>(step + 3);
             }
         }
         for (KRElementActorHuman* villain : villains)
-            BuildingAppend(sequence, BuildingQuick(step++, kBuildingVillainsDone, villain, 0, false));
+            BuildingAppend(sequence, BuildingQuick(step++, KRcommandActionDone, villain, 0, false));
     } else {
         // Quintaro throws them out one by one, by the door he stands at.
         KRDoor* door = nullptr;
@@ -135,7 +129,7 @@ bool KRElementActorHuman::CleanBuilding() {
         for (KRDoor* candidate : building->mlistDoors) {
             door = candidate;
             const QLGeoVector2D off = candidate->mMiddlePoint - at;
-            if (std::max(std::fabs(off.x), std::fabs(off.y)) < kBuildingDoorReach) break;
+            if (off.MaxNorm() < kBuildingDoorReach) break;
         }
         // A building without doors has none to throw anyone out by: nothing
         // is staged then.
@@ -146,15 +140,15 @@ bool KRElementActorHuman::CleanBuilding() {
         uint16_t step = 1;
         for (KRElementActorHuman* villain : villains) {
             auto* stand = new KRSequenceElement;
-            stand->AsPhysicsOperation(step, static_cast<KRcommand>(kBuildingQuintaroStand), quintaro,
+            stand->AsPhysicsOperation(step, KRcommandCheckpoint, quintaro,
                                       QLGeoPoint2D(0.0f, 0.0f), quintaro, 0, 0, 0, 0);
             stand->mpSector = quintaro->mpSprite->mpSector;
             BuildingAppend(sequence, stand);
             const auto wait = static_cast<uint32_t>(static_cast<unsigned>(vardrand()) % 64u + 10u);
-            BuildingAppend(sequence, BuildingQuick(static_cast<uint16_t>(step + 1), 27, quintaro, wait, false));
+            BuildingAppend(sequence,
+                           BuildingQuick(static_cast<uint16_t>(step + 1), KRcommandIdle, quintaro, wait, false));
             auto* out = new KRSequenceElement;
-            out->AsInteraction(static_cast<uint16_t>(step + 2), static_cast<KRcommand>(kBuildingThrowOut), quintaro,
-                               villain, 0, 0, 0);
+            out->AsInteraction(static_cast<uint16_t>(step + 2), KRcommandThrowOut, quintaro, villain, 0, 0, 0);
             out->mpDoor = door;
             BuildingAppend(sequence, out);
             step = static_cast<uint16_t>(step + 3);

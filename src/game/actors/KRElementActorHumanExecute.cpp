@@ -3,6 +3,7 @@
 // slap and the hidden outline; riding is KRElementActorHumanRiding.cpp and
 // the Gatling gun's orders KRElementActorHumanGatling.cpp. The kinds a
 // person does not play go to the actor's.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
@@ -95,20 +96,20 @@ void KRElementActorHuman::FireAtActionFrame(KROrder* order) {
 }
 
 void KRElementActorHuman::PlayJammedSound() {
-    uint16_t remark = 0;
+    KRheroRemark remark = KRheroRemarkSelected;
     switch (mulType) {
         case KRelementTypeBrannock:
         case KRelementTypeQuintaro:
-            remark = 11;
+            remark = KRheroRemarkJammedBrannock;
             break;
         case KRelementTypePellam:
-            remark = 13;
+            remark = KRheroRemarkJammedPellam;
             break;
         case KRelementTypeYsolde:
-            remark = 12;
+            remark = KRheroRemarkJammedYsolde;
             break;
         case KRelementTypeTobin:
-            remark = 10;
+            remark = KRheroRemarkExclaim;
             break;
         default:
             return;  // Lirae and everyone else
@@ -167,7 +168,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 22:
             result = Play(order, 22, 0);
             if (result == KRexecuteResultStarted) {
-                HeroSpeaking(8, 0, 255);
+                HeroSpeaking(KRheroRemarkHandsUp, 0, 255);
                 SetStates(KRpostureStanding, KRactionStateComplying);
             }
             if (result == KRexecuteResultFinished) meIdleAnimation = 24;
@@ -188,15 +189,15 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
                 gun->mpSprite->muwDirection = gun->mpSprite->muwDesiredDirection =
                     static_cast<uint16_t>(sprite.muwDirection & 15);
             }
-            HeroSpeaking(2, 2, 255);
-            SayRemark(0, 2);
+            HeroSpeaking(KRheroRemarkHurt, 2, 255);
+            SayRemark(KRremarkOuch1, 2);
             return KRexecuteResultStarted;
         case 26:
             result = Play(order, 26, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(0, 2);
-                HeroSpeaking(2, 2, 255);
+                SayRemark(KRremarkOuch1, 2);
+                HeroSpeaking(KRheroRemarkHurt, 2, 255);
             }
             return result;
         case 27:
@@ -212,7 +213,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 30, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                SayRemark(3, 2);
+                SayRemark(KRremarkGroan, 2);
             }
             if (result == KRexecuteResultFinished) {
                 sprite.DropFrameForCurrentRow();
@@ -231,9 +232,9 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == 48;
-                SayRemark(silent ? 2 : 1, 2);
-                HeroSpeaking(7, 2, 255);
+                const bool silent = mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandStabbed;
+                SayRemark(silent ? KRremarkOuch3 : KRremarkOuch2, 2);
+                HeroSpeaking(KRheroRemarkDying, 2, 255);
                 Kill();
             }
             if (result == KRexecuteResultFinished) {
@@ -308,8 +309,8 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
-                SayRemark(2, 2);
-                HeroSpeaking(7, 2, 255);
+                SayRemark(KRremarkOuch3, 2);
+                HeroSpeaking(KRheroRemarkDying, 2, 255);
             }
             if (result == KRexecuteResultFinished) {
                 meIdleAnimation = 210;
@@ -545,8 +546,8 @@ int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
     }
     if (result == KRexecuteResultStarted) {
         SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
-        SayRemark(3, 2);
-        HeroSpeaking(9, 2, 255);
+        SayRemark(KRremarkGroan, 2);
+        HeroSpeaking(KRheroRemarkKnockedDown, 2, 255);
     }
     if (result == KRexecuteResultFinished) {
         SetStates(KRpostureLying, KRactionStateEmptyHanded);

@@ -67,7 +67,7 @@ void KRElementActorHuman::StopGattlingUse() {
     meIdleAnimation = 0;
 }
 
-// Command 61: the gunner stands where the gun stood, the gun out of play
+// KRcommandTakeGatling: the gunner stands where the gun stood, the gun out of play
 // while he mans it.
 void KRElementActorHuman::TranslateTakeGatling(KRSequenceElement* element) {
     KRElement* gun = element->mpTarget;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KROrder.h"
@@ -58,7 +59,7 @@ void KRElementActorHuman::DrawOnHorse(KRElementActorHorse* horse) {
 bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
     const uint32_t command = element->meCommand;
     uint16_t amount = element->muwParameter1;
-    if (command == 69) {
+    if (command == KRcommandBlast) {
         const float share = element->muwParameter3 != 0
                                 ? 1.0f - static_cast<float>(element->muwParameter4) /
                                              static_cast<float>(element->muwParameter3)
@@ -67,10 +68,10 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
         amount = scaled > 0.0f ? static_cast<uint16_t>(scaled) : 0;
     }
     switch (command) {
-        case 45:
-        case 46:
-        case 48:
-        case 69: {
+        case KRcommandHit:
+        case KRcommandBlowDown:
+        case KRcommandStabbed:
+        case KRcommandBlast: {
             if (amount == 0) return false;
             // A blow beyond what a life count holds leaves the rider dead,
             // not alive again past the count's bottom.
@@ -83,8 +84,8 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
             ShowDamage(amount);
             return true;
         }
-        case 47:
-        case 49: {
+        case KRcommandBullet:
+        case KRcommandKnifeHit: {
             if (amount == 0) return false;
             if (amount == kRiderToxin) {
                 if (!IsImmortal() && mswLifePoints > 0) --mswLifePoints;
@@ -104,7 +105,7 @@ bool KRElementActorHuman::SettleRiderHit(KRSequenceElement* element) {
             ShowDamage(shown);
             return true;
         }
-        case 60:
+        case KRcommandConcussion:
             SetConcussionOfTheBrain(static_cast<uint16_t>(muwConcussion + (element->mulValue & 0xFFFF)), false);
             return true;
         default:
@@ -118,7 +119,7 @@ bool KRElementActorHuman::CheckMount(KRSequenceElement* element, bool distance) 
     auto* horse = dynamic_cast<KRElementActorHorse*>(element->mpTarget);
     if (horse == nullptr) return false;
     const QLGeoVector2D apart = horse->mpSprite->mPositionMap - mpSprite->mPositionMap;
-    if (distance && std::max(std::fabs(apart.x), std::fabs(apart.y)) >= 40.0f) return false;
+    if (distance && apart.MaxNorm() >= 40.0f) return false;
     if (horse->GetCurrentKind() == 130 || horse->mpAttachedObject == nullptr || horse->mpRider != nullptr)
         return false;
     if (horse->mpAwaitedRider != nullptr && horse->mpAwaitedRider != this) return false;
@@ -254,8 +255,8 @@ int32_t KRElementActorHuman::ExecuteThrownOff(KROrder*) {
     if (result == KRexecuteResultStarted) {
         SetStates(KRpostureInTheAir, KRactionStateEmptyHanded);
         if (mswLifePoints > 0) {
-            if (IsVillainType(mulType)) SayRemark(18, 0);
-            if (IsPCType(mulType)) HeroSpeaking(9, 2, 255);
+            if (IsVillainType(mulType)) SayRemark(KRremarkThrownOff, 0);
+            if (IsPCType(mulType)) HeroSpeaking(KRheroRemarkKnockedDown, 2, 255);
         }
     }
     if (result != KRexecuteResultFinished) return result;
@@ -310,7 +311,7 @@ int32_t KRElementActorHuman::ExecuteFailedMount(KROrder* order) {
         }
         mpHorse = nullptr;
         meIdleAnimation = 0;
-        if (IsVillainType(mulType)) SayRemark(19, 0);
+        if (IsVillainType(mulType)) SayRemark(KRremarkSaddleBroken, 0);
     }
     return result;
 }

@@ -43,15 +43,13 @@ QLGeoPoint3D At(const QLGeoVector3D& p) { return QLGeoPoint3D(p.x, p.y, p.z); }
 QLGeoPoint3D Moved(const QLGeoPoint3D& p, const QLGeoVector3D& v) { return QLGeoPoint3D(p.x + v.x, p.y + v.y, p.z + v.z); }
 QLGeoVector3D Scaled(const QLGeoVector3D& v, float f) { return QLGeoVector3D(v.x * f, v.y * f, v.z * f); }
 
-float MaxNorm(const QLGeoVector3D& v) { return std::fmax(std::fabs(v.x), std::fmax(std::fabs(v.y), std::fabs(v.z))); }
-
 // The max-norm of the way from the point to the line through a and b.
 float MaxNormToLine(const QLGeoPoint3D& p, const QLGeoPoint3D& a, const QLGeoPoint3D& b) {
     const QLGeoVector3D line = Difference(a, b);
     const QLGeoVector3D toPoint = Difference(a, p);
     const float length2 = line * line;
     const float t = length2 > 0.0f ? (toPoint * line) / length2 : 0.0f;
-    return MaxNorm(toPoint - Scaled(line, t));
+    return (toPoint - Scaled(line, t)).MaxNorm();
 }
 
 // Postures 2, 3, 5, 7 and 10 show little of the body.
@@ -381,7 +379,7 @@ KRElementActorHuman* KRElementActorHuman::CheckForBulletVictim(const QLGeoPoint3
         if (MaxNormToLine(centre, start, end) > 10.0f && MaxNormToLine(head, start, end) > 10.0f &&
             MaxNormToLine(feet, start, end) > 10.0f)
             continue;
-        const float distance = MaxNorm(Difference(start, centre));
+        const float distance = Difference(start, centre).MaxNorm();
         if (distance < best) {
             best = distance;
             winner = candidate;

@@ -57,10 +57,6 @@ bool IsSeekKind(uint32_t kind) { return kind >= kSeekWalk && kind <= kSeekCrawl;
 KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgression>(value); }
 KRmotionMethod Method(uint32_t value) { return static_cast<KRmotionMethod>(value); }
 
-float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    return std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
-}
-
 KRElementActor* ActorOf(KRElement* element) {
     return element != nullptr && (element->mulType & 3) == 3 ? element->AsActor() : nullptr;
 }
@@ -372,27 +368,27 @@ int32_t KRElementActor::ExecuteLiftWait(KROrder* order) {
 void KRElementActor::ExecuteImmediately(KRSequenceElement* element) {
     if (element == nullptr) return;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case KRcommandQuickFlag: {
+        case KRcommandCheckpoint: {
             const KRElement* who = element->mpTarget;
             bool holds = false;
             if (who != nullptr) {
                 if (element->mpSector != nullptr)
                     holds = who->mpSprite->mpSector == element->mpSector;
                 else
-                    holds = MaxNorm(who->mpSprite->mPositionMap, element->mPoint) < element->muwParameter1;
+                    holds = (who->mpSprite->mPositionMap - element->mPoint).MaxNorm() < element->muwParameter1;
             }
             element->SetState(holds ? KRsequenceStateDone : KRsequenceStateStopped, 1);
             break;
         }
-        case 37:
+        case KRcommandReplaceAnimation:
             mpSprite->ReplaceAnim(element->meAnimation, element->meSecondAnimation);
             element->SetState(KRsequenceStateDone, 1);
             break;
-        case 38:
+        case KRcommandRestoreAnimation:
             mpSprite->RestoreAnim(element->meAnimation);
             element->SetState(KRsequenceStateDone, 1);
             break;
-        case 74:
+        case KRcommandTeleport:
             Teleport(element->mPoint);
             element->SetState(KRsequenceStateDone, 1);
             break;
@@ -731,7 +727,7 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
     };
 
     const bool mounting = mpPostSeekSequence != nullptr && !mpPostSeekSequence->mlstElements.IsEmpty() &&
-                          mpPostSeekSequence->mlstElements[0]->meCommand == 51;
+                          mpPostSeekSequence->mlstElements[0]->meCommand == KRcommandMount;
     if (mounting) {
         // From a height above the horse a character jumps on.
         auto* horse = dynamic_cast<KRElementActorHorse*>(target);
@@ -750,10 +746,10 @@ void KRElementActor::RefreshSeek(KRElement* target, uint32_t gait) {
                 return;
             }
             auto* still = new KRSequenceElement;
-            still->AsPhysicsOperation(jumpStep++, KRcommandQuickFlag, this, aim.mPositionMap, horse, 10, 0, 0, 0);
+            still->AsPhysicsOperation(jumpStep++, KRcommandCheckpoint, this, aim.mPositionMap, horse, 10, 0, 0, 0);
             still->AppendToSequence(jump);
             auto* leap = new KRSequenceElement;
-            leap->As3DInteraction(jumpStep++, static_cast<KRcommand>(84), this, horse,
+            leap->As3DInteraction(jumpStep++, KRcommandJumpOnHorse, this, horse,
                                   QLGeoVector3D(landing.x, landing.y, landing.z));
             leap->AppendToSequence(jump);
             delete sequence;
@@ -878,7 +874,7 @@ int32_t KRElementActor::ExecuteSeek(KROrder* order, uint32_t kind) {
         RefreshSeek(target, kind);
         return KRexecuteResultRunning;
     }
-    if (mlWaitCounter < 1 && MaxNorm(aim.mPositionMap, mSeekTargetPoint) > 10.0f) {
+    if (mlWaitCounter < 1 && (aim.mPositionMap - mSeekTargetPoint).MaxNorm() > 10.0f) {
         RefreshSeek(target, kind);
         return KRexecuteResultRunning;
     }

@@ -1,7 +1,7 @@
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/actors/KRexecuteResult.h"
 #include "game/level/KRElement.h"
 #include "game/spatial/KRElementInterface.h"

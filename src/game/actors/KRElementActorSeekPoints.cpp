@@ -18,7 +18,7 @@ KRSeekPoint* KRElementActor::GetFarestSeekPoint(const QLGeoPoint2D& from, uint16
     for (int i = 0; i < points.Count(); ++i) {
         KRSeekPoint* point = points[i];
         const KRposition& at = point->mPosition;
-        const float d = std::max(std::fabs(at.mfX - from.x), std::fabs(at.mfY - from.y));
+        const float d = (at - from).MaxNorm();
         if (d <= bestDistance || d > limit) continue;
         bool reachable = at.mpSector == sprite.mpSector;
         if (!reachable && grid != nullptr) {

@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/IsOneOf.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -28,14 +29,17 @@ constexpr uint16_t kNoReference = 0xFFFF;
 
 bool IsEngineAtOnce(uint32_t command) {
     switch (command) {
-        case 4: case 5: case 7: case 11: case 86: case 87: case 176: return true;
+        case KRcommandLockUser: case KRcommandUnlockUser: case KRcommandCameraJump: case KRcommandWait:
+        case KRcommandActionAvailable: case KRcommandCharacterAvailable: case KRcommandThunder: return true;
         default: return false;
     }
 }
 
 bool IsSubjectAtOnce(uint32_t command) {
     switch (command) {
-        case 2: case 37: case 38: case 74: case 166: case 167: case 168: case 171: case 173: case 174: return true;
+        case KRcommandCheckpoint: case KRcommandReplaceAnimation: case KRcommandRestoreAnimation:
+        case KRcommandTeleport: case KRcommandLockAI: case KRcommandUnlockAI: case KRcommandCustomEvent:
+        case KRcommandSpeak: case KRcommandStartMobile: case KRcommandStopMobile: return true;
         default: return false;
     }
 }
@@ -284,21 +288,22 @@ void KRSequenceElement::Go() {
     if (horse != nullptr) {
         const bool saddled = rider->GetPosture() == KRpostureRiding;
         switch (static_cast<uint32_t>(meCommand)) {
-            case 23:
-                rider->HeroSpeaking(6, 0, 255);
+            case KRcommandMove:
+                rider->HeroSpeaking(KRheroRemarkRidesOff, 0, 255);
                 [[fallthrough]];
-            case 22:
-            case 26:
-            case 29:
+            case KRcommandPassDoor:
+            case KRcommandMoveTo:
+            case KRcommandTurn:
                 mpSubject = horse;
                 break;
-            case 45: case 46: case 47: case 48: case 49: case 60: case 69:
+            case KRcommandHit: case KRcommandBlowDown: case KRcommandBullet: case KRcommandStabbed:
+            case KRcommandKnifeHit: case KRcommandConcussion: case KRcommandBlast:
                 if (!saddled) break;
                 if (!rider->SettleRiderHit(this)) return;
-                meCommand = KRcommandHorseHit;
+                meCommand = KRcommandHorseRears;
                 mpSubject = horse;
                 break;
-            case 81:
+            case KRcommandSeek:
                 mpSubject = horse;
                 horse->SetPostSeekSequence(rider->mpPostSeekSequence);
                 rider->mpPostSeekSequence = nullptr;

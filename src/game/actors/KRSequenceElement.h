@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/QLListAutoDelete.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/actors/KRsequenceState.h"
 #include "game/level/KRSequenceElementInterface.h"
 #include "geometry/QLGeoPoint2D.h"

@@ -41,7 +41,7 @@ KRSequenceElement* AppendLegElement(KRSequence* sequence) {
 void AppendLegCheckpoint(KRSequence* sequence, uint16_t& step, KRElementActor* actor, const QLGeoPoint2D& point,
                          uint16_t radius, KRSector* sector) {
     KRSequenceElement* element = AppendLegElement(sequence);
-    element->AsPhysicsOperation(step++, KRcommandQuickFlag, actor, point, actor, radius, 0, 0, 0);
+    element->AsPhysicsOperation(step++, KRcommandCheckpoint, actor, point, actor, radius, 0, 0, 0);
     element->mpSector = sector;
 }
 
@@ -79,7 +79,7 @@ void AppendLeaveBuilding(KRSequence* sequence, uint16_t& step, KRElementActor* a
         AppendLegElement(sequence)->AsQuickSequence(step++, KRcommandIdle, actor, 50, false, kNoAnimation, false);
     KRSequenceElement* leave = AppendLegElement(sequence);
     const auto direction = KRPositionInterface::DirectionOf(exit - approach);
-    leave->AsPhysicsOperation(step++, static_cast<KRcommand>(28), actor, approach, nullptr, direction, 0, 0, 0);
+    leave->AsPhysicsOperation(step++, KRcommandPlace, actor, approach, nullptr, direction, 0, 0, 0);
     leave->mpSector = building;
 }
 
@@ -88,14 +88,14 @@ void AppendLeaveBuilding(KRSequence* sequence, uint16_t& step, KRElementActor* a
 bool AppendDoorPassage(KRSequence* sequence, uint16_t& step, KRElementActor* actor, KRDoor* door, KRSector* beyond,
                        uint32_t doorGait, const QLGeoPoint2D& exit) {
     if (actor->mulType == KRelementTypePellam && door->mbLockedForSquad != 0) {
-        AppendLegElement(sequence)->AsTransientOperation(step++, static_cast<KRcommand>(10), actor, nullptr, 57,
+        AppendLegElement(sequence)->AsTransientOperation(step++, KRcommandUnlockDoor, actor, nullptr, 57,
                                                          kNoAnimation, door, nullptr, false);
         return false;
     }
     if (Has(beyond, KRsectorTypeLift)) {
         const auto* lift = dynamic_cast<const KRSectorLift*>(beyond);
         if (lift != nullptr && lift->mulLiftKind == 2)
-            AppendLegElement(sequence)->AsTransientOperation(step++, static_cast<KRcommand>(36), actor, nullptr,
+            AppendLegElement(sequence)->AsTransientOperation(step++, KRcommandRideLift, actor, nullptr,
                                                              kNoAnimation, kNoAnimation, door, beyond, false);
     }
     AppendLegElement(sequence)->AsTransientOperation(step++, KRcommandPassDoor, actor, nullptr, doorGait, kNoAnimation,
@@ -177,7 +177,7 @@ bool KRSequence::AppendRideToSequence(uint16_t& step, KRElementActor* actor, uin
         append()->AsGenericMove(step++, KRcommandMove, actor, point, gait, aim, within, false, false);
     };
     auto dismount = [&]() {
-        append()->AsQuickSequence(step++, static_cast<KRcommand>(52), actor, 0, false, kNoAnimation, false);
+        append()->AsQuickSequence(step++, KRcommandDismount, actor, 0, false, kNoAnimation, false);
     };
     // Room for the horse at a point of a layer: the centre of the place found.
     auto roomForHorse = [&](const QLGeoPoint2D& point, uint16_t layer, QLGeoPoint2D& centre) {

@@ -33,7 +33,7 @@ int32_t IDOf(const T* object) {
 }
 
 bool IsCancelledMove(uint32_t command) {
-    return command == KRcommandQuickFlag || command == KRcommandPassDoor || command == KRcommandMoveTo ||
+    return command == KRcommandCheckpoint || command == KRcommandPassDoor || command == KRcommandMoveTo ||
            command == KRcommandIdle;
 }
 

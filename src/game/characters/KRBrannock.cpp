@@ -220,7 +220,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
                 (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionLoadMayStay) ||
                  KRpostureHasAny(flags, KRtransitionPutHeldObjectDown))) {
-                Translate(element, static_cast<KRcommand>(97));
+                Translate(element, KRcommandHandOver);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -232,7 +232,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
 bool KRBrannock::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (meActionState != KRactionStateSecondWeapon) return KRElementActorPC::MakeActionTransition(flags, element);
     if (KRactionHasAny(flags, KRtransitionHandsFree)) {
-        Translate(element, static_cast<KRcommand>(93));
+        Translate(element, KRcommandKnifeAway);
         element->meSubjectActionState = KRactionStateEmptyHanded;
     }
     return true;

@@ -339,7 +339,7 @@ int32_t KRBrannock::ExecuteStab(KROrder* order, uint32_t kind) {
     if (result != KRexecuteResultActionPoint || !IsRunningElementValid()) return result;
     if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
         auto* stab = new KRSequenceElement;
-        stab->AsPhysicsOperation(1, static_cast<KRcommand>(48), mpRunningElement->mpTarget, GetMapPoint(), this,
+        stab->AsPhysicsOperation(1, KRcommandStabbed, mpRunningElement->mpTarget, GetMapPoint(), this,
                                  kStabDamage, 0, 0, 0);
         manager->LaunchSequenceElement(stab);
     }
@@ -353,7 +353,7 @@ int32_t KRBrannock::ExecutePunch(KROrder* order, uint32_t kind) {
         if (!IsRunningElementValid()) return KRexecuteResultFinished;
         if (manager != nullptr) {
             auto* hold = new KRSequenceElement;
-            hold->AsInteraction(1, static_cast<KRcommand>(170), mpRunningElement->mpTarget, this, 0, 0, 0);
+            hold->AsInteraction(1, KRcommandStayBeside, mpRunningElement->mpTarget, this, 0, 0, 0);
             manager->LaunchSequenceElement(hold);
         }
     }
@@ -368,7 +368,7 @@ int32_t KRBrannock::ExecutePunch(KROrder* order, uint32_t kind) {
     const uint16_t knockOut = kind == 36 && doubleScale ? 0 : kPunchKnockOut;
     if (manager != nullptr) {
         auto* blow = new KRSequenceElement;
-        blow->AsPhysicsOperation(1, static_cast<KRcommand>(45), mpRunningElement->mpTarget, GetMapPoint(), this,
+        blow->AsPhysicsOperation(1, KRcommandHit, mpRunningElement->mpTarget, GetMapPoint(), this,
                                  kPunchStrength, knockOut, mpSprite->muwDirection, 0);
         manager->LaunchSequenceElement(blow);
     }

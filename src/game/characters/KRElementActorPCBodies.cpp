@@ -69,7 +69,7 @@ void KRElementActorPC::DropCorpse(KRElementActorHuman* body, const QLGeoPoint2D&
 }
 
 void KRElementActorPC::DropCarriedFirst(uint16_t flags, KRSequenceElement* element) {
-    Translate(element, static_cast<KRcommand>(80));
+    Translate(element, KRcommandDropBody);
     element->meSubjectPosture = KRpostureStanding;
     // Going in through a door, the drop goes into the building.
     const int count = element->mlstOrders.Count();

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -48,8 +49,6 @@ constexpr uint32_t kWalking = 3;
 constexpr uint16_t kDoubleClick = 0x08;
 constexpr uint16_t kHealIcon = 31;
 constexpr uint16_t kPickUpIcon = 22;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
 
 bool IsPellam(const KRElement* actor) { return actor != nullptr && actor->mulType == KRelementTypePellam; }
 
@@ -253,9 +252,8 @@ int KRElementActorPC::SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) cons
 void KRElementActorPC::ShowSeenParts(const QLGeoBoundingBox2D& view, float zoom) {
     const KREngine* engine = KREngine::mpEngine;
     if (engine == nullptr) return;
-    // The cone the script shows, else the one the player watches through
-    // the beacon: either NPC's detection marks the seen parts.
-    KRElement* watcher = engine->mpViewConeElement != nullptr ? engine->mpViewConeElement : engine->mpWatchCandidate;
+    // The NPC whose cone is shown, the script's or the beacon's watcher.
+    KRElement* watcher = engine->mpWatchCandidate;
     if (watcher == nullptr) return;
     if ((mbSeenEyes | mbSeenBelt | mbSeenFeet) == 0) return;
     QLDrawManager* draw = DrawManagerOf(mpDrawManager);
@@ -386,7 +384,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, squad, gait, from.mPositionMap, from.mpSector, from.muwLevel,
                                         own.mPositionMap, own.mpSector, own.muwLevel, this, distance, false, false)) {
-        squad->HeroSpeaking(kRemarkNoWay, 0, kAnyVariant);
+        squad->HeroSpeaking(KRheroRemarkNoWay, 0, kAnyVariant);
         delete sequence;
         return nullptr;
     }
@@ -395,7 +393,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
     interaction->AppendToSequence(sequence);
     if (standUp) {
         auto* stand = new KRSequenceElement;
-        stand->AsInteraction(step, static_cast<KRcommand>(70), this, nullptr, 0, 0, 0);
+        stand->AsInteraction(step, KRcommandStandUp, this, nullptr, 0, 0, 0);
         stand->AppendToSequence(sequence);
     }
     KRSequenceManager* manager = KRSequenceManager::Of(*this);
@@ -404,7 +402,7 @@ const KRChange* KRElementActorPC::MouseClicked(KRrawInput& input, const QLGeoPoi
         return nullptr;
     }
     manager->LaunchSequence(sequence);
-    squad->HeroSpeaking(kRemarkAcknowledged, 0, kAnyVariant);
+    squad->HeroSpeaking(KRheroRemarkAcknowledged, 0, kAnyVariant);
     return nullptr;
 }
 

@@ -27,8 +27,6 @@ constexpr int kJumpMostPoints = 50;
 constexpr float kJumpSaddleHeight = 30.0f;
 // Ticks the landing counts down.
 constexpr uint16_t kJumpLandingCountdown = 6;
-// The horse's catching command.
-constexpr uint32_t kJumpCatchCommand = 42;
 
 KRElementActorHorse* JumpHorseOf(const KROrder* order) {
     return order != nullptr ? dynamic_cast<KRElementActorHorse*>(order->mpTarget) : nullptr;
@@ -79,7 +77,7 @@ void KRElementActorPC::TellHorseToCatch(KRElement* horse) {
     KRSequenceManager* manager = KRSequenceManager::Of(*this);
     if (horse == nullptr || manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(kJumpCatchCommand), horse, 0, false,
+    element->AsQuickSequence(1, KRcommandHorseCatch, horse, 0, false,
                              KRSequenceElement::kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }

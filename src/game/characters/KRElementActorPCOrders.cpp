@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
@@ -86,7 +87,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
     }
     if (command == 88) {
         element->SetState(KRsequenceStateDone, 1);
-        HeroSpeaking(4, 0, 255);
+        HeroSpeaking(KRheroRemarkMoveDone, 0, 255);
         return 1;
     }
     return KRElementActor::Instruct(element);
@@ -138,14 +139,14 @@ bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* 
         case KRpostureKneeling:
             if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
                 !KRpostureHasAny(flags, KRtransitionKneelingMayStay)) {
-                Translate(element, static_cast<KRcommand>(75));
+                Translate(element, KRcommandPutAwayFirearm);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureLying:
             if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
                 !KRpostureHasAny(flags, KRtransitionLyingMayStay)) {
-                Translate(element, static_cast<KRcommand>(70));
+                Translate(element, KRcommandStandUp);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -753,7 +754,7 @@ void KRElementActorPC::HeldAtGunpoint() {
         // Hands down once nobody holds him.
         if ((kind == 22 || kind == 24) && mpSequenceManager != nullptr) {
             auto* element = new KRSequenceElement;
-            element->AsQuickSequence(1, static_cast<KRcommand>(57), this, 0, false, KRSequenceElement::kNoAnimation,
+            element->AsQuickSequence(1, KRcommandHandsDown, this, 0, false, KRSequenceElement::kNoAnimation,
                                      false);
             mpSequenceManager->LaunchSequenceElement(element);
         }

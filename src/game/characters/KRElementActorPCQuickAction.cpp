@@ -3,6 +3,7 @@
 // bring the character back to its normal state afterwards, and aborting.
 #include <cstdint>
 
+#include "game/KRcommand.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -13,14 +14,6 @@
 #include "game/sprite/KRposture.h"
 
 namespace {
-constexpr uint32_t kCommandFire = 50;
-constexpr uint32_t kCommandLowerWeapon = 58;
-constexpr uint32_t kCommandStandFromCrouch = 63;
-constexpr uint32_t kCommandPutAwayFirearm = 75;
-constexpr uint32_t kCommandPutAwayPunch = 92;
-constexpr uint32_t kCommandRecover7 = 110;
-constexpr uint32_t kCommandRecover8 = 112;
-constexpr uint32_t kCommandPutAwayRifle = 118;
 constexpr uint32_t kAiming = 4;
 constexpr uint16_t kGatheredShots = 3;
 
@@ -40,7 +33,7 @@ KRSequenceElement* CopyOf(const KRSequenceElement& element, uint16_t step) {
 
 bool KRElementActorPC::SetQuickActionSequence(KRSequence* sequence) {
     const KRSequenceElement* last = sequence != nullptr ? LastOf(*sequence) : nullptr;
-    if (mulType == KRelementTypeBrannock && last != nullptr && last->meCommand == kCommandFire) {
+    if (mulType == KRelementTypeBrannock && last != nullptr && last->meCommand == KRcommandFire) {
         if (muwQuickActionShots >= kGatheredShots) {
             delete mpQuickActionSequence;
             mpQuickActionSequence = sequence;
@@ -118,7 +111,7 @@ void KRElementActorPC::StartQuickAction(KRrawInput& input) {
         }
         if (valid) {
             CopyOf(*element, static_cast<uint16_t>(element->muwStep - skipped))->AppendToSequence(main);
-        } else if (mulType == KRelementTypeBrannock && element->meCommand == kCommandFire) {
+        } else if (mulType == KRelementTypeBrannock && element->meCommand == KRcommandFire) {
             ++skipped;
         } else {
             delete main;
@@ -133,10 +126,10 @@ void KRElementActorPC::StartQuickAction(KRrawInput& input) {
         return fail();
     }
 
-    if (LastOf(*main)->meCommand == kCommandFire && meActionState != kAiming) {
+    if (LastOf(*main)->meCommand == KRcommandFire && meActionState != kAiming) {
         auto* putAway = new KRSequenceElement;
         putAway->AsQuickSequence(static_cast<uint16_t>(main->mlstElements.Count() + 1),
-                                 static_cast<KRcommand>(kCommandPutAwayFirearm), this, 0, false,
+                                 KRcommandPutAwayFirearm, this, 0, false,
                                  KRSequenceElement::kNoAnimation, false);
         putAway->AppendToSequence(main);
     }
@@ -165,21 +158,22 @@ void KRElementActorPC::StartQuickAction(KRrawInput& input) {
 void KRElementActorPC::AppendPostureRecovery(KRSequence* sequence) {
     const KRSequenceElement* last = LastOf(*sequence);
     const auto step = static_cast<uint16_t>(last != nullptr ? last->muwStep + 1 : 1);
-    auto append = [&](uint32_t command) {
+    auto append = [&](KRcommand command) {
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(step, static_cast<KRcommand>(command), this, 0, false,
+        element->AsQuickSequence(step, command, this, 0, false,
                                  KRSequenceElement::kNoAnimation, false);
         element->AppendToSequence(sequence);
     };
-    if (mpSprite->mulPosture == KRpostureCrouching) append(kCommandStandFromCrouch);
+    // These commands toggle: given in the state they make, they leave it.
+    if (mpSprite->mulPosture == KRpostureCrouching) append(KRcommandCrouch);
     switch (meActionState) {
         case kAiming:
             if (mulWeaponStance == kStanceGattling) break;
-            append(mulWeaponStance == kStanceSniper ? kCommandPutAwayRifle : kCommandLowerWeapon);
+            append(mulWeaponStance == kStanceSniper ? KRcommandRaiseRifle : KRcommandDraw);
             break;
-        case 5: append(kCommandPutAwayPunch); break;
-        case 7: append(kCommandRecover7); break;
-        case 8: append(kCommandRecover8); break;
+        case 5: append(KRcommandKnifeInHand); break;
+        case 7: append(KRcommandSeduceStart); break;
+        case 8: append(KRcommandRaiseMirror); break;
         default: break;
     }
 }

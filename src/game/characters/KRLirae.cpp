@@ -1,3 +1,4 @@
+#include "game/KRheroRemark.h"
 #include "game/characters/KRLirae.h"
 
 #include <cmath>
@@ -29,7 +30,6 @@ constexpr uint16_t kLiraePeanutKind = 0x110A;
 // The barrel: inside it she idles in this row and dies in 239.
 constexpr uint32_t kLiraeBarrelRow = 99;
 constexpr uint32_t kLiraeBarrelDeath = 239;
-constexpr uint32_t kLiraeLeaveBarrelCommand = 146;
 
 KRElement* CreateLirae(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRLirae; }
 
@@ -78,7 +78,7 @@ bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) 
     if (GetPosture() != 3) return KRElementActorPC::MakePostureTransition(flags, element);
     // Out of the barrel first.
     if (KRpostureHasAny(flags, KRtransitionExaminePosture)) {
-        Translate(element, static_cast<KRcommand>(kLiraeLeaveBarrelCommand));
+        Translate(element, KRcommandLeaveBarrel);
         element->meSubjectPosture = 0;
     }
     return true;
@@ -189,11 +189,11 @@ void KRLirae::ShakeBarrel(KRSequenceElement* element, uint32_t command) {
     sprite.ComputePositionAll();
     if (command == 60) return;
     if (mswLifePoints <= 0) {
-        if (command == 47) HeroSpeaking(7, 2, kAnyVariant);
+        if (command == 47) HeroSpeaking(KRheroRemarkDying, 2, kAnyVariant);
         Kill();
         meIdleAnimation = kLiraeBarrelDeath;
     } else if (command == 47) {
-        HeroSpeaking(2, 2, kAnyVariant);
+        HeroSpeaking(KRheroRemarkHurt, 2, kAnyVariant);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/QLError.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRProjectileInterface.h"
@@ -198,7 +199,7 @@ void KRLirae::ThrowPeanuts(const QLGeoPoint3D& target) {
     // Nothing lands on no ground or on a lift under way.
     if (sector == nullptr || (lift != nullptr && (lift->mbGoingUp != 0 || lift->mbGoingDown != 0))) {
         delete element;
-        HeroSpeaking(5, 0, kAnyVariant);
+        HeroSpeaking(KRheroRemarkNoWay, 0, kAnyVariant);
         return;
     }
     peanut->ComputeTrajectory(start, peanut->ComputeInitialThrowVelocity(d, kLiraePeanutArc, kLiraePeanutGravity,
@@ -219,7 +220,7 @@ int32_t KRLirae::ExecuteSendAnimal(KROrder* order) {
     sprite.Turn();
     const int32_t result = sprite.PerformAction(order, 97, LiraeMode(0), false);
     if (result == KRexecuteResultActionPoint && animal != nullptr && mbHasAnimal != 0) {
-        HeroSpeaking(10, 0, kAnyVariant);
+        HeroSpeaking(KRheroRemarkExclaim, 0, kAnyVariant);
         mbHasAnimal = 0;
         animal->mbInPlay = 1;
         KRSprite& its = *animal->mpSprite;

@@ -185,7 +185,7 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
         if (!KRactionHasAny(flags, KRtransitionHandsFree)) return true;
         if (mulWeaponStance == kStanceSniper) {
             if (element->meCommand == 118) return true;
-            Translate(element, static_cast<KRcommand>(119));
+            Translate(element, KRcommandLowerRifle);
             element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
         }

@@ -198,7 +198,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
         case KRpostureAtGatling:
             if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionGatlingMayStay) &&
                 KRpostureHasAny(flags, KRtransitionExaminePosture)) {
-                Translate(element, static_cast<KRcommand>(62));
+                Translate(element, KRcommandLeaveGatling);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
@@ -217,7 +217,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
             if (element->meCommand != 63 && element->meCommand != 64) {
-                Translate(element, static_cast<KRcommand>(64));
+                Translate(element, KRcommandRiseFromCrouch);
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;

@@ -518,7 +518,7 @@ int32_t KRQuintaro::ExecuteThrowOut(KROrder* order) {
     }
     if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
         auto* out = new KRSequenceElement;
-        out->AsTransientOperation(1, static_cast<KRcommand>(162), element->mpTarget, nullptr, 185, 185, element->mpDoor,
+        out->AsTransientOperation(1, KRcommandThrownOut, element->mpTarget, nullptr, 185, 185, element->mpDoor,
                                   nullptr, false);
         manager->LaunchSequenceElement(out);
     }

@@ -132,7 +132,7 @@ bool KRYsolde::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
     if (state != KRactionStateSeducing && state != KRactionStateMirror)
         return KRElementActorPC::MakeActionTransition(flags, element);
     if (KRactionHasAny(flags, KRtransitionHandsFree)) {
-        Translate(element, static_cast<KRcommand>(state == KRactionStateSeducing ? 111 : 113));
+        Translate(element, state == KRactionStateSeducing ? KRcommandSeduceEnd : KRcommandLowerMirror);
         element->meSubjectActionState = KRactionStateEmptyHanded;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/QLError.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
@@ -41,8 +42,6 @@ constexpr uint16_t kYsoldeStrikeStrength = 15;
 constexpr uint16_t kYsoldeStrikeHold = 50;
 // The only lift a card may land in.
 constexpr uint32_t kYsoldeCardLift = 1;
-// "Not there" remark.
-constexpr uint16_t kYsoldeRemarkNoWay = 5;
 
 KRframeProgression YsoldeMode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 KRmotionMethod YsoldeMethod(uint32_t method) { return static_cast<KRmotionMethod>(method); }
@@ -203,7 +202,7 @@ int32_t KRYsolde::ExecuteStrike(KROrder* order) {
         actor->mlWaitCounter = 0;
         if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
             auto* blow = new KRSequenceElement;
-            blow->AsPhysicsOperation(1, static_cast<KRcommand>(46), target, GetMapPoint(), this, kYsoldeStrikeStrength,
+            blow->AsPhysicsOperation(1, KRcommandBlowDown, target, GetMapPoint(), this, kYsoldeStrikeStrength,
                                      kYsoldeStrikeHold, sprite.muwDirection, 0);
             manager->LaunchSequenceElement(blow);
         }
@@ -295,7 +294,7 @@ void KRYsolde::ThrowCard(const QLGeoPoint3D& target) {
     const KRSectorLift* lift = sector != nullptr ? KRSectorLift::Of(sector) : nullptr;
     if (sector == nullptr || (lift != nullptr && lift->mulLiftKind != kYsoldeCardLift)) {
         delete element;
-        HeroSpeaking(kYsoldeRemarkNoWay, 0, 255);
+        HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return;
     }
     card->SetTrajectoryEnd(target);

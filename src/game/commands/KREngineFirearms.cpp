@@ -24,16 +24,6 @@
 
 namespace {
 
-constexpr KRcommand kCommandFire = static_cast<KRcommand>(50);
-constexpr uint32_t kCommandDraw = 58;
-constexpr uint32_t kCommandLeaveGun = 62;
-constexpr uint32_t kCommandCrouchedRun = 68;
-constexpr uint32_t kCommandHolster = 75;
-constexpr uint32_t kCommandRollSide0 = 76;
-constexpr uint32_t kCommandRollSide1 = 77;
-constexpr uint32_t kCommandLeaveRoll = 78;
-constexpr uint32_t kCommandRaiseRifle = 118;
-constexpr uint32_t kCommandLowerRifle = 119;
 constexpr int32_t kStopPriority = 8;
 
 // Shot modes, the first value of the fire command.
@@ -78,9 +68,9 @@ KRSequenceElement* ShotElement(uint16_t step, KRElementActorPC* shooter, KREleme
                                const QLGeoPoint3D& ground, uint16_t mode) {
     auto* shot = new KRSequenceElement;
     if (target != nullptr) {
-        shot->AsInteraction(step, kCommandFire, shooter, target, mode, 0, 0);
+        shot->AsInteraction(step, KRcommandFire, shooter, target, mode, 0, 0);
     } else {
-        shot->AsPhysicsOperation(step, kCommandFire, shooter, point, nullptr, mode, 0, 0, 0);
+        shot->AsPhysicsOperation(step, KRcommandFire, shooter, point, nullptr, mode, 0, 0, 0);
         shot->mPoint3D = QLGeoVector3D(ground.x, ground.y, ground.z);
     }
     return shot;
@@ -93,18 +83,17 @@ KRSequence* OneShot(KRElementActorPC* shooter, KRElement* target, const QLGeoPoi
     return sequence;
 }
 
-KRSequence* Commanded(KRElementActorPC* character, uint32_t command, uint16_t step = 1) {
+KRSequence* Commanded(KRElementActorPC* character, KRcommand command, uint16_t step = 1) {
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), character, 0, false, KRSequenceElement::kNoAnimation,
-                             false);
+    element->AsQuickSequence(step, command, character, 0, false, KRSequenceElement::kNoAnimation, false);
     element->AppendToSequence(sequence);
     return sequence;
 }
 
-bool RunsCommand(const KRElementActorPC* character, uint32_t command) {
+bool RunsCommand(const KRElementActorPC* character, KRcommand command) {
     const KRSequenceElement* running = character->mpRunningElement;
-    return running != nullptr && static_cast<uint32_t>(running->meCommand) == command;
+    return running != nullptr && running->meCommand == command;
 }
 
 QLGeoVector2D Flat(const QLGeoPoint3D& from, const QLGeoPoint3D& to) { return QLGeoVector2D(to.x - from.x, to.y - from.y); }
@@ -239,7 +228,7 @@ int KREngine::ManageInputPreActionColt(KRrawInput& input, const QLGeoPoint2D&) {
             continue;
         auto* sequence = new KRSequence;
         auto* draw = new KRSequenceElement;
-        draw->AsPhysicsOperation(1, static_cast<KRcommand>(kCommandDraw), character, QLGeoPoint2D(-1.0f, -1.0f), nullptr,
+        draw->AsPhysicsOperation(1, KRcommandDraw, character, QLGeoPoint2D(-1.0f, -1.0f), nullptr,
                                  0, 0, 0, 0);
         draw->AppendToSequence(sequence);
         LaunchSkill(character, sequence, true);
@@ -293,7 +282,7 @@ int KREngine::ManageInputActionColt(KRrawInput& input, const QLGeoPoint2D& point
         if (!roll) continue;
         auto* sequence = new KRSequence;
         auto* rolling = new KRSequenceElement;
-        rolling->AsPhysicsOperation(1, static_cast<KRcommand>(side ? kCommandRollSide1 : kCommandRollSide0), character,
+        rolling->AsPhysicsOperation(1, side ? KRcommandRollRight : KRcommandRollLeft, character,
                                     rollPoint, nullptr, 0, 0, 0, 0);
         rolling->AppendToSequence(sequence);
         ShotElement(2, character, target, point, ground, mode)->AppendToSequence(sequence);
@@ -339,10 +328,10 @@ int KREngine::ManageInputUnActionColt(KRrawInput& input, const QLGeoPoint2D&) {
     // A crouched run is interrupted first; nothing else happens.
     bool running = false;
     for (KRElementActorPC* character : selection)
-        if (character != nullptr && RunsCommand(character, kCommandCrouchedRun)) running = true;
+        if (character != nullptr && RunsCommand(character, KRcommandReload)) running = true;
     if (running) {
         for (KRElementActorPC* character : selection)
-            if (character != nullptr && RunsCommand(character, kCommandCrouchedRun))
+            if (character != nullptr && RunsCommand(character, KRcommandReload))
                 character->Stop(kStopPriority, false);
         return 0;
     }
@@ -351,20 +340,20 @@ int KREngine::ManageInputUnActionColt(KRrawInput& input, const QLGeoPoint2D&) {
         if (character != nullptr && character->mulWeaponStance != kShotRolled) allRolled = false;
     if (allRolled) {
         // Out of the roll, still aiming.
-        for (KRElementActorPC* character : selection) LaunchQuickCommand(character, kCommandLeaveRoll);
+        for (KRElementActorPC* character : selection) LaunchQuickCommand(character, KRcommandRollBack);
         return 0;
     }
     for (KRElementActorPC* character : selection) {
         if (character == nullptr) continue;
         if (character->mulWeaponStance == kShotRolled) {
-            KRSequence* sequence = Commanded(character, kCommandLeaveRoll);
+            KRSequence* sequence = Commanded(character, KRcommandRollBack);
             auto* holster = new KRSequenceElement;
-            holster->AsQuickSequence(2, static_cast<KRcommand>(kCommandHolster), character, 0, false,
+            holster->AsQuickSequence(2, KRcommandPutAwayFirearm, character, 0, false,
                                      KRSequenceElement::kNoAnimation, false);
             holster->AppendToSequence(sequence);
             LaunchSkill(character, sequence, true, false);
         } else if (character->mpGattling == nullptr) {
-            LaunchQuickCommand(character, kCommandHolster);
+            LaunchQuickCommand(character, KRcommandPutAwayFirearm);
         }
     }
     EndActionMode(input);
@@ -373,7 +362,7 @@ int KREngine::ManageInputUnActionColt(KRrawInput& input, const QLGeoPoint2D&) {
         KRElementActorPC* brannock = selection[0];
         const KRSequence* stored = brannock->mpQuickActionSequence;
         if (stored != nullptr && stored->mlstElements.Count() > 0 &&
-            stored->mlstElements[0]->meCommand == kCommandFire) {
+            stored->mlstElements[0]->meCommand == KRcommandFire) {
             if (StateIsClimbingOrInBuilding(brannock)) brannock->DisableAllActions();
             input.mubRecording = 0;
         }
@@ -430,7 +419,7 @@ int KREngine::ManageInputActionGattlingDrag(KRrawInput& input, const QLGeoPoint2
 int KREngine::ManageInputUnActionGattling(KRrawInput& input, const QLGeoPoint2D&) {
     for (KRElementActorPC* character : mlistSelection) {
         if (character == nullptr || character->mpGattling == nullptr) continue;
-        if (character == mpTobin) LaunchQuickCommand(character, kCommandLeaveGun);
+        if (character == mpTobin) LaunchQuickCommand(character, KRcommandLeaveGatling);
         else if (character == mpQuintaro) character->mulWeaponStance = kShotNormal;
     }
     EndActionMode(input);
@@ -455,7 +444,7 @@ bool RifleRefused(KRElementActorPC* pellam) {
 
 int KREngine::ManageInputPreActionSniper(KRrawInput& input, const QLGeoPoint2D&) {
     if (input.mubRecording || mpPellam == nullptr) return 0;
-    LaunchSkill(mpPellam, Commanded(mpPellam, kCommandRaiseRifle), true);
+    LaunchSkill(mpPellam, Commanded(mpPellam, KRcommandRaiseRifle), true);
     return 0;
 }
 
@@ -463,12 +452,12 @@ int KREngine::ManageInputPreActionSniper(KRrawInput& input, const QLGeoPoint2D&)
 // rifle is lowered at once, and the skill disarmed.
 bool KREngine::StoreRifleShot(KRrawInput& input, KRElement* target, const QLGeoPoint2D& point,
                               const QLGeoPoint3D& ground) {
-    KRSequence* sequence = Commanded(mpPellam, kCommandRaiseRifle);
+    KRSequence* sequence = Commanded(mpPellam, KRcommandRaiseRifle);
     ShotElement(2, mpPellam, target, point, ground, kShotRifle)->AppendToSequence(sequence);
     if (!mpPellam->SetQuickActionSequence(sequence)) return false;
     mTitbits.AddTitbit(ground, muwCursorLayer, KRtitbitQuickAction, target, kMarkerShot, mpPellam,
                        IsDoubleClick(input), 0);
-    LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+    LaunchQuickCommand(mpPellam, KRcommandLowerRifle);
     EndActionMode(input);
     input.mubRecording = 0;
     return true;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRSequence.h"
@@ -31,9 +32,6 @@ constexpr KRanimation kWalk = 3;
 constexpr KRanimation kRun = 5;
 constexpr KRanimation kCrawl = 9;
 constexpr KRanimation kNoAnimation = 185;
-constexpr uint32_t kCommandMoveDone = 88;
-constexpr uint16_t kRemarkMoving = 1;
-constexpr uint16_t kRemarkNoWay = 5;
 // The double-click bit of the record's clicks.
 // The sight types of the 3D points the quick-action marker stands on.
 constexpr uint32_t kSightGround = 4;
@@ -45,7 +43,7 @@ constexpr uint16_t kMarkerWalk = 25;
 
 float Distance(const QLGeoPoint2D& a, const QLGeoPoint2D& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-void Say(KRElementActorPC* character, uint16_t remark) {
+void Say(KRElementActorPC* character, KRheroRemark remark) {
     if (character != nullptr) character->HeroSpeaking(remark, 0, 255);
 }
 
@@ -102,7 +100,7 @@ int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destinatio
         for (KRElementActorPC* character : group) {
             QLGeoBoundingBox2D box = body(character) + shift;
             if (!legal(box)) {
-                Say(character, kRemarkNoWay);
+                Say(character, KRheroRemarkNoWay);
                 continue;
             }
             const QLGeoPoint2D place = box.GetCenter();
@@ -124,7 +122,7 @@ int KREngine::PerformGroupMove(KRrawInput& input, const QLGeoPoint2D& destinatio
                 candidates.push_back(candidate);
             } else {
                 served[j] = 1;
-                Say(group[j], kRemarkNoWay);
+                Say(group[j], KRheroRemarkNoWay);
             }
         }
         while (!candidates.empty()) {
@@ -195,7 +193,7 @@ bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation
         element->AppendToSequence(seek);
         auto* after = new KRSequence;
         auto* done = new KRSequenceElement;
-        done->AsQuickSequence(1, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+        done->AsQuickSequence(1, KRcommandMoveDone, actor, 0, false, kNoAnimation, false);
         done->AppendToSequence(after);
         character->SetPostQuickSeekSequence(after);
         character->SetQuickActionSequence(seek);
@@ -222,13 +220,13 @@ bool KREngine::PerformMove(KRrawInput& input, KRElementActor* actor, KRanimation
                                                                               nullptr, 0.0f, false, false);
     if (!ok) {
         delete sequence;
-        Say(character, kRemarkNoWay);
+        Say(character, KRheroRemarkNoWay);
         return false;
     }
     auto* done = new KRSequenceElement;
-    done->AsQuickSequence(step, static_cast<KRcommand>(kCommandMoveDone), actor, 0, false, kNoAnimation, false);
+    done->AsQuickSequence(step, KRcommandMoveDone, actor, 0, false, kNoAnimation, false);
     done->AppendToSequence(sequence);
     mpSequenceManager->LaunchSequence(sequence);
-    Say(character, kRemarkMoving);
+    Say(character, KRheroRemarkAcknowledged);
     return true;
 }

@@ -11,7 +11,6 @@
 
 namespace {
 constexpr uint32_t kHolyFuryDeadPosture = 14;
-constexpr uint32_t kHolyFuryCommand = 47;
 constexpr uint16_t kHolyFuryBlow = 1000;
 constexpr uint32_t kHolyFuryThunderSample = 112;
 constexpr uint16_t kHolyFuryNearRadius = 300;
@@ -30,7 +29,7 @@ void KREngine::ThouShaltFeelTheHolyFuryOfThyLord(KRElementActor* actor) {
     mlistThunder.InsertLast(flash);
     if (KRSequenceManager* manager = mpSequenceManager.get()) {
         auto* blow = new KRSequenceElement;
-        blow->AsPhysicsOperation(1, static_cast<KRcommand>(kHolyFuryCommand), actor, point, nullptr, kHolyFuryBlow,
+        blow->AsPhysicsOperation(1, KRcommandBullet, actor, point, nullptr, kHolyFuryBlow,
                                  kHolyFuryBlow, 0, 0);
         manager->LaunchSequenceElement(blow);
     }

@@ -54,8 +54,6 @@ constexpr KRfocus kFocusActor = static_cast<KRfocus>(0);
 constexpr KRfocus kFocusHeal = static_cast<KRfocus>(10);
 constexpr KRfocus kFocusHealRecording = static_cast<KRfocus>(16);
 
-constexpr uint32_t kCommandLowerMirror = 113;
-constexpr uint32_t kCommandLowerRifle = 119;
 // Lirae with her weapon drawn: her animal's clicks are plain ones.
 constexpr uint32_t kStanceLiraeWeapon = 9;
 
@@ -168,11 +166,11 @@ void KREngine::LeaveActionMode(KRrawInput& input, uint16_t action) {
             CallSkillHandler(SkillRoute(action).unAction, blank, mpointCursorPrevious);
             return;
         case KRactionSniper:
-            LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+            LaunchQuickCommand(mpPellam, KRcommandLowerRifle);
             muwCurrentAction = KRactionNone;
             return;
         case KRactionMirror:
-            LaunchQuickCommand(mpYsolde, kCommandLowerMirror);
+            LaunchQuickCommand(mpYsolde, KRcommandLowerMirror);
             muwCurrentAction = KRactionNone;
             return;
         case KRactionWatch:
@@ -261,7 +259,7 @@ void KREngine::CheckActionAvailability(KRrawInput& input) {
     }
     if (HasSkillStock(action)) return;
     if (action == KRactionSniper) {
-        LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+        LaunchQuickCommand(mpPellam, KRcommandLowerRifle);
     } else if (action == KRactionThrowingKnife) {
         CallSkillHandler(SkillRoute(action).unAction, input, mpointCursorPrevious);
     } else if (action == KRactionWatch) {

@@ -14,11 +14,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/KRglobalOptions.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRTobin.h"
 #include "game/level/KRChange.h"
@@ -101,11 +102,6 @@ bool IsClimbingPosture(uint32_t posture) { return posture == KRpostureOnLift || 
 bool InBuilding(const KRElementActorPC* character) {
     const KRSector* sector = character->mpSprite->mpSector;
     return sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0;
-}
-
-// The larger of the two coordinate differences.
-float Chebyshev(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y));
 }
 
 KRSectorBuilding* BuildingOf(const KRDoor* door) {
@@ -278,7 +274,8 @@ int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
                 listened = false;
                 break;
             }
-            if (Chebyshev(character->mpSprite->mPositionMap, door->mMiddlePoint) < kListeningDistance) listened = true;
+            if ((character->mpSprite->mPositionMap - door->mMiddlePoint).MaxNorm() < kListeningDistance)
+                listened = true;
         }
         if (!known) {
             // An answer no pointer shows: the door as any other.
@@ -325,7 +322,7 @@ bool KREngine::TobinClicksTrail(KRrawInput& input, const QLGeoPoint2D& point, bo
         // He walks on laying powder; the click is his whatever it finds.
         if (mwFocusedSector < 0) return true;
         PerformGroupMove(input, point, KRTobin::kPowderWalk);
-        if (single) tobin->HeroSpeaking(1, 0, 255);
+        if (single) tobin->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
         return true;
     }
     auto* trail = dynamic_cast<KRPowderMark*>(mpPowderMark.get());
@@ -372,7 +369,7 @@ bool KREngine::ManageInputProcessLeftSimpleClick(KRrawInput& input, const QLGeoP
         }
         if (mlistSelection.Find(character) < 0) mlistSelection.InsertLast(character);
         mpLastSelected = character;
-        character->HeroSpeaking(0, 0, 255);
+        character->HeroSpeaking(KRheroRemarkSelected, 0, 255);
         if (mlistSelection.Count() == 1) {
             mbMultiSelection = 0;
             muwCurrentAction = character->GetSavedAction();
@@ -461,16 +458,16 @@ bool KREngine::ManageInputProcessRightClick(KRrawInput& input, const QLGeoPoint2
             horse->SetFollower(nullptr);
             continue;
         }
-        uint32_t command = 0;
+        KRcommand command = KRcommandNone;
         switch (character->mpSprite->mulPosture) {
-            case 11: command = 80; break;
-            case 12: command = 97; break;
-            case 13: command = character == mpQuintaro ? 62 : 0; break;
+            case 11: command = KRcommandDropBody; break;
+            case 12: command = KRcommandHandOver; break;
+            case 13: command = character == mpQuintaro ? KRcommandLeaveGatling : KRcommandNone; break;
             default: break;
         }
-        if (command == 0 || manager == nullptr) continue;
+        if (command == KRcommandNone || manager == nullptr) continue;
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(1, static_cast<KRcommand>(command), character, 0, false, kQuickAnimation, false);
+        element->AsQuickSequence(1, command, character, 0, false, kQuickAnimation, false);
         manager->LaunchSequenceElement(element);
         done = true;
     }
@@ -492,9 +489,9 @@ bool KREngine::ManageInputProcessTeleport(KRrawInput& input, const QLGeoPoint2D&
         const QLGeoPoint2D& at = character->mpSprite->mPositionMap;
         const QLGeoPoint2D to = i == 0 ? point : QLGeoPoint2D(at.x + shift.x, at.y + shift.y);
         auto* element = new KRSequenceElement;
-        element->AsGenericMove(1, static_cast<KRcommand>(74), character, to, kRun, nullptr, 0.0f, false, false);
+        element->AsGenericMove(1, KRcommandTeleport, character, to, kRun, nullptr, 0.0f, false, false);
         manager->LaunchSequenceElement(element);
-        for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(4, 2, 255);
+        for (KRElementActorPC* present : mlistPC) present->HeroSpeaking(KRheroRemarkMoveDone, 2, 255);
     }
     return true;
 }
@@ -604,8 +601,10 @@ bool KREngine::PerformOrientation(KRrawInput& input, const QLGeoPoint2D& point) 
         const uint32_t running = Running(character);
         if (std::find(std::begin(kBusy), std::end(kBusy), running) != std::end(kBusy)) continue;
         const uint32_t next = character->GetCommand();
-        if ((running == 55 || running == 8 || running == 17 || running == 28) && (next == 50 || next == 114)) continue;
-        if (running == 77 && next == 114) continue;
+        if ((running == 55 || running == 8 || running == 17 || running == 28) &&
+            (next == KRcommandFire || next == KRcommandFlashMirror))
+            continue;
+        if (running == 77 && next == KRcommandFlashMirror) continue;
         character->LookAt(point);
     }
     return true;

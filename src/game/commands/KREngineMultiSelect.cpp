@@ -3,6 +3,7 @@
 // deselects them. A drag of 40 or less is left to the clicks.
 #include <algorithm>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
@@ -97,7 +98,7 @@ uint16_t KREngine::PerformMultiSelect(const KRrawInput& input, const QLGeoBoundi
         if (number < 6 && input.maubOutOfPlay[number] != 0) continue;
         if (!MultiSelectInBox(character, box)) continue;
         KRElementActorPCInterface* pc = KRElementActorPCInterfaceOf(character);
-        pc->HeroSpeaking(0, 0, 255);
+        pc->HeroSpeaking(KRheroRemarkSelected, 0, 255);
         pc->RestartHiddenOutline();
         mpLastSelected = character;
         if (mlistSelection.Find(character) < 0) mlistSelection.InsertLast(character);

@@ -7,8 +7,6 @@
 #include "game/level/KRrawInput.h"
 
 namespace {
-constexpr uint32_t kCommandLowerMirror = 113;
-constexpr uint32_t kCommandLowerRifle = 119;
 constexpr int32_t kPlayerStopPriority = 8;
 }  // namespace
 
@@ -70,13 +68,13 @@ int KREngine::ManageInputUnActionWatch(KRrawInput& input, const QLGeoPoint2D&) {
 }
 
 int KREngine::ManageInputUnActionSniper(KRrawInput& input, const QLGeoPoint2D&) {
-    LaunchQuickCommand(mpPellam, kCommandLowerRifle);
+    LaunchQuickCommand(mpPellam, KRcommandLowerRifle);
     EndActionMode(input);
     return 0;
 }
 
 int KREngine::ManageInputUnActionMirror(KRrawInput& input, const QLGeoPoint2D&) {
-    LaunchQuickCommand(mpYsolde, kCommandLowerMirror);
+    LaunchQuickCommand(mpYsolde, KRcommandLowerMirror);
     EndActionMode(input);
     return 0;
 }

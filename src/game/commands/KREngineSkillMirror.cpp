@@ -2,6 +2,7 @@
 // the pointer (it lights the powder trail and dazzles the NPCs that face
 // it), the recorded flash aimed at a trail mark, a villain or the ground,
 // and lowered when the skill is left.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -18,9 +19,6 @@
 
 namespace {
 
-constexpr uint32_t kMirrorCommandRaise = 112;
-constexpr uint32_t kMirrorCommandLower = 113;
-constexpr uint32_t kMirrorCommandFlash = 114;
 // A recorded flash lasts this many ticks.
 constexpr uint16_t kMirrorFlashTicks = 40;
 constexpr uint16_t kMirrorNoMark = 0xFFFF;
@@ -29,10 +27,9 @@ constexpr int16_t kMirrorPointerReflecting = KRpointerMirror;
 constexpr int16_t kMirrorPointerBlocked = KRpointerMirrorBlocked;
 constexpr float kMirrorRangeSquared = 1393986.4f;
 
-KRSequenceElement* MirrorQuick(uint16_t step, uint32_t command, KRElement* ysolde) {
+KRSequenceElement* MirrorQuick(uint16_t step, KRcommand command, KRElement* ysolde) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), ysolde, 0, false, KRSequenceElement::kNoAnimation,
-                             false);
+    element->AsQuickSequence(step, command, ysolde, 0, false, KRSequenceElement::kNoAnimation, false);
     return element;
 }
 
@@ -41,15 +38,15 @@ KRSequenceElement* MirrorQuick(uint16_t step, uint32_t command, KRElement* ysold
 KRSequence* MirrorSequence(KRElement* ysolde, const QLGeoPoint2D& point, KRElement* target, uint16_t mark,
                            bool longPress) {
     auto* sequence = new KRSequence;
-    KRSequenceElement* raise = longPress ? MirrorQuick(1, kMirrorCommandRaise, ysolde) : new KRSequenceElement;
+    KRSequenceElement* raise = longPress ? MirrorQuick(1, KRcommandRaiseMirror, ysolde) : new KRSequenceElement;
     if (!longPress)
-        raise->AsPhysicsOperation(1, static_cast<KRcommand>(kMirrorCommandRaise), ysolde, point, nullptr, 0, 0, 0, 0);
+        raise->AsPhysicsOperation(1, KRcommandRaiseMirror, ysolde, point, nullptr, 0, 0, 0, 0);
     raise->AppendToSequence(sequence);
     auto* flash = new KRSequenceElement;
-    flash->AsPhysicsOperation(2, static_cast<KRcommand>(kMirrorCommandFlash), ysolde, point, target, kMirrorFlashTicks, mark,
+    flash->AsPhysicsOperation(2, KRcommandFlashMirror, ysolde, point, target, kMirrorFlashTicks, mark,
                               0, 0);
     flash->AppendToSequence(sequence);
-    MirrorQuick(3, kMirrorCommandLower, ysolde)->AppendToSequence(sequence);
+    MirrorQuick(3, KRcommandLowerMirror, ysolde)->AppendToSequence(sequence);
     return sequence;
 }
 
@@ -94,8 +91,8 @@ int16_t KREngine::ReflectMirror(KRrawInput& input, const QLGeoPoint2D& point) {
 
 int KREngine::ManageInputPreActionMirror(KRrawInput& input, const QLGeoPoint2D& /*point*/) {
     if (input.mubRecording || mpYsolde == nullptr || mpSequenceManager.get() == nullptr) return 0;
-    mpSequenceManager->LaunchSequenceElement(MirrorQuick(1, kMirrorCommandRaise, KRElementOf(mpYsolde)));
-    mpYsolde->HeroSpeaking(kRemarkAcknowledge, 0, 255);
+    mpSequenceManager->LaunchSequenceElement(MirrorQuick(1, KRcommandRaiseMirror, KRElementOf(mpYsolde)));
+    mpYsolde->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
     return 0;
 }
 

@@ -2,6 +2,7 @@
 // watch, Pellam's scarecrow, Quintaro's tequila, Tobin's snake and keg.
 // The character walks to an allowed spot near the click and places its
 // thing there, or the walk and the placing become its quick action.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -27,11 +28,11 @@ struct KRPlacement {
     bool towardClick;
 };
 
-constexpr KRPlacement kPlaceScareCrow{51, static_cast<KRcommand>(120), 9, true, true, false};
-constexpr KRPlacement kPlaceTequila{86, static_cast<KRcommand>(127), 0, false, true, false};
-constexpr KRPlacement kPlaceSnake{60, static_cast<KRcommand>(100), 20, true, true, true};
-constexpr KRPlacement kPlaceTNT{63, static_cast<KRcommand>(103), 21, true, false, false};
-constexpr KRPlacement kPlaceWatch{38, static_cast<KRcommand>(90), 13, true, true, false};
+constexpr KRPlacement kPlaceScareCrow{51, KRcommandSetScarecrow, 9, true, true, false};
+constexpr KRPlacement kPlaceTequila{86, KRcommandSetTequila, 0, false, true, false};
+constexpr KRPlacement kPlaceSnake{60, KRcommandSetSnake, 20, true, true, true};
+constexpr KRPlacement kPlaceTNT{63, KRcommandSetTNT, 21, true, false, false};
+constexpr KRPlacement kPlaceWatch{38, KRcommandSetWatch, 13, true, true, false};
 
 // Sectors where no watch may be set.
 constexpr uint32_t kPlacementNoWatch = 0x1000;
@@ -66,7 +67,7 @@ int KRPlaceAt(KREngine& engine, KRrawInput& input, const QLGeoPoint2D& point, KR
     const uint16_t layer = engine.muwCursorLayer;
     QLGeoPoint2D spot;
     if (!engine.FindPlacementSpot(character, point, layer, placing.towardClick, spot)) {
-        character->HeroSpeaking(KREngine::kRemarkRefuse, 0, 255);
+        character->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return 0;
     }
     const uint32_t gait = KREngine::SkillGait(input);
@@ -162,7 +163,7 @@ int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& poin
             return 0;
         QLGeoPoint2D spot;
         if (!FindPlacementSpot(brannock, point, layer, false, spot)) {
-            brannock->HeroSpeaking(kRemarkRefuse, 0, 255);
+            brannock->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
             return 0;
         }
         if (!input.mubRecording) {
@@ -187,7 +188,7 @@ int KREngine::ManageInputActionWatch(KRrawInput& input, const QLGeoPoint2D& poin
     const uint16_t layer = muwCursorLayer;
     QLGeoPoint2D spot;
     if (!FindPlacementSpot(brannock, point, layer, false, spot)) {
-        brannock->HeroSpeaking(kRemarkRefuse, 0, 255);
+        brannock->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return 0;
     }
     auto* place = new KRSequenceElement;

@@ -2,6 +2,7 @@
 // target under the pointer and the remembered one, the long press that
 // must issue once, the seek with its post-seek sequence, and launching or
 // storing the result as a quick action.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -68,12 +69,13 @@ void KREngine::AppendHoldStill(KRSequence* sequence, uint16_t step, KRElement* t
 }
 
 KRSequence* KREngine::BuildSkillSeek(const KRrawInput& input, KRElementActorPC* character, KRElement* target,
-                                     uint32_t gait, float distance, KRSequence* postSeek) {
+                                     uint32_t gait, float distance, KRSequence* postSeek,
+                                     KRElementActorPC* keeper) {
     auto* sequence = new KRSequence;
     auto* seek = new KRSequenceElement;
     seek->AsSeekSequence(1, KRcommandSeek, character, target, gait, distance);
     seek->AppendToSequence(sequence);
-    if (input.mubRecording) character->SetPostQuickSeekSequence(postSeek);
+    if (input.mubRecording) (keeper != nullptr ? keeper : character)->SetPostQuickSeekSequence(postSeek);
     else character->SetPostSeekSequence(postSeek);
     return sequence;
 }
@@ -81,11 +83,11 @@ KRSequence* KREngine::BuildSkillSeek(const KRrawInput& input, KRElementActorPC* 
 bool KREngine::LaunchSkill(KRElementActorPC* character, KRSequence* sequence, bool built, bool acknowledge) {
     if (!built || mpSequenceManager.get() == nullptr) {
         delete sequence;
-        if (character != nullptr) character->HeroSpeaking(kRemarkRefuse, 0, 255);
+        if (character != nullptr) character->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return false;
     }
     mpSequenceManager->LaunchSequence(sequence);
-    if (acknowledge && character != nullptr) character->HeroSpeaking(kRemarkAcknowledge, 0, 255);
+    if (acknowledge && character != nullptr) character->HeroSpeaking(KRheroRemarkAcknowledged, 0, 255);
     return true;
 }
 

@@ -5,6 +5,7 @@
 // character up to the target with the command for the arrival, acts at
 // once when the target already stands in reach, or records the lot as
 // the owner's quick action.
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRSequence.h"
@@ -22,26 +23,6 @@
 #include "game/sprite/KRTitbits.h"
 
 namespace {
-
-constexpr uint32_t kCloseCommandHoldStill = 27;
-constexpr uint32_t kCloseCommandPunch = 44;
-constexpr uint32_t kCloseCommandSiestaStart = 63;
-constexpr uint32_t kCloseCommandSiestaEnd = 64;
-constexpr uint32_t kCloseCommandStandUp = 70;
-constexpr uint32_t kCloseCommandStab = 89;
-constexpr uint32_t kCloseCommandStabHorse = 98;
-constexpr uint32_t kCloseCommandTie = 102;
-constexpr uint32_t kCloseCommandKick = 107;
-constexpr uint32_t kCloseCommandSeduceStart = 110;
-constexpr uint32_t kCloseCommandSeduceEnd = 111;
-constexpr uint32_t kCloseCommandHeal = 115;
-constexpr uint32_t kCloseCommandTurnHit = 128;
-constexpr uint32_t kCloseCommandWhistle = 134;
-constexpr uint32_t kCloseCommandSendAnimal = 138;
-constexpr uint32_t kCloseCommandTakeAnimal = 139;
-constexpr uint32_t kCloseCommandCallAnimal = 140;
-constexpr uint32_t kCloseCommandAnimalOnThing = 147;
-constexpr uint32_t kCloseCommandAnimalOnHuman = 148;
 
 // The animations whose reach the walks stop at.
 constexpr uint32_t kCloseAnimationStab = 35;
@@ -113,24 +94,17 @@ KRSequenceElement* CloseAppend(KRSequence* sequence) {
     return element;
 }
 
-void CloseQuick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value = 0) {
+void CloseQuick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value = 0) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false, KRSequenceElement::kNoAnimation,
-                             false);
+    element->AsQuickSequence(step, command, subject, value, false, KRSequenceElement::kNoAnimation, false);
     element->AppendToSequence(sequence);
 }
 
-void CloseInteraction(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, KRElement* target,
+void CloseInteraction(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, KRElement* target,
                       uint16_t p1 = 0, uint16_t p2 = 0) {
     auto* element = new KRSequenceElement;
-    element->AsInteraction(step, static_cast<KRcommand>(command), subject, target, p1, p2, 0);
+    element->AsInteraction(step, command, subject, target, p1, p2, 0);
     element->AppendToSequence(sequence);
-}
-
-KRSequence* CloseSeek(KRElement* subject, KRElement* target, uint32_t gait, float distance) {
-    auto* sequence = new KRSequence;
-    CloseAppend(sequence)->AsSeekSequence(1, KRcommandSeek, subject, target, gait, distance);
-    return sequence;
 }
 
 bool CloseKindIsOneOf(const KRElementActorPC* character, const uint32_t (&kinds)[2]) {
@@ -157,9 +131,11 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
     KRElement* target = FindSkillTarget(input, point, mode, true);
     if (target == nullptr || IsRepeatedLongPress(input, target)) return 0;
     KRElementActorPC* keeper = owner != nullptr ? owner : striker;
-    const bool punch = command == kCloseCommandPunch;
+    // KREngine declares the command as its number.
+    const auto strike = static_cast<KRcommand>(command);
+    const bool punch = strike == KRcommandPunch;
 
-    if (command == kCloseCommandStab && target->mulType == KRelementTypeHorse) {
+    if (strike == KRcommandKnifeStab && target->mulType == KRelementTypeHorse) {
         const float distance = SkillActionDistance(striker, kCloseAnimationStab);
         if (!recording) {
             if (auto* horse = dynamic_cast<KRElementActorHorse*>(target)) horse->mbWaiting = 1;
@@ -169,15 +145,14 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
             const bool built = sequence->AppendMoveToSequence(step, striker, gait, from.mPositionMap, from.mpSector,
                                                               from.muwLevel, CloseCurrentPointMap(to), to.mpSector,
                                                               to.muwLevel, target, distance, false, false);
-            if (built) CloseInteraction(sequence, step, kCloseCommandStabHorse, striker, target);
+            if (built) CloseInteraction(sequence, step, KRcommandTieHorse, striker, target);
             LaunchSkill(owner, sequence, built);
             return 0;
         }
-        KRSequence* sequence = CloseSeek(striker, target, gait, distance);
         auto* after = new KRSequence;
-        CloseQuick(after, 1, kCloseCommandHoldStill, target, kCloseHoldHorse);
-        CloseInteraction(after, 1, kCloseCommandStabHorse, striker, target);
-        keeper->SetPostQuickSeekSequence(after);
+        AppendHoldStill(after, 1, target, kCloseHoldHorse);
+        CloseInteraction(after, 1, KRcommandTieHorse, striker, target);
+        KRSequence* sequence = BuildSkillSeek(input, striker, target, gait, distance, after, keeper);
         StoreSkillQuickAction(input, keeper, sequence, marker, target, ClosePositionOf(*target),
                               target->mpSprite->muwLevel, false);
         if (owner != nullptr) owner->Stop(kCloseStopPriority, false);
@@ -189,8 +164,8 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
     const bool lying = CloseIsLying(target);
     if (!recording && CloseInPlace(*striker, *target, animation) && !(punch && lying)) {
         auto* sequence = new KRSequence;
-        if (!punch) CloseQuick(sequence, 1, kCloseCommandHoldStill, target, kCloseHoldVictim);
-        CloseInteraction(sequence, 1, command, striker, target);
+        if (!punch) AppendHoldStill(sequence, 1, target, kCloseHoldVictim);
+        CloseInteraction(sequence, 1, strike, striker, target);
         LaunchSkill(owner, sequence, true, acknowledgeInPlace);
         return 0;
     }
@@ -199,20 +174,18 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
     float distance = SkillActionDistance(striker, animation);
     if (punch) {
         const bool brannock = striker->mulType == KRelementTypeBrannock;
-        CloseInteraction(after, 1, command, striker, target, brannock ? 5 : 10, brannock ? 20 : 25);
+        CloseInteraction(after, 1, strike, striker, target, brannock ? 5 : 10, brannock ? 20 : 25);
         KRElementActor* actor = target->AsActor();
         if (target->mulType == KRelementTypeHorse || (actor != nullptr && actor->IsRiding()))
             distance = kClosePunchRider;
         else if (lying)
             distance = kClosePunchLying;
     } else {
-        CloseQuick(after, 1, kCloseCommandHoldStill, target, kCloseHoldVictim);
-        CloseInteraction(after, 1, command, striker, target);
+        AppendHoldStill(after, 1, target, kCloseHoldVictim);
+        CloseInteraction(after, 1, strike, striker, target);
     }
     // The punch's arrival is the owner's to keep; the stab's and kick's the striker's.
-    if (recording) (punch ? keeper : striker)->SetPostQuickSeekSequence(after);
-    else striker->SetPostSeekSequence(after);
-    KRSequence* sequence = CloseSeek(striker, target, gait, distance);
+    KRSequence* sequence = BuildSkillSeek(input, striker, target, gait, distance, after, punch ? keeper : striker);
     if (!recording) {
         LaunchSkill(owner, sequence, true);
         return 0;
@@ -225,17 +198,17 @@ int KREngine::CloseContactStrike(KRrawInput& input, const QLGeoPoint2D& point, K
 }
 
 int KREngine::ManageInputActionKnife(KRrawInput& input, const QLGeoPoint2D& point) {
-    return CloseContactStrike(input, point, mpBrannock, KRfocusKnifeStab, kCloseAnimationStab, kCloseCommandStab,
+    return CloseContactStrike(input, point, mpBrannock, KRfocusKnifeStab, kCloseAnimationStab, KRcommandKnifeStab,
                               kCloseMarkerStab, false);
 }
 
 int KREngine::ManageInputActionKicking(KRrawInput& input, const QLGeoPoint2D& point) {
-    return CloseContactStrike(input, point, mpYsolde, KRfocusHit, kCloseAnimationKick, kCloseCommandKick,
+    return CloseContactStrike(input, point, mpYsolde, KRfocusHit, kCloseAnimationKick, KRcommandKick,
                               kCloseMarkerKick, true);
 }
 
 int KREngine::ManageInputActionHit(KRrawInput& input, const QLGeoPoint2D& point) {
-    return CloseContactStrike(input, point, mpBrannock, KRfocusGeneral, kCloseAnimationPunch, kCloseCommandPunch,
+    return CloseContactStrike(input, point, mpBrannock, KRfocusGeneral, kCloseAnimationPunch, KRcommandPunch,
                               kCloseMarkerPunch, false);
 }
 
@@ -260,18 +233,17 @@ int KREngine::ManageInputActionHeal(KRrawInput& input, const QLGeoPoint2D& point
     if (!recording && patient->mswLifePoints < 1) return 0;
     if (!recording && patient == mpPellam) {
         auto* sequence = new KRSequence;
-        CloseInteraction(sequence, 1, kCloseCommandHeal, healer, mpPellam);
+        CloseInteraction(sequence, 1, KRcommandHeal, healer, mpPellam);
         LaunchSkill(mpPellam, sequence, true, false);
         return 0;
     }
     auto* after = new KRSequence;
-    CloseQuick(after, 1, kCloseCommandHoldStill, patient, kClosePatientHold);
-    CloseInteraction(after, 1, kCloseCommandHeal, healer, patient);
-    if (patient->mbUnconscious) CloseQuick(after, 2, kCloseCommandStandUp, patient);
+    AppendHoldStill(after, 1, patient, kClosePatientHold);
+    CloseInteraction(after, 1, KRcommandHeal, healer, patient);
+    if (patient->mbUnconscious) CloseQuick(after, 2, KRcommandStandUp, patient);
     KRElementActorPC* keeper = mpPellam != nullptr ? mpPellam : healer;
-    if (recording) keeper->SetPostQuickSeekSequence(after);
-    else healer->SetPostSeekSequence(after);
-    KRSequence* sequence = CloseSeek(healer, patient, gait, SkillActionDistance(healer, kCloseAnimationHeal));
+    KRSequence* sequence =
+        BuildSkillSeek(input, healer, patient, gait, SkillActionDistance(healer, kCloseAnimationHeal), after, keeper);
     if (!recording) {
         LaunchSkill(mpPellam, sequence, true);
         return 0;
@@ -307,17 +279,16 @@ int KREngine::ManageInputActionTie(KRrawInput& input, const QLGeoPoint2D& point)
     const QLGeoBoundingBox2D* own = tobin->mpSprite->GetMoveBox(tobin->mpSprite->mulPosture);
     QLGeoBoundingBox2D box = (own != nullptr ? *own : QLGeoBoundingBox2D(0.0f, 0.0f)) + QLGeoVector2D(at.mPositionMap);
     if (mpFastFindGrid == nullptr || !mpFastFindGrid->FindAutorizedPosition(box, at.mPositionMap, at.muwLevel)) {
-        tobin->HeroSpeaking(kRemarkRefuse, 0, 255);
+        tobin->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         return 0;
     }
     const QLGeoPoint2D spot = box.GetCenter();
     if (IsRepeatedLongPress(input, target)) return 0;
     const float distance = SkillActionDistance(tobin, kCloseAnimationTie);
     if (recording) {
-        tobin->SetQuickActionSequence(CloseSeek(tobin, target, gait, distance));
         auto* after = new KRSequence;
-        CloseInteraction(after, 1, kCloseCommandTie, tobin, target);
-        tobin->SetPostQuickSeekSequence(after);
+        CloseInteraction(after, 1, KRcommandTieUp, tobin, target);
+        tobin->SetQuickActionSequence(BuildSkillSeek(input, tobin, target, gait, distance, after));
         mTitbits.AddTitbit(ClosePositionOf(*target), at.muwLevel, KRtitbitQuickAction, target, kCloseMarkerTie, tobin,
                            IsDoubleClick(input), 0);
         input.mubRecording = 0;
@@ -329,7 +300,7 @@ int KREngine::ManageInputActionTie(KRrawInput& input, const QLGeoPoint2D& point)
     uint16_t step = 1;
     const bool built = sequence->AppendMoveToSequence(step, tobin, gait, from.mPositionMap, from.mpSector, from.muwLevel,
                                                       spot, at.mpSector, at.muwLevel, target, distance, false, false);
-    if (built) CloseInteraction(sequence, step, kCloseCommandTie, tobin, target);
+    if (built) CloseInteraction(sequence, step, KRcommandTieUp, tobin, target);
     LaunchSkill(tobin, sequence, built);
     return 0;
 }
@@ -349,12 +320,12 @@ int KREngine::ManageInputActionSorrel(KRrawInput& input, const QLGeoPoint2D& poi
     KRElement* animal = lirae->mpAnimal;
     const bool human = KRElementActorHuman::AsHuman(target) != nullptr;
     auto* sequence = new KRSequence;
-    CloseAppend(sequence)->AsPhysicsOperation(1, static_cast<KRcommand>(kCloseCommandSendAnimal), lirae, point, target,
+    CloseAppend(sequence)->AsPhysicsOperation(1, KRcommandSendAnimal, lirae, point, target,
                                               0, 0, 0, 0);
     CloseAppend(sequence)->AsSeekSequence(2, KRcommandSeek, animal, target, kGaitWalk,
                                           human ? SkillActionDistance(animal, kCloseAnimationAnimal) : 0.0f);
     auto* after = new KRSequence;
-    CloseInteraction(after, 1, human ? kCloseCommandAnimalOnHuman : kCloseCommandAnimalOnThing, animal, target);
+    CloseInteraction(after, 1, human ? KRcommandAnimalAct : KRcommandAnimalEat, animal, target);
     if (!input.mubRecording) {
         if (KRElementActor* actor = animal->AsActor()) actor->SetPostSeekSequence(after);
         else delete after;
@@ -383,13 +354,13 @@ int KREngine::ManageInputUnActionSorrel(KRrawInput& input, const QLGeoPoint2D&) 
         actor->Stop(kCloseStopPriority, false);
         const KRSprite &from = *animal->mpSprite, &to = *lirae->mpSprite;
         auto* sequence = new KRSequence;
-        CloseQuick(sequence, 1, kCloseCommandCallAnimal, lirae);
+        CloseQuick(sequence, 1, KRcommandCallAnimal, lirae);
         uint16_t step = 1;
         const float distance = (CloseCurrentPointMap(to) - to.mPositionMap).Norm();
         const bool built = sequence->AppendMoveToSequence(step, actor, kGaitWalk, from.mPositionMap, from.mpSector,
                                                           from.muwLevel, to.mPositionMap, to.mpSector, to.muwLevel,
                                                           nullptr, distance, false, false);
-        if (built) CloseQuick(sequence, step, kCloseCommandTakeAnimal, lirae);
+        if (built) CloseQuick(sequence, step, KRcommandCallAnimalBack, lirae);
         if (!LaunchSkill(lirae, sequence, built, false)) return 0;
     }
     EndActionMode(input);
@@ -424,7 +395,7 @@ int KREngine::ManageInputActionSiesta(KRrawInput& input, const QLGeoPoint2D& poi
         return 0;
     }
     auto* sequence = new KRSequence;
-    CloseQuick(sequence, 1, kCloseCommandSiestaStart, sleeper);
+    CloseQuick(sequence, 1, KRcommandCrouch, sleeper);
     KRElementActorPC* owner = mpQuintaro != nullptr ? mpQuintaro : sleeper;
     if (!input.mubRecording) {
         LaunchSkill(owner, sequence, true);
@@ -447,7 +418,7 @@ int KREngine::ManageInputActionSeducing(KRrawInput& input, const QLGeoPoint2D& p
         return 0;
     }
     auto* sequence = new KRSequence;
-    CloseQuick(sequence, 1, kCloseCommandSeduceStart, ysolde);
+    CloseQuick(sequence, 1, KRcommandSeduceStart, ysolde);
     CloseContactSingle(input, ysolde, sequence, kCloseMarkerSeduce, true, false);
     return 0;
 }
@@ -455,7 +426,7 @@ int KREngine::ManageInputActionSeducing(KRrawInput& input, const QLGeoPoint2D& p
 int KREngine::ManageInputActionTurnHit(KRrawInput& input, const QLGeoPoint2D&) {
     if (mpQuintaro == nullptr) return 0;
     auto* sequence = new KRSequence;
-    CloseQuick(sequence, 1, kCloseCommandTurnHit, mpQuintaro);
+    CloseQuick(sequence, 1, KRcommandWhirl, mpQuintaro);
     CloseContactSingle(input, mpQuintaro, sequence, kCloseMarkerTurnHit, true, true);
     return 0;
 }
@@ -463,7 +434,7 @@ int KREngine::ManageInputActionTurnHit(KRrawInput& input, const QLGeoPoint2D&) {
 int KREngine::ManageInputActionWhistle(KRrawInput& input, const QLGeoPoint2D& point) {
     if (mpLirae == nullptr) return 0;
     auto* sequence = new KRSequence;
-    CloseAppend(sequence)->AsPhysicsOperation(1, static_cast<KRcommand>(kCloseCommandWhistle), mpLirae, point, nullptr,
+    CloseAppend(sequence)->AsPhysicsOperation(1, KRcommandWhistle, mpLirae, point, nullptr,
                                               0, 0, 0, 0);
     CloseContactSingle(input, mpLirae, sequence, 0, false, true);
     return 0;
@@ -472,7 +443,7 @@ int KREngine::ManageInputActionWhistle(KRrawInput& input, const QLGeoPoint2D& po
 int KREngine::ManageInputUnActionSiesta(KRrawInput& input, const QLGeoPoint2D&) {
     if (CloseKindIsOneOf(mpQuintaro, kCloseSiestaKinds)) {
         auto* sequence = new KRSequence;
-        CloseQuick(sequence, 1, kCloseCommandSiestaEnd, mpQuintaro);
+        CloseQuick(sequence, 1, KRcommandRiseFromCrouch, mpQuintaro);
         LaunchSkill(mpQuintaro, sequence, true, false);
     }
     EndActionMode(input);
@@ -482,7 +453,7 @@ int KREngine::ManageInputUnActionSiesta(KRrawInput& input, const QLGeoPoint2D&) 
 int KREngine::ManageInputUnActionSeducing(KRrawInput& input, const QLGeoPoint2D&) {
     if (CloseKindIsOneOf(mpYsolde, kCloseSeduceKinds)) {
         auto* sequence = new KRSequence;
-        CloseQuick(sequence, 1, kCloseCommandSeduceEnd, mpYsolde);
+        CloseQuick(sequence, 1, KRcommandSeduceEnd, mpYsolde);
         LaunchSkill(mpYsolde, sequence, true, false);
     }
     EndActionMode(input);

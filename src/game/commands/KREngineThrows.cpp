@@ -17,17 +17,6 @@
 
 namespace {
 
-constexpr uint32_t kCommandDynamite = 99;
-constexpr uint32_t kCommandFlask = 122;
-constexpr uint32_t kCommandLumina = 136;
-constexpr uint32_t kCommandCard = 108;
-constexpr uint32_t kCommandPeanuts = 137;
-constexpr uint32_t kCommandStone = 131;
-constexpr uint32_t kCommandBalloon = 123;
-constexpr uint32_t kCommandKnifeInHand = 92;
-constexpr uint32_t kCommandKnifeAway = 93;
-constexpr uint32_t kCommandKnifeThrow = 94;
-
 constexpr uint16_t kMarkerDynamite = 8;
 constexpr uint16_t kMarkerFlask = 11;
 constexpr uint16_t kMarkerLumina = 10;
@@ -39,11 +28,11 @@ constexpr uint16_t kMarkerKnife = 6;
 // Brannock already holds the knife, or cannot take it from a lift.
 constexpr uint32_t kStanceKnife = 5;
 
-KRSequence* ThrowSequence(uint32_t command, KRElementActorPC* thrower, const QLGeoPoint2D& point, KRElement* target,
+KRSequence* ThrowSequence(KRcommand command, KRElementActorPC* thrower, const QLGeoPoint2D& point, KRElement* target,
                           const QLGeoPoint3D& at) {
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsPhysicsOperation(1, static_cast<KRcommand>(command), thrower, point, target, 0, 0, 0, 0);
+    element->AsPhysicsOperation(1, command, thrower, point, target, 0, 0, 0, 0);
     element->mPoint3D = QLGeoVector3D(at.x, at.y, at.z);
     element->AppendToSequence(sequence);
     return sequence;
@@ -86,30 +75,33 @@ int KREngine::ThrowAtPoint(KRrawInput& input, const QLGeoPoint2D& point, KREleme
     }
     QLGeoPoint3D at;
     mpFastFindGrid->Convert2DTo3D(at, point, 8);
-    LaunchOrRecord(*this, input, thrower, ThrowSequence(command, thrower, point, nullptr, at), marker, nullptr, at,
+    // KREngine declares the command as its number.
+    const auto throwing = static_cast<KRcommand>(command);
+    LaunchOrRecord(*this, input, thrower, ThrowSequence(throwing, thrower, point, nullptr, at), marker, nullptr, at,
                    onTheGround ? muwCursorLayer : 0);
-    if (recording && (command == kCommandDynamite || command == kCommandFlask)) DisableActionsOfClimbers(input, thrower);
+    if (recording && (throwing == KRcommandThrowDynamite || throwing == KRcommandThrowFlask))
+        DisableActionsOfClimbers(input, thrower);
     return 0;
 }
 
 int KREngine::ManageInputActionDynamite(KRrawInput& input, const QLGeoPoint2D& point) {
-    return ThrowAtPoint(input, point, mpTobin, KRElementObject::kTypeDynamite, kCommandDynamite, kMarkerDynamite);
+    return ThrowAtPoint(input, point, mpTobin, KRElementObject::kTypeDynamite, KRcommandThrowDynamite, kMarkerDynamite);
 }
 
 int KREngine::ManageInputActionFlask(KRrawInput& input, const QLGeoPoint2D& point) {
-    return ThrowAtPoint(input, point, mpPellam, KRElementObject::kTypeFlask, kCommandFlask, kMarkerFlask);
+    return ThrowAtPoint(input, point, mpPellam, KRElementObject::kTypeFlask, KRcommandThrowFlask, kMarkerFlask);
 }
 
 int KREngine::ManageInputActionLumina(KRrawInput& input, const QLGeoPoint2D& point) {
-    return ThrowAtPoint(input, point, mpLirae, KRElementObject::kTypeLumina, kCommandLumina, kMarkerLumina);
+    return ThrowAtPoint(input, point, mpLirae, KRElementObject::kTypeLumina, KRcommandThrowLumina, kMarkerLumina);
 }
 
 int KREngine::ManageInputActionQueen(KRrawInput& input, const QLGeoPoint2D& point) {
-    return ThrowAtPoint(input, point, mpYsolde, KRElementObject::kTypeCard, kCommandCard, kMarkerCard);
+    return ThrowAtPoint(input, point, mpYsolde, KRElementObject::kTypeCard, KRcommandThrowCard, kMarkerCard);
 }
 
 int KREngine::ManageInputActionPeanuts(KRrawInput& input, const QLGeoPoint2D& point) {
-    return ThrowAtPoint(input, point, mpLirae, KRElementObject::kTypePeanuts, kCommandPeanuts, kMarkerPeanuts);
+    return ThrowAtPoint(input, point, mpLirae, KRElementObject::kTypePeanuts, KRcommandThrowPeanuts, kMarkerPeanuts);
 }
 
 int KREngine::ManageInputActionStone(KRrawInput& input, const QLGeoPoint2D& point) {
@@ -122,8 +114,8 @@ int KREngine::ManageInputActionStone(KRrawInput& input, const QLGeoPoint2D& poin
     KRElement* target = villain;
     QLGeoPoint3D at;
     mpFastFindGrid->Convert2DTo3D(at, point, 8);
-    LaunchOrRecord(*this, input, mpQuintaro, ThrowSequence(kCommandStone, mpQuintaro, point, target, at), kMarkerStone,
-                   target, target != nullptr ? PositionOf(*target) : at, muwCursorLayer);
+    LaunchOrRecord(*this, input, mpQuintaro, ThrowSequence(KRcommandThrowStone, mpQuintaro, point, target, at),
+                   kMarkerStone, target, target != nullptr ? PositionOf(*target) : at, muwCursorLayer);
     return 0;
 }
 
@@ -143,7 +135,7 @@ int KREngine::ManageInputActionStoneDrag(KRrawInput& input, const QLGeoPoint2D& 
     mbNoDrag = 1;
     QLGeoPoint3D at;
     mpFastFindGrid->Convert2DTo3D(at, point, 8);
-    KRSequence* sequence = ThrowSequence(kCommandStone, mpQuintaro, point, target, at);
+    KRSequence* sequence = ThrowSequence(KRcommandThrowStone, mpQuintaro, point, target, at);
     if (recording) {
         StoreSkillQuickAction(input, mpQuintaro, sequence, kMarkerStone, target, PositionOf(*target), muwCursorLayer,
                               false);
@@ -162,7 +154,7 @@ int KREngine::ManageInputActionBalloon(KRrawInput& input, const QLGeoPoint2D&) {
     // The balloon drifts with the level's wind.
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsPhysicsOperation(1, static_cast<KRcommand>(kCommandBalloon), mpPellam,
+    element->AsPhysicsOperation(1, KRcommandLaunchBalloon, mpPellam,
                                 QLGeoPoint2D(mvBalloonDrift.x, mvBalloonDrift.y), nullptr, 0, 0, 0, 0);
     element->AppendToSequence(sequence);
     if (input.mubRecording) {
@@ -180,7 +172,7 @@ int KREngine::ManageInputActionBalloon(KRrawInput& input, const QLGeoPoint2D&) {
 int KREngine::ManageInputPreActionThrowingKnife(KRrawInput& input, const QLGeoPoint2D&) {
     if (input.mubRecording || mpBrannock == nullptr) return 0;
     if (mpBrannock->mulWeaponStance == kStanceKnife || mpBrannock->GetPosture() == KRpostureOnLift) return 0;
-    LaunchSkill(mpBrannock, ThrowSequence(kCommandKnifeInHand, mpBrannock, QLGeoPoint2D(-1.0f, -1.0f), nullptr, {}),
+    LaunchSkill(mpBrannock, ThrowSequence(KRcommandKnifeInHand, mpBrannock, QLGeoPoint2D(-1.0f, -1.0f), nullptr, {}),
                 true);
     return 0;
 }
@@ -200,7 +192,7 @@ int KREngine::ManageInputActionThrowingKnife(KRrawInput& input, const QLGeoPoint
         return 0;
     }
     if (IsRepeatedLongPress(input, target)) return 0;
-    KRSequence* sequence = ThrowSequence(kCommandKnifeThrow, mpBrannock, QLGeoPoint2D(), target, {});
+    KRSequence* sequence = ThrowSequence(KRcommandThrowKnife, mpBrannock, QLGeoPoint2D(), target, {});
     if (input.mubRecording) {
         mpBrannock->SetQuickActionSequence(sequence);
         // Only a person thrown at shows the marker.
@@ -219,7 +211,7 @@ int KREngine::ManageInputActionThrowingKnife(KRrawInput& input, const QLGeoPoint
 int KREngine::ManageInputUnActionThrowingKnife(KRrawInput& input, const QLGeoPoint2D&) {
     EndActionMode(input);
     if (mpBrannock != nullptr)
-        LaunchSkill(mpBrannock, ThrowSequence(kCommandKnifeAway, mpBrannock, QLGeoPoint2D(-1.0f, -1.0f), nullptr, {}),
+        LaunchSkill(mpBrannock, ThrowSequence(KRcommandKnifeAway, mpBrannock, QLGeoPoint2D(-1.0f, -1.0f), nullptr, {}),
                     true, false);
     mbPreviewShown = 0;
     mbHoverConsumed = 1;

@@ -673,7 +673,6 @@ public:
     uint8_t mbShadowPolygonPattern = 0;
     uint16_t muwCurrentAction = 0;  // the selection's skill mode
     uint8_t mbWatchAim = 0;
-    KRElement* mpViewConeElement = nullptr;  // the NPC whose view cone is shown
     // The last NPC that raised the overall alert, reacting to what it saw.
     KRElementActorNPC* mpLastAlertingNPC = nullptr;
     // Thunder; the flash and its ticks are the drawing's.
@@ -761,7 +760,8 @@ public:
     KRElement* mpPreviousViewConeElement = nullptr;  // the NPC whose view cone showed before
     uint8_t mubLockedSelection = 0;  // the character bits LockUser keeps
     uint8_t mbDisplayEnabled = 1;    // cleared for the length of a cut-scene
-    KRElement* mpWatchCandidate = nullptr;  // an NPC that sees the beacon's spot
+    // The NPC whose view cone is shown: the script's, or the beacon's watcher.
+    KRElement* mpWatchCandidate = nullptr;
     int16_t mwFocusedSector = -1;  // the sector under the pointer, -1 none
     // The focused element: the patch under the pointer, whose approach point
     // replaces the cursor as the move target; none elsewhere.
@@ -1086,8 +1086,6 @@ public:
     KRElement* mpRememberedTarget = nullptr;
     static constexpr uint32_t kGaitWalk = 3;
     static constexpr uint32_t kGaitRun = 5;
-    static constexpr uint16_t kRemarkAcknowledge = 1;
-    static constexpr uint16_t kRemarkRefuse = 5;
     static bool IsDoubleClick(const KRrawInput& input);
     static bool IsLongPress(const KRrawInput& input);
     // 5 (the run) for a double click, else 3 (the walk).
@@ -1116,9 +1114,11 @@ public:
     static void AppendHoldStill(KRSequence* sequence, uint16_t step, KRElement* target, uint32_t count);
     // The seek to the target (step 1, command 81), with the post-seek
     // sequence handed to the character: its post-quick seek while
-    // recording, else its post-seek. The new sequence.
+    // recording (the keeper's, when one keeps the quick action), else its
+    // post-seek. The new sequence.
     KRSequence* BuildSkillSeek(const KRrawInput& input, KRElementActorPC* character, KRElement* target,
-                               uint32_t gait, float distance, KRSequence* postSeek);
+                               uint32_t gait, float distance, KRSequence* postSeek,
+                               KRElementActorPC* keeper = nullptr);
     // Launches the sequence and the character acknowledges (remark 1,
     // unless told not to); a sequence that could not be built is deleted
     // and the character refuses (remark 5). Whether it was launched.

@@ -3,6 +3,8 @@
 // reloading and the switch between standing and crawling. The characters
 // are read through KRElementActorPCInterface; what they are told to do
 // goes through the sequence manager as one-element sequences.
+#include "game/KRcommand.h"
+#include "game/KRheroRemark.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
@@ -19,8 +21,6 @@ constexpr uint16_t kActionColt = 1;
 constexpr uint16_t kActionSniper = 10;
 // The action state of a character holding its firearm.
 constexpr uint32_t kFirearmState = 4;
-constexpr uint32_t kCommandReload = 68;
-constexpr uint32_t kCommandPutAwayFirearm = 75;
 constexpr uint32_t kNoAnimation = 185;
 constexpr int32_t kPlayerStopPriority = 8;
 // The quick-action icons of a stored crawl and a stored stand-up.
@@ -45,7 +45,7 @@ uint16_t KREngine::StateSelectActor(uint16_t bits) {
         KRElementActorPC* character = GetCharacter(bit);
         if (!IsSelected(character)) mlistSelection.InsertLast(character);
         mpointPress = QLGeoPoint2D(0.0f, 0.0f);
-        if ((bits & kSpeakOnSelect) != 0) KRElementActorPCInterfaceOf(character)->HeroSpeaking(0, 0, 255);
+        if ((bits & kSpeakOnSelect) != 0) KRElementActorPCInterfaceOf(character)->HeroSpeaking(KRheroRemarkSelected, 0, 255);
     }
     if (mlistSelection.Count() >= 2) {
         mbMultiSelection = 1;
@@ -144,7 +144,7 @@ void KREngine::StateNormalizeActions() {
     for (KRElementActorPC* character : mlistSelection) {
         if (pipeline == nullptr || KRElementActorPCInterfaceOf(character)->GetActionState() != kFirearmState)
             continue;
-        pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, kCommandPutAwayFirearm,
+        pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, KRcommandPutAwayFirearm,
                                                                       KRElementOf(character), 0, false,
                                                                       kNoAnimation, false));
     }
@@ -161,7 +161,7 @@ bool KREngine::PerformReloadWeapon(KRrawInput&) {
         if (facts->GetLoadedBullets() == facts->GetWeaponCapacity()) continue;
         someone = true;
         if (IsReloading(facts->GetCurrentActivity()) || pipeline == nullptr) continue;
-        pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, kCommandReload, KRElementOf(character), 0,
+        pipeline->LaunchSequenceElement(pipeline->CreateQuickSequence(1, KRcommandReload, KRElementOf(character), 0,
                                                                       false, kNoAnimation, false));
     }
     return someone;

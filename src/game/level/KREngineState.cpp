@@ -305,7 +305,7 @@ bool KREngine::StateIsPCFocusable(const QLGeoPoint2D& point, KRfocus mode, KREle
 bool KREngine::StateIsBeaconEmpty() const { return mBeacon.GetNumberOfCandidates() == 0; }
 
 bool KREngine::StateIsTriangleActivationPossible() const {
-    return mBeacon.GetNumberOfCandidates() > 0 || mpViewConeElement != nullptr;
+    return mBeacon.GetNumberOfCandidates() > 0 || mpWatchCandidate != nullptr;
 }
 
 bool KREngine::IsClimbing(KRElementActorPC* character) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/QLError.h"
+#include "game/KRcommand.h"
+#include "game/KRheroRemark.h"
 #include "game/KRglobalOptions.h"
 #include "game/Toolbox.h"
 #include "game/level/KRElement.h"
@@ -32,15 +34,10 @@ constexpr uint32_t kFailedRequestTicks = 100;
 constexpr uint32_t kDeadBodyAnimation1 = 210;
 constexpr uint32_t kDeadBodyAnimation2 = 239;
 // Commands and the animation the tick's own sequences carry.
-constexpr uint32_t kCommandPathDelivered = 24;
-constexpr uint32_t kCommandHit = 45;
-constexpr uint32_t kCommandWait = 11;
-constexpr uint32_t kCommandThunder = 176;
 constexpr uint32_t kNoAnimation = 185;
 constexpr uint32_t kThunderWait = 40;
 constexpr uint32_t kStateRunning = 2;
 constexpr uint32_t kStateFailed = 5;
-constexpr uint16_t kLineNoPath = 5;
 
 bool IsTargetMove(uint32_t animation) { return animation >= 195 && animation <= 197; }
 }  // namespace
@@ -177,8 +174,8 @@ void KREngine::LaunchThunder() {
     if (pipeline == nullptr) return;
     // The rumble follows the flash by the wait.
     KRSequenceElement* steps[] = {
-        pipeline->CreateQuickSequence(1, kCommandWait, nullptr, kThunderWait, false, kNoAnimation, false),
-        pipeline->CreateQuickSequence(2, kCommandThunder, nullptr, 0, false, kNoAnimation, false)};
+        pipeline->CreateQuickSequence(1, KRcommandWait, nullptr, kThunderWait, false, kNoAnimation, false),
+        pipeline->CreateQuickSequence(2, KRcommandThunder, nullptr, 0, false, kNoAnimation, false)};
     pipeline->LaunchSequenceOf(steps, 2);
 }
 
@@ -225,9 +222,9 @@ void KREngine::ProcessPathRequests(const QLGeoBoundingBox2D& view) {
         KRElement* element = actor != nullptr ? actor->GetElement() : nullptr;
         if (element != nullptr && KRElement::IsPCType(element->mulType))
             if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(element)))
-                character->HeroSpeaking(kLineNoPath, 0, 255);
+                character->HeroSpeaking(KRheroRemarkNoWay, 0, 255);
         if (KRSequenceElementInterface* asker = KRSequenceElementInterfaceOf(request->mpSequenceElement)) {
-            asker->SetCommand(kCommandPathDelivered);
+            asker->SetCommand(KRcommandMovePathIn);
             if (asker->GetState() == kStateRunning) asker->SetState(kStateFailed, 1);
         }
         mlstFailedPathRequests.Delete(i);
@@ -237,7 +234,7 @@ void KREngine::ProcessPathRequests(const QLGeoBoundingBox2D& view) {
 void KREngine::HandBackPath(KRpathRequest* request, const QLGeoPolyLine2DList& points) {
     KRSequenceElementInterface* asker = KRSequenceElementInterfaceOf(request->mpSequenceElement);
     if (asker == nullptr) return;
-    asker->SetCommand(kCommandPathDelivered);
+    asker->SetCommand(KRcommandMovePathIn);
     KRActorInterface* actor = KRActorInterfaceOf(request->mpActor);
     if (actor != nullptr && IsTargetMove(request->mulCommand)) actor->SetWaitCounter(25, request->mpTarget);
     const int count = static_cast<int>(points.Size());
@@ -301,7 +298,7 @@ void KREngine::RunDown(KRSequenceManagerEngineInterface* pipeline, KRElement* pe
     if (pipeline == nullptr) return;
     const bool moved = motion.x != 0.0f || motion.y != 0.0f;
     const uint16_t force = moved ? 50 : 10;
-    KRSequenceElement* hit = pipeline->CreateInteraction(1, kCommandHit, person, nullptr, force, force,
+    KRSequenceElement* hit = pipeline->CreateInteraction(1, KRcommandHit, person, nullptr, force, force,
                                                           static_cast<uint16_t>((direction + side) % 16));
     if (KRSequenceElementInterface* element = KRSequenceElementInterfaceOf(hit)) element->SetFirstOption(true);
     pipeline->LaunchSequenceElement(hit);

@@ -89,7 +89,7 @@ void KRArtificialBonhomie::EventIdentifyStandardProcedure(KRElement* element) {
     SetAlertStatus(1, false);
     BreakMacro();
     mposHint = PositionOf(element);
-    Say(21, 0);
+    Say(KRremarkHalt, 0);
     RunToYourBigBrother(element, 13);
 }
 
@@ -129,7 +129,7 @@ void KRArtificialBonhomie::EventHearStandardProcedure(const KRnoise& noise) {
             return;
         case 13:
             BreakMacro();
-            Say(7, 0);
+            Say(KRremarkHeardSomething, 0);
             SetState(4, 79);
             SetAlertStatus(1, false);
             mposHint = where;
@@ -162,7 +162,7 @@ void KRArtificialBonhomie::EventSeesBodyStandardProcedure(KRElementActorNPC* bod
     KRElementActorNPC& npc = Npc();
     if (body == nullptr) return;
     BreakMacro();
-    Say(5, 0);
+    Say(KRremarkWoundedManFound, 0);
     mposHint = PositionOf(body);
     SetState(3, 11);
     mpBodySeen = body;
@@ -180,7 +180,7 @@ void KRArtificialBonhomie::EventSeesBigBrotherStandardProcedure(KRElementActorNP
     const KRaIState state = villain->mulAIState;
     if (mslReactionType != 0) {
         if (state == 3 || state == 4 || state == 7) {
-            Say(55, 0);
+            Say(KRremarkThere, 0);
             HintBigBrother(mposHint);
             BreakMacro();
             SetState(6, 214);
@@ -188,7 +188,7 @@ void KRArtificialBonhomie::EventSeesBigBrotherStandardProcedure(KRElementActorNP
             LaunchTimer(30);
         } else if (state == 1 || state == 2) {
             mlistBigBrothers.Destroy();
-            Say(54, 0);
+            Say(KRremarkHeyYou, 0);
             KRStimulus call(43, KRStimulus::kActor);
             call.mpElement = &npc;
             villain->Think(call);
@@ -217,7 +217,7 @@ void KRArtificialBonhomie::EventSeesBigBrotherStandardProcedure(KRElementActorNP
         }
     }
     if (chosen == nullptr) return;
-    Say(55, 0);
+    Say(KRremarkThere, 0);
     HintBigBrother(chosen->mPosition);
     BreakMacro();
     SetState(6, 214);

@@ -23,8 +23,6 @@
 namespace {
 constexpr uint32_t kPostureDead = 14;
 
-float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
-
 QLGeoVector2D Unit(QLGeoVector2D v) {
     const float length = std::sqrt(v.x * v.x + v.y * v.y);
     if (length > 0.0f) v = QLGeoVector2D(v.x / length, v.y / length);
@@ -51,7 +49,7 @@ void KRArtificialBonhomie::GetUp() {
     if (mpSequenceManager == nullptr) return;
     auto* sequence = new KRSequence;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(65), mpOwner, 0, false, 185, false);
+    element->AsQuickSequence(1, KRcommandGetUp, mpOwner, 0, false, 185, false);
     element->AppendToSequence(sequence);
     mpSequenceManager->LaunchSequence(sequence);
 }
@@ -194,7 +192,7 @@ void KRArtificialBonhomie::ThinkSeeking(KRStimulus& stimulus) {
             return;
         }
         if (body->GetPosture() == kPostureDead) {
-            Say(6, 0);
+            Say(KRremarkComradeKilled, 0);
             SetState(4, 83);
         } else if (body->mulSubstate == 2) {
             SetState(4, 84);
@@ -231,7 +229,7 @@ void KRArtificialBonhomie::ThinkLookingForHelp(KRStimulus& stimulus) {
         case 4: break;
         case 8:
             if (mulSubstate == 212) {
-                Say(55, 0);
+                Say(KRremarkThere, 0);
                 PointTo(mposHint);
                 SetState(6, 213);
                 LaunchTimer(20);
@@ -277,7 +275,7 @@ void KRArtificialBonhomie::ThinkLookingForHelp(KRStimulus& stimulus) {
             SetState(6, 210);
             if (KRDoor* door = mpHouseDoor) {
                 QLGeoVector2D k = door->mFirstPoint - door->mSecondPoint;
-                const float norm = MaxNorm(k);
+                const float norm = k.MaxNorm();
                 if (norm > 0.0f) k = QLGeoVector2D(k.x * 20.0f / norm, k.y * 20.0f / norm);
                 const QLGeoPoint2D out = door->mFirstPoint + k;
                 KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
@@ -443,7 +441,7 @@ void KRArtificialBonhomie::PatrolStep(uint32_t kind) {
     CalmDown();
     if (waypoints == nullptr || waypoints->Count() == 0) return;
     if (waypoints->Count() == 1 && current != nullptr &&
-        MaxNorm(QLGeoPoint2D(current->mswX, current->mswY) - npc.mpSprite->mPositionMap) < 5.0f) {
+        (QLGeoPoint2D(current->mswX, current->mswY) - npc.mpSprite->mPositionMap).MaxNorm() < 5.0f) {
         mbHasPatrolPath = 0;
         npc.StoreInitialPositionParameters();
         ReturnToDutyStandardProcedure();
@@ -465,7 +463,7 @@ void KRArtificialBonhomie::ChatStep() {
             if (other == nullptr || other == &npc || other->mulSubstate != 128 || other->mpSprite == nullptr) continue;
             const uint16_t toMe = SectorOf(here - other->mpSprite->mPositionMap);
             if (((other->mpSprite->muwDirection - toMe - 7) & 15) < 3) continue;
-            if (MaxNorm(other->mpSprite->mPositionMap - npc.mPostPosition) > 80.0f) continue;
+            if ((other->mpSprite->mPositionMap - npc.mPostPosition).MaxNorm() > 80.0f) continue;
             if (other->GetPosture() == kPostureDead) continue;
             candidates.InsertLast(other);
         }
@@ -475,7 +473,7 @@ void KRArtificialBonhomie::ChatStep() {
     const KRposition post{npc.mPostPosition.x, npc.mPostPosition.y, npc.mpPostSector, npc.mpSprite->muwLevel};
     if (p == mpChatPartner) {
         LaunchTimer(30);
-    } else if (p != nullptr && MaxNorm(p->mpSprite->mPositionMap - here) > 30.0f) {
+    } else if (p != nullptr && (p->mpSprite->mPositionMap - here).MaxNorm() > 30.0f) {
         if (mbMayGoAway != 0) {
             SetState(2, 131);
             p->DontGoAway(true);

@@ -53,7 +53,10 @@ public:
     // An element pointer of the AI's records: its index in the engine's
     // element list, this for none.
     static constexpr uint16_t kNoElement = 54321;
-    static constexpr KRremark kNoRemark = 59;
+    // What an actor runs (its running command, else its idle kind) while it
+    // holds a pose that draws the eye: Lirae's animal at its dance, Ysolde
+    // in her seduction stance.
+    static constexpr uint32_t kDistractingPose = 74;
     // What the follow-ups and the budget allow of nesting.
     static constexpr int32_t kMaxFollowUpDepth = 99;
     static constexpr int32_t kMaxDutyDepth = 110;
@@ -315,7 +318,7 @@ public:
     uint8_t mbRethinkOnPartner = 0;
     KRElementActorNPC* mpPartner = nullptr;
     int32_t mslViewConeType = 0;
-    KRremark mulCurrentRemark = kNoRemark;
+    uint32_t mulCurrentRemark = KRremarkNone;  // a KRremark, saved as its number
     uint16_t muwCurrentRemarkValue = 0;
 
     // Sight: how strongly the cone sways, 0 to 100.

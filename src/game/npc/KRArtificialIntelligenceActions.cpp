@@ -31,12 +31,10 @@ constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
-float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
-
-KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value,
+KRSequenceElement* Quick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value,
                          bool optionB) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false, kNoAnimation, optionB);
+    element->AsQuickSequence(step, command, subject, value, false, kNoAnimation, optionB);
     element->AppendToSequence(sequence);
     return element;
 }
@@ -295,7 +293,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
         stopDistance = 2.0f;
     } else {
         const uint32_t command = NPCCommand();
-        if (MaxNorm(toTarget) < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
+        if (toTarget.MaxNorm() < 5.0f && mbAlwaysMove == 0 && (command == 0 || command == 117)) {
             if (mslThinkMethodRecursionDepth != 0) mbPendingFollowUp4 = 1;
             else ThinkOn(4);
             return true;
@@ -344,17 +342,17 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     uint16_t step = 1;
     if (rider) {
         if ((flags & 0x240) == 0 && mpOwnHorse != nullptr) {
-            Quick(sequence, step++, 52, &npc, 0, true);
+            Quick(sequence, step++, KRcommandDismount, &npc, 0, true);
             mpOwnHorse->Stop(8, false);
             mpOwnHorse->mpSprite->GetPosition(mposHorse);
         } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
-            Say(37, 0);
+            Say(KRremarkWhoop, 0);
             mbSayWhenRidingOff = 0;
         }
     }
     if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
         auto* move = new KRSequenceElement;
-        move->AsGenericMove(step++, static_cast<KRcommand>(23), &npc, to, animation, nullptr, stopDistance,
+        move->AsGenericMove(step++, KRcommandMove, &npc, to, animation, nullptr, stopDistance,
                             (flags & 0x4) != 0, (flags & 0x2) != 0);
         move->AppendToSequence(sequence);
     } else {
@@ -370,12 +368,12 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
     if ((flags & 0x20) != 0) {
         const auto facing = static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(kIsometric));
-        Quick(sequence, step++, 29, &npc, facing, false);
-        Quick(sequence, step++, 154, &npc, 0, false);
+        Quick(sequence, step++, KRcommandTurn, &npc, facing, false);
+        Quick(sequence, step++, KRcommandStandGuard, &npc, 0, false);
     }
     sequence->mpWaypoint = CurrentWaypoint();
     LaunchOrDrop(sequence);
-    if (NPCCommand() == 25) {
+    if (NPCCommand() == KRcommandMoveAwaitPath) {
         npc.Halt();
         mbMoving = 1;
     }
@@ -393,7 +391,7 @@ void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16
     KRposition here;
     mpOwner->mpSprite->GetPosition(here);
     const QLGeoVector2D v = target - here;
-    const auto d = static_cast<int16_t>(MaxNorm(v));
+    const auto d = static_cast<int16_t>(v.MaxNorm());
     if (d < 20) {
         mbPendingFollowUp4 = 1;
         return;
@@ -462,9 +460,9 @@ bool KRArtificialIntelligence::FaceTo(uint16_t direction, bool check) {
     }
     auto* sequence = new KRSequence;
     uint16_t step = 1;
-    if (npc.GetPosture() == 10) Quick(sequence, step++, 150, &npc, 0, false);
+    if (npc.GetPosture() == 10) Quick(sequence, step++, KRcommandRiseFromKneeling, &npc, 0, false);
     KRElement* turner = npc.IsRiding() ? static_cast<KRElement*>(npc.mpHorse) : &npc;
-    Quick(sequence, step, 29, turner, direction, false);
+    Quick(sequence, step, KRcommandTurn, turner, direction, false);
     LaunchOrDrop(sequence);
     return true;
 }
@@ -475,8 +473,8 @@ void KRArtificialIntelligence::PointTo(KRposition position) {
     const QLGeoVector2D v = QLGeoPoint2D(position.mfX, position.mfY) - npc.mpSprite->mPositionMap;
     const auto direction = static_cast<uint32_t>(v.GetSector0to15(kIsometric));
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 29, &npc, direction, false);
-    Quick(sequence, 2, 156, &npc, direction, false);
+    Quick(sequence, 1, KRcommandTurn, &npc, direction, false);
+    Quick(sequence, 2, KRcommandPoint, &npc, direction, false);
     LaunchOrDrop(sequence);
 }
 
@@ -487,7 +485,7 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
     if ((flags & 4) == 0 && IsRemarkForbidden(remark)) return;
     if ((flags & 1) == 0 && npc.IsInsideBuilding()) return;
     KRSound* sound = KRSound::mpSound;
-    if (mulCurrentRemark != kNoRemark) {
+    if (mulCurrentRemark != KRremarkNone) {
         if ((flags & 2) == 0) return;
         if (sound != nullptr) sound->StopSpeech(&npc);
     }
@@ -498,11 +496,11 @@ void KRArtificialIntelligence::Say(KRremark remark, uint16_t flags) {
                                      static_cast<uint16_t>(remark), npc.mpSprite->mPositionMap, &npc);
     // A remark that is not playing (the level's sound off, out of earshot)
     // never tells its end: kept as current, it would silence the NPC for good.
-    mulCurrentRemark = unheard ? kNoRemark : remark;
-    if (remark < 4 || remark > 57) return;
-    if (remark == 5 || remark == 6) {
+    mulCurrentRemark = unheard ? KRremarkNone : remark;
+    if (remark < KRremarkBlinded || remark > KRremarkScream) return;
+    if (remark == KRremarkWoundedManFound || remark == KRremarkComradeKilled) {
         ForbidRemark(remark, 200, 6);
-    } else if (remark >= 39 && remark <= 41) {
+    } else if (remark >= KRremarkHiccup && remark <= KRremarkDrunkRambling) {
         ForbidRemark(remark, 200, 1);
         ForbidRemark(remark, 1000, 8);
     } else {
@@ -552,7 +550,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
         if (mbDazzled != 0 || npc.mbDazzleImmunity == 0) return;
         --npc.mbDazzleImmunity;
     }
-    Say(4, 0);
+    Say(KRremarkBlinded, 0);
     mslReactionType = 4;
     mbDazzled = 1;
     mulDazzleEnd = Frame() + frames;
@@ -562,7 +560,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
     }
     mubLockFlags |= kLockDazzled;
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 157, &npc, 0, false);
+    Quick(sequence, 1, KRcommandDazzled, &npc, 0, false);
     LaunchOrDrop(sequence);
     mubSavedViewStatus = npc.mView.mubViewStatus;
     npc.SetViewStatus(1, true);
@@ -573,7 +571,7 @@ void KRArtificialIntelligence::Dazzle(uint16_t frames, bool withAnimation) {
 void KRArtificialIntelligence::RenewDazzle() {
     KRElementActorNPC& npc = *mpOwner;
     --npc.mbDazzleImmunity;
-    Say(4, 0);
+    Say(KRremarkBlinded, 0);
     mslReactionType = 4;
     mbDazzled = 1;
     mulDazzleEnd = Frame() + 20;
@@ -603,7 +601,7 @@ void KRArtificialIntelligence::DescendFromHorse() {
     KRElementActorNPC& npc = *mpOwner;
     if (npc.mpHorse != nullptr) npc.mpHorse->mpSprite->GetPosition(mposHorse);
     auto* sequence = new KRSequence;
-    Quick(sequence, 1, 52, &npc, 0, true);
+    Quick(sequence, 1, KRcommandDismount, &npc, 0, true);
     LaunchOrDrop(sequence);
 }
 
@@ -627,7 +625,7 @@ void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert ale
     KRDoor* door = GetNearestDoor(fromDanger ? &mDangerPoint : nullptr);
     BreakMacro();
     if (door != nullptr) {
-        if (!npc.IsVillain()) Say(57, 0);
+        if (!npc.IsVillain()) Say(KRremarkScream, 0);
         SetState(8, 205);
         npc.SetViewCone(2);
         SetAlertStatus(alert, false);
@@ -647,7 +645,7 @@ void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert ale
         return;
     }
     SetState(8, 207);
-    Say(57, 0);
+    Say(KRremarkScream, 0);
     npc.SetViewCone(2);
     SetAlertStatus(alert, false);
     mubFleeStepsLeft = steps;
@@ -673,7 +671,7 @@ KRDoor* KRArtificialIntelligence::GetNearestDoor(QLGeoPoint2D* awayFrom) {
             const QLGeoVector2D toAway = *awayFrom - here;
             if (toDoor.x * toAway.x + toDoor.y * toAway.y >= 0.0f) continue;
         }
-        uint32_t cost = static_cast<uint16_t>(MaxNorm(toDoor));
+        uint32_t cost = static_cast<uint16_t>(toDoor.MaxNorm());
         if (door->muwFirstLayer != level) cost += 100;
         if (cost < bestCost) {
             bestCost = cost;

@@ -41,8 +41,6 @@ constexpr uint32_t kPostureDead = 14;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
-float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
-
 QLGeoVector3D Raised(const QLGeoPoint3D& p, float by) { return QLGeoVector3D(p.x, p.y, p.z + by); }
 }  // namespace
 
@@ -57,7 +55,7 @@ QLGeoPoint3D KRArtificialIntelligence::PositionToPoint3D(const KRposition& posit
     auto* area = dynamic_cast<KRSectorMotionArea*>(position.mpSector);
     if (area != nullptr) {
         for (KRDoor* door : area->mlistDoors) {
-            if (door == nullptr || MaxNorm(door->mSecondPoint - point) >= 20.0f) continue;
+            if (door == nullptr || (door->mSecondPoint - point).MaxNorm() >= 20.0f) continue;
             const KRposition outside{door->mFirstPoint.x, door->mFirstPoint.y, door->mpFirstSector, door->muwFirstLayer};
             const float h = grid->PositionToPoint3D(outside).z;
             return QLGeoPoint3D(point.x, point.y + h, h);
@@ -304,7 +302,7 @@ void PairPrisonersWithMenacers() {
             uint32_t best = 0;
             for (int i = 0; i < unpaired.Count(); ++i) {
                 if (!unpaired[i]->IsDetecting360Degrees(prisoner)) continue;
-                const auto distance = static_cast<uint32_t>(MaxNorm(MapPoint(unpaired[i]) - there));
+                const auto distance = static_cast<uint32_t>((MapPoint(unpaired[i]) - there).MaxNorm());
                 if (chosen < 0 || distance < best) {
                     chosen = i;
                     best = distance;
@@ -410,7 +408,7 @@ void KRArtificialIntelligence::InitAI() {
         const QLGeoPoint2D at(point->mPosition.mfX, point->mPosition.mfY);
         for (int d = 0; d < grid->mArrayDoors.Count(); ++d) {
             KRDoor* door = grid->mArrayDoors[d];
-            if (door == nullptr || door->mulKind != 1 || MaxNorm(door->mFirstPoint - at) > 10.0f) continue;
+            if (door == nullptr || door->mulKind != 1 || (door->mFirstPoint - at).MaxNorm() > 10.0f) continue;
             point->mPosition = KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector,
                                           door->muwSecondLayer};
             break;

@@ -341,7 +341,7 @@ bool KRArtificialIntelligence::SerializeThisAI(QLFile& file) {
     // Speech is not saved: a remark playing then has ended, or the NPC
     // would wait for its end and keep silent for good.
     if (t.Reading()) {
-        mulCurrentRemark = kNoRemark;
+        mulCurrentRemark = KRremarkNone;
         muwCurrentRemarkValue = 0;
     }
     // The brain's own block closes the record.

@@ -24,7 +24,6 @@ constexpr char kSource[] = "KRArtificialIntelligenceTactics.cpp";
 constexpr float kIsometric = 0.57357645f;
 constexpr uint32_t kNoCost = 65432;
 
-float MaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
 float Length(const QLGeoVector2D& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 float Squared(const QLGeoVector2D& v) { return v.x * v.x + v.y * v.y; }
 QLGeoPoint2D PointOf(const KRposition& p) { return QLGeoPoint2D(p.mfX, p.mfY); }
@@ -74,7 +73,7 @@ KRRallyPoint* KRArtificialIntelligence::GetNearestRallyPoint(bool& inside, bool 
                         if (other->mpSprite->mpSector == rally->mpDoor->mpSecondSector) ++present;
                     } else {
                         const QLGeoVector2D d = MapPoint(other) - target;
-                        if (MaxNorm(d) < 550.0f && Squared(d) < 302500.0f) ++present;
+                        if (d.MaxNorm() < 550.0f && Squared(d) < 302500.0f) ++present;
                     }
                 }
             if (present < neededVillains) continue;
@@ -110,7 +109,7 @@ KRSeekPoint* KRArtificialIntelligence::GetNearestSeekPointToFlee() {
     for (int i = 0; i < marraySeekPoints.Count(); ++i) {
         KRSeekPoint* point = marraySeekPoints[i];
         const QLGeoPoint2D at = PointOf(point->mPosition);
-        if (mbDangerPointKnown != 0 && MaxNorm(at - mDangerPoint) <= 120.0f) continue;
+        if (mbDangerPointKnown != 0 && (at - mDangerPoint).MaxNorm() <= 120.0f) continue;
         float cost = Squared(at - here);
         if (point->mPosition.muwLevel != level) cost += 1000.0f;
         if (best == nullptr || cost < bestCost) {
@@ -127,7 +126,7 @@ KRCombatPoint* KRArtificialIntelligence::GetFarestHidePoint(const QLGeoPoint2D& 
     for (int i = 0; i < marrayCombatPoints.Count(); ++i) {
         KRCombatPoint* point = marrayCombatPoints[i];
         if (point->mbOccupied != 0 || point->IsHotCorner()) continue;
-        const float d = MaxNorm(PointOf(point->GetPosition()) - from);
+        const float d = (PointOf(point->GetPosition()) - from).MaxNorm();
         if (d > bestDistance) {
             best = point;
             bestDistance = d;
@@ -155,7 +154,7 @@ KRCombatPoint* KRArtificialIntelligence::GetNearestGoodCombatPoint() {
         KRCombatPoint* point = marrayCombatPoints[i];
         if (point->mbOccupied != 0) continue;
         const QLGeoPoint2D at = PointOf(point->GetPosition());
-        const float d = MaxNorm(at - here);
+        const float d = (at - here).MaxNorm();
         if (d >= bestDistance) continue;
         // On the NPC's side of the enemy, hidden crouching and free to fire standing.
         const QLGeoVector2D fromThreat = at - threat, toNPC = here - threat;
@@ -240,14 +239,14 @@ void KRArtificialIntelligence::PutCardOnHeap(KRElementObject* card) {
     }
     const QLGeoPoint2D p = MapPoint(card);
     float nearest = static_cast<float>(kNoCost);
-    for (int i = 0; i < n; ++i) nearest = std::min(nearest, MaxNorm(p - MapPoint(heap[i])));
+    for (int i = 0; i < n; ++i) nearest = std::min(nearest, (p - MapPoint(heap[i])).MaxNorm());
     const float threshold = nearest * 2.828427f;
     int bestAt = 0;
     float bestCost = Length(p - MapPoint(heap[0]));
     for (int i = 1; i < n; ++i) {
         const QLGeoPoint2D a = MapPoint(heap[i - 1]);
         const QLGeoPoint2D b = MapPoint(heap[i]);
-        if (MaxNorm(p - a) + MaxNorm(p - b) - 1.4142135f * MaxNorm(a - b) > threshold) continue;
+        if ((p - a).MaxNorm() + (p - b).MaxNorm() - 1.4142135f * (a - b).MaxNorm() > threshold) continue;
         const float cost = Length(p - a) + Length(p - b) - Length(a - b);
         if (cost < bestCost) {
             bestCost = cost;

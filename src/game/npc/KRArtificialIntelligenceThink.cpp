@@ -134,7 +134,8 @@ bool KRArtificialIntelligence::StartThink(KRStimulus stimulus) {
         }
     }
     const uint32_t command = npc.CurrentCommand();
-    if (command != 105 && command != 207 && command != 208) mubLockFlags &= ~kLockDazzled;
+    if (command != KRcommandLightTrail && command != KRcommandDazzledTurn && command != KRcommandDazzledEnd)
+        mubLockFlags &= ~kLockDazzled;
     if (stimulus.mulKind == 17) SetAlertStatus(0, true);
 
     if (npc.ScriptRuns() && npc.FilterEvent(&npc, concerned, event) == 0) return false;
@@ -294,7 +295,7 @@ void KRArtificialIntelligence::RetrogradeAmnesia() {
 void KRArtificialIntelligence::ScriptLockAI(bool keepStimuli) {
     mbScriptLocked = 1;
     mbKeepWhileLocked = keepStimuli ? 1 : 0;
-    if (mpOwner->CurrentCommand() != 166) mpOwner->KRElementActor::Stop(8, false);
+    if (mpOwner->CurrentCommand() != KRcommandLockAI) mpOwner->KRElementActor::Stop(8, false);
     mbMacroRunning = 0;
     mbMacroTimer = 0;
     mpSoughtTarget = nullptr;

@@ -106,7 +106,7 @@ void KRElementActorNPC::SetConcussionOfTheBrain(uint16_t level, bool forcing) {
 
 void KRElementActorNPC::SoundIsFinished(uint16_t id) {
     if (id != mulCurrentRemark) return;
-    mulCurrentRemark = kNoRemark;
+    mulCurrentRemark = KRremarkNone;
     muwCurrentRemarkValue = 0;
 }
 

@@ -76,7 +76,7 @@ public:
     // Under the script's floor only when forcing.
     void SetConcussionOfTheBrain(uint16_t level, bool forcing) override;
     // The brain says it (the flags are Say's).
-    void SayRemark(uint16_t remark, uint8_t flags) override { Say(remark, flags); }
+    void SayRemark(KRremark remark, uint8_t flags) override { Say(remark, flags); }
     // The current remark has been said.
     void SoundIsFinished(uint16_t id) override;
 

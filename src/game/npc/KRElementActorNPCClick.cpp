@@ -18,7 +18,6 @@ namespace {
 constexpr uint32_t kPostureCarried = 6;
 constexpr uint32_t kPostureShoulder = 11;
 constexpr uint32_t kPostureDead = 14;
-constexpr KRcommand kPickUp = static_cast<KRcommand>(79);
 constexpr uint16_t kKeepTheKnife = 0xFFFF;
 constexpr uint32_t kReachAnimation = 41;
 // Ysolde's mirror takes an NPC whose eyes are near its spot.
@@ -99,17 +98,17 @@ const KRChange* KRElementActorNPC::MouseClicked(KRrawInput& input, const QLGeoPo
     const auto [actor, speed] = OpenClick(input, flags, clicker);
     if (actor == nullptr || !LiesAsABody()) return nullptr;
     const bool plain = mpKnife == nullptr || IsQuintaro(actor);
-    const KRcommand command = plain ? kPickUp : kTakeKnife;
+    const KRcommand command = plain ? KRcommandPickUpBody : KRcommandPickUpKnife;
     const float distance = actor->mpSprite->GetActionDistance(kReachAnimation);
     if (input.mubRecording) {
         KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
         if (character == nullptr) return nullptr;
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, this, speed, distance);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, this, speed, distance);
         character->SetQuickActionSequence(OneElement(seek));
         auto* pickUp = new KRSequenceElement;
-        pickUp->AsInteraction(1, command, actor, this, command == kPickUp && mpKnife != nullptr ? kKeepTheKnife : 0, 0,
-                              0);
+        const uint16_t keep = command == KRcommandPickUpBody && mpKnife != nullptr ? kKeepTheKnife : 0;
+        pickUp->AsInteraction(1, command, actor, this, keep, 0, 0);
         character->SetPostQuickSeekSequence(OneElement(pickUp));
         MarkQuickAction(this, actor, plain ? kClickIcon : kKnifeIcon, speed);
         input.mubRecording = 0;

@@ -18,33 +18,34 @@ bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low 
 KRpriority KRElementActorNPC::DeterminePriority(KRSequenceElement* element) {
     if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
     const auto command = static_cast<uint32_t>(element->meCommand);
-    if (command == 157) return 7;
-    if (command == 162) return 3;
-    if (command == 131 || Between(command, 149, 164)) return 8;
+    if (command == KRcommandDazzled) return 7;
+    if (command == KRcommandThrownOut) return 3;
+    if (command == KRcommandThrowStone || Between(command, KRcommandTakeCover, KRcommandActionDone)) return 8;
     return KRElementActorHuman::DeterminePriority(element);
 }
 
 void KRElementActorNPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                            uint16_t& final) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 131: case 153: case 154: case 156: case 157: case 158: case 159: case 58:
+        case KRcommandThrowStone: case KRcommandLookAround: case KRcommandStandGuard: case KRcommandPoint:
+        case KRcommandDazzled: case KRcommandTableOnly158: case KRcommandTableOnly159: case KRcommandDraw:
             action = 0x2001;
             posture = 0x4001;
             return;
-        case 23: case 24: case 25: case 26:
+        case KRcommandMove: case KRcommandMovePathIn: case KRcommandMoveAwaitPath: case KRcommandMoveTo:
             action = 0x2001;
             posture = 0x4109;
             return;
-        case 162: return;
+        case KRcommandThrownOut: return;
         default: KRElementActorHuman::GetTransitionFlags(element, action, posture, final);
     }
 }
 
 void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 166: ScriptLockAI(false); break;
-        case 167: ScriptUnlockAI(); break;
-        case 168: {
+        case KRcommandLockAI: ScriptLockAI(false); break;
+        case KRcommandUnlockAI: ScriptUnlockAI(); break;
+        case KRcommandCustomEvent: {
             // The script's custom event and the animals' alerts name the NPC
             // as the element's subject and carry the event in its 32-bit
             // value; a target and the 16-bit parameter, when set, come first.
@@ -60,9 +61,9 @@ void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
             }
             break;
         }
-        case 171: {
+        case KRcommandSpeak: {
             const uint16_t value = element->muwParameter1;
-            SayRemark(static_cast<uint16_t>(element->mulValue),
+            SayRemark(static_cast<KRremark>(static_cast<uint16_t>(element->mulValue)),
                       static_cast<uint8_t>(value > 255 ? (value | 4) : value));
             break;
         }
@@ -74,7 +75,7 @@ void KRElementActorNPC::ExecuteImmediately(KRSequenceElement* element) {
 bool KRElementActorNPC::IsLastRealAction(KRSequenceElement* element) {
     for (const KRSequenceElement* at = element; at != nullptr; at = at->mpNext) {
         if (at->mpPostponed != nullptr) return false;
-        if (at != element && at->meCommand != 27 && at->meCommand != 2) return false;
+        if (at != element && at->meCommand != KRcommandIdle && at->meCommand != KRcommandCheckpoint) return false;
     }
     return true;
 }
@@ -83,18 +84,20 @@ void KRElementActorNPC::SendCondolationCard(KRSequenceElement* element) {
     KRElementActorHuman::SendCondolationCard(element);
     if (!IsLastRealAction(element)) return;
     const auto command = static_cast<uint32_t>(element->meCommand);
-    if (Between(command, 18, 24) || command == 154) {
+    if (Between(command, 18, KRcommandMovePathIn) || command == KRcommandStandGuard) {
         if (element->meState == KRsequenceStateDone) ThinkOn(4);
         else if (element->meState == KRsequenceStateFailed) ThinkOn(5);
         return;
     }
-    if (command == 157) {
+    if (command == KRcommandDazzled) {
         EndDazzle2();
         return;
     }
-    const bool acted = command == 28 || Between(command, 44, 46) || command == 48 || Between(command, 50, 52) ||
-                       Between(command, 54, 69) || Between(command, 149, 152) || command == 155 || command == 156 ||
-                       Between(command, 161, 163);
+    const bool acted = command == KRcommandPlace || Between(command, KRcommandPunch, KRcommandBlowDown) ||
+                       command == KRcommandStabbed || Between(command, KRcommandFire, KRcommandDismount) ||
+                       Between(command, KRcommandFailedMount, KRcommandBlast) ||
+                       Between(command, KRcommandTakeCover, KRcommandVillainKick) || command == KRcommandShout ||
+                       command == KRcommandPoint || Between(command, KRcommandUseGatling, KRcommandWakeComrade);
     if (acted) ThinkOn(6);
 }
 
@@ -116,7 +119,7 @@ void KRElementActorNPC::GotHit(uint16_t damage, KRElementActor* attacker, bool f
     if (attacker != nullptr && (attacker->mulType & 0xF) == KRelementTypePC) {
         mpAttacker = attacker;
     } else if (attacker != nullptr && (attacker->mulType & 3) != 1 && (attacker->mulType & 7) == KRelementTypeNPC) {
-        if (attacker->GetCommand() != 32) mpAttacker = attacker;
+        if (attacker->GetCommand() != KRcommandPlayOnce) mpAttacker = attacker;
     } else {
         mpAttacker = nullptr;
     }
@@ -143,7 +146,7 @@ bool KRElementActorNPC::IsInsideBuilding() const {
 
 void KRElementActorNPC::Dazzle(bool mirror) {
     const uint32_t command = CurrentCommand();
-    if (command == 207 || command == 208) return;
+    if (command == KRcommandDazzledTurn || command == KRcommandDazzledEnd) return;
     muwDazzleDirection = mpSprite->muwDesiredDirection;
     if (!mirror) {
         mubMirrorDazzleRequest = 0;
@@ -158,18 +161,18 @@ void KRElementActorNPC::Dazzle(bool mirror) {
 }
 
 void KRElementActorNPC::MakeDazzledTurn() {
-    if (mpRunningElement == nullptr || mpRunningElement->meCommand != 105) return;
+    if (mpRunningElement == nullptr || mpRunningElement->meCommand != KRcommandLightTrail) return;
     mpSprite->muwDesiredDirection = static_cast<uint16_t>((muwDazzleDirection + 8) & 15);
-    mpRunningElement->meCommand = static_cast<KRcommand>(207);
+    mpRunningElement->meCommand = KRcommandDazzledTurn;
 }
 
 void KRElementActorNPC::MakeDazzledEnd() {
     SetViewStatus(mubSavedViewStatus, false);
     if (mpRunningElement == nullptr) return;
     const auto command = static_cast<uint32_t>(mpRunningElement->meCommand);
-    if (command != 207 && command != 105) return;
+    if (command != KRcommandDazzledTurn && command != KRcommandLightTrail) return;
     mpSprite->muwDesiredDirection = muwDazzleDirection;
-    mpRunningElement->meCommand = static_cast<KRcommand>(208);
+    mpRunningElement->meCommand = KRcommandDazzledEnd;
 }
 
 uint8_t KRElementActorNPC::GetMaximalDazzlingImmunity() {

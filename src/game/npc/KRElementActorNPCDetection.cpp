@@ -28,11 +28,8 @@ constexpr uint16_t kFull = 8192;
 constexpr uint16_t kTripleAbove = 6656;
 constexpr float kSpeedMax = 65535.0f;
 constexpr int32_t kSoldierOutOfView = -1000;
-// Ysolde's seduction stance (its action state, and what she runs holding
-// it), and the animal's stealing.
+// Ysolde's action state in her seduction stance.
 constexpr uint32_t kYsoldeSeducing = 7;
-constexpr uint32_t kYsoldeStance = 74;
-constexpr uint32_t kMonkeyStealing = 74;
 
 // Candidate kinds of one pass.
 enum : uint8_t { kCandidateCharacter, kCandidateComrade, kCandidateObject, kCandidateSnake, kCandidateMonkey,
@@ -54,7 +51,7 @@ float CommandFactor(uint32_t command, uint32_t running) {
         case 5: case 12: case 21: case 46: case 47: case 194: return 4.0f;
         case 19: case 119: return 5.0f;
         case 84: return 0.6f;
-        case 9: return running == 27 ? 0.25f : 0.4f;
+        case 9: return running == KRcommandIdle ? 0.25f : 0.4f;
         default: return command >= 48 && command <= 63 ? 2.0f : 1.0f;
     }
 }
@@ -128,7 +125,7 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     if (human->mpSprite->mulPosture == kPostureCrouched && mbLowPostureSeen == 0) return 0;
     const bool ysolde = human->mulType == KRelementTypeYsolde;
     if (ysolde && human->mpSprite->mbAltProfile && !human->IsObviouslyHostile() &&
-        CurrentCommandOf(human) != kYsoldeStance && muwSuspectLevels[3] == 0 && mbRecognised == 0)
+        CurrentCommandOf(human) != kDistractingPose && muwSuspectLevels[3] == 0 && mbRecognised == 0)
         return 0;
     const QLGeoPoint3D eye = ViewEyePoint();
     QLGeoVector2D d(mpSprite->mPositionMap, human->mpSprite->mPositionMap);
@@ -148,16 +145,15 @@ int KRElementActorNPC::IsDetecting(KRElementActorHuman* human, uint16_t& speed, 
     const float r = ComputeViewRadius(eye, human->mpSprite->mpSightObstacle);
     if (d2 > r * r) return 0;
     const uint32_t command = static_cast<uint32_t>(human->GetCommand());
-    const float identify = command == 84 ? 2500.0f : r * r / 4.0f;
+    const float identify = command == KRcommandJumpOnHorse ? 2500.0f : r * r / 4.0f;
 
     QLGeoPoint3D points[3];
     human->ComputeDetectionPoints(points[0], points[1], points[2]);
     auto* watchedCharacter = character ? dynamic_cast<KRElementActorPC*>(human) : nullptr;
     const KREngine* engine = KREngine::mpEngine;
     bool seen = false;
-    // The cone the script shows and the one the player watches draw the
-    // character's seen parts.
-    const bool watched = engine != nullptr && (engine->mpViewConeElement == this || engine->mpWatchCandidate == this);
+    // The NPC whose cone is shown writes what it sees of the character.
+    const bool watched = engine != nullptr && engine->mpWatchCandidate == this;
     if (watchedCharacter != nullptr && watched) {
         uint8_t* parts[3] = {&watchedCharacter->mbSeenBelt, &watchedCharacter->mbSeenEyes,
                              &watchedCharacter->mbSeenFeet};
@@ -479,7 +475,7 @@ void KRElementActorNPC::RefreshDetection() {
             if (level != 0) GrowSuspicion(speed);
             UpdateDetection(index, 0);
         } else if ((alert == 1 || alert == 5) && level == 2) {
-            increment += command == 84 ? static_cast<uint32_t>(60 + 0.1f * iq) : 800u + 2u * iq;
+            increment += command == KRcommandJumpOnHorse ? static_cast<uint32_t>(60 + 0.1f * iq) : 800u + 2u * iq;
             UpdateDetection(index, 1);
         } else {
             UpdateDetection(index, static_cast<KRdetection>(level));
@@ -501,7 +497,7 @@ void KRElementActorNPC::RefreshDetection() {
         uint32_t unused = 0;
         int level = IsDetecting(character, speed, unused, 0);
         const uint32_t command = static_cast<uint32_t>(character->GetCommand());
-        if (level != 0 && command == 85 && character->meActionState == 1) {
+        if (level != 0 && command == KRcommandHorseFollow && character->meActionState == 1) {
             level = 0;
             speed = 0;
         }
@@ -511,8 +507,8 @@ void KRElementActorNPC::RefreshDetection() {
             if (character->IsObviouslyHostile() && mslReactionType >= 1 && mslReactionType <= 3) mslReactionType = 4;
             if (ysolde && mode == kModeNothing && CanFallInLove()) mode = seducing ? kModeYsoldeState7 : kModeYsolde;
             else mode = kModeCharacter;
-            if (command == 51 || command == 52) muwSuspectLevels[2] = kFull;
-            if (command == 100 || command == 238) mbLowPostureSeen = 1;
+            if (command == KRcommandMount || command == KRcommandDismount) muwSuspectLevels[2] = kFull;
+            if (command == KRcommandSetSnake || command == 238) mbLowPostureSeen = 1;
             if (ysolde && character->mpSprite->mbAltProfile && character->IsObviouslyHostile()) mbRecognised = 1;
         }
         report(i, level, speed, command);
@@ -621,7 +617,7 @@ void KRElementActorNPC::RefreshDetection() {
         if (mbMonkeyNoticed == 0) {
             mbMonkeyNoticed = 1;
             ThinkOn(13);
-        } else if (mbMonkeySteals == 0 && CurrentCommandOf(monkey) == kMonkeyStealing) {
+        } else if (mbMonkeySteals == 0 && CurrentCommandOf(monkey) == kDistractingPose) {
             ThinkOn(13);
         }
     };
@@ -841,7 +837,7 @@ void KRElementActorNPC::RefreshDetection() {
         default: break;
     }
     if (mulAlertStatus != 2) AdjustSuspectLevels();
-    if (monkey != nullptr) mbMonkeySteals = CurrentCommandOf(monkey) == kMonkeyStealing ? 1 : 0;
+    if (monkey != nullptr) mbMonkeySteals = CurrentCommandOf(monkey) == kDistractingPose ? 1 : 0;
     mView.mslAlertStatus = static_cast<int32_t>(mulAlertStatus);
 }
 

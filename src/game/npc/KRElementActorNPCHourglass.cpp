@@ -14,7 +14,6 @@ constexpr uint16_t kIdleRethink = 26;
 constexpr uint32_t kWrapCatch = 1000000;
 constexpr uint32_t kPostureDead = 14;
 constexpr uint32_t kPostureIdle = 4;
-constexpr uint32_t kCommandIdle = 27;
 
 bool Reached(uint32_t frame, uint32_t end) { return frame >= end; }
 }  // namespace
@@ -37,7 +36,7 @@ bool KRElementActorNPC::Hourglass() {
         if (WillLoseConsciousnessFrom(strength)) {
             if (KRSequenceManager* manager = KRSequenceManager::mpInstance) {
                 auto* element = new KRSequenceElement;
-                element->AsQuickSequence(1, static_cast<KRcommand>(60), this, strength, false, 185, false);
+                element->AsQuickSequence(1, KRcommandConcussion, this, strength, false, 185, false);
                 manager->LaunchSequenceElement(element);
             }
             ThinkOn(17);
@@ -77,7 +76,8 @@ bool KRElementActorNPC::Hourglass() {
     mbWasVeryBusy = busy;
     if (mubLockFlags != 0) {
         mubDazzleRequest = mubMirrorDazzleRequest = 0;
-        const bool keepsDazzle = command == 207 || command == 208 || (command == 105 && mbDazzled != 0);
+        const bool keepsDazzle = command == KRcommandDazzledTurn || command == KRcommandDazzledEnd ||
+                                 (command == KRcommandLightTrail && mbDazzled != 0);
         if (!keepsDazzle) mubLockFlags &= ~kLockDazzled;
     }
 
@@ -102,7 +102,7 @@ bool KRElementActorNPC::Hourglass() {
         The16thFrame(static_cast<uint8_t>(frame - muwListIndex));
 
     if (mbRethinkOnPartner != 0 && mpPartner != nullptr &&
-        static_cast<uint32_t>(mpPartner->GetCommand()) != kCommandIdle) {
+        mpPartner->GetCommand() != KRcommandIdle) {
         mbRethinkOnPartner = 0;
         ThinkOn(19);
     }
@@ -128,7 +128,7 @@ bool KRElementActorNPC::Hourglass() {
 
     if (mulSubstate == 216) {
         if (mbRethinkOnPartner != 0) {
-            if (mpPartner != nullptr && static_cast<uint32_t>(mpPartner->GetCommand()) != kCommandIdle) ThinkOn(19);
+            if (mpPartner != nullptr && mpPartner->GetCommand() != KRcommandIdle) ThinkOn(19);
         } else if (mpAttacker != nullptr && (mpAttacker->mulType & 7) == 7) {
             KRElementActorNPC* attacker = KRElementActorNPCOf(mpAttacker);
             if (attacker != nullptr && !attacker->IsDangerousAsMenacer(this)) ThinkOn(19);

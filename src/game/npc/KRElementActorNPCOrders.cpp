@@ -26,8 +26,10 @@ bool Between(uint32_t value, uint32_t low, uint32_t high) { return value >= low 
 // The commands an NPC lying unconscious or as a body still takes: hits,
 // deaths, blasts, being thrown out, the immediate ones.
 bool TakenWhileOut(uint32_t command) {
-    return Between(command, 32, 34) || Between(command, 45, 49) || command == 59 || command == 60 || command == 69 ||
-           command == 162 || Between(command, 164, 168) || command == 170;
+    return Between(command, KRcommandPlayOnce, KRcommandPlayHeld) ||
+           Between(command, KRcommandHit, KRcommandKnifeHit) || command == KRcommandBitten ||
+           command == KRcommandConcussion || command == KRcommandBlast || command == KRcommandThrownOut ||
+           Between(command, KRcommandActionDone, KRcommandCustomEvent) || command == KRcommandStayBeside;
 }
 
 // The throw's reach and arc.
@@ -82,19 +84,19 @@ void KRElementActorNPC::Translate(KRSequenceElement* element, KRcommand command)
     if (command == KRcommandTranslateOwn) command = element->meCommand;
     const uint32_t transition = element->meSubjectPosture;
     switch (static_cast<uint32_t>(command)) {
-        case 153:
+        case KRcommandLookAround:
             AppendNPCOrder(element, 103);
             mlWaitCounter = static_cast<int32_t>(element->mulValue);
             return;
-        case 154: AppendNPCOrder(element, 1); return;
-        case 156: AppendNPCOrder(element, 13); return;
-        case 157:
+        case KRcommandStandGuard: AppendNPCOrder(element, 1); return;
+        case KRcommandPoint: AppendNPCOrder(element, 13); return;
+        case KRcommandDazzled:
             if (transition == 0) AppendNPCOrder(element, 105);
             return;
-        case 160:
+        case KRcommandDoze:
             if (transition == 0) AppendNPCOrder(element, 225);
             return;
-        case 162:
+        case KRcommandThrownOut:
             AppendNPCOrder(element, 204);
             mbShown = 1;
             if (element->mulValue == 0xFFFFFFFF) {
@@ -102,23 +104,23 @@ void KRElementActorNPC::Translate(KRSequenceElement* element, KRcommand command)
                 GotHit(20, target != nullptr ? target->AsActor() : nullptr, false);
             }
             return;
-        case 58:
+        case KRcommandDraw:
             if (transition == 0 || Between(transition, 10, 12)) {
                 // Only a command given as itself is the NPC's own idle.
-                AppendNPCOrder(element, 27)->mbOption1 = (own && element->meCommand == 58) ? 1 : 0;
+                AppendNPCOrder(element, 27)->mbOption1 = (own && element->meCommand == KRcommandDraw) ? 1 : 0;
             } else if (transition == 4) {
                 element->SetState(KRsequenceStateFailed, 1);
             }
             return;
-        case 67: AppendNPCOrder(element, 205); return;
-        case 68:
+        case KRcommandRummage: AppendNPCOrder(element, 205); return;
+        case KRcommandReload:
             if (transition == 10) AppendNPCOrder(element, 137);
             else if (transition == 0) AppendNPCOrder(element, 136);
             return;
-        case 75:
+        case KRcommandPutAwayFirearm:
             if (element->meSubjectActionState == 4) AppendNPCOrder(element, 29);
             return;
-        case 131: AppendNPCOrder(element, 44); return;
+        case KRcommandThrowStone: AppendNPCOrder(element, 44); return;
         default: KRElementActorHuman::Translate(element, command); return;
     }
 }

@@ -101,7 +101,7 @@ void KRElementActorNPC::SetViewTarget(KRElement* element, bool turn) {
 void KRElementActorNPC::Halt() {
     const uint32_t command = CurrentCommand();
     mbHaltGuard = 1;
-    if (command != 67 && command != 68) {
+    if (command != KRcommandRummage && command != KRcommandReload) {
         KRElementActor::Stop(kHaltPriority, false);
         if (mpHorse != nullptr) mpHorse->Stop(kHaltPriority, false);
         mbGotoPending = 0;

@@ -9,10 +9,6 @@
 #include "game/scripting/KRScript.h"
 #include "game/sprite/KRSprite.h"
 
-namespace {
-constexpr KRcommand kCommandAlert = static_cast<KRcommand>(168);
-}  // namespace
-
 KRElementActorNPC* KRElementActorNPCOf(KRElement* element) { return dynamic_cast<KRElementActorNPC*>(element); }
 
 void KREngine::PublishUniversalFrameCounter(uint32_t* counter) { KRElementActorNPC::SetUniversalFrameCounter(counter); }
@@ -31,8 +27,8 @@ void KREngine::ApplyAnimalAlert(const QLGeoPoint3D& point, uint16_t radius) {
         for (const KRanimalAlert* alert : mlstAnimalAlerts) {
             if (static_cast<KRElementActor*>(alert->mpAnimal) != actor) continue;
             auto* element = new KRSequenceElement;
-            element->AsQuickSequence(KRScript::muwSequenceLevel, kCommandAlert, alert->mpNPC, alert->muwValue, false,
-                                     KRSequenceElement::kNoAnimation, false);
+            element->AsQuickSequence(KRScript::muwSequenceLevel, KRcommandCustomEvent, alert->mpNPC, alert->muwValue,
+                                     false, KRSequenceElement::kNoAnimation, false);
             manager->LaunchSequenceElement(element);
         }
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "game/KRremark.h"
 #include "game/level/KRnoise.h"
 #include "game/spatial/KRposition.h"
 
@@ -17,7 +18,6 @@ using KRsubstate = uint32_t;
 using KRalert = uint32_t;
 using KRdetection = uint32_t;
 using KRquestion = uint32_t;
-using KRremark = uint32_t;
 
 struct KRhint {
     KRposition mposition;  // the suspect's last known position

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
-#include "game/actors/KRcommand.h"
+#include "game/KRcommand.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRpointer.h"
 #include "game/level/KRrawInput.h"
@@ -22,15 +23,11 @@ constexpr uint16_t kDoubleClick = 0x08;
 // The walk's animation: walking, or running after a double click.
 constexpr uint32_t kWalking = 3;
 constexpr uint32_t kRunning = 5;
-constexpr uint16_t kRemarkAcknowledged = 1;
-constexpr uint16_t kRemarkNoWay = 5;
 constexpr uint16_t kAnyVariant = 255;
-constexpr KRcommand kSeek = static_cast<KRcommand>(81);
-// A thing Brannock may take his knife back from: its pointer, quick-action
-// icon and command; else the plain click's pointer and icon.
+// A thing Brannock may take his knife back from (KRcommandPickUpKnife): its
+// pointer and quick-action icon; else the plain click's pointer and icon.
 constexpr uint16_t kKnifePointer = KRpointerTakeKnife;
 constexpr uint16_t kKnifeIcon = 19;
-constexpr KRcommand kTakeKnife = static_cast<KRcommand>(95);
 constexpr uint16_t kClickPointer = KRpointerCarry;
 constexpr uint16_t kClickIcon = 22;
 
@@ -54,7 +51,7 @@ inline Opening OpenClick(const KRrawInput& input, uint16_t clicks, KRElement* cl
 }
 
 // The character says the remark; nothing for any other element.
-inline void Speak(KRElement* actor, uint16_t remark) {
+inline void Speak(KRElement* actor, KRheroRemark remark) {
     if (KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor)))
         character->HeroSpeaking(remark, 0, kAnyVariant);
 }
@@ -82,7 +79,7 @@ inline KRSequence* WalkTo(KRElementActor* actor, uint32_t speed, KRElement* clic
     step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         own.mPositionMap, own.mpSector, own.muwLevel, clicked, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return nullptr;
     }
@@ -96,7 +93,7 @@ inline void Launch(KRElement& clicked, KRSequence* sequence, KRElement* actor) {
         manager->LaunchSequence(sequence);
     else
         delete sequence;
-    Speak(actor, kRemarkAcknowledged);
+    Speak(actor, KRheroRemarkAcknowledged);
 }
 
 }  // namespace KRClickSteps

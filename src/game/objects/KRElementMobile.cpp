@@ -291,9 +291,9 @@ void KRElementMobile::AddTrainDoor(KRDoor* door) {
 void KRElementMobile::ExecuteImmediately(KRSequenceElement* element) {
     if (element == nullptr) return;
     const uint32_t command = static_cast<uint32_t>(element->meCommand);
-    if (command == kCommandStop)
+    if (command == KRcommandStopMobile)
         mbHalted = 1;
-    else if (command == kCommandStart)
+    else if (command == KRcommandStartMobile)
         mbHalted = 0;
     else
         return;

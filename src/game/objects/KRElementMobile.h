@@ -36,13 +36,9 @@ class KRElementMobile : public KRElement, public KRMobileInterface {
 public:
     // The moving sector is an obstacle sector.
     static constexpr uint32_t kMovingSectorType = 66;
-    // Commands of the sequences: halt and release.
-    static constexpr uint32_t kCommandStart = 173;
-    static constexpr uint32_t kCommandStop = 174;
     // Bit 15 of the stop index: the path's far end.
     static constexpr uint16_t kStopAtEnd = 0x8000;
     static constexpr uint16_t kQuintaroPointer = KRpointerHandCart;
-    static constexpr uint32_t kPushCommand = 133;
     // Samples of a locomotive: running and braking.
     static constexpr uint32_t kRunningSample = 117;
     static constexpr uint32_t kBrakeSample = 116;

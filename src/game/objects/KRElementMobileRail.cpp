@@ -1,4 +1,5 @@
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -210,15 +211,14 @@ const KRChange* KRElementMobile::MouseClicked(KRrawInput& input, const QLGeoPoin
     const auto [actor, speed] = OpenClick(input, clicks, clicker);
     if (actor == nullptr || actor->mulType != KRelementTypeQuintaro) return nullptr;
     const KRSprite& own = *mpSprite;
-    const KRcommand push = static_cast<KRcommand>(kPushCommand);
     if (input.mubRecording) {
         KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
         if (character == nullptr) return nullptr;
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, mInteractionPoint, own.muwLevel, own.mpSector, speed, 0.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, mInteractionPoint, own.muwLevel, own.mpSector, speed, 0.0f);
         character->SetQuickActionSequence(OneElement(seek));
         auto* interaction = new KRSequenceElement;
-        interaction->AsInteraction(1, push, actor, this, 0, 0, 0);
+        interaction->AsInteraction(1, KRcommandPushMobile, actor, this, 0, 0, 0);
         character->SetPostQuickSeekSequence(OneElement(interaction));
         MarkQuickAction(this, actor, kRailPushIcon, speed);
         input.mubRecording = 0;
@@ -229,12 +229,12 @@ const KRChange* KRElementMobile::MouseClicked(KRrawInput& input, const QLGeoPoin
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         mInteractionPoint, own.mpSector, own.muwLevel, nullptr, 0.0f, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return nullptr;
     }
     auto* interaction = new KRSequenceElement;
-    interaction->AsInteraction(step, push, actor, this, 0, 0, 0);
+    interaction->AsInteraction(step, KRcommandPushMobile, actor, this, 0, 0, 0);
     interaction->AppendToSequence(sequence);
     Launch(*this, sequence, actor);
     return nullptr;

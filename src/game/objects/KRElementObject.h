@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "engine/QLList.h"
+#include "game/KRcommand.h"
 #include "game/level/KRElement.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRRepulsivePoint.h"
@@ -188,7 +189,7 @@ private:
     void ClickBarrel(KRrawInput& input, KRElementActor* actor, uint32_t speed);
     // The common use: walk to the approach point (or the given point) and
     // the use command, or their record as a quick action.
-    void UseByWalking(KRrawInput& input, KRElementActor* actor, uint32_t speed, uint32_t command, float distance,
+    void UseByWalking(KRrawInput& input, KRElementActor* actor, uint32_t speed, KRcommand command, float distance,
                       float seekDistance, uint16_t icon);
     void FallAsBalloon();
 

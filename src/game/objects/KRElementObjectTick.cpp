@@ -38,7 +38,6 @@ constexpr uint32_t kSnakeWaiting = 7;
 constexpr uint32_t kSnakeStriking = 125;
 constexpr uint32_t kSnakeDying = 33;
 constexpr uint16_t kSnakeRest = 50;
-constexpr uint32_t kBitten = 59;
 // The noise a keg blast makes for the NPCs.
 constexpr uint32_t kKegBlastNoise = 5;
 // 1 / sin 35 degrees: a map y seen as an x.
@@ -172,7 +171,7 @@ void KRElementObject::HourglassSnake() {
             Sssssssssssssssssss();
             if (mpVictim != nullptr && mpSequenceManager != nullptr) {
                 auto* bite = new KRSequenceElement;
-                bite->AsQuickSequence(1, static_cast<KRcommand>(kBitten), mpVictim, 0, false,
+                bite->AsQuickSequence(1, KRcommandBitten, mpVictim, 0, false,
                                       KRSequenceElement::kNoAnimation, false);
                 mpSequenceManager->LaunchSequenceElement(bite);
             }

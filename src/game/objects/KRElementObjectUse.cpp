@@ -6,6 +6,7 @@
 
 #include "engine/QLError.h"
 #include "engine/QLListUnique.h"
+#include "game/KRheroRemark.h"
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
@@ -33,36 +34,33 @@ const char* const kSource = "game/objects/KRElementObjectUse";
 using namespace KRClickSteps;
 constexpr uint16_t kUseIcon = 22;
 constexpr uint16_t kBarrelIcon = 33;
-constexpr uint32_t kShot = 47;
-constexpr uint32_t kKnife = 49;
-constexpr uint32_t kStrike = 17;
 constexpr uint32_t kWater = 5;
 
 // The use command of each type and the animation whose action distance the
 // walk keeps; none for the types that take no click.
 struct Use {
-    uint32_t command;
+    KRcommand command;
     uint32_t animation;
 };
 Use UseOf(uint16_t type) {
     switch (type) {
-        case KRElementObject::kTypeBottle: return {66, 87};
-        case KRElementObject::kTypeWatch: return {91, 38};
-        case KRElementObject::kTypeScarecrow: return {121, 52};
-        case KRElementObject::kTypeCard: return {109, 41};
-        case KRElementObject::kTypeKeg: return {104, 63};
-        case KRElementObject::kTypeSnake: return {101, 61};
-        case KRElementObject::kTypeKnife: return {95, 40};
-        case KRElementObject::kTypeTether: return {96, 40};
-        case KRElementObject::kTypeStone: return {130, 87};
-        case KRElementObject::kTypeFlaskSupply: return {124, 41};
-        case KRElementObject::kTypeDynamiteSupply: return {106, 61};
-        case KRElementObject::kTypeLuminaSupply: return {143, 39};
-        case KRElementObject::kTypeHealingSupply: return {125, 41};
-        case KRElementObject::kTypePeanutSupply: return {144, 39};
-        case KRElementObject::kTypeCartridgeSupply: return {126, 41};
-        case KRElementObject::kTypeBottleSupply: return {132, 87};
-        default: return {0, 0};
+        case KRElementObject::kTypeBottle: return {KRcommandPickUpObject, 87};
+        case KRElementObject::kTypeWatch: return {KRcommandTakeWatch, 38};
+        case KRElementObject::kTypeScarecrow: return {KRcommandTakeScarecrow, 52};
+        case KRElementObject::kTypeCard: return {KRcommandPickUpCard, 41};
+        case KRElementObject::kTypeKeg: return {KRcommandTakeTNT, 63};
+        case KRElementObject::kTypeSnake: return {KRcommandTakeSnake, 61};
+        case KRElementObject::kTypeKnife: return {KRcommandPickUpKnife, 40};
+        case KRElementObject::kTypeTether: return {KRcommandTakeObject, 40};
+        case KRElementObject::kTypeStone: return {KRcommandPickUpStone, 87};
+        case KRElementObject::kTypeFlaskSupply: return {KRcommandPickUpFlask, 41};
+        case KRElementObject::kTypeDynamiteSupply: return {KRcommandTakeDynamite, 61};
+        case KRElementObject::kTypeLuminaSupply: return {KRcommandPickUpLumina, 39};
+        case KRElementObject::kTypeHealingSupply: return {KRcommandPickUpHealing, 41};
+        case KRElementObject::kTypePeanutSupply: return {KRcommandPickUpPeanuts, 39};
+        case KRElementObject::kTypeCartridgeSupply: return {KRcommandPickUpCartridges, 41};
+        case KRElementObject::kTypeBottleSupply: return {KRcommandPickUpBottle, 87};
+        default: return {KRcommandNone, 0};
     }
 }
 
@@ -98,7 +96,7 @@ QLGeoPoint2D ActionPoint(const KRSprite& sprite, uint32_t animation, uint16_t di
 // Keeps the seek and then the use of the object as the character's quick
 // action, with its marker on the object; the recording is over.
 void RecordQuickAction(KRrawInput& input, KRElementActor* actor, KRElement* object, KRSequenceElement* seek,
-                       uint32_t command, uint16_t icon, bool running) {
+                       KRcommand command, uint16_t icon, bool running) {
     KRElementActorPCInterface* character = KRElementActorPCInterfaceOf(KRElementActorPCOf(actor));
     if (character == nullptr) {
         delete seek;
@@ -106,7 +104,7 @@ void RecordQuickAction(KRrawInput& input, KRElementActor* actor, KRElement* obje
     }
     character->SetQuickActionSequence(OneElement(seek));
     auto* use = new KRSequenceElement;
-    use->AsInteraction(1, static_cast<KRcommand>(command), actor, object, 0, 0, 0);
+    use->AsInteraction(1, command, actor, object, 0, 0, 0);
     character->SetPostQuickSeekSequence(OneElement(use));
     if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
         titbits->AddTitbit(QLGeoPoint3D(0.0f, 0.0f, 0.0f), 0, KRtitbitQuickAction, object, icon,
@@ -115,12 +113,12 @@ void RecordQuickAction(KRrawInput& input, KRElementActor* actor, KRElement* obje
 }
 
 // The use after the walk, launched, and the character's acknowledgement.
-void LaunchUse(KRElement& object, KRElementActor* actor, KRSequence* walk, uint16_t step, uint32_t command) {
+void LaunchUse(KRElement& object, KRElementActor* actor, KRSequence* walk, uint16_t step, KRcommand command) {
     auto* use = new KRSequenceElement;
-    use->AsInteraction(step, static_cast<KRcommand>(command), actor, &object, 0, 0, 0);
+    use->AsInteraction(step, command, actor, &object, 0, 0, 0);
     use->AppendToSequence(walk);
     Launch(object, walk);
-    Speak(actor, kRemarkAcknowledged);
+    Speak(actor, KRheroRemarkAcknowledged);
 }
 }  // namespace
 
@@ -166,7 +164,7 @@ bool KRElementObject::FindApproachPoint(KRElement* actor, QLGeoPoint2D& point) c
     return true;
 }
 
-void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uint32_t speed, uint32_t command,
+void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uint32_t speed, KRcommand command,
                                    float distance, float seekDistance, uint16_t icon) {
     QLGeoPoint2D approach;
     if (!FindApproachPoint(actor, approach)) return;
@@ -188,7 +186,7 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
         float seek = seekDistance;
         if (tetherUsePoint) seek = std::sqrt(seekOffset.x * seekOffset.x + seekOffset.y * seekOffset.y);
         auto* element = new KRSequenceElement;
-        element->AsSeekSequence(1, kSeek, actor, this, speed, seek);
+        element->AsSeekSequence(1, KRcommandSeek, actor, this, speed, seek);
         RecordQuickAction(input, actor, this, element, command, icon, speed == kRunning);
         return;
     }
@@ -204,7 +202,7 @@ void KRElementObject::UseByWalking(KRrawInput& input, KRElementActor* actor, uin
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel,
                                         destination, own.mpSector, own.muwLevel, tetherUsePoint ? nullptr : this,
                                         walkDistance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         return;
     }
@@ -225,10 +223,10 @@ void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uin
     const bool currentFree =
         grid != nullptr && grid->IsPositionAutorized(box + QLGeoVector2D(current), gun.muwLevel);
     const QLGeoPoint2D point = currentFree ? current : seat(muwRestDirection);
-    const uint32_t command = actor->mulType == KRelementTypeTobin ? 61 : 129;
+    const KRcommand command = actor->mulType == KRelementTypeTobin ? KRcommandTakeGatling : KRcommandShoulderGatling;
     if (input.mubRecording) {
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, point, gun.muwLevel, gun.mpSector, speed, 0.0f);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, point, gun.muwLevel, gun.mpSector, speed, 0.0f);
         RecordQuickAction(input, actor, this, seek, command, kUseIcon, speed == kRunning);
         return;
     }
@@ -240,7 +238,7 @@ void KRElementObject::ClickGatling(KRrawInput& input, KRElementActor* actor, uin
             QLError(false, kSource, __LINE__, "HALT STEHENBLEIBEN ! Gattling is not reachable (%f,%f) !",
                     static_cast<double>(gun.mPositionMap.x), static_cast<double>(gun.mPositionMap.y));
         delete sequence;
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         return;
     }
     LaunchUse(*this, actor, sequence, step, command);
@@ -251,7 +249,7 @@ void KRElementObject::ClickBarrel(KRrawInput& input, KRElementActor* actor, uint
     if (character != nullptr && character->GetHidingBarrel() == this) {
         // Out of the barrel she is in: at once, without a word.
         auto* out = new KRSequenceElement;
-        out->AsInteraction(1, static_cast<KRcommand>(146), actor, this, 0, 0, 0);
+        out->AsInteraction(1, KRcommandLeaveBarrel, actor, this, 0, 0, 0);
         if (input.mubRecording) {
             character->SetQuickActionSequence(OneElement(out));
             if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
@@ -264,7 +262,7 @@ void KRElementObject::ClickBarrel(KRrawInput& input, KRElementActor* actor, uint
         return;
     }
     const float distance = actor->mpSprite->GetDistanceForAnimation(99);
-    UseByWalking(input, actor, speed, 145, distance, distance, kBarrelIcon);
+    UseByWalking(input, actor, speed, KRcommandEnterBarrel, distance, distance, kBarrelIcon);
 }
 
 // --- commands aimed at the object ------------------------------------------------------
@@ -272,10 +270,10 @@ void KRElementObject::ClickBarrel(KRrawInput& input, KRElementActor* actor, uint
 int KRElementObject::Instruct(KRSequenceElement* element) {
     const uint32_t command = element->GetCommand();
     bool done = false;
-    if (command == kStrike) {
+    if (command == KRcommandStrike) {
         SetObjectAnimation(125);
         done = true;
-    } else if (command == kShot || command == kKnife) {
+    } else if (command == KRcommandBullet || command == KRcommandKnifeHit) {
         switch (muwObjectType) {
             case kTypeKeg:
                 if (mbArmed && meAnimation != kBlastAnimation) {

@@ -25,8 +25,6 @@ namespace {
 
 constexpr KRframeProgression Progression(uint32_t value) { return static_cast<KRframeProgression>(value); }
 
-constexpr uint32_t kShotCommand = 47;
-constexpr uint32_t kKnifeCommand = 49;
 constexpr uint32_t kQuickAnimation = 185;
 constexpr uint16_t kCardLifetime = 3000;
 // What the NPCs hear of a projectile's end.
@@ -285,7 +283,7 @@ void KRElementProjectile::HitWithKnife() {
         auto* element = new KRSequenceElement;
         const KREngine* engine = KREngine::mpEngine;
         KRElement* brannock = engine != nullptr ? KRElementOf(engine->mpBrannock) : nullptr;
-        element->AsPhysicsOperation(1, static_cast<KRcommand>(kKnifeCommand), victim, sprite.mPositionMap, brannock,
+        element->AsPhysicsOperation(1, KRcommandKnifeHit, victim, sprite.mPositionMap, brannock,
                                     muwKnifeStrength, 0, 0, 0);
         manager->LaunchSequenceElement(element);
     }
@@ -387,7 +385,7 @@ bool KRElementProjectile::HourglassBalloon() {
         if (!clear) {
             if (KRSequenceManager* manager = KRSequenceManager::Of(*this)) {
                 auto* element = new KRSequenceElement;
-                element->AsQuickSequence(1, static_cast<KRcommand>(kShotCommand), this, 0, false, kQuickAnimation,
+                element->AsQuickSequence(1, KRcommandBullet, this, 0, false, kQuickAnimation,
                                          false);
                 manager->LaunchSequenceElement(element);
             }

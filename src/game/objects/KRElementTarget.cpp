@@ -31,7 +31,6 @@ const char* const kSource = "game/objects/KRElementTarget";
 using namespace KRClickSteps;
 // The animation whose action distance Brannock keeps to take his knife.
 constexpr uint32_t kTakeKnifeAnimation = 40;
-constexpr KRcommand kClicked = static_cast<KRcommand>(172);
 // The frame progression that plays once and stays on the last frame.
 constexpr uint32_t kPlayOnce = 8;
 
@@ -45,11 +44,11 @@ KRElementActorPCInterface* CharacterOf(KRElement* element) {
 // back of his knife.
 void AppendClick(KRSequence* sequence, uint16_t step, KRElement* target, KRElementActor* actor, bool takesKnife) {
     auto* click = new KRSequenceElement;
-    click->AsInteraction(step, kClicked, target, actor, 0, 0, 0);
+    click->AsInteraction(step, KRcommandClicked, target, actor, 0, 0, 0);
     click->AppendToSequence(sequence);
     if (!takesKnife) return;
     auto* take = new KRSequenceElement;
-    take->AsInteraction(step, kTakeKnife, actor, target, 0, 0, 0);
+    take->AsInteraction(step, KRcommandPickUpKnife, actor, target, 0, 0, 0);
     take->AppendToSequence(sequence);
 }
 }  // namespace
@@ -246,7 +245,7 @@ void KRElementTarget::ClickByWalking(KRrawInput& input, KRElementActor* actor, u
         KRElementActorPCInterface* character = CharacterOf(actor);
         if (character == nullptr) return;
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, own.mPositionMap, own.muwLevel, own.mpSector, speed, distance);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, own.mPositionMap, own.muwLevel, own.mpSector, speed, distance);
         character->SetQuickActionSequence(OneElement(seek));
         auto* after = new KRSequence;
         AppendClick(after, 1, this, actor, takesKnife);
@@ -291,22 +290,22 @@ int KRElementTarget::Instruct(KRSequenceElement* element) {
     auto take = [&](uint32_t flag) { return (mulFlags & flag) != 0; };
     bool done = true;
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 32: StartAnimation(element->mulValue, 0); break;
-        case 34: StartAnimation(element->mulValue, kPlayOnce); break;
-        case 45:
-        case 46:
+        case KRcommandPlayOnce: StartAnimation(element->mulValue, 0); break;
+        case KRcommandPlayHeld: StartAnimation(element->mulValue, kPlayOnce); break;
+        case KRcommandHit:
+        case KRcommandBlowDown:
             if ((done = take(kHittable)) && scripts) Hit(this, other);
             break;
-        case 47:
+        case KRcommandBullet:
             if ((done = take(kShootable)) && scripts) Shooted(this, other);
             break;
-        case 48:
+        case KRcommandStabbed:
             if ((done = take(kStabbable)) && scripts) Stabbed(this, other);
             break;
-        case 49:
+        case KRcommandKnifeHit:
             if ((done = take(kTakesKnife)) && scripts) Dagger(this, other);
             break;
-        case 172:
+        case KRcommandClicked:
             if (scripts) Clicked(this, other);
             break;
         default: done = false; break;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/QLDrawManager.h"
+#include "game/KRheroRemark.h"
 #include "game/objects/KRClickSteps.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/sprite/KRSprite.h"
@@ -14,7 +15,6 @@ namespace {
 
 // The walk stops where he can light the trail.
 constexpr uint32_t kLightAnimation = 65;
-constexpr KRcommand kLightTrail = static_cast<KRcommand>(105);
 constexpr uint16_t kTrailIcon = 23;
 constexpr uint32_t kLiveBlit = 9217;
 constexpr uint32_t kBurningBlit = 257;
@@ -86,9 +86,9 @@ bool KRPowderMark::MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, ui
             return false;
         }
         auto* seek = new KRSequenceElement;
-        seek->AsSeekSequence(1, kSeek, actor, mark.mPoint, mark.muwLayer, mark.mpSector, speed, distance);
+        seek->AsSeekSequence(1, KRcommandSeek, actor, mark.mPoint, mark.muwLayer, mark.mpSector, speed, distance);
         pc->SetQuickActionSequence(OneElement(seek));
-        light->AsPhysicsOperation(1, kLightTrail, actor, point, nullptr, j, 0, 0, 0);
+        light->AsPhysicsOperation(1, KRcommandLightTrail, actor, point, nullptr, j, 0, 0, 0);
         light->mulValue = j;
         pc->SetPostQuickSeekSequence(OneElement(light));
         if (KRTitbitsInterface* titbits = KRTitbitsInterface::mpTitbitsInterface)
@@ -102,12 +102,12 @@ bool KRPowderMark::MouseClicked(KRrawInput& input, const QLGeoPoint2D& point, ui
     uint16_t step = 1;
     if (!sequence->AppendMoveToSequence(step, actor, speed, from.mPositionMap, from.mpSector, from.muwLevel, mark.mPoint,
                                         mark.mpSector, mark.muwLayer, nullptr, distance, false, false)) {
-        Speak(actor, kRemarkNoWay);
+        Speak(actor, KRheroRemarkNoWay);
         delete sequence;
         delete light;
         return false;
     }
-    light->AsPhysicsOperation(step, kLightTrail, actor, point, nullptr, j, 0, 0, 0);
+    light->AsPhysicsOperation(step, KRcommandLightTrail, actor, point, nullptr, j, 0, 0, 0);
     light->mulValue = j;
     light->AppendToSequence(sequence);
     Launch(*actor, sequence, actor);

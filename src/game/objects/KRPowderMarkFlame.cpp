@@ -25,7 +25,7 @@ constexpr uint16_t kFuseNear = 80;
 constexpr uint16_t kFuseFar = 240;
 
 bool FlameNeighbours(const QLGeoPoint2D& a, const QLGeoPoint2D& b) {
-    return std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < KRPowderMark::kNeighbourDistance;
+    return (a - b).MaxNorm() < KRPowderMark::kNeighbourDistance;
 }
 
 void FlameLink(KRPowderMark::Mark* a, KRPowderMark::Mark* b) {

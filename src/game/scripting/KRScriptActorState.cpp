@@ -14,9 +14,6 @@
 namespace {
 const char* const kSource = "game/KRScript";
 
-// Damage commands: a plain hit, and one that carries its excuse.
-constexpr uint32_t kCommandPain = 47;
-constexpr uint32_t kCommandExcusedPain = 45;
 // The priority at which a script stops an actor.
 constexpr uint32_t kStopPriority = 8;
 }  // namespace
@@ -52,7 +49,7 @@ void KRScript::InflictPain(int32_t actor, int32_t amount, bool flag) {
         return;
     }
     KRSequenceElement* pain =
-        manager->CreatePhysicsOperation(muwSequenceLevel, flag ? kCommandExcusedPain : kCommandPain, victim,
+        manager->CreatePhysicsOperation(muwSequenceLevel, flag ? KRcommandHit : KRcommandBullet, victim,
                                         victim->mpSprite->mPositionMap, nullptr, static_cast<uint16_t>(amount), 0, 0, 0);
     manager->LaunchSequenceElement(pain);
 }

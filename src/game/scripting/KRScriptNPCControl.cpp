@@ -307,8 +307,6 @@ void KRScript::EnableViewCone(int32_t npc) {
         if (shown == nullptr) return;
     }
     if (engine == nullptr) return;
-    // The drawing shows the watched NPC's cone; both name the same NPC.
-    engine->mpViewConeElement = shown;
     engine->mpWatchCandidate = shown;
 }
 

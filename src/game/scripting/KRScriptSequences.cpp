@@ -53,50 +53,12 @@ constexpr float kDirectionalExit = 500.0f;
 constexpr float kEdgeWeightCap = 1e15f;
 constexpr int kMostEntrySteps = 65536;
 
-// Commands a recording appends.
-enum : uint32_t {
-    kCmdQuickFlag = 2,
-    kCmdLockUser = 4,
-    kCmdUnlockUser = 5,
-    kCmdCameraMove = 6,
-    kCmdCameraJump = 7,
-    kCmdZoom = 8,
-    kCmdDisplayMap = 9,
-    kCmdTimer = 11,
-    kCmdDialogue = 12,
-    kCmdBriefingStart = 13,
-    kCmdBriefingEnd = 14,
-    kCmdCameraFollow = 15,
-    kCmdCameraFree = 16,
-    kCmdMoveTo = 26,
-    kCmdTurn = 29,
-    kCmdPlayAnim = 32,
-    kCmdPlayAnimLoop = 33,
-    kCmdPlayAnimFreeze = 34,
-    kCmdReplaceAnim = 37,
-    kCmdRestoreAnim = 38,
-    kCmdFire = 50,
-    kCmdMountHorse = 51,
-    kCmdDismountHorse = 52,
-    kCmdTakeCorpse = 79,
-    kCmdLeaveCorpse = 80,
-    kCmdSeek = 81,
-    kCmdJumpOnHorse = 84,
-    kCmdActionAvailable = 86,
-    kCmdCharacterAvailable = 87,
-    kCmdTieCorpse = 102,
-    kCmdEnterBarrel = 145,
-    kCmdLeaveBarrel = 146,
-    kCmdLockAI = 166,
-    kCmdUnlockAI = 167,
-    kCmdCustomEvent = 168,
-    kCmdSpeak = 171,
-    kCmdStartMobile = 173,
-    kCmdStopMobile = 174,
-};
-
 // RecordAction's ids to commands.
-constexpr uint32_t kActionCommands[17] = {68, 156, 152, 155, 29, 162, 67, 45, 169, 131, 43, 128, 58, 101, 149, 56, 150};
+constexpr KRcommand kActionCommands[17] = {
+    KRcommandReload, KRcommandPoint, KRcommandVillainKick, KRcommandShout, KRcommandTurn, KRcommandThrownOut,
+    KRcommandRummage, KRcommandHit, KRcommandSlap, KRcommandThrowStone, KRcommandHorseRears, KRcommandWhirl,
+    KRcommandDraw, KRcommandTakeSnake, KRcommandTakeCover, KRcommandHandsUp, KRcommandRiseFromKneeling,
+};
 constexpr int32_t kActionKick = 2;
 constexpr int32_t kActionDoor = 5;
 constexpr int32_t kActionHit = 7;
@@ -172,21 +134,21 @@ KRSequenceElement* Append() {
     element->AppendToSequence(KRScript::mpSequence);
     return element;
 }
-void AppendQuick(uint32_t command, KRElement* subject, uint32_t value, bool flag = false, bool second = false) {
-    Append()->AsQuickSequence(KRScript::muwSequenceLevel, static_cast<KRcommand>(command), subject, value, flag, kNone,
+void AppendQuick(KRcommand command, KRElement* subject, uint32_t value, bool flag = false, bool second = false) {
+    Append()->AsQuickSequence(KRScript::muwSequenceLevel, command, subject, value, flag, kNone,
                               second);
 }
-void AppendAtPoint(uint32_t command, KRElement* subject, const QLGeoPoint2D& point, uint16_t value = 0,
+void AppendAtPoint(KRcommand command, KRElement* subject, const QLGeoPoint2D& point, uint16_t value = 0,
                    KRElement* source = nullptr) {
-    Append()->AsPhysicsOperation(KRScript::muwSequenceLevel, static_cast<KRcommand>(command), subject, point, source,
+    Append()->AsPhysicsOperation(KRScript::muwSequenceLevel, command, subject, point, source,
                                  value, 0, 0, 0);
 }
-void AppendInteraction(uint32_t command, KRElement* subject, KRElement* target, uint16_t p1 = 0, uint16_t p2 = 0,
+void AppendInteraction(KRcommand command, KRElement* subject, KRElement* target, uint16_t p1 = 0, uint16_t p2 = 0,
                        uint16_t p3 = 0) {
-    Append()->AsInteraction(KRScript::muwSequenceLevel, static_cast<KRcommand>(command), subject, target, p1, p2, p3);
+    Append()->AsInteraction(KRScript::muwSequenceLevel, command, subject, target, p1, p2, p3);
 }
 void AppendExit(KRElement* actor, const QLGeoPoint2D& point, bool run) {
-    Append()->AsGenericMove(KRScript::muwSequenceLevel, static_cast<KRcommand>(kCmdMoveTo), actor, point,
+    Append()->AsGenericMove(KRScript::muwSequenceLevel, KRcommandMoveTo, actor, point,
                             run ? 5 : 3, nullptr, 0.0f, false, false);
 }
 
@@ -295,43 +257,43 @@ bool KRScript::EndSequenceRecording() {
 
 bool KRScript::RecordPlayDialog(int32_t dialogue) {
     if (mpSequence == nullptr) return false;
-    AppendQuick(kCmdDialogue, nullptr, static_cast<uint32_t>(dialogue));
+    AppendQuick(KRcommandDialogue, nullptr, static_cast<uint32_t>(dialogue));
     return true;
 }
 
 bool KRScript::RecordTimer(int32_t ticks) {
     if (mpSequence == nullptr) return false;
-    AppendQuick(kCmdTimer, nullptr, static_cast<uint32_t>(ticks));
+    AppendQuick(KRcommandWait, nullptr, static_cast<uint32_t>(ticks));
     return true;
 }
 
 bool KRScript::RecordLockUser() {
     if (!Open(kNoRecordingCamera)) return false;
-    AppendQuick(kCmdLockUser, nullptr, 0);
+    AppendQuick(KRcommandLockUser, nullptr, 0);
     return true;
 }
 
 bool KRScript::RecordUnLockUser() {
     if (!Open(kNoRecordingCamera)) return false;
-    AppendQuick(kCmdUnlockUser, nullptr, 0);
+    AppendQuick(KRcommandUnlockUser, nullptr, 0);
     return true;
 }
 
 bool KRScript::RecordStartBriefing() {
     if (mpSequence == nullptr) return false;
-    AppendQuick(kCmdBriefingStart, nullptr, 0);
+    AppendQuick(KRcommandBriefingStart, nullptr, 0);
     return true;
 }
 
 bool KRScript::RecordEndBriefing() {
     if (mpSequence == nullptr) return false;
-    AppendQuick(kCmdBriefingEnd, nullptr, 0);
+    AppendQuick(KRcommandBriefingEnd, nullptr, 0);
     return true;
 }
 
 bool KRScript::RecordClearCameraLock() {
     if (mpSequence == nullptr) return false;
-    AppendQuick(kCmdCameraFree, nullptr, 0);
+    AppendQuick(KRcommandCameraFree, nullptr, 0);
     return true;
 }
 
@@ -339,12 +301,12 @@ bool KRScript::RecordLockCameraOn(int32_t actor) {
     if (mpSequence == nullptr) return false;
     KRElementActor* followed = ActorOf(actor);
     if (followed == nullptr) return Refuse(kIllegalMoveActor);
-    AppendInteraction(kCmdCameraFollow, nullptr, followed);
+    AppendInteraction(KRcommandCameraFollow, nullptr, followed);
     return true;
 }
 
 namespace {
-bool RecordCamera(uint32_t command, int32_t location, uint16_t speed) {
+bool RecordCamera(KRcommand command, int32_t location, uint16_t speed) {
     if (!Open(kNoRecordingCamera)) return false;
     const KRPointScript* point = PointOf(location);
     if (point == nullptr) return Refuse(kWrongLocation);
@@ -353,22 +315,22 @@ bool RecordCamera(uint32_t command, int32_t location, uint16_t speed) {
 }
 }  // namespace
 
-bool KRScript::RecordCameraScrollTo(int32_t location) { return RecordCamera(kCmdCameraMove, location, 0); }
-bool KRScript::RecordCameraJumpTo(int32_t location) { return RecordCamera(kCmdCameraJump, location, 0); }
+bool KRScript::RecordCameraScrollTo(int32_t location) { return RecordCamera(KRcommandCameraMove, location, 0); }
+bool KRScript::RecordCameraJumpTo(int32_t location) { return RecordCamera(KRcommandCameraJump, location, 0); }
 bool KRScript::RecordCameraMoveTo(int32_t location, int32_t speed) {
-    return RecordCamera(kCmdCameraMove, location, static_cast<uint16_t>(speed));
+    return RecordCamera(KRcommandCameraMove, location, static_cast<uint16_t>(speed));
 }
 
 bool KRScript::RecordSetZoom(float zoom) {
     if (!Open(kNoRecordingCamera)) return false;
-    Append()->AsGenericMove(muwSequenceLevel, static_cast<KRcommand>(kCmdZoom), nullptr, QLGeoPoint2D(0.0f, 0.0f),
+    Append()->AsGenericMove(muwSequenceLevel, KRcommandZoom, nullptr, QLGeoPoint2D(0.0f, 0.0f),
                             kZoomAnimation, nullptr, zoom, false, false);
     return true;
 }
 
 bool KRScript::RecordDisplayMap(bool flag) {
     if (!Open(kNoRecordingCamera)) return false;
-    AppendQuick(kCmdDisplayMap, nullptr, 0, flag);
+    AppendQuick(KRcommandDisplayMap, nullptr, 0, flag);
     return true;
 }
 
@@ -383,7 +345,7 @@ bool KRScript::RecordSpeak(int32_t human, int32_t speech) {
                 static_cast<uint32_t>(speech), static_cast<uint32_t>(kSpeechCount));
         return false;
     }
-    AppendQuick(kCmdSpeak, speaker, static_cast<uint32_t>(speech), true, true);
+    AppendQuick(KRcommandSpeak, speaker, static_cast<uint32_t>(speech), true, true);
     return true;
 }
 
@@ -392,7 +354,7 @@ bool KRScript::RecordSpeakPC(int32_t character, int32_t speech, int32_t value) {
     KRElementActorPC* speaker = CharacterOf(character);
     if (speaker == nullptr) return Refuse("Script Error: trying to do a record speak PC on a non-PC.");
     KRSequenceElement* element = Append();
-    element->AsQuickSequence(muwSequenceLevel, static_cast<KRcommand>(kCmdSpeak), speaker,
+    element->AsQuickSequence(muwSequenceLevel, KRcommandSpeak, speaker,
                              static_cast<uint32_t>(speech), true, kNone, true);
     element->muwParameter1 = static_cast<uint16_t>(value);
     return true;
@@ -402,7 +364,7 @@ bool KRScript::RecordPlayAnim(int32_t element, int32_t animation) {
     if (!Open(kNoRecordingAnim)) return false;
     KRElement* player = ActorOrTargetOf(element);
     if (player == nullptr) return Refuse("Script Error: trying to do a play anim on a non actor thing.");
-    AppendQuick(kCmdPlayAnim, player, static_cast<uint32_t>(animation));
+    AppendQuick(KRcommandPlayOnce, player, static_cast<uint32_t>(animation));
     return true;
 }
 
@@ -410,7 +372,7 @@ bool KRScript::RecordPlayAnimLoop(int32_t actor, int32_t animation) {
     if (!Open(kNoRecordingAnim)) return false;
     KRElementActor* player = ActorOf(actor);
     if (player == nullptr) return Refuse("Script Error: trying to do a play anim on a non actor thing.");
-    AppendQuick(kCmdPlayAnimLoop, player, static_cast<uint32_t>(animation));
+    AppendQuick(KRcommandPlaySecond, player, static_cast<uint32_t>(animation));
     return true;
 }
 
@@ -419,7 +381,7 @@ bool KRScript::RecordPlayAnimFreeze(int32_t element, int32_t animation) {
     KRElement* player = ActorOrTargetOf(element);
     if (player == nullptr)
         return Refuse("Script Error: trying to do a play anim on neither an actor nor a target.");
-    AppendQuick(kCmdPlayAnimFreeze, player, static_cast<uint32_t>(animation));
+    AppendQuick(KRcommandPlayHeld, player, static_cast<uint32_t>(animation));
     return true;
 }
 
@@ -430,7 +392,7 @@ bool KRScript::RecordAction(int32_t actor, int32_t action, int32_t count) {
     if (doer == nullptr) return Refuse("Script Error: RecordAction for an invalid actor");
     if (action == kActionKick && !KRElement::IsVillainType(doer->mulType))
         return Refuse("Script Error: actor for kicking");
-    const uint32_t command = kActionCommands[action];
+    const KRcommand command = kActionCommands[action];
     switch (action) {
         case kActionDoor: {
             const auto* area = dynamic_cast<const KRSectorMotionArea*>(doer->mpSprite->mpSector);
@@ -440,7 +402,7 @@ bool KRScript::RecordAction(int32_t actor, int32_t action, int32_t count) {
                 return false;
             }
             KRSequenceElement* element = Append();
-            element->AsTransientOperation(muwSequenceLevel, static_cast<KRcommand>(command), doer, nullptr, kNone,
+            element->AsTransientOperation(muwSequenceLevel, command, doer, nullptr, kNone,
                                           kNone, area->mlistDoors[count], nullptr, false);
             element->mulValue = static_cast<uint32_t>(count);
             return true;
@@ -466,7 +428,7 @@ bool KRScript::RecordReplaceAnim(int32_t actor, int32_t animation, int32_t repla
     KRElementActor* player = ActorOf(actor);
     if (player == nullptr)
         return Refuse("Script Error: You tried to create a replace-anim sequence with an illegal actor");
-    Append()->AsTransientOperation(muwSequenceLevel, static_cast<KRcommand>(kCmdReplaceAnim), player, nullptr,
+    Append()->AsTransientOperation(muwSequenceLevel, KRcommandReplaceAnimation, player, nullptr,
                                    static_cast<uint32_t>(animation), static_cast<uint32_t>(replacement), nullptr,
                                    nullptr, false);
     return true;
@@ -477,7 +439,7 @@ bool KRScript::RecordRestoreAnim(int32_t actor, int32_t animation) {
     KRElementActor* player = ActorOf(actor);
     if (player == nullptr)
         return Refuse("Script Error: You tried to create a restore-anim sequence with an illegal actor");
-    Append()->AsTransientOperation(muwSequenceLevel, static_cast<KRcommand>(kCmdRestoreAnim), player, nullptr,
+    Append()->AsTransientOperation(muwSequenceLevel, KRcommandRestoreAnimation, player, nullptr,
                                    static_cast<uint32_t>(animation), kNone, nullptr, nullptr, false);
     return true;
 }
@@ -489,7 +451,7 @@ bool KRScript::RecordTurnTo(int32_t actor, int32_t location) {
     const KRPointScript* point = PointOf(location);
     if (point == nullptr)
         return Refuse("Script Error: You tried to create a turn-to sequence with an illegal location type");
-    AppendAtPoint(kCmdTurn, turner, *point);
+    AppendAtPoint(KRcommandTurn, turner, *point);
     return true;
 }
 
@@ -504,9 +466,9 @@ bool KRScript::RecordFireAt(int32_t shooter, int32_t target) {
     if (aim == nullptr)
         return Refuse("Script Error: You tried to create a fire at sequence with an illegal target actor");
     if ((aim->mulType & 7) == KRelementTypeAnimal)
-        AppendAtPoint(kCmdFire, source, aim->mpSprite->mPositionMap);
+        AppendAtPoint(KRcommandFire, source, aim->mpSprite->mPositionMap);
     else
-        AppendInteraction(kCmdFire, source, aim);
+        AppendInteraction(KRcommandFire, source, aim);
     return true;
 }
 
@@ -518,7 +480,7 @@ bool KRScript::RecordFireLocation(int32_t shooter, int32_t location) {
     KRElementActor* source = ActorOf(shooter);
     if (source == nullptr)
         return Refuse("Script Error: You tried to create a fire location sequence with an illegal source actor");
-    AppendAtPoint(kCmdFire, source, *point);
+    AppendAtPoint(KRcommandFire, source, *point);
     return true;
 }
 
@@ -526,7 +488,7 @@ bool KRScript::RecordLockAI(int32_t actor) {
     if (mpSequence == nullptr) return false;
     KRElementActor* locked = ActorOf(actor);
     if (locked == nullptr) return Refuse("Script Error: Wrong parameters for lock AI method");
-    AppendQuick(kCmdLockAI, locked, 0);
+    AppendQuick(KRcommandLockAI, locked, 0);
     return true;
 }
 
@@ -534,7 +496,7 @@ bool KRScript::RecordUnlockAI(int32_t actor) {
     if (mpSequence == nullptr) return false;
     KRElementActor* unlocked = ActorOf(actor);
     if (unlocked == nullptr) return Refuse("Script Error: Wrong parameters for unlock AI method");
-    AppendQuick(kCmdUnlockAI, unlocked, 0);
+    AppendQuick(KRcommandUnlockAI, unlocked, 0);
     return true;
 }
 
@@ -546,7 +508,7 @@ bool KRScript::RecordSendCustomEvent(int32_t actor, int32_t event) {
         QLError(false, kSource, __LINE__, kCustomEventId, static_cast<uint32_t>(event));
         return false;
     }
-    AppendQuick(kCmdCustomEvent, receiver, static_cast<uint32_t>(event));
+    AppendQuick(KRcommandCustomEvent, receiver, static_cast<uint32_t>(event));
     return true;
 }
 
@@ -555,7 +517,7 @@ bool KRScript::RecordActionAvailable(int32_t actor, int32_t action, bool flag) {
     KRElementActor* character = ActorOf(actor);
     if (character == nullptr)
         return Refuse("Script Error: You tried to create a action available sequence with an illegal actor");
-    AppendQuick(kCmdActionAvailable, character, static_cast<uint32_t>(action), flag);
+    AppendQuick(KRcommandActionAvailable, character, static_cast<uint32_t>(action), flag);
     return true;
 }
 
@@ -564,12 +526,12 @@ bool KRScript::RecordCharacterAvailable(int32_t actor, bool flag) {
     KRElementActor* character = ActorOf(actor);
     if (character == nullptr)
         return Refuse("Script Error: You tried to create a action available sequence with an illegal actor");
-    AppendQuick(kCmdCharacterAvailable, character, 0, flag);
+    AppendQuick(KRcommandCharacterAvailable, character, 0, flag);
     return true;
 }
 
 namespace {
-void RecordMobile(uint32_t command, int32_t index) {
+void RecordMobile(KRcommand command, int32_t index) {
     if (KRScript::mpSequence == nullptr || KRScript::mpEngine == nullptr) return;
     const auto& elements = KRScript::mpEngine->marrayElements;
     if (index < 0 || index >= elements.Count()) {
@@ -580,8 +542,8 @@ void RecordMobile(uint32_t command, int32_t index) {
 }
 }  // namespace
 
-void KRScript::RecordStartMobileElement(int32_t index) { RecordMobile(kCmdStartMobile, index); }
-void KRScript::RecordStopMobileElement(int32_t index) { RecordMobile(kCmdStopMobile, index); }
+void KRScript::RecordStartMobileElement(int32_t index) { RecordMobile(KRcommandStartMobile, index); }
+void KRScript::RecordStopMobileElement(int32_t index) { RecordMobile(KRcommandStopMobile, index); }
 
 // Seeks.
 
@@ -591,7 +553,7 @@ bool KRScript::RecordSeekActor(int32_t seeker, int32_t sought, int32_t style, fl
     KRElement* prey = FindElement(sought);
     if (hunter == nullptr || prey == nullptr)
         return Refuse("Script Error: Wrong parameters for RecordSeekActor method");
-    Append()->AsSeekSequence(muwSequenceLevel, static_cast<KRcommand>(kCmdSeek), hunter, prey, style == 1 ? 3 : 5,
+    Append()->AsSeekSequence(muwSequenceLevel, KRcommandSeek, hunter, prey, style == 1 ? 3 : 5,
                              distance);
     return true;
 }
@@ -609,7 +571,7 @@ bool KRScript::RecordSeekActorCustomEvent(int32_t seeker, int32_t sought, int32_
     auto* after = new KRSequence;
     auto* element = new KRSequenceElement;
     element->AppendToSequence(after);
-    element->AsQuickSequence(1, static_cast<KRcommand>(kCmdCustomEvent), told, static_cast<uint32_t>(event), false,
+    element->AsQuickSequence(1, KRcommandCustomEvent, told, static_cast<uint32_t>(event), false,
                              kNone, false);
     ActorOf(seeker)->SetPostSeekSequence(after);
     return true;
@@ -624,7 +586,7 @@ bool KRScript::RecordLeaveCorpse(int32_t carrier) {
     KRElementActorPC* taker = CharacterOf(carrier);
     if (taker == nullptr || (taker->mulType != KRelementTypeBrannock && taker->mulType != KRelementTypeQuintaro))
         return Refuse("Script Error: In RecordLeaveCorpse, the taker is not a valid actor");
-    AppendQuick(kCmdLeaveCorpse, taker, 0);
+    AppendQuick(KRcommandDropBody, taker, 0);
     return true;
 }
 
@@ -632,7 +594,7 @@ bool KRScript::RecordLeaveBarrel(int32_t lirae) {
     if (!Open(kNoRecordingAnim)) return false;
     KRElementActorPC* her = CharacterOf(lirae, KRelementTypeLirae);
     if (her == nullptr) return Refuse("Script Error: In RecordLeaveBarrel, where is Lirae ?");
-    AppendInteraction(kCmdLeaveBarrel, her, nullptr);
+    AppendInteraction(KRcommandLeaveBarrel, her, nullptr);
     return true;
 }
 
@@ -642,7 +604,7 @@ bool KRScript::RecordDismountHorse(int32_t human, int32_t horse) {
     KRElementActorHorse* mount = HorseOf(horse);
     if (rider == nullptr || mount == nullptr)
         return Refuse("Script Error: You tried to create a dismount sequence with an illegal actor");
-    AppendInteraction(kCmdDismountHorse, rider, mount, mount->mpSprite->muwDirection);
+    AppendInteraction(KRcommandDismount, rider, mount, mount->mpSprite->muwDirection);
     return true;
 }
 
@@ -724,7 +686,7 @@ bool KRScript::RecordMoveIntoBuilding(int32_t actor, int32_t location, int32_t s
 namespace {
 // The walk to another element and the interaction that ends it; the level
 // is left one below the interaction's step.
-void WalkAndInteract(KRElementActor* actor, KRElement* other, bool run, float distance, uint32_t command,
+void WalkAndInteract(KRElementActor* actor, KRElement* other, bool run, float distance, KRcommand command,
                      uint16_t value) {
     const KRposition goal = PositionOf(*other);
     const KRposition start = KRScript::UpdateMotionStartPosition(actor, goal, true);
@@ -744,7 +706,8 @@ bool KRScript::RecordTakeCorpse(int32_t carrier, int32_t body, bool run) {
     // A body with the knife in it: the carry keeps the knife with it.
     const auto* npc = KRElement::IsNPCType(corpse->mulType) ? dynamic_cast<KRElementActorNPC*>(corpse) : nullptr;
     const uint16_t value = npc != nullptr && npc->HasKnifeStuck() ? kKnifeInBody : 0;
-    WalkAndInteract(taker, corpse, run, taker->mpSprite->GetActionDistance(kActionAnimation), kCmdTakeCorpse, value);
+    WalkAndInteract(taker, corpse, run, taker->mpSprite->GetActionDistance(kActionAnimation), KRcommandPickUpBody,
+                    value);
     return true;
 }
 
@@ -754,7 +717,7 @@ bool KRScript::RecordEnterBarrel(int32_t lirae, int32_t barrel, bool run) {
     if (her == nullptr) return Refuse("Script Error: In RecordEnterBarrel, where is Lirae ?");
     KRElement* cask = ObjectOf(barrel);
     if (cask == nullptr) return Refuse("Script Error: In RecordEnterBarrel, the barrel is not valid");
-    WalkAndInteract(her, cask, run, her->mpSprite->GetActionDistance(kActionAnimation), kCmdEnterBarrel, 0);
+    WalkAndInteract(her, cask, run, her->mpSprite->GetActionDistance(kActionAnimation), KRcommandEnterBarrel, 0);
     return true;
 }
 
@@ -770,7 +733,7 @@ void KRScript::RecordTieCorpse(int32_t tobin, int32_t npc, bool run) {
         Refuse("Script Error: In RecordTieCorpse, target not valid");
         return;
     }
-    WalkAndInteract(him, tied, run, kTieDistance, kCmdTieCorpse, 0);
+    WalkAndInteract(him, tied, run, kTieDistance, KRcommandTieUp, 0);
 }
 
 bool KRScript::RecordMountHorse(int32_t human, int32_t horse) {
@@ -783,9 +746,9 @@ bool KRScript::RecordMountHorse(int32_t human, int32_t horse) {
     const KRposition start = UpdateMotionStartPosition(rider, goal, true);
     mount->mbRiderApproach = 1;
     AppendWalk(rider, 3, start, goal, mount, 0.0f, false, false);
-    AppendAtPoint(kCmdQuickFlag, rider, mount->mpSprite->mPositionMap, kMountDistance, mount);
+    AppendAtPoint(KRcommandCheckpoint, rider, mount->mpSprite->mPositionMap, kMountDistance, mount);
     ++muwSequenceLevel;
-    AppendInteraction(kCmdMountHorse, rider, mount, mount->mpSprite->muwDirection);
+    AppendInteraction(KRcommandMount, rider, mount, mount->mpSprite->muwDirection);
     return true;
 }
 
@@ -806,9 +769,9 @@ bool KRScript::RecordJumpOnHorse(int32_t human, int32_t horse) {
     if (!mpSequence->AppendMoveToSequence(muwSequenceLevel, jumper, 5, body.mPositionMap, body.mpSector, body.muwLevel,
                                           runTo, body.mpSector, body.muwLevel, nullptr, 0.0f, false, false))
         return false;
-    AppendAtPoint(kCmdQuickFlag, jumper, mount->mpSprite->mPositionMap, kMountDistance, mount);
+    AppendAtPoint(KRcommandCheckpoint, jumper, mount->mpSprite->mPositionMap, kMountDistance, mount);
     ++muwSequenceLevel;
-    Append()->As3DInteraction(muwSequenceLevel, static_cast<KRcommand>(kCmdJumpOnHorse), jumper, mount,
+    Append()->As3DInteraction(muwSequenceLevel, KRcommandJumpOnHorse, jumper, mount,
                               QLGeoVector3D(landing.x, landing.y, landing.z));
     return true;
 }
@@ -878,7 +841,7 @@ bool KRScript::RecordEnterGame(int32_t actor, int32_t entry, int32_t destination
         if (horse != nullptr && horse->mpAttachedObject != nullptr)
             horse->mpAttachedObject->CopyPositionMapEtc(walker, false);
     }
-    Append()->AsGenericMove(muwSequenceLevel, static_cast<KRcommand>(kCmdMoveTo), walker, *to, style != 0 ? 5 : 3,
+    Append()->AsGenericMove(muwSequenceLevel, KRcommandMoveTo, walker, *to, style != 0 ? 5 : 3,
                             nullptr, 0.0f, false, false);
     // Scripts have always been told 0 here.
     return false;

@@ -14,7 +14,6 @@ namespace {
 // Brannock's selection bit; the walk's animation; the shot command.
 constexpr uint16_t kSimulatorBrannockBit = 1;
 constexpr KRanimation kSimulatorWalk = 3;
-constexpr uint32_t kSimulatorShot = 50;
 
 KRSimulatorInterface* SimulatorRunning() { return KRSimulator::GetInstance(); }
 }  // namespace
@@ -62,7 +61,7 @@ uint32_t KRSimulator::ChooseRandomBehaviour(KRrawInput& input) {
         if (dx * dx + dy * dy >= kShootRange * kShootRange) continue;
         auto* sequence = new KRSequence;
         auto* shot = new KRSequenceElement;
-        shot->AsInteraction(1, static_cast<KRcommand>(kSimulatorShot), brannock, npc, 0, 0, 0);
+        shot->AsInteraction(1, KRcommandFire, brannock, npc, 0, 0, 0);
         shot->AppendToSequence(sequence);
         manager->LaunchSequence(sequence);
     }

@@ -41,7 +41,7 @@ int KRSectorSurround::LoadFromFile(QLRecordReader& parent) {
     if (count > 0) {
         const KRposition& first = marrayPositions[0];
         const KRposition& last = marrayPositions[count - 1];
-        const float apart = std::max(std::fabs(first.mfX - last.mfX), std::fabs(first.mfY - last.mfY));
+        const float apart = (first - last).MaxNorm();
         if (apart <= kClosingDistance) {
             marrayPositions.Delete(count - 1);
             mbClosed = 1;

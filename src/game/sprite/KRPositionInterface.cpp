@@ -8,6 +8,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLListUnique.h"
 #include "engine/QLRecordReader.h"
+#include "game/KRcommand.h"
 #include "game/spatial/KRActorInterface.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRElementInterface.h"
@@ -370,7 +371,7 @@ bool KRPositionInterface::IsGoalReached() const {
         return grid != nullptr && grid->IsReachableThick(mPositionMap, mNextGoalMap, muwLevel, HalfExtents());
     }
     if (muwBlockedCounter == 0) return plain;
-    const float far = std::max(std::fabs(v.x), std::fabs(v.y));
+    const float far = v.MaxNorm();
     if (mpFollowedElement != nullptr) {
         const KRElementInterface* followed = KRElementInterfaceOf(mpFollowedElement);
         if (followed != nullptr && followed->GetTypeBits() != 259 &&
@@ -410,7 +411,6 @@ bool IsHumanType(uint32_t type) { return (type & 7) == 7; }
 
 constexpr float kSearchMargin = 30.0f;  // around the candidate, beyond the radius
 constexpr float kAheadDistance = 5.0f;  // how far ahead along the way an actor must stand
-constexpr uint32_t kMakeWayCommand = 39;
 constexpr int32_t kInterruptibleState = 8;
 
 QLGeoBoundingBox2D SearchBox(const QLGeoPoint2D& candidate, float radius) {
@@ -613,7 +613,7 @@ bool KRPositionInterface::Detour(float step, QLGeoVector2D displacement, const Q
         if (manager == nullptr) continue;
         if (running != nullptr && manager->GetSequenceElementState(running) < kInterruptibleState) continue;
         KRSequenceElement* command =
-            manager->CreatePhysicsOperation(1, kMakeWayCommand, ahead, QLGeoPoint2D(displacement.x, displacement.y),
+            manager->CreatePhysicsOperation(1, KRcommandDetour, ahead, QLGeoPoint2D(displacement.x, displacement.y),
                                             nullptr, CommandValue(displacement * v), 0, 0, 0);
         manager->LaunchSequenceElement(command);
     }

@@ -169,7 +169,7 @@ bool KRArtificialMalignity::OwnsGattling() {
     KRElementActorNPC& npc = *mpOwner;
     const QLGeoPoint2D there = gun->GetMapPoint();
     const QLGeoPoint2D here = npc.GetMapPoint();
-    if (std::max(std::abs(there.x - here.x), std::abs(there.y - here.y)) >= 20.0f) return false;
+    if ((there - here).MaxNorm() >= 20.0f) return false;
     const QLArray<uint16_t>& rows = npc.mpSprite->marrayRowOfAnimation;
     if (rows.Count() <= static_cast<int>(kGatlingIdle) || rows[kGatlingIdle] == KRSprite::kNoRow) return false;
     if (npc.GetAnimation() == 67 && gun->mbShown == 0) return false;

@@ -12,6 +12,7 @@
 #include "engine/QLArray.h"
 #include "engine/QLArrayAutoDelete.h"
 #include "engine/QLList.h"
+#include "game/KRcommand.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRPowderMark.h"
 #include "game/spatial/KRposition.h"
@@ -45,17 +46,6 @@ public:
         kWaypointReached = 33, kNewPost = 34, kFallsInLove = 35, kInsulted = 36, kMenaceOrder = 37,
         kMenaceCancelled = 38, kAlertCall = 39, kSquadFormed = 40, kFollowTrail = 41, kBackToDutyOrder = 42,
         kHeyCall = 43, kHint = 44, kHorseAssigned = 45, kLookThereCall = 46,
-    };
-    // The remarks, by number; there is no remark 18.
-    enum : KRremark {
-        kOuch1, kOuch2, kOuch3, kGroan, kBlinded, kWoundedManFound, kComradeKilled, kHeardSomething,
-        kWhatsThatThing, kFunnyMonkey, kChaseMonkey, kRattlesnake, kItsATrick, kSleepingGuy, kNotOneOfUs,
-        kACard, kWhoDroppedCards, kBottleRemark, kSaddleBroken = 19, kInCover, kHalt, kDontMove,
-        kIHaveWarnedYou, kIWillGetYou, kWow, kFlirt, kInsultWoman, kBattlePositions, kWeWillGetThem,
-        kLetsSurroundThem, kThereYouAre, kWakeUp, kNeedHelp, kNo, kWhatsUp, kStrollingHorseRemark, kWhoop,
-        kIGiveUp, kHiccup, kDrunkSinging, kDrunkRambling, kDrunkSleepy, kWhereIsComrade, kWhoThrewDynamite,
-        kDontShoot, kBattleCry, kWhoMakesNoise, kInsult, kHa, kCurse, kYawn, kAWatch, kWhatsBurning, kHeyYou,
-        kThere, kWhere, kScream,
     };
     // The dispatch's reactions, by the state family that tells them.
     enum class Reaction : uint8_t {
@@ -322,7 +312,7 @@ private:
 private:
     bool RunReaction(Reaction reaction, KRStimulus& stimulus);
     // The bored procedure's one-step drink or doze.
-    void QuickAction(uint32_t command);
+    void QuickAction(KRcommand command);
     // The way back of return to duty, by its five rules.
     void WayBack();
     // Abandons a friend check: on duty in substate 133, the next waypoint command.
@@ -424,17 +414,61 @@ private:
     void SeekingSquadFormed();
     void SeekingHorseAssigned(KRElement* horse);
     void SeekingArrival();
+    // The arrivals' rows.
+    void ArriveAtComrade();
+    void ArriveWhereTargetWasLost();
+    void ArriveAtWoman();
+    void ArriveAtCard();
+    void ArriveAtWatch();
+    void ArriveAtBottle();
+    void ArriveAtSurroundPost();
+    void ArriveOnTrail();
+    void ArriveAtSnake();
+    void ArriveAtGattling();
+    void ArriveAtMonkey();
+    void ArriveAtInformant();
+    void ArriveAtKeptHorse();
+    void ArriveAtFriendCheckStep();
+    void ArriveAtSeekPoint();
+    // Into the state and substate, looking around for the time (none for
+    // 0) with the view cone, then the timer (none for 0).
+    void SettleToLookAround(KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer);
     void SeekingTimer();
+    // The timers' rows.
+    void GoToMissedComrade();
+    void KeepUpWithWoman();
+    void StartOnCardTrail();
+    void GoToWatchSound();
+    void WalkNextTrailLeg();
+    void GoToSnake();
+    void WatchMonkeyPlay();
+    void ActOnHint();
+    void StepPastWaypoint();
+    void GoToBurningTrail();
     void ChaseMonkey();
     void SuspiciousLosesSight(KRElement* lost);
     void SuspiciousActionDone();
     void LookAroundStep();
     void LookAroundOver(KRStimulus& stimulus);
+    // The look-around's ends, by row.
+    void LookToNextSeekDirection();
+    void GoToGunOrThrower();
+    void RouseComrade();
+    void ShowGunnerHisGun(KRStimulus& stimulus);
+    void AskComradeForHelp();
+    void ApproachCharmer();
+    void CountWatchersOfHer();
+    void WatchHerAgain();
+    void GoForBottle();
+    void KeepWatchingMonkey();
+    void LookAtMonkeyAgain();
+    // The profile's hobby figure; 0 without a profile.
+    uint8_t Hobby(int index) const;
     void GatherWatchers();
     void FollowCardTrail();
     // Command 153 with the look-around time.
     void LaunchLookAround(uint32_t time);
-    void LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value);
+    void LaunchInteraction(KRcommand command, KRElement* partner, uint16_t value);
     KRposition OwnPosition() const;
     // Sober, still in the level and not inside a building.
     bool MayBeDistracted() const;
@@ -504,7 +538,7 @@ private:
     void MenaceTactic();
     // Finds and distractions (KRArtificialMalignityFinds.cpp, ...Distractions.cpp).
     // Launches a one-step interaction of the NPC on the target.
-    void Interact(uint32_t command, KRElement* target);
+    void Interact(KRcommand command, KRElement* target);
     void SeesCard(KRElementObject* card);
     // A charge in view: flight within the radius courage allows; at a
     // Gatling he keeps his place further off and guesses no thrower.

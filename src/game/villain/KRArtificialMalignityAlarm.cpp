@@ -37,7 +37,7 @@ void KRArtificialMalignity::AlertFriends(uint16_t radius) {
     mlistAlerted.Destroy();
     mlistKeptApart.Destroy();
     mlistUs.Destroy();
-    Say(kBattlePositions, 0);
+    Say(KRremarkBattlePositions, 0);
     if (KREngine::mpEngine == nullptr) return;
     const float r = static_cast<float>(radius);
     // A copy: the comrades' thinks may change the engine's list.
@@ -78,7 +78,7 @@ bool KRArtificialMalignity::DeleteFromAlertedUsList(KRElementActorNPC* comrade, 
             npc.SetViewTarget(comrade, true);
             npc.SetViewCone(7);
             mpComradeOfInterest = comrade;
-            comrade->Say(kWhatsUp, 0);
+            comrade->Say(KRremarkWhatsUp, 0);
             SetState(3, 38);
             LaunchTimer(30);
         }
@@ -124,14 +124,14 @@ bool KRArtificialMalignity::Menace(KRElementActorPC* enemy) {
     KRElementActorNPC& npc = *mpOwner;
     auto* sequence = new KRSequence;
     auto* aim = new KRSequenceElement;
-    aim->AsPhysicsOperation(1, static_cast<KRcommand>(58), &npc, enemy->GetMapPoint(), &npc, 0, 0, 0, 0);
+    aim->AsPhysicsOperation(1, KRcommandDraw, &npc, enemy->GetMapPoint(), &npc, 0, 0, 0, 0);
     aim->AppendToSequence(sequence);
     if (!IsPrisoner(enemy)) {
-        Say(kDontMove, 0);
+        Say(KRremarkDontMove, 0);
         const uint32_t animation = enemy->GetAnimation();
         if (animation != 30 && animation != 32 && animation != 211 && animation != 271) {
             auto* handsUp = new KRSequenceElement;
-            handsUp->AsQuickSequence(1, static_cast<KRcommand>(56), enemy, 0, false, KRSequenceElement::kNoAnimation,
+            handsUp->AsQuickSequence(1, KRcommandHandsUp, enemy, 0, false, KRSequenceElement::kNoAnimation,
                                      false);
             handsUp->AppendToSequence(sequence);
         }
@@ -160,7 +160,7 @@ bool KRArtificialMalignity::ThinkLookingForHelp(KRStimulus& stimulus) {
             mubLookAroundCounter = 3;
             npc.SetViewCone(0);
             SetState(6, 215);
-            QuickAction(155);
+            QuickAction(KRcommandShout);
             mbRallyReached = 1;
             break;
         case kMoveFailed:

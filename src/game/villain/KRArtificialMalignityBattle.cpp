@@ -14,7 +14,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr KRcommand kBattleShot = static_cast<KRcommand>(50);
 constexpr uint32_t kBattlePostureKilled = 14;
 constexpr uint16_t kBattleScarecrowMadeOut = 8192;
 // Map y differences are ground differences times sin 35 degrees.
@@ -131,7 +130,7 @@ bool KRArtificialMalignity::ShootAt(KRElement* target, uint16_t shots) {
         auto* sequence = new KRSequence;
         for (uint16_t i = 1; i <= shots; ++i) {
             auto* element = new KRSequenceElement;
-            element->AsPhysicsOperation(i, kBattleShot, &npc, targetPoint, nullptr, 0, 0, 0, 0);
+            element->AsPhysicsOperation(i, KRcommandFire, &npc, targetPoint, nullptr, 0, 0, 0, 0);
             element->AppendToSequence(sequence);
         }
         if (manager != nullptr && sequence->mlstElements.Count() > 0) manager->LaunchSequence(sequence);
@@ -149,14 +148,14 @@ bool KRArtificialMalignity::ShootAt(KRElement* target, uint16_t shots) {
                 FireGattlingAt(aim, shots);
             } else if (manager != nullptr) {
                 auto* element = new KRSequenceElement;
-                element->AsPhysicsOperation(1, kBattleShot, &npc, aim, nullptr, 0, 0, 0, 0);
+                element->AsPhysicsOperation(1, KRcommandFire, &npc, aim, nullptr, 0, 0, 0, 0);
                 manager->LaunchSequenceElement(element);
             }
         } else if (atGun) {
             FireGattlingAt(target, shots);
         } else if (manager != nullptr) {
             auto* element = new KRSequenceElement;
-            element->AsInteraction(1, kBattleShot, &npc, target, 0, 0, 0);
+            element->AsInteraction(1, KRcommandFire, &npc, target, 0, 0, 0);
             manager->LaunchSequenceElement(element);
         }
     }
@@ -186,7 +185,7 @@ void KRArtificialMalignity::Fight(bool first, bool allowMenace) {
         }
         npc.Halt();
         SetState(10, 154);
-        Say(kIHaveWarnedYou, 0);
+        Say(KRremarkIHaveWarnedYou, 0);
     } else {
         // A scarecrow he has made out is no enemy any more: closing in when
         // he saw through it, he does not fire on.

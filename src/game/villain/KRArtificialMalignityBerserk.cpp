@@ -35,14 +35,14 @@ void BerserkLaunch(KRSequenceManager* own, KRSequence* sequence) {
     manager->LaunchSequence(sequence);
 }
 
-void BerserkAddQuick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject) {
+void BerserkAddQuick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, 0, false, KRSequenceElement::kNoAnimation,
+    element->AsQuickSequence(step, command, subject, 0, false, KRSequenceElement::kNoAnimation,
                              false);
     element->AppendToSequence(sequence);
 }
 
-void BerserkQuick(KRSequenceManager* own, uint32_t command, KRElement* subject) {
+void BerserkQuick(KRSequenceManager* own, KRcommand command, KRElement* subject) {
     auto* sequence = new KRSequence;
     BerserkAddQuick(sequence, 1, command, subject);
     BerserkLaunch(own, sequence);
@@ -75,14 +75,14 @@ void KRArtificialMalignity::BerserkRaveAgain() {
 }
 
 void KRArtificialMalignity::BerserkStart() {
-    Say(kBattleCry, 0);
+    Say(KRremarkBattleCry, 0);
     if (!OwnsGattling()) {
         BerserkRaveAgain();
         return;
     }
     mbBerserkFlag = 1;
     SetState(11, 223);
-    LaunchInteraction(61, mpGattlingServed, 0);
+    LaunchInteraction(KRcommandTakeGatling, mpGattlingServed, 0);
     LaunchTimer(2);
 }
 
@@ -90,7 +90,8 @@ void KRArtificialMalignity::BerserkShootOn() {
     KRElementActorNPC& npc = *mpOwner;
     // The raver shoots at men only.
     auto* target = dynamic_cast<KRElementActorHuman*>(mpCounterpart);
-    if (target != nullptr && !IsDown(target) && npc.IsDetecting360Degrees(target)) LaunchInteraction(50, target, 0);
+    if (target != nullptr && !IsDown(target) && npc.IsDetecting360Degrees(target))
+        LaunchInteraction(KRcommandFire, target, 0);
     else BerserkRaveAgain();
 }
 
@@ -131,7 +132,7 @@ void KRArtificialMalignity::BerserkCollapse() {
     KRElementActorNPC& npc = *mpOwner;
     mbBerserkFlag = 0;
     npc.SetConcussionOfTheBrain(static_cast<uint16_t>(npc.muwConcussion + 70), false);
-    BerserkQuick(mpSequenceManager, 60, &npc);
+    BerserkQuick(mpSequenceManager, KRcommandConcussion, &npc);
     ThinkOn(17);
 }
 
@@ -141,11 +142,11 @@ void KRArtificialMalignity::BerserkCalmDown() {
     if (mulSubstate == 223 && mpGattlingServed != nullptr) {
         // Off the gun first, then down.
         auto* leave = new KRSequenceElement;
-        leave->AsInteraction(1, static_cast<KRcommand>(62), &npc, mpGattlingServed, 0, 0, 0);
+        leave->AsInteraction(1, KRcommandLeaveGatling, &npc, mpGattlingServed, 0, 0, 0);
         leave->AppendToSequence(sequence);
-        BerserkAddQuick(sequence, 2, 160, &npc);
+        BerserkAddQuick(sequence, 2, KRcommandDoze, &npc);
     } else {
-        BerserkAddQuick(sequence, 1, 160, &npc);
+        BerserkAddQuick(sequence, 1, KRcommandDoze, &npc);
     }
     BerserkLaunch(mpSequenceManager, sequence);
     npc.CloseEyes();
@@ -176,7 +177,7 @@ void KRArtificialMalignity::BerserkRave() {
         KRElementActorHuman* target =
             candidates[static_cast<int>(static_cast<unsigned>(vardrand()) % static_cast<unsigned>(candidates.Count()))];
         mpCounterpart = target;
-        LaunchInteraction(50, target, 0);
+        LaunchInteraction(KRcommandFire, target, 0);
         SetState(11, 220);
         return;
     }
@@ -192,7 +193,7 @@ void KRArtificialMalignity::BerserkRave() {
         return;
     }
     if (act == 5) {
-        BerserkQuick(mpSequenceManager, 155, &npc);
+        BerserkQuick(mpSequenceManager, KRcommandShout, &npc);
         BerserkNoise();
         SetState(11, 222);
         return;
@@ -203,7 +204,7 @@ void KRArtificialMalignity::BerserkRave() {
     mvAim = QLGeoVector3D(at.x + off.x * kBerserkAirShot, at.y + off.y * kBerserkAirShot, at.z);
     if (KRSequenceManager* manager = BerserkManager(mpSequenceManager)) {
         auto* shot = new KRSequenceElement;
-        shot->AsPhysicsOperation(1, static_cast<KRcommand>(50), &npc, QLGeoPoint2D(mvAim.x, mvAim.y - mvAim.z), nullptr,
+        shot->AsPhysicsOperation(1, KRcommandFire, &npc, QLGeoPoint2D(mvAim.x, mvAim.y - mvAim.z), nullptr,
                                  0, 0, 0, 0);
         manager->LaunchSequenceElement(shot);
     }

@@ -40,9 +40,9 @@ bool CarriesAction(const KRWaypoint* waypoint) {
     return waypoint != nullptr && waypoint->muwDataSize > 0 && (waypoint->mpData != nullptr || waypoint->mbHasScript != 0);
 }
 
-void AddQuick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value) {
+void AddQuick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false, kCalmNoAnimation, false);
+    element->AsQuickSequence(step, command, subject, value, false, kCalmNoAnimation, false);
     element->AppendToSequence(sequence);
 }
 
@@ -90,7 +90,7 @@ bool KRArtificialMalignity::ThinkAsleep(KRStimulus& stimulus) {
             if (stimulus.mnoise.muwVolume <= 100) break;
             [[fallthrough]];
         case kHit:
-            QuickAction(64);
+            QuickAction(KRcommandRiseFromCrouch);
             npc.SetViewCone(2);
             mubLookAroundCounter = 5;
             SetState(4, 79);
@@ -110,10 +110,10 @@ bool KRArtificialMalignity::ThinkAsleep(KRStimulus& stimulus) {
             npc.SetConcussionOfTheBrain(0, false);
             npc.SetViewCone(7);
             if (mulSubstate != 0) {
-                QuickAction(65);
+                QuickAction(KRcommandGetUp);
                 InformEveryoneOnMyResurrection();
             } else {
-                QuickAction(64);
+                QuickAction(KRcommandRiseFromCrouch);
             }
             SetAlertStatus(0, false);
             // The calm alert's ramp, which the alert change alone leaves to a
@@ -150,7 +150,7 @@ bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
         case kTimerExpired:
             if (mulSubstate != 8) break;
             SetState(0, 0);
-            QuickAction(63);
+            QuickAction(KRcommandCrouch);
             npc.CloseEyes();
             mubTiredness = 100;
             break;
@@ -255,7 +255,8 @@ void KRArtificialMalignity::DutyActionDone() {
         case 145:
             if (KRElementActor* kept = mpKeptActor) {
                 auto* sequence = new KRSequence;
-                AddQuick(sequence, 1, 29, kept, static_cast<uint32_t>((kept->mpSprite->muwDirection + 4) % 16));
+                AddQuick(sequence, 1, KRcommandTurn, kept,
+                         static_cast<uint32_t>((kept->mpSprite->muwDirection + 4) % 16));
                 LaunchSequence(mpSequenceManager, sequence);
                 ReleaseKeptActor();
             }
@@ -306,7 +307,7 @@ void KRArtificialMalignity::DutyTimerExpired() {
             break;
         }
         case 141:
-            Say(kThere, 0);
+            Say(KRremarkThere, 0);
             SetState(2, 142);
             PointTo(mposInterest);
             LaunchTimer(30);
@@ -365,8 +366,8 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
                 const QLGeoVector2D toward = QLGeoPoint2D(back->mswX, back->mswY) - npc.mpSprite->mPositionMap;
                 KRElement* turner = npc.IsRiding() ? static_cast<KRElement*>(npc.mpHorse) : &npc;
                 auto* sequence = new KRSequence;
-                AddQuick(sequence, 1, 29, turner, static_cast<uint32_t>(toward.GetSector0to15(1.0f)));
-                AddQuick(sequence, 2, 164, &npc, 0);
+                AddQuick(sequence, 1, KRcommandTurn, turner, static_cast<uint32_t>(toward.GetSector0to15(1.0f)));
+                AddQuick(sequence, 2, KRcommandActionDone, &npc, 0);
                 LaunchSequence(mpSequenceManager, sequence);
             } else {
                 ThinkOn(kMoveDone);
@@ -380,11 +381,11 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
         case 143: {
             auto* sequence = new KRSequence;
             if (muwPostDirection == 666) {
-                AddQuick(sequence, 1, 52, &npc, 0);
+                AddQuick(sequence, 1, KRcommandDismount, &npc, 0);
             } else {
                 KRElement* horse = npc.IsRiding() ? static_cast<KRElement*>(npc.mpHorse) : &npc;
-                AddQuick(sequence, 1, 29, horse, muwPostDirection);
-                AddQuick(sequence, 2, 52, &npc, 0);
+                AddQuick(sequence, 1, KRcommandTurn, horse, muwPostDirection);
+                AddQuick(sequence, 2, KRcommandDismount, &npc, 0);
             }
             LaunchSequence(mpSequenceManager, sequence);
             break;
@@ -396,7 +397,7 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
                 (kept->mpSprite->mPositionMap - npc.mpSprite->mPositionMap).Norm() < 50.0f &&
                 Manager(mpSequenceManager) != nullptr) {
                 auto* element = new KRSequenceElement;
-                element->AsInteraction(1, static_cast<KRcommand>(51), &npc, kept, 0, 0, 0);
+                element->AsInteraction(1, KRcommandMount, &npc, kept, 0, 0, 0);
                 Manager(mpSequenceManager)->LaunchSequenceElement(element);
             } else {
                 // He gives the horse up, which is nobody's again, and takes up
@@ -584,15 +585,15 @@ void KRArtificialMalignity::Cover() {
     if (auto* corner = dynamic_cast<KRHotCorner*>(mpCoverPoint); corner != nullptr && corner->IsHotCorner()) {
         const KRposition threat = mpCounterpart != nullptr ? Position(mpCounterpart, false) : mposInterest;
         auto* sequence = new KRSequence;
-        AddQuick(sequence, 1, 29, &npc, corner->GetHideDirection(threat));
-        AddQuick(sequence, 2, 164, &npc, 0);
+        AddQuick(sequence, 1, KRcommandTurn, &npc, corner->GetHideDirection(threat));
+        AddQuick(sequence, 2, KRcommandActionDone, &npc, 0);
         LaunchSequence(manager, sequence);
         return;
     }
     const QLGeoVector2D toInterest = QLGeoPoint2D(mposInterest.mfX, mposInterest.mfY) - npc.mpSprite->mPositionMap;
     npc.mpSprite->muwDirection = static_cast<uint16_t>(toInterest.GetSector0to15(1.0f));
     auto* sequence = new KRSequence;
-    AddQuick(sequence, 1, 149, &npc, 0);
+    AddQuick(sequence, 1, KRcommandTakeCover, &npc, 0);
     LaunchSequence(manager, sequence);
 }
 

@@ -351,8 +351,8 @@ void KRArtificialMalignity::BattleDecisions() {
             if (target != nullptr) npc.SetViewTarget(target, true);
             npc.SetViewCone(8);
             if (mulAIState != 9) {
-                Say(kDontShoot, 0);
-                QuickAction(56);
+                Say(KRremarkDontShoot, 0);
+                QuickAction(KRcommandHandsUp);
             }
             SetState(9, 216);
             LaunchTimer(200);
@@ -431,7 +431,7 @@ bool KRArtificialMalignity::SurroundEnds(const KRSectorSurround* sector, const K
 void KRArtificialMalignity::ShootTactic(int16_t confidence) {
     KRElementActorNPC& npc = *mpOwner;
     const bool inCover = IsInCover();
-    Say(npc.mswLifePoints < mubEnergy || (vardrand() & 3) == 0 ? kCurse : kInsult, 0);
+    Say(npc.mswLifePoints < mubEnergy || (vardrand() & 3) == 0 ? KRremarkCurse : KRremarkInsult, 0);
     KRElement* target = PickNearRandomEnemy();
     mpCounterpart = target;
     if (!inCover) {
@@ -470,7 +470,7 @@ void KRArtificialMalignity::ShootTactic(int16_t confidence) {
     SetState(10, inCover ? 165 : 155);
     SetAlertStatus(2, false);
     npc.SetViewCone(7);
-    QuickAction(68);
+    QuickAction(KRcommandReload);
 }
 
 void KRArtificialMalignity::MenaceTactic() {

@@ -16,8 +16,6 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace {
-constexpr uint32_t kMonkeyPlays = 74;
-
 // The monkey's running command; none without one.
 uint32_t MonkeyCommand(const KRElement* monkey) {
     return KRArtificialMalignity::CurrentCommandOf(monkey, 0);
@@ -58,7 +56,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (monkey == nullptr) return false;
     KRElementActorNPC& npc = *mpOwner;
     KeepMonkeyInView(monkey);
-    if (MonkeyCommand(monkey) == kMonkeyPlays) mbMonkeySeen = 1;
+    if (MonkeyCommand(monkey) == kDistractingPose) mbMonkeySeen = 1;
     if (!PriorityGate(mposInterest)) return true;
     FlushObject();
     if ((mulSubstate >= 110 && mulSubstate <= 113) || mulSubstate == 56) return true;
@@ -69,7 +67,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
     if (!MonkeyIsStillInteresting()) return true;
 
     BreakMacro();
-    Say(kFunnyMonkey, 0);
+    Say(KRremarkFunnyMonkey, 0);
     npc.Halt();
     npc.SetViewTarget(monkey, true);
     mposInterest = Position(monkey, false);
@@ -89,7 +87,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
         npc.SetViewCone(11);
         SetState(3, 71);
         const QLGeoVector2D apart = monkey->GetMapPoint() - npc.GetMapPoint();
-        React(std::max(std::fabs(apart.x), std::fabs(apart.y)) < 20.0f ? 50 : 15, false);
+        React(apart.MaxNorm() < 20.0f ? 50 : 15, false);
         return true;
     }
     SetState(4, 110);
@@ -102,7 +100,7 @@ bool KRArtificialMalignity::OoooooohLookThatFunnyMonkeyStandardProcedure() {
 bool KRArtificialMalignity::MonkeyIsStillInteresting() {
     ++muwMonkeyWatchCounter;
     if (mbMonkeyFlag != 0) return false;
-    return muwMonkeyWatchCounter < (MonkeyCommand(mpTheMonkey) == kMonkeyPlays ? 21 : 6);
+    return muwMonkeyWatchCounter < (MonkeyCommand(mpTheMonkey) == kDistractingPose ? 21 : 6);
 }
 
 bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() {
@@ -166,7 +164,7 @@ bool KRArtificialMalignity::EventSeesStrollingHorseStandardProcedure(KRElementAc
         return true;
     }
     BreakMacro();
-    Say(kStrollingHorseRemark, 0);
+    Say(KRremarkStrollingHorse, 0);
     muwTaskPriority = muwNewTaskPriority;
     ClaimKeptActor(horse);
     horse->Stop(8, false);
@@ -186,7 +184,7 @@ bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() {
     if (mpPowderInfo != nullptr) {
         const KRPowderMark::Mark& mark = *mpPowderInfo;
         BreakMacro();
-        Say(kWhatsBurning, 0);
+        Say(KRremarkWhatsBurning, 0);
         npc.SetViewTarget(mark.mPoint, false);
         npc.SetViewCone(11);
         if (mulAlertStatus != 2) SetAlertStatus(1, false);
@@ -224,7 +222,7 @@ bool KRArtificialMalignity::FallInLoveStandardProcedure(KRElement* lover) {
     if (!gatling) BreakMacro();
     SetState(4, gatling ? 98 : 97);
     Face(Position(lover, false), false);
-    Say(kWow, 0);
+    Say(KRremarkWow, 0);
     npc.SetViewTarget(lover, true);
     npc.SetViewCone(11);
     mubLookAroundCounter = 0;
@@ -241,19 +239,19 @@ bool KRArtificialMalignity::WhatABitchStandardProcedure() {
     mulAwareness = 4;
     SetAlertStatus(2, false);
     if (OwnsGattling()) {
-        Interact(61, mpGattlingServed);
+        Interact(KRcommandTakeGatling, mpGattlingServed);
         GetGattlingBattleOverview();
         npc.SetViewCone(6);
         SetState(10, 180);
         LaunchTimer(5);
         return true;
     }
-    if (mulSubstate == 101) Say(kInsultWoman, 0);
+    if (mulSubstate == 101) Say(KRremarkInsultWoman, 0);
     KRElement* target = mpCounterpart;
     if (target != nullptr) {
         const QLGeoVector2D apart = target->GetMapPoint() - npc.GetMapPoint();
-        if (std::max(std::fabs(apart.x), std::fabs(apart.y)) < 20.0f) {
-            Interact(44, target);
+        if (apart.MaxNorm() < 20.0f) {
+            Interact(KRcommandPunch, target);
             SetState(10, 178);
             return true;
         }
@@ -269,7 +267,7 @@ bool KRArtificialMalignity::IdentifySnakeStandardProcedure() {
     muwTaskPriority = muwNewTaskPriority;
     KRElementActorNPC& npc = *mpOwner;
     SetAlertStatus(2, false);
-    Say(kRattlesnake, 0);
+    Say(KRremarkRattlesnake, 0);
     npc.SetViewTarget(snake, true);
     npc.SetViewCone(11);
     mposInterest = Position(snake, false);
@@ -281,7 +279,7 @@ bool KRArtificialMalignity::IdentifySnakeStandardProcedure() {
 bool KRArtificialMalignity::EventIdentifyScarecrowStandardProcedure() {
     KRElement* scarecrow = mpTheScareCrow;
     DeleteFromThemList(scarecrow);
-    if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
+    if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
     if (mpCounterpart == nullptr) Target(scarecrow);
     GetBattleOverview(true);
     return true;

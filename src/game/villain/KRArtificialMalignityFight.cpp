@@ -77,7 +77,7 @@ bool KRArtificialMalignity::FightShootingStarted(KRStimulus& stimulus) {
                 GetBattleOverview(true);
                 break;
             }
-            Say(kIWillGetYou, 0);
+            Say(KRremarkIWillGetYou, 0);
             SetState(3, 14);
             npc.SetViewCone(2);
             auto* character = dynamic_cast<KRElementActorPC*>(target);

@@ -82,11 +82,11 @@ bool HasGatlingSlot(const KRElementActorNPC& npc) {
 }
 }  // namespace
 
-void KRArtificialMalignity::Interact(uint32_t command, KRElement* target) {
+void KRArtificialMalignity::Interact(KRcommand command, KRElement* target) {
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsInteraction(1, static_cast<KRcommand>(command), mpOwner, target, 0, 0, 0);
+    element->AsInteraction(1, command, mpOwner, target, 0, 0, 0);
     manager->LaunchSequenceElement(element);
 }
 
@@ -105,7 +105,7 @@ bool KRArtificialMalignity::EventGetBulletStandardProcedure(KRElement* shooter) 
         npc.SetViewTarget(shooter, true);
         Target(shooter);
         npc.SetViewCone(6);
-        Interact(61, mpGattlingServed);
+        Interact(KRcommandTakeGatling, mpGattlingServed);
         SetState(10, 180);
         LaunchTimer(5);
         IAmInTrouble(shooter);
@@ -136,7 +136,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
     // What every closer look opens with.
     auto lookAt = [&] {
         BreakMacro();
-        Say(kWhatsThatThing, 0);
+        Say(KRremarkWhatsThatThing, 0);
         Face(where, false);
         npc.SetViewTarget(object, true);
         npc.SetViewCone(11);
@@ -154,7 +154,7 @@ bool KRArtificialMalignity::EventSeesObjectStandardProcedure(KRElementObject* ob
             BreakMacro();
             mbMayCommentSearch = 0;
             const KRPowderMark* trail = KRPowderMark::mpPowderMark;
-            Say(trail == nullptr || trail->mlistMarks.IsEmpty() ? kWhatsThatThing : kWhatsBurning, 0);
+            Say(trail == nullptr || trail->mlistMarks.IsEmpty() ? KRremarkWhatsThatThing : KRremarkWhatsBurning, 0);
             Face(where, false);
             npc.SetViewCone(2);
             mpStimulusSource = object;
@@ -211,7 +211,7 @@ void KRArtificialMalignity::SeesCard(KRElementObject* card) {
         default: break;
     }
     BreakMacro();
-    Say(kWhatsThatThing, 0);
+    Say(KRremarkWhatsThatThing, 0);
     mpStimulusSource = card;
     Face(Position(card, false), false);
     npc.SetViewTarget(card, true);
@@ -310,7 +310,7 @@ bool KRArtificialMalignity::EventSeesBodyStandardProcedure(KRElementActorNPC* bo
         mlistMissedComrades.InsertLast(body);
         return true;
     }
-    Say(kWoundedManFound, 0);
+    Say(KRremarkWoundedManFound, 0);
     HeyFolksLookThere(where);
     mbComradeFoundKilled = 0;
     BreakMacro();

@@ -19,9 +19,6 @@ constexpr float kFiringCone = 0.70710677f;
 // The distance a villain keeps from his target when he approaches.
 constexpr int32_t kFiringKeptDistance = 60;
 constexpr int32_t kFiringStrafeStep = 10;
-constexpr uint32_t kFiringTakeCover = 149;
-
-float FiringMaxNorm(const QLGeoVector2D& v) { return std::max(std::fabs(v.x), std::fabs(v.y)); }
 
 uint32_t FiringPause() { return static_cast<uint32_t>(std::max<int16_t>(KRArtificialIntelligence::RandomValue(1, 0, 50), 0)); }
 }  // namespace firing_step
@@ -86,7 +83,7 @@ void KRArtificialMalignity::FiringMoves(KRElement* target) {
             if (RandomBool(10, 100)) {
                 SetState(10, 160);
                 npc.SetViewCone(0);
-                const auto d = static_cast<int32_t>(FiringMaxNorm(targetAt - here));
+                const auto d = static_cast<int32_t>((targetAt - here).MaxNorm());
                 GoNear(targetAt, static_cast<uint16_t>(d / 2), 1);
                 return;
             }
@@ -108,7 +105,7 @@ void KRArtificialMalignity::FiringMoves(KRElement* target) {
             Consider(-70, 1);
             LaunchTimer(FiringPause());
         } else {
-            QuickAction(kFiringTakeCover);
+            QuickAction(KRcommandTakeCover);
             SetState(10, 158);
         }
         return;
@@ -137,7 +134,7 @@ void KRArtificialMalignity::FiringApproachesOrStrafes(KRElement* target) {
     using namespace firing_step;
     const KRposition here = OwnPosition();
     QLGeoVector2D v = Position(target, false) - here;
-    const auto n = static_cast<int32_t>(FiringMaxNorm(v) + 1.0f);
+    const auto n = static_cast<int32_t>(v.MaxNorm() + 1.0f);
     const bool sideways = mbApproachForced != 0;
     int32_t step = 0;
     if (sideways) {

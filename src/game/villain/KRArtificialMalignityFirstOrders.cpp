@@ -29,7 +29,7 @@ void FirstOrderThink(KRElementActorNPC* npc, uint32_t kind, KRElement* horse = n
 
 void KRArtificialMalignity::GiveFirstOrders() {
     KRElementActorNPC& npc = *mpOwner;
-    Say(kWeWillGetThem, 0);
+    Say(KRremarkWeWillGetThem, 0);
     // A copy: the comrades think at once and may change what this one keeps.
     const QLList<KRElementActorNPC*> keptApart = mlistKeptApart;
     for (KRElementActorNPC* comrade : keptApart)
@@ -47,7 +47,7 @@ void KRArtificialMalignity::GiveFirstOrders() {
         const int count = std::min(sector->marrayPositions.Count(), sector->marrayFlags.Count());
         for (int k = 0; k < count; ++k) {
             const KRposition& w = sector->marrayPositions[k];
-            auto d = static_cast<uint16_t>(static_cast<uint32_t>(std::max(std::abs(w.mfX - q.mfX), std::abs(w.mfY - q.mfY))));
+            auto d = static_cast<uint16_t>(static_cast<uint32_t>((w - q).MaxNorm()));
             if (w.muwLevel != q.muwLevel) d = static_cast<uint16_t>(d + kOrdersLevelPenalty);
             if (d < best) {
                 best = d;

@@ -23,9 +23,9 @@ constexpr float kHuntPrisonerReach = 2500.0f;
 
 KRSequenceManager* HuntManager(KRSequenceManager* own) { return own != nullptr ? own : KRSequenceManager::mpInstance; }
 
-void HuntAddQuick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value) {
+void HuntAddQuick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false,
+    element->AsQuickSequence(step, command, subject, value, false,
                              KRSequenceElement::kNoAnimation, false);
     element->AppendToSequence(sequence);
 }
@@ -148,7 +148,7 @@ void KRArtificialMalignity::HuntHunting(KRStimulus& stimulus) {
             } else if (IsDown(mpCounterpart)) {
                 npc.SetViewTarget(mpCounterpart, true);
                 auto* sequence = new KRSequence;
-                HuntAddQuick(sequence, 1, 153, &npc, 40);
+                HuntAddQuick(sequence, 1, KRcommandLookAround, &npc, 40);
                 HuntLaunch(mpSequenceManager, sequence);
                 npc.SetViewCone(7);
                 LaunchTimer(30);
@@ -186,7 +186,7 @@ void KRArtificialMalignity::HuntTimer() {
     if (mbSeekingLostTarget != 0) {
         mbSeekingLostTarget = 0;
         if (HuntPursuitCheck()) {
-            Say(kIWillGetYou, 0);
+            Say(KRremarkIWillGetYou, 0);
             SetState(3, 14);
             npc.SetViewCone(2);
             const auto* human = dynamic_cast<const KRElementActorHuman*>(target);
@@ -239,7 +239,7 @@ void KRArtificialMalignity::HuntPrisoner(KRStimulus& stimulus) {
             SetState(10, 176);
             if (npc.mpSprite->mulPosture == 2) {
                 auto* sequence = new KRSequence;
-                HuntAddQuick(sequence, 1, 65, &npc, 0);
+                HuntAddQuick(sequence, 1, KRcommandGetUp, &npc, 0);
                 HuntLaunch(mpSequenceManager, sequence);
             } else {
                 ThinkOn(kActionDone);
@@ -263,7 +263,7 @@ void KRArtificialMalignity::HuntPrisoner(KRStimulus& stimulus) {
             if (target != nullptr) npc.SetViewTarget(target, true);
             npc.SetViewCone(8);
             if (target != nullptr && HuntSquareDistance(npc, *target) <= kHuntPrisonerReach) {
-                LaunchInteraction(44, target, 0);
+                LaunchInteraction(KRcommandPunch, target, 0);
                 SetState(10, 178);
             } else {
                 GetBattleOverview(false);
@@ -332,9 +332,9 @@ void KRArtificialMalignity::HuntGatlingStandDown() {
     SetState(2, 139);
     npc.SetViewCone(0);
     auto* sequence = new KRSequence;
-    HuntAddQuick(sequence, 1, 29, &npc, static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(1.0f) & 15));
+    HuntAddQuick(sequence, 1, KRcommandTurn, &npc, static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(1.0f) & 15));
     if (npc.mpSprite->mulPosture == kHuntPostureAtGun && HuntHasRow(npc, kHuntGunRow))
-        HuntAddQuick(sequence, 2, 62, &npc, 0);
+        HuntAddQuick(sequence, 2, KRcommandLeaveGatling, &npc, 0);
     HuntLaunch(mpSequenceManager, sequence);
 }
 
@@ -359,7 +359,7 @@ void KRArtificialMalignity::HuntBerserkComrade(KRStimulus& stimulus) {
             if (comrade != nullptr && comrade->mbBerserkFlag != 0 && npc.IsDetecting360Degrees(comrade)) {
                 SetState(10, 184);
                 npc.SetViewCone(11);
-                LaunchInteraction(50, comrade, 0);
+                LaunchInteraction(KRcommandFire, comrade, 0);
             } else {
                 ReturnToDutyStandardProcedure();
             }

@@ -19,16 +19,9 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr uint32_t kMenaceTakeCommand = 44;
-
 // The noises that disturb a menace.
 bool MenaceDisturbingNoise(uint32_t type) { return type == 0 || type == 1 || type == 4 || type == 5 || type == 10; }
 
-// The largest coordinate difference between two elements.
-float MenaceApart(const KRElement& a, const KRElement& b) {
-    const QLGeoVector2D d = a.mpSprite->mPositionMap - b.mpSprite->mPositionMap;
-    return std::max(std::abs(d.x), std::abs(d.y));
-}
 }  // namespace
 
 KRElementActorPC* KRArtificialMalignity::MenacedCharacter() const {
@@ -68,7 +61,7 @@ bool KRArtificialMalignity::ThinkMenacing(KRStimulus& stimulus) {
                     break;
                 }
                 Menace(MenacedCharacter());
-                if (MenaceApart(*mpOwner, *target) > 100.0f) {
+                if ((mpOwner->mpSprite->mPositionMap - target->mpSprite->mPositionMap).MaxNorm() > 100.0f) {
                     SetState(5, 190);
                     LaunchTimer(50);
                 } else {
@@ -127,14 +120,14 @@ void KRArtificialMalignity::MenaceMoveDone() {
             return;
         }
         SetState(10, 178);
-        Interact(kMenaceTakeCommand, target);
+        Interact(KRcommandPunch, target);
     } else if (mulSubstate == 191) {
         if (!MyIsDetecting(target)) {
             mbDisturbanceKnown = 0;
             KillPrisonersStandardProcedure();
             return;
         }
-        if (MenaceApart(*mpOwner, *target) > 100.0f) {
+        if ((mpOwner->mpSprite->mPositionMap - target->mpSprite->mPositionMap).MaxNorm() > 100.0f) {
             SetState(5, 190);
             LaunchTimer(30);
         } else {

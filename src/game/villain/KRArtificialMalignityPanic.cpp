@@ -22,13 +22,9 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr uint32_t kPanicPickUpCommand = 152;
-constexpr uint32_t kPanicCowerCommand = 149;
 constexpr uint16_t kPanicRunFlags = 21;
 // A charge with fewer ticks left is not worth picking up.
 constexpr uint16_t kPanicLeastFuse = 16;
-
-float PanicMaxNorm(const QLGeoVector2D& v) { return std::max(std::abs(v.x), std::abs(v.y)); }
 
 uint16_t PanicDirection(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSector0to15(1.0f) & 15); }
 
@@ -42,11 +38,11 @@ QLGeoPoint2D PanicChargePoint(const KRElementProjectile& charge) {
 }
 
 // The one-step quick command with the standing animation.
-void PanicQuick(KRSequenceManager* own, uint32_t command, KRElementActorNPC& npc) {
+void PanicQuick(KRSequenceManager* own, KRcommand command, KRElementActorNPC& npc) {
     KRSequenceManager* manager = own != nullptr ? own : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(command), &npc, 0, false, 185, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, 185, false);
     manager->LaunchSequenceElement(element);
 }
 }  // namespace
@@ -144,7 +140,7 @@ void KRArtificialMalignity::Cower() {
     SetAlertStatus(1, false);
     npc.mpSprite->muwDirection = PanicDirection(mDangerPoint - npc.mpSprite->mPositionMap);
     npc.SetViewCone(1);
-    PanicQuick(mpSequenceManager, kPanicCowerCommand, npc);
+    PanicQuick(mpSequenceManager, KRcommandTakeCover, npc);
     LaunchTimer(500 + static_cast<uint32_t>(vardrand()) % 500);
 }
 
@@ -170,16 +166,16 @@ void KRArtificialMalignity::PanicMoveEnded(uint32_t kind) {
         case 201: {
             KRElementProjectile* charge = PanicCharge();
             if (charge == nullptr) {
-                RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(npc.mpSprite->mPositionMap - mDangerPoint)), 120.0f);
+                RunAwayWalk(static_cast<int32_t>((npc.mpSprite->mPositionMap - mDangerPoint).MaxNorm()), 120.0f);
                 break;
             }
-            const float apart = PanicMaxNorm(npc.mpSprite->mPositionMap - charge->mpSprite->mPositionMap);
+            const float apart = (npc.mpSprite->mPositionMap - charge->mpSprite->mPositionMap).MaxNorm();
             if (kind == kMoveDone && apart < 15.0f) {
                 SetState(8, 202);
-                Interact(kPanicPickUpCommand, charge);
+                Interact(KRcommandVillainKick, charge);
                 LaunchTimer(10);
             } else {
-                RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(npc.mpSprite->mPositionMap - mDangerPoint)), 120.0f);
+                RunAwayWalk(static_cast<int32_t>((npc.mpSprite->mPositionMap - mDangerPoint).MaxNorm()), 120.0f);
             }
             break;
         }
@@ -224,7 +220,7 @@ void KRArtificialMalignity::PanicTimer() {
     KRElementActorNPC& npc = *mpOwner;
     const QLGeoPoint2D here = npc.mpSprite->mPositionMap;
     const QLGeoVector2D fromDanger = here - mDangerPoint;
-    auto runFromDanger = [&] { RunAwayWalk(static_cast<int32_t>(PanicMaxNorm(fromDanger)), 120.0f); };
+    auto runFromDanger = [&] { RunAwayWalk(static_cast<int32_t>(fromDanger.MaxNorm()), 120.0f); };
     KRElementProjectile* charge = PanicCharge();
     switch (mulSubstate) {
         case 199: {
@@ -238,7 +234,7 @@ void KRArtificialMalignity::PanicTimer() {
                     break;
                 }
             }
-            Say(kInCover, 0);
+            Say(KRremarkInCover, 0);
             const auto length = static_cast<int32_t>(fromDanger.Norm());
             RunAwayWalk(length, static_cast<float>(120 - length));
             break;

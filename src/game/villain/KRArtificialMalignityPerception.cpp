@@ -104,7 +104,7 @@ bool KRArtificialMalignity::EventViewStandardProcedure(KRElement* seen) {
     auto glance = [&] {
         npc.GlanceAt(Position(seen, false), 30);
         // Ysolde at her command 74 catches any glance.
-        if (seen->mulType == KRelementTypeYsolde && command == 74) SetAlertStatus(1, false);
+        if (seen->mulType == KRelementTypeYsolde && command == kDistractingPose) SetAlertStatus(1, false);
     };
     switch (mulAwareness) {
         case 1: case 2:
@@ -152,7 +152,7 @@ void KRArtificialMalignity::Shout(KRElement* seen) {
     if (mbSleeperRemarkSaid != 0) return;
     KRElementActorNPC& npc = *mpOwner;
     mbSleeperRemarkSaid = 1;
-    Say(kSleepingGuy, 0);
+    Say(KRremarkSleepingGuy, 0);
     MakeCurious(2);
     if (IsDrunk() || !IsOutdoors() || HobbyOf(mpProfile, KRcharacterHobby5) < 51) {
         SetState(4, 93);
@@ -185,16 +185,16 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         if (index >= 0 && index < marrPerPC.Count() && marrPerPC[index] != 0) return true;
         prisoner = true;
     }
-    if (seen->mulType == KRelementTypeYsolde && (muwSuspectLevels[kSuspicionRamp] != 0 || command == 74) &&
-        CanFallInLove()) {
+    if (seen->mulType == KRelementTypeYsolde &&
+        (muwSuspectLevels[kSuspicionRamp] != 0 || command == kDistractingPose) && CanFallInLove()) {
         if (mulAlertStatus == 0) SetAlertStatus(1, false);
         return true;
     }
     BreakMacro();
     if (mulAwareness != 2 && mulAwareness != 4) return true;
     SetAlertStatus(2, false);
-    if (seen->mulType == 0x50F && mulSubstate == 92) Say(kNotOneOfUs, 0);
-    else if (!prisoner) Say(kHalt, 0);
+    if (seen->mulType == 0x50F && mulSubstate == 92) Say(KRremarkNotOneOfUs, 0);
+    else if (!prisoner) Say(KRremarkHalt, 0);
     npc.SetViewTarget(seen, true);
     npc.SetViewCone(11);
     Stress(20);
@@ -212,10 +212,10 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         return true;
     }
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
-    auto interact = [&](uint32_t order, KRElement* target) {
+    auto interact = [&](KRcommand command, KRElement* target) {
         if (manager == nullptr) return;
         auto* element = new KRSequenceElement;
-        element->AsInteraction(1, static_cast<KRcommand>(order), &npc, target, 0, 0, 0);
+        element->AsInteraction(1, command, &npc, target, 0, 0, 0);
         manager->LaunchSequenceElement(element);
     };
     if (OwnsGattling()) {
@@ -223,7 +223,7 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         npc.SetViewTarget(seen, true);
         Target(seen);
         npc.SetViewCone(8);
-        interact(61, mpGattlingServed);
+        interact(KRcommandTakeGatling, mpGattlingServed);
         SetState(10, 180);
         if (ActorOf(seen) != nullptr && (command == 5 || command == 19)) {
             LaunchTimer(3);
@@ -239,7 +239,7 @@ bool KRArtificialMalignity::EventIdentifyStandardProcedure(KRElement* seen) {
         SetState(10, 178);
         Face(where, false);
         Target(seen);
-        interact(44, seen);
+        interact(KRcommandPunch, seen);
         return true;
     }
     if ((npc.IsSnipering(false) || d2 < 6400.0f || mubStress >= 85) && ActorOf(seen) != nullptr && command != 211 &&
@@ -280,7 +280,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
     // Alarmed: a remark, then stand looking toward the point.
     auto lookAround = [&](bool remark, uint8_t counter, int32_t cone, uint32_t timer) {
         BreakMacro();
-        if (remark) Say(kHeardSomething, 0);
+        if (remark) Say(KRremarkHeardSomething, 0);
         SetState(4, 79);
         mubLookAroundCounter = counter;
         mposInterest = where;
@@ -307,7 +307,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
         case 0: case 1: case 4: case 5: HeardInGeneral(noise, where, priorityBefore, maker); break;
         case 3: {
             mpComradeOfInterest = maker;
-            if (calm) Say(kWhoMakesNoise, 0);
+            if (calm) Say(KRremarkWhoMakesNoise, 0);
             if (maker != nullptr && maker->mbBerserkFlag != 0 &&
                 SquareDistance(npc, Position(maker, false)) < 250000.0f && npc.IsDetecting360Degrees(maker)) {
                 BreakMacro();
@@ -335,7 +335,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
             }
             if ((mulAwareness != 4 && mulAwareness != 2) || marrCuriosity[3] >= 31) break;
             BreakMacro();
-            Say(kHeardSomething, 0);
+            Say(KRremarkHeardSomething, 0);
             if (mulAIState == 3) {
                 seekThere(21, 2);
                 LaunchTimer(1);
@@ -352,7 +352,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
             Stress(25);
             if (!calm) break;
             BreakMacro();
-            Say(kHeardSomething, 0);
+            Say(KRremarkHeardSomething, 0);
             seekThere(31, 9);
             SetAlertStatus(1, false);
             LaunchTimer(10);
@@ -366,7 +366,7 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
             }
             if (!IsDrunk() && IsOutdoors() && HobbyOf(mpProfile, KRcharacterHobby6) > 50) {
                 BreakMacro();
-                Say(kHeardSomething, 0);
+                Say(KRremarkHeardSomething, 0);
                 SetAlertStatus(1, false);
                 seekThere(20, 9);
                 React(20, false);
@@ -402,7 +402,7 @@ void KRArtificialMalignity::HeardInGeneral(const KRnoise& noise, const KRpositio
             // Only a nearer noise well away from the search draws him off it.
             const float toNoise = SquareDistance(npc, where);
             const float toCentre = SquareDistance(npc, mposSeekCentre);
-            const float apart = std::max(std::fabs(where.mfX - mposSeekCentre.mfX), std::fabs(where.mfY - mposSeekCentre.mfY));
+            const float apart = (where - mposSeekCentre).MaxNorm();
             if (!(toNoise < toCentre && apart > 150.0f)) {
                 npc.GlanceAt(where, 20);
                 return;
@@ -422,7 +422,7 @@ void KRArtificialMalignity::HeardInGeneral(const KRnoise& noise, const KRpositio
     const bool calm = mulAIState == 1 || mulAIState == 2;
     auto callForHelp = [&] {
         if (!calm) return;
-        Say(kWhoMakesNoise, 0);
+        Say(KRremarkWhoMakesNoise, 0);
         CallForHelp(8, mposInterest);
     };
     if (!IsDrunk() && !IsOutdoors()) {
@@ -436,11 +436,11 @@ void KRArtificialMalignity::HeardInGeneral(const KRnoise& noise, const KRpositio
             callForHelp();
             return;
         }
-        if (calm) Say(kWhoMakesNoise, 0);
+        if (calm) Say(KRremarkWhoMakesNoise, 0);
         InvestigateNoise(noise, where);
     } else if (!IsDrunk()) {
         if (mubHobby < 51) {
-            if (calm) Say(kWhoMakesNoise, 0);
+            if (calm) Say(KRremarkWhoMakesNoise, 0);
             InvestigateNoise(noise, where);
         } else {
             callForHelp();
@@ -481,7 +481,7 @@ bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorN
     const KRaIState state = brother->mulAIState;
     if (state == 1 || state == 2 || state == 7) {
         mlistBigBrothers.Destroy();
-        Say(kHeyYou, 0);
+        Say(KRremarkHeyYou, 0);
         KRStimulus hey(kHeyCall, KRStimulus::kActor);
         hey.mpElement = &npc;
         brother->Think(hey);
@@ -493,7 +493,7 @@ bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorN
         LaunchTimer(10);
     } else if ((state == 3 || state == 4) && brother->mulSubstate != 63) {
         mlistBigBrothers.Destroy();
-        Say(kThere, 0);
+        Say(KRremarkThere, 0);
         KRStimulus hint(kHint, KRStimulus::kHint);
         hint.mhint = KRhint{mposInterest, mulHintFrame, &npc, 1, mulHintQuestion};
         brother->Think(hint);
@@ -508,7 +508,7 @@ bool KRArtificialMalignity::EventSeesBigBrotherStandardProcedure(KRElementActorN
 
 bool KRArtificialMalignity::EventSeesCharlyStandardProcedure(KRElementActorNPC* comrade) {
     KRElementActorNPC& npc = *mpOwner;
-    if (mulAIState == 3) Say(kThereYouAre, 0);
+    if (mulAIState == 3) Say(KRremarkThereYouAre, 0);
     KRElementActorNPC* awaited = mpWaitingFor;
     if (muwAwaitedWaypoint != 0xFFFF && awaited != nullptr && mbMacroRunning != 0) {
         const KRPath& path = awaited->mPatrolPath;

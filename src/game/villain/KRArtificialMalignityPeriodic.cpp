@@ -149,7 +149,7 @@ void KRArtificialMalignity::The16thFrame(uint8_t phase) {
     if (mubBloodAlcohol != 0) {
         if (mulAlertStatus == 0 && mubBloodAlcohol >= 21 && mulAIState != 0) {
             const int span = 1 + (mubBloodAlcohol > 50 ? 1 : 0) + (mubBloodAlcohol > 85 ? 1 : 0);
-            Say(static_cast<KRremark>(kHiccup + vardrand() % span), 0);
+            Say(static_cast<KRremark>(KRremarkHiccup + vardrand() % span), 0);
         }
         --mubBloodAlcohol;
     }

@@ -19,21 +19,20 @@
 
 namespace {
 constexpr uint32_t kCoverWalkAnimation = 214;
-constexpr KRcommand kCoverShot = static_cast<KRcommand>(50);
 constexpr float kCoverIsometric = 0.57357645f;
 // Comrades nearer than this (in the larger of the two axes) stand in the way.
 constexpr float kCoverClearance = 10.0f;
 
-void CoverQuick(KRSequence* sequence, uint16_t step, uint32_t command, KRElement* subject, uint32_t value) {
+void CoverQuick(KRSequence* sequence, uint16_t step, KRcommand command, KRElement* subject, uint32_t value) {
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(step, static_cast<KRcommand>(command), subject, value, false,
+    element->AsQuickSequence(step, command, subject, value, false,
                              KRSequenceElement::kNoAnimation, false);
     element->AppendToSequence(sequence);
 }
 
 void CoverWalk(KRSequence* sequence, uint16_t step, KRElement* subject, const KRposition& to, uint16_t direction) {
     auto* element = new KRSequenceElement;
-    element->AsGenericMove(step, static_cast<KRcommand>(23), subject, QLGeoPoint2D(to.mfX, to.mfY),
+    element->AsGenericMove(step, KRcommandMove, subject, QLGeoPoint2D(to.mfX, to.mfY),
                            kCoverWalkAnimation, nullptr, 0.0f, false, false);
     element->mulValue = direction;
     element->AppendToSequence(sequence);
@@ -48,13 +47,11 @@ void CoverLaunch(KRSequenceManager* own, KRSequence* sequence) {
     manager->LaunchSequence(sequence);
 }
 
-float CoverMaxNorm(const QLGeoPoint2D& a, float x, float y) { return std::max(std::fabs(a.x - x), std::fabs(a.y - y)); }
-
 // A shot at the aimed character, else at the point.
 KRSequenceElement* CoverShot(uint16_t step, KRElement* subject, KRElement* aimed, const QLGeoPoint2D& point) {
     auto* element = new KRSequenceElement;
-    if (aimed != nullptr) element->AsInteraction(step, kCoverShot, subject, aimed, 0, 0, 0);
-    else element->AsPhysicsOperation(step, kCoverShot, subject, point, nullptr, 0, 0, 0, 0);
+    if (aimed != nullptr) element->AsInteraction(step, KRcommandFire, subject, aimed, 0, 0, 0);
+    else element->AsPhysicsOperation(step, KRcommandFire, subject, point, nullptr, 0, 0, 0, 0);
     return element;
 }
 }  // namespace
@@ -65,17 +62,17 @@ void KRArtificialMalignity::Uncover() {
     uint16_t step = 1;
     const auto magazine = static_cast<int16_t>(npc.mpFirearm != nullptr ? npc.mpFirearm->GetMagazineSize() : 0);
     if (mubCartridgesLeft < magazine) {
-        CoverQuick(sequence, step++, 68, &npc, 0);
+        CoverQuick(sequence, step++, KRcommandReload, &npc, 0);
         mubCartridgesLeft = static_cast<int8_t>(magazine & 0xFF);
     }
     auto* corner = dynamic_cast<KRHotCorner*>(mpCoverPoint);
     if (corner != nullptr && corner->IsHotCorner()) {
         const KRposition threat = mpCounterpart != nullptr ? Position(mpCounterpart, false) : mposInterest;
         CoverWalk(sequence, step, &npc, corner->mCornerPosition, corner->GetFireDirection(threat));
-        CoverQuick(sequence, static_cast<uint16_t>(step + 1), 164, &npc, 0);
+        CoverQuick(sequence, static_cast<uint16_t>(step + 1), KRcommandActionDone, &npc, 0);
     } else {
         // Any other combat point, or none held: he stands up where he is.
-        CoverQuick(sequence, step, 150, &npc, 0);
+        CoverQuick(sequence, step, KRcommandRiseFromKneeling, &npc, 0);
     }
     CoverLaunch(mpSequenceManager, sequence);
 }
@@ -83,7 +80,7 @@ void KRArtificialMalignity::Uncover() {
 bool KRArtificialMalignity::IsGoodPosition(const QLGeoPoint2D& point) {
     for (KRElementActorNPC* comrade : mlistUs) {
         if (comrade == nullptr || comrade == mpOwner || comrade->mpSprite == nullptr) continue;
-        if (CoverMaxNorm(comrade->mpSprite->mPositionMap, point.x, point.y) < kCoverClearance) return false;
+        if ((comrade->mpSprite->mPositionMap - point).MaxNorm() < kCoverClearance) return false;
     }
     return true;
 }
@@ -106,8 +103,8 @@ bool KRArtificialMalignity::FindGoodPosition(const KRposition& desired, KRpositi
     for (KRElementActorNPC* comrade : mlistUs) {
         if (comrade == nullptr || comrade == mpOwner || comrade->mpSprite == nullptr) continue;
         const QLGeoPoint2D at = comrade->mpSprite->mPositionMap;
-        if (CoverMaxNorm(at, desired.mfX, desired.mfY) > 32.0f) continue;
-        std::erase_if(candidates, [&](const KRposition& c) { return CoverMaxNorm(at, c.mfX, c.mfY) < kCoverClearance; });
+        if ((at - desired).MaxNorm() > 32.0f) continue;
+        std::erase_if(candidates, [&](const KRposition& c) { return (at - c).MaxNorm() < kCoverClearance; });
     }
     const KRFastFindGrid* grid = npc.GetGrid();
     KRSprite& sprite = *npc.mpSprite;
@@ -171,7 +168,7 @@ void KRArtificialMalignity::ShootFromCoverAt(KRposition aim) {
     CoverWalk(sequence, 1, &npc, corner->mCornerPosition, corner->GetFireDirection(threat));
     for (int i = 0; i < shots; ++i) CoverShot(static_cast<uint16_t>(2 + i), &npc, aimed, point)->AppendToSequence(sequence);
     CoverWalk(sequence, static_cast<uint16_t>(shots + 2), &npc, corner->GetPosition(), corner->GetHideDirection(threat));
-    CoverQuick(sequence, static_cast<uint16_t>(shots + 3), 164, &npc, 0);
+    CoverQuick(sequence, static_cast<uint16_t>(shots + 3), KRcommandActionDone, &npc, 0);
     CoverLaunch(mpSequenceManager, sequence);
 }
 

@@ -25,11 +25,7 @@ namespace {
 // The search of the nearest waypoint starts above any real distance.
 constexpr float kFarAway = 54321.0f;
 constexpr uint32_t kNoAnimation = 185;
-constexpr uint32_t kDrink = 151;
-constexpr uint32_t kDoze = 160;
 constexpr uint32_t kDead = 14;
-
-float MaxNorm(const QLGeoPoint2D& a, const QLGeoPoint2D& b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
 
 QLGeoPoint2D PointOf(const KRWaypoint& waypoint) {
     return QLGeoPoint2D(static_cast<float>(waypoint.mswX), static_cast<float>(waypoint.mswY));
@@ -80,7 +76,7 @@ void KRArtificialMalignity::WayBack() {
         float best = kFarAway;
         int nearest = 0;
         for (int i = 0; i < waypoints->Count(); ++i) {
-            const float d = MaxNorm(PointOf(*(*waypoints)[i]), here);
+            const float d = (PointOf(*(*waypoints)[i]) - here).MaxNorm();
             if (d < best) {
                 best = d;
                 nearest = i;
@@ -123,7 +119,7 @@ void KRArtificialMalignity::WayBack() {
 void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
     KRElementActorNPC& npc = *mpOwner;
     KRDoor* door = GetNearestDoor(nullptr);
-    Say(kScream, 0);
+    Say(KRremarkScream, 0);
     if (door != nullptr) {
         SetState(8, 205);
         npc.SetViewCone(2);
@@ -150,24 +146,24 @@ void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
     Panic(from, 8, 2);
 }
 
-void KRArtificialMalignity::QuickAction(uint32_t command) {
+void KRArtificialMalignity::QuickAction(KRcommand command) {
     KRElementActorNPC& npc = *mpOwner;
     KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(command), &npc, 0, false, kNoAnimation, false);
+    element->AsQuickSequence(1, command, &npc, 0, false, kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 
 bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     KRElementActorNPC& npc = *mpOwner;
     if (mulSubstate == 123 || mulSubstate == 125 || mulSubstate == 127) return false;
-    if (mubBloodAlcohol != 0 && mbHasPatrolPath == 0 && MaxNorm(npc.GetMapPoint(), npc.mPostPosition) > 50.0f) {
+    if (mubBloodAlcohol != 0 && mbHasPatrolPath == 0 && (npc.GetMapPoint() - npc.mPostPosition).MaxNorm() > 50.0f) {
         ReturnToDutyStandardProcedure();
         return true;
     }
     if (mubDrinksLeft != 0 && mbMayIdle != 0) {
-        QuickAction(kDrink);
+        QuickAction(KRcommandDrink);
         if (mubDrinksLeft != 255) --mubDrinksLeft;
         SetState(2, 137);
         npc.CloseEyes();
@@ -178,7 +174,7 @@ bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     Consider(80, 1);
     if (mubBloodAlcohol >= 51 && RandomBool(0, 0, 0, 20, 70)) {
         if (KRSiestaPoint* siesta = GetNearestFreeSiestaPoint()) {
-            Say(kDrunkSleepy, 0);
+            Say(KRremarkDrunkSleepy, 0);
             siesta->mubOccupied = 1;
             mpSiestaPoint = siesta;
             SetState(1, 7);
@@ -189,7 +185,7 @@ bool KRArtificialMalignity::DefaultBoredStandardProcedure() {
     }
     if (npc.IsRiding()) return false;
     if ((static_cast<uint32_t>(vardrand()) & 0xFF) < mubBloodAlcohol) {
-        QuickAction(kDoze);
+        QuickAction(KRcommandDoze);
         SetState(2, 138);
         npc.CloseEyes();
         LaunchTimer(50);

@@ -228,12 +228,12 @@ void KRArtificialMalignity::SeekNextPoint() {
         return;
     }
     ReturnToDutyStandardProcedure();
-    if (mbMayCommentSearch != 0 && mCurrentOverallVillainAlertStatus == 0) Say(kIGiveUp, 0);
+    if (mbMayCommentSearch != 0 && mCurrentOverallVillainAlertStatus == 0) Say(KRremarkIGiveUp, 0);
 }
 
 void KRArtificialMalignity::SearchCharly() {
     KRElementActorNPC& npc = *mpOwner;
-    Say(kWhereIsComrade, 0);
+    Say(KRremarkWhereIsComrade, 0);
     if (mbScriptBound != 0 && gGlobalOptions.mbScriptOption != 0 && npc.FilterEvent(&npc, mpSoughtTarget, 21) == 0) {
         ReturnToDutyStandardProcedure();
         return;

@@ -65,7 +65,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             KRElement* scarecrow = mpTheScareCrow;
             if (s != 15 || scarecrow == nullptr || mpCounterpart != scarecrow) break;
             DeleteFromThemList(scarecrow);
-            if (mlistThem.IsEmpty()) Say(kItsATrick, 0);
+            if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
             if (mpCounterpart == nullptr) Target(scarecrow);
             GetBattleOverview(true);
             break;
@@ -110,7 +110,7 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
             }
             if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
             npc.SetViewCone(7);
-            Say(kWhere, 0);
+            Say(KRremarkWhere, 0);
             mposInterest = hint.mposition;
             mulHintFrame = hint.mulFrame;
             mulHintQuestion = hint.mulQuestion;
@@ -243,16 +243,16 @@ void KRArtificialMalignity::LaunchLookAround(uint32_t time) {
     KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(153), mpOwner, time, false, KRSequenceElement::kNoAnimation,
+    element->AsQuickSequence(1, KRcommandLookAround, mpOwner, time, false, KRSequenceElement::kNoAnimation,
                              false);
     manager->LaunchSequenceElement(element);
 }
 
-void KRArtificialMalignity::LaunchInteraction(uint32_t command, KRElement* partner, uint16_t value) {
+void KRArtificialMalignity::LaunchInteraction(KRcommand command, KRElement* partner, uint16_t value) {
     KRSequenceManager* manager = seeking_reactions::ManagerOf(mpSequenceManager);
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsInteraction(1, static_cast<KRcommand>(command), mpOwner, partner, value, 0, 0);
+    element->AsInteraction(1, command, mpOwner, partner, value, 0, 0);
     manager->LaunchSequenceElement(element);
 }
 

@@ -18,51 +18,20 @@
 #include "game/villain/KRArtificialMalignity.h"
 #include "platform/zarsdlfw.h"
 
-namespace seeking_arrivals {
-// The monkey's running off with its loot.
-constexpr uint32_t kMonkeyRuns = 74;
-
-float MapDistance(const KRElement& a, const KRElement& b) {
-    const QLGeoPoint2D p = a.GetMapPoint();
-    const QLGeoPoint2D q = b.GetMapPoint();
-    return std::max(std::abs(p.x - q.x), std::abs(p.y - q.y));
+void KRArtificialMalignity::SettleToLookAround(KRaIState state, KRsubstate substate, uint32_t time, int32_t cone,
+                                              uint32_t timer) {
+    SetState(state, substate);
+    if (time != 0) LaunchLookAround(time);
+    mubLookAroundCounter = 0;
+    mpOwner->SetViewCone(cone);
+    if (timer != 0) LaunchTimer(timer);
 }
-}  // namespace seeking_arrivals
 
 void KRArtificialMalignity::SeekingArrival() {
-    using namespace seeking_arrivals;
     KRElementActorNPC& npc = *mpOwner;
-    auto lookAround = [&](KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer) {
-        SetState(state, substate);
-        if (time != 0) LaunchLookAround(time);
-        mubLookAroundCounter = 0;
-        npc.SetViewCone(cone);
-        if (timer != 0) LaunchTimer(timer);
-    };
-    auto card = [&]() { return dynamic_cast<KRElementObject*>(mpStimulusSource); };
     switch (mulSubstate) {
-        case 9: {
-            KRElementActorNPC* comrade = mpComradeOfInterest;
-            if (comrade == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if ((comrade->mpSprite->mPosition3D - npc.mpSprite->mPosition3D).MaxNorm() > 60.0f) {
-                // He is not where he was last seen.
-                if (mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
-                SeekArea(OwnPosition(), 300, 2, 666);
-            } else if (IsDown(comrade)) {
-                if (mbComradeFoundKilled == 0) Say(kComradeKilled, 0);
-                mbComradeFoundKilled = 1;
-                mbMayCommentSearch = 0;
-                lookAround(4, 83, 60, 7, 30);
-            } else if (comrade->mulSubstate == 2) {
-                Say(kWakeUp, 0);
-                lookAround(4, 84, 60, 7, 30);
-            } else {
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        }
-        case 10: lookAround(4, 85, 50, 7, 30); break;
+        case 9: ArriveAtComrade(); break;
+        case 10: SettleToLookAround(4, 85, 50, 7, 30); break;
         case 12:
             SetState(4, 89);
             mubLookAroundCounter = 0;
@@ -70,21 +39,7 @@ void KRArtificialMalignity::SeekingArrival() {
             npc.SetViewCone(9);
             LaunchTimer(60);
             break;
-        case 14: case 27: {
-            // One lost standing still left no direction: he looks round
-            // where he is (the look-round searches all about him then)
-            // rather than standing there for good. The look-round's step
-            // is the search: with no count left from before it would be
-            // skipped and he would go straight back to duty.
-            const bool lostSuspect = mulSubstate == 14;
-            if (mvLostTargetDirection.x != 0.0f || mvLostTargetDirection.y != 0.0f)
-                FaceTo(mvLostTargetDirection, false);
-            if (mubLookAroundCounter == 0) mubLookAroundCounter = 1;
-            npc.SetViewCone(2);
-            SetState(4, lostSuspect ? 91 : 102);
-            LaunchTimer(lostSuspect ? 10 : 100);
-            break;
-        }
+        case 14: case 27: ArriveWhereTargetWasLost(); break;
         case 15:
             if (mslThinkMethodRecursionDepth > 10) LaunchTimer(10);
             else if (mpCounterpart == nullptr) ReturnToDutyStandardProcedure();
@@ -96,7 +51,7 @@ void KRArtificialMalignity::SeekingArrival() {
             SeekArea(OwnPosition(), 100, 6, 666);
             break;
         case 18: SeekArea(OwnPosition(), 150, 6, 666); break;
-        case 23: lookAround(4, 92, 50, 7, 0); break;
+        case 23: SettleToLookAround(4, 92, 50, 7, 0); break;
         case 25:
             if (mpCounterpart == nullptr) {
                 ReturnToDutyStandardProcedure();
@@ -108,74 +63,10 @@ void KRArtificialMalignity::SeekingArrival() {
             npc.SetViewCone(8);
             LaunchTimer(50);
             break;
-        case 26: {
-            KRElement* woman = mpCounterpart;
-            if (woman == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if (MapDistance(npc, *woman) < 30.0f) {
-                Say(kFlirt, 0);
-                Face(Position(woman, false), false);
-                npc.SetViewTarget(woman, true);
-                npc.SetViewCone(7);
-                SetState(4, 101);
-                mubLookAroundCounter = 0;
-                LaunchTimer(30);
-            } else {
-                GoNear(LastKnownPosition(woman), 15, 0);
-            }
-            break;
-        }
-        case 29: case 30: case 33: {
-            KRElementObject* current = card();
-            if (current == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            if (mulSubstate == 29) Say(kACard, 0);
-            CleanUpListOfSeenCards();
-            if (mulSubstate == 33) Say(kWhoDroppedCards, 0);
-            DeleteSeenCardsUpTo(current->mfTrailValue);
-            npc.SetViewTarget(current, true);
-            npc.SetViewCone(7);
-            LaunchLookAround(mulSubstate == 33 ? 10 : 30);
-            mubLookAroundCounter = 0;
-            SetState(4, 103);
-            LaunchTimer(30);
-            break;
-        }
-        case 32:
-            if (mpTheMusicalWatch != nullptr && mpTheMusicalWatch->mbShown != 0) {
-                Say(kAWatch, 0);
-                npc.SetViewTarget(mposInterest, true);
-                npc.SetViewCone(7);
-                LaunchLookAround(30);
-            }
-            mubLookAroundCounter = 0;
-            SetState(4, 108);
-            LaunchTimer(30);
-            break;
-        case 34: {
-            KRElement* bottle = mpStimulusSource;
-            if (bottle == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            npc.SetViewStatus(1, false);
-            npc.SetViewCone(7);
-            Say(kBottleRemark, 0);
-            LaunchInteraction(66, bottle, 0);
-            mubDrinkCounter = static_cast<uint8_t>(mubDrinkCounter + 8);
-            // The others on their way to it or looking at it see it taken.
-            if (KREngine::mpEngine != nullptr) {
-                for (KRElementActorNPC* other : KREngine::mpEngine->mlistNPC) {
-                    if (other == nullptr || other == &npc || (other->mulSubstate != 34 && other->mulSubstate != 105)) continue;
-                    other->ThinkOnElement(kBottle, bottle, KRStimulus::kObject);
-                }
-            }
-            Say(kBottleRemark, 0);
-            SetState(4, 106);
-            break;
-        }
+        case 26: ArriveAtWoman(); break;
+        case 29: case 30: case 33: ArriveAtCard(); break;
+        case 32: ArriveAtWatch(); break;
+        case 34: ArriveAtBottle(); break;
         case 36:
             SetState(3, 37);
             // A caller who no longer waits, or whose squad came out empty, sends him back.
@@ -183,31 +74,8 @@ void KRArtificialMalignity::SeekingArrival() {
                 caller == nullptr || !caller->DeleteFromAlertedUsList(&npc, true))
                 ReturnToDutyStandardProcedure();
             break;
-        case 44:
-            if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !npc.IsRiding()) {
-                Say(kLetsSurroundThem, 0);
-                PointTo(mlistPositions[0]);
-                mlistPositions.Delete(0);
-                SetState(3, 45);
-                LaunchTimer(30);
-            } else {
-                WalkTrailOn(mbBattleAlarm != 0 ? 5 : 1);
-            }
-            break;
-        case 46:
-            if (mlistTrail.Count() == 1) {
-                GoNear(*mlistTrail[0], muwTrailStopDistance, 5);
-            } else if (mlistTrail.IsEmpty()) {
-                SetState(3, 47);
-                Face(mposInterest, false);
-                LaunchTimer(muwTrailWait);
-            } else {
-                KRposition* next = mlistTrail[0];
-                GoTo(*next, 5);
-                mlistTrail.Delete(0);
-                delete next;
-            }
-            break;
+        case 44: ArriveAtSurroundPost(); break;
+        case 46: ArriveOnTrail(); break;
         case 47: {
             const QLGeoVector2D towards = mposInterest - Position(&npc, false);
             npc.mpSprite->muwDirection = KRPositionInterface::DirectionOf(towards);
@@ -226,91 +94,10 @@ void KRArtificialMalignity::SeekingArrival() {
             LaunchTimer(20);
             break;
         case 52: case 64: ReturnToDutyStandardProcedure(); break;
-        case 54: {
-            KRElement* snake = mpTheSnake;
-            KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
-            if (snake == nullptr || IsDown(snake)) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(10, 179);
-            if (manager == nullptr) break;
-            auto* sequence = new KRSequence;
-            auto* shot = new KRSequenceElement;
-            shot->AsInteraction(1, static_cast<KRcommand>(50), &npc, snake, 0, 0, 0);
-            shot->AppendToSequence(sequence);
-            const QLGeoPoint2D at(mposInterest.mfX, mposInterest.mfY);
-            const int steps = (vardrand() & 1) != 0 ? 3 : 2;
-            for (int step = 2; step <= steps; ++step) {
-                auto* again = new KRSequenceElement;
-                again->AsPhysicsOperation(static_cast<uint16_t>(step), static_cast<KRcommand>(50), &npc, at, nullptr, 0,
-                                          0, 0, 0);
-                again->AppendToSequence(sequence);
-            }
-            manager->LaunchSequence(sequence);
-            break;
-        }
-        case 55: {
-            KRElementObject* gun = mpGattlingServed;
-            if (gun == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            if (MapDistance(npc, *gun) > 20.0f) {
-                mposInterest = Position(gun, false);
-                GoTo(mposInterest, 1);
-                break;
-            }
-            auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
-            if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !IsDown(gunner) && gunner->mulAIState == 0 &&
-                MapDistance(*gunner, *gun) <= 50.0f) {
-                // A gunner asleep at his gun is woken first.
-                mpComradeOfInterest = gunner;
-                LaunchInteraction(152, gunner, 0);
-                SetState(4, 87);
-            } else if (npc.mpFirearm != nullptr && gun->mbShown != 0) {
-                npc.UseGattling(gun);
-                SetAlertStatus(0, false);
-                npc.SetViewCone(2);
-                SetState(10, 182);
-                LaunchTimer(30);
-            } else {
-                mpGattlingServed = nullptr;
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        }
-        case 56: {
-            if (mpTheMonkey == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
-                npc.SetViewCone(7);
-                SetState(4, 111);
-                mubLookAroundCounter = 0;
-                LaunchTimer(20);
-            } else {
-                npc.SetViewTarget(mpTheMonkey, true);
-                npc.SetViewCone(9);
-                SetState(4, 113);
-                LaunchTimer(200);
-            }
-            break;
-        }
-        case 62: {
-            KRElementActorNPC* informant = mpComradeOfInterest;
-            if (informant == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            KRhint hint;
-            informant->GetHintByTelepathy(hint);
-            mposInterest = hint.mposition;
-            mulHintFrame = hint.mulFrame;
-            mulHintQuestion = hint.mulQuestion;
-            SetState(3, 59);
-            LaunchTimer(1);
-            break;
-        }
+        case 54: ArriveAtSnake(); break;
+        case 55: ArriveAtGattling(); break;
+        case 56: ArriveAtMonkey(); break;
+        case 62: ArriveAtInformant(); break;
         case 63:
             SetState(3, 64);
             LaunchTimer(20);
@@ -326,55 +113,12 @@ void KRArtificialMalignity::SeekingArrival() {
             SetState(4, 115);
             LaunchTimer(30);
             break;
-        case 68: {
-            // The horse's linked element is its load, the saddle he rides on.
-            KRElementActor* kept = mpKeptActor;
-            const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
-            if (kept != nullptr && MapDistance(npc, *kept) < 50.0f && kept->mlWaitCounter == 0 &&
-                horse != nullptr && horse->mpAttachedObject != nullptr)
-                LaunchInteraction(51, kept, kept->mpSprite->muwDirection);
-            else
-                RelaunchGotoCommand(0);
-            break;
-        }
-        case 69:
-            if (!mlistTrail.IsEmpty()) {
-                delete mlistTrail[0];
-                mlistTrail.Delete(0);
-            }
-            if (!mlistTrail.IsEmpty()) {
-                GoTo(*mlistTrail[0], 1);
-            } else if (mpFriendCheckTarget != nullptr) {
-                SeekArea(OwnPosition(), mpFriendCheckTarget->mbHasPatrolPath != 0 ? 200 : 400, 8, 666);
-            } else {
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        case 70: {
-            mlistSeekDirections.Destroy();
-            const uint16_t facing = npc.mpSprite->muwDirection;
-            if (mpCurrentSeekPoint != nullptr) {
-                for (uint16_t direction : mpCurrentSeekPoint->marrayDirections) {
-                    const int behind = (direction - facing) & 15;
-                    if (behind >= 7 && behind <= 9) continue;
-                    const int at = static_cast<int>(static_cast<uint32_t>(vardrand()) %
-                                                    static_cast<uint32_t>(mlistSeekDirections.Count() + 1));
-                    mlistSeekDirections.Insert(direction, at);
-                }
-            }
-            if (mlistSeekDirections.IsEmpty()) {
-                SeekNextPoint();
-                break;
-            }
-            FaceTo(mlistSeekDirections[0], false);
-            npc.SetViewCone(2);
-            mubLookAroundCounter = 0;
-            SetState(4, 78);
-            LaunchTimer(10);
-            break;
-        }
+        case 68: ArriveAtKeptHorse(); break;
+        case 69: ArriveAtFriendCheckStep(); break;
+        case 70: ArriveAtSeekPoint(); break;
         case 72:
-            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr && MapDistance(npc, *mpTheMonkey) < 20.0f) {
+            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr &&
+                (npc.GetMapPoint() - mpTheMonkey->GetMapPoint()).MaxNorm() < 20.0f) {
                 SetState(4, 112);
                 npc.SetViewTarget(mpTheMonkey, true);
                 npc.SetViewCone(11);
@@ -385,7 +129,7 @@ void KRArtificialMalignity::SeekingArrival() {
             break;
         case 73:
             SetState(3, 74);
-            LaunchInteraction(152, nullptr, 0);
+            LaunchInteraction(KRcommandVillainKick, nullptr, 0);
             break;
         case 76:
             LaunchLookAround(50);
@@ -396,4 +140,280 @@ void KRArtificialMalignity::SeekingArrival() {
         case 77: SeekArea(OwnPosition(), 400, 2, 666); break;
         default: break;
     }
+}
+
+// Where the comrade he missed was seen: gone, lying or asleep.
+void KRArtificialMalignity::ArriveAtComrade() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElementActorNPC* comrade = mpComradeOfInterest;
+    if (comrade == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if ((comrade->mpSprite->mPosition3D - npc.mpSprite->mPosition3D).MaxNorm() > 60.0f) {
+        // He is not where he was last seen.
+        if (mlistMissingFriends.Find(comrade) < 0) mlistMissingFriends.InsertLast(comrade);
+        SeekArea(OwnPosition(), 300, 2, 666);
+    } else if (IsDown(comrade)) {
+        if (mbComradeFoundKilled == 0) Say(KRremarkComradeKilled, 0);
+        mbComradeFoundKilled = 1;
+        mbMayCommentSearch = 0;
+        SettleToLookAround(4, 83, 60, 7, 30);
+    } else if (comrade->mulSubstate == 2) {
+        Say(KRremarkWakeUp, 0);
+        SettleToLookAround(4, 84, 60, 7, 30);
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+void KRArtificialMalignity::ArriveWhereTargetWasLost() {
+    // One lost standing still left no direction: he looks round
+    // where he is (the look-round searches all about him then)
+    // rather than standing there for good. The look-round's step
+    // is the search: with no count left from before it would be
+    // skipped and he would go straight back to duty.
+    const bool lostSuspect = mulSubstate == 14;
+    if (mvLostTargetDirection.x != 0.0f || mvLostTargetDirection.y != 0.0f) FaceTo(mvLostTargetDirection, false);
+    if (mubLookAroundCounter == 0) mubLookAroundCounter = 1;
+    mpOwner->SetViewCone(2);
+    SetState(4, lostSuspect ? 91 : 102);
+    LaunchTimer(lostSuspect ? 10 : 100);
+}
+
+void KRArtificialMalignity::ArriveAtWoman() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* woman = mpCounterpart;
+    if (woman == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if ((npc.GetMapPoint() - woman->GetMapPoint()).MaxNorm() < 30.0f) {
+        Say(KRremarkFlirt, 0);
+        Face(Position(woman, false), false);
+        npc.SetViewTarget(woman, true);
+        npc.SetViewCone(7);
+        SetState(4, 101);
+        mubLookAroundCounter = 0;
+        LaunchTimer(30);
+    } else {
+        GoNear(LastKnownPosition(woman), 15, 0);
+    }
+}
+
+void KRArtificialMalignity::ArriveAtCard() {
+    KRElementActorNPC& npc = *mpOwner;
+    auto* current = dynamic_cast<KRElementObject*>(mpStimulusSource);
+    if (current == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    if (mulSubstate == 29) Say(KRremarkACard, 0);
+    CleanUpListOfSeenCards();
+    if (mulSubstate == 33) Say(KRremarkWhoDroppedCards, 0);
+    DeleteSeenCardsUpTo(current->mfTrailValue);
+    npc.SetViewTarget(current, true);
+    npc.SetViewCone(7);
+    LaunchLookAround(mulSubstate == 33 ? 10 : 30);
+    mubLookAroundCounter = 0;
+    SetState(4, 103);
+    LaunchTimer(30);
+}
+
+void KRArtificialMalignity::ArriveAtWatch() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpTheMusicalWatch != nullptr && mpTheMusicalWatch->mbShown != 0) {
+        Say(KRremarkAWatch, 0);
+        npc.SetViewTarget(mposInterest, true);
+        npc.SetViewCone(7);
+        LaunchLookAround(30);
+    }
+    mubLookAroundCounter = 0;
+    SetState(4, 108);
+    LaunchTimer(30);
+}
+
+void KRArtificialMalignity::ArriveAtBottle() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* bottle = mpStimulusSource;
+    if (bottle == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    npc.SetViewStatus(1, false);
+    npc.SetViewCone(7);
+    Say(KRremarkBottle, 0);
+    LaunchInteraction(KRcommandPickUpObject, bottle, 0);
+    mubDrinkCounter = static_cast<uint8_t>(mubDrinkCounter + 8);
+    // The others on their way to it or looking at it see it taken.
+    if (KREngine::mpEngine != nullptr) {
+        for (KRElementActorNPC* other : KREngine::mpEngine->mlistNPC) {
+            if (other == nullptr || other == &npc || (other->mulSubstate != 34 && other->mulSubstate != 105)) continue;
+            other->ThinkOnElement(kBottle, bottle, KRStimulus::kObject);
+        }
+    }
+    Say(KRremarkBottle, 0);
+    SetState(4, 106);
+}
+
+void KRArtificialMalignity::ArriveAtSurroundPost() {
+    if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !mpOwner->IsRiding()) {
+        Say(KRremarkLetsSurroundThem, 0);
+        PointTo(mlistPositions[0]);
+        mlistPositions.Delete(0);
+        SetState(3, 45);
+        LaunchTimer(30);
+    } else {
+        WalkTrailOn(mbBattleAlarm != 0 ? 5 : 1);
+    }
+}
+
+void KRArtificialMalignity::ArriveOnTrail() {
+    if (mlistTrail.Count() == 1) {
+        GoNear(*mlistTrail[0], muwTrailStopDistance, 5);
+    } else if (mlistTrail.IsEmpty()) {
+        SetState(3, 47);
+        Face(mposInterest, false);
+        LaunchTimer(muwTrailWait);
+    } else {
+        KRposition* next = mlistTrail[0];
+        GoTo(*next, 5);
+        mlistTrail.Delete(0);
+        delete next;
+    }
+}
+
+void KRArtificialMalignity::ArriveAtSnake() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* snake = mpTheSnake;
+    KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
+    if (snake == nullptr || IsDown(snake)) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(10, 179);
+    if (manager == nullptr) return;
+    auto* sequence = new KRSequence;
+    auto* shot = new KRSequenceElement;
+    shot->AsInteraction(1, KRcommandFire, &npc, snake, 0, 0, 0);
+    shot->AppendToSequence(sequence);
+    const QLGeoPoint2D at(mposInterest.mfX, mposInterest.mfY);
+    const int steps = (vardrand() & 1) != 0 ? 3 : 2;
+    for (int step = 2; step <= steps; ++step) {
+        auto* again = new KRSequenceElement;
+        again->AsPhysicsOperation(static_cast<uint16_t>(step), KRcommandFire, &npc, at, nullptr, 0, 0, 0, 0);
+        again->AppendToSequence(sequence);
+    }
+    manager->LaunchSequence(sequence);
+}
+
+void KRArtificialMalignity::ArriveAtGattling() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElementObject* gun = mpGattlingServed;
+    if (gun == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    if ((npc.GetMapPoint() - gun->GetMapPoint()).MaxNorm() > 20.0f) {
+        mposInterest = Position(gun, false);
+        GoTo(mposInterest, 1);
+        return;
+    }
+    auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
+    if (gunner != nullptr && (gunner->mulType & 0xF) == 7 && !IsDown(gunner) && gunner->mulAIState == 0 &&
+        (gunner->GetMapPoint() - gun->GetMapPoint()).MaxNorm() <= 50.0f) {
+        // A gunner asleep at his gun is woken first.
+        mpComradeOfInterest = gunner;
+        LaunchInteraction(KRcommandVillainKick, gunner, 0);
+        SetState(4, 87);
+    } else if (npc.mpFirearm != nullptr && gun->mbShown != 0) {
+        npc.UseGattling(gun);
+        SetAlertStatus(0, false);
+        npc.SetViewCone(2);
+        SetState(10, 182);
+        LaunchTimer(30);
+    } else {
+        mpGattlingServed = nullptr;
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+void KRArtificialMalignity::ArriveAtMonkey() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpTheMonkey == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if (RunningCommandOf(mpTheMonkey) == kDistractingPose) {
+        npc.SetViewCone(7);
+        SetState(4, 111);
+        mubLookAroundCounter = 0;
+        LaunchTimer(20);
+    } else {
+        npc.SetViewTarget(mpTheMonkey, true);
+        npc.SetViewCone(9);
+        SetState(4, 113);
+        LaunchTimer(200);
+    }
+}
+
+// The informant tells where and when he saw the intruder.
+void KRArtificialMalignity::ArriveAtInformant() {
+    KRElementActorNPC* informant = mpComradeOfInterest;
+    if (informant == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    KRhint hint;
+    informant->GetHintByTelepathy(hint);
+    mposInterest = hint.mposition;
+    mulHintFrame = hint.mulFrame;
+    mulHintQuestion = hint.mulQuestion;
+    SetState(3, 59);
+    LaunchTimer(1);
+}
+
+void KRArtificialMalignity::ArriveAtKeptHorse() {
+    KRElementActorNPC& npc = *mpOwner;
+    // The horse's linked element is its load, the saddle he rides on.
+    KRElementActor* kept = mpKeptActor;
+    const KRElementActorHorse* horse = KRElementActorHorseOf(kept);
+    if (kept != nullptr && (npc.GetMapPoint() - kept->GetMapPoint()).MaxNorm() < 50.0f && kept->mlWaitCounter == 0 &&
+        horse != nullptr && horse->mpAttachedObject != nullptr)
+        LaunchInteraction(KRcommandMount, kept, kept->mpSprite->muwDirection);
+    else
+        RelaunchGotoCommand(0);
+}
+
+void KRArtificialMalignity::ArriveAtFriendCheckStep() {
+    if (!mlistTrail.IsEmpty()) {
+        delete mlistTrail[0];
+        mlistTrail.Delete(0);
+    }
+    if (!mlistTrail.IsEmpty()) {
+        GoTo(*mlistTrail[0], 1);
+    } else if (mpFriendCheckTarget != nullptr) {
+        SeekArea(OwnPosition(), mpFriendCheckTarget->mbHasPatrolPath != 0 ? 200 : 400, 8, 666);
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+// The seek point's directions, in random order, but none behind him.
+void KRArtificialMalignity::ArriveAtSeekPoint() {
+    KRElementActorNPC& npc = *mpOwner;
+    mlistSeekDirections.Destroy();
+    const uint16_t facing = npc.mpSprite->muwDirection;
+    if (mpCurrentSeekPoint != nullptr) {
+        for (uint16_t direction : mpCurrentSeekPoint->marrayDirections) {
+            const int behind = (direction - facing) & 15;
+            if (behind >= 7 && behind <= 9) continue;
+            const int at = static_cast<int>(static_cast<uint32_t>(vardrand()) %
+                                            static_cast<uint32_t>(mlistSeekDirections.Count() + 1));
+            mlistSeekDirections.Insert(direction, at);
+        }
+    }
+    if (mlistSeekDirections.IsEmpty()) {
+        SeekNextPoint();
+        return;
+    }
+    FaceTo(mlistSeekDirections[0], false);
+    npc.SetViewCone(2);
+    mubLookAroundCounter = 0;
+    SetState(4, 78);
+    LaunchTimer(10);
 }

@@ -6,7 +6,6 @@
 
 #include "game/actors/KRElementActor.h"
 #include "game/actors/KRElementActorAnimal.h"
-#include "game/characters/KRCharacterProfile.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementObject.h"
@@ -19,11 +18,8 @@
 #include "game/villain/KRArtificialMalignity.h"
 
 namespace seeking_timers {
-constexpr uint32_t kMonkeyRuns = 74;
 // The command of a running walk.
 constexpr uint32_t kWalkCommand = 5;
-
-float Apart(const KRposition& a, const KRposition& b) { return std::max(std::abs(a.mfX - b.mfX), std::abs(a.mfY - b.mfY)); }
 
 bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
     const KRSector* sector = npc.mpSprite != nullptr ? npc.mpSprite->mpSector : nullptr;
@@ -32,26 +28,9 @@ bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
 }  // namespace seeking_timers
 
 void KRArtificialMalignity::SeekingTimer() {
-    using namespace seeking_timers;
     KRElementActorNPC& npc = *mpOwner;
-    const KRsubstate s = mulSubstate;
-    auto hobby = [&](int index) -> uint8_t { return mpProfile != nullptr ? mpProfile->maubHobbies[index] : 0; };
-    auto frame = [] { return Frame(); };
-    switch (s) {
-        case 11: {
-            KRElementActorNPC* comrade = mpComradeOfInterest;
-            if (comrade == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if (comrade->muwSearchers > 3) {
-                SeekArea(Position(comrade, false), 300, 24, 666);
-            } else {
-                ++comrade->muwSearchers;
-                npc.SetViewCone(9);
-                SetState(3, 9);
-                GoNear(mposInterest, 30, 1);
-            }
-            break;
-        }
+    switch (mulSubstate) {
+        case 11: GoToMissedComrade(); break;
         case 13:
             npc.SetViewTarget(mposInterest, false);
             npc.SetViewCone(8);
@@ -107,64 +86,9 @@ void KRArtificialMalignity::SeekingTimer() {
             SetAlertStatus(1, false);
             GoNear(Position(mpComradeOfInterest, false), 20, 0);
             break;
-        case 26: {
-            KRElement* woman = mpCounterpart;
-            if (woman != nullptr && RunningCommandOf(&npc) != 25) {
-                const KRposition her = Position(woman, false);
-                if (Apart(her, mposInterest) > 5.0f && MyIsDetecting(woman)) {
-                    mposInterest = her;
-                    GoNear(mposInterest, 15, 0);
-                }
-            }
-            // Who watches him with her: the villains about who see him.
-            GatherWatchers();
-            LaunchTimer(20);
-            break;
-        }
-        case 28: {
-            auto* card = dynamic_cast<KRElementObject*>(mpStimulusSource);
-            const bool present = card != nullptr && card->mbShown != 0;
-            if (!present || mubBloodAlcohol > 50 || npc.mbShown == 0 || StandsOnHouseFloor(npc) || hobby(3) < 51) {
-                if (card != nullptr) CreateListOfBigBrothersYouCanAlert(Position(card, false), frame(), 0, false);
-                mlistSeenCards.Destroy();
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            CleanUpListOfSeenCards();
-            int below = 0;
-            int others = 0;
-            auto count = [&](KRElement* element) {
-                auto* seen = dynamic_cast<KRElementObject*>(element);
-                if (seen == nullptr || seen == card) return;
-                if (seen->mfTrailValue < card->mfTrailValue) ++below;
-                else ++others;
-            };
-            for (KRElementObject* seen : mlistSeenCards) count(seen);
-            for (KRElement* heaped : mlistCardsHeap) count(heaped);
-            // The trail runs on to where more cards lie.
-            mbTrailDirection = others >= below ? 1 : 0;
-            DeleteSeenCardsUpTo(card->mfTrailValue);
-            Consider(-10, 1);
-            mubCardsToFollow = static_cast<uint8_t>(std::max<int16_t>(RandomValue(3, 1, 6), 0));
-            SetState(3, 29);
-            npc.SetViewCone(0);
-            GoNear(Position(card, false), 15, 0);
-            break;
-        }
-        case 31:
-            if (mubBloodAlcohol <= 50 && npc.mbShown != 0 && !StandsOnHouseFloor(npc) && hobby(2) > 50) {
-                npc.SetViewTarget(mposInterest, false);
-                npc.SetViewCone(9);
-                SetState(3, 32);
-                GoNear(mposInterest, 15, 0);
-            } else {
-                npc.SetViewCone(0);
-                SetState(4, 79);
-                mubLookAroundCounter = 2;
-                LaunchTimer(60);
-                CreateListOfBigBrothersYouCanAlert(mposInterest, frame(), 1, false);
-            }
-            break;
+        case 26: KeepUpWithWoman(); break;
+        case 28: StartOnCardTrail(); break;
+        case 31: GoToWatchSound(); break;
         case 35:
             if (mpAlertedBy == nullptr) {
                 ReturnToDutyStandardProcedure();
@@ -217,56 +141,17 @@ void KRArtificialMalignity::SeekingTimer() {
             npc.SetViewCone(2);
             GoNear(mposInterest, 80, 65);
             break;
-        case 48:
-            if (!mlistTrail.IsEmpty()) {
-                SetState(3, 44);
-                npc.SetViewCone(0);
-                KRposition* next = mlistTrail[0];
-                const KRposition to = *next;
-                mlistTrail.Delete(0);
-                delete next;
-                muwTaskPriority = 6;
-                if (mbBattleAlarm != 0) GoTo(to, 577);
-                else GoNear(to, 50, 577);
-            } else {
-                SetState(3, 49);
-                mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
-                npc.SetViewCone(2);
-                GoNear(mposInterest, 80, 577);
-            }
-            break;
+        case 48: WalkNextTrailLeg(); break;
         case 50:
             npc.SetViewTarget(mposInterest, false);
             npc.SetViewCone(8);
             SetState(3, 51);
             GoNear(mposInterest, 60, 0);
             break;
-        case 53:
-            if (mpTheSnake == nullptr || IsDown(mpTheSnake)) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            npc.SetViewTarget(mposInterest, false);
-            npc.SetViewCone(8);
-            SetState(3, 54);
-            if (Apart(mposInterest, OwnPosition()) > 60.0f) GoNear(mposInterest, 60, 1);
-            else ThinkOn(kMoveDone);
-            break;
-        case 56:
-            if (mpTheMonkey == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(mpTheMonkey) == kMonkeyRuns) {
-                LaunchTimer(20);
-            } else {
-                npc.Halt();
-                npc.SetViewTarget(mpTheMonkey, true);
-                npc.SetViewCone(9);
-                SetState(4, 113);
-                LaunchTimer(200);
-            }
-            break;
+        case 53: GoToSnake(); break;
+        case 56: WatchMonkeyPlay(); break;
         case 57:
-            Say(kWhatsUp, 0);
+            Say(KRremarkWhatsUp, 0);
             SetState(3, 58);
             LaunchTimer(10);
             break;
@@ -274,59 +159,10 @@ void KRArtificialMalignity::SeekingTimer() {
             if (mpComradeOfInterest != nullptr && mpComradeOfInterest->mulSubstate == 211) LaunchTimer(10);
             else ReturnToDutyStandardProcedure();
             break;
-        case 59: case 60: {
-            const bool hidden = npc.mbShown == 0 || StandsOnHouseFloor(npc) || mubHobby < 51 || mbInHouseAtStart != 0;
-            if (mubBloodAlcohol <= 50 && hidden && AnswerQuestion(mulHintQuestion, false)) {
-                SetAlertStatus(1, false);
-                npc.SetViewCone(2);
-                if (s == 60) {
-                    SetState(3, 65);
-                    GoTo(mposInterest, 0);
-                    break;
-                }
-                bool inside = false;
-                if (KRRallyPoint* rally = GetNearestRallyPoint(inside, true, 0)) {
-                    SetState(6, 208);
-                    if (inside) GoSomeStepsToward(rally->mPosition, 10, false);
-                    else GoNear(rally->mPosition, rally->muwValue, 193);
-                } else {
-                    npc.SetViewCone(2);
-                    SetState(3, 14);
-                    GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
-                }
-                break;
-            }
-            Face(mposInterest, true);
-            SetAlertStatus(1, false);
-            npc.SetViewCone(9);
-            SetState(3, 61);
-            LaunchTimer(50);
-            CreateListOfBigBrothersYouCanAlert(mposInterest, mulHintFrame, mulHintQuestion, false);
-            break;
-        }
+        case 59: case 60: ActOnHint(); break;
         case 61: ReturnToDutyStandardProcedure(); break;
-        case 62: {
-            // The waypoint record is where the call took him off his round:
-            // the waypoint he was walking to and the one he came from. He
-            // steps just past it, on along his round.
-            const KRPath::Waypoints* waypoints = mbHasPatrolPath != 0 ? mPatrolPath.mpWaypoints : nullptr;
-            const int first = mPatrolPath.mubCurrentWaypoint, second = mPatrolPath.mubPreviousWaypoint;
-            const KRWaypoint* at = waypoints != nullptr && first < waypoints->Count() ? (*waypoints)[first] : nullptr;
-            const KRWaypoint* from =
-                waypoints != nullptr && second < waypoints->Count() ? (*waypoints)[second] : nullptr;
-            QLGeoVector2D on = at != nullptr && from != nullptr
-                                   ? QLGeoVector2D(static_cast<float>(at->mswX - from->mswX),
-                                                   static_cast<float>(at->mswY - from->mswY))
-                                   : QLGeoVector2D(0.0f, 0.0f);
-            if (on.x == 0.0f && on.y == 0.0f) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            on.Normalize();
-            GoTo(KRposition{at->mswX + on.x, at->mswY + on.y, at->mpSector, at->muwLevel}, 0);
-            break;
-        }
-        case 63: Say(kWhatsUp, 0); break;
+        case 62: StepPastWaypoint(); break;
+        case 63: Say(KRremarkWhatsUp, 0); break;
         case 67: DistributeHorses(); break;
         case 71: case 72: ChaseMonkey(); break;
         case 75:
@@ -337,22 +173,205 @@ void KRArtificialMalignity::SeekingTimer() {
             SetState(3, 76);
             GoNear(Position(mpStimulusSource, false), 30, 0);
             break;
-        case 76: {
-            KRPowderMark* trail = KRPowderMark::mpPowderMark;
-            const int burning = trail != nullptr ? trail->muwFlameMark : -1;
-            if (trail == nullptr || burning < 0 || burning >= trail->mlistMarks.Count()) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            npc.SetViewCone(0);
-            SetState(3, 77);
-            mpPowderInfo = trail->mlistMarks[burning];
-            KRposition at{mpPowderInfo->mPoint.x, mpPowderInfo->mPoint.y, mpPowderInfo->mpSector, mpPowderInfo->muwLayer};
-            GoNear(at, 10, 1);
-            break;
-        }
+        case 76: GoToBurningTrail(); break;
         default: break;
     }
+}
+
+void KRArtificialMalignity::GoToMissedComrade() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElementActorNPC* comrade = mpComradeOfInterest;
+    if (comrade == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if (comrade->muwSearchers > 3) {
+        SeekArea(Position(comrade, false), 300, 24, 666);
+    } else {
+        ++comrade->muwSearchers;
+        npc.SetViewCone(9);
+        SetState(3, 9);
+        GoNear(mposInterest, 30, 1);
+    }
+}
+
+void KRArtificialMalignity::KeepUpWithWoman() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* woman = mpCounterpart;
+    if (woman != nullptr && RunningCommandOf(&npc) != KRcommandMoveAwaitPath) {
+        const KRposition her = Position(woman, false);
+        if ((her - mposInterest).MaxNorm() > 5.0f && MyIsDetecting(woman)) {
+            mposInterest = her;
+            GoNear(mposInterest, 15, 0);
+        }
+    }
+    // Who watches him with her: the villains about who see him.
+    GatherWatchers();
+    LaunchTimer(20);
+}
+
+void KRArtificialMalignity::StartOnCardTrail() {
+    using namespace seeking_timers;
+    KRElementActorNPC& npc = *mpOwner;
+    auto* card = dynamic_cast<KRElementObject*>(mpStimulusSource);
+    const bool present = card != nullptr && card->mbShown != 0;
+    if (!present || mubBloodAlcohol > 50 || npc.mbShown == 0 || StandsOnHouseFloor(npc) || Hobby(3) < 51) {
+        if (card != nullptr) CreateListOfBigBrothersYouCanAlert(Position(card, false), Frame(), 0, false);
+        mlistSeenCards.Destroy();
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    CleanUpListOfSeenCards();
+    int below = 0;
+    int others = 0;
+    auto count = [&](KRElement* element) {
+        auto* seen = dynamic_cast<KRElementObject*>(element);
+        if (seen == nullptr || seen == card) return;
+        if (seen->mfTrailValue < card->mfTrailValue) ++below;
+        else ++others;
+    };
+    for (KRElementObject* seen : mlistSeenCards) count(seen);
+    for (KRElement* heaped : mlistCardsHeap) count(heaped);
+    // The trail runs on to where more cards lie.
+    mbTrailDirection = others >= below ? 1 : 0;
+    DeleteSeenCardsUpTo(card->mfTrailValue);
+    Consider(-10, 1);
+    mubCardsToFollow = static_cast<uint8_t>(std::max<int16_t>(RandomValue(3, 1, 6), 0));
+    SetState(3, 29);
+    npc.SetViewCone(0);
+    GoNear(Position(card, false), 15, 0);
+}
+
+void KRArtificialMalignity::GoToWatchSound() {
+    using namespace seeking_timers;
+    KRElementActorNPC& npc = *mpOwner;
+    if (mubBloodAlcohol <= 50 && npc.mbShown != 0 && !StandsOnHouseFloor(npc) && Hobby(2) > 50) {
+        npc.SetViewTarget(mposInterest, false);
+        npc.SetViewCone(9);
+        SetState(3, 32);
+        GoNear(mposInterest, 15, 0);
+    } else {
+        npc.SetViewCone(0);
+        SetState(4, 79);
+        mubLookAroundCounter = 2;
+        LaunchTimer(60);
+        CreateListOfBigBrothersYouCanAlert(mposInterest, Frame(), 1, false);
+    }
+}
+
+void KRArtificialMalignity::WalkNextTrailLeg() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (!mlistTrail.IsEmpty()) {
+        SetState(3, 44);
+        npc.SetViewCone(0);
+        KRposition* next = mlistTrail[0];
+        const KRposition to = *next;
+        mlistTrail.Delete(0);
+        delete next;
+        muwTaskPriority = 6;
+        if (mbBattleAlarm != 0) GoTo(to, 577);
+        else GoNear(to, 50, 577);
+    } else {
+        SetState(3, 49);
+        mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
+        npc.SetViewCone(2);
+        GoNear(mposInterest, 80, 577);
+    }
+}
+
+void KRArtificialMalignity::GoToSnake() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpTheSnake == nullptr || IsDown(mpTheSnake)) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    npc.SetViewTarget(mposInterest, false);
+    npc.SetViewCone(8);
+    SetState(3, 54);
+    if ((mposInterest - OwnPosition()).MaxNorm() > 60.0f) GoNear(mposInterest, 60, 1);
+    else ThinkOn(kMoveDone);
+}
+
+void KRArtificialMalignity::WatchMonkeyPlay() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpTheMonkey == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if (RunningCommandOf(mpTheMonkey) == kDistractingPose) {
+        LaunchTimer(20);
+    } else {
+        npc.Halt();
+        npc.SetViewTarget(mpTheMonkey, true);
+        npc.SetViewCone(9);
+        SetState(4, 113);
+        LaunchTimer(200);
+    }
+}
+
+void KRArtificialMalignity::ActOnHint() {
+    using namespace seeking_timers;
+    KRElementActorNPC& npc = *mpOwner;
+    const bool straightThere = mulSubstate == 60;
+    const bool hidden = npc.mbShown == 0 || StandsOnHouseFloor(npc) || mubHobby < 51 || mbInHouseAtStart != 0;
+    if (mubBloodAlcohol <= 50 && hidden && AnswerQuestion(mulHintQuestion, false)) {
+        SetAlertStatus(1, false);
+        npc.SetViewCone(2);
+        if (straightThere) {
+            SetState(3, 65);
+            GoTo(mposInterest, 0);
+            return;
+        }
+        bool inside = false;
+        if (KRRallyPoint* rally = GetNearestRallyPoint(inside, true, 0)) {
+            SetState(6, 208);
+            if (inside) GoSomeStepsToward(rally->mPosition, 10, false);
+            else GoNear(rally->mPosition, rally->muwValue, 193);
+        } else {
+            npc.SetViewCone(2);
+            SetState(3, 14);
+            GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+        }
+        return;
+    }
+    Face(mposInterest, true);
+    SetAlertStatus(1, false);
+    npc.SetViewCone(9);
+    SetState(3, 61);
+    LaunchTimer(50);
+    CreateListOfBigBrothersYouCanAlert(mposInterest, mulHintFrame, mulHintQuestion, false);
+}
+
+void KRArtificialMalignity::StepPastWaypoint() {
+    // The waypoint record is where the call took him off his round:
+    // the waypoint he was walking to and the one he came from. He
+    // steps just past it, on along his round.
+    const KRPath::Waypoints* waypoints = mbHasPatrolPath != 0 ? mPatrolPath.mpWaypoints : nullptr;
+    const int first = mPatrolPath.mubCurrentWaypoint, second = mPatrolPath.mubPreviousWaypoint;
+    const KRWaypoint* at = waypoints != nullptr && first < waypoints->Count() ? (*waypoints)[first] : nullptr;
+    const KRWaypoint* from =
+        waypoints != nullptr && second < waypoints->Count() ? (*waypoints)[second] : nullptr;
+    QLGeoVector2D on = at != nullptr && from != nullptr
+                           ? QLGeoVector2D(static_cast<float>(at->mswX - from->mswX),
+                                           static_cast<float>(at->mswY - from->mswY))
+                           : QLGeoVector2D(0.0f, 0.0f);
+    if (on.x == 0.0f && on.y == 0.0f) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    on.Normalize();
+    GoTo(KRposition{at->mswX + on.x, at->mswY + on.y, at->mpSector, at->muwLevel}, 0);
+}
+
+void KRArtificialMalignity::GoToBurningTrail() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRPowderMark* trail = KRPowderMark::mpPowderMark;
+    const int burning = trail != nullptr ? trail->muwFlameMark : -1;
+    if (trail == nullptr || burning < 0 || burning >= trail->mlistMarks.Count()) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    npc.SetViewCone(0);
+    SetState(3, 77);
+    mpPowderInfo = trail->mlistMarks[burning];
+    KRposition at{mpPowderInfo->mPoint.x, mpPowderInfo->mPoint.y, mpPowderInfo->mpSector, mpPowderInfo->muwLayer};
+    GoNear(at, 10, 1);
 }
 
 void KRArtificialMalignity::ChaseMonkey() {
@@ -367,8 +386,8 @@ void KRArtificialMalignity::ChaseMonkey() {
     auto* animal = dynamic_cast<KRElementActorAnimal*>(monkey);
     const bool seen = animal != nullptr && npc.IsDetecting(animal, speed) != 0;
     KRposition goal = seen ? Position(monkey, false) : mposMonkey;
-    const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
-    const float far = Apart(goal, OwnPosition());
+    const bool runs = RunningCommandOf(monkey) == kDistractingPose;
+    const float far = (goal - OwnPosition()).MaxNorm();
     bool moved = false;
     KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
     if ((far > 25.0f || (far > 5.0f && !seen)) && grid != nullptr) {
@@ -378,7 +397,7 @@ void KRArtificialMalignity::ChaseMonkey() {
             goal.mfX = centre.x;
             goal.mfY = centre.y;
             moved = true;
-            const bool already = RunningCommandOf(&npc) == kWalkCommand && Apart(mposGotoTarget, goal) <= 1.0f;
+            const bool already = RunningCommandOf(&npc) == kWalkCommand && (mposGotoTarget - goal).MaxNorm() <= 1.0f;
             if (!already) {
                 if (runs) GoNear(goal, 20, 1);
                 else GoTo(goal, 1);
@@ -391,7 +410,7 @@ void KRArtificialMalignity::ChaseMonkey() {
                 npc.SetViewTarget(QLGeoPoint2D(goal.mfX + along.x * 10.0f, goal.mfY + along.y * 10.0f), true);
             }
             npc.SetViewCone(8);
-            if (mbMonkeyFlag != 0) Say(kChaseMonkey, 0);
+            if (mbMonkeyFlag != 0) Say(KRremarkChaseMonkey, 0);
             SetState(3, 72);
             LaunchTimer(10);
         }

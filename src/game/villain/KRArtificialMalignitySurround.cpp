@@ -16,8 +16,6 @@
 namespace {
 // The row a sprite needs to man a gun.
 constexpr uint32_t kSurroundGatlingRow = 68;
-constexpr uint32_t kGatlingShot = 50;
-constexpr uint32_t kLeaveGatling = 62;
 constexpr uint32_t kSurroundNoAnimation = 185;
 constexpr float kSurroundFlattening = 0.57357645f;
 // A way's walking length is measured in ticks of a walk.
@@ -50,7 +48,7 @@ uint16_t KRArtificialMalignity::GetIndexOfNearestElement(QLList<KRElement*>* lis
         const uint16_t i = index++;
         if (element == nullptr) continue;
         QLGeoVector2D v = Position(element, false) - reference;
-        const float norm = (flags & 1) != 0 ? std::max(std::abs(v.x), std::abs(v.y)) : std::hypot(v.x, v.y);
+        const float norm = (flags & 1) != 0 ? v.MaxNorm() : std::hypot(v.x, v.y);
         // Beyond 16 bits counts as none rather than wrapping round to near.
         const auto d = static_cast<uint16_t>(std::min(norm, 65535.0f));
         if (d >= best) continue;
@@ -134,10 +132,10 @@ bool KRArtificialMalignity::FireGattlingBurst(KRElement* target, const QLGeoPoin
         for (uint16_t step = 1; step <= k; ++step) {
             auto* element = new KRSequenceElement;
             if (point != nullptr)
-                element->AsPhysicsOperation(step, static_cast<KRcommand>(kGatlingShot), &npc, *point, nullptr, 0, 0,
+                element->AsPhysicsOperation(step, KRcommandFire, &npc, *point, nullptr, 0, 0,
                                             0, 0);
             else
-                element->AsInteraction(step, static_cast<KRcommand>(kGatlingShot), &npc, target, 0, 0, 0);
+                element->AsInteraction(step, KRcommandFire, &npc, target, 0, 0, 0);
             element->AppendToSequence(sequence);
         }
         manager->LaunchSequence(sequence);
@@ -146,7 +144,7 @@ bool KRArtificialMalignity::FireGattlingBurst(KRElement* target, const QLGeoPoin
     npc.LoseGattling(false);
     if (manager != nullptr) {
         auto* element = new KRSequenceElement;
-        element->AsQuickSequence(0, static_cast<KRcommand>(kLeaveGatling), &npc, 0, false, kSurroundNoAnimation,
+        element->AsQuickSequence(0, KRcommandLeaveGatling, &npc, 0, false, kSurroundNoAnimation,
                                  false);
         manager->LaunchSequenceElement(element);
     }

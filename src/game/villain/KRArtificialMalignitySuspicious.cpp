@@ -21,7 +21,6 @@
 #include "platform/zarsdlfw.h"
 
 namespace suspicious_reactions {
-constexpr uint32_t kMonkeyRuns = 74;
 // The comrade's resting category that wakes with command 163.
 constexpr uint32_t kRestsLyingDown = 6;
 
@@ -119,7 +118,7 @@ void KRArtificialMalignity::SuspiciousLosesSight(KRElement* lost) {
             mbSeekingLostTarget = 1;
             break;
         case 97:
-            if (!MayBeDistracted() || mpProfile == nullptr || mpProfile->maubHobbies[1] == 0) {
+            if (!MayBeDistracted() || Hobby(1) == 0) {
                 ReturnToDutyStandardProcedure();
                 break;
             }
@@ -168,7 +167,7 @@ void KRArtificialMalignity::SuspiciousActionDone() {
             KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
             if (manager != nullptr) {
                 auto* drink = new KRSequenceElement;
-                drink->AsQuickSequence(1, static_cast<KRcommand>(151), &npc, 0, false, KRSequenceElement::kNoAnimation,
+                drink->AsQuickSequence(1, KRcommandDrink, &npc, 0, false, KRSequenceElement::kNoAnimation,
                                        false);
                 manager->LaunchSequenceElement(drink);
             }
@@ -179,7 +178,7 @@ void KRArtificialMalignity::SuspiciousActionDone() {
         }
         case 107: {
             // Reckoned in single precision with the factor just below a fifth, as the drinkers always were.
-            const uint8_t hobby = mpProfile != nullptr ? mpProfile->maubHobbies[0] : 0;
+            const uint8_t hobby = Hobby(0);
             const float raised = static_cast<float>(mubBloodAlcohol) + static_cast<float>(hobby) * 0.19999999f;
             mubBloodAlcohol = static_cast<uint8_t>(std::min(static_cast<uint32_t>(raised), 100u));
             npc.SetViewCone(1);
@@ -192,11 +191,11 @@ void KRArtificialMalignity::SuspiciousActionDone() {
                 ReturnToDutyStandardProcedure();
                 break;
             }
-            if (mubCartridgesLeft > 0 && (RunningCommandOf(monkey) == kMonkeyRuns || mbMonkeyFlag != 0)) {
+            if (mubCartridgesLeft > 0 && (RunningCommandOf(monkey) == kDistractingPose || mbMonkeyFlag != 0)) {
                 KRSequenceManager* manager = mpSequenceManager != nullptr ? mpSequenceManager : KRSequenceManager::mpInstance;
                 if (manager != nullptr) {
                     auto* shot = new KRSequenceElement;
-                    shot->AsPhysicsOperation(0, static_cast<KRcommand>(50), &npc, monkey->GetMapPoint(), nullptr, 0, 0, 0, 0);
+                    shot->AsPhysicsOperation(0, KRcommandFire, &npc, monkey->GetMapPoint(), nullptr, 0, 0, 0, 0);
                     manager->LaunchSequenceElement(shot);
                 }
                 --mubCartridgesLeft;
@@ -300,167 +299,45 @@ void KRArtificialMalignity::LookAroundStep() {
     }
 }
 
+uint8_t KRArtificialMalignity::Hobby(int index) const {
+    return mpProfile != nullptr ? mpProfile->maubHobbies[index] : 0;
+}
+
 void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
-    using namespace suspicious_reactions;
     KRElementActorNPC& npc = *mpOwner;
-    KRElementActorNPC* comrade = mpComradeOfInterest;
-    KRElement* target = mpCounterpart;
-    auto* object = dynamic_cast<KRElementObject*>(mpStimulusSource);
-    const uint8_t hobby1 = mpProfile != nullptr ? mpProfile->maubHobbies[1] : 0;
-    auto charmedApproach = [&] {
-        npc.SetViewTarget(target, false);
-        npc.SetViewCone(8);
-        SetState(3, 26);
-        GoNear(Position(target, false), 15, 0);
-        LaunchTimer(20);
-    };
     const KRsubstate s = mulSubstate;
     // The reactions that work on a comrade, an object, a gun or a target need it.
     const bool needsComrade = s == 84 || s == 87 || s == 94 || s == 95;
     const bool needsObject = s == 103 || s == 104 || s == 105;
     const bool needsTarget = s >= 97 && s <= 100 && s != 99;
-    if ((needsComrade && comrade == nullptr) || (needsObject && object == nullptr) || (needsTarget && target == nullptr) ||
-        (s == 87 && mpGattlingServed == nullptr)) {
+    if ((needsComrade && mpComradeOfInterest == nullptr) ||
+        (needsObject && dynamic_cast<KRElementObject*>(mpStimulusSource) == nullptr) ||
+        (needsTarget && mpCounterpart == nullptr) || (s == 87 && mpGattlingServed == nullptr)) {
         ReturnToDutyStandardProcedure();
         return;
     }
     switch (s) {
-        case 78:
-            if (mlistSeekDirections.IsEmpty()) {
-                SeekNextPoint();
-                break;
-            }
-            FaceTo(mlistSeekDirections[0], false);
-            mlistSeekDirections.Delete(0);
-            npc.SetViewCone(2);
-            mubLookAroundCounter = 0;
-            SetState(4, 78);
-            LaunchTimer(80);
-            break;
-        case 80: {
-            KRElementObject* gun = mpGattlingServed;
-            if (gun != nullptr && npc.HasAnimation(68)) {
-                npc.SetViewTarget(gun, true);
-                npc.SetViewCone(8);
-                SetState(3, 55);
-                mpStimulusSource = gun;
-                QLGeoVector2D facing;
-                facing.SetSector0to15(static_cast<uint8_t>(gun->mpSprite->muwDirection & 15), 1.0f);
-                mposInterest = Position(gun, false);
-                mposInterest.mfX -= facing.x * 15.0f;
-                mposInterest.mfY -= facing.y * 15.0f;
-                GoTo(mposInterest, 1);
-            } else if (mbThrowerLocated != 0) {
-                Say(kWhoThrewDynamite, 0);
-                mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
-                mpLostTarget = nullptr;
-                SetState(3, 14);
-                npc.SetViewCone(2);
-                GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
-            } else {
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        }
+        case 78: LookToNextSeekDirection(); break;
+        case 80: GoToGunOrThrower(); break;
         case 83: SeekArea(OwnPosition(), 300, 25, 666); break;
-        case 84:
-            if (comrade->mulAIState != 0) {
-                if (mbComradeFoundKilled != 0) SeekArea(OwnPosition(), 300, 25, 666);
-                else ReturnToDutyStandardProcedure();
-            } else if (comrade->meActionState == kRestsLyingDown) {
-                LaunchInteraction(163, comrade, 0);
-                SetState(4, 88);
-            } else {
-                LaunchInteraction(152, comrade, 0);
-                SetState(4, 86);
-            }
-            break;
-        case 87: {
-            // The woken gunner is shown his gun.
-            KRStimulus shown(kSeesObject, KRStimulus::kObject);
-            shown.mpElement = mpGattlingServed;
-            stimulus = shown;
-            comrade->Think(stimulus);
-            mpGattlingServed = nullptr;
-            ReturnToDutyStandardProcedure();
-            break;
-        }
-        case 94: {
-            const QLGeoVector2D apart = comrade->GetMapPoint() - npc.GetMapPoint();
-            if (apart.MaxNorm() <= 40.0f) {
-                Say(kNeedHelp, 0);
-                npc.SetViewTarget(comrade, true);
-                if (apart.x * apart.x + apart.y * apart.y < 14400.0f) npc.SetViewCone(7);
-                SetState(4, 95);
-                LaunchTimer(50);
-            } else if (target == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else {
-                SetState(3, 25);
-                npc.SetViewTarget(target, false);
-                npc.SetViewCone(8);
-                SetAlertStatus(1, false);
-                GoNear(Position(comrade, false), 20, 0);
-            }
-            break;
-        }
+        case 84: RouseComrade(); break;
+        case 87: ShowGunnerHisGun(stimulus); break;
+        case 94: AskComradeForHelp(); break;
         case 95:
-            comrade->Say(kNo, 0);
+            mpComradeOfInterest->Say(KRremarkNo, 0);
             ReturnToDutyStandardProcedure();
             break;
         case 97:
-            if (mubBloodAlcohol <= 50 && MayBeDistracted() && hobby1 != 0) charmedApproach();
+            if (mubBloodAlcohol <= 50 && MayBeDistracted() && Hobby(1) != 0) ApproachCharmer();
             else LaunchTimer(230);
             break;
-        case 99: {
-            GatherWatchers();
-            SetState(4, 100);
-            if (mlistUs.Count() > 1) {
-                SetAlertStatus(1, false);
-                // Among watchers he no longer counts as suspicious of her.
-                muwSuspectLevels[kSuspicionRamp] = 0;
-                mpComradeOfInterest = mlistUs[1];
-                npc.SetViewTarget(mlistUs[1], true);
-                npc.SetViewCone(11);
-                LaunchTimer(10);
-            } else {
-                npc.SetViewTarget(mposInterest, true);
-                npc.SetViewCone(8);
-                LaunchTimer(6);
-            }
-            break;
-        }
-        case 100: {
-            auto* human = dynamic_cast<KRElementActorHuman*>(target);
-            if (mlistUs.Count() == 1 && mlistUs[0] == &npc) {
-                charmedApproach();
-            } else if (human != nullptr && npc.IsDetecting360Degrees(human)) {
-                npc.SetViewTarget(target, true);
-                npc.SetViewCone(8);
-                SetState(4, 97);
-                LaunchTimer(static_cast<uint32_t>((100 - hobby1) * 2 + 30));
-            } else {
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        }
+        case 99: CountWatchersOfHer(); break;
+        case 100: WatchHerAgain(); break;
         case 101:
             if (stimulus.mulKind == kTimerExpired) mbCharmedWait = 1;
             break;
         case 103: case 104: FollowCardTrail(); break;
-        case 105: {
-            const uint8_t hobby0 = mpProfile != nullptr ? mpProfile->maubHobbies[0] : 0;
-            if (mubBloodAlcohol > 50 || (MayBeDistracted() && hobby0 != 0)) {
-                mpBottleHandOver = object;
-                SetState(3, 34);
-                npc.SetViewTarget(object, true);
-                npc.SetViewCone(9);
-                GoNear(Position(object, false), 15, 0);
-            } else {
-                ReturnToDutyStandardProcedure();
-            }
-            break;
-        }
+        case 105: GoForBottle(); break;
         case 108: case 115: SeekArea(OwnPosition(), 200, 6, 666); break;
         case 109:
             if ((mpTheSnake != nullptr && IsDown(mpTheSnake)) || mpStimulusSource == nullptr) {
@@ -471,53 +348,8 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             mubLookAroundCounter = 3;
             GoNear(Position(mpStimulusSource, false), 10, 0);
             break;
-        case 110: {
-            ++muwMonkeyWatchCounter;
-            KRElement* monkey = mpTheMonkey;
-            if (mbMonkeyFlag != 0 || monkey == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            const bool runs = RunningCommandOf(monkey) == kMonkeyRuns;
-            const uint8_t hobby4 = mpProfile != nullptr ? mpProfile->maubHobbies[4] : 0;
-            const bool goesOn = muwMonkeyWatchCounter <= (runs ? 20 : 5) && MayBeDistracted() && hobby4 > 50;
-            if (!goesOn) {
-                ReturnToDutyStandardProcedure();
-            } else if (runs) {
-                mposInterest = Position(monkey, false);
-                SetState(3, 56);
-                npc.SetViewTarget(monkey, false);
-                GoNear(mposInterest, 40, 128);
-                LaunchTimer(20);
-            } else {
-                mubLookAroundCounter = 0;
-                LaunchTimer(20);
-            }
-            break;
-        }
-        case 111: {
-            KRElement* monkey = mpTheMonkey;
-            if (monkey == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else if (RunningCommandOf(monkey) == kMonkeyRuns) {
-                ++muwMonkeyWatchCounter;
-                if (mbMonkeyFlag == 0 && muwMonkeyWatchCounter <= 20) {
-                    mubLookAroundCounter = 0;
-                    LaunchTimer(20);
-                } else {
-                    SetState(4, 112);
-                    npc.SetViewTarget(monkey, true);
-                    npc.SetViewCone(11);
-                    ThinkOn(kActionDone);
-                }
-            } else {
-                npc.SetViewTarget(monkey, true);
-                npc.SetViewCone(8);
-                SetState(4, 113);
-                LaunchTimer(200);
-            }
-            break;
-        }
+        case 110: KeepWatchingMonkey(); break;
+        case 111: LookAtMonkeyAgain(); break;
         case 116: SearchCharly(); break;
         case 117:
             if (mbMacroRunning != 0) {
@@ -537,6 +369,201 @@ void KRArtificialMalignity::LookAroundOver(KRStimulus& stimulus) {
             LaunchTimer(60);
             break;
         default: ReturnToDutyStandardProcedure(); break;
+    }
+}
+
+void KRArtificialMalignity::ApproachCharmer() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* target = mpCounterpart;
+    npc.SetViewTarget(target, false);
+    npc.SetViewCone(8);
+    SetState(3, 26);
+    GoNear(Position(target, false), 15, 0);
+    LaunchTimer(20);
+}
+
+void KRArtificialMalignity::LookToNextSeekDirection() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mlistSeekDirections.IsEmpty()) {
+        SeekNextPoint();
+        return;
+    }
+    FaceTo(mlistSeekDirections[0], false);
+    mlistSeekDirections.Delete(0);
+    npc.SetViewCone(2);
+    mubLookAroundCounter = 0;
+    SetState(4, 78);
+    LaunchTimer(80);
+}
+
+// After a blast: to the Gatling gun he can serve, else after the thrower.
+void KRArtificialMalignity::GoToGunOrThrower() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElementObject* gun = mpGattlingServed;
+    if (gun != nullptr && npc.HasAnimation(68)) {
+        npc.SetViewTarget(gun, true);
+        npc.SetViewCone(8);
+        SetState(3, 55);
+        mpStimulusSource = gun;
+        QLGeoVector2D facing;
+        facing.SetSector0to15(static_cast<uint8_t>(gun->mpSprite->muwDirection & 15), 1.0f);
+        mposInterest = Position(gun, false);
+        mposInterest.mfX -= facing.x * 15.0f;
+        mposInterest.mfY -= facing.y * 15.0f;
+        GoTo(mposInterest, 1);
+    } else if (mbThrowerLocated != 0) {
+        Say(KRremarkWhoThrewDynamite, 0);
+        mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
+        mpLostTarget = nullptr;
+        SetState(3, 14);
+        npc.SetViewCone(2);
+        GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+void KRArtificialMalignity::RouseComrade() {
+    using namespace suspicious_reactions;
+    KRElementActorNPC* comrade = mpComradeOfInterest;
+    if (comrade->mulAIState != 0) {
+        if (mbComradeFoundKilled != 0) SeekArea(OwnPosition(), 300, 25, 666);
+        else ReturnToDutyStandardProcedure();
+    } else if (comrade->meActionState == kRestsLyingDown) {
+        LaunchInteraction(KRcommandWakeComrade, comrade, 0);
+        SetState(4, 88);
+    } else {
+        LaunchInteraction(KRcommandVillainKick, comrade, 0);
+        SetState(4, 86);
+    }
+}
+
+// The woken gunner is shown his gun.
+void KRArtificialMalignity::ShowGunnerHisGun(KRStimulus& stimulus) {
+    KRStimulus shown(kSeesObject, KRStimulus::kObject);
+    shown.mpElement = mpGattlingServed;
+    stimulus = shown;
+    mpComradeOfInterest->Think(stimulus);
+    mpGattlingServed = nullptr;
+    ReturnToDutyStandardProcedure();
+}
+
+void KRArtificialMalignity::AskComradeForHelp() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElementActorNPC* comrade = mpComradeOfInterest;
+    KRElement* target = mpCounterpart;
+    const QLGeoVector2D apart = comrade->GetMapPoint() - npc.GetMapPoint();
+    if (apart.MaxNorm() <= 40.0f) {
+        Say(KRremarkNeedHelp, 0);
+        npc.SetViewTarget(comrade, true);
+        if (apart.x * apart.x + apart.y * apart.y < 14400.0f) npc.SetViewCone(7);
+        SetState(4, 95);
+        LaunchTimer(50);
+    } else if (target == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else {
+        SetState(3, 25);
+        npc.SetViewTarget(target, false);
+        npc.SetViewCone(8);
+        SetAlertStatus(1, false);
+        GoNear(Position(comrade, false), 20, 0);
+    }
+}
+
+void KRArtificialMalignity::CountWatchersOfHer() {
+    KRElementActorNPC& npc = *mpOwner;
+    GatherWatchers();
+    SetState(4, 100);
+    if (mlistUs.Count() > 1) {
+        SetAlertStatus(1, false);
+        // Among watchers he no longer counts as suspicious of her.
+        muwSuspectLevels[kSuspicionRamp] = 0;
+        mpComradeOfInterest = mlistUs[1];
+        npc.SetViewTarget(mlistUs[1], true);
+        npc.SetViewCone(11);
+        LaunchTimer(10);
+    } else {
+        npc.SetViewTarget(mposInterest, true);
+        npc.SetViewCone(8);
+        LaunchTimer(6);
+    }
+}
+
+void KRArtificialMalignity::WatchHerAgain() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* target = mpCounterpart;
+    auto* human = dynamic_cast<KRElementActorHuman*>(target);
+    if (mlistUs.Count() == 1 && mlistUs[0] == &npc) {
+        ApproachCharmer();
+    } else if (human != nullptr && npc.IsDetecting360Degrees(human)) {
+        npc.SetViewTarget(target, true);
+        npc.SetViewCone(8);
+        SetState(4, 97);
+        LaunchTimer(static_cast<uint32_t>((100 - Hobby(1)) * 2 + 30));
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+void KRArtificialMalignity::GoForBottle() {
+    KRElementActorNPC& npc = *mpOwner;
+    auto* object = dynamic_cast<KRElementObject*>(mpStimulusSource);
+    if (mubBloodAlcohol > 50 || (MayBeDistracted() && Hobby(0) != 0)) {
+        mpBottleHandOver = object;
+        SetState(3, 34);
+        npc.SetViewTarget(object, true);
+        npc.SetViewCone(9);
+        GoNear(Position(object, false), 15, 0);
+    } else {
+        ReturnToDutyStandardProcedure();
+    }
+}
+
+void KRArtificialMalignity::KeepWatchingMonkey() {
+    KRElementActorNPC& npc = *mpOwner;
+    ++muwMonkeyWatchCounter;
+    KRElement* monkey = mpTheMonkey;
+    if (mbMonkeyFlag != 0 || monkey == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    const bool runs = RunningCommandOf(monkey) == kDistractingPose;
+    const bool goesOn = muwMonkeyWatchCounter <= (runs ? 20 : 5) && MayBeDistracted() && Hobby(4) > 50;
+    if (!goesOn) {
+        ReturnToDutyStandardProcedure();
+    } else if (runs) {
+        mposInterest = Position(monkey, false);
+        SetState(3, 56);
+        npc.SetViewTarget(monkey, false);
+        GoNear(mposInterest, 40, 128);
+        LaunchTimer(20);
+    } else {
+        mubLookAroundCounter = 0;
+        LaunchTimer(20);
+    }
+}
+
+void KRArtificialMalignity::LookAtMonkeyAgain() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRElement* monkey = mpTheMonkey;
+    if (monkey == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else if (RunningCommandOf(monkey) == kDistractingPose) {
+        ++muwMonkeyWatchCounter;
+        if (mbMonkeyFlag == 0 && muwMonkeyWatchCounter <= 20) {
+            mubLookAroundCounter = 0;
+            LaunchTimer(20);
+        } else {
+            SetState(4, 112);
+            npc.SetViewTarget(monkey, true);
+            npc.SetViewCone(11);
+            ThinkOn(kActionDone);
+        }
+    } else {
+        npc.SetViewTarget(monkey, true);
+        npc.SetViewCone(8);
+        SetState(4, 113);
+        LaunchTimer(200);
     }
 }
 
@@ -568,7 +595,7 @@ void KRArtificialMalignity::FollowCardTrail() {
         GoNear(CardPosition(next), 15, 0);
     };
     auto puzzled = [&] {
-        Say(kWhoDroppedCards, 0);
+        Say(KRremarkWhoDroppedCards, 0);
         SetState(4, 104);
         mubLookAroundCounter = 4;
         npc.SetViewCone(0);

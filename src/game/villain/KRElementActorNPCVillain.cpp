@@ -18,7 +18,6 @@
 namespace {
 // A map y as an isometric screen direction reads it.
 constexpr float kIsometric = 0.57357645f;
-constexpr uint32_t kOwnCommand = 175;
 constexpr uint32_t kNoAnimation = 185;
 // A shot translated into a firing order.
 constexpr uint16_t kAimedShot = 10;
@@ -80,9 +79,8 @@ float KRElementActorNPCVillain::GetViewConeTiredness() {
 }
 
 void KRElementActorNPCVillain::Translate(KRSequenceElement* element, KRcommand command) {
-    const uint32_t c = command == kOwnCommand ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(command);
-    switch (c) {
-        case 50: {
+    switch (command == KRcommandTranslateOwn ? element->meCommand : command) {
+        case KRcommandFire: {
             if (element->muwParameter1 != kAimedShot) {
                 KRElementActorHuman::Translate(element, command);
                 return;
@@ -97,14 +95,14 @@ void KRElementActorNPCVillain::Translate(KRSequenceElement* element, KRcommand c
             }
             return;
         }
-        case 149: Append(element, 6); return;
-        case 150: Append(element, 10); return;
-        case 151: Append(element, 106); return;
-        case 152: Append(element, 107); return;
-        case 155: Append(element, 104); return;
-        case 161: Append(element, 67); return;
-        case 163: Append(element, 206)->mpTarget = element->mpTarget; return;
-        case 164: ThinkOn(kActionDone); return;
+        case KRcommandTakeCover: Append(element, 6); return;
+        case KRcommandRiseFromKneeling: Append(element, 10); return;
+        case KRcommandDrink: Append(element, 106); return;
+        case KRcommandVillainKick: Append(element, 107); return;
+        case KRcommandShout: Append(element, 104); return;
+        case KRcommandUseGatling: Append(element, 67); return;
+        case KRcommandWakeComrade: Append(element, 206)->mpTarget = element->mpTarget; return;
+        case KRcommandActionDone: ThinkOn(kActionDone); return;
         default: KRElementActorNPC::Translate(element, command); return;
     }
 }
@@ -112,12 +110,13 @@ void KRElementActorNPCVillain::Translate(KRSequenceElement* element, KRcommand c
 void KRElementActorNPCVillain::GetTransitionFlags(KRSequenceElement* element, uint16_t& first, uint16_t& second,
                                                   uint16_t& third) {
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 149: case 151: case 152: case 155: case 160: case 161: case 163:
+        case KRcommandTakeCover: case KRcommandDrink: case KRcommandVillainKick: case KRcommandShout:
+        case KRcommandDoze: case KRcommandUseGatling: case KRcommandWakeComrade:
             first = 0x2001;
             second = 0x4001;
             return;
-        case 150: case 164: return;
-        case 50:
+        case KRcommandRiseFromKneeling: case KRcommandActionDone: return;
+        case KRcommandFire:
             first = 0x2001;
             second = 0x4069;
             third = 0x8080;
@@ -129,7 +128,7 @@ void KRElementActorNPCVillain::GetTransitionFlags(KRSequenceElement* element, ui
 void KRElementActorNPCVillain::PostProcessPath(KRSequenceElement* element) {
     const int alcohol = mubBloodAlcohol;
     const KRFastFindGrid* grid = GetGrid();
-    if (element == nullptr || grid == nullptr || alcohol == 0 || element->meCommand == 22) return;
+    if (element == nullptr || grid == nullptr || alcohol == 0 || element->meCommand == KRcommandPassDoor) return;
     const uint16_t layer = GetLevel();
     const QLGeoBoundingBox2D& box = *mpSprite->GetMoveBox(GetPosture());
     const QLGeoVector2D half((box.GetMax().x - box.GetMin().x) / 2.0f, (box.GetMax().y - box.GetMin().y) / 2.0f);
@@ -172,7 +171,7 @@ void KRElementActorNPCVillain::UseGattling(KRElementObject* gattling) {
     KRSequenceManager* manager = KRSequenceManager::mpInstance;
     if (manager == nullptr) return;
     auto* element = new KRSequenceElement;
-    element->AsQuickSequence(1, static_cast<KRcommand>(161), this, 0, false, kNoAnimation, false);
+    element->AsQuickSequence(1, KRcommandUseGatling, this, 0, false, kNoAnimation, false);
     manager->LaunchSequenceElement(element);
 }
 

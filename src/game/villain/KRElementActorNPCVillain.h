@@ -68,7 +68,7 @@ public:
     // battle flag; a hit is cheered with remark 49.
     uint16_t GetViewDistance() const override { return mView.muwMaxRadius; }
     void SetClearShot(bool clear) override { mbBattleFlag = clear ? 1 : 0; }
-    void CheerHit() override { Say(kHa, 0); }
+    void CheerHit() override { Say(KRremarkHa, 0); }
     // A character freed from the menace: his per-character byte is cleared.
     void ForgetCharacterEntry(uint8_t index) override {
         if (index < marrPerPC.Count()) marrPerPC[index] = 0;

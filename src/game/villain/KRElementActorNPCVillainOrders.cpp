@@ -35,7 +35,6 @@ constexpr float kPunchReach = 30.0f;
 constexpr int32_t kLiftFirstCall = 50;
 constexpr int32_t kLiftNextCall = 500;
 constexpr int32_t kLiftRemarkAt = 11;
-constexpr uint16_t kLiftRemark = 28;
 // The posture of the eyes a shot's trail starts from.
 constexpr uint32_t kEyesPosture = 15;
 constexpr uint32_t kVillainNoise = 2;
@@ -303,7 +302,7 @@ int32_t KRElementActorNPCVillain::ExecuteLiftWait(KROrder* order) {
             MakeVillainNoise();
             mlWaitCounter = kLiftNextCall;
         } else if (waited == kLiftRemarkAt) {
-            SayRemark(kLiftRemark, 2);
+            SayRemark(KRremarkBattlePositions, 2);
         }
     } else if (lift->IsAutorizedUpwards()) {
         lift->SetOccupiedUpwards(this, true);

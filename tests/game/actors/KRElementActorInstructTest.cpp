@@ -37,11 +37,11 @@ TEST_F(Instruct, ThePriorityTableOverEveryCell) {
                 << "running " << r << " newcomer " << n;
         }
     // Two horse blows never accumulate, whatever their priorities.
-    running.meCommand = newcomer.meCommand = KRcommandHorseHit;
+    running.meCommand = newcomer.meCommand = KRcommandHorseRears;
     running.mePriority = 9;
     newcomer.mePriority = 0;
     EXPECT_EQ(actor->DecidePriorities(&running, &newcomer), 0);
-    EXPECT_TRUE(KRElementActor::ShouldNotAccumulate(KRcommandHorseHit));
+    EXPECT_TRUE(KRElementActor::ShouldNotAccumulate(KRcommandHorseRears));
 }
 
 TEST_F(Instruct, PrioritiesByCommand) {
@@ -63,10 +63,10 @@ TEST_F(Instruct, PrioritiesByCommand) {
 
 TEST_F(Instruct, TwoHorseBlowsRefuseTheNewcomer) {
     TestActor* actor = Make();
-    KRSequenceElement* running = Launched(actor, KRcommandHorseHit, 9);
+    KRSequenceElement* running = Launched(actor, KRcommandHorseRears, 9);
     running->InsertOrderAsLast(Order(3));
     RunIt(actor, running);
-    KRSequenceElement* newcomer = Launched(actor, KRcommandHorseHit, 0);
+    KRSequenceElement* newcomer = Launched(actor, KRcommandHorseRears, 0);
     EXPECT_EQ(actor->Instruct(newcomer), 0);
     EXPECT_EQ(newcomer->meState, KRsequenceStateFailed);
     EXPECT_EQ(actor->mpRunningElement, running);

@@ -173,7 +173,7 @@ TEST_F(Tick, TheCheckpointTestsTheSectorOrTheRadius) {
         MotionActor* actor = Actor({100, 100});
         actor->mpSprite->mpSector = &here;
         KRSequenceElement element;
-        element.AsPhysicsOperation(1, KRcommandQuickFlag, actor, c.point, actor, c.radius, 0, 0, 0);
+        element.AsPhysicsOperation(1, KRcommandCheckpoint, actor, c.point, actor, c.radius, 0, 0, 0);
         element.mpSector = c.sector;
         actor->ExecuteImmediately(&element);
         EXPECT_EQ(element.meState, c.expected) << c.name;

@@ -86,7 +86,7 @@ TEST_F(KRSequenceElementTest, RegistrationCarriesInstantCommandsOutAndQueuesTheR
     };
     const Case cases[] = {
         {KRcommand(38), true, false, true},
-        {KRcommandAlertNPC, true, false, true},
+        {KRcommandCustomEvent, true, false, true},
         {KRcommandWait, false, false, false},
         {KRcommandThunder, false, false, false},
         {KRcommandMove, true, true, false},

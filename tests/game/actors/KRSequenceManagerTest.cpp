@@ -70,7 +70,7 @@ TEST_F(KRSequenceManagerTest, CancellingMovesFailsOnlyTheActorsNotYetLaunchedMov
         bool cancelled;
     };
     const Case cases[] = {
-        {KRcommandQuickFlag, actor, true}, {KRcommandPassDoor, actor, true}, {KRcommandMove, actor, false},
+        {KRcommandCheckpoint, actor, true}, {KRcommandPassDoor, actor, true}, {KRcommandMove, actor, false},
         {KRcommandMoveTo, actor, true},    {KRcommandIdle, actor, true},     {KRcommandPassDoor, other, false},
     };
     std::vector<KRSequenceElement*> elements;

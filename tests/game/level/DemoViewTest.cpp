@@ -1058,8 +1058,7 @@ TEST_F(GuardsViewTest, TheBeaconIsDrawnAtTheDepthOfItsSpot) {
     const QLGeoPoint2D corner = feet - QLGeoVector2D(160.0f, 160.0f);
     // One frame without view cones: the one the script shows, and the
     // watcher's that a frame after the beacon's would show.
-    KRElement* const cone = engine.mpViewConeElement;
-    engine.mpViewConeElement = nullptr;
+    KRElement* const cone = engine.mpWatchCandidate;
     const auto frame = [&] {
         Engine().mpWatchCandidate = nullptr;
         Engine().mpointView = corner;
@@ -1092,8 +1091,7 @@ TEST_F(GuardsViewTest, TheBeaconIsDrawnAtTheDepthOfItsSpot) {
     const auto behind = changed(plant(-3.0f));
     const auto before = changed(plant(3.0f));
     engine.mBeacon.SetActive(false);
-    engine.mpWatchCandidate = nullptr;
-    engine.mpViewConeElement = cone;
+    engine.mpWatchCandidate = cone;
     Drawn(corner);
     EXPECT_GT(behind.second, 40) << "the beacon shows beside him";
     EXPECT_GT(before.second, 40);
@@ -1110,7 +1108,7 @@ TEST_F(GuardsViewTest, PellamStepsIntoTheScriptsZones) {
     KREngine& engine = Engine();
     KRElementActorNPCVillain* patroller = mGuards[0];
     KRElementActorNPCVillain* gate = mGuards[1];
-    EXPECT_EQ(engine.mpViewConeElement, gate);
+    EXPECT_EQ(engine.mpWatchCandidate, gate);
     auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
     ASSERT_NE(pellam, nullptr);
     const auto walk = [&](QLGeoPoint2D to, const std::function<bool()>& done) {
@@ -1492,7 +1490,7 @@ TEST_F(SurrenderViewTest, TheLoneLookoutSurrendersWhenPellamStandsOverHim) {
     PellamFaces(feet);
     bool pleaded = false;
     SoundTicks(400, [&] {
-        pleaded = pleaded || lookout->IsRemarkForbidden(KRArtificialMalignity::kDontShoot);
+        pleaded = pleaded || lookout->IsRemarkForbidden(KRremarkDontShoot);
         return pleaded && lookout->mulAIState == 9;
     });
     EXPECT_TRUE(pleaded) << "remark " << lookout->mulCurrentRemark;
@@ -5766,7 +5764,7 @@ TEST_F(RemarksViewTest, TheSquadAndTheGuardsSpeakEveryRemarkFromTheirLists) {
     const auto listen = [&] {
         mpLevel->sound->SetListenPoint(Feet(pellam), 1.0f);
         for (KRElementActorNPCVillain* guard : mGuards)
-            if (guard->mulCurrentRemark != KRArtificialIntelligence::kNoRemark)
+            if (guard->mulCurrentRemark != KRremarkNone)
                 guardsSaid.insert(static_cast<int>(guard->mulCurrentRemark));
         for (KRElementActorPC* character : engine.mlistPC)
             if (character->mswCurrentSpeech >= 0) squadSaid.insert(character->mswCurrentSpeech);

@@ -297,33 +297,34 @@ TEST_F(KRArtificialIntelligenceActionsTest, RemarksForbidThemselvesToEveryoneThe
     otherVoice->muwVoice = 4;
 
     mpEngine->mulTick = 1000;
-    speaker->Say(5, 0);
+    speaker->Say(KRremarkWoundedManFound, 0);
     EXPECT_EQ(speaker->mulCurrentRemark, 5u);
     mpEngine->mulTick = 1200;
-    for (VoicedBrain* npc : {speaker, sameVoice, otherVoice}) EXPECT_TRUE(npc->IsRemarkForbidden(5));
+    for (VoicedBrain* npc : {speaker, sameVoice, otherVoice})
+        EXPECT_TRUE(npc->IsRemarkForbidden(KRremarkWoundedManFound));
     mpEngine->mulTick = 1201;
-    EXPECT_FALSE(otherVoice->IsRemarkForbidden(5));
+    EXPECT_FALSE(otherVoice->IsRemarkForbidden(KRremarkWoundedManFound));
     EXPECT_EQ(AI::mlistForbiddenRemarks.Count(), 0) << "the ended record went";
 
-    speaker->mulCurrentRemark = AI::kNoRemark;
-    speaker->Say(40, 0);
+    speaker->mulCurrentRemark = KRremarkNone;
+    speaker->Say(KRremarkDrunkSinging, 0);
     mpEngine->mulTick = 1300;
-    EXPECT_TRUE(sameVoice->IsRemarkForbidden(40));
-    EXPECT_FALSE(otherVoice->IsRemarkForbidden(40));
+    EXPECT_TRUE(sameVoice->IsRemarkForbidden(KRremarkDrunkSinging));
+    EXPECT_FALSE(otherVoice->IsRemarkForbidden(KRremarkDrunkSinging));
     mpEngine->mulTick = 1500;
-    EXPECT_FALSE(sameVoice->IsRemarkForbidden(40));
-    EXPECT_TRUE(speaker->IsRemarkForbidden(40));
+    EXPECT_FALSE(sameVoice->IsRemarkForbidden(KRremarkDrunkSinging));
+    EXPECT_TRUE(speaker->IsRemarkForbidden(KRremarkDrunkSinging));
     mpEngine->mulTick = 2202;
-    EXPECT_FALSE(speaker->IsRemarkForbidden(40));
+    EXPECT_FALSE(speaker->IsRemarkForbidden(KRremarkDrunkSinging));
 
     // Speaking, a new remark waits unless it interrupts; 0-3 and 58 on
     // leave no record.
-    speaker->Say(12, 0);
+    speaker->Say(KRremarkItsATrick, 0);
     EXPECT_EQ(speaker->mulCurrentRemark, 40u);
-    speaker->Say(2, 2);
+    speaker->Say(KRremarkOuch3, 2);
     EXPECT_EQ(speaker->mulCurrentRemark, 2u);
-    speaker->mulCurrentRemark = AI::kNoRemark;
-    speaker->Say(58, 0);
+    speaker->mulCurrentRemark = KRremarkNone;
+    speaker->Say(static_cast<KRremark>(58), 0);
     EXPECT_EQ(AI::mlistForbiddenRemarks.Count(), 0);
 }
 
@@ -335,11 +336,11 @@ TEST_F(KRArtificialIntelligenceActionsTest, ARemarkThatCannotPlayLeavesTheVoiceF
     VoicedBrain* speaker = At(100, 100);
     speaker->muwVoice = 3;
     mpEngine->mulTick = 1000;
-    speaker->Say(21, 0);
-    EXPECT_EQ(speaker->mulCurrentRemark, AI::kNoRemark);
-    EXPECT_TRUE(speaker->IsRemarkForbidden(21)) << "said all the same";
-    speaker->Say(45, 0);
-    EXPECT_TRUE(speaker->IsRemarkForbidden(45)) << "and the next one too";
+    speaker->Say(KRremarkHalt, 0);
+    EXPECT_EQ(speaker->mulCurrentRemark, KRremarkNone);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(KRremarkHalt)) << "said all the same";
+    speaker->Say(KRremarkDontShoot, 0);
+    EXPECT_TRUE(speaker->IsRemarkForbidden(KRremarkDontShoot)) << "and the next one too";
 }
 
 // --- panic --------------------------------------------------------------------------------------

@@ -253,12 +253,12 @@ TEST_F(KRArtificialIntelligenceSaveTest, ARemarkCutShortByTheSaveHasEndedWhenRea
     Brain* npc = NPC();
     npc->SetBrainOwner(npc);
     AI::mlistForbiddenRemarks.Destroy();
-    npc->Say(21, 0);
+    npc->Say(KRremarkHalt, 0);
     ASSERT_EQ(npc->mulCurrentRemark, 21u);
     const Bytes bytes = Save(npc);
     ASSERT_TRUE(Load(npc, bytes));
-    EXPECT_EQ(npc->mulCurrentRemark, AI::kNoRemark);
-    npc->Say(22, 0);
+    EXPECT_EQ(npc->mulCurrentRemark, KRremarkNone);
+    npc->Say(KRremarkDontMove, 0);
     EXPECT_EQ(npc->mulCurrentRemark, 22u) << "not kept silent by the remark of the save";
     AI::mlistForbiddenRemarks.Destroy();
 }

@@ -319,7 +319,7 @@ TEST_F(KRElementActorNPCTest, ARemarkIsSaidOutsideAHouseOnly) {
         KRremark said;
     };
     AI::mlistForbiddenRemarks.Destroy();
-    for (const Case& c : {Case{&house, AI::kNoRemark}, Case{&plane, 21}}) {
+    for (const Case& c : {Case{&house, KRremarkNone}, Case{&plane, KRremarkHalt}}) {
         Brain* npc = NPC();
         npc->mpSprite->mpSector = c.sector;
         EXPECT_EQ(npc->IsInsideBuilding(), c.sector == &house);

@@ -512,7 +512,7 @@ TEST_F(KRElementMobileTest, QuintarosClickWalksHimToThePushPointAndPushes) {
     ASSERT_EQ(manager->mlstSequences.Count(), before + 1);
     const KRSequence& walk = *manager->mlstSequences[manager->mlstSequences.Count() - 1];
     const KRSequenceElement& push = *walk.mlstElements[walk.mlstElements.Count() - 1];
-    EXPECT_EQ(static_cast<uint32_t>(push.meCommand), KRElementMobile::kPushCommand);
+    EXPECT_EQ(push.meCommand, KRcommandPushMobile);
     EXPECT_EQ(push.mpTarget, &cart);
     EXPECT_EQ(walk.mlstElements[walk.mlstElements.Count() - 2]->mPoint, cart.mInteractionPoint);
 }

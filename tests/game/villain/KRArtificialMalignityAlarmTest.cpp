@@ -61,7 +61,7 @@ TEST_F(KRArtificialMalignityAlarmTest, OnlyComradesWithinTheRadiusThatCanHelpAnd
     simulating->mulAIState = 7;
     caller->AlertFriends(550);
 
-    EXPECT_EQ(caller->mulCurrentRemark, Brain::kBattlePositions);
+    EXPECT_EQ(caller->mulCurrentRemark, KRremarkBattlePositions);
     EXPECT_EQ(caller->muwTaskPriority, 9);
     EXPECT_TRUE(Has(near->mThought, Brain::kAlertCall));
     EXPECT_EQ(near->mulAIState, 3u);
@@ -94,7 +94,7 @@ TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApart
     EXPECT_EQ(caller->mulAIState, 3u);
     EXPECT_EQ(caller->mulSubstate, 38u);
     EXPECT_EQ(caller->mpComradeOfInterest, first) << "the comrade being fetched";
-    EXPECT_EQ(first->mulCurrentRemark, Brain::kWhatsUp);
+    EXPECT_EQ(first->mulCurrentRemark, KRremarkWhatsUp);
     EXPECT_EQ(Timer(caller), 30u);
 
     Arrives(drunk);
@@ -167,7 +167,7 @@ TEST_F(KRArtificialMalignityAlarmTest, AMenacedEnemyRaisesHisHandsUnlessTheyAreU
             enemy->mbMenaceObeyed = 1;
             enemy->mpMenacer = earlier;
         }
-        v->mulCurrentRemark = AI::kNoRemark;
+        v->mulCurrentRemark = KRremarkNone;
         AI::mlistForbiddenRemarks.Destroy();
         EXPECT_TRUE(v->Menace(enemy));
         const std::string at = std::to_string(c.animation) + (c.prisoner ? " prisoner" : "");
@@ -178,12 +178,12 @@ TEST_F(KRArtificialMalignityAlarmTest, AMenacedEnemyRaisesHisHandsUnlessTheyAreU
         if (c.prisoner) {
             EXPECT_EQ(enemy->mpMenacer, earlier) << at;
             EXPECT_EQ(enemy->mbMenaced, 0) << at;
-            EXPECT_EQ(v->mulCurrentRemark, AI::kNoRemark) << at;
+            EXPECT_EQ(v->mulCurrentRemark, KRremarkNone) << at;
         } else {
             EXPECT_EQ(enemy->mpMenacer, v) << at;
             EXPECT_EQ(enemy->mbMenaced, 1) << at;
             EXPECT_EQ(enemy->mbMenaceObeyed, 0) << at;
-            EXPECT_EQ(v->mulCurrentRemark, Brain::kDontMove) << at;
+            EXPECT_EQ(v->mulCurrentRemark, KRremarkDontMove) << at;
         }
     }
 }
@@ -199,7 +199,7 @@ TEST_F(KRArtificialMalignityAlarmTest, AtTheRallyPointALoneCallerGoesBackAndOneW
         EXPECT_EQ(v->mbRallyReached, 1);
         EXPECT_TRUE(Has(CommandsOf(v), 155));
         Think(v, Brain::kActionDone);
-        EXPECT_EQ(v->mulCurrentRemark, Brain::kBattlePositions);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkBattlePositions);
         if (comrade) {
             EXPECT_EQ(v->mulAIState, 3u);
             EXPECT_EQ(v->mulSubstate, 37u);
@@ -220,10 +220,10 @@ TEST_F(KRArtificialMalignityAlarmTest, AFailedRunToTheRallyPointFleesAfterHelpOr
         v->mulSubstate = 208;
         v->mbFleeAfterHelp = flee;
         v->mposInterest = Where(300, 100);
-        v->mulCurrentRemark = AI::kNoRemark;
+        v->mulCurrentRemark = KRremarkNone;
         AI::mlistForbiddenRemarks.Destroy();
         Think(v, Brain::kMoveFailed);
-        EXPECT_EQ(v->mulCurrentRemark == Brain::kScream, flee != 0) << "the flight screams: " << int(flee);
+        EXPECT_EQ(v->mulCurrentRemark == KRremarkScream, flee != 0) << "the flight screams: " << int(flee);
         if (flee == 0) EXPECT_EQ(v->mulAIState, 2u);
         v->mulAIState = 10;
     }

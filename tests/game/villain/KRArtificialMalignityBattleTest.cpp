@@ -271,7 +271,7 @@ TEST_F(KRArtificialMalignityBattleTest, TheFirstShotNeedsALivingPerceivedTargetE
         } else {
             EXPECT_EQ(v->mulAIState, 10u);
             EXPECT_EQ(v->mulSubstate, 154u);
-            EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kIHaveWarnedYou);
+            EXPECT_EQ(v->mulCurrentRemark, KRremarkIHaveWarnedYou);
             EXPECT_EQ(v->mslViewConeType, 11);
             EXPECT_EQ(fired, std::vector<uint32_t>{50});
             EXPECT_EQ(Timer(v), 20u);

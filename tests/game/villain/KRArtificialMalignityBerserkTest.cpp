@@ -49,7 +49,7 @@ TEST_F(KRArtificialMalignityBerserkTest, TheBattleCryTakesTheGunOrStartsTheRave)
     Thing* gun = MansGun(gunner, 218);
     gunner->mulAIState = 11;
     Expire(gunner);
-    EXPECT_EQ(gunner->mulCurrentRemark, KRArtificialMalignity::kBattleCry);
+    EXPECT_EQ(gunner->mulCurrentRemark, KRremarkBattleCry);
     EXPECT_EQ(gunner->mulSubstate, 223u);
     EXPECT_EQ(gunner->mbBerserkFlag, 1);
     EXPECT_EQ(Timer(gunner), 2u);
@@ -59,7 +59,7 @@ TEST_F(KRArtificialMalignityBerserkTest, TheBattleCryTakesTheGunOrStartsTheRave)
     AI::mlistForbiddenRemarks.Destroy();
     TestVillain* raver = Raver(218, 0, 400, 400);
     Expire(raver);
-    EXPECT_EQ(raver->mulCurrentRemark, KRArtificialMalignity::kBattleCry);
+    EXPECT_EQ(raver->mulCurrentRemark, KRremarkBattleCry);
     EXPECT_GE(Count(raver->mThought, 6), 1) << "the rave's first act drawn at once";
     EXPECT_TRUE(raver->mulSubstate == 219 || raver->mulSubstate == 221 || raver->mulSubstate == 222);
 }

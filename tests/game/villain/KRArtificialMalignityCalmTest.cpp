@@ -147,7 +147,7 @@ TEST_F(KRArtificialMalignityCalmTest, AtACoverPostOnlyShotsAndStepsAreHeard) {
         TestVillain* v = Guard(100, 100, c.substate);
         v->mubHobby = 80;
         Hear(v, c.type, 50, Where(300, 100));
-        EXPECT_EQ(v->mulCurrentRemark != AI::kNoRemark, c.heard) << c.type << " in " << c.substate;
+        EXPECT_EQ(v->mulCurrentRemark != KRremarkNone, c.heard) << c.type << " in " << c.substate;
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(KRArtificialMalignityCalmTest, TheDozerWakesAndTheAnswerIsPassedOnByTheTi
     EXPECT_EQ(Timer(v), 15u);
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 142u);
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kThere);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkThere);
     EXPECT_EQ(Timer(v), 30u);
     Expire(v);
     EXPECT_NE(v->mulSubstate, 142u) << "back to duty";

@@ -395,7 +395,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, AHeldUpVillainRaisesItsHandsAndACowar
         EXPECT_EQ(coward->mulAIState == 9, facing);
         const std::vector<uint32_t> commands = CommandsOf(coward);
         EXPECT_EQ(std::find(commands.begin(), commands.end(), 56u) != commands.end(), facing) << "hands up";
-        if (facing) EXPECT_EQ(coward->mulCurrentRemark, Brain::kDontShoot);
+        if (facing) EXPECT_EQ(coward->mulCurrentRemark, KRremarkDontShoot);
     }
 }
 

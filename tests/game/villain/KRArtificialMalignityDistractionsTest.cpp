@@ -65,7 +65,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, TheMonkeyDrawsOnlyADullVillainFrom
         v->OoooooohLookThatFunnyMonkeyStandardProcedure();
         EXPECT_EQ(v->mulAIState, c.state) << int(c.iq) << (c.plays ? " playing" : "");
         EXPECT_EQ(v->mulSubstate, c.substate) << int(c.iq) << (c.plays ? " playing" : "");
-        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kFunnyMonkey);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkFunnyMonkey);
         EXPECT_EQ(v->mposInterest, Where(200, 100));
         EXPECT_EQ(v->muwMonkeyWatchCounter, 1);
     }
@@ -120,10 +120,10 @@ TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoL
     EXPECT_EQ(v->mposMonkey, Where(200, 100));
 
     v->SetState(2, 128);
-    v->mulCurrentRemark = AI::kNoRemark;
+    v->mulCurrentRemark = KRremarkNone;
     v->OoooooohLookThatFunnyMonkeyStandardProcedure();
     EXPECT_EQ(v->mulSubstate, 128u);
-    EXPECT_EQ(v->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkNone);
     EXPECT_FALSE(v->MonkeyIsStillInteresting());
 }
 
@@ -138,7 +138,7 @@ TEST_F(KRArtificialMalignityDistractionsTest, TheCharmLastsFrom30To230ByHobby1An
         EXPECT_EQ(v->mulAIState, 4u);
         EXPECT_EQ(v->mulSubstate, 97u);
         EXPECT_EQ(v->mpCounterpart, ysolde);
-        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWow);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkWow);
     }
     TestVillain* v = Guard(100, 500);
     TestVillain* witness = Guard(130, 510);

@@ -101,7 +101,7 @@ TEST_F(KRArtificialMalignityFindsTest, ACardIsAddedOnlyWhenItLiesFurtherAlongThe
     EXPECT_EQ(v->mulAIState, 3u) << "a first card is followed";
     EXPECT_EQ(v->mulSubstate, 28u);
     EXPECT_EQ(v->ObjectOfInterest(), card);
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhatsThatThing);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkWhatsThatThing);
 }
 
 TEST_F(KRArtificialMalignityFindsTest, WhileBusyEverySightingOfABodyIsNotedAgain) {
@@ -125,7 +125,7 @@ TEST_F(KRArtificialMalignityFindsTest, WhileBusyEverySightingOfABodyIsNotedAgain
     EXPECT_EQ(v->mpComradeOfInterest, body);
     EXPECT_EQ(v->mulAwareness, 4u);
     EXPECT_EQ(v->mbComradeFoundKilled, 0);
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWoundedManFound);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkWoundedManFound);
 }
 
 // A comrade a suspicious guard sees lying is among the friends he misses,

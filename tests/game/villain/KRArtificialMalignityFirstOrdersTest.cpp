@@ -94,7 +94,7 @@ TEST_F(KRArtificialMalignityFirstOrdersTest, ASquadOfOneWalksNearThePointOfInter
         leader->GiveFirstOrders();
         // Without the alarm the sector is not used; with it the only way is the leader's own.
         EXPECT_EQ(leader->mulSubstate, alarm ? 44u : 49u);
-        EXPECT_EQ(leader->mulCurrentRemark, KRArtificialMalignity::kWeWillGetThem);
+        EXPECT_EQ(leader->mulCurrentRemark, KRremarkWeWillGetThem);
         if (!alarm) {
             EXPECT_TRUE(leader->mlistTrail.IsEmpty());
             EXPECT_EQ(leader->muwStopDistance, 80);

@@ -169,7 +169,7 @@ TEST_F(KRArtificialMalignityHuntTest, TheHuntsTimerPursuesOrCallsForHelp) {
             EXPECT_EQ(Timer(v), 60u);
         } else {
             EXPECT_EQ(v->mslViewConeType, 2);
-            EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kIWillGetYou);
+            EXPECT_EQ(v->mulCurrentRemark, KRremarkIWillGetYou);
         }
     }
 }

@@ -70,7 +70,7 @@ TEST_F(KRArtificialMalignityPanicTest, OnlyAChargeWithSixteenTicksLeftIsWorthPic
             EXPECT_EQ(Timer(v), 3u);
             continue;
         }
-        EXPECT_EQ(v->mulCurrentRemark, Brain::kInCover);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkInCover);
         EXPECT_EQ(v->mulSubstate, 200u);
         // 120 units from the danger point, on its line through him.
         EXPECT_FLOAT_EQ(v->mposGotoTarget.mfX, 200.0f);
@@ -315,7 +315,7 @@ TEST_F(KRArtificialMalignityPanicTest, AnEscapingCaptiveFleesFromHisCaptorOnce) 
     EXPECT_EQ(v->mbEscape, 0);
     EXPECT_EQ(v->mulAIState, 8u);
     EXPECT_EQ(v->mDangerPoint, QLGeoPoint2D(350, 300));
-    EXPECT_EQ(v->mulCurrentRemark, Brain::kScream);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkScream);
     // Without the flag he looks at the fight again.
     TestVillain* w = Guard(300, 300);
     w->mulAIState = 9;

@@ -74,15 +74,15 @@ TEST_F(KRArtificialMalignityPerceptionTest, TheShoutAboutASleeperComesOnce) {
     TestVillain* v = Guard(100, 100);
     v->mulAwareness = 2;
     Think(v, 0, pellam);
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kSleepingGuy);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkSleepingGuy);
     EXPECT_EQ(v->mulAIState, 4u);
     EXPECT_EQ(v->mulSubstate, 93u);
     EXPECT_EQ(v->mpCounterpart, pellam);
 
     v->SetState(2, 128);
-    v->mulCurrentRemark = AI::kNoRemark;
+    v->mulCurrentRemark = KRremarkNone;
     Think(v, 0, pellam);
-    EXPECT_EQ(v->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkNone);
     EXPECT_EQ(v->mulAIState, 2u) << "later sleepers end the sighting";
     EXPECT_EQ(v->mulSubstate, 128u);
 }
@@ -109,7 +109,7 @@ TEST_F(KRArtificialMalignityPerceptionTest, AnIdentifiedCharacterIsTakenShotOrWa
         EXPECT_EQ(v->mulAIState, 10u) << c.distance;
         EXPECT_EQ(v->mulSubstate, c.substate) << c.distance << " command " << c.command << (c.faces ? " facing" : "");
         EXPECT_EQ(v->mpCounterpart, pellam);
-        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kHalt);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkHalt);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(KRArtificialMalignityPerceptionTest, AComradesNoiseWithoutTheBerserkFlagE
     noise.mnoise.mposition = Where(300, 100);
     v->Think(noise);
     EXPECT_EQ(v->mpComradeOfInterest, comrade);
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhoMakesNoise);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkWhoMakesNoise);
     EXPECT_EQ(Glance(v), 20u);
     EXPECT_EQ(v->mulAIState, 2u);
     EXPECT_EQ(v->mulSubstate, 128u);

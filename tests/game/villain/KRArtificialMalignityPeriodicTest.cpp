@@ -314,11 +314,11 @@ TEST_F(KRArtificialMalignityPeriodicTest, DrunkenRemarksNarrowAsTheAlcoholFalls)
     v->mubBloodAlcohol = 90;
     std::vector<int> seen[4];
     for (int check = 0; check < 90; ++check) {
-        v->mulCurrentRemark = AI::kNoRemark;
+        v->mulCurrentRemark = KRremarkNone;
         AI::mlistForbiddenRemarks.Destroy();
         v->The16thFrame(0);
         const int span = check < 5 ? 0 : check < 40 ? 1 : check < 70 ? 2 : 3;
-        seen[span].push_back(v->mulCurrentRemark == AI::kNoRemark ? -1 : static_cast<int>(v->mulCurrentRemark));
+        seen[span].push_back(v->mulCurrentRemark == KRremarkNone ? -1 : static_cast<int>(v->mulCurrentRemark));
     }
     EXPECT_EQ(v->mubBloodAlcohol, 0);
     const std::pair<int, int> ranges[3] = {{39, 41}, {39, 40}, {39, 39}};
@@ -339,7 +339,7 @@ TEST_F(KRArtificialMalignityPeriodicTest, DrunkenRemarksNarrowAsTheAlcoholFalls)
     w->mulAlertStatus = 1;
     w->muwSuspectLevels[1] = 100;
     w->The16thFrame(0);
-    EXPECT_EQ(w->mulCurrentRemark, AI::kNoRemark);
+    EXPECT_EQ(w->mulCurrentRemark, KRremarkNone);
     EXPECT_EQ(w->mubBloodAlcohol, 89);
 }
 

@@ -243,7 +243,7 @@ TEST_F(KRArtificialMalignitySearchTest, ATiredVillainDropsTheRouteAndGivesUpOrRu
         v->SeekNextPoint();
         EXPECT_TRUE(v->mlistSeekPoints.IsEmpty());
         EXPECT_EQ(v->mulAIState, c.state);
-        EXPECT_EQ(v->mulCurrentRemark == KRArtificialMalignity::kIGiveUp, c.givesUp);
+        EXPECT_EQ(v->mulCurrentRemark == KRremarkIGiveUp, c.givesUp);
         if (c.rally) {
             EXPECT_EQ(v->mulSubstate, 208u);
             EXPECT_EQ(v->mbBattleAlarm, 0);
@@ -276,7 +276,7 @@ TEST_F(KRArtificialMalignitySearchTest, AComradeIsSoughtAlongHisPathFromTheNeare
         EXPECT_EQ(v->mubStress, 100);
         EXPECT_EQ(v->muwTaskPriority, 5);
         EXPECT_EQ(v->mbSearchingComrade, 1);
-        EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kWhereIsComrade);
+        EXPECT_EQ(v->mulCurrentRemark, KRremarkWhereIsComrade);
     }
     // No path, or a path without waypoints: at his post.
     for (bool emptyPath : {false, true}) {

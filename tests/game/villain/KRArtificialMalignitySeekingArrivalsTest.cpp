@@ -27,8 +27,8 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, AMissedComradeWithin60IsLookedA
         KRsubstate substate;
         KRremark remark;
     };
-    for (const Case& c : {Case{160, 14, 0, 4, 83, 6}, Case{161, 14, 0, 3, 9, AI::kNoRemark}, Case{160, 0, 2, 4, 84, 32},
-                          Case{140, 0, 128, 2, 128, AI::kNoRemark}}) {
+    for (const Case& c : {Case{160, 14, 0, 4, 83, KRremarkComradeKilled}, Case{161, 14, 0, 3, 9, KRremarkNone},
+                          Case{160, 0, 2, 4, 84, KRremarkWakeUp}, Case{140, 0, 128, 2, 128, KRremarkNone}}) {
         AI::mlistForbiddenRemarks.Destroy();
         TestVillain* v = Seeker(9);
         TestVillain* comrade = At(c.x, 100);
@@ -52,7 +52,7 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, TheKilledRemarkIsNotRepeatedWhi
     TestVillain* v = Seeker(9);
     for (int round = 0; round < 2; ++round) {
         AI::mlistForbiddenRemarks.Destroy();
-        v->mulCurrentRemark = AI::kNoRemark;
+        v->mulCurrentRemark = KRremarkNone;
         v->mulAIState = 3;
         v->mulSubstate = 9;
         TestVillain* comrade = At(130, 100);
@@ -62,7 +62,7 @@ TEST_F(KRArtificialMalignitySeekingArrivalsTest, TheKilledRemarkIsNotRepeatedWhi
         EXPECT_EQ(v->mulSubstate, 83u);
         EXPECT_EQ(v->mbComradeFoundKilled, 1);
         EXPECT_EQ(v->mbMayCommentSearch, 0);
-        EXPECT_EQ(v->mulCurrentRemark, round == 0 ? 6u : AI::kNoRemark) << round;
+        EXPECT_EQ(v->mulCurrentRemark, round == 0 ? 6u : KRremarkNone) << round;
     }
 }
 

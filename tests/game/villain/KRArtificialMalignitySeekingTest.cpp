@@ -219,7 +219,7 @@ TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
     Think(v, 22);
     EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
     EXPECT_TRUE(v->mlistThem.IsEmpty()) << "seen, but made out: no enemy in the overview";
-    EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
+    EXPECT_EQ(v->mulCurrentRemark, KRremarkItsATrick);
     EXPECT_EQ(v->mulAIState, 10u);
     EXPECT_EQ(v->mulSubstate, 167u);
     KRArtificialIntelligence::mpTheScareCrow = nullptr;

@@ -290,7 +290,7 @@ TEST_F(VillainOrders, GoingDownALongLiftWaitCallsOutGoingUpItJustWaits) {
     std::vector<uint32_t> said;
     // A remark said is heard out before the next tick.
     auto heard = [&](int tick) {
-        if (v->mulCurrentRemark == KRArtificialIntelligence::kNoRemark) return;
+        if (v->mulCurrentRemark == KRremarkNone) return;
         remarks.push_back(tick);
         said.push_back(v->mulCurrentRemark);
         v->SoundIsFinished(static_cast<uint16_t>(v->mulCurrentRemark));

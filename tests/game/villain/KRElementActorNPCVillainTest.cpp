@@ -167,7 +167,7 @@ TEST_F(KRElementActorNPCVillainTest, AVillainsShotKeepsItsClearShotFlagAndCheers
         v->mubShootingSkill = 100;
         v->mView.muwMaxRadius = c.view;
         v->mbBattleFlag = 2;
-        v->mulCurrentRemark = KRArtificialIntelligence::kNoRemark;
+        v->mulCurrentRemark = KRremarkNone;
         KRArtificialIntelligence::mlistForbiddenRemarks.Destroy();
         PlacedCharacter* target = Character(100 + c.distance, 100);
         mpEngine->mbAlternateBodyPoints = c.level25 ? 1 : 0;
@@ -176,7 +176,7 @@ TEST_F(KRElementActorNPCVillainTest, AVillainsShotKeepsItsClearShotFlagAndCheers
         EXPECT_EQ(v->mbBattleFlag, c.flag) << c.label;
         // A revolver at skill 100 within its view hits at once; out of it, never.
         if (c.firearm == &revolver)
-            EXPECT_EQ(v->mulCurrentRemark == KRArtificialMalignity::kHa, c.answer) << c.label;
+            EXPECT_EQ(v->mulCurrentRemark == KRremarkHa, c.answer) << c.label;
         mpEngine->mlistPC.Destroy();
     }
     mpEngine->mbAlternateBodyPoints = 0;
