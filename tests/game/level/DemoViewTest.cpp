@@ -4779,24 +4779,27 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     engine.StateSelectActor(1);
     KRrawInput input;
     input.mCursor = QLGeoPoint2D((on->x - corner.x) * engine.mfZoom, (on->y - corner.y) * engine.mfZoom);
-    for (int frame = 0; frame < 4; ++frame) engine.PerformEvaluateInput(input);
+    for (int frame = 0; frame < 2; ++frame) {
+        engine.PerformEvaluateInput(input);
+        EXPECT_EQ(engine.mbPreviewShown, 0) << "the pointer has not rested yet, frame " << frame;
+    }
+    engine.PerformEvaluateInput(input);
     EXPECT_EQ(engine.mpJumpPreviewCharacter, brannock);
     EXPECT_EQ(engine.mpJumpPreviewHorse, horse);
-    if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
     ASSERT_EQ(engine.mbPreviewShown, 1);
     std::vector<QLGeoPoint3D> dots;
     for (const KRpointTrajectory* point : engine.mlistJumpTrajectory) dots.push_back(point->mPoint);
     ASSERT_GE(dots.size(), 3u);
     EXPECT_LE(dots.size(), 51u);
-    // The dots drawn: the frame with them against the frame without.
+    // The dots drawn: the frame with them against the frame after the
+    // pointer has left the horse.
     const std::vector<uint16_t> with = Drawn(corner);
-    KRElementActorPC* const previewer = engine.mpJumpPreviewCharacter;
-    KRElementActorHorse* const previewed = engine.mpJumpPreviewHorse;
-    engine.mpJumpPreviewCharacter = nullptr;
-    engine.mpJumpPreviewHorse = nullptr;
+    const QLGeoPoint2D onHorse = input.mCursor;
+    input.mCursor = QLGeoPoint2D(4.0f, 4.0f);
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.mpJumpPreviewHorse, nullptr) << "off the horse the preview goes";
     const std::vector<uint16_t> without = Drawn(corner);
-    engine.mpJumpPreviewCharacter = previewer;
-    engine.mpJumpPreviewHorse = previewed;
+    input.mCursor = onHorse;
     EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0.0f, 0.0f, kWidth, kHeight)).first, 10) << "the dots";
     // The click: he runs to the edge and jumps.
     Click(1, KRactionNone, *on);

@@ -11,6 +11,7 @@
 #include "../../engine/DrawTestSupport.h"
 #include "../PlacedElement.h"
 #include "GridTestSupport.h"
+#include "LevelDescription.h"
 #include "LevelPatchWriter.h"
 #include "LogCapture.h"
 #include "StubEngine.h"
@@ -20,9 +21,11 @@
 #include "game/actors/KRElementActor.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRLinePatch.h"
 #include "game/spatial/KRMask.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSightObstacle.h"
 
@@ -121,6 +124,31 @@ protected:
         return patch;
     }
 
+    // A free door between two grounds beside the patch, locked for the
+    // squad, whose record names the last patch filed as the one switching
+    // its locks to `alternative`; read as the level file's hunk.
+    KRDoor* SwitchedDoor(const std::string& alternative) {
+        if (mpGround[0] == nullptr) {
+            for (int i = 0; i < 2; ++i) {
+                mpGround[i] = GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 200.0f + 100 * i, 300, 300.0f + 100 * i, 400);
+                EXPECT_TRUE(grid.AddSector(mpGround[i], 0, true));
+            }
+        }
+        const std::string first = std::to_string(mpGround[0]->mswNumber), second = std::to_string(mpGround[1]->mswNumber);
+        const std::string text = "hunk BUIL\nfree\ndoor 0 first=290,350," + first + ",0 middle=300,350," + first +
+                                 ",0 second=310,350," + second + ",0 squad patch=" +
+                                 std::to_string(grid.mArrayPatches.Count() - 1) + ",0,1 alternative=" + alternative +
+                                 "\n";
+        Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(LevelDescription::Parse(text.c_str(), bytes, &error)) << error;
+        QLRecordReader file(bytes.data(), bytes.size(), "level.krd", "level");
+        uint32_t tag = 0;
+        int consumed = 0;
+        EXPECT_EQ(KRGridHunks::ReadHunk(file, grid, mElements, tag, consumed), KRGridHunks::kRead);
+        return grid.mArrayDoors.Count() > 0 ? grid.mArrayDoors[grid.mArrayDoors.Count() - 1] : nullptr;
+    }
+
     std::string Save(KRPatch* patch, int32_t version = 295) {
         const std::string path = "patch_test.sav";
         QLFile file;
@@ -150,6 +178,8 @@ protected:
 
     StubEngine engine;
     KRFastFindGrid grid;
+    QLArray<KRElement*> mElements;
+    KRSector* mpGround[2] = {nullptr, nullptr};
     PatchTestEffect effect;
     LevelWriter::Patch record;
 };
@@ -266,12 +296,10 @@ TEST_F(PatchTest, SwappingTwiceGivesBothPicturesBackAndTheViewFollows) {
 TEST_F(PatchTest, ApplyingRunsThroughTheEffectsTransition) {
     KRPatch* patch = Load(record);
     ASSERT_NE(patch, nullptr);
-    auto* door = new KRDoor;
-    grid.mArrayDoors.InsertLast(door);
-    patch->mpSwitchedDoor = door;
-    door->mbLockedForSquad = 1;
-    patch->mubAlternativeDoorFlags[0] = 0;
-    patch->mubAlternativeDoorFlags[3] = 1;
+    KRDoor* door = SwitchedDoor("0,0,0,1");
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(patch->mpSwitchedDoor, door) << "the door's record names the patch";
+    ASSERT_EQ(door->mbLockedForSquad, 1);
 
     patch->Apply();
     EXPECT_EQ(patch->mbTransitionPending, 1);
@@ -378,10 +406,9 @@ TEST_F(PatchTest, ASavedAppliedPatchComesBackApplied) {
         record.animate = 0;
         KRPatch* patch = Load(record);
         ASSERT_NE(patch, nullptr);
-        auto* door = new KRDoor;
-        grid.mArrayDoors.InsertLast(door);
-        patch->mpSwitchedDoor = door;
-        patch->mubAlternativeDoorFlags[1] = 1;
+        KRDoor* door = SwitchedDoor("0,1,0,0");
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(patch->mpSwitchedDoor, door);
         const std::vector<uint16_t> background = Read(engine.mulBackground);
         patch->Apply();
         patch->mbHighlight = 1;

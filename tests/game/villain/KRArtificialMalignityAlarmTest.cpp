@@ -29,6 +29,19 @@ protected:
         v->mulSubstate = 215;
         return v;
     }
+    // The caller at the rally point is done looking about: he calls the
+    // comrades within 550 who see him.
+    static void Calls(TestVillain* caller) {
+        ASSERT_EQ(caller->mulSubstate, 215u);
+        Think(caller, Brain::kActionDone);
+    }
+    // A called comrade sets out once his turn to the caller is done, and arrives.
+    static void Arrives(TestVillain* comrade) {
+        ASSERT_EQ(comrade->mulSubstate, 35u);
+        Expire(comrade);
+        ASSERT_EQ(comrade->mulSubstate, 36u);
+        Think(comrade, Brain::kMoveDone);
+    }
     static bool Has(const std::vector<uint32_t>& list, uint32_t value) {
         return std::find(list.begin(), list.end(), value) != list.end();
     }
@@ -71,28 +84,25 @@ TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApart
     TestVillain* first = Seeing(150, 100);
     TestVillain* second = Seeing(100, 150);
     TestVillain* drunk = Seeing(150, 150);
-    for (TestVillain* c : {first, second, drunk}) {
-        c->mubIQ = 60;
-        c->mulAIState = 3;
-        c->mulSubstate = 37;
-        caller->mlistAlerted.InsertLast(c);
-    }
+    for (TestVillain* c : {first, second, drunk}) c->mubIQ = 60;
     drunk->mubBloodAlcohol = 51;
+    Calls(caller);
+    ASSERT_EQ(caller->mlistAlerted.Count(), 3);
+    ASSERT_EQ(caller->mulSubstate, 37u);
 
-    EXPECT_FALSE(Seeing(0, 0)->DeleteFromAlertedUsList(first, true)) << "a villain not waiting";
-    EXPECT_TRUE(caller->DeleteFromAlertedUsList(first, true));
+    Arrives(first);
     EXPECT_EQ(caller->mulAIState, 3u);
     EXPECT_EQ(caller->mulSubstate, 38u);
     EXPECT_EQ(caller->mpComradeOfInterest, first) << "the comrade being fetched";
     EXPECT_EQ(first->mulCurrentRemark, Brain::kWhatsUp);
     EXPECT_EQ(Timer(caller), 30u);
 
-    EXPECT_TRUE(caller->DeleteFromAlertedUsList(drunk, true));
+    Arrives(drunk);
     EXPECT_EQ(caller->mlistKeptApart.Count(), 1);
     EXPECT_EQ(caller->mlistKeptApart[0], drunk);
     EXPECT_EQ(caller->mulSubstate, 38u) << "greeted once";
 
-    EXPECT_TRUE(caller->DeleteFromAlertedUsList(second, true));
+    Arrives(second);
     ASSERT_EQ(caller->mlistUs.Count(), 3);
     EXPECT_EQ(caller->mlistUs[0], first) << "the first of equal IQs leads";
     EXPECT_TRUE(Has(first->mThought, Brain::kSquadFormed));
@@ -107,15 +117,17 @@ TEST_F(KRArtificialMalignityAlarmTest, TheFirstArrivalIsGreetedADrunkIsKeptApart
     EXPECT_TRUE(drunk->mlistUs.IsEmpty()) << "the one kept apart gets nothing";
 }
 
+// The only comrade called is ordered back before he arrives: the caller
+// waits for nobody and goes back to duty himself.
 TEST_F(KRArtificialMalignityAlarmTest, ASquadThatCameOutEmptySendsTheCallerBackToDuty) {
     TestVillain* caller = Caller(100, 100);
     TestVillain* comrade = Seeing(150, 100);
-    comrade->mulAIState = 3;
-    comrade->mulSubstate = 35;
-    caller->mlistAlerted.InsertLast(comrade);
-    EXPECT_FALSE(caller->DeleteFromAlertedUsList(comrade, false));
+    Calls(caller);
+    ASSERT_EQ(caller->mlistAlerted.Count(), 1);
+    Think(comrade, Brain::kBackToDutyOrder);
     EXPECT_TRUE(caller->mlistAlerted.IsEmpty());
     EXPECT_NE(caller->mulAIState, 6u);
+    EXPECT_NE(caller->mulAIState, 3u);
     EXPECT_TRUE(caller->mlistUs.IsEmpty());
 }
 
@@ -125,16 +137,17 @@ TEST_F(KRArtificialMalignityAlarmTest, ASquadThatCameOutEmptySendsTheCallerBackT
 TEST_F(KRArtificialMalignityAlarmTest, AnArrivalAtACallerWhoNoLongerWaitsIsSentBackToDuty) {
     for (bool waits : {true, false}) {
         TestVillain* caller = Caller(100, 100);
-        if (!waits) caller->SetState(2, 128);
         TestVillain* comrade = Seeing(150, 100);
-        comrade->SetState(3, 36);
-        comrade->mpAlertedBy = caller;
-        caller->mlistAlerted.InsertLast(comrade);
-        caller->mlistAlerted.InsertLast(Seeing(300, 300));  // another still on his way
-        Think(comrade, 4);
+        Seeing(300, 300);  // another, still on his way
+        Calls(caller);
+        ASSERT_EQ(caller->mlistAlerted.Count(), 2);
+        if (!waits) Think(caller, Brain::kBackToDutyOrder);
+        Arrives(comrade);
         EXPECT_EQ(comrade->mulAIState, waits ? 3u : 2u) << waits;
         if (waits) EXPECT_EQ(comrade->mulSubstate, 37u);
-        EXPECT_EQ(caller->mulSubstate, waits ? 38u : 128u) << waits;
+        EXPECT_EQ(caller->mulAIState, waits ? 3u : 2u) << waits;
+        if (waits) EXPECT_EQ(caller->mulSubstate, 38u);
+        for (KRElementActorNPC* npc : mpEngine->mlistNPC) npc->mulAIState = 10;  // out of the next call
     }
 }
 
@@ -222,13 +235,9 @@ TEST_F(KRArtificialMalignityAlarmTest, TheGreetedFirstArrivalIsTheComradeTheCall
     TestVillain* caller = Caller(100, 100);
     caller->mposInterest = Where(400, 400);
     TestVillain* first = Seeing(150, 100);
-    TestVillain* second = Seeing(100, 150);
-    for (TestVillain* c : {first, second}) {
-        c->mulAIState = 3;
-        c->mulSubstate = 37;
-        caller->mlistAlerted.InsertLast(c);
-    }
-    ASSERT_TRUE(caller->DeleteFromAlertedUsList(first, true));
+    Seeing(100, 150);
+    Calls(caller);
+    Arrives(first);
     ASSERT_EQ(caller->mulSubstate, 38u);
     Expire(caller);
     ASSERT_EQ(caller->mulSubstate, 39u);

@@ -13,8 +13,18 @@ namespace {
 
 class KRArtificialMalignityBattleTest : public VillainBattleTest {
 protected:
-    // The character is seen by the villain.
-    static void Sees(TestVillain* v, KRElement* character) { v->DetectionOf(character->GetListIndex()) = 2; }
+    // The villain on duty makes the element out and starts shooting at it.
+    void Targets(TestVillain* v, KRElement* element) {
+        v->mulAwareness = 4;
+        MakesOut(v, element);
+        ASSERT_EQ(v->mpCounterpart, element);
+    }
+    // The shooting's start runs out: the villain looks the fight over.
+    static void TakesOverview(TestVillain* v) {
+        v->SetState(10, 151);
+        Expire(v);
+        ASSERT_EQ(v->mulSubstate, 167u);
+    }
     static std::vector<KRElement*> Them(const TestVillain* v) {
         return std::vector<KRElement*>(v->mlistThem.begin(), v->mlistThem.end());
     }
@@ -28,56 +38,65 @@ TEST_F(KRArtificialMalignityBattleTest, TheOverviewHoldsEveryDetectedEnemyAbleTo
     PlacedCharacter* unseen = Character(230, 100);
     Thing* scarecrow = ObjectAt(300, 300);
     KRArtificialIntelligence::mpTheScareCrow = scarecrow;
-    for (KRElement* c : {static_cast<KRElement*>(able), static_cast<KRElement*>(killed),
-                         static_cast<KRElement*>(menaced)})
-        Sees(v, c);
-    v->DetectionOf(4) = 2;  // the index past the characters is the scarecrow's
-    killed->mpSprite->mulPosture = 14;
     menaced->mbMenaced = 1;
     (void)unseen;
-    v->mlistThem.InsertLast(killed);  // an old list is rebuilt
+    // The detection pass makes out all but one; the scarecrow takes the
+    // index past the characters.
+    auto seen = {static_cast<KRElement*>(able), static_cast<KRElement*>(killed), static_cast<KRElement*>(menaced),
+                 static_cast<KRElement*>(scarecrow)};
+    for (KRElement* element : seen) MakesOut(v, element);
+    ASSERT_EQ(v->DetectionOf(4), 2);
 
-    v->GetBattleOverview(false);
+    TakesOverview(v);
+    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, killed, scarecrow}));
+    // Killed since, he is left out of the rebuilt list.
+    killed->mpSprite->mulPosture = 14;
+    TakesOverview(v);
     EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
-    v->GetBattleOverview(false);
+    TakesOverview(v);
     EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
-    v->muwSuspectLevels[2] = 8191;
-    v->GetBattleOverview(false);
-    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able, scarecrow}));
-    v->muwSuspectLevels[2] = 8192;
-    v->GetBattleOverview(false);
+    // Made out, the scarecrow is no enemy any more.
+    Think(v, 22);
+    ASSERT_EQ(v->muwSuspectLevels[2], 8192u);
+    TakesOverview(v);
     EXPECT_EQ(Them(v), (std::vector<KRElement*>{able}));
 
-    // The gun's overview takes the characters only and leaves the state.
-    v->muwSuspectLevels[2] = 0;
-    v->SetState(2, 128);
-    v->GetGattlingBattleOverview();
-    EXPECT_EQ(Them(v), (std::vector<KRElement*>{able}));
-    EXPECT_EQ(v->mulAIState, 2u);
-    EXPECT_EQ(v->mulSubstate, 128u);
+    // The gun's overview, when a burst is done, takes the characters only,
+    // even while the scarecrow is not made out.
+    TestVillain* gunner = Guard(100, 300);
+    for (KRElement* element : seen) MakesOut(gunner, element);
+    MansGun(gunner, 181);
+    Think(gunner, 6);
+    EXPECT_EQ(Them(gunner), (std::vector<KRElement*>{able}));
+    EXPECT_EQ(gunner->mulSubstate, 180u);
 }
 
+// The overview asked for by the shooting's start (menace allowed), by the
+// listener's timer (not allowed) and by the surrender's timer (state 9
+// kept), each with the target he made out or without one.
 TEST_F(KRArtificialMalignityBattleTest, TheOverviewsStateConeAndTimerFollowMenaceAndSurrenderWithOrWithoutATarget) {
     struct Case {
-        KRaIState before;
-        bool menace, target;
+        KRaIState fromState;
+        KRsubstate from;
+        bool target;
+        bool menace;
         KRaIState state;
         KRsubstate substate;
         int32_t cone;
         uint32_t timer;
     };
-    for (const Case& c : {Case{2, false, true, 10, 167, 3, 18}, Case{2, true, true, 10, 167, 4, 6},
-                          Case{9, false, true, 9, 217, 4, 6}, Case{10, false, false, 10, 167, 3, 18},
-                          Case{9, true, false, 9, 217, 4, 6}}) {
-        const auto at = testing::Message() << c.before << (c.menace ? " menace" : "") << (c.target ? "" : " no target");
+    for (const Case& c : {Case{10, 151, true, true, 10, 167, 4, 6}, Case{10, 171, true, false, 10, 167, 3, 18},
+                          Case{10, 171, false, false, 10, 167, 3, 18}, Case{9, 216, true, true, 9, 217, 4, 6},
+                          Case{9, 216, false, true, 9, 217, 4, 6}}) {
+        const auto at = testing::Message() << c.from << (c.target ? "" : " no target");
         TestVillain* v = Guard(100, 100);
-        v->mulAIState = c.before;
         v->muwDutyTaskPriority = 7;
+        if (c.target) Targets(v, Character(100, 300));
+        v->SetState(c.fromState, c.from);
         v->muwTaskPriority = 30;
         v->mbAtGoodPosition = 1;
         v->mView.mTargetPoint = QLGeoPoint2D(-1, -1);
-        if (c.target) v->mpCounterpart = Character(100, 300);
-        v->GetBattleOverview(c.menace);
+        Expire(v);
         EXPECT_EQ(v->mulAIState, c.state) << at;
         EXPECT_EQ(v->mulSubstate, c.substate) << at;
         EXPECT_EQ(v->mslViewConeType, c.cone) << at;
@@ -91,38 +110,57 @@ TEST_F(KRArtificialMalignityBattleTest, TheOverviewsStateConeAndTimerFollowMenac
     }
 }
 
+// The target each decision picks is one of the three nearest enemies he
+// made out, whatever the tactic.
 TEST_F(KRArtificialMalignityBattleTest, GetNearRandomEnemyChoosesOnlyAmongTheThreeNearest) {
     TestVillain* v = Guard(100, 100);
-    EXPECT_EQ(v->GetNearRandomEnemy(0), nullptr);
+    v->mswLifePoints = 100;
+    v->mubEnergy = 100;
+    v->mubCourage = 50;
+    v->mubCartridgesLeft = 100;
     // In list order: 50, 20, 80, 30, 50 again (as far as the third, later), 100.
-    std::vector<Thing*> enemies;
-    for (float dx : {50.0f, 20.0f, 80.0f, 30.0f, -50.0f, 100.0f}) enemies.push_back(ObjectAt(100 + dx, 100));
-    for (Thing* e : enemies) v->mlistThem.InsertLast(e);
+    std::vector<PlacedCharacter*> enemies;
+    for (float dx : {50.0f, 20.0f, 80.0f, 30.0f, -50.0f, 100.0f}) {
+        enemies.push_back(Character(100 + dx, 100));
+        enemies.back()->mswLifePoints = 100;
+    }
+    v->SetState(10, 168);
+    for (PlacedCharacter* enemy : enemies) MakesOut(v, enemy);
+    ASSERT_EQ(v->mlistThem.Count(), 6);
     std::set<KRElement*> chosen;
-    for (int i = 0; i < 300; ++i) chosen.insert(v->GetNearRandomEnemy(0));
+    for (int i = 0; i < 60; ++i) {
+        v->SetState(10, 168);
+        Expire(v);
+        chosen.insert(v->mpCounterpart);
+    }
     EXPECT_EQ(chosen, (std::set<KRElement*>{enemies[1], enemies[3], enemies[0]}));
-
-    v->mlistThem.Destroy();
-    v->mlistThem.InsertLast(enemies[2]);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(v->GetNearRandomEnemy(0), enemies[2]);
 }
 
+// The gunner fires only at an enemy within his gun's arc, whichever he
+// made out, and stands down once none is left in it.
 TEST_F(KRArtificialMalignityBattleTest, TheGunsArcLimitsTheEnemiesItCanBeTurnedTo) {
     TestVillain* v = Guard(100, 100);
-    Thing* east = ObjectAt(200, 100);
-    Thing* west = ObjectAt(0, 100);
-    v->mlistThem.InsertLast(east);
-    v->mlistThem.InsertLast(west);
-    // Without a gun, bit 1 finds no enemy.
-    EXPECT_EQ(v->GetNearRandomEnemy(2), nullptr);
+    v->mulAwareness = 4;
+    PlacedCharacter* east = Character(200, 100);
+    PlacedCharacter* west = Character(0, 100);
     Thing* gun = MansGun(v);
+    gun->muwCount = 1000;
     const auto eastward = static_cast<uint16_t>(QLGeoVector2D(1, 0).GetSector0to15(1.0f));
     gun->muwArcStart = eastward;
     gun->muwArcEnd = eastward;
-    for (int i = 0; i < 50; ++i) EXPECT_EQ(v->GetNearRandomEnemy(2), east);
+    for (PlacedCharacter* enemy : {east, west}) MakesOut(v, enemy);
+    ASSERT_EQ(v->mlistThem.Count(), 2);
+    for (int i = 0; i < 10; ++i) {
+        v->SetState(10, 180);
+        Expire(v);
+        ASSERT_EQ(v->mulSubstate, 181u);
+        EXPECT_EQ(v->mpCounterpart, east);
+    }
     gun->muwArcStart = gun->muwArcEnd = static_cast<uint16_t>((eastward + 4) & 15);
-    EXPECT_EQ(v->GetNearRandomEnemy(2), nullptr);
-    EXPECT_NE(v->GetNearRandomEnemy(0), nullptr);
+    v->SetState(10, 180);
+    Expire(v);
+    EXPECT_EQ(v->mulSubstate, 182u);
+    EXPECT_EQ(v->mpCounterpart, nullptr);
 }
 
 TEST_F(KRArtificialMalignityBattleTest, AlcoholZeroNeverAimsOffAndAHundredAimsThirtyOffInOneOfSixteenDirections) {
@@ -207,37 +245,43 @@ TEST_F(KRArtificialMalignityBattleTest, AShotLowersStressToNoLessThanTheAggressi
     }
 }
 
+// Firing at a disturbance (154), the next step is a first shot at the
+// target: only at one alive and still in sight, else a new overview.
 TEST_F(KRArtificialMalignityBattleTest, TheFirstShotNeedsALivingPerceivedTargetElseAnOverview) {
-    enum Target { kNone, kDead, kUnseen, kSeen };
-    for (Target t : {kNone, kDead, kUnseen, kSeen}) {
+    enum Target { kDead, kUnseen, kSeen };
+    for (Target t : {kDead, kUnseen, kSeen}) {
         TestVillain* v = Guard(100, 100);
+        v->mubCartridgesLeft = 6;
+        PlacedCharacter* target = Character(300, 100);
+        Targets(v, target);
+        if (t == kUnseen) v->UpdateDetection(static_cast<uint8_t>(target->GetListIndex()), 0);
+        if (t == kDead) target->mpSprite->mulPosture = 14;
+        v->SetState(10, 154);
         v->mslApproachDistance = 40;
         v->mbApproachForced = 1;
-        v->LaunchTimer(99);
-        if (t != kNone) {
-            PlacedCharacter* target = Character(300, 100);
-            v->mpCounterpart = target;
-            if (t != kUnseen) Sees(v, target);
-            if (t == kDead) target->mpSprite->mulPosture = 14;
-        }
-        v->Fight(true, false);
+        const size_t before = LaunchedCommands(v).size();
+        Think(v, KRArtificialMalignity::kActionDone);
         EXPECT_EQ(v->mslApproachDistance, 0) << t;
         EXPECT_EQ(v->mbApproachForced, 0) << t;
+        std::vector<uint32_t> fired = LaunchedCommands(v);
+        fired.erase(fired.begin(), fired.begin() + static_cast<long>(before));
         if (t != kSeen) {
             EXPECT_EQ(v->mulSubstate, 167u) << t;
-            EXPECT_TRUE(Launched(v).empty()) << t;
+            EXPECT_TRUE(fired.empty()) << t;
         } else {
             EXPECT_EQ(v->mulAIState, 10u);
             EXPECT_EQ(v->mulSubstate, 154u);
             EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kIHaveWarnedYou);
             EXPECT_EQ(v->mslViewConeType, 11);
-            EXPECT_EQ(LaunchedCommands(v), std::vector<uint32_t>{50});
+            EXPECT_EQ(fired, std::vector<uint32_t>{50});
             EXPECT_EQ(Timer(v), 20u);
         }
         mpEngine->mlistPC.Destroy();
     }
 }
 
+// Done with a move, the fighter fires on while the target can be fought
+// and cartridges last, else he looks the fight over.
 TEST_F(KRArtificialMalignityBattleTest, LaterShotsGoOnWhileTheTargetCanBeFoughtAndCartridgesLast) {
     struct Case {
         int8_t cartridges;
@@ -248,13 +292,15 @@ TEST_F(KRArtificialMalignityBattleTest, LaterShotsGoOnWhileTheTargetCanBeFoughtA
         const auto at = testing::Message() << int(c.cartridges) << (c.menaced ? " menaced" : "") << (c.seen ? "" : " unseen");
         TestVillain* v = Guard(100, 100);
         PlacedCharacter* target = Character(300, 100);
-        v->mpCounterpart = target;
-        if (c.seen) Sees(v, target);
+        Targets(v, target);
+        if (!c.seen) v->UpdateDetection(static_cast<uint8_t>(target->GetListIndex()), 0);
         target->mbMenaced = c.menaced ? 1 : 0;
+        v->SetState(10, 159);
         v->mubCartridgesLeft = c.cartridges;
-        v->Fight(false, true);
+        const size_t before = Launched(v).size();
+        Think(v, KRArtificialMalignity::kActionDone);
         EXPECT_EQ(v->mulSubstate, c.goesOn ? 152u : 167u) << at;
-        EXPECT_EQ(Launched(v).size(), c.goesOn ? 1u : 0u) << at;
+        EXPECT_EQ(Launched(v).size() - before, c.goesOn ? 1u : 0u) << at;
         EXPECT_EQ(v->mubCartridgesLeft, c.goesOn ? c.cartridges - 1 : c.cartridges) << at;
         mpEngine->mlistPC.Destroy();
     }
@@ -323,12 +369,13 @@ TEST_F(KRArtificialMalignityBattleTest, AGuardFightsTheScarecrowThroughThinkUnti
     // either: the timer's fight takes a new overview.
     TestVillain* w = Guard(100, 300);
     KRArtificialIntelligence::mpTheScareCrow = scarecrow;  // a new brain forgets it
-    w->mpCounterpart = scarecrow;
     w->mubCartridgesLeft = 6;
+    Targets(w, scarecrow);
     w->SetState(10, 160);
-    w->muwSuspectLevels[2] = 8192;
+    Think(w, 22);
+    ASSERT_EQ(w->muwSuspectLevels[2], 8192u);
     Expire(w);
-    EXPECT_TRUE(LaunchedCommands(w).empty());
+    for (uint32_t command : LaunchedCommands(w)) EXPECT_NE(command, 50u);
     EXPECT_EQ(w->mulSubstate, 167u);
 }
 

@@ -85,7 +85,10 @@ TEST_F(KRArtificialMalignityCalmTest, AWokenSleeperLooksAroundAfterItsTimer) {
     EXPECT_EQ(v->muwSuspectLevels[0], 8191u);
     v->The16thFrame(16);
     EXPECT_EQ(v->mubStress, 50) << "no decay while the ramp is up";
-    v->DetectionOf(0) = 1;
+    // Getting up he catches sight of a man; the look about starts afresh.
+    PlacedCharacter* seen = Character(100, 60);
+    v->UpdateDetection(static_cast<uint8_t>(seen->GetListIndex()), 1);
+    ASSERT_EQ(v->DetectionOf(0), 1u);
     Expire(v);
     EXPECT_EQ(v->mulAIState, 4u);
     EXPECT_EQ(v->mulSubstate, 79u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VillainDutyTestSupport.h"
+#include "game/objects/KRFirearm.h"
 #include "game/spatial/KRSectorSurround.h"
 #include "spatial/GridTestSupport.h"
 
@@ -41,11 +42,22 @@ protected:
         v->mView.muwMaxRadius = 1000;
         return v;
     }
+    // A character the watching villain makes out: his watch takes him on his list.
     PlacedCharacter* Enemy(TestVillain* v, float x, float y) {
         PlacedCharacter* enemy = Character(x, y);
         enemy->mswLifePoints = 100;
-        v->mlistThem.InsertLast(enemy);
+        MakesOut(v, enemy);
         return enemy;
+    }
+    // The watch ends: the villain decides.
+    static void Decides(TestVillain* v) {
+        ASSERT_EQ(v->mulSubstate, 168u);
+        Expire(v);
+    }
+    // Back behind his cover, the villain decides when the move is done.
+    static void DecidesInCover(TestVillain* v) {
+        v->SetState(10, 164);
+        Think(v, Brain::kActionDone);
     }
     // A surround sector over the rectangle with way points at these x (y 300), flagged or not.
     KRSectorSurround* Sector(float x1, float y1, float x2, float y2, std::initializer_list<std::pair<float, uint8_t>> ways) {
@@ -67,12 +79,11 @@ protected:
 
 TEST_F(KRArtificialMalignityDecisionsTest, WithoutEnemiesTheVillainWaitsOrTakesOverAComradesCharacter) {
     TestVillain* v = Fighter(100, 100);
-    v->BattleDecisions();
+    Decides(v);
     EXPECT_EQ(v->mulAIState, 10u);
     EXPECT_EQ(v->mulSubstate, 172u) << "in the open";
 
-    v->mulSubstate = 162;
-    v->BattleDecisions();
+    DecidesInCover(v);
     EXPECT_EQ(v->mulSubstate, 166u) << "in cover";
     // He leaves his cover first: with no combat point held, he stands up (150).
     bool stood = false;
@@ -84,11 +95,15 @@ TEST_F(KRArtificialMalignityDecisionsTest, WithoutEnemiesTheVillainWaitsOrTakesO
     EXPECT_EQ(v->mlistUs.Count(), 1);
     EXPECT_EQ(v->mlistUs[0], v);
 
+    // A comrade on his watch makes Pellam out and starts shooting at him.
     PlacedCharacter* pellam = Character(300, 100);
-    TestVillain* comrade = Fighter(150, 100);
-    comrade->mulSubstate = 152;
-    comrade->mpCounterpart = pellam;
-    v->BattleDecisions();
+    TestVillain* comrade = Guard(150, 100);
+    comrade->mulAwareness = 4;
+    MakesOut(comrade, pellam);
+    ASSERT_EQ(comrade->mulSubstate, 151u);
+    ASSERT_EQ(comrade->mpCounterpart, pellam);
+    v->SetState(10, 168);
+    Decides(v);
     EXPECT_EQ(v->mulAIState, 3u);
     EXPECT_EQ(v->mulSubstate, 14u);
     ASSERT_EQ(v->mlistThem.Count(), 1);
@@ -112,7 +127,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, PrisonersAndTheKilledEmptyTheListAndT
             else enemy->mpSprite->mulPosture = 14;
             enemies.push_back(enemy);
         }
-        v->BattleDecisions();
+        Decides(v);
         EXPECT_TRUE(v->mlistThem.IsEmpty()) << c.kinds;
         EXPECT_NE(v->mulAIState, 10u) << c.kinds << ": back to duty";
         EXPECT_EQ(v->mpCounterpart, enemies[static_cast<size_t>(c.target)]) << c.kinds;
@@ -123,8 +138,9 @@ TEST_F(KRArtificialMalignityDecisionsTest, EnemiesWithHandsUpAreMenacedWithoutWe
     TestVillain* v = Fighter(100, 100);
     v->muwConfidence = 77;
     for (float y : {100.0f, 140.0f}) Enemy(v, 160, y)->mpSprite->mulAnimation = 211;
+    ASSERT_EQ(v->mlistThem.Count(), 2);
     v->mlistThem[0]->mpSprite->mulAnimation = 32;
-    v->BattleDecisions();
+    Decides(v);
     EXPECT_EQ(v->mulAIState, 5u);
     EXPECT_EQ(v->mbMenacerLeader, 1);
     EXPECT_EQ(v->muwConfidence, 77) << "nothing weighed";
@@ -139,7 +155,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheMenaceSharesTheEnemiesOutOrIsGiven
     PlacedCharacter* mine = Enemy(v, 120, 100);
     PlacedCharacter* theirs = Enemy(v, 290, 100);
     for (PlacedCharacter* enemy : {mine, theirs}) enemy->mpSprite->mulAnimation = 211;
-    v->BattleDecisions();
+    Decides(v);
     EXPECT_EQ(v->mulAIState, 5u);
     EXPECT_EQ(v->mulSubstate, 194u) << "its enemy within 100";
     EXPECT_EQ(Timer(v), 100u);
@@ -158,7 +174,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheMenaceSharesTheEnemiesOutOrIsGiven
     busy->mulSubstate = 194;
     busy->mView.muwMaxRadius = 0;
     Enemy(blind, 400, 300)->mpSprite->mulAnimation = 32;
-    blind->BattleDecisions();
+    Decides(blind);
     EXPECT_EQ(std::count(busy->mThought.begin(), busy->mThought.end(), Brain::kMenaceCancelled), 1);
 }
 
@@ -166,15 +182,31 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheMenaceSharesTheEnemiesOutOrIsGiven
 // and the villain, at his watch's end, shoots rather than menace him. One
 // nobody attacks he holds at gunpoint with his comrade.
 TEST_F(KRArtificialMalignityDecisionsTest, AnEnemyUnderAComradesFireIsShotNotMenaced) {
+    KRFirearm colt;
+    colt.muwMagazineSize = 6;
     for (bool underFire : {false, true}) {
         TestVillain* v = Fighter(100, 100);
         v->mbMenaceAllowed = 1;
         PlacedCharacter* enemy = Enemy(v, 160, 100);
         enemy->mpSprite->mulAnimation = 0;  // standing still
+        // The comrade makes the enemy out and starts his shooting. Once he
+        // has reloaded he fires on (152); at the start's timer he looks
+        // over the fight instead (167).
         TestVillain* comrade = Fighter(100, 160);
-        comrade->mulSubstate = underFire ? 152 : 167;
-        comrade->mpCounterpart = enemy;
-        Expire(v);
+        comrade->mpFirearm = &colt;
+        comrade->SetState(2, 128);
+        comrade->mulAwareness = 4;
+        MakesOut(comrade, enemy);
+        ASSERT_EQ(comrade->mulSubstate, 151u);
+        if (underFire) {
+            comrade->SetState(10, 155);
+            Think(comrade, Brain::kActionDone);
+        } else {
+            Expire(comrade);
+        }
+        ASSERT_EQ(comrade->mulSubstate, underFire ? 152u : 167u);
+        ASSERT_EQ(comrade->mpCounterpart, enemy);
+        Decides(v);
         EXPECT_EQ(v->mbMenaceDisturbed, underFire ? 1 : 0) << underFire;
         EXPECT_EQ(v->mulAIState, underFire ? 10u : 5u) << underFire;
         EXPECT_EQ(enemy->mpMenacer, underFire ? nullptr : v) << underFire;
@@ -189,7 +221,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, ACowardAloneNeverFightsAndAVillainInS
         TestVillain* v = Fighter(100, 100);
         v->mubCourage = courage;
         Enemy(v, 400, 100);
-        v->BattleDecisions();
+        Decides(v);
         EXPECT_EQ(v->mulAIState == 10, courage > 5) << int(courage);
         EXPECT_EQ(v->muwConfidence, 100) << "two strong sides: the highest confidence";
     }
@@ -197,11 +229,10 @@ TEST_F(KRArtificialMalignityDecisionsTest, ACowardAloneNeverFightsAndAVillainInS
     for (int16_t stored : {100, 99}) {
         Retire();
         TestVillain* v = Fighter(100, 100);
-        v->mulAIState = 9;
-        v->mulSubstate = 217;
+        v->SetState(9, 217);
         v->muwConfidence = stored;
         Enemy(v, 400, 100);
-        v->BattleDecisions();
+        Expire(v);
         EXPECT_EQ(v->mulAIState == 10, stored < 100) << stored;
     }
 }
@@ -233,10 +264,10 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheConfidenceRisesWithTheRatioAndTheC
         Retire();
         TestVillain* v = Fighter(100, 100);
         v->mswLifePoints = f.life;
-        if (f.cover) v->mulSubstate = 163;
         PlacedCharacter* enemy = Enemy(v, 400, 100);
         if (f.gatling) enemy->mpGattling = gun;
-        v->BattleDecisions();
+        if (f.cover) DecidesInCover(v);
+        else Decides(v);
         EXPECT_EQ(v->muwConfidence, f.confidence)
             << "life " << f.life << (f.gatling ? " against a Gatling" : "") << (f.cover ? " in cover" : "");
         enemy->mpGattling = nullptr;
@@ -258,7 +289,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheSurroundNeedsTwoComradesNearerTheT
         v->mubIQ = 100;
         Enemy(v, 400, 300);
         for (float x : c.comrades) Fighter(x, 300)->mulAIState = 2;
-        v->BattleDecisions();
+        Decides(v);
         const std::string at = "comrades " + std::to_string(c.comrades.size());
         EXPECT_EQ(v->mbSurroundOrdered, c.surround ? 1 : 0) << at;
         // Shooting at an enemy he does not see takes an overview first.
@@ -266,8 +297,8 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheSurroundNeedsTwoComradesNearerTheT
         else EXPECT_TRUE(v->mulSubstate == 152u || v->mulSubstate == 167u) << at << ": " << v->mulSubstate;
         if (!c.surround) continue;
         EXPECT_EQ(v->mposInterest.mfX, 400.0f);
-        v->mulSubstate = 168;
-        v->BattleDecisions();
+        v->SetState(10, 168);
+        Decides(v);
         EXPECT_TRUE(v->mulSubstate == 152u || v->mulSubstate == 167u) << "ordered once: now it shoots";
     }
     // A sector without a flagged way point (or without way points) gives no surround.
@@ -280,20 +311,25 @@ TEST_F(KRArtificialMalignityDecisionsTest, TheSurroundNeedsTwoComradesNearerTheT
         v->mubIQ = 100;
         Enemy(v, 400, 300);
         for (float x : {200.0f, 240.0f}) Fighter(x, 300)->mulAIState = 2;
-        v->BattleDecisions();
+        Decides(v);
         EXPECT_EQ(v->mulAIState, 10u);
         EXPECT_TRUE(v->mulSubstate == 152u || v->mulSubstate == 167u) << (ways ? "no flagged way point" : "no way point");
     }
 }
 
 TEST_F(KRArtificialMalignityDecisionsTest, WithoutCartridgesTheVillainReloadsInCoverOrInTheOpen) {
+    // In the open his watch ends; in cover, his shot from it is done.
     for (KRsubstate from : {168u, 163u}) {
         Retire();
         TestVillain* v = Fighter(100, 100);
-        v->mulSubstate = from;
         v->mubCartridgesLeft = 0;
         Enemy(v, 400, 100);
-        v->BattleDecisions();
+        if (from == 163) {
+            v->SetState(10, 163);
+            Think(v, Brain::kActionDone);
+        } else {
+            Decides(v);
+        }
         EXPECT_EQ(v->mulAIState, 10u);
         EXPECT_EQ(v->mulSubstate, from == 163 ? 165u : 155u);
         const std::vector<uint32_t> commands = CommandsOf(v);
@@ -305,7 +341,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, AHeldUpVillainRaisesItsHandsAndACowar
     TestVillain* v = Fighter(100, 100);
     v->mbHandsUp = 1;
     Enemy(v, 400, 100);
-    v->BattleDecisions();
+    Decides(v);
     EXPECT_EQ(v->mulAIState, 9u);
     EXPECT_EQ(v->mulSubstate, 216u);
     EXPECT_EQ(Timer(v), 200u);
@@ -317,7 +353,7 @@ TEST_F(KRArtificialMalignityDecisionsTest, AHeldUpVillainRaisesItsHandsAndACowar
         coward->mubCourage = 5;
         PlacedCharacter* enemy = Enemy(coward, 150, 300);
         enemy->mpSprite->muwDirection = QLGeoVector2D(facing ? -1.0f : 1.0f, 0.0f).GetSector0to15(1.0f);
-        coward->BattleDecisions();
+        Decides(coward);
         EXPECT_EQ(coward->mulAIState == 9, facing);
         const std::vector<uint32_t> commands = CommandsOf(coward);
         EXPECT_EQ(std::find(commands.begin(), commands.end(), 56u) != commands.end(), facing) << "hands up";

@@ -24,6 +24,9 @@ protected:
     // a good position with a six-shot firearm.
     TestVillain* Fighting(KRsubstate substate, PlacedCharacter* target) {
         TestVillain* v = Guard(100, 100);
+        // Made out in the fight, the target is known without a glance.
+        v->SetState(10, 152);
+        if (target != nullptr) MakesOut(v, target);
         v->mulAIState = 10;
         v->mulSubstate = substate;
         v->mpCounterpart = target;
@@ -32,8 +35,17 @@ protected:
         v->mubInitialHealth = 100;
         v->mbBattleFlag = 1;
         v->mbAtGoodPosition = 1;
-        if (target != nullptr) v->DetectionOf(static_cast<uint8_t>(target->GetListIndex())) = 2;
         return v;
+    }
+    // The villain hears the character's noise at the point: the noise
+    // names its maker by his place among the characters.
+    static void HearsFrom(TestVillain* v, KRElement* character, KRposition at) {
+        KRStimulus noise(3, KRStimulus::kNoise);
+        noise.mnoise.mulType = 1;
+        noise.mnoise.muwVolume = 100;
+        noise.mnoise.mposition = at;
+        noise.mnoise.muwSourceIndex = character->GetListIndex();
+        v->Think(noise);
     }
     static bool Has(const std::vector<uint32_t>& commands, uint32_t command) {
         return std::find(commands.begin(), commands.end(), command) != commands.end();
@@ -142,7 +154,9 @@ TEST_F(KRArtificialMalignityFightTest, OutOfRangeAndCleverHeClosesInToHalfTheDis
 TEST_F(KRArtificialMalignityFightTest, UndetectedTargetOrHorsebackTakeOtherWays) {
     PlacedCharacter* pellam = Character(300, 100);
     TestVillain* v = Fighting(152, pellam);
-    v->DetectionOf(static_cast<uint8_t>(pellam->GetListIndex())) = 0;
+    // The detection pass loses him.
+    v->UpdateDetection(static_cast<uint8_t>(pellam->GetListIndex()), 0);
+    ASSERT_EQ(v->DetectionOf(static_cast<uint8_t>(pellam->GetListIndex())), 0);
     Think(v, 6);
     EXPECT_EQ(v->mbSeekingLostTarget, 1);
     EXPECT_EQ(v->mulSubstate, 167u) << "a new overview";
@@ -164,11 +178,14 @@ TEST_F(KRArtificialMalignityFightTest, UndetectedTargetOrHorsebackTakeOtherWays)
 }
 
 TEST_F(KRArtificialMalignityFightTest, OutOfCartridgesTheFiringAsksForAnOverviewOrListensAtTheDisturbance) {
+    // Holding Pellam at gunpoint, he hears a shot: the menace is given up
+    // and he opens fire, the shot's place known as the disturbance.
     PlacedCharacter* pellam = Character(300, 100);
     TestVillain* v = Fighting(154, pellam);
+    v->SetState(5, 189);
+    Hear(v, 4, 100, Where(100, 300));
+    ASSERT_EQ(v->mulSubstate, 154u);
     v->mubCartridgesLeft = 0;
-    v->mbDisturbanceKnown = 1;
-    v->mposDisturbance = Where(100, 300);
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 170u);
     EXPECT_EQ(v->mslViewConeType, 2);
@@ -182,7 +199,6 @@ TEST_F(KRArtificialMalignityFightTest, OutOfCartridgesTheFiringAsksForAnOverview
     for (KRsubstate substate : {154u, 152u}) {
         TestVillain* w = Fighting(substate, pellam);
         w->mubCartridgesLeft = -2;
-        w->mbDisturbanceKnown = 0;
         Think(w, 6);
         EXPECT_EQ(w->mulSubstate, 167u) << substate;
         EXPECT_EQ(w->mbMenaceAllowed, 0) << substate;
@@ -230,8 +246,8 @@ TEST_F(KRArtificialMalignityFightTest, InCoverTheShotSendsHimBackBehindCoverAtFo
         PlacedCharacter* pellam = Character(300, 100);
         TestVillain* v = Fighting(162, pellam);
         v->mubCartridgesLeft = c.before;
-        v->LastKnownOf(static_cast<uint8_t>(pellam->GetListIndex())) = Where(290, 100);
-        v->mlistThem.InsertLast(pellam);
+        HearsFrom(v, pellam, Where(290, 100));
+        ASSERT_EQ(v->mlistThem.Count(), 1);
         Expire(v);
         EXPECT_EQ(v->mubCartridgesLeft, c.before - 1) << int(c.before);
         EXPECT_EQ(v->mulSubstate, c.substate) << int(c.before);
@@ -260,16 +276,17 @@ TEST_F(KRArtificialMalignityFightTest, TheCoverLoopRunsFromCoverToShotToDecision
     PlacedCharacter* pellam = Character(300, 100);
     // Going into cover: the walk ends behind it.
     TestVillain* v = Fighting(161, pellam);
-    v->mlistThem.InsertLast(pellam);
+    v->mulAwareness = 4;
+    Think(v, 0, pellam);
+    ASSERT_EQ(v->mlistThem.Count(), 1) << "seen on the way";
     Think(v, 4);
     EXPECT_EQ(v->mulSubstate, 162u);
     EXPECT_TRUE(v->mlistThem.IsEmpty());
     EXPECT_TRUE(Has(LaunchedCommands(v), 149)) << "down behind cover";
 
     // The shot done from 163: back to waiting in cover, looking where the last one seen was.
-    v->mulSubstate = 163;
-    v->mlistThem.InsertLast(pellam);
-    v->LastKnownOf(static_cast<uint8_t>(pellam->GetListIndex())) = Where(280, 90);
+    v->SetState(10, 163);
+    HearsFrom(v, pellam, Where(280, 90));
     Think(v, 6);
     EXPECT_EQ(v->mulSubstate, 162u);
     EXPECT_EQ(v->mposInterest.mfX, 280.0f);
@@ -295,7 +312,7 @@ TEST_F(KRArtificialMalignityFightTest, LeavingCoverReloadsAndFiresAtTheLastKnown
     PlacedCharacter* pellam = Character(300, 100);
     TestVillain* v = Fighting(165, pellam);
     v->mubCartridgesLeft = 1;
-    v->LastKnownOf(static_cast<uint8_t>(pellam->GetListIndex())) = Where(250, 100);
+    HearsFrom(v, pellam, Where(250, 100));
     Think(v, 6);
     EXPECT_EQ(v->mulSubstate, 163u);
     EXPECT_EQ(v->mposInterest.mfX, 250.0f);
@@ -306,21 +323,21 @@ TEST_F(KRArtificialMalignityFightTest, LeavingCoverReloadsAndFiresAtTheLastKnown
 TEST_F(KRArtificialMalignityFightTest, InCoverHeKeepsBookOfTheNoisesAndSightings) {
     PlacedCharacter* pellam = Character(300, 100);
     PlacedCharacter* lirae = Character(320, 160);
-    lirae->mubListIndex = 1;  // her place among the characters
     TestVillain* v = Fighting(162, pellam);
-    KRStimulus steps(3, KRStimulus::kNoise);
-    steps.mnoise.mulType = 1;
-    steps.mnoise.mposition = Where(330, 170);
-    steps.mnoise.muwSourceIndex = static_cast<uint16_t>(lirae->GetListIndex());
-    v->Think(steps);
+    ASSERT_EQ(v->mlistThem.Count(), 1) << "Pellam, made out";
+    HearsFrom(v, lirae, Where(330, 170));
     EXPECT_EQ(v->mposInterest.mfX, 330.0f);
-    EXPECT_EQ(v->mlistThem.Find(lirae), 0);
+    EXPECT_EQ(v->mlistThem.Find(lirae), 1);
     EXPECT_EQ(v->LastKnownOf(static_cast<uint8_t>(lirae->GetListIndex())).mfY, 170.0f);
-    v->Think(steps);
-    EXPECT_EQ(v->mlistThem.Count(), 1) << "once only";
+    HearsFrom(v, lirae, Where(330, 170));
+    EXPECT_EQ(v->mlistThem.Count(), 2) << "once only";
 
+    // Seen again, a man comes once; a new one joins.
     Think(v, 0, pellam);
     EXPECT_EQ(v->mlistThem.Count(), 2) << "seen again";
+    PlacedCharacter* tobin = Character(260, 60);
+    MakesOut(v, tobin);
+    EXPECT_EQ(v->mlistThem.Find(tobin), 2) << "a new one seen";
     EXPECT_EQ(v->mulSubstate, 162u);
 
     // A shot heard sends him listening.

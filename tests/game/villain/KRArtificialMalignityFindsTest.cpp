@@ -239,43 +239,60 @@ TEST_F(KRArtificialMalignityFindsTest, WithoutGatlingRowsAGunIsTakenOnlyBesideIt
     }
 }
 
+// A leader holds Pellam, hands up, at gunpoint with the comrades about
+// him; a guard coming along who makes Pellam out talks to the member
+// nearest to him, not the first.
 TEST_F(KRArtificialMalignityFindsTest, AMenacedEnemyMakesTheNearestOtherMemberTheComradeToTalkTo) {
+    const uint16_t radius = AI::muwStandardViewPolygonRadius;
+    AI::muwStandardViewPolygonRadius = 150;
     PlacedCharacter* pellam = Character(300, 100);
+    pellam->mpSprite->mulAnimation = 211;
     TestVillain* v = Guard(100, 100);
     TestVillain* leader = Guard(280, 100);
-    TestVillain* near = Guard(150, 100);
     TestVillain* farther = Guard(250, 100);
-    leader->mpMenacerLeader = leader;
-    leader->mlistUs.InsertLast(leader);
-    leader->mlistUs.InsertLast(farther);
-    leader->mlistUs.InsertLast(near);
-    pellam->mpMenacer = leader;
-    v->DiscoversMenacedEnemyStandardProcedure(pellam);
+    TestVillain* near = Guard(150, 100);
+    for (TestVillain* member : {leader, farther, near}) {
+        member->mswLifePoints = 100;
+        member->mubEnergy = 100;
+        member->mView.muwMaxRadius = 1000;
+    }
+    leader->SetState(10, 168);
+    MakesOut(leader, pellam);
+    Expire(leader);
+    ASSERT_EQ(leader->mpMenacerLeader, leader);
+    ASSERT_EQ(pellam->mpMenacer, leader);
+    ASSERT_EQ(leader->mlistUs.Count(), 3);
+    ASSERT_EQ(leader->mlistUs[1], farther);
+
+    v->mulAwareness = 4;
+    MakesOut(v, pellam);
     EXPECT_EQ(v->marrPerPC[pellam->GetListIndex()], 1);
     EXPECT_EQ(v->mpComradeOfInterest, near);
     EXPECT_EQ(v->mulAIState, 4u);
     EXPECT_EQ(v->mulSubstate, 94u);
     EXPECT_EQ(Timer(v), 50u);
+    AI::muwStandardViewPolygonRadius = radius;
 }
 
-// A comrade fighting the scarecrow calls for help: one who has made it
-// out tells him it is a decoy (kind 22) and does not come; he drops it
-// from his enemies. One who has not comes to help. And the comrade's shot
-// heard (noise 2) draws only the one who has not made it out.
+// A comrade starting to fight the scarecrow calls for help: one who has
+// made it out tells him it is a decoy (kind 22) and does not come; he
+// drops it from his enemies. One who has not comes to help. And the
+// comrade's shot heard (noise 2) draws only the one who has not made it out.
 TEST_F(KRArtificialMalignityFindsTest, AComradeFightingTheScarecrowIsToldByOneWhoSawThroughIt) {
     for (bool madeOut : {true, false}) {
-        Object* scarecrow = ObjectAt(400, 100, 0);
-        TestVillain* fighter = Guard(300, 100);
-        fighter->SetState(10, 152);
-        fighter->mpCounterpart = scarecrow;
-        fighter->mlistThem.InsertLast(scarecrow);
+        Object* scarecrow = ObjectAt(400, 100, KRElementObject::kTypeScarecrow);
         TestVillain* v = Guard(200, 100);
         v->mubHobby = 20;
-        if (madeOut) v->muwSuspectLevels[2] = 8192;
-        KRStimulus trouble(14, KRStimulus::kAttack);
-        trouble.mpElement = fighter;
-        trouble.mposition = Where(400, 100);
-        v->Think(trouble);
+        if (madeOut) Think(v, 22);
+        // Out of earshot of that, the fighter comes and makes it out as an enemy.
+        TestVillain* fighter = Guard(300, 100);
+        AI::mpTheScareCrow = scarecrow;  // a new brain forgets it
+        fighter->mulAwareness = 4;
+        MakesOut(fighter, scarecrow);
+        ASSERT_EQ(fighter->mulSubstate, 151u);
+        ASSERT_EQ(fighter->mpCounterpart, scarecrow);
+        // The shooting's start: he calls for help and looks the fight over.
+        Expire(fighter);
         EXPECT_EQ(Thought(fighter, 22), madeOut) << madeOut;
         EXPECT_EQ(fighter->muwSuspectLevels[2], madeOut ? 8192u : 0u);
         EXPECT_EQ(fighter->mlistThem.IsEmpty(), madeOut);
@@ -283,17 +300,17 @@ TEST_F(KRArtificialMalignityFindsTest, AComradeFightingTheScarecrowIsToldByOneWh
 
         TestVillain* w = Guard(200, 200);
         w->mubHobby = 20;
-        if (madeOut) w->muwSuspectLevels[2] = 8192;
-        ASSERT_EQ(mpEngine->mlistNPC[mpEngine->mlistNPC.Count() - 3], fighter);
+        if (madeOut) Think(w, 22);
+        ASSERT_EQ(fighter->mpCounterpart, scarecrow);
         KRStimulus shot(3, KRStimulus::kNoise);
         shot.mnoise.mulType = 2;
         shot.mnoise.muwVolume = 80;
-        shot.mnoise.muwSourceIndex = static_cast<uint16_t>(mpEngine->mlistNPC.Count() - 3);
+        shot.mnoise.muwSourceIndex = static_cast<uint16_t>(mpEngine->mlistNPC.Find(fighter));
         shot.mnoise.mposition = Where(300, 100);
-        fighter->mpCounterpart = scarecrow;
         w->Think(shot);
         EXPECT_EQ(w->mulAIState, madeOut ? 2u : 3u) << "the shot " << (madeOut ? "left" : "looked into");
         for (KRElementActorNPC* npc : mpEngine->mlistNPC) npc->mulAIState = 0;
+        AI::mpTheScareCrow = nullptr;
     }
 }
 

@@ -31,6 +31,9 @@ protected:
         v->mulSubstate = substate;
         return v;
     }
+    static std::vector<KRElement*> Them(const KRArtificialMalignity* v) {
+        return std::vector<KRElement*>(v->mlistThem.begin(), v->mlistThem.end());
+    }
     static uint16_t Eastward() { return static_cast<uint16_t>(QLGeoVector2D(1, 0).GetSector0to15(1.0f)); }
 };
 
@@ -95,8 +98,9 @@ TEST_F(KRArtificialMalignityHuntTest, TheGunFiresAtAnEnemyInItsArcAndStandsDownW
     gun->muwArcStart = gun->muwArcEnd = Eastward();
     PlacedCharacter* east = Character(200, 100);
     PlacedCharacter* west = Character(0, 100);
-    v->mlistThem.InsertLast(east);
-    v->mlistThem.InsertLast(west);
+    // Known for what they are, both join his list as he sees them.
+    v->mulAwareness = 4;
+    for (PlacedCharacter* enemy : {east, west}) MakesOut(v, enemy);
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 181u);
     EXPECT_EQ(v->mpCounterpart, east);
@@ -105,12 +109,13 @@ TEST_F(KRArtificialMalignityHuntTest, TheGunFiresAtAnEnemyInItsArcAndStandsDownW
     ASSERT_FALSE(Launched(v).empty());
     for (KRSequenceElement* shot : Launched(v)) EXPECT_EQ(shot->mpTarget, east);
 
-    // The burst done, the gun looks for enemies again; only one behind it is left.
+    // The burst done, the gun looks for enemies again; the one in its arc
+    // goes out of sight, only one behind it is left.
     Think(v, 6);
     EXPECT_EQ(v->mulSubstate, 180u);
     EXPECT_EQ(Timer(v), 5u);
-    v->mlistThem.Destroy();
-    v->mlistThem.InsertLast(west);
+    v->UpdateDetection(static_cast<uint8_t>(east->GetListIndex()), 0);
+    EXPECT_EQ(Them(v), std::vector<KRElement*>{west});
     const size_t fired = Launched(v).size();
     Expire(v);
     EXPECT_EQ(v->mulSubstate, 182u);

@@ -21,7 +21,9 @@ protected:
         TestVillain* v = Guard(100, 100);
         v->mView.muwMaxRadius = 1000;
         character = Character(x, y);
-        v->DetectionOf(static_cast<uint8_t>(character->GetListIndex())) = 2;
+        // Made out in the fight, before the menace: seen without a disturbance.
+        v->SetState(10, 152);
+        MakesOut(v, character);
         v->mulAIState = 5;
         v->mulSubstate = substate;
         v->mpCounterpart = character;
@@ -144,7 +146,7 @@ TEST_F(KRArtificialMalignityMenaceTest, TheCallHoldsAManInSightNearOrWatchesHimF
     // Out of sight the menace is released.
     PlacedCharacter* character = nullptr;
     TestVillain* v = Menacing(189, character);
-    v->DetectionOf(static_cast<uint8_t>(character->GetListIndex())) = 0;
+    v->UpdateDetection(static_cast<uint8_t>(character->GetListIndex()), 0);
     Expire(v);
     EXPECT_EQ(v->mbDisturbanceKnown, 0);
     EXPECT_EQ(v->mbMenaceDisturbed, 1);

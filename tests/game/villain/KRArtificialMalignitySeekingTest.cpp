@@ -46,27 +46,43 @@ TEST_F(KRArtificialMalignitySeekingTest, OnHisWayToAGatlingGunMostPerceptionsAnd
 
 TEST_F(KRArtificialMalignitySeekingTest, LosingASuspectWhileAnotherIsInSightSendsHimToTheOther) {
     PlacedCharacter* lost = Character(300, 100);
-    Character(500, 400);
+    PlacedCharacter* other = Character(500, 400);
     TestVillain* v = Seeker(15);
-    v->DetectionOf(1) = 1;
-    Think(v, 2, lost);
+    v->mulAwareness = 1;  // not alarmed: a sighting is looked into
+    // Both are in sight; then the detection pass loses the first.
+    for (PlacedCharacter* seen : {lost, other}) v->UpdateDetection(static_cast<uint8_t>(seen->GetListIndex()), 1);
+    v->UpdateDetection(static_cast<uint8_t>(lost->GetListIndex()), 0);
     EXPECT_EQ(v->mposGotoTarget.mfX, 500.0f);
     EXPECT_EQ(v->mposGotoTarget.mfY, 400.0f);
     EXPECT_EQ(v->mulSubstate, 15u) << "he goes on with what he was doing";
     EXPECT_EQ(v->mpLostTarget, nullptr);
 }
 
+// Seen up ahead by the detection pass, the suspect slips behind the
+// villain: he goes to where he saw him last, not where he is.
 TEST_F(KRArtificialMalignitySeekingTest, LosingTheOnlySuspectTakesHimToItsLastKnownPlace) {
-    PlacedCharacter* lost = Character(300, 100);
+    PlacedCharacter* lost = Character(100, 40);
     for (KRsubstate from : {15u, 26u}) {
+        lost->mpSprite->SetPositionMap(QLGeoPoint2D(100, 40));
+        lost->mpSprite->ComputePositionAll();
         TestVillain* v = Seeker(from);
-        v->LastKnownOf(0) = Where(320, 140);
-        Think(v, 2, lost);
+        v->mulAwareness = 1;  // not alarmed, and outdoors he only glances
+        v->mubHobby = 100;
+        v->mView.muwConeRadius = v->mView.muwRadius = 300;
+        v->mulAlertStatus = 1;
+        v->RefreshView();
+        v->RefreshDetection();
+        ASSERT_NE(v->DetectionOf(0), 0) << from;
+        lost->mpSprite->SetPositionMap(QLGeoPoint2D(100, 200));
+        lost->mpSprite->ComputePositionAll();
+        v->RefreshDetection();
+        ASSERT_EQ(v->DetectionOf(0), 0) << from;
         EXPECT_EQ(v->mulSubstate, from == 26 ? 27u : 14u);
-        EXPECT_EQ(v->mposInterest.mfX, 320.0f);
-        EXPECT_EQ(v->mposGotoTarget.mfX, 320.0f);
+        EXPECT_EQ(v->mposInterest.mfY, 40.0f);
+        EXPECT_EQ(v->mposGotoTarget.mfY, 40.0f);
         EXPECT_EQ(v->mpLostTarget, lost);
         EXPECT_EQ(v->mbSeekingLostTarget, 1);
+        v->mulAIState = 0;
     }
 }
 
@@ -196,13 +212,13 @@ TEST_F(KRArtificialMalignitySeekingTest, AScarecrowGoneToAndMadeOutIsATrick) {
     KRArtificialIntelligence::mpTheScareCrow = scarecrow;
     v->mulAwareness = 2;
     v->mubHobby = 20;
-    Think(v, 0, scarecrow);
+    // The detection pass catches sight of it, the index past the characters.
+    v->UpdateDetection(static_cast<uint8_t>(mpEngine->mlistPC.Count()), 1);
     ASSERT_EQ(v->mulSubstate, 15u);
     ASSERT_EQ(v->mpCounterpart, scarecrow);
-    v->mlistThem.InsertLast(scarecrow);
     Think(v, 22);
     EXPECT_EQ(v->muwSuspectLevels[2], 8192u);
-    EXPECT_TRUE(v->mlistThem.IsEmpty());
+    EXPECT_TRUE(v->mlistThem.IsEmpty()) << "seen, but made out: no enemy in the overview";
     EXPECT_EQ(v->mulCurrentRemark, KRArtificialMalignity::kItsATrick);
     EXPECT_EQ(v->mulAIState, 10u);
     EXPECT_EQ(v->mulSubstate, 167u);

@@ -123,13 +123,20 @@ TEST_F(KRArtificialMalignitySeekingTimersTest, TheCardTrailRunsTowardWhereMoreCa
 TEST_F(KRArtificialMalignitySeekingTimersTest, TheOnlookersOfTheWomanStartWithTheVillain) {
     PlacedCharacter* woman = Character(600, 600);
     SearchingVillain* v = Seeker(3, 26);
-    Seeker(2, 128, 120, 100);
+    SearchingVillain* comrade = Seeker(2, 128, 120, 100);
     v->mpCounterpart = woman;
-    v->mlistUs.InsertLast(nullptr);
+    v->mView.muwMaxRadius = 300;
+    const uint16_t radius = AI::muwStandardViewPolygonRadius;
+    AI::muwStandardViewPolygonRadius = 300;
+    auto us = [v] { return std::vector<KRElement*>(v->mlistUs.begin(), v->mlistUs.end()); };
     Expire(v);
-    ASSERT_FALSE(v->mlistUs.IsEmpty());
-    EXPECT_EQ(v->mlistUs[0], v);
+    EXPECT_EQ(us(), (std::vector<KRElement*>{v, comrade})) << "the comrade beside him watches too";
+    // Shot dead since, he is gone from the next gathering.
+    comrade->mpSprite->mulPosture = 14;
+    Expire(v);
+    EXPECT_EQ(us(), std::vector<KRElement*>{v});
     EXPECT_EQ(Timer(v), 20u);
+    AI::muwStandardViewPolygonRadius = radius;
 }
 
 TEST_F(KRArtificialMalignitySeekingTimersTest, TheSquadWalksItsTrailAndLooksAroundAtItsEnd) {

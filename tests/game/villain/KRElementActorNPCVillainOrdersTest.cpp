@@ -3,9 +3,11 @@
 // wait) and the word its death sends through its menace group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "PlacedCharacter.h"
 #include "VillainTestSupport.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KROrder.h"
@@ -334,44 +336,70 @@ TEST_F(VillainOrders, GoingDownALongLiftWaitCallsOutGoingUpItJustWaits) {
 }
 
 TEST_F(VillainOrders, ADyingMenaceLeaderWarnsEveryMemberAMemberOnlyTheLeader) {
-    auto group = [this]() {
-        std::vector<OrderVillain*> g = {Villain(100, 100), Villain(150, 100), Villain(200, 100)};
-        g[0]->mbMenacerLeader = 1;
+    const uint16_t radius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 150;
+    // The leader makes out a man with his hands up and, deciding, holds him
+    // at gunpoint with the comrades about him. Each group stands apart.
+    float y = 100;
+    auto group = [this, &y]() {
+        std::vector<OrderVillain*> g = {Villain(100, y), Villain(150, y), Villain(200, y)};
+        auto* enemy = Make<PlacedCharacter>(KRelementTypePC);
+        enemy->mpSprite->mpSector = &mSector;
+        enemy->mpSprite->SetPositionMap(QLGeoPoint2D(100, y + 60));
+        enemy->mpSprite->ComputePositionAll();
+        enemy->mpSprite->mulAnimation = 211;
+        enemy->mubListIndex = static_cast<uint8_t>(mpEngine->mlistPC.Count());
+        mpEngine->mlistPC.InsertLast(enemy);
         for (OrderVillain* v : g) {
-            v->mulAIState = 5;
-            v->mpMenacerLeader = g[0];
-            g[0]->mlistUs.InsertLast(v);
+            v->mswLifePoints = 100;
+            v->mubEnergy = 100;
+            v->mView.muwMaxRadius = 1000;
         }
+        g[0]->SetState(10, 168);
+        g[0]->UpdateDetection(enemy->mubListIndex, 2);
+        g[0]->LaunchTimer(1);
+        KRStimulus timer(8);
+        g[0]->Think(timer);
+        for (OrderVillain* v : g) {
+            EXPECT_EQ(v->mulAIState, 5u);
+            EXPECT_EQ(v->mpMenacerLeader, g[0]);
+        }
+        EXPECT_EQ(g[0]->mlistUs.Count(), 3);
+        y += 300;
         return g;
     };
+    // How often each was told the menace is off.
     auto warned = [](const std::vector<OrderVillain*>& g) {
-        std::vector<bool> told;
-        for (OrderVillain* v : g) {
-            bool got = false;
-            for (uint32_t kind : v->mThought) got = got || kind == KRArtificialMalignity::kMenaceCancelled;
-            told.push_back(got);
-        }
+        std::vector<int> told;
+        for (OrderVillain* v : g)
+            told.push_back(static_cast<int>(
+                std::count(v->mThought.begin(), v->mThought.end(), KRArtificialMalignity::kMenaceCancelled)));
         return told;
     };
     std::vector<OrderVillain*> g = group();
     g[0]->Kill();
-    EXPECT_EQ(warned(g), (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(warned(g), (std::vector<int>{0, 1, 1}));
     EXPECT_EQ(g[0]->GetUsList(), &g[0]->mlistUs);
 
     g = group();
     g[1]->Kill();
-    EXPECT_EQ(warned(g), (std::vector<bool>{true, false, false}));
+    // Only the leader is told; he calls the menace off for the members, so
+    // each hears of it once, from him.
+    EXPECT_EQ(warned(g), (std::vector<int>{1, 1, 1}));
 
     // Not menacing: nobody; a leader gone from the level: nobody, and no crash.
     g = group();
     g[1]->mulAIState = 2;
     g[1]->Kill();
-    EXPECT_EQ(warned(g), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(warned(g), (std::vector<int>{0, 0, 0}));
     g = group();
     mpEngine->marrayElements.Delete(mpEngine->marrayElements.Find(g[0]));
     g[1]->Kill();
-    EXPECT_EQ(warned(g), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(warned(g), (std::vector<int>{0, 0, 0}));
     mpEngine->marrayElements.InsertLast(g[0]);
+    for (KRElementActorPC* character : mpEngine->mlistPC) character->mpRunningElement = nullptr;
+    mpEngine->mlistPC.Destroy();
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = radius;
 }
 
 }  // namespace

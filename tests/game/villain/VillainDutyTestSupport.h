@@ -47,6 +47,8 @@ protected:
         character->mpSprite->mpSector = &mSector;
         character->mpSprite->ComputePositionAll();
         character->mpSprite->muwDirection = direction;
+        // Numbered by its place in the list, as the AI's start numbers them.
+        character->mubListIndex = static_cast<uint8_t>(mpEngine->mlistPC.Count());
         mpEngine->mlistPC.InsertLast(character);
         return character;
     }
@@ -91,6 +93,14 @@ protected:
         stimulus.mnoise.muwVolume = volume;
         stimulus.mnoise.mposition = at;
         return v->Think(stimulus);
+    }
+    // The detection pass makes the element out for the villain: seen, then
+    // identified, each told to his Think.
+    // The scarecrow takes the index past the characters.
+    void MakesOut(KRArtificialIntelligence* v, KRElement* element) {
+        const int index = element == KRArtificialIntelligence::mpTheScareCrow ? mpEngine->mlistPC.Count()
+                                                                              : element->GetListIndex();
+        v->UpdateDetection(static_cast<uint8_t>(index), 2);
     }
     // The general timer runs out now.
     static bool Expire(KRArtificialIntelligence* v) {
