@@ -278,6 +278,9 @@ public:
     uint32_t mulCaptureSurface = 0;
     uint16_t muwCaptureWidth = 0;
     uint16_t muwCaptureHeight = 0;
+    // The frame presented last is not yet kept: it is copied only when the
+    // pointer moves before the next one, so a still pointer costs no copy.
+    bool mbCapturePending = false;
 
     // The HUD's font, handed to the engine for its text panels; owned.
     QLFont* mpHudFont = nullptr;
@@ -365,6 +368,9 @@ private:
     // Keeps the frame (without the cursor) for the smooth mouse, made
     // again when the screen's size changed.
     void CaptureFrame();
+    // The presented frame kept at last: the cursor drawn on it taken away
+    // (its saved background put back), then the frame copied.
+    void CapturePresentedFrame();
     // The episode being played: the campaign's, else the profile's level.
     static uint16_t RunningEpisode();
     // After the screen mode changed: the display, the dead zones and the

@@ -105,7 +105,12 @@ void KRGame::PaceSmoothly(int64_t start) {
         const QLGeoPoint2D pointer = QLThreadedInput::mpointPosition;
         const bool moved = pointer.x != shown.x || pointer.y != shown.y;
         if (moved && now - presented >= kSmoothMouseMilliseconds && remaining >= kSmoothMouseMilliseconds &&
-            mulCaptureSurface != 0 && mpDrawManager != nullptr) {
+            mpDrawManager != nullptr) {
+            if (mbCapturePending) CapturePresentedFrame();
+            if (mulCaptureSurface == 0) {
+                mClock.sleep(std::min(remaining, kPointerPollMilliseconds));
+                continue;
+            }
             // The frame as it was, the cursor where the pointer is now.
             mpDrawManager->Blit(mulCaptureSurface, nullptr, 0, nullptr, 0);
             QLThreadedInput::Refresh(false);
@@ -116,6 +121,18 @@ void KRGame::PaceSmoothly(int64_t start) {
         }
         mClock.sleep(std::min(remaining, kPointerPollMilliseconds));
     }
+}
+
+void KRGame::CapturePresentedFrame() {
+    mbCapturePending = false;
+    if (mpDrawManager == nullptr) return;
+    const QLGeoBoundingBox2D& saved = QLThreadedInput::mboxSaved;
+    const QLGeoVector2D size = saved.GetMax() - saved.GetMin();
+    if (size.x >= 1.0f && size.y >= 1.0f && QLThreadedInput::mulSaveBuffer != 0) {
+        const QLGeoBoundingBox2D screen = saved + (QLThreadedInput::mpointScreenPositionSaved - saved.GetMin());
+        mpDrawManager->Blit(QLThreadedInput::mulSaveBuffer, &saved, QLThreadedInput::mulRenderingSurface, &screen, 0);
+    }
+    CaptureFrame();
 }
 
 void KRGame::CaptureFrame() {
@@ -310,12 +327,18 @@ uint32_t KRGame::GameLoop() {
                 }
             }
 
-            // The HUD's windows take input while the user is not locked out.
+            // The HUD's windows show and take input while the user is not
+            // locked out; the upper panel stays while it holds the speaker's
+            // face of a cut-scene's dialogue.
             const bool unlocked = mpEngine->mbUserLocked == 0;
             mUI.SetInputOnWindow(&mwndCharacterSelection, unlocked);
             mUI.SetInputOnWindow(&mwndReloadPannel, unlocked);
             mUI.SetInputOnWindow(&mPannel, unlocked);
             mMinimap.SetInputFlag(unlocked);
+            mwndCharacterSelection.SetShown(unlocked);
+            mwndReloadPannel.SetShown(unlocked);
+            mPannel.SetShown(unlocked || mPannel.mbDialogueMode);
+            mMinimap.SetShown(unlocked);
 
             ProcessGlobalKey(s.record);
             QLUIEvent* events = mUI.InputLoop(s.mouse, s.keys, mpEngine->mbMultiSelectShown != 0);
@@ -511,9 +534,10 @@ uint32_t KRGame::GameLoop() {
         // 16. Console display.
         if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(consoleOpen);
 
-        // 17. The smooth mouse keeps the frame without its cursor.
+        // 17. The smooth mouse keeps the frame without its cursor, once the
+        // pointer moves before the next frame.
         const bool smooth = vardello_smooth_mouse != 0;
-        if (smooth) CaptureFrame();
+        mbCapturePending = smooth;
 
         // 18. Sound.
         if (mpSound != nullptr) mpSound->Hourglass();
@@ -522,6 +546,8 @@ uint32_t KRGame::GameLoop() {
         QLThreadedInput::mbJerkyMode = s.record.mubGatlingFired != 0;
         QLThreadedInput::mfDistanceSniper = s.record.mfSniperDistance;
         const bool ended = s.tickResult != 0;
+        // The cursor's saved box tells whether it was drawn on this frame.
+        QLThreadedInput::mboxSaved = QLGeoBoundingBox2D();
         if (mpEngine->mbFastForward == 0 && !s.menuRequested && !ended) {
             QLThreadedInput::ApplyJerky();
             QLThreadedInput::Refresh(false);

@@ -49,6 +49,10 @@ public:
     virtual bool IncludeWidget(QLWidget* widget);
     virtual bool IsEnabled() const;
     virtual void SetEnable(bool enabled);
+    // A window not shown is left out of the UI's refresh: the level's
+    // display hides its windows while a cut-scene runs.
+    bool IsShown() const { return mbShown; }
+    void SetShown(bool shown) { mbShown = shown; }
 
     int GetNumberOfWidgets() const { return marrayWidgets.Count(); }
     QLWidget* GetWidget(int index) const;
@@ -67,6 +71,7 @@ protected:
     QLUIEvent mUIEvent;
     bool mbEnabled = true;
     bool mbCreated = false;
+    bool mbShown = true;
     QLList<QLWidget*> mlistExcluded;
 
 private:

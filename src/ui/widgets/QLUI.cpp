@@ -92,10 +92,12 @@ QLUIEvent* QLUI::InputLoop(QLInputMouseState& mouse, QLInputKeyboardState& keys,
 void QLUI::RefreshLoop(unsigned frame) {
     if (mulBackgroundSurface == 0) {
         // Nothing to restore from: every widget draws itself.
-        for (QLFrameWnd* window : marrayWindows) window->Refresh();
+        for (QLFrameWnd* window : marrayWindows)
+            if (window->IsShown()) window->Refresh();
         return;
     }
     for (QLFrameWnd* window : marrayWindows) {
+        if (!window->IsShown()) continue;
         for (QLUIRefreshRecord* record = window->ProbeRefresh(frame); record != nullptr; record = record->mpNext) {
             const bool restore = record->mulKind == QLUIRefreshRecord::KindRestore ||
                                  record->mulKind == QLUIRefreshRecord::KindRestoreAndRedraw;

@@ -1302,6 +1302,87 @@ TEST_F(GunpointViewTest, WalkingAwayFreesPellamAndTheGuardStopsHoldingHim) {
     EXPECT_EQ(gate->mbMenaceDisturbed, 1);
 }
 
+// --- Level_02: Pellam knocked out at the gate ------------------------------------------------------
+
+// The level loaded afresh: Pellam knocked out inside the gate, behind the
+// gate guard, where the patroller's round comes.
+class KnockedOutAtTheGateViewTest : public GuardsFightViewTest {};
+
+// Lying there, he is made out by the patroller on his round, who leaves his
+// calm duty for him as for any of the squad he sees.
+TEST_F(KnockedOutAtTheGateViewTest, ThePatrollerSeesPellamLyingAtTheGateAndReacts) {
+    KREngine& engine = Engine();
+    KRElementActorNPCVillain* patroller = mGuards[0];
+    auto* pellam = dynamic_cast<KRPellam*>(engine.mpPellam);
+    ASSERT_NE(pellam, nullptr);
+    pellam->mbImmortal = 1;
+    // The gate guard, whom Pellam lies behind, held by a script lock: the
+    // patroller finds him on his own.
+    mGuards[1]->ScriptLockAI(false);
+    Ticks(3, [] { return false; });
+    PlacePellam(QLGeoPoint2D(1400.0f, 870.0f));
+    pellam->SetConcussionOfTheBrain(250, false);
+    ASSERT_NE(pellam->mbUnconscious, 0);
+    const size_t index = pellam->mubListIndex;
+    ASSERT_GT(patroller->mvectorDetection.size(), index);
+    bool seen = false, reacted = false;
+    std::string states;
+    Ticks(900, [&] {
+        seen = seen || patroller->mvectorDetection[index] != 0;
+        reacted = reacted || patroller->mulAlertStatus != 0 || patroller->mulAIState == 3 || patroller->mulAIState >= 5;
+        const std::string state = " " + std::to_string(patroller->mulAIState) + "," + std::to_string(patroller->mulSubstate);
+        if (states.size() < 400 && (states.size() < state.size() || states.compare(states.size() - state.size(), state.size(), state) != 0))
+            states += state;
+        return seen && reacted;
+    });
+    EXPECT_NE(pellam->mbUnconscious, 0) << "still lying";
+    EXPECT_TRUE(seen) << states;
+    EXPECT_TRUE(reacted) << states;
+}
+
+// --- Level_02: a blast on the lane ---------------------------------------------------------------
+
+// The level loaded afresh: Tobin at the lane's end, the lookout on the
+// lane held by a script lock.
+class BlastOnTheLaneViewTest : public GuardsFightViewTest {};
+
+// A stick Tobin throws down the lane bursts outside the gate: the guards
+// inside the yard wall, calm until then, hear it and leave their duty.
+TEST_F(BlastOnTheLaneViewTest, ABlastOnTheLaneIsHeardInTheYard) {
+    KREngine& engine = Engine();
+    auto* tobin = dynamic_cast<KRTobin*>(engine.mpTobin);
+    ASSERT_NE(tobin, nullptr);
+    tobin->mbImmortal = 1;
+    mGuards[5]->ScriptLockAI(false);
+    Ticks(3, [] { return false; });
+    const auto calm = [](const KRElementActorNPCVillain* guard) {
+        return guard->mulAlertStatus == 0 && guard->mulAIState != 3 && guard->mulAIState < 5;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(calm(mGuards[i])) << "guard " << i;
+    const int16_t sticks = tobin->mswDynamiteCount;
+    const QLGeoPoint2D aim(1800.0f, 1110.0f);
+    auto* throwing = new KRSequenceElement;
+    throwing->AsPhysicsOperation(1, static_cast<KRcommand>(99), tobin, aim, nullptr, 0, 0, 0, 0);
+    throwing->mPoint3D = QLGeoVector3D(aim.x, aim.y, 0.0f);
+    auto* sequence = new KRSequence;
+    throwing->AppendToSequence(sequence);
+    engine.mpSequenceManager->LaunchSequence(sequence);
+    int heard = -1;
+    Ticks(600, [&] {
+        for (int i = 0; i < 3 && heard < 0; ++i)
+            if (!calm(mGuards[i])) heard = i;
+        return heard >= 0;
+    });
+    EXPECT_EQ(tobin->mswDynamiteCount, sticks - 1) << "a stick thrown";
+    ASSERT_GE(heard, 0) << "nobody in the yard heard the blast";
+    // He turns to the lane: what he looks into lies nearer the blast than
+    // he does.
+    const KRElementActorNPCVillain* guard = mGuards[heard];
+    const QLGeoPoint2D interest(guard->mposInterest.mfX, guard->mposInterest.mfY);
+    EXPECT_LT(std::hypot(interest.x - aim.x, interest.y - aim.y), std::hypot(Feet(guard).x - aim.x, Feet(guard).y - aim.y))
+        << "guard " << heard << " state " << guard->mulAIState << "," << guard->mulSubstate;
+}
+
 // --- Level_02's firefights ---------------------------------------------------------------------------
 
 // The level loaded afresh for a firefight: the squad immortal so that the

@@ -3,7 +3,8 @@
 // the cut-scene's start is saved, and the squad is his again after; so
 // too "Level_02"'s, over the mill yard's gate; a
 // cut-scene end with skip data in generation mode ends the loop; an intro
-// played through once can be skipped from the briefing menu.
+// played through once can be skipped from the briefing menu; the HUD's
+// windows are hidden while the intro plays.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "game/KRglobalOptions.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KREngine.h"
+#include "game/level/KRMinimap.h"
 #include "game/level/QLFramePannelFX.h"
 #include "engine/QLDrawManager.h"
 #include "engine/QLDrawViewport.h"
@@ -433,6 +435,74 @@ TEST_F(KRGameIntroTest, TheSpeakersFaceTalksInTheDialoguePanelsWindow) {
             out.write(rgb, 3);
         }
     }
+}
+
+// What the frames showed of the HUD: the minimap's button and the bottom
+// bar's gap filler, each as the share of its picture's opaque pixels that
+// the screen holds at its place; frames whose lock changed in their tick
+// are left out.
+struct HudSeen {
+    int lockedFrames = 0, freeFrames = 0;
+    double mostWhileLocked = 0.0, leastWhileFree = 1.0;
+    bool wasLocked = true;
+    int afterEnd = 0;
+    std::map<uint32_t, Picture> pictures;
+};
+HudSeen gHud;
+
+double ShareShown(const std::vector<uint16_t>& screen, int width, uint32_t resource, const QLGeoPoint2D& at) {
+    Picture& picture = gHud.pictures[resource];
+    if (picture.pixels.empty()) picture.pixels = ReadPicture(resource, 0, picture.width, picture.height);
+    const int height = static_cast<int>(screen.size()) / width;
+    int opaque = 0, same = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const uint16_t p = picture.pixels[static_cast<size_t>(y) * picture.width + x];
+            const int sx = static_cast<int>(at.x) + x, sy = static_cast<int>(at.y) + y;
+            if (p == QLDrawManager::kDefaultColorKey || sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+            ++opaque;
+            if (screen[static_cast<size_t>(sy) * width + sx] == p) ++same;
+        }
+    return opaque > 0 ? static_cast<double>(same) / opaque : 0.0;
+}
+
+void WatchHud(KRGame& game) {
+    const KREngine& engine = *game.mpEngine;
+    const bool locked = engine.mbUserLocked != 0;
+    const bool steady = locked == gHud.wasLocked;
+    gHud.wasLocked = locked;
+    if (engine.mbCutSceneEnded && ++gHud.afterEnd > 6) zarsdlfw_quit = 1;
+    if (!steady || game.mMinimap.mbOpen) return;
+    int width = 0, height = 0;
+    const std::vector<uint16_t> screen = ReadSurface(1, width, height);
+    ASSERT_EQ(screen.size(), static_cast<size_t>(width) * height);
+    const double shown = std::min(ShareShown(screen, width, KRMinimap::kButtonResource, game.mMinimap.mButtonBox.GetMin()),
+                                  ShareShown(screen, width, 17, game.mpictureGapFiller.mboxWidget.GetMin()));
+    if (locked) {
+        ++gHud.lockedFrames;
+        gHud.mostWhileLocked = std::max(gHud.mostWhileLocked, shown);
+    } else {
+        ++gHud.freeFrames;
+        gHud.leastWhileFree = std::min(gHud.leastWhileFree, shown);
+    }
+}
+
+// While "Level_01"'s intro locks the player out, neither the minimap's
+// button nor the bottom bar is drawn; once it ends both show again.
+TEST_F(KRGameIntroTest, TheHudsWindowsHideWhileTheIntroPlays) {
+    KRGame& game = Game("Level_01");
+    ASSERT_TRUE(game.mbLevelLoaded);
+    gHud = HudSeen{};
+    static KRGame* watched;
+    watched = &game;
+    zarsdlfw_frame_hook = [] { WatchHud(*watched); };
+    Watchdog watchdog(90, true);
+    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
+    EXPECT_FALSE(watchdog.Cancel()) << "the intro did not end";
+    EXPECT_GT(gHud.lockedFrames, 20);
+    EXPECT_LT(gHud.mostWhileLocked, 0.2) << "a HUD window drawn during the cut-scene";
+    EXPECT_GE(gHud.freeFrames, 4);
+    EXPECT_GT(gHud.leastWhileFree, 0.95) << "the HUD back after it";
 }
 
 }  // namespace

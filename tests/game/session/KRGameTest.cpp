@@ -889,8 +889,11 @@ uint64_t gSmoothSeen = 0;
 int gSmoothChecked = 0, gSmoothWrong = 0;
 KRGame* gSmoothGame = nullptr;
 
-// After a present between frames: the screen against the kept frame.
+// After a present between frames: the screen against the kept frame. The
+// frame is kept only once the pointer moves; until then the present was
+// the frame's own.
 void CheckSmoothPresent() {
+    if (gSmoothGame->mbCapturePending) return;
     QLDrawManager& draw = *QLDrawManager::mpDrawManager;
     QLDrawViewport screen, kept;
     if (gSmoothGame->mulCaptureSurface == 0 || !draw.GetSurfaceViewport(1, screen, QLDrawManager::kLockRead)) {
