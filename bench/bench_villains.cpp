@@ -2,7 +2,8 @@
 // 1,000 elements, each thinking one stimulus a tick (a noise, then a
 // timer), with their periodic work on the ticks their phase falls on.
 // Beside it, in the same run, the plain tick of the 1,000 elements.
-// Also the fight tick, in which a sixth of 100 villains take the battle
+// Also the trouble tick of 10 to 200 villains calling their comrades, the
+// fight tick, in which a sixth of 10 to 200 villains take the battle
 // decisions against 6 enemies; the firefight tick of 100 villains
 // menacing, fighting and berserk; and the periodic pass of 100 villains.
 #include <benchmark/benchmark.h>
@@ -79,6 +80,16 @@ std::vector<CalmVillain*> AddPostedVillains(KREngine& engine) {
     return villains;
 }
 
+// Villain i of squads of ten, two rows of five `spacing` apart, the squads
+// `pitchX` and `pitchY` apart in rows of `columns`: far enough apart that a
+// villain's calls reach his own squad only, so each has the same comrades
+// around him however many villains there are.
+QLGeoPoint2D SquadPost(int i, float spacing, float pitchX, float pitchY, int columns) {
+    const int squad = i / 10, place = i % 10;
+    return QLGeoPoint2D(150.0f + static_cast<float>(squad % columns) * pitchX + static_cast<float>(place % 5) * spacing,
+                        150.0f + static_cast<float>(squad / columns) * pitchY + static_cast<float>(place / 5) * spacing);
+}
+
 // ms_per_tick is the tick with the villains, villains_ms their part of it,
 // share that part of the 40 ms tick (goal: at most 0.01), ratio the
 // villains' part over the plain tick (reference_ms), all in processor time.
@@ -130,15 +141,21 @@ public:
     int mThinks = 0;
 };
 
-// Villains in trouble: 100 villains 100 units apart, each hearing a shot
-// a tick and calling the comrades near him or seeing him (IAmInTrouble),
-// who think at once, nested in his call. Each starts the tick on duty.
-// The counters read as BM_VillainsCalmTick's (goal: a share of at most
-// 0.025, 1 ms); reached is the comrades' thinks a tick. The turns the
-// villains are sent into do not end on these sprites and pile up in the
-// sequence manager, so a run is 25 ticks from a fresh level.
+// Villains in trouble: 10 to 200 villains (the argument) in squads of ten
+// 100 units apart, who see 400 units far, each hearing a shot a tick and
+// calling the comrades near him or seeing him (IAmInTrouble), who think at
+// once, nested in his call. Each starts the tick on duty. The counters read as BM_VillainsCalmTick's
+// (goal for 100: a share of at most 0.025, 1 ms); us_per_villain is the
+// villains' part over their number, which stays flat as they grow (the
+// calls look only at the comrades near the caller); reached is the
+// comrades' thinks a tick. The turns the villains are sent into do not end
+// on these sprites and pile up in the sequence manager, so a run is 25
+// ticks from a fresh level.
 void BM_VillainsTroubleTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     const TickBenchFrame frame;
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 400;
     const double plain = PlainTickMilliseconds();
     double ticked = 0.0;
     double reached = 0.0;
@@ -149,9 +166,8 @@ void BM_VillainsTroubleTick(benchmark::State& state) {
         attacker->mpSprite->SetPositionMap(QLGeoPoint2D(600.0f, 570.0f));
         engine.marrayElements.InsertLast(attacker);
         std::vector<TroubledVillain*> villains;
-        for (int i = 0; i < kVillains; ++i) {
-            auto* villain = new TroubledVillain(
-                QLGeoPoint2D(static_cast<float>(150 + (i % 10) * 100), static_cast<float>(120 + (i / 10) * 100)));
+        for (int i = 0; i < count; ++i) {
+            auto* villain = new TroubledVillain(SquadPost(i, 100.0f, 900.0f, 400.0f, 4));
             engine.marrayElements.InsertLast(villain);
             villains.push_back(villain);
         }
@@ -175,14 +191,16 @@ void BM_VillainsTroubleTick(benchmark::State& state) {
             for (TroubledVillain* villain : villains) reached += villain->mThinks;
         }
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
-        state.SetItemsProcessed(state.iterations() * (1000 + kVillains));
+        state.SetItemsProcessed(state.iterations() * (1000 + count));
     }
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
     SetTickFigures(state, ticked, plain);
+    state.counters["us_per_villain"] = state.counters["villains_ms"] * 1000.0 / count;
     state.counters["reached"] = reached / (state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0);
 }
-BENCHMARK(BM_VillainsTroubleTick)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(BM_VillainsTroubleTick)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(25);
 
-// The fight tick: 100 villains fighting 6 enemies among the 1,000 elements;
+// The fight tick: 10 to 200 villains fighting 6 enemies among the 1,000 elements;
 // each villain decides every 6 ticks, so a sixth of them take the battle
 // decisions each tick.
 class BenchEnemy : public KRElementActorHuman {
@@ -204,11 +222,16 @@ public:
     int LoadStateFromFile(QLRecordReader&) override { return 0; }
 };
 
-// ms_per_tick is the tick with the deciding villains, decide_ms their part
-// of it (goal: at most 0.4), share that part of the 40 ms tick, ratio it
-// over the plain tick (reference_ms), all in processor time; decisions
-// counts the calls a tick.
+// 10 to 200 villains (the argument) in squads of ten 60 units apart, each
+// squad alone in its villains' boxes. ms_per_tick
+// is the tick with the deciding villains, decide_ms their part of it (goal
+// for 100: at most 0.4), us_per_decision that part over the calls, which
+// stays flat as the villains grow (a call looks only at the comrades in
+// its box), share that part of the 40 ms tick, ratio it over the plain
+// tick (reference_ms), all in processor time; decisions counts the calls a
+// tick.
 void BM_VillainsDecideTick(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
     constexpr int kEnemies = 6;
     constexpr int kEvery = 6;
     const TickBenchFrame frame;
@@ -227,9 +250,8 @@ void BM_VillainsDecideTick(benchmark::State& state) {
             enemies.InsertLast(enemy);
         }
         std::vector<CalmVillain*> villains;
-        for (int i = 0; i < kVillains; ++i) {
-            auto* villain = new CalmVillain(
-                QLGeoPoint2D(static_cast<float>(1100 + (i % 20) * 60), static_cast<float>(1100 + (i / 20) * 60)));
+        for (int i = 0; i < count; ++i) {
+            auto* villain = new CalmVillain(SquadPost(i, 60.0f, 700.0f, 350.0f, 5));
             villain->mswLifePoints = 100;
             villain->mubEnergy = 100;
             villain->mubCourage = 50;
@@ -259,7 +281,7 @@ void BM_VillainsDecideTick(benchmark::State& state) {
             ++tick;
         }
         KRArtificialIntelligence::mlistStaticStimulusQueue.Destroy();
-        state.SetItemsProcessed(state.iterations() * (1000 + kVillains + kEnemies));
+        state.SetItemsProcessed(state.iterations() * (1000 + count + kEnemies));
     }
     KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
     const double n = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
@@ -267,11 +289,12 @@ void BM_VillainsDecideTick(benchmark::State& state) {
     state.counters["ms_per_tick"] = perTick;
     state.counters["reference_ms"] = plain;
     state.counters["decide_ms"] = perTick - plain;
+    state.counters["us_per_decision"] = decisions > 0 ? (perTick - plain) * 1000.0 * n / static_cast<double>(decisions) : 0.0;
     state.counters["share"] = (perTick - plain) / kTickMilliseconds;
     state.counters["decisions"] = static_cast<double>(decisions) / n;
     state.counters["ratio"] = plain > 0.0 ? (perTick - plain) / plain : 0.0;
 }
-BENCHMARK(BM_VillainsDecideTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VillainsDecideTick)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -475,10 +498,15 @@ public:
     bool Hourglass() override { return true; }
 };
 
-// A fighting villain that counts its periodic passes and the thinks it is handed.
+// A fighting villain that counts its periodic passes and the thinks it is
+// handed. Besides standing, walking and running on the spot it has the
+// rows a fight plays: raising the gun at someone held at gunpoint (30) and
+// holding the gun on him (32).
 class FirefightVillain : public CalmVillain {
 public:
-    using CalmVillain::CalmVillain;
+    explicit FirefightVillain(const QLGeoPoint2D& post) : CalmVillain(post) {
+        for (uint32_t animation : {30u, 32u}) AddStandingRows(*mpSprite, animation);
+    }
     bool Think(KRStimulus& stimulus) override {
         ++mThinks;
         return CalmVillain::Think(stimulus);

@@ -2,8 +2,11 @@
 // level engine's LoadStateFromFile behind the loading screen, with the
 // sound manager taking its sound hunks, on a started shell (so it runs
 // under a display, e.g. xvfb-run). A fixed background "fuzz.krm" lies
-// beside it, and a fixed strings file "fuzz.stf". Each input gets a fresh engine; its surfaces and the loading
-// screen are given back after it.
+// beside it, and a fixed strings file "fuzz.stf". The demo data's
+// catalogues, sprites, sounds and backgrounds lie there too, so the demo
+// levels (among the seeds) are read whole, and every element kind the game
+// registers is built by its own creator. Each input gets a fresh engine;
+// its surfaces and the loading screen are given back after it.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -11,25 +14,19 @@
 #include <vector>
 
 #include "ActorWalkLevel.h"
-#include "CatalogWriter.h"
 #include "FuzzFolder.h"
 #include "engine/QLDrawManager.h"
 #include "game/KRglobalOptions.h"
-#include "game/actors/KRElementActorHorse.h"
+#include "game/VardelloWinMain.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRLirae.h"
 #include "game/characters/KRPellam.h"
-#include "game/characters/KRPsychoanalyst.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/characters/KRTobin.h"
 #include "game/characters/KRYsolde.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRLoadingScreen.h"
-#include "game/objects/KRArmsTrader.h"
-#include "game/objects/KRElementFX.h"
-#include "game/objects/KRElementObject.h"
-#include "game/objects/KRElementTarget.h"
 #include "game/sound/KRSound.h"
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw_pace.h"
@@ -77,32 +74,24 @@ KRElement* MakeCharacter(KREngine&, uint16_t kind) {
     }
 }
 
-// The six characters' profiles and weapon 3, and the walker's animation,
-// also an effect's.
-void WriteCharacters() {
+// The demo data's catalogues (the six characters' and the villains'
+// profiles, their weapons), sprites, sounds and level backgrounds; then
+// the walker's animation, also an effect's.
+void WriteData() {
+    namespace fs = std::filesystem;
+    const fs::path demo = fs::path(VARDELLO_DEMO_DATA) / "data";
+    for (const char* folder : {"configuration", "characters", "animations", "sounds", "music"})
+        fs::copy(demo / folder, fs::path("data") / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    for (const auto& entry : fs::directory_iterator(demo / "levels"))
+        if (entry.path().extension() == ".krm")
+            fs::copy_file(entry.path(), fs::path("data/levels") / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
     gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
     gGlobalOptions.mstrCharactersFolder = "Data\\Characters";
-    std::filesystem::create_directories("data/configuration");
-    std::filesystem::create_directories("data/characters");
-    CatalogFile weapons, characters;
-    if (!CatalogFile::Parse("weapons\nfirearm 3 Revolver magazine=6 maxheat=300 heatup=50 cooling=40\n", weapons,
-                            nullptr) ||
-        !CatalogFile::Parse("characters\ncharacter -2 B weapon=3\ncharacter -3 T weapon=3\ncharacter -4 P weapon=3\n"
-                            "character -5 Y weapon=3\ncharacter -6 Q weapon=3\ncharacter -7 L weapon=3\n",
-                            characters, nullptr))
-        std::abort();
-    for (const auto& [path, bytes] : {std::pair{"data/configuration/weapons.dat", weapons.Build()},
-                                      std::pair{"data/configuration/characters.dat", characters.Build()},
-                                      std::pair{"data/characters/walker.krf", ActorWalkerSprite()}})
-        FuzzFolder::Write(path, bytes.data(), bytes.size());
-    // The same frames as an effect's, for a patch's effect.
     gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    std::filesystem::create_directories("data/animations");
     const Bytes walker = ActorWalkerSprite();
+    FuzzFolder::Write("data/characters/walker.krf", walker.data(), walker.size());
     FuzzFolder::Write("data/animations/walker.krf", walker.data(), walker.size());
-    KRArmsTrader::RegisterEngineCreator();
-    KRPsychoanalyst::RegisterEngineCreator();
-    KRElementFactory::RegisterRange(1, 6, MakeCharacter);
 }
 
 }  // namespace
@@ -116,13 +105,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gGlobalOptions.SetDefaults();
     std::filesystem::create_directories("data/levels");
     WriteBackground();
-    // Effects are built by the factory; the level's strings are a fixed
-    // file beside it, read as every level load reads them.
-    KRElementFX::RegisterCreator();
-    KRElementObject::RegisterCreator();
-    KRElementTarget::RegisterCreator();
-    KRElementActorHorse::RegisterCreator();
-    WriteCharacters();
+    // Every element kind and engine manager as the game registers them, the
+    // characters drawn by nobody; the level's strings are a fixed file
+    // beside it, read as every level load reads them.
+    VardelloRegisterEngineCreators();
+    KRElementFactory::RegisterRange(1, 6, MakeCharacter);
+    WriteData();
     gGlobalOptions.mstrLevelName = "fuzz";
     static const char kStrings[] = "The yard\nThe lane\r\n";
     FuzzFolder::Write("data/levels/fuzz.stf", reinterpret_cast<const uint8_t*>(kStrings), sizeof kStrings - 1);

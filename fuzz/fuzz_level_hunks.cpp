@@ -12,8 +12,9 @@
 // ("MISC"), the vehicles ("CART") and the element hunk's wrapper ("ELEM":
 // no element kind is registered, so only its header and counts are read),
 // each on a grid of its own that is dropped after the input; on that grid
-// too the patrol paths ("WAYS") and, once a motion hunk gave it sectors,
-// the tactical records ("AI  "). The background patches ("PAT ") are read
+// too the motion hunk ("MOVE", which gives it its sectors), the patrol
+// paths ("WAYS") and the tactical records ("AI  "), whose corners and
+// horse parkings name the motion hunk's sectors. The background patches ("PAT ") are read
 // by the engine onto the grid's hunks before it is finalized, then applied,
 // undone and reset.
 #include <cstdint>
@@ -72,6 +73,7 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
     constexpr uint32_t kElements = KRGridHunks::Tag("ELEM");
     constexpr uint32_t kPaths = KRGridHunks::Tag("WAYS");
     constexpr uint32_t kTactical = KRGridHunks::Tag("AI  ");
+    constexpr uint32_t kMotion = KRGridHunks::Tag("MOVE");
     KRFastFindGrid grid;
     grid.SizeMap(8, 8);
     engine.mpFastFindGrid = &grid;
@@ -89,7 +91,11 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
         else if (tag == kElements) consumed = engine.LoadElemFromFile(hunk);
         else if (tag == kPaths) consumed = engine.mHikingGuide.LoadAllPathesFromFile(hunk);
         else if (tag == kTactical) consumed = engine.LoadTacticalInfosFromFile(hunk);
-        else if (hunk.Skip(length)) continue;
+        else if (tag == kMotion) {
+            consumed = grid.LoadMotionObstaclesFromFile(hunk, nullptr);
+            const int graph = consumed < 0 ? -1 : KRPathFinder::LoadGraphFromFile(hunk);
+            consumed = graph < 0 ? -1 : consumed + graph;
+        } else if (hunk.Skip(length)) continue;
         if (consumed < 0 || static_cast<uint64_t>(consumed) != length || hunk.Consumed() != length) break;
     }
     // As the engine's end does: the elements (vehicles and their parts)
@@ -102,6 +108,10 @@ void ReadEngineHunks(const uint8_t* data, size_t size, KREngine& engine) {
     // The tactical records name the grid's sectors.
     engine.DestroyTacticalLists();
     engine.mpFastFindGrid = nullptr;
+    // The motion hunk's graph and layers name this grid's sectors.
+    KRPathFinder::ClearMoveLayers();
+    KRPathFinder::FreeGraph();
+    gswTotalNumberOfSectors = 0;
 }
 
 // The patch hunks, read by the engine onto the grid the grid's hunks

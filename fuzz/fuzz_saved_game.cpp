@@ -1,43 +1,49 @@
 // Whole saved games: the input is a save file in the active profile's save
-// folder, read by the level engine into "Level_01" of the demo data, as
-// the load screen and the quick load read one, with a villain added. The game object is built
-// once, on a started shell (so it runs under a display, e.g. xvfb-run);
-// after each input the level's restart point is read back, as the game
-// does after a failed load, so every input meets the same level. That
-// read must succeed whatever the input left behind.
+// folder, read by the level engine into a level of the demo data, as the
+// load screen and the quick load read one. The level is "Level_01" (the
+// farmyard: townsfolk and animals), or the one VARDELLO_FUZZ_LEVEL names:
+// "Level_02" (all six characters, villains, horses, patches) or "Level_03"
+// (villains, the train with its parts on its rails, patches). The game
+// object is built once, on a started shell (so it runs under a display,
+// e.g. xvfb-run), with the menus' object, whose objectives list the level's
+// script fills and the save's objectives row reads; after each input the
+// level's restart point is read back, as the game does after a failed
+// load, so every input meets the same level. That read must succeed
+// whatever the input left behind.
 //
 // The seeds are written here by the engine itself, since a save needs the
 // level loaded: the level as it starts, the level played a few ticks on
-// (Pellam walking, globals set) and that save's damaged variants (`qlksave
-// damaged`), and Brannock (added beside the villain) with the villain on
-// his shoulder, into the first corpus folder on the command line.
+// (the first character walking, globals set), that save cut short at each
+// row and section and otherwise damaged (`qlksave damaged`), that save as
+// each older version the reader accepts writes it, a powder trail burning,
+// and Brannock with a villain on his shoulder where the level has both,
+// into the first corpus folder on the command line. They are plain saves
+// of the demo level, so `qlksave dump SEED DEMO_FOLDER` lists their rows.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "FuzzFolder.h"
 #include "SavedGameDamage.h"
-#include "engine/QLDrawManager.h"
 #include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/VardelloWinMain.h"
 #include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
-#include "LevelWriter.h"
-#include "engine/QLRecordReader.h"
 #include "game/level/KREngine.h"
+#include "game/menus/KRMenu.h"
 #include "game/objects/KRPowderMark.h"
-#include "game/villain/KRElementActorNPCVillain.h"
 #include "game/session/KRGame.h"
 #include "game/session/KRPlayerProfileManager.h"
 #include "game/sound/KRSound.h"
 #include "game/sprite/KRSprite.h"
+#include "game/villain/KRElementActorNPCVillain.h"
 #include "platform/RMIX.h"
-#include "platform/zarsdlfw.h"
 #include "ui/input/QLThreadedInput.h"
 
 namespace {
@@ -46,13 +52,11 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 KRGame* gGame = nullptr;
+KRMenu* gMenu = nullptr;
 KRSound* gSound = nullptr;
 QLResourceManager* gResources = nullptr;
 QLThreadedInput* gInput = nullptr;
 KRrawInput gRecord{};
-// The two added to the level's elements.
-KRBrannock* gBrannock = nullptr;
-KRElementActorHuman* gVillain = nullptr;
 
 // libFuzzer ends the process with exit(): the game goes first, so that the
 // path finder's worker is joined before the statics it waits on (its wake-up
@@ -61,6 +65,8 @@ KRElementActorHuman* gVillain = nullptr;
 void TearDown() {
     delete gGame;
     gGame = nullptr;
+    delete gMenu;
+    gMenu = nullptr;
     delete gInput;
     gInput = nullptr;
     delete gSound;
@@ -88,108 +94,112 @@ std::string CorpusFolder(int argc, char** argv) {
     return first;
 }
 
+// Every version the reader takes whose rows differ from its neighbours':
+// the optional rows come in at 257, 264, 268, 272, 277, 280, 281 and 294;
+// 256 has none of them, and a version below 256 has all.
+constexpr int32_t kOlderVersions[] = {294, 281, 280, 277, 272, 268, 264, 257, 256, 255};
+
+// The save as the engine writes it under `name`, its bytes.
+Bytes Save(KREngine& engine, const std::string& name) {
+    if (!engine.Serialize(name, &gRecord, true)) std::abort();
+    return ReadAll(KRGame::SaveFolder() + name);
+}
+
+// The save cut short inside each row and section (three bytes in, where a
+// field is half read), then damaged in its header.
+std::vector<std::pair<std::string, Bytes>> DamagedSeeds(KREngine& engine, const std::string& name, const Bytes& save) {
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    const bool read = engine.Serialize(name, &gRecord, false);
+    engine.mpSavedRows = nullptr;
+    if (!read) std::abort();
+    std::vector<std::pair<std::string, Bytes>> seeds;
+    std::set<uint64_t> cuts;
+    for (const KREngine::SavedRow& row : rows) {
+        const uint64_t cut = row.mullOffset + 3;
+        if (cut >= save.size() || !cuts.insert(cut).second) continue;
+        seeds.emplace_back("cut" + std::to_string(cut), Bytes(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(cut)));
+    }
+    for (auto& [damage, bytes] : DamagedSavedGames(save))
+        if (damage.rfind("cut", 0) != 0) seeds.emplace_back(damage, std::move(bytes));
+    return seeds;
+}
+
+// The level's Brannock and its first villain, when it has both.
+KRBrannock* LevelBrannock(KREngine& engine) {
+    return engine.mpBrannock != nullptr ? dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock)) : nullptr;
+}
+
+KRElementActorNPCVillain* LevelVillain(KREngine& engine) {
+    for (KRElement* element : engine.marrayElements)
+        if (auto* villain = dynamic_cast<KRElementActorNPCVillain*>(element)) return villain;
+    return nullptr;
+}
+
 void WriteSeeds(KREngine& engine, const std::string& folder) {
     if (folder.empty()) return;
     const auto seed = [&](const std::string& name, const Bytes& bytes) {
-        FuzzFolder::Write(folder + "/seed-" + name, bytes.data(), bytes.size());
+        FuzzFolder::Write(folder + "/seed-" + engine.mstrLevelName + "-" + name, bytes.data(), bytes.size());
     };
     // Saves with the input record, as the quick save and the save screen
     // write them (the restart point has none).
-    if (!engine.Serialize("start", &gRecord, true)) std::abort();
-    seed("start", ReadAll(KRGame::SaveFolder() + "start"));
-    engine.StateSelectActor(2);
-    if (engine.mpPellam != nullptr) {
-        const QLGeoPoint2D start = engine.mpPellam->mpSprite->mPositionMap;
+    seed("start", Save(engine, "start"));
+    const KRElement* first = nullptr;
+    for (KRElementActorPC* character : {engine.mpPellam, engine.mpBrannock})
+        if (character != nullptr && first == nullptr) first = KRElementOf(character);
+    if (first != nullptr) {
+        engine.StateSelectActor(engine.mpPellam != nullptr ? 2 : 1);
+        const QLGeoPoint2D start = first->mpSprite->mPositionMap;
         engine.PerformGroupMove(gRecord, QLGeoPoint2D(start.x - 90.0f, start.y + 40.0f), 3);
     }
     engine.marrayScriptGlobals.Resize(3);
     engine.marrayScriptGlobals[1] = -7;
     for (int tick = 0; tick < 12; ++tick) engine.PerformHourglass();
-    if (!engine.Serialize("played", &gRecord, true)) std::abort();
-    const Bytes played = ReadAll(KRGame::SaveFolder() + "played");
+    const Bytes played = Save(engine, "played");
     seed("played", played);
-    for (const auto& [name, bytes] : DamagedSavedGames(played)) seed("played-" + name, bytes);
+    for (const auto& [name, bytes] : DamagedSeeds(engine, "played", played)) seed("played-" + name, bytes);
+    for (const int32_t version : kOlderVersions) {
+        engine.mlSaveVersion = version;
+        const Bytes old = Save(engine, "old");
+        engine.mlSaveVersion = 295;
+        seed("version" + std::to_string(version), old);
+    }
     // A powder trail burning when saved: its flame front, links and fuses.
     if (auto* trail = dynamic_cast<KRPowderMark*>(engine.mpPowderMark.get())) {
-        for (int i = 0; i < 12; ++i) trail->AddPowderMark(QLGeoPoint3D(300.0f + 5.0f * i, 300.0f, 0.0f), nullptr, 0, true);
+        const QLGeoPoint2D at = first != nullptr ? first->mpSprite->mPositionMap : QLGeoPoint2D(300.0f, 300.0f);
+        for (int i = 0; i < 12; ++i) trail->AddPowderMark(QLGeoPoint3D(at.x + 5.0f * i, at.y, 0.0f), nullptr, 0, true);
         trail->Start(0);
         for (int tick = 0; tick < 3; ++tick) engine.PerformHourglass();
-        if (trail->mbBurning == 0 || !engine.Serialize("burning", &gRecord, true)) std::abort();
-        seed("burning", ReadAll(KRGame::SaveFolder() + "burning"));
+        if (trail->mbBurning == 0) std::abort();
+        seed("burning", Save(engine, "burning"));
         trail->ClearMark();
     }
-    // Brannock carrying the villain, his knife thrown.
-    KRBrannock* brannock = gBrannock;
-    KRElementActorHuman* villain = gVillain;
+    // Brannock carrying a villain, his knife thrown.
+    KRBrannock* brannock = LevelBrannock(engine);
+    KRElementActorNPCVillain* villain = LevelVillain(engine);
     if (brannock != nullptr && villain != nullptr) {
         villain->SetCarrier(brannock);
         brannock->mpCarriedBody = villain;
         brannock->SetStates(KRpostureCarrying, 0);
         brannock->mubHasKnife = 0;
-        if (!engine.Serialize("brannock", &gRecord, true)) std::abort();
-        seed("brannock", ReadAll(KRGame::SaveFolder() + "brannock"));
+        seed("brannock", Save(engine, "brannock"));
     }
-}
-
-// Brannock's saved layer: he stands in the yard with his own sprite, so
-// every save of the level carries his record.
-class FuzzBrannock : public KRBrannock {
-public:
-    const KRChange* MouseFocus(KRElement*) override { return nullptr; }
-    const KRChange* MouseClicked(KRrawInput&, const QLGeoPoint2D&, uint16_t, KRElement*) override { return nullptr; }
-    bool IsFocusable(const QLGeoPoint2D&, KRElement*, KRfocus) const override { return false; }
-    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
-        return nullptr;
-    }
-};
-
-void AddBrannock(KREngine& engine) {
-    LevelWriter::Character line;
-    line.file = "brannock";
-    line.profile = "brannock";
-    line.x = 380;
-    line.y = 240;
-    const Bytes record = LevelWriter::CharacterRecord(line);
-    QLRecordReader reader(record.data(), record.size(), "fuzz", "Brannock");
-    auto* brannock = new FuzzBrannock;
-    if (brannock->LoadStateFromFile(reader) != static_cast<int>(record.size())) std::abort();
-    engine.marrayElements.InsertLast(brannock);
-    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
-    brannock->mpSprite->ComputePositionAll();
-    gBrannock = brannock;
-}
-
-// AI save blocks: a villain of the demo's first profile stands in the
-// yard, so every save of the level carries his record.
-void AddVillain(KREngine& engine) {
-    LevelWriter::Villain line;
-    line.npc.body.file = "pellam";
-    line.npc.body.profile = "pellam";
-    line.npc.body.x = 420;
-    line.npc.body.y = 260;
-    line.profile = 101;
-    const Bytes record = LevelWriter::VillainRecord(line);
-    QLRecordReader reader(record.data(), record.size(), "fuzz", "villain");
-    auto* villain = new KRElementActorNPCVillain;
-    if (villain->LoadStateFromFile(reader) != static_cast<int>(record.size())) std::abort();
-    engine.marrayElements.InsertLast(villain);
-    engine.mulLevelElementCount = static_cast<uint32_t>(engine.marrayElements.Count());
-    villain->mpSprite->ComputePositionAll();
-    villain->mlistThem.InsertLast(engine.mpPellam);
-    villain->mposPost = KRposition{420.0f, 260.0f, nullptr, 0};
-    gVillain = villain;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const char* chosen = std::getenv("VARDELLO_FUZZ_LEVEL");
+    const std::string level = chosen != nullptr && *chosen != '\0' ? chosen : "Level_01";
     FuzzFolder::StartScreen(1024, 768);
     if (RMIX_init(nullptr, nullptr, nullptr) != 0) std::abort();
     RMIX_suspend();
     fs::copy(VARDELLO_DEMO_DATA, fs::current_path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     gGlobalOptions.SetDefaults();
     gGlobalOptions.mstrSavePrefix = FuzzFolder::PrefPath();
+    // The level's script strings are read by this name.
+    gGlobalOptions.mstrLevelName = level;
     VardelloRegisterEngineCreators();
     KRPlayerProfileManager& profiles = KRPlayerProfileManager::mInstance;
     if (!profiles.Load() || profiles.GetActiveProfile() == nullptr) std::abort();
@@ -203,12 +213,13 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::string error;
     gSound->Initialize(error);
     gInput = new QLThreadedInput;
-    gGame = new KRGame("Level_01", gInput, gSound, gResources);
+    // The menus' object before the level, whose script lists its
+    // objectives there.
+    gMenu = new KRMenu(nullptr);
+    gGame = new KRGame(level, gInput, gSound, gResources);
     std::atexit(TearDown);
     if (!gGame->mbLevelLoaded) std::abort();
     KREngine& engine = *gGame->mpEngine;
-    AddVillain(engine);
-    AddBrannock(engine);
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, true)) std::abort();
     WriteSeeds(engine, CorpusFolder(*argc, *argv));
     if (!engine.Serialize(KRGame::RestartPointName(), nullptr, false)) std::abort();

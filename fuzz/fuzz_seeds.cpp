@@ -313,6 +313,65 @@ void PutLevels(const Bytes& effects, const Bytes& music, const Bytes& sources) {
     }
 }
 
+// The demo levels as they ship, each with its minimap made small (the
+// minimap is most of a level file's bytes, and the fuzzer's mutations
+// would mostly land in its pixels): every hunk kind the game writes, with
+// villains, townsfolk, animals, horses, vehicles, patrol paths, tactical
+// records and patches. Their backgrounds and sprites are fuzz_level's
+// copies of the demo data.
+Bytes SmallMinimap(const Bytes& level) {
+    Bytes out;
+    size_t at = 0;
+    while (at + 8 <= level.size()) {
+        const uint32_t length = static_cast<uint32_t>(level[at + 4]) | static_cast<uint32_t>(level[at + 5]) << 8 |
+                                static_cast<uint32_t>(level[at + 6]) << 16 | static_cast<uint32_t>(level[at + 7]) << 24;
+        const size_t end = at + 8 + length;
+        if (end > level.size()) break;
+        const Bytes body(level.begin() + static_cast<std::ptrdiff_t>(at + 8), level.begin() + static_cast<std::ptrdiff_t>(end));
+        Bytes hunk(level.begin() + static_cast<std::ptrdiff_t>(at), level.begin() + static_cast<std::ptrdiff_t>(end));
+        // BGND: u32 version, u16 n, the picture's name, the raw minimap
+        // (u16 width, u16 height, u32 kind 0, u32 size, the pixels).
+        if (std::memcmp(level.data() + at, "BGND", 4) == 0 && body.size() >= 6) {
+            const size_t name = 6 + (body[4] | body[5] << 8);
+            const size_t pixels = name + 12;
+            if (body.size() >= pixels) {
+                const uint16_t width = static_cast<uint16_t>(body[name] | body[name + 1] << 8);
+                const uint16_t height = static_cast<uint16_t>(body[name + 2] | body[name + 3] << 8);
+                if (body[name + 4] == 0 && width > 0 && height > 0 &&
+                    body.size() >= pixels + size_t{width} * height * 2) {
+                    PictureSixteenWriter small(16, 12);
+                    for (uint16_t y = 0; y < 12; ++y)
+                        for (uint16_t x = 0; x < 16; ++x) {
+                            const size_t from = pixels + (size_t{y} * height / 12 * width + size_t{x} * width / 16) * 2;
+                            small.Set(x, y, static_cast<uint16_t>(body[from] | body[from + 1] << 8));
+                        }
+                    Bytes minimap;
+                    Check(small.Build(PictureSixteenWriter::kRaw, minimap), "a demo level's small minimap");
+                    Bytes shrunk(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(name));
+                    shrunk.insert(shrunk.end(), minimap.begin(), minimap.end());
+                    hunk = Hunk("BGND", shrunk);
+                }
+            }
+        }
+        out.insert(out.end(), hunk.begin(), hunk.end());
+        at = end;
+    }
+    return out;
+}
+
+void PutDemoLevels() {
+    for (const char* name : {"level_00", "level_01", "level_02", "level_03"}) {
+        Bytes level;
+        std::string error;
+        if (!ReadFileBytes(std::string(VARDELLO_DEMO_DATA) + "/data/levels/" + name + ".krd", level, &error)) {
+            std::fprintf(stderr, "fuzz_seeds: the demo level %s: %s\n", name, error.c_str());
+            gFailed = true;
+            continue;
+        }
+        Put("level", std::string("demo ") + name, SmallMinimap(level));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -538,6 +597,7 @@ int main(int argc, char** argv) {
     sources.sources = {ambient, repeating};
     putSound(6, "sources", sources.Build());
     PutLevels(list.Build(), music.Build(), sources.Build());
+    PutDemoLevels();
 
     // The sound section's sound object opens its archives and menu bank
     // here: empty ones keep it quiet.

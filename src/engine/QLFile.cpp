@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <string>
 
 #include "engine/QLError.h"
 
@@ -77,6 +79,9 @@ void QLFile::ReleaseHandle() {
     mbVirtualFile = false;
     mulVirtualOffset = 0;
     mbExternalHandle = false;
+    mbWhole = false;
+    mvectorWhole.clear();
+    mvectorWhole.shrink_to_fit();
 }
 
 void QLFile::EnterArchiveEntry(const QLFileArchiveEntry& entry) {
@@ -125,7 +130,35 @@ int QLFile::Open(const std::string& name, int mode) {
     return kNoError;
 }
 
+int QLFile::OpenWhole(const std::string& name) {
+    const int opened = Open(name, kRead);
+    if (opened != kNoError) return opened;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(mulSize);
+    } catch (const std::bad_alloc&) {
+        ReleaseHandle();
+        return mlLastError = kNoMemory;
+    }
+    if (Serialize(bytes.data(), static_cast<int>(bytes.size())) != kNoError) {
+        const int error = mlLastError;
+        ReleaseHandle();
+        return mlLastError = error;
+    }
+    ReleaseHandle();
+    mvectorWhole = std::move(bytes);
+    mbWhole = true;
+    mbRead = true;
+    mulSize = static_cast<uint32_t>(mvectorWhole.size());
+    mulPosition = 0;
+    return mlLastError = kNoError;
+}
+
 int QLFile::Close() {
+    if (mbWhole) {
+        ReleaseHandle();
+        return 0;
+    }
     if (mbVirtualFile) return 1;
     // A handle handed in stays its owner's to close.
     if (mbExternalHandle) {
@@ -148,6 +181,13 @@ int QLFile::SeekEntry() {
 }
 
 int QLFile::Serialize(void* buffer, int count) {
+    if (mbWhole) {
+        if (count < 0 || static_cast<uint32_t>(count) > mulSize - std::min(mulPosition, mulSize))
+            return mlLastError = kReadError;
+        if (count > 0) std::memcpy(buffer, mvectorWhole.data() + mulPosition, static_cast<size_t>(count));
+        mulPosition += static_cast<uint32_t>(count);
+        return mlLastError = kNoError;
+    }
     if (mpFile == nullptr) return mlLastError = kNotOpened;
     int failure = mbRead ? kReadError : kWriteError;
     if (count < 0) return mlLastError = failure;
@@ -165,6 +205,14 @@ int QLFile::Serialize(void* buffer, int count) {
 }
 
 int QLFile::Serialize2(void* buffer, int count, bool) {
+    if (mbWhole) {
+        const uint32_t left = mulPosition < mulSize ? mulSize - mulPosition : 0;
+        const uint32_t done = count > 0 ? std::min(static_cast<uint32_t>(count), left) : 0;
+        if (done > 0) std::memcpy(buffer, mvectorWhole.data() + mulPosition, done);
+        mulPosition += done;
+        mlLastError = kNoError;
+        return static_cast<int>(done);
+    }
     if (mpFile == nullptr) {
         mlLastError = kNotOpened;
         return 0;
@@ -189,6 +237,19 @@ int QLFile::Serialize2(void* buffer, int count, bool) {
 }
 
 int QLFile::Skip(int offset, unsigned int origin) {
+    if (mbWhole) {
+        int64_t target = 0;
+        switch (origin) {
+            case 0: target = offset; break;
+            case 1: target = int64_t{mulPosition} + offset; break;
+            case 2: target = int64_t{mulSize} + offset; break;
+            default: return mlLastError = kSeekError;
+        }
+        // Like a seek in a file, past the end is allowed; reads there fail.
+        if (target < 0 || target > INT32_MAX) return mlLastError = kSeekError;
+        mulPosition = static_cast<uint32_t>(target);
+        return mlLastError = kNoError;
+    }
     if (mpFile == nullptr) return mlLastError = kNotOpened;
     int64_t target = offset;
     int platformOrigin = static_cast<int>(origin);
@@ -212,7 +273,7 @@ int QLFile::Skip(int offset, unsigned int origin) {
 }
 
 int QLFile::Tell() {
-    if (mbVirtualFile) return static_cast<int>(mulPosition);
+    if (mbVirtualFile || mbWhole) return static_cast<int>(mulPosition);
     return RFILE_tell(mpFile);
 }
 
@@ -354,6 +415,23 @@ RFILE_handle_t* QLFile::TryAlternatePath(const std::string& name, const char* mo
         if (handle != nullptr) return handle;
     }
     return nullptr;
+}
+
+std::string QLFile::Identity(const std::string& name) {
+    for (const std::string& prefix : mvectorAlternatePath) {
+        const std::string candidate = prefix + name;
+        RFILE_stamp_t stamp;
+        const int found = RFILE_stamp(candidate.c_str(), stamp);
+        if (found > 0) return candidate + "|" + std::to_string(stamp.size) + "|" + std::to_string(stamp.modified);
+        // Something that is no plain file cannot be told apart from itself.
+        if (found < 0) return {};
+    }
+    const auto entry = mapVirtualFile.find(name);
+    if (entry == mapVirtualFile.end()) return {};
+    // An archive's entries change only when it is opened anew.
+    return entry->second.mstrArchive + "|" + std::to_string(entry->second.mulOffset) + "|" +
+           std::to_string(entry->second.mulSize) + "|" +
+           std::to_string(reinterpret_cast<uintptr_t>(entry->second.mpHandle));
 }
 
 int QLFile::GetValidPath(std::string& name) {

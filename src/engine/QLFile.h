@@ -68,6 +68,11 @@ public:
     QLFile& operator=(const QLFile&) = delete;
 
     int Open(const std::string& name, int mode);
+    // Opens `name` for reading and takes its bytes whole into memory with
+    // one read; the stream then reads, skips and tells from them.
+    int OpenWhole(const std::string& name);
+    bool IsWhole() const { return mbWhole; }
+    bool IsOpen() const { return mpFile != nullptr || mbWhole; }
     int Close();
     int Serialize(void* buffer, int count);
     int Serialize2(void* buffer, int count, bool write);
@@ -82,6 +87,10 @@ public:
     bool ReportFailure(const char* sourceFile, int line);
 
     static bool Exists(const std::string& name);
+    // Which file a read of `name` would open, and which version of it: the
+    // found path with its size and time of change, or the archive entry.
+    // Empty when none would open or it cannot be told.
+    static std::string Identity(const std::string& name);
     // Open `name` for reading and hand the stream to `use`. False when the
     // file does not open or `use` fails.
     static bool ReadNamed(const std::string& name, const std::function<bool(QLFile&)>& use);
@@ -127,6 +136,8 @@ public:
     bool mbVirtualFile;
     uint32_t mulVirtualOffset;
     bool mbExternalHandle;
+    bool mbWhole = false;
+    std::vector<uint8_t> mvectorWhole;
 
     static std::vector<std::string> mvectorAlternatePath;
     static std::vector<std::string> mvectorTranslationPath;

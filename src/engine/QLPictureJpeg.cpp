@@ -171,6 +171,9 @@ void UseStreamDestination(j_compress_ptr cinfo, QLFile* file) {
 // ---------------------------------------------------------------- coding
 
 struct Decoded {
+    uint32_t maxWidth = 0xFFFF;  // larger pictures are refused before decoding
+    uint32_t maxHeight = 0xFFFF;
+    bool tooLarge = false;
     uint8_t* pixels = nullptr;  // owned by the caller, also after a failure
     uint32_t width = 0;
     uint32_t height = 0;
@@ -186,6 +189,13 @@ void DecodeBody(jpeg_decompress_struct& cinfo, QLRecordReader& reader, Decoded& 
     jpeg_create_decompress(&cinfo);
     UseStreamSource(&cinfo, &reader);
     jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > result.maxWidth || cinfo.image_height > result.maxHeight) {
+        result.width = cinfo.image_width;
+        result.height = cinfo.image_height;
+        result.tooLarge = true;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     const uint64_t size = uint64_t{cinfo.output_width} * cinfo.output_height * 3;
@@ -269,7 +279,12 @@ bool QLPictureJpeg::ReadRecord(QLRecordReader& reader, const std::string& name) 
     // rest of the record, and what follows the end marker is given back.
     QLRecordReader data(reader, PartName(name, "JPEG data"), reader.Left());
     Decoded result;
+    if (mulMaxWidth != 0) result.maxWidth = std::min<uint32_t>(mulMaxWidth, 0xFFFF);
+    if (mulMaxHeight != 0) result.maxHeight = std::min<uint32_t>(mulMaxHeight, 0xFFFF);
     const bool decoded = Decode(data, result);
+    if (decoded && result.tooLarge)
+        return data.Fail("a JPEG of %u x %u pixels, larger than the %u x %u it may be", result.width, result.height,
+                         result.maxWidth, result.maxHeight);
     if (!decoded || result.ranDry) {
         delete[] result.pixels;
         if (!decoded) return data.Fail("damaged JPEG: %s", result.message);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "engine/QLPicture.h"
@@ -27,6 +28,11 @@ public:
     bool SaveToStream(QLFile& file) override;
 
     int mlQuality;  // used when saving
+    // The largest picture a load takes, in pixels across and down (0: the
+    // format's own limit of 65535). A reader that knows how big its picture
+    // may be sets it, so a damaged header never makes a huge one.
+    uint32_t mulMaxWidth = 0;
+    uint32_t mulMaxHeight = 0;
 
 protected:
     // A damaged or truncated JPEG answers false; the process goes on. The

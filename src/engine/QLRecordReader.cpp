@@ -15,7 +15,7 @@ QLRecordReader::QLRecordReader(QLFile& file, std::string record, std::string fil
     : mpFile(&file), mstrFile(fileName.empty() ? file.mstrName : std::move(fileName)), mstrRecord(std::move(record)) {
     mullBegin = mullPosition = file.mulPosition;
     mullEnd = file.mulSize > file.mulPosition ? file.mulSize : file.mulPosition;
-    if (file.mpFile == nullptr || !file.mbRead) Fail("the file is not open for reading");
+    if (!file.IsOpen() || !file.mbRead) Fail("the file is not open for reading");
 }
 
 QLRecordReader::QLRecordReader(const void* data, size_t size, std::string fileName, std::string record)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,16 @@ RFILE_handle_t* RFILE_open_from_file(const char* path, const char* mode) {
     handle->stream = stream;
     handle->owns = 1;
     return handle;
+}
+
+int RFILE_stamp(const char* path, RFILE_stamp_t& stamp) {
+    if (!RFILE_fix_path(path)) return 0;
+    struct stat status {};
+    if (::stat(RFILE_fixed_name, &status) != 0) return 0;
+    if (!S_ISREG(status.st_mode)) return -1;
+    stamp.size = static_cast<int64_t>(status.st_size);
+    stamp.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    return 1;
 }
 
 RFILE_handle_t* RFILE_open_from_rwops(SDL_RWops* stream) {

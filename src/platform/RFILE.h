@@ -37,6 +37,16 @@ int RFILE_seek(RFILE_handle_t* handle, int32_t offset, int origin);
 int RFILE_tell(RFILE_handle_t* handle);
 int RFILE_size(RFILE_handle_t* handle);
 bool RFILE_eof(RFILE_handle_t* handle);
+// What tells one version of a file from another: its size and the time
+// of its last change. 1 with the stamp filled, 0 when the path names
+// nothing (or is refused, as for opening), -1 when it names something that
+// is no plain file.
+struct RFILE_stamp_t {
+    int64_t size = 0;
+    int64_t modified = 0;  // nanoseconds
+    bool operator==(const RFILE_stamp_t&) const = default;
+};
+int RFILE_stamp(const char* path, RFILE_stamp_t& stamp);
 bool RFILE_delete(const char* path);
 // Renames a file; both paths are rewritten and checked as for opening.
 bool RFILE_rename(const char* from, const char* to);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "DataFolderTest.h"
+#include "engine/QLRecordReader.h"
 
 namespace {
 
@@ -65,6 +66,54 @@ TEST_F(QLFileTest, SkipFromEachOrigin) {
     EXPECT_EQ(file.mulPosition, 3u);
     EXPECT_EQ(file.Skip(-20, 1), QLFile::kSeekError);
     EXPECT_EQ(file.Skip(0, 7), QLFile::kSeekError);
+}
+
+// A file taken whole reads, skips and tells as the file itself, and a
+// record reader over it reports as over the file; once taken the file on
+// disk may change.
+TEST_F(QLFileTest, AWholeFileReadsSkipsAndTellsFromMemory) {
+    WriteFile("ten.bin", "0123456789");
+    QLFile file;
+    ASSERT_EQ(file.OpenWhole("ten.bin"), QLFile::kNoError);
+    EXPECT_TRUE(file.IsWhole());
+    EXPECT_EQ(file.mulSize, 10u);
+    WriteFile("ten.bin", "xxxx");
+    char buffer[8];
+    EXPECT_EQ(file.Serialize(buffer, 2), 0);
+    EXPECT_EQ(std::string(buffer, 2), "01");
+    EXPECT_EQ(file.Serialize(buffer, 9), QLFile::kReadError);
+    EXPECT_EQ(file.Tell(), 2);
+    EXPECT_EQ(file.Skip(-3, 2), 0);
+    EXPECT_EQ(file.Serialize2(buffer, 8, false), 3);
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file.Skip(-20, 1), QLFile::kSeekError);
+    EXPECT_EQ(file.Skip(4, 0), 0);
+    QLRecordReader reader(file, "tail");
+    uint32_t word = 0;
+    EXPECT_TRUE(reader.Read(word));
+    EXPECT_EQ(word, 0x37363534u);
+    EXPECT_FALSE(reader.Read(word)) << "two bytes left";
+    EXPECT_EQ(file.Close(), 0);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.OpenWhole("missing.bin"), QLFile::kNotFound);
+}
+
+// A file's identity stays while it is unchanged and moves with a rewrite.
+TEST_F(QLFileTest, IdentityTellsTheFileAReadWouldOpenAndItsVersion) {
+    QLFile::mvectorAlternatePath.clear();
+    EXPECT_EQ(QLFile::AddAlternatePath("French\\"), 0);
+    EXPECT_EQ(QLFile::AddAlternatePath(""), 0);
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), "");
+    WriteFile("data/a.wav", "plain");
+    const std::string plain = QLFile::Identity("Data\\a.wav");
+    EXPECT_NE(plain, "");
+    EXPECT_EQ(QLFile::Identity("Data\\a.wav"), plain);
+    WriteFile("data/a.wav", "plainer");
+    const std::string rewritten = QLFile::Identity("Data\\a.wav");
+    EXPECT_NE(rewritten, plain);
+    WriteFile("french/data/a.wav", "plainer");
+    EXPECT_NE(QLFile::Identity("Data\\a.wav"), rewritten) << "the localised file is read first";
+    QLFile::mvectorAlternatePath.clear();
 }
 
 TEST_F(QLFileTest, ClosedStreamsReportNoFile) {

@@ -2562,7 +2562,7 @@ TEST_F(OuterLoopTest, ADamagedSaveFallsBackToTheRestartPointAndSaysWhy) {
     steps.push_back(QuitFromMainMenu());
     Run(1, std::move(steps));
     const std::string text(shown.begin(), shown.end());
-    EXPECT_NE(text.find("\"quicksave\" could not be loaded: "), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be loaded: \"quicksave\" ("), std::string::npos) << text;
     EXPECT_NE(text.find("beginning"), std::string::npos) << text;
     EXPECT_EQ(mLog.Count("QuickSave failed"), 1u);
 }

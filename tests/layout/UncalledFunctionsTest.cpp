@@ -92,7 +92,7 @@ const Uncalled kUncalled[] = {
     {"its steps are done inline by its users (the save blocks' typed list reader, the sequence manager's "
      "record, the projectile's bounded record reader, the marker pass below the actors, the music loop's pool "
      "by mode, the sprite loader's profile reader, the watch's noise below the NPCs, the animal's Think with "
-     "its countdown)",
+     "its countdown, the battle decisions' one pass over who is under attack)",
      {"KRArtificialIntelligence::SerializeListOfPointersToActors",
       "KRArtificialIntelligence::SerializeListOfPointersToElements",
       "KRArtificialIntelligence::SerializeListOfPointersToObjects", "KROrder::SerializeStaticStuff",
@@ -100,7 +100,8 @@ const Uncalled kUncalled[] = {
       "KRFastFindGrid::SerializeProjectionAreaPointer", "KRTitbits::RemoveUnconsciousStarsIf",
       "KRSoundCache::GetAlertMusic", "KRSoundCache::GetFightMusic", "KRSoundCache::GetQuietMusic",
       "KRSprite::FindProfile", "KRElementActorNPC::SetNoiseVolume", "KRElementActorAnimal::AllClearStandardProcedure",
-      "KRElementActorAnimal::DynamiteStandardProcedure", "KRElementActorAnimal::TNTStandardProcedure"}},
+      "KRElementActorAnimal::DynamiteStandardProcedure", "KRElementActorAnimal::TNTStandardProcedure",
+      "KRElementActor::IsUnderAttack"}},
     {"an operation of its class's interface that no game path calls",
      {"KRArtificialIntelligence::GetStandUpPosition", "KRArtificialIntelligence::RetrogradeAmnesia",
       "KRArtificialMalignity::ConfiscateGattling", "KRChange::AddLinkedElement", "KRChange::SetAsRectangle",

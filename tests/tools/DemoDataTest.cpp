@@ -2377,7 +2377,7 @@ TEST_F(DemoDataTest, EachDemoLevelsSaveHasASectionForEveryElementAndManager) {
         engine.mpSavedRows = &rows;
         const bool read = engine.Serialize(file, nullptr, false);
         engine.mpSavedRows = nullptr;
-        std::filesystem::remove(file);
+        QLFile::Delete(KRGame::SaveFolder() + file);
         ASSERT_TRUE(read) << testing::PrintToString(mLog.Lines());
         std::set<std::string> named;
         for (const KREngine::SavedRow& row : rows) named.insert(row.mstrName);

@@ -175,8 +175,7 @@ bool KRElementActor::IsUnderAttack() const {
     if (engine == nullptr) return false;
     for (KRElementActorNPC* npc : engine->mlistNPC) {
         const KRElementActorNPCInterface* ai = KRElementActorNPCInterfaceOf(npc);
-        if (ai != nullptr && ai->GetAITarget() == this && IsOneOf(ai->GetAISubstate(), {152, 156, 157, 175, 176, 178}))
-            return true;
+        if (ai != nullptr && ai->GetAITarget() == this && IsAttackingSubstate(ai->GetAISubstate())) return true;
     }
     return false;
 }

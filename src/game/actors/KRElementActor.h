@@ -153,6 +153,11 @@ public:
     bool IsVeryVeryBusy() const;
     // Some NPC of the engine attacks this actor.
     bool IsUnderAttack() const;
+    // The AI substates in which an NPC fires at its target.
+    static bool IsAttackingSubstate(uint32_t substate) {
+        return substate == 152 || substate == 156 || substate == 157 || substate == 175 || substate == 176 ||
+               substate == 178;
+    }
     uint32_t GetPosture() const;
 
     // Instruction.

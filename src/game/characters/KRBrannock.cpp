@@ -6,13 +6,13 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
-#include "game/IsOneOf.h"
 #include "game/actors/KRElementActorHorse.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/level/KRElementTargetInterface.h"
@@ -34,7 +34,31 @@ constexpr uint32_t kKnifeLying = 123;
 // The orders of a body on a shoulder.
 KRElement* CreateBrannock(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRBrannock; }
 
-bool BrannockCommandIsOwn(uint32_t command) { return command >= 89 && command <= 98; }
+using namespace KRcharacterRows;
+
+// The drop and the hand-over keep a carried body or held object up; the
+// watch and the knife are handled lying too. The throw takes the knife in
+// hand first; putting it away needs it there.
+constexpr int32_t kBrannockCarryStays = KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay);
+constexpr KRcharacterCommand kBrannockCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {79, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
+    {80, kNoSlot, kBelow, kHandsFree, kBrannockCarryStays, kKeep},
+    {89, KRBrannock::kActionStab, 8, kHandsFree, kLeavePosture, kKeep},
+    {90, KRBrannock::kActionWatch, 8, kHandsFree, kLyingStays, kKeep},
+    {91, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {92, KRBrannock::kActionKnife, 8, kHandsFree, kLeavePosture, kKeep},
+    {93, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture, KRfinalWord(KRtransitionEndsWithSecondWeapon)},
+    {94, KRBrannock::kActionKnife, 8, kKeep, kLeavePosture, KRfinalWord(KRtransitionSecondWeaponInHand)},
+    {95, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {96, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {97, kNoSlot, 8, kHandsFree, kBrannockCarryStays, kKeep},
+    {98, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+};
 
 }  // namespace
 
@@ -56,23 +80,26 @@ int KRBrannock::GetZoneFollowers(KRElementActor* (&followers)[2]) {
     return mpCarriedBody != nullptr ? 1 : 0;
 }
 
-QLGeoPoint2D KRBrannock::DropPoint() const {
-    const KRSprite& sprite = *mpSprite;
-    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    // A sprite without the drop row lays the body at his feet.
-    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
-    const uint32_t first = sprite.marrayRowOfAnimation[43];
-    const uint32_t row = first + sprite.muwDirection;
-    const uint32_t count = static_cast<uint32_t>(rows.Count());
-    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
-    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
-}
-
 QLGeoPoint3D KRBrannock::KnifeAimPoint(KRElement* target) {
     if (const KREngine* engine = KREngine::mpEngine) return engine->KnifeTargetPoint(target);
     const QLGeoVector3D& at = target->mpSprite->mPosition3D;
     return QLGeoPoint3D(at.x, at.y, at.z);
+}
+
+void KRBrannock::LeaveKnifeOfBody(KRElement* body, KRBrannock* brannock, bool fromCurrentRowPoint) {
+    KRElementActor* actor = body != nullptr ? body->AsActor() : nullptr;
+    if (actor == nullptr || IsPCType(body->mulType) || (body->mulType & 7) != KRelementTypeHuman ||
+        !actor->HasKnifeStuck())
+        return;
+    if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
+        knife->CopyPositionMapEtc(body, fromCurrentRowPoint);
+        knife->mbShown = 1;
+        if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
+            object->SetObjectAnimation(kKnifeLying);
+        if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
+            projectile->AimKnife(nullptr, 0, 0);
+    }
+    actor->SetKnife(nullptr);
 }
 
 bool KRBrannock::IsShortThrow(KRElement* target) {
@@ -97,35 +124,13 @@ bool KRBrannock::IsKnifeThrowInRange(KRElement* target) const {
 
 // --- commands ----------------------------------------------------------------------
 
-int KRBrannock::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 92:
-        case 93:
-        case 94: flag = kActionKnife; break;
-        case 90: flag = kActionWatch; break;
-        case 89: flag = kActionStab; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRBrannock::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    if (BrannockCommandIsOwn(element->meCommand)) return 8;
-    return KRElementActorPC::DeterminePriority(element);
-}
+std::span<const KRcharacterCommand> KRBrannock::OwnCommands() const { return kBrannockCommands; }
 
 void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
-    auto append = [element](uint32_t kind) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+    auto append = [element](uint32_t kind, bool keepFirstTick = false) {
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
     KRSprite& sprite = *mpSprite;
@@ -140,33 +145,12 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
         case 79: {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
-            // His knife in the body stays lying where the body was.
-            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
-            KRElement* knife = KRElementOf(mpKnife);
-            if (element->muwParameter1 == 0 && actor != nullptr && !IsPCType(target->mulType) &&
-                (target->mulType & 7) == KRelementTypeHuman && actor->HasKnifeStuck()) {
-                if (knife != nullptr) {
-                    knife->CopyPositionMapEtc(target, true);
-                    knife->mbShown = 1;
-                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
-                        object->SetObjectAnimation(kKnifeLying);
-                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(mpKnife))
-                        projectile->AimKnife(nullptr, 0, 0);
-                }
-                actor->SetKnife(nullptr);
-            }
+            if (element->muwParameter1 == 0) LeaveKnifeOfBody(target, this, true);
             return;
         }
-        case 80: {
-            QLGeoPoint2D point = DropPoint();
-            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
-            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
-                append(43)->mPoint = point;
-                return;
-            }
-            fail();
+        case 80:
+            TranslateDropBody(element, own);
             return;
-        }
         case 89: {
             const KRElementActorHuman* human = KRElementActorHuman::AsHuman(target);
             append(human != nullptr && human->mbUnconscious != 0 ? 111 : 35)->mpTarget = target;
@@ -224,45 +208,18 @@ void KRBrannock::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElementActorPC::Translate(element, argument);
 }
 
-void KRBrannock::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                    uint16_t& finalAction) {
-    const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {45, 46, 47, 49})) {
-        posture = 0x4119;
-    } else if (IsOneOf(command, {79, 89, 92, 96, 98})) {
-        action = 0x2001;
-        posture = 0x4001;
-    } else if (command == 80 || command == 97) {
-        action = 0x2001;
-        posture = 0x4003;
-    } else if (IsOneOf(command, {90, 91, 95})) {
-        action = 0x2001;
-        posture = 0x4011;
-    } else if (command == 93) {
-        posture = 0x4001;
-        finalAction = 0x8100;
-    } else if (command == 94) {
-        posture = 0x4001;
-        finalAction = 0x8040;
-    } else {
-        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-    }
-}
-
 bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
         case KRpostureCarrying:
-            if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
-                Translate(element, static_cast<KRcommand>(80));
-                element->meSubjectPosture = KRpostureStanding;
-                // Going in through a door, the body goes into the building.
-                const int count = element->mlstOrders.Count();
-                if ((flags & 0x4400) != 0 && count > 0 && element->mlstOrders[count - 1]->meKind == 43)
-                    element->mlstOrders[count - 1]->meKind = 269;
+            if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionLoadMayStay) &&
+                KRpostureHasAny(flags, KRtransitionExaminePosture)) {
+                DropCarriedFirst(flags, element);
             }
             return true;
         case KRpostureHolding:
-            if ((flags & 0x4001) != 0 && ((flags & 0x4082) == 0 || (flags & 0x4800) != 0)) {
+            if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
+                (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionLoadMayStay) ||
+                 KRpostureHasAny(flags, KRtransitionPutHeldObjectDown))) {
                 Translate(element, static_cast<KRcommand>(97));
                 element->meSubjectPosture = KRpostureStanding;
             }
@@ -274,7 +231,7 @@ bool KRBrannock::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
 
 bool KRBrannock::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (meActionState != KRactionStateSecondWeapon) return KRElementActorPC::MakeActionTransition(flags, element);
-    if ((flags & 0x2001) != 0) {
+    if (KRactionHasAny(flags, KRtransitionHandsFree)) {
         Translate(element, static_cast<KRcommand>(93));
         element->meSubjectActionState = KRactionStateEmptyHanded;
     }
@@ -282,7 +239,7 @@ bool KRBrannock::MakeActionTransition(uint16_t flags, KRSequenceElement* element
 }
 
 bool KRBrannock::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     // Active, alive and on nobody's shoulder.

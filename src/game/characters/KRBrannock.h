@@ -53,12 +53,9 @@ public:
     // Its own jammed-weapon remark may come again soon.
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
 
-    // commands: gating, priorities, transitions, translation and validity
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are his table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
     // Carrying, he drops the body first (into the building through the
     // element's door when the command goes in); holding, he puts the
     // object down.
@@ -66,6 +63,10 @@ public:
     // The knife in hand is put away first.
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
+    // A body a carrier picks up lets Brannock's knife stuck in it lie where
+    // it is (placed from the body's current row point or not); the body no
+    // longer holds it. Only a non-player human holds the knife.
+    static void LeaveKnifeOfBody(KRElement* body, KRBrannock* brannock, bool fromCurrentRowPoint);
     // Whether the knife would reach the target from his eyes: in range (the
     // shorter one on a night level outside a shadow sector) and a free line.
     bool IsKnifeThrowInRange(KRElement* target) const;
@@ -106,10 +107,10 @@ public:
     uint8_t mubHasWatch = 0;                         // in his pocket, not placed
     uint8_t mubHasKnife = 0;                         // in his pocket, not thrown nor lying
 
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
+
 private:
-    // Where a body he carries would be put down: his sprite point plus the
-    // drop row's point for his direction.
-    QLGeoPoint2D DropPoint() const;
     // The point his knife aims at on the target.
     static QLGeoPoint3D KnifeAimPoint(KRElement* target);
     // Night without a shadow sector at the target's map point.

@@ -694,7 +694,7 @@ void KRBrannock::ThrowKnife(KRElement* target) {
 
 void KRBrannock::DropCorpseInstantly() {
     if (mpCarriedBody == nullptr) return;
-    QLGeoPoint2D point = DropPoint();
+    QLGeoPoint2D point = CarrierDropPoint();
     // A refused place gives his own point back.
     IsCorpseDroppable(mpCarriedBody, point);
     DropCorpse(mpCarriedBody, point, 4);

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/QLList.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRpointTrajectory.h"
+#include "game/characters/KRcharacterCommand.h"
 #include "game/level/KRChange.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KRnoise.h"
@@ -109,6 +111,17 @@ public:
     // Lays the body down from the carrier's place, turned `turn` sixteenths
     // from his facing; it moves to the point at its next tick.
     void DropCorpse(KRElementActorHuman* body, const QLGeoPoint2D& point, uint16_t turn);
+    // Where a carrier would put a body down: his sprite point plus the
+    // drop row's point for his direction; his feet without the row.
+    QLGeoPoint2D CarrierDropPoint() const;
+    // Command 80 of a carrier: the drop at that point, where the body may
+    // lie, always when inserted before another command or urgent (priority
+    // 1 to 5); otherwise, or carrying nothing, the element fails.
+    void TranslateDropBody(KRSequenceElement* element, bool own);
+    // Carrying, the drop (command 80) goes before the element's own
+    // orders; into the building through the element's door when the
+    // posture word asks.
+    void DropCarriedFirst(uint16_t flags, KRSequenceElement* element);
     // The start action of the level file, once the level is loaded.
     virtual void LastMinuteInitialization();
     // Ticks before a remark of 10 or more may be said again.
@@ -122,13 +135,14 @@ public:
     // takes, at which priority and after which transitions, what its own
     // commands become and how its own orders play; the rest falls through
     // to the human.
-    // Fire (50) and draw (58) need action slot 1; 88 ends at once with a
-    // remark.
+    // A command whose row names an action bar slot that is off is
+    // refused (fire and draw need slot 1); 88 ends at once with a remark.
     int Instruct(KRSequenceElement* element) override;
     // 171 says the remark of the element's value.
     void ExecuteImmediately(KRSequenceElement* element) override;
     // A reload that ends outside the roll stance stands the character up.
     void SendCondolationCard(KRSequenceElement* element) override;
+    // The character's row, then this layer's, then the human's.
     KRpriority DeterminePriority(KRSequenceElement* element) override;
     void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                             uint16_t& finalAction) override;
@@ -345,11 +359,19 @@ public:
                                  KRElement* actor) override;
 
 protected:
+    // The character's table of its own commands, read before this layer's.
+    virtual std::span<const KRcharacterCommand> OwnCommands() const { return {}; }
+    // Unconscious or dead, the character keeps only the elements of
+    // priority 5 or less: true when the element is not one.
+    bool KnockedOutFor(const KRSequenceElement* element) const;
     // The action bar's slot of an action is on.
     bool ActionAvailable(uint16_t flag) const { return flag < kActions && marrayActionAvailable[flag] != 0; }
     // A command whose action bar slot `flag` (-1: none) is off is refused:
     // the element fails with `reason`. True when refused.
     bool RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason);
+    // A character's own order of the kind appended last to the element,
+    // its first-tick flag cleared unless kept.
+    static KROrder* AppendOwnOrder(KRSequenceElement* element, uint32_t kind, bool keepFirstTick = false);
     // The larger of |dx| and |dy| between the element's map point and the
     // character's is below the reach; false for none.
     bool WithinReach(const KRElement* element) const;

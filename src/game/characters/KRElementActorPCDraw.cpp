@@ -252,13 +252,17 @@ int KRElementActorPC::SeenPartsBoxes(QLDisBox2D& first, QLDisBox2D& second) cons
 
 void KRElementActorPC::ShowSeenParts(const QLGeoBoundingBox2D& view, float zoom) {
     const KREngine* engine = KREngine::mpEngine;
-    if (engine == nullptr || engine->mpViewConeElement == nullptr) return;
+    if (engine == nullptr) return;
+    // The cone the script shows, else the one the player watches through
+    // the beacon: either NPC's detection marks the seen parts.
+    KRElement* watcher = engine->mpViewConeElement != nullptr ? engine->mpViewConeElement : engine->mpWatchCandidate;
+    if (watcher == nullptr) return;
     if ((mbSeenEyes | mbSeenBelt | mbSeenFeet) == 0) return;
     QLDrawManager* draw = DrawManagerOf(mpDrawManager);
     if (mpSprite->mpuwEdgeMap == nullptr || mulDrawSurface2 == kNoSurface || draw == nullptr) return;
     if (!mpSprite->IsOnScreen(view, zoom)) return;
     draw->Fill(mulDrawSurface2, nullptr, draw->GetColorKeyingForSurface(mulDrawSurface2), 0);
-    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(engine->mpViewConeElement);
+    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(watcher);
     const uint16_t colour = QLDrawManager::CreateColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
                                                        static_cast<uint8_t>(rgb));
     QLGeoVector2D margin(0.0f, 0.0f);

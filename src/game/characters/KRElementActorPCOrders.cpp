@@ -15,6 +15,7 @@
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/sprite/KRposture.h"
@@ -40,25 +41,53 @@ constexpr float kNoPoint = -1.0f;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
+using namespace KRcharacterRows;
+
+// The player character's own commands, read after the character's rows.
+// Fire and draw need action slot 1; a firearm may stay drawn for the draw
+// and 72, and the riding, lying, kneeling and Gatling postures too.
+constexpr uint16_t kDrawPostures = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay |
+                                                 KRtransitionLyingMayStay | KRtransitionKneelingMayStay |
+                                                 KRtransitionGatlingMayStay);
+constexpr KRcharacterCommand kCharacterCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {50, 1, kBelow, kBelow, kBelow, kBelow},
+    {58, 1, kBelow, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
+    {68, kNoSlot, kBelow, kKeep,
+     KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionLyingMayStay |
+                   KRtransitionKneelingMayStay),
+     kKeep},
+    {70, kNoSlot, 7, kKeep, kKeep, kKeep},
+    {71, kNoSlot, 7, kHandsFree, kLeavePosture, kKeep},
+    {72, kNoSlot, 8, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
+    {73, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {74, kNoSlot, 9, kKeep, kKeep, kKeep},
+    {75, kNoSlot, 8, kKeep, kKeep, KRfinalWord(KRtransitionEndsAiming)},
+    {76, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {77, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {78, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {79, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {80, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {81, kNoSlot, 8, kHandsFree,
+     KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionClimbMayStay), kKeep},
+    {84, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
+    {85, kNoSlot, 8, kKeep, kKeep, kKeep},
+};
+
 }  // namespace
 
 // --- instruction -------------------------------------------------------------------
 
 int KRElementActorPC::Instruct(KRSequenceElement* element) {
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 50:
-        case 58:
-            if (marrayActionAvailable[1] == 0) {
-                element->SetState(KRsequenceStateFailed, 1);
-                return 0;
-            }
-            break;
-        case 88:
-            element->SetState(KRsequenceStateDone, 1);
-            HeroSpeaking(4, 0, 255);
-            return 1;
-        default:
-            break;
+    const uint32_t command = element->meCommand;
+    for (const KRcharacterCommand* row : {KRcharacterCommand::Find(OwnCommands(), command),
+                                          KRcharacterCommand::Find(kCharacterCommands, command)}) {
+        if (row != nullptr && RefusedForItsSlot(element, row->slot, 1)) return 0;
+    }
+    if (command == 88) {
+        element->SetState(KRsequenceStateDone, 1);
+        HeroSpeaking(4, 0, 255);
+        return 1;
     }
     return KRElementActor::Instruct(element);
 }
@@ -80,64 +109,42 @@ void KRElementActorPC::SendCondolationCard(KRSequenceElement* element) {
 
 KRpriority KRElementActorPC::DeterminePriority(KRSequenceElement* element) {
     if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    // Commands 70 to 81; 82 and 83 are the human's.
-    static constexpr KRpriority kTable[] = {7, 7, 8, 8, 9, 8, 0, 0, 0, 8, 0, 8};
     const uint32_t command = element->meCommand;
-    if (command >= 70 && command <= 81) return kTable[command - 70];
-    if (command == 84) return 0;
-    if (command == 85) return 8;
+    for (const KRcharacterCommand* row :
+         {KRcharacterCommand::Find(OwnCommands(), command), KRcharacterCommand::Find(kCharacterCommands, command)}) {
+        if (row != nullptr && row->priority != KRcharacterCommand::kBelow) return row->priority;
+    }
     return KRElementActorHuman::DeterminePriority(element);
 }
 
 void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                           uint16_t& finalAction) {
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 58:
-        case 72:
-            action = 0x2003;
-            posture = 0x4079;
-            return;
-        case 68:
-            posture = 0x4039;
-            return;
-        case 70: case 73: case 74: case 78: case 80: case 85:
-            return;
-        case 71:
-        case 84:
-            action = 0x2001;
-            posture = 0x4001;
-            return;
-        case 75:
-            finalAction = 0x8200;
-            return;
-        case 76:
-        case 77:
-            posture = 0x4001;
-            return;
-        case 79:
-            action = 0x2001;
-            posture = mulType == KRelementTypeQuintaro ? 0x4005 : 0x4001;
-            return;
-        case 81:
-            action = 0x2001;
-            posture = 0x4103;
-            return;
-        default:
-            KRElementActorHuman::GetTransitionFlags(element, action, posture, finalAction);
-            return;
+    const uint32_t command = element->meCommand;
+    const KRcharacterCommand* own = KRcharacterCommand::Find(OwnCommands(), command);
+    if (own != nullptr && own->WriteWords(action, posture, finalAction)) return;
+    // Quintaro picks up a second body with the first on his shoulder.
+    if (command == 79 && mulType == KRelementTypeQuintaro) {
+        action = kHandsFree;
+        posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionOneBodyMayStay);
+        return;
     }
+    const KRcharacterCommand* row = KRcharacterCommand::Find(kCharacterCommands, command);
+    if (row != nullptr && row->WriteWords(action, posture, finalAction)) return;
+    KRElementActorHuman::GetTransitionFlags(element, action, posture, finalAction);
 }
 
 bool KRElementActorPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
         case KRpostureKneeling:
-            if ((flags & 0x4001) != 0 && (flags & 0x4020) == 0) {
+            if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
+                !KRpostureHasAny(flags, KRtransitionKneelingMayStay)) {
                 Translate(element, static_cast<KRcommand>(75));
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureLying:
-            if ((flags & 0x4001) != 0 && (flags & 0x4010) == 0) {
+            if (KRpostureHasAny(flags, KRtransitionExaminePosture) &&
+                !KRpostureHasAny(flags, KRtransitionLyingMayStay)) {
                 Translate(element, static_cast<KRcommand>(70));
                 element->meSubjectPosture = KRpostureStanding;
             }
@@ -154,6 +161,14 @@ bool KRElementActorPC::MakeActionTransition(uint16_t flags, KRSequenceElement* e
 }
 
 // --- translation -------------------------------------------------------------------
+
+KROrder* KRElementActorPC::AppendOwnOrder(KRSequenceElement* element, uint32_t kind, bool keepFirstTick) {
+    auto* order = new KROrder;
+    order->meKind = kind;
+    if (!keepFirstTick) order->mbFirstTick = 0;
+    element->InsertOrderAsLast(order);
+    return order;
+}
 
 KROrder* KRElementActorPC::AppendOrder(KRSequenceElement* element, uint32_t kind, bool redirected, bool withPoint) {
     auto* order = new KROrder;
@@ -764,6 +779,10 @@ bool KRElementActorPC::Hourglass() {
     CountDownDelayedBlow();
     MaybeCleanBuilding();
     return true;
+}
+
+bool KRElementActorPC::KnockedOutFor(const KRSequenceElement* element) const {
+    return (mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5;
 }
 
 bool KRElementActorPC::RefusedForItsSlot(KRSequenceElement* element, int flag, uint16_t reason) {

@@ -11,6 +11,7 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRsequenceState.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRFastFindGrid.h"
@@ -31,6 +32,23 @@ constexpr uint32_t kLiraeBarrelDeath = 239;
 constexpr uint32_t kLiraeLeaveBarrelCommand = 146;
 
 KRElement* CreateLirae(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRLirae; }
+
+using namespace KRcharacterRows;
+
+// Her own commands take priority 8, the barrel's 0; calling the animal
+// back and leaving the barrel need nothing first.
+constexpr KRcharacterCommand kLiraeCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {134, KRLirae::kActionWhistle, 8, kHandsFree, kLeavePosture, kKeep},
+    {135, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {136, KRLirae::kActionLumina, 8, kHandsFree, kLeavePosture, kKeep},
+    {137, KRLirae::kActionPeanut, 8, kHandsFree, kLeavePosture, kKeep},
+    {138, KRLirae::kActionAnimal, 8, kHandsFree, kLeavePosture, kKeep},
+    {139, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {140, kNoSlot, 8, kHandsFree, KRpostureWord(KRtransitionKneelingMayStay), kKeep},
+    {145, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
+    {146, kNoSlot, 0, kKeep, kKeep, kKeep},
+};
 
 uint16_t LiraeSectorToward(const QLGeoVector2D& v) { return static_cast<uint16_t>(v.GetSector0to15(1.0f) & 15); }
 
@@ -54,55 +72,12 @@ bool KRLirae::ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const {
 
 // --- commands ----------------------------------------------------------------------
 
-int KRLirae::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 134: flag = kActionWhistle; break;
-        case 136: flag = kActionLumina; break;
-        case 137: flag = kActionPeanut; break;
-        case 138: flag = kActionAnimal; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRLirae::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    const uint32_t command = element->meCommand;
-    if (command >= 134 && command <= 140) return 8;
-    if (command == 145 || command == 146) return 0;
-    return KRElementActorPC::DeterminePriority(element);
-}
-
-void KRLirae::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                 uint16_t& finalAction) {
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 134:
-        case 136:
-        case 137:
-        case 138:
-        case 145:
-            action = 0x2001;
-            posture = 0x4001;
-            return;
-        case 135:
-        case 139:
-        case 146:
-            return;
-        case 140:
-            action = 0x2001;
-            posture = 0x4020;
-            return;
-        default:
-            KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-    }
-}
+std::span<const KRcharacterCommand> KRLirae::OwnCommands() const { return kLiraeCommands; }
 
 bool KRLirae::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     if (GetPosture() != 3) return KRElementActorPC::MakePostureTransition(flags, element);
     // Out of the barrel first.
-    if ((flags & 0x4001) != 0) {
+    if (KRpostureHasAny(flags, KRtransitionExaminePosture)) {
         Translate(element, static_cast<KRcommand>(kLiraeLeaveBarrelCommand));
         element->meSubjectPosture = 0;
     }
@@ -154,7 +129,7 @@ void KRLirae::SetInBarrel(KRElement* barrel) {
 }
 
 bool KRLirae::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
         case 136:
@@ -226,11 +201,7 @@ void KRLirae::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {

@@ -37,12 +37,9 @@ public:
     uint16_t MyNumberIs() const override { return 5; }
     uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 
-    // commands
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are her table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
     bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
@@ -82,6 +79,9 @@ public:
     uint16_t muwPeanuts = 0;
     KRElement* mpPeanutTemplate = nullptr;  // not owned
     KRElement* mpBarrel = nullptr;          // the barrel object she hides in; not owned
+
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
     bool InBarrel() const { return GetPosture() == 3 && mpBarrel != nullptr; }

@@ -6,12 +6,12 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
-#include "game/IsOneOf.h"
 #include "game/actors/KRFirearmInterface.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementFactory.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
@@ -31,6 +31,26 @@ constexpr float kFlaskRangeSquared = KRPellam::kFlaskRange * KRPellam::kFlaskRan
 constexpr float kNoPoint = -1.0f;
 
 KRElement* CreatePellam(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRPellam; }
+
+using namespace KRcharacterRows;
+
+// His own commands take priority 8 and free his hands (the rifle put away
+// needs nothing first); the scarecrow is handled lying too.
+constexpr KRcharacterCommand kPellamCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {10, kNoSlot, kBelow, kHandsFree, kLeavePosture, kKeep},
+    {115, KRPellam::kActionHeal, 8, kHandsFree, kLeavePosture, kKeep},
+    {116, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {118, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
+    {119, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {120, KRPellam::kActionScarecrow, 8, kHandsFree, kLyingStays, kKeep},
+    {121, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {122, KRPellam::kActionFlask, 8, kHandsFree, kLeavePosture, kKeep},
+    {123, KRPellam::kActionRifle, 8, kHandsFree, kLeavePosture, kKeep},
+    {124, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {125, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {126, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+};
 
 }  // namespace
 
@@ -55,38 +75,14 @@ bool KRPellam::ScarecrowInLevel() const { return mpScarecrow != nullptr && mpSca
 
 // --- commands ----------------------------------------------------------------------
 
-int KRPellam::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 115: flag = kActionHeal; break;
-        case 118:
-        case 123: flag = kActionRifle; break;
-        case 120: flag = kActionScarecrow; break;
-        case 122: flag = kActionFlask; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRPellam::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    const uint32_t command = element->meCommand;
-    if (command == 115 || command == 116 || (command >= 118 && command <= 126)) return 8;
-    return KRElementActorPC::DeterminePriority(element);
-}
+std::span<const KRcharacterCommand> KRPellam::OwnCommands() const { return kPellamCommands; }
 
 void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     const bool rifle = mulWeaponStance == kStanceSniper;
-    // A new order appended last, its first-tick flag cleared unless kept.
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
@@ -175,30 +171,18 @@ void KRPellam::Translate(KRSequenceElement* element, KRcommand argument) {
 
 void KRPellam::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                   uint16_t& finalAction) {
-    const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {10, 115, 116, 118, 122, 123, 124, 125, 126})) {
-        action = 0x2001;
-        posture = 0x4001;
-    } else if (command == 120 || command == 121) {
-        action = 0x2001;
-        posture = 0x4011;
-    } else if (command == 119) {
-        // Nothing to leave first.
-    } else if (command == 50 && mulWeaponStance == kStanceSniper) {
-        posture = 0x4020;
-        finalAction = 0x8080;
-    } else {
-        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
+    // The rifle's shot keeps him kneeling and needs the rifle raised.
+    if (element->meCommand == 50 && mulWeaponStance == kStanceSniper) {
+        posture = KRpostureWord(KRtransitionKneelingMayStay);
+        finalAction = KRfinalWord(KRtransitionFirearmDrawn);
+        return;
     }
-}
-
-bool KRPellam::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakePostureTransition(flags, element);
+    KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
 }
 
 bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     if (meActionState == KRactionStateAiming) {
-        if ((flags & 0x2001) == 0) return true;
+        if (!KRactionHasAny(flags, KRtransitionHandsFree)) return true;
         if (mulWeaponStance == kStanceSniper) {
             if (element->meCommand == 118) return true;
             Translate(element, static_cast<KRcommand>(119));
@@ -210,7 +194,7 @@ bool KRPellam::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
 }
 
 bool KRPellam::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
         case 115: {

@@ -57,13 +57,12 @@ public:
     // While his action (the order's kind, else his idle action) is 1.
     bool IsIgnored() override;
 
-    // commands: gating, priorities, transitions, translation and validity
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are his table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
+    // His rows, but a shot with the rifle raised.
     void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                             uint16_t& finalAction) override;
-    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
     // A raised rifle is put away first (command 119), but not for 118.
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
@@ -90,6 +89,9 @@ public:
     KRElement* mpScarecrow = nullptr;      // an object of the level; not owned
     int16_t mswSniperCartridges = 3;
     KRFirearm* mpRifle = nullptr;          // the catalogue's; not owned
+
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
     // The scarecrow is standing in the level (none counts as not).

@@ -6,10 +6,9 @@
 #include "engine/QLFile.h"
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
-#include "game/IsOneOf.h"
 #include "game/actors/KROrder.h"
-#include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRBrannock.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KRElementObjectInterface.h"
@@ -24,8 +23,6 @@ namespace {
 
 const char* const kSource = "game/characters/KRQuintaro";
 
-// A knife taken out of a body lies there on its resting row.
-constexpr uint32_t kQuintaroKnifeLying = 123;
 // The gun lying on the ground shows this row.
 constexpr uint32_t kQuintaroGunLying = 7;
 // A shot at the gun aims this much below the clicked point.
@@ -33,9 +30,28 @@ constexpr float kQuintaroGunDrop = 16.0f;
 
 KRElement* CreateQuintaro(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRQuintaro; }
 
-bool QuintaroCommandIsOwn(uint32_t command) {
-    return command == 127 || (command >= 129 && command <= 133) || command == 177;
-}
+using namespace KRcharacterRows;
+
+// His own commands take priority 8. Picking things up and setting the
+// tequila down are done lying too.
+constexpr KRcharacterCommand kQuintaroCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {63, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
+    {66, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
+    {80, kNoSlot, kBelow, kHandsFree, KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
+    {127, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
+    {128, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
+    {129, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {130, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {131, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
+    {132, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {133, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {177, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
+};
 
 }  // namespace
 
@@ -56,19 +72,6 @@ int KRQuintaro::GetZoneFollowers(KRElementActor* (&followers)[2]) {
     return 2;
 }
 
-QLGeoPoint2D KRQuintaro::DropPoint() const {
-    const KRSprite& sprite = *mpSprite;
-    const QLGeoPoint2D corner(sprite.mPositionMap.x - sprite.mHotSpot.x, sprite.mPositionMap.y - sprite.mHotSpot.y);
-    const QLArray<KRspriteScript*>& rows = sprite.GetRows();
-    // A sprite without the drop row lays the bodies at his feet.
-    if (sprite.marrayRowOfAnimation.Count() <= 43 || rows.IsEmpty()) return sprite.mPositionMap;
-    const uint32_t first = sprite.marrayRowOfAnimation[43];
-    const uint32_t row = first + sprite.muwDirection;
-    const uint32_t count = static_cast<uint32_t>(rows.Count());
-    if (first >= count || row >= count || rows[row] == nullptr) return sprite.mPositionMap;
-    return corner + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
-}
-
 bool KRQuintaro::IsStoneInRange(const QLGeoPoint3D& aim) const {
     QLGeoPoint3D hand;
     ComputeHandPoint(hand);
@@ -85,34 +88,13 @@ uint16_t KRQuintaro::PushDirection(const QLGeoPoint2D& first, const QLGeoPoint2D
 
 // --- commands ----------------------------------------------------------------------
 
-int KRQuintaro::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 63: flag = kActionSiesta; break;
-        case 127: flag = kActionTequila; break;
-        case 128: flag = kActionWhirl; break;
-        case 131: flag = kActionStone; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRQuintaro::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    if (QuintaroCommandIsOwn(element->meCommand)) return 8;
-    return KRElementActorPC::DeterminePriority(element);
-}
+std::span<const KRcharacterCommand> KRQuintaro::OwnCommands() const { return kQuintaroCommands; }
 
 void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     auto fail = [element]() { element->SetState(KRsequenceStateFailed, 1); };
     KRSprite& sprite = *mpSprite;
@@ -153,34 +135,14 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
         case 79: {
             KROrder* order = append(41);
             if (target != nullptr) order->mPoint = target->GetMapPoint();
-            // Brannock's knife in the body stays lying where the body was.
-            KRElementActor* actor = target != nullptr ? target->AsActor() : nullptr;
-            if (actor != nullptr && !IsPCType(target->mulType) && (target->mulType & 7) == KRelementTypeHuman &&
-                actor->HasKnifeStuck()) {
-                const KREngine* engine = KREngine::mpEngine;
-                auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
-                if (KRElement* knife = brannock != nullptr ? KRElementOf(brannock->mpKnife) : nullptr) {
-                    knife->CopyPositionMapEtc(target, false);
-                    knife->mbShown = 1;
-                    if (KRElementObjectInterface* object = KRElementObjectInterfaceOf(knife))
-                        object->SetObjectAnimation(kQuintaroKnifeLying);
-                    if (KRProjectileInterface* projectile = KRProjectileInterfaceOf(brannock->mpKnife))
-                        projectile->AimKnife(nullptr, 0, 0);
-                }
-                actor->SetKnife(nullptr);
-            }
+            const KREngine* engine = KREngine::mpEngine;
+            auto* brannock = engine != nullptr ? dynamic_cast<KRBrannock*>(engine->mpBrannock) : nullptr;
+            KRBrannock::LeaveKnifeOfBody(target, brannock, false);
             return;
         }
-        case 80: {
-            QLGeoPoint2D point = DropPoint();
-            const bool urgent = element->mePriority >= 1 && element->mePriority <= 5;
-            if (mpCarriedBody != nullptr && (!own || IsCorpseDroppable(mpCarriedBody, point) || urgent)) {
-                append(43)->mPoint = point;
-                return;
-            }
-            fail();
+        case 80:
+            TranslateDropBody(element, own);
             return;
-        }
         case 127: {
             // Without a template there is no bottle to set down.
             if (mpBottle == nullptr) {
@@ -231,45 +193,21 @@ void KRQuintaro::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElementActorPC::Translate(element, argument);
 }
 
-void KRQuintaro::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                    uint16_t& finalAction) {
-    const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {45, 46, 47, 49})) {
-        posture = 0x4119;
-    } else if (IsOneOf(command, {66, 127, 130, 132})) {
-        action = 0x2001;
-        posture = 0x4011;
-    } else if (IsOneOf(command, {129, 131, 133})) {
-        action = 0x2001;
-        posture = 0x4001;
-    } else if (command == 80) {
-        action = 0x2001;
-        posture = 0x4003;
-    } else if (command == 177) {
-        posture = 0x4001;
-    } else {
-        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-    }
-}
-
 bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     switch (GetPosture()) {
         case KRpostureAtGatling:
-            if ((flags & 0x4042) == 0 && (flags & 0x4001) != 0) {
+            if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionGatlingMayStay) &&
+                KRpostureHasAny(flags, KRtransitionExaminePosture)) {
                 Translate(element, static_cast<KRcommand>(62));
                 element->meSubjectPosture = KRpostureStanding;
             }
             return true;
         case KRpostureCarrying:
-            if ((flags & 0x4082) == 0 && (flags & 0x4001) != 0) {
+            if (!KRpostureHasAny(flags, KRtransitionCarryMayStay | KRtransitionLoadMayStay) &&
+                KRpostureHasAny(flags, KRtransitionExaminePosture)) {
                 // A command that allows carrying keeps a lone body up.
-                if ((flags & 0x4004) != 0 && mpSecondBody == nullptr) return true;
-                Translate(element, static_cast<KRcommand>(80));
-                element->meSubjectPosture = KRpostureStanding;
-                // Going in through a door, the bodies go into the building.
-                const int count = element->mlstOrders.Count();
-                if ((flags & 0x4400) != 0 && count > 0 && element->mlstOrders[count - 1]->meKind == 43)
-                    element->mlstOrders[count - 1]->meKind = 269;
+                if (KRpostureHasAny(flags, KRtransitionOneBodyMayStay) && mpSecondBody == nullptr) return true;
+                DropCarriedFirst(flags, element);
             }
             return true;
         case KRpostureOnLift:
@@ -288,12 +226,8 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
     }
 }
 
-bool KRQuintaro::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakeActionTransition(flags, element);
-}
-
 bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     const bool active = target != nullptr && target->IsInPlay();

@@ -56,17 +56,13 @@ public:
     // Its own jammed-weapon remark may come again soon.
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 11 ? 12 : 75; }
 
-    // commands: gating, priorities, transitions, translation and validity
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are his table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
     // At the gun he puts it down first; carrying, he drops the bodies (one
     // body stays up for a command that allows carrying); in his siesta he
     // gets up.
     bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
-    bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
     // Whether a stone reaches the aim point from his hand.
     bool IsStoneInRange(const QLGeoPoint3D& aim) const;
@@ -120,11 +116,10 @@ public:
     // until then.
     static uint16_t muwThrowOutSound;
 
-private:
-    // Where the bodies would be put down: his sprite point plus the drop
-    // row's point for his direction.
-    QLGeoPoint2D DropPoint() const;
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
 
+private:
     // order execution (KRQuintaroExecute.cpp)
     bool IsRunningElementValid();
     // Each body he carries keeps to his place (and his shadow zone).

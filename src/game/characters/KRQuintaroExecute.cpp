@@ -563,7 +563,7 @@ void KRQuintaro::DropCorpseInstantly() {
         mpSecondBody = nullptr;
         return;
     }
-    QLGeoPoint2D point = DropPoint();
+    QLGeoPoint2D point = CarrierDropPoint();
     // A refused place gives his own point back.
     IsCorpseDroppable(mpCarriedBody, point);
     DropCorpse(mpCarriedBody, point, 1);

@@ -28,6 +28,22 @@ constexpr float kTobinThrowRangeSquared = 119646.81f;
 
 KRElement* CreateTobin(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRTobin; }
 
+using namespace KRcharacterRows;
+
+// His own commands take priority 8 and free his hands; the snake, the
+// keg taken back and a bundle are handled lying too.
+constexpr KRcharacterCommand kTobinCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {99, KRTobin::kActionDynamite, 8, kHandsFree, kLeavePosture, kKeep},
+    {100, KRTobin::kActionSnake, 8, kHandsFree, kLyingStays, kKeep},
+    {101, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {102, KRTobin::kActionTie, 8, kHandsFree, kLeavePosture, kKeep},
+    {103, KRTobin::kActionTNT, 8, kHandsFree, kLeavePosture, kKeep},
+    {104, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {105, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {106, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+};
+
 }  // namespace
 
 KRTobin::KRTobin() {
@@ -40,42 +56,22 @@ void KRTobin::RegisterCreator() { KRElementFactory::Register(kKind, CreateTobin)
 
 // --- commands ----------------------------------------------------------------------
 
+std::span<const KRcharacterCommand> KRTobin::OwnCommands() const { return kTobinCommands; }
+
 int KRTobin::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    const uint32_t command = element->meCommand;
-    switch (command) {
-        case 99: flag = kActionDynamite; break;
-        case 100: flag = kActionSnake; break;
-        case 102: flag = kActionTie; break;
-        case 103: flag = kActionTNT; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 1)) return 0;
     // The keg goes off when a flame or a blast reaches it.
-    if (command == 103 && mpTNT != nullptr) {
+    if (element->meCommand == 103 && ActionAvailable(kActionTNT) && mpTNT != nullptr) {
         if (KRElementObjectInterface* keg = KRElementObjectInterfaceOf(mpTNT)) keg->SetArmed(true);
     }
     return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRTobin::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    const uint32_t command = element->meCommand;
-    if (command >= 99 && command <= 106) return 8;
-    return KRElementActorPC::DeterminePriority(element);
 }
 
 void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     const bool lying = GetPosture() == KRpostureLying;
-    // A new order appended last, its first-tick flag cleared unless kept.
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     auto faceElementPoint = [&]() {
@@ -128,27 +124,8 @@ void KRTobin::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElementActorPC::Translate(element, argument);
 }
 
-void KRTobin::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                 uint16_t& finalAction) {
-    const uint32_t command = element->meCommand;
-    if (command < 99 || command > 106) {
-        KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-        return;
-    }
-    action = 0x2001;
-    posture = (command == 99 || command == 102 || command == 103 || command == 105) ? 0x4001 : 0x4011;
-}
-
-bool KRTobin::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakePostureTransition(flags, element);
-}
-
-bool KRTobin::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakeActionTransition(flags, element);
-}
-
 bool KRTobin::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     switch (static_cast<uint32_t>(element->meCommand)) {
         case 61:

@@ -47,14 +47,10 @@ public:
     // Its own jammed-weapon remark may come again soon.
     uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 10 ? 12 : 75; }
 
-    // commands: gating, priorities, transitions, translation and validity
+    // commands: translation and validity (gating, priorities and
+    // transition words are his table's rows). Setting the keg down arms it.
     int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
-    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
-    bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
 
     // The three flags and both counts and a marker, then the player
@@ -93,6 +89,9 @@ public:
     KRElement* mpDynamite = nullptr;  // the template every throw copies; not owned
     KRPowderMarkInterface* mpPowderTrail = nullptr;  // the engine's
 
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
+
 private:
     bool InLevel(const KRElement* element) const { return element != nullptr && element->IsInPlay(); }
     // The running element still valid (with the near check when asked).
@@ -101,6 +100,9 @@ private:
     // moved, until the powder runs out.
     int32_t WalkLayingPowder(KROrder* order, KROrder* next);
     void LayMarkUnderHim();
+    // Turns and plays the reach, lying or standing with `animation`; at its
+    // start he is empty-handed in that posture.
+    int32_t Reach(KROrder* order, bool lying, uint32_t animation);
     void PlaceKeg(const KROrder& order, bool startTrail);
     void TakeKegBack();
     int32_t ExecuteSnakeDown(KROrder* order, uint32_t kind);

@@ -153,17 +153,20 @@ int32_t KRTobin::PerformSeekAction(KROrder* order, KROrder* next, uint32_t kind)
     return WalkLayingPowder(order, next);
 }
 
+int32_t KRTobin::Reach(KROrder* order, bool lying, uint32_t animation) {
+    mpSprite->Turn();
+    const int32_t result = mpSprite->PerformAction(order, lying ? kTobinLyingReach : animation, TobinMode(0), false);
+    if (result == KRexecuteResultStarted)
+        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
 // --- the snake ---------------------------------------------------------------------
 
 int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
-    KRSprite& sprite = *mpSprite;
     const bool lying = kind == 247;
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kTobinLyingReach : 60, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) {
-        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
-        return result;
-    }
+    const int32_t result = Reach(order, lying, 60);
+    if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     if (result != KRexecuteResultActionPoint) return result;
     SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
@@ -183,14 +186,9 @@ int32_t KRTobin::ExecuteSnakeDown(KROrder* order, uint32_t kind) {
 }
 
 int32_t KRTobin::ExecuteSnakeUp(KROrder* order, uint32_t kind) {
-    KRSprite& sprite = *mpSprite;
     const bool lying = kind == 246;
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kTobinLyingReach : 61, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) {
-        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
-        return result;
-    }
+    const int32_t result = Reach(order, lying, 61);
+    if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
     if (result != KRexecuteResultActionPoint) return result;
     if (lying) SetStates(KRpostureLying, KRactionStateEmptyHanded);
@@ -233,12 +231,8 @@ int32_t KRTobin::ExecuteKegDown(KROrder* order, uint32_t kind) {
     KRSprite& sprite = *mpSprite;
     const bool lying = kind == 255;
     if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kTobinLyingReach : 63, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) {
-        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
-        return result;
-    }
+    const int32_t result = Reach(order, lying, 63);
+    if (result == KRexecuteResultStarted) return result;
     if (result == KRexecuteResultFinished && !lying) {
         sprite.muwDirection = TobinTurnedAbout(sprite.muwDirection);
         sprite.muwDesiredDirection = TobinTurnedAbout(sprite.muwDesiredDirection);
@@ -268,12 +262,8 @@ int32_t KRTobin::ExecuteKegUp(KROrder* order, uint32_t kind) {
             sprite.muwDesiredDirection = static_cast<uint16_t>(
                 (mpTNT->mpSprite->mPositionMap - sprite.mPositionMap).GetSector0to15(1.0f) & 15);
     }
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kTobinLyingReach : 63, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) {
-        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
-        return result;
-    }
+    const int32_t result = Reach(order, lying, 63);
+    if (result == KRexecuteResultStarted) return result;
     if (result != KRexecuteResultActionPoint || mpTNT == nullptr) return result;
     if (lying ? (mubHasTNT == 0 && mpTNT->IsInPlay()) : IsRunningElementValid()) TakeKegBack();
     return result;
@@ -302,15 +292,10 @@ int32_t KRTobin::ExecuteTie(KROrder* order) {
 }
 
 int32_t KRTobin::ExecuteBundle(KROrder* order, uint32_t kind) {
-    KRSprite& sprite = *mpSprite;
     const bool lying = kind == 258;
     if (order != nullptr && mbNewOrder != 0 && !IsRunningElementValid()) return KRexecuteResultFinished;
-    sprite.Turn();
-    const int32_t result = sprite.PerformAction(order, lying ? kTobinLyingReach : 63, TobinMode(0), false);
-    if (result == KRexecuteResultStarted) {
-        SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
-        return result;
-    }
+    const int32_t result = Reach(order, lying, 63);
+    if (result == KRexecuteResultStarted) return result;
     if (result != KRexecuteResultActionPoint) return result;
     SetStates(lying ? KRpostureLying : KRpostureStanding, KRactionStateEmptyHanded);
     if (!IsRunningElementValid()) return result;

@@ -10,6 +10,7 @@
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementFactory.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRPowderMarkInterface.h"
@@ -31,6 +32,22 @@ constexpr float kYsoldeMirrorRangeSquared = 1393986.4f;
 constexpr uint16_t kYsoldeNoMark = 0xFFFF;
 
 KRElement* CreateYsolde(KREngine& /*engine*/, uint16_t /*kind*/) { return new KRYsolde; }
+
+using namespace KRcharacterRows;
+
+// Her own commands take priority 8; leaving the stance and lowering or
+// flashing the mirror need nothing first, and a card is picked up lying too.
+constexpr KRcharacterCommand kYsoldeCommands[] = {
+    // command, slot, priority, action word, posture word, final word
+    {107, KRYsolde::kActionStrike, 8, kHandsFree, kLeavePosture, kKeep},
+    {108, KRYsolde::kActionCards, 8, kHandsFree, kLeavePosture, kKeep},
+    {109, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {110, KRYsolde::kActionStance, 8, kHandsFree, kLeavePosture, kKeep},
+    {111, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {112, KRYsolde::kActionMirror, 8, kHandsFree, kLeavePosture, kKeep},
+    {113, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {114, kNoSlot, 8, kKeep, kKeep, kKeep},
+};
 
 uint16_t YsoldeWeight(float distance, float start, float span) {
     const float fraction = (distance - start) / span;
@@ -64,35 +81,13 @@ bool KRYsolde::StandsInShadow() const {
 
 // --- commands ----------------------------------------------------------------------
 
-int KRYsolde::Instruct(KRSequenceElement* element) {
-    int flag = -1;
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 107: flag = kActionStrike; break;
-        case 108: flag = kActionCards; break;
-        case 110: flag = kActionStance; break;
-        case 112: flag = kActionMirror; break;
-        default: break;
-    }
-    if (RefusedForItsSlot(element, flag, 5)) return 0;
-    return KRElementActorPC::Instruct(element);
-}
-
-KRpriority KRYsolde::DeterminePriority(KRSequenceElement* element) {
-    if (element->mePriority != KRSequenceElement::kUndecided) return element->mePriority;
-    const uint32_t command = element->meCommand;
-    if (command >= 107 && command <= 114) return 8;
-    return KRElementActorPC::DeterminePriority(element);
-}
+std::span<const KRcharacterCommand> KRYsolde::OwnCommands() const { return kYsoldeCommands; }
 
 void KRYsolde::Translate(KRSequenceElement* element, KRcommand argument) {
     const bool own = argument == KRcommandTranslateOwn;
     const uint32_t command = own ? static_cast<uint32_t>(element->meCommand) : static_cast<uint32_t>(argument);
     auto append = [element](uint32_t kind, bool keepFirstTick = false) {
-        auto* order = new KROrder;
-        order->meKind = kind;
-        if (!keepFirstTick) order->mbFirstTick = 0;
-        element->InsertOrderAsLast(order);
-        return order;
+        return AppendOwnOrder(element, kind, keepFirstTick);
     };
     KRSprite& sprite = *mpSprite;
     switch (command) {
@@ -132,38 +127,11 @@ void KRYsolde::Translate(KRSequenceElement* element, KRcommand argument) {
     KRElementActorPC::Translate(element, argument);
 }
 
-void KRYsolde::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                                  uint16_t& finalAction) {
-    switch (static_cast<uint32_t>(element->meCommand)) {
-        case 107:
-        case 108:
-        case 110:
-        case 112:
-            action = 0x2001;
-            posture = 0x4001;
-            return;
-        case 109:
-            action = 0x2001;
-            posture = 0x4011;
-            return;
-        case 111:
-        case 113:
-        case 114:
-            return;
-        default:
-            KRElementActorPC::GetTransitionFlags(element, action, posture, finalAction);
-    }
-}
-
-bool KRYsolde::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
-    return KRElementActorPC::MakePostureTransition(flags, element);
-}
-
 bool KRYsolde::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     const uint32_t state = meActionState;
     if (state != KRactionStateSeducing && state != KRactionStateMirror)
         return KRElementActorPC::MakeActionTransition(flags, element);
-    if ((flags & 0x2001) != 0) {
+    if (KRactionHasAny(flags, KRtransitionHandsFree)) {
         Translate(element, static_cast<KRcommand>(state == KRactionStateSeducing ? 111 : 113));
         element->meSubjectActionState = KRactionStateEmptyHanded;
     }
@@ -171,7 +139,7 @@ bool KRYsolde::MakeActionTransition(uint16_t flags, KRSequenceElement* element) 
 }
 
 bool KRYsolde::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
-    if ((mbUnconscious != 0 || GetPosture() == KRpostureDead) && element->mePriority > 5) return false;
+    if (KnockedOutFor(element)) return false;
     KRElement* target = element->mpTarget;
     const QLGeoVector3D& here3D = mpSprite->mPosition3D;
     switch (static_cast<uint32_t>(element->meCommand)) {

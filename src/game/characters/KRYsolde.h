@@ -49,13 +49,9 @@ public:
     // The mirror's five aiming weights for the cursor at a and her at b.
     const std::array<uint16_t, 5>& CalculateBlurVector(const QLGeoPoint2D& a, const QLGeoPoint2D& b);
 
-    // commands: gating, priorities, transitions, translation and validity
-    int Instruct(KRSequenceElement* element) override;
-    KRpriority DeterminePriority(KRSequenceElement* element) override;
+    // commands: translation, transitions and validity (gating, priorities
+    // and transition words are her table's rows)
     void Translate(KRSequenceElement* element, KRcommand command) override;
-    void GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
-                            uint16_t& finalAction) override;
-    bool MakePostureTransition(uint16_t flags, KRSequenceElement* element) override;
     bool MakeActionTransition(uint16_t flags, KRSequenceElement* element) override;
     bool CheckSequenceElementValidity(KRSequenceElement* element, bool strict) override;
 
@@ -84,6 +80,9 @@ public:
     uint8_t mbCreepMode = 0;
     uint8_t mbReallyCreeping = 0;
     std::array<uint16_t, 5> marrayBlurWeights{};
+
+protected:
+    std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
     bool StandsInShadow() const;

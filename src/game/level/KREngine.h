@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "engine/QLPictureSixteen.h"
 #include "game/level/KRArmsTraderInterface.h"
 #include "game/level/KRBeacon.h"
+#include "game/level/KRCellIndex.h"
 #include "game/level/KRDialogue.h"
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRPowderMarkInterface.h"
@@ -537,6 +539,21 @@ public:
     // raising its changed flag.
     QLArray<KRElementActorHorse*> marrayHorses;
     QLList<KRElementActorNPC*> mlistNPC;      // the NPCs in creation order; not owned
+    // The NPCs by list index, filed by map point and by body point (where
+    // their eyes and detection points stand), for the villains' calls that
+    // reach only the comrades near them; filed anew each tick and after a
+    // saved game is read.
+    KRCellIndex mNPCsByMapPoint;
+    KRCellIndex mNPCsByBodyPoint;
+    // The filed NPCs by list index: the list is walked node by node, this
+    // is read in one step. The list only grows while they are filed.
+    std::vector<KRElementActorNPC*> mvectorFiledNPCs;
+    // The elements' places in marrayElements, filed once a tick, for the
+    // villains' quick look whether an element is still in the level: a
+    // place found is checked against the list itself.
+    std::unordered_map<const KRElement*, int> mmapElementPlaces;
+    uint32_t mulElementPlacesTick = 0;
+    bool mbElementPlacesFiled = false;
     QLArray<KRElementMobile*> marrayMobiles;  // the vehicles in creation order
     QLList<KRElementActorPC*> mlistSelection;
     KRElementActorPC* mpBrannock = nullptr;

@@ -43,17 +43,20 @@ enum FontIndex { kEntries, kEntriesDisabled, kTitle };
 // state - 1.
 bool IsActiveState(uint32_t state) { return state >= 1 && state <= 32 && ((0x100Bu >> (state - 1)) & 1u) != 0; }
 
-std::wstring LevelLine(const KRPlayerProfile& profile) {
-    return L"Level " + std::to_wstring(static_cast<int>(profile.mulCurrentLevel + 1)) + L" - " +
+// String 193: the word before the level's number, in the player's language.
+constexpr uint32_t kLevelWord = 193;
+
+std::wstring LevelLine(const KRPlayerProfile& profile, const std::wstring& level) {
+    return (level.empty() ? std::wstring(L"Level") : level) + L" " + std::to_wstring(static_cast<int>(profile.mulCurrentLevel + 1)) + L" - " +
            std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" min";
 }
 
 // A campaign finished shows only the play time. Without a campaign nothing
 // counts as finished.
-std::wstring ProgressLine(const KRPlayerProfile& profile, const KRCampaign* campaign) {
+std::wstring ProgressLine(const KRPlayerProfile& profile, const KRCampaign* campaign, const std::wstring& level) {
     if (campaign != nullptr && profile.mulLevelReached >= campaign->mvectorEpisodes.size())
         return std::to_wstring(static_cast<int>(profile.mulPlayMinutes)) + L" min";
-    return LevelLine(profile);
+    return LevelLine(profile, level);
 }
 
 std::wstring TrimSpaces(const std::wstring& text) {
@@ -63,11 +66,11 @@ std::wstring TrimSpaces(const std::wstring& text) {
 }
 
 // Shows slot `profile` (null: a free slot) in its field.
-void Fill(Field& field, const KRPlayerProfile* profile, const KRCampaign* campaign) {
+void Fill(Field& field, const KRPlayerProfile* profile, const KRCampaign* campaign, const std::wstring& level) {
     field.mText.mlCharacterLimit = kNameLimit;
     field.mbEnabled = profile != nullptr;
     field.mText.SetText(profile != nullptr ? profile->GetName() : std::wstring());
-    field.mRenderer.mstrSecondText = profile != nullptr ? ProgressLine(*profile, campaign) : std::wstring();
+    field.mRenderer.mstrSecondText = profile != nullptr ? ProgressLine(*profile, campaign, level) : std::wstring();
     field.mRenderer.mbSecondTextShown = profile != nullptr;
 }
 
@@ -191,7 +194,7 @@ private:
             const float h = box.GetMax().y - box.GetMin().y;
             field.mRenderer.SetTextFieldBox(QLGeoBoundingBox2D(13, 0, w - 13, h));
             const KRPlayerProfile* profile = mProfiles.GetProfile(i);
-            Fill(field, profile, mpCampaign);
+            Fill(field, profile, mpCampaign, mMenu.Label(kLevelWord));
             if (profile != nullptr && profile == current) remembered = static_cast<uint16_t>(i);
             mWindow.AddWidget(&field);
         }
@@ -249,7 +252,7 @@ private:
         mResumed = true;
         if (answer != 0) return;
         mProfiles.DeleteProfile(mSelected);
-        for (unsigned i = 0; i < kSlots; ++i) Fill(mFields[i], mProfiles.GetProfile(i), mpCampaign);
+        for (unsigned i = 0; i < kSlots; ++i) Fill(mFields[i], mProfiles.GetProfile(i), mpCampaign, mMenu.Label(kLevelWord));
         if (mProfiles.GetProfileCount() != 0) {
             mProfiles.SetActiveProfile(0u);
             Select(mFields, 0);
@@ -266,7 +269,7 @@ private:
         Field& field = mFields[index];
         field.mText.mlCharacterLimit = kNameLimit;
         field.mText.SetText(std::wstring());
-        field.mRenderer.mstrSecondText = LevelLine(*profile);
+        field.mRenderer.mstrSecondText = LevelLine(*profile, mMenu.Label(kLevelWord));
         field.mRenderer.mbSecondTextShown = true;
         field.mbEnabled = true;
         Select(mFields, index);
@@ -303,7 +306,7 @@ private:
         const std::wstring name = TrimSpaces(mFields[slot].mText.GetText());
         profile->SetName(name.empty() ? std::wstring(kDefaultName) : name);
         mFields[slot].mText.SetText(profile->GetName());
-        mFields[slot].mRenderer.mstrSecondText = LevelLine(*profile);
+        mFields[slot].mRenderer.mstrSecondText = LevelLine(*profile, mMenu.Label(kLevelWord));
         Choose(slot);
         mResult = false;
         mUi.Restore();

@@ -17,6 +17,7 @@
 #include "game/spatial/KRSiestaPoint.h"
 
 uint16_t KRArtificialIntelligence::muwStandardViewPolygonRadius = 0;
+uint16_t KRArtificialIntelligence::muwLargestViewRadius = 0;
 uint8_t KRArtificialIntelligence::mbDebugDisplay = 0;
 KRnoise& KRArtificialIntelligence::mnoiseWatchMusic = KRWatchMusic::mnoise;
 QLArrayAutoDelete<KRRallyPoint*> KRArtificialIntelligence::marrayRallyPoints;

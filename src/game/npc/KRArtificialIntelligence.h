@@ -142,6 +142,10 @@ public:
     void CondoleOn(uint8_t index);
 
     static uint16_t muwStandardViewPolygonRadius;
+    // The largest view radius an NPC took since the villains' look-ups
+    // filed the NPCs (at least each filed one's): how far a look-up for
+    // those that may see a point reaches.
+    static uint16_t muwLargestViewRadius;
     // Where Brannock's watch plays its music (type 13) or that none plays
     // (21); the watch publishes it.
     static KRnoise& mnoiseWatchMusic;

@@ -384,6 +384,7 @@ void KRElementActorNPC::RefreshView() {
             0.95f, view.mfHalfAngle * (1.0f - (std::cos(phase[3]) * 0.3f + std::sin(phase[2]) * 0.3f + 0.3f) * t));
     }
     view.muwMaxRadius = static_cast<uint16_t>(std::clamp(radius, 0.0f, 65535.0f));
+    muwLargestViewRadius = std::max(muwLargestViewRadius, view.muwMaxRadius);
 
     view.mFirstEdge = view.mViewDirection.GetRotated(-view.mfHalfAngle);
     view.mSecondEdge = view.mViewDirection.GetRotated(view.mfHalfAngle);

@@ -61,6 +61,11 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
         return damaged("the level name is cut short");
     std::vector<char> name(nameLength);
     if (nameLength > 0 && file.Serialize(name.data(), nameLength) < 0) return damaged("the level name is cut short");
+    // Kept even when the rest is cut: the quick save finds its episode by
+    // it, so that the load screen lists it as damaged.
+    mstrLevelName.assign(name.data(), nameLength);
+    mstrLevelName.resize(mstrLevelName.find('\0') == std::string::npos ? mstrLevelName.size()
+                                                                         : mstrLevelName.find('\0'));
 
     // The thumbnail is only passed over here: its header must describe a
     // 160 x 120 picture whose body lies within the file.
@@ -92,9 +97,6 @@ void KRDynamicSaveGame::ReflectFromSaveGameFile() {
         if (!cut) title.push_back(static_cast<wchar_t>(c));
     }
 
-    mstrLevelName.assign(name.data(), nameLength);
-    mstrLevelName.resize(mstrLevelName.find('\0') == std::string::npos ? mstrLevelName.size()
-                                                                         : mstrLevelName.find('\0'));
     mTimeStamp = stamp;
     mwstrTitle = title;
     file.Close();

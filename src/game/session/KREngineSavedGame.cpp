@@ -95,6 +95,22 @@ bool WriteBlankThumbnail(QLFile& file) {
     std::vector<uint8_t> body = black;
     return t.Bytes(body.data(), stored);
 }
+
+// The game's saves (the quick save, the restart point, the cut-scene save,
+// the player's skip data, the menus' named saves) are written to and read
+// from the save folder only: a file of the same name in the data folder,
+// which may be read-only and is shared by every profile, is neither
+// overwritten nor read in their place. A name in the data folder ("Data\",
+// the skip data a level ships) and a path already in the preferences
+// folder are taken as they are.
+std::string SavedGamePath(const std::string& name) {
+    if (name.rfind("Data\\", 0) == 0) return name;
+    const std::string folder = KRGame::SaveFolder();
+    for (const std::string& prefix : {folder, KRPlayerProfileManager::GetProfilesDirectory(), zarsdlfw_get_pref_path()})
+        if (!prefix.empty() && name.rfind(prefix, 0) == 0) return name;
+    return folder + name;
+}
+
 }  // namespace
 
 bool KREngine::SerializeString(QLFile& file, std::string& text) const {
@@ -144,8 +160,7 @@ bool KREngine::RestoreBriefing() {
 bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool save) {
     mbSavedMessage = mbLoadedMessage = 0;
     marrayRainTiles.Resize(0);
-    std::string name = givenName;
-    if (!QLFile::Exists(name) && name.rfind("Data\\", 0) != 0) name = KRGame::SaveFolder() + name;
+    const std::string name = SavedGamePath(givenName);
 
     // The path finder's worker must not search the graph a read replaces.
     KRPathFinder* finder = mpPathFinder;
@@ -158,8 +173,10 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         if (!done) QLError(false, kSource, __LINE__, "Unable to write the saved game '%s'", name.c_str());
     } else {
         muwHint = 0;
+        // Read whole with one read; the sections' records are then read
+        // from memory.
         QLFile file;
-        const int error = file.Open(name, QLFile::kRead);
+        const int error = file.OpenWhole(name);
         if (error != QLFile::kNoError) {
             QLError(false, kSource, __LINE__, "Unable to open save file, error is %d", error);
         } else {
@@ -169,6 +186,9 @@ bool KREngine::Serialize(const std::string& givenName, KRrawInput* input, bool s
         // The saved game holds no verdict: one given before the load (a
         // defeat whose screen restarts the level) must not end it again.
         if (done) mbWonNow = mbLostNow = 0;
+        // The NPCs stand where the file put them (or half of it did).
+        mNPCsByMapPoint.Clear();
+        mNPCsByBodyPoint.Clear();
     }
     if (suspended && finder->GetStatus() == KRPathFinder::kSuspended) finder->Resume();
     return done;

@@ -135,8 +135,8 @@ public:
     // The restart point's name and the quick save's.
     static std::string RestartPointName();
     static constexpr const char* kQuickSave = "quicksave";
-    // The active profile's save folder (empty without one), and the quick
-    // save in it.
+    // The save folder (SavedGameFolder: the active profile's, else the
+    // preferences folder), and the quick save in it.
     static std::string SaveFolder();
     static std::string QuickSavePath() { return SaveFolder() + kQuickSave; }
     void RestoreInterfaceForDead(KRrawInput& record);

@@ -1,5 +1,6 @@
 #include "engine/QLError.h"
 #include "engine/QLFieldTransfer.h"
+#include "engine/QLResourceManager.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
 #include "game/session/KRGame.h"
@@ -126,10 +127,18 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     QLError(false, kSource, __LINE__, "%s", failure);
     // What was read so far is not a level: the restart point replaces it.
     if (name != RestartPointName() && mpEngine->Serialize(RestartPointName(), nullptr, false)) {
-        std::string text = "The saved game \"" + name + "\" could not be loaded";
-        if (!reason.empty()) text += ": " + reason;
-        text += ". The level starts again from its beginning.";
-        mwstrLoadNotice.assign(text.begin(), text.end());
+        // The two sentences in the player's language (strings 194 and 195
+        // of the interface), the file and the fault between them.
+        const auto label = [](uint32_t id, const wchar_t* english) {
+            std::wstring text;
+            if (QLResourceManager::mpResourceManager != nullptr)
+                QLResourceManager::mpResourceManager->GetStringForResource(202, id, text);
+            return text.empty() ? std::wstring(english) : text;
+        };
+        const std::string file = "\"" + name + "\"" + (reason.empty() ? "" : " (" + reason + ")") + ". ";
+        mwstrLoadNotice = label(194, L"The saved game could not be loaded:") + L" " +
+                          std::wstring(file.begin(), file.end()) +
+                          label(195, L"The level starts again from its beginning.");
         return true;
     }
     mstrLoadFailure = "The saved game \"" + name + "\" could not be loaded, nor the level's restart point";
@@ -137,8 +146,4 @@ bool KRGame::LoadSavedGame(const std::string& name, KRrawInput* record, const ch
     return false;
 }
 
-std::string KRGame::SaveFolder() {
-    auto* profiles = dynamic_cast<KRPlayerProfileManager*>(KRPlayerProfileManagerInterface::mpProfileManager);
-    const KRPlayerProfile* profile = profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
-    return profile != nullptr ? profile->GetSaveGameDirectory() : std::string();
-}
+std::string KRGame::SaveFolder() { return SavedGameFolder(); }

@@ -23,14 +23,15 @@ namespace {
 
 const std::string kSkipDataFolder = "Data\\Levels\\Briefing\\";
 
-// The active profile's save folder, empty without one.
-std::string SkipDataProfileFolder() {
+}  // namespace
+
+std::string SavedGameFolder() {
     auto* profiles = dynamic_cast<KRPlayerProfileManager*>(KRPlayerProfileManagerInterface::mpProfileManager);
     const KRPlayerProfile* profile = profiles != nullptr ? profiles->PeekActiveProfile() : nullptr;
-    return profile != nullptr ? profile->GetSaveGameDirectory() : std::string();
+    if (profile != nullptr) return profile->GetSaveGameDirectory();
+    const std::string folder = KRPlayerProfileManager::GetProfilesDirectory();
+    return !folder.empty() ? folder : zarsdlfw_get_pref_path();
 }
-
-}  // namespace
 
 std::string SkipDataSaveName(const std::string& skipData) {
     std::string name = skipData.compare(0, kSkipDataFolder.size(), kSkipDataFolder) == 0
@@ -48,7 +49,7 @@ std::string SkipDataSaveName(const std::string& skipData) {
 
 std::string FindSkipData(const std::string& skipData) {
     if (skipData.empty()) return {};
-    const std::string own = SkipDataProfileFolder() + SkipDataSaveName(skipData);
+    const std::string own = SavedGameFolder() + SkipDataSaveName(skipData);
     if (QLFile::Exists(own)) return own;
     if (QLFile::Exists(skipData)) return skipData;
     return {};

@@ -71,6 +71,11 @@ private:
 // active profile's prefix.
 std::string GetBriefingDirectory();
 
+// Where the game's own saves go: the active profile's save folder; without
+// an active profile the preferences folder (the profiles' folder), never
+// the data folder, which may be read-only and is shared by every profile.
+std::string SavedGameFolder();
+
 // A level script's skip data ("Data\Levels\Briefing\" and a name) is
 // written where the restart point is, in the active profile's save folder
 // (the data folder may be read-only): the name the engine's saved-game

@@ -50,6 +50,8 @@ KRSound::KRSound(int) : mpSourceManager(new KRSoundSourceManager(&mCache)) {
 
 KRSound::~KRSound() {
     ReleaseMusic();
+    RMIX_sound_release(mpKeptMusicSound);
+    mpKeptMusicSound = nullptr;
     ReleaseDialogue();
     if (mbSoundOn) {
         for (KRsoundChannelInfo& record : mvectorChannels) record = KRsoundChannelInfo{};
@@ -134,7 +136,16 @@ void KRSound::Activate() {
     mbMusicChange = mbRefreshSources = mbActive = 1;
 }
 
-void KRSound::Deactivate(bool clear) {
+void KRSound::Deactivate(bool clear, bool keepUnchanged) {
+    RMIX_sound_release(mpKeptMusicSound);
+    mpKeptMusicSound = nullptr;
+    if (keepUnchanged && !clear && mpMusicSound != nullptr) {
+        RMIX_channel_release(mpMusicChannel);
+        mpMusicChannel = nullptr;
+        mpKeptMusicSound = mpMusicSound;
+        mstrKeptMusicIdentity = mstrMusicIdentity;
+        mpMusicSound = nullptr;
+    }
     ReleaseMusic();
     ReleaseDialogue();
     for (uint32_t i = 0; i < kChannels; ++i) RMIX_channel_release(RMIX_channel_get_channel(static_cast<int>(i)));
@@ -144,7 +155,10 @@ void KRSound::Deactivate(bool clear) {
         mCache.Flush(false);
     } else {
         SuspendAllSoundSources();
-        mCache.InvalidateCache();
+        if (keepUnchanged)
+            mCache.KeepUnchanged();
+        else
+            mCache.InvalidateCache();
     }
     for (KRsoundChannelInfo& record : mvectorChannels) record = KRsoundChannelInfo{};
     mbActive = 0;

@@ -76,7 +76,9 @@ public:
     bool InitializeSound(uint16_t driver, bool unused, std::string& error);
     void ApplyVolumes(bool inDialogue);
     void Activate();
-    void Deactivate(bool clear);
+    // With `keepUnchanged` (a saved game is read next) the music and the
+    // samples stay decoded for it while their files are unchanged.
+    void Deactivate(bool clear, bool keepUnchanged = false);
     void SuspendSound();
     void ResumeSound();
 
@@ -156,6 +158,11 @@ public:
     std::vector<KRsoundChannelInfo> mvectorChannels;
     RMIX_sound_t* mpMusicSound = nullptr;
     RMIX_channel_t* mpMusicChannel = nullptr;
+    std::string mstrMusicIdentity;  // of the file mpMusicSound was read from
+    // The loop set aside by a deactivation that keeps the unchanged, for the
+    // next loop chosen to take when it is the same file.
+    RMIX_sound_t* mpKeptMusicSound = nullptr;
+    std::string mstrKeptMusicIdentity;
     RMIX_sound_t* mpDialogSound = nullptr;
     RMIX_channel_t* mpDialogChannel = nullptr;
     uint8_t mbDialogFinished = 1;

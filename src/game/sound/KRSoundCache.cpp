@@ -555,6 +555,20 @@ void KRSoundCache::InvalidateCache() {
     for (auto& [id, entry] : mmapMenuEntries) entry->UnloadSample();
 }
 
+void KRSoundCache::KeepUnchanged() {
+    const auto keep = [](KRSoundCacheEntry& entry) {
+        if (!entry.IsLoaded()) return;
+        if (entry.mstrIdentity.empty() || entry.mstrIdentity != QLFile::Identity(entry.GetPath()))
+            entry.UnloadSample();
+        else
+            entry.muwUseCount = 0;
+    };
+    for (auto& entry : mvectorFXEntries) keep(*entry);
+    for (auto& [id, entry] : mmapSourceEntries) keep(*entry);
+    for (auto& entry : mvectorSpeechEntries) keep(*entry);
+    for (auto& [id, entry] : mmapMenuEntries) keep(*entry);
+}
+
 void KRSoundCache::Flush(bool withMenu) {
     mmapFXGroups.clear();
     mvectorFXEntries.clear();

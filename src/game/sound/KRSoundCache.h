@@ -111,6 +111,9 @@ public:
     void UpdateCacheState();
     // Unloads every sample, keeping the entries.
     void InvalidateCache();
+    // Unloads the samples whose files changed since they were read (or
+    // cannot be told); the others stay loaded, out of use.
+    void KeepUnchanged();
     // Forgets the level's groups, entries and loops; the menu's only when
     // asked.
     void Flush(bool withMenu);

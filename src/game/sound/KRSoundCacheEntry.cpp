@@ -1,13 +1,16 @@
 #include "game/sound/KRSoundCacheEntry.h"
 
 #include "game/KRglobalOptions.h"
+#include "engine/QLFile.h"
 #include "game/sound/KRSoundCache.h"
 #include "platform/RMIX.h"
 
 bool KRSoundCacheEntry::LoadSample(bool, uint16_t keep) {
     UnloadSample();
-    mpSample = KRSoundCache::load_sound_file(GetPath());
+    const std::string path = GetPath();
+    mpSample = KRSoundCache::load_sound_file(path);
     if (mpSample == nullptr) return false;
+    mstrIdentity = QLFile::Identity(path);
     muwKeep = keep;
     return true;
 }

@@ -26,6 +26,7 @@ public:
     std::string GetPath() const;
 
     std::string mstrFileName;  // relative to the sounds folder
+    std::string mstrIdentity;  // of the file the sample was read from (QLFile::Identity)
     RMIX_sound_t* mpSample = nullptr;
     uint16_t muwUseCount = 0;  // source channels now playing it
     uint16_t muwKeep = 0;      // frames' worth of keeping left, by kind

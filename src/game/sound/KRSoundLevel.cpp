@@ -249,7 +249,7 @@ bool KRSound::Serialize(QLFile& file) {
 
     // Nothing read is taken before the whole part was read, so a damaged
     // part leaves the sound deactivated, its music and sources as they were.
-    Deactivate(false);
+    Deactivate(false, true);
     QLRecordReader reader(file, "sound");
     uint8_t ignored = 0, mode = 0;
     uint16_t reservedWord = 0, loopIndex = 0;

@@ -2,7 +2,9 @@
 // was asked for; the loudest decides the mode of the next loop, chosen
 // when the current loop ends or a rising alert cuts it.
 #include <algorithm>
+#include <string>
 
+#include "engine/QLFile.h"
 #include "game/KRglobalOptions.h"
 #include "game/sound/KRArtificialIntelligenceInterface.h"
 #include "game/sound/KRSound.h"
@@ -85,9 +87,25 @@ void KRSound::MusicHourglass() {
 void KRSound::LoadMusicLoop(uint32_t position) {
     const std::string name = mMusicMode <= KRmusicModeFight ? mCache.GetMusic(mMusicMode, muwLoopIndex) : std::string();
     ReleaseMusic();
+    RMIX_sound_t* kept = mpKeptMusicSound;
+    mpKeptMusicSound = nullptr;
     // An empty pool has no loop to play.
-    if (name.empty()) return;
-    mpMusicSound = KRSoundCache::load_sound_file(KRSoundCache::JoinPath(gGlobalOptions.mstrMusicFolder, name));
+    if (name.empty()) {
+        RMIX_sound_release(kept);
+        return;
+    }
+    const std::string path = KRSoundCache::JoinPath(gGlobalOptions.mstrMusicFolder, name);
+    // The loop playing before a saved game was read is not decoded again
+    // while its file is unchanged.
+    std::string identity = kept != nullptr ? QLFile::Identity(path) : std::string();
+    if (!identity.empty() && identity == mstrKeptMusicIdentity) {
+        mpMusicSound = kept;
+    } else {
+        RMIX_sound_release(kept);
+        mpMusicSound = KRSoundCache::load_sound_file(path);
+        identity = mpMusicSound != nullptr ? QLFile::Identity(path) : std::string();
+    }
+    mstrMusicIdentity = identity;
     if (mpMusicSound == nullptr) return;
     mpMusicChannel = RMIX_channel_create(mpMusicSound);
     if (mpMusicChannel == nullptr) return;

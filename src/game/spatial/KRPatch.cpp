@@ -158,7 +158,11 @@ int KRPatch::LoadFromFile(QLRecordReader& hunk, KRFastFindGrid* grid) {
             return hunk.Fail("the patch element %u is no effect", elementIndex), -1;
     }
 
+    // Drawn inside its rectangle only: a picture larger than the whole
+    // background is a damaged header, refused before it is decoded.
     QLPictureJpeg picture;
+    picture.mulMaxWidth = grid->muwWidthInBlocks * 64u;
+    picture.mulMaxHeight = grid->muwHeightInBlocks * 64u;
     if (!picture.LoadFromRecord(hunk, "patch picture") || !picture.IsValid()) {
         if (!hunk.Failed()) hunk.Fail("the patch picture holds no pixels");
         return -1;

@@ -173,13 +173,25 @@ void KRPositionInterface::ComputePosition3D() {
     mulPositionValidity = kValidAll;
 }
 
+uint32_t KRPositionInterface::mulLongMoves = 0;
+
+namespace {
+bool IsLongMove(const QLGeoPoint2D& from, const QLGeoPoint2D& to) {
+    // A point not finite compares false: counted as long.
+    return !(std::fabs(to.x - from.x) <= KRPositionInterface::kShortMove &&
+             std::fabs(to.y - from.y) <= KRPositionInterface::kShortMove);
+}
+}  // namespace
+
 void KRPositionInterface::SetPositionMap(const QLGeoPoint2D& point) {
+    if (IsLongMove(mPositionMap, point)) ++mulLongMoves;
     mPositionMap = point;
     PlaceMoveBox();
     mulPositionValidity = kValidMap;
 }
 
 void KRPositionInterface::MoveMap(const QLGeoVector2D& vector) {
+    if (IsLongMove(mPositionMap, mPositionMap + vector)) ++mulLongMoves;
     mPositionMap += vector;
     PlaceMoveBox();
     mulPositionValidity = kValidMap;
@@ -193,7 +205,9 @@ void KRPositionInterface::GetPosition(KRposition& position) const {
 }
 
 void KRPositionInterface::SetPosition(const KRposition& position) {
-    mPositionMap = QLGeoPoint2D(position.mfX, position.mfY);
+    const QLGeoPoint2D point(position.mfX, position.mfY);
+    if (IsLongMove(mPositionMap, point)) ++mulLongMoves;
+    mPositionMap = point;
     mpSector = position.mpSector;
     muwLevel = position.muwLevel;
     mulPositionValidity = kValidMap;

@@ -53,6 +53,11 @@ public:
     void ComputePosition3D();
     void SetPositionMap(const QLGeoPoint2D& point);
     void MoveMap(const QLGeoVector2D& vector);
+    // Counts the moves through the setters longer than kShortMove on either
+    // axis (a placing, a teleport): what files sprites by place knows from
+    // it whether one may have left its cell's neighbourhood within a tick.
+    static constexpr float kShortMove = 32.0f;
+    static uint32_t mulLongMoves;
     // The map point as it stands (not brought up to date first).
     void GetPosition(KRposition& position) const;
     // Map point, sector and level; the placed box is left as it was.

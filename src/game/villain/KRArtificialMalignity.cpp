@@ -47,9 +47,34 @@ void KRArtificialMalignity::TakeSectorsSurround(KREngine& engine) {
     engine.marraySectorsSurround.QLArray<KRSectorSurround*>::Destroy();
 }
 
+namespace {
+
+// Whether the element is in the engine's element list. Its place, filed
+// once a tick, is checked against the list; one not filed there, or moved
+// since, is looked for in the whole list.
+bool HoldsElement(KREngine& engine, const KRElement* element) {
+    QLArray<KRElement*>& elements = engine.marrayElements;
+    if (!engine.mbElementPlacesFiled || engine.mulElementPlacesTick != engine.mulTick) {
+        engine.mmapElementPlaces.clear();
+        for (int i = 0; i < elements.Count(); ++i) engine.mmapElementPlaces.emplace(elements[i], i);
+        engine.mulElementPlacesTick = engine.mulTick;
+        engine.mbElementPlacesFiled = true;
+    }
+    const auto place = engine.mmapElementPlaces.find(element);
+    if (place != engine.mmapElementPlaces.end() && place->second < elements.Count() &&
+        elements[place->second] == element)
+        return true;
+    const int at = elements.Find(const_cast<KRElement*>(element));
+    // The list changed since: filed anew next time.
+    if (at >= 0) engine.mbElementPlacesFiled = false;
+    return at >= 0;
+}
+
+}  // namespace
+
 KRElementActorNPC* KRArtificialMalignity::PresentVillain(KRElement* element) {
-    const KREngine* engine = KREngine::mpEngine;
-    if (element == nullptr || engine == nullptr || engine->marrayElements.Find(element) < 0) return nullptr;
+    KREngine* engine = KREngine::mpEngine;
+    if (element == nullptr || engine == nullptr || !HoldsElement(*engine, element)) return nullptr;
     if ((element->mulType & 0x1F) != KRelementTypeVillain) return nullptr;
     return dynamic_cast<KRElementActorNPC*>(element);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/QLArray.h"
 #include "engine/QLArrayAutoDelete.h"
@@ -202,6 +203,18 @@ public:
     // The element as a villain NPC still in the engine's list; none for
     // one that is gone or is no villain.
     static KRElementActorNPC* PresentVillain(KRElement* element);
+
+    // The list indices, ascending, of the level's NPCs that may stand within
+    // `reachX` and `reachY` of a map point (NPCsNearMapPoint) or of a body
+    // point, the point eyes and detection points stand on
+    // (NPCsNearBodyPoint); the NPCs are filed by those points once a tick.
+    // Each call's own test decides among them: they hold every NPC that
+    // passes it, so a call that reaches only its neighbours does not look
+    // at every NPC of the level.
+    static void NPCsNearMapPoint(KREngine& engine, const QLGeoPoint2D& point, float reachX, float reachY,
+                                 std::vector<int>& indices);
+    static void NPCsNearBodyPoint(KREngine& engine, const QLGeoPoint2D& point, float reachX, float reachY,
+                                  std::vector<int>& indices);
 
     // The kept actor, a horse, claimed by this villain; the claim of a
     // kept horse released, the horse stopped and forgotten.

@@ -100,15 +100,21 @@ void KRArtificialMalignity::BattleDecisions() {
     mlistUs.Destroy();
     mlistUs.InsertLast(&npc);
     if (KREngine::mpEngine != nullptr) {
+        KREngine& engine = *KREngine::mpEngine;
         const float w = static_cast<float>(muwStandardViewPolygonRadius);
         const float h = w * kDecisionBoxFlattening;
-        for (KRElementActorNPC* other : KREngine::mpEngine->mlistNPC) {
+        // Only the NPCs filed near the box can stand in it; each is in the
+        // engine's list once, so it joins us once.
+        std::vector<int> near;
+        NPCsNearMapPoint(engine, QLGeoPoint2D(here.mfX, here.mfY), w, h, near);
+        for (const int i : near) {
+            KRElementActorNPC* other = engine.mvectorFiledNPCs[static_cast<size_t>(i)];
             if (other == nullptr || other == &npc || other->mpSprite == nullptr) continue;
             const KRposition at = Position(other, false);
             if (std::abs(at.mfX - here.mfX) > w || std::abs(at.mfY - here.mfY) > h) continue;
             if (other->mulAIState == 6) callerNearby = true;
             if (!other->IsAbleToFight()) continue;
-            if (mlistUs.Find(other) < 0) mlistUs.InsertLast(other);
+            mlistUs.InsertLast(other);
             if (other->mpGattling != nullptr) gatlingComrade = true;
             KRElement* theirTarget = other->mpCounterpart;
             if (FightsTarget(other->mulSubstate) && theirTarget != nullptr &&
@@ -153,6 +159,30 @@ void KRArtificialMalignity::BattleDecisions() {
     }
     if (gatlingComrade) ours = static_cast<uint16_t>(ours + 300);
 
+    // The targets the level's NPCs are firing at, found by one pass over
+    // them when first asked (an enemy under attack disturbs a menace); the
+    // review below changes no NPC's target or substate.
+    std::vector<const KRElement*> attacked;
+    bool attackedKnown = false;
+    const auto underAttack = [&](const KRElementActor& actor) {
+        if (!attackedKnown && KREngine::mpEngine != nullptr) {
+            // The filed NPCs are the list as it stands: it only grows.
+            const KREngine& engine = *KREngine::mpEngine;
+            const auto note = [&](const KRElementActorNPC* other) {
+                if (other != nullptr && other->mpCounterpart != nullptr &&
+                    KRElementActor::IsAttackingSubstate(other->mulSubstate))
+                    attacked.push_back(other->mpCounterpart);
+            };
+            if (engine.mvectorFiledNPCs.size() == static_cast<size_t>(engine.mlistNPC.Count()))
+                for (const KRElementActorNPC* other : engine.mvectorFiledNPCs) note(other);
+            else
+                for (const KRElementActorNPC* other : engine.mlistNPC) note(other);
+            std::sort(attacked.begin(), attacked.end());
+        }
+        attackedKnown = true;
+        return std::binary_search(attacked.begin(), attacked.end(), static_cast<const KRElement*>(&actor));
+    };
+
     // The enemies' review, pruning the list in place.
     KRElement* target = nullptr;
     uint16_t theirs = 1;
@@ -166,7 +196,7 @@ void KRArtificialMalignity::BattleDecisions() {
             continue;
         }
         KRElementActor* actor = DecisionActor(enemy);
-        if ((actor != nullptr && actor->GetAnimation() != 0) || (actor != nullptr && actor->IsUnderAttack()))
+        if (mbMenaceDisturbed == 0 && actor != nullptr && (actor->GetAnimation() != 0 || underAttack(*actor)))
             mbMenaceDisturbed = 1;
         if (actor != nullptr && ShowsHandsUp(*actor)) {
             target = enemy;

@@ -29,6 +29,45 @@ bool IsVillainKind(const KRElement* element) {
     return element != nullptr && (element->mulType & 0x1F) == KRelementTypeVillain;
 }
 
+// What a look-up of the filed NPCs adds to its reach: how far an NPC may
+// have walked since they were filed this tick, and how far a body's eyes
+// and detection points lie from its body point (a lying body's, along it).
+constexpr float kFiledPlaceMargin = 128.0f;
+
+// The NPCs filed by map point and by body point, once a tick (and again
+// when the list grows, a sprite was placed or teleported, or a saved game
+// was read).
+void FileNPCs(KREngine& engine) {
+    const QLList<KRElementActorNPC*>& npcs = engine.mlistNPC;
+    const KRCellIndex::Stamp stamp{engine.mulTick, static_cast<uint32_t>(npcs.Count()), KRPositionInterface::mulLongMoves};
+    if (engine.mNPCsByMapPoint.IsFiled(stamp) && engine.mNPCsByBodyPoint.IsFiled(stamp)) return;
+    engine.mNPCsByMapPoint.File(stamp);
+    engine.mNPCsByBodyPoint.File(stamp);
+    engine.mvectorFiledNPCs.clear();
+    for (KRElementActorNPC* npc : npcs) engine.mvectorFiledNPCs.push_back(npc);
+    uint16_t largest = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    for (int i = 0; i < npcs.Count(); ++i) {
+        const KRElementActorNPC* npc = engine.mvectorFiledNPCs[static_cast<size_t>(i)];
+        if (npc == nullptr || npc->mpSprite == nullptr) {
+            // Given by every look-up, as a full pass would look at it.
+            engine.mNPCsByMapPoint.Add(i, NAN, NAN);
+            engine.mNPCsByBodyPoint.Add(i, NAN, NAN);
+            continue;
+        }
+        const KRSprite& sprite = *npc->mpSprite;
+        engine.mNPCsByMapPoint.Add(i, sprite.mPositionMap.x, sprite.mPositionMap.y);
+        engine.mNPCsByBodyPoint.Add(i, sprite.mPosition3D.x, sprite.mPosition3D.y);
+        largest = std::max({largest, npc->mView.muwMaxRadius, npc->mSavedView.muwMaxRadius});
+    }
+    KRArtificialIntelligence::muwLargestViewRadius = largest;
+}
+
+void NearIn(const KRCellIndex& cells, const QLGeoPoint2D& point, float reachX, float reachY,
+            std::vector<int>& indices) {
+    const float x = reachX + kFiledPlaceMargin, y = reachY + kFiledPlaceMargin;
+    cells.Near(point.x - x, point.y - y, point.x + x, point.y + y, indices);
+}
+
 // The largest of the two map coordinate differences.
 float ChebyshevBetween(const KRElement& a, const KRElement& b) {
     const QLGeoPoint2D p = a.GetMapPoint();
@@ -330,6 +369,18 @@ bool KRArtificialMalignity::EventFriendInTroubleStandardProcedure(KRElementActor
     return true;
 }
 
+void KRArtificialMalignity::NPCsNearMapPoint(KREngine& engine, const QLGeoPoint2D& point, float reachX, float reachY,
+                                             std::vector<int>& indices) {
+    FileNPCs(engine);
+    NearIn(engine.mNPCsByMapPoint, point, reachX, reachY, indices);
+}
+
+void KRArtificialMalignity::NPCsNearBodyPoint(KREngine& engine, const QLGeoPoint2D& point, float reachX, float reachY,
+                                              std::vector<int>& indices) {
+    FileNPCs(engine);
+    NearIn(engine.mNPCsByBodyPoint, point, reachX, reachY, indices);
+}
+
 void KRArtificialMalignity::IAmInTrouble(KRElement* attacker) {
     if (attacker == nullptr || KREngine::mpEngine == nullptr) return;
     KRElementActorNPC& npc = *mpOwner;
@@ -342,19 +393,44 @@ void KRArtificialMalignity::IAmInTrouble(KRElement* attacker) {
     if ((attacker->mulType & KRelementTypeHuman) == KRelementTypeHuman) {
         if (const auto* human = dynamic_cast<KRElementActorHuman*>(attacker)) building = human->mpBuilding;
     }
-    QLList<KRElementActorNPC*>& npcs = KREngine::mpEngine->mlistNPC;
-    // Comrades think at once and may change the list: it is read afresh each time.
-    for (int i = 0; i < npcs.Count(); ++i) {
-        KRElementActorNPC* other = npcs[i];
-        if (other == nullptr || other == &npc || other->mpBuilding != nullptr || other->mulAIState == 0) continue;
-        if (!(ChebyshevBetween(*other, npc) < 150.0f || other->IsDetecting180Degrees(&npc))) continue;
+    KREngine& engine = *KREngine::mpEngine;
+    QLList<KRElementActorNPC*>& npcs = engine.mlistNPC;
+    // Those near him, or within the widest sight of him: the others pass
+    // neither test. In the list's order, as the comrades think at once and
+    // may change the list: it is read afresh each time, and those added
+    // meanwhile are looked at too.
+    constexpr float kNear = 150.0f;
+    std::vector<int> near;
+    NPCsNearMapPoint(engine, npc.GetMapPoint(), kNear, kNear, near);
+    // Sight distances count the flattened map's y unflattened.
+    const float sight = static_cast<float>(muwLargestViewRadius);
+    const QLGeoVector3D& body = npc.mpSprite->mPosition3D;
+    NPCsNearBodyPoint(engine, QLGeoPoint2D(body.x, body.y), sight, sight / KRElementActorNPC::kUnflatY, near);
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    const int listed = npcs.Count();
+    // Out of his sight's reach, whatever his eyes and our detection points.
+    const auto beyondSight = [&](const KRElementActorNPC& other) {
+        const float reach = static_cast<float>(other.mView.muwMaxRadius) + kFiledPlaceMargin;
+        const QLGeoVector3D& at = other.mpSprite->mPosition3D;
+        return std::fabs(at.x - body.x) > reach ||
+               std::fabs(at.y - body.y) > reach / KRElementActorNPC::kUnflatY + kFiledPlaceMargin;
+    };
+    const auto call = [&](KRElementActorNPC* other) {
+        if (other == nullptr || other == &npc || other->mpBuilding != nullptr || other->mulAIState == 0) return;
+        if (!(ChebyshevBetween(*other, npc) < kNear || (!beyondSight(*other) && other->IsDetecting180Degrees(&npc))))
+            return;
         if (building != nullptr && !building->mlistPoints.IsEmpty()) {
             const KRposition& point = building->mlistPoints[static_cast<int>(static_cast<unsigned>(vardrand()) % static_cast<unsigned>(building->mlistPoints.Count()))];
             trouble.mposition = point;
         }
         KRStimulus copy = trouble;
         other->Think(copy);
-    }
+    };
+    const std::vector<KRElementActorNPC*>& filed = engine.mvectorFiledNPCs;
+    for (const int i : near)
+        if (i < npcs.Count()) call(filed[static_cast<size_t>(i)]);
+    for (int i = listed; i < npcs.Count(); ++i) call(npcs[i]);
 }
 
 bool KRArtificialMalignity::DiscoversMenacedEnemyStandardProcedure(KRElementActorPC* enemy) {

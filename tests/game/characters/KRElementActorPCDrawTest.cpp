@@ -12,9 +12,11 @@
 #include "game/characters/KRElementActorPC.h"
 #include "engine/QLDisBox2D.h"
 #include "game/level/KRDrawManager.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "TestBrainNPC.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRSector.h"
 #include "game/sprite/KRFrameHolder.h"
@@ -300,16 +302,24 @@ TEST_F(PCDrawTest, TheSelectionOutlineBlendsAtTheFadesAlpha) {
     EXPECT_EQ(Pixel(later, 5, 7), kWhite);
 }
 
+// A townsman of the plainest brain that draws nothing.
+class Watcher : public TestBrainNPC {
+public:
+    Watcher() { mulType = KRelementTypeCivilian; }
+    const KRChange* Refresh(uint32_t, float, const QLGeoBoundingBox2D&, const KRrawInput&, uint32_t) override {
+        return nullptr;
+    }
+};
+
 // What the watched NPC sees of a character is outlined in its colour: by
 // thirds standing, by squares around the seen points lying.
 TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
-    constexpr uint16_t kBlue = 0x001F;
-    const uint32_t savedColour = KRElementActorNPC::mulColors[0];
-    KRElementActorNPC::mulColors[0] = 0x0000FF;
     KREngine engine;
+    uint16_t outline = 0;  // the watched NPC's alert colour, once watched
     KRDrawManager layer(&mManager);
     TestCharacter& c = *mpCharacter;
-    auto blues = [&](uint8_t eyes, uint8_t belt, uint8_t feet) {
+    // The layout of each third, the flags set as the detection sets them.
+    auto outlined = [&](uint8_t eyes, uint8_t belt, uint8_t feet) {
         c.mbSeenEyes = eyes;
         c.mbSeenBelt = belt;
         c.mbSeenFeet = feet;
@@ -318,20 +328,48 @@ TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
         c.ShowSelection(View(), 1.0f);
         int count = 0;
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) count += Pixel(target, x, y) == kBlue ? 1 : 0;
+            for (int x = 0; x < 20; ++x) {
+                const uint16_t pixel = Pixel(target, x, y);
+                count += outline != 0 ? pixel == outline : pixel != kWhite && pixel != kRed;
+            }
         return count;
     };
-    EXPECT_EQ(blues(1, 1, 1), 0) << "no NPC watched";
-    engine.mpViewConeElement = Make();
-    const int whole = blues(1, 1, 1);
+    // A townsman 100 below the character looking up the screen at him.
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
+    auto* npc = new Watcher;
+    engine.marrayElements.InsertLast(npc);
+    npc->mpSprite->SetPositionMap(QLGeoPoint2D(100, 150));
+    npc->mpSprite->ComputePositionAll();
+    npc->mView.mubViewStatus = 1;
+    npc->RefreshView();
+    engine.mlistPC.InsertLast(&c);
+    // His detection pass while nobody watches his cone marks nothing.
+    npc->RefreshDetection();
+    EXPECT_EQ(c.mbSeenEyes + c.mbSeenBelt + c.mbSeenFeet, 0) << "no NPC watched";
+    EXPECT_EQ(outlined(c.mbSeenEyes, c.mbSeenBelt, c.mbSeenFeet), 0);
+    // The beacon planted between them: the element pass makes him the
+    // watched one, and his next pass marks all three points seen.
+    engine.mBeacon.Move(QLGeoVector3D(100, 110, 0), 0, nullptr);
+    KRrawInput input;
+    engine.PerformRefreshAllElements(0, input);
+    ASSERT_EQ(engine.mpWatchCandidate, npc);
+    npc->RefreshDetection();
+    const uint32_t rgb = KRElementActorNPCInterface::GetWatchedAlertColor(npc);
+    outline = QLDrawManager::CreateColor(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                         static_cast<uint8_t>(rgb));
+    ASSERT_NE(outline, kWhite);
+    const int whole = outlined(c.mbSeenEyes, c.mbSeenBelt, c.mbSeenFeet);
     EXPECT_EQ(whole, 16) << "both sides of the four rows, two wide";
     EXPECT_EQ(c.mbSeenEyes + c.mbSeenBelt + c.mbSeenFeet, 0) << "the next detection pass sets them again";
+    engine.mlistPC.Destroy();
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
     // Thirds of the 8 rows are 2 rows high, the last taking the rest: the
     // square's rows 2-3 are the belt's, 4-5 the feet's; the head's are empty.
-    EXPECT_EQ(blues(0, 1, 0), 8);
-    EXPECT_EQ(blues(0, 0, 1), 8);
-    EXPECT_EQ(blues(1, 0, 0), 0);
-    EXPECT_EQ(blues(0, 0, 0), 0);
+    EXPECT_EQ(outlined(0, 1, 0), 8);
+    EXPECT_EQ(outlined(0, 0, 1), 8);
+    EXPECT_EQ(outlined(1, 0, 0), 0);
+    EXPECT_EQ(outlined(0, 0, 0), 0);
 
     // Lying: squares of 19 (eyes, feet) and 15 (belt) pixels, corners included.
     c.mpSprite->mulPosture = KRpostureLying;
@@ -355,7 +393,6 @@ TEST_F(PCDrawTest, TheWatchedNPCsSeenPartsAreOutlinedInItsColour) {
         if (k.belt && (k.eyes || k.feet))
             EXPECT_GE(first.mlMaxX - first.mlMinX, 19) << "grown to hold the belt's square";
     }
-    KRElementActorNPC::mulColors[0] = savedColour;
 }
 
 TEST_F(PCDrawTest, HoveringAskesForTheCursorOfWhoActs) {

@@ -210,6 +210,24 @@ TEST_F(YsoldeOrders, AnActionFlagOffRefusesItsCommand) {
     }
 }
 
+// As with every character, the refusal ends the later steps of the
+// sequence too.
+TEST_F(YsoldeOrders, ARefusedCommandEndsTheLaterStepsOfItsSequence) {
+    TestYsolde* ysolde = MakeYsolde({100, 100}, {});
+    ysolde->marrayActionAvailable[KRYsolde::kActionStrike] = 0;
+    auto* sequence = new KRSequence;
+    KRSequenceElement* strike = Element(107);
+    strike->mpSubject = ysolde;
+    strike->AppendToSequence(sequence);
+    auto* later = new KRSequenceElement;
+    later->AsQuickSequence(2, KRcommandIdle, ysolde, 0, false, KRSequenceElement::kNoAnimation, false);
+    later->AppendToSequence(sequence);
+    EXPECT_EQ(ysolde->Instruct(strike), 0);
+    EXPECT_EQ(strike->meState, KRsequenceStateFailed);
+    EXPECT_EQ(later->meState, KRsequenceStateFailed);
+    delete sequence;
+}
+
 TEST_F(YsoldeOrders, ACommandThatFreesHerHandsFirstLowersTheMirrorOrLeavesTheStance) {
     for (uint32_t state : {KRactionStateMirror, KRactionStateSeducing}) {
         TestYsolde* ysolde = MakeYsolde({100, 100}, {});

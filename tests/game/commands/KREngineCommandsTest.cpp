@@ -12,11 +12,11 @@
 #include "PlacedCharacter.h"
 #include "SoundTestSupport.h"
 #include "level/EngineTestActor.h"
-#include "level/TestWatcher.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRstate.h"
 #include "game/scripting/KRScript.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceManager.h"
@@ -50,30 +50,46 @@ TEST_F(EngineCommandTest, TheThunderCommandStartsTheRumbleAndEnds) {
 
 TEST(EngineStateRequestTest, EachRequestActsOnTheBeaconTheFollowOrTheWatch) {
     LogCapture log;
-    EngineTestActor<TestBrainNPC> followed(KRelementTypeCivilian);
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
     KREngine engine;
-    auto* first = new TestWatcher;
-    auto* second = new TestWatcher;
-    engine.marrayElements.InsertLast(first);
-    engine.marrayElements.InsertLast(second);
-    // Planted, the beacon gathers its watchers as the elements are drawn.
-    engine.mBeacon.Move(QLGeoVector3D(100, 200, 0), 0, nullptr);
+    engine.mpointView = QLGeoPoint2D(0, 0);
+    engine.mfZoom = 1.0f;
+    // Two townsmen side by side looking up the screen.
+    auto& first = *new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian);
+    auto& second = *new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian);
+    for (auto [npc, x] : {std::pair{&first, 100.0f}, std::pair{&second, 140.0f}}) {
+        engine.marrayElements.InsertLast(npc);
+        npc->mpSprite->SetPositionMap(QLGeoPoint2D(x, 400));
+        npc->mpSprite->ComputePositionAll();
+        npc->mView.mubViewStatus = 1;
+        npc->RefreshView();
+    }
+    // The beacon planted before both: the frame's beacon step gathers them
+    // and watches the last found.
+    engine.mBeacon.Move(QLGeoVector3D(120, 330, 0), 0, nullptr);
     KRrawInput input;
     engine.PerformRefreshAllElements(0, input);
     ASSERT_EQ(engine.mBeacon.GetNumberOfCandidates(), 2);
-    EXPECT_EQ(engine.mpWatchCandidate, second) << "the newest is watched";
+    EXPECT_EQ(engine.mpWatchCandidate, &second);
     EXPECT_TRUE(engine.StateChange(KRstateBeaconNext));
-    EXPECT_EQ(engine.mpWatchCandidate, first);
+    EXPECT_EQ(engine.mpWatchCandidate, &first);
     EXPECT_TRUE(engine.StateChange(KRstateBeaconPrevious));
-    EXPECT_EQ(engine.mpWatchCandidate, second);
+    EXPECT_EQ(engine.mpWatchCandidate, &second);
 
-    engine.mpLastFollowed = &followed;
-    EXPECT_TRUE(engine.StateChange(KRstateFollowing));
-    EXPECT_EQ(engine.mpFollowed, &followed);
-    EXPECT_EQ(engine.mbFollow, 1);
+    // Followed in the follow mode, then let go: the request follows him
+    // again.
+    input.mubFollowMode = 1;
+    input.mCursor = QLGeoPoint2D(140, 400);
+    second.mbFocusable = true;
+    engine.PerformEvaluateInput(input);
+    ASSERT_EQ(engine.mpFollowed, &second);
+    input.mubFollowMode = 0;
     EXPECT_TRUE(engine.StateChange(KRstateFollowOff));
     EXPECT_EQ(engine.mbFollow, 0);
-    engine.mbFollow = 1;
+    EXPECT_TRUE(engine.StateChange(KRstateFollowing));
+    EXPECT_EQ(engine.mpFollowed, &second);
+    EXPECT_EQ(engine.mbFollow, 1);
     EXPECT_TRUE(engine.StateChange(KRstateClearBeaconAndFollow));
     EXPECT_EQ(engine.mpWatchCandidate, nullptr);
     EXPECT_EQ(engine.mbFollow, 0);
@@ -89,6 +105,7 @@ TEST(EngineStateRequestTest, EachRequestActsOnTheBeaconTheFollowOrTheWatch) {
     for (KRstate question : {KRstateBeaconCandidateCount, KRstateBeaconLastCandidate, KRstateUnused9,
                              KRstateZoomingIn, KRstateNight, KRstateWatchPlaced, static_cast<KRstate>(18)})
         EXPECT_FALSE(engine.StateChange(question)) << question;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
-// The firearm skills' handlers on test characters whose line of fire the
-// test sets: arming the Colt, the roll that uncovers a blocked target,
+// The firearm skills' handlers on test characters whose line of fire
+// the grid's walls decide: arming the Colt, the roll that uncovers a blocked target,
 // the cancel, Brannock's gathered shots, the rifle without bullets, and
 // a mounted gun's arc.
 #include "SkillHandlerTest.h"
 #include "objects/ObjectTestSupport.h"
+#include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRLine.h"
 #include "game/sprite/KRspriteScript.h"
@@ -12,6 +13,15 @@
 namespace {
 
 using FirearmSkills = SkillHandlerTest;
+
+// The level's catalogue, as far as a manned gun asks it: the gun's range.
+class GunCatalog : public KRWeaponCatalogInterface {
+public:
+    GunCatalog() { mGun.mlRange = 600; }
+    KRFirearm* GetFirearmFromCatalog(uint32_t) const override { return &mGun; }
+    KRFirearm* QuickGetSpecialFirearm(int16_t) const override { return nullptr; }
+    mutable KRFirearm mGun;
+};
 
 TEST_F(FirearmSkills, ArmingTheColtDropsWhoHasNoFirearmAndDrawsTheOthers) {
     ASSERT_TRUE(mGrid.Finalize());
@@ -48,14 +58,14 @@ TEST_F(FirearmSkills, ABlockedShotRollsToTheSideThatUncoversTheTargetSideOneFirs
     fence->p2 = QLGeoPoint2D(220, 285);
     fence->mulType = kLineMotion;
     ASSERT_TRUE(mGrid.AddLine(fence, 0, true));
-    ASSERT_TRUE(mGrid.AddObstacle(ObjectTest::Prism(190, 190, 210, 200, 0, 300), 0, true));
+    KRSightObstacle* wall = ObjectTest::Prism(190, 190, 210, 200, 0, 300);
+    ASSERT_TRUE(mGrid.AddObstacle(wall, 0, true));
     KRSightObstacle* rightWall = ObjectTest::Prism(215, 190, 230, 200, 0, 300);
     ASSERT_TRUE(mGrid.AddObstacle(rightWall, 0, true));
     rightWall->mbActive = 0;
     ASSERT_TRUE(mGrid.Finalize());
     auto* target = Place(new SkillTarget, {200, 100, 0});
     Select({mpBrannock});
-    mpBrannock->mbClearShot = false;
 
     struct Case {
         const char* name;
@@ -75,15 +85,15 @@ TEST_F(FirearmSkills, ABlockedShotRollsToTheSideThatUncoversTheTargetSideOneFirs
         SCOPED_TRACE(c.name);
         mRecord.mubModifier = c.modifier ? 1 : 0;
         mpBrannock->mulWeaponStance = c.stance;
-        mpBrannock->mbClearShot = c.clear;
+        wall->mbActive = c.clear ? 0 : 1;
         rightWall->mbActive = c.rightWall ? 1 : 0;
         mpEngine->ManageInputActionColt(mRecord, {200, 100});
         EXPECT_EQ(Launched(), c.launched);
     }
     // The roll leaves for its point, and the shot goes to the target.
     rightWall->mbActive = 0;
+    wall->mbActive = 1;
     mpBrannock->mulWeaponStance = 0;
-    mpBrannock->mbClearShot = false;
     mpEngine->ManageInputActionColt(mRecord, {200, 100});
     const KRSequence& rolled = LastLaunched();
     EXPECT_NEAR(rolled.mlstElements[0]->mPoint.x, 240.0f, 1.0f);
@@ -209,6 +219,8 @@ TEST_F(FirearmSkills, PellamWithoutSniperBulletsIgnoresClicksButRecordsTheShot) 
 
 TEST_F(FirearmSkills, AGunnersShotOutsideTheGunsArcIsDroppedButQuintaroSwingsIt) {
     ASSERT_TRUE(mGrid.Finalize());
+    GunCatalog catalog;
+    KRWeaponCatalogInterface::mpWeaponCatalog = &catalog;
     // Both man guns that turn from sector 2 to 6 (right of the screen's up).
     KRElementObject tobinsGun, quintarosGun;
     for (KRElementObject* gun : {&tobinsGun, &quintarosGun}) {
@@ -235,14 +247,22 @@ TEST_F(FirearmSkills, AGunnersShotOutsideTheGunsArcIsDroppedButQuintaroSwingsIt)
     EXPECT_EQ(mpQuintaro->mulWeaponStance, 0u);
     EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
     mpTobin->mpGattling = mpQuintaro->mpGattling = nullptr;
+    KRWeaponCatalogInterface::mpWeaponCatalog = nullptr;
 }
 
 TEST_F(FirearmSkills, ThePointerTellsAShotFromARollAndFromNone) {
+    // A wall across Brannock's line to (150, 150), one across Pellam's to
+    // (260, 200); both down at first.
+    KRSightObstacle* brannocksWall = ObjectTest::Prism(165, 220, 185, 230, 0, 300);
+    KRSightObstacle* pellamsWall = ObjectTest::Prism(250, 245, 270, 255, 0, 300);
+    ASSERT_TRUE(mGrid.AddObstacle(brannocksWall, 0, true));
+    ASSERT_TRUE(mGrid.AddObstacle(pellamsWall, 0, true));
+    brannocksWall->mbActive = pellamsWall->mbActive = 0;
     ASSERT_TRUE(mGrid.Finalize());
     Select({mpBrannock});
     mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
     EXPECT_EQ(mpEngine->muwMousePointer, 113);
-    mpBrannock->mbClearShot = false;
+    brannocksWall->mbActive = 1;
     mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
     EXPECT_EQ(mpEngine->muwMousePointer, 176);
     mRecord.mubRecording = 1;
@@ -251,11 +271,10 @@ TEST_F(FirearmSkills, ThePointerTellsAShotFromARollAndFromNone) {
     // The rifle: its distance while it can shoot, else 1000.
     mRecord.mubRecording = 0;
     mpEngine->muwCurrentAction = KRactionSniper;
-    mpPellam->mbClearShot = true;
     mpEngine->ChooseFirearmPointer(mRecord, {260, 200});
     EXPECT_EQ(mpEngine->muwMousePointer, 117);
     EXPECT_FLOAT_EQ(mRecord.mfSniperDistance, 100.0f);
-    mpPellam->mbClearShot = false;
+    pellamsWall->mbActive = 1;
     mpEngine->ChooseFirearmPointer(mRecord, {260, 200});
     EXPECT_EQ(mpEngine->muwMousePointer, 180);
     EXPECT_FLOAT_EQ(mRecord.mfSniperDistance, 1000.0f);
@@ -270,6 +289,9 @@ TEST_F(FirearmSkills, ThePointerTellsAShotFromARollAndFromNone) {
 // The NPC under the pointer is outlined for the frame when a selected
 // character can shoot him, and while a quick action is recorded.
 TEST_F(FirearmSkills, TheNPCUnderThePointerIsOutlinedWhenHeCanBeShot) {
+    KRSightObstacle* wall = ObjectTest::Prism(165, 220, 185, 230, 0, 300);
+    ASSERT_TRUE(mGrid.AddObstacle(wall, 0, true));
+    wall->mbActive = 0;
     ASSERT_TRUE(mGrid.Finalize());
     auto* target = Place(new SkillTarget, {150, 150, 0});
     Select({mpBrannock});
@@ -277,7 +299,7 @@ TEST_F(FirearmSkills, TheNPCUnderThePointerIsOutlinedWhenHeCanBeShot) {
     EXPECT_EQ(mpEngine->muwMousePointer, 113);
     EXPECT_EQ(target->mbMarkedForDeath, 1);
     target->mbMarkedForDeath = 0;
-    mpBrannock->mbClearShot = false;
+    wall->mbActive = 1;
     mpEngine->ChooseFirearmPointer(mRecord, {150, 150});
     EXPECT_NE(mpEngine->muwMousePointer, 113);
     EXPECT_EQ(target->mbMarkedForDeath, 0) << "nobody can shoot him";

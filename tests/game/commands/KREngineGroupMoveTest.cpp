@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "level/SquadEngineTest.h"
@@ -158,9 +159,18 @@ TEST_F(KREngineGroupMoveTest, TobinLayingHisTrailWalksWithThePowderWalkWhateverT
 TEST_F(KREngineGroupMoveTest, ADoorSectorGetsNoGroundMark) {
     auto* room = GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 1000, 1000);
     auto* doorway = GridTest::Rect<KRSectorDoor>(KRsectorTypeDoorArea, 500, 200, 560, 260);
-    mGrid.AddSector(room);
-    mGrid.AddSector(doorway);
-    for (const auto& [sector, marks] : {std::pair<KRSector*, int>{room, 2}, std::pair<KRSector*, int>{doorway, 0}}) {
+    // A grid of its own, finalized with both.
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 16, 16, 1);
+    ASSERT_TRUE(grid.AddSector(room, 0, true));
+    ASSERT_TRUE(grid.AddSector(doorway, 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mpEngine->mpFastFindGrid = &grid;
+    mpEngine->mpointView = QLGeoPoint2D(0, 0);
+    mpEngine->mfZoom = 1.0f;
+    // A click of the frame's input over the room, then over the doorway.
+    for (const auto& [sector, at, marks] : {std::tuple<KRSector*, QLGeoPoint2D, int>{room, {400, 300}, 2},
+                                            std::tuple<KRSector*, QLGeoPoint2D, int>{doorway, {530, 230}, 0}}) {
         mpEngine->mGroundMark.mlistMarks.Destroy();
         Forget();
         mpEngine->StateSelectActor(0);
@@ -169,12 +179,15 @@ TEST_F(KREngineGroupMoveTest, ADoorSectorGetsNoGroundMark) {
         mpBrannock->mpSprite->mpSector = sector;
         mpPellam->mpSprite->mpSector = sector;
         mpEngine->StateSelectActor(1 | 2);
-        mpEngine->mwFocusedSector = static_cast<int16_t>(sector->mswNumber);
         KRrawInput input;
-        mpEngine->PerformGroupMove(input, QLGeoPoint2D(530, 230), 3);
+        input.mCursor = at;
+        input.muwClicks = KRrawInput::kClickLeft;
+        mpEngine->PerformEvaluateInput(input);
+        EXPECT_EQ(mpEngine->mwFocusedSector, sector->mswNumber);
         EXPECT_EQ(Moves().size(), 2u);
         EXPECT_EQ(mpEngine->mGroundMark.mlistMarks.Count(), marks) << sector->mulType;
     }
+    mpEngine->mpFastFindGrid = &mGrid;
 }
 
 TEST_F(KREngineGroupMoveTest, AMoveWithNoWayLeavesTheCharacterStandingWithRemark5) {

@@ -5,6 +5,7 @@
 // the beacon's view mode and the characters facing the cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "LevelDescription.h"
@@ -67,20 +68,16 @@ public:
     std::vector<KRElement*> mClickers;
 };
 
+// The input's clock, which the frames advance.
+int64_t gNow = 0;
+
 class KREngineInputMouseTest : public ::testing::Test {
 protected:
-    KREngineInputMouseTest() {
+    // `doors`: a level text whose hunks are read once the patch is filed,
+    // for doors that name it.
+    explicit KREngineInputMouseTest(const char* doors = nullptr) {
         mGrid.SizeMap(8, 8);
-        Bytes bytes;
-        std::string error;
-        EXPECT_TRUE(LevelDescription::Parse(kTwoLayerGridLevel, bytes, &error)) << error;
-        QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
-        for (;;) {
-            uint32_t tag = 0;
-            int consumed = 0;
-            const KRGridHunks::Result result = KRGridHunks::ReadHunk(file, mGrid, mEngine.marrayElements, tag, consumed);
-            if (result == KRGridHunks::kEnd || result == KRGridHunks::kFailed) break;
-        }
+        ReadLevel(kTwoLayerGridLevel);
         // A patch's walkable area over area 2, naming sector 2 of layer 0.
         mPatch = new KRPatch;
         auto* area = new KRSectorPatch;
@@ -95,10 +92,34 @@ protected:
         mPatch->mlistSectorsUnapplied.InsertLast(area);
         mPatch->muwParameter = 2;
         EXPECT_TRUE(mGrid.AddPatch(mPatch, 0, true));
+        if (doors != nullptr) ReadLevel(doors);
         EXPECT_TRUE(mGrid.Finalize());
         mEngine.mpFastFindGrid = &mGrid;
         // Every test starts with the one listening count at 0.
         mEngine.ChooseMousePointerForDoor(mInput, nullptr);
+        gNow = 100000;
+        mEngine.mpfnNow = [] { return gNow; };
+        mEngine.mpointView = QLGeoPoint2D(0, 0);
+    }
+    void ReadLevel(const char* text) {
+        Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(LevelDescription::Parse(text, bytes, &error)) << error;
+        QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+        for (;;) {
+            uint32_t tag = 0;
+            int consumed = 0;
+            const KRGridHunks::Result result = KRGridHunks::ReadHunk(file, mGrid, mEngine.marrayElements, tag, consumed);
+            if (result == KRGridHunks::kEnd || result == KRGridHunks::kFailed) break;
+        }
+    }
+    // One frame of input with the cursor at a screen point (the view's
+    // corner is the map's), 100 ms after the last.
+    void Frame(QLGeoPoint2D cursor, uint16_t clicks = 0) {
+        mInput.mCursor = cursor;
+        mInput.muwClicks = clicks;
+        mEngine.PerformEvaluateInput(mInput);
+        gNow += 100;
     }
 
     template <class T>
@@ -113,6 +134,12 @@ protected:
         sprite.mpSector = mGrid.GetSector(sector);
         sprite.muwLevel = 0;
         return character;
+    }
+    // A body of 8 x 8 units, which the group move places.
+    static void Body(KRElementActorPC* character) {
+        KRSprite& sprite = *character->mpSprite;
+        sprite.mMoveBox = sprite.mAlternateMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
+        sprite.SetPositionMap(sprite.mPositionMap);
     }
     Character<KRPellam>* Pellam(QLGeoPoint2D at = {100, 50}) {
         auto* pellam = Add<KRPellam>(at);
@@ -245,13 +272,33 @@ TEST_F(KREngineInputMouseTest, APatchAreaFocusesThePatch) {
     EXPECT_EQ(mEngine.mwFocusedSector, 2);
     EXPECT_EQ(mEngine.muwCursorLayer, 0);
     EXPECT_EQ(mEngine.mbClickTargetValid, 1);
-    KRDoor door;
-    door.mbLockedForSquad = 1;
-    mPatch->mpSwitchedDoor = &door;
-    EXPECT_EQ(Focus({420, 200}), 141) << "a locked door Pellam cannot pick";
-    mPatch->mpSwitchedDoor = nullptr;
     EXPECT_EQ(Focus({400, 100}), 110);
     EXPECT_EQ(mEngine.mpFocusedPatch, nullptr) << "the plain ground focuses none";
+}
+
+// The same level with a free door, locked for the squad, that names the
+// patch as the one switching its locks.
+constexpr char kDoorSwitchedByThePatch[] = R"(
+hunk BUIL
+free
+door 0 first=290,250,0,0 middle=300,250,0,0 second=310,250,2,0 squad patch=0,0,1
+)";
+
+class PatchDoorMouseTest : public KREngineInputMouseTest {
+protected:
+    PatchDoorMouseTest() : KREngineInputMouseTest(kDoorSwitchedByThePatch) {}
+};
+
+TEST_F(PatchDoorMouseTest, APatchThatSwitchesADoorShowsTheDoorsPointer) {
+    ASSERT_NE(mPatch->mpSwitchedDoor, nullptr) << "the door's record names the patch";
+    KRElementActorPC* pellam = Pellam({100, 50});
+    Select({pellam});
+    Frame({420, 200});
+    EXPECT_EQ(mEngine.muwMousePointer, 141) << "a locked door Pellam cannot pick";
+    EXPECT_EQ(mEngine.mpFocusedPatch, mPatch);
+    Frame({400, 100});
+    EXPECT_EQ(mEngine.muwMousePointer, 110);
+    EXPECT_EQ(mEngine.mpFocusedPatch, nullptr);
 }
 
 // Through the frame's input: a click on a patch's area sends the selection
@@ -356,10 +403,13 @@ TEST_F(KREngineInputMouseTest, ListeningAtABuildingDoorFillsTheGaugeThenShowsWho
     auto* civilian = new EngineTestActor<KRElementActorHuman>(KRelementTypeCivilian);
     mEngine.marrayElements.InsertLast(civilian);
     Building()->Enter(civilian);
-    mEngine.mlHoverCounter = 1;
+    // The frame the cursor arrives on the door it has not rested yet.
+    Frame({260, 50});
+    ASSERT_EQ(KREngine::GetDoorListeningCounter(), 0);
     for (int frame = 1; frame <= 75; ++frame) {
         mInput.mubPointerFlag = 0;
-        const uint16_t pointer = Focus({260, 50});
+        Frame({260, 50});
+        const uint16_t pointer = mEngine.muwMousePointer;
         ASSERT_EQ(KREngine::GetDoorListeningCounter(), frame);
         if (frame < 70) {
             ASSERT_EQ(pointer, 154) << frame;
@@ -376,15 +426,15 @@ TEST_F(KREngineInputMouseTest, ListeningAtABuildingDoorFillsTheGaugeThenShowsWho
     EXPECT_EQ(marker.mulKind, KRtitbitNumber);
     EXPECT_EQ(marker.muwValue, 1) << "one occupant";
 
-    // The cursor leaving the door, or resting no more, starts again.
-    mEngine.mlHoverCounter = 0;
-    Focus({260, 50});
+    // The cursor moving a pixel on the door starts again; resting there
+    // counts on.
+    Frame({261, 50});
     EXPECT_EQ(KREngine::GetDoorListeningCounter(), 0);
-    mEngine.mlHoverCounter = 1;
-    Focus({260, 50});
+    Frame({261, 50});
     EXPECT_EQ(KREngine::GetDoorListeningCounter(), 1);
     pellam->mpSprite->SetPositionMap({200, 50});
-    EXPECT_EQ(Focus({260, 50}), 154);
+    Frame({261, 50});
+    EXPECT_EQ(mEngine.muwMousePointer, 154);
     EXPECT_EQ(KREngine::GetDoorListeningCounter(), 0) << "nobody near";
     EXPECT_EQ(QLThreadedInput::muwCurrentFrame, 0);
     QLThreadedInput::mpResourceManager = nullptr;
@@ -518,30 +568,43 @@ TEST_F(KREngineInputMouseTest, AClickOnSomethingToUseClearsTheActionAndClicksFor
     mEngine.marrayElements.InsertLast(used);
     used->mbFocusable = true;
     used->mFocusMode = KRfocusClick;
+    Body(pellam);
+    Body(tobin);
     Select({pellam, tobin});
+    // The hit armed, then put aside with the suspend key held.
     mInput.muwAction = 3;
-    mEngine.muwSavedAction = 3;
-    mInput.muwClicks = 0x01;
-    EXPECT_TRUE(mEngine.ManageInputProcessLeftSimpleClick(mInput, {200, 200}));
+    mInput.mubSuspendAction = 1;
+    Frame({80, 80});
+    ASSERT_EQ(mEngine.muwSavedAction, 3);
+    ASSERT_EQ(mEngine.muwCurrentAction, 0);
+    Frame({80, 80}, 0x01);
     EXPECT_EQ(mInput.muwAction, 0);
     EXPECT_EQ(mEngine.muwSavedAction, 0);
     EXPECT_EQ(Selection(), (std::vector<KRElementActorPC*>{pellam, tobin})) << "the selection stays";
     EXPECT_EQ(used->mClickers, (std::vector<KRElement*>{pellam, tobin}));
+    EXPECT_TRUE(mEngine.mGroundMark.mlistMarks.IsEmpty()) << "nobody walks";
 
-    // A horse takes one rider: with two selected it is passed over.
+    // A horse takes one rider: with two selected it is passed over, and
+    // the click is the ground's.
     used->mulType = KRelementTypeHorse;
     mInput.muwAction = 3;
-    mEngine.mbClickTargetValid = 0;
-    EXPECT_FALSE(mEngine.ManageInputProcessLeftSimpleClick(mInput, {200, 200}));
-    EXPECT_EQ(mInput.muwAction, 3);
+    gNow += 1000;
+    Frame({80, 80});
+    ASSERT_EQ(mEngine.muwSavedAction, 3);
+    Frame({80, 80}, 0x01);
+    EXPECT_EQ(mInput.muwAction, 3) << "the action stays";
     EXPECT_EQ(used->mClickers.size(), 2u);
+    EXPECT_FALSE(mEngine.mGroundMark.mlistMarks.IsEmpty()) << "the group walks there";
 
     // A double click goes to everything usable under the cursor, for the
-    // leader alone.
+    // leader alone, after its first click went for everybody.
     used->mulType = KRelementTypeCivilian;
-    mInput.muwClicks = 0x08;
-    EXPECT_TRUE(mEngine.ManageInputProcessLeftDoubleClick(mInput, {200, 200}));
-    EXPECT_EQ(used->mClickers.size(), 3u);
+    gNow += 1000;
+    Frame({80, 80});
+    Frame({80, 80}, 0x01);
+    EXPECT_EQ(used->mClickers.size(), 4u);
+    Frame({80, 80}, 0x01);
+    EXPECT_EQ(used->mClickers.size(), 5u);
     EXPECT_EQ(used->mClickers.back(), pellam);
 }
 
@@ -638,16 +701,24 @@ TEST_F(KREngineInputMouseTest, ADoubleClickOnTheGroundOnlyMakesTheSelectionRun) 
     auto* pellam = Pellam();
     Select({pellam});
     pellam->mpSprite->mulPosture = 1;  // crouching: running shows in the idle animation
-    mEngine.mbClickTargetValid = 1;
-    mEngine.mwFocusedSector = 0;
-    mInput.muwClicks = 0x08;
-    EXPECT_TRUE(mEngine.ManageInputProcessLeftDoubleClick(mInput, {80, 80}));
+    Body(pellam);
+    Frame({80, 80});
+    Frame({80, 80}, 0x01);
+    ASSERT_EQ(mEngine.mGroundMark.mlistMarks.Count(), 1) << "the first click walks";
+    EXPECT_NE(pellam->meIdleAnimation, 19u);
+    Frame({80, 80}, 0x01);
     EXPECT_EQ(pellam->meIdleAnimation, 19u);
-    EXPECT_TRUE(Launched().empty()) << "no new move";
-    mEngine.mbClickTargetValid = 0;
+    EXPECT_EQ(mEngine.mGroundMark.mlistMarks.Count(), 1) << "no new move";
+    EXPECT_TRUE(Launched().empty());
+
+    // Off every sector neither click goes anywhere.
     pellam->meIdleAnimation = 0;
-    EXPECT_FALSE(mEngine.ManageInputProcessLeftDoubleClick(mInput, {80, 80}));
+    gNow += 1000;
+    Frame({480, 400});
+    Frame({480, 400}, 0x01);
+    Frame({480, 400}, 0x01);
     EXPECT_EQ(pellam->meIdleAnimation, 0u);
+    EXPECT_EQ(mEngine.mGroundMark.mlistMarks.Count(), 1);
 }
 
 TEST_F(KREngineInputMouseTest, TheTeleportMovesTheSelectionKeepingItsShape) {
@@ -773,24 +844,27 @@ TEST_F(TobinTrailMouseTest, TobinAloneSeesTheTrailsPointerAndIsSentToLightIt) {
 
 TEST_F(TobinTrailMouseTest, WhileLayingHisClicksWalkOnWithPowderAndTheRightClickStopsIt) {
     auto* tobin = Tobin({60, 250});
+    Body(tobin);
     Select({tobin});
     tobin->mubLayingPowder = 1;
-    mEngine.mbClickTargetValid = 1;
-    mEngine.mwFocusedSector = 0;
-    // The clicks are his, not the plain ones that would only run (the
-    // walk's animation is the group move's test).
-    for (uint16_t clicks : {0x01, 0x08}) {
-        mInput.muwClicks = clicks;
-        tobin->meIdleAnimation = 0;
-        const bool taken = clicks == 0x01 ? mEngine.ManageInputProcessLeftSimpleClick(mInput, {80, 80})
-                                          : mEngine.ManageInputProcessLeftDoubleClick(mInput, {80, 80});
-        EXPECT_TRUE(taken) << clicks;
-        EXPECT_NE(tobin->meIdleAnimation, 19u) << "not made to run, " << clicks;
-    }
+    // The clicks are his, not the plain ones: each walks him on laying
+    // powder (the single click with his line), none makes him run.
+    Frame({80, 80});
+    Frame({80, 80}, 0x01);
+    EXPECT_EQ(mEngine.mGroundMark.mlistMarks.Count(), 1);
+    EXPECT_EQ(std::count(tobin->mLines.begin(), tobin->mLines.end(), 1u), 1) << "the single click's line";
+    EXPECT_NE(tobin->meIdleAnimation, 19u);
+    const size_t lines = tobin->mLines.size();
+    Frame({80, 80}, 0x01);
+    EXPECT_EQ(mEngine.mGroundMark.mlistMarks.Count(), 2) << "the double click walks on too";
+    EXPECT_NE(tobin->meIdleAnimation, 19u) << "not made to run";
+    EXPECT_EQ(std::count(tobin->mLines.begin() + static_cast<long>(lines), tobin->mLines.end(), 1u), 0)
+        << "no line for the double click";
+    EXPECT_EQ(tobin->mubLayingPowder, 1);
+
     tobin->mpSprite->muwDirection = 3;
     tobin->mpSprite->muwDesiredDirection = 5;
-    mInput.muwClicks = 0x02;
-    EXPECT_TRUE(mEngine.ManageInputProcessRightClick(mInput, {80, 80}));
+    Frame({80, 80}, 0x02);
     EXPECT_EQ(tobin->mubLayingPowder, 0);
     EXPECT_EQ(tobin->mpSprite->muwDirection, 11);
     EXPECT_EQ(tobin->mpSprite->muwDesiredDirection, 13);

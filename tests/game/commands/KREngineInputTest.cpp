@@ -35,6 +35,17 @@ int64_t gNow = 0;
 template <class T>
 using Character = EngineTestCharacter<T>;
 
+// A character with every skill's stock, so that no mode is dropped for
+// want of it.
+template <class T>
+class Stocked : public EngineTestCharacter<T> {
+public:
+    Stocked() { this->mbInPlay = 1; }
+    uint16_t GetStock(KRpersistentProperty) const override { return 1; }
+    bool HasSkillObject(KRskillItem) const override { return true; }
+    bool IsSkillItemCarried(KRskillItem) const override { return true; }
+};
+
 class KREngineInputTest : public ::testing::Test {
 protected:
     KREngineInputTest() {
@@ -168,14 +179,25 @@ TEST_F(KREngineInputTest, PellamsHealthAndHeatReachTheRecord) {
 }
 
 TEST_F(KREngineInputTest, TheWatchsDurationStepStaysBetween0And6) {
-    AddBrannock();
+    // Walkable ground to put the watch on.
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 8, 8, 1);
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 500, 500), 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mEngine.mpFastFindGrid = &grid;
+    AddBrannock().mpSprite->mMoveBox = QLGeoBoundingBox2D(-4, -4, 4, 4);
     mRecord.muwAction = KRactionWatch;
     Frame(50.0f, 50.0f);
     ASSERT_EQ(mEngine.muwCurrentAction, KRactionWatch);
     EXPECT_EQ(mEngine.mwWatchStep, 1) << "a new watch mode starts at step 1";
     EXPECT_EQ(mRecord.mubWatchMode, 0) << "not placed yet";
 
-    mEngine.mbWatchAim = 1;  // placed by its first click
+    // Its first click, recorded, chooses the place; the duration follows.
+    mRecord.mubRecording = 1;
+    Frame(50.0f, 50.0f, KRrawInput::kClickLeft);
+    ASSERT_EQ(mEngine.mbWatchAim, 1);
+    mRecord.mubRecording = 0;
+    gNow += 1000;
     Frame(50.0f, 50.0f);
     EXPECT_EQ(mRecord.mubWatchMode, 1);
     EXPECT_EQ(mEngine.muwMousePointer, 148);
@@ -200,6 +222,7 @@ TEST_F(KREngineInputTest, TheWatchsDurationStepStaysBetween0And6) {
     EXPECT_EQ(mRecord.muwAction, 0);
     EXPECT_EQ(mEngine.mbWatchAim, 0);
     EXPECT_EQ(mRecord.mubWatchMode, 0);
+    mEngine.mpFastFindGrid = &mGrid;
 }
 
 TEST_F(KREngineInputTest, TheThrowingKnifesGaugeAndItsColour) {
@@ -270,62 +293,71 @@ TEST_F(KREngineInputTest, LeavingAThrowStopsTheSelectionLeavingTheColtTheGatling
     EXPECT_EQ(mEngine.muwCurrentAction, KRactionFlask) << "released, the mode is back";
 }
 
+// Through the frame's input: each skill armed through the record, the
+// pointer resting, then the right click.
 TEST_F(KREngineInputTest, EachSkillCancelStopsItsCharacterOrFreezesThePreviewAndDisarms) {
-    AddPellam();
-    AddBrannock();
-    mEngine.mpTobin = Add(new Character<KRTobin>);
-    mEngine.mpYsolde = Add(new Character<KRYsolde>);
-    mEngine.mpQuintaro = Add(new Character<KRQuintaro>);
-    using Cancel = int (KREngine::*)(KRrawInput&, const QLGeoPoint2D&);
+    KRFastFindGrid grid;
+    GridTest::Prepare(grid, 8, 8, 1);
+    ASSERT_TRUE(grid.AddSector(GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 500, 500), 0, true));
+    ASSERT_TRUE(grid.Finalize());
+    mEngine.mpFastFindGrid = &grid;
+    mEngine.mpBrannock = Add(new Stocked<KRBrannock>);
+    mEngine.mpPellam = Add(new Stocked<KRPellam>);
+    mEngine.mpTobin = Add(new Stocked<KRTobin>);
+    mEngine.mpYsolde = Add(new Stocked<KRYsolde>);
+    mEngine.mpQuintaro = Add(new Stocked<KRQuintaro>);
+    mEngine.mpLirae = Add(new Stocked<KRLirae>);
     enum Stopper { kNobody, kBrannock, kPellam, kTobin, kYsolde, kQuintaro };
     struct Case {
         uint16_t action;
-        Cancel cancel;
+        KRElementActorPC* selected;
         Stopper stopper;
         bool frozen;
     };
-    const Case cases[] = {
-        {KRactionDynamite, &KREngine::ManageInputUnActionDynamite, kNobody, true},
-        {KRactionFlask, &KREngine::ManageInputUnActionFlask, kNobody, true},
-        {KRactionBalloon, &KREngine::ManageInputUnActionBalloon, kNobody, true},
-        {KRactionQueen, &KREngine::ManageInputUnActionQueen, kNobody, true},
-        {KRactionLumina, &KREngine::ManageInputUnActionLumina, kNobody, true},
-        {KRactionPeanuts, &KREngine::ManageInputUnActionPeanuts, kNobody, true},
-        {KRactionStone, &KREngine::ManageInputUnActionStone, kNobody, true},
-        {KRactionHit, &KREngine::ManageInputUnActionHit, kBrannock, false},
-        {KRactionKnife, &KREngine::ManageInputUnActionKnife, kBrannock, false},
-        {KRactionWatch, &KREngine::ManageInputUnActionWatch, kBrannock, true},
-        {KRactionHeal, &KREngine::ManageInputUnActionHeal, kPellam, false},
-        {KRactionScareCrow, &KREngine::ManageInputUnActionScareCrow, kPellam, false},
-        {KRactionTequila, &KREngine::ManageInputUnActionTequila, kQuintaro, false},
-        {KRactionSnake, &KREngine::ManageInputUnActionSnake, kTobin, false},
-        {KRactionTie, &KREngine::ManageInputUnActionTie, kTobin, false},
-        {KRactionTNT, &KREngine::ManageInputUnActionTNT, kTobin, false},
-        {KRactionKicking, &KREngine::ManageInputUnActionKicking, kYsolde, false},
-        {KRactionTurnHit, &KREngine::ManageInputUnActionTurnHit, kNobody, false},
-        {KRactionWhistle, &KREngine::ManageInputUnActionWhistle, kNobody, false},
-        {KRactionSniper, &KREngine::ManageInputUnActionSniper, kNobody, false},
-        {KRactionMirror, &KREngine::ManageInputUnActionMirror, kNobody, false},
-    };
     KRElementActorPC* const characters[] = {nullptr,          mEngine.mpBrannock, mEngine.mpPellam,
                                             mEngine.mpTobin,  mEngine.mpYsolde,   mEngine.mpQuintaro};
+    const Case cases[] = {
+        {KRactionDynamite, mEngine.mpTobin, kNobody, true},
+        {KRactionFlask, mEngine.mpPellam, kNobody, true},
+        {KRactionBalloon, mEngine.mpPellam, kNobody, true},
+        {KRactionQueen, mEngine.mpYsolde, kNobody, true},
+        {KRactionLumina, mEngine.mpLirae, kNobody, true},
+        {KRactionPeanuts, mEngine.mpLirae, kNobody, true},
+        {KRactionStone, mEngine.mpQuintaro, kNobody, true},
+        {KRactionHit, mEngine.mpBrannock, kBrannock, false},
+        {KRactionKnife, mEngine.mpBrannock, kBrannock, false},
+        {KRactionWatch, mEngine.mpBrannock, kBrannock, true},
+        {KRactionHeal, mEngine.mpPellam, kPellam, false},
+        {KRactionScareCrow, mEngine.mpPellam, kPellam, false},
+        {KRactionTequila, mEngine.mpQuintaro, kQuintaro, false},
+        {KRactionSnake, mEngine.mpTobin, kTobin, false},
+        {KRactionTie, mEngine.mpTobin, kTobin, false},
+        {KRactionTNT, mEngine.mpTobin, kTobin, false},
+        {KRactionKicking, mEngine.mpYsolde, kYsolde, false},
+        {KRactionTurnHit, mEngine.mpQuintaro, kNobody, false},
+        {KRactionWhistle, mEngine.mpBrannock, kNobody, false},
+        {KRactionSniper, mEngine.mpPellam, kNobody, false},
+        {KRactionMirror, mEngine.mpYsolde, kNobody, false},
+    };
     for (bool recording : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.action * 10 + recording);
+            while (!mEngine.mlistSelection.IsEmpty()) mEngine.mlistSelection.DeleteFirst();
+            mEngine.mlistSelection.InsertLast(c.selected);
+            mRecord = KRrawInput{};
+            mRecord.muwAction = c.action;
+            mRecord.mubRecording = recording ? 1 : 0;
+            Frame(80.0f, 40.0f);
+            ASSERT_EQ(mEngine.muwCurrentAction, c.action);
+            for (int frame = 0; frame < 3; ++frame) Frame(60.0f, 40.0f);
             std::vector<KRSequenceElement> walks(6);
             for (int i = 1; i < 6; ++i) {
                 walks[i].mePriority = 8;
                 walks[i].meState = KRsequenceStateRunning;
                 characters[i]->mpRunningElement = &walks[i];
             }
-            mEngine.muwCurrentAction = c.action;
-            mEngine.mbPreviewShown = 1;
-            mEngine.mbHoverConsumed = 0;
-            mRecord = KRrawInput{};
-            mRecord.muwAction = c.action;
-            mRecord.mubWatchMode = 1;
-            mRecord.mubRecording = recording ? 1 : 0;
-            (mEngine.*c.cancel)(mRecord, QLGeoPoint2D(0.0f, 0.0f));
+            gNow += 1000;
+            Frame(60.0f, 40.0f, KRrawInput::kClickRight);
             EXPECT_EQ(mEngine.muwCurrentAction, 0) << "disarmed";
             EXPECT_EQ(mRecord.muwAction, 0);
             for (int i = 1; i < 6; ++i) {
@@ -334,9 +366,10 @@ TEST_F(KREngineInputTest, EachSkillCancelStopsItsCharacterOrFreezesThePreviewAnd
             }
             EXPECT_EQ(mEngine.mbHoverConsumed, c.frozen ? 1 : 0);
             if (c.frozen) EXPECT_EQ(mEngine.mbPreviewShown, 0);
-            EXPECT_EQ(mRecord.mubWatchMode, c.action == KRactionWatch ? 0 : 1);
+            EXPECT_EQ(mRecord.mubWatchMode, 0);
         }
     }
+    mEngine.mpFastFindGrid = &mGrid;
 }
 
 TEST_F(KREngineInputTest, TheKegGoesOnAnOpenPatchUnderTheCursorAndNeverOffTheMap) {

@@ -367,6 +367,12 @@ TEST_F(KREngineSkillRoutesTest, ARecordedDoubleClickReusesTheRememberedTargetAnd
     EXPECT_EQ(engine.mpRememberedTarget, nullptr) << "only when asked to remember";
     EXPECT_EQ(engine.FindSkillTarget(click, point, KRfocusKnifeStab, true), target);
     EXPECT_EQ(engine.mpRememberedTarget, target);
+    // A long press on him in the Hit mode makes him the press's target.
+    Arm(KRactionHit, false);
+    Frame(KRrawInput::kClickLeftHeld, 1000);
+    Frame(KRrawInput::kClickLeftHeld, 150);
+    ASSERT_EQ(engine.mpDragTarget, target);
+    Frame(KRrawInput::kClickLeft);
 
     target->mbFocusable = false;
     KRrawInput twice;
@@ -376,7 +382,6 @@ TEST_F(KREngineSkillRoutesTest, ARecordedDoubleClickReusesTheRememberedTargetAnd
         << "recorded, the double click needs no target under the pointer";
     EXPECT_EQ(KREngine::SkillGait(twice), KREngine::kGaitRun);
     twice.mubRecording = 0;
-    engine.mpDragTarget = target;
     EXPECT_EQ(engine.FindSkillTarget(twice, point, KRfocusKnifeStab, true), nullptr);
     EXPECT_EQ(engine.mpRememberedTarget, nullptr);
     EXPECT_EQ(engine.mpDragTarget, nullptr);

@@ -72,17 +72,41 @@ TEST_F(CloseSkills, AKnifeClickOutOfReachSeeksWithTheStabForTheArrivalOrRecordsI
     (void)victim;
 }
 
+// Through the frame's input, the knife armed through the record.
 TEST_F(CloseSkills, NothingUnderTheKnifeForgetsTheTargetsAndADoubleClickOnlyRuns) {
-    Arm(KRactionKnife);
-    mpEngine->mpRememberedTarget = mpPellam;
-    mpEngine->mpDragTarget = mpPellam;
-    mpEngine->ManageInputActionKnife(mRecord, {10, 10});
+    auto* knife = Place(new KRElementProjectile, {0, 0, 0});
+    knife->SetObjectType(KRElementObject::kTypeKnife);
+    knife->mbInPlay = 0;
+    mpBrannock->mpKnife = knife;
+    mpBrannock->mubHasKnife = 1;
+    mpEngine->muwCurrentAction = KRactionNone;
+    mRecord.muwAction = KRactionKnife;
+    mRecord.muwClicks = 0;
+    Frame({250, 250});
+    ASSERT_EQ(mpEngine->muwCurrentAction, KRactionKnife);
+    // A click on the victim remembers him; a press held on him makes him
+    // the press's target.
+    SkillTarget* victim = Victim({203, 300, 0});
+    Frame({203, 300}, KRrawInput::kClickLeft, 1000);
+    EXPECT_EQ(Launched(), (Commands{{27, 89}}));
+    EXPECT_EQ(mpEngine->mpRememberedTarget, victim);
+    Frame({203, 300}, KRrawInput::kClickLeftHeld, 1000);
+    Frame({203, 300}, KRrawInput::kClickLeftHeld, 150);
+    ASSERT_EQ(mpEngine->mpDragTarget, victim);
+    Frame({203, 300}, KRrawInput::kClickLeft);
+    Launched();
+    // A click on nothing forgets both (the test's victim takes the focus
+    // anywhere while focusable).
+    victim->mbFocusable = false;
+    Frame({10, 10}, KRrawInput::kClickLeft, 1000);
     EXPECT_EQ(Launched(), Commands{});
     EXPECT_EQ(mpEngine->mpRememberedTarget, nullptr);
     EXPECT_EQ(mpEngine->mpDragTarget, nullptr);
-    Victim({203, 300, 0});
-    mRecord.muwClicks = KRrawInput::kClickLeftDouble;
-    mpEngine->ManageInputActionKnife(mRecord, {203, 300});
+    // The double click's second click makes him run and stabs nothing more.
+    victim->mbFocusable = true;
+    Frame({203, 300}, KRrawInput::kClickLeft, 1000);
+    Launched();
+    Frame({203, 300}, KRrawInput::kClickLeft, 100);
     EXPECT_EQ(Launched(), Commands{}) << "Brannock only runs";
 }
 

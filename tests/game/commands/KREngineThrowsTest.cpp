@@ -9,6 +9,7 @@
 #include "game/objects/KRElementProjectile.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorMotionArea.h"
+#include "game/sprite/KRposture.h"
 
 namespace {
 
@@ -29,6 +30,38 @@ protected:
         mpEngine->muwCurrentAction = action;
         mRecord.muwAction = action;
     }
+    KRElementProjectile* Item(uint16_t type) {
+        auto* item = Place(new KRElementProjectile, {0, 0, 0});
+        item->SetObjectType(type);
+        item->mbInPlay = 0;
+        return item;
+    }
+    // Everyone carries what his throws need.
+    void Stock() {
+        mpTobin->mpDynamite = Item(KRElementObject::kTypeDynamite);
+        mpTobin->mswDynamiteCount = 5;
+        mpPellam->mpFlaskTemplate = Item(KRElementObject::kTypeFlask);
+        mpPellam->mswFlasks = 5;
+        mpLirae->mpLuminaTemplate = Item(KRElementObject::kTypeLumina);
+        mpLirae->muwLuminaDoses = 5;
+        mpLirae->mpPeanutTemplate = Item(KRElementObject::kTypePeanuts);
+        mpLirae->muwPeanuts = 5;
+        mpYsolde->mpCardTemplate = Item(KRElementObject::kTypeCard);
+        mpYsolde->mswCardCount = 5;
+        mpQuintaro->mpStone = Item(KRElementObject::kTypeStone);
+        mpQuintaro->mswStoneCount = 5;
+        mpBrannock->mpKnife = Item(KRElementObject::kTypeKnife);
+        mpBrannock->mubHasKnife = 1;
+    }
+    // The character selected and the skill armed through the record, the
+    // cursor arriving at a point.
+    void ArmThroughTheRecord(KRElementActorPC* character, uint16_t action, QLGeoPoint2D at) {
+        Select({character});
+        mRecord.mubRecording = 0;
+        mRecord.muwAction = action;
+        Frame(at);
+        Launched();
+    }
     const KRSequenceElement& LastElement() const { return *LastLaunched().mlstElements[0]; }
 
     Gunner<KRYsolde>* mpYsolde = nullptr;
@@ -41,47 +74,51 @@ TEST_F(ThrowSkills, AThrowLeavesOnceWithAValidPreviewInReachOrIsRecordedWithItsM
     struct Case {
         const char* name;
         uint16_t action;
-        Handler handler;
         KRElementActorPC* thrower;
         uint32_t command;
         uint16_t marker;
     } cases[] = {
-        {"dynamite", KRactionDynamite, &KREngine::ManageInputActionDynamite, mpTobin, 99, 8},
-        {"flask", KRactionFlask, &KREngine::ManageInputActionFlask, mpPellam, 122, 11},
-        {"lumina", KRactionLumina, &KREngine::ManageInputActionLumina, mpLirae, 136, 10},
-        {"card", KRactionQueen, &KREngine::ManageInputActionQueen, mpYsolde, 108, 3},
-        {"peanuts", KRactionPeanuts, &KREngine::ManageInputActionPeanuts, mpLirae, 137, 40},
+        {"dynamite", KRactionDynamite, mpTobin, 99, 8},
+        {"flask", KRactionFlask, mpPellam, 122, 11},
+        {"lumina", KRactionLumina, mpLirae, 136, 10},
+        {"card", KRactionQueen, mpYsolde, 108, 3},
+        {"peanuts", KRactionPeanuts, mpLirae, 137, 40},
     };
     KREngine& engine = *mpEngine;
+    Stock();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Arm(c.action);
         const QLGeoVector3D& from = c.thrower->mpSprite->mPosition3D;
         const QLGeoPoint2D near(from.x + 50, from.y);
-        engine.mbPreviewShown = 0;
-        (engine.*c.handler)(mRecord, near);
-        EXPECT_EQ(Launched(), Commands{}) << "no preview";
-        engine.mbPreviewShown = 1;
-        (engine.*c.handler)(mRecord, {0, 0});
+        ArmThroughTheRecord(c.thrower, c.action, {near.x, near.y - 20});
+        ASSERT_EQ(engine.muwCurrentAction, c.action);
+        Frame(near, KRrawInput::kClickLeft, 1000);
+        EXPECT_EQ(Launched(), Commands{}) << "no preview on the frame the cursor arrives";
+        Rest({0, 0});
+        Frame({0, 0}, KRrawInput::kClickLeft, 1000);
         EXPECT_EQ(Launched(), Commands{}) << "out of reach";
-        (engine.*c.handler)(mRecord, near);
+        Rest(near);
+        EXPECT_EQ(engine.mbPreviewShown, 1) << "the rest shows the preview";
+        Frame(near, KRrawInput::kClickLeft, 1000);
         ASSERT_EQ(Launched(), (Commands{{c.command}}));
         EXPECT_EQ(LastElement().mpSubject, c.thrower);
         EXPECT_FLOAT_EQ(LastElement().mPoint3D.x, near.x);
         EXPECT_EQ(engine.mlHoverCounter, -100);
         EXPECT_EQ(engine.mbHoverConsumed, 1);
         EXPECT_EQ(engine.muwCurrentAction, c.action) << "stays armed";
-        (engine.*c.handler)(mRecord, near);
+        Frame(near);
+        Frame(near, KRrawInput::kClickLeft, 1000);
         EXPECT_EQ(Launched(), Commands{}) << "the preview waits for a new rest";
 
         mRecord.mubRecording = 1;
-        (engine.*c.handler)(mRecord, near);
+        Frame(near, KRrawInput::kClickLeft, 1000);
         EXPECT_EQ(Launched(), Commands{});
         ASSERT_NE(c.thrower->mpQuickActionSequence, nullptr);
         EXPECT_EQ(c.thrower->mpQuickActionSequence->mlstElements[0]->meCommand, c.command);
         EXPECT_EQ(Markers().back(), c.marker);
         EXPECT_EQ(mRecord.mubRecording, 0);
         EXPECT_EQ(engine.muwCurrentAction, KRactionNone);
+        EXPECT_EQ(mRecord.muwAction, KRactionNone);
     }
 }
 
@@ -106,32 +143,45 @@ TEST_F(ThrowSkills, AStoneNeedsOnlyItsReachAndLeadsTheVillainUnderThePointer) {
     villain->mulType = KRelementTypeVillain;
     villain->mbFocusable = false;
     mpEngine->marrayActors.InsertLast(villain);
-    Arm(KRactionStone);
-    mpEngine->mbPreviewShown = 0;
-    mpEngine->ManageInputActionStone(mRecord, {0, 0});
+    Stock();
+    ArmThroughTheRecord(mpQuintaro, KRactionStone, {300, 300});
+    // Each click comes on the frame the cursor arrives: no preview shows.
+    Frame({0, 0}, KRrawInput::kClickLeft, 1000);
     EXPECT_EQ(Launched(), Commands{}) << "out of reach";
-    mpEngine->ManageInputActionStone(mRecord, {400, 250});
+    Frame({400, 250}, KRrawInput::kClickLeft, 1000);
     ASSERT_EQ(Launched(), (Commands{{131}}));
     EXPECT_EQ(LastElement().mpTarget, nullptr);
     villain->mbFocusable = true;
-    mpEngine->ManageInputActionStone(mRecord, {380, 200});
+    Frame({380, 200}, KRrawInput::kClickLeft, 1000);
     ASSERT_EQ(Launched(), (Commands{{131}}));
     EXPECT_EQ(LastElement().mpTarget, villain);
     EXPECT_EQ(mpEngine->muwCurrentAction, KRactionStone);
 
     // A long press on him throws at once, once, and disarms.
-    mRecord.muwClicks = KRrawInput::kClickLeftHeld;
-    mpEngine->ManageInputActionStoneDrag(mRecord, {380, 200});
+    Frame({380, 200}, KRrawInput::kClickLeftHeld, 1000);
+    EXPECT_EQ(Launched(), Commands{}) << "not long yet";
+    Frame({380, 200}, KRrawInput::kClickLeftHeld);
+    Frame({380, 200}, KRrawInput::kClickLeftHeld);
     ASSERT_EQ(Launched(), (Commands{{131}}));
     EXPECT_EQ(LastElement().mpTarget, villain);
     EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
+    EXPECT_EQ(mRecord.muwAction, KRactionNone);
     EXPECT_EQ(mpEngine->mbSwallowClick, 1);
     EXPECT_EQ(mpEngine->mbNoDrag, 1);
-    mpEngine->ManageInputActionStoneDrag(mRecord, {380, 200});
-    EXPECT_EQ(Launched(), Commands{});
+    Frame({380, 200}, KRrawInput::kClickLeftHeld);
+    Frame({380, 200}, KRrawInput::kClickLeft);
+    EXPECT_EQ(Launched(), Commands{}) << "the release is swallowed";
+    EXPECT_EQ(mpEngine->mbSwallowClick, 0);
+
+    // Armed again, a long press with nobody under the pointer throws
+    // nothing and leaves no target.
     villain->mbFocusable = false;
-    mpEngine->ManageInputActionStoneDrag(mRecord, {380, 200});
+    ArmThroughTheRecord(mpQuintaro, KRactionStone, {380, 200});
+    Frame({380, 200}, KRrawInput::kClickLeftHeld, 1000);
+    Frame({380, 200}, KRrawInput::kClickLeftHeld, 200);
+    EXPECT_EQ(Launched(), Commands{});
     EXPECT_EQ(mpEngine->mpDragTarget, nullptr) << "nobody under the pointer";
+    EXPECT_EQ(mpEngine->muwCurrentAction, KRactionStone);
 }
 
 TEST_F(ThrowSkills, TheBalloonTakesTheLevelsDrift) {
@@ -151,20 +201,28 @@ TEST_F(ThrowSkills, TheBalloonTakesTheLevelsDrift) {
 }
 
 TEST_F(ThrowSkills, BrannocksKnifeIsTakenInHandThrownAtItsTargetAndPutAway) {
-    Arm(KRactionThrowingKnife);
-    mpEngine->ManageInputPreActionThrowingKnife(mRecord, {});
-    EXPECT_EQ(Launched(), (Commands{{92}}));
-    mpBrannock->mulWeaponStance = 5;  // already in hand
-    mpEngine->ManageInputPreActionThrowingKnife(mRecord, {});
+    Stock();
+    ArmThroughTheRecord(mpBrannock, KRactionNone, {200, 250});
+    // On a ladder he does not take it: the mode is dropped.
+    mpBrannock->mpSprite->mulPosture = KRpostureOnLift;
+    mRecord.muwAction = KRactionThrowingKnife;
+    Frame({200, 250});
+    EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
     EXPECT_EQ(Launched(), Commands{});
-    mpBrannock->mulWeaponStance = 0;
+    mpBrannock->mpSprite->mulPosture = 0;
+    mRecord.muwAction = KRactionThrowingKnife;
+    Frame({200, 250});
+    EXPECT_EQ(Launched(), (Commands{{92}})) << "armed, he takes it in hand";
 
     auto* target = Place(new SkillTarget, {200, 200, 0});
-    mpEngine->mbPreviewShown = 0;
-    mpEngine->ManageInputActionThrowingKnife(mRecord, {200, 200});
+    // Walking he shows no preview, and the click throws nothing.
+    mpBrannock->mpSprite->mGoalMap = QLGeoPoint2D(260, 300);
+    Frame({200, 200}, KRrawInput::kClickLeft, 1000);
+    EXPECT_EQ(mpEngine->mbPreviewShown, 0);
     EXPECT_EQ(Launched(), Commands{}) << "no preview";
-    mpEngine->mbPreviewShown = 1;
-    mpEngine->ManageInputActionThrowingKnife(mRecord, {200, 200});
+    // Standing, the knife's preview comes without a rest.
+    mpBrannock->mpSprite->mGoalMap = mpBrannock->mpSprite->mPositionMap;
+    Frame({200, 200}, KRrawInput::kClickLeft, 1000);
     ASSERT_EQ(Launched(), (Commands{{94}}));
     EXPECT_EQ(LastElement().mpTarget, target);
     EXPECT_EQ(mpEngine->mlHoverCounter, -100);
@@ -172,7 +230,7 @@ TEST_F(ThrowSkills, BrannocksKnifeIsTakenInHandThrownAtItsTargetAndPutAway) {
 
     // Recorded: stored with its marker on the person, then put away.
     mRecord.mubRecording = 1;
-    mpEngine->ManageInputActionThrowingKnife(mRecord, {200, 200});
+    Frame({200, 200}, KRrawInput::kClickLeft, 1000);
     EXPECT_EQ(Launched(), (Commands{{93}}));
     ASSERT_NE(mpBrannock->mpQuickActionSequence, nullptr);
     EXPECT_EQ(mpBrannock->mpQuickActionSequence->mlstElements[0]->meCommand, 94);
@@ -180,12 +238,25 @@ TEST_F(ThrowSkills, BrannocksKnifeIsTakenInHandThrownAtItsTargetAndPutAway) {
     EXPECT_EQ(mRecord.mubRecording, 0);
     EXPECT_EQ(mpEngine->muwCurrentAction, KRactionNone);
 
+    // A long press throws once at the target it finds.
+    mRecord.muwAction = KRactionThrowingKnife;
+    Frame({200, 200});
+    EXPECT_EQ(Launched(), (Commands{{92}}));
+    Frame({200, 200}, KRrawInput::kClickLeftHeld, 1000);
+    Frame({200, 200}, KRrawInput::kClickLeftHeld, 150);
+    ASSERT_EQ(Launched(), (Commands{{94}}));
+    EXPECT_EQ(mpEngine->mpDragTarget, target);
+    Frame({200, 200}, KRrawInput::kClickLeftHeld);
+    Frame({200, 200}, KRrawInput::kClickLeft);
+    EXPECT_EQ(Launched(), Commands{}) << "once, and the release is swallowed";
+
+    // Recorded with nothing under the pointer: nothing to throw at.
     target->mbFocusable = false;
-    mpEngine->mpDragTarget = target;
-    mpEngine->mbPreviewShown = 1;
-    mpEngine->ManageInputActionThrowingKnife(mRecord, {200, 200});
+    mRecord.mubRecording = 1;
+    Frame({200, 200}, KRrawInput::kClickLeft, 1000);
     EXPECT_EQ(Launched(), Commands{});
     EXPECT_EQ(mpEngine->mpDragTarget, nullptr) << "nothing to throw at";
+    EXPECT_EQ(mpEngine->muwCurrentAction, KRactionThrowingKnife) << "still armed";
 }
 
 // Through the frame's input: an armed mode ends on the frame its character
@@ -207,11 +278,9 @@ TEST_F(ThrowSkills, AnArmedModeEndsWhenItsStockRunsOutOrItsCharacterClimbsWhileS
     knife->mbInPlay = 0;
     mpBrannock->mpKnife = knife;
     mpBrannock->mubHasKnife = 1;
-    auto frame = [&] {
-        mRecord.mCursor = QLGeoPoint2D(300, 250);
-        mRecord.muwClicks = 0;
-        engine.PerformEvaluateInput(mRecord);
-    };
+    // Something to throw the knife at, so that its preview shows.
+    Place(new SkillTarget, {300, 250, 0});
+    auto frame = [&] { Frame({300, 250}); };
     struct Case {
         const char* name;
         KRElementActorPC* character;
@@ -228,18 +297,16 @@ TEST_F(ThrowSkills, AnArmedModeEndsWhenItsStockRunsOutOrItsCharacterClimbsWhileS
         SCOPED_TRACE(c.name);
         Select({c.character});
         mRecord.muwAction = c.action;
-        frame();
+        Frame({300, 240});
         ASSERT_EQ(engine.muwCurrentAction, c.action);
         Launched();
-        engine.mbPreviewShown = 1;
-        engine.mbHoverConsumed = 0;
-        frame();
+        Rest({300, 250});
         EXPECT_EQ(engine.muwCurrentAction, c.action) << "stocked, it stays";
         EXPECT_EQ(Launched(), Commands{});
+        if (c.frozen) EXPECT_EQ(engine.mbPreviewShown, 1) << "the preview shows by itself";
         mpPellam->mswSniperCartridges = 0;
         mpBrannock->mubHasKnife = 0;
         mpTobin->mswDynamiteCount = 0;
-        engine.mbPreviewShown = 1;
         frame();
         EXPECT_EQ(engine.muwCurrentAction, KRactionNone);
         EXPECT_EQ(mRecord.muwAction, KRactionNone);

@@ -1,7 +1,7 @@
 // The skill handlers' fixture: an engine on a grid of 8 x 8 blocks that
 // the test finalizes (after adding its own lines and walls), and Brannock,
 // Pellam, Tobin and Quintaro standing in a row, armed with revolvers,
-// their line of fire set by the test. The Colt is armed.
+// their line of fire the grid's. The Colt is armed.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,21 +24,18 @@
 #include "game/level/KRManagerFactory.h"
 #include "game/level/KRaction.h"
 #include "game/npc/KRElementActorNPC.h"
+#include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/sprite/KRSprite.h"
 
-// A character whose line of fire the test decides; the roll's test
-// still asks the grid.
+// A character in play whose manned gun always has rounds left.
 template <class T>
 class Gunner : public EngineTestCharacter<T> {
 public:
     Gunner() { this->mbInPlay = 1; }
-    bool CanShoot(KRElement*, float) override { return mbClearShot; }
-    bool CanShoot(const QLGeoPoint3D&, float) override { return mbClearShot; }
     // A gun with rounds left, whichever test gun is manned.
     uint16_t GetGatlingBullets() const override { return 100; }
-    bool mbClearShot = true;
 };
 
 class SkillTarget : public EngineTestActor<TestBrainNPC> {
@@ -50,10 +47,16 @@ class SkillHandlerTest : public ::testing::Test {
 protected:
     SkillHandlerTest() {
         KRSequenceManager::RegisterEngineCreator();
+        // The throws' preview object, as every level has.
+        KRElementProjectile::RegisterEngineCreator();
         mpEngine = std::make_unique<KREngine>();
         GridTest::Prepare(mGrid, 8, 8, 1);
         mpEngine->mpFastFindGrid = &mGrid;
+        mpEngine->mpointView = QLGeoPoint2D(0, 0);
+        sNow = 100000;
+        mpEngine->mpfnNow = [] { return sNow; };
         mRevolver.mlRange = 400;
+        mRifle.mlRange = 800;
         mpBrannock = Place(new Gunner<KRBrannock>, {200, 300, 0});
         mpPellam = Place(new Gunner<KRPellam>, {260, 300, 0});
         mpTobin = Place(new Gunner<KRTobin>, {320, 300, 0});
@@ -68,6 +71,7 @@ protected:
             c->mpFirearm = &mRevolver;
             c->muwNumberOfBullets = 6;
         }
+        mpPellam->mpRifle = &mRifle;
         mpEngine->muwCurrentAction = KRactionColt;
         mRecord.muwAction = KRactionColt;
         mRecord.muwClicks = KRrawInput::kClickLeft;
@@ -76,6 +80,21 @@ protected:
         mpEngine->mpFastFindGrid = nullptr;
         mpEngine.reset();
         KRManagerFactory::UnregisterAll();
+        KRProjectileInterface::mpMaker = nullptr;
+    }
+    // One frame of input with the cursor at a map point (the view's corner
+    // is the map's), `ms` after the last: a click more than 499 ms after
+    // the one before is no double click, a press held over 100 ms is long.
+    void Frame(QLGeoPoint2D at, uint16_t clicks = 0, int64_t ms = 100) {
+        sNow += ms;
+        mRecord.mCursor = at;
+        mRecord.muwClicks = clicks;
+        mpEngine->PerformEvaluateInput(mRecord);
+    }
+    // The cursor arrives at a point and rests there until a throw's
+    // preview may show.
+    void Rest(QLGeoPoint2D at) {
+        for (int i = 0; i < 3; ++i) Frame(at);
     }
     template <class T>
     T* Place(T* element, QLGeoVector3D at) {
@@ -114,10 +133,12 @@ protected:
         return markers;
     }
 
+    inline static int64_t sNow = 0;
     LogCapture mLog;
     KRFastFindGrid mGrid;
     std::unique_ptr<KREngine> mpEngine;
     KRFirearm mRevolver;
+    KRFirearm mRifle;
     KRrawInput mRecord;
     int mSeen = 0;
     Gunner<KRBrannock>* mpBrannock = nullptr;

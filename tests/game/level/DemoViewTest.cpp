@@ -2063,9 +2063,9 @@ TEST_F(TobinWallViewTest, AQuickSaveAndLoadKeepsTheWallOpen) {
     mpPatch->ForceReset();
     ASSERT_EQ(mpPatch->mbApplied, 0);
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    // Deleted as the game names data files, in lower case.
-    EXPECT_TRUE(QLFile::Delete(name));
-    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
+    // Written in the save folder, none in the demo folder.
+    EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
     ASSERT_EQ(engine.mpFastFindGrid->mArrayPatches.Count(), 2);
     mpPatch = engine.mpFastFindGrid->mArrayPatches[0];
     mpTobin = dynamic_cast<KRTobin*>(engine.mpTobin);
@@ -2632,9 +2632,9 @@ TEST_F(QuintaroViewTest, AQuickSaveAndLoadKeepsBothBodies) {
     mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    // Deleted as the game names data files, in lower case.
-    EXPECT_TRUE(QLFile::Delete(name));
-    EXPECT_FALSE(QLFile::Exists(name)) << "the save left in the demo folder";
+    // Written in the save folder, none in the demo folder.
+    EXPECT_TRUE(QLFile::Delete(KRGame::SaveFolder() + name));
+    EXPECT_FALSE(QLFile::Exists(name)) << "a save in the demo folder";
     quintaro = Quintaro();
     ASSERT_NE(quintaro, nullptr);
     EXPECT_EQ(quintaro->GetPosture(), static_cast<uint32_t>(KRpostureCarrying));
@@ -3074,8 +3074,7 @@ TEST_F(AnimalsKegViewTest, TheKegsFuseSendsTheFlockFleeingAndASaveMidFlightKeeps
     mpLevel->log.Clear();
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
-    std::filesystem::remove("animalsquicksave");
+    QLFile::Delete(KRGame::SaveFolder() + name);
     const std::vector<Kept> loaded = keep();
     ASSERT_EQ(loaded.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
@@ -4084,8 +4083,7 @@ TEST_F(RailwayTrainViewTest, AQuickSaveAndLoadKeepsTheRunningTrain) {
     TrainTicks(50, [] { return false; });
     ASSERT_NE(TrainAt(), at) << "moved on before the load";
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
-    std::filesystem::remove("trainquicksave");
+    QLFile::Delete(KRGame::SaveFolder() + name);
     train = Train();
     ASSERT_NE(train, nullptr);
     EXPECT_EQ(TrainAt(), at);
@@ -4406,7 +4404,7 @@ TEST_F(HorsesRideViewTest, AQuickSaveAndLoadWhileRidingKeepsRiderAndHorseTogethe
     } borrowed{game};
     ASSERT_TRUE(engine.Serialize(name, nullptr, true)) << testing::PrintToString(mpLevel->log.Lines());
     ASSERT_TRUE(engine.Serialize(name, nullptr, false)) << testing::PrintToString(mpLevel->log.Lines());
-    std::filesystem::remove(name);
+    QLFile::Delete(KRGame::SaveFolder() + name);
     // The loaded elements are new: the guards are found again.
     mGuards.clear();
     for (KRElement* element : engine.marrayActors)
@@ -4698,24 +4696,27 @@ TEST_F(HorsesJumpViewTest, BrannockJumpsFromTheBalconyOntoTheSecondHorseAlongThe
     engine.StateSelectActor(1);
     KRrawInput input;
     input.mCursor = QLGeoPoint2D((on->x - corner.x) * engine.mfZoom, (on->y - corner.y) * engine.mfZoom);
-    for (int frame = 0; frame < 4; ++frame) engine.PerformEvaluateInput(input);
+    for (int frame = 0; frame < 2; ++frame) {
+        engine.PerformEvaluateInput(input);
+        EXPECT_EQ(engine.mbPreviewShown, 0) << "the pointer has not rested yet, frame " << frame;
+    }
+    engine.PerformEvaluateInput(input);
     EXPECT_EQ(engine.mpJumpPreviewCharacter, brannock);
     EXPECT_EQ(engine.mpJumpPreviewHorse, horse);
-    if (engine.mbPreviewShown == 0) engine.StateIsValidJumpPreview();
     ASSERT_EQ(engine.mbPreviewShown, 1);
     std::vector<QLGeoPoint3D> dots;
     for (const KRpointTrajectory* point : engine.mlistJumpTrajectory) dots.push_back(point->mPoint);
     ASSERT_GE(dots.size(), 3u);
     EXPECT_LE(dots.size(), 51u);
-    // The dots drawn: the frame with them against the frame without.
+    // The dots drawn: the frame with them against the frame after the
+    // pointer has left the horse.
     const std::vector<uint16_t> with = Drawn(corner);
-    KRElementActorPC* const previewer = engine.mpJumpPreviewCharacter;
-    KRElementActorHorse* const previewed = engine.mpJumpPreviewHorse;
-    engine.mpJumpPreviewCharacter = nullptr;
-    engine.mpJumpPreviewHorse = nullptr;
+    const QLGeoPoint2D onHorse = input.mCursor;
+    input.mCursor = QLGeoPoint2D(4.0f, 4.0f);
+    engine.PerformEvaluateInput(input);
+    EXPECT_EQ(engine.mpJumpPreviewHorse, nullptr) << "off the horse the preview goes";
     const std::vector<uint16_t> without = Drawn(corner);
-    engine.mpJumpPreviewCharacter = previewer;
-    engine.mpJumpPreviewHorse = previewed;
+    input.mCursor = onHorse;
     EXPECT_GT(Changed(with, without, QLGeoBoundingBox2D(0.0f, 0.0f, kWidth, kHeight)).first, 10) << "the dots";
     // The click: he runs to the edge and jumps.
     Click(1, KRactionNone, *on);

@@ -368,13 +368,23 @@ TEST_F(ActorOverlays, TheFreeConeDrawsItsEyeLineAndGroundAndReplacesTheWatchedCo
     EXPECT_NE(At(30, 150), kBlue);
 
     // In the element pass the free cone takes the watched NPC's place.
+    // He looks up the screen at the beacon planted before him: one pass
+    // makes him the watched one, and the free cone takes his place.
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
     auto* watched = Add<OverlayNPC>();
     Place(watched, 300, 300);
     watched->mpViewConeRenderer = &cone;
-    mpEngine->mpWatchCandidate = watched;
+    watched->mView.mubViewStatus = 1;
+    watched->RefreshView();
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
+    mpEngine->mBeacon.Move(QLGeoVector3D(300, 240, 0), 0, nullptr);
     mpEngine->mpFastFindGrid = nullptr;
-    cone.mActors.clear();
     KRrawInput input;
+    mpEngine->mbFreeViewCone = 0;
+    mpEngine->PerformRefreshAllElements(0, input);
+    ASSERT_EQ(mpEngine->mpWatchCandidate, watched);
+    cone.mActors.clear();
     mpEngine->mbFreeViewCone = 1;
     mpEngine->PerformRefreshAllElements(0, input);
     ASSERT_EQ(cone.mActors.size(), 1u);

@@ -20,6 +20,7 @@
 #include "PlacedCharacter.h"
 #include "PlacedElement.h"
 #include "TestElement.h"
+#include "spatial/GridTestSupport.h"
 #include "engine/QLPictureSixteen.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRElementActorPC.h"
@@ -30,6 +31,7 @@
 #include "game/sound/KRSound.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRPatch.h"
+#include "game/spatial/KRSectorPatch.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/fonts/QLFontRenderer.h"
 
@@ -590,9 +592,13 @@ public:
 TEST_F(KREngineDrawTest, GroundEffectsComeFirstAndTheBeaconAtItsDepth) {
     KREngine& engine = *mEngine;
     std::vector<std::string> log;
+    // Each placed at a depth down the screen, its drawing depth its own.
     const auto add = [&](const std::string& name, uint32_t type, float depth) {
         auto* element = new Noted(name, log, type);
-        element->mpSprite->mfDisplayOrder = depth;
+        element->mpSprite->mPosition3D = QLGeoVector3D(500, depth, 0);
+        element->mpSprite->mulPositionValidity = KRSprite::kValid3D;
+        element->mpSprite->ComputePositionAll();
+        element->mpSprite->ComputeDisplayOrder(nullptr, false);
         engine.marrayElements.InsertLast(element);
         return element;
     };
@@ -656,22 +662,41 @@ public:
 // patch's highlight is cleared after the pass.
 TEST_F(KREngineDrawTest, TheFocusedPatchIsHighlightedForOnePass) {
     KREngine& engine = *mEngine;
+    // Two patches, each with its walkable area on the ground.
     KRFastFindGrid grid;
-    auto* focused = new KRPatch;
-    auto* other = new KRPatch;
-    grid.mArrayPatches.InsertLast(focused);
-    grid.mArrayPatches.InsertLast(other);
+    GridTest::Prepare(grid, 8, 8, 1);
+    const auto patch = [&](float x) {
+        auto* made = new KRPatch;
+        auto* area = GridTest::Rect<KRSectorPatch>(0x44, x, 180, x + 40, 220);
+        area->mpPatch = made;
+        made->mpSectorUnapplied = area;
+        made->mlistSectorsUnapplied.InsertLast(area);
+        EXPECT_TRUE(grid.AddPatch(made, 0, true));
+        return made;
+    };
+    KRPatch* focused = patch(400);
+    KRPatch* other = patch(300);
+    ASSERT_TRUE(grid.Finalize());
     engine.mpFastFindGrid = &grid;
     auto* watcher = new HighlightWatcher(*focused);
     engine.marrayElements.InsertLast(watcher);
-    other->mbHighlight = 1;
-    engine.mpFocusedPatch = focused;
-    engine.PerformRefreshAllElements(0, mInput);
-    engine.mpFocusedPatch = nullptr;
-    engine.PerformRefreshAllElements(0, mInput);
+    auto* leader = new PlacedCharacter(KRelementTypeBrannock);
+    engine.marrayElements.InsertLast(leader);
+    leader->mpSprite->mPositionMap = QLGeoPoint2D(100, 50);
+    engine.mlistSelection.InsertLast(leader);
+    engine.mpointView = QLGeoPoint2D(0, 0);
+    engine.mfZoom = 1.0f;
+    // The pointer over the patch's area for a frame, then off it.
+    for (const QLGeoPoint2D& at : {QLGeoPoint2D(420, 200), QLGeoPoint2D(100, 400)}) {
+        mInput.mCursor = at;
+        engine.PerformEvaluateInput(mInput);
+        EXPECT_EQ(engine.mpFocusedPatch, at.x == 420 ? focused : nullptr);
+        engine.PerformRefreshAllElements(0, mInput);
+        EXPECT_EQ(other->mbHighlight, 0);
+    }
     EXPECT_EQ(watcher->mvectorSeen, (std::vector<uint8_t>{1, 0}));
     EXPECT_EQ(focused->mbHighlight, 0);
-    EXPECT_EQ(other->mbHighlight, 0);
+    engine.mlistSelection.Destroy();
     engine.mpFastFindGrid = nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRFastFindGrid.h"
 #include "game/spatial/KRGridHunks.h"
@@ -164,8 +165,11 @@ TEST_F(Overlays, TheNoiseDisplayOutlinesTheMaterialsAndOneNPCsDeafness) {
     ASSERT_TRUE(KRGridHunks::ReadHunks(file, grid, mpEngine->marrayElements));
     ASSERT_TRUE(grid.Finalize());
     mpEngine->mpFastFindGrid = &grid;
+    const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
     auto* first = new TestBrainNPC;
     auto* watched = new TestBrainNPC;
+    KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
     for (TestBrainNPC* npc : {first, watched}) mpEngine->marrayElements.InsertLast(npc);
     first->mpSprite->mPositionMap = QLGeoPoint2D(300, 250);
     watched->mpSprite->mPositionMap = QLGeoPoint2D(500, 250);
@@ -194,8 +198,16 @@ TEST_F(Overlays, TheNoiseDisplayOutlinesTheMaterialsAndOneNPCsDeafness) {
     ++mpEngine->mulTick;
     draw(1);
     EXPECT_EQ(first->muwDeafness, 50) << "a tick later, a step less";
-    // The watched one, who is not deaf, has none.
-    mpEngine->mpWatchCandidate = watched;
+    // The watched one, who is not deaf, has none: he looks up the screen
+    // at the beacon planted before him, and the element pass makes him
+    // the watched one.
+    watched->mpSprite->mPosition3D = QLGeoVector3D(500, 250, 0);
+    watched->mView.mubViewStatus = 1;
+    watched->RefreshView();
+    mpEngine->mBeacon.Move(QLGeoVector3D(500, 200, 0), 0, nullptr);
+    KRrawInput input;
+    mpEngine->PerformRefreshAllElements(0, input);
+    ASSERT_EQ(mpEngine->mpWatchCandidate, watched);
     screen = draw(1);
     EXPECT_EQ(count(screen, 0, 0, 640), 0);
     mpEngine->mpWatchCandidate = nullptr;

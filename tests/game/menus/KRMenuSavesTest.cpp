@@ -518,6 +518,52 @@ TEST_F(MenuSavesTest, ASaveWithACutHeaderIsListedAsDamagedAndCannotBeLoaded) {
     EXPECT_TRUE(fs::exists(cutPath)) << "kept until the player deletes it";
 }
 
+// A quick save cut inside its thumbnail still names its level: the load
+// screen lists it under that episode as damaged, with nothing to load and
+// no thumbnail, rather than dropping the player's quick save from the list.
+TEST_F(MenuSavesTest, AQuickSaveWithACutHeaderIsListedAsDamaged) {
+    UseScreen(1024, 768);
+    mProfile->mulLevelReached = 0;
+    WriteSaveFile("quicksave", "Level_01", 12, 0x07E0);
+    const std::string path = mProfile->GetSaveGameDirectory() + "quicksave";
+    fs::resize_file(path, 40);
+    const QLList<KRDynamicSaveGame*> saves = mProfile->GetDynamicSaveGames(0);
+    ASSERT_EQ(saves.Count(), 1) << "the quick save listed under its level's episode";
+    EXPECT_TRUE(saves[0]->IsDamaged());
+
+    // The rows' ink: the episode's start, the quick save, an empty row.
+    const auto rowInk = [this](int row) {
+        const QLGeoVector2D offset = mProfile->mGraphicConfig.mvectorOffset;
+        const std::vector<uint16_t> pixels = Pixels();
+        const size_t width = mManager.GetWidth(0);
+        const float middle = RowMiddle(row);
+        const auto ground = pixels[size_t(middle + offset.y) * width + size_t(30 + offset.x)];
+        int ink = 0;
+        for (size_t y = size_t(middle - 4 + offset.y); y < size_t(middle + 4 + offset.y); ++y)
+            for (size_t x = size_t(30 + offset.x); x < size_t(430 + offset.x); ++x)
+                ink += Apart(pixels[y * width + x], ground) ? 1 : 0;
+        return ink;
+    };
+    int quickInk = 0, emptyInk = 0;
+    std::vector<uint16_t> empty, shown;
+    mLog.Clear();
+    Script({{KRMenuScreenLoadMenu,
+             [&] {
+                 empty = SummaryBoxPixels();
+                 quickInk = rowInk(1);
+                 emptyInk = rowInk(2);
+             }},
+            {KRMenuScreenLoadMenu, ClickRow(1)},
+            {KRMenuScreenLoadMenu, [&] { shown = SummaryBoxPixels(); }},
+            {KRMenuScreenLoadMenu, ClickButton(0)},
+            {KRMenuScreenLoadMenu, ClickRow(0)},
+            {KRMenuScreenLoadMenu, ClickButton(0)}});
+    ExpectLoad(0, "");
+    EXPECT_GT(quickInk, emptyInk + 20) << "the quick save's row is written";
+    EXPECT_EQ(shown, empty) << "no thumbnail";
+    EXPECT_EQ(mLog.Count("Invalid surface"), 0u) << testing::PrintToString(mLog.Lines());
+}
+
 // The save screen's summary box: the running game's thumbnail with no save
 // chosen, a listed save's thumbnail under the pointer, and the selected
 // save's wherever the pointer goes.

@@ -275,6 +275,37 @@ TEST_F(PlayerMenuTest, SlotsShowTheProfilesAndTheNewButtonFollowsTheCount) {
     }
 }
 
+// The progress line's word for "Level" is the interface's string 193, so a
+// translated table writes it in the player's language: a long word pushes
+// the right-aligned line's start well left of where "Level 1 - 0 min" starts.
+TEST_F(PlayerMenuTest, TheProgressLineTakesItsLevelWordFromTheStrings) {
+    std::vector<std::u16string> strings(194, u"x");
+    strings[9] = u"choose";
+    strings[193] = u"niveauniveauniveau";
+    ResourceWriter texts;
+    texts.AddStrings(202, strings);
+    std::string error;
+    ASSERT_TRUE(texts.WriteTo("data/interface/texts.res", &error)) << error;
+    mResources.emplace();
+    ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\default.res"));
+    ASSERT_TRUE(mResources->AttachResourceFile("Data\\Interface\\Texts.res"));
+    QLThreadedInput::mpResourceManager = &*mResources;
+    MakeMenu();
+    UseProfiles({{"a"}}, 0);
+    mShot.clear();
+    Script script;
+    Wait(script, 3);
+    Snapshot(script);
+    EXPECT_FALSE(Run(script)) << "closing the window";
+    ASSERT_FALSE(mShot.empty());
+    // "Level 1 - 0 min" takes the last 90 pixels of the text box.
+    const float right = kOffsetX + 442 - 13;
+    bool inked = false;
+    for (float x = right - 170; x < right - 100; ++x)
+        for (float y = kOffsetY + 160; y < kOffsetY + 171; ++y) inked = inked || Shot(x, y) == kEntryInk;
+    EXPECT_TRUE(inked) << "the line starts with the table's word";
+}
+
 TEST_F(PlayerMenuTest, ANewProfileIsNamedInPlace) {
     struct Case {
         const char* what;

@@ -414,8 +414,14 @@ TEST_F(KRElementActorNPCDetectionTest, TheWatchedConeMarksTheCharactersSeenParts
     uint16_t speed = 0;
     Sees(npc, character, speed);
     EXPECT_EQ(character->mbSeenEyes, 0) << "nobody watches this cone";
-    mpEngine->mpWatchCandidate = npc;
+    // The beacon planted in his sight: the frame's beacon step makes him
+    // the watched one.
+    mpEngine->mBeacon.Move(QLGeoVector3D(120, 320, 0), 0, nullptr);
+    KRrawInput input;
+    mpEngine->PerformRefreshAllElements(0, input);
+    ASSERT_EQ(mpEngine->mpWatchCandidate, npc);
     Sees(npc, character, speed);
+    mpEngine->mBeacon.SetActive(false);
     mpEngine->mpWatchCandidate = nullptr;
     EXPECT_EQ(character->mbSeenBelt + character->mbSeenEyes + character->mbSeenFeet, 3);
 }

@@ -337,6 +337,35 @@ TEST_F(KREngineSavedGameTest, DamagedFilesAreRefused) {
     EXPECT_NE(game.mstrLoadFailure.find("quicksave"), std::string::npos) << game.mstrLoadFailure;
 }
 
+// The game's own saves live in the profile's save folder only: a quick
+// save and a restart point of the same names lying in the data folder
+// (which may be read-only, and is every profile's) are neither overwritten
+// nor read in their place.
+TEST_F(KREngineSavedGameTest, OwnSavesStayInTheProfilesFolder) {
+    const Bytes stranger = {'G', 'S', 'R', 'K', 1, 2, 3};
+    // The data folder is the working folder; the file layer names its
+    // files in lower case.
+    for (const char* name : {"quicksave", "briefing_restart"}) WriteAll(name, stranger);
+    KREngine& engine = PlayLevel();
+    KRGame& game = *mGame;
+    ASSERT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, true)) << testing::PrintToString(mLog.Lines());
+    const uint32_t restart = engine.mulTick;
+    for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
+    ASSERT_TRUE(engine.Serialize(KRGame::kQuickSave, &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    const uint32_t quick = engine.mulTick;
+    ASSERT_NE(quick, restart);
+    for (int tick = 0; tick < 5; ++tick) engine.PerformHourglass();
+
+    EXPECT_TRUE(std::filesystem::exists(Path(KRGame::kQuickSave)));
+    EXPECT_TRUE(std::filesystem::exists(Path(KRGame::RestartPointName())));
+    EXPECT_TRUE(game.LoadSavedGame(KRGame::kQuickSave, &mRecord, "STRENG VERBOTEN : QuickSave failed !"))
+        << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(engine.mulTick, quick);
+    EXPECT_TRUE(engine.Serialize(KRGame::RestartPointName(), nullptr, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(engine.mulTick, restart);
+    for (const char* name : {"quicksave", "briefing_restart"}) EXPECT_EQ(ReadAll(name), stranger) << name;
+}
+
 // The display's part alone: versions without the quick buttons' blink
 // states, play time in old minutes, the wide snapshot's action 0, the
 // quick-action bytes, a selection of bit 32.

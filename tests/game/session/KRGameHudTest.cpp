@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "../level/EngineTestActor.h"
-#include "../level/TestWatcher.h"
 #include "KRGameTestSupport.h"
+#include "TestBrainNPC.h"
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/characters/KRBrannock.h"
@@ -20,6 +20,7 @@
 #include "game/characters/KRQuintaro.h"
 #include "game/commands/KRGameInputTranslator.h"
 #include "game/level/KREngine.h"
+#include "game/npc/KRArtificialIntelligence.h"
 #include "game/objects/KRElementObject.h"
 #include "game/sprite/KRSprite.h"
 #include "ui/widgets/QLUIMsg.h"
@@ -50,6 +51,31 @@ protected:
         mpQuintaro.reset();
         mpLirae.reset();
         KRGameTest::TearDown();
+    }
+
+    // Townsmen in a row, far from the level's own people, looking up the
+    // screen; the beacon planted before the first `count` of them, and the
+    // element pass that gathers who sees it. The candidates found.
+    int PlantTheBeaconBefore(int count) {
+        const uint16_t savedRadius = KRArtificialIntelligence::muwStandardViewPolygonRadius;
+        KRArtificialIntelligence::muwStandardViewPolygonRadius = 300;
+        for (auto* npc : mWatchers) npc->mView.mubViewStatus = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i == static_cast<int>(mWatchers.size())) {
+                auto* npc = new EngineTestActor<TestBrainNPC>(KRelementTypeCivilian);
+                mpEngine->marrayElements.InsertLast(npc);
+                npc->mpSprite->SetPositionMap(QLGeoPoint2D(static_cast<float>(30 + 4 * i), 460.0f));
+                npc->mpSprite->ComputePositionAll();
+                mWatchers.push_back(npc);
+            }
+            mWatchers[static_cast<size_t>(i)]->mView.mubViewStatus = 1;
+            mWatchers[static_cast<size_t>(i)]->RefreshView();
+        }
+        KRArtificialIntelligence::muwStandardViewPolygonRadius = savedRadius;
+        mpEngine->mBeacon.Move(QLGeoVector3D(48, 380, 0), 0, nullptr);
+        KRrawInput input;
+        mpEngine->PerformRefreshAllElements(0, input);
+        return mpEngine->mBeacon.GetNumberOfCandidates();
     }
 
     // The panel the upper panel shows or is about to show.
@@ -94,6 +120,7 @@ protected:
     KREngine* mpEngine = nullptr;
     KRGameInputTranslator* mpTranslator = nullptr;
     KRrawInput mRecord;
+    std::vector<EngineTestActor<TestBrainNPC>*> mWatchers;  // the level's
     std::unique_ptr<EngineTestCharacter<KRBrannock>> mpBrannock;
     std::unique_ptr<EngineTestCharacter<KRQuintaro>> mpQuintaro;
     std::unique_ptr<EngineTestCharacter<KRLirae>> mpLirae;
@@ -223,19 +250,13 @@ TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) 
     // Two NPCs that see the planted beacon's spot: the element pass gathers
     // them, the newer watched.
     KRBeacon& beacon = mpEngine->mBeacon;
-    auto* first = new TestWatcher;
-    auto* second = new TestWatcher;
-    mpEngine->marrayElements.InsertLast(first);
-    mpEngine->marrayElements.InsertLast(second);
-    beacon.Move(QLGeoVector3D(5, 5, 0), 0, nullptr);
-    mpEngine->PerformRefreshAllElements(0, mRecord);
-    ASSERT_EQ(beacon.GetNumberOfCandidates(), 2);
-    ASSERT_EQ(mpEngine->mpWatchCandidate, second);
+    ASSERT_EQ(PlantTheBeaconBefore(2), 2);
+    EXPECT_EQ(mpEngine->mpWatchCandidate, mWatchers[1]) << "the last found is watched";
     Pass(&mGame->mtwinBeaconR);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, first) << "the next watcher";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, mWatchers[0]) << "the next watcher";
     mRecord.mubModifier = 1;
     Pass(&mGame->mtwinBeaconL);
-    EXPECT_EQ(mpEngine->mpWatchCandidate, second) << "with the modifier, the one before";
+    EXPECT_EQ(mpEngine->mpWatchCandidate, mWatchers[1]) << "with the modifier, the one before";
     mRecord.mubModifier = 0;
 
     mpEngine->mbFollow = 1;
@@ -265,22 +286,20 @@ TEST_F(KRGameHudTest, TheLockerTriangleAndBeaconButtonsRequestTheEnginesStates) 
 TEST_F(KRGameHudTest, TheBeaconButtonsCountTheCandidates) {
     struct Case {
         int candidates;
-        bool returned;
+        int nexts;  // the next button's presses after the pass
         uint32_t left, right;
     };
-    for (const Case& c : {Case{1, false, 60, 72}, Case{9, true, 64, 80}, Case{10, true, 64, 71}}) {
+    // The pass watches the last it found; the next one is the first.
+    for (const Case& c : {Case{1, 0, 61, 72}, Case{9, 0, 69, 80}, Case{10, 0, 60, 71}, Case{9, 4, 64, 80}}) {
         SCOPED_TRACE(c.candidates);
-        KRBeacon& beacon = mpEngine->mBeacon;
-        while (!beacon.mlistCandidates.IsEmpty()) beacon.mlistCandidates.DeleteFirst();
-        for (int i = 0; i < c.candidates; ++i) beacon.mlistCandidates.InsertLast(mpEngine->mpPellam);
-        beacon.mbCandidateReturned = c.returned ? 1 : 0;
-        beacon.muwLastReturned = 3;
+        ASSERT_EQ(PlantTheBeaconBefore(c.candidates), c.candidates);
+        for (int next = 0; next < c.nexts; ++next) mpEngine->StateChange(KRstateBeaconNext);
         Change();
         EXPECT_EQ(mGame->mtwinBeaconL.mRenderer.mulResource, c.left);
         EXPECT_EQ(mGame->mtwinBeaconR.mRenderer.mulResource, c.right);
         EXPECT_TRUE(mGame->mtwinBeaconL.mbEnabled);
     }
-    while (!mpEngine->mBeacon.mlistCandidates.IsEmpty()) mpEngine->mBeacon.mlistCandidates.DeleteFirst();
+    mpEngine->StateChange(KRstateBeaconHidden);
     Change();
     EXPECT_FALSE(mGame->mtwinBeaconL.mbEnabled) << "no candidate and the beacon hidden";
     EXPECT_FALSE(mGame->mtwinBeaconR.mbEnabled);

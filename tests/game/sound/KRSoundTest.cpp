@@ -453,6 +453,38 @@ TEST_F(SavedSoundTest, ALoadedGameGoesOnWithItsLoopAndSources) {
     EXPECT_NEAR(ms, 1000, 10) << "the saved loop at the saved millisecond";
 }
 
+// A load does not decode again the loop and the samples it finds decoded
+// while their files are unchanged; a file changed since is read anew.
+TEST_F(SavedSoundTest, ALoadKeepsTheDecodedSoundsOfUnchangedFilesAndReadsChangedOnesAgain) {
+    KRSound& sound = StartWithMusic();
+    AddSource(KRsoundSourceContinuous, 200, 50, 0);
+    Frame();
+    const Bytes saved = Write(sound);
+    KRSoundCacheEntry* entry = sound.mCache.GetSourceCacheEntryForID(200);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->IsLoaded());
+    ASSERT_NE(sound.mpMusicSound, nullptr);
+    for (const bool changed : {false, true}) {
+        // A mark only the decoded loop carries: one decoded anew has no loop.
+        RMIX_sound_set_loop(sound.mpMusicSound, 256, 512);
+        RMIX_update();
+        const uint32_t musicLength = sound.mpMusicSound->length;
+        if (changed) {
+            Sample("long", 90000);
+            soundtest::WriteData("data/musics/quiet.wav", soundtest::Wav(44100));
+        }
+        sound.mCache.ResetCacheStats();
+        ASSERT_TRUE(Read(sound, saved)) << changed;
+        Frame();
+        ASSERT_NE(sound.mpMusicSound, nullptr) << changed;
+        EXPECT_EQ(sound.mpMusicSound->loop_end == 512, !changed) << changed;
+        EXPECT_EQ(sound.mpMusicSound->length == musicLength, !changed) << changed;
+        EXPECT_EQ(sound.mCache.mSourceStats.mulLoads, changed ? 1u : 0u) << changed;
+        ASSERT_TRUE(entry->IsLoaded()) << changed;
+        EXPECT_EQ(entry->mpSample->length, (changed ? 90000u : 100000u) << 8) << changed;
+    }
+}
+
 TEST_F(SavedSoundTest, ACutPartReadsAsFalseAndLeavesTheSoundDeactivated) {
     KRSound& sound = StartWithMusic();
     AddSource(KRsoundSourceContinuous, 200, 50, 0);

@@ -11,6 +11,7 @@
 #include "../../engine/DrawTestSupport.h"
 #include "../PlacedElement.h"
 #include "GridTestSupport.h"
+#include "LevelDescription.h"
 #include "LevelPatchWriter.h"
 #include "LogCapture.h"
 #include "StubEngine.h"
@@ -20,11 +21,14 @@
 #include "game/actors/KRElementActor.h"
 #include "game/level/KRElementFXInterface.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRGridHunks.h"
 #include "game/spatial/KRLine.h"
 #include "game/spatial/KRLinePatch.h"
 #include "game/spatial/KRMask.h"
+#include "game/spatial/KRSectorMotionArea.h"
 #include "game/spatial/KRSectorPatch.h"
 #include "game/spatial/KRSightObstacle.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -121,8 +125,36 @@ protected:
         return patch;
     }
 
+    // A free door between two grounds beside the patch, locked for the
+    // squad, whose record names the last patch filed as the one switching
+    // its locks to `alternative`; read as the level file's hunk.
+    KRDoor* SwitchedDoor(const std::string& alternative) {
+        if (mpGround[0] == nullptr) {
+            for (int i = 0; i < 2; ++i) {
+                mpGround[i] = GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 200.0f + 100 * i, 300, 300.0f + 100 * i, 400);
+                EXPECT_TRUE(grid.AddSector(mpGround[i], 0, true));
+            }
+        }
+        const std::string first = std::to_string(mpGround[0]->mswNumber), second = std::to_string(mpGround[1]->mswNumber);
+        const std::string text = "hunk BUIL\nfree\ndoor 0 first=290,350," + first + ",0 middle=300,350," + first +
+                                 ",0 second=310,350," + second + ",0 squad patch=" +
+                                 std::to_string(grid.mArrayPatches.Count() - 1) + ",0,1 alternative=" + alternative +
+                                 "\n";
+        Bytes bytes;
+        std::string error;
+        EXPECT_TRUE(LevelDescription::Parse(text.c_str(), bytes, &error)) << error;
+        QLRecordReader file(bytes.data(), bytes.size(), "level.krd", "level");
+        uint32_t tag = 0;
+        int consumed = 0;
+        EXPECT_EQ(KRGridHunks::ReadHunk(file, grid, mElements, tag, consumed), KRGridHunks::kRead);
+        return grid.mArrayDoors.Count() > 0 ? grid.mArrayDoors[grid.mArrayDoors.Count() - 1] : nullptr;
+    }
+
+    // In the shell's preferences folder, the program's own: never the data
+    // folder the tests read.
+    static std::string SavePath() { return zarsdlfw_get_pref_path() + "patch_test.sav"; }
     std::string Save(KRPatch* patch, int32_t version = 295) {
-        const std::string path = "patch_test.sav";
+        const std::string path = SavePath();
         QLFile file;
         EXPECT_EQ(file.Open(path, QLFile::kWriteNew), QLFile::kNoError);
         file.mlVersion = version;
@@ -134,7 +166,7 @@ protected:
         return bytes;
     }
     bool Restore(KRPatch* patch, const std::string& bytes, int32_t version = 295) {
-        const std::string path = "patch_test.sav";
+        const std::string path = SavePath();
         {
             QLFile out;
             EXPECT_EQ(out.Open(path, QLFile::kWriteNew), QLFile::kNoError);
@@ -150,6 +182,8 @@ protected:
 
     StubEngine engine;
     KRFastFindGrid grid;
+    QLArray<KRElement*> mElements;
+    KRSector* mpGround[2] = {nullptr, nullptr};
     PatchTestEffect effect;
     LevelWriter::Patch record;
 };
@@ -222,6 +256,15 @@ TEST_F(PatchTest, DamagedRecordsAreRefusedNamingFileAndHunk) {
         EXPECT_EQ(grid.mArraySectors.Count(), sectors) << "nothing filed";
         EXPECT_EQ(effect.mpLinked, nullptr) << "the element is left alone";
     }
+    // A picture wider than the whole background (512 pixels): a damaged
+    // header, refused before its pixels are made.
+    {
+        LevelWriter::Patch wide = record;
+        wide.picture = LevelWriter::JpegPlain(1024, 16, 0, 0, 255);
+        LogCapture log;
+        EXPECT_EQ(Load(wide), nullptr);
+        EXPECT_EQ(log.Count("a JPEG of 1024 x 16 pixels, larger than the 512 x 512"), 1u);
+    }
     // An element that is no effect.
     Placed<KRElement> plain(1);
     engine.mvectorElements[0] = &plain;
@@ -266,12 +309,10 @@ TEST_F(PatchTest, SwappingTwiceGivesBothPicturesBackAndTheViewFollows) {
 TEST_F(PatchTest, ApplyingRunsThroughTheEffectsTransition) {
     KRPatch* patch = Load(record);
     ASSERT_NE(patch, nullptr);
-    auto* door = new KRDoor;
-    grid.mArrayDoors.InsertLast(door);
-    patch->mpSwitchedDoor = door;
-    door->mbLockedForSquad = 1;
-    patch->mubAlternativeDoorFlags[0] = 0;
-    patch->mubAlternativeDoorFlags[3] = 1;
+    KRDoor* door = SwitchedDoor("0,0,0,1");
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(patch->mpSwitchedDoor, door) << "the door's record names the patch";
+    ASSERT_EQ(door->mbLockedForSquad, 1);
 
     patch->Apply();
     EXPECT_EQ(patch->mbTransitionPending, 1);
@@ -378,10 +419,9 @@ TEST_F(PatchTest, ASavedAppliedPatchComesBackApplied) {
         record.animate = 0;
         KRPatch* patch = Load(record);
         ASSERT_NE(patch, nullptr);
-        auto* door = new KRDoor;
-        grid.mArrayDoors.InsertLast(door);
-        patch->mpSwitchedDoor = door;
-        patch->mubAlternativeDoorFlags[1] = 1;
+        KRDoor* door = SwitchedDoor("0,1,0,0");
+        ASSERT_NE(door, nullptr);
+        ASSERT_EQ(patch->mpSwitchedDoor, door);
         const std::vector<uint16_t> background = Read(engine.mulBackground);
         patch->Apply();
         patch->mbHighlight = 1;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,43 @@ TEST_F(KRArtificialMalignityDecisionsTest, WithoutEnemiesTheVillainWaitsOrTakesO
     EXPECT_EQ(v->mlistThem[0], pellam);
     EXPECT_EQ(v->mposInterest.mfX, 300.0f);
     EXPECT_EQ(v->mlistUs.Count(), 2);
+}
+
+// In a crowd of 200 the villain's side holds exactly the comrades able to
+// fight in his box, found out of the whole level in its order, whatever
+// cells the box spans; one placed into the box within the tick joins.
+TEST_F(KRArtificialMalignityDecisionsTest, InACrowdTheSideIsTheFightersInTheBoxOutOfTheWholeLevel) {
+    mpEngine->mvMapSize = QLGeoVector2D(3000, 3000);
+    std::vector<TestVillain*> crowd;
+    for (int i = 0; i < 200; ++i) {
+        TestVillain* comrade = Fighter(static_cast<float>(40 + (i % 20) * 113), static_cast<float>(40 + (i / 20) * 97));
+        if (i % 7 == 0) comrade->mulAIState = 0;
+        crowd.push_back(comrade);
+    }
+    TestVillain* v = crowd[109];
+    Enemy(v, 1200, 700);
+    const auto decide = [&](const char* when) {
+        const float w = AI::muwStandardViewPolygonRadius, h = w * 0.57357645f;
+        std::vector<KRElementActorNPC*> side{v};
+        for (KRElementActorNPC* other : mpEngine->mlistNPC) {
+            const QLGeoPoint2D a = other->GetMapPoint(), b = v->GetMapPoint();
+            if (other != v && std::fabs(a.x - b.x) <= w && std::fabs(a.y - b.y) <= h && other->IsAbleToFight())
+                side.push_back(other);
+        }
+        v->mulAIState = 10;
+        v->mulSubstate = 168;
+        v->BattleDecisions();
+        std::vector<KRElementActorNPC*> us;
+        for (KRElementActorNPC* npc : v->mlistUs) us.push_back(npc);
+        EXPECT_EQ(us, side) << when;
+        return side.size();
+    };
+    EXPECT_GT(decide("the crowd"), 20u) << "a box over several cells";
+    TestVillain* farthest = crowd[199];
+    farthest->mpSprite->SetPositionMap(QLGeoPoint2D(v->GetMapPoint().x - 30, v->GetMapPoint().y + 20));
+    farthest->mpSprite->ComputePositionAll();
+    decide("one placed into the box");
+    EXPECT_GE(v->mlistUs.Find(farthest), 0);
 }
 
 TEST_F(KRArtificialMalignityDecisionsTest, PrisonersAndTheKilledEmptyTheListAndTheVillainReturnsToDutyWithOneAsTarget) {

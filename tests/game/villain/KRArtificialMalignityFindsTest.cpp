@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "VillainDutyTestSupport.h"
 #include "game/objects/KRElementObject.h"
@@ -164,6 +166,49 @@ TEST_F(KRArtificialMalignityFindsTest, TroubleReachesNoComradeAsleepOrInsideABui
     EXPECT_EQ(awake->mulSubstate, 13u);
     EXPECT_EQ(awake->mpComradeOfInterest, v);
     EXPECT_EQ(awake->mposInterest, Where(300, 300));
+}
+
+// In a crowd of 200 the call reaches exactly the comrades the rule picks
+// out of the whole level, the near ones and those far off who see him
+// whatever cells lie between, and one placed beside him within the tick.
+TEST_F(KRArtificialMalignityFindsTest, TroubleInACrowdReachesWhomTheRuleNamesOutOfTheWholeLevel) {
+    mpEngine->mvMapSize = QLGeoVector2D(3000, 3000);
+    std::vector<TestVillain*> crowd;
+    for (int i = 0; i < 200; ++i) {
+        TestVillain* comrade = Guard(static_cast<float>(60 + (i % 20) * 137), static_cast<float>(60 + (i / 20) * 211));
+        comrade->mpSprite->muwDirection = static_cast<uint16_t>((i * 7) % 16);
+        comrade->mView.muwMaxRadius = static_cast<uint16_t>(80 + (i * 173) % 700);
+        if (i % 13 == 0) comrade->SetState(0, 0);
+        crowd.push_back(comrade);
+    }
+    TestVillain* v = crowd[110];
+    PlacedCharacter* pellam = Character(2000, 1800);
+    const auto callOnce = [&](const char* when) {
+        std::vector<TestVillain*> named;
+        for (TestVillain* other : crowd) {
+            other->mThought.clear();
+            if (other == v || other->mulAIState == 0) continue;
+            const QLGeoPoint2D a = other->GetMapPoint(), b = v->GetMapPoint();
+            if (std::max(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) < 150.0f || other->IsDetecting180Degrees(v))
+                named.push_back(other);
+        }
+        v->IAmInTrouble(pellam);
+        std::vector<TestVillain*> reached;
+        for (TestVillain* other : crowd)
+            if (Thought(other, KRArtificialMalignity::kComradeInTrouble)) reached.push_back(other);
+        EXPECT_EQ(reached, named) << when;
+        return named.size();
+    };
+    const size_t first = callOnce("the crowd");
+    EXPECT_GT(first, 4u) << "besides the two beside him, some far off who see him";
+    TestVillain* farthest = crowd[199];
+    ASSERT_FALSE(Thought(farthest, KRArtificialMalignity::kComradeInTrouble));
+    farthest->mpSprite->SetPositionMap(QLGeoPoint2D(v->GetMapPoint().x + 40, v->GetMapPoint().y));
+    farthest->mpSprite->ComputePositionAll();
+    for (TestVillain* other : crowd)
+        if (other != v && other->mulAIState != 0) other->SetState(2, 128);
+    callOnce("one placed beside him");
+    EXPECT_TRUE(Thought(farthest, KRArtificialMalignity::kComradeInTrouble));
 }
 
 TEST_F(KRArtificialMalignityFindsTest, AnAttackerInABuildingIsSoughtAtOneOfItsPointsOrWhereHeStands) {
