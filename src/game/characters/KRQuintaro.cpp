@@ -7,6 +7,7 @@
 #include "engine/QLFileField.h"
 #include "engine/QLRecordReader.h"
 #include "game/actors/KROrder.h"
+#include "game/actors/KRProjectileInterface.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRtransitionFlags.h"
 #include "game/characters/KRBrannock.h"
