@@ -20,6 +20,7 @@
 #include "game/npc/KRElementActorNPC.h"
 #include "game/sound/KRSoundSource.h"
 #include "game/sound/KRSoundSourceManager.h"
+#include "game/sprite/KRSprite.h"
 
 namespace {
 
