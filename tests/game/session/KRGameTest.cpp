@@ -855,13 +855,16 @@ TEST_F(KRGameTest, AFiringGatlingShakesTheCursor) {
     zarsdlfw_frame_hook = [] {
         KRrawInput& fired = KRGameInputTranslator::mpInstance->mRawInput;
         ++frame;
-        // The input evaluation's answer in each pass of these frames.
-        if (frame >= 3 && frame < 13) {
+        // The input evaluation's answer in each pass of these frames. The
+        // shake is random and leaves a frame still about one time in four
+        // (more with the pointer against the screen's edge): enough frames
+        // that three moves are certain.
+        if (frame >= 3 && frame < 33) {
             fired.mubGatlingFired = 1;
             points.push_back(QLThreadedInput::mpointPosition);
         }
-        if (frame == 13) fired.mubGatlingFired = 0;
-        if (frame == 15) {
+        if (frame == 33) fired.mubGatlingFired = 0;
+        if (frame == 35) {
             shakingAfter = QLThreadedInput::mbJerkyMode;
             zarsdlfw_quit = 1;
         }
