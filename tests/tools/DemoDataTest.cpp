@@ -1033,12 +1033,8 @@ TEST_F(DemoDataTest, TheTownsfolksAnimationFileHasARowForEveryCivilianOrder) {
 // effects and the script's strings are there, and the loading screen went
 // through its captions to the end.
 TEST_F(DemoDataTest, TheDemoLevelLoads) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_00";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_00");
+    ASSERT_TRUE(level.mbScriptLoaded);
     std::wstring caption;
     for (uint32_t id = 169; id <= 189; ++id) {
         EXPECT_TRUE(mResources->GetStringForResource(202, id, caption)) << id;
@@ -1147,11 +1143,6 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
     }
     EXPECT_EQ(KRScript::marrayString.Count(), 0) << "the engine takes the level's strings with it";
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 // Level_01, the second episode's level, places every object kind it holds
