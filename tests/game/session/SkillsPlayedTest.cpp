@@ -227,6 +227,15 @@ const KRElementActor* AnimalOf(const KRElementActorPC* lirae) {
 
 // Level_02's guards, in the order of its description; Level_03's outlaws.
 constexpr size_t kLookout = 5, kOutlaw = 0;
+
+// Until the outlaw, walking west from the section boss's house, has come
+// west of x.
+std::function<bool(const Play&, KRElementActorPC*)> OutlawWestOf(size_t outlaw, float x) {
+    return [outlaw, x](const Play& play, KRElementActorPC*) {
+        const KRElementActorNPCVillain* man = play.Guard(outlaw);
+        return man != nullptr && man->mbInPlay != 0 && man->mpSprite->mPositionMap.x < x;
+    };
+}
 // Object types.
 constexpr uint16_t kWatch = 2, kScarecrow = 3, kCard = 4, kKeg = 5, kSnake = 7, kGatling = 12, kPeanuts = 13,
                    kStone = 15, kBarrel = 18, kBottle = 1;
@@ -325,13 +334,12 @@ const Row kRows[] = {
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kBottle) != nullptr; }), 300},
     {"Tobin F4 lets his snake loose", "Level_02", 6, kTobin, {{{kF4}, Ground(-40, 30)}}, 126,
      When([](const Play& play, KRElementActorPC*) { return play.Lying(kSnake) != nullptr; }), 300},
-    // Level_03, by day: the mirror on an outlaw, every firearm, the
-    // scarecrow, and Quintaro at the Gatling gun on the platform, firing
-    // over the yard east of it past the water tower (the station, the
-    // platform's edge and the train at its side hide the ground nearer).
-    {"Ysolde F4 dazzles an outlaw with her mirror", "Level_03", 7, kYsolde,
-     {{{kF4}, GuardAt(kOutlaw, KRfocusMirror), Press::kLong}}, 165,
-     When([](const Play& play, KRElementActorPC*) { return play.Guard(kOutlaw)->mbDazzled != 0; }), 300},
+    // Level_03, by day: every firearm, the scarecrow, and Quintaro at the
+    // Gatling gun on the platform, firing over the yard east of it past
+    // the water tower (the station, the platform's edge and the train at
+    // its side hide the ground nearer). Crossing the yard's lookout
+    // stretch on his way there brings the section boss's two outlaws out
+    // of his house, walking west along the track to the platform's steps.
     {"Brannock F1 fires his Colt", "Level_03", 7, kBrannock, {{{kF1}, Ground(60, -60)}}, 113, Spent(Bullets), 100},
     {"Tobin F1 fires his derringer", "Level_03", 7, kTobin, {{{kF1}, Ground(60, -60)}}, 113, Spent(Bullets), 100},
     {"Pellam F1 fires his revolver", "Level_03", 7, kPellam, {{{kF1}, Ground(60, -60)}}, 113, Spent(Bullets), 100},
@@ -349,8 +357,16 @@ const Row kRows[] = {
           return who->mpGattling != nullptr && who->mpGattling->GetQuantity() < before;
       }},
      300},
-    // Tobin runs to the water tower, sets his keg before it, lays the
-    // trail away from it and lights its end.
+    // Once they come within the gun's reach, past the water tower's east
+    // side, he brings them down before they see him.
+    {"Quintaro guns down the first outlaw", "Level_03", 7, kQuintaro,
+     {{{}, Ground(0, 0), Press::kHover, false, OutlawWestOf(kOutlaw, 1900.0f)},
+      {{kF1}, GuardAt(kOutlaw, KRfocusGeneral)}}, 113,
+     When([](const Play& play, KRElementActorPC*) { return Dead(play.Guard(kOutlaw)); }), 200},
+    {"Quintaro guns down the second outlaw", "Level_03", 7, kQuintaro, {{{kF1}, GuardAt(kOutlaw + 1, KRfocusGeneral)}},
+     113, When([](const Play& play, KRElementActorPC*) { return Dead(play.Guard(kOutlaw + 1)); }), 200},
+    // Tobin runs to the water tower, the way clear, sets his keg before
+    // it, lays the trail away from it and lights its end.
     {"Tobin F5 sets his keg before the water tower", "Level_03", 7, kTobin,
      // A click sends him walking, a double click on the way makes him run.
      {{{}, Map(1700, 1100)},
@@ -376,12 +392,22 @@ const Row kRows[] = {
          return KRPowderMark::mpPowderMark != nullptr && KRPowderMark::mpPowderMark->mbBurning != 0;
      }),
      300},
+    // Level_03 again: Ysolde runs across the yard (her crossing brings the
+    // outlaws out) to the ground south of the track before the water
+    // tower, in the daylight, and flashes her mirror into the first
+    // outlaw's eyes as he walks west towards her.
+    {"Ysolde F4 dazzles an outlaw with her mirror", "Level_03", 8, kYsolde,
+     {{{}, Map(1500, 1200), Press::kDouble, false,
+       [](const Play&, KRElementActorPC* who) { return who->mpRunningElement == nullptr; }},
+      {{}, Ground(0, 0), Press::kHover, false, OutlawWestOf(kOutlaw, 1950.0f)},
+      {{kF4}, GuardAt(kOutlaw, KRfocusMirror), Press::kLong}}, 165,
+     When([](const Play& play, KRElementActorPC*) { return play.Guard(kOutlaw)->mbDazzled != 0; }), 100},
     // Level_01: Pellam's rifle, flasks and healing.
-    {"Pellam F1 then F2 fires his sniper rifle", "Level_01", 8, kPellam, {{{kF1, kF2}, Ground(120, 120)}}, 117,
+    {"Pellam F1 then F2 fires his sniper rifle", "Level_01", 9, kPellam, {{{kF1, kF2}, Ground(120, 120)}}, 117,
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswSniperCartridges); }), 200},
-    {"Pellam F3 throws a gas flask", "Level_01", 8, kPellam, {{{kF3}, Ground(120, 60)}}, 162,
+    {"Pellam F3 throws a gas flask", "Level_01", 9, kPellam, {{{kF3}, Ground(120, 60)}}, 162,
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 200},
-    {"Pellam F3 then F2 sends a gas balloon up", "Level_01", 8, kPellam, {{{kF3, kF2}, Ground(60, 60)}}, 164,
+    {"Pellam F3 then F2 sends a gas balloon up", "Level_01", 9, kPellam, {{{kF3, kF2}, Ground(60, 60)}}, 164,
      Spent([](const Play&, KRElementActorPC* who) { return float(As<KRPellam>(who).mswFlasks); }), 200},
 };
 
@@ -454,7 +480,7 @@ private:
     }
     void Go(Phase phase) {
         mPhase = phase;
-        mWaited = 0;
+        mWaited = mScrolled = 0;
     }
 
     void Frame() {
@@ -528,11 +554,14 @@ private:
                 Scroll(SDL_SCANCODE_DOWN, down);
                 if (left || right || up || down) {
                     if (mWaited > 400) Fail("the view never reached the target");
+                    mScrolled = mWaited;
                     return;
                 }
                 const QLGeoPoint2D cursor = QLThreadedInput::mpointPosition;
                 if (std::fabs(cursor.x - at.x) > 1.0f || std::fabs(cursor.y - at.y) > 1.0f) {
-                    if (mWaited > 60)
+                    // Counted from the arrows' stop: a target left near the
+                    // screen's edge scrolls the view on under the pointer.
+                    if (mWaited - mScrolled > 60)
                         Fail("the pointer does not reach the target");
                     else
                         MoveTo(at);
@@ -592,6 +621,7 @@ private:
     size_t mRow = 0, mAct = 0, mKey = 0;
     Phase mPhase = Phase::kStart;
     int mWaited = 0;
+    int mScrolled = 0;  // mWaited when the arrows last scrolled the view
     uint16_t mPointer = 0, mArmed = 0;
     float mBefore = 0.0f;
     std::vector<SDL_Scancode> mHeld;
