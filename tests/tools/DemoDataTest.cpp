@@ -112,7 +112,7 @@ public:
     ~ScriptedLevel() {
         QLSimpleVirtualMachine::Destroy();
         KRManagerFactory::UnregisterAll();
-        for (uint16_t kind : {0x1001, 0x0002, 0x0301}) KRElementFactory::Unregister(kind);
+        for (uint16_t kind : {0x1001, 0x0001, 0x0002, 0x0301, 0x0800, 0x0101, 0x0102}) KRElementFactory::Unregister(kind);
         for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
         gGlobalOptions = mSaved;
         QLFile::CloseAllArchives();
@@ -1033,12 +1033,8 @@ TEST_F(DemoDataTest, TheTownsfolksAnimationFileHasARowForEveryCivilianOrder) {
 // effects and the script's strings are there, and the loading screen went
 // through its captions to the end.
 TEST_F(DemoDataTest, TheDemoLevelLoads) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_00";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_00");
+    ASSERT_TRUE(level.mbScriptLoaded);
     std::wstring caption;
     for (uint32_t id = 169; id <= 189; ++id) {
         EXPECT_TRUE(mResources->GetStringForResource(202, id, caption)) << id;
@@ -1147,11 +1143,6 @@ TEST_F(DemoDataTest, TheDemoLevelLoads) {
         EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
     }
     EXPECT_EQ(KRScript::marrayString.Count(), 0) << "the engine takes the level's strings with it";
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0002);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
 }
 
 // Level_01, the second episode's level, places every object kind it holds
@@ -1228,43 +1219,26 @@ TEST_F(DemoDataTest, TheSecondDemoLevelPlacesItsObjects) {
 // Level_02 places Brannock on the lane with his knife and his watch in his
 // pocket: the level's two items are his, out of the level.
 TEST_F(DemoDataTest, TheMillLevelPlacesBrannockWithHisKnifeAndWatch) {
-    const KRglobalOptions saved = gGlobalOptions;
-    gGlobalOptions.mstrAnimationsFolder = "Data\\Animations";
-    gGlobalOptions.mstrLevelsFolder = "Data\\Levels";
-    gGlobalOptions.mstrLevelName = "Level_02";
-    gGlobalOptions.mstrConfigurationFolder = "Data\\Configuration";
-    VardelloRegisterEngineCreators();
+    ScriptedLevel level("Level_02");
+    ASSERT_TRUE(level.mbScriptLoaded);
     KRSound sound(0);
     std::string error;
     sound.Initialize(error);
     mLog.Clear();
-    {
-        KREngine engine(&mManager, &sound);
-        ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
-        EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
-        auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
-        ASSERT_NE(brannock, nullptr);
-        EXPECT_TRUE(brannock->IsEquipped());
-        ASSERT_NE(brannock->mpKnife, nullptr);
-        ASSERT_NE(brannock->mpWatch, nullptr);
-        EXPECT_EQ(brannock->mubHasKnife, 1);
-        EXPECT_EQ(brannock->mubHasWatch, 1);
-        EXPECT_FALSE(brannock->mpKnife->IsInPlay());
-        EXPECT_FALSE(brannock->mpWatch->IsInPlay());
-        EXPECT_NE(brannock->mpSprite->mpSector, nullptr) << "he stands on the lane";
-        EXPECT_NE(brannock->mulDrawSurface, KRElement::kNoSurface);
-    }
-    KRManagerFactory::UnregisterAll();
-    KRElementFactory::Unregister(0x1001);
-    KRElementFactory::Unregister(0x0001);
-    KRElementFactory::Unregister(0x0002);
-    KRElementFactory::Unregister(0x0301);
-    KRElementFactory::Unregister(0x0800);
-    KRElementFactory::Unregister(0x0101);
-    KRElementFactory::Unregister(0x0102);
-    for (uint16_t kind = 0x1101; kind <= 0x1117; ++kind) KRElementFactory::Unregister(kind);
-    gGlobalOptions = saved;
-    QLFile::CloseAllArchives();
+    KREngine engine(&mManager, &sound);
+    ASSERT_TRUE(engine.LoadStateFromFile("Level_02")) << testing::PrintToString(mLog.Lines());
+    EXPECT_EQ(mLog.CountAtLeast(SDL_LOG_PRIORITY_ERROR), 0u) << testing::PrintToString(mLog.Lines());
+    auto* brannock = dynamic_cast<KRBrannock*>(KRElementOf(engine.mpBrannock));
+    ASSERT_NE(brannock, nullptr);
+    EXPECT_TRUE(brannock->IsEquipped());
+    ASSERT_NE(brannock->mpKnife, nullptr);
+    ASSERT_NE(brannock->mpWatch, nullptr);
+    EXPECT_EQ(brannock->mubHasKnife, 1);
+    EXPECT_EQ(brannock->mubHasWatch, 1);
+    EXPECT_FALSE(brannock->mpKnife->IsInPlay());
+    EXPECT_FALSE(brannock->mpWatch->IsInPlay());
+    EXPECT_NE(brannock->mpSprite->mpSector, nullptr) << "he stands on the lane";
+    EXPECT_NE(brannock->mulDrawSurface, KRElement::kNoSurface);
 }
 
 // qlkcatalog dump prints the demo catalogue and compendium record by

@@ -3348,8 +3348,11 @@ TEST_F(GuardsNoticeViewTest, TheLookoutNoticesLiraesAnimalComingAtHim) {
 
 // A powder trail lit before the drunk guard at the campfire, its flame
 // running toward him: he makes it out (31) and goes to cut it (3, 73) or
-// runs from it (8).
-TEST_F(GuardsNoticeViewTest, TheDrunkGuardMakesOutALitPowderTrail) {
+// runs from it (8). A level of its own: held mid-turn by another case, he
+// may stand at his post facing away.
+class GuardsNoticeTrailViewTest : public GuardsNoticeViewTest {};
+
+TEST_F(GuardsNoticeTrailViewTest, TheDrunkGuardMakesOutALitPowderTrail) {
     KRElementActorNPCVillain* drunk = mGuards[2];
     OnlyWatches(drunk);
     // Back at his post, standing turned as his post faces.
