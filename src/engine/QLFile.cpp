@@ -98,33 +98,38 @@ int QLFile::Open(const std::string& name, int mode) {
         mlLastError = kNotFound;
         return kNotFound;
     }
+    if (mode == kRead) return OpenForReading(name, false);
     ReleaseHandle();
     mstrName = name;
+    RFILE_handle_t* handle = RFILE_open_from_file(name.c_str(), mode == kAppend ? "ab" : "wb");
+    if (handle == nullptr) {
+        mlLastError = kNotFound;
+        return kNotFound;
+    }
+    mpFile = handle;
+    mbRead = false;
+    mulSize = static_cast<uint32_t>(RFILE_size(handle));
+    mulPosition = 0;
+    mlLastError = kNoError;
+    return kNoError;
+}
 
-    if (mode == kRead) {
-        RFILE_handle_t* handle = TryAlternatePath(name, "rb", false);
-        if (handle != nullptr) {
-            mpFile = handle;
-            mulSize = static_cast<uint32_t>(RFILE_size(handle));
-        } else {
-            auto it = mapVirtualFile.find(name);
-            if (it == mapVirtualFile.end()) {
-                mlLastError = kNotFound;
-                return kNotFound;
-            }
-            EnterArchiveEntry(it->second);
-        }
-        mbRead = true;
+int QLFile::OpenForReading(const std::string& name, bool untranslated) {
+    ReleaseHandle();
+    mstrName = name;
+    RFILE_handle_t* handle = TryAlternatePath(name, "rb", untranslated);
+    if (handle != nullptr) {
+        mpFile = handle;
+        mulSize = static_cast<uint32_t>(RFILE_size(handle));
     } else {
-        RFILE_handle_t* handle = RFILE_open_from_file(name.c_str(), mode == kAppend ? "ab" : "wb");
-        if (handle == nullptr) {
+        auto it = mapVirtualFile.find(name);
+        if (it == mapVirtualFile.end()) {
             mlLastError = kNotFound;
             return kNotFound;
         }
-        mpFile = handle;
-        mbRead = false;
-        mulSize = static_cast<uint32_t>(RFILE_size(handle));
+        EnterArchiveEntry(it->second);
     }
+    mbRead = true;
     mulPosition = 0;
     mlLastError = kNoError;
     return kNoError;
@@ -374,26 +379,7 @@ int QLFile::RemoveAlternatePath(const std::string& prefix) {
     return kPathNotListed;
 }
 
-int QLFile::OpenUntranslated(const std::string& name) {
-    ReleaseHandle();
-    mstrName = name;
-    RFILE_handle_t* handle = TryAlternatePath(name, "rb", true);
-    if (handle != nullptr) {
-        mpFile = handle;
-        mulSize = static_cast<uint32_t>(RFILE_size(handle));
-    } else {
-        auto it = mapVirtualFile.find(name);
-        if (it == mapVirtualFile.end()) {
-            mlLastError = kNotFound;
-            return kNotFound;
-        }
-        EnterArchiveEntry(it->second);
-    }
-    mbRead = true;
-    mulPosition = 0;
-    mlLastError = kNoError;
-    return kNoError;
-}
+int QLFile::OpenUntranslated(const std::string& name) { return OpenForReading(name, true); }
 
 void QLFile::MarkTranslationPath(const std::string& prefix) {
     if (!IsTranslationPath(prefix)) mvectorTranslationPath.push_back(prefix);

@@ -147,5 +147,8 @@ public:
 private:
     void ReleaseHandle();
     void EnterArchiveEntry(const QLFileArchiveEntry& entry);
+    // Opens `name` for reading: a search prefix (those of a translation
+    // passed over with `untranslated`), else an archive entry.
+    int OpenForReading(const std::string& name, bool untranslated);
     int SeekEntry();
 };
