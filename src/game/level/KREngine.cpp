@@ -228,7 +228,7 @@ bool KREngine::Resize() {
     }
     mpointView = CheckLocationIsValidForCamera(
         QLGeoPoint2D(mpointView.x + mvViewSize.x / 2.0f, mpointView.y + mvViewSize.y / 2.0f));
-    // The new view surface holds nothing yet: the next frame draws it whole.
+    // The new view surface is empty: the next frame draws it whole.
     mbViewValid = 0;
     if (mpShadowPolygon)
         mpShadowPolygon->Resize(static_cast<uint16_t>(mvViewSize.x), static_cast<uint16_t>(mvViewSize.y));

@@ -278,8 +278,9 @@ public:
     uint32_t mulCaptureSurface = 0;
     uint16_t muwCaptureWidth = 0;
     uint16_t muwCaptureHeight = 0;
-    // The frame presented last is not yet kept: it is copied only when the
-    // pointer moves before the next one, so a still pointer costs no copy.
+    // Set while the frame presented last has not been copied into the
+    // capture surface: it is copied only when the pointer moves before the
+    // next one, so a still pointer costs no copy.
     bool mbCapturePending = false;
 
     // The HUD's font, handed to the engine for its text panels; owned.
