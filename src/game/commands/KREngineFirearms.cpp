@@ -43,12 +43,6 @@ constexpr float kRollProbe = 25.0f;
 constexpr uint32_t kOrderRifleBusy = 55;
 constexpr uint16_t kBalloonType = 10;
 
-constexpr int16_t kPointerShoot = KRpointerShoot;
-constexpr int16_t kPointerNoShot = KRpointerShootNone;
-constexpr int16_t kPointerRecording = KRpointerShotRecorded;
-constexpr int16_t kPointerRoll = KRpointerShootRolling;
-constexpr int16_t kPointerRifle = KRpointerRifle;
-constexpr int16_t kPointerNoRifle = KRpointerRifleNone;
 constexpr float kNoSniperTarget = 1000.0f;
 
 bool HasFirearm(const KRElementActorPC* character) { return character->mpFirearm != nullptr; }
@@ -527,14 +521,14 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
     if (action == KRactionSniper) {
         input.mfSniperDistance = kNoSniperTarget;
         if (input.mubRecording) {
-            muwMousePointer = kPointerRifle;
+            muwMousePointer = KRpointerRifle;
             MarkNPCUnderPointer(*this, point);
             return;
         }
         const float range = RifleRange(mpPellam);
         const bool valid = mpPellam != nullptr &&
                            (target != nullptr ? mpPellam->CanShoot(target, range) : mpPellam->CanShoot(ground, range));
-        muwMousePointer = static_cast<uint16_t>(valid ? kPointerRifle : kPointerNoRifle);
+        muwMousePointer = static_cast<uint16_t>(valid ? KRpointerRifle : KRpointerRifleNone);
         // The target shows once the scope has come to focus on it.
         if (QLThreadedInput::IsSniperFocussed()) KRElementActorNPC::MarkForDeathIfNPC(target);
         if (valid) {
@@ -548,7 +542,7 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
         return;
     }
     if (input.mubRecording) {
-        muwMousePointer = kPointerRecording;
+        muwMousePointer = KRpointerShotRecorded;
         MarkNPCUnderPointer(*this, point);
         return;
     }
@@ -594,6 +588,6 @@ void KREngine::ChooseFirearmPointer(KRrawInput& input, const QLGeoPoint2D& point
             outlineBalloon();
         }
     }
-    if (rollNoted) muwMousePointer = kPointerRoll;
-    else muwMousePointer = static_cast<uint16_t>(canShoot ? kPointerShoot : kPointerNoShot);
+    if (rollNoted) muwMousePointer = KRpointerShootRolling;
+    else muwMousePointer = static_cast<uint16_t>(canShoot ? KRpointerShoot : KRpointerShootNone);
 }

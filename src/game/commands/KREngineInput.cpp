@@ -30,10 +30,7 @@
 namespace {
 
 
-constexpr int16_t kPointerArrow = KRpointerArrow;
-constexpr int16_t kPointerWatchStep0 = KRpointerWatchStep0;
 constexpr int16_t kWatchStepMax = 6;
-constexpr int16_t kPointerSkill = KRpointerSkill;
 
 // A second left click this close in time and place is a double click.
 constexpr uint32_t kDoubleClickMilliseconds = 499;
@@ -360,7 +357,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
                 mbPreviewShown = 0;
                 if (input.mubWheelForward && mwWatchStep < kWatchStepMax) ++mwWatchStep;
                 if (input.mubWheelBack && mwWatchStep > 0) --mwWatchStep;
-                muwMousePointer = static_cast<uint16_t>(kPointerWatchStep0 + mwWatchStep);
+                muwMousePointer = static_cast<uint16_t>(KRpointerWatchStep0 + mwWatchStep);
             } else {
                 input.mubWatchMode = 0;
                 choose(IsCursorSectorUsable() && StateIsValidTrajectory(point, point));
@@ -390,7 +387,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             KRElementActorPC* who = action == KRactionSiesta ? mpQuintaro : mpYsolde;
             const uint32_t a = action == KRactionSiesta ? 83 : 73;
             const uint32_t command = who != nullptr ? static_cast<uint32_t>(who->GetCommand()) : 0;
-            muwMousePointer = static_cast<uint16_t>(command == a || command == a + 1 ? kPointerArrow : kPointerSkill);
+            muwMousePointer = static_cast<uint16_t>(command == a || command == a + 1 ? KRpointerArrow : KRpointerSkill);
             break;
         }
         case KRactionHeal:
@@ -441,7 +438,7 @@ void KREngine::ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point) {
             break;
         }
         case KRactionTurnHit:
-        case KRactionWhistle: muwMousePointer = kPointerSkill; break;
+        case KRactionWhistle: muwMousePointer = KRpointerSkill; break;
         case KRactionMirror: muwMousePointer = static_cast<uint16_t>(ReflectMirror(input, point)); break;
         case KRactionSorrel: {
             // With her animal at her side: something it may go for, and the
@@ -675,7 +672,7 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     CheckActionAvailability(input);
 
     if (input.mubOverDisplay) {
-        muwMousePointer = kPointerArrow;
+        muwMousePointer = KRpointerArrow;
     } else {
         ChoosePointer(input, point);
         // The rubber band is drawn only on the frames a box is dragged.

@@ -43,18 +43,6 @@
 namespace {
 
 // Pointer numbers.
-constexpr int16_t kArrow = KRpointerArrow;
-constexpr int16_t kNoWay = KRpointerNoWay;
-constexpr int16_t kPowderTrailPointer = KRpointerPowderTrail;
-constexpr int16_t kArrowModifier = KRpointerArrowModifier;
-constexpr int16_t kNoWayModifier = KRpointerNoWayModifier;
-constexpr int16_t kLift = KRpointerLift;
-constexpr int16_t kDoor = KRpointerDoor;
-constexpr int16_t kLockedDoor = KRpointerLockedDoor;
-constexpr int16_t kPickableLock = KRpointerPickLock;
-constexpr int16_t kUnpickableLock = KRpointerLockUnpickable;
-constexpr int16_t kForbiddenDoor = KRpointerForbiddenDoor;
-constexpr int16_t kAuthorisedDoor = KRpointerAuthorisedDoor;
 // By the building's occupants (villains, civilians, nobody): open, locked.
 constexpr int16_t kOccupantsOpen[3] = {KRpointerHouseVillains, KRpointerHouseCivilians, KRpointerHouseEmpty};
 constexpr int16_t kOccupantsLocked[3] = {KRpointerLockedVillains, KRpointerLockedCivilians, KRpointerLockedEmpty};
@@ -119,7 +107,7 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
     const float width = mpFastFindGrid != nullptr ? mpFastFindGrid->muwWidthInBlocks * 64.0f : 0.0f;
     const float height = mpFastFindGrid != nullptr ? mpFastFindGrid->muwHeightInBlocks * 64.0f : 0.0f;
     if (point.x < 0.0f || point.y < 0.0f || point.x >= width || point.y >= height) {
-        muwMousePointer = kNoWay;
+        muwMousePointer = KRpointerNoWay;
         return muwMousePointer != entry;
     }
     // Skills that keep the plain pointer while their character is at it.
@@ -131,14 +119,14 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
     mwFocusedSector = -1;
     mpFocusedPatch = nullptr;
     muwCursorLayer = 0;
-    muwMousePointer = kArrow;
+    muwMousePointer = KRpointerArrow;
     const QLGeoBoundingBox2D noBox;
     const int selected = mlistSelection.Count();
     KRElementActorPC* leader = FirstSelected();
     if (KRTobin* tobin = TobinAlone(); tobin != nullptr && tobin->mubLayingPowder == 0 && mpPowderMark) {
         uint16_t mark = 0;
         if (mpPowderMark->IsFocused(point, mark)) {
-            muwMousePointer = kPowderTrailPointer;
+            muwMousePointer = KRpointerPowderTrail;
             return true;
         }
     }
@@ -185,8 +173,8 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                                                     : mpFastFindGrid->GetSectorScreen(point, sector, layer);
         mwFocusedSector = number < 0 ? -1 : number;
         muwCursorLayer = layer;
-        const int16_t arrow = input.mubModifier ? kArrowModifier : kArrow;
-        const int16_t noWay = input.mubModifier ? kNoWayModifier : kNoWay;
+        const int16_t arrow = input.mubModifier ? KRpointerArrowModifier : KRpointerArrow;
+        const int16_t noWay = input.mubModifier ? KRpointerNoWayModifier : KRpointerNoWay;
         const auto choose = [&](int16_t pointer, bool valid) {
             muwMousePointer = static_cast<uint16_t>(pointer);
             mbClickTargetValid = valid ? 1 : 0;
@@ -203,11 +191,11 @@ bool KREngine::ManageInputMouseFocus(KRrawInput& input, const QLGeoPoint2D& poin
                 const uint32_t state = lift != nullptr ? lift->mulLiftKind : 0;
                 const bool riding = leader->IsRiding();
                 if (state == 4)
-                    choose(selected == 1 && leader == mpBrannock ? kLift : noWay, selected == 1 && leader == mpBrannock);
+                    choose(selected == 1 && leader == mpBrannock ? KRpointerLift : noWay, selected == 1 && leader == mpBrannock);
                 else if (state == 1)
-                    choose(riding ? noWay : kArrow, !riding);
+                    choose(riding ? noWay : KRpointerArrow, !riding);
                 else
-                    choose(riding ? noWay : kLift, !riding);
+                    choose(riding ? noWay : KRpointerLift, !riding);
             }
             if ((type & KRsectorTypePatch) != 0) {
                 // A patch under the cursor: its layer and sector, and the
@@ -243,21 +231,21 @@ int16_t KREngine::ChooseMousePointerForDoor(KRrawInput& input, KRDoor* door) {
 int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
     if (door == nullptr) {
         ResetListening();
-        return kDoor;
+        return KRpointerDoor;
     }
     const bool locked = door->mbLockedForSquad != 0;
     const bool pellam = mpPellam != nullptr && mlistSelection.Find(mpPellam) >= 0;
-    const int16_t pick = door->mbLockPickable ? kPickableLock : kUnpickableLock;
+    const int16_t pick = door->mbLockPickable ? KRpointerPickLock : KRpointerLockUnpickable;
 
     if (locked && door->mbHasSpecialAutorisations) {
-        if (mlistSelection.Count() == 0) return kForbiddenDoor;
+        if (mlistSelection.Count() == 0) return KRpointerForbiddenDoor;
         for (const bool inwards : {true, false}) {
             const KRSector* side = inwards ? door->mpFirstSector : door->mpSecondSector;
             for (KRElementActorPC* character : mlistSelection)
                 if (character->mpSprite->mpSector == side && door->HasSpecialAutorisation(character, inwards))
-                    return kAuthorisedDoor;
+                    return KRpointerAuthorisedDoor;
         }
-        return kForbiddenDoor;
+        return KRpointerForbiddenDoor;
     }
 
     if (door->mulKind == 1 || door->mulKind == 2) {
@@ -294,21 +282,21 @@ int16_t KREngine::PickMousePointerForDoor(KRrawInput& input, KRDoor* door) {
             input.mubPointerFlag = 1;
             if (gDoorListeningCounter <= kListeningFilled)
                 QLThreadedInput::SetProgression(static_cast<float>(gDoorListeningCounter * 2));
-            return locked ? kLockedDoor : kDoor;
+            return locked ? KRpointerLockedDoor : KRpointerDoor;
         } else {
             ResetListening();
-            return locked ? kLockedDoor : kDoor;
+            return locked ? KRpointerLockedDoor : KRpointerDoor;
         }
     }
 
     if (door->mulKind == KRDoor::kGate) {
-        if (!locked) return kAuthorisedDoor;
-        return pellam ? pick : kForbiddenDoor;
+        if (!locked) return KRpointerAuthorisedDoor;
+        return pellam ? pick : KRpointerForbiddenDoor;
     }
 
     ResetListening();
-    if (locked) return pellam ? pick : kLockedDoor;
-    return kDoor;
+    if (locked) return pellam ? pick : KRpointerLockedDoor;
+    return KRpointerDoor;
 }
 
 KRTobin* KREngine::TobinAlone() const {

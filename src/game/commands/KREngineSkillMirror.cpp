@@ -23,8 +23,6 @@ namespace {
 constexpr uint16_t kMirrorFlashTicks = 40;
 constexpr uint16_t kMirrorNoMark = 0xFFFF;
 constexpr uint16_t kMirrorMarker = 37;
-constexpr int16_t kMirrorPointerReflecting = KRpointerMirror;
-constexpr int16_t kMirrorPointerBlocked = KRpointerMirrorBlocked;
 constexpr float kMirrorRangeSquared = 1393986.4f;
 
 KRSequenceElement* MirrorQuick(uint16_t step, KRcommand command, KRElement* ysolde) {
@@ -65,28 +63,28 @@ KRElement* MirrorVillainAt(const KREngine& engine, const QLGeoPoint2D& point) {
 
 int16_t KREngine::ReflectMirror(KRrawInput& input, const QLGeoPoint2D& point) {
     auto* ysolde = dynamic_cast<KRYsolde*>(mpYsolde);
-    if (ysolde == nullptr || mpFastFindGrid == nullptr) return kMirrorPointerBlocked;
+    if (ysolde == nullptr || mpFastFindGrid == nullptr) return KRpointerMirrorBlocked;
     const KRSprite& her = *ysolde->mpSprite;
     if (input.mubRecording) {
         input.mpBlurArea = ysolde->CalculateBlurVector(point, her.mPositionMap).data();
-        return kMirrorPointerReflecting;
+        return KRpointerMirror;
     }
     QLGeoPoint3D p(point.x, point.y, 0.0f);
     mpFastFindGrid->Convert2DTo3D(p, point, 8);
     const float dx = p.x - her.mPosition3D.x;
     const float dy = (p.y - her.mPosition3D.y) * 1.33f;
     const float dz = p.z - her.mPosition3D.z;
-    if (dx * dx + dy * dy + dz * dz > kMirrorRangeSquared) return kMirrorPointerBlocked;
+    if (dx * dx + dy * dy + dz * dz > kMirrorRangeSquared) return KRpointerMirrorBlocked;
     // In a shadow there is no light to reflect.
-    if (IsInShadow(her.mPositionMap, her.muwLevel)) return kMirrorPointerBlocked;
+    if (IsInShadow(her.mPositionMap, her.muwLevel)) return KRpointerMirrorBlocked;
     QLGeoPoint3D hand;
     ysolde->ComputeHandPoint(hand);
     const QLGeoPoint3D nearSpot(p.x + 0.1f * (hand.x - p.x), p.y + 0.1f * (hand.y - p.y), p.z + 0.1f * (hand.z - p.z));
-    if (!mpFastFindGrid->IsReachable(hand, nearSpot, true)) return kMirrorPointerBlocked;
+    if (!mpFastFindGrid->IsReachable(hand, nearSpot, true)) return KRpointerMirrorBlocked;
     if (mpPowderMark != nullptr) mpPowderMark->BurnTest(point);
     input.mpBlurArea = ysolde->CalculateBlurVector(point, her.mPositionMap).data();
     KRElementActorNPCInterface::ApplyMirror(point, ysolde, mpFastFindGrid);
-    return kMirrorPointerReflecting;
+    return KRpointerMirror;
 }
 
 int KREngine::ManageInputPreActionMirror(KRrawInput& input, const QLGeoPoint2D& /*point*/) {
