@@ -320,6 +320,16 @@ private:
     // Whether the comrade reached the awaited waypoint.
     bool HasReachedAwaited(KRElementActorNPC& comrade, uint16_t waypoint) const;
     uint16_t AwaitedWaypoint(uint16_t waypoint) const;
+    // The friend check's steps (KRArtificialMalignityStart.cpp).
+    struct FriendCheckPoints {
+        QLGeoPoint2D left, middle, right;
+    };
+    KRElementActorNPC* FriendCheckComrade(uint16_t comradeIndex);
+    void FriendCheckWaits(KRElementActorNPC& comrade, uint16_t waypoint);
+    bool FriendCheckPathPoints(const KRElementActorNPC& comrade, FriendCheckPoints& points);
+    void FriendCheckPostPoints(const KRElementActorNPC& comrade, uint16_t waypoint, FriendCheckPoints& points);
+    void FriendCheckLooks(KRElementActorNPC& comrade, uint16_t duration, uint16_t waypoint,
+                          const FriendCheckPoints& points);
 
     // Calm states (KRArtificialMalignityCalm.cpp).
 public:
@@ -409,6 +419,11 @@ private:
 
 private:
     void SeekingLosesSight(KRElement* lost);
+    void SeekingSeesMonkey(KRElement* element);
+    void SeekingComradeInTrouble(const KRStimulus& stimulus);
+    void SeekingScarecrowIsDecoy();
+    void SeekingFallsInLove(KRElement* element);
+    void SeekingHint(const KRhint& hint);
     void SeekingMoveFailed();
     void SeekingActionDone();
     void SeekingSquadFormed();
@@ -528,6 +543,41 @@ private:
     void FiringWalksToGoodPosition(const KRposition& position);
     void FiringApproachesOrStrafes(KRElement* target);
 
+    // One call's working picture of the fight.
+    struct BattlePicture {
+        KRposition here;
+        bool noEnemyAtStart = false;
+        bool flanked = false;
+        bool callerNearby = false;
+        bool gatlingComrade = false;
+        bool objectEnemy = false;
+        bool dangerousEnemy = false;
+        bool allPassive = true;
+        uint16_t ours = 0;
+        uint16_t theirs = 1;
+        int16_t confidence = 0;
+        KRElement* target = nullptr;
+        uint32_t tactic = 0;
+        KRSectorSurround* sector = nullptr;
+        KRCombatPoint* combatPoint = nullptr;
+        KRRallyPoint* rally = nullptr;
+        bool rallyInside = false;
+    };
+    // The planner's steps, in order; those answering true ended the call.
+    bool BattleHeldUp();
+    bool BattleCoverFlanked();
+    void BattleGatherComrades(BattlePicture& picture);
+    bool BattleRegroup(const BattlePicture& picture);
+    void BattleOurStrength(BattlePicture& picture);
+    void BattleReviewEnemies(BattlePicture& picture);
+    void BattleConfidence(BattlePicture& picture);
+    void BattleOrderedTactic(BattlePicture& picture);
+    void BattleWeighing(BattlePicture& picture);
+    void BattleCarryOutTactic(BattlePicture& picture);
+    void SurroundTactic(KRSectorSurround* sector, uint16_t nearestWay, uint16_t farthestWay, const KRposition& targetAt);
+    void CombatPointTactic(KRCombatPoint* combatPoint, const KRposition& targetAt);
+    void SurrenderTactic(KRElement* target);
+    void RallyTactic(KRRallyPoint* rally, bool rallyInside, const KRposition& targetAt);
     KRElement* PickNearRandomEnemy();
     // Shoot (4), or surround (5) with the sector it sets.
     uint32_t ShootingChoice(KRElement* target, KRSectorSurround*& sector);
@@ -586,4 +636,24 @@ private:
     void BerserkRave();
     // The raver's noise at his place.
     void BerserkNoise();
+    // The heard noise's rows by kind (KRArtificialMalignityPerception.cpp).
+    void HearLookAround(const KRposition& where, bool remark, uint8_t counter, int32_t cone, uint32_t timer);
+    void HearSeekThere(const KRposition& where, KRsubstate substate, int32_t cone);
+    void HearComradeNoise(KRElementActorNPC* maker, const KRposition& where);
+    void HearAlarmingNoise(const KRposition& where);
+    void HearCharacterNoise(const KRnoise& noise, const KRposition& where);
+    void HearNoiseToSeeAtOnce(const KRposition& where);
+    void HearNoiseToInvestigate(const KRposition& where);
+    void HearCuriousNoise(uint32_t type, const KRposition& where);
+    // The periodic pass's steps (KRArtificialMalignityPeriodic.cpp), in order.
+    void PeriodicCountersDecay();
+    void PeriodicHealthToStress();
+    void PeriodicBerserkSequence();
+    void PeriodicSubstateFollowUp();
+    void PeriodicTirednessAndStress();
+    void PeriodicWaitDeadlock();
+    void PeriodicAlertDrop();
+    void PeriodicDrunkenRemarks();
+    void PeriodicHintExpiry();
+    void PeriodicIdleReturn();
 };

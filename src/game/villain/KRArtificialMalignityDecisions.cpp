@@ -66,89 +66,109 @@ KRSectorSurround* KRArtificialMalignity::SurroundSectorAround(const KRposition& 
 }
 
 void KRArtificialMalignity::BattleDecisions() {
-    KRElementActorNPC& npc = *mpOwner;
-    const KRposition here = Position(&npc, false);
-
-    // Held up: hands raised toward the one who holds us.
-    if (mbHandsUp != 0) {
-        if (npc.mpMenacer != nullptr) npc.SetViewTarget(static_cast<KRElement*>(npc.mpMenacer), true);
-        npc.SetViewCone(8);
-        SetState(9, 216);
-        LaunchTimer(200);
+    if (BattleHeldUp()) return;
+    BattlePicture picture;
+    picture.here = Position(mpOwner, false);
+    picture.flanked = BattleCoverFlanked();
+    picture.noEnemyAtStart = mlistThem.IsEmpty();
+    BattleGatherComrades(picture);
+    if (BattleRegroup(picture)) return;
+    BattleOurStrength(picture);
+    BattleReviewEnemies(picture);
+    mpCounterpart = picture.target;
+    if (mlistThem.IsEmpty()) {
+        ReturnToDutyStandardProcedure();
         return;
     }
+    BattleConfidence(picture);
+    BattleOrderedTactic(picture);
+    if (picture.tactic == 0) BattleWeighing(picture);
+    BattleCarryOutTactic(picture);
+}
 
-    // Is the cover flanked: the first enemy that answers decides.
-    bool flanked = false;
-    if (IsInCover() && !mlistThem.IsEmpty() && mpCoverPoint != nullptr) {
-        KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
-        for (KRElement* enemy : mlistThem) {
-            if (enemy == nullptr) continue;
-            QLGeoPoint3D point = PositionToPoint3D(LastKnownPosition(enemy));
-            point.z += 15.0f;
-            if (mpCoverPoint->IsGoodHidingPlace(point, grid) == KRCombatPoint::kExposed) {
-                flanked = true;
-                break;
-            }
-        }
+// Held up: hands raised toward the one who holds us.
+bool KRArtificialMalignity::BattleHeldUp() {
+    if (mbHandsUp == 0) return false;
+    KRElementActorNPC& npc = *mpOwner;
+    if (npc.mpMenacer != nullptr) npc.SetViewTarget(static_cast<KRElement*>(npc.mpMenacer), true);
+    npc.SetViewCone(8);
+    SetState(9, 216);
+    LaunchTimer(200);
+    return true;
+}
+
+// Is the cover flanked: the first enemy that answers decides.
+bool KRArtificialMalignity::BattleCoverFlanked() {
+    if (!IsInCover() || mlistThem.IsEmpty() || mpCoverPoint == nullptr) return false;
+    KRFastFindGrid* grid = KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr;
+    for (KRElement* enemy : mlistThem) {
+        if (enemy == nullptr) continue;
+        QLGeoPoint3D point = PositionToPoint3D(LastKnownPosition(enemy));
+        point.z += 15.0f;
+        if (mpCoverPoint->IsGoodHidingPlace(point, grid) == KRCombatPoint::kExposed) return true;
     }
+    return false;
+}
 
-    // The comrades in the box around the villain.
-    const bool noEnemyAtStart = mlistThem.IsEmpty();
-    bool callerNearby = false;
-    bool gatlingComrade = false;
+// The comrades in the box around the villain.
+void KRArtificialMalignity::BattleGatherComrades(BattlePicture& picture) {
+    KRElementActorNPC& npc = *mpOwner;
+    const KRposition& here = picture.here;
     mlistUs.Destroy();
     mlistUs.InsertLast(&npc);
-    if (KREngine::mpEngine != nullptr) {
-        KREngine& engine = *KREngine::mpEngine;
-        const float w = static_cast<float>(muwStandardViewPolygonRadius);
-        const float h = w * kDecisionBoxFlattening;
-        // Only the NPCs filed near the box can stand in it; each is in the
-        // engine's list once, so it joins us once.
-        std::vector<int> near;
-        NPCsNearMapPoint(engine, QLGeoPoint2D(here.mfX, here.mfY), w, h, near);
-        for (const int i : near) {
-            KRElementActorNPC* other = engine.mvectorFiledNPCs[static_cast<size_t>(i)];
-            if (other == nullptr || other == &npc || other->mpSprite == nullptr) continue;
-            const KRposition at = Position(other, false);
-            if (std::abs(at.mfX - here.mfX) > w || std::abs(at.mfY - here.mfY) > h) continue;
-            if (other->mulAIState == 6) callerNearby = true;
-            if (!other->IsAbleToFight()) continue;
-            mlistUs.InsertLast(other);
-            if (other->mpGattling != nullptr) gatlingComrade = true;
-            KRElement* theirTarget = other->mpCounterpart;
-            if (FightsTarget(other->mulSubstate) && theirTarget != nullptr &&
-                ((theirTarget->mulType & 0xF) == 0xF || muwSuspectLevels[2] < 8192) && mlistThem.Find(theirTarget) < 0)
-                mlistThem.InsertLast(theirTarget);
-        }
+    if (KREngine::mpEngine == nullptr) return;
+    KREngine& engine = *KREngine::mpEngine;
+    const float w = static_cast<float>(muwStandardViewPolygonRadius);
+    const float h = w * kDecisionBoxFlattening;
+    // Only the NPCs filed near the box can stand in it; each is in the
+    // engine's list once, so it joins us once.
+    std::vector<int> near;
+    NPCsNearMapPoint(engine, QLGeoPoint2D(here.mfX, here.mfY), w, h, near);
+    for (const int i : near) {
+        KRElementActorNPC* other = engine.mvectorFiledNPCs[static_cast<size_t>(i)];
+        if (other == nullptr || other == &npc || other->mpSprite == nullptr) continue;
+        const KRposition at = Position(other, false);
+        if (std::abs(at.mfX - here.mfX) > w || std::abs(at.mfY - here.mfY) > h) continue;
+        if (other->mulAIState == 6) picture.callerNearby = true;
+        if (!other->IsAbleToFight()) continue;
+        mlistUs.InsertLast(other);
+        if (other->mpGattling != nullptr) picture.gatlingComrade = true;
+        KRElement* theirTarget = other->mpCounterpart;
+        if (FightsTarget(other->mulSubstate) && theirTarget != nullptr &&
+            ((theirTarget->mulType & 0xF) == 0xF || muwSuspectLevels[2] < 8192) && mlistThem.Find(theirTarget) < 0)
+            mlistThem.InsertLast(theirTarget);
     }
+}
 
-    // Regroup: go after the first enemy, or wait where we are.
-    if (noEnemyAtStart || flanked) {
-        if (!mlistThem.IsEmpty() && mlistThem[0] != nullptr) {
-            mposInterest = Position(mlistThem[0], false);
-            SetAlertStatus(1, false);
-            SetState(3, 14);
-            npc.SetViewCone(2);
-            GoTo(mposInterest, 1);
-            return;
-        }
-        mlistThem.Destroy();
-        if (IsInCover()) {
-            Uncover();
-            SetState(10, 166);
-            npc.SetViewTarget(mposInterest, true);
-            npc.SetViewCone(8);
-            SetAlertStatus(1, false);
-        } else {
-            SetState(10, 172);
-            if (mpCounterpart != nullptr) npc.SetViewTarget(Position(mpCounterpart, false), true);
-            React(10, false);
-        }
-        return;
+// Regroup: go after the first enemy, or wait where we are; true when it acted.
+bool KRArtificialMalignity::BattleRegroup(const BattlePicture& picture) {
+    if (!picture.noEnemyAtStart && !picture.flanked) return false;
+    KRElementActorNPC& npc = *mpOwner;
+    if (!mlistThem.IsEmpty() && mlistThem[0] != nullptr) {
+        mposInterest = Position(mlistThem[0], false);
+        SetAlertStatus(1, false);
+        SetState(3, 14);
+        npc.SetViewCone(2);
+        GoTo(mposInterest, 1);
+        return true;
     }
+    mlistThem.Destroy();
+    if (IsInCover()) {
+        Uncover();
+        SetState(10, 166);
+        npc.SetViewTarget(mposInterest, true);
+        npc.SetViewCone(8);
+        SetAlertStatus(1, false);
+    } else {
+        SetState(10, 172);
+        if (mpCounterpart != nullptr) npc.SetViewTarget(Position(mpCounterpart, false), true);
+        React(10, false);
+    }
+    return true;
+}
 
-    // Our strength.
+// Our strength.
+void KRArtificialMalignity::BattleOurStrength(BattlePicture& picture) {
     uint16_t ours = 0;
     for (KRElementActorNPC* member : mlistUs) {
         uint8_t h = static_cast<uint8_t>(member->mswLifePoints);
@@ -157,8 +177,13 @@ void KRArtificialMalignity::BattleDecisions() {
         if (energy != 0 && energy <= 99) h = static_cast<uint8_t>(h * 100 / energy);
         ours = static_cast<uint16_t>(ours + h);
     }
-    if (gatlingComrade) ours = static_cast<uint16_t>(ours + 300);
+    if (picture.gatlingComrade) ours = static_cast<uint16_t>(ours + 300);
+    picture.ours = ours;
+}
 
+// The enemies' review, pruning the list in place.
+void KRArtificialMalignity::BattleReviewEnemies(BattlePicture& picture) {
+    KRElementActorNPC& npc = *mpOwner;
     // The targets the level's NPCs are firing at, found by one pass over
     // them when first asked (an enemy under attack disturbs a menace); the
     // review below changes no NPC's target or substate.
@@ -183,7 +208,6 @@ void KRArtificialMalignity::BattleDecisions() {
         return std::binary_search(attacked.begin(), attacked.end(), static_cast<const KRElement*>(&actor));
     };
 
-    // The enemies' review, pruning the list in place.
     KRElement* target = nullptr;
     uint16_t theirs = 1;
     bool allPassive = true;
@@ -229,151 +253,167 @@ void KRArtificialMalignity::BattleDecisions() {
         allPassive = false;
         ++i;
     }
-    mpCounterpart = target;
-    if (mlistThem.IsEmpty()) {
-        ReturnToDutyStandardProcedure();
-        return;
-    }
+    picture.target = target;
+    picture.theirs = theirs;
+    picture.allPassive = allPassive;
+    picture.objectEnemy = objectEnemy;
+    picture.dangerousEnemy = dangerousEnemy;
+}
 
-    // Confidence.
-    target = PickNearRandomEnemy();
-    mpCounterpart = target;
-    const auto ratio = static_cast<uint16_t>(static_cast<uint32_t>(ours) * 100 / (static_cast<uint32_t>(theirs) + 1));
-    int16_t confidence = ConfidenceOf(ratio, IsInCover());
+// Confidence.
+void KRArtificialMalignity::BattleConfidence(BattlePicture& picture) {
+    picture.target = PickNearRandomEnemy();
+    mpCounterpart = picture.target;
+    const auto ratio = static_cast<uint16_t>(static_cast<uint32_t>(picture.ours) * 100 /
+                                             (static_cast<uint32_t>(picture.theirs) + 1));
+    picture.confidence = ConfidenceOf(ratio, IsInCover());
+}
 
-    // A tactic ordered from outside.
+// A tactic ordered from outside.
+void KRArtificialMalignity::BattleOrderedTactic(BattlePicture& picture) {
     uint32_t tactic = 0;
-    KRSectorSurround* sector = nullptr;
-    KRCombatPoint* combatPoint = nullptr;
-    KRRallyPoint* rally = nullptr;
-    bool rallyInside = false;
     switch (mulTactic) {
         case 3: case 4: case 7: case 8: case 9: tactic = mulTactic; break;
         case 5:
-            sector = target != nullptr ? SurroundSectorAround(Position(target, false)) : nullptr;
-            if (sector != nullptr) tactic = 5;
+            picture.sector = picture.target != nullptr ? SurroundSectorAround(Position(picture.target, false)) : nullptr;
+            if (picture.sector != nullptr) tactic = 5;
             break;
         case 6:
-            combatPoint = GetNearestGoodCombatPoint();
-            if (combatPoint != nullptr) tactic = 6;
+            picture.combatPoint = GetNearestGoodCombatPoint();
+            if (picture.combatPoint != nullptr) tactic = 6;
             break;
         case 10:
-            if (!callerNearby) tactic = 9;
+            if (!picture.callerNearby) tactic = 9;
             break;
         default: break;
     }
-    if (tactic == 0 && allPassive) tactic = 8;
+    if (tactic == 0 && picture.allPassive) tactic = 8;
+    picture.tactic = tactic;
+}
 
-    // Weighing.
-    if (tactic == 0) {
-        if (npc.mswLifePoints < mubEnergy && mubEnergy != 0)
-            confidence = static_cast<int16_t>(npc.mswLifePoints * confidence / mubEnergy);
-        ConsiderValue(true, static_cast<uint8_t>(std::clamp<int>(confidence, 0, 255)), 2, 0);
-        Consider(20, 1);
-        bool fight = NoOrYes(20);
-        if (mubCourage <= 5 && mlistUs.Count() == 1) fight = false;
-        if (mulAIState == 9 && confidence <= muwConfidence) fight = false;
-        if (fight) {
-            uint16_t watchers = 0;
-            if (target != nullptr && (target->mulType & 0xF) == 0xF) {
-                watchers = 1;
-                auto* human = DecisionHuman(target);
-                for (KRElementActorNPC* member : mlistUs)
-                    if (member != &npc && member->mulAIState != 5 && human != nullptr &&
-                        member->IsDetecting360Degrees(human))
-                        ++watchers;
-            }
-            const bool riding = npc.mpHorse != nullptr;
-            if (watchers >= mlistThem.Count() && mbMenaceAllowed != 0 && !objectEnemy && mbMenaceDisturbed == 0 &&
-                !gatlingComrade && !riding && mbCharmed == 0) {
-                tactic = 8;
-            } else if (IsInCover() || confidence > 84 || mbCharmed != 0) {
-                tactic = ShootingChoice(target, sector);
-            } else if ((combatPoint = GetNearestGoodCombatPoint()) != nullptr) {
-                tactic = 6;
-            } else if (mlistUs.Count() == 1 && mubCartridgesLeft <= 0 &&
-                       (npc.mpFirearm == nullptr || !npc.mpFirearm->LeavesShotTrail()) &&
-                       (rally = GetNearestRallyPoint(rallyInside, false, 2)) != nullptr) {
-                tactic = 9;
-            } else {
-                tactic = ShootingChoice(target, sector);
-            }
-        } else {
-            KRElement* nearest = nullptr;
-            if (mulAIState == 9 && dangerousEnemy) {
-                const uint16_t index = GetIndexOfNearestElement(&mlistThem, &npc, 4);
-                if (index < mlistThem.Count()) nearest = mlistThem[index];
-            }
-            target = nearest != nullptr ? nearest : PickNearRandomEnemy();
-            mpCounterpart = target;
-            const bool near = target != nullptr && DecisionDistance(Position(target, false), here) < 100.0f;
-            if (near && dangerousEnemy && npc.mpHorse == nullptr) tactic = 7;
-            else tactic = mbAlerted != 0 ? 3 : 9;
+// Weighing.
+void KRArtificialMalignity::BattleWeighing(BattlePicture& picture) {
+    KRElementActorNPC& npc = *mpOwner;
+    int16_t& confidence = picture.confidence;
+    KRElement*& target = picture.target;
+    if (npc.mswLifePoints < mubEnergy && mubEnergy != 0)
+        confidence = static_cast<int16_t>(npc.mswLifePoints * confidence / mubEnergy);
+    ConsiderValue(true, static_cast<uint8_t>(std::clamp<int>(confidence, 0, 255)), 2, 0);
+    Consider(20, 1);
+    bool fight = NoOrYes(20);
+    if (mubCourage <= 5 && mlistUs.Count() == 1) fight = false;
+    if (mulAIState == 9 && confidence <= muwConfidence) fight = false;
+    if (fight) {
+        uint16_t watchers = 0;
+        if (target != nullptr && (target->mulType & 0xF) == 0xF) {
+            watchers = 1;
+            auto* human = DecisionHuman(target);
+            for (KRElementActorNPC* member : mlistUs)
+                if (member != &npc && member->mulAIState != 5 && human != nullptr &&
+                    member->IsDetecting360Degrees(human))
+                    ++watchers;
         }
-        muwConfidence = confidence;
+        const bool riding = npc.mpHorse != nullptr;
+        if (watchers >= mlistThem.Count() && mbMenaceAllowed != 0 && !picture.objectEnemy && mbMenaceDisturbed == 0 &&
+            !picture.gatlingComrade && !riding && mbCharmed == 0) {
+            picture.tactic = 8;
+        } else if (IsInCover() || confidence > 84 || mbCharmed != 0) {
+            picture.tactic = ShootingChoice(target, picture.sector);
+        } else if ((picture.combatPoint = GetNearestGoodCombatPoint()) != nullptr) {
+            picture.tactic = 6;
+        } else if (mlistUs.Count() == 1 && mubCartridgesLeft <= 0 &&
+                   (npc.mpFirearm == nullptr || !npc.mpFirearm->LeavesShotTrail()) &&
+                   (picture.rally = GetNearestRallyPoint(picture.rallyInside, false, 2)) != nullptr) {
+            picture.tactic = 9;
+        } else {
+            picture.tactic = ShootingChoice(target, picture.sector);
+        }
+    } else {
+        KRElement* nearest = nullptr;
+        if (mulAIState == 9 && picture.dangerousEnemy) {
+            const uint16_t index = GetIndexOfNearestElement(&mlistThem, &npc, 4);
+            if (index < mlistThem.Count()) nearest = mlistThem[index];
+        }
+        target = nearest != nullptr ? nearest : PickNearRandomEnemy();
+        mpCounterpart = target;
+        const bool near = target != nullptr && DecisionDistance(Position(target, false), picture.here) < 100.0f;
+        if (near && picture.dangerousEnemy && npc.mpHorse == nullptr) picture.tactic = 7;
+        else picture.tactic = mbAlerted != 0 ? 3 : 9;
     }
+    muwConfidence = confidence;
+}
 
+// The tactics, one row each.
+void KRArtificialMalignity::BattleCarryOutTactic(BattlePicture& picture) {
     // A surround needs a nearest way point and a farthest flagged one;
     // without them the villain shoots.
     uint16_t nearestWay = 0;
     uint16_t farthestWay = 0;
-    if (tactic == 5 && !SurroundEnds(sector, here, nearestWay, farthestWay)) tactic = 4;
+    if (picture.tactic == 5 && !SurroundEnds(picture.sector, picture.here, nearestWay, farthestWay)) picture.tactic = 4;
 
-    const KRposition targetAt = target != nullptr ? Position(target, false) : mposInterest;
-    switch (tactic) {
+    const KRposition targetAt = picture.target != nullptr ? Position(picture.target, false) : mposInterest;
+    switch (picture.tactic) {
         case 3: FleeStandardProcedure(targetAt); break;
-        case 4: ShootTactic(confidence); break;
-        case 5: {
-            npc.SetViewCone(1);
-            mposInterest = targetAt;
-            SetState(10, 187);
-            uint16_t length = 0;
-            QLList<KRposition*>* way = GetWayOnSurroundPath(sector, nearestWay, farthestWay, length);
-            InstructSurroundWay(way, 1);
-            delete way;
-            if (!mlistTrail.IsEmpty()) {
-                KRposition* first = mlistTrail[0];
-                GoTo(*first, 65);
-                mlistTrail.DeleteFirst();
-                delete first;
-            }
-            break;
-        }
-        case 6:
-            npc.SetViewCone(1);
-            mposInterest = targetAt;
-            SetState(10, 161);
-            combatPoint->mbOccupied = 1;
-            mpCoverPoint = combatPoint;
-            GoTo(combatPoint->GetPosition(), 1);
-            break;
-        case 7:
-            if (target != nullptr) npc.SetViewTarget(target, true);
-            npc.SetViewCone(8);
-            if (mulAIState != 9) {
-                Say(KRremarkDontShoot, 0);
-                QuickAction(KRcommandHandsUp);
-            }
-            SetState(9, 216);
-            LaunchTimer(200);
-            break;
+        case 4: ShootTactic(picture.confidence); break;
+        case 5: SurroundTactic(picture.sector, nearestWay, farthestWay, targetAt); break;
+        case 6: CombatPointTactic(picture.combatPoint, targetAt); break;
+        case 7: SurrenderTactic(picture.target); break;
         case 8: MenaceTactic(); break;
-        case 9: {
-            if (rally == nullptr) rally = GetNearestRallyPoint(rallyInside, false, 2);
-            if (rally == nullptr) {
-                FleeStandardProcedure(targetAt);
-                break;
-            }
-            mposInterest = targetAt;
-            npc.SetViewCone(2);
-            mbBattleAlarm = 1;
-            SetState(6, 208);
-            if (rallyInside) ThinkOn(kMoveDone);
-            else GoNear(rally->mPosition, rally->muwValue, 193);
-            break;
-        }
+        case 9: RallyTactic(picture.rally, picture.rallyInside, targetAt); break;
         default: break;
     }
+}
+
+void KRArtificialMalignity::SurroundTactic(KRSectorSurround* sector, uint16_t nearestWay, uint16_t farthestWay,
+                                           const KRposition& targetAt) {
+    mpOwner->SetViewCone(1);
+    mposInterest = targetAt;
+    SetState(10, 187);
+    uint16_t length = 0;
+    QLList<KRposition*>* way = GetWayOnSurroundPath(sector, nearestWay, farthestWay, length);
+    InstructSurroundWay(way, 1);
+    delete way;
+    if (!mlistTrail.IsEmpty()) {
+        KRposition* first = mlistTrail[0];
+        GoTo(*first, 65);
+        mlistTrail.DeleteFirst();
+        delete first;
+    }
+}
+
+void KRArtificialMalignity::CombatPointTactic(KRCombatPoint* combatPoint, const KRposition& targetAt) {
+    mpOwner->SetViewCone(1);
+    mposInterest = targetAt;
+    SetState(10, 161);
+    combatPoint->mbOccupied = 1;
+    mpCoverPoint = combatPoint;
+    GoTo(combatPoint->GetPosition(), 1);
+}
+
+void KRArtificialMalignity::SurrenderTactic(KRElement* target) {
+    KRElementActorNPC& npc = *mpOwner;
+    if (target != nullptr) npc.SetViewTarget(target, true);
+    npc.SetViewCone(8);
+    if (mulAIState != 9) {
+        Say(KRremarkDontShoot, 0);
+        QuickAction(KRcommandHandsUp);
+    }
+    SetState(9, 216);
+    LaunchTimer(200);
+}
+
+void KRArtificialMalignity::RallyTactic(KRRallyPoint* rally, bool rallyInside, const KRposition& targetAt) {
+    if (rally == nullptr) rally = GetNearestRallyPoint(rallyInside, false, 2);
+    if (rally == nullptr) {
+        FleeStandardProcedure(targetAt);
+        return;
+    }
+    mposInterest = targetAt;
+    mpOwner->SetViewCone(2);
+    mbBattleAlarm = 1;
+    SetState(6, 208);
+    if (rallyInside) ThinkOn(kMoveDone);
+    else GoNear(rally->mPosition, rally->muwValue, 193);
 }
 
 KRElement* KRArtificialMalignity::PickNearRandomEnemy() {

@@ -271,32 +271,11 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
     const uint16_t priorityBefore = muwTaskPriority;
     if (!PriorityGate(where)) return true;
     FlushObject();
-    const bool calm = mulAIState == 1 || mulAIState == 2;
     // The NPC that made a noise of kind 2 or 3.
     KRElementActorNPC* maker = nullptr;
     if ((type == 2 || type == 3) && KREngine::mpEngine != nullptr &&
         noise.muwSourceIndex < KREngine::mpEngine->mlistNPC.Count())
         maker = KREngine::mpEngine->mlistNPC[noise.muwSourceIndex];
-    // Alarmed: a remark, then stand looking toward the point.
-    auto lookAround = [&](bool remark, uint8_t counter, int32_t cone, uint32_t timer) {
-        BreakMacro();
-        if (remark) Say(KRremarkHeardSomething, 0);
-        SetState(4, 79);
-        mubLookAroundCounter = counter;
-        mposInterest = where;
-        Face(where, false);
-        npc.SetViewTarget(where, false);
-        npc.SetViewCone(cone);
-        LaunchTimer(timer);
-    };
-    // Off to see what it was.
-    auto seekThere = [&](KRsubstate substate, int32_t cone) {
-        SetState(3, substate);
-        mposInterest = where;
-        Face(where, false);
-        npc.SetViewTarget(where, false);
-        npc.SetViewCone(cone);
-    };
     switch (type) {
         case 2:
             if (mulSubstate == 13) break;
@@ -305,91 +284,126 @@ bool KRArtificialMalignity::EventHearStandardProcedure(KRnoise& noise) {
                 break;
             [[fallthrough]];
         case 0: case 1: case 4: case 5: HeardInGeneral(noise, where, priorityBefore, maker); break;
-        case 3: {
-            mpComradeOfInterest = maker;
-            if (calm) Say(KRremarkWhoMakesNoise, 0);
-            if (maker != nullptr && maker->mbBerserkFlag != 0 &&
-                SquareDistance(npc, Position(maker, false)) < 250000.0f && npc.IsDetecting360Degrees(maker)) {
-                BreakMacro();
-                Face(Position(maker, false), false);
-                npc.SetViewTarget(maker, true);
-                npc.SetViewCone(8);
-                SetAlertStatus(2, false);
-                SetState(10, 183);
-                React(300, false);
-            } else {
-                npc.GlanceAt(maker != nullptr ? Position(maker, false) : where, 20);
-            }
-            break;
-        }
-        case 7: case 8: case 9:
-            Stress(10);
-            if (calm) lookAround(true, 0, 9, 20);
-            break;
-        case 10: {
-            KRElement* character = noise.muwSourceIndex < GetNumberOfPC() ? GetPC(static_cast<uint8_t>(noise.muwSourceIndex)) : nullptr;
-            if (character != nullptr && character->mulType == KRelementTypeYsolde) {
-                auto* ysolde = dynamic_cast<KRElementActorPC*>(character);
-                if (ysolde != nullptr && ysolde->IsReallyCreeping() && mbYsoldeCreepingNoticed == 0) break;
-                if (muwSuspectLevels[kSuspicionRamp] != 0) break;
-            }
-            if ((mulAwareness != 4 && mulAwareness != 2) || marrCuriosity[3] >= 31) break;
-            BreakMacro();
-            Say(KRremarkHeardSomething, 0);
-            if (mulAIState == 3) {
-                seekThere(21, 2);
-                LaunchTimer(1);
-            } else if (!IsDrunk() && IsOutdoors() && mubHobby <= 50) {
-                SetAlertStatus(1, false);
-                seekThere(21, 8);
-                React(20, false);
-            } else {
-                CallForHelp(9, where);
-            }
-            break;
-        }
-        case 13:
-            Stress(25);
-            if (!calm) break;
-            BreakMacro();
-            Say(KRremarkHeardSomething, 0);
-            seekThere(31, 9);
-            SetAlertStatus(1, false);
-            LaunchTimer(10);
-            break;
-        case 14:
-            Stress(10);
-            if (mulAIState >= 5 && mulAIState <= 11) break;
-            if (mulAIState == 3 || mulAIState == 4) {
-                npc.GlanceAt(where, 30);
-                break;
-            }
-            if (!IsDrunk() && IsOutdoors() && HobbyOf(mpProfile, KRcharacterHobby6) > 50) {
-                BreakMacro();
-                Say(KRremarkHeardSomething, 0);
-                SetAlertStatus(1, false);
-                seekThere(20, 9);
-                React(20, false);
-            } else {
-                SetAlertStatus(1, false);
-                lookAround(true, 0, 9, 60);
-            }
-            break;
+        case 3: HearComradeNoise(maker, where); break;
+        case 7: case 8: case 9: HearAlarmingNoise(where); break;
+        case 10: HearCharacterNoise(noise, where); break;
+        case 13: HearNoiseToSeeAtOnce(where); break;
+        case 14: HearNoiseToInvestigate(where); break;
         case 15:
             SetAlertStatus(1, false);
-            lookAround(false, 5, 8, 60);
+            HearLookAround(where, false, 5, 8, 60);
             break;
-        case 16: case 17: case 18: case 20:
-            if (mulAIState == 3 || mulAIState == 4 || (type == 20 && (mulAIState == 5 || mulAIState == 6))) {
-                npc.GlanceAt(where, 20);
-            } else if (calm) {
-                if (marrCuriosity[7] < 31) lookAround(type != 20, 0, 9, 20);
-                else npc.GlanceAt(where, 20);
-            }
-            break;
+        case 16: case 17: case 18: case 20: HearCuriousNoise(type, where); break;
         default: break;
     }
     return true;
+}
+
+// Alarmed: a remark, then stand looking toward the point.
+void KRArtificialMalignity::HearLookAround(const KRposition& where, bool remark, uint8_t counter, int32_t cone,
+                                           uint32_t timer) {
+    BreakMacro();
+    if (remark) Say(KRremarkHeardSomething, 0);
+    SetState(4, 79);
+    mubLookAroundCounter = counter;
+    mposInterest = where;
+    Face(where, false);
+    mpOwner->SetViewTarget(where, false);
+    mpOwner->SetViewCone(cone);
+    LaunchTimer(timer);
+}
+
+// Off to see what it was.
+void KRArtificialMalignity::HearSeekThere(const KRposition& where, KRsubstate substate, int32_t cone) {
+    SetState(3, substate);
+    mposInterest = where;
+    Face(where, false);
+    mpOwner->SetViewTarget(where, false);
+    mpOwner->SetViewCone(cone);
+}
+
+void KRArtificialMalignity::HearComradeNoise(KRElementActorNPC* maker, const KRposition& where) {
+    KRElementActorNPC& npc = *mpOwner;
+    mpComradeOfInterest = maker;
+    if (mulAIState == 1 || mulAIState == 2) Say(KRremarkWhoMakesNoise, 0);
+    if (maker != nullptr && maker->mbBerserkFlag != 0 && SquareDistance(npc, Position(maker, false)) < 250000.0f &&
+        npc.IsDetecting360Degrees(maker)) {
+        BreakMacro();
+        Face(Position(maker, false), false);
+        npc.SetViewTarget(maker, true);
+        npc.SetViewCone(8);
+        SetAlertStatus(2, false);
+        SetState(10, 183);
+        React(300, false);
+    } else {
+        npc.GlanceAt(maker != nullptr ? Position(maker, false) : where, 20);
+    }
+}
+
+void KRArtificialMalignity::HearAlarmingNoise(const KRposition& where) {
+    Stress(10);
+    if (mulAIState == 1 || mulAIState == 2) HearLookAround(where, true, 0, 9, 20);
+}
+
+void KRArtificialMalignity::HearCharacterNoise(const KRnoise& noise, const KRposition& where) {
+    KRElement* character =
+        noise.muwSourceIndex < GetNumberOfPC() ? GetPC(static_cast<uint8_t>(noise.muwSourceIndex)) : nullptr;
+    if (character != nullptr && character->mulType == KRelementTypeYsolde) {
+        auto* ysolde = dynamic_cast<KRElementActorPC*>(character);
+        if (ysolde != nullptr && ysolde->IsReallyCreeping() && mbYsoldeCreepingNoticed == 0) return;
+        if (muwSuspectLevels[kSuspicionRamp] != 0) return;
+    }
+    if ((mulAwareness != 4 && mulAwareness != 2) || marrCuriosity[3] >= 31) return;
+    BreakMacro();
+    Say(KRremarkHeardSomething, 0);
+    if (mulAIState == 3) {
+        HearSeekThere(where, 21, 2);
+        LaunchTimer(1);
+    } else if (!IsDrunk() && IsOutdoors() && mubHobby <= 50) {
+        SetAlertStatus(1, false);
+        HearSeekThere(where, 21, 8);
+        React(20, false);
+    } else {
+        CallForHelp(9, where);
+    }
+}
+
+void KRArtificialMalignity::HearNoiseToSeeAtOnce(const KRposition& where) {
+    Stress(25);
+    if (mulAIState != 1 && mulAIState != 2) return;
+    BreakMacro();
+    Say(KRremarkHeardSomething, 0);
+    HearSeekThere(where, 31, 9);
+    SetAlertStatus(1, false);
+    LaunchTimer(10);
+}
+
+void KRArtificialMalignity::HearNoiseToInvestigate(const KRposition& where) {
+    Stress(10);
+    if (mulAIState >= 5 && mulAIState <= 11) return;
+    if (mulAIState == 3 || mulAIState == 4) {
+        mpOwner->GlanceAt(where, 30);
+        return;
+    }
+    if (!IsDrunk() && IsOutdoors() && HobbyOf(mpProfile, KRcharacterHobby6) > 50) {
+        BreakMacro();
+        Say(KRremarkHeardSomething, 0);
+        SetAlertStatus(1, false);
+        HearSeekThere(where, 20, 9);
+        React(20, false);
+    } else {
+        SetAlertStatus(1, false);
+        HearLookAround(where, true, 0, 9, 60);
+    }
+}
+
+void KRArtificialMalignity::HearCuriousNoise(uint32_t type, const KRposition& where) {
+    if (mulAIState == 3 || mulAIState == 4 || (type == 20 && (mulAIState == 5 || mulAIState == 6))) {
+        mpOwner->GlanceAt(where, 20);
+    } else if (mulAIState == 1 || mulAIState == 2) {
+        if (marrCuriosity[7] < 31) HearLookAround(where, type != 20, 0, 9, 20);
+        else mpOwner->GlanceAt(where, 20);
+    }
 }
 
 void KRArtificialMalignity::HeardInGeneral(const KRnoise& noise, const KRposition& where, uint16_t priorityBefore,

@@ -53,22 +53,45 @@ void KRArtificialMalignity::The16thFrame(uint8_t phase) {
         return;
     }
     if (npc.IsConcussed()) SetState(0, 2);
+    PeriodicCountersDecay();
+    PeriodicHealthToStress();
+    if (mubShownTiredness < mubTiredness) ++mubShownTiredness;
+    else if (mubShownTiredness > mubTiredness) --mubShownTiredness;
+    PeriodicBerserkSequence();
+    if (mulAIState == 5)
+        if (auto* held = dynamic_cast<KRElementActorPC*>(mpCounterpart)) IAmInTrouble(held);
+    PeriodicSubstateFollowUp();
+    PeriodicTirednessAndStress();
+    PeriodicWaitDeadlock();
 
+    if ((phase & 63) != 0) return;
+    mbMayIdle = 1;
+    if (PeriodicDazzleAction(npc.KRElementActorHuman::GetCurrentAction())) npc.IncreaseDazzlingImmunity();
+
+    if (phase != 0) return;
+    PeriodicAlertDrop();
+    PeriodicDrunkenRemarks();
+    PeriodicHintExpiry();
+    PeriodicIdleReturn();
+}
+
+void KRArtificialMalignity::PeriodicCountersDecay() {
     for (uint8_t& curiosity : marrCuriosity)
         if (curiosity != 0) --curiosity;
     if (muwQuestionCooldown != 0) --muwQuestionCooldown;
+}
 
+void KRArtificialMalignity::PeriodicHealthToStress() {
     // Life points below 0 count as 0: their low byte would read as a high
     // health and make every later hit look like a fresh loss.
-    const int health = std::max<int>(npc.mswLifePoints, 0);
+    const int health = std::max<int>(mpOwner->mswLifePoints, 0);
     if (health < mubLastHealth) {
         Stress(static_cast<uint8_t>(mubLastHealth - health));
         mubLastHealth = static_cast<uint8_t>(health);
     }
+}
 
-    if (mubShownTiredness < mubTiredness) ++mubShownTiredness;
-    else if (mubShownTiredness > mubTiredness) --mubShownTiredness;
-
+void KRArtificialMalignity::PeriodicBerserkSequence() {
     if (muwBerserkTimer != 0) {
         if (--muwBerserkTimer == 0) {
             ThinkOn(kCalmedDown);
@@ -84,19 +107,20 @@ void KRArtificialMalignity::The16thFrame(uint8_t phase) {
             mubBerserkCounter = static_cast<uint8_t>(level);
         }
     }
+}
 
-    if (mulAIState == 5)
-        if (auto* held = dynamic_cast<KRElementActorPC*>(mpCounterpart)) IAmInTrouble(held);
-
+void KRArtificialMalignity::PeriodicSubstateFollowUp() {
     if (mulSubstate == 75 || mulSubstate == 76) {
         const KRElementObject* object = ObjectOfInterest();
         if (object == nullptr || object->mbShown == 0) ReturnToDutyStandardProcedure();
     } else if (mulSubstate == 37) {
         if (mpAlertedBy != nullptr && (mpAlertedBy->mulSubstate < 37 || mpAlertedBy->mulSubstate > 42))
-            SeekArea(Position(&npc, false), 300, 0, 666);
+            SeekArea(Position(mpOwner, false), 300, 0, 666);
     }
+}
 
-    // Tiredness by what the villain does; the resting ones also calm down faster.
+// Tiredness by what the villain does; the resting ones also calm down faster.
+void KRArtificialMalignity::PeriodicTirednessAndStress() {
     bool fastDecay = true;
     bool decay = true;
     auto rest = [this](int16_t low, int16_t high) {
@@ -118,7 +142,7 @@ void KRArtificialMalignity::The16thFrame(uint8_t phase) {
         rest(2, 5);
     } else {
         fastDecay = false;
-        if (const int f = PeriodicTiringFactor(npc.KRElementActorHuman::GetCurrentAction()); f != 0) {
+        if (const int f = PeriodicTiringFactor(mpOwner->KRElementActorHuman::GetCurrentAction()); f != 0) {
             const float gain = static_cast<float>(100 - mubFitness) * 0.01f * static_cast<float>(f);
             const auto sum = static_cast<int>(static_cast<float>(mubTiredness) + gain);
             // A fitness above 100 makes the gain negative: it rests, down to 0.
@@ -131,35 +155,40 @@ void KRArtificialMalignity::The16thFrame(uint8_t phase) {
         if (mubStress >= step) mubStress = static_cast<uint8_t>(mubStress - step);
         mubStress = std::max(mubStress, mubAggressiveness);
     }
+}
 
-    if (mulSubstate == 150 && mpWaitingFor != nullptr && mpWaitingFor->IsIndirectlyWaitingForMe(&npc, kPeriodicWaitChainLimit)) {
+void KRArtificialMalignity::PeriodicWaitDeadlock() {
+    if (mulSubstate == 150 && mpWaitingFor != nullptr &&
+        mpWaitingFor->IsIndirectlyWaitingForMe(mpOwner, kPeriodicWaitChainLimit)) {
         KRStimulus deadlock(kWaitDeadlock, KRStimulus::kValue);
         deadlock.muwValue = muwAwaitedWaypoint;
         Think(deadlock);
     }
+}
 
-    if ((phase & 63) != 0) return;
-    mbMayIdle = 1;
-    if (PeriodicDazzleAction(npc.KRElementActorHuman::GetCurrentAction())) npc.IncreaseDazzlingImmunity();
-
-    if (phase != 0) return;
+void KRArtificialMalignity::PeriodicAlertDrop() {
     if (mulAIState == 2 && muwSuspectLevels[kSuspicionRamp] == 0 && mbScriptLocked == 0 && mulSubstate != 149)
         SetAlertStatus(0, false);
+}
 
-    if (mubBloodAlcohol != 0) {
-        if (mulAlertStatus == 0 && mubBloodAlcohol >= 21 && mulAIState != 0) {
-            const int span = 1 + (mubBloodAlcohol > 50 ? 1 : 0) + (mubBloodAlcohol > 85 ? 1 : 0);
-            Say(static_cast<KRremark>(KRremarkHiccup + vardrand() % span), 0);
-        }
-        --mubBloodAlcohol;
+void KRArtificialMalignity::PeriodicDrunkenRemarks() {
+    if (mubBloodAlcohol == 0) return;
+    if (mulAlertStatus == 0 && mubBloodAlcohol >= 21 && mulAIState != 0) {
+        const int span = 1 + (mubBloodAlcohol > 50 ? 1 : 0) + (mubBloodAlcohol > 85 ? 1 : 0);
+        Say(static_cast<KRremark>(KRremarkHiccup + vardrand() % span), 0);
     }
+    --mubBloodAlcohol;
+}
 
+void KRArtificialMalignity::PeriodicHintExpiry() {
     if (!mlistBigBrothers.IsEmpty() &&
         static_cast<uint64_t>(Frame()) > static_cast<uint64_t>(mulHintFrame) + kPeriodicHintLifetime)
         mlistBigBrothers.Destroy();
+}
 
+void KRArtificialMalignity::PeriodicIdleReturn() {
     if (mbFreeze || mulAIState == 0) return;
-    if (npc.KRElementActorHuman::GetCurrentAction() != 0 || mbGeneralTimer != 0 || mbMacroTimer != 0) return;
+    if (mpOwner->KRElementActorHuman::GetCurrentAction() != 0 || mbGeneralTimer != 0 || mbMacroTimer != 0) return;
     if (++muwAIIdleCounter <= kPeriodicIdleChecks) return;
     if (PeriodicIdleExempt(mulSubstate)) return;
     muwAIIdleCounter = 0;

@@ -24,11 +24,9 @@ KRSequenceManager* ManagerOf(KRSequenceManager* own) { return own != nullptr ? o
 }  // namespace seeking_reactions
 
 bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
-    KRElementActorNPC& npc = *mpOwner;
     KRElement* element = stimulus.mpElement;
-    const KRsubstate s = mulSubstate;
     // On his way to a Gatling gun most perceptions wait.
-    const bool toGun = s == 55;
+    const bool toGun = mulSubstate == 55;
     switch (stimulus.mulKind) {
         case kSees:
             if (!toGun) EventViewStandardProcedure(element);
@@ -43,48 +41,13 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
         case kSeesObject:
             if (!toGun) EventSeesObjectStandardProcedure(dynamic_cast<KRElementObject*>(element));
             break;
-        case kSeesMonkey: {
-            KRElement* monkey = mpTheMonkey != nullptr ? mpTheMonkey : element;
-            if (monkey == nullptr) break;
-            if (s == 71 || s == 72) npc.SetViewTarget(monkey, true);
-            else npc.GlanceAt(Position(monkey, false), 20);
-            break;
-        }
-        case kComradeInTrouble:
-            if (s == 12) {
-                mposInterest = stimulus.mposition;
-                npc.SetViewTarget(mposInterest, false);
-                npc.SetViewCone(9);
-            } else if (s == 13) {
-                mposInterest = stimulus.mposition;
-            } else {
-                EventFriendInTroubleStandardProcedure(dynamic_cast<KRElementActorNPC*>(element), stimulus.mposition);
-            }
-            break;
-        case kDecoy: {
-            KRElement* scarecrow = mpTheScareCrow;
-            if (s != 15 || scarecrow == nullptr || mpCounterpart != scarecrow) break;
-            DeleteFromThemList(scarecrow);
-            if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
-            if (mpCounterpart == nullptr) Target(scarecrow);
-            GetBattleOverview(true);
-            break;
-        }
+        case kSeesMonkey: SeekingSeesMonkey(element); break;
+        case kComradeInTrouble: SeekingComradeInTrouble(stimulus); break;
+        case kDecoy: SeekingScarecrowIsDecoy(); break;
         case kSeesSnake:
             if (!toGun) IdentifySnakeStandardProcedure();
             break;
-        case kFallsInLove:
-            if (s != 26 && s != 27) {
-                FallInLoveStandardProcedure(element);
-            } else if (mpCounterpart == nullptr) {
-                ReturnToDutyStandardProcedure();
-            } else {
-                SetState(3, 26);
-                npc.SetViewTarget(mpCounterpart, false);
-                GoNear(Position(mpCounterpart, false), 15, 0);
-                LaunchTimer(20);
-            }
-            break;
+        case kFallsInLove: SeekingFallsInLove(element); break;
         case kInsulted:
             if (!toGun) WhatABitchStandardProcedure();
             break;
@@ -101,28 +64,71 @@ bool KRArtificialMalignity::ThinkSeeking(KRStimulus& stimulus) {
         case kBackToDutyOrder:
             if (!toGun) ReturnToDutyStandardProcedure();
             break;
-        case kHint: {
-            const KRhint& hint = stimulus.mhint;
-            if (toGun) break;
-            if (s != 57 && s != 58 && s != 64) {
-                CallHintStandardProcedure(hint);
-                break;
-            }
-            if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
-            npc.SetViewCone(7);
-            Say(KRremarkWhere, 0);
-            mposInterest = hint.mposition;
-            mulHintFrame = hint.mulFrame;
-            mulHintQuestion = hint.mulQuestion;
-            mpComradeOfInterest = hint.mpInformant;
-            SetState(3, hint.mbFlag != 0 ? 60 : 59);
-            LaunchTimer(30);
+        case kHint:
+            if (!toGun) SeekingHint(stimulus.mhint);
             break;
-        }
         case kHorseAssigned: SeekingHorseAssigned(element); break;
         default: SeekingOrSuspiciousReaction(stimulus); break;
     }
     return true;
+}
+
+void KRArtificialMalignity::SeekingSeesMonkey(KRElement* element) {
+    KRElement* monkey = mpTheMonkey != nullptr ? mpTheMonkey : element;
+    if (monkey == nullptr) return;
+    if (mulSubstate == 71 || mulSubstate == 72) mpOwner->SetViewTarget(monkey, true);
+    else mpOwner->GlanceAt(Position(monkey, false), 20);
+}
+
+void KRArtificialMalignity::SeekingComradeInTrouble(const KRStimulus& stimulus) {
+    if (mulSubstate == 12) {
+        mposInterest = stimulus.mposition;
+        mpOwner->SetViewTarget(mposInterest, false);
+        mpOwner->SetViewCone(9);
+    } else if (mulSubstate == 13) {
+        mposInterest = stimulus.mposition;
+    } else {
+        EventFriendInTroubleStandardProcedure(dynamic_cast<KRElementActorNPC*>(stimulus.mpElement), stimulus.mposition);
+    }
+}
+
+void KRArtificialMalignity::SeekingScarecrowIsDecoy() {
+    KRElement* scarecrow = mpTheScareCrow;
+    if (mulSubstate != 15 || scarecrow == nullptr || mpCounterpart != scarecrow) return;
+    DeleteFromThemList(scarecrow);
+    if (mlistThem.IsEmpty()) Say(KRremarkItsATrick, 0);
+    if (mpCounterpart == nullptr) Target(scarecrow);
+    GetBattleOverview(true);
+}
+
+void KRArtificialMalignity::SeekingFallsInLove(KRElement* element) {
+    if (mulSubstate != 26 && mulSubstate != 27) {
+        FallInLoveStandardProcedure(element);
+    } else if (mpCounterpart == nullptr) {
+        ReturnToDutyStandardProcedure();
+    } else {
+        SetState(3, 26);
+        mpOwner->SetViewTarget(mpCounterpart, false);
+        GoNear(Position(mpCounterpart, false), 15, 0);
+        LaunchTimer(20);
+    }
+}
+
+void KRArtificialMalignity::SeekingHint(const KRhint& hint) {
+    if (mulSubstate != 57 && mulSubstate != 58 && mulSubstate != 64) {
+        CallHintStandardProcedure(hint);
+        return;
+    }
+    KRElementActorNPC& npc = *mpOwner;
+    if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
+    npc.SetViewCone(7);
+    Say(KRremarkWhere, 0);
+    mposInterest = hint.mposition;
+    mulHintFrame = hint.mulFrame;
+    mulHintQuestion = hint.mulQuestion;
+    mpComradeOfInterest = hint.mpInformant;
+    SetState(3, hint.mbFlag != 0 ? 60 : 59);
+    LaunchTimer(30);
 }
 
 void KRArtificialMalignity::SeekingLosesSight(KRElement* lost) {

@@ -246,17 +246,38 @@ bool KRArtificialMalignity::HasReachedAwaited(KRElementActorNPC& comrade, uint16
 }
 
 void KRArtificialMalignity::InitializeFriendCheck(uint16_t comradeIndex, uint16_t duration, uint16_t waypoint) {
+    KRElementActorNPC* comrade = FriendCheckComrade(comradeIndex);
+    if (comrade == nullptr) return;
+    if (mlistMissingFriends.Find(comrade) >= 0) {
+        mpFriendCheckTarget = nullptr;
+        NextWaypointCommand();
+        return;
+    }
+    if (duration == 0 && waypoint != kNoWaypoint) {
+        FriendCheckWaits(*comrade, waypoint);
+        return;
+    }
+    FriendCheckPoints points;
+    if (comrade->mbHasPatrolPath != 0 && comrade->mPatrolPath.mpWaypoints != nullptr) {
+        if (!FriendCheckPathPoints(*comrade, points)) return;
+    } else {
+        FriendCheckPostPoints(*comrade, waypoint, points);
+    }
+    FriendCheckLooks(*comrade, duration, waypoint, points);
+}
+
+// The actor to check, made the friend-check target; none (the check
+// reported and abandoned) for an actor that does not exist or is no NPC.
+KRElementActorNPC* KRArtificialMalignity::FriendCheckComrade(uint16_t comradeIndex) {
     KRElementActorNPC& npc = *mpOwner;
     const QLGeoPoint2D p = npc.GetMapPoint();
     KREngine* engine = KREngine::mpEngine;
     const int actors = engine != nullptr ? engine->marrayActors.Count() : 0;
-    // A check on an actor that does not exist, or is no NPC, is reported
-    // and abandoned.
     if (comradeIndex >= actors) {
         QLError(true, kSource, __LINE__, "Waypoint command 'CheckFor' at (%u, %u): Illegal ID for guy to check.", U16(p.x),
                 U16(p.y));
         NextWaypointCommand();
-        return;
+        return nullptr;
     }
     auto* comrade = (engine->marrayActors[comradeIndex]->mulType & 0xF) == KRelementTypeNPC
                         ? dynamic_cast<KRElementActorNPC*>(engine->marrayActors[comradeIndex])
@@ -264,85 +285,100 @@ void KRArtificialMalignity::InitializeFriendCheck(uint16_t comradeIndex, uint16_
     if (comrade == nullptr) {
         QLError(true, kSource, __LINE__, "Waypoint command 'CheckFor' at (%u, %u): Can only check NPCs!", U16(p.x), U16(p.y));
         NextWaypointCommand();
-        return;
+        return nullptr;
     }
     mpFriendCheckTarget = comrade;
     if (comrade == &npc)
         QLError(true, kSource, __LINE__, "CheckFor at (%u, %u) applied on yourself? Funny idea... ", U16(p.x), U16(p.y));
-    if (mlistMissingFriends.Find(comrade) >= 0) {
-        mpFriendCheckTarget = nullptr;
+    return comrade;
+}
+
+// The waiting form: on at once when the comrade has passed the waypoint
+// (or is off duty), else wait for it.
+void KRArtificialMalignity::FriendCheckWaits(KRElementActorNPC& comrade, uint16_t waypoint) {
+    muwAwaitedWaypoint = AwaitedWaypoint(waypoint);
+    mpWaitingFor = &comrade;
+    mpFriendCheckTarget = nullptr;
+    const bool available = comrade.mulAIState == 2 && comrade.GetPosture() != kDead;
+    if (!available || HasReachedAwaited(comrade, waypoint)) {
         NextWaypointCommand();
         return;
     }
+    if (comrade.mlistWaitingComrades.Find(mpOwner) < 0) comrade.mlistWaitingComrades.InsertLast(mpOwner);
+    SetState(2, 150);
+}
 
-    if (duration == 0 && waypoint != kNoWaypoint) {
-        muwAwaitedWaypoint = AwaitedWaypoint(waypoint);
-        mpWaitingFor = comrade;
-        mpFriendCheckTarget = nullptr;
-        const bool available = comrade->mulAIState == 2 && comrade->GetPosture() != kDead;
-        if (!available || HasReachedAwaited(*comrade, waypoint)) {
-            NextWaypointCommand();
-            return;
-        }
-        if (comrade->mlistWaitingComrades.Find(&npc) < 0) comrade->mlistWaitingComrades.InsertLast(&npc);
-        SetState(2, 150);
-        return;
-    }
-
-    QLGeoPoint2D left, middle, right;
-    const KRPath::Waypoints* waypoints = comrade->mbHasPatrolPath != 0 ? comrade->mPatrolPath.mpWaypoints : nullptr;
-    if (waypoints != nullptr) {
-        QLGeoVector2D facing;
-        facing.SetSector0to15(npc.mpSprite->muwDirection & 15, 1.0f);
-        const QLGeoVector2D v = facing.GetNormal(true);
-        bool any = false;
-        float dLeft = 0, dRight = 0, dMiddle = 0;
-        for (int i = 0; i < waypoints->Count(); ++i) {
-            const KRWaypoint* w = (*waypoints)[i];
-            const QLGeoPoint3D raised = Raised(Ground(npc, KRposition{static_cast<float>(w->mswX), static_cast<float>(w->mswY), w->mpSector, w->muwLevel}));
-            if (!npc.IsDetecting360Degrees(raised)) continue;
-            const QLGeoPoint2D at(static_cast<float>(w->mswX), static_cast<float>(w->mswY));
-            const float d = QLGeoVector2D(at.x - p.x, at.y - p.y) * v;
-            if (!any) {
-                left = middle = right = at;
-                dLeft = dRight = d;
-                dMiddle = std::abs(d);
-                any = true;
-                continue;
-            }
-            if (d < dLeft) dLeft = d, left = at;
-            if (d > dRight) dRight = d, right = at;
-            if (std::abs(d) < dMiddle) dMiddle = std::abs(d), middle = at;
-        }
+// The visible waypoints farthest left and right of the villain's facing and
+// the one most straight ahead; false (reported) when none is visible.
+bool KRArtificialMalignity::FriendCheckPathPoints(const KRElementActorNPC& comrade, FriendCheckPoints& points) {
+    KRElementActorNPC& npc = *mpOwner;
+    const QLGeoPoint2D p = npc.GetMapPoint();
+    const KRPath::Waypoints* waypoints = comrade.mPatrolPath.mpWaypoints;
+    QLGeoVector2D facing;
+    facing.SetSector0to15(npc.mpSprite->muwDirection & 15, 1.0f);
+    const QLGeoVector2D v = facing.GetNormal(true);
+    bool any = false;
+    float dLeft = 0, dRight = 0, dMiddle = 0;
+    for (int i = 0; i < waypoints->Count(); ++i) {
+        const KRWaypoint* w = (*waypoints)[i];
+        const QLGeoPoint3D raised = Raised(Ground(npc, KRposition{static_cast<float>(w->mswX), static_cast<float>(w->mswY), w->mpSector, w->muwLevel}));
+        if (!npc.IsDetecting360Degrees(raised)) continue;
+        const QLGeoPoint2D at(static_cast<float>(w->mswX), static_cast<float>(w->mswY));
+        const float d = QLGeoVector2D(at.x - p.x, at.y - p.y) * v;
         if (!any) {
-            const KRWaypoint* first = waypoints->Count() > 0 ? (*waypoints)[0] : nullptr;
-            QLError(true, kSource, __LINE__,
-                    "Waypoint command 'CheckFor' at (%u, %u): No waypoint of the other guy's path is visible. Path begins at (%d, %d).",
-                    U16(p.x), U16(p.y), first != nullptr ? first->mswX : 0, first != nullptr ? first->mswY : 0);
-            NextWaypointCommand();
-            return;
+            points.left = points.middle = points.right = at;
+            dLeft = dRight = d;
+            dMiddle = std::abs(d);
+            any = true;
+            continue;
         }
-    } else {
-        const QLGeoPoint2D post = comrade->mPostPosition;
-        const QLGeoPoint3D ground = Ground(npc, KRposition{post.x, post.y, comrade->mpPostSector, comrade->GetLevel()});
-        const QLGeoPoint3D raised = Raised(ground);
-        if (!npc.IsDetecting360Degrees(ground) && !npc.IsDetecting360Degrees(raised))
-            QLError(true, kSource, __LINE__, "Waypoint command 'CheckFor' at (%u, %u): The other guy's post at (%u, %u) is not visible.",
-                    U16(p.x), U16(p.y), U16(post.x), U16(post.y));
-        left = middle = right = post;
-        if (waypoint != kNoWaypoint)
-            QLError(true, kSource, __LINE__,
-                    "Waypoint command 'CheckForSynch' at (%u, %u): Hey, Quorrin, you cannot synchronize with the path pf someone who has no path!",
-                    U16(p.x), U16(p.y));
+        if (d < dLeft) dLeft = d, points.left = at;
+        if (d > dRight) dRight = d, points.right = at;
+        if (std::abs(d) < dMiddle) dMiddle = std::abs(d), points.middle = at;
     }
+    if (!any) {
+        const KRWaypoint* first = waypoints->Count() > 0 ? (*waypoints)[0] : nullptr;
+        QLError(true, kSource, __LINE__,
+                "Waypoint command 'CheckFor' at (%u, %u): No waypoint of the other guy's path is visible. Path begins at (%d, %d).",
+                U16(p.x), U16(p.y), first != nullptr ? first->mswX : 0, first != nullptr ? first->mswY : 0);
+        NextWaypointCommand();
+        return false;
+    }
+    return true;
+}
+
+// A comrade without a path is looked for at his post.
+void KRArtificialMalignity::FriendCheckPostPoints(const KRElementActorNPC& comrade, uint16_t waypoint,
+                                                  FriendCheckPoints& points) {
+    KRElementActorNPC& npc = *mpOwner;
+    const QLGeoPoint2D p = npc.GetMapPoint();
+    const QLGeoPoint2D post = comrade.mPostPosition;
+    const QLGeoPoint3D ground = Ground(npc, KRposition{post.x, post.y, comrade.mpPostSector, comrade.GetLevel()});
+    const QLGeoPoint3D raised = Raised(ground);
+    if (!npc.IsDetecting360Degrees(ground) && !npc.IsDetecting360Degrees(raised))
+        QLError(true, kSource, __LINE__, "Waypoint command 'CheckFor' at (%u, %u): The other guy's post at (%u, %u) is not visible.",
+                U16(p.x), U16(p.y), U16(post.x), U16(post.y));
+    points.left = points.middle = points.right = post;
+    if (waypoint != kNoWaypoint)
+        QLError(true, kSource, __LINE__,
+                "Waypoint command 'CheckForSynch' at (%u, %u): Hey, Quorrin, you cannot synchronize with the path pf someone who has no path!",
+                U16(p.x), U16(p.y));
+}
+
+// The look points, the comrade waited for, the look count and step; then
+// the look around starts toward the first point.
+void KRArtificialMalignity::FriendCheckLooks(KRElementActorNPC& comrade, uint16_t duration, uint16_t waypoint,
+                                             const FriendCheckPoints& points) {
+    const QLGeoPoint2D p = mpOwner->GetMapPoint();
     auto same = [](const QLGeoPoint2D& a, const QLGeoPoint2D& b) { return a.x == b.x && a.y == b.y; };
     mubWatchPointCount = 0;
-    mpointWatch[mubWatchPointCount++] = left;
-    if (!same(middle, left)) mpointWatch[mubWatchPointCount++] = middle;
-    if (!same(right, left) && !same(right, middle)) mpointWatch[mubWatchPointCount++] = right;
+    mpointWatch[mubWatchPointCount++] = points.left;
+    if (!same(points.middle, points.left)) mpointWatch[mubWatchPointCount++] = points.middle;
+    if (!same(points.right, points.left) && !same(points.right, points.middle))
+        mpointWatch[mubWatchPointCount++] = points.right;
 
     if (waypoint != kNoWaypoint) {
-        mpWaitingFor = comrade;
+        mpWaitingFor = &comrade;
         muwAwaitedWaypoint = AwaitedWaypoint(waypoint);
     } else {
         mpWaitingFor = nullptr;
@@ -354,7 +390,7 @@ void KRArtificialMalignity::InitializeFriendCheck(uint16_t comradeIndex, uint16_
     mubLastWatchDirection =
         static_cast<uint8_t>(QLGeoVector2D(mpointWatch[0].x - p.x, mpointWatch[0].y - p.y).GetSector0to15(1.0f));
     Face(mpointWatch[0], false);
-    npc.SetViewCone(1);
+    mpOwner->SetViewCone(1);
     LaunchTimer(10);
 }
 
