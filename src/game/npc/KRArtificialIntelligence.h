@@ -410,16 +410,6 @@ public:
     // The queue, oldest first; each names its addressee.
     static QLList<KRStimulus> mlistStaticStimulusQueue;
 
-private:
-    // StartThink's per-kind step.
-    bool ThinkKind(KRStimulus& stimulus);
-    // The replay of a waypoint script's end (kind 33).
-    bool Replay();
-    // A follow-up of EndThink.
-    void FollowUp(uint8_t& pending, uint32_t kind);
-    // Recomputes a falling figure over the NPCs until it is back at `old`.
-    static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
-public:
     // Waypoint programs, go-tos and the NPC's other actions.
     // Runs the patrol path's waypoint commands from the macro cursor; an
     // opcode whose arguments are not all left ends the list.
@@ -511,11 +501,7 @@ public:
     KRDoor* mpHouseDoor = nullptr;  // not owned
     // The houses NPCs start in, filled by InitState and emptied by InitAI.
     static QLList<KRSectorBuilding*> mlistHouses;
-    // The menacer group: its leader, whether this NPC leads it, its members
-    // (the leader's us list), and the NPC's number among a house's occupants.
-    KRElementActorNPC* mpMenacerLeader = nullptr;  // not owned
-    uint8_t mbMenacerLeader = 0;
-    QLList<KRElementActorNPC*> mlistUs;  // not owned
+    // The NPC's number among a house's occupants.
     uint16_t muwIndexInHouse = 0;
 
 private:
@@ -528,60 +514,17 @@ private:
     // The waypoint list's end: walk on, wait or report the arrival.
     void EndOfMacro(bool keepWaypoint);
     KRWaypoint* CurrentWaypoint() const;
+    bool SerializeMacroCursor(QLFieldTransfer& t);
+    bool SerializePerCharacter(QLFieldTransfer& t);
+    // StartThink's per-kind step.
+    bool ThinkKind(KRStimulus& stimulus);
+    // The replay of a waypoint script's end (kind 33).
+    bool Replay();
+    // A follow-up of EndThink.
+    void FollowUp(uint8_t& pending, uint32_t kind);
+    // Recomputes a falling figure over the NPCs until it is back at `old`.
+    static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
 
-public:
-    // Villain brain: the slots npc/ reaches it through, and what its procedures keep in the AI base.
-    virtual bool AnswerQuestion(KRquestion /*question*/, bool /*askedByAlarm*/) { return false; }
-    virtual void IAmInTrouble(KRElement* /*attacker*/) {}
-    virtual void InformThatNoMoreMissed(KRElementActorNPC* /*comrade*/) {}
-    // A villain notes a comrade seen lying among those it misses.
-    virtual void AddMissingFriend(KRElementActorNPC* /*comrade*/) {}
-    virtual void SeekArea(KRposition /*centre*/, uint16_t /*radius*/, uint16_t /*flags*/, uint16_t /*limit*/) {}
-    // The suspicion ramp among the suspect levels.
-    static constexpr int kSuspicionRamp = 1;
-    // 1, 2 or 4 (4: the NPC knows that intruders are about).
-    uint32_t mulAwareness = 0;
-    KRSiestaPoint* mpSiestaPoint = nullptr;          // taken; not owned
-    KRElementActorNPC* mpAlertedBy = nullptr;        // the villain who alerted this one; not owned
-    KRElementActor* mpKeptActor = nullptr;           // kept for substate 68; not owned
-    QLList<KRElementActorNPC*> mlistHelpers;         // looking for help; not owned
-    KRCombatPoint* mpCoverPoint = nullptr;           // taken; not owned
-    uint8_t mubDrinksLeft = 0;                       // 255 unlimited
-    uint8_t mbStationaryPost = 0;
-    KRElementActorNPC* mpComradeOfInterest = nullptr;  // not owned
-    KRposition mposInterest;
-    KRElementActorNPC* mpFriendCheckTarget = nullptr;  // not owned
-    QLList<KRElementActorNPC*> mlistWaitingComrades;   // waiting for this one; not owned
-    uint8_t mubLookAroundCounter = 0;
-    KRsubstate mulPreviousSubstate = 0;
-    int32_t mslDefaultViewCone = 0;
-    QLList<KRElementObject*> mlistErrandObjects;       // met on the current errand; not owned
-    KRElementObject* mpLastObject = nullptr;           // the last reacted to; not owned
-    uint8_t mbRunRemark = 1;
-    // One byte per horse of the level.
-    std::vector<uint8_t> mvectorPerHorse;
-    // The NPC's count of villains out searching for it.
-    uint16_t muwSearchers = 0;
-    // The nearest free combat point within 200 on the NPC's side of its
-    // counterpart, from which it can be fought; none.
-    KRCombatPoint* GetNearestGoodCombatPoint();
-
-    // Villain calm states and calls: the AI base's flags and marks they keep.
-    uint8_t mbAlerted = 0;                 // an alert call was taken
-    uint8_t mbYsoldeByCharm = 0;           // Ysolde made out by her charm, not by sight
-    uint8_t mbYsoldeCreepingNoticed = 0;
-    uint8_t mbAtPost = 0;
-    uint8_t mbAtWaypoint = 0;
-    uint8_t mbCoverPost = 0;               // the post is itself in cover
-    uint8_t mbPostBehindCover = 0;         // the post stands behind cover
-    uint8_t mbKeepOwnFacing = 0;           // at the post, no turn to the stored facing
-    KRposition mposHouseTarget;            // a point of a building's list
-    KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
-    // Villain finds and distractions: the monkey watch. The object of the
-    // current task (a card, a bottle, a charge) is the stimulus source.
-    KRElementObject* ObjectOfInterest() const;
-    uint16_t muwMonkeyWatchCounter = 0;             // monkey distractions watched
-    uint8_t mbMonkeyInSight = 0;
 public:
     // NPC save record: the AI forms and the framework's saved working fields.
     // x, y, level, sector, marker.
@@ -605,29 +548,86 @@ public:
     QLList<KRElementActorNPC*> mlistVillainNPCs118;  // (118) not owned
     uint8_t mubWorkingByte120 = 0;         // (120)
 
-private:
-    bool SerializeMacroCursor(QLFieldTransfer& t);
-    bool SerializePerCharacter(QLFieldTransfer& t);
+    // Villain brain: the slots npc/ reaches it through.
+    virtual bool AnswerQuestion(KRquestion /*question*/, bool /*askedByAlarm*/) { return false; }
+    virtual void IAmInTrouble(KRElement* /*attacker*/) {}
+    virtual void InformThatNoMoreMissed(KRElementActorNPC* /*comrade*/) {}
+    // A villain notes a comrade seen lying among those it misses.
+    virtual void AddMissingFriend(KRElementActorNPC* /*comrade*/) {}
+    virtual void SeekArea(KRposition /*centre*/, uint16_t /*radius*/, uint16_t /*flags*/, uint16_t /*limit*/) {}
+    // The nearest free combat point within 200 on the NPC's side of its
+    // counterpart, from which it can be fought; none.
+    KRCombatPoint* GetNearestGoodCombatPoint();
+    // The object of the current task (a card, a bottle, a charge) is the stimulus source.
+    KRElementObject* ObjectOfInterest() const;
 
-public:
-    // Villain search and first orders: what they keep in the AI base.
-    uint8_t mbBattleAlarm = 0;                   // the alarm concerns a battle under way
-    QLList<KRElementActorNPC*> mlistKeptApart;   // answered the call, kept out of the squad; not owned
-    // Villain seeking and suspicion: what their steps keep in the AI base.
-    uint16_t muwWatchProbability = 0;        // 0 to 8192
-    uint8_t mbRunningSearch = 0;
-    uint8_t mubDrinkCounter = 0;             // raised by 8 per bottle
-    uint8_t mubCardsToFollow = 0;
-    KRElementObject* mpBottleHandOver = nullptr;  // not owned
-    uint8_t mbCharmedWait = 0;
-    // Villain battle decisions and alarms: the AI base's group and alarm fields they keep.
-    uint8_t mbHandsUp = 0;       // held at gunpoint
-    uint8_t mbCharmed = 0;       // charmed by the character who charms
-    uint8_t mbFleeAfterHelp = 0;
-    uint8_t mbEscape = 0;        // a surrendering villain flees from his captor when told
-    uint8_t mbRallyReached = 0;
-    uint8_t mbPostInBuilding = 0;
+    // What the villain's procedures keep in the AI base, by the base's tables.
+    // State and thinking.
+    KRsubstate mulPreviousSubstate = 0;
+    int32_t mslDefaultViewCone = 0;
+
+    // Perception.
+    // The suspicion ramp among the suspect levels.
+    static constexpr int kSuspicionRamp = 1;
+    // 1, 2 or 4 (4: the NPC knows that intruders are about).
+    uint32_t mulAwareness = 0;
+    uint16_t muwWatchProbability = 0;      // 0 to 8192
+    uint8_t mbYsoldeByCharm = 0;           // Ysolde made out by her charm, not by sight
+    uint8_t mbYsoldeCreepingNoticed = 0;
+    uint8_t mbCharmed = 0;                 // charmed by the character who charms
+    uint16_t muwMonkeyWatchCounter = 0;    // monkey distractions watched
+    uint8_t mbMonkeyInSight = 0;
+
+    // The current task.
+    KRSiestaPoint* mpSiestaPoint = nullptr;          // taken; not owned
+    KRElementActor* mpKeptActor = nullptr;           // kept for substate 68; not owned
+    KRCombatPoint* mpCoverPoint = nullptr;           // taken; not owned
+    KRElementActorNPC* mpComradeOfInterest = nullptr;  // not owned
+    KRposition mposInterest;
+    KRElementActorNPC* mpFriendCheckTarget = nullptr;  // not owned
+    QLList<KRElementObject*> mlistErrandObjects;       // met on the current errand; not owned
+    KRElementObject* mpLastObject = nullptr;           // the last reacted to; not owned
+    KRElementObject* mpBottleHandOver = nullptr;       // not owned
+    KRposition mposHouseTarget;                        // a point of a building's list
+    KRSectorBuilding* mpHouseTargetBuilding = nullptr;  // none: no house target; not owned
+
+    // Group and comrades.
+    // The menacer group: its leader, whether this NPC leads it, and its
+    // members (the leader's us list).
+    KRElementActorNPC* mpMenacerLeader = nullptr;  // not owned
+    uint8_t mbMenacerLeader = 0;
+    QLList<KRElementActorNPC*> mlistUs;  // not owned
+    KRElementActorNPC* mpAlertedBy = nullptr;        // the villain who alerted this one; not owned
+    QLList<KRElementActorNPC*> mlistHelpers;         // looking for help; not owned
+    QLList<KRElementActorNPC*> mlistWaitingComrades;   // waiting for this one; not owned
+    // The NPC's count of villains out searching for it.
+    uint16_t muwSearchers = 0;
     // The comrades who answered this villain's call and are on their way,
     // and those who answered but take no part; not owned.
     QLList<KRElementActorNPC*> mlistAlerted;
+    QLList<KRElementActorNPC*> mlistKeptApart;
+    uint8_t mbAlerted = 0;                 // an alert call was taken
+    uint8_t mbBattleAlarm = 0;             // the alarm concerns a battle under way
+
+    // Counters and flags.
+    uint8_t mubDrinksLeft = 0;             // 255 unlimited
+    uint8_t mubDrinkCounter = 0;           // raised by 8 per bottle
+    uint8_t mubLookAroundCounter = 0;
+    uint8_t mubCardsToFollow = 0;
+    uint8_t mbRunRemark = 1;
+    uint8_t mbRunningSearch = 0;
+    uint8_t mbCharmedWait = 0;
+    uint8_t mbStationaryPost = 0;
+    uint8_t mbAtPost = 0;
+    uint8_t mbAtWaypoint = 0;
+    uint8_t mbPostInBuilding = 0;
+    uint8_t mbCoverPost = 0;               // the post is itself in cover
+    uint8_t mbPostBehindCover = 0;         // the post stands behind cover
+    uint8_t mbKeepOwnFacing = 0;           // at the post, no turn to the stored facing
+    uint8_t mbHandsUp = 0;                 // held at gunpoint
+    uint8_t mbFleeAfterHelp = 0;
+    uint8_t mbEscape = 0;                  // a surrendering villain flees from his captor when told
+    uint8_t mbRallyReached = 0;
+    // One byte per horse of the level.
+    std::vector<uint8_t> mvectorPerHorse;
 };
