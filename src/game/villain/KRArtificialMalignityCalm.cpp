@@ -394,7 +394,7 @@ bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
             // Ready: the horse stands waiting, no command of its own running.
             KRElementActor* kept = mpKeptActor;
             if (kept != nullptr && kept->mpRunningElement == nullptr && kept->mlWaitCounter == 0 &&
-                (kept->mpSprite->mPositionMap - npc.mpSprite->mPositionMap).Norm() < 50.0f &&
+                (kept->mpSprite->mPositionMap - npc.mpSprite->mPositionMap).MaxNorm() < 50.0f &&
                 Manager(mpSequenceManager) != nullptr) {
                 auto* element = new KRSequenceElement;
                 element->AsInteraction(1, KRcommandMount, &npc, kept, 0, 0, 0);

@@ -405,6 +405,33 @@ TEST_F(KRArtificialMalignityCalmTest, AGuardCatchesAStrollingHorseRidesItToHisPo
     EXPECT_EQ(horse->mpClaimedBy, other);
 }
 
+// Beside the horse means within 50 along both axes: diagonally 40 and 40
+// away he mounts it; 50 away along one axis he gives it up.
+TEST_F(KRArtificialMalignityCalmTest, AGuardMountsAHorseWithinFiftyAlongBothAxes) {
+    for (const float dx : {40.0f, 50.0f}) {
+        auto* horse = Make<Placed<KRElementActorHorse>>(KRelementTypeHorse);
+        horse->mpSprite->SetPositionMap(QLGeoPoint2D(300, 100));
+        horse->mpSprite->mpSector = &mSector;
+        horse->mpSprite->ComputePositionAll();
+        TestVillain* v = Guard(100, 100);
+        v->mubHobby = 20;
+        v->muwNewTaskPriority = 1;
+        Think(v, 29, horse);
+        Expire(v);
+        ASSERT_EQ(v->mulSubstate, 147u);
+        v->mpSprite->SetPositionMap(QLGeoPoint2D(300 - dx, 140));
+        Think(v, 4);
+        if (dx < 50.0f) {
+            EXPECT_EQ(Actions(v), std::vector<uint32_t>{51});
+            EXPECT_EQ(horse->mpClaimedBy, v);
+        } else {
+            const std::vector<uint32_t> actions = Actions(v);
+            EXPECT_EQ(std::count(actions.begin(), actions.end(), 51u), 0);
+            EXPECT_EQ(horse->mpClaimedBy, nullptr);
+        }
+    }
+}
+
 // A horse handed out whose load is tied to it (68, action done, up in the
 // saddle): he closes his eyes (144), turns the horse aside, lets it go
 // (145) and after 30 ticks goes on with his walk (146).
