@@ -374,6 +374,15 @@ private:
     void UnselectAllActions();
     // The six character buttons by selection bit 1, 2, 4, 8, 16, 64.
     QLWidgetRadioButton<KRUIRendererCustom>* CharacterButton(int index);
+    // The level constructor's steps in their order.
+    void TakeScreenSize();
+    void StartCaptureAndConsole();
+    void LoadLevel();
+    void CreateBottomBar(QLResourceManager* resources);
+    void CreatePanelsAndButtons(QLResourceManager* resources);
+    void LinkRadioRings();
+    void FillWindows(QLResourceManager* resources);
+    void LoadHudFont();
     // Stops the path finder's worker, ends a frame capture and lets the
     // smooth mouse's frame go: every way out of the loop does.
     uint32_t EndLoop(uint32_t result);
