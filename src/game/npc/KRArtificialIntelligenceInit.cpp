@@ -331,6 +331,11 @@ void KRArtificialIntelligence::InitAI() {
     muwVillains = 0;
     mulClockTicksIn16FramesUsedForAM = mulClockTicksIn16FramesUsedForAB = 0;
     mslThinkMethodRecursionDepth = 0;
+    // The frame counter of a new level or a load may meet the last level's
+    // frame: its think count must not eat the first frame's budget.
+    mulFrameOfLastThinkCall = 0;
+    muwThinkTimeThisFrame = 0;
+    mubThinkCallsThisFrame = 0;
     for (int i = 0; i < 10; ++i) mfPercentageOfTimeUsedForAM[i] = mfPercentageOfTimeUsedForAB[i] = 0.0f;
     mlistHouses.Destroy();
     if (engine != nullptr) engine->mHikingGuide.BeamDoorWaypointsIntoHouses();
