@@ -134,6 +134,8 @@ bool KRArtificialIntelligence::InitState() {
                 }
             }
             if (best != nullptr) {
+                // Held as his cover, so that he frees it when he leaves.
+                mpCoverPoint = mpHidePointB = best;
                 best->mbOccupied = 1;
                 const KRposition at = best->GetPosition();
                 sprite.SetPositionMap(QLGeoPoint2D(at.mfX, at.mfY));
