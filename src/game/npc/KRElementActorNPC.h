@@ -264,6 +264,29 @@ public:
     // In love: the spell wears off by what she does, or by where the NPC
     // stands before her seducing.
     void StayInLove(int index, int level, bool seducing);
+    // The detection pass's steps, over its working state.
+    struct DetectionPass;
+    void HearTheCharacters(const DetectionPass& pass);
+    void HearTheWatchMusic();
+    void ReportSighting(DetectionPass& pass, uint8_t index, int level, uint16_t speed, uint32_t command);
+    void LookAtTheCharacters(DetectionPass& pass);
+    void LookAtTheScarecrow(DetectionPass& pass);
+    void NoticeComrade(KRElementActorNPC* comrade);
+    void LookAtLyingComrades(DetectionPass& pass);
+    void SoldierSeen(int at);
+    void LookAtWatchedSoldiers(DetectionPass& pass);
+    void NoticeTheMonkey(const DetectionPass& pass);
+    void LookAtTheMonkey(DetectionPass& pass);
+    void NoticeThePowderTrail(const DetectionPass& pass);
+    void LookAtThePowderTrail(DetectionPass& pass);
+    void LookAtKnownObjects(DetectionPass& pass);
+    void LookAtBigBrothers();
+    void LookForTheSoughtTarget();
+    void LookAtTheSnake(DetectionPass& pass);
+    void LookAtStrollingHorses();
+    void ReactWhileCalm(DetectionPass& pass);
+    void ReactWhileSuspicious(DetectionPass& pass);
+    void ReactWhileInLove(DetectionPass& pass);
     // The script's Sees: 1 when the NPC sees the human now; 0 otherwise, or
     // after a report for a handle that is not an NPC or not a human.
     static int32_t Sees(int32_t npc, int32_t other);
