@@ -131,6 +131,18 @@ public:
 
     // The tick's sight, detection and hearing passes.
     void RefreshView();
+    // The view update's steps.
+    void FollowTheBodyTurn(uint16_t facing, const QLGeoVector2D& v);
+    void AnimateTheHalfAngle();
+    bool ReturnTheViewToTheFacing(const QLGeoVector2D& v);
+    void LookAlongTheFacing(const QLGeoVector2D& v);
+    void ScanAroundTheFacing(const QLGeoVector2D& v);
+    void LookTowardTheTarget(const QLGeoVector2D& v);
+    void TurnToTheTarget(uint16_t facing, const QLGeoVector2D& v);
+    void FadeTheCone();
+    void OpenTheCone();
+    void SwayTheView(const QLGeoVector2D& v);
+    void SizeTheCone();
     void RefreshDetection();
     uint16_t GetDeafness() override;
 
