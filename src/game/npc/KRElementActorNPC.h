@@ -325,6 +325,14 @@ private:
     static bool SerializeView(QLFieldTransfer& t, KRviewParameters& view);
     bool SerializeSoldiers(QLFieldTransfer& t, QLList<KRsoldierInfo>& list);
     void ThinkPending();
+    // The tick's steps.
+    void CountDownTheConcussion();
+    void ReportTheAction(uint32_t command);
+    void TrackTheBusyLock(uint32_t command);
+    void CountTheIdleTicks(uint32_t posture);
+    void HoldTheTimers();
+    void RunTheTimers(uint32_t frame);
+    void WatchThePrisonersPartners();
 public:
     // Commands and orders: what the NPC adds to the human's handling.
     KRpriority DeterminePriority(KRSequenceElement* element) override;
