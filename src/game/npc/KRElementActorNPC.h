@@ -396,6 +396,16 @@ public:
     // The first stone of the engine's elements, which order 44 throws.
     static KRElementProjectile* FirstStone();
     int32_t ExecuteThrowStone(KROrder* order);
+    // The order rows of more than a call.
+    int32_t EndsStanding(int32_t result);
+    int32_t ExecuteTurnOnTheSpot(KROrder* order);
+    int32_t ExecuteFallShowingTheKnife(KROrder* order, uint32_t kind);
+    int32_t ExecuteTakeAway(KROrder* order);
+    int32_t ExecuteRepeatedPose(KROrder* order);
+    int32_t ExecuteKneelAWhile(KROrder* order);
+    int32_t ExecuteWakeTheComrade(KROrder* order);
+    int32_t ExecuteTurnBackAfterTheDazzle(KROrder* order);
+    int32_t ExecuteHeldPoseAWhile(KROrder* order);
     // The door out of the building interior the NPC stands in.
     KRDoor* DoorOutOfHere() const;
     int32_t ExecuteThrownOut(KROrder* order);
