@@ -8,6 +8,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -50,22 +51,24 @@ KROrder* KRElementActorNPC::AppendNPCOrder(KRSequenceElement* element, uint32_t 
 bool KRElementActorNPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     // Needed when the posture is examined at all and the posture's own bit
     // does not let it stay.
-    auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
+    const bool examined = KRpostureHasAny(flags, KRtransitionExaminePosture);
+    auto needed = [flags, examined](uint16_t mask) { return examined && (flags & mask) == 0; };
     uint32_t kind = KROrder::kNoOrder;
     switch (GetPosture()) {
         case KRpostureKneeling:
-            if (!needed(0x0020)) return true;
+            if (!needed(KRtransitionKneelingMayStay)) return true;
             kind = 10;
             break;
         case KRpostureHeldPose:
-            if ((flags & 0x4001) == 0) return true;
+            if (!examined) return true;
             kind = 10;
             break;
         case KRpostureLying:
             if ((meActionState == KRactionStateAsBody || mbUnconscious != 0) &&
                 !TakenWhileOut(static_cast<uint32_t>(element->meCommand)))
                 return false;
-            if (!needed(0x0200)) return true;
+            // A lying NPC stays down where a crouch may stay.
+            if (!needed(KRtransitionCrouchMayStay)) return true;
             kind = 34;
             break;
         default:
