@@ -37,6 +37,7 @@ class KRRallyPoint;
 class KRSequence;
 class KRSequenceManager;
 class KRSeekPoint;
+class KRSector;
 class KRSectorBuilding;
 class KRSiestaPoint;
 class QLFieldTransfer;
@@ -493,6 +494,17 @@ public:
     // The NPC's start from its initial action; true when it starts on
     // normal duty (actions 0, 2 and 16).
     bool InitState();
+    // The starts by initial action.
+    void LaunchStartTimer();
+    void StartInAHouse(KRSector* sector);
+    bool StartAtThePost();
+    void StartAtAHidePoint();
+    void StartOnAHorse();
+    void StartAsAPrisoner();
+    void StartAsAMenacer();
+    void StartUnconscious();
+    void StartDead();
+    void StartAsleep();
     // Hide points every 10 units or less along the line, into the combat points.
     static void CreateHidePointsOn(KRCoverLine& line);
     // The map position lifted to its ground: (x, y + h, h).

@@ -84,137 +84,181 @@ void KRArtificialIntelligence::CreateHidePointsOn(KRCoverLine& line) {
 }
 
 bool KRArtificialIntelligence::InitState() {
-    KRElementActorNPC& npc = *mpOwner;
-    KRSprite& sprite = *npc.mpSprite;
+    KRSprite& sprite = *mpOwner->mpSprite;
     mpOwnHorse = nullptr;
     mbAlwaysMove = 0;
     mbInHouseAtStart = 0;
     mbHidesAtStart = 0;
-    auto generalTimer = [&] { LaunchTimer(30 + static_cast<uint32_t>(vardrand()) % 70); };
     KRSector* sector = sprite.mpSector;
     if (sector != nullptr && (sector->mulType & kSectorHouse) != 0) {
-        mbInHouseAtStart = 1;
-        auto* house = dynamic_cast<KRSectorBuilding*>(sector);
-        npc.mpBuilding = house;
-        SetState(2, 130);
-        if (house != nullptr && mlistHouses.Find(house) < 0) mlistHouses.InsertLast(house);
+        StartInAHouse(sector);
         return false;
     }
-    const QLGeoPoint2D here = sprite.mPositionMap;
     switch (mslInitialAction) {
         case 0:
-            SetState(2, 128);
-            generalTimer();
-            npc.SetViewCone(0);
-            return true;
         case 1:
-            SetState(2, 128);
-            generalTimer();
-            npc.SetInitialAnimation(1);
-            mbAlwaysMove = 1;
-            return false;
-        case 2:
-            SetState(2, 128);
-            npc.SetViewCone(1);
-            generalTimer();
-            return true;
-        case 7: case 117: {
-            mbHidesAtStart = 1;
-            KRCombatPoint* best = nullptr;
-            float bestSquare = 50.0f;
-            for (int i = 0; i < marrayCombatPoints.Count(); ++i) {
-                KRCombatPoint* point = marrayCombatPoints[i];
-                if (point->mbOccupied != 0 || point->IsHotCorner()) continue;
-                const KRposition at = point->GetPosition();
-                if (at.muwLevel != sprite.muwLevel || at.mpSector != sector) continue;
-                const float dx = at.mfX - here.x, dy = at.mfY - here.y;
-                if (dx * dx + dy * dy < bestSquare) {
-                    bestSquare = dx * dx + dy * dy;
-                    best = point;
-                }
-            }
-            if (best != nullptr) {
-                best->mbOccupied = 1;
-                const KRposition at = best->GetPosition();
-                sprite.SetPositionMap(QLGeoPoint2D(at.mfX, at.mfY));
-            }
-            SetState(2, 129);
-            npc.SetViewCone(0);
-            npc.SetInitialAnimation(117);
-            generalTimer();
-            return false;
-        }
-        case 16: {
-            // The nearest horse nobody rides; the first found wins a tie.
-            KRElementActorHorse* nearest = nullptr;
-            float best = kNoHorseSquare;
-            if (KREngine* engine = KREngine::mpEngine) {
-                const QLGeoVector3D& at = sprite.mPosition3D;
-                for (KRElementActorHorse* horse : engine->marrayHorses) {
-                    if (horse == nullptr || horse->mpRider != nullptr) continue;
-                    const QLGeoVector3D d = horse->mpSprite->mPosition3D - at;
-                    const float square = d.x * d.x + d.y * d.y + d.z * d.z;
-                    if (square < best) {
-                        best = square;
-                        nearest = horse;
-                    }
-                }
-            }
-            mpOwnHorse = nearest;
-            if (nearest != nullptr)
-                npc.SitOnHorse(nearest);
-            else
-                QLError(false, kSource, __LINE__, npc.IsVillain() ? "Villain on (%u, %u) didn't find a horse !"
-                                                                  : "Civilist on (%u, %u) didn't find a horse !",
-                        static_cast<unsigned>(here.x), static_cast<unsigned>(here.y));
-            SetState(2, 128);
-            npc.SetViewCone(0);
-            mbMountedPatroller = 1;
-            generalTimer();
-            return true;
-        }
-        case 22:
-            if (mlistPrisoners.Find(&npc) < 0) mlistPrisoners.InsertLast(&npc);
-            mbRethinkOnPartner = 1;
-            npc.SetViewCone(10);
-            SetState(9, 216);
-            return false;
-        case 27:
-            if (mlistMenacers.Find(&npc) < 0) mlistMenacers.InsertLast(&npc);
-            npc.SetViewCone(10);
-            SetState(5, 194);
-            return false;
-        case 30: case 31: case 32: {
-            static constexpr uint16_t kFrames[3] = {200, 300, 150};
-            static constexpr uint32_t kAnimations[3] = {211, 211, 32};
-            const int i = mslInitialAction - 30;
-            SetState(0, 2);
-            npc.SetViewStatus(8, false);
-            npc.SetConcussionOfTheBrain(kFrames[i], false);
-            npc.CloseEyes();
-            npc.SetInitialAnimation(kAnimations[i]);
-            return false;
-        }
-        case 33:
-            SetState(0, 2);
-            npc.CloseEyes();
-            npc.mswLifePoints = 0;
-            npc.meIdleAnimation = 210;
-            npc.SetStates(kPostureDead, 0);
-            return false;
-        case 84:
-            SetState(0, 1);
-            npc.SetViewStatus(8, false);
-            muwSuspectLevels[0] = muwSuspectLevels[1] = 0;
-            npc.CloseEyes();
-            npc.SetInitialAnimation(84);
-            return false;
-        default:
+        case 2: return StartAtThePost();
+        case 7:
+        case 117: StartAtAHidePoint(); return false;
+        case 16: StartOnAHorse(); return true;
+        case 22: StartAsAPrisoner(); return false;
+        case 27: StartAsAMenacer(); return false;
+        case 30:
+        case 31:
+        case 32: StartUnconscious(); return false;
+        case 33: StartDead(); return false;
+        case 84: StartAsleep(); return false;
+        default: {
+            const QLGeoPoint2D here = sprite.mPositionMap;
             QLError(false, kSource, __LINE__, "Actor at (%f, %f): Initial action %u not supported by AI.",
                     static_cast<double>(here.x), static_cast<double>(here.y),
                     static_cast<unsigned>(mslInitialAction));
             return false;
+        }
     }
+}
+
+void KRArtificialIntelligence::LaunchStartTimer() { LaunchTimer(30 + static_cast<uint32_t>(vardrand()) % 70); }
+
+void KRArtificialIntelligence::StartInAHouse(KRSector* sector) {
+    mbInHouseAtStart = 1;
+    auto* house = dynamic_cast<KRSectorBuilding*>(sector);
+    mpOwner->mpBuilding = house;
+    SetState(2, 130);
+    if (house != nullptr && mlistHouses.Find(house) < 0) mlistHouses.InsertLast(house);
+}
+
+// Actions 0, 1 and 2: on duty at the post; only 1 starts with an animation
+// and in no normal duty.
+bool KRArtificialIntelligence::StartAtThePost() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(2, 128);
+    switch (mslInitialAction) {
+        case 0:
+            LaunchStartTimer();
+            npc.SetViewCone(0);
+            return true;
+        case 1:
+            LaunchStartTimer();
+            npc.SetInitialAnimation(1);
+            mbAlwaysMove = 1;
+            return false;
+        default:
+            npc.SetViewCone(1);
+            LaunchStartTimer();
+            return true;
+    }
+}
+
+void KRArtificialIntelligence::StartAtAHidePoint() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRSprite& sprite = *npc.mpSprite;
+    const QLGeoPoint2D here = sprite.mPositionMap;
+    mbHidesAtStart = 1;
+    KRCombatPoint* best = nullptr;
+    float bestSquare = 50.0f;
+    for (int i = 0; i < marrayCombatPoints.Count(); ++i) {
+        KRCombatPoint* point = marrayCombatPoints[i];
+        if (point->mbOccupied != 0 || point->IsHotCorner()) continue;
+        const KRposition at = point->GetPosition();
+        if (at.muwLevel != sprite.muwLevel || at.mpSector != sprite.mpSector) continue;
+        const float dx = at.mfX - here.x, dy = at.mfY - here.y;
+        if (dx * dx + dy * dy < bestSquare) {
+            bestSquare = dx * dx + dy * dy;
+            best = point;
+        }
+    }
+    if (best != nullptr) {
+        // Held as his cover, so that he frees it when he leaves.
+        mpCoverPoint = mpHidePointB = best;
+        best->mbOccupied = 1;
+        const KRposition at = best->GetPosition();
+        sprite.SetPositionMap(QLGeoPoint2D(at.mfX, at.mfY));
+    }
+    SetState(2, 129);
+    npc.SetViewCone(0);
+    npc.SetInitialAnimation(117);
+    LaunchStartTimer();
+}
+
+// The nearest horse nobody rides; the first found wins a tie. Without one
+// the NPC patrols on foot.
+void KRArtificialIntelligence::StartOnAHorse() {
+    KRElementActorNPC& npc = *mpOwner;
+    KRSprite& sprite = *npc.mpSprite;
+    KRElementActorHorse* nearest = nullptr;
+    float best = kNoHorseSquare;
+    if (KREngine* engine = KREngine::mpEngine) {
+        const QLGeoVector3D& at = sprite.mPosition3D;
+        for (KRElementActorHorse* horse : engine->marrayHorses) {
+            if (horse == nullptr || horse->mpRider != nullptr) continue;
+            const QLGeoVector3D d = horse->mpSprite->mPosition3D - at;
+            const float square = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (square < best) {
+                best = square;
+                nearest = horse;
+            }
+        }
+    }
+    mpOwnHorse = nearest;
+    if (nearest != nullptr) {
+        npc.SitOnHorse(nearest);
+    } else {
+        const QLGeoPoint2D here = sprite.mPositionMap;
+        QLError(false, kSource, __LINE__,
+                npc.IsVillain() ? "Villain on (%u, %u) didn't find a horse !" : "Civilist on (%u, %u) didn't find a horse !",
+                static_cast<unsigned>(here.x), static_cast<unsigned>(here.y));
+    }
+    SetState(2, 128);
+    npc.SetViewCone(0);
+    mbMountedPatroller = 1;
+    LaunchStartTimer();
+}
+
+void KRArtificialIntelligence::StartAsAPrisoner() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mlistPrisoners.Find(&npc) < 0) mlistPrisoners.InsertLast(&npc);
+    mbRethinkOnPartner = 1;
+    npc.SetViewCone(10);
+    SetState(9, 216);
+}
+
+void KRArtificialIntelligence::StartAsAMenacer() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mlistMenacers.Find(&npc) < 0) mlistMenacers.InsertLast(&npc);
+    npc.SetViewCone(10);
+    SetState(5, 194);
+}
+
+// Actions 30, 31 and 32: knocked out for 200, 300 or 150 frames.
+void KRArtificialIntelligence::StartUnconscious() {
+    KRElementActorNPC& npc = *mpOwner;
+    static constexpr uint16_t kFrames[3] = {200, 300, 150};
+    static constexpr uint32_t kAnimations[3] = {211, 211, 32};
+    const int i = mslInitialAction - 30;
+    SetState(0, 2);
+    npc.SetViewStatus(8, false);
+    npc.SetConcussionOfTheBrain(kFrames[i], false);
+    npc.CloseEyes();
+    npc.SetInitialAnimation(kAnimations[i]);
+}
+
+void KRArtificialIntelligence::StartDead() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(0, 2);
+    npc.CloseEyes();
+    npc.mswLifePoints = 0;
+    npc.meIdleAnimation = 210;
+    npc.SetStates(kPostureDead, 0);
+}
+
+void KRArtificialIntelligence::StartAsleep() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(0, 1);
+    npc.SetViewStatus(8, false);
+    muwSuspectLevels[0] = muwSuspectLevels[1] = 0;
+    npc.CloseEyes();
+    npc.SetInitialAnimation(84);
 }
 
 namespace {
@@ -331,6 +375,11 @@ void KRArtificialIntelligence::InitAI() {
     muwVillains = 0;
     mulClockTicksIn16FramesUsedForAM = mulClockTicksIn16FramesUsedForAB = 0;
     mslThinkMethodRecursionDepth = 0;
+    // The frame counter of a new level or a load may meet the last level's
+    // frame: its think count must not eat the first frame's budget.
+    mulFrameOfLastThinkCall = 0;
+    muwThinkTimeThisFrame = 0;
+    mubThinkCallsThisFrame = 0;
     for (int i = 0; i < 10; ++i) mfPercentageOfTimeUsedForAM[i] = mfPercentageOfTimeUsedForAB[i] = 0.0f;
     mlistHouses.Destroy();
     if (engine != nullptr) engine->mHikingGuide.BeamDoorWaypointsIntoHouses();

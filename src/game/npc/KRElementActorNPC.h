@@ -131,6 +131,18 @@ public:
 
     // The tick's sight, detection and hearing passes.
     void RefreshView();
+    // The view update's steps.
+    void FollowTheBodyTurn(uint16_t facing, const QLGeoVector2D& v);
+    void AnimateTheHalfAngle();
+    bool ReturnTheViewToTheFacing(const QLGeoVector2D& v);
+    void LookAlongTheFacing(const QLGeoVector2D& v);
+    void ScanAroundTheFacing(const QLGeoVector2D& v);
+    void LookTowardTheTarget(const QLGeoVector2D& v);
+    void TurnToTheTarget(uint16_t facing, const QLGeoVector2D& v);
+    void FadeTheCone();
+    void OpenTheCone();
+    void SwayTheView(const QLGeoVector2D& v);
+    void SizeTheCone();
     void RefreshDetection();
     uint16_t GetDeafness() override;
 
@@ -264,6 +276,29 @@ public:
     // In love: the spell wears off by what she does, or by where the NPC
     // stands before her seducing.
     void StayInLove(int index, int level, bool seducing);
+    // The detection pass's steps, over its working state.
+    struct DetectionPass;
+    void HearTheCharacters(const DetectionPass& pass);
+    void HearTheWatchMusic();
+    void ReportSighting(DetectionPass& pass, uint8_t index, int level, uint16_t speed, uint32_t command);
+    void LookAtTheCharacters(DetectionPass& pass);
+    void LookAtTheScarecrow(DetectionPass& pass);
+    void NoticeComrade(KRElementActorNPC* comrade);
+    void LookAtLyingComrades(DetectionPass& pass);
+    void SoldierSeen(int at);
+    void LookAtWatchedSoldiers(DetectionPass& pass);
+    void NoticeTheMonkey(const DetectionPass& pass);
+    void LookAtTheMonkey(DetectionPass& pass);
+    void NoticeThePowderTrail(const DetectionPass& pass);
+    void LookAtThePowderTrail(DetectionPass& pass);
+    void LookAtKnownObjects(DetectionPass& pass);
+    void LookAtBigBrothers();
+    void LookForTheSoughtTarget();
+    void LookAtTheSnake(DetectionPass& pass);
+    void LookAtStrollingHorses();
+    void ReactWhileCalm(DetectionPass& pass);
+    void ReactWhileSuspicious(DetectionPass& pass);
+    void ReactWhileInLove(DetectionPass& pass);
     // The script's Sees: 1 when the NPC sees the human now; 0 otherwise, or
     // after a report for a handle that is not an NPC or not a human.
     static int32_t Sees(int32_t npc, int32_t other);
@@ -290,6 +325,14 @@ private:
     static bool SerializeView(QLFieldTransfer& t, KRviewParameters& view);
     bool SerializeSoldiers(QLFieldTransfer& t, QLList<KRsoldierInfo>& list);
     void ThinkPending();
+    // The tick's steps.
+    void CountDownTheConcussion();
+    void ReportTheAction(uint32_t command);
+    void TrackTheBusyLock(uint32_t command);
+    void CountTheIdleTicks(uint32_t posture);
+    void HoldTheTimers();
+    void RunTheTimers(uint32_t frame);
+    void WatchThePrisonersPartners();
 public:
     // Commands and orders: what the NPC adds to the human's handling.
     KRpriority DeterminePriority(KRSequenceElement* element) override;
@@ -353,6 +396,16 @@ public:
     // The first stone of the engine's elements, which order 44 throws.
     static KRElementProjectile* FirstStone();
     int32_t ExecuteThrowStone(KROrder* order);
+    // The order rows of more than a call.
+    int32_t EndsStanding(int32_t result);
+    int32_t ExecuteTurnOnTheSpot(KROrder* order);
+    int32_t ExecuteFallShowingTheKnife(KROrder* order, uint32_t kind);
+    int32_t ExecuteTakeAway(KROrder* order);
+    int32_t ExecuteRepeatedPose(KROrder* order);
+    int32_t ExecuteKneelAWhile(KROrder* order);
+    int32_t ExecuteWakeTheComrade(KROrder* order);
+    int32_t ExecuteTurnBackAfterTheDazzle(KROrder* order);
+    int32_t ExecuteHeldPoseAWhile(KROrder* order);
     // The door out of the building interior the NPC stands in.
     KRDoor* DoorOutOfHere() const;
     int32_t ExecuteThrownOut(KROrder* order);

@@ -3,6 +3,7 @@
 // of a sequence to its AI, hits, the knife, and dazzles.
 #include "engine/QLError.h"
 #include "game/actors/KRSequenceElement.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/scripting/KRScript.h"
@@ -29,12 +30,12 @@ void KRElementActorNPC::GetTransitionFlags(KRSequenceElement* element, uint16_t&
     switch (static_cast<uint32_t>(element->meCommand)) {
         case KRcommandThrowStone: case KRcommandLookAround: case KRcommandStandGuard: case KRcommandPoint:
         case KRcommandDazzled: case KRcommandTableOnly158: case KRcommandTableOnly159: case KRcommandDraw:
-            action = 0x2001;
-            posture = 0x4001;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = KRpostureWord(KRtransitionExaminePosture);
             return;
         case KRcommandMove: case KRcommandMovePathIn: case KRcommandMoveAwaitPath: case KRcommandMoveTo:
-            action = 0x2001;
-            posture = 0x4109;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionClimbMayStay);
             return;
         case KRcommandThrownOut: return;
         default: KRElementActorHuman::GetTransitionFlags(element, action, posture, final);

@@ -425,28 +425,9 @@ void KRElementActorNPC::GrowSuspicion(uint16_t speed) {
     s = static_cast<uint16_t>(std::min<uint32_t>(grown, kFull));
 }
 
-void KRElementActorNPC::RefreshDetection() {
-    if (mpSprite->mulPosture == kPostureDead || mbUnconscious != 0) return;
-    KREngine* engine = KREngine::mpEngine;
-    if (engine == nullptr) return;
-
-    const uint8_t characters = GetNumberOfPC();
-    for (uint8_t i = 0; i < characters; ++i) {
-        KRElementActorPC* character = engine->mlistPC[i];
-        if (character != nullptr) UpdateHearing(i, GetHearVolume(character->GetNoiseProduced()));
-    }
-    const uint16_t music = GetHearVolume(&mnoiseWatchMusic);
-    if (music != 0 && mbHeardWatchMusic == 0) {
-        KRStimulus stimulus(3, KRStimulus::kNoise);
-        stimulus.mnoise = mnoiseWatchMusic;
-        stimulus.mnoise.muwVolume = music;
-        Think(stimulus);
-    }
-    mbHeardWatchMusic = music != 0 ? 1 : 0;
-
-    mView.mslAlertStatus = 0;
-    mbAlertFlash = 0;
-
+// The working state of one detection pass: the thing seen fastest, the
+// sighting mode, the identification increment, and what the steps share.
+struct KRElementActorNPC::DetectionPass {
     struct Candidate {
         uint16_t speed = 0;
         int level = 0;
@@ -463,27 +444,103 @@ void KRElementActorNPC::RefreshDetection() {
     uint8_t mode = kModeNothing;
     bool seenAny = false;
     uint32_t increment = 0;
-    const KRalert alert = mulAlertStatus;
-    const uint8_t iq = GetIQ();
-    auto otherSeen = [&mode, &seenAny]() {
+    KRalert alert = 0;
+    uint8_t iq = 0;
+    uint8_t characters = 0;
+    KRElementActorAnimal* monkey = nullptr;
+    KRPowderMark* trail = nullptr;
+    bool burning = false;
+
+    // A thing other than a character seen: Ysolde is no longer all there is.
+    void OtherSeen() {
         seenAny = true;
         if (mode == kModeYsolde || mode == kModeYsoldeState7) mode = kModeCharacter;
-    };
-    // A level as the alert status reports it; the calm NPC only grows suspicious.
-    auto report = [&](uint8_t index, int level, uint16_t speed, uint32_t command) {
-        if (alert == 0) {
-            if (level != 0) GrowSuspicion(speed);
-            UpdateDetection(index, 0);
-        } else if ((alert == 1 || alert == 5) && level == 2) {
-            increment += command == KRcommandJumpOnHorse ? static_cast<uint32_t>(60 + 0.1f * iq) : 800u + 2u * iq;
-            UpdateDetection(index, 1);
-        } else {
-            UpdateDetection(index, static_cast<KRdetection>(level));
-        }
-        best.Offer(speed, level, index, kCandidateCharacter);
-    };
+    }
+};
 
-    for (uint8_t i = mbDetectionTestMode ? characters : 0; i < characters; ++i) {
+void KRElementActorNPC::RefreshDetection() {
+    if (mpSprite->mulPosture == kPostureDead || mbUnconscious != 0) return;
+    KREngine* engine = KREngine::mpEngine;
+    if (engine == nullptr) return;
+
+    DetectionPass pass;
+    pass.characters = GetNumberOfPC();
+    HearTheCharacters(pass);
+    HearTheWatchMusic();
+
+    mView.mslAlertStatus = 0;
+    mbAlertFlash = 0;
+    pass.alert = mulAlertStatus;
+    pass.iq = GetIQ();
+
+    LookAtTheCharacters(pass);
+    LookAtTheScarecrow(pass);
+    if (mulAIState != 11) LookAtLyingComrades(pass);
+    if (mbScriptBound != 0 && !IsVeryVeryBusy()) LookAtWatchedSoldiers(pass);
+    LookAtTheMonkey(pass);
+    LookAtThePowderTrail(pass);
+    LookAtKnownObjects(pass);
+    LookAtBigBrothers();
+    LookForTheSoughtTarget();
+    LookAtTheSnake(pass);
+    if (IsVillain() && mbScriptLocked == 0) LookAtStrollingHorses();
+
+    muwBestSpeed = pass.best.speed;
+    if (!CanFallInLove()) {
+        muwSuspectLevels[3] = 0;
+        if (pass.mode == kModeYsolde || pass.mode == kModeYsoldeState7) pass.mode = kModeCharacter;
+    }
+    switch (pass.alert) {
+        case 0: ReactWhileCalm(pass); break;
+        case 1:
+        case 3:
+        case 4: ReactWhileSuspicious(pass); break;
+        case 5: ReactWhileInLove(pass); break;
+        default: break;
+    }
+    if (mulAlertStatus != 2) AdjustSuspectLevels();
+    if (pass.monkey != nullptr) mbMonkeySteals = CurrentCommandOf(pass.monkey) == kDistractingPose ? 1 : 0;
+    mView.mslAlertStatus = static_cast<int32_t>(mulAlertStatus);
+}
+
+void KRElementActorNPC::HearTheCharacters(const DetectionPass& pass) {
+    const KREngine* engine = KREngine::mpEngine;
+    for (uint8_t i = 0; i < pass.characters; ++i) {
+        KRElementActorPC* character = engine->mlistPC[i];
+        if (character != nullptr) UpdateHearing(i, GetHearVolume(character->GetNoiseProduced()));
+    }
+}
+
+void KRElementActorNPC::HearTheWatchMusic() {
+    const uint16_t music = GetHearVolume(&mnoiseWatchMusic);
+    if (music != 0 && mbHeardWatchMusic == 0) {
+        KRStimulus stimulus(3, KRStimulus::kNoise);
+        stimulus.mnoise = mnoiseWatchMusic;
+        stimulus.mnoise.muwVolume = music;
+        Think(stimulus);
+    }
+    mbHeardWatchMusic = music != 0 ? 1 : 0;
+}
+
+// A level as the alert status reports it; the calm NPC only grows suspicious.
+void KRElementActorNPC::ReportSighting(DetectionPass& pass, uint8_t index, int level, uint16_t speed,
+                                       uint32_t command) {
+    if (pass.alert == 0) {
+        if (level != 0) GrowSuspicion(speed);
+        UpdateDetection(index, 0);
+    } else if ((pass.alert == 1 || pass.alert == 5) && level == 2) {
+        pass.increment +=
+            command == KRcommandJumpOnHorse ? static_cast<uint32_t>(60 + 0.1f * pass.iq) : 800u + 2u * pass.iq;
+        UpdateDetection(index, 1);
+    } else {
+        UpdateDetection(index, static_cast<KRdetection>(level));
+    }
+    pass.best.Offer(speed, level, index, kCandidateCharacter);
+}
+
+void KRElementActorNPC::LookAtTheCharacters(DetectionPass& pass) {
+    const KREngine* engine = KREngine::mpEngine;
+    for (uint8_t i = mbDetectionTestMode ? pass.characters : 0; i < pass.characters; ++i) {
         KRElementActorPC* character = engine->mlistPC[i];
         if (character == nullptr || character->mpSprite == nullptr) continue;
         const bool ysolde = character->mulType == KRelementTypeYsolde;
@@ -502,178 +559,191 @@ void KRElementActorNPC::RefreshDetection() {
             speed = 0;
         }
         if (level != 0) {
-            seenAny = true;
+            pass.seenAny = true;
             character->mpSprite->GetPosition(LastKnownOf(i));
             if (character->IsObviouslyHostile() && mslReactionType >= 1 && mslReactionType <= 3) mslReactionType = 4;
-            if (ysolde && mode == kModeNothing && CanFallInLove()) mode = seducing ? kModeYsoldeState7 : kModeYsolde;
-            else mode = kModeCharacter;
+            if (ysolde && pass.mode == kModeNothing && CanFallInLove())
+                pass.mode = seducing ? kModeYsoldeState7 : kModeYsolde;
+            else
+                pass.mode = kModeCharacter;
             if (command == KRcommandMount || command == KRcommandDismount) muwSuspectLevels[2] = kFull;
             if (command == KRcommandSetSnake || command == 238) mbLowPostureSeen = 1;
             if (ysolde && character->mpSprite->mbAltProfile && character->IsObviouslyHostile()) mbRecognised = 1;
         }
-        report(i, level, speed, command);
+        ReportSighting(pass, i, level, speed, command);
     }
+}
 
-    // The scarecrow takes the index past the characters.
+// The scarecrow takes the index past the characters.
+void KRElementActorNPC::LookAtTheScarecrow(DetectionPass& pass) {
     auto* scarecrow = dynamic_cast<KRElementObject*>(mpTheScareCrow);
-    if (scarecrow != nullptr && muwSuspectLevels[2] < kFull && mslReactionType != 1) {
+    if (scarecrow == nullptr || muwSuspectLevels[2] >= kFull || mslReactionType == 1) return;
+    uint16_t speed = 0;
+    uint32_t unused = 0;
+    const int level = IsDetecting(scarecrow, speed, unused);
+    if (level != 0) {
+        pass.seenAny = true;
+        pass.mode = kModeCharacter;
+        if (pass.alert != 0) {
+            const float grown = muwSuspectLevels[2] + static_cast<float>(pass.iq) * speed * 0.005f;
+            muwSuspectLevels[2] = static_cast<uint16_t>(std::min(grown, static_cast<float>(kFull)));
+            if (muwSuspectLevels[2] >= kFull) {
+                ThinkOn(22);
+                YellHeyItsOnlyAScarecrow();
+            }
+        }
+    }
+    ReportSighting(pass, pass.characters, level, speed, 0);
+}
+
+void KRElementActorNPC::NoticeComrade(KRElementActorNPC* comrade) {
+    const int at = mlistComradesToNotice.Find(comrade);
+    if (at >= 0) mlistComradesToNotice.Delete(at);
+    if (IsVillain()) AddMissingFriend(comrade);
+    ThinkOnElement(10, comrade);
+}
+
+void KRElementActorNPC::LookAtLyingComrades(DetectionPass& pass) {
+    for (int at = 0; at < mlistComradesToNotice.Count();) {
+        KRElementActorNPC* comrade = mlistComradesToNotice[at];
+        const uint32_t posture = comrade != nullptr && comrade->mpSprite != nullptr ? comrade->mpSprite->mulPosture : 0;
+        const bool down = comrade != nullptr && (posture == 2 || posture == 6 || posture == 8 ||
+                                                 posture == kPostureDead || comrade->mbUnconscious != 0 ||
+                                                 comrade->mswLifePoints <= 0);
+        if (!down) {
+            mlistComradesToNotice.Delete(at);
+            continue;
+        }
         uint16_t speed = 0;
         uint32_t unused = 0;
-        const int level = IsDetecting(scarecrow, speed, unused);
-        if (level != 0) {
-            seenAny = true;
-            mode = kModeCharacter;
-            if (alert != 0) {
-                const float grown = muwSuspectLevels[2] + static_cast<float>(iq) * speed * 0.005f;
-                muwSuspectLevels[2] = static_cast<uint16_t>(std::min(grown, static_cast<float>(kFull)));
-                if (muwSuspectLevels[2] >= kFull) {
-                    ThinkOn(22);
-                    YellHeyItsOnlyAScarecrow();
-                }
-            }
-        }
-        report(characters, level, speed, 0);
-    }
-
-    // Lying comrades.
-    auto noticeComrade = [this](KRElementActorNPC* comrade) {
-        const int at = mlistComradesToNotice.Find(comrade);
-        if (at >= 0) mlistComradesToNotice.Delete(at);
-        if (IsVillain()) AddMissingFriend(comrade);
-        ThinkOnElement(10, comrade);
-    };
-    if (mulAIState != 11) {
-        for (int at = 0; at < mlistComradesToNotice.Count();) {
-            KRElementActorNPC* comrade = mlistComradesToNotice[at];
-            const uint32_t posture = comrade != nullptr && comrade->mpSprite != nullptr ? comrade->mpSprite->mulPosture : 0;
-            const bool down = comrade != nullptr && (posture == 2 || posture == 6 || posture == 8 ||
-                                                     posture == kPostureDead || comrade->mbUnconscious != 0 ||
-                                                     comrade->mswLifePoints <= 0);
-            if (!down) {
-                mlistComradesToNotice.Delete(at);
+        if (IsDetecting(comrade, speed, unused, 1) != 0) {
+            pass.OtherSeen();
+            if (pass.alert == 0) {
+                GrowSuspicion(speed);
+                pass.best.Offer(speed, 1, at, kCandidateComrade);
+            } else {
+                NoticeComrade(comrade);
                 continue;
             }
-            uint16_t speed = 0;
-            uint32_t unused = 0;
-            if (IsDetecting(comrade, speed, unused, 1) != 0) {
-                otherSeen();
-                if (alert == 0) {
-                    GrowSuspicion(speed);
-                    best.Offer(speed, 1, at, kCandidateComrade);
-                } else {
-                    noticeComrade(comrade);
-                    continue;
-                }
-            }
-            ++at;
         }
+        ++at;
     }
+}
 
-    // Soldiers a script watches for.
-    auto soldierSeen = [this](int at) {
-        KRsoldierInfo info = mlistWatchedSoldiers[at];
-        mlistWatchedSoldiers.Delete(at);
-        info.mulTick = KREngine::mpEngine->mulTick;
-        mlistSeenSoldiers.InsertLast(info);
-        SoldierEvent(info.mpNPC, 500);
-    };
-    if (mbScriptBound != 0 && !IsVeryVeryBusy()) {
-        for (int at = 0; at < mlistWatchedSoldiers.Count();) {
-            uint16_t speed = 0;
-            uint32_t unused = 0;
-            if (IsDetecting(mlistWatchedSoldiers[at].mpNPC, speed, unused, 0) != 0) {
-                otherSeen();
-                if (alert == 0) {
-                    GrowSuspicion(speed);
-                    best.Offer(speed, 1, at, kCandidateSoldier);
-                } else {
-                    soldierSeen(at);
-                    continue;
-                }
-            }
-            ++at;
-        }
-        if (best.kind != kCandidateSoldier || best.speed == 0) {
-            for (int at = 0; at < mlistSeenSoldiers.Count();) {
-                uint16_t speed = 0;
-                uint32_t unused = 0;
-                if (IsDetecting(mlistSeenSoldiers[at].mpNPC, speed, unused, 0) == 0) {
-                    KRsoldierInfo info = mlistSeenSoldiers[at];
-                    mlistSeenSoldiers.Delete(at);
-                    info.mulTick = engine->mulTick;
-                    mlistWatchedSoldiers.InsertLast(info);
-                    SoldierEvent(info.mpNPC, 501);
-                    continue;
-                }
-                ++at;
-            }
-        }
-    }
+void KRElementActorNPC::SoldierSeen(int at) {
+    KRsoldierInfo info = mlistWatchedSoldiers[at];
+    mlistWatchedSoldiers.Delete(at);
+    info.mulTick = KREngine::mpEngine->mulTick;
+    mlistSeenSoldiers.InsertLast(info);
+    SoldierEvent(info.mpNPC, 500);
+}
 
-    // Lirae's animal: noticed when it comes into sight, again when it starts
-    // stealing, and missed when it goes.
-    auto* monkey = dynamic_cast<KRElementActorAnimal*>(mpTheMonkey);
-    auto monkeyNoticed = [this, monkey]() {
-        if (mbMonkeyNoticed == 0) {
-            mbMonkeyNoticed = 1;
-            ThinkOn(13);
-        } else if (mbMonkeySteals == 0 && CurrentCommandOf(monkey) == kDistractingPose) {
-            ThinkOn(13);
-        }
-    };
-    if (monkey != nullptr && monkey->mbShown != 0) {
+void KRElementActorNPC::LookAtWatchedSoldiers(DetectionPass& pass) {
+    for (int at = 0; at < mlistWatchedSoldiers.Count();) {
         uint16_t speed = 0;
-        if (IsDetecting(monkey, speed) != 0) {
-            otherSeen();
-            if (alert == 0) {
+        uint32_t unused = 0;
+        if (IsDetecting(mlistWatchedSoldiers[at].mpNPC, speed, unused, 0) != 0) {
+            pass.OtherSeen();
+            if (pass.alert == 0) {
                 GrowSuspicion(speed);
-                best.Offer(speed, 1, 0, kCandidateMonkey);
+                pass.best.Offer(speed, 1, at, kCandidateSoldier);
             } else {
-                monkeyNoticed();
+                SoldierSeen(at);
+                continue;
             }
-        } else if (mbMonkeyNoticed != 0) {
-            mbMonkeyNoticed = 0;
-            ThinkOn(25);
         }
+        ++at;
     }
+    if (pass.best.kind == kCandidateSoldier && pass.best.speed != 0) return;
+    for (int at = 0; at < mlistSeenSoldiers.Count();) {
+        uint16_t speed = 0;
+        uint32_t unused = 0;
+        if (IsDetecting(mlistSeenSoldiers[at].mpNPC, speed, unused, 0) == 0) {
+            KRsoldierInfo info = mlistSeenSoldiers[at];
+            mlistSeenSoldiers.Delete(at);
+            info.mulTick = KREngine::mpEngine->mulTick;
+            mlistWatchedSoldiers.InsertLast(info);
+            SoldierEvent(info.mpNPC, 501);
+            continue;
+        }
+        ++at;
+    }
+}
 
-    // The gunpowder trail: where it ends until it has been reported, then
-    // its flame while it burns.
-    KRPowderMark* trail = KRPowderMark::mpPowderMark;
-    const bool burning = trail != nullptr && trail->mbBurning != 0;
-    const QLGeoPoint3D* trailPoint = nullptr;
-    if (burning) trailPoint = trail->GetFlamePoint();
-    else if (trail != nullptr && mbTrailReported == 0 && trail->TraceExists()) trailPoint = trail->GetEndOfTracePoint();
-    auto trailNoticed = [this, trail, burning]() {
-        if (mbTrailSeen != 0) return;
-        mbTrailSeen = mbTrailReported = 1;
-        if (burning) ThinkOn(31);
-        else ThinkOnElement(11, trail->mpSourceObject, KRStimulus::kObject);
-    };
-    if (trailPoint != nullptr && IsDetecting(*trailPoint, uint16_t{0})) {
-        otherSeen();
-        if (alert == 0) {
-            // The point test gives no speed: the curve at its distance.
-            const uint16_t speed = SpeedAt(ScaledSquareDistance(ViewEyePoint(), *trailPoint));
+// Lirae's animal: noticed when it comes into sight, again when it starts
+// stealing, and missed when it goes.
+void KRElementActorNPC::NoticeTheMonkey(const DetectionPass& pass) {
+    if (mbMonkeyNoticed == 0) {
+        mbMonkeyNoticed = 1;
+        ThinkOn(13);
+    } else if (mbMonkeySteals == 0 && CurrentCommandOf(pass.monkey) == kDistractingPose) {
+        ThinkOn(13);
+    }
+}
+
+void KRElementActorNPC::LookAtTheMonkey(DetectionPass& pass) {
+    pass.monkey = dynamic_cast<KRElementActorAnimal*>(mpTheMonkey);
+    if (pass.monkey == nullptr || pass.monkey->mbShown == 0) return;
+    uint16_t speed = 0;
+    if (IsDetecting(pass.monkey, speed) != 0) {
+        pass.OtherSeen();
+        if (pass.alert == 0) {
             GrowSuspicion(speed);
-            best.Offer(speed, 1, 0, kCandidateTrail);
+            pass.best.Offer(speed, 1, 0, kCandidateMonkey);
         } else {
-            trailNoticed();
+            NoticeTheMonkey(pass);
         }
-    } else {
-        mbTrailSeen = 0;
+    } else if (mbMonkeyNoticed != 0) {
+        mbMonkeyNoticed = 0;
+        ThinkOn(25);
     }
+}
 
-    // Objects to notice.
+void KRElementActorNPC::NoticeThePowderTrail(const DetectionPass& pass) {
+    if (mbTrailSeen != 0) return;
+    mbTrailSeen = mbTrailReported = 1;
+    if (pass.burning)
+        ThinkOn(31);
+    else
+        ThinkOnElement(11, pass.trail->mpSourceObject, KRStimulus::kObject);
+}
+
+// The gunpowder trail: where it ends until it has been reported, then its
+// flame while it burns.
+void KRElementActorNPC::LookAtThePowderTrail(DetectionPass& pass) {
+    KRPowderMark* trail = KRPowderMark::mpPowderMark;
+    pass.trail = trail;
+    pass.burning = trail != nullptr && trail->mbBurning != 0;
+    const QLGeoPoint3D* trailPoint = nullptr;
+    if (pass.burning)
+        trailPoint = trail->GetFlamePoint();
+    else if (trail != nullptr && mbTrailReported == 0 && trail->TraceExists())
+        trailPoint = trail->GetEndOfTracePoint();
+    if (trailPoint == nullptr || !IsDetecting(*trailPoint, uint16_t{0})) {
+        mbTrailSeen = 0;
+        return;
+    }
+    pass.OtherSeen();
+    if (pass.alert == 0) {
+        // The point test gives no speed: the curve at its distance.
+        const uint16_t speed = SpeedAt(ScaledSquareDistance(ViewEyePoint(), *trailPoint));
+        GrowSuspicion(speed);
+        pass.best.Offer(speed, 1, 0, kCandidateTrail);
+    } else {
+        NoticeThePowderTrail(pass);
+    }
+}
+
+void KRElementActorNPC::LookAtKnownObjects(DetectionPass& pass) {
     for (int at = 0; at < mlistKnownObjects.Count();) {
         KRElementObject* object = mlistKnownObjects[at];
         uint16_t speed = 0;
         uint32_t unused = 0;
         if (IsDetecting(object, speed, unused) != 0) {
-            otherSeen();
-            if (alert == 0) {
+            pass.OtherSeen();
+            if (pass.alert == 0) {
                 GrowSuspicion(speed);
-                best.Offer(speed, 1, at, kCandidateObject);
+                pass.best.Offer(speed, 1, at, kCandidateObject);
             } else {
                 mlistKnownObjects.Delete(at);
                 ThinkOnElement(11, object, KRStimulus::kObject);
@@ -682,8 +752,10 @@ void KRElementActorNPC::RefreshDetection() {
         }
         ++at;
     }
+}
 
-    // Big brothers to alert.
+// Big brothers to alert.
+void KRElementActorNPC::LookAtBigBrothers() {
     for (int at = 0; at < mlistBigBrothers.Count();) {
         KRElementActorNPC* brother = mlistBigBrothers[at];
         uint16_t speed = 0;
@@ -695,150 +767,143 @@ void KRElementActorNPC::RefreshDetection() {
         }
         ++at;
     }
+}
 
-    // The sought target: the schedule thinks it, from this NPC.
-    if (mpSoughtTarget != nullptr && mlistComradesToNotice.Find(dynamic_cast<KRElementActorNPC*>(mpSoughtTarget)) < 0) {
-        uint16_t speed = 0;
-        uint32_t unused = 0;
-        if (IsDetecting(mpSoughtTarget, speed, unused, 0) != 0) {
-            KRStimulus stimulus(27, KRStimulus::kActor);
-            stimulus.mpElement = mpSoughtTarget;
-            stimulus.mpAddressee = this;
-            QueueStimulus(stimulus);
-            RaiseAlertFlash();
-            mpSoughtTarget = nullptr;
-        }
-    }
+// The sought target: the schedule thinks it, from this NPC.
+void KRElementActorNPC::LookForTheSoughtTarget() {
+    if (mpSoughtTarget == nullptr || mlistComradesToNotice.Find(dynamic_cast<KRElementActorNPC*>(mpSoughtTarget)) >= 0)
+        return;
+    uint16_t speed = 0;
+    uint32_t unused = 0;
+    if (IsDetecting(mpSoughtTarget, speed, unused, 0) == 0) return;
+    KRStimulus stimulus(27, KRStimulus::kActor);
+    stimulus.mpElement = mpSoughtTarget;
+    stimulus.mpAddressee = this;
+    QueueStimulus(stimulus);
+    RaiseAlertFlash();
+    mpSoughtTarget = nullptr;
+}
 
-    // Tobin's snake, to a suspicious NPC: rattling it is unmistakable,
-    // lying dead it is nothing.
+// Tobin's snake, to a suspicious NPC: rattling it is unmistakable, lying
+// dead it is nothing.
+void KRElementActorNPC::LookAtTheSnake(DetectionPass& pass) {
     auto* snake = dynamic_cast<KRElementObject*>(mpTheSnake);
-    if (alert == 1 && snake != nullptr && snake->mbShown != 0) {
-        uint16_t seen = 0;
-        uint32_t unused = 0;
-        if (IsDetecting(snake, seen, unused) != 0) {
-            const uint32_t animation = snake->GetObjectAnimation();
-            uint16_t speed = static_cast<uint16_t>((iq + 10) * 2);
-            if (animation == 125 || animation == 126) speed = kFull;
-            else if (animation == 33) speed = 0;
-            otherSeen();
-            increment += speed;
-            best.Offer(speed, 1, 0, kCandidateSnake);
-        }
-    }
+    if (pass.alert != 1 || snake == nullptr || snake->mbShown == 0) return;
+    uint16_t seen = 0;
+    uint32_t unused = 0;
+    if (IsDetecting(snake, seen, unused) == 0) return;
+    const uint32_t animation = snake->GetObjectAnimation();
+    uint16_t speed = static_cast<uint16_t>((pass.iq + 10) * 2);
+    if (animation == 125 || animation == 126)
+        speed = kFull;
+    else if (animation == 33)
+        speed = 0;
+    pass.OtherSeen();
+    pass.increment += speed;
+    pass.best.Offer(speed, 1, 0, kCandidateSnake);
+}
 
-    // Horses strolling loose, to a villain: each one as it comes into sight.
-    if (IsVillain() && mbScriptLocked == 0) {
-        const QLArray<KRElementActorHorse*>& horses = engine->marrayHorses;
-        if (mvectorPerHorse.size() < static_cast<size_t>(horses.Count())) mvectorPerHorse.resize(horses.Count(), 0);
-        for (int h = 0; h < horses.Count(); ++h) {
-            KRElementActorHorse* horse = horses[h];
-            if (horse == nullptr || horse->mbStrolling == 0) continue;
-            uint16_t speed = 0;
-            const uint8_t seen = IsDetecting(horse, speed) != 0 ? 1 : 0;
-            const bool comes = seen != 0 && mvectorPerHorse[h] == 0;
-            mvectorPerHorse[h] = seen;
-            if (comes) ThinkOnElement(29, horse, KRStimulus::kHorse);
-        }
+// Horses strolling loose, to a villain: each one as it comes into sight.
+void KRElementActorNPC::LookAtStrollingHorses() {
+    const QLArray<KRElementActorHorse*>& horses = KREngine::mpEngine->marrayHorses;
+    if (mvectorPerHorse.size() < static_cast<size_t>(horses.Count())) mvectorPerHorse.resize(horses.Count(), 0);
+    for (int h = 0; h < horses.Count(); ++h) {
+        KRElementActorHorse* horse = horses[h];
+        if (horse == nullptr || horse->mbStrolling == 0) continue;
+        uint16_t speed = 0;
+        const uint8_t seen = IsDetecting(horse, speed) != 0 ? 1 : 0;
+        const bool comes = seen != 0 && mvectorPerHorse[h] == 0;
+        mvectorPerHorse[h] = seen;
+        if (comes) ThinkOnElement(29, horse, KRStimulus::kHorse);
     }
+}
 
-    muwBestSpeed = best.speed;
-    if (!CanFallInLove()) {
-        muwSuspectLevels[3] = 0;
-        if (mode == kModeYsolde || mode == kModeYsoldeState7) mode = kModeCharacter;
-    }
-
+// Calm: the fastest thing seen triggers once suspicion is full; else it
+// rises while anything is seen and ebbs while nothing is.
+void KRElementActorNPC::ReactWhileCalm(DetectionPass& pass) {
     uint16_t& s = muwSuspectLevels[0];
-    uint16_t& t = muwSuspectLevels[1];
-    uint16_t& u = muwSuspectLevels[3];
-    switch (alert) {
-        case 0:
-            if (s >= kFull) {
-                s = kFull - 1;
-                RaiseAlertFlash();
-                switch (best.kind) {
-                    case kCandidateCharacter:
-                        UpdateDetection(static_cast<uint8_t>(best.index), static_cast<KRdetection>(best.level));
-                        break;
-                    case kCandidateComrade:
-                        if (best.index < mlistComradesToNotice.Count()) noticeComrade(mlistComradesToNotice[best.index]);
-                        break;
-                    case kCandidateObject:
-                        if (best.index < mlistKnownObjects.Count()) {
-                            KRElementObject* object = mlistKnownObjects[best.index];
-                            mlistKnownObjects.Delete(best.index);
-                            if (!(object->GetObjectType() == 5 && mbTrailReported != 0)) {
-                                ThinkOnElement(11, object, KRStimulus::kObject);
-                                mbTrailReported = 1;
-                            }
-                        }
-                        break;
-                    case kCandidateSoldier:
-                        if (best.index < mlistWatchedSoldiers.Count()) soldierSeen(best.index);
-                        break;
-                    case kCandidateMonkey: monkeyNoticed(); break;
-                    case kCandidateTrail: trailNoticed(); break;
-                    default: break;
-                }
-            } else {
-                mbAlertLatch = 0;
-                if (seenAny) {
-                    mbSuspicionRising = 1;
-                } else if (s < 9) {
-                    s = 0;
-                } else {
-                    s = Less(s, s <= 4096 ? 8 : 3);
+    if (s < kFull) {
+        mbAlertLatch = 0;
+        if (pass.seenAny)
+            mbSuspicionRising = 1;
+        else if (s < 9)
+            s = 0;
+        else
+            s = Less(s, s <= 4096 ? 8 : 3);
+        return;
+    }
+    s = kFull - 1;
+    RaiseAlertFlash();
+    const auto& best = pass.best;
+    switch (best.kind) {
+        case kCandidateCharacter:
+            UpdateDetection(static_cast<uint8_t>(best.index), static_cast<KRdetection>(best.level));
+            break;
+        case kCandidateComrade:
+            if (best.index < mlistComradesToNotice.Count()) NoticeComrade(mlistComradesToNotice[best.index]);
+            break;
+        case kCandidateObject:
+            if (best.index < mlistKnownObjects.Count()) {
+                KRElementObject* object = mlistKnownObjects[best.index];
+                mlistKnownObjects.Delete(best.index);
+                if (!(object->GetObjectType() == 5 && mbTrailReported != 0)) {
+                    ThinkOnElement(11, object, KRStimulus::kObject);
+                    mbTrailReported = 1;
                 }
             }
             break;
-        case 1:
-        case 3:
-        case 4:
-            if (best.kind == kCandidateSnake) {
-                if (u != 0) {
-                    u = Less(u, 256);
-                    mbAlertLatch = 0;
-                }
-            } else if (mode == kModeNothing) {
-                mbAlertLatch = 0;
-                t = t < 21 ? 0 : static_cast<uint16_t>(t - 20);
-                u = u < 21 ? 0 : static_cast<uint16_t>(u - 20);
-            } else if (mode == kModeCharacter) {
-                if (u != 0) {
-                    u = Less(u, 256);
-                    mbAlertLatch = 0;
-                } else {
-                    t = static_cast<uint16_t>(std::min<uint32_t>(t + increment, kFull));
-                    if (t >= kFull) {
-                        t = kFull - 1;
-                        RaiseAlertFlash();
-                        UpdateDetection(static_cast<uint8_t>(best.index), static_cast<KRdetection>(best.level));
-                    } else {
-                        mbAlertLatch = 0;
-                    }
-                }
-            } else if (mode == kModeYsolde) {
-                FallForYsolde(best.index, best.level, increment);
-            } else {
-                FallForSeducingYsolde(best.index, best.level);
-            }
+        case kCandidateSoldier:
+            if (best.index < mlistWatchedSoldiers.Count()) SoldierSeen(best.index);
             break;
-        case 5:
-            if (mode == kModeCharacter) {
-                SetAlertStatus(1, false);
-                u = Less(u, 256);
-                mbAlertLatch = 0;
-            } else if (mode == kModeNothing) {
-                if (!MustStayInPinkMode()) SetAlertStatus(1, false);
-            } else {
-                StayInLove(best.index, best.level, mode == kModeYsoldeState7);
-            }
-            break;
+        case kCandidateMonkey: NoticeTheMonkey(pass); break;
+        case kCandidateTrail: NoticeThePowderTrail(pass); break;
         default: break;
     }
-    if (mulAlertStatus != 2) AdjustSuspectLevels();
-    if (monkey != nullptr) mbMonkeySteals = CurrentCommandOf(monkey) == kDistractingPose ? 1 : 0;
-    mView.mslAlertStatus = static_cast<int32_t>(mulAlertStatus);
+}
+
+void KRElementActorNPC::ReactWhileSuspicious(DetectionPass& pass) {
+    uint16_t& t = muwSuspectLevels[1];
+    uint16_t& u = muwSuspectLevels[3];
+    if (pass.best.kind == kCandidateSnake) {
+        if (u != 0) {
+            u = Less(u, 256);
+            mbAlertLatch = 0;
+        }
+    } else if (pass.mode == kModeNothing) {
+        mbAlertLatch = 0;
+        t = t < 21 ? 0 : static_cast<uint16_t>(t - 20);
+        u = u < 21 ? 0 : static_cast<uint16_t>(u - 20);
+    } else if (pass.mode == kModeCharacter) {
+        if (u != 0) {
+            u = Less(u, 256);
+            mbAlertLatch = 0;
+            return;
+        }
+        t = static_cast<uint16_t>(std::min<uint32_t>(t + pass.increment, kFull));
+        if (t >= kFull) {
+            t = kFull - 1;
+            RaiseAlertFlash();
+            UpdateDetection(static_cast<uint8_t>(pass.best.index), static_cast<KRdetection>(pass.best.level));
+        } else {
+            mbAlertLatch = 0;
+        }
+    } else if (pass.mode == kModeYsolde) {
+        FallForYsolde(pass.best.index, pass.best.level, pass.increment);
+    } else {
+        FallForSeducingYsolde(pass.best.index, pass.best.level);
+    }
+}
+
+void KRElementActorNPC::ReactWhileInLove(DetectionPass& pass) {
+    if (pass.mode == kModeCharacter) {
+        SetAlertStatus(1, false);
+        muwSuspectLevels[3] = Less(muwSuspectLevels[3], 256);
+        mbAlertLatch = 0;
+    } else if (pass.mode == kModeNothing) {
+        if (!MustStayInPinkMode()) SetAlertStatus(1, false);
+    } else {
+        StayInLove(pass.best.index, pass.best.level, pass.mode == kModeYsoldeState7);
+    }
 }
 
 bool KRElementActorNPC::YsoldeHidden(uint8_t index) {

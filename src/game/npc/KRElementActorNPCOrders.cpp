@@ -8,6 +8,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementActorPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
@@ -50,22 +51,24 @@ KROrder* KRElementActorNPC::AppendNPCOrder(KRSequenceElement* element, uint32_t 
 bool KRElementActorNPC::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     // Needed when the posture is examined at all and the posture's own bit
     // does not let it stay.
-    auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
+    const bool examined = KRpostureHasAny(flags, KRtransitionExaminePosture);
+    auto needed = [flags, examined](uint16_t mask) { return examined && (flags & mask) == 0; };
     uint32_t kind = KROrder::kNoOrder;
     switch (GetPosture()) {
         case KRpostureKneeling:
-            if (!needed(0x0020)) return true;
+            if (!needed(KRtransitionKneelingMayStay)) return true;
             kind = 10;
             break;
         case KRpostureHeldPose:
-            if ((flags & 0x4001) == 0) return true;
+            if (!examined) return true;
             kind = 10;
             break;
         case KRpostureLying:
             if ((meActionState == KRactionStateAsBody || mbUnconscious != 0) &&
                 !TakenWhileOut(static_cast<uint32_t>(element->meCommand)))
                 return false;
-            if (!needed(0x0200)) return true;
+            // A lying NPC stays down where a crouch may stay.
+            if (!needed(KRtransitionCrouchMayStay)) return true;
             kind = 34;
             break;
         default:
@@ -137,21 +140,21 @@ bool KRElementActorNPC::HasAnimation(uint32_t animation) const {
            sprite.marrayRowOfAnimation[static_cast<int>(animation)] != KRSprite::kNoRow;
 }
 
+int32_t KRElementActorNPC::EndsStanding(int32_t result) {
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
 int32_t KRElementActorNPC::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     KRSprite& sprite = *mpSprite;
-    int32_t result = KRexecuteResultRunning;
-    auto endsStanding = [this](int32_t r) {
-        if (r == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-        return r;
-    };
     switch (kind) {
-        case 0: return endsStanding(PlayNPC(order, 0, mulAlertStatus == 0 ? 4 : 11));
+        case 0: return EndsStanding(PlayNPC(order, 0, mulAlertStatus == 0 ? 4 : 11));
         case 1:
             PlayNPC(order, 1, 12);
             SetStates(KRpostureHeldPose, KRactionStateEmptyHanded);
             return KRexecuteResultFinished;
-        case 2: return endsStanding(PlayNPC(order, 2, 0));
+        case 2: return EndsStanding(PlayNPC(order, 2, 0));
         case 3:
             // A glance along the walk looks ahead again.
             if (mView.mubViewStatus == 5) SetViewStatus(4, false);
@@ -159,7 +162,7 @@ int32_t KRElementActorNPC::Execute(KROrder* order) {
             return KRElementActorHuman::Execute(order);
         case 6:
             sprite.TurnFast();
-            return endsStanding(PlayNPC(order, 6, 0));
+            return EndsStanding(PlayNPC(order, 6, 0));
         case 10:
             if (GetPosture() == KRpostureHeldPose) {
                 PlayNPC(order, 0, 11);
@@ -167,104 +170,127 @@ int32_t KRElementActorNPC::Execute(KROrder* order) {
                 return KRexecuteResultFinished;
             }
             sprite.TurnFast();
-            return endsStanding(PlayNPC(order, 10, 0));
-        case 13: {
-            if (order != nullptr && mbNewOrder != 0 && mpRunningElement != nullptr)
-                sprite.muwDesiredDirection = static_cast<uint16_t>(mpRunningElement->mulValue & 15);
-            const bool turning = sprite.Turn();
-            result = PlayNPC(order, 13, turning ? 11 : (order != nullptr ? 0 : 12));
-            if (result == KRexecuteResultFinished) meIdleAnimation = 13;
-            return endsStanding(result);
-        }
+            return EndsStanding(PlayNPC(order, 10, 0));
+        case 13: return ExecuteTurnOnTheSpot(order);
         case 33:
-        case 268: {
-            result = KRElementActorHuman::Execute(order);
-            // The knife that killed it shows on the body as it falls and where it lies.
-            const bool shows = result == KRexecuteResultFinished || (kind == 33 && result == KRexecuteResultStarted);
-            if (mpKnife != nullptr && shows) ShowKnife();
-            return result;
-        }
+        case 268: return ExecuteFallShowingTheKnife(order, kind);
         case 44: return ExecuteThrowStone(order);
-        case 87:
-            result = PlayNPC(order, 87, 0);
-            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
-                if (auto* object = dynamic_cast<KRElementObject*>(mpRunningElement->mpTarget)) {
-                    DeleteObjectForAllNPC(object);
-                    if (KREngine::mpEngine != nullptr) KREngine::mpEngine->RemoveElement(object);
-                }
-            }
-            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            return result;
-        case 103:
-            result = endsStanding(PlayNPC(order, 103, 8));
-            if (--mlWaitCounter <= 0) {
-                sprite.DropFrameForCurrentRow();
-                return KRexecuteResultFinished;
-            }
-            return result;
+        case 87: return ExecuteTakeAway(order);
+        case 103: return ExecuteRepeatedPose(order);
         case 105:
             if (GetPosture() != KRpostureStanding) return KRexecuteResultRunning;
-            return endsStanding(HasAnimation(105) ? PlayNPC(order, 105, 8) : PlayNPC(order, 0, 11));
+            return EndsStanding(HasAnimation(105) ? PlayNPC(order, 105, 8) : PlayNPC(order, 0, 11));
         case 108:
         case 109:
         case 110:
             if (mpKnife != nullptr) mpKnife->mbShown = 0;
-            result = KRElementActorHuman::Execute(order);
-            return result;
+            return KRElementActorHuman::Execute(order);
         case 117:
             sprite.TurnFast();
-            return endsStanding(PlayNPC(order, 7, 12));
-        case 139:
-            result = PlayNPC(order, 139, 0);
+            return EndsStanding(PlayNPC(order, 7, 12));
+        case 139: {
+            const int32_t result = PlayNPC(order, 139, 0);
             if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateAsBody);
             return result;
+        }
         case 204: return ExecuteThrownOut(order);
-        case 205:
-            result = PlayNPC(order, 87, meActionState == 0 ? 10 : 0);
-            if (result == KRexecuteResultActionPoint && mlWaitCounter-- == 0) return KRexecuteResultRunning;
-            if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            if (result == KRexecuteResultStarted && mpRunningElement != nullptr) {
-                mlWaitCounter = static_cast<int32_t>(mpRunningElement->mulValue);
-                SetStates(KRpostureKneeling, 0);
-            }
-            return result;
-        case 206:
-            result = PlayNPC(order, 87, 0);
-            if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
-                if (auto* human = dynamic_cast<KRElementActorNPC*>(mpRunningElement->mpTarget);
-                    human != nullptr && human->meActionState == KRactionStateAsBody) {
-                    human->meIdleAnimation = 211;
-                    human->ThinkOn(15);
-                }
-            }
-            if (result == KRexecuteResultFinished) {
-                sprite.DropFrameForCurrentRow();
-                SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            }
-            return result;
+        case 205: return ExecuteKneelAWhile(order);
+        case 206: return ExecuteWakeTheComrade(order);
         case 207:
             if (GetPosture() != KRpostureStanding) return KRexecuteResultRunning;
             sprite.Turn();
-            return endsStanding(HasAnimation(105) ? PlayNPC(order, 105, 12) : PlayNPC(order, 0, 11));
-        case 208:
-            if (GetPosture() != KRpostureStanding) return KRexecuteResultFinished;
-            if (mView.muwOpening > 149) {
-                if (!sprite.Turn()) {
-                    meIdleAnimation = 0;
-                    mubDazzleRequest = 0;
-                    return KRexecuteResultFinished;
-                }
-                return PlayNPC(order, 3, 0);
-            }
-            return PlayNPC(order, 0, 0);
-        case 225: return endsStanding(PlayNPC(order, 105, 8));
-        case 228:
-            result = PlayNPC(order, 7, 11);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, 10);
-            if (--mlWaitCounter <= 0) return KRexecuteResultFinished;
-            return result;
+            return EndsStanding(HasAnimation(105) ? PlayNPC(order, 105, 12) : PlayNPC(order, 0, 11));
+        case 208: return ExecuteTurnBackAfterTheDazzle(order);
+        case 225: return EndsStanding(PlayNPC(order, 105, 8));
+        case 228: return ExecuteHeldPoseAWhile(order);
         default: return KRElementActorHuman::Execute(order);
     }
+}
+
+int32_t KRElementActorNPC::ExecuteTurnOnTheSpot(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order != nullptr && mbNewOrder != 0 && mpRunningElement != nullptr)
+        sprite.muwDesiredDirection = static_cast<uint16_t>(mpRunningElement->mulValue & 15);
+    const bool turning = sprite.Turn();
+    const int32_t result = PlayNPC(order, 13, turning ? 11 : (order != nullptr ? 0 : 12));
+    if (result == KRexecuteResultFinished) meIdleAnimation = 13;
+    return EndsStanding(result);
+}
+
+// The knife that killed it shows on the body as it falls and where it lies.
+int32_t KRElementActorNPC::ExecuteFallShowingTheKnife(KROrder* order, uint32_t kind) {
+    const int32_t result = KRElementActorHuman::Execute(order);
+    const bool shows = result == KRexecuteResultFinished || (kind == 33 && result == KRexecuteResultStarted);
+    if (mpKnife != nullptr && shows) ShowKnife();
+    return result;
+}
+
+// The target object is taken out of the level at the action point.
+int32_t KRElementActorNPC::ExecuteTakeAway(KROrder* order) {
+    const int32_t result = PlayNPC(order, 87, 0);
+    if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
+        if (auto* object = dynamic_cast<KRElementObject*>(mpRunningElement->mpTarget)) {
+            DeleteObjectForAllNPC(object);
+            if (KREngine::mpEngine != nullptr) KREngine::mpEngine->RemoveElement(object);
+        }
+    }
+    if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
+int32_t KRElementActorNPC::ExecuteRepeatedPose(KROrder* order) {
+    const int32_t result = EndsStanding(PlayNPC(order, 103, 8));
+    if (--mlWaitCounter <= 0) {
+        mpSprite->DropFrameForCurrentRow();
+        return KRexecuteResultFinished;
+    }
+    return result;
+}
+
+int32_t KRElementActorNPC::ExecuteKneelAWhile(KROrder* order) {
+    const int32_t result = PlayNPC(order, 87, meActionState == 0 ? 10 : 0);
+    if (result == KRexecuteResultActionPoint && mlWaitCounter-- == 0) return KRexecuteResultRunning;
+    if (result == KRexecuteResultFinished) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    if (result == KRexecuteResultStarted && mpRunningElement != nullptr) {
+        mlWaitCounter = static_cast<int32_t>(mpRunningElement->mulValue);
+        SetStates(KRpostureKneeling, 0);
+    }
+    return result;
+}
+
+// A comrade lying as a body is shaken awake at the action point.
+int32_t KRElementActorNPC::ExecuteWakeTheComrade(KROrder* order) {
+    const int32_t result = PlayNPC(order, 87, 0);
+    if (result == KRexecuteResultActionPoint && mpRunningElement != nullptr) {
+        if (auto* human = dynamic_cast<KRElementActorNPC*>(mpRunningElement->mpTarget);
+            human != nullptr && human->meActionState == KRactionStateAsBody) {
+            human->meIdleAnimation = 211;
+            human->ThinkOn(15);
+        }
+    }
+    if (result == KRexecuteResultFinished) {
+        mpSprite->DropFrameForCurrentRow();
+        SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    }
+    return result;
+}
+
+int32_t KRElementActorNPC::ExecuteTurnBackAfterTheDazzle(KROrder* order) {
+    if (GetPosture() != KRpostureStanding) return KRexecuteResultFinished;
+    if (mView.muwOpening <= 149) return PlayNPC(order, 0, 0);
+    if (!mpSprite->Turn()) {
+        meIdleAnimation = 0;
+        mubDazzleRequest = 0;
+        return KRexecuteResultFinished;
+    }
+    return PlayNPC(order, 3, 0);
+}
+
+int32_t KRElementActorNPC::ExecuteHeldPoseAWhile(KROrder* order) {
+    const int32_t result = PlayNPC(order, 7, 11);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, 10);
+    if (--mlWaitCounter <= 0) return KRexecuteResultFinished;
+    return result;
 }
 
 void KRElementActorNPC::ShowKnife() {

@@ -217,163 +217,197 @@ void KRElementActorNPC::RefreshView() {
         (mbUnconscious != 0 || meActionState == kActionStateLying || sprite.mulPosture == kPostureDead))
         view.mubViewStatus = 0;
 
-    // The gaze keeps its world direction while the body turns, up to a quarter turn.
     const uint16_t facing = sprite.muwDirection & 15;
     QLGeoVector2D v;
     v.SetSector0to15(static_cast<uint8_t>(facing), 1.0f);
-    if (facing != muwLastFacing) {
-        int turn = (static_cast<int>(facing) - static_cast<int>(muwLastFacing)) & 15;
-        if (turn > 8) turn -= 16;
-        view.mfViewOffset -= static_cast<float>(turn) * (kPi / 8.0f);
-        if (view.mfViewOffset >= kHalfPi) {
-            view.mfViewOffset = kHalfPi;
-            view.mViewDirection = v.GetNormal(true);
-        } else if (view.mfViewOffset <= -kHalfPi) {
-            view.mfViewOffset = -kHalfPi;
-            view.mViewDirection = v.GetNormal(false);
-        }
-        view.mbStatusChanged = 1;
-        muwLastFacing = facing;
-    }
-
-    if (view.mbHalfAngleAnimating != 0) {
-        const float target = view.mfTargetHalfAngleFactor;
-        if (view.mfHalfAngleFactor < target) {
-            view.mfHalfAngleFactor += view.mfHalfAngleStep;
-            if (view.mfHalfAngleFactor >= target) view.mbHalfAngleAnimating = 0;
-        } else {
-            view.mfHalfAngleFactor -= view.mfHalfAngleStep;
-            if (view.mfHalfAngleFactor <= target) view.mbHalfAngleAnimating = 0;
-        }
-        if (view.mbHalfAngleAnimating == 0) view.mfHalfAngleFactor = target;
-    }
-
+    FollowTheBodyTurn(facing, v);
+    AnimateTheHalfAngle();
     if (view.mubViewStatus == 0 || mbShown == 0 || IsInBuildingInterior()) return;
 
-    auto returnToFacing = [&view, &v]() {
-        if (std::fabs(view.mfViewOffset) <= view.mfTurnSpeed) {
-            view.mfViewOffset = 0.0f;
-            view.mfScanPhase = 0.0f;
-            view.mViewDirection = v;
-            view.mbStatusChanged = 0;
-            return true;
-        }
-        view.mfViewOffset += view.mfViewOffset > 0.0f ? -view.mfTurnSpeed : view.mfTurnSpeed;
-        view.mViewDirection = v.GetRotated(view.mfViewOffset);
-        return false;
-    };
-    const QLGeoPoint2D& at = sprite.mPositionMap;
-    const uint8_t status = view.mubViewStatus;
-    switch (status) {
-        case 1:
-            if (view.mbStatusChanged != 0) returnToFacing();
-            else view.mViewDirection = v;
-            break;
-        case 2:
-            if (view.mbStatusChanged != 0) {
-                const bool positive = view.mfViewOffset > 0.0f;
-                if (returnToFacing()) view.mfScanPhase = positive ? kPi : 0.0f;
-            } else {
-                float step = (2.0f * GetViewConeNervosity() + 1.0f) * view.mfScanSpeed;
-                if (muwSuspectLevels[4] != 0) step *= 1.0f + static_cast<float>(muwSuspectLevels[4]) * 0.00020345053f;
-                view.mfScanPhase = Wrapped(view.mfScanPhase + step);
-                view.mfViewOffset =
-                    view.mfScanAmplitude * (1.0f - GetViewConeTiredness()) * std::sin(view.mfScanPhase);
-                view.mViewDirection = v.GetRotated(view.mfViewOffset);
-            }
-            break;
+    switch (view.mubViewStatus) {
+        case 1: LookAlongTheFacing(v); break;
+        case 2: ScanAroundTheFacing(v); break;
         case 3:
             view.mfViewOffset = Wrapped(view.mfViewOffset + view.mfTurnSpeed);
             view.mViewDirection = v.GetRotated(view.mfViewOffset);
             break;
         case 4:
         case 6:
-        case 9: {
-            if (status == 6 && view.mpTargetElement != nullptr && view.mpTargetElement->mpSprite != nullptr)
-                view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
-            QLGeoVector2D d(at, view.mTargetPoint);
-            if (d.x == 0.0f && d.y == 0.0f) d = v;
-            d.y *= kUnflatY;
-            float limit = view.mfScanAmplitude;
-            float step = view.mfTurnSpeed;
-            if (status == 9) {
-                limit = kHalfPi;
-                step = kHalfPi / 2.0f;
-            } else if (v * d < 0.0f) {
-                returnToFacing();
-                break;
-            }
-            const bool rightwards = view.mViewDirection.Det(d) <= 0.0f;
-            if (rightwards) {
-                if (view.mfViewOffset > -limit) view.mfViewOffset -= step;
-            } else if (view.mfViewOffset < limit) {
-                view.mfViewOffset += step;
-            }
-            view.mViewDirection = v.GetRotated(view.mfViewOffset);
-            const bool nowRightwards = view.mViewDirection.Det(d) <= 0.0f;
-            // The view passed the target: it rests on it.
-            if (nowRightwards != rightwards && view.mViewDirection * d > 0.0f) {
-                view.mViewDirection = Unit(d);
-                view.mfViewOffset = d.Angle(v);
-            }
-            break;
-        }
+        case 9: LookTowardTheTarget(v); break;
         case 5:
-        case 7: {
-            if (status == 7 && view.mpTargetElement != nullptr && view.mpTargetElement->mpSprite != nullptr)
-                view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
-            QLGeoVector2D d(at, view.mTargetPoint);
-            if (mulSubstate == 181) d.Rotate(mfViewJitter);
-            uint16_t toward = (d.x != 0.0f || d.y != 0.0f) ? DirectionTowards(d) : facing;
-            // A gunner turns within his gun's arc.
-            if (mpGattlingServed != nullptr && mpGattling == mpGattlingServed && HasAnimation(68)) {
-                auto arc = static_cast<int16_t>(toward);
-                mpGattlingServed->CheckAndSetValidPositionForGattling(arc);
-                toward = static_cast<uint16_t>(arc & 15);
-            }
-            sprite.muwDesiredDirection = toward;
-            sprite.Turn();
-            if (d.x == 0.0f && d.y == 0.0f) d = v;
-            d.y *= kUnflatY;
-            view.mfViewOffset = 0.0f;
-            view.mViewDirection = Unit(d);
-            break;
-        }
-        case 8: {
-            view.mfHalfAngleFactor *= 0.95f;
-            view.muwIntensity = view.muwIntensity > 5 ? static_cast<uint16_t>(view.muwIntensity - 5) : 0;
-            const int32_t radius = static_cast<int32_t>(view.muwConeRadius) - view.mswFadeStep;
-            view.mswFadeStep = static_cast<int16_t>(view.mswFadeStep + 5);
-            if (radius < 0) {
-                view.muwConeRadius = 0;
-                view.mubViewStatus = 0;
-                SetAlertStatus(0, false);
-            } else {
-                view.muwConeRadius = static_cast<uint16_t>(radius);
-            }
-            break;
-        }
+        case 7: TurnToTheTarget(facing, v); break;
+        case 8: FadeTheCone(); break;
         default: break;
     }
+    OpenTheCone();
+    SwayTheView(v);
+    SizeTheCone();
+}
 
-    if (view.muwOpening < kFullyOpen) {
-        view.muwRadius = static_cast<uint16_t>(static_cast<uint32_t>(view.muwOpening) * view.muwConeRadius / kFullyOpen);
-        if (mubDazzleRequest == 0)
-            view.muwOpening = std::min<uint16_t>(kFullyOpen, view.muwOpening + (view.muwOpening < 150 ? 5 : 2));
+// The gaze keeps its world direction while the body turns, up to a quarter turn.
+void KRElementActorNPC::FollowTheBodyTurn(uint16_t facing, const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    if (facing == muwLastFacing) return;
+    int turn = (static_cast<int>(facing) - static_cast<int>(muwLastFacing)) & 15;
+    if (turn > 8) turn -= 16;
+    view.mfViewOffset -= static_cast<float>(turn) * (kPi / 8.0f);
+    if (view.mfViewOffset >= kHalfPi) {
+        view.mfViewOffset = kHalfPi;
+        view.mViewDirection = v.GetNormal(true);
+    } else if (view.mfViewOffset <= -kHalfPi) {
+        view.mfViewOffset = -kHalfPi;
+        view.mViewDirection = v.GetNormal(false);
+    }
+    view.mbStatusChanged = 1;
+    muwLastFacing = facing;
+}
+
+void KRElementActorNPC::AnimateTheHalfAngle() {
+    KRviewParameters& view = mView;
+    if (view.mbHalfAngleAnimating == 0) return;
+    const float target = view.mfTargetHalfAngleFactor;
+    if (view.mfHalfAngleFactor < target) {
+        view.mfHalfAngleFactor += view.mfHalfAngleStep;
+        if (view.mfHalfAngleFactor >= target) view.mbHalfAngleAnimating = 0;
     } else {
+        view.mfHalfAngleFactor -= view.mfHalfAngleStep;
+        if (view.mfHalfAngleFactor <= target) view.mbHalfAngleAnimating = 0;
+    }
+    if (view.mbHalfAngleAnimating == 0) view.mfHalfAngleFactor = target;
+}
+
+// One turn-speed step back to the body facing; true once there.
+bool KRElementActorNPC::ReturnTheViewToTheFacing(const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    if (std::fabs(view.mfViewOffset) <= view.mfTurnSpeed) {
+        view.mfViewOffset = 0.0f;
+        view.mfScanPhase = 0.0f;
+        view.mViewDirection = v;
+        view.mbStatusChanged = 0;
+        return true;
+    }
+    view.mfViewOffset += view.mfViewOffset > 0.0f ? -view.mfTurnSpeed : view.mfTurnSpeed;
+    view.mViewDirection = v.GetRotated(view.mfViewOffset);
+    return false;
+}
+
+void KRElementActorNPC::LookAlongTheFacing(const QLGeoVector2D& v) {
+    if (mView.mbStatusChanged != 0)
+        ReturnTheViewToTheFacing(v);
+    else
+        mView.mViewDirection = v;
+}
+
+void KRElementActorNPC::ScanAroundTheFacing(const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    if (view.mbStatusChanged != 0) {
+        const bool positive = view.mfViewOffset > 0.0f;
+        if (ReturnTheViewToTheFacing(v)) view.mfScanPhase = positive ? kPi : 0.0f;
+        return;
+    }
+    float step = (2.0f * GetViewConeNervosity() + 1.0f) * view.mfScanSpeed;
+    if (muwSuspectLevels[4] != 0) step *= 1.0f + static_cast<float>(muwSuspectLevels[4]) * 0.00020345053f;
+    view.mfScanPhase = Wrapped(view.mfScanPhase + step);
+    view.mfViewOffset = view.mfScanAmplitude * (1.0f - GetViewConeTiredness()) * std::sin(view.mfScanPhase);
+    view.mViewDirection = v.GetRotated(view.mfViewOffset);
+}
+
+// Statuses 4, 6 and 9: the gaze steps toward the target without the body.
+void KRElementActorNPC::LookTowardTheTarget(const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    const uint8_t status = view.mubViewStatus;
+    if (status == 6 && view.mpTargetElement != nullptr && view.mpTargetElement->mpSprite != nullptr)
+        view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
+    QLGeoVector2D d(mpSprite->mPositionMap, view.mTargetPoint);
+    if (d.x == 0.0f && d.y == 0.0f) d = v;
+    d.y *= kUnflatY;
+    float limit = view.mfScanAmplitude;
+    float step = view.mfTurnSpeed;
+    if (status == 9) {
+        limit = kHalfPi;
+        step = kHalfPi / 2.0f;
+    } else if (v * d < 0.0f) {
+        ReturnTheViewToTheFacing(v);
+        return;
+    }
+    const bool rightwards = view.mViewDirection.Det(d) <= 0.0f;
+    if (rightwards) {
+        if (view.mfViewOffset > -limit) view.mfViewOffset -= step;
+    } else if (view.mfViewOffset < limit) {
+        view.mfViewOffset += step;
+    }
+    view.mViewDirection = v.GetRotated(view.mfViewOffset);
+    const bool nowRightwards = view.mViewDirection.Det(d) <= 0.0f;
+    // The view passed the target: it rests on it.
+    if (nowRightwards != rightwards && view.mViewDirection * d > 0.0f) {
+        view.mViewDirection = Unit(d);
+        view.mfViewOffset = d.Angle(v);
+    }
+}
+
+// Statuses 5 and 7: the body turns to the target and the gaze with it.
+void KRElementActorNPC::TurnToTheTarget(uint16_t facing, const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    KRSprite& sprite = *mpSprite;
+    if (view.mubViewStatus == 7 && view.mpTargetElement != nullptr && view.mpTargetElement->mpSprite != nullptr)
+        view.mTargetPoint = view.mpTargetElement->mpSprite->mPositionMap;
+    QLGeoVector2D d(sprite.mPositionMap, view.mTargetPoint);
+    if (mulSubstate == 181) d.Rotate(mfViewJitter);
+    uint16_t toward = (d.x != 0.0f || d.y != 0.0f) ? DirectionTowards(d) : facing;
+    // A gunner turns within his gun's arc.
+    if (mpGattlingServed != nullptr && mpGattling == mpGattlingServed && HasAnimation(68)) {
+        auto arc = static_cast<int16_t>(toward);
+        mpGattlingServed->CheckAndSetValidPositionForGattling(arc);
+        toward = static_cast<uint16_t>(arc & 15);
+    }
+    sprite.muwDesiredDirection = toward;
+    sprite.Turn();
+    if (d.x == 0.0f && d.y == 0.0f) d = v;
+    d.y *= kUnflatY;
+    view.mfViewOffset = 0.0f;
+    view.mViewDirection = Unit(d);
+}
+
+// Status 8: the cone of the dying shrinks by a growing step, then the eyes close.
+void KRElementActorNPC::FadeTheCone() {
+    KRviewParameters& view = mView;
+    view.mfHalfAngleFactor *= 0.95f;
+    view.muwIntensity = view.muwIntensity > 5 ? static_cast<uint16_t>(view.muwIntensity - 5) : 0;
+    const int32_t radius = static_cast<int32_t>(view.muwConeRadius) - view.mswFadeStep;
+    view.mswFadeStep = static_cast<int16_t>(view.mswFadeStep + 5);
+    if (radius < 0) {
+        view.muwConeRadius = 0;
+        view.mubViewStatus = 0;
+        SetAlertStatus(0, false);
+    } else {
+        view.muwConeRadius = static_cast<uint16_t>(radius);
+    }
+}
+
+void KRElementActorNPC::OpenTheCone() {
+    KRviewParameters& view = mView;
+    if (view.muwOpening >= kFullyOpen) {
         view.muwRadius = view.muwConeRadius;
+        return;
     }
+    view.muwRadius = static_cast<uint16_t>(static_cast<uint32_t>(view.muwOpening) * view.muwConeRadius / kFullyOpen);
+    if (mubDazzleRequest == 0)
+        view.muwOpening = std::min<uint16_t>(kFullyOpen, view.muwOpening + (view.muwOpening < 150 ? 5 : 2));
+}
 
-    if (mubSwayStrength != 0) {
-        view.mfSwayPhase = Wrapped(view.mfSwayPhase + view.mfSwaySpeed);
-        view.mfViewOffset +=
-            static_cast<float>(mubSwayStrength) * view.mfSwayAmplitude * std::sin(view.mfSwayPhase) * 0.01f;
-        view.mViewDirection = v.GetRotated(view.mfViewOffset);
-    }
+void KRElementActorNPC::SwayTheView(const QLGeoVector2D& v) {
+    KRviewParameters& view = mView;
+    if (mubSwayStrength == 0) return;
+    view.mfSwayPhase = Wrapped(view.mfSwayPhase + view.mfSwaySpeed);
+    view.mfViewOffset += static_cast<float>(mubSwayStrength) * view.mfSwayAmplitude * std::sin(view.mfSwayPhase) * 0.01f;
+    view.mViewDirection = v.GetRotated(view.mfViewOffset);
+}
 
+// The effective half-angle and reach, breathing with drink, and the edges.
+void KRElementActorNPC::SizeTheCone() {
+    KRviewParameters& view = mView;
     view.mfHalfAngle = view.mfHalfAngleFactor * view.mfHalfAngleMultiplier;
     float radius = static_cast<float>(view.muwRadius) * view.mfRadiusFactor;
-
     if (mubBloodAlcohol != 0) {
         const float t = static_cast<float>(mubBloodAlcohol) * 0.01f;
         float* phase = view.mfDrunkennessPhases;

@@ -60,6 +60,21 @@ TEST_F(KRArtificialIntelligenceTest, TheBudgetIsAFifthOfTheQueuePlusThreeAndEarl
     EXPECT_EQ(npc->mReacted.size(), 7u) << "a budget of 7 for 20, none of it used by the drops";
 }
 
+// The next level (or a load) may start on the frame number the last one
+// ended on: the count of thinks spent then is not carried over.
+TEST_F(KRArtificialIntelligenceTest, ANewLevelStartsWithTheWholeBudget) {
+    Brain* npc = NPC();
+    for (int i = 0; i < 10; ++i) AI::QueueStimulus(To(npc, 19));
+    AI::AllAIHourglass();
+    ASSERT_EQ(npc->mReacted.size(), 5u);
+    AI::mlistStaticStimulusQueue.Destroy();
+    npc->mReacted.clear();
+    AI::InitAI();
+    AI::QueueStimulus(To(npc, 19));
+    AI::AllAIHourglass();
+    EXPECT_EQ(npc->mReacted.size(), 1u);
+}
+
 TEST_F(KRArtificialIntelligenceTest, ARepeatedKindRaisesTheNewestCountUpTo1001) {
     Brain* npc = NPC();
     npc->RecordInHistory(3);

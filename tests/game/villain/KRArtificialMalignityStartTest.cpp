@@ -23,6 +23,7 @@
 #include "game/objects/KRArmsTrader.h"
 #include "game/objects/KRElementObject.h"
 #include "game/spatial/KRAmbushPoint.h"
+#include "game/spatial/KRHidePoint.h"
 
 namespace {
 
@@ -176,6 +177,28 @@ TEST_F(KRArtificialMalignityStartTest, TheStartResetsTheBrainAndTakesAGunWithinT
     EXPECT_EQ(near->mpHolder, v);
     EXPECT_EQ(far->mpHolder, nullptr);
     EXPECT_EQ(v->mulSubstate, 139u);
+}
+
+// A villain who starts crouched at the nearest free hide point holds it as
+// his cover: standing up frees it for the others.
+TEST_F(KRArtificialMalignityStartTest, AVillainStartingAtAHidePointFreesItWhenHeStandsUp) {
+    TestVillain* v = At(100, 100);
+    v->mslInitialAction = 7;
+    auto* far = new KRHidePoint;
+    far->mPosition = KRposition{106, 100, &mSector, 0};
+    auto* near = new KRHidePoint;
+    near->mPosition = KRposition{103, 102, &mSector, 0};
+    KRArtificialIntelligence::marrayCombatPoints.InsertLast(far);
+    KRArtificialIntelligence::marrayCombatPoints.InsertLast(near);
+    v->InitOneAI();
+    EXPECT_EQ(v->mulSubstate, 129u);
+    EXPECT_EQ(v->GetMapPoint().x, 103.0f);
+    EXPECT_EQ(near->mbOccupied, 1);
+    EXPECT_EQ(far->mbOccupied, 0);
+    v->StandUpFromCover();
+    EXPECT_EQ(v->mulSubstate, 128u);
+    EXPECT_EQ(near->mbOccupied, 0) << "free for another";
+    KRArtificialIntelligence::marrayCombatPoints.Destroy();
 }
 
 TEST_F(KRArtificialMalignityStartTest, AnUnplaceableStartStaysReportsAndShowsItsBox) {
