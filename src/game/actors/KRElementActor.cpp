@@ -21,6 +21,7 @@
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorLift.h"
@@ -601,8 +602,11 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
     KRDoor* door = element->mpDoor;
     mpSprite->mbHasNextGoal = 0;
     mpSprite->mbAntiCollision = 0;
-    // The door's patch is applied as the door is passed (PassDoor).
-    if (door == nullptr || door->mulKind > 5) return;
+    if (door == nullptr) return;
+    // The door's patch shows while the door is passed; PassDoor takes it
+    // back on the far side.
+    if (door->mpPatch != nullptr) door->mpPatch->Apply();
+    if (door->mulKind > 5) return;
     // Going in is from any sector but the door's inner one.
     const bool inwards = mpSprite->mpSector != door->mpSecondSector;
     if (!door->IsActorAutorized(inwards, this)) {
