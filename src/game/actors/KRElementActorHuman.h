@@ -313,6 +313,9 @@ private:
     void FaceLift();
     // The end of a move: states posture/0, then the door step. 3.
     int32_t HandOffWalk(uint32_t posture);
+    // At the first tick of a fall at the big vehicle's gun: the vehicle
+    // back in play, the gunner beside it.
+    void FallFromBigGatling();
     // A walk (command 22) passes the door the sprite is at, or arrives
     // when this was its last order.
     void PassDoorOfWalk();
