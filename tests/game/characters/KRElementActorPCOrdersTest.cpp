@@ -559,6 +559,41 @@ TEST_F(PCOrders, TheKneelingShotFiresAtItsActionFrameOrJams) {
     EXPECT_EQ(hero->meActionState, 0u);
 }
 
+// An NPC that records the noises it hears.
+class Ear : public TestBrainNPC {
+public:
+    bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == 3) mHeard.push_back(stimulus.mnoise);
+        return true;
+    }
+    std::vector<KRnoise> mHeard;
+};
+
+// The lying shot is heard as a gunshot naming the shooter; Lirae's is not.
+TEST_F(PCOrders, TheShotOfALyingCharacterIsHeardButLiraes) {
+    auto* ear = new Ear;
+    mpEngine->marrayElements.InsertLast(ear);
+    ear->mpSprite->SetPositionMap({100, 200});
+    ear->mpSprite->ComputePositionAll();
+    for (uint32_t type : {KRelementTypeBrannock, KRelementTypeLirae}) {
+        ear->mHeard.clear();
+        Hero* hero = Make({100, 100}, {8}, type);
+        hero->mubListIndex = 3;
+        KROrder* order = MotionTest::Order(8);
+        order->mVector3D = QLGeoVector3D(140, 100, 0);
+        Running(hero, {order}, static_cast<KRcommand>(50));
+        RunOut(hero);
+        ASSERT_EQ(hero->mPointShots.size(), 1u) << type;
+        if (type == KRelementTypeLirae) {
+            EXPECT_TRUE(ear->mHeard.empty()) << "Lirae shoots unheard";
+            continue;
+        }
+        ASSERT_EQ(ear->mHeard.size(), 1u);
+        EXPECT_EQ(ear->mHeard[0].mulType, 0u);
+        EXPECT_EQ(ear->mHeard[0].muwSourceIndex, 3u);
+    }
+}
+
 TEST_F(PCOrders, OrdersThatOnlyPlayAndSetStates) {
     struct Case {
         uint32_t kind, animation, posture, action;
