@@ -476,7 +476,6 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
                                                             KRmotionMethodAnimation, Mode(0), false)
                                      : sprite.PerformAction(order, 6, Mode(0), false);
             if (result == KRexecuteResultStarted) {
-                // Tobin's own layer clears a flag of his here once it comes.
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 meIdleAnimation = 7;
             }
