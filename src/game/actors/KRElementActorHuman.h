@@ -100,6 +100,8 @@ public:
     virtual void ShakeViewAfterBurst() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
+    // A second body carried with the first (Quintaro's); none.
+    virtual KRElementActorHuman* GetSecondCarriedBody() { return nullptr; }
 
     // One tick of an order, or of the idle animation without one: the
     // kinds every person plays; the others go to the actor's.
