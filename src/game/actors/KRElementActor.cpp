@@ -15,11 +15,13 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementReference.h"
 #include "game/level/KREngine.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSector.h"
 #include "game/spatial/KRSectorLift.h"
@@ -301,6 +303,9 @@ int KRElementActor::DecidePriorities(KRSequenceElement* running, KRSequenceEleme
 
 void KRElementActor::GetTransitionFlags(KRSequenceElement* element, uint16_t& action, uint16_t& posture,
                                         uint16_t& final) {
+    constexpr uint16_t kClimbBits = KRtransitionExaminePosture | KRtransitionClimbMayStay;
+    constexpr uint16_t kClimb = KRpostureWord(kClimbBits);
+    constexpr uint16_t kClimbCarrying = KRpostureWord(kClimbBits | KRtransitionCarryMayStay);
     final = 0;
     const uint32_t gait = element->meAnimation;
     switch (element->meCommand) {
@@ -316,41 +321,44 @@ void KRElementActor::GetTransitionFlags(KRSequenceElement* element, uint16_t& ac
             switch (door->mulKind) {
                 case 4: case 5:
                     if (building || lift) return;
-                    action = 0x2001;
-                    posture = climbs ? 0x4103 : 0x4101;
+                    action = KRactionWord(KRtransitionHandsFree);
+                    posture = climbs ? kClimbCarrying : kClimb;
                     return;
                 case 2:
                     if (building) {
-                        action = 0x2001;
-                        posture = 0x4101;
+                        action = KRactionWord(KRtransitionHandsFree);
+                        posture = kClimb;
                     } else if (!lift) {
-                        action = 0x2001;
-                        posture = climbs ? 0x4103 : 0x4501;
+                        action = KRactionWord(KRtransitionHandsFree);
+                        posture = climbs ? kClimbCarrying : KRpostureWord(kClimbBits | KRtransitionBodyIntoBuilding);
                     }
                     return;
                 case 1:
-                    action = 0x2001;
-                    posture = 0x4981;
+                    action = KRactionWord(KRtransitionHandsFree);
+                    posture = KRpostureWord(kClimbBits | KRtransitionLoadMayStay | KRtransitionPutHeldObjectDown);
                     return;
                 default:
                     return;
             }
         }
         case KRcommandMove: case KRcommandMovePathIn: case KRcommandMoveAwaitPath: case KRcommandMoveTo:
-            action = 0x2001;
-            posture = IsOneOf(gait, {5, 196, 199}) ? 0x4101 : 0x4113;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = IsOneOf(gait, {5, 196, 199})
+                          ? kClimb
+                          : KRpostureWord(kClimbBits | KRtransitionCarryMayStay | KRtransitionLyingMayStay);
             return;
         case KRcommandIdle: case KRcommandRideLift:
             action = 0;
-            posture = 0x4100;
+            posture = KRpostureWord(KRtransitionClimbMayStay);
             return;
         case KRcommandTurn:
-            action = 0x2001;
-            posture = 0x4063;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionKneelingMayStay |
+                                    KRtransitionGatlingMayStay);
             return;
         case KRcommandSeek:
-            action = 0x2001;
-            posture = 0x4101;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = kClimb;
             return;
         default:
             action = posture = 0;
@@ -369,16 +377,16 @@ bool KRElementActor::MakePostureTransition(uint16_t, KRSequenceElement*) {
 
 bool KRElementActor::MakeFinalActionTransition(uint16_t final, KRSequenceElement* element) {
     const bool armable = IsOneOf(GetPosture(), {0, 3, 5, 7, 11, 12, 13});
-    if ((final & 0x0080) != 0 && armable && meActionState != 4) {
+    if ((final & KRtransitionFirearmDrawn) != 0 && armable && meActionState != 4) {
         Translate(element, KRcommandDraw);
         element->meSubjectActionState = 4;
     }
-    if ((final & 0x0040) != 0 && armable && meActionState != 5) {
+    if ((final & KRtransitionSecondWeaponInHand) != 0 && armable && meActionState != 5) {
         Translate(element, KRcommandKnifeInHand);
         element->meSubjectActionState = 5;
     }
-    if ((final & 0x0200) != 0) return meActionState == 4;
-    if ((final & 0x0100) != 0) return meActionState == 5;
+    if ((final & KRtransitionEndsAiming) != 0) return meActionState == 4;
+    if ((final & KRtransitionEndsWithSecondWeapon) != 0) return meActionState == 5;
     return true;
 }
 
@@ -594,8 +602,11 @@ void KRElementActor::TranslatePassDoor(KRSequenceElement* element) {
     KRDoor* door = element->mpDoor;
     mpSprite->mbHasNextGoal = 0;
     mpSprite->mbAntiCollision = 0;
-    // The door's patch is applied as the door is passed (PassDoor).
-    if (door == nullptr || door->mulKind > 5) return;
+    if (door == nullptr) return;
+    // The door's patch shows while the door is passed; PassDoor takes it
+    // back on the far side.
+    if (door->mpPatch != nullptr) door->mpPatch->Apply();
+    if (door->mulKind > 5) return;
     // Going in is from any sector but the door's inner one.
     const bool inwards = mpSprite->mpSector != door->mpSecondSector;
     if (!door->IsActorAutorized(inwards, this)) {

@@ -15,6 +15,7 @@
 #include "game/actors/KRSequence.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/actors/KRactionState.h"
 #include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KRElementReference.h"
@@ -254,34 +255,36 @@ void KRElementActorHuman::GetTransitionFlags(KRSequenceElement* element, uint16_
     switch (static_cast<uint32_t>(element->meCommand)) {
         case KRcommandPunch: case KRcommandMount: case KRcommandHandsUp: case KRcommandPickUpObject:
         case KRcommandRummage: case KRcommandReload: case KRcommandWhirl: case KRcommandSlap:
-            action = 0x2001;
-            posture = 0x4001;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = KRpostureWord(KRtransitionExaminePosture);
             return;
         case KRcommandHit: case KRcommandBlowDown: case KRcommandBullet: case KRcommandStabbed: case KRcommandKnifeHit:
         case KRcommandThrownFromHorse: case KRcommandFailedMount: case KRcommandBitten: case KRcommandConcussion:
         case KRcommandBlast: case KRcommandStayBeside:
-            posture = 0x4319;
+            posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionLyingMayStay |
+                                    KRtransitionClimbMayStay | KRtransitionCrouchMayStay);
             return;
         case KRcommandFire:
-            posture = 0x4059;
-            finalAction = 0x8080;
+            posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionLyingMayStay |
+                                    KRtransitionGatlingMayStay);
+            finalAction = KRfinalWord(KRtransitionFirearmDrawn);
             return;
         case KRcommandDismount:
-            action = 0x2001;
+            action = KRactionWord(KRtransitionHandsFree);
             return;
         case KRcommandTakeGatling:
-            action = 0x2001;
-            posture = 0x4041;
+            action = KRactionWord(KRtransitionHandsFree);
+            posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionGatlingMayStay);
             return;
         case KRcommandCrouch:
-            action = 0x2001;
-            if (GetPosture() != KRpostureCrouching) posture = 0x4001;
+            action = KRactionWord(KRtransitionHandsFree);
+            if (GetPosture() != KRpostureCrouching) posture = KRpostureWord(KRtransitionExaminePosture);
             return;
         case KRcommandNoOperation: case KRcommandHandsDown: case KRcommandLeaveGatling: case KRcommandRiseFromCrouch:
         case KRcommandGetUp:
             return;
         case KRcommandPutAwayFirearm:
-            finalAction = 0x8200;
+            finalAction = KRfinalWord(KRtransitionEndsAiming);
             return;
         default:
             KRElementActor::GetTransitionFlags(element, action, posture, finalAction);
@@ -292,28 +295,30 @@ void KRElementActorHuman::GetTransitionFlags(KRSequenceElement* element, uint16_
 bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElement* element) {
     // Needed only when the posture is examined at all and none of the
     // posture's own bits lets it stay.
-    auto needed = [flags](uint16_t mask) { return (flags & 0x4001) != 0 && (flags & mask) == 0; };
+    auto needed = [flags](uint16_t bits) {
+        return KRpostureHasAny(flags, KRtransitionExaminePosture) && !KRpostureHasAny(flags, bits);
+    };
     switch (GetPosture()) {
         case KRpostureCrouching:
-            if (!needed(0x4200)) return true;
+            if (!needed(KRtransitionCrouchMayStay)) return true;
             AppendOrder(element, 85);
             element->meSubjectPosture = KRpostureStanding;
             return true;
         case KRpostureCarrying:
-            if (!needed(0x4002)) return true;
-            AppendOrder(element, (flags & 0x4400) != 0 ? 269 : 43);
+            if (!needed(KRtransitionCarryMayStay)) return true;
+            AppendOrder(element, KRpostureHasAny(flags, KRtransitionBodyIntoBuilding) ? 269 : 43);
             element->meSubjectPosture = KRpostureStanding;
             return true;
         case KRpostureAtGatling:
-            if (!needed(0x4040)) return true;
+            if (!needed(KRtransitionGatlingMayStay)) return true;
             Translate(element, KRcommandLeaveGatling);
             element->meSubjectPosture = KRpostureStanding;
             return true;
         case KRpostureOnLift:
         case KRpostureOnLadder:
-            return !((flags & 0x0001) != 0 && (flags & 0x4100) == 0);
+            return !((flags & KRtransitionExaminePosture) != 0 && !KRpostureHasAny(flags, KRtransitionClimbMayStay));
         case KRpostureRiding:
-            if (!needed(0x4008)) return true;
+            if (!needed(KRtransitionRiderMayStay)) return true;
             Translate(element, KRcommandDismount);
             element->meSubjectPosture = KRpostureStanding;
             return true;
@@ -325,14 +330,15 @@ bool KRElementActorHuman::MakePostureTransition(uint16_t flags, KRSequenceElemen
 bool KRElementActorHuman::MakeActionTransition(uint16_t flags, KRSequenceElement* element) {
     switch (meActionState) {
         case KRactionStateAiming:
-            if (element->meCommand == KRcommandDraw || (flags & 0x2001) == 0 || (flags & 0x2002) != 0 ||
+            if (element->meCommand == KRcommandDraw || !KRactionHasAny(flags, KRtransitionHandsFree) ||
+                KRactionHasAny(flags, KRtransitionFirearmMayStay) ||
                 GetPosture() != KRpostureStanding)
                 return true;
             Translate(element, KRcommandPutAwayFirearm);
             element->meSubjectActionState = KRactionStateEmptyHanded;
             return true;
         case KRactionStateComplying:
-            if ((flags & 0x2001) != 0) {
+            if (KRactionHasAny(flags, KRtransitionHandsFree)) {
                 Translate(element, KRcommandHandsDown);
                 element->meSubjectActionState = KRactionStateEmptyHanded;
             }

@@ -100,6 +100,8 @@ public:
     virtual void ShakeViewAfterBurst() {}
     // The first body a carrier holds, behind which a second one is drawn.
     virtual KRElementActorHuman* GetCarriedBody() { return nullptr; }
+    // A second body carried with the first (Quintaro's); none.
+    virtual KRElementActorHuman* GetSecondCarriedBody() { return nullptr; }
 
     // One tick of an order, or of the idle animation without one: the
     // kinds every person plays; the others go to the actor's.
@@ -313,6 +315,9 @@ private:
     void FaceLift();
     // The end of a move: states posture/0, then the door step. 3.
     int32_t HandOffWalk(uint32_t posture);
+    // At the first tick of a fall at the big vehicle's gun: the vehicle
+    // back in play, the gunner beside it.
+    void FallFromBigGatling();
     // A walk (command 22) passes the door the sprite is at, or arrives
     // when this was its last order.
     void PassDoorOfWalk();

@@ -45,6 +45,19 @@ void KRElementActorHuman::FaceLift() {
         mpSprite->muwDirection = mpSprite->muwDesiredDirection = static_cast<uint16_t>(lift->muwDirection & 15);
 }
 
+// Struck down at the big vehicle's gun: the vehicle shows on its own again
+// and the gunner falls beside it.
+void KRElementActorHuman::FallFromBigGatling() {
+    if (mbNewOrder == 0 || GetPosture() != KRpostureAtGatling || KREngine::mpEngine == nullptr) return;
+    KRElement* vehicle = KREngine::mpEngine->GetBigGattlingElement();
+    if (vehicle == nullptr) return;
+    vehicle->mbInPlay = 1;
+    KRSprite& sprite = *mpSprite;
+    sprite.SetPositionMap(vehicle->mpSprite->mPositionMap + QLGeoVector2D(10.0f, 0.0f));
+    sprite.ComputePositionAll();
+    sprite.muwDirection = sprite.muwDesiredDirection = 1;
+}
+
 void KRElementActorHuman::PassDoorOfWalk() {
     if (mpRunningElement == nullptr || mpRunningElement->meCommand != KRcommandPassDoor) return;
     KRSprite& sprite = *mpSprite;
@@ -210,6 +223,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 29:
             return ExecuteStandStill(order);
         case 30:
+            FallFromBigGatling();
             result = Play(order, 30, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
@@ -229,6 +243,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 32:
             return ExecuteKnockedDown(order);
         case 33:
+            FallFromBigGatling();
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
@@ -306,6 +321,7 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 194:
             return ExecuteLiftStep(order);
         case 201:
+            FallFromBigGatling();
             result = Play(order, 33, 0);
             if (result == KRexecuteResultStarted) {
                 SetStates(KRpostureDead, KRactionStateEmptyHanded);
@@ -525,6 +541,7 @@ int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
     KRSprite& sprite = *mpSprite;
     KRSequenceElement* element = order != nullptr ? order->mpOwner : nullptr;
     const uint16_t length = element != nullptr ? element->muwParameter2 : 0;
+    FallFromBigGatling();
     if (mbNewOrder != 0 && length != 0) {
         QLGeoVector2D push;
         push.SetSector0to15(static_cast<uint8_t>(element->muwParameter3 & 15), KRPositionInterface::kFlatFactor);
@@ -562,6 +579,7 @@ int32_t KRElementActorHuman::ExecuteKnockedDown(KROrder* order) {
 int32_t KRElementActorHuman::ExecuteBlownAway(KROrder* order, bool dead) {
     KRSprite& sprite = *mpSprite;
     const uint32_t animation = dead ? 33 : 32;
+    if (!dead) FallFromBigGatling();
     if (mbNewOrder != 0 && order != nullptr) {
         KRposition from;
         sprite.GetPosition(from);

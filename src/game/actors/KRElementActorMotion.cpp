@@ -521,14 +521,23 @@ void KRElementActor::ApplyLineEffects(KRLine* line, bool elevation) {
     }
     if ((line->mulType & kLineDisplayOrder) != 0)
         if (const auto* order = dynamic_cast<const KRLineDisplayOrder*>(line)) {
-            // Carried bodies take it with their classes; a saddled horse
-            // passes it to its load and its rider.
-            sprite.mlDisplayOrderBias = order->GetDisplayOrderBias(here, false);
+            // A saddled horse passes it to its load and its rider, a carrier
+            // to the bodies on its shoulders.
+            const int32_t bias = order->GetDisplayOrderBias(here, false);
+            sprite.mlDisplayOrderBias = bias;
             const auto* horse = mulType == KRelementTypeHorse ? dynamic_cast<const KRElementActorHorse*>(this) : nullptr;
             if (horse != nullptr && horse->mpAttachedObject != nullptr) {
-                if (KRElement* load = KRElementOf(horse->mpAttachedObject))
-                    load->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
-                if (horse->mpRider != nullptr) horse->mpRider->mpSprite->mlDisplayOrderBias = sprite.mlDisplayOrderBias;
+                if (KRElement* load = KRElementOf(horse->mpAttachedObject)) load->mpSprite->mlDisplayOrderBias = bias;
+                if (horse->mpRider != nullptr) horse->mpRider->mpSprite->mlDisplayOrderBias = bias;
+            }
+            KRElementActorHuman* carrier = mulType == KRelementTypeBrannock || mulType == KRelementTypeQuintaro
+                                               ? KRElementActorHuman::AsHuman(this)
+                                               : nullptr;
+            if (carrier != nullptr) {
+                if (KRElementActorHuman* body = carrier->GetCarriedBody()) body->mpSprite->mlDisplayOrderBias = bias;
+                KRElementActorHuman* second = carrier->GetSecondCarriedBody();
+                if (mulType == KRelementTypeQuintaro && sprite.mulPosture == KRpostureCarrying && second != nullptr)
+                    second->mpSprite->mlDisplayOrderBias = bias;
             }
         }
     // Playable characters walking into a usable patch's trigger area apply

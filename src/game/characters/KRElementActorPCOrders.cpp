@@ -476,7 +476,6 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
                                                             KRmotionMethodAnimation, Mode(0), false)
                                      : sprite.PerformAction(order, 6, Mode(0), false);
             if (result == KRexecuteResultStarted) {
-                // Tobin's own layer clears a flag of his here once it comes.
                 SetStates(KRpostureLying, KRactionStateEmptyHanded);
                 meIdleAnimation = 7;
             }
@@ -593,7 +592,8 @@ int32_t KRElementActorPC::FireShot(KROrder* order) {
     else
         Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpFirearm, false);
     if (muwNumberOfBullets > 0) --muwNumberOfBullets;
-    // The NPCs hear the shot (not Lirae's) once they listen.
+    // A gunshot the NPCs hear, all but Lirae's.
+    KRElementActorNPCInterface::MakeShotNoise(this, false);
     return KRexecuteResultActionPoint;
 }
 

@@ -13,6 +13,7 @@
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRactionState.h"
 #include "game/actors/KRexecuteResult.h"
+#include "game/level/KRElementActorNPCInterface.h"
 #include "game/level/KREngine.h"
 #include "game/level/KRElementObjectInterface.h"
 #include "game/spatial/KRDoor.h"
@@ -41,6 +42,8 @@ constexpr float kThrowFacingStretch = 1.7434468f;
 // A balloon rises 50 above his height and floats at least at 180.
 constexpr float kBalloonRise = 50.0f;
 constexpr float kBalloonFloor = 180.0f;
+// The noise of the rifle's shot.
+constexpr uint32_t kRifleNoise = 1;
 
 KRframeProgression Mode(uint32_t mode) { return static_cast<KRframeProgression>(mode); }
 
@@ -267,7 +270,10 @@ int32_t KRPellam::ExecuteRifleShot(KROrder* order) {
         else
             Shoot(QLGeoPoint3D(order->mVector3D.x, order->mVector3D.y, order->mVector3D.z), mpRifle, true);
         --mswSniperCartridges;
-        // The NPCs hear the shot once they listen.
+        // The rifle's own report, which names him to those who hear it.
+        KRposition position;
+        sprite.GetPosition(position);
+        KRElementActorNPCInterface::MakeNoise(kRifleNoise, position, sprite.mPosition3D.z, this);
         return KRexecuteResultActionPoint;
     }
     if (result == KRexecuteResultFinished) {

@@ -86,6 +86,7 @@ public:
     bool SetStock(KRpersistentProperty property, uint16_t value) override;
     bool HasSkillObject(KRskillItem item) const override;
     KRElementActorHuman* GetCarriedBody() override { return mpCarriedBody; }
+    KRElementActorHuman* GetSecondCarriedBody() override { return mpSecondBody; }
     bool IsDoubleTransporting() const override { return mpSecondBody != nullptr; }
     // His body, and the second one while his sprite plays animation 11.
     int GetZoneFollowers(KRElementActor* (&followers)[2]) override;

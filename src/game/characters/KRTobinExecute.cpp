@@ -60,6 +60,11 @@ int32_t KRTobin::Execute(KROrder* order) {
             if (mubLayingPowder == 0) return KRElementActorPC::Execute(order);
             result = sprite.PerformAction(order, kPowderWalk, TobinMode(11), false);
             break;
+        case 6:
+            // Diving to the ground spills the rest of the powder.
+            result = KRElementActorPC::Execute(order);
+            if (result == KRexecuteResultStarted) mubLayingPowder = 0;
+            return result;
         case 60:
         case 247:
             return ExecuteSnakeDown(order, kind);

@@ -596,6 +596,8 @@ public:
     KRFastFindGrid* mpFastFindGrid = nullptr;
     KRFrameHolder* mpFrameHolder = nullptr;
     KRElementMobile* mpBigGattling = nullptr;  // the vehicle that carries the big Gatling gun
+    // The big Gatling vehicle as a level element, or none.
+    KRElement* GetBigGattlingElement() const;
 
     KRSound* mpSound = nullptr;
     QLResourceManager* mpLevelResources = nullptr;

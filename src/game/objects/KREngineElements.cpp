@@ -189,6 +189,8 @@ std::unordered_set<const KRElement*> KREngine::GetRailroadDisplayOrderElements()
     return elements;
 }
 
+KRElement* KREngine::GetBigGattlingElement() const { return mpBigGattling; }
+
 int KREngine::LoadMobileElementsFromFile(QLRecordReader& hunk) {
     mpBigGattling = nullptr;
     uint32_t version = 0;

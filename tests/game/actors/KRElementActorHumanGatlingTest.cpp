@@ -10,6 +10,7 @@
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRWeaponCatalogInterface.h"
 #include "game/actors/KRactionState.h"
+#include "game/objects/KRElementMobile.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 
@@ -167,6 +168,33 @@ TEST_F(HumanGatling, TheBigVehiclesGunFiresEveryTickWithoutAmmunition) {
     EXPECT_EQ(mpGunner->mShots[0].firearm, &mCatalog.mBig);
     EXPECT_EQ(mpGunner->meIdleAnimation, 154u);
     EXPECT_TRUE(mpGunner->mSpeech.empty());
+}
+
+// Struck down at the big vehicle's gun, the gunner falls beside the
+// vehicle, which shows on its own again; at the plain gun he falls where
+// he stands.
+TEST_F(HumanGatling, StruckDownAtTheBigVehiclesGunTheGunnerFallsBesideIt) {
+    MotionTest::AddRows(*mpGunner->mpSprite, 32, 3);
+    TakeGun();
+    const QLGeoPoint2D seat = mpGunner->mpSprite->mPositionMap;
+    KRSequenceElement* plain = Command(45, mpTarget);
+    ASSERT_EQ(plain->mlstOrders[0]->meKind, 32u);
+    mpGunner->Hourglass();
+    EXPECT_EQ(mpGunner->mpSprite->mPositionMap, seat);
+    RunOut(plain);
+
+    auto* vehicle = new Placed<KRElementMobile>(2);
+    mpEngine->marrayElements.InsertLast(vehicle);
+    vehicle->mpSprite->SetPositionMap({300, 260});
+    vehicle->mbInPlay = 0;
+    mpEngine->mpBigGattling = vehicle;
+    mpGunner->SetStates(KRpostureAtGatling, KRactionStateAiming);
+    KRSequenceElement* hit = Command(45, mpTarget);
+    ASSERT_EQ(hit->mlstOrders[0]->meKind, 32u);
+    mpGunner->Hourglass();
+    EXPECT_EQ(vehicle->mbInPlay, 1);
+    EXPECT_EQ(mpGunner->mpSprite->mPositionMap, QLGeoPoint2D(310, 260));
+    EXPECT_EQ(mpGunner->mpSprite->muwDirection, 1);
 }
 
 TEST_F(HumanGatling, LeavingTheGunLeavesItWhereTheGunnerStood) {

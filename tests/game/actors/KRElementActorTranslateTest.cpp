@@ -6,6 +6,7 @@
 #include "ActorTestSupport.h"
 #include "LogCapture.h"
 #include "game/spatial/KRDoor.h"
+#include "game/spatial/KRPatch.h"
 #include "game/spatial/KRPathFinder.h"
 #include "game/spatial/KRSectorLift.h"
 #include "game/spatial/KRpathRequest.h"
@@ -367,6 +368,24 @@ TEST_F(DoorPassage, GoingInAndOut) {
     ASSERT_EQ(Kinds(out), (std::vector<uint32_t>{79, 42}));
     EXPECT_EQ(out->mlstOrders[1]->mPoint, mDoor.mFirstPoint);
     EXPECT_EQ(actor->mpSprite->mbDoorDirection, 0);
+}
+
+TEST_F(DoorPassage, ADoorsPatchShowsWhileTheDoorIsPassed) {
+    KRPatch patch;
+    patch.mbUsable = patch.mbUsableAtStart = 1;
+    mDoor.mpPatch = &patch;
+    TestActor* actor = Make(KRelementTypeVillain);
+    actor->mpSprite->mpSector = &mOutside;
+    KRSequenceElement* element = Launched(actor, KRcommandPassDoor);
+    element->mpDoor = &mDoor;
+    element->meAnimation = 185;
+    mpManager->Hourglass();
+    ASSERT_EQ(element->meState, KRsequenceStateRunning);
+    EXPECT_EQ(patch.mbApplied, 1) << "shown as the passage begins";
+    // The walk's arrival on the far side passes the door.
+    actor->PassDoor(&mDoor, true);
+    EXPECT_EQ(patch.mbApplied, 0) << "taken back once through";
+    mDoor.mpPatch = nullptr;
 }
 
 TEST_F(DoorPassage, RefusedOrOfNoKind) {

@@ -13,14 +13,17 @@
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
 #include "game/actors/KRactionState.h"
+#include "game/characters/KRBrannock.h"
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRPellam.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRFirearm.h"
 #include "game/characters/KRQuintaro.h"
+#include "game/npc/KRStimulus.h"
 #include "game/sprite/KRposture.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRLine.h"
+#include "game/spatial/KRLineDisplayOrder.h"
 #include "game/spatial/KRSectorBuilding.h"
 #include "game/spatial/KRSectorMotionArea.h"
 #include "spatial/GridTestSupport.h"
@@ -559,6 +562,41 @@ TEST_F(PCOrders, TheKneelingShotFiresAtItsActionFrameOrJams) {
     EXPECT_EQ(hero->meActionState, 0u);
 }
 
+// An NPC that records the noises it hears.
+class Ear : public TestBrainNPC {
+public:
+    bool Think(KRStimulus& stimulus) override {
+        if (stimulus.mulKind == 3) mHeard.push_back(stimulus.mnoise);
+        return true;
+    }
+    std::vector<KRnoise> mHeard;
+};
+
+// The lying shot is heard as a gunshot naming the shooter; Lirae's is not.
+TEST_F(PCOrders, TheShotOfALyingCharacterIsHeardButLiraes) {
+    auto* ear = new Ear;
+    mpEngine->marrayElements.InsertLast(ear);
+    ear->mpSprite->SetPositionMap({100, 200});
+    ear->mpSprite->ComputePositionAll();
+    for (uint32_t type : {KRelementTypeBrannock, KRelementTypeLirae}) {
+        ear->mHeard.clear();
+        Hero* hero = Make({100, 100}, {8}, type);
+        hero->mubListIndex = 3;
+        KROrder* order = MotionTest::Order(8);
+        order->mVector3D = QLGeoVector3D(140, 100, 0);
+        Running(hero, {order}, static_cast<KRcommand>(50));
+        RunOut(hero);
+        ASSERT_EQ(hero->mPointShots.size(), 1u) << type;
+        if (type == KRelementTypeLirae) {
+            EXPECT_TRUE(ear->mHeard.empty()) << "Lirae shoots unheard";
+            continue;
+        }
+        ASSERT_EQ(ear->mHeard.size(), 1u);
+        EXPECT_EQ(ear->mHeard[0].mulType, 0u);
+        EXPECT_EQ(ear->mHeard[0].muwSourceIndex, 3u);
+    }
+}
+
 TEST_F(PCOrders, OrdersThatOnlyPlayAndSetStates) {
     struct Case {
         uint32_t kind, animation, posture, action;
@@ -643,6 +681,56 @@ TEST_F(PCOrders, QuintaroFadesThroughAHouseDoorWithBothBodiesHeCarries) {
         EXPECT_EQ(body->mulHulkTicksTotal, 13u);
     }
     quintaro->mpCarriedBody = quintaro->mpSecondBody = nullptr;
+}
+
+// A carrier stepping over a display-order line hands its new bias to the
+// bodies on its shoulders: Brannock's one, Quintaro's two while he carries
+// (posture 11).
+TEST_F(PCOrders, ACarrierCrossingADisplayOrderLineHandsItsBiasToTheBodies) {
+    auto* line = new KRLineDisplayOrder;
+    line->p1 = QLGeoPoint2D(0, 100);
+    line->p2 = QLGeoPoint2D(300, 100);
+    line->mlBase = 5;
+    line->mbFirstLine = 1;
+    ASSERT_TRUE(mpGrid->AddLine(line, 0, true));
+    ASSERT_TRUE(mpGrid->Finalize());
+    KRLineDisplayOrder::mulNumberOfZones = 3;
+    struct Case {
+        uint32_t type;
+        uint32_t posture;
+        int32_t second;
+    };
+    for (const Case& c : {Case{KRelementTypeBrannock, KRpostureCarrying, 0},
+                          Case{KRelementTypeQuintaro, KRpostureCarrying, 7},
+                          Case{KRelementTypeQuintaro, KRpostureStanding, 0}}) {
+        using Quintaro = Recording<KRQuintaro>;
+        using Brannock = Recording<KRBrannock>;
+        KRElementActorPC* carrier = nullptr;
+        Target* first = MakeTarget({50, 90});
+        Target* second = MakeTarget({50, 90});
+        if (c.type == KRelementTypeQuintaro) {
+            auto* quintaro = Make<Quintaro>({50, 90}, {}, c.type);
+            quintaro->mpCarriedBody = first;
+            quintaro->mpSecondBody = second;
+            carrier = quintaro;
+        } else {
+            auto* brannock = Make<Brannock>({50, 90}, {}, c.type);
+            brannock->mpCarriedBody = first;
+            carrier = brannock;
+        }
+        KRSprite& sprite = *carrier->mpSprite;
+        sprite.mulPosture = c.posture;
+        sprite.mPreviousPositionMap = QLGeoPoint2D(50, 90);
+        sprite.SetPositionMap(QLGeoPoint2D(50, 110));
+        sprite.ComputePositionAll();
+        carrier->CheckForLineCrossing();
+        EXPECT_EQ(sprite.mlDisplayOrderBias, 7) << c.type;
+        EXPECT_EQ(first->mpSprite->mlDisplayOrderBias, 7) << c.type;
+        EXPECT_EQ(second->mpSprite->mlDisplayOrderBias, c.second) << c.type << " in posture " << c.posture;
+        if (auto* quintaro = dynamic_cast<KRQuintaro*>(carrier)) quintaro->mpCarriedBody = quintaro->mpSecondBody = nullptr;
+        if (auto* brannock = dynamic_cast<KRBrannock*>(carrier)) brannock->mpCarriedBody = nullptr;
+    }
+    KRLineDisplayOrder::mulNumberOfZones = 0;
 }
 
 TEST_F(PCOrders, TheValidityOfTheCharactersCommands) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlacedElement.h"
+#include "TestBrainNPC.h"
 #include "actors/ActorWalkFixture.h"
 #include "actors/MotionTestSupport.h"
 #include "game/actors/KRElementActorHuman.h"
@@ -18,6 +19,7 @@
 #include "game/characters/KRPellam.h"
 #include "game/objects/KRElementObject.h"
 #include "game/objects/KRElementProjectile.h"
+#include "game/npc/KRStimulus.h"
 #include "game/objects/KRFirearm.h"
 #include "game/spatial/KRDoor.h"
 #include "game/spatial/KRSectorMotionArea.h"
@@ -422,6 +424,32 @@ TEST_F(PellamOrders, TheRifleShotFiresASniperShotOrJams) {
     EXPECT_EQ(pellam->mResults, std::vector<int32_t>{KRSprite::kEnded});
     EXPECT_EQ(pellam->mRemarks, std::vector<uint16_t>{13});
     EXPECT_TRUE(pellam->mShots.empty());
+}
+
+// The rifle's report (noise 1) is heard and names Pellam.
+TEST_F(PellamOrders, TheRifleShotIsHeardNamingHim) {
+    class Ear : public TestBrainNPC {
+    public:
+        bool Think(KRStimulus& stimulus) override {
+            if (stimulus.mulKind == 3) mHeard.push_back(stimulus.mnoise);
+            return true;
+        }
+        std::vector<KRnoise> mHeard;
+    };
+    auto* ear = new Ear;
+    mpEngine->marrayElements.InsertLast(ear);
+    ear->mpSprite->SetPositionMap({100, 250});
+    ear->mpSprite->ComputePositionAll();
+    KRFirearm rifle;
+    TestPellam* pellam = MakePellam({100, 100}, {55});
+    pellam->mpRifle = &rifle;
+    pellam->mubListIndex = 2;
+    Order(*pellam, 50, 55);
+    RunOut(*pellam);
+    ASSERT_EQ(pellam->mShots.size(), 1u);
+    ASSERT_EQ(ear->mHeard.size(), 1u);
+    EXPECT_EQ(ear->mHeard[0].mulType, 1u);
+    EXPECT_EQ(ear->mHeard[0].muwSourceIndex, 2u);
 }
 
 TEST_F(PellamOrders, PickingALockClearsItsLocksAtTheActionFrameFacingTheDoor) {

@@ -290,6 +290,18 @@ TEST_F(TobinOrders, TheKegSetDownStartsTheTrailAndTheLastPowderTurnsHimAbout) {
     EXPECT_EQ(mTrail.mlistMarks.Count(), 14);
 }
 
+// Diving to the ground while laying the trail ends the laying.
+TEST_F(TobinOrders, DivingToTheGroundEndsThePowderTrail) {
+    TestTobin* tobin = MakeTobin({100, 100}, {6});
+    tobin->mubLayingPowder = 1;
+    tobin->mswPowderLeft = 100;
+    KRSequenceElement* dive = Order(*tobin, 71, 6, nullptr, {120, 100});
+    RunOut(*tobin);
+    EXPECT_EQ(dive->meState, KRsequenceStateDone);
+    EXPECT_EQ(tobin->GetPosture(), 2u);
+    EXPECT_EQ(tobin->mubLayingPowder, 0);
+}
+
 TEST_F(TobinOrders, LightingWithNoMarkNearEndsWithoutLightingAndOnAMarkLightsIt) {
     TestTobin* tobin = MakeTobin({100, 100}, {65});
     mTrail.AddPowderMark(QLGeoPoint3D(110, 100, 0), nullptr, 0, true);
