@@ -2,7 +2,9 @@
 //   qlksave dump FILE                 version, level, time stamp, title, thumbnail size
 //   qlksave dump FILE DATA_FOLDER     also loads the save's level from the data folder
 //                                     without a window and reads the save into it,
-//                                     printing each row's and section's offset and length
+//                                     printing each row's and section's offset and length;
+//                                     an element made in play whose template the level
+//                                     lacks is listed as not placed, read by a stand-in
 //   qlksave damaged FILE OUT_PREFIX   OUT_PREFIX-cut0, -cut64, ..., -magic, -marker, -title
 #include <cstdio>
 #include <cstdlib>

@@ -54,6 +54,19 @@ bool IsProjectileKind(uint16_t kind) {
     return kind == 0x1101 || kind == 0x1106 || kind == 0x1109 || kind == 0x110A || kind == 0x110D || kind == 0x110E;
 }
 
+// The first of the level file's `held` elements that is an object of
+// `kind`, else its first object.
+KRElementObject* StandInTemplate(const QLArray<KRElement*>& elements, uint16_t kind, uint32_t held) {
+    KRElementObject* any = nullptr;
+    for (uint32_t i = 0; i < held && i < static_cast<uint32_t>(elements.Count()); ++i) {
+        auto* object = dynamic_cast<KRElementObject*>(elements[static_cast<int>(i)]);
+        if (object == nullptr) continue;
+        if (object->muwKind == kind) return object;
+        if (any == nullptr) any = object;
+    }
+    return any;
+}
+
 // Elements made during play stand behind those of the level file.
 bool WasCreatedBefore(KRElement* a, KRElement* b) {
     if (a == nullptr || b == nullptr) return a != nullptr && b == nullptr;
@@ -626,9 +639,23 @@ bool KREngine::TransferElements(QLFieldTransfer& t, const std::function<void(con
                 made = new KRElementProjectile;
             else if (kind == 0x1103)
                 made = new KRElementObject;
+            if (made != nullptr && from == nullptr && mpSavedRows != nullptr) {
+                // The rows listing goes on past an element this level has
+                // no template for: another object of the level reads the
+                // same record, and the listing says so.
+                from = StandInTemplate(marrayElements, kind, held);
+                if (from != nullptr)
+                    row(("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
+                         ") not placed: no template in this level, read by a stand-in")
+                            .c_str());
+            }
             if (made == nullptr || from == nullptr) {
                 delete made;
                 gulCreationCounter = counter;
+                if (mpSavedRows != nullptr)
+                    row(("created element " + std::to_string(number) + " (kind " + std::to_string(kind) +
+                         ") not placed: " + (made == nullptr ? "unknown kind" : "no object to read it"))
+                            .c_str());
                 return t.Fail("a created element of an unknown kind or without its template");
             }
             made->Create(true, *from);

@@ -30,6 +30,7 @@
 #include "game/characters/KRElementActorPC.h"
 #include "game/characters/KRQuintaro.h"
 #include "game/objects/KRElementObject.h"
+#include "game/characters/KRTobin.h"
 #include "game/objects/KRElementProjectile.h"
 #include "game/objects/KRElementFXMasked.h"
 #include "game/objects/KRElementMobile.h"
@@ -602,6 +603,48 @@ TEST_F(KREngineSavedGameTest, TheReadMapCoversTheFile) {
     engine.mpSavedRows = nullptr;
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.back().mullOffset, cut.size());
+}
+
+// The rows listing of a save whose made-in-play element names a template
+// this level lacks: it says what it could not place, reads that element's
+// record into another object of the level, and goes on to the end.
+TEST_F(KREngineSavedGameTest, TheRowsListingGoesOnPastAnElementItCannotPlace) {
+    KRGame& game = Game("Level_02");
+    ASSERT_TRUE(game.mbLevelLoaded) << testing::PrintToString(mLog.Lines());
+    KREngine& engine = *game.mpEngine;
+    // A stick of Tobin's in flight: an element made in play from his template.
+    auto* tobin = dynamic_cast<KRTobin*>(KRElementOf(engine.mpTobin));
+    ASSERT_NE(tobin, nullptr);
+    const QLGeoVector3D& from = tobin->mpSprite->mPosition3D;
+    tobin->ThrowDynamite(QLGeoPoint3D(from.x + 120.0f, from.y + 40.0f, from.z));
+    ASSERT_TRUE(engine.Serialize("unplaced", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    std::vector<KREngine::SavedRow> rows;
+    engine.mpSavedRows = &rows;
+    ASSERT_TRUE(engine.Serialize("unplaced", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    const auto created = std::find_if(rows.begin(), rows.end(),
+                                      [](const auto& row) { return row.mstrName == "created elements"; });
+    ASSERT_NE(created, rows.end());
+    Bytes bytes = ReadAll(Path("unplaced"));
+    const size_t at = static_cast<size_t>(created->mullOffset);
+    ASSERT_LE(at + 14, bytes.size());
+    const uint32_t count = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+    ASSERT_GT(count, engine.mulLevelElementCount);
+    // The first entry's template: a creation number no element has.
+    for (int i = 0; i < 4; ++i) bytes[at + 4 + 6 + i] = 0xF0;
+    WriteAll(Path("unplaced"), bytes);
+
+    rows.clear();
+    const bool read = engine.Serialize("unplaced", &mRecord, false);
+    engine.mpSavedRows = nullptr;
+    EXPECT_TRUE(read);
+    const auto note = std::find_if(rows.begin(), rows.end(), [](const auto& row) {
+        return row.mstrName.find("not placed: no template in this level") != std::string::npos;
+    });
+    EXPECT_NE(note, rows.end());
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().mstrName, "path finder");
+    // The game itself refuses the file.
+    EXPECT_FALSE(engine.Serialize("unplaced", &mRecord, false));
 }
 
 // AI save blocks: a civilian and a villain of the yard keep their

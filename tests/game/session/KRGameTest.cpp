@@ -843,43 +843,6 @@ TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
     for (const char* name : {"screen000.tga", "shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
 }
 
-// A Gatling gun firing shakes the cursor for as long as it fires.
-TEST_F(KRGameTest, AFiringGatlingShakesTheCursor) {
-    KRGame& game = Game();
-    static int frame;
-    static std::vector<QLGeoPoint2D> points;
-    static bool shakingAfter;
-    frame = 0;
-    points.clear();
-    shakingAfter = true;
-    zarsdlfw_frame_hook = [] {
-        KRrawInput& fired = KRGameInputTranslator::mpInstance->mRawInput;
-        ++frame;
-        // The input evaluation's answer in each pass of these frames. The
-        // shake is random and leaves a frame still about one time in four
-        // (more with the pointer against the screen's edge): enough frames
-        // that three moves are certain.
-        if (frame >= 3 && frame < 33) {
-            fired.mubGatlingFired = 1;
-            points.push_back(QLThreadedInput::mpointPosition);
-        }
-        if (frame == 33) fired.mubGatlingFired = 0;
-        if (frame == 35) {
-            shakingAfter = QLThreadedInput::mbJerkyMode;
-            zarsdlfw_quit = 1;
-        }
-    };
-    Watchdog watchdog(30, true);
-    EXPECT_EQ(game.GameLoop(), KRGame::kToMenus);
-    EXPECT_FALSE(watchdog.Cancel());
-    zarsdlfw_frame_hook = nullptr;
-    zarsdlfw_quit = 0;
-    int moved = 0;
-    for (size_t i = 1; i < points.size(); ++i) moved += points[i].x != points[i - 1].x || points[i].y != points[i - 1].y;
-    EXPECT_GE(moved, 3) << "shaken";
-    EXPECT_FALSE(shakingAfter) << "still once it stopped";
-}
-
 // The smooth mouse, on a clock of the test's own whose every wait moves
 // the pointer to and fro: between two frames the frame is presented again
 // as the pointer moves, the cursor where the pointer is now and the

@@ -230,6 +230,9 @@ constexpr size_t kLookout = 5, kOutlaw = 0;
 
 // Until the outlaw, walking west from the section boss's house, has come
 // west of x.
+// Whether the cursor shook since the Gatling row's click.
+bool gGatlingShook = false;
+
 std::function<bool(const Play&, KRElementActorPC*)> OutlawWestOf(size_t outlaw, float x) {
     return [outlaw, x](const Play& play, KRElementActorPC*) {
         const KRElementActorNPCVillain* man = play.Guard(outlaw);
@@ -352,9 +355,15 @@ const Row kRows[] = {
      {{{}, ObjectOf(kGatling), Press::kDouble, false,
        [](const Play&, KRElementActorPC* who) { return who->UsesGatling(); }},
       {{kF1}, Ground(650, -85)}}, 113,
-     {[](const Play&, KRElementActorPC* who) { return float(who->mpGattling->GetQuantity()); },
+     // The cursor shakes in the frames the gun fires, and only then.
+     {[](const Play&, KRElementActorPC* who) {
+          gGatlingShook = false;
+          return float(who->mpGattling->GetQuantity());
+      },
       [](const Play&, KRElementActorPC* who, float before) {
-          return who->mpGattling != nullptr && who->mpGattling->GetQuantity() < before;
+          gGatlingShook = gGatlingShook || QLThreadedInput::mbJerkyMode;
+          return who->mpGattling != nullptr && who->mpGattling->GetQuantity() < before && gGatlingShook &&
+                 !QLThreadedInput::mbJerkyMode;
       }},
      300},
     // Once they come within the gun's reach, past the water tower's east
