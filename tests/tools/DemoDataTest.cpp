@@ -497,17 +497,28 @@ TEST_F(DemoDataTest, TheMarkerIconsAndTheGroundMarkAreThere) {
         EXPECT_EQ(mResources->GetNumberOfPictureOfCollection(c.id), c.count) << c.id;
 }
 
+// Every string of table 202 that a menu shows (the key names, the start
+// entry's label of the load screen, the option rows...), in both languages
+// the full game speaks.
 TEST_F(DemoDataTest, StringTableHoldsEveryMenuLabel) {
-    std::vector<uint32_t> used = {0, 1, 2, 3, 4, 107, 110, 121, 123, 124, 125, 126, 165, 166, 190};
-    for (uint32_t id = 9; id <= 14; ++id) used.push_back(id);
-    for (uint32_t id = 115; id <= 120; ++id) used.push_back(id);
-    for (uint32_t id = 138; id <= 141; ++id) used.push_back(id);
-    for (uint32_t id = 153; id <= 157; ++id) used.push_back(id);
-    for (const uint32_t id : used) {
-        std::wstring text;
-        EXPECT_TRUE(mResources->GetStringForResource(202, id, text)) << id;
-        EXPECT_FALSE(text.empty()) << id;
+    std::vector<uint32_t> used = {107, 108, 110, 111, 112, 145, 146, 147, 148, 150, 190, 191, 192, 193};
+    const std::pair<uint32_t, uint32_t> runs[] = {{0, 106}, {115, 133}, {138, 141}, {153, 160}, {165, 168}};
+    for (const auto& [first, last] : runs)
+        for (uint32_t id = first; id <= last; ++id) used.push_back(id);
+    for (const int32_t language : {1, 2}) {
+        SCOPED_TRACE(language);
+        QLFile::mvectorAlternatePath.clear();
+        VardelloAddLocalisationPaths(1, language);
+        QLResourceManager resources;
+        ASSERT_TRUE(resources.AttachResourceFile("Data\\Interface\\Texts.res"));
+        for (const uint32_t id : used) {
+            std::wstring text;
+            EXPECT_TRUE(resources.GetStringForResource(202, id, text)) << id;
+            EXPECT_FALSE(text.empty()) << id;
+        }
     }
+    QLFile::mvectorAlternatePath.clear();
+    QLFile::AddAlternatePath("");
     const struct {
         uint32_t id;
         const wchar_t* text;

@@ -1310,6 +1310,14 @@ private:
     bool FollowCamera(const KRrawInput& input);
     // Camera travel; false when the update goes on past it.
     bool TravelCamera();
+    // The other steps of the camera's update: the console's browsers, the
+    // watcher cycling, the requested zoom, a zoom step and the key scroll.
+    bool BrowseWithSideKeys(const KRrawInput& input);
+    void CycleWatcher(KRrawInput& input);
+    void RequestZoom(KRrawInput& input);
+    bool StepZoom(bool asked, uint8_t& deferred, uint8_t& pending, int direction);
+    void ScrollWithKeys(const KRrawInput& input);
+    static void StepScrollAxis(bool back, bool forth, uint8_t& backwards, uint16_t& speed);
     void OpenCacheStatistics();
 
     // input evaluation

@@ -259,89 +259,88 @@ void KREngine::PerformManageKeyScrolling(KRrawInput& input) {
         if (KRSimulatorInterface* simulator = KRSimulatorInterface::GetRunning())
             simulator->SimulateForPerformManageKeyScrolling(input);
     if (mDialogue.mbPlaying || mDialogue.muwStartCountdown != 0) return;
+    if (BrowseWithSideKeys(input)) return;
+    CycleWatcher(input);
+    if (mbFollow && mpFollowed != nullptr && FollowCamera(input)) return;
+    if (mbFollow && AnyScrollOrZoom(input)) mbFollow = 0;
+    // The last decision has not been drawn yet.
+    if (mubScrollState != 5) return;
+    RequestZoom(input);
+    if (mpointCameraTarget.x != -1.0f && TravelCamera()) return;
+    if (mbZoomInPending || mbZoomOutPending) {
+        mubScrollState = mbZoomRunning ? 4 : 3;
+        return;
+    }
+    if (StepZoom(input.mubZoomIn != 0, mbZoomInDeferred, mbZoomInPending, +1)) return;
+    if (StepZoom(input.mubZoomOut != 0, mbZoomOutDeferred, mbZoomOutPending, -1)) return;
+    ScrollWithKeys(input);
+}
 
-    // The console's browsers take the side keys.
+// The console's browsers take the side keys.
+bool KREngine::BrowseWithSideKeys(const KRrawInput& input) {
     if (mbShowHints) {
         const int count = mDialogue.marrayHints.Count();
         if (input.mubScrollLeft) muwHintIndex = muwHintIndex == 0 ? static_cast<uint16_t>(count > 0 ? count - 1 : 0)
                                                                    : static_cast<uint16_t>(muwHintIndex - 1);
         if (input.mubScrollRight)
             muwHintIndex = muwHintIndex + 1 >= count ? 0 : static_cast<uint16_t>(muwHintIndex + 1);
-        return;
+        return true;
     }
     if (mbShowVictoryTexts) {
         StepVictoryTextIndex(input.mubScrollLeft != 0, input.mubScrollRight != 0);
+        return true;
+    }
+    return false;
+}
+
+void KREngine::CycleWatcher(KRrawInput& input) {
+    if (mBeacon.GetNumberOfCandidates() == 0 || !input.mubNextCandidate) return;
+    input.mubNextCandidate = 0;
+    KRElement* candidate = input.mubModifier ? mBeacon.GetPreviousCandidate() : mBeacon.GetNextCandidate();
+    mpWatchCandidate = candidate;
+    if (KRElementActor* actor = candidate != nullptr ? candidate->AsActor() : nullptr) {
+        StateCenterOn(actor);
+        SelectFollowElement(actor);
+    }
+}
+
+// A zoom a script or a sequence asked for becomes the frame's zoom key,
+// unfiltered.
+void KREngine::RequestZoom(KRrawInput& input) {
+    if (mfZoomRequested == -1.0f) return;
+    if (mfZoomRequested == mfZoom) {
+        mfZoomRequested = -1.0f;
         return;
     }
+    input.mubZoomIn = input.mubZoomOut = 0;
+    if (mbZoomRunning) return;
+    if (mfZoomRequested > mfZoom)
+        input.mubZoomIn = 1;
+    else
+        input.mubZoomOut = 1;
+}
 
-    // Watcher cycling.
-    if (mBeacon.GetNumberOfCandidates() > 0 && input.mubNextCandidate) {
-        input.mubNextCandidate = 0;
-        KRElement* candidate = input.mubModifier ? mBeacon.GetPreviousCandidate() : mBeacon.GetNextCandidate();
-        mpWatchCandidate = candidate;
-        if (KRElementActor* actor = candidate != nullptr ? candidate->AsActor() : nullptr) {
-            StateCenterOn(actor);
-            SelectFollowElement(actor);
-        }
+// One zoom step in (+1) or out (-1); it waits until the scroll has run
+// down. True when the frame's decision is taken.
+bool KREngine::StepZoom(bool asked, uint8_t& deferred, uint8_t& pending, int direction) {
+    if (!asked && !deferred) return false;
+    deferred = 0;
+    if (muwScrollSpeedX != 0 || muwScrollSpeedY != 0) {
+        deferred = 1;
+        return false;
     }
-
-    if (mbFollow && mpFollowed != nullptr && FollowCamera(input)) return;
-    if (mbFollow && AnyScrollOrZoom(input)) mbFollow = 0;
-
-    // The last decision has not been drawn yet.
-    if (mubScrollState != 5) return;
-
-    if (mfZoomRequested != -1.0f) {
-        if (mfZoomRequested != mfZoom) {
-            input.mubZoomIn = input.mubZoomOut = 0;
-            if (!mbZoomRunning) {
-                if (mfZoomRequested > mfZoom)
-                    input.mubZoomIn = 1;
-                else
-                    input.mubZoomOut = 1;
-            }
-        } else {
-            mfZoomRequested = -1.0f;
-        }
+    const bool possible = direction > 0 ? muwZoomIndex <= 1 : muwZoomIndex != 0;
+    if (possible) {
+        muwZoomIndex = static_cast<uint16_t>(muwZoomIndex + direction);
+        pending = 1;
+        mubScrollState = 3;
+    } else {
+        mubScrollState = 5;
     }
+    return true;
+}
 
-    if (mpointCameraTarget.x != -1.0f && TravelCamera()) return;
-
-    if (mbZoomInPending || mbZoomOutPending) {
-        mubScrollState = mbZoomRunning ? 4 : 3;
-        return;
-    }
-
-    // A zoom waits until the scroll has run down.
-    if (input.mubZoomIn || mbZoomInDeferred) {
-        mbZoomInDeferred = 0;
-        if (muwScrollSpeedX != 0 || muwScrollSpeedY != 0) {
-            mbZoomInDeferred = 1;
-        } else if (muwZoomIndex <= 1) {
-            ++muwZoomIndex;
-            mbZoomInPending = 1;
-            mubScrollState = 3;
-            return;
-        } else {
-            mubScrollState = 5;
-            return;
-        }
-    }
-    if (input.mubZoomOut || mbZoomOutDeferred) {
-        mbZoomOutDeferred = 0;
-        if (muwScrollSpeedX != 0 || muwScrollSpeedY != 0) {
-            mbZoomOutDeferred = 1;
-        } else if (muwZoomIndex != 0) {
-            --muwZoomIndex;
-            mbZoomOutPending = 1;
-            mubScrollState = 3;
-            return;
-        } else {
-            mubScrollState = 5;
-            return;
-        }
-    }
-
+void KREngine::ScrollWithKeys(const KRrawInput& input) {
     const bool left = input.mubScrollLeft != 0;
     const bool right = input.mubScrollRight != 0;
     const bool up = input.mubScrollUp != 0;
@@ -350,29 +349,8 @@ void KREngine::PerformManageKeyScrolling(KRrawInput& input) {
         mubScrollState = 5;
         return;
     }
-    // One axis: towards smaller coordinates with `back`. Turning round
-    // stops the axis for a frame; both keys keep it stopped.
-    auto axis = [](bool back, bool forth, uint8_t& backwards, uint16_t& speed) {
-        if (!back && !forth && speed != 0) --speed;
-        if (back) {
-            if (backwards) {
-                if (speed <= kScrollSpeeds - 2) ++speed;
-            } else {
-                speed = 0;
-                backwards = 1;
-            }
-        }
-        if (forth) {
-            if (backwards) {
-                speed = 0;
-                backwards = 0;
-            } else if (speed <= kScrollSpeeds - 2) {
-                ++speed;
-            }
-        }
-    };
-    axis(left, right, mbScrollingLeft, muwScrollSpeedX);
-    axis(up, down, mbScrollingUp, muwScrollSpeedY);
+    StepScrollAxis(left, right, mbScrollingLeft, muwScrollSpeedX);
+    StepScrollAxis(up, down, mbScrollingUp, muwScrollSpeedY);
     if (muwScrollSpeedX == 0 && muwScrollSpeedY == 0) {
         mubScrollState = 5;
         return;
@@ -383,6 +361,28 @@ void KREngine::PerformManageKeyScrolling(KRrawInput& input) {
     if (mbScrollingUp) mvScrollStep.y = -mvScrollStep.y;
     PerformCheckScroll();
     mubScrollState = 1;
+}
+
+// One axis: towards smaller coordinates with `back`. Turning round stops the
+// axis for a frame; both keys keep it stopped.
+void KREngine::StepScrollAxis(bool back, bool forth, uint8_t& backwards, uint16_t& speed) {
+    if (!back && !forth && speed != 0) --speed;
+    if (back) {
+        if (backwards) {
+            if (speed <= kScrollSpeeds - 2) ++speed;
+        } else {
+            speed = 0;
+            backwards = 1;
+        }
+    }
+    if (forth) {
+        if (backwards) {
+            speed = 0;
+            backwards = 0;
+        } else if (speed <= kScrollSpeeds - 2) {
+            ++speed;
+        }
+    }
 }
 
 void KREngine::StepVictoryTextIndex(bool back, bool forth) {

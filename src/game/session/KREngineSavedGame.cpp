@@ -682,6 +682,10 @@ void KREngine::FinishSavedGame(KRrawInput* input, bool reading) {
     mbViewValid = 0;
     mlistShotTraces.Destroy();
     mlistNextShotTraces.Destroy();
+    // The developers' marks of bad paths (which name path arrays a load
+    // replaces) and their strikes start afresh as well.
+    mlistBadPolyLines.Destroy();
+    mlistThunder.Destroy();
     if (reading) {
         // The input evaluation starts afresh and adopts the record's action.
         mbClickPending = mbDragFired = mbSwallowClick = mbNoDrag = 0;

@@ -77,6 +77,33 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     mpResourceManager = resources;
 
     mpTranslator = new KRGameInputTranslator;
+    TakeScreenSize();
+    StartCaptureAndConsole();
+    LoadLevel();
+    mUI.AttachToDisplay(0);
+    CreateBottomBar(resources);
+    CreatePanelsAndButtons(resources);
+    LinkRadioRings();
+    FillWindows(resources);
+
+    muwPannel = muwAction = muwHoverPannel = 0;
+    muwReloadMode = 1;
+    muwReloadHover = 0;
+
+    mpEngine->LoadStaticElementFromResource(resources);
+    if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(false);
+    if (mpSound != nullptr) mpSound->Activate();
+    mpEngine->InitializeElementSoundSources();
+    LoadHudFont();
+
+    muwPlayMinutes = 0;
+    mulPlayTime = 0;
+    mulPlayTimeStart = 0xFFFFFFFF;
+    GenerateDeadZoneForMouseInput();
+}
+
+// The active profile's screen, else the draw manager's.
+void KRGame::TakeScreenSize() {
     if (const KRPlayerProfile* profile = KRPlayerProfileManager::mInstance.GetActiveProfile()) {
         muwScreenWidth = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.x));
         muwScreenHeight = static_cast<uint16_t>(static_cast<int32_t>(profile->mGraphicConfig.mvectorResolution.y));
@@ -84,9 +111,11 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
         muwScreenWidth = mpDrawManager->musScreenWidth;
         muwScreenHeight = mpDrawManager->musScreenHeight;
     }
+}
+
+void KRGame::StartCaptureAndConsole() {
     const float W = muwScreenWidth;
     const float H = muwScreenHeight;
-
     if (gGlobalOptions.mbCapture)
         gpVideo->InitializeVideoStream("Vardello.avi", QLVideoCompressionMode::Default, 0,
                                        gGlobalOptions.muwCaptureReduction);
@@ -97,7 +126,11 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
                                         gGlobalOptions.muwMinorVersion, gGlobalOptions.muwBuildNumber,
                                         gGlobalOptions.mstrVersion.c_str());
     }
+}
 
+// The level's script, the game's drawing layer and the engine with its
+// level file; the mouse is off while the level loads.
+void KRGame::LoadLevel() {
     QLSimpleVirtualMachine::Initialize(gGlobalOptions.mstrLevelsFolder + "\\" + mstrLevelName);
     mpGameDrawManager = new KRDrawManager(mpDrawManager);
     QLThreadedInput::SetMouseEnabled(false);
@@ -113,8 +146,11 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
                                                      : errors.First();
     }
     QLThreadedInput::SetMouseEnabled(true);
-    mUI.AttachToDisplay(0);
+}
 
+void KRGame::CreateBottomBar(QLResourceManager* resources) {
+    const float W = muwScreenWidth;
+    const float H = muwScreenHeight;
     // The bottom bar and its widgets, placed from the row H - 58.
     mwndCharacterSelection.Create(Convert("Character Selection"), QLGeoBoundingBox2D(0.0f, H - 58.0f, W, H), 0, 14,
                                   resources);
@@ -154,7 +190,12 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
         // So that the next left click reports a click, not a repeat.
         w->mUIEvent.mulMessage = QLUIMsgRightClick;
     }
+}
 
+// The upper and reload panels, the action buttons, the reload widgets and
+// the bar's other buttons.
+void KRGame::CreatePanelsAndButtons(QLResourceManager* resources) {
+    const float W = muwScreenWidth;
     mpictureGapFiller.Create(Convert("Gap Filler"), At(392, 17), 0, 17, resources);
     mPannel.Create(Convert("Upper Pannel"), QLGeoBoundingBox2D(0.0f, 0.0f, 180.0f, 118.0f), 0, 1, resources);
     mwndReloadPannel.Create(Convert("Reload Pannel"), QLGeoBoundingBox2D(133.0f, 0.0f, 197.0f, 27.0f), 0, 0,
@@ -191,7 +232,9 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     mbuttonTriangle.Create(Convert("Triangle"), At(W - 160, 38), 0, 58, resources);
     mtwinBeaconL.Create(Convert("BeaconL"), At(W - 146, 21), 0, 59, resources);
     mtwinBeaconR.Create(Convert("BeaconR"), At(W - 129, 25), 0, 70, resources);
+}
 
+void KRGame::LinkRadioRings() {
     // The two rings: the portraits in member order, the actions.
     QLWidgetRadioButton<KRUIRendererCustom>* ring[] = {&mradioBrannock, &mradioPellam,   &mradioTobin,
                                                        &mradioYsolde,   &mradioQuintaro, &mradioLirae};
@@ -202,7 +245,13 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     QLWidgetRadioButton<QLUIRendererAlphaConstant>* actionRing[] = {&mradioAction1, &mradioAction2, &mradioAction3,
                                                                     &mradioAction4, &mradioAction5};
     for (int i = 0; i < 5; ++i) actionRing[i]->mpNextRadio = actionRing[(i + 1) % 5];
+}
 
+// The widgets into their windows, the minimap, and the windows into the
+// display in the order it refreshes them.
+void KRGame::FillWindows(QLResourceManager* resources) {
+    const float W = muwScreenWidth;
+    const float H = muwScreenHeight;
     // On screen the portraits stand Brannock, Tobin, Pellam, Ysolde,
     // Quintaro, Lirae.
     for (QLWidget* w : std::initializer_list<QLWidget*>{&mradioBrannock, &mradioTobin, &mradioPellam, &mradioYsolde,
@@ -219,7 +268,7 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
                                                         &mbuttonQuickStart})
         mwndCharacterSelection.AddWidget(w);
 
-    for (QLWidget* w : actionRing) mPannel.AddWidget(w);
+    for (QLWidget* w : ActionButtons()) mPannel.AddWidget(w);
     for (QLWidget* w : std::initializer_list<QLWidget*>{&mmultiReloadAction, &mmultiReloadGauge,
                                                         &mmultiReloadActivator, &mmultiReloadCounter})
         mwndReloadPannel.AddWidget(w);
@@ -238,27 +287,15 @@ KRGame::KRGame(std::string levelName, QLThreadedInput* input, KRSound* sound, QL
     // The widgets stay placed from H - 58; the bar takes only the bottom
     // 41 rows.
     mwndCharacterSelection.SetCustomBox(QLGeoBoundingBox2D(0.0f, H - 41.0f, W, H));
+}
 
-    muwPannel = muwAction = muwHoverPannel = 0;
-    muwReloadMode = 1;
-    muwReloadHover = 0;
-
-    mpEngine->LoadStaticElementFromResource(resources);
-    if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(false);
-    if (mpSound != nullptr) mpSound->Activate();
-    mpEngine->InitializeElementSoundSources();
-
+void KRGame::LoadHudFont() {
     // The engine's text panels write with the HUD's font.
     mpHudFont = new QLFont;
     if (mpHudFont->LoadFromFile(kHudFont)) {
         mpHudFontRenderer = new QLFontRenderer(mpHudFont, 0);
         mpEngine->mpHudFontRenderer = mpHudFontRenderer;
     }
-
-    muwPlayMinutes = 0;
-    mulPlayTime = 0;
-    mulPlayTimeStart = 0xFFFFFFFF;
-    GenerateDeadZoneForMouseInput();
 }
 
 KRGame::~KRGame() {

@@ -316,6 +316,24 @@ private:
     void ShowCharacterActions(int index);
     void EnableCharacterActions(int index);
     void ChooseOwnAction(uint16_t action, uint16_t pannel, QLWidgetRadioButton<QLUIRendererAlphaConstant>& button);
+    // The steps of ProcessChangeFromEngine in their order.
+    struct EngineChangePass;
+    void PassBlurToInput(const KRrawInput& input);
+    void ShowLifeOnPortraits(const KRrawInput& input);
+    void TakeSelection(EngineChangePass& pass);
+    void ShowDeadAndUnavailable(const KRrawInput& input);
+    void FollowWatchViewAndLock(const KRrawInput& input, KRGameInputTranslator& translator);
+    void FollowSelectionPresence(const EngineChangePass& pass);
+    void TakeDroppedAction(const KRrawInput& input);
+    void StartBeaconBlink(KRrawInput& input);
+    void ShowGroupOrOne(const EngineChangePass& pass);
+    void ShowCharacterSelection(const EngineChangePass& pass, int index);
+    void ShowFreshlySelected(const EngineChangePass& pass, int index);
+    void ShowTobinAtGatling();
+    void ShowZoomTriangleAndLocker();
+    void ShowReloadDisplay(const EngineChangePass& pass);
+    void EnableReloadActivator();
+    bool FollowRecording(EngineChangePass& pass, KRGameInputTranslator& translator);
     void ShowArrows(int selected);
     void ShowBeaconButtons();
     void ShowReloadCounter();
@@ -335,6 +353,16 @@ private:
     // A pass without a hover: the reload display fades and the upper panel
     // returns.
     void CloseHover();
+    // The display's events by message.
+    struct HudEvent;
+    void HandleClickAgain(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator);
+    void HandleClick(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator);
+    void ClickPortrait(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator);
+    void ClickActionButton(int action);
+    bool HandlePointerOver(const HudEvent& e);
+    void ShowHoverPannels(int action);
+    void HandleDoubleClick(const HudEvent& e, KRrawInput& input);
+    bool HandleRightClick(const HudEvent& e, KRrawInput& input);
 
 public:
     // By character index: the pictures of "Action 1" to "Action 5" and the
@@ -346,6 +374,15 @@ private:
     void UnselectAllActions();
     // The six character buttons by selection bit 1, 2, 4, 8, 16, 64.
     QLWidgetRadioButton<KRUIRendererCustom>* CharacterButton(int index);
+    // The level constructor's steps in their order.
+    void TakeScreenSize();
+    void StartCaptureAndConsole();
+    void LoadLevel();
+    void CreateBottomBar(QLResourceManager* resources);
+    void CreatePanelsAndButtons(QLResourceManager* resources);
+    void LinkRadioRings();
+    void FillWindows(QLResourceManager* resources);
+    void LoadHudFont();
     // Stops the path finder's worker, ends a frame capture and lets the
     // smooth mouse's frame go: every way out of the loop does.
     uint32_t EndLoop(uint32_t result);
@@ -358,6 +395,38 @@ private:
         bool leave = false;
         uint32_t result = 0;
     };
+    // The loop's preparation, then its frame's steps in their order.
+    LoopResult PrepareLoop(LoopState& s);
+    LoopResult RunFrame(LoopState& s);
+    LoopResult WaitForFocus(LoopState& s);
+    void StartFrame(LoopState& s);
+    // Input passes until the queue is empty, at least one a frame.
+    LoopResult RunInputPasses(LoopState& s);
+    void FeedConsole(LoopState& s);
+    LoopResult RunInputPass(LoopState& s, bool popped);
+    void TranslateInput(LoopState& s, bool popped);
+    LoopResult SaveSkipData(LoopState& s);
+    void QuickSave(LoopState& s, bool zooming);
+    LoopResult QuickLoad(LoopState& s, bool zooming);
+    // Returns whether the user is not locked out.
+    bool ShowHudWindows();
+    QLUIEvent* RunDisplayInput(LoopState& s, bool unlocked);
+    void ScrollAndZoom(LoopState& s);
+    void SetEngineCursor(LoopState& s);
+    void ShowActionKeys();
+    void TakeMenuRequest(LoopState& s);
+    void TrackMouse(LoopState& s);
+    LoopResult EndLevel(LoopState& s);
+    void Tick(LoopState& s);
+    void TakePauseKey(LoopState& s);
+    void DrawFrame(LoopState& s);
+    void BlinkBeacon();
+    void RefreshDisplay(LoopState& s);
+    void CaptureVideo(LoopState& s);
+    void ShowLoadNotice(LoopState& s);
+    void TakeScreenshot(LoopState& s);
+    void DrawCursor(LoopState& s);
+    void PresentAndPace(LoopState& s);
     // The in-game menu and what its request asks.
     LoopResult RunGameMenu(LoopState& s);
     // The defeat debriefing: give up, or go on by its request.

@@ -89,15 +89,46 @@ uint16_t KRGame::QuickBit(int number) {
     return number >= 0 && number < 6 ? kNumberBits[number] : 0;
 }
 
+// The engine's answers of one input pass, step by step.
+struct KRGame::EngineChangePass {
+    KRrawInput& input;
+    int selected = 0;
+    bool selectionChanged = false;
+};
+
 bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& translator) {
     if (mpEngine == nullptr) return true;
-    KREngine& engine = *mpEngine;
+    EngineChangePass pass{input};
+    PassBlurToInput(input);
+    ShowLifeOnPortraits(input);
+    TakeSelection(pass);
+    ShowDeadAndUnavailable(input);
+    FollowWatchViewAndLock(input, translator);
+    FollowSelectionPresence(pass);
+    TakeDroppedAction(input);
+    StartBeaconBlink(input);
+    ShowGroupOrOne(pass);
+    for (int i = 0; i < 6; ++i) ShowCharacterSelection(pass, i);
+    ShowArrows(pass.selected);
+    ShowZoomTriangleAndLocker();
+    ShowBeaconButtons();
+    // The locker's look follows the selection marks.
+    mtoggleLocker.SetResource(input.mubKey20Toggle ? kLockerMarks : kLockerPlain);
+    ShowReloadDisplay(pass);
+    EnableReloadActivator();
+    if (FollowRecording(pass, translator)) return true;
+    mbActionSelected = false;
+    return true;
+}
 
-    // 1. The mirror's blur.
+// The mirror's blur.
+void KRGame::PassBlurToInput(const KRrawInput& input) {
     if (input.mpBlurArea != nullptr)
         QLThreadedInput::mpBlurVector = const_cast<unsigned short*>(input.mpBlurArea);
+}
 
-    // 2. Life on the portraits; a wound flashes the character's panel.
+// Life on the portraits; a wound flashes the character's panel.
+void KRGame::ShowLifeOnPortraits(const KRrawInput& input) {
     for (int i = 0; i < 6; ++i) {
         KRUIRendererCustom& gauge = CharacterButton(i)->mRenderer;
         if (gauge.mfValue != static_cast<float>(input.mawHealth[i])) {
@@ -105,16 +136,18 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
             mPannel.Hurt(static_cast<uint32_t>(i + 1));
         }
     }
+}
 
-    // 3. The selection.
-    const bool selectionChanged = muwSelection != input.muwSelection;
-    muwSelection = input.muwSelection;
-    int selected = 0;
+void KRGame::TakeSelection(EngineChangePass& pass) {
+    pass.selectionChanged = muwSelection != pass.input.muwSelection;
+    muwSelection = pass.input.muwSelection;
     for (uint16_t bit : kCharacterBits)
-        if ((muwSelection & bit) != 0) ++selected;
-    if (selected == 0) ResetAction();
+        if ((muwSelection & bit) != 0) ++pass.selected;
+    if (pass.selected == 0) ResetAction();
+}
 
-    // 4. The dead and the unavailable.
+// The dead and the unavailable.
+void KRGame::ShowDeadAndUnavailable(const KRrawInput& input) {
     static constexpr int kOutOfPlayIndex[6] = {0, 2, 1, 3, 4, 5};
     for (int i = 0; i < 6; ++i) {
         auto* portrait = CharacterButton(i);
@@ -122,146 +155,155 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
             std::swap(portrait->mRenderer.mulResource, portrait->mRenderer.mulSecondResource);
         portrait->mbEnabled = input.mawHealth[i] != 0 && input.maubOutOfPlay[kOutOfPlayIndex[i]] == 0;
     }
+}
 
-    // 5. Watch mode, view and lock.
+void KRGame::FollowWatchViewAndLock(const KRrawInput& input, KRGameInputTranslator& translator) {
     QLThreadedInput::mbMouseLocked = input.mubWatchMode != 0;
     if (input.mubViewMode && mbuttonView.mulState != QLWidgetStateClicked) mbuttonView.mulState = QLWidgetStateFocused;
     if (!input.mubViewModeLatch) translator.SetState(KRtranslateStateViewLatchOff);
     if (!input.mubFollowMode) translator.SetState(KRtranslateStateFollowOff);
+}
 
-    // 6. The arrows and the action buttons follow whether anyone is selected.
-    if (selected > 0) {
+// The arrows and the action buttons follow whether anyone is selected.
+void KRGame::FollowSelectionPresence(const EngineChangePass& pass) {
+    if (pass.selected > 0) {
         mtoggleUpArrow.mbEnabled = mtoggleDownArrow.mbEnabled = true;
         if (muwPannel == 0)
             for (auto* button : ActionButtons()) button->mRenderer.muwAlphaTarget = 0;
-    } else {
-        mwndReloadPannel.SetEnable(false);
-        mtoggleUpArrow.mbEnabled = mtoggleDownArrow.mbEnabled = false;
-        UnselectAllActions();
-        if (muwPannel != 0) {
-            mPannel.SelectPannel(0);
-            muwPannel = muwAction = 0;
-        }
+        return;
     }
-
-    // 7. The engine dropped the action.
-    if (!input.mubOverDisplay && input.muwAction == 0) {
-        if (muwAction != 0) mPannel.SelectPannel(muwPannel);
-        ResetAction();
+    mwndReloadPannel.SetEnable(false);
+    mtoggleUpArrow.mbEnabled = mtoggleDownArrow.mbEnabled = false;
+    UnselectAllActions();
+    if (muwPannel != 0) {
+        mPannel.SelectPannel(0);
+        muwPannel = muwAction = 0;
     }
+}
 
-    // 8. The beacon's blink.
-    if (input.mubReserved36) {
-        input.mubReserved36 = 0;
-        mbBlinking = mbBlinkOn = true;
-        muwBlinkCount = 1;
-        muwBlinkFrames = 5;
-    }
+// The engine dropped the action.
+void KRGame::TakeDroppedAction(const KRrawInput& input) {
+    if (input.mubOverDisplay || input.muwAction != 0) return;
+    if (muwAction != 0) mPannel.SelectPannel(muwPannel);
+    ResetAction();
+}
 
-    // 9. A group, or one.
-    if (selected >= 2) {
+void KRGame::StartBeaconBlink(KRrawInput& input) {
+    if (!input.mubReserved36) return;
+    input.mubReserved36 = 0;
+    mbBlinking = mbBlinkOn = true;
+    muwBlinkCount = 1;
+    muwBlinkFrames = 5;
+}
+
+// A group, or one.
+void KRGame::ShowGroupOrOne(const EngineChangePass& pass) {
+    if (pass.selected >= 2) {
         if (mulReloadFade == 0) mwndReloadPannel.SetEnable(false);
         if (muwPannel != kGroupPannel) {
             mPannel.SelectPannel(kGroupPannel);
             mPannel.SetWidget(false, 0);
             muwPannel = kGroupPannel;
-            if (input.muwAction != 0) {
+            if (pass.input.muwAction != 0) {
                 muwAction = 1;
                 mPannel.SetSelected(true);
             }
         }
-        if (input.muwAction == 30) mPannel.SetSelected(true);
-        mPannel.mbMultiEnabled = engine.StateOneInMultiCanShoot();
-    } else if (selected == 1) {
+        if (pass.input.muwAction == 30) mPannel.SetSelected(true);
+        mPannel.mbMultiEnabled = mpEngine->StateOneInMultiCanShoot();
+    } else if (pass.selected == 1) {
         mPannel.SetWidget(true, 1);
     }
+}
 
-    // 10. Each character's portrait, and the one selected's actions.
-    for (int i = 0; i < 6; ++i) {
-        auto* portrait = CharacterButton(i);
-        const uint16_t bit = kCharacterBits[i];
-        if ((muwSelection & bit) == 0) {
-            UnselectToggle(*portrait);
-            continue;
-        }
-        SelectToggle(*portrait);
-        if (bit == 1 && engine.StateCanReload()) mwndReloadPannel.IncludeWidget(&mmultiReloadActivator);
-        const uint16_t firearm = FirearmPictureOf(i);
-        const bool heat = (muwReloadMode == firearm && muwReloadHover == 0) || muwReloadHover == firearm || bit == 64;
-        const float value = heat ? static_cast<float>(input.mauwWeaponHeat[i]) : 0.0f;
-        mmultiReloadAction.mRenderer.mfValue = mmultiReloadGauge.mRenderer.mfValue = value;
-        mmultiReloadAction.mRenderer.mfMaximum = mmultiReloadGauge.mRenderer.mfMaximum = kMaximumHeat;
-
-        const bool fresh = selected == 1 && selectionChanged && !mbActionSelected;
-        if (fresh) {
-            ShowCharacterActions(i);
-            UnselectAllActions();
-            mwndReloadPannel.SetEnable(false);
-            muwPannel = static_cast<uint16_t>(i + 1);
-            mPannel.SelectPannel(muwPannel);
-            mmultiReloadAction.SelectPicture(firearm);
-            muwReloadMode = 0;
-            muwAction = input.muwAction;
-            const uint16_t running = engine.StateRetrieveAction(bit);
-            if (bit == 8 && (running == 73 || running == 74)) {
-                ChooseOwnAction(21, 25, mradioAction3);
-                SelectAction(bit, TranslateActionIntoWidgetIndex(muwAction));
-            } else if (bit == 16 && running == 84) {
-                ChooseOwnAction(8, 31, mradioAction3);
-            } else if (bit == 64 && running == 1) {
-                ChooseOwnAction(28, 38, mradioAction5);
-            } else {
-                // The engine gives an action code; the selection takes a
-                // button.
-                SelectAction(bit, TranslateActionIntoWidgetIndex(muwAction));
-            }
-            mradioAction2.mbEnabled = bit == 2 ? false : mradioAction2.mbEnabled;
-        }
-        if (bit == 2) {
-            const bool second = mradioAction2.mbEnabled;
-            EnableCharacterActions(i);
-            mradioAction2.mbEnabled = second;
-        } else {
-            EnableCharacterActions(i);
-        }
-
-        if (bit == 4 && selected == 1) {
-            const bool atGatling = engine.StateHasGattling(4) && IsAtGatling(engine.GetCharacter(4));
-            if (atGatling) {
-                if (muwReloadHover == kGatlingPannel || muwReloadHover == 0) {
-                    mPannel.SelectPannel(kGatlingPannel);
-                    mmultiReloadAction.SelectPicture(4);
-                    if (muwHoverPannel == 0) mwndReloadPannel.IncludeWidget(&mmultiReloadCounter);
-                }
-                muwReloadMode = 4;
-                muwActionPannel = kGatlingPannel;
-                mradioAction1.SetResource(kQuintaroGatling);
-                SelectToggle(mradioAction1);
-                mradioAction1.ReleaseOthers();
-                mwndReloadPannel.SetEnable(true);
-                muwAction = 30;
-            } else if (muwAction == 30) {
-                mradioAction1.SetResource(kTobinColt);
-                muwAction = 0;
-                mPannel.SelectPannel(kTobinPannel);
-                muwActionPannel = kTobinPannel;
-                UnselectToggle(mradioAction1);
-            }
-        }
-        if (bit == 16 && engine.StateGattlingStateChange(16)) {
-            mradioAction1.SetResource(engine.StateHasGattling(16) ? kQuintaroGatling : kQuintaroColt);
-            mradioAction1.mRenderer.ClearMixing();
-            if (muwAction == 29) SelectAction(16, 1);
-        }
-        if (bit == 64 && engine.StateRetrieveAction(64) == 1)
-            for (auto* button : {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4})
-                button->mbEnabled = false;
+// A character's portrait, and the one selected's actions.
+void KRGame::ShowCharacterSelection(const EngineChangePass& pass, int i) {
+    KREngine& engine = *mpEngine;
+    auto* portrait = CharacterButton(i);
+    const uint16_t bit = kCharacterBits[i];
+    if ((muwSelection & bit) == 0) {
+        UnselectToggle(*portrait);
+        return;
     }
+    SelectToggle(*portrait);
+    if (bit == 1 && engine.StateCanReload()) mwndReloadPannel.IncludeWidget(&mmultiReloadActivator);
+    const uint16_t firearm = FirearmPictureOf(i);
+    const bool heat = (muwReloadMode == firearm && muwReloadHover == 0) || muwReloadHover == firearm || bit == 64;
+    const float value = heat ? static_cast<float>(pass.input.mauwWeaponHeat[i]) : 0.0f;
+    mmultiReloadAction.mRenderer.mfValue = mmultiReloadGauge.mRenderer.mfValue = value;
+    mmultiReloadAction.mRenderer.mfMaximum = mmultiReloadGauge.mRenderer.mfMaximum = kMaximumHeat;
 
-    // 11. The stand and crouch arrows.
-    ShowArrows(selected);
+    if (pass.selected == 1 && pass.selectionChanged && !mbActionSelected) ShowFreshlySelected(pass, i);
+    if (bit == 2) {
+        const bool second = mradioAction2.mbEnabled;
+        EnableCharacterActions(i);
+        mradioAction2.mbEnabled = second;
+    } else {
+        EnableCharacterActions(i);
+    }
+    if (bit == 4 && pass.selected == 1) ShowTobinAtGatling();
+    if (bit == 16 && engine.StateGattlingStateChange(16)) {
+        mradioAction1.SetResource(engine.StateHasGattling(16) ? kQuintaroGatling : kQuintaroColt);
+        mradioAction1.mRenderer.ClearMixing();
+        if (muwAction == 29) SelectAction(16, 1);
+    }
+    if (bit == 64 && engine.StateRetrieveAction(64) == 1)
+        for (auto* button : {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4})
+            button->mbEnabled = false;
+}
 
-    // 12. Zoom, triangle, locker.
+// One character just selected alone: his buttons, panel and action.
+void KRGame::ShowFreshlySelected(const EngineChangePass& pass, int i) {
+    const uint16_t bit = kCharacterBits[i];
+    ShowCharacterActions(i);
+    UnselectAllActions();
+    mwndReloadPannel.SetEnable(false);
+    muwPannel = static_cast<uint16_t>(i + 1);
+    mPannel.SelectPannel(muwPannel);
+    mmultiReloadAction.SelectPicture(FirearmPictureOf(i));
+    muwReloadMode = 0;
+    muwAction = pass.input.muwAction;
+    const uint16_t running = mpEngine->StateRetrieveAction(bit);
+    if (bit == 8 && (running == 73 || running == 74)) {
+        ChooseOwnAction(21, 25, mradioAction3);
+        SelectAction(bit, TranslateActionIntoWidgetIndex(muwAction));
+    } else if (bit == 16 && running == 84) {
+        ChooseOwnAction(8, 31, mradioAction3);
+    } else if (bit == 64 && running == 1) {
+        ChooseOwnAction(28, 38, mradioAction5);
+    } else {
+        // The engine gives an action code; the selection takes a button.
+        SelectAction(bit, TranslateActionIntoWidgetIndex(muwAction));
+    }
+    mradioAction2.mbEnabled = bit == 2 ? false : mradioAction2.mbEnabled;
+}
+
+void KRGame::ShowTobinAtGatling() {
+    const bool atGatling = mpEngine->StateHasGattling(4) && IsAtGatling(mpEngine->GetCharacter(4));
+    if (atGatling) {
+        if (muwReloadHover == kGatlingPannel || muwReloadHover == 0) {
+            mPannel.SelectPannel(kGatlingPannel);
+            mmultiReloadAction.SelectPicture(4);
+            if (muwHoverPannel == 0) mwndReloadPannel.IncludeWidget(&mmultiReloadCounter);
+        }
+        muwReloadMode = 4;
+        muwActionPannel = kGatlingPannel;
+        mradioAction1.SetResource(kQuintaroGatling);
+        SelectToggle(mradioAction1);
+        mradioAction1.ReleaseOthers();
+        mwndReloadPannel.SetEnable(true);
+        muwAction = 30;
+    } else if (muwAction == 30) {
+        mradioAction1.SetResource(kTobinColt);
+        muwAction = 0;
+        mPannel.SelectPannel(kTobinPannel);
+        muwActionPannel = kTobinPannel;
+        UnselectToggle(mradioAction1);
+    }
+}
+
+void KRGame::ShowZoomTriangleAndLocker() {
+    KREngine& engine = *mpEngine;
     mbuttonZoomIn.mbEnabled = engine.StateIsZoomUpPossible();
     mbuttonZoomOut.mbEnabled = engine.StateIsZoomDownPossible();
     if (!mbuttonZoomIn.mbEnabled) ForgetClick(mbuttonZoomIn);
@@ -278,46 +320,47 @@ bool KRGame::ProcessChangeFromEngine(KRrawInput& input, KRGameInputTranslator& t
         SelectToggle(mtoggleLocker);
     else
         UnselectToggle(mtoggleLocker);
+}
 
-    // 13. The watch beacon's buttons.
-    ShowBeaconButtons();
-
-    // 14. The locker's look follows the selection marks.
-    mtoggleLocker.SetResource(input.mubKey20Toggle ? kLockerMarks : kLockerPlain);
-
-    // 15. The reload counter.
-    if (selected > 0) ShowReloadCounter();
+// The reload counter, and the activator while the shown picture reloads.
+void KRGame::ShowReloadDisplay(const EngineChangePass& pass) {
+    if (pass.selected > 0) ShowReloadCounter();
     const uint16_t shown = muwReloadHover != 0 ? muwReloadHover : muwReloadMode;
-    if (IsReloadable(shown) && engine.StateCanReload())
+    if (IsReloadable(shown) && mpEngine->StateCanReload())
         mwndReloadPannel.IncludeWidget(&mmultiReloadActivator);
     else
         mwndReloadPannel.ExcludeWidget(&mmultiReloadActivator);
+}
 
-    // 16. The reload activator: plain while "Action 1" shows state 5 or 8,
-    // in its other look while a reload runs or can start, else disabled.
+// The reload activator: plain while "Action 1" shows state 5 or 8, in its
+// other look while a reload runs or can start, else disabled.
+void KRGame::EnableReloadActivator() {
     if (mradioAction1.mulState == QLWidgetStateFocusedFirst || mradioAction1.mulState == QLWidgetStateFocusedSecond) {
         mmultiReloadActivator.mbEnabled = true;
         mmultiReloadActivator.mbAlternateLook = false;
-    } else if (engine.StateGet(KRstateLeaderReloading) == 1 || engine.StateCanReload()) {
+    } else if (mpEngine->StateGet(KRstateLeaderReloading) == 1 || mpEngine->StateCanReload()) {
         mmultiReloadActivator.mbEnabled = true;
         mmultiReloadActivator.mbAlternateLook = true;
     } else {
         mmultiReloadActivator.mbEnabled = false;
     }
+}
 
-    // 17. Recording.
+// Recording; true when a selection keeps the pass's action choice.
+bool KRGame::FollowRecording(EngineChangePass& pass, KRGameInputTranslator& translator) {
+    KRrawInput& input = pass.input;
     if (input.mubRecording) {
         ForgetClick(mbuttonClock);
         mbuttonClock.mulState = QLWidgetStatePushed;
-        if (selected > 0) return true;
-    } else if (mbRecordingQuickAction) {
+        return pass.selected > 0;
+    }
+    if (mbRecordingQuickAction) {
         translator.SetState(KRtranslateStateRecordingOff);
         input.mubRecording = 0;
         mbRecordingQuickAction = false;
         EndRecordMacroForSelectedPeople(input);
     }
-    mbActionSelected = false;
-    return true;
+    return false;
 }
 
 void KRGame::ChooseOwnAction(uint16_t action, uint16_t pannel, QLWidgetRadioButton<QLUIRendererAlphaConstant>& button) {

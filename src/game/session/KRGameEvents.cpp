@@ -81,182 +81,37 @@ void KRGame::ClickQuickStart(KRrawInput& input, KRGameInputTranslator& translato
     EndRecordMacroForSelectedPeople(input);
 }
 
+// An event and what its source is among the display's widgets.
+struct KRGame::HudEvent {
+    const QLUIEvent& event;
+    int portrait;          // index, -1 when not a portrait
+    uint16_t portraitBit;  // its selection bit, 0 when none
+    int quick;             // quick-action button number, -1 when none
+    int action;            // action button 1-5, 0 when none
+    bool reloadGauge;      // "Reload Action" or the "Reload Counter" gauge
+    bool From(const void* source) const { return event.mpSource == source; }
+};
+
 bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTranslator& translator) {
     if (mpEngine == nullptr) return true;
-    KREngine& engine = *mpEngine;
     input.mubOverDisplay = events != nullptr ? 1 : 0;
     bool hovered = false;
     for (QLUIEvent* event = events; event != nullptr; event = event->mpNext) {
-        const QLUIEvent& e = *event;
-        const int portrait = PortraitIndexOf(e.mpSource);
-        const uint16_t portraitBit = portrait >= 0 ? kCharacterBits[portrait] : 0;
-        const int quick = QuickIndexOf(e.mpSource);
-        const int action = ActionIndexOf(e.mpSource);
-        const bool reloadGauge = From(e, &mmultiReloadAction) || From(e, &mmultiReloadGauge);
+        const int portrait = PortraitIndexOf(event->mpSource);
+        const HudEvent e{*event,
+                         portrait,
+                         portrait >= 0 ? kCharacterBits[portrait] : uint16_t{0},
+                         QuickIndexOf(event->mpSource),
+                         ActionIndexOf(event->mpSource),
+                         From(*event, &mmultiReloadAction) || From(*event, &mmultiReloadGauge)};
         bool resetAfter = false;
-        switch (e.mulMessage) {
-            case QLUIMsgClickAgain:
-                if (From(e, &mPannel) || From(e, &mradioAction1)) input.mubReload = 1;
-                if (portrait >= 0) {
-                    if (input.mubModifier) {
-                        engine.StateUnSelectActor(portraitBit);
-                    } else if (engine.mlistSelection.Count() >= 2) {
-                        engine.StateSelectActor(0);
-                        engine.StateSelectActor(portraitBit);
-                    } else {
-                        engine.StateReSelectActor(portraitBit);
-                    }
-                }
-                if (From(e, &mtoggleLocker)) {
-                    engine.StateChange(KRstateFollowing);
-                    input.mubFollowMode = 0;
-                    translator.SetState(KRtranslateStateFollowOff);
-                }
-                break;
-            case QLUIMsgClick:
-                input.mubViewModeLatch = input.mubFollowMode = 0;
-                if (From(e, &mbuttonQuickStart)) ClickQuickStart(input, translator);
-                if (quick >= 0 && !input.mubRecording) {
-                    const uint16_t bit = QuickBit(quick);
-                    engine.StateStartQuickAction(bit, input);
-                    if (!engine.StateHasQuickAction(bit)) {
-                        ForgetClick(*QuickButton(quick));
-                        QuickButton(quick)->mbEnabled = false;
-                    }
-                }
-                if (From(e, &mbuttonClock) && !engine.mlistSelection.IsEmpty()) {
-                    translator.SetState(KRtranslateStateRecordingOn);
-                    StartRecordMacroForSelectedPeople(input);
-                    input.mubRecording = 1;
-                    mbRecordingQuickAction = true;
-                }
-                if (reloadGauge && muwAction == 1) {
-                    input.mubReload = 1;
-                    if (!mradioAction1.mbOn) {
-                        SelectToggle(mradioAction1);
-                        mradioAction1.ReleaseOthers();
-                    }
-                }
-                if (From(e, &mtoggleLocker)) {
-                    translator.SetState(e.mulValue == 1 ? KRtranslateStateFollowOn : KRtranslateStateFollowOff);
-                    input.mubFollowMode = 1;
-                    SelectAction(muwSelection, 0);
-                    if (e.mulValue == 0) engine.StateChange(KRstateFollowOff);
-                }
-                if (From(e, &mbuttonTriangle)) {
-                    engine.StateChange(KRstateNothing);
-                    engine.StateCenterOn(kCentreOnTriangle);
-                }
-                if (From(e, &mtoggleUpArrow)) engine.StateSwitchStandUp(input, false);
-                if (From(e, &mtoggleDownArrow)) {
-                    engine.StateSwitchStandUp(input, true);
-                    SelectAction(muwSelection, input.muwAction);
-                }
-                if (From(e, &mbuttonZoomIn)) input.mubZoomIn = 1;
-                if (From(e, &mbuttonZoomOut)) input.mubZoomOut = 1;
-                if (portrait >= 0 && engine.StateIsSelectable(portraitBit)) {
-                    if (!input.mubModifier) engine.StateSelectActor(0);
-                    muwAction = engine.StateSelectActor(KREngine::kSpeakOnSelect + portraitBit);
-                    translator.SetState(KRtranslateStateRecordingOff);
-                    mbRecordingQuickAction = false;
-                    EndRecordMacroForSelectedPeople(input);
-                    ShowCharacterActions(portrait);
-                    if (portraitBit == 2) mradioAction2.mbEnabled = false;
-                    if (portraitBit != 4) SelectAction(portraitBit, TranslateActionIntoWidgetIndex(muwAction));
-                }
-                if (From(e, &mPannel)) muwAction = 1;
-                if (action > 0 && muwPannel != 0 && mradioAction1.muwShortcutKey != 0 &&
-                    (action != 1 || muwAction != kGatlingAction2)) {
-                    SuspendActionShortcut();
-                    if (action == 1) {
-                        mwndReloadPannel.SetEnable(true);
-                        mwndReloadPannel.ExcludeWidget(&mmultiReloadCounter);
-                        if (engine.StateCanReload()) mwndReloadPannel.IncludeWidget(&mmultiReloadActivator);
-                    } else {
-                        mwndReloadPannel.ExcludeWidget(&mmultiReloadActivator);
-                    }
-                    const uint16_t previous = muwAction;
-                    for (int i = 0; i < 6; ++i) {
-                        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
-                        uint16_t button = static_cast<uint16_t>(action);
-                        if (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)) button = 6;
-                        if (kCharacterBits[i] == 2 && action == 2 && (previous == 10 || previous == 1)) button = 6;
-                        SelectAction(kCharacterBits[i], button);
-                    }
-                }
-                if (From(e, &mbuttonView)) {
-                    translator.SetState(KRtranslateStateViewLatchOn);
-                    input.mubViewMode = input.mubViewModeLatch = 1;
-                    SelectAction(muwSelection, 0);
-                }
-                if (From(e, &mtwinBeaconL) || From(e, &mtwinBeaconR))
-                    engine.StateChange(input.mubModifier ? KRstateBeaconPrevious : KRstateBeaconNext);
-                break;
-            case QLUIMsgFocus:
-                if (muwPannel == 0) break;
-                if (reloadGauge && muwAction == 1)
-                    mradioAction1.mulState = mradioAction1.mbOn ? QLWidgetStateSelectedSecond : QLWidgetStateSelectedFirst;
-                if (action > 0) {
-                    hovered = true;
-                    if (mbCursorMoved) break;
-                    for (int i = 0; i < 6; ++i) {
-                        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
-                        KRhover hover = kHovers[i][action - 1];
-                        if ((kCharacterBits[i] == 4 && action == 1 && engine.StateHasGattling(4)) ||
-                            (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)))
-                            hover = {kGatlingPannel, 12};
-                        if (kCharacterBits[i] == 2 && action == 2)
-                            hover = muwAction == 18 || muwAction == 15 ? KRhover{14, 7} : KRhover{13, 6};
-                        if (muwHoverPannel == hover.pannel) continue;
-                        mPannel.SelectPannel(hover.pannel);
-                        muwHoverPannel = hover.pannel;
-                        muwReloadHover = hover.reload;
-                        if (hover.reload != 0) {
-                            mmultiReloadAction.SelectPicture(hover.reload);
-                            mwndReloadPannel.SetEnable(true);
-                            if (hover.pannel == kGatlingPannel)
-                                mwndReloadPannel.IncludeWidget(&mmultiReloadCounter);
-                            else
-                                mwndReloadPannel.ExcludeWidget(&mmultiReloadCounter);
-                        } else {
-                            mwndReloadPannel.SetEnable(false);
-                        }
-                    }
-                }
-                break;
-            case QLUIMsgDoubleClick:
-                if (portrait >= 0 && portrait <= 3) engine.StateCenterOn(portraitBit);
-                if (From(e, &mtwinBeaconL) || From(e, &mtwinBeaconR)) {
-                    engine.StateCenterOn(kCentreOnBeacon);
-                    input.mubViewMode = input.mubViewModeLatch = 0;
-                }
-                if (From(e, &mbuttonView)) {
-                    input.mubKey20Toggle = input.mubKey20Toggle ? 0 : 1;
-                    input.mubViewMode = input.mubViewModeLatch = 0;
-                }
-                if (From(e, &mbuttonTriangle)) engine.StateCenterOn(kCentreOnTriangle);
-                break;
-            case QLUIMsgRightClick:
-                if (action > 0) {
-                    mwndReloadPannel.SetEnable(false);
-                    resetAfter = true;
-                }
-                if (From(e, &mbuttonView)) input.mubViewMode = input.mubViewModeLatch = 0;
-                if (From(e, &mbuttonQuickStart) || From(e, &mbuttonClock)) {
-                    engine.StateDeleteQuickAction(kEverybody);
-                    EndRecordMacroForSelectedPeople(input);
-                }
-                if (quick >= 0) {
-                    engine.StateDeleteQuickAction(QuickBit(quick));
-                    EndRecordMacroForSelectedPeople(input);
-                }
-                if (From(e, &mtoggleLocker)) engine.StateChange(KRstateFollowOff);
-                if (From(e, &mtwinBeaconL) || From(e, &mtwinBeaconR)) engine.StateChange(KRstateBeaconHidden);
-                if (From(e, &mbuttonTriangle)) engine.StateChange(KRstateClearBeaconAndFollow);
-                if (portrait >= 0) engine.StateUnSelectActor(portraitBit);
-                break;
-            default:
-                break;
+        switch (event->mulMessage) {
+            case QLUIMsgClickAgain: HandleClickAgain(e, input, translator); break;
+            case QLUIMsgClick: HandleClick(e, input, translator); break;
+            case QLUIMsgFocus: hovered = HandlePointerOver(e) || hovered; break;
+            case QLUIMsgDoubleClick: HandleDoubleClick(e, input); break;
+            case QLUIMsgRightClick: resetAfter = HandleRightClick(e, input); break;
+            default: break;
         }
         if (resetAfter) {
             if (muwAction != 0) mPannel.SelectPannel(muwPannel);
@@ -272,6 +127,190 @@ bool KRGame::ProcessEvent(QLUIEvent* events, KRrawInput& input, KRGameInputTrans
     if (!hovered && muwPannel != 0) CloseHover();
     if (input.mubKey16Released) ClickQuickStart(input, translator);
     return true;
+}
+
+void KRGame::HandleClickAgain(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator) {
+    KREngine& engine = *mpEngine;
+    if (e.From(&mPannel) || e.From(&mradioAction1)) input.mubReload = 1;
+    if (e.portrait >= 0) {
+        if (input.mubModifier) {
+            engine.StateUnSelectActor(e.portraitBit);
+        } else if (engine.mlistSelection.Count() >= 2) {
+            engine.StateSelectActor(0);
+            engine.StateSelectActor(e.portraitBit);
+        } else {
+            engine.StateReSelectActor(e.portraitBit);
+        }
+    }
+    if (e.From(&mtoggleLocker)) {
+        engine.StateChange(KRstateFollowing);
+        input.mubFollowMode = 0;
+        translator.SetState(KRtranslateStateFollowOff);
+    }
+}
+
+void KRGame::HandleClick(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator) {
+    KREngine& engine = *mpEngine;
+    input.mubViewModeLatch = input.mubFollowMode = 0;
+    if (e.From(&mbuttonQuickStart)) ClickQuickStart(input, translator);
+    if (e.quick >= 0 && !input.mubRecording) {
+        const uint16_t bit = QuickBit(e.quick);
+        engine.StateStartQuickAction(bit, input);
+        if (!engine.StateHasQuickAction(bit)) {
+            ForgetClick(*QuickButton(e.quick));
+            QuickButton(e.quick)->mbEnabled = false;
+        }
+    }
+    if (e.From(&mbuttonClock) && !engine.mlistSelection.IsEmpty()) {
+        translator.SetState(KRtranslateStateRecordingOn);
+        StartRecordMacroForSelectedPeople(input);
+        input.mubRecording = 1;
+        mbRecordingQuickAction = true;
+    }
+    if (e.reloadGauge && muwAction == 1) {
+        input.mubReload = 1;
+        if (!mradioAction1.mbOn) {
+            SelectToggle(mradioAction1);
+            mradioAction1.ReleaseOthers();
+        }
+    }
+    if (e.From(&mtoggleLocker)) {
+        translator.SetState(e.event.mulValue == 1 ? KRtranslateStateFollowOn : KRtranslateStateFollowOff);
+        input.mubFollowMode = 1;
+        SelectAction(muwSelection, 0);
+        if (e.event.mulValue == 0) engine.StateChange(KRstateFollowOff);
+    }
+    if (e.From(&mbuttonTriangle)) {
+        engine.StateChange(KRstateNothing);
+        engine.StateCenterOn(kCentreOnTriangle);
+    }
+    if (e.From(&mtoggleUpArrow)) engine.StateSwitchStandUp(input, false);
+    if (e.From(&mtoggleDownArrow)) {
+        engine.StateSwitchStandUp(input, true);
+        SelectAction(muwSelection, input.muwAction);
+    }
+    if (e.From(&mbuttonZoomIn)) input.mubZoomIn = 1;
+    if (e.From(&mbuttonZoomOut)) input.mubZoomOut = 1;
+    if (e.portrait >= 0 && engine.StateIsSelectable(e.portraitBit)) ClickPortrait(e, input, translator);
+    if (e.From(&mPannel)) muwAction = 1;
+    if (e.action > 0 && muwPannel != 0 && mradioAction1.muwShortcutKey != 0 &&
+        (e.action != 1 || muwAction != kGatlingAction2))
+        ClickActionButton(e.action);
+    if (e.From(&mbuttonView)) {
+        translator.SetState(KRtranslateStateViewLatchOn);
+        input.mubViewMode = input.mubViewModeLatch = 1;
+        SelectAction(muwSelection, 0);
+    }
+    if (e.From(&mtwinBeaconL) || e.From(&mtwinBeaconR))
+        engine.StateChange(input.mubModifier ? KRstateBeaconPrevious : KRstateBeaconNext);
+}
+
+void KRGame::ClickPortrait(const HudEvent& e, KRrawInput& input, KRGameInputTranslator& translator) {
+    KREngine& engine = *mpEngine;
+    if (!input.mubModifier) engine.StateSelectActor(0);
+    muwAction = engine.StateSelectActor(KREngine::kSpeakOnSelect + e.portraitBit);
+    translator.SetState(KRtranslateStateRecordingOff);
+    mbRecordingQuickAction = false;
+    EndRecordMacroForSelectedPeople(input);
+    ShowCharacterActions(e.portrait);
+    if (e.portraitBit == 2) mradioAction2.mbEnabled = false;
+    if (e.portraitBit != 4) SelectAction(e.portraitBit, TranslateActionIntoWidgetIndex(muwAction));
+}
+
+void KRGame::ClickActionButton(int action) {
+    KREngine& engine = *mpEngine;
+    SuspendActionShortcut();
+    if (action == 1) {
+        mwndReloadPannel.SetEnable(true);
+        mwndReloadPannel.ExcludeWidget(&mmultiReloadCounter);
+        if (engine.StateCanReload()) mwndReloadPannel.IncludeWidget(&mmultiReloadActivator);
+    } else {
+        mwndReloadPannel.ExcludeWidget(&mmultiReloadActivator);
+    }
+    const uint16_t previous = muwAction;
+    for (int i = 0; i < 6; ++i) {
+        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
+        uint16_t button = static_cast<uint16_t>(action);
+        if (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)) button = 6;
+        if (kCharacterBits[i] == 2 && action == 2 && (previous == 10 || previous == 1)) button = 6;
+        SelectAction(kCharacterBits[i], button);
+    }
+}
+
+// The pointer over a widget; true when it rests on an action button (a
+// hover).
+bool KRGame::HandlePointerOver(const HudEvent& e) {
+    if (muwPannel == 0) return false;
+    if (e.reloadGauge && muwAction == 1)
+        mradioAction1.mulState = mradioAction1.mbOn ? QLWidgetStateSelectedSecond : QLWidgetStateSelectedFirst;
+    if (e.action == 0) return false;
+    if (!mbCursorMoved) ShowHoverPannels(e.action);
+    return true;
+}
+
+void KRGame::ShowHoverPannels(int action) {
+    KREngine& engine = *mpEngine;
+    for (int i = 0; i < 6; ++i) {
+        if (!engine.StateIsSelected(engine.GetCharacter(kCharacterBits[i]))) continue;
+        KRhover hover = kHovers[i][action - 1];
+        if ((kCharacterBits[i] == 4 && action == 1 && engine.StateHasGattling(4)) ||
+            (kCharacterBits[i] == 16 && action == 1 && engine.StateHasGattling(16)))
+            hover = {kGatlingPannel, 12};
+        if (kCharacterBits[i] == 2 && action == 2)
+            hover = muwAction == 18 || muwAction == 15 ? KRhover{14, 7} : KRhover{13, 6};
+        if (muwHoverPannel == hover.pannel) continue;
+        mPannel.SelectPannel(hover.pannel);
+        muwHoverPannel = hover.pannel;
+        muwReloadHover = hover.reload;
+        if (hover.reload != 0) {
+            mmultiReloadAction.SelectPicture(hover.reload);
+            mwndReloadPannel.SetEnable(true);
+            if (hover.pannel == kGatlingPannel)
+                mwndReloadPannel.IncludeWidget(&mmultiReloadCounter);
+            else
+                mwndReloadPannel.ExcludeWidget(&mmultiReloadCounter);
+        } else {
+            mwndReloadPannel.SetEnable(false);
+        }
+    }
+}
+
+void KRGame::HandleDoubleClick(const HudEvent& e, KRrawInput& input) {
+    KREngine& engine = *mpEngine;
+    if (e.portrait >= 0 && e.portrait <= 3) engine.StateCenterOn(e.portraitBit);
+    if (e.From(&mtwinBeaconL) || e.From(&mtwinBeaconR)) {
+        engine.StateCenterOn(kCentreOnBeacon);
+        input.mubViewMode = input.mubViewModeLatch = 0;
+    }
+    if (e.From(&mbuttonView)) {
+        input.mubKey20Toggle = input.mubKey20Toggle ? 0 : 1;
+        input.mubViewMode = input.mubViewModeLatch = 0;
+    }
+    if (e.From(&mbuttonTriangle)) engine.StateCenterOn(kCentreOnTriangle);
+}
+
+// True when the action is reset after the event (an action button).
+bool KRGame::HandleRightClick(const HudEvent& e, KRrawInput& input) {
+    KREngine& engine = *mpEngine;
+    bool resetAfter = false;
+    if (e.action > 0) {
+        mwndReloadPannel.SetEnable(false);
+        resetAfter = true;
+    }
+    if (e.From(&mbuttonView)) input.mubViewMode = input.mubViewModeLatch = 0;
+    if (e.From(&mbuttonQuickStart) || e.From(&mbuttonClock)) {
+        engine.StateDeleteQuickAction(kEverybody);
+        EndRecordMacroForSelectedPeople(input);
+    }
+    if (e.quick >= 0) {
+        engine.StateDeleteQuickAction(QuickBit(e.quick));
+        EndRecordMacroForSelectedPeople(input);
+    }
+    if (e.From(&mtoggleLocker)) engine.StateChange(KRstateFollowOff);
+    if (e.From(&mtwinBeaconL) || e.From(&mtwinBeaconR)) engine.StateChange(KRstateBeaconHidden);
+    if (e.From(&mbuttonTriangle)) engine.StateChange(KRstateClearBeaconAndFollow);
+    if (e.portrait >= 0) engine.StateUnSelectActor(e.portraitBit);
+    return resetAfter;
 }
 
 void KRGame::CloseHover() {

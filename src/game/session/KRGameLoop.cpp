@@ -77,6 +77,12 @@ struct KRGame::LoopState {
     bool consoleTookInput = false;
     // Frames drawn, for the frame capture's interval.
     uint32_t frames = 0;
+    // The frame's start, for its pacing.
+    int64_t frameStart = 0;
+    // Taken once the input passes are over, for the rest of the frame.
+    bool consoleOpen = false;
+    bool capturing = false;
+    bool smooth = false;
 };
 
 void KRGame::MarkLoop(LoopMark mark) {
@@ -164,10 +170,17 @@ uint32_t KRGame::GameLoop() {
                 mstrLevelName.c_str());
         return EndLoop(kToMenus);
     }
-    KRGameInputTranslator& translator = *mpTranslator;
     LoopState s;
+    const LoopResult prepared = PrepareLoop(s);
+    if (prepared.leave) return prepared.result;
+    for (;;) {
+        const LoopResult frame = RunFrame(s);
+        if (frame.leave) return frame.result;
+    }
+}
 
-    // Preparation.
+KRGame::LoopResult KRGame::PrepareLoop(LoopState& s) {
+    KRGameInputTranslator& translator = *mpTranslator;
     SetGUIAccelerator(translator);
     QLThreadedInput::SetInstantRefreshMode(gGlobalOptions.mbNoInstantRefresh == 0);
     s.record = KRrawInput{};
@@ -200,375 +213,443 @@ uint32_t KRGame::GameLoop() {
             // The restart point holds no input record: it is read without one.
             if (!LoadSavedGame(pending.empty() ? RestartPointName() : pending, pending.empty() ? nullptr : &s.record,
                                "STRENG VERBOTEN : Load failed !"))
-                return EndLoop(kToMenus);
+                return {true, EndLoop(kToMenus)};
         }
     }
     StartPlayTimeRecording();
+    return {};
+}
 
-    for (;;) {
-        // 1. The window closed.
-        if (zarsdlfw_quit) return EndLoop(kToMenus);
+KRGame::LoopResult KRGame::RunFrame(LoopState& s) {
+    if (zarsdlfw_quit) return {true, EndLoop(kToMenus)};
+    if (const LoopResult away = WaitForFocus(s); away.leave) return away;
+    StartFrame(s);
+    if (const LoopResult input = RunInputPasses(s); input.leave) return input;
+    ShowActionKeys();
+    TakeMenuRequest(s);
+    s.consoleOpen = s.record.mubConsoleOpen != 0;
+    TrackMouse(s);
+    if (const LoopResult ended = EndLevel(s); ended.leave) return ended;
+    Tick(s);
+    TakePauseKey(s);
+    DrawFrame(s);
+    BlinkBeacon();
+    RefreshDisplay(s);
+    CaptureVideo(s);
+    ShowLoadNotice(s);
+    TakeScreenshot(s);
+    if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(s.consoleOpen);
+    // The smooth mouse keeps the frame without its cursor, once the pointer
+    // moves before the next frame.
+    s.smooth = vardello_smooth_mouse != 0;
+    mbCapturePending = s.smooth;
+    if (mpSound != nullptr) mpSound->Hourglass();
+    DrawCursor(s);
+    PresentAndPace(s);
+    s.menuMayOpen = s.menuMayOpen && active != 0;
+    s.record.mubGatlingFired = 0;
+    return {};
+}
 
-        // 2. Away from the window: sound off until the focus returns.
-        if (!active || s.record.mubInactive) {
-            if (mpSound != nullptr) mpSound->SuspendSound();
-            s.record.mubInactive = 0;
-            active = 0;
-            s.suspendedForFocus = true;
-            while (!active) {
-                if (zarsdlfw_quit) return EndLoop(kToMenus);
-                Toolbox::WaitAndProcessMessage();
-            }
+// Away from the window: sound off until the focus returns.
+KRGame::LoopResult KRGame::WaitForFocus(LoopState& s) {
+    if (!active || s.record.mubInactive) {
+        if (mpSound != nullptr) mpSound->SuspendSound();
+        s.record.mubInactive = 0;
+        active = 0;
+        s.suspendedForFocus = true;
+        while (!active) {
+            if (zarsdlfw_quit) return {true, EndLoop(kToMenus)};
+            Toolbox::WaitAndProcessMessage();
         }
-        if (s.suspendedForFocus) {
-            translator.ResetState();
-            s.keys = QLInputKeyboardState{};
-            if (mpSound != nullptr) mpSound->ResumeSound();
-            s.suspendedForFocus = false;
-        }
-
-        // 3. The frame starts.
-        const int64_t start = mClock.now();
-        if (s.resyncCursor) {
-            if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-            QLThreadedInput::CleanUpInputs();
-            s.resyncCursor = false;
-        }
-
-        // 4. Input passes until the queue is empty.
-        bool passed = false;
-        for (;;) {
-            // The open console takes the typed characters and nothing else.
-            if (s.record.mubConsoleOpen) {
-                if (!s.consoleTookInput) {
-                    QLThreadedInput::CleanUpInputs();
-                    QLThreadedInput::SetMouseEnabled(false);
-                    s.consoleTookInput = true;
-                }
-                if (!mConsole.HandleCharacter(static_cast<char>(QLThreadedInput::GetChar()))) {
-                    s.record.mubConsoleOpen = 0;
-                    translator.mRawInput.mubConsoleOpen = 0;
-                }
-                break;
-            }
-            if (s.consoleTookInput) {
-                QLThreadedInput::SetMouseEnabled(true);
-                s.resyncCursor = true;
-                s.consoleTookInput = false;
-            }
-            const bool popped = QLThreadedInput::PopInput(s.mouse, s.keys);
-            if (passed && !popped) break;
-            passed = true;
-            if (popped && gGlobalOptions.mbMouseTrace && mpDrawManager != nullptr) {
-                if (s.mouse.mswX != 0) mpDrawManager->PrintConsole("Mouse X change %d", s.mouse.mswX);
-                if (s.mouse.mswY != 0) mpDrawManager->PrintConsole("Mouse Y change %d", s.mouse.mswY);
-                if (s.mouse.mswWheel != 0) mpDrawManager->PrintConsole("Mouse Z change %d", s.mouse.mswWheel);
-            }
-            s.record = translator.TranslateKeyboardInput(s.keys);
-            s.record = translator.TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
-
-            // A cut-scene with skip data has ended: its end is saved as the
-            // skip data, which the briefing menu's skip loads next time; a
-            // run that only generates it stops here. The save runs between
-            // two pops of the queue, so no input comes meanwhile and tracking
-            // stays as it is: switching it on here would throw away a click
-            // the player gave as the cut-scene ended.
-            if (mpEngine->mbCutSceneEnded && !mpEngine->mstrSavedText.empty()) {
-                const std::string skipData = mpEngine->mstrSavedText;
-                // Saved without the name: a skip lands past the cut-scene.
-                mpEngine->mstrSavedText.clear();
-                mpEngine->PerformSnapshot();
-                // A generating run writes the data folder's copy; a player's
-                // goes to the save folder, as the restart point does.
-                const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
-                if (!mpEngine->Serialize(written, &s.record, true))
-                    QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
-                mpEngine->mbSavedMessage = 0;
-                if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-                // The path finder keeps running for the generating run.
-                if (gGlobalOptions.mbGenerateSkipData) return kToMenus;
-            }
-
-            // The in-game menu.
-            if (s.menuRequested && s.menuMayOpen) {
-                const LoopResult menu = RunGameMenu(s);
-                if (menu.leave) return EndLoop(menu.result);
-            }
-
-            // Quick save, not while a dialogue plays or the zoom changes; a
-            // refused request is dropped.
-            const KRDialogue* speaking = KRDialogue::mpDialogue;
-            const bool dialogueOn = speaking != nullptr && (speaking->mbPlaying || speaking->muwStartCountdown != 0);
-            const bool zooming = mpEngine->StateGet(KRstateZoomingIn) != 0 ||
-                                 mpEngine->StateGet(KRstateZoomingOut) != 0;
-            if (s.record.mubKey27Released) {
-                s.record.mubKey27Released = 0;
-                if (!dialogueOn && !zooming) {
-                    mpEngine->PerformSnapshot();
-                    if (!mpEngine->Serialize(kQuickSave, &s.record, true))
-                        QLError(false, kSource, __LINE__, "STRENG VERBOTEN : QuickSave failed !");
-                }
-            }
-            // Quick load, from the key or once from the command line.
-            const bool quickLoadKey = s.record.mubKey28Released != 0 && !zooming;
-            if (quickLoadKey || gGlobalOptions.mbQuickLoad) {
-                s.record.mubKey28Released = 0;
-                if (quickLoadKey && KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
-                const bool commandLine = !quickLoadKey;
-                gGlobalOptions.mbQuickLoad = 0;
-                if (commandLine || QLFile::Exists(QuickSavePath())) {
-                    RestoreInterfaceForDead(s.record);
-                    if (!LoadSavedGame(kQuickSave, &s.record,
-                                       commandLine ? "STRENG VERBOTEN : Command line QuickLoad failed !"
-                                                   : "STRENG VERBOTEN : QuickSave failed !"))
-                        return EndLoop(kToMenus);
-                    mUI.Reset();
-                    ResetInput(&s.record, &s.mouse, &s.keys);
-                }
-            }
-
-            // The HUD's windows show and take input while the user is not
-            // locked out; the upper panel stays while it holds the speaker's
-            // face of a cut-scene's dialogue.
-            const bool unlocked = mpEngine->mbUserLocked == 0;
-            mUI.SetInputOnWindow(&mwndCharacterSelection, unlocked);
-            mUI.SetInputOnWindow(&mwndReloadPannel, unlocked);
-            mUI.SetInputOnWindow(&mPannel, unlocked);
-            mMinimap.SetInputFlag(unlocked);
-            mwndCharacterSelection.SetShown(unlocked);
-            mwndReloadPannel.SetShown(unlocked);
-            mPannel.SetShown(unlocked || mPannel.mbDialogueMode);
-            mMinimap.SetShown(unlocked);
-
-            ProcessGlobalKey(s.record);
-            QLUIEvent* events = mUI.InputLoop(s.mouse, s.keys, mpEngine->mbMultiSelectShown != 0);
-            s.mouse.mswX = s.mouse.mswY = s.mouse.mswWheel = 0;
-
-            const QLGeoPoint2D cursor = DisplayCursor();
-            s.record.mCursor = cursor;
-            QLUIMouse* uiMouse = mUI.GetMouse();
-            s.record.muwClicks = uiMouse != nullptr && unlocked ? uiMouse->GetClickFlags() : 0;
-            mbCursorMoved = cursor.x != mpointCursor.x || cursor.y != mpointCursor.y;
-            mpointCursor = cursor;
-
-            ProcessEvent(events, s.record, translator);
-            translator.SetState(s.record.mubKey20Toggle ? KRtranslateStateKey20ToggleOn
-                                                        : KRtranslateStateKey20ToggleOff);
-            if (events != nullptr) {
-                s.record.muwClicks = 0;
-                QLThreadedInput::SetCursor(kCursorDefault);
-            }
-            s.record.muwAction = muwAction;
-
-            if (s.record.mubZoomIn && !mpEngine->StateIsZoomUpPossible()) s.record.mubZoomIn = 0;
-            if (s.record.mubZoomOut && !mpEngine->StateIsZoomDownPossible()) s.record.mubZoomOut = 0;
-            if (mpEngine->mbFreeViewCone) mpEngine->UpdateFreeShadowPolygon(s.record);
-            else mpEngine->PerformManageKeyScrolling(s.record);
-            s.record.mubZoomIn = s.record.mubZoomOut = 0;
-
-            // A sideways gesture of the locked mouse (while the watch's delay
-            // is chosen): right steps it up, left down.
-            const int gesture = QLThreadedInput::GetDirection();
-            s.record.mubWheelForward = gesture == 0 ? 1 : 0;
-            s.record.mubWheelBack = gesture == 1 ? 1 : 0;
-
-            mpEngine->PerformEvaluateInput(s.record);
-            ProcessChangeFromEngine(s.record, translator);
-            if (events == nullptr) {
-                if (s.record.mubViewMode == 1) QLThreadedInput::SetCursor(kCursorView);
-                else if (s.record.mubFollowMode == 1) QLThreadedInput::SetCursor(kCursorLock);
-                else QLThreadedInput::SetCursor(mpEngine->muwMousePointer, s.record.mubPointerFlag == 0);
-                s.record.mubPointerFlag = 0;
-            }
-            if (!popped) break;
-        }
-
-        // 5. The action buttons show the keys of commands 6 to 10.
-        QLWidget* actions[] = {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4, &mradioAction5};
-        for (uint16_t i = 0; i < 5; ++i) actions[i]->muwShortcutKey = translator.GetKeyValue(6 + i);
-
-        // 6. A menu request waits for a frame drawn while active.
-        if (s.record.mubKey26Toggle || (s.menuRequested && !s.menuMayOpen)) {
-            if (s.record.mubKey26Toggle) {
-                s.record.mubKey26Toggle = 0;
-                translator.SetState(KRtranslateStateKey26ToggleOff);
-            }
-            s.menuRequested = true;
-            mPannel.mbSkipNextRefresh = true;
-            if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->mbSkipNextRefresh = true;
-            QLThreadedInput::SetInstantRefreshMode(false);
-            if (mwndReloadPannel.IsEnabled()) {
-                mwndReloadPannel.SetEnable(false);
-                s.reloadToReEnable = true;
-            }
-        }
-
-        // 7. No mouse during a cut-scene; the console keeps it off.
-        const bool consoleOpen = s.record.mubConsoleOpen != 0;
-        if (consoleOpen) {
-            // Tracking stays off until the console closes.
-        } else if (mpEngine->mbUserLocked) {
-            QLThreadedInput::SetMouseEnabled(false);
-        } else if (!QLThreadedInput::mbMouseEnabled) {
-            QLThreadedInput::SetMouseEnabled(true);
-            if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
-        }
-
-        // 8. The previous frame's tick ended the level.
-        if (s.tickResult == 2) {
-            EndLoop(kWon);
-            if (mpSound != nullptr) mpSound->SuspendSound();
-            StopPlayTimeRecording();
-            ProfilePlayTime(false);
-            QLThreadedInput::SetMouseEnabled(true);
-            QLThreadedInput::SetCursor(kCursorDefault);
-            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
-            return kWon;
-        }
-        if (s.tickResult == 1) {
-            const LoopResult defeat = RunDefeat(s);
-            if (defeat.leave) return EndLoop(defeat.result);
-        }
-
-        // 9. The tick, unless a dialogue plays or is about to.
-        const KRDialogue* dialogue = KRDialogue::mpDialogue;
-        const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
-        if (!consoleOpen && !talking && !s.paused) {
-            MarkLoop(LoopMark::TickStart);
-            s.tickResult = static_cast<uint32_t>(mpEngine->PerformHourglass());
-            MarkLoop(LoopMark::TickEnd);
-            if (s.tickResult == 1 || s.tickResult == 2) {
-                mwndReloadPannel.SetEnable(false);
-                mPannel.mbSkipNextRefresh = true;
-            }
-        }
-
-        // 10. The pause key halts the tick in timeless mode, else shows the
-        // pause screen.
-        if (s.record.mubKey30Released) {
-            s.record.mubKey30Released = 0;
-            if (mbTimeless) {
-                s.paused = !s.paused;
-            } else if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
-                if (mpSound != nullptr) mpSound->SuspendSound();
-                QLThreadedInput::SetMouseEnabled(false);
-                StopPlayTimeRecording();
-                ProfilePlayTime(false);
-                menu->DisplayPauseMenu();
-                StartPlayTimeRecording();
-                ProfilePlayTime(true);
-                QLThreadedInput::SetMouseEnabled(true);
-                if (mpSound != nullptr) mpSound->ResumeSound();
-                s.resyncCursor = true;
-            }
-        }
-
-        // 11. Draw.
-        const bool activeBefore = active != 0;
-        if (!consoleOpen) {
-            // The menu's backdrop is this frame: without the rain, which
-            // would stand still over the menu.
-            if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
-            MarkLoop(LoopMark::DrawStart);
-            mpEngine->Draw(s.record);
-            MarkLoop(LoopMark::DrawEnd);
-        }
-        s.menuMayOpen = activeBefore && active != 0;
-        ++s.frames;
-
-        // 12. The beacon button's blink.
-        if (mbBlinking) {
-            if (mbBlinkOn && mtwinBeaconL.mulState != 2) mtwinBeaconL.mulState = 1;
-            if (++muwBlinkFrames >= 5) {
-                muwBlinkFrames = 0;
-                if (!mbBlinkOn && muwBlinkCount > 0) --muwBlinkCount;
-                mbBlinkOn = !mbBlinkOn;
-                if (muwBlinkCount == 0) mbBlinking = false;
-            }
-        }
-
-        // 13. The display.
-        MarkLoop(LoopMark::DisplayStart);
-        UpdateBlinkingWidget(s.record);
-        mUI.RefreshLoop(0);
-        MarkLoop(LoopMark::DisplayEnd);
-
-        // 14. The frame capture samples every few frames.
-        const bool capturing = gpVideo->mpBuffer != nullptr;
-        if (capturing && s.frames % std::max<uint16_t>(gGlobalOptions.muwCaptureInterval, 1) == 0) {
-            if (gGlobalOptions.mbCaptureFilter)
-                gpVideo->FilterAndCompressFrame();
-            else
-                gpVideo->CompressFrame();
-        }
-
-        // A save that gave way to the restart point is named to the
-        // player over the level it fell back to.
-        if (!mwstrLoadNotice.empty()) {
-            const std::wstring notice = std::move(mwstrLoadNotice);
-            mwstrLoadNotice.clear();
-            if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) {
-                if (mpSound != nullptr) mpSound->SuspendSound();
-                StopPlayTimeRecording();
-                menu->DisplayMessage(notice);
-                StartPlayTimeRecording();
-                if (mpSound != nullptr) mpSound->ResumeSound();
-                s.resyncCursor = true;
-            }
-        }
-
-        // 15. Screenshots: the first free number; none left is reported.
-        // With the wide-snapshot key, the whole level (not in the demo);
-        // with the selection key, a median filter.
-        if (s.record.mubScreenshotKey) {
-            s.record.mubScreenshotKey = 0;
-            bool grabbed = false;
-            if (s.record.mubSuspendAction)
-                grabbed = vardello_boot_mode != kDemoBootMode && mpEngine->PerformWideSnapshot(s.screenshot, s.record);
-            else
-                grabbed = s.screenshot.LoadFromSurface(mpDrawManager, 0);
-            if (grabbed) s.screenshot.SaveScreenshot(s.record.mubModifier != 0);
-            s.screenshot.Erase();
-        }
-
-        // 16. Console display.
-        if (mpDrawManager != nullptr) mpDrawManager->DisplayConsole(consoleOpen);
-
-        // 17. The smooth mouse keeps the frame without its cursor, once the
-        // pointer moves before the next frame.
-        const bool smooth = vardello_smooth_mouse != 0;
-        mbCapturePending = smooth;
-
-        // 18. Sound.
-        if (mpSound != nullptr) mpSound->Hourglass();
-
-        // 19. The software cursor, shaken while a Gatling fires.
-        QLThreadedInput::mbJerkyMode = s.record.mubGatlingFired != 0;
-        QLThreadedInput::mfDistanceSniper = s.record.mfSniperDistance;
-        const bool ended = s.tickResult != 0;
-        // The cursor's saved box tells whether it was drawn on this frame.
-        QLThreadedInput::mboxSaved = QLGeoBoundingBox2D();
-        if (mpEngine->mbFastForward == 0 && !s.menuRequested && !ended) {
-            QLThreadedInput::ApplyJerky();
-            QLThreadedInput::Refresh(false);
-        }
-
-        // 20. Present, then 21. wait out the frame: not while capturing,
-        // with the console open or fast forwarding.
-        MarkLoop(LoopMark::PresentStart);
-        if (mpDrawManager != nullptr) mpDrawManager->Flip();
-        MarkLoop(LoopMark::PresentEnd);
-        if (mpEngine->mbFastForward == 0 && !consoleOpen && !capturing) {
-            if (smooth && !ended && !s.menuRequested)
-                PaceSmoothly(start);
-            else
-                PaceFrame(start);
-        }
-
-        // 22.
-        s.menuMayOpen = s.menuMayOpen && active != 0;
-        s.record.mubGatlingFired = 0;
     }
+    if (s.suspendedForFocus) {
+        mpTranslator->ResetState();
+        s.keys = QLInputKeyboardState{};
+        if (mpSound != nullptr) mpSound->ResumeSound();
+        s.suspendedForFocus = false;
+    }
+    return {};
+}
+
+void KRGame::StartFrame(LoopState& s) {
+    s.frameStart = mClock.now();
+    if (s.resyncCursor) {
+        if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+        QLThreadedInput::CleanUpInputs();
+        s.resyncCursor = false;
+    }
+}
+
+KRGame::LoopResult KRGame::RunInputPasses(LoopState& s) {
+    bool passed = false;
+    for (;;) {
+        // The open console takes the typed characters and nothing else.
+        if (s.record.mubConsoleOpen) {
+            FeedConsole(s);
+            return {};
+        }
+        if (s.consoleTookInput) {
+            QLThreadedInput::SetMouseEnabled(true);
+            s.resyncCursor = true;
+            s.consoleTookInput = false;
+        }
+        const bool popped = QLThreadedInput::PopInput(s.mouse, s.keys);
+        if (passed && !popped) return {};
+        passed = true;
+        if (const LoopResult pass = RunInputPass(s, popped); pass.leave) return pass;
+        if (!popped) return {};
+    }
+}
+
+void KRGame::FeedConsole(LoopState& s) {
+    if (!s.consoleTookInput) {
+        QLThreadedInput::CleanUpInputs();
+        QLThreadedInput::SetMouseEnabled(false);
+        s.consoleTookInput = true;
+    }
+    if (!mConsole.HandleCharacter(static_cast<char>(QLThreadedInput::GetChar()))) {
+        s.record.mubConsoleOpen = 0;
+        mpTranslator->mRawInput.mubConsoleOpen = 0;
+    }
+}
+
+KRGame::LoopResult KRGame::RunInputPass(LoopState& s, bool popped) {
+    TranslateInput(s, popped);
+    if (const LoopResult skip = SaveSkipData(s); skip.leave) return skip;
+    if (s.menuRequested && s.menuMayOpen) {
+        const LoopResult menu = RunGameMenu(s);
+        if (menu.leave) return {true, EndLoop(menu.result)};
+    }
+    const bool zooming =
+        mpEngine->StateGet(KRstateZoomingIn) != 0 || mpEngine->StateGet(KRstateZoomingOut) != 0;
+    QuickSave(s, zooming);
+    if (const LoopResult load = QuickLoad(s, zooming); load.leave) return load;
+    const bool unlocked = ShowHudWindows();
+    ProcessGlobalKey(s.record);
+    QLUIEvent* events = RunDisplayInput(s, unlocked);
+    ProcessEvent(events, s.record, *mpTranslator);
+    mpTranslator->SetState(s.record.mubKey20Toggle ? KRtranslateStateKey20ToggleOn : KRtranslateStateKey20ToggleOff);
+    if (events != nullptr) {
+        s.record.muwClicks = 0;
+        QLThreadedInput::SetCursor(kCursorDefault);
+    }
+    s.record.muwAction = muwAction;
+    ScrollAndZoom(s);
+    // A sideways gesture of the locked mouse (while the watch's delay is
+    // chosen): right steps it up, left down.
+    const int gesture = QLThreadedInput::GetDirection();
+    s.record.mubWheelForward = gesture == 0 ? 1 : 0;
+    s.record.mubWheelBack = gesture == 1 ? 1 : 0;
+    mpEngine->PerformEvaluateInput(s.record);
+    ProcessChangeFromEngine(s.record, *mpTranslator);
+    if (events == nullptr) SetEngineCursor(s);
+    return {};
+}
+
+void KRGame::TranslateInput(LoopState& s, bool popped) {
+    if (popped && gGlobalOptions.mbMouseTrace && mpDrawManager != nullptr) {
+        if (s.mouse.mswX != 0) mpDrawManager->PrintConsole("Mouse X change %d", s.mouse.mswX);
+        if (s.mouse.mswY != 0) mpDrawManager->PrintConsole("Mouse Y change %d", s.mouse.mswY);
+        if (s.mouse.mswWheel != 0) mpDrawManager->PrintConsole("Mouse Z change %d", s.mouse.mswWheel);
+    }
+    s.record = mpTranslator->TranslateKeyboardInput(s.keys);
+    s.record = mpTranslator->TranslateMouseInput(DisplayCursor(), s.mouse.mswWheel);
+}
+
+// A cut-scene with skip data has ended: its end is saved as the skip data,
+// which the briefing menu's skip loads next time; a run that only generates
+// it stops here. The save runs between two pops of the queue, so no input
+// comes meanwhile and tracking stays as it is: switching it on here would
+// throw away a click the player gave as the cut-scene ended.
+KRGame::LoopResult KRGame::SaveSkipData(LoopState& s) {
+    if (!mpEngine->mbCutSceneEnded || mpEngine->mstrSavedText.empty()) return {};
+    const std::string skipData = mpEngine->mstrSavedText;
+    // Saved without the name: a skip lands past the cut-scene.
+    mpEngine->mstrSavedText.clear();
+    mpEngine->PerformSnapshot();
+    // A generating run writes the data folder's copy; a player's goes to the
+    // save folder, as the restart point does.
+    const std::string written = gGlobalOptions.mbGenerateSkipData ? skipData : SkipDataSaveName(skipData);
+    if (!mpEngine->Serialize(written, &s.record, true))
+        QLError(false, kSource, __LINE__, "The skip data \"%s\" could not be written", skipData.c_str());
+    mpEngine->mbSavedMessage = 0;
+    if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+    // The path finder keeps running for the generating run.
+    if (gGlobalOptions.mbGenerateSkipData) return {true, kToMenus};
+    return {};
+}
+
+// Not while a dialogue plays or the zoom changes; a refused request is
+// dropped.
+void KRGame::QuickSave(LoopState& s, bool zooming) {
+    const KRDialogue* speaking = KRDialogue::mpDialogue;
+    const bool dialogueOn = speaking != nullptr && (speaking->mbPlaying || speaking->muwStartCountdown != 0);
+    if (!s.record.mubKey27Released) return;
+    s.record.mubKey27Released = 0;
+    if (dialogueOn || zooming) return;
+    mpEngine->PerformSnapshot();
+    if (!mpEngine->Serialize(kQuickSave, &s.record, true))
+        QLError(false, kSource, __LINE__, "STRENG VERBOTEN : QuickSave failed !");
+}
+
+// From the key or once from the command line.
+KRGame::LoopResult KRGame::QuickLoad(LoopState& s, bool zooming) {
+    const bool quickLoadKey = s.record.mubKey28Released != 0 && !zooming;
+    if (!quickLoadKey && !gGlobalOptions.mbQuickLoad) return {};
+    s.record.mubKey28Released = 0;
+    if (quickLoadKey && KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->SkipDialogue();
+    const bool commandLine = !quickLoadKey;
+    gGlobalOptions.mbQuickLoad = 0;
+    if (!commandLine && !QLFile::Exists(QuickSavePath())) return {};
+    RestoreInterfaceForDead(s.record);
+    if (!LoadSavedGame(kQuickSave, &s.record,
+                       commandLine ? "STRENG VERBOTEN : Command line QuickLoad failed !"
+                                   : "STRENG VERBOTEN : QuickSave failed !"))
+        return {true, EndLoop(kToMenus)};
+    mUI.Reset();
+    ResetInput(&s.record, &s.mouse, &s.keys);
+    return {};
+}
+
+// The HUD's windows show and take input while the user is not locked out;
+// the upper panel stays while it holds the speaker's face of a cut-scene's
+// dialogue.
+bool KRGame::ShowHudWindows() {
+    const bool unlocked = mpEngine->mbUserLocked == 0;
+    mUI.SetInputOnWindow(&mwndCharacterSelection, unlocked);
+    mUI.SetInputOnWindow(&mwndReloadPannel, unlocked);
+    mUI.SetInputOnWindow(&mPannel, unlocked);
+    mMinimap.SetInputFlag(unlocked);
+    mwndCharacterSelection.SetShown(unlocked);
+    mwndReloadPannel.SetShown(unlocked);
+    mPannel.SetShown(unlocked || mPannel.mbDialogueMode);
+    mMinimap.SetShown(unlocked);
+    return unlocked;
+}
+
+// The display's widgets take the pass's input; the record takes the
+// display's cursor and buttons.
+QLUIEvent* KRGame::RunDisplayInput(LoopState& s, bool unlocked) {
+    QLUIEvent* events = mUI.InputLoop(s.mouse, s.keys, mpEngine->mbMultiSelectShown != 0);
+    s.mouse.mswX = s.mouse.mswY = s.mouse.mswWheel = 0;
+    const QLGeoPoint2D cursor = DisplayCursor();
+    s.record.mCursor = cursor;
+    QLUIMouse* uiMouse = mUI.GetMouse();
+    s.record.muwClicks = uiMouse != nullptr && unlocked ? uiMouse->GetClickFlags() : 0;
+    mbCursorMoved = cursor.x != mpointCursor.x || cursor.y != mpointCursor.y;
+    mpointCursor = cursor;
+    return events;
+}
+
+void KRGame::ScrollAndZoom(LoopState& s) {
+    if (s.record.mubZoomIn && !mpEngine->StateIsZoomUpPossible()) s.record.mubZoomIn = 0;
+    if (s.record.mubZoomOut && !mpEngine->StateIsZoomDownPossible()) s.record.mubZoomOut = 0;
+    if (mpEngine->mbFreeViewCone)
+        mpEngine->UpdateFreeShadowPolygon(s.record);
+    else
+        mpEngine->PerformManageKeyScrolling(s.record);
+    s.record.mubZoomIn = s.record.mubZoomOut = 0;
+}
+
+void KRGame::SetEngineCursor(LoopState& s) {
+    if (s.record.mubViewMode == 1)
+        QLThreadedInput::SetCursor(kCursorView);
+    else if (s.record.mubFollowMode == 1)
+        QLThreadedInput::SetCursor(kCursorLock);
+    else
+        QLThreadedInput::SetCursor(mpEngine->muwMousePointer, s.record.mubPointerFlag == 0);
+    s.record.mubPointerFlag = 0;
+}
+
+// The action buttons show the keys of commands 6 to 10.
+void KRGame::ShowActionKeys() {
+    QLWidget* actions[] = {&mradioAction1, &mradioAction2, &mradioAction3, &mradioAction4, &mradioAction5};
+    for (uint16_t i = 0; i < 5; ++i) actions[i]->muwShortcutKey = mpTranslator->GetKeyValue(6 + i);
+}
+
+// A menu request waits for a frame drawn while active.
+void KRGame::TakeMenuRequest(LoopState& s) {
+    if (!s.record.mubKey26Toggle && !(s.menuRequested && !s.menuMayOpen)) return;
+    if (s.record.mubKey26Toggle) {
+        s.record.mubKey26Toggle = 0;
+        mpTranslator->SetState(KRtranslateStateKey26ToggleOff);
+    }
+    s.menuRequested = true;
+    mPannel.mbSkipNextRefresh = true;
+    if (KRDialogue::mpDialogue != nullptr) KRDialogue::mpDialogue->mbSkipNextRefresh = true;
+    QLThreadedInput::SetInstantRefreshMode(false);
+    if (mwndReloadPannel.IsEnabled()) {
+        mwndReloadPannel.SetEnable(false);
+        s.reloadToReEnable = true;
+    }
+}
+
+// No mouse during a cut-scene; the console keeps it off until it closes.
+void KRGame::TrackMouse(LoopState& s) {
+    if (s.consoleOpen) return;
+    if (mpEngine->mbUserLocked) {
+        QLThreadedInput::SetMouseEnabled(false);
+    } else if (!QLThreadedInput::mbMouseEnabled) {
+        QLThreadedInput::SetMouseEnabled(true);
+        if (QLUIMouse* mouse = mUI.GetMouse()) mouse->mpointPosition = QLThreadedInput::mpointPosition;
+    }
+}
+
+// The previous frame's tick ended the level.
+KRGame::LoopResult KRGame::EndLevel(LoopState& s) {
+    if (s.tickResult == 2) {
+        EndLoop(kWon);
+        if (mpSound != nullptr) mpSound->SuspendSound();
+        StopPlayTimeRecording();
+        ProfilePlayTime(false);
+        QLThreadedInput::SetMouseEnabled(true);
+        QLThreadedInput::SetCursor(kCursorDefault);
+        if (KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu) menu->DisplayDebriefing(true);
+        return {true, kWon};
+    }
+    if (s.tickResult == 1) {
+        const LoopResult defeat = RunDefeat(s);
+        if (defeat.leave) return {true, EndLoop(defeat.result)};
+    }
+    return {};
+}
+
+// The tick, unless the console is open, a dialogue plays or is about to, or
+// the game is paused.
+void KRGame::Tick(LoopState& s) {
+    const KRDialogue* dialogue = KRDialogue::mpDialogue;
+    const bool talking = dialogue != nullptr && (dialogue->mbPlaying || dialogue->muwStartCountdown != 0);
+    if (s.consoleOpen || talking || s.paused) return;
+    MarkLoop(LoopMark::TickStart);
+    s.tickResult = static_cast<uint32_t>(mpEngine->PerformHourglass());
+    MarkLoop(LoopMark::TickEnd);
+    if (s.tickResult == 1 || s.tickResult == 2) {
+        mwndReloadPannel.SetEnable(false);
+        mPannel.mbSkipNextRefresh = true;
+    }
+}
+
+// The pause key halts the tick in timeless mode, else shows the pause
+// screen.
+void KRGame::TakePauseKey(LoopState& s) {
+    if (!s.record.mubKey30Released) return;
+    s.record.mubKey30Released = 0;
+    if (mbTimeless) {
+        s.paused = !s.paused;
+        return;
+    }
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    if (menu == nullptr) return;
+    if (mpSound != nullptr) mpSound->SuspendSound();
+    QLThreadedInput::SetMouseEnabled(false);
+    StopPlayTimeRecording();
+    ProfilePlayTime(false);
+    menu->DisplayPauseMenu();
+    StartPlayTimeRecording();
+    ProfilePlayTime(true);
+    QLThreadedInput::SetMouseEnabled(true);
+    if (mpSound != nullptr) mpSound->ResumeSound();
+    s.resyncCursor = true;
+}
+
+void KRGame::DrawFrame(LoopState& s) {
+    const bool activeBefore = active != 0;
+    if (!s.consoleOpen) {
+        // The menu's backdrop is this frame: without the rain, which would
+        // stand still over the menu.
+        if (s.menuRequested) mpEngine->mbStormHiddenOnce = 1;
+        MarkLoop(LoopMark::DrawStart);
+        mpEngine->Draw(s.record);
+        MarkLoop(LoopMark::DrawEnd);
+    }
+    s.menuMayOpen = activeBefore && active != 0;
+    ++s.frames;
+}
+
+// The beacon button's blink.
+void KRGame::BlinkBeacon() {
+    if (!mbBlinking) return;
+    if (mbBlinkOn && mtwinBeaconL.mulState != 2) mtwinBeaconL.mulState = 1;
+    if (++muwBlinkFrames >= 5) {
+        muwBlinkFrames = 0;
+        if (!mbBlinkOn && muwBlinkCount > 0) --muwBlinkCount;
+        mbBlinkOn = !mbBlinkOn;
+        if (muwBlinkCount == 0) mbBlinking = false;
+    }
+}
+
+void KRGame::RefreshDisplay(LoopState& s) {
+    MarkLoop(LoopMark::DisplayStart);
+    UpdateBlinkingWidget(s.record);
+    mUI.RefreshLoop(0);
+    MarkLoop(LoopMark::DisplayEnd);
+}
+
+// The frame capture samples every few frames.
+void KRGame::CaptureVideo(LoopState& s) {
+    s.capturing = gpVideo->mpBuffer != nullptr;
+    if (!s.capturing || s.frames % std::max<uint16_t>(gGlobalOptions.muwCaptureInterval, 1) != 0) return;
+    if (gGlobalOptions.mbCaptureFilter)
+        gpVideo->FilterAndCompressFrame();
+    else
+        gpVideo->CompressFrame();
+}
+
+// A save that gave way to the restart point is named to the player over the
+// level it fell back to.
+void KRGame::ShowLoadNotice(LoopState& s) {
+    if (mwstrLoadNotice.empty()) return;
+    const std::wstring notice = std::move(mwstrLoadNotice);
+    mwstrLoadNotice.clear();
+    KRGameMenuInterface* menu = KRGameMenuInterface::mpGameMenu;
+    if (menu == nullptr) return;
+    if (mpSound != nullptr) mpSound->SuspendSound();
+    StopPlayTimeRecording();
+    menu->DisplayMessage(notice);
+    StartPlayTimeRecording();
+    if (mpSound != nullptr) mpSound->ResumeSound();
+    s.resyncCursor = true;
+}
+
+// The first free number; none left is reported. With the wide-snapshot key,
+// the whole level (not in the demo); with the selection key, a median
+// filter.
+void KRGame::TakeScreenshot(LoopState& s) {
+    if (!s.record.mubScreenshotKey) return;
+    s.record.mubScreenshotKey = 0;
+    bool grabbed = false;
+    if (s.record.mubSuspendAction)
+        grabbed = vardello_boot_mode != kDemoBootMode && mpEngine->PerformWideSnapshot(s.screenshot, s.record);
+    else
+        grabbed = s.screenshot.LoadFromSurface(mpDrawManager, 0);
+    if (grabbed) s.screenshot.SaveScreenshot(s.record.mubModifier != 0);
+    s.screenshot.Erase();
+}
+
+// The software cursor, shaken while a Gatling fires.
+void KRGame::DrawCursor(LoopState& s) {
+    QLThreadedInput::mbJerkyMode = s.record.mubGatlingFired != 0;
+    QLThreadedInput::mfDistanceSniper = s.record.mfSniperDistance;
+    // The cursor's saved box tells whether it was drawn on this frame.
+    QLThreadedInput::mboxSaved = QLGeoBoundingBox2D();
+    if (mpEngine->mbFastForward == 0 && !s.menuRequested && s.tickResult == 0) {
+        QLThreadedInput::ApplyJerky();
+        QLThreadedInput::Refresh(false);
+    }
+}
+
+// Present, then wait out the frame: not while capturing, with the console
+// open or fast forwarding.
+void KRGame::PresentAndPace(LoopState& s) {
+    MarkLoop(LoopMark::PresentStart);
+    if (mpDrawManager != nullptr) mpDrawManager->Flip();
+    MarkLoop(LoopMark::PresentEnd);
+    if (mpEngine->mbFastForward != 0 || s.consoleOpen || s.capturing) return;
+    if (s.smooth && s.tickResult == 0 && !s.menuRequested)
+        PaceSmoothly(s.frameStart);
+    else
+        PaceFrame(s.frameStart);
 }
 
 uint16_t KRGame::RunningEpisode() {

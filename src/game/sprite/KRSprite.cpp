@@ -339,8 +339,8 @@ int KRSprite::LoadPositionInfoFromFile(QLRecordReader& reader, KRframeKind kind)
         uint16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         if (!reader.Read(i) || !reader.Read(x1) || !reader.Read(y1) || !reader.Read(x2) || !reader.Read(y2))
             return false;
-        // An index the path graph lacks is reported and not kept: the path
-        // finder then refuses this body's requests.
+        // An index the path graph lacks is reported and not kept: the body
+        // takes the graph's first size, so that no table is read past its end.
         index = i;
         if (i >= indices) {
             QLError(false, kSource, __LINE__,

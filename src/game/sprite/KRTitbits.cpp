@@ -436,7 +436,9 @@ bool KRTitbits::Refresh(unsigned target, float zoom, const QLGeoBoundingBox2D& v
             sprite.mPositionMap = at;
             sprite.mPositionSprite = QLGeoPoint2D(std::floor(at.x - offset.x - a.x), std::floor(at.y - offset.y - a.y));
             sprite.mulPositionValidity = KRSprite::kValidSprite | KRSprite::kValidMap;
-            if (element != nullptr && masksByPoint) sprite.mPosition3D = elementSprite->mPosition3D;
+            // The projectile masks are asked with a point in space: the
+            // element's, else the marker's own.
+            if (masksByPoint) sprite.mPosition3D = element != nullptr ? elementSprite->mPosition3D : p;
             break;
     }
     if (!sprite.IsOnScreen(view, zoom)) return true;

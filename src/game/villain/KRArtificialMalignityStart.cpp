@@ -168,7 +168,8 @@ void KRArtificialMalignity::InitOneAI() {
     if (scripted) npc.IActorNPCScript::Initialize(&npc);
     mslDefaultViewCone = mslViewConeType;
     mubCartridgesLeft = static_cast<int8_t>(MagazineSize());
-    if (scripted && npc.FilterEvent(&npc, 99) == 0)
+    // The probe names no element; the villain is This while it runs.
+    if (scripted && npc.FilterEvent(&npc, nullptr, 99) == 0)
         QLError(false, kSource, __LINE__,
                 "******* Warning: NPC at (%u, %u) has a script with blocks all events. Is this intended? *******",
                 U16(npc.GetMapPoint().x), U16(npc.GetMapPoint().y));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "NativeCallFixture.h"
+#include "game/KRglobalOptions.h"
 #include "game/level/KREngine.h"
 #include "game/npc/KRElementActorNPC.h"
 #include "game/scripting/KRScript.h"
@@ -367,6 +368,58 @@ TEST_F(KRScriptNPCControlTest, AnimalAlertsAndNoises) {
          },
          nullptr},
     });
+}
+
+// A guard's script that keeps what its FilterEvent was given and who This
+// was, and blocks every event.
+const char* const kProbedGuard = R"(
+.class Guard size 8
+.function Initialize retval 4 temp 4
+    begin 0 4
+    seti T0 0
+    retval T0
+.function FilterEvent params 2 retval 4 temp 4
+    begin 0 4
+    getparam T0 0
+    mov H0 T0
+    nativecall 123
+    nativegetreturn T0
+    mov H4 T0
+    seti T0 0
+    retval T0
+.function Element retval 4
+    begin 0 0
+    retval H0
+.function This retval 4
+    begin 0 0
+    retval H4
+)";
+
+// The villain's AI start asks its script once with no element and the
+// villain as This, and warns when the script blocks that probe.
+TEST_F(KRScriptNPCControlTest, TheVillainsStartProbesItsScriptWithNoElementAndItselfAsThis) {
+    ASSERT_TRUE(Load(kProbedGuard));
+    const uint8_t scripts = gGlobalOptions.mbScriptOption;
+    gGlobalOptions.mbScriptOption = 1;
+    SeekingVillain& v = *mpVillain;
+    ASSERT_TRUE(v.Bind("Guard"));
+    v.mbScriptBound = 1;
+    v.mpVirtualMachine = &v;
+    KRScript::pScriptThis = mpCivilian;
+    ClearLog();
+    v.InitOneAI();
+    gGlobalOptions.mbScriptOption = scripts;
+    const auto asked = [&v](const char* function) {
+        int32_t value = -1;
+        v.Call(function);
+        v.GetReturnValue(value);
+        return value;
+    };
+    EXPECT_EQ(asked("Element"), 0) << "the probe names no element";
+    EXPECT_EQ(asked("This"), Word(&v));
+    EXPECT_EQ(KRScript::pScriptThis, mpCivilian) << "This is given back after the probe";
+    EXPECT_TRUE(Logged("has a script with blocks all events. Is this intended?"));
+    KRScript::pScriptThis = nullptr;
 }
 
 }  // namespace

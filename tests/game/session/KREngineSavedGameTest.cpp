@@ -39,6 +39,7 @@
 #include "game/spatial/KRPatch.h"
 #include "game/spatial/KRSightObstacle.h"
 #include "game/level/KRMinimap.h"
+#include "game/level/KRthunder.h"
 #include "game/npc/KRArtificialIntelligence.h"
 #include "game/npc/KRStimulus.h"
 #include "game/actors/KRSequenceElement.h"
@@ -189,8 +190,16 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     engine.mpCameraWaiter = &stale;
     // A read grid recomputes its shadow zones at the next tick.
     engine.mpFastFindGrid->mbShadowZonesChanged = 1;
+    // The developers' bad-path marks and strikes go with a save and a load.
+    const auto markForDevelopers = [&engine] {
+        engine.AddBadBoxToDisplay(QLGeoBoundingBox2D(10.0f, 10.0f, 50.0f, 50.0f));
+        engine.mlistThunder.InsertLast(new KRthunder);
+    };
+    markForDevelopers();
     const uint16_t pannel = game.muwPannel, action = game.muwAction;
     ASSERT_TRUE(engine.Serialize("first", &mRecord, true)) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(engine.mlistBadPolyLines.IsEmpty());
+    EXPECT_TRUE(engine.mlistThunder.IsEmpty());
     EXPECT_EQ(engine.mpCameraWaiter, nullptr);
     EXPECT_TRUE(engine.marrayRainTiles.IsEmpty());
     EXPECT_EQ(engine.mbSavedMessage, 1);
@@ -207,7 +216,10 @@ TEST_F(KREngineSavedGameTest, ALoadedLevelIsTheSavedOne) {
     engine.mulFirstTickTime = 77;
 
     engine.mstrHint = L"kept";
+    markForDevelopers();
     ASSERT_TRUE(engine.Serialize("first", &mRecord, false)) << testing::PrintToString(mLog.Lines());
+    EXPECT_TRUE(engine.mlistBadPolyLines.IsEmpty());
+    EXPECT_TRUE(engine.mlistThunder.IsEmpty());
     EXPECT_EQ(engine.mstrHint, L"kept");
     EXPECT_EQ(engine.mbLoadedMessage, 1);
     EXPECT_EQ(engine.mulFirstTickTime, 0u);

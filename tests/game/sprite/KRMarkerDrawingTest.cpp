@@ -12,6 +12,12 @@
 #include "game/sprite/KRFrameHolder.h"
 #include "game/sprite/KRGroundMark.h"
 #include "game/sprite/KRTitbits.h"
+#include "LevelDescription.h"
+#include "TwoLayerGridLevel.h"
+#include "engine/QLRecordReader.h"
+#include "game/spatial/KRFastFindGrid.h"
+#include "game/spatial/KRGridHunks.h"
+#include "game/spatial/KRPathFinder.h"
 #include "geometry/QLGeoBoundingBox2D.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -123,6 +129,26 @@ TEST_F(KRMarkerDrawingTest, AGroundMarkBlendsAtItsStrengthAndAWeakOneAtTwenty) {
     marks.RefreshMark(mTarget, 1.0f, mView);
     EXPECT_TRUE(Near565(Pixel(mTarget, 24, 24), 25, 50, 25, 2)) << "20 percent";
     EXPECT_TRUE(marks.mlistMarks.IsEmpty());
+}
+
+// An order icon put on a spot, not on an element, asks the masks that cover
+// points in space with the icon's own point: behind the two-layer level's
+// projectile mask (box 30,30 to 46,34, outline at y 38) it is hidden.
+TEST_F(KRMarkerDrawingTest, AnOrderIconOnASpotIsHiddenByTheMaskOverItsPoint) {
+    KRPathFinder pathFinder;
+    KRFastFindGrid grid;
+    grid.SizeMap(8, 8);
+    Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(LevelDescription::Parse(kTwoLayerGridLevel, bytes, &error)) << error;
+    QLRecordReader file(bytes.data(), bytes.size(), "fixture.krd", "level");
+    ASSERT_TRUE(KRGridHunks::ReadHunks(file, grid, mEngine->marrayElements));
+    ASSERT_TRUE(grid.Finalize());
+    mEngine->mlistSelection.InsertLast(mCharacter);
+    ASSERT_TRUE(Markers().AddTitbit(QLGeoPoint3D(38, 36, 0), 0, KRtitbitQuickAction, nullptr, 2, mCharacter, false, 0));
+    DrawPass();
+    EXPECT_EQ(Pixel(mTarget, 38, 31), kWhite) << "behind the mask";
+    EXPECT_NE(Pixel(mTarget, 38, 35), kWhite) << "below the mask's box the icon shows";
 }
 
 }  // namespace
