@@ -9,6 +9,7 @@
 #include "engine/QLError.h"
 #include "engine/QLFile.h"
 #include "engine/QLRecordReader.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -147,11 +148,14 @@ bool QLPictureTarga::SaveToStream(QLFile& file) {
 }
 
 bool QLPictureTarga::FindScreenshotName(std::string& name) {
+    // The player's pictures go to the preferences folder: the data folder
+    // may be read-only, and it is shared.
+    const std::string& folder = zarsdlfw_get_pref_path();
     char candidate[32];
     for (long number = 0; number < kScreenshotNames; ++number) {
         std::snprintf(candidate, sizeof candidate, "screen%03li.tga", number);
-        if (!QLFile::Exists(candidate)) {
-            name = candidate;
+        if (!QLFile::Exists(folder + candidate)) {
+            name = folder + candidate;
             return true;
         }
     }

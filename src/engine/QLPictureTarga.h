@@ -37,8 +37,9 @@ public:
     bool SaveToFile(const std::string& name) override;
     bool SaveToStream(QLFile& file) override;
 
-    // The first "screen%03li.tga" that does not exist yet; false (and a
-    // report) when every one is taken.
+    // The first "screen%03li.tga" in the preferences folder that does not
+    // exist yet, with the folder; false (and a report) when every one is
+    // taken.
     static bool FindScreenshotName(std::string& name);
     // Saves this picture (taken from the screen) under the next free
     // screenshot name, after a 3 x 3 median filter when asked. Never

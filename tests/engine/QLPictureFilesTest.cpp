@@ -58,9 +58,10 @@ TEST_F(QLPictureFilesTest, ScreenshotOf640x480IsAnOpaque16BitTopDownTga) {
     screen.musPitch = 640;  // taken from a surface
     std::string name;
     ASSERT_TRUE(screen.SaveScreenshot(false, &name));
-    EXPECT_EQ(name, "screen000.tga");
+    EXPECT_EQ(name, mPrefPath + "screen000.tga") << "in the preferences folder";
+    EXPECT_FALSE(std::filesystem::exists("screen000.tga")) << "not in the data folder";
 
-    const Bytes file = Get("screen000.tga");
+    const Bytes file = Get(mPrefPath + "screen000.tga");
     ASSERT_EQ(file.size(), 614418u);
     EXPECT_EQ(file[0], 0);    // no ID field
     EXPECT_EQ(file[1], 0);    // no colour map
@@ -79,7 +80,7 @@ TEST_F(QLPictureFilesTest, ScreenshotOf640x480IsAnOpaque16BitTopDownTga) {
     EXPECT_EQ(screen.GetPixelFormat(), P::RGB15);
 
     ASSERT_TRUE(screen.SaveScreenshot(false, &name));
-    EXPECT_EQ(name, "screen001.tga");
+    EXPECT_EQ(name, mPrefPath + "screen001.tga");
 }
 
 // The last name used to be overwritten once every name was taken.
@@ -87,19 +88,19 @@ TEST_F(QLPictureFilesTest, ScreenshotIsSkippedWhenEveryNameIsTaken) {
     for (int i = 0; i < QLPictureTarga::kScreenshotNames; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "screen%03d.tga", i);
-        WriteFile(name, "old");
+        WriteFile(mPrefPath + name, "old");
     }
     QLPictureTarga screen;
     SetPixels16(screen, 2, 2, {1, 2, 3, 4});
     std::string name;
     EXPECT_FALSE(QLPictureTarga::FindScreenshotName(name));
     EXPECT_FALSE(screen.SaveScreenshot(true));
-    EXPECT_EQ(ReadFile("screen998.tga"), "old");
-    EXPECT_FALSE(std::filesystem::exists("screen999.tga"));
+    EXPECT_EQ(ReadFile(mPrefPath + "screen998.tga"), "old");
+    EXPECT_FALSE(std::filesystem::exists(mPrefPath + "screen999.tga"));
 
-    std::filesystem::remove("screen500.tga");
+    std::filesystem::remove(mPrefPath + "screen500.tga");
     ASSERT_TRUE(screen.SaveScreenshot(true, &name));
-    EXPECT_EQ(name, "screen500.tga");
+    EXPECT_EQ(name, mPrefPath + "screen500.tga");
 }
 
 TEST_F(QLPictureFilesTest, TgaRoundTripsKeepPixelOrder) {

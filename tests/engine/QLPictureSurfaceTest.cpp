@@ -12,6 +12,7 @@
 #include "PictureTestSupport.h"
 #include "engine/QLPicture.h"
 #include "engine/QLPictureTarga.h"
+#include "platform/zarsdlfw.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ TEST_F(PictureSurfaceTest, ScreenshotTakesTheScreenTopRowFirst) {
     fs::create_directories(folder);
     fs::current_path(folder);
     QLFile::AddAlternatePath("");
+    const std::string pref = zarsdlfw_pref_path;
+    zarsdlfw_pref_path = (folder / "Prefs").string() + "/";
+    fs::create_directories(folder / "Prefs");
 
     mManager.Fill(1, nullptr, 0xF800, 0);
     const QLDrawBox lastRow(0, 479, 640, 480);
@@ -99,15 +103,17 @@ TEST_F(PictureSurfaceTest, ScreenshotTakesTheScreenTopRowFirst) {
     std::string name;
     const bool taken = shot.TakeScreenshot(&mManager, false, &name);
     const std::string bytes = [&] {
-        std::ifstream in(folder / name, std::ios::binary);
+        std::ifstream in(name, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }();
+    const std::string expected = zarsdlfw_pref_path + "screen000.tga";
+    zarsdlfw_pref_path = pref;
     QLFile::mvectorAlternatePath.clear();
     fs::current_path(previous);
     fs::remove_all(folder);
 
     ASSERT_TRUE(taken);
-    EXPECT_EQ(name, "screen000.tga");
+    EXPECT_EQ(name, expected) << "in the preferences folder";
     ASSERT_EQ(bytes.size(), 614418u);
     EXPECT_EQ(bytes[2], 2) << "uncompressed true colour";
     EXPECT_EQ(bytes[16], 16);

@@ -1634,7 +1634,7 @@ TEST_F(OuterLoopTest, TheDemoLevelPlaysFromTheMainMenu) {
     EXPECT_GT(seen.afterKeys.x, seen.view.x) << "the right arrow scrolls";
     EXPECT_GT(seen.afterEdge.y, seen.afterKeys.y) << "the bottom edge scrolls";
     EXPECT_NE(seen.zoom, 1.0f) << "the wheel zooms";
-    EXPECT_TRUE(fs::exists(mRoot / "screen000.tga")) << "the screenshot key";
+    EXPECT_TRUE(fs::exists(zarsdlfw_pref_path + "screen000.tga")) << "the screenshot key, in the preferences folder";
     EXPECT_TRUE(seen.minimapOpen);
     EXPECT_NE(seen.afterClick, seen.beforeClick) << "a click on the map centres the view there";
     EXPECT_LT(seen.afterClick.x, seen.beforeClick.x) << "the map's top-left corner is the level's";

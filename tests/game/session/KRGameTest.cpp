@@ -352,9 +352,9 @@ TEST_F(KRGameTest, ScreenshotsAreNumberedFromZero) {
         EXPECT_FALSE(watchdog.Cancel());
         zarsdlfw_frame_hook = nullptr;
         zarsdlfw_quit = 0;
-        EXPECT_TRUE(fs::exists(mRoot / expected));
+        EXPECT_TRUE(fs::exists(fs::path(mPrefPath) / expected));
     }
-    EXPECT_FALSE(fs::exists(mRoot / "screen002.tga"));
+    EXPECT_FALSE(fs::exists(fs::path(mPrefPath) / "screen002.tga"));
 }
 
 // A screenshot reads back as the screen showed it, as common viewers read a
@@ -370,7 +370,7 @@ TEST_F(KRGameTest, AScreenshotReadsBackAsTheScreenShowed) {
     zarsdlfw_frame_hook = [] {
         if (++frame == 3) PushEvents(Tap(SDL_SCANCODE_PRINTSCREEN));
         // The frame that wrote the file: the screen as it was grabbed.
-        if (screen.empty() && std::filesystem::exists("screen000.tga")) {
+        if (screen.empty() && std::filesystem::exists(zarsdlfw_pref_path + "screen000.tga")) {
             QLDrawViewport view;
             QLDrawManager* draw = QLDrawManager::mpDrawManager;
             if (draw != nullptr && draw->GetSurfaceViewport(0, view, QLDrawManager::kLockRead)) {
@@ -391,7 +391,7 @@ TEST_F(KRGameTest, AScreenshotReadsBackAsTheScreenShowed) {
     ASSERT_FALSE(screen.empty()) << "no screenshot was written";
 
     Bytes file;
-    ASSERT_TRUE(ReadFileBytes((mRoot / "screen000.tga").string(), file));
+    ASSERT_TRUE(ReadFileBytes((fs::path(mPrefPath) / "screen000.tga").string(), file));
     ASSERT_GE(file.size(), 18u);
     const auto u16 = [&](size_t at) { return static_cast<uint16_t>(file[at] | file[at + 1] << 8); };
     EXPECT_EQ(file[2], 2) << "uncompressed true colour";
@@ -776,15 +776,15 @@ TEST_F(KRGameTest, TheWideSnapshotWritesTheWholeLevelButNotInTheDemo) {
         zarsdlfw_quit = 0;
         vardello_boot_mode = boot;
         if (mode == 2) {
-            EXPECT_FALSE(fs::exists(mRoot / "screen000.tga"));
+            EXPECT_FALSE(fs::exists(fs::path(mPrefPath) / "screen000.tga"));
             continue;
         }
-        ASSERT_TRUE(fs::exists(mRoot / "screen000.tga"));
+        ASSERT_TRUE(fs::exists(fs::path(mPrefPath) / "screen000.tga"));
         QLPictureTarga picture;
-        ASSERT_TRUE(picture.LoadFromFile("screen000.tga"));
+        ASSERT_TRUE(picture.LoadFromFile(mPrefPath + "screen000.tga"));
         EXPECT_EQ(picture.GetWidth(), game.mpEngine->mvMapSize.x);
         EXPECT_EQ(picture.GetHeight(), game.mpEngine->mvMapSize.y);
-        fs::remove(mRoot / "screen000.tga");
+        fs::remove(fs::path(mPrefPath) / "screen000.tga");
     }
 }
 
@@ -822,7 +822,7 @@ TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
     zarsdlfw_frame_hook = nullptr;
     zarsdlfw_quit = 0;
     QLPictureTarga written, shown, filtered;
-    ASSERT_TRUE(written.LoadFromFile("screen000.tga"));
+    ASSERT_TRUE(written.LoadFromFile(mPrefPath + "screen000.tga"));
     ASSERT_TRUE(shown.LoadFromFile("shown.tga"));
     ASSERT_TRUE(filtered.LoadFromFile("filtered.tga"));
     ASSERT_EQ(written.GetWidth(), filtered.GetWidth());
@@ -840,7 +840,8 @@ TEST_F(KRGameTest, TheSelectionKeyFiltersTheScreenshot) {
         }
     EXPECT_EQ(differ, 0) << same << " pixels as filtered";
     EXPECT_GT(unfiltered, 1000) << "the filter changed the picture";
-    for (const char* name : {"screen000.tga", "shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
+    for (const char* name : {"shown.tga", "filtered.tga"}) fs::remove(mRoot / name);
+    fs::remove(fs::path(mPrefPath) / "screen000.tga");
 }
 
 // The smooth mouse, on a clock of the test's own whose every wait moves
