@@ -296,6 +296,28 @@ TEST_F(LiraeTest, WithoutHerAnimalItCannotBeSentNorItsOrdersPlay) {
     EXPECT_NE(lirae->GetActionState(), KRLirae::kAnimalAway);
 }
 
+TEST_F(LiraeTest, HerAnimalIsSentFromWhereHerHandsLetItGo) {
+    TestLirae* lirae = MakeLirae();
+    KRSprite& sprite = *lirae->mpSprite;
+    MotionTest::AddRows(sprite, 97, 3);
+    // Her hands are beside her, not ahead: the release row's point.
+    const QLGeoPoint2D hands(-30, 12);
+    const uint16_t row = static_cast<uint16_t>(sprite.marrayRowOfAnimation[97] + sprite.muwDirection);
+    sprite.GetRows()[row]->mpointSpecial = hands;
+    auto* sequence = new KRSequence;
+    KRSequenceElement* element = Element(138);
+    element->mpSubject = lirae;
+    element->AppendToSequence(sequence);
+    EXPECT_NE(lirae->Instruct(element), 0);
+    ASSERT_EQ(element->mlstOrders.Count(), 1);
+    const KROrder& send = *element->mlstOrders[0];
+    EXPECT_EQ(send.meKind, 97u);
+    const QLGeoPoint2D release = sprite.mPositionSprite + QLGeoVector2D(hands);
+    EXPECT_NEAR(send.mPoint.x, release.x, 0.01f);
+    EXPECT_NEAR(send.mPoint.y, release.y, 0.01f);
+    delete sequence;
+}
+
 TEST_F(LiraeTest, SentOutHerAnimalIsReleasedAtTheActionFrame) {
     TestLirae* lirae = MakeLirae();
     auto* animal = dynamic_cast<KRElementActorAnimal*>(lirae->mpAnimal);
