@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "game/actors/KRElementActorAnimal.h"
@@ -248,6 +249,59 @@ void VardelloRegisterEngineCreators() {
     KRElementActorNPCVillain::RegisterCreator();
     // The input simulator the engine calls while the option is set.
     KRSimulator::RegisterEngineCreator();
+}
+
+int EvaluateArg(char** arguments, int& index, int count) {
+    if (arguments == nullptr || index < 0 || index >= count || arguments[index] == nullptr) return 0;
+    const std::string word = arguments[index];
+    if (word == "-SOUNDDEVICE") {
+        // A value is read only when one follows.
+        if (index + 1 < count && arguments[index + 1] != nullptr) {
+            gGlobalOptions.muwSoundDevice = static_cast<uint16_t>(std::strtoul(arguments[index + 1], nullptr, 10));
+            index += 2;
+        } else {
+            index += 1;
+        }
+        return 1;
+    }
+    static const struct {
+        const char* word;
+        uint8_t KRglobalOptions::* flag;
+    } kFlags[] = {{"-CHECKSOUNDDATA", &KRglobalOptions::mbCheckSoundData},
+                  {"-GENERATESKIPDATA", &KRglobalOptions::mbGenerateSkipData},
+                  {"-SETREG", &KRglobalOptions::mbSetRegistry},
+                  {"-SIMULATE", &KRglobalOptions::mbSimulate}};
+    for (const auto& entry : kFlags) {
+        if (word != entry.word) continue;
+        gGlobalOptions.*entry.flag = 1;
+        index += 1;
+        return 1;
+    }
+    static const char* const kQueries[] = {"-GETMAJORVER", "-GETMINORVER", "-GETBUILDVER"};
+    for (uint16_t query = 1; query <= 3; ++query) {
+        if (word != kQueries[query - 1]) continue;
+        gGlobalOptions.muwVersionQuery = query;
+        index += 1;
+        return 1;
+    }
+    return 0;
+}
+
+char** ParseCommandLine(char* buffer, unsigned& count) {
+    count = 0;
+    if (buffer == nullptr) return new char*[1]{nullptr};
+    count = 1;
+    for (const char* c = buffer; *c != '\0'; ++c)
+        if (*c == ' ') ++count;
+    char** words = new char*[count];
+    words[0] = buffer;
+    unsigned next = 1;
+    for (char* c = buffer; *c != '\0'; ++c) {
+        if (*c != ' ') continue;
+        *c = '\0';
+        words[next++] = c + 1;
+    }
+    return words;
 }
 
 uint16_t VardelloWinMain() {

@@ -25,3 +25,14 @@ void VardelloAddLocalisationPaths(int32_t edition, int32_t language);
 // the preview projectile) and of the level file's element kinds (effects).
 // Done at start-up; tests that want a whole engine call it too.
 void VardelloRegisterEngineCreators();
+
+// The launcher's own command-line words, which start-up does not read (the
+// boot and the shell read the command line): the word at `index` of
+// `count` arguments sets its option of gGlobalOptions and moves `index`
+// past itself and its value; 1 for a known word, 0 for any other.
+int EvaluateArg(char** arguments, int& index, int count);
+
+// Splits `buffer` in place at every space (each becomes a zero byte) and
+// returns a new array (delete[]) of pointers to its words, the buffer's
+// start first; `count` receives the number of words.
+char** ParseCommandLine(char* buffer, unsigned& count);

@@ -7,6 +7,7 @@
 #include "platform/RMIX.h"
 #include "platform/zarsdlfw.h"
 #include "platform/zarsdlfw_pace.h"
+#include "platform/zarsdlfw_present.h"
 
 int32_t vardello_boot_mode = 0;
 uint8_t boot_language = 0;
@@ -241,7 +242,8 @@ bool zarsdlfw_boot_menu_step(const zarsdlfw_boot_menu_t& menu) {
     boot_redraw = 0;
     shown = look;
     if (presents_left == 0) {
-        const bool going_on = zarsdlfw_sdl_frame(menu.target, nullptr, false);
+        // Pumped as a presenting frame is, so Alt+Enter still switches.
+        const bool going_on = zarsdlfw_sdl_frame_unpresented();
         zarsdlfw_rest_frame();
         return going_on;
     }

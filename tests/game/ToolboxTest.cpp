@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CampaignTestSupport.h"
 #include "game/KRglobalOptions.h"
 #include "ui/input/QLInputKeyboardState.h"
 #include "ui/input/QLKeyCodes.h"
 #include "game/Toolbox.h"
+#include "game/VardelloWinMain.h"
 
 namespace {
 
@@ -41,6 +44,62 @@ TEST(GlobalOptions, StringsStartEmptyAndTheDefaultsAreThoseOfStartUp) {
                   options.mbFrameCacheStatistics + options.mbHourglass + options.mbGenerateSkipData +
                   options.mbSetRegistry + options.mbSimulate + options.mbLeaveRequest + options.muwSoundDevice,
               0);
+}
+
+// The launcher's own words: each known one sets its option and moves the
+// index past itself and its value; any other word is left to the caller.
+TEST(LauncherWords, KnownWordsSetTheirOptionsAndMoveTheIndex) {
+    struct Case {
+        std::vector<std::string> words;
+        int result;
+        int index;
+    } cases[] = {
+        {{"-SOUNDDEVICE", "3"}, 1, 2},    {{"-CHECKSOUNDDATA"}, 1, 1}, {{"-GENERATESKIPDATA"}, 1, 1},
+        {{"-SETREG"}, 1, 1},              {{"-SIMULATE"}, 1, 1},       {{"-GETMAJORVER"}, 1, 1},
+        {{"-GETMINORVER"}, 1, 1},         {{"-GETBUILDVER"}, 1, 1},    {{"-setreg"}, 0, 0},
+        {{"demo"}, 0, 0},                 {{"-SOUNDDEVICE"}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        gGlobalOptions.SetDefaults();
+        std::vector<std::string> words = c.words;
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        int index = 0;
+        EXPECT_EQ(EvaluateArg(arguments.data(), index, static_cast<int>(arguments.size())), c.result) << c.words[0];
+        EXPECT_EQ(index, c.index) << c.words[0];
+    }
+    auto evaluate = [](std::vector<std::string> words) {
+        gGlobalOptions.SetDefaults();
+        std::vector<char*> arguments;
+        for (std::string& word : words) arguments.push_back(word.data());
+        for (int index = 0; index < static_cast<int>(arguments.size());)
+            if (!EvaluateArg(arguments.data(), index, static_cast<int>(arguments.size()))) ++index;
+    };
+    evaluate({"-SOUNDDEVICE", "3", "-SIMULATE"});
+    EXPECT_EQ(gGlobalOptions.muwSoundDevice, 3);
+    EXPECT_EQ(gGlobalOptions.mbSimulate, 1);
+    evaluate({"-CHECKSOUNDDATA", "-GENERATESKIPDATA", "-SETREG"});
+    EXPECT_EQ(gGlobalOptions.mbCheckSoundData + gGlobalOptions.mbGenerateSkipData + gGlobalOptions.mbSetRegistry, 3);
+    for (const auto& [word, query] : {std::pair{"-GETMAJORVER", 1}, {"-GETMINORVER", 2}, {"-GETBUILDVER", 3}}) {
+        evaluate({word});
+        EXPECT_EQ(gGlobalOptions.muwVersionQuery, query) << word;
+    }
+    evaluate({"-SOUNDDEVICE"});
+    EXPECT_EQ(gGlobalOptions.muwSoundDevice, 0) << "no value follows";
+    gGlobalOptions.SetDefaults();
+}
+
+TEST(LauncherWords, ACommandLineSplitsAtEverySpace) {
+    char line[] = "vardello -SETREG  demo";
+    unsigned count = 0;
+    char** words = ParseCommandLine(line, count);
+    ASSERT_EQ(count, 4u);
+    EXPECT_EQ(words[0], line) << "the buffer's start first";
+    EXPECT_STREQ(words[0], "vardello");
+    EXPECT_STREQ(words[1], "-SETREG");
+    EXPECT_STREQ(words[2], "") << "two spaces in a row leave an empty word";
+    EXPECT_STREQ(words[3], "demo");
+    delete[] words;
 }
 
 TEST(ToolboxConvert, TextsOfAnyLengthConvertBothWays) {

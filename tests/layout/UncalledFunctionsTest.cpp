@@ -72,6 +72,9 @@ const Uncalled kUncalled[] = {
       "KRSaveGameManager::GetAllSaveGames", "KRSaveGameManager::GetCustomSaveGame", "KRScript::ActorExists",
       "KRSectorLift::GetActionEntryHigh1", "KRSectorLift::GetActionEntryLow1", "KRSectorLift::GetActionExitHigh1",
       "KRSectorLift::GetActionExitLow1", "KRSectorRailroad::CheckInside", "QLFramePannelFX::SelectPannelStraight"}},
+    {"the launcher's own command-line words, which start-up does not read (the boot and the shell read the "
+     "command line)",
+     {"EvaluateArg", "ParseCommandLine"}},
     {"the credit scrolling, which nothing in the game uses",
      {"KRCampaign::DoCreditsScrolling", "KRCampaign::InitializeCreditScrolling", "KRCampaign::PlayCreditsScroll",
       "KRCampaign::TerminateCreditScrolling"}},

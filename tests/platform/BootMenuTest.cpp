@@ -202,7 +202,8 @@ int64_t FakeNow() { return gNow; }
 void FakeSleepUntil(int64_t micros) { gNow = std::max(gNow, micros); }
 
 // Left alone, the menu is drawn for both buffers and then only waits: its
-// frames still come 60 a second and pump the events. A move draws it again.
+// frames still come 60 a second and pump the events (Alt+Enter included).
+// A move draws it again.
 TEST_F(BootMenu, AMenuLeftAloneStopsDrawingButKeepsItsPace) {
     WritePictures();
     Open();
@@ -223,6 +224,19 @@ TEST_F(BootMenu, AMenuLeftAloneStopsDrawingButKeepsItsPace) {
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(zarsdlfw_boot_menu_step(mMenu));
     EXPECT_EQ(boot_cursor_x, 970) << "the events were pumped";
     EXPECT_EQ(zarsdlfw_presented_frames, first + 2) << "the moved cursor drawn for both buffers";
+
+    // Left alone again, Left Alt + Return still switches full screen.
+    const auto fullscreen = [] { return (SDL_GetWindowFlags(zarsdlfw_sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; };
+    const bool before = fullscreen();
+    SDL_Event key{};
+    key.type = SDL_KEYUP;
+    key.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    key.key.keysym.mod = KMOD_LALT;
+    SDL_PushEvent(&key);
+    ASSERT_TRUE(zarsdlfw_boot_menu_step(mMenu));
+    EXPECT_EQ(zarsdlfw_presented_frames, first + 2) << "the key arrived in a frame that presents nothing";
+    EXPECT_NE(fullscreen(), before);
+    if (fullscreen() != before) SDL_SetWindowFullscreen(zarsdlfw_sdl_window, before ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     zarsdlfw_set_clock(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "engine/QLDrawManager.h"
+#include "game/actors/KRtransitionFlags.h"
 #include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/actors/KRSequenceManager.h"
@@ -112,14 +113,15 @@ void KRElementActorNPCVillain::GetTransitionFlags(KRSequenceElement* element, ui
     switch (static_cast<uint32_t>(element->meCommand)) {
         case KRcommandTakeCover: case KRcommandDrink: case KRcommandVillainKick: case KRcommandShout:
         case KRcommandDoze: case KRcommandUseGatling: case KRcommandWakeComrade:
-            first = 0x2001;
-            second = 0x4001;
+            first = KRactionWord(KRtransitionHandsFree);
+            second = KRpostureWord(KRtransitionExaminePosture);
             return;
         case KRcommandRiseFromKneeling: case KRcommandActionDone: return;
         case KRcommandFire:
-            first = 0x2001;
-            second = 0x4069;
-            third = 0x8080;
+            first = KRactionWord(KRtransitionHandsFree);
+            second = KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionKneelingMayStay |
+                                   KRtransitionGatlingMayStay);
+            third = KRfinalWord(KRtransitionFirearmDrawn);
             return;
         default: KRElementActorNPC::GetTransitionFlags(element, first, second, third); return;
     }
