@@ -107,6 +107,17 @@ void KRLirae::SetConcussionOfTheBrain(uint16_t level, bool forcing) {
     }
 }
 
+// Where her hands are as she lets the animal go; at her feet without the row.
+QLGeoPoint2D KRLirae::ReleasePoint() const {
+    const KRSprite& sprite = *mpSprite;
+    if (sprite.marrayRowOfAnimation.Count() <= 97 || sprite.marrayRowOfAnimation[97] == KRSprite::kNoRow)
+        return sprite.mPositionMap;
+    const uint32_t row = static_cast<uint32_t>(sprite.marrayRowOfAnimation[97]) + (sprite.muwDirection & 15);
+    if (row >= static_cast<uint32_t>(sprite.GetRows().Count()) || sprite.GetRows()[row] == nullptr)
+        return sprite.mPositionMap;
+    return sprite.mPositionSprite + QLGeoVector2D(sprite.GetPoint(static_cast<uint16_t>(row)));
+}
+
 void KRLirae::TakeBarrelPlace() {
     if (mpBarrel == nullptr || mpBarrel->mpSprite == nullptr) return;
     mpSprite->SetPositionMap(mpBarrel->GetMapPoint());
@@ -230,13 +241,8 @@ void KRLirae::Translate(KRSequenceElement* element, KRcommand argument) {
             KRElement* animal = mpAnimal;
             const KRFastFindGrid* grid = mpFastFindGrid != nullptr ? mpFastFindGrid : KRFastFindGrid::mpFastFindGrid;
             QLGeoBoundingBox2D box;
-            if (animal != nullptr && animal->mpSprite != nullptr) {
-                const float reach = KRElementActorAnimal::SpecialPointDistance(sprite, 97);
-                QLGeoVector2D ahead(0.0f, 0.0f);
-                ahead.SetSector0to15(static_cast<uint8_t>(sprite.muwDirection & 15), 1.0f);
-                const QLGeoPoint2D release = sprite.mPositionMap + ahead * reach;
-                box = animal->mpSprite->mMoveBox + QLGeoVector2D(release);
-            }
+            if (animal != nullptr && animal->mpSprite != nullptr)
+                box = animal->mpSprite->mMoveBox + QLGeoVector2D(ReleasePoint());
             if (animal == nullptr || grid == nullptr || !box.IsSomewhere() ||
                 !grid->FindAutorizedPosition(box, sprite.mPositionMap, sprite.muwLevel)) {
                 element->SetState(KRsequenceStateFailed, 1);

@@ -92,6 +92,7 @@ private:
     void ShakeBarrel(KRSequenceElement* element, uint32_t command);
     // Takes her place at the barrel and is drawn after it.
     void TakeBarrelPlace();
+    QLGeoPoint2D ReleasePoint() const;
     int32_t ExecuteThrow(KROrder* order, uint32_t kind);
     int32_t ExecuteSendAnimal(KROrder* order);
     int32_t ExecuteCallAnimal(KROrder* order);

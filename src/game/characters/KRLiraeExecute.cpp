@@ -194,16 +194,16 @@ void KRLirae::ThrowPeanuts(const QLGeoPoint3D& target) {
     ComputeHandPoint(start);
     const QLGeoVector3D d(target.x - start.x, target.y - start.y, target.z - start.z);
     peanut->SetLaunchPosition(mpSprite->mPositionMap, mpSprite->mpSector, mpSprite->muwLevel);
-    KRSector* sector = mpSprite->mpSector;
+    peanut->ComputeTrajectory(start, peanut->ComputeInitialThrowVelocity(d, kLiraePeanutArc, kLiraePeanutGravity,
+                                                                         nullptr));
+    // Where it would land decides: no ground, or a lift under way, takes none.
+    KRSector* sector = element->mpSprite->mpSector;
     const KRSectorLift* lift = KRSectorLift::Of(sector);
-    // Nothing lands on no ground or on a lift under way.
     if (sector == nullptr || (lift != nullptr && (lift->mbGoingUp != 0 || lift->mbGoingDown != 0))) {
         delete element;
         HeroSpeaking(KRheroRemarkNoWay, 0, kAnyVariant);
         return;
     }
-    peanut->ComputeTrajectory(start, peanut->ComputeInitialThrowVelocity(d, kLiraePeanutArc, kLiraePeanutGravity,
-                                                                         nullptr));
     peanut->SetTrajectoryEnd(target);
     element->mpSprite->mlDisplayOrderBias = mpSprite->mlDisplayOrderBias;
     element->Hourglass();

@@ -185,10 +185,11 @@ int32_t KRYsolde::ExecuteStrike(KROrder* order) {
     const int32_t result = sprite.PerformAction(order, 70, YsoldeMode(0), false);
     if (result == KRexecuteResultStarted) {
         SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+        // The swing aims at the figure as drawn, not at its feet.
         if (mpSeekTarget != nullptr) {
-            const QLGeoPoint2D there = mpSeekTarget->mpSprite->mPositionMap;
+            const QLGeoPoint2D there = mpSeekTarget->mpSprite->mPositionSprite;
             sprite.muwDesiredDirection =
-                YsoldeSector(there.x - sprite.mPositionMap.x, there.y - sprite.mPositionMap.y, 1.0f);
+                YsoldeSector(there.x - sprite.mPositionSprite.x, there.y - sprite.mPositionSprite.y, 1.0f);
         }
         return result;
     }

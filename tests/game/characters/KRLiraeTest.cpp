@@ -40,6 +40,7 @@ struct LiraeLaunch {
     float arc = 0.0f, gravity = 0.0f;
 };
 std::vector<LiraeLaunch> gLiraeLaunches;
+KRSector* gLiraeThrowLands = nullptr;
 
 class RecordedThrow : public KRElementProjectile {
 public:
@@ -49,8 +50,9 @@ public:
         gLiraeLaunches.back() = {arc, gravity};
         return QLGeoVector3D(1, 2, 3);
     }
-    // One point short of any aim.
+    // One point short of any aim, landing in the sector the test names.
     void ComputeTrajectory(const QLGeoPoint3D& start, const QLGeoVector3D&) override {
+        mpSprite->mpSector = gLiraeThrowLands;
         auto* point = new KRpointTrajectory;
         point->mPoint = QLGeoPoint3D(start.x + 1, start.y, start.z);
         point->muwTicks = 4;
@@ -66,6 +68,7 @@ protected:
         mpGround = GridTest::Rect<KRSectorMotionArea>(GridTest::kMotionArea, 0, 0, 500, 500);
         ASSERT_TRUE(mpGrid->AddSector(mpGround, 0, true));
         gLiraeLaunches.clear();
+        gLiraeThrowLands = mpGround;
         KRProjectileInterface::mpMaker = []() -> KRProjectileInterface* { return new RecordedThrow; };
     }
     void TearDown() override {
@@ -230,7 +233,7 @@ TEST_F(LiraeTest, ALuminaFliesHighWhenNearAndTheLastDoseIsSpent) {
     }
 }
 
-TEST_F(LiraeTest, APeanutGoesToHerAnimalButNotOntoAMovingLift) {
+TEST_F(LiraeTest, APeanutGoesToHerAnimalButNeverWhereItWouldLandOnNoGroundOrAMovingLift) {
     TestLirae* lirae = MakeLirae();
     auto* animal = dynamic_cast<KRElementActorAnimal*>(lirae->mpAnimal);
     const QLGeoPoint3D hand = Hand(*lirae);
@@ -247,22 +250,33 @@ TEST_F(LiraeTest, APeanutGoesToHerAnimalButNotOntoAMovingLift) {
     EXPECT_EQ(peanut->mlistTrajectory[0]->mPoint.x, hand.x + 40);
     EXPECT_EQ(peanut->mlistTrajectory[0]->mPoint.y, hand.y);
 
-    // A lift under way: nothing thrown, nothing spent, a remark.
+    // Landing on a lift under way or on no ground: nothing thrown, nothing
+    // spent, a remark, though she stands on firm ground.
     KRSectorLift lift;
     lift.mbGoingUp = 1;
-    lirae->mpSprite->mpSector = &lift;
     const int elements = mpEngine->marrayElements.Count();
+    for (KRSector* lands : {static_cast<KRSector*>(&lift), static_cast<KRSector*>(nullptr)}) {
+        gLiraeThrowLands = lands;
+        lirae->mRemarks.clear();
+        lirae->ThrowPeanuts(QLGeoPoint3D(hand.x + 40, hand.y, hand.z));
+        EXPECT_EQ(lirae->muwPeanuts, 4);
+        EXPECT_EQ(mpEngine->marrayElements.Count(), elements);
+        EXPECT_EQ(animal->mlistPeanuts.Count(), 1);
+        EXPECT_EQ(lirae->mRemarks, std::vector<uint16_t>{5});
+    }
+    gLiraeThrowLands = mpGround;
+    // Standing on a lift under way, she throws onto the ground all the same.
+    lirae->mpSprite->mpSector = &lift;
     lirae->ThrowPeanuts(QLGeoPoint3D(hand.x + 40, hand.y, hand.z));
-    EXPECT_EQ(lirae->muwPeanuts, 4);
-    EXPECT_EQ(mpEngine->marrayElements.Count(), elements);
-    EXPECT_EQ(lirae->mRemarks, std::vector<uint16_t>{5});
+    EXPECT_EQ(lirae->muwPeanuts, 3);
+    ASSERT_EQ(animal->mlistPeanuts.Count(), 2);
     lirae->mpSprite->mpSector = mpGround;
 
     // Without her animal the peanut lies there for nobody.
     lirae->SetAnimal(nullptr);
     lirae->ThrowPeanuts(QLGeoPoint3D(hand.x + 40, hand.y, hand.z));
-    EXPECT_EQ(lirae->muwPeanuts, 3);
-    EXPECT_EQ(animal->mlistPeanuts.Count(), 1);
+    EXPECT_EQ(lirae->muwPeanuts, 2);
+    EXPECT_EQ(animal->mlistPeanuts.Count(), 2);
 }
 
 TEST_F(LiraeTest, WithoutHerAnimalItCannotBeSentNorItsOrdersPlay) {
@@ -280,6 +294,28 @@ TEST_F(LiraeTest, WithoutHerAnimalItCannotBeSentNorItsOrdersPlay) {
     lirae->mbNewOrder = 1;
     EXPECT_EQ(lirae->Execute(order), KRexecuteResultFinished);
     EXPECT_NE(lirae->GetActionState(), KRLirae::kAnimalAway);
+}
+
+TEST_F(LiraeTest, HerAnimalIsSentFromWhereHerHandsLetItGo) {
+    TestLirae* lirae = MakeLirae();
+    KRSprite& sprite = *lirae->mpSprite;
+    MotionTest::AddRows(sprite, 97, 3);
+    // Her hands are beside her, not ahead: the release row's point.
+    const QLGeoPoint2D hands(-30, 12);
+    const uint16_t row = static_cast<uint16_t>(sprite.marrayRowOfAnimation[97] + sprite.muwDirection);
+    sprite.GetRows()[row]->mpointSpecial = hands;
+    auto* sequence = new KRSequence;
+    KRSequenceElement* element = Element(138);
+    element->mpSubject = lirae;
+    element->AppendToSequence(sequence);
+    EXPECT_NE(lirae->Instruct(element), 0);
+    ASSERT_EQ(element->mlstOrders.Count(), 1);
+    const KROrder& send = *element->mlstOrders[0];
+    EXPECT_EQ(send.meKind, 97u);
+    const QLGeoPoint2D release = sprite.mPositionSprite + QLGeoVector2D(hands);
+    EXPECT_NEAR(send.mPoint.x, release.x, 0.01f);
+    EXPECT_NEAR(send.mPoint.y, release.y, 0.01f);
+    delete sequence;
 }
 
 TEST_F(LiraeTest, SentOutHerAnimalIsReleasedAtTheActionFrame) {

@@ -288,6 +288,23 @@ TEST_F(YsoldeOrders, AStrikeOnACarriedBodyIsInvalid) {
     delete element;
 }
 
+TEST_F(YsoldeOrders, AStrikeStartsFacingTheSeekTargetsDrawnFigureNotItsFeet) {
+    TestYsolde* ysolde = MakeYsolde({100, 100}, {70});
+    auto* victim = new Victim;
+    // A tall figure: drawn well above where it stands.
+    victim->mpSprite->mHotSpot = QLGeoVector2D(0, 30);
+    Place(*victim, {120, 100});
+    victim->mbInPlay = 1;
+    KRSequenceElement* element = Order(*ysolde, 107, 70, victim);
+    ysolde->mpSeekTarget = victim;
+    ysolde->mbNewOrder = 1;
+    ASSERT_EQ(ysolde->Execute(element->mlstOrders[0]), KRexecuteResultStarted);
+    const QLGeoVector2D drawn = victim->mpSprite->mPositionSprite - ysolde->mpSprite->mPositionSprite;
+    const QLGeoVector2D feet = victim->GetMapPoint() - ysolde->GetMapPoint();
+    ASSERT_NE(drawn.GetSector0to15(1.0f) & 15, feet.GetSector0to15(1.0f) & 15);
+    EXPECT_EQ(ysolde->mpSprite->muwDesiredDirection, drawn.GetSector0to15(1.0f) & 15);
+}
+
 TEST_F(YsoldeOrders, RaisingTheMirrorInAShadowIsRefused) {
     TestYsolde* ysolde = MakeYsolde({100, 100}, {});
     KRSequenceElement* element = Element(112);
