@@ -254,8 +254,16 @@ private:
                            const std::string& shareName, bool alternate, KRframeKind kind);
     bool ReadRows(QLRecordReader& reader, const Profile& profile, uint16_t frameCount, uint32_t firstID,
                   QLArray<KRspriteScript*>& rows, QLArray<uint16_t>& table);
+    // The position part by kind; false when the record ends early.
+    bool LoadActorPosition(QLRecordReader& reader);
+    bool LoadEffectPosition(QLRecordReader& reader);
+    bool LoadObjectPosition(QLRecordReader& reader);
+    // The floored sprite point, from which the map point follows.
+    bool ReadSpritePoint(QLRecordReader& reader);
     // Sight obstacle and sector of the position part; false after a report.
     bool ReadGround(QLRecordReader& reader, bool actor);
+    // The object's animation, else its fallback.
+    void TakeRecordAnimation(uint16_t animation);
     void SwapTables();
     // The current row, or none when R is past the row list.
     const KRspriteScript* CurrentRow() const;
