@@ -914,112 +914,146 @@ int KRSprite::PerformMotion(KROrderInterface* order, KROrderInterface* nextOrder
     if (row == kNoRow) return kNoRowForIt;
     int result = kGoingOn;
     if (order != nullptr && order->GetOrderID() != mulLastOrderID) {
-        InitializeActionDone(animation);
-        if (restart) {
-            muwFrame = 0;
-            muwWait = 0xFFFF;
-        }
-        if (order->GetTargetPoint() == mPositionMap) {
-            // Already there: nothing to walk.
-            muwRow = row;
-            MaybeInitializeFrame(animation, progression);
-            DropFrameForCurrentRow();
-            return kEnded;
-        }
-        mulLastOrderID = order->GetOrderID();
-        mGoalMap = order->GetTargetPoint();
-        mulIncrementValidity = 0;
-        mbBackwards = order->IsBackwards() ? 1 : 0;
-        mfGoalTolerance = order->GetParameter();
-        ComputeIncrementAll(order->TurnsTowardGoal());
-        mpFollowedElement = order->GetTargetElement();
-        ResetBoxBlocked();
-        // A horse's parking order after its move is no leg of the way.
-        if (nextOrder == nullptr || nextOrder->GetKind() == KROrderInterface::kParkingKind) {
-            mbHasNextGoal = 0;
-        } else {
-            mNextGoalMap = nextOrder->GetTargetPoint();
-            mbHasNextGoal = 1;
-        }
-        result = kStarted;
+        result = StartMoveOrder(order, nextOrder, animation, row, progression, restart);
+        if (result == kEnded) return kEnded;
     }
     muwRow = row;
     MaybeInitializeFrame(animation, progression);
     const bool ended = IncrementFrame(progression);
+    const float step = StepOfThisTick(method, progression);
+    if (step != 0.0f && !MoveByStep(order, method, animation, progression, step)) return kNoRowForIt;
+    if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
+    return FinishMotion(method, ended, step, result);
+}
 
+int KRSprite::StartMoveOrder(KROrderInterface* order, KROrderInterface* nextOrder, uint32_t animation, uint16_t row,
+                             KRframeProgression progression, bool restart) {
+    InitializeActionDone(animation);
+    if (restart) {
+        muwFrame = 0;
+        muwWait = 0xFFFF;
+    }
+    if (order->GetTargetPoint() == mPositionMap) {
+        // Already there: nothing to walk.
+        muwRow = row;
+        MaybeInitializeFrame(animation, progression);
+        DropFrameForCurrentRow();
+        return kEnded;
+    }
+    mulLastOrderID = order->GetOrderID();
+    mGoalMap = order->GetTargetPoint();
+    mulIncrementValidity = 0;
+    mbBackwards = order->IsBackwards() ? 1 : 0;
+    mfGoalTolerance = order->GetParameter();
+    ComputeIncrementAll(order->TurnsTowardGoal());
+    mpFollowedElement = order->GetTargetElement();
+    ResetBoxBlocked();
+    // A horse's parking order after its move is no leg of the way.
+    if (nextOrder == nullptr || nextOrder->GetKind() == KROrderInterface::kParkingKind) {
+        mbHasNextGoal = 0;
+    } else {
+        mNextGoalMap = nextOrder->GetTargetPoint();
+        mbHasNextGoal = 1;
+    }
+    return kStarted;
+}
+
+float KRSprite::StepOfThisTick(KRmotionMethod method, KRframeProgression progression) {
     const KRspriteScript* current = CurrentRow();
     const bool onFrame = current != nullptr && muwFrame < current->GetFrameCount();
     float step = muwWait == 0 && onFrame ? static_cast<float>(current->marraySteps[muwFrame]) : 0.0f;
     if (method == KRmotionMethodFixedStep) step = 5.0f;
-    if (step != 0.0f) {
-        if (muwDirection != muwDesiredDirection) {
-            if (method == KRmotionMethodTurnFast) {
-                IncrementFrame(progression);
-                step *= 2.0f;
-            } else {
-                step *= 0.6f;
-            }
-            if (step < 0.7f) step = 0.7f;
-        }
-        KRElementInterface* subject = order != nullptr ? KRElementInterfaceOf(order->GetSubject()) : nullptr;
-        if (mbAntiCollision && method != KRmotionMethodStraight && method != KRmotionMethodStraight2 &&
-            subject != nullptr && subject->IsInPlay()) {
-            bool blocked = false;
-            UpdatePositionAntiCollision(step, blocked);
-            if (blocked) {
-                // Beside a train the body is pushed off its track, away
-                // from the line through its rear.
-                KRElementInterface* blocking =
-                    mpBlockingMobile != nullptr ? KRElementInterfaceOf(mpBlockingMobile) : nullptr;
-                KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
-                const KRSectorRailroad* track = mobile != nullptr ? mobile->GetRailroadSector() : nullptr;
-                if (track != nullptr) {
-                    const QLGeoVector2D push = track->mTrackNormal * 2.0f;
-                    const bool left = track->mTrackDirection.Det(mPositionMap - mobile->GetRearPoint()) > 0.0f;
-                    SetPositionMap(left ? mPositionMap + push : mPositionMap - push);
-                }
-                // A bump for this tick, then the walk again from its start.
-                uint32_t bump = 0;
-                if (mulPosture == KRpostureCarrying)
-                    bump = 42;
-                else if (mulPosture == KRpostureLying)
-                    bump = 9;
-                else if (mulPosture == KRpostureRiding)
-                    bump = 16;
-                MaybeInitializeFrame(bump, progression);
-                PerformAction(nullptr, bump, KRframeProgressionStill, false);
-                MaybeInitializeFrame(animation, progression);
-            }
-            if (IsBlocked()) {
-                ComputePositionAll();
-                QLError(false, kSource, __LINE__, "Caramba ! Anticollision error : Blocked (%f,%f) !",
-                        static_cast<double>(mPositionMap.x), static_cast<double>(mPositionMap.y));
-                return kNoRowForIt;
-            }
+    if (step != 0.0f && muwDirection != muwDesiredDirection) {
+        if (method == KRmotionMethodTurnFast) {
+            IncrementFrame(progression);
+            step *= 2.0f;
         } else {
-            mPosition3D = mPosition3D + QLGeoVector3D(mIncrement3D.x * step, mIncrement3D.y * step, mIncrement3D.z * step);
-            mulPositionValidity = kValid3D;
+            step *= 0.6f;
         }
+        if (step < 0.7f) step = 0.7f;
+    }
+    return step;
+}
+
+bool KRSprite::MoveByStep(KROrderInterface* order, KRmotionMethod method, uint32_t animation,
+                          KRframeProgression progression, float step) {
+    KRElementInterface* subject = order != nullptr ? KRElementInterfaceOf(order->GetSubject()) : nullptr;
+    if (mbAntiCollision && method != KRmotionMethodStraight && method != KRmotionMethodStraight2 &&
+        subject != nullptr && subject->IsInPlay()) {
+        if (!StepWithAntiCollision(animation, progression, step)) return false;
+    } else {
+        mPosition3D = mPosition3D + QLGeoVector3D(mIncrement3D.x * step, mIncrement3D.y * step, mIncrement3D.z * step);
+        mulPositionValidity = kValid3D;
+    }
+    ComputePositionAll();
+    mfDisplayOrder = mPosition3D.y;
+    const KRspriteScript* shown = CurrentRow();
+    const uint16_t duration =
+        shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
+    UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
+    LeaveGroundPrint(step);
+    return true;
+}
+
+bool KRSprite::StepWithAntiCollision(uint32_t animation, KRframeProgression progression, float step) {
+    bool blocked = false;
+    UpdatePositionAntiCollision(step, blocked);
+    if (blocked) {
+        PushOffTrack();
+        ShowBump(animation, progression);
+    }
+    if (IsBlocked()) {
         ComputePositionAll();
-        mfDisplayOrder = mPosition3D.y;
-        const KRspriteScript* shown = CurrentRow();
-        const uint16_t duration =
-            shown != nullptr && muwFrame < shown->GetFrameCount() ? shown->marrayDurations[muwFrame] : 0;
-        UpdateForecastedMovement(step, static_cast<uint16_t>(duration + 1));
-        // Long strides in mud leave a print every third tick.
-        if (step > 2.0f && mulMaterial == kMudMaterial) {
-            if (mubFootprintCount < 2) {
-                ++mubFootprintCount;
-            } else {
-                mubFootprintCount = 0;
-                if (KRTitbits::mpTitbitsManager != nullptr)
-                    KRTitbits::mpTitbitsManager->AddTitbit(QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z),
-                                                           muwLevel, KRtitbitMovePuff, nullptr, 0, nullptr, false,
-                                                           mlDisplayOrderBias);
-            }
+        QLError(false, kSource, __LINE__, "Caramba ! Anticollision error : Blocked (%f,%f) !",
+                static_cast<double>(mPositionMap.x), static_cast<double>(mPositionMap.y));
+        return false;
+    }
+    return true;
+}
+
+// Beside a train the body is pushed off its track, away from the line
+// through its rear.
+void KRSprite::PushOffTrack() {
+    KRElementInterface* blocking = mpBlockingMobile != nullptr ? KRElementInterfaceOf(mpBlockingMobile) : nullptr;
+    KRMobileInterface* mobile = blocking != nullptr ? blocking->AsMobile() : nullptr;
+    const KRSectorRailroad* track = mobile != nullptr ? mobile->GetRailroadSector() : nullptr;
+    if (track != nullptr) {
+        const QLGeoVector2D push = track->mTrackNormal * 2.0f;
+        const bool left = track->mTrackDirection.Det(mPositionMap - mobile->GetRearPoint()) > 0.0f;
+        SetPositionMap(left ? mPositionMap + push : mPositionMap - push);
+    }
+}
+
+// A bump for this tick, then the walk again from its start.
+void KRSprite::ShowBump(uint32_t animation, KRframeProgression progression) {
+    uint32_t bump = 0;
+    if (mulPosture == KRpostureCarrying)
+        bump = 42;
+    else if (mulPosture == KRpostureLying)
+        bump = 9;
+    else if (mulPosture == KRpostureRiding)
+        bump = 16;
+    MaybeInitializeFrame(bump, progression);
+    PerformAction(nullptr, bump, KRframeProgressionStill, false);
+    MaybeInitializeFrame(animation, progression);
+}
+
+// Long strides in mud leave a print every third tick.
+void KRSprite::LeaveGroundPrint(float step) {
+    if (step > 2.0f && mulMaterial == kMudMaterial) {
+        if (mubFootprintCount < 2) {
+            ++mubFootprintCount;
+        } else {
+            mubFootprintCount = 0;
+            if (KRTitbits::mpTitbitsManager != nullptr)
+                KRTitbits::mpTitbitsManager->AddTitbit(QLGeoPoint3D(mPosition3D.x, mPosition3D.y, mPosition3D.z),
+                                                       muwLevel, KRtitbitMovePuff, nullptr, 0, nullptr, false,
+                                                       mlDisplayOrderBias);
         }
     }
-    if (muwFrame == muwActionFrame && muwWait == muwActionWait && result != kStarted) result = kActionPoint;
+}
+
+int KRSprite::FinishMotion(KRmotionMethod method, bool ended, float step, int result) {
     if (method == KRmotionMethodAnimation) {
         if (ended) {
             ComputePositionAll();
