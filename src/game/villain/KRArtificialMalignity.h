@@ -431,20 +431,30 @@ private:
     void SeekingArrival();
     // The arrivals' rows.
     void ArriveAtComrade();
+    void ArriveWhereComradeWasInTrouble();
     void ArriveWhereTargetWasLost();
+    void WalkOnTowardSighting();
+    void ArriveAtComradeForHelp();
     void ArriveAtWoman();
     void ArriveAtCard();
     void ArriveAtWatch();
     void ArriveAtBottle();
+    void ArriveAtAlertingVillain();
     void ArriveAtSurroundPost();
     void ArriveOnTrail();
+    void TurnToInterest();
+    void ArriveAtTrailEnd();
+    void ArriveAtSeenSnake();
     void ArriveAtSnake();
     void ArriveAtGattling();
     void ArriveAtMonkey();
     void ArriveAtInformant();
+    void ArriveAtTargetObject();
     void ArriveAtKeptHorse();
     void ArriveAtFriendCheckStep();
     void ArriveAtSeekPoint();
+    void CatchUpWithMonkey();
+    void ArriveAtPowderTrail();
     // Into the state and substate, looking around for the time (none for
     // 0) with the view cone, then the timer (none for 0).
     void SettleToLookAround(KRaIState state, KRsubstate substate, uint32_t time, int32_t cone, uint32_t timer);
