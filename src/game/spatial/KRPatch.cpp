@@ -265,7 +265,7 @@ void KRPatch::TakeFields(const Record& r) {
     mbHasElement = r.hasElement;
     muwLayer = r.layer;
     muwParameter = r.parameter;
-    mbIrreversible = (r.reversible ^ 1u) & 1u ? 1 : 0;
+    mbIrreversible = static_cast<uint8_t>(r.reversible ^ 1u);
     mReferencePoint = QLGeoPoint2D(r.referenceX, r.referenceY);
     mPosition = QLGeoPoint2D(r.x * kPatchBlock, r.y * kPatchBlock);
     muwWidth = static_cast<uint16_t>(r.pixelWidth);
