@@ -299,6 +299,13 @@ private:
     void TranslateFire(KRSequenceElement* element);
     void TranslateConcussion(KRSequenceElement* element);
     void TranslateBlast(KRSequenceElement* element);
+    void TranslatePunch(KRSequenceElement* element);
+    void TranslateMount(KRSequenceElement* element);
+    void TranslateDismount(KRSequenceElement* element);
+    void TranslateBitten(KRSequenceElement* element, uint32_t posture);
+    void TranslateCrouch(KRSequenceElement* element, uint32_t posture, bool own);
+    void TranslateRiseFromCrouch(KRSequenceElement* element, uint32_t posture, bool own);
+    void TranslateGetUp(KRSequenceElement* element, uint32_t posture);
     // Heard by the NPCs around.
     void Noise();
     // A shooter is no longer hidden in its shadow zone.
