@@ -158,13 +158,11 @@ bool KRElementActorHuman::TakeOffFromLift(uint32_t animation) {
 int32_t KRElementActorHuman::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
     switch (kind) {
-        case 4:
-            return ExecuteWalk(order);
+        case 4: return ExecuteWalk(order);
         case 11:
         case 14:
             return ExecuteLiftMove(order, kind);
-        case 12:
-            return ExecuteStepOntoLift(order);
+        case 12: return ExecuteStepOntoLift(order);
         case 15:
         case 16:
         case 17:
@@ -174,92 +172,51 @@ int32_t KRElementActorHuman::Execute(KROrder* order) {
         case 21:
         case 114:
             return ExecuteRiding(order, kind);
-        case 22:
-            return ExecuteHandsUp(order);
-        case 23:
-            return SetStatesIfBegun(Play(order, 23, 0), KRpostureStanding, KRactionStateEmptyHanded);
-        case 24:
-            return SetStatesIfBegun(Play(order, 22, 12), KRpostureStanding, KRactionStateEmptyHanded);
-        case 25:
-            return ExecuteHitStanding(order);
-        case 26:
-            return ExecuteHitLying(order);
-        case 27:
-            return ExecuteDrawFirearm(order);
-        case 28:
-            return ExecuteFireStanding(order);
-        case 29:
-            return ExecuteStandStill(order);
-        case 30:
-            return ExecuteHurtFall(order);
-        case 31:
-            return SetStatesIfBegun(Play(order, 31, 0), KRpostureLying, KRactionStateEmptyHanded);
-        case 32:
-            return ExecuteKnockedDown(order);
-        case 33:
-            return ExecuteKilled(order);
-        case 34:
-            return ExecuteGetUp(order);
-        case 68:
-            return ExecuteTakeGatling(order);
-        case 69:
-            return ExecuteGatlingBurst(order);
-        case 91:
-            return ExecuteHitAtGatling(order);
-        case 153:
-            return ExecuteBigGatlingBurst(order);
-        case 229:
-            return ExecuteWaitAtGatling(order);
-        case 67:
-            return SetStatesIfBegun(Play(order, 67, 8), KRpostureStanding, KRactionStateEmptyHanded);
-        case 82:
-            return ExecuteWhirl(order);
-        case 83:
-            return ExecuteCrouchDown(order);
-        case 84:
-            return ExecuteCrouched(order);
-        case 85:
-            return ExecuteStandUp(order);
+        case 22: return ExecuteHandsUp(order);
+        case 23: return SetStatesIfBegun(Play(order, 23, 0), KRpostureStanding, KRactionStateEmptyHanded);
+        case 24: return SetStatesIfBegun(Play(order, 22, 12), KRpostureStanding, KRactionStateEmptyHanded);
+        case 25: return ExecuteHitStanding(order);
+        case 26: return ExecuteHitLying(order);
+        case 27: return ExecuteDrawFirearm(order);
+        case 28: return ExecuteFireStanding(order);
+        case 29: return ExecuteStandStill(order);
+        case 30: return ExecuteHurtFall(order);
+        case 31: return SetStatesIfBegun(Play(order, 31, 0), KRpostureLying, KRactionStateEmptyHanded);
+        case 32: return ExecuteKnockedDown(order);
+        case 33: return ExecuteKilled(order);
+        case 34: return ExecuteGetUp(order);
+        case 68: return ExecuteTakeGatling(order);
+        case 69: return ExecuteGatlingBurst(order);
+        case 91: return ExecuteHitAtGatling(order);
+        case 153: return ExecuteBigGatlingBurst(order);
+        case 229: return ExecuteWaitAtGatling(order);
+        case 67: return SetStatesIfBegun(Play(order, 67, 8), KRpostureStanding, KRactionStateEmptyHanded);
+        case 82: return ExecuteWhirl(order);
+        case 83: return ExecuteCrouchDown(order);
+        case 84: return ExecuteCrouched(order);
+        case 85: return ExecuteStandUp(order);
         case 108:
         case 109:
         case 110:
             return ExecuteCarried(order, kind);
-        case 139:
-            return SetStatesIfBegun(Play(order, 139, 11), KRpostureLying, KRactionStateAsBody);
-        case 194:
-            return ExecuteLiftStep(order);
-        case 201:
-            return ExecuteStruckDownAtGun(order);
-        case 210:
-            return SetStatesIfBegun(Play(order, 33, 12), KRpostureDead, KRactionStateEmptyHanded);
-        case 211:
-            return ExecuteLyingUnconscious(order);
-        case 213:
-            return ExecuteDrawAtGatling(order);
-        case 216:
-            return ExecuteShowOutline(order);
-        case 222:
-            return ExecuteBlownAway(order, false);
-        case 223:
-            return ExecuteBlownAway(order, true);
-        case 224:
-            return ExecuteIdleAtGun(order);
-        case 226:
-            return ExecuteHurtInLift(order, false);
-        case 227:
-            return ExecuteHurtInLift(order, true);
-        case 233:
-            return ExecuteSlap(order);
-        case 243:
-            return ExecuteStayBeside(order);
-        case 266:
-            return ExecuteHitWhileUnconscious(order);
-        case 268:
-            return ExecuteDieAtOnce(order);
-        case 271:
-            return SetStatesIfBegun(Play(order, 30, 12), KRpostureLying, KRactionStateEmptyHanded);
-        case 272:
-            return ExecuteLieDownAgain(order);
+        case 139: return SetStatesIfBegun(Play(order, 139, 11), KRpostureLying, KRactionStateAsBody);
+        case 194: return ExecuteLiftStep(order);
+        case 201: return ExecuteStruckDownAtGun(order);
+        case 210: return SetStatesIfBegun(Play(order, 33, 12), KRpostureDead, KRactionStateEmptyHanded);
+        case 211: return ExecuteLyingUnconscious(order);
+        case 213: return ExecuteDrawAtGatling(order);
+        case 216: return ExecuteShowOutline(order);
+        case 222: return ExecuteBlownAway(order, false);
+        case 223: return ExecuteBlownAway(order, true);
+        case 224: return ExecuteIdleAtGun(order);
+        case 226: return ExecuteHurtInLift(order, false);
+        case 227: return ExecuteHurtInLift(order, true);
+        case 233: return ExecuteSlap(order);
+        case 243: return ExecuteStayBeside(order);
+        case 266: return ExecuteHitWhileUnconscious(order);
+        case 268: return ExecuteDieAtOnce(order);
+        case 271: return SetStatesIfBegun(Play(order, 30, 12), KRpostureLying, KRactionStateEmptyHanded);
+        case 272: return ExecuteLieDownAgain(order);
         default:
             // The rest are the actor's orders.
             return KRElementActor::Execute(order);
