@@ -148,6 +148,13 @@ private:
     int32_t ExecuteTieHorse(KROrder* order);
     int32_t ExecuteIdle(KROrder* order, uint32_t kind);
     int32_t ExecuteWalk(KROrder* order);
+    int32_t ExecuteTakeWatchBackLying(KROrder* order);
+    int32_t ExecuteTakeKnifeBackLying(KROrder* order);
+    int32_t ExecuteTurnOnTheSpot(KROrder* order);
+    int32_t ExecuteRailroad(KROrder* order);
+    int32_t ExecuteKnifeInHand(KROrder* order);
+    int32_t ExecutePutKnifeAway(KROrder* order);
+    int32_t ExecuteKnifeThrow(KROrder* order);
     // Puts the held object down beside him; false, still held, when no
     // place is free (at once, it then lies at his feet).
     bool PutHeldObjectDown(bool instant);

@@ -451,66 +451,20 @@ uint32_t KRElementActorPC::GetAimingIdleAnimation() const {
 
 int32_t KRElementActorPC::Execute(KROrder* order) {
     const uint32_t kind = order != nullptr ? order->meKind : meIdleAnimation;
-    KRSprite& sprite = *mpSprite;
-    const bool isNew = mbNewOrder != 0;
-    int32_t result = 0;
     switch (kind) {
         case 1:
         case 101:
         case 117:
-        case 118: {
-            // Only their animation and states.
-            const uint32_t animation = kind == 117 ? 0 : kind;
-            result = sprite.PerformAction(order, animation, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                if (kind == 101)
-                    SetStates(KRpostureStanding, KRactionStateActing);
-                else
-                    SetStates(KRpostureStanding, kind == 118 ? KRactionStateAiming : KRactionStateEmptyHanded);
-            }
-            return result;
-        }
-        case 6: {
-            const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
-            result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
-                                                            KRmotionMethodAnimation, Mode(0), false)
-                                     : sprite.PerformAction(order, 6, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                meIdleAnimation = 7;
-            }
-            return result;
-        }
+        case 118:
+            return ExecuteStandingAnimation(order, kind);
+        case 6:
+            return ExecuteDiveToLying(order);
         case 8:
             return ExecuteFire(order, 8, KRpostureLying, false);
         case 9:
-            if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
-            sprite.Turn();
-            result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
-            if (result == KRexecuteResultStarted) {
-                SetStates(KRpostureLying, KRactionStateActing);
-                return KRexecuteResultStarted;
-            }
-            if (result == KRexecuteResultFinished) {
-                SetStates(KRpostureLying, KRactionStateEmptyHanded);
-                if (sprite.mpDoor != nullptr) {
-                    PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
-                } else if (NextOrderOfElement() != nullptr) {
-                    return KRexecuteResultFinished;
-                } else {
-                    sprite.mbAntiCollision = 1;  // arrived
-                }
-                return KRexecuteResultFinished;
-            }
-            return result;
+            return ExecuteCrawl(order);
         case 10:
-            if (isNew && GetPosture() != KRpostureLying) {
-                SetPosture(KRpostureStanding);
-                return KRexecuteResultFinished;
-            }
-            result = sprite.PerformAction(order, 10, Mode(0), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
-            return result;
+            return ExecuteStandUpFromLying(order);
         case 136:
             return ExecuteReload(order, 136, KRpostureKneeling);
         case 137:
@@ -524,9 +478,7 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             return ExecuteRoll(order, kind);
         case 143:
         case 144:
-            result = sprite.PerformAction(order, kind, Mode(12), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureKneeling, KRactionStateAiming);
-            return result;
+            return ExecuteKneelingStance(order, kind);
         case 190:
         case 191:
             return ExecuteFire(order, kind == 190 ? 143 : 144, KRpostureKneeling, true);
@@ -538,20 +490,95 @@ int32_t KRElementActorPC::Execute(KROrder* order) {
             ExecuteLetHorseFollow(order);
             return KRexecuteResultFinished;
         case 218:
-            result = sprite.PerformAction(order, 9, Mode(10), false);
-            if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
-            if (mlWaitCounter == 0) return KRexecuteResultFinished;
-            --mlWaitCounter;
-            return result;
+            return ExecuteCountedWaitLying(order);
         case 90:
             return ExecuteLeaveGatling(order);
         case 224:
-            if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
-            sprite.Turn();
-            return sprite.PerformAction(order, 9, Mode(0), false);
+            return ExecuteTurnLying(order);
         default:
             return KRElementActorHuman::Execute(order);
     }
+}
+
+// 1, 101, 117 and 118: only their animation and states.
+int32_t KRElementActorPC::ExecuteStandingAnimation(KROrder* order, uint32_t kind) {
+    const uint32_t animation = kind == 117 ? 0 : kind;
+    const int32_t result = mpSprite->PerformAction(order, animation, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        if (kind == 101)
+            SetStates(KRpostureStanding, KRactionStateActing);
+        else
+            SetStates(KRpostureStanding, kind == 118 ? KRactionStateAiming : KRactionStateEmptyHanded);
+    }
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteDiveToLying(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    const bool isNew = mbNewOrder != 0;
+    const bool moving = !(sprite.mIncrementMap.x == 0.0f && sprite.mIncrementMap.y == 0.0f);
+    const int32_t result = isNew || moving ? sprite.PerformMotion(order, NextOrderOfElement(), 6,
+                                                                  KRmotionMethodAnimation, Mode(0), false)
+                                           : sprite.PerformAction(order, 6, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        meIdleAnimation = 7;
+    }
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteCrawl(KROrder* order) {
+    KRSprite& sprite = *mpSprite;
+    if (order == nullptr) return sprite.PerformAction(nullptr, 9, Mode(10), false);
+    sprite.Turn();
+    const int32_t result = sprite.PerformMotion(order, NextOrderOfElement(), 9, KRmotionMethodWalk, Mode(0), false);
+    if (result == KRexecuteResultStarted) {
+        SetStates(KRpostureLying, KRactionStateActing);
+        return KRexecuteResultStarted;
+    }
+    if (result == KRexecuteResultFinished) {
+        SetStates(KRpostureLying, KRactionStateEmptyHanded);
+        if (sprite.mpDoor != nullptr) {
+            PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
+        } else if (NextOrderOfElement() != nullptr) {
+            return KRexecuteResultFinished;
+        } else {
+            sprite.mbAntiCollision = 1;  // arrived
+        }
+        return KRexecuteResultFinished;
+    }
+    return result;
+}
+
+// 10: a character already up is done at once.
+int32_t KRElementActorPC::ExecuteStandUpFromLying(KROrder* order) {
+    if (mbNewOrder != 0 && GetPosture() != KRpostureLying) {
+        SetPosture(KRpostureStanding);
+        return KRexecuteResultFinished;
+    }
+    const int32_t result = mpSprite->PerformAction(order, 10, Mode(0), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureStanding, KRactionStateEmptyHanded);
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteKneelingStance(KROrder* order, uint32_t kind) {
+    const int32_t result = mpSprite->PerformAction(order, kind, Mode(12), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureKneeling, KRactionStateAiming);
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteCountedWaitLying(KROrder* order) {
+    const int32_t result = mpSprite->PerformAction(order, 9, Mode(10), false);
+    if (result == KRexecuteResultStarted) SetStates(KRpostureLying, KRactionStateEmptyHanded);
+    if (mlWaitCounter == 0) return KRexecuteResultFinished;
+    --mlWaitCounter;
+    return result;
+}
+
+int32_t KRElementActorPC::ExecuteTurnLying(KROrder* order) {
+    if (GetPosture() != KRpostureLying) return KRElementActorHuman::Execute(order);
+    mpSprite->Turn();
+    return mpSprite->PerformAction(order, 9, Mode(0), false);
 }
 
 void KRElementActorPC::AimAt(KROrder* order) {

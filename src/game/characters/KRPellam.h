@@ -116,4 +116,12 @@ private:
     int32_t ExecuteHeal(KROrder* order, uint32_t kind);
     int32_t ExecuteRifleShot(KROrder* order);
     int32_t ExecuteUnlock(KROrder* order);
+    int32_t ExecuteThrowFlask(KROrder* order);
+    int32_t ExecuteBalloon(KROrder* order);
+    int32_t ExecuteSetScarecrowDown(KROrder* order, uint32_t kind);
+    int32_t ExecuteWake(KROrder* order);
+    int32_t ExecuteTakeRifle(KROrder* order);
+    int32_t ExecutePutRifleAway(KROrder* order);
+    int32_t ExecuteRaiseRifle(KROrder* order);
+    int32_t ExecuteDead(KROrder* order);
 };

@@ -121,6 +121,15 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
+    // the command rows of more than an order (KRQuintaro.cpp)
+    void TranslateTurn(KRSequenceElement* element, KRcommand argument);
+    void TranslateGatlingFire(KRSequenceElement* element);
+    void TranslatePickUpBody(KRSequenceElement* element);
+    void TranslateSetBottleDown(KRSequenceElement* element, bool lying);
+    void TranslateTakeUpGatling(KRSequenceElement* element);
+    void TranslateThrowStone(KRSequenceElement* element);
+    void TranslatePushCart(KRSequenceElement* element);
+
     // order execution (KRQuintaroExecute.cpp)
     bool IsRunningElementValid();
     // Each body he carries keeps to his place (and his shadow zone).
