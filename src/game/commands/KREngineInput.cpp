@@ -601,6 +601,33 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         return false;
     }
 
+    TakeActionRequests(input);
+    ApplySuspension(input);
+    KeepRecordingFlag(input);
+    if (input.muwAction != muwCurrentAction) ChangeActionMode(input);
+    ApplyFrameToggles(input);
+    UpdateMultiSelectPermission(input);
+    QLGeoPoint2D point = TrackCursorPoint(input);
+
+    input.mwPointer = static_cast<int16_t>(muwMousePointer);
+    CheckActionAvailability(input);
+
+    ChoosePointerAndDispatch(input, point, now);
+
+    ManageInputView(input, point);
+    PerformOrientation(input, point);
+
+    WriteSelectionBits(input);
+    WriteGauge(input);
+
+    mpointCursorPrevious = point;
+    mpointCursorPrevious2 = point;
+    muwPreviousClicks = input.muwClicks;
+    input.muwAction = input.mubSuspendAction ? muwSavedAction : muwCurrentAction;
+    return true;
+}
+
+void KREngine::TakeActionRequests(KRrawInput& input) {
     if (mbTakeActionRequest) {
         mbTakeActionRequest = 0;
         muwCurrentAction = input.muwAction;
@@ -614,7 +641,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         mbCheckActionRequest = 0;
         if (!StateIsActionOk(muwCurrentAction)) EndActionMode(input);
     }
+}
 
+void KREngine::ApplySuspension(KRrawInput& input) {
     if (input.mubSuspendAction) {
         muwSavedAction = input.muwAction;
         input.muwAction = KRactionNone;
@@ -624,34 +653,40 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         input.mubOverDisplay = 0;
     }
     mbSuspendHeld = input.mubSuspendAction;
+}
 
+void KREngine::KeepRecordingFlag(const KRrawInput& input) {
     if (input.mubRecording && !mbRecording && mpBrannock != nullptr && FirstSelected() == mpBrannock)
         mpBrannock->ResetNumberOfQuickActionShots();
     mbRecording = input.mubRecording;
+}
 
-    if (input.muwAction != muwCurrentAction) {
-        DeleteJumpTrajectory();
-        mpJumpPreviewCharacter = nullptr;
-        mpJumpPreviewHorse = nullptr;
-        mbPreviewShown = 0;
-        // The old mode's throw path goes with it.
-        if (KRElementProjectile* preview = mpPreviewProjectile.get()) preview->DeleteTrajectory();
-        if (input.muwAction != KRactionNone) {
-            mpFocusedPatch = nullptr;
-            mwFocusedSector = -1;
-        }
-        LeaveActionMode(input, muwCurrentAction);
-        EnterActionMode(input, input.muwAction);
-        muwCurrentAction = input.muwAction;
+void KREngine::ChangeActionMode(KRrawInput& input) {
+    DeleteJumpTrajectory();
+    mpJumpPreviewCharacter = nullptr;
+    mpJumpPreviewHorse = nullptr;
+    mbPreviewShown = 0;
+    // The old mode's throw path goes with it.
+    if (KRElementProjectile* preview = mpPreviewProjectile.get()) preview->DeleteTrajectory();
+    if (input.muwAction != KRactionNone) {
+        mpFocusedPatch = nullptr;
+        mwFocusedSector = -1;
     }
+    LeaveActionMode(input, muwCurrentAction);
+    EnterActionMode(input, input.muwAction);
+    muwCurrentAction = input.muwAction;
+}
 
+void KREngine::ApplyFrameToggles(KRrawInput& input) {
     input.mpBlurArea = nullptr;
     if (input.mubDebugToggle) KRArtificialIntelligence::mbDebugDisplay = !KRArtificialIntelligence::mbDebugDisplay;
     if (input.mubReload) {
         PerformReloadWeapon(input);
         input.mubReload = 0;
     }
+}
 
+void KREngine::UpdateMultiSelectPermission(const KRrawInput& input) {
     const uint16_t action = muwCurrentAction;
     if ((action == KRactionNone || action == KRactionSiesta || action == KRactionSeducing ||
          action == KRactionSorrel) &&
@@ -659,7 +694,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         mbMultiSelectAllowed = 1;
     else if (action == KRactionThrowingKnife)
         mbMultiSelectAllowed = 0;
+}
 
+QLGeoPoint2D KREngine::TrackCursorPoint(const KRrawInput& input) {
     QLGeoPoint2D point(mpointView.x + input.mCursor.x / mfZoom, mpointView.y + input.mCursor.y / mfZoom);
     if (point.x != mpointCursorPrevious.x || point.y != mpointCursorPrevious.y) {
         mbHoverConsumed = 0;
@@ -667,30 +704,28 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
     } else if (!mbHoverConsumed) {
         ++mlHoverCounter;
     }
+    return point;
+}
 
-    input.mwPointer = static_cast<int16_t>(muwMousePointer);
-    CheckActionAvailability(input);
-
+void KREngine::ChoosePointerAndDispatch(KRrawInput& input, QLGeoPoint2D& point, uint32_t now) {
     if (input.mubOverDisplay) {
         muwMousePointer = KRpointerArrow;
-    } else {
-        ChoosePointer(input, point);
-        // The rubber band is drawn only on the frames a box is dragged.
-        mbMultiSelectShown = 0;
-        if (!input.mubViewMode && !input.mubFollowMode) {
-            if (mlistSelection.Count() > 0) {
-                DispatchClicks(input, point, now);
-            } else {
-                ManageInputMouseFocus(input, point);
-                if (mbMultiSelectAllowed) ManageInputMultiSelect(input, point);
-                ManageInputProcessLeftVirginClick(input, point);
-            }
-        }
+        return;
     }
+    ChoosePointer(input, point);
+    // The rubber band is drawn only on the frames a box is dragged.
+    mbMultiSelectShown = 0;
+    if (input.mubViewMode || input.mubFollowMode) return;
+    if (mlistSelection.Count() > 0) {
+        DispatchClicks(input, point, now);
+    } else {
+        ManageInputMouseFocus(input, point);
+        if (mbMultiSelectAllowed) ManageInputMultiSelect(input, point);
+        ManageInputProcessLeftVirginClick(input, point);
+    }
+}
 
-    ManageInputView(input, point);
-    PerformOrientation(input, point);
-
+void KREngine::WriteSelectionBits(KRrawInput& input) {
     muwSelectionBits = 0;
     for (KRElementActorPC* character : mlistSelection) {
         if (character == mpBrannock) muwSelectionBits |= 1;
@@ -701,7 +736,9 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
         else if (character == mpLirae) muwSelectionBits |= 64;
     }
     input.muwSelection = muwSelectionBits;
+}
 
+void KREngine::WriteGauge(KRrawInput& input) {
     switch (muwMousePointer) {
         case KRpointerThrowingKnife:
         case KRpointerThrowingKnifeNone:
@@ -720,12 +757,6 @@ bool KREngine::PerformEvaluateInput(KRrawInput& input) {
             input.muwGauge = static_cast<uint16_t>(mwIdleGauge);
             break;
     }
-
-    mpointCursorPrevious = point;
-    mpointCursorPrevious2 = point;
-    muwPreviousClicks = input.muwClicks;
-    input.muwAction = input.mubSuspendAction ? muwSavedAction : muwCurrentAction;
-    return true;
 }
 
 void KREngine::PerformUpdateCharacterLife(KRrawInput& input) {
