@@ -1361,6 +1361,15 @@ private:
     bool IsOnPatchForKeg(const QLGeoPoint2D& point) const;
     uint16_t KnifeGauge(const QLGeoPoint2D& aim) const;
     void ChoosePointer(KRrawInput& input, const QLGeoPoint2D& point);
+    // The pointer rows of the skill modes that take more than a test.
+    void ChooseWatchPointer(KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseThrowPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action);
+    void ChooseSiestaOrSeductionPointer(uint16_t action);
+    void ChooseThrowingKnifePointer(const KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseTiePointer(const KRrawInput& input, const QLGeoPoint2D& point);
+    void ChooseCardOrPeanutsPointer(const KRrawInput& input, const QLGeoPoint2D& point, uint16_t action);
+    // Lirae's animal: the minimap marks a target it may go for.
+    void ChooseSorrelPointer(const QLGeoPoint2D& point);
     void DispatchClicks(KRrawInput& input, QLGeoPoint2D& point, uint32_t now);
     // The held button by the armed skill's row: the firearms' press and
     // continuous fire, then the long press.
