@@ -371,7 +371,7 @@ bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, 
             }
             if (!strict) return true;
             const QLGeoVector2D apart = target->mpSprite->mPositionMap - mpSprite->mPositionMap;
-            return std::max(std::fabs(apart.x), std::fabs(apart.y)) < 40.0f;
+            return apart.MaxNorm() < 40.0f;
         }
         case KRcommandClicked:
             return element->mpTarget != nullptr && element->mpTarget->IsInPlay();
@@ -798,7 +798,7 @@ bool KRElementActorPC::WithinReach(const KRElement* element) const {
     if (element == nullptr) return false;
     const QLGeoPoint2D there = element->GetMapPoint();
     const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+    return QLGeoVector2D(here, there).MaxNorm() < kReach;
 }
 
 float KRElementActorPC::IsometricLengthSquared(const QLGeoVector3D& v) {

@@ -268,7 +268,7 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             if (cart == nullptr) return false;
             const QLGeoPoint2D hook = cart->GetHookPoint();
             const QLGeoPoint2D here = GetMapPoint();
-            return !strict || std::fmax(std::fabs(hook.x - here.x), std::fabs(hook.y - here.y)) < kReach;
+            return !strict || QLGeoVector2D(here, hook).MaxNorm() < kReach;
         }
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);
