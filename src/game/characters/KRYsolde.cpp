@@ -27,7 +27,6 @@ constexpr uint16_t kYsoldeCardKind = 0x1106;
 // 115.3 and 1180.67, squared: how far a card and the mirror reach.
 constexpr float kYsoldeCardRangeSquared = 13294.09f;
 constexpr float kYsoldeMirrorRangeSquared = 1393986.4f;
-// Orders of one who carries a body, and of the body carried.
 // The trail is named by index only when the command carries one.
 constexpr uint16_t kYsoldeNoMark = 0xFFFF;
 
