@@ -349,7 +349,11 @@ void KRElementActorPC::TranslateRollBack(KRSequenceElement* element, bool redire
 
 bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {2, 22, 23, 24, 25, 26, 27, 36, 45, 47, 58, 60, 69, 70, 71, 88, 118, 119})) return true;
+    if (IsOneOf(command, {KRcommandCheckpoint, KRcommandPassDoor, KRcommandMove, KRcommandMovePathIn,
+                          KRcommandMoveAwaitPath, KRcommandMoveTo, KRcommandIdle, KRcommandRideLift, KRcommandHit,
+                          KRcommandBullet, KRcommandDraw, KRcommandConcussion, KRcommandBlast, KRcommandStandUp,
+                          KRcommandLieDown, KRcommandMoveDone, KRcommandRaiseRifle, KRcommandLowerRifle}))
+        return true;
     switch (command) {
         case KRcommandFire:
             return CheckFire(element);
