@@ -317,7 +317,7 @@ void KRElementActorAnimal::SendCondolationCard(KRSequenceElement* element) {
     KRElementActor::SendCondolationCard(element);
     if (element == nullptr || element != running || HasRider()) return;
     const uint32_t command = element->meCommand;
-    if (command < 18 || command > 24) return;
+    if (command < KRcommandFirstMove || command > KRcommandMovePathIn) return;
     if (element->meState != KRsequenceStateDone) {
         Think(kNewHome);
         return;
