@@ -1237,6 +1237,25 @@ private:
     // follows a whole transfer.
     bool TransferSavedGame(QLFile& file, KRrawInput* input);
     bool TransferElements(QLFieldTransfer& transfer, const std::function<void(const char*)>& row);
+    // The walk's rows in file order; each marks its rows in the read map.
+    bool TransferSavedHeader(QLFieldTransfer& t, QLFile& file);
+    void CutZoomTransitionShort();
+    bool TransferSavedView(QLFieldTransfer& t, const std::function<void(const char*)>& row, KRrawInput* input);
+    bool TransferSavedVersionedRows(QLFieldTransfer& t, const std::function<void(const char*)>& row);
+    bool TransferSavedHintAndCutScene(QLFieldTransfer& t, const std::function<void(const char*)>& row);
+    bool TransferSavedInputRecord(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                  KRrawInput* input);
+    bool TransferSavedEngineParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                  KRrawInput* input);
+    bool TransferSavedSelection(QLFieldTransfer& t, const std::function<void(const char*)>& row);
+    bool TransferSavedParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                            KRSequenceManager* sequences);
+    bool TransferSavedScriptGlobals(QLFieldTransfer& t, const std::function<void(const char*)>& row);
+    bool TransferSavedTimedElements(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                    KRSequenceManager* sequences);
+    bool TransferSavedWeather(QLFieldTransfer& t, const std::function<void(const char*)>& row);
+    bool TransferSavedAIAndPathFinder(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                      KRSequenceManager* sequences);
     bool SerializeFailedPathRequests(QLFile& file);
     bool SerializeInputFlags(QLFieldTransfer& transfer, KRrawInput& input);
     bool SerializeObjectives(QLFile& file);

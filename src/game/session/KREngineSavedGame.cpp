@@ -212,15 +212,54 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     QLFieldTransfer t(file, "header");
     // Marks where a row or section begins when the read is mapped; the
     // previous one ends there.
-    const auto row = [&](const char* what) {
+    const std::function<void(const char*)> row = [&](const char* what) {
         if (!reading || mpSavedRows == nullptr) return;
         const uint64_t at = static_cast<uint64_t>(std::max(t.Pause().Tell(), 0));
         if (!mpSavedRows->empty()) mpSavedRows->back().mullLength = at - mpSavedRows->back().mullOffset;
         mpSavedRows->push_back({what, at, 0});
     };
     row("header");
+    if (!TransferSavedHeader(t, file)) return false;
+    // A zoom transition is cut short: the surfaces it made go (the view
+    // surface it borrows stays).
+    if (mbZoomOutPending || mbZoomInPending) CutZoomTransitionShort();
+    if (!TransferSavedView(t, row, input) || !TransferSavedVersionedRows(t, row) ||
+        !TransferSavedHintAndCutScene(t, row) || !TransferSavedInputRecord(t, row, input) ||
+        !TransferSavedEngineParts(t, row, input))
+        return false;
+    row("created elements");
+    if (!TransferElements(t, row) || !TransferSavedSelection(t, row)) return false;
+    // Rows 51 to 69 name sequence elements.
+    KRSequenceManager* sequences = mpSequenceManager.get();
+    if (sequences == nullptr) return t.Fail("the level has no sequence manager");
+    if (!TransferSavedParts(t, row, sequences) || !TransferSavedScriptGlobals(t, row) ||
+        !TransferSavedTimedElements(t, row, sequences) || !TransferSavedWeather(t, row) ||
+        !TransferSavedAIAndPathFinder(t, row, sequences))
+        return false;
+    row("end");
+    if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
 
-    // The header.
+    FinishSavedGame(input, reading);
+    return true;
+}
+
+void KREngine::CutZoomTransitionShort() {
+    mbZoomRunning = 0;
+    if (mpDrawManager != nullptr) {
+        if (mbZoomOutPending && mulZoomFinalSurface != 0)
+            mpDrawManager->Blit(mulZoomFinalSurface, nullptr, 0, nullptr, 0);
+        for (uint32_t surface : {mulZoomSourceSurface, mulZoomFinalSurface})
+            if (surface != 0 && surface != mulViewSurface) mpDrawManager->DeleteSurface(surface);
+    }
+    mulZoomSourceSurface = mulZoomFinalSurface = 0;
+    mbZoomInPending = mbZoomOutPending = 0;
+    mbViewValid = 0;
+    mpointViewPrevious = mpointView;
+    mfZoomPrevious = mfZoom;
+}
+
+bool KREngine::TransferSavedHeader(QLFieldTransfer& t, QLFile& file) {
+    const bool reading = t.Reading();
     uint32_t magic = kMagic;
     if (!t.Field(magic)) return false;
     if (magic != kMagic) {
@@ -265,25 +304,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (menu != nullptr) menu->TakeSaveTitle(title);
         if (!SerializeWideString(t.Pause(), title)) return false;
     }
-    if (!Marker(t)) return false;
+    return Marker(t);
+}
 
-    // A zoom transition is cut short: the surfaces it made go (the view
-    // surface it borrows stays).
-    if (mbZoomOutPending || mbZoomInPending) {
-        mbZoomRunning = 0;
-        if (mpDrawManager != nullptr) {
-            if (mbZoomOutPending && mulZoomFinalSurface != 0)
-                mpDrawManager->Blit(mulZoomFinalSurface, nullptr, 0, nullptr, 0);
-            for (uint32_t surface : {mulZoomSourceSurface, mulZoomFinalSurface})
-                if (surface != 0 && surface != mulViewSurface) mpDrawManager->DeleteSurface(surface);
-        }
-        mulZoomSourceSurface = mulZoomFinalSurface = 0;
-        mbZoomInPending = mbZoomOutPending = 0;
-        mbViewValid = 0;
-        mpointViewPrevious = mpointView;
-        mfZoomPrevious = mfZoom;
-    }
-
+bool KREngine::TransferSavedView(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                 KRrawInput* input) {
+    const bool reading = t.Reading();
     // Rows 1 to 20: the view, the scroll and zoom block, the clock.
     row("view");
     t.Name("view");
@@ -328,9 +354,13 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         muwDoorPointer = doorPointer;
         muwMousePointer = pointer;
     }
+    return true;
+}
 
+bool KREngine::TransferSavedVersionedRows(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+    const bool reading = t.Reading();
     // Rows 21 to 33, by version: all below 256, none at 256.
-    const uint32_t v = static_cast<uint32_t>(version);
+    const uint32_t v = static_cast<uint32_t>(mlSavedVersion);
     auto has = [v](uint32_t from) { return v < 256 || (v != 256 && v >= from); };
     row("versioned rows");
     t.Name("versioned rows");
@@ -371,7 +401,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
             if (!t.Field(memory)) return false;
         if (reading) mbTobinGattling = maubCharacterMemory[4] != 0;
     }
+    return true;
+}
 
+bool KREngine::TransferSavedHintAndCutScene(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+    const bool reading = t.Reading();
     // Rows 34 to 37.
     row("hint and cut-scene");
     if (mbHintShown && !SerializeWideString(t.Pause(), mstrHint)) return false;
@@ -384,7 +418,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (locking) QLThreadedInput::mbMouseLocked = true;
         QLThreadedInput::SetCursor(muwMousePointer, !locking);
     }
+    return true;
+}
 
+bool KREngine::TransferSavedInputRecord(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                        KRrawInput* input) {
+    const bool reading = t.Reading();
     // Rows 38 and 39: the input record.
     if (input != nullptr) {
         row("input record");
@@ -394,7 +433,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (reading) input->muwAction = inputAction;
         if (!SerializeInputFlags(t, *input)) return false;
     }
+    return true;
+}
 
+bool KREngine::TransferSavedEngineParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                        KRrawInput* input) {
     // Rows 40 to 42.
     row("grid");
     if (mpFastFindGrid == nullptr) return t.Fail("the level has no grid");
@@ -406,10 +449,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     row("sound");
     if (mpSound == nullptr) return t.Fail("the level has no sound");
     if (!Part(t, "sound", mpSound->Serialize(t.Pause()))) return false;
+    return true;
+}
 
-    row("created elements");
-    if (!TransferElements(t, row)) return false;
-
+bool KREngine::TransferSavedSelection(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+    const bool reading = t.Reading();
     // Rows 47 to 50.
     row("selection");
     t.Name("selection");
@@ -427,10 +471,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     t.Name("watch and follow");
     if (!Reference(t, mpWatchCandidate) || !Reference(t, mpPreviousViewConeElement) || !Reference(t, mpFollowed))
         return false;
+    return true;
+}
 
+bool KREngine::TransferSavedParts(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                  KRSequenceManager* sequences) {
     // Rows 51 to 58: the parts.
-    KRSequenceManager* sequences = mpSequenceManager.get();
-    if (sequences == nullptr) return t.Fail("the level has no sequence manager");
     row("sequence");
     if (!Part(t, "sequence", sequences->Serialize(t.Pause()))) return false;
     row("beacon");
@@ -450,7 +496,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (gGlobalOptions.mbScriptOption && mpStaticArea != nullptr &&
         !Part(t, "script variable", SerializeMemberVariable(t.Pause()) != 0))
         return false;
+    return true;
+}
 
+bool KREngine::TransferSavedScriptGlobals(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+    const bool reading = t.Reading();
     // Rows 59 to 67.
     row("script globals");
     t.Name("script globals");
@@ -462,6 +512,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
         if (!t.Field(global)) return false;
         value = global;
     }
+    return true;
+}
+
+bool KREngine::TransferSavedTimedElements(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                          KRSequenceManager* sequences) {
+    const bool reading = t.Reading();
     row("timed elements");
     t.Name("timed elements");
     uint32_t timed = static_cast<uint32_t>(mlstTimedElements.Count());
@@ -487,6 +543,11 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     } else {
         mpCameraWaiter = nullptr;
     }
+    return true;
+}
+
+bool KREngine::TransferSavedWeather(QLFieldTransfer& t, const std::function<void(const char*)>& row) {
+    const bool reading = t.Reading();
     row("weather");
     t.Name("weather");
     uint32_t tiles = 0;
@@ -496,7 +557,12 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     // The next drawn frame builds the rain again.
     if (reading && !t.Reader().Skip(uint64_t{tiles} * 2)) return false;
     if (!t.Field(mubLockedSelection)) return false;
+    return true;
+}
 
+bool KREngine::TransferSavedAIAndPathFinder(QLFieldTransfer& t, const std::function<void(const char*)>& row,
+                                            KRSequenceManager* sequences) {
+    const bool reading = t.Reading();
     // Rows 68 and 69.
     row("AI");
     if (!Part(t, "AI", KRArtificialIntelligence::SerializeAllAI(t.Pause()))) return false;
@@ -505,10 +571,6 @@ bool KREngine::TransferSavedGame(QLFile& file, KRrawInput* input) {
     if (mpPathFinder == nullptr) return t.Fail("the level has no path finder");
     if (!Part(t, "path finder", mpPathFinder->Serialize(t.Pause()) == 1)) return false;
     if (reading && t.Reader().Left() != 0) return t.Fail("bytes follow the path finder's part");
-    row("end");
-    if (reading && mpSavedRows != nullptr) mpSavedRows->pop_back();
-
-    FinishSavedGame(input, reading);
     return true;
 }
 

@@ -32,19 +32,9 @@ void KRArtificialMalignity::SeekingArrival() {
     switch (mulSubstate) {
         case 9: ArriveAtComrade(); break;
         case 10: SettleToLookAround(4, 85, 50, 7, 30); break;
-        case 12:
-            SetState(4, 89);
-            mubLookAroundCounter = 0;
-            npc.SetViewTarget(mposInterest, true);
-            npc.SetViewCone(9);
-            LaunchTimer(60);
-            break;
+        case 12: ArriveWhereComradeWasInTrouble(); break;
         case 14: case 27: ArriveWhereTargetWasLost(); break;
-        case 15:
-            if (mslThinkMethodRecursionDepth > 10) LaunchTimer(10);
-            else if (mpCounterpart == nullptr) ReturnToDutyStandardProcedure();
-            else GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
-            break;
+        case 15: WalkOnTowardSighting(); break;
         case 16: SeekArea(OwnPosition(), 300, 2, 666); break;
         case 17:
             npc.SetViewCone(0);
@@ -52,47 +42,17 @@ void KRArtificialMalignity::SeekingArrival() {
             break;
         case 18: SeekArea(OwnPosition(), 150, 6, 666); break;
         case 23: SettleToLookAround(4, 92, 50, 7, 0); break;
-        case 25:
-            if (mpCounterpart == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(4, 94);
-            mubLookAroundCounter = 0;
-            npc.SetViewTarget(mpCounterpart, true);
-            npc.SetViewCone(8);
-            LaunchTimer(50);
-            break;
+        case 25: ArriveAtComradeForHelp(); break;
         case 26: ArriveAtWoman(); break;
         case 29: case 30: case 33: ArriveAtCard(); break;
         case 32: ArriveAtWatch(); break;
         case 34: ArriveAtBottle(); break;
-        case 36:
-            SetState(3, 37);
-            // A caller who no longer waits, or whose squad came out empty, sends him back.
-            if (auto* caller = dynamic_cast<KRArtificialMalignity*>(PresentVillain(mpAlertedBy));
-                caller == nullptr || !caller->DeleteFromAlertedUsList(&npc, true))
-                ReturnToDutyStandardProcedure();
-            break;
+        case 36: ArriveAtAlertingVillain(); break;
         case 44: ArriveAtSurroundPost(); break;
         case 46: ArriveOnTrail(); break;
-        case 47: {
-            const QLGeoVector2D towards = mposInterest - Position(&npc, false);
-            npc.mpSprite->muwDirection = KRPositionInterface::DirectionOf(towards);
-            break;
-        }
-        case 49:
-            if (mvLostTargetDirection.x == 0.0f && mvLostTargetDirection.y == 0.0f)
-                SeekArea(OwnPosition(), 300, 0, 666);
-            else
-                SeekArea(OwnPosition(), 300, 0, FlatSector(mvLostTargetDirection));
-            break;
-        case 51:
-            npc.SetViewTarget(mposInterest, true);
-            mubLookAroundCounter = 10;
-            SetState(4, 109);
-            LaunchTimer(20);
-            break;
+        case 47: TurnToInterest(); break;
+        case 49: ArriveAtTrailEnd(); break;
+        case 51: ArriveAtSeenSnake(); break;
         case 52: case 64: ReturnToDutyStandardProcedure(); break;
         case 54: ArriveAtSnake(); break;
         case 55: ArriveAtGattling(); break;
@@ -106,37 +66,16 @@ void KRArtificialMalignity::SeekingArrival() {
             npc.SetViewCone(0);
             SeekArea(OwnPosition(), 300, 2, 666);
             break;
-        case 66:
-            npc.SetViewTarget(mposInterest, true);
-            npc.SetViewCone(7);
-            mubLookAroundCounter = 0;
-            SetState(4, 115);
-            LaunchTimer(30);
-            break;
+        case 66: ArriveAtTargetObject(); break;
         case 68: ArriveAtKeptHorse(); break;
         case 69: ArriveAtFriendCheckStep(); break;
         case 70: ArriveAtSeekPoint(); break;
-        case 72:
-            if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr &&
-                (npc.GetMapPoint() - mpTheMonkey->GetMapPoint()).MaxNorm() < 20.0f) {
-                SetState(4, 112);
-                npc.SetViewTarget(mpTheMonkey, true);
-                npc.SetViewCone(11);
-                ThinkOn(kActionDone);
-            } else {
-                ThinkOn(kTimerExpired);
-            }
-            break;
+        case 72: CatchUpWithMonkey(); break;
         case 73:
             SetState(3, 74);
             LaunchInteraction(KRcommandVillainKick, nullptr, 0);
             break;
-        case 76:
-            LaunchLookAround(50);
-            mubLookAroundCounter = 0;
-            npc.SetViewCone(7);
-            LaunchTimer(60);
-            break;
+        case 76: ArriveAtPowderTrail(); break;
         case 77: SeekArea(OwnPosition(), 400, 2, 666); break;
         default: break;
     }
@@ -165,6 +104,15 @@ void KRArtificialMalignity::ArriveAtComrade() {
     }
 }
 
+void KRArtificialMalignity::ArriveWhereComradeWasInTrouble() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(4, 89);
+    mubLookAroundCounter = 0;
+    npc.SetViewTarget(mposInterest, true);
+    npc.SetViewCone(9);
+    LaunchTimer(60);
+}
+
 void KRArtificialMalignity::ArriveWhereTargetWasLost() {
     // One lost standing still left no direction: he looks round
     // where he is (the look-round searches all about him then)
@@ -177,6 +125,25 @@ void KRArtificialMalignity::ArriveWhereTargetWasLost() {
     mpOwner->SetViewCone(2);
     SetState(4, lostSuspect ? 91 : 102);
     LaunchTimer(lostSuspect ? 10 : 100);
+}
+
+void KRArtificialMalignity::WalkOnTowardSighting() {
+    if (mslThinkMethodRecursionDepth > 10) LaunchTimer(10);
+    else if (mpCounterpart == nullptr) ReturnToDutyStandardProcedure();
+    else GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
+}
+
+void KRArtificialMalignity::ArriveAtComradeForHelp() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpCounterpart == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(4, 94);
+    mubLookAroundCounter = 0;
+    npc.SetViewTarget(mpCounterpart, true);
+    npc.SetViewCone(8);
+    LaunchTimer(50);
 }
 
 void KRArtificialMalignity::ArriveAtWoman() {
@@ -252,6 +219,15 @@ void KRArtificialMalignity::ArriveAtBottle() {
     SetState(4, 106);
 }
 
+void KRArtificialMalignity::ArriveAtAlertingVillain() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(3, 37);
+    // A caller who no longer waits, or whose squad came out empty, sends him back.
+    if (auto* caller = dynamic_cast<KRArtificialMalignity*>(PresentVillain(mpAlertedBy));
+        caller == nullptr || !caller->DeleteFromAlertedUsList(&npc, true))
+        ReturnToDutyStandardProcedure();
+}
+
 void KRArtificialMalignity::ArriveAtSurroundPost() {
     if (mbBattleAlarm != 0 && !mlistPositions.IsEmpty() && !mpOwner->IsRiding()) {
         Say(KRremarkLetsSurroundThem, 0);
@@ -277,6 +253,27 @@ void KRArtificialMalignity::ArriveOnTrail() {
         mlistTrail.Delete(0);
         delete next;
     }
+}
+
+void KRArtificialMalignity::TurnToInterest() {
+    KRElementActorNPC& npc = *mpOwner;
+    const QLGeoVector2D towards = mposInterest - Position(&npc, false);
+    npc.mpSprite->muwDirection = KRPositionInterface::DirectionOf(towards);
+}
+
+void KRArtificialMalignity::ArriveAtTrailEnd() {
+    if (mvLostTargetDirection.x == 0.0f && mvLostTargetDirection.y == 0.0f)
+        SeekArea(OwnPosition(), 300, 0, 666);
+    else
+        SeekArea(OwnPosition(), 300, 0, FlatSector(mvLostTargetDirection));
+}
+
+void KRArtificialMalignity::ArriveAtSeenSnake() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewTarget(mposInterest, true);
+    mubLookAroundCounter = 10;
+    SetState(4, 109);
+    LaunchTimer(20);
 }
 
 void KRArtificialMalignity::ArriveAtSnake() {
@@ -367,6 +364,15 @@ void KRArtificialMalignity::ArriveAtInformant() {
     LaunchTimer(1);
 }
 
+void KRArtificialMalignity::ArriveAtTargetObject() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewTarget(mposInterest, true);
+    npc.SetViewCone(7);
+    mubLookAroundCounter = 0;
+    SetState(4, 115);
+    LaunchTimer(30);
+}
+
 void KRArtificialMalignity::ArriveAtKeptHorse() {
     KRElementActorNPC& npc = *mpOwner;
     // The horse's linked element is its load, the saddle he rides on.
@@ -416,4 +422,25 @@ void KRArtificialMalignity::ArriveAtSeekPoint() {
     mubLookAroundCounter = 0;
     SetState(4, 78);
     LaunchTimer(10);
+}
+
+void KRArtificialMalignity::CatchUpWithMonkey() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mbMonkeyFlag != 0 && mpTheMonkey != nullptr &&
+        (npc.GetMapPoint() - mpTheMonkey->GetMapPoint()).MaxNorm() < 20.0f) {
+        SetState(4, 112);
+        npc.SetViewTarget(mpTheMonkey, true);
+        npc.SetViewCone(11);
+        ThinkOn(kActionDone);
+    } else {
+        ThinkOn(kTimerExpired);
+    }
+}
+
+void KRArtificialMalignity::ArriveAtPowderTrail() {
+    KRElementActorNPC& npc = *mpOwner;
+    LaunchLookAround(50);
+    mubLookAroundCounter = 0;
+    npc.SetViewCone(7);
+    LaunchTimer(60);
 }

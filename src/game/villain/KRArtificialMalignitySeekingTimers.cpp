@@ -28,133 +28,32 @@ bool StandsOnHouseFloor(const KRElementActorNPC& npc) {
 }  // namespace seeking_timers
 
 void KRArtificialMalignity::SeekingTimer() {
-    KRElementActorNPC& npc = *mpOwner;
     switch (mulSubstate) {
         case 11: GoToMissedComrade(); break;
-        case 13:
-            npc.SetViewTarget(mposInterest, false);
-            npc.SetViewCone(8);
-            SetState(3, 12);
-            GoNear(mposInterest, 50, 1);
-            break;
-        case 15:
-            if (mpCounterpart == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            npc.SetViewTarget(mpCounterpart, false);
-            npc.SetViewCone(8);
-            GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
-            break;
+        case 13: GoToComradeInTrouble(); break;
+        case 15: WalkTowardSighting(); break;
         case 18: ThinkOn(kMoveDone); break;
-        case 19:
-            npc.SetViewCone(0);
-            SetState(3, 16);
-            mbRunningSearch = 1;
-            if (mbHearFlag != 0) GoTo(mposInterest, 513);
-            else GoNear(mposInterest, static_cast<uint16_t>(std::max<int16_t>(RandomValue(0, 0, 100), 0)), 513);
-            break;
-        case 20:
-            npc.SetViewCone(0);
-            SetState(3, 17);
-            mbRunningSearch = 1;
-            GoNear(mposInterest, 10, 0);
-            break;
-        case 21:
-            npc.SetViewCone(0);
-            SetState(3, 18);
-            mbRunningSearch = 1;
-            GoTo(mposInterest, 0);
-            LaunchTimer(200);
-            break;
-        case 22:
-            if (mpCounterpart == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(3, 23);
-            GoNear(Position(mpCounterpart, false), 30, 0);
-            break;
-        case 24:
-            if (mpCounterpart == nullptr || mpComradeOfInterest == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(3, 25);
-            npc.SetViewTarget(mpCounterpart, false);
-            npc.SetViewCone(8);
-            SetAlertStatus(1, false);
-            GoNear(Position(mpComradeOfInterest, false), 20, 0);
-            break;
+        case 19: RunToNoise(); break;
+        case 20: RunNearNoise(); break;
+        case 21: RunToCharacterNoise(); break;
+        case 22: GoToSleepingComrade(); break;
+        case 24: GoToComradeForHelp(); break;
         case 26: KeepUpWithWoman(); break;
         case 28: StartOnCardTrail(); break;
         case 31: GoToWatchSound(); break;
-        case 35:
-            if (mpAlertedBy == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(3, 36);
-            GoNear(Position(mpAlertedBy, false), 40, 193);
-            break;
-        case 38:
-            PointTo(mposInterest);
-            SetState(3, 39);
-            LaunchTimer(30);
-            break;
-        case 39:
-            if (mpComradeOfInterest == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            npc.SetViewTarget(mpComradeOfInterest, true);
-            npc.SetViewCone(7);
-            SetState(3, 37);
-            Face(Position(mpComradeOfInterest, false), false);
-            break;
-        case 40:
-            PointTo(mposInterest);
-            npc.SetViewCone(8);
-            SetState(3, 41);
-            LaunchTimer(30);
-            break;
-        case 41:
-            if (!mlistUs.IsEmpty() && mlistUs[mlistUs.Count() - 1] != nullptr)
-                Face(Position(mlistUs[mlistUs.Count() - 1], false), false);
-            npc.SetViewCone(7);
-            SetState(3, 42);
-            LaunchTimer(5);
-            break;
+        case 35: GoToAlertingVillain(); break;
+        case 38: PointOutInterest(); break;
+        case 39: LookAtComradeOfInterest(); break;
+        case 40: PointSquadToInterest(); break;
+        case 41: FaceSquad(); break;
         case 42: GiveFirstOrders(); break;
-        case 45:
-            if (!mlistPositions.IsEmpty()) {
-                PointTo(mlistPositions[0]);
-                mlistPositions.Delete(0);
-                LaunchTimer(30);
-            } else {
-                WalkTrailOn(mbBattleAlarm != 0 ? 69 : 65);
-            }
-            break;
-        case 47:
-            SetState(3, 49);
-            mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
-            npc.SetViewCone(2);
-            GoNear(mposInterest, 80, 65);
-            break;
+        case 45: PointAlongTrail(); break;
+        case 47: WalkToTrailEnd(); break;
         case 48: WalkNextTrailLeg(); break;
-        case 50:
-            npc.SetViewTarget(mposInterest, false);
-            npc.SetViewCone(8);
-            SetState(3, 51);
-            GoNear(mposInterest, 60, 0);
-            break;
+        case 50: GoToSeenSnake(); break;
         case 53: GoToSnake(); break;
         case 56: WatchMonkeyPlay(); break;
-        case 57:
-            Say(KRremarkWhatsUp, 0);
-            SetState(3, 58);
-            LaunchTimer(10);
-            break;
+        case 57: AskWhatsUp(); break;
         case 58:
             if (mpComradeOfInterest != nullptr && mpComradeOfInterest->mulSubstate == 211) LaunchTimer(10);
             else ReturnToDutyStandardProcedure();
@@ -165,14 +64,7 @@ void KRArtificialMalignity::SeekingTimer() {
         case 63: Say(KRremarkWhatsUp, 0); break;
         case 67: DistributeHorses(); break;
         case 71: case 72: ChaseMonkey(); break;
-        case 75:
-            if (mpStimulusSource == nullptr) {
-                ReturnToDutyStandardProcedure();
-                break;
-            }
-            SetState(3, 76);
-            GoNear(Position(mpStimulusSource, false), 30, 0);
-            break;
+        case 75: GoToKeg(); break;
         case 76: GoToBurningTrail(); break;
         default: break;
     }
@@ -191,6 +83,73 @@ void KRArtificialMalignity::GoToMissedComrade() {
         SetState(3, 9);
         GoNear(mposInterest, 30, 1);
     }
+}
+
+void KRArtificialMalignity::GoToComradeInTrouble() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewTarget(mposInterest, false);
+    npc.SetViewCone(8);
+    SetState(3, 12);
+    GoNear(mposInterest, 50, 1);
+}
+
+void KRArtificialMalignity::WalkTowardSighting() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpCounterpart == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    npc.SetViewTarget(mpCounterpart, false);
+    npc.SetViewCone(8);
+    GoSomeStepsToward(Position(mpCounterpart, false), 200, false);
+}
+
+void KRArtificialMalignity::RunToNoise() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewCone(0);
+    SetState(3, 16);
+    mbRunningSearch = 1;
+    if (mbHearFlag != 0) GoTo(mposInterest, 513);
+    else GoNear(mposInterest, static_cast<uint16_t>(std::max<int16_t>(RandomValue(0, 0, 100), 0)), 513);
+}
+
+void KRArtificialMalignity::RunNearNoise() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewCone(0);
+    SetState(3, 17);
+    mbRunningSearch = 1;
+    GoNear(mposInterest, 10, 0);
+}
+
+void KRArtificialMalignity::RunToCharacterNoise() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewCone(0);
+    SetState(3, 18);
+    mbRunningSearch = 1;
+    GoTo(mposInterest, 0);
+    LaunchTimer(200);
+}
+
+void KRArtificialMalignity::GoToSleepingComrade() {
+    if (mpCounterpart == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(3, 23);
+    GoNear(Position(mpCounterpart, false), 30, 0);
+}
+
+void KRArtificialMalignity::GoToComradeForHelp() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpCounterpart == nullptr || mpComradeOfInterest == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(3, 25);
+    npc.SetViewTarget(mpCounterpart, false);
+    npc.SetViewCone(8);
+    SetAlertStatus(1, false);
+    GoNear(Position(mpComradeOfInterest, false), 20, 0);
 }
 
 void KRArtificialMalignity::KeepUpWithWoman() {
@@ -257,6 +216,68 @@ void KRArtificialMalignity::GoToWatchSound() {
     }
 }
 
+void KRArtificialMalignity::GoToAlertingVillain() {
+    if (mpAlertedBy == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(3, 36);
+    GoNear(Position(mpAlertedBy, false), 40, 193);
+}
+
+void KRArtificialMalignity::PointOutInterest() {
+    PointTo(mposInterest);
+    SetState(3, 39);
+    LaunchTimer(30);
+}
+
+void KRArtificialMalignity::LookAtComradeOfInterest() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (mpComradeOfInterest == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    npc.SetViewTarget(mpComradeOfInterest, true);
+    npc.SetViewCone(7);
+    SetState(3, 37);
+    Face(Position(mpComradeOfInterest, false), false);
+}
+
+void KRArtificialMalignity::PointSquadToInterest() {
+    KRElementActorNPC& npc = *mpOwner;
+    PointTo(mposInterest);
+    npc.SetViewCone(8);
+    SetState(3, 41);
+    LaunchTimer(30);
+}
+
+void KRArtificialMalignity::FaceSquad() {
+    KRElementActorNPC& npc = *mpOwner;
+    if (!mlistUs.IsEmpty() && mlistUs[mlistUs.Count() - 1] != nullptr)
+        Face(Position(mlistUs[mlistUs.Count() - 1], false), false);
+    npc.SetViewCone(7);
+    SetState(3, 42);
+    LaunchTimer(5);
+}
+
+void KRArtificialMalignity::PointAlongTrail() {
+    if (!mlistPositions.IsEmpty()) {
+        PointTo(mlistPositions[0]);
+        mlistPositions.Delete(0);
+        LaunchTimer(30);
+    } else {
+        WalkTrailOn(mbBattleAlarm != 0 ? 69 : 65);
+    }
+}
+
+void KRArtificialMalignity::WalkToTrailEnd() {
+    KRElementActorNPC& npc = *mpOwner;
+    SetState(3, 49);
+    mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
+    npc.SetViewCone(2);
+    GoNear(mposInterest, 80, 65);
+}
+
 void KRArtificialMalignity::WalkNextTrailLeg() {
     KRElementActorNPC& npc = *mpOwner;
     if (!mlistTrail.IsEmpty()) {
@@ -275,6 +296,14 @@ void KRArtificialMalignity::WalkNextTrailLeg() {
         npc.SetViewCone(2);
         GoNear(mposInterest, 80, 577);
     }
+}
+
+void KRArtificialMalignity::GoToSeenSnake() {
+    KRElementActorNPC& npc = *mpOwner;
+    npc.SetViewTarget(mposInterest, false);
+    npc.SetViewCone(8);
+    SetState(3, 51);
+    GoNear(mposInterest, 60, 0);
 }
 
 void KRArtificialMalignity::GoToSnake() {
@@ -303,6 +332,12 @@ void KRArtificialMalignity::WatchMonkeyPlay() {
         SetState(4, 113);
         LaunchTimer(200);
     }
+}
+
+void KRArtificialMalignity::AskWhatsUp() {
+    Say(KRremarkWhatsUp, 0);
+    SetState(3, 58);
+    LaunchTimer(10);
 }
 
 void KRArtificialMalignity::ActOnHint() {
@@ -357,6 +392,15 @@ void KRArtificialMalignity::StepPastWaypoint() {
     }
     on.Normalize();
     GoTo(KRposition{at->mswX + on.x, at->mswY + on.y, at->mpSector, at->muwLevel}, 0);
+}
+
+void KRArtificialMalignity::GoToKeg() {
+    if (mpStimulusSource == nullptr) {
+        ReturnToDutyStandardProcedure();
+        return;
+    }
+    SetState(3, 76);
+    GoNear(Position(mpStimulusSource, false), 30, 0);
 }
 
 void KRArtificialMalignity::GoToBurningTrail() {
