@@ -126,7 +126,7 @@ void KRBrannock::HeldObjectInStep() {
 
 int32_t KRBrannock::EndOfLeg() {
     KRSprite& sprite = *mpSprite;
-    if (mpRunningElement != nullptr && mpRunningElement->meCommand == 22) {
+    if (mpRunningElement != nullptr && mpRunningElement->meCommand == KRcommandPassDoor) {
         if (sprite.mpDoor != nullptr) PassDoor(sprite.mpDoor, sprite.mbDoorDirection != 0);
     } else if (mpRunningElement == nullptr || mpRunningElement->mlstOrders.Count() < 2) {
         sprite.mbAntiCollision = 1;

@@ -52,27 +52,28 @@ constexpr uint16_t kDrawPostures = KRpostureWord(KRtransitionExaminePosture | KR
                                                  KRtransitionGatlingMayStay);
 constexpr KRcharacterCommand kCharacterCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {50, 1, kBelow, kBelow, kBelow, kBelow},
-    {58, 1, kBelow, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
-    {68, kNoSlot, kBelow, kKeep,
+    {KRcommandFire, 1, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandDraw, 1, kBelow, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
+    {KRcommandReload, kNoSlot, kBelow, kKeep,
      KRpostureWord(KRtransitionExaminePosture | KRtransitionRiderMayStay | KRtransitionLyingMayStay |
                    KRtransitionKneelingMayStay),
      kKeep},
-    {70, kNoSlot, 7, kKeep, kKeep, kKeep},
-    {71, kNoSlot, 7, kHandsFree, kLeavePosture, kKeep},
-    {72, kNoSlot, 8, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures, kKeep},
-    {73, kNoSlot, 8, kKeep, kKeep, kKeep},
-    {74, kNoSlot, 9, kKeep, kKeep, kKeep},
-    {75, kNoSlot, 8, kKeep, kKeep, KRfinalWord(KRtransitionEndsAiming)},
-    {76, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
-    {77, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
-    {78, kNoSlot, 0, kKeep, kKeep, kKeep},
-    {79, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {80, kNoSlot, 0, kKeep, kKeep, kKeep},
-    {81, kNoSlot, 8, kHandsFree,
+    {KRcommandStandUp, kNoSlot, 7, kKeep, kKeep, kKeep},
+    {KRcommandLieDown, kNoSlot, 7, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandStandAtEase, kNoSlot, 8, KRactionWord(KRtransitionHandsFree | KRtransitionFirearmMayStay), kDrawPostures,
+     kKeep},
+    {KRcommandRaisedStance, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandTeleport, kNoSlot, 9, kKeep, kKeep, kKeep},
+    {KRcommandPutAwayFirearm, kNoSlot, 8, kKeep, kKeep, KRfinalWord(KRtransitionEndsAiming)},
+    {KRcommandRollLeft, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {KRcommandRollRight, kNoSlot, 0, kKeep, kLeavePosture, kKeep},
+    {KRcommandRollBack, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {KRcommandPickUpBody, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandDropBody, kNoSlot, 0, kKeep, kKeep, kKeep},
+    {KRcommandSeek, kNoSlot, 8, kHandsFree,
      KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay | KRtransitionClimbMayStay), kKeep},
-    {84, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
-    {85, kNoSlot, 8, kKeep, kKeep, kKeep},
+    {KRcommandJumpOnHorse, kNoSlot, 0, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandHorseFollow, kNoSlot, 8, kKeep, kKeep, kKeep},
 };
 
 }  // namespace
@@ -85,7 +86,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
                                           KRcharacterCommand::Find(kCharacterCommands, command)}) {
         if (row != nullptr && RefusedForItsSlot(element, row->slot, 1)) return 0;
     }
-    if (command == 88) {
+    if (command == KRcommandMoveDone) {
         element->SetState(KRsequenceStateDone, 1);
         HeroSpeaking(KRheroRemarkMoveDone, 0, 255);
         return 1;
@@ -94,7 +95,7 @@ int KRElementActorPC::Instruct(KRSequenceElement* element) {
 }
 
 void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
-    if (element->meCommand != 171) {
+    if (element->meCommand != KRcommandSpeak) {
         KRElementActorHuman::ExecuteImmediately(element);
         return;
     }
@@ -103,7 +104,8 @@ void KRElementActorPC::ExecuteImmediately(KRSequenceElement* element) {
 }
 
 void KRElementActorPC::SendCondolationCard(KRSequenceElement* element) {
-    if (element->meCommand == 68 && GetPosture() == KRpostureKneeling && mulWeaponStance != kStanceKneeling)
+    if (element->meCommand == KRcommandReload && GetPosture() == KRpostureKneeling &&
+        mulWeaponStance != kStanceKneeling)
         mpSprite->SetPosture(KRpostureStanding);
     KRElementActorHuman::SendCondolationCard(element);
 }
@@ -124,7 +126,7 @@ void KRElementActorPC::GetTransitionFlags(KRSequenceElement* element, uint16_t& 
     const KRcharacterCommand* own = KRcharacterCommand::Find(OwnCommands(), command);
     if (own != nullptr && own->WriteWords(action, posture, finalAction)) return;
     // Quintaro picks up a second body with the first on his shoulder.
-    if (command == 79 && mulType == KRelementTypeQuintaro) {
+    if (command == KRcommandPickUpBody && mulType == KRelementTypeQuintaro) {
         action = kHandsFree;
         posture = KRpostureWord(KRtransitionExaminePosture | KRtransitionOneBodyMayStay);
         return;
@@ -347,31 +349,35 @@ void KRElementActorPC::TranslateRollBack(KRSequenceElement* element, bool redire
 
 bool KRElementActorPC::CheckSequenceElementValidity(KRSequenceElement* element, bool strict) {
     const uint32_t command = element->meCommand;
-    if (IsOneOf(command, {2, 22, 23, 24, 25, 26, 27, 36, 45, 47, 58, 60, 69, 70, 71, 88, 118, 119})) return true;
+    if (IsOneOf(command, {KRcommandCheckpoint, KRcommandPassDoor, KRcommandMove, KRcommandMovePathIn,
+                          KRcommandMoveAwaitPath, KRcommandMoveTo, KRcommandIdle, KRcommandRideLift, KRcommandHit,
+                          KRcommandBullet, KRcommandDraw, KRcommandConcussion, KRcommandBlast, KRcommandStandUp,
+                          KRcommandLieDown, KRcommandMoveDone, KRcommandRaiseRifle, KRcommandLowerRifle}))
+        return true;
     switch (command) {
-        case 50:
+        case KRcommandFire:
             return CheckFire(element);
-        case 52: {
+        case KRcommandDismount: {
             KRElementActor* subject = element->mpSubject != nullptr ? element->mpSubject->AsActor() : nullptr;
             return subject != nullptr && subject->IsRiding();
         }
-        case 81:
+        case KRcommandSeek:
             return element->mpTarget == nullptr || element->mpTarget->IsInPlay();
-        case 84:
+        case KRcommandJumpOnHorse:
             return CheckJumpOnto(element);
-        case 85:
-        case 147: {
+        case KRcommandHorseFollow:
+        case KRcommandAnimalEat: {
             KRElement* target = element->mpTarget;
             if (target == nullptr || !target->IsInPlay()) return false;
-            if (command == 85) {
+            if (command == KRcommandHorseFollow) {
                 const auto* horse = dynamic_cast<const KRElementActorHorse*>(target);
                 if (mpHorse == nullptr || horse == nullptr || horse->mpAttachedObject == nullptr) return false;
             }
             if (!strict) return true;
             const QLGeoVector2D apart = target->mpSprite->mPositionMap - mpSprite->mPositionMap;
-            return std::max(std::fabs(apart.x), std::fabs(apart.y)) < 40.0f;
+            return apart.MaxNorm() < 40.0f;
         }
-        case 172:
+        case KRcommandClicked:
             return element->mpTarget != nullptr && element->mpTarget->IsInPlay();
         default:
             return KRElementActorHuman::CheckSequenceElementValidity(element, strict);
@@ -823,7 +829,7 @@ bool KRElementActorPC::WithinReach(const KRElement* element) const {
     if (element == nullptr) return false;
     const QLGeoPoint2D there = element->GetMapPoint();
     const QLGeoPoint2D here = GetMapPoint();
-    return std::fmax(std::fabs(there.x - here.x), std::fabs(there.y - here.y)) < kReach;
+    return QLGeoVector2D(here, there).MaxNorm() < kReach;
 }
 
 float KRElementActorPC::IsometricLengthSquared(const QLGeoVector3D& v) {

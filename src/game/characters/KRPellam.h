@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "game/KRheroRemark.h"
 #include "game/characters/KRElementActorPC.h"
 #include "geometry/QLGeoPoint3D.h"
 
@@ -48,7 +49,9 @@ public:
 
     uint16_t MyNumberIs() const override { return 2; }
     // Its own jammed-weapon remark may come again soon.
-    uint16_t CalculateTimeToForbid(uint16_t remark) const override { return remark == 13 ? 12 : 75; }
+    uint16_t CalculateTimeToForbid(uint16_t remark) const override {
+        return remark == KRheroRemarkJammedPellam ? 12 : 75;
+    }
 
     // The rifle's range (0 without a rifle).
     int16_t GetRiffleRange() const;

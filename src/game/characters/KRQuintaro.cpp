@@ -37,21 +37,22 @@ using namespace KRcharacterRows;
 // tequila down are done lying too.
 constexpr KRcharacterCommand kQuintaroCommands[] = {
     // command, slot, priority, action word, posture word, final word
-    {45, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {46, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {47, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {49, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
-    {63, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
-    {66, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
-    {80, kNoSlot, kBelow, kHandsFree, KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
-    {127, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
-    {128, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
-    {129, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {130, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {131, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
-    {132, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
-    {133, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
-    {177, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
+    {KRcommandHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBlowDown, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandBullet, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandKnifeHit, kNoSlot, kBelow, kKeep, kHitPostures, kKeep},
+    {KRcommandCrouch, KRQuintaro::kActionSiesta, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandPickUpObject, kNoSlot, kBelow, kHandsFree, kLyingStays, kKeep},
+    {KRcommandDropBody, kNoSlot, kBelow, kHandsFree,
+     KRpostureWord(KRtransitionExaminePosture | KRtransitionCarryMayStay), kKeep},
+    {KRcommandSetTequila, KRQuintaro::kActionTequila, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandWhirl, KRQuintaro::kActionWhirl, kBelow, kBelow, kBelow, kBelow},
+    {KRcommandShoulderGatling, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpStone, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandThrowStone, KRQuintaro::kActionStone, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandPickUpBottle, kNoSlot, 8, kHandsFree, kLyingStays, kKeep},
+    {KRcommandPushMobile, kNoSlot, 8, kHandsFree, kLeavePosture, kKeep},
+    {KRcommandThrowOut, kNoSlot, 8, kKeep, kLeavePosture, kKeep},
 };
 
 }  // namespace
@@ -240,7 +241,7 @@ bool KRQuintaro::MakePostureTransition(uint16_t flags, KRSequenceElement* elemen
             if (mpSprite->mpSector != nullptr && (mpSprite->mpSector->mulType & KRsectorTypeBuilding) != 0) return true;
             return KRElementActorPC::MakePostureTransition(flags, element);
         case KRpostureCrouching:
-            if (element->meCommand != 63 && element->meCommand != 64) {
+            if (element->meCommand != KRcommandCrouch && element->meCommand != KRcommandRiseFromCrouch) {
                 Translate(element, KRcommandRiseFromCrouch);
                 element->meSubjectPosture = KRpostureStanding;
             }
@@ -256,21 +257,21 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
     auto reach = [this, strict](const KRElement* e) { return !strict || WithinReach(e); };
     const bool active = target != nullptr && target->IsInPlay();
     switch (static_cast<uint32_t>(element->meCommand)) {
-        case 66:
-        case 130:
-        case 132:
+        case KRcommandPickUpObject:
+        case KRcommandPickUpStone:
+        case KRcommandPickUpBottle:
             return active && reach(target);
-        case 79:
+        case KRcommandPickUpBody:
             return active && IsNotCarried(target) && reach(target);
-        case 80:
+        case KRcommandDropBody:
             return mpCarriedBody != nullptr;
-        case 127:
+        case KRcommandSetTequila:
             return ActionAvailable(kActionTequila) && mswBottleCount >= 1 && mpBottle != nullptr;
-        case 128:
+        case KRcommandWhirl:
             return ActionAvailable(kActionWhirl);
-        case 129:
+        case KRcommandShoulderGatling:
             return active && mpGattling == nullptr && reach(target);
-        case 131: {
+        case KRcommandThrowStone: {
             if (!ActionAvailable(kActionStone) || mswStoneCount < 1 || mpStone == nullptr) return false;
             QLGeoPoint3D aim(element->mPoint3D.x, element->mPoint3D.y, element->mPoint3D.z);
             if (target != nullptr) {
@@ -280,17 +281,17 @@ bool KRQuintaro::CheckSequenceElementValidity(KRSequenceElement* element, bool s
             }
             return IsStoneInRange(aim);
         }
-        case 177:
+        case KRcommandThrowOut:
             // A building without doors gives no way out: no one is thrown
             // out by a missing door.
             return element->mpDoor != nullptr && KRElementActorPC::CheckSequenceElementValidity(element, strict);
-        case 133: {
+        case KRcommandPushMobile: {
             // Reach is measured to the cart's handle, not to its centre.
             const KRMobileInterface* cart = active ? target->AsMobile() : nullptr;
             if (cart == nullptr) return false;
             const QLGeoPoint2D hook = cart->GetHookPoint();
             const QLGeoPoint2D here = GetMapPoint();
-            return !strict || std::fmax(std::fabs(hook.x - here.x), std::fabs(hook.y - here.y)) < kReach;
+            return !strict || QLGeoVector2D(here, hook).MaxNorm() < kReach;
         }
         default:
             return KRElementActorPC::CheckSequenceElementValidity(element, strict);

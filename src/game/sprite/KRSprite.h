@@ -9,6 +9,7 @@
 
 #include "engine/QLArray.h"
 #include "engine/QLList.h"
+#include "game/spatial/KRActorInterface.h"
 #include "game/sprite/KRPositionInterface.h"
 #include "game/sprite/KRflightstyle.h"
 #include "game/sprite/KRframeKind.h"
@@ -32,7 +33,7 @@ class KRSprite : public KRPositionInterface {
 public:
     // Animation numbers run below this; it also means none.
     static constexpr uint32_t kNumberOfAnimations = 185;
-    static constexpr uint32_t kNoAnimation = 185;
+    static constexpr uint32_t kNoAnimation = KRActorInterface::kNoAnimation;
     static constexpr uint16_t kNoRow = 0xFFFF;
     static constexpr uint16_t kVersion = 512;
     static constexpr int kHeaderSize = 30;
