@@ -970,12 +970,14 @@ void KRElementActorNPC::StayInLove(int index, int level, bool seducing) {
             const uint16_t seen = KRPositionInterface::DirectionOf(toNPC);
             if (gathering < 2) wear = marraySeductionEffect[(seen + 32 - herDirection) & 15] * 8.0f;
         } else {
-            const uint32_t command = static_cast<uint32_t>(actor->GetCommand());
+            // Her gait is the order she carries out: 5 a run, 3 a walk.
+            auto* human = dynamic_cast<KRElementActorHuman*>(actor);
+            const uint32_t gait = human != nullptr ? human->GetCurrentAction() : 0;
             QLGeoVector2D facing;
             facing.SetSector0to15(static_cast<uint8_t>(herDirection), 1.0f);
             const QLGeoVector2D away(mpSprite->mPositionMap, actor->mpSprite->mPositionMap);
-            if (command == 5) wear = 112.0f;
-            else if (command == 3 && facing * away > 0.0f) wear = 21.0f;
+            if (gait == 5) wear = 112.0f;
+            else if (gait == 3 && facing * away > 0.0f) wear = 21.0f;
         }
     }
     // The others gathered round her wear the spell off together.

@@ -13,6 +13,7 @@
 #include "engine/QLRecordReader.h"
 #include "game/actors/KRElementActorAnimal.h"
 #include "game/actors/KRElementActorHorse.h"
+#include "game/actors/KROrder.h"
 #include "game/actors/KRSequenceElement.h"
 #include "game/level/KRBeacon.h"
 #include "game/objects/KRElementObject.h"
@@ -463,7 +464,8 @@ TEST_F(KRElementActorNPCDetectionTest, YsoldeSeducingWinsAGuardWhoCanLove) {
 // In love, the spell wears off by where the guard stands before her
 // seducing (before her little, behind her more), faster among a gathering;
 // a quick disenchantment is multiplied by the gathering only while she
-// seduces.
+// seduces. Not seducing, it wears off fast while she runs off and a little
+// faster while she walks away from him.
 TEST_F(KRElementActorNPCDetectionTest, TheSpellWearsOffByWhereTheGuardStandsAndTheGathering) {
     struct Case {
         const char* name;
@@ -472,14 +474,25 @@ TEST_F(KRElementActorNPCDetectionTest, TheSpellWearsOffByWhereTheGuardStandsAndT
         int gathering;
         bool quick;
         uint16_t wear;
+        uint32_t gait = KROrder::kNoOrder;  // the order of her move
     };
     for (const Case& c : {Case{"facing him", true, 8, 1, false, 2}, Case{"her back to him", true, 0, 1, false, 5},
                           Case{"three gathered", true, 8, 3, false, 24},
                           Case{"quick, seducing, three gathered", true, 8, 3, true, 768},
-                          Case{"quick, only loved, three gathered", false, 8, 3, true, 256}}) {
+                          Case{"quick, only loved, three gathered", false, 8, 3, true, 256},
+                          Case{"only loved, standing", false, 0, 1, false, 8},
+                          Case{"running", false, 8, 1, false, 112, 5},
+                          Case{"walking away from him", false, 0, 1, false, 21, 3},
+                          Case{"walking towards him", false, 8, 1, false, 8, 3}}) {
         PlacedCharacter* ysolde = Character(100, 300, KRelementTypeYsolde);
         ysolde->mpSprite->muwDirection = c.herDirection;
         if (c.seducing) ysolde->SetStates(0, 7);
+        KROrder move;
+        if (c.gait != KROrder::kNoOrder) {
+            Runs(ysolde, KRcommandMovePathIn);
+            move.meKind = c.gait;
+            ysolde->mpCurrentOrder = &move;
+        }
         Lover* npc = Watcher<Lover>(100, 400);
         // The gathering counts the guard himself.
         npc->mlistUs.InsertLast(npc);
@@ -490,6 +503,8 @@ TEST_F(KRElementActorNPCDetectionTest, TheSpellWearsOffByWhereTheGuardStandsAndT
         EXPECT_EQ(npc->mulAlertStatus, 5u) << c.name;
         EXPECT_EQ(npc->muwSuspectLevels[1], c.wear) << c.name;
         EXPECT_EQ(npc->muwSuspectLevels[3], 8192 - c.wear) << c.name;
+        ysolde->mpCurrentOrder = nullptr;
+        ysolde->mpRunningElement = nullptr;
         ysolde->mbShown = 0;
         npc->mbShown = 0;
         mpEngine->mlistPC.Destroy();
