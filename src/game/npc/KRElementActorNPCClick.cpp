@@ -28,15 +28,18 @@ constexpr uint32_t kLyingAsBody = 6;
 bool IsBrannock(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeBrannock; }
 bool IsQuintaro(const KRElement* element) { return element != nullptr && element->mulType == KRelementTypeQuintaro; }
 
+// The command of the running element, or the idle one the body lies in
+// (211 knocked down, 271 after a hurt fall, 108 to 110 carried).
+uint32_t BodyCommand(const KRElementActor& body) {
+    return body.mpRunningElement != nullptr ? static_cast<uint32_t>(body.mpRunningElement->meCommand)
+                                            : body.meIdleAnimation;
+}
+
 }  // namespace
 
-// The command of the running element, or the idle one the body lies in
-// (211 knocked down, 271 after a hurt fall).
 bool KRElementActorNPC::LiesAsABody() const {
     if (GetPosture() == kPostureDead) return true;
-    const uint32_t command = mpRunningElement != nullptr ? static_cast<uint32_t>(mpRunningElement->meCommand)
-                                                          : meIdleAnimation;
-    return IsOneOf(command, {139, 211, 271});
+    return IsOneOf(BodyCommand(*this), {139, 211, 271});
 }
 
 bool KRElementActorNPC::IsFocusable(const QLGeoPoint2D& point, KRElement* actor, KRfocus mode) const {
@@ -67,7 +70,8 @@ bool KRElementActorNPC::AcceptsFocus(const KRElement* actor, KRfocus mode) const
             } else {
                 return false;
             }
-            const uint32_t command = static_cast<uint32_t>(GetCommand());
+            // A body another carries (a dead one keeps its posture).
+            const uint32_t command = BodyCommand(*this);
             return command < 108 || command > 110;
         }
         case 3: return !(dead && mswLifePoints < 1);

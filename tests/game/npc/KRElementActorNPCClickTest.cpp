@@ -186,6 +186,13 @@ TEST_F(KRElementActorNPCClickTest, FocusByModeWaitsForABodyAndTheRightCarrier) {
     EXPECT_TRUE(body->AcceptsFocus(brannock, KRfocusWatch)) << "the game's debug display too";
     gGlobalOptions.mbDebugOverlay = 0;
 
+    // A dead body Brannock carries is not Quintaro's to take.
+    Character* other = Carrier(KRelementTypeQuintaro);
+    EXPECT_TRUE(dead->AcceptsFocus(other, use));
+    dead->SetCarrier(brannock);
+    EXPECT_FALSE(dead->AcceptsFocus(other, use)) << "carried by Brannock";
+    dead->SetCarrier(nullptr);
+
     // Hidden or carried: never.
     standing->mbShown = 0;
     EXPECT_FALSE(standing->AcceptsFocus(brannock, static_cast<KRfocus>(0)));
