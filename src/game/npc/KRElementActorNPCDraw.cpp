@@ -9,8 +9,6 @@
 #include "game/sprite/KRspriteRenderingInfo.h"
 
 namespace {
-// Commands of a body being carried: it is not outlined inside a building.
-bool NPCDrawIsCarried(uint32_t command) { return command >= 108 && command <= 110; }
 // Above 100: copied opaque.
 constexpr uint16_t kNPCDrawOpaque = 101;
 }  // namespace
@@ -43,7 +41,8 @@ const KRChange* KRElementActorNPC::Refresh(uint32_t surface, float zoom, const Q
     // Inside a building only the whole outline shows through the walls.
     const KRSector* sector = sprite.mpSector;
     if (sector != nullptr && (sector->mulType & KRsectorTypeBuilding) != 0) {
-        if (!NPCDrawIsCarried(CurrentCommand())) ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, true);
+        // A body carried in shows with its carrier's outline.
+        if (!IsBeingCarried()) ShowHulk(view, zoom, muwMinimapColour1, muwMinimapColour1, true);
         return result;
     }
     if (mulDrawSurface == kNoSurface) return result;

@@ -8,7 +8,6 @@
 
 #include "../../engine/DrawTestSupport.h"
 #include "TestBrainNPC.h"
-#include "game/actors/KRSequenceElement.h"
 #include "game/level/KRDrawManager.h"
 #include "game/level/KRrawInput.h"
 #include "game/spatial/KRSector.h"
@@ -136,17 +135,16 @@ TEST_F(NPCDrawTest, InsideABuildingOnlyItsWholeOutlineShowsUnlessCarriedIn) {
     EXPECT_EQ(OutlinePixels(target, kOutline), 4);
     EXPECT_EQ(Pixel(target, 7, 7), kWhite) << "no picture inside";
 
-    KRSequenceElement carried;
-    mNPC->mpRunningElement = &carried;
-    for (uint32_t command : {108u, 109u, 110u}) {
-        carried.meCommand = static_cast<KRcommand>(command);
+    // Carried, a body idles in its carrier's pose: 108 on Brannock's
+    // shoulder, 109 and 110 on Quintaro's back.
+    for (uint32_t pose : {108u, 109u, 110u}) {
+        mNPC->meIdleAnimation = pose;
         target = Draw();
-        EXPECT_EQ(OutlinePixels(target, kOutline), 0) << "a body carried in, command " << command;
+        EXPECT_EQ(OutlinePixels(target, kOutline), 0) << "a body carried in, pose " << pose;
         EXPECT_EQ(Pixel(target, 7, 7), kWhite);
     }
-    carried.meCommand = static_cast<KRcommand>(111);
-    EXPECT_EQ(OutlinePixels(Draw(), kOutline), 4);
-    mNPC->mpRunningElement = nullptr;
+    mNPC->meIdleAnimation = 0;
+    EXPECT_EQ(OutlinePixels(Draw(), kOutline), 4) << "put down";
     mNPC->mpSprite->mpSector = nullptr;
 }
 
