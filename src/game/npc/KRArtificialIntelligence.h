@@ -371,7 +371,7 @@ public:
     uint8_t mbQuickDisenchant = 0;
     uint8_t mbTrailReported = 0;
     uint16_t muwBestSpeed = 0;
-    uint8_t mbMonkeyNoticed = 0;  // Lirae's animal is in sight
+    uint8_t mbMonkeyNoticed = 0;  // Lirae's animal is in sight (the villain's own look keeps it too)
     uint8_t mbMonkeySteals = 0;   // and was stealing at the last pass (each pass sets it)
     uint8_t mbTrailSeen = 0;      // the trail or its flame is in sight
 
@@ -588,7 +588,6 @@ public:
     uint8_t mbYsoldeCreepingNoticed = 0;
     uint8_t mbCharmed = 0;                 // charmed by the character who charms
     uint16_t muwMonkeyWatchCounter = 0;    // monkey distractions watched
-    uint8_t mbMonkeyInSight = 0;
 
     // The current task.
     KRSiestaPoint* mpSiestaPoint = nullptr;          // taken; not owned

@@ -120,7 +120,7 @@ bool KRArtificialMalignity::MonkeyRunAwayStandardProcedure() {
     if (auto* animal = dynamic_cast<KRElementActorAnimal*>(monkey)) {
         uint16_t speed = 0;
         if (npc.IsDetecting(animal, speed) != 0) {
-            mbMonkeyInSight = 1;
+            mbMonkeyNoticed = 1;
             return true;
         }
     }

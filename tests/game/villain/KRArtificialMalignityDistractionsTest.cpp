@@ -110,6 +110,22 @@ TEST_F(KRArtificialMalignityDistractionsTest, ThePlayingMonkeyHoldsInterestFor20
     }
 }
 
+// Missed as it ran off, the monkey that the distracted villain's look
+// after it catches again is in his sight: the next pass does not notice
+// it anew.
+TEST_F(KRArtificialMalignityDistractionsTest, AMonkeyCaughtAgainAsItRunsOffIsNotNoticedAnew) {
+    TestVillain* v = Watcher(100, 100);
+    v->mView.muwMaxRadius = 1000;
+    v->mubIQ = 50;
+    v->OoooooohLookThatFunnyMonkeyStandardProcedure();
+    v->SetAlertStatus(1, false);
+    // The last detection pass missed it: his look after it finds it.
+    Think(v, 25);
+    v->mThought.clear();
+    v->RefreshDetection();
+    EXPECT_EQ(std::count(v->mThought.begin(), v->mThought.end(), 13u), 0);
+}
+
 TEST_F(KRArtificialMalignityDistractionsTest, AVillainWhoseKeysTheMonkeyStoleNoLongerWatchesItPlay) {
     TestVillain* v = Watcher(100, 100);
     v->mubIQ = 20;
