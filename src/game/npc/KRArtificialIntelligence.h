@@ -516,28 +516,6 @@ public:
     // The NPC's number among a house's occupants.
     uint16_t muwIndexInHouse = 0;
 
-private:
-    // The running element's command, else the NPC's idle one.
-    uint32_t NPCCommand() const;
-    // Launches the sequence when it has elements, else deletes it.
-    void LaunchOrDrop(KRSequence* sequence);
-    // The dazzle's renewal while light keeps hitting the NPC.
-    void RenewDazzle();
-    // The waypoint list's end: walk on, wait or report the arrival.
-    void EndOfMacro(bool keepWaypoint);
-    KRWaypoint* CurrentWaypoint() const;
-    bool SerializeMacroCursor(QLFieldTransfer& t);
-    bool SerializePerCharacter(QLFieldTransfer& t);
-    // StartThink's per-kind step.
-    bool ThinkKind(KRStimulus& stimulus);
-    // The replay of a waypoint script's end (kind 33).
-    bool Replay();
-    // A follow-up of EndThink.
-    void FollowUp(uint8_t& pending, uint32_t kind);
-    // Recomputes a falling figure over the NPCs until it is back at `old`.
-    static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
-
-public:
     // NPC save record: the AI forms and the framework's saved working fields.
     // x, y, level, sector, marker.
     static bool SerializePosition(KRposition& position, QLFile& file);
@@ -641,4 +619,25 @@ public:
     uint8_t mbRallyReached = 0;
     // One byte per horse of the level.
     std::vector<uint8_t> mvectorPerHorse;
+
+private:
+    // The running element's command, else the NPC's idle one.
+    uint32_t NPCCommand() const;
+    // Launches the sequence when it has elements, else deletes it.
+    void LaunchOrDrop(KRSequence* sequence);
+    // The dazzle's renewal while light keeps hitting the NPC.
+    void RenewDazzle();
+    // The waypoint list's end: walk on, wait or report the arrival.
+    void EndOfMacro(bool keepWaypoint);
+    KRWaypoint* CurrentWaypoint() const;
+    bool SerializeMacroCursor(QLFieldTransfer& t);
+    bool SerializePerCharacter(QLFieldTransfer& t);
+    // StartThink's per-kind step.
+    bool ThinkKind(KRStimulus& stimulus);
+    // The replay of a waypoint script's end (kind 33).
+    bool Replay();
+    // A follow-up of EndThink.
+    void FollowUp(uint8_t& pending, uint32_t kind);
+    // Recomputes a falling figure over the NPCs until it is back at `old`.
+    static uint32_t Recompute(uint32_t figure, uint32_t old, bool villainsOnly);
 };
