@@ -172,7 +172,7 @@ void KRArtificialBonhomie::ReturnToDutyStandardProcedure() {
             const float by = static_cast<float>(next->mswY - current->mswY);
             if (ax * bx + ay * by < 0.0f) ++mPatrolPath;
         }
-        GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint], static_cast<uint16_t>(muwPatrolGotoFlags | 0x40));
+        GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint], static_cast<uint16_t>(muwPatrolGotoFlags | kGoPatrol));
         SetState(2, 122);
         return;
     }

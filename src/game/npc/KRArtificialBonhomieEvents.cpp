@@ -64,7 +64,7 @@ void KRArtificialBonhomie::EventViewStandardProcedure(KRElement* element) {
                     ++mPatrolPath;
                     const KRPath::Waypoints* waypoints = mPatrolPath.mpWaypoints;
                     if (waypoints != nullptr && mPatrolPath.mubCurrentWaypoint < waypoints->Count())
-                        GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint], 0x44);
+                        GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint], kGoKeepSector | kGoPatrol);
                 } else if (IsPrisoner(element)) {
                     Panic(PointOf(where), 8, 2);
                 } else {
@@ -196,7 +196,7 @@ void KRArtificialBonhomie::EventSeesBigBrotherStandardProcedure(KRElementActorNP
             npc.SetViewCone(8);
             BreakMacro();
             SetState(6, 211);
-            GoNear(PositionOf(villain), 40, 1);
+            GoNear(PositionOf(villain), 40, kGoRun);
         }
         return;
     }
@@ -248,10 +248,10 @@ void KRArtificialBonhomie::RunToYourBigBrother(KRElement* element, KRquestion qu
     if (KRDoor* door = rally->mpDoor) {
         SetState(6, 209);
         mpHouseDoor = door;
-        GoTo(At(door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer), 1);
+        GoTo(At(door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer), kGoRun);
     } else {
         SetState(6, 208);
-        GoTo(rally->mPosition, 1);
+        GoTo(rally->mPosition, kGoRun);
     }
 }
 
@@ -261,7 +261,7 @@ void KRArtificialBonhomie::HideInAHouse() {
         SetState(8, 205);
         npc.SetViewCone(2);
         mubFleeStepsLeft = 0;
-        GoTo(At(door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer), 1);
+        GoTo(At(door->mSecondPoint, door->mpSecondSector, door->muwSecondLayer), kGoRun);
         return;
     }
     SetState(8, 206);

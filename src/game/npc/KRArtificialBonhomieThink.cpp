@@ -448,7 +448,8 @@ void KRArtificialBonhomie::PatrolStep(uint32_t kind) {
         return;
     }
     ++mPatrolPath;
-    GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint], static_cast<uint16_t>(muwPatrolGotoFlags | 0x44));
+    GoTo((*waypoints)[mPatrolPath.mubCurrentWaypoint],
+         static_cast<uint16_t>(muwPatrolGotoFlags | kGoPatrol | kGoKeepSector));
 }
 
 // --- the chat --------------------------------------------------------------------------------
@@ -540,5 +541,6 @@ void KRArtificialBonhomie::FleeStep(bool reached) {
     step = QLGeoVector2D(step.x * length, step.y * length);
     mbLastFleeStepReached = reached ? 1 : 0;
     const QLGeoPoint2D to = here + step;
-    GoTo(KRposition{to.x, to.y, npc.mpSprite->mpSector, npc.mpSprite->muwLevel}, 21);
+    GoTo(KRposition{to.x, to.y, npc.mpSprite->mpSector, npc.mpSprite->muwLevel},
+         kGoRun | kGoKeepSector | kGoStraightOnly);
 }

@@ -416,6 +416,21 @@ public:
     // opcode whose arguments are not all left ends the list.
     void ExecuteNextMacroCommand(bool keepWaypoint);
     void BreakMacro();
+    // The go-to flags.
+    static constexpr uint16_t kGoRun = 0x0001;              // animation 5, not 3
+    static constexpr uint16_t kGoBackwards = 0x0002;        // handed to the move
+    static constexpr uint16_t kGoKeepSector = 0x0004;       // stay in the target's sector and level
+    static constexpr uint16_t kGoWatching = 0x0008;         // animation 133, the view target kept
+    static constexpr uint16_t kGoStraightOnly = 0x0010;     // fails unless the straight line is free
+    static constexpr uint16_t kGoTurnToPost = 0x0020;       // on arrival, face the post and stand guard
+    static constexpr uint16_t kGoPatrol = 0x0040;           // a rider keeps his saddle
+    static constexpr uint16_t kGoKeepViewDirection = 0x0080;  // the body keeps facing the view target
+    static constexpr uint16_t kGoTurnOnly = 0x0100;         // face the target, no move
+    static constexpr uint16_t kGoMayBorrowHorse = 0x0200;   // a rider keeps his saddle too
+    static constexpr uint16_t kGoStopShort = 0x0400;        // stop at the stop distance
+    static constexpr uint16_t kGoHorseEvenNear = 0x0800;    // horses for a near target too
+    static constexpr uint16_t kGoAnyHorse = 0x1000;         // any horse in sight, near targets too
+    static constexpr uint16_t kGoWalkLeg = 0x2000;          // the walk legs' gait 240, unless running
     // Launches a move under the go-to flags; true when a move, a turn or
     // an arrival notice was started.
     bool GoTo(const KRposition& target, uint16_t flags);

@@ -28,6 +28,8 @@ constexpr char kSource[] = "KRArtificialIntelligenceActions.cpp";
 // The y scale of the map's isometric view.
 constexpr float kIsometric = 0.57357645f;
 constexpr uint32_t kNoAnimation = KRSequenceElement::kNoAnimation;
+// The short straight moves: within the sector, along a free line.
+constexpr uint16_t kStraightOn = KRArtificialIntelligence::kGoKeepSector | KRArtificialIntelligence::kGoStraightOnly;
 
 KRFastFindGrid* Grid() { return KREngine::mpEngine != nullptr ? KREngine::mpEngine->mpFastFindGrid : nullptr; }
 
@@ -160,7 +162,7 @@ void KRArtificialIntelligence::EndOfMacro(bool keepWaypoint) {
     if (!keepWaypoint) ++mPatrolPath;
     SetState(2, 122);
     if (mbKeepViewCone == 0) npc.SetViewCone(1);
-    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | 0x40));
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | kGoPatrol));
     stop();
 }
 
@@ -190,7 +192,8 @@ void KRArtificialIntelligence::ProceedOnPath() {
     }
     ++mPatrolPath;
     const bool fetchHorse = mbMountedPatroller != 0 && !npc.IsRiding() && mulSubstate == 127;
-    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | (fetchHorse ? 0x204 : 0x44)));
+    const uint16_t way = fetchHorse ? kGoMayBorrowHorse : kGoPatrol;
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | way | kGoKeepSector));
 }
 
 // --- go-tos -------------------------------------------------------------------------------
@@ -214,7 +217,7 @@ bool KRArtificialIntelligence::LookForFreeHorses(const KRposition& target, uint1
     const QLGeoPoint2D goal(target.mfX, target.mfY);
     const QLGeoVector2D toGoal = goal - here;
     // A near goal is walked to, unless the search is forced.
-    if ((flags & 0x1800) == 0 && toGoal * toGoal < 90000.0f) return false;
+    if ((flags & (kGoHorseEvenNear | kGoAnyHorse)) == 0 && toGoal * toGoal < 90000.0f) return false;
     for (KRElement* element : engine->marrayElements) {
         KRElementActorHorse* horse = element != nullptr && element->mulType == KRelementTypeHorse
                                          ? KRElementActorHorseOf(element)
@@ -226,7 +229,7 @@ bool KRArtificialIntelligence::LookForFreeHorses(const KRposition& target, uint1
             horse->GetLeader() != nullptr || horse->mlWaitCounter != 0)
             continue;
         if (horse->mpSprite->muwLevel != target.muwLevel || !npc.IsDetecting360Degrees(horse)) continue;
-        if ((flags & 0x1000) == 0) {
+        if ((flags & kGoAnyHorse) == 0) {
             const QLGeoPoint2D at = horse->GetMapPoint();
             const float toHorse = (at - here).Norm();
             const float horseToGoal = (goal - at).Norm();
@@ -265,15 +268,15 @@ void KRArtificialIntelligence::RelaunchGotoCommand(uint16_t flags) {
     if (mSavedGoto.mbGeneralTimer != 0)
         npc.LaunchTimer(mSavedGoto.mswFramesLeft > 0 ? static_cast<uint32_t>(mSavedGoto.mswFramesLeft) : 1, false);
     muwStopDistance = mSavedGoto.muwStopDistance;
-    uint16_t savedFlags = static_cast<uint16_t>(mSavedGoto.muwFlags | (flags & 0x40));
-    if ((flags & 0x200) == 0) savedFlags = static_cast<uint16_t>(savedFlags & ~0x200);
+    uint16_t savedFlags = static_cast<uint16_t>(mSavedGoto.muwFlags | (flags & kGoPatrol));
+    if ((flags & kGoMayBorrowHorse) == 0) savedFlags = static_cast<uint16_t>(savedFlags & ~kGoMayBorrowHorse);
     GoTo(mSavedGoto.mposTarget, savedFlags);
 }
 
 bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     KRElementActorNPC& npc = *mpOwner;
     KRSprite& sprite = *npc.mpSprite;
-    if ((flags & 0x200) != 0 && !npc.IsRiding() && LookForFreeHorses(target, flags)) {
+    if ((flags & kGoMayBorrowHorse) != 0 && !npc.IsRiding() && LookForFreeHorses(target, flags)) {
         SaveGotoCommand(target, flags);
         SetState(3, 67);
         npc.LaunchTimer(5, false);
@@ -285,7 +288,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     sprite.GetPosition(here);
     const QLGeoVector2D toTarget = target - here;
     float stopDistance = 0.0f;
-    if ((flags & 0x100) != 0) {
+    if ((flags & kGoTurnOnly) != 0) {
         if (sprite.muwDirection == toTarget.GetSector0to15(1.0f)) {
             mbPendingFollowUp4 = 1;
             return true;
@@ -298,7 +301,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
             else ThinkOn(4);
             return true;
         }
-        if ((flags & 0x400) != 0) stopDistance = muwStopDistance;
+        if ((flags & kGoStopShort) != 0) stopDistance = muwStopDistance;
     }
     mposGotoTarget = target;
     muwGotoFlags = flags;
@@ -315,37 +318,37 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     }
     const QLGeoPoint2D from(here.mfX, here.mfY);
     const QLGeoPoint2D to(target.mfX, target.mfY);
-    if ((flags & 0x10) != 0) {
+    if ((flags & kGoStraightOnly) != 0) {
         KRFastFindGrid* grid = engine->mpFastFindGrid;
         const QLGeoBoundingBox2D* box = sprite.GetMoveBox(sprite.mulPosture);
         if (grid == nullptr || box == nullptr || !grid->IsStraightMovementAutorized(from, to, here.muwLevel, *box)) {
             mbPendingFollowUp5 = 1;
             return false;
         }
-    } else if ((flags & 0x4) != 0 && (target.mpSector != here.mpSector || target.muwLevel != here.muwLevel)) {
-        flags = static_cast<uint16_t>(flags & ~0x4);
+    } else if ((flags & kGoKeepSector) != 0 && (target.mpSector != here.mpSector || target.muwLevel != here.muwLevel)) {
+        flags = static_cast<uint16_t>(flags & ~kGoKeepSector);
     }
 
     npc.Halt();
     // The body turns with the walk, no longer to what the NPC looks at,
-    // unless the move keeps it so (the gait 133, flag 0x80).
-    if ((flags & 0x8) == 0 && (flags & 0x80) == 0) npc.DontFixDirectionOnViewTarget();
-    const uint32_t animation = (flags & 0x8) != 0      ? 133
-                               : (flags & 0x1) != 0    ? 5
-                               : (flags & 0x2000) != 0 ? 240
-                                                       : 3;
+    // unless the move keeps it so.
+    if ((flags & (kGoWatching | kGoKeepViewDirection)) == 0) npc.DontFixDirectionOnViewTarget();
+    const uint32_t animation = (flags & kGoWatching) != 0  ? 133
+                               : (flags & kGoRun) != 0     ? 5
+                               : (flags & kGoWalkLeg) != 0 ? 240
+                                                           : 3;
     const bool rider = npc.IsRiding();
-    if (rider) flags = static_cast<uint16_t>(flags & ~0x4);
-    if ((flags & 0x4) == 0 || target.muwLevel != here.muwLevel) mbMoving = 1;
+    if (rider) flags = static_cast<uint16_t>(flags & ~kGoKeepSector);
+    if ((flags & kGoKeepSector) == 0 || target.muwLevel != here.muwLevel) mbMoving = 1;
 
     auto* sequence = new KRSequence;
     uint16_t step = 1;
     if (rider) {
-        if ((flags & 0x240) == 0 && mpOwnHorse != nullptr) {
+        if ((flags & (kGoPatrol | kGoMayBorrowHorse)) == 0 && mpOwnHorse != nullptr) {
             Quick(sequence, step++, KRcommandDismount, &npc, 0, true);
             mpOwnHorse->Stop(8, false);
             mpOwnHorse->mpSprite->GetPosition(mposHorse);
-        } else if (mbSayWhenRidingOff != 0 && (flags & 0x1) != 0 && npc.IsVillain()) {
+        } else if (mbSayWhenRidingOff != 0 && (flags & kGoRun) != 0 && npc.IsVillain()) {
             Say(KRremarkWhoop, 0);
             mbSayWhenRidingOff = 0;
         }
@@ -353,12 +356,12 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
     if (target.mpSector == here.mpSector && target.muwLevel == here.muwLevel) {
         auto* move = new KRSequenceElement;
         move->AsGenericMove(step++, KRcommandMove, &npc, to, animation, nullptr, stopDistance,
-                            (flags & 0x4) != 0, (flags & 0x2) != 0);
+                            (flags & kGoKeepSector) != 0, (flags & kGoBackwards) != 0);
         move->AppendToSequence(sequence);
     } else {
         if (!sequence->AppendMoveToSequence(step, &npc, animation, from, here.mpSector, here.muwLevel, to,
                                             target.mpSector, target.muwLevel, nullptr, stopDistance,
-                                            (flags & 0x2) != 0, false)) {
+                                            (flags & kGoBackwards) != 0, false)) {
             delete sequence;
             mbPendingFollowUp5 = 1;
             return false;
@@ -366,7 +369,7 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
         if (sequence->mlstElements.Count() > 0)
             sequence->mlstElements[sequence->mlstElements.Count() - 1]->mfDistance = stopDistance;
     }
-    if ((flags & 0x20) != 0) {
+    if ((flags & kGoTurnToPost) != 0) {
         const auto facing = static_cast<uint32_t>(npc.mPostFacing.GetSector0to15(kIsometric));
         Quick(sequence, step++, KRcommandTurn, &npc, facing, false);
         Quick(sequence, step++, KRcommandStandGuard, &npc, 0, false);
@@ -382,9 +385,9 @@ bool KRArtificialIntelligence::GoTo(const KRposition& target, uint16_t flags) {
 
 bool KRArtificialIntelligence::GoNear(const KRposition& target, uint16_t distance, uint16_t flags) {
     mbGoNear = 1;
-    mbGoNearTurn = (flags & 0x80) == 0 ? 1 : 0;
+    mbGoNearTurn = (flags & kGoKeepViewDirection) == 0 ? 1 : 0;
     muwStopDistance = muwStopDistanceCopy = distance;
-    return GoTo(target, static_cast<uint16_t>(flags | 0x400));
+    return GoTo(target, static_cast<uint16_t>(flags | kGoStopShort));
 }
 
 void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16_t steps, bool run) {
@@ -399,7 +402,9 @@ void KRArtificialIntelligence::GoSomeStepsToward(const KRposition& target, int16
     KRposition to = here;
     to.mfX += v.x * steps / d;
     to.mfY += v.y * steps / d;
-    const uint16_t flags = steps < 0 ? 0x16 : run && steps > 0 ? 0x15 : 0x14;
+    const uint16_t flags = steps < 0             ? kStraightOn | kGoBackwards
+                           : run && steps > 0    ? kStraightOn | kGoRun
+                                                 : kStraightOn;
     GoTo(to, flags);
 }
 
@@ -411,15 +416,15 @@ void KRArtificialIntelligence::Surround(KRposition centre, uint16_t min, uint16_
     KRposition to = centre;
     if (f == 0.0f) {
         to.mfY += min;
-        GoTo(to, 0x16);
+        GoTo(to, kStraightOn | kGoBackwards);
     } else if (f > max) {
         to.mfX += v.x * max / f;
         to.mfY += v.y * max / f;
-        GoTo(to, 0x14);
+        GoTo(to, kStraightOn);
     } else if (f < min) {
         to.mfX += v.x * min / f;
         to.mfY += v.y * min / f;
-        GoTo(to, 0x16);
+        GoTo(to, kStraightOn | kGoBackwards);
     } else {
         Face(QLGeoPoint2D(centre.mfX, centre.mfY), false);
     }
@@ -630,7 +635,8 @@ void KRArtificialIntelligence::Panic(uint8_t steps, bool fromDanger, KRalert ale
         npc.SetViewCone(2);
         SetAlertStatus(alert, false);
         mubFleeStepsLeft = 0;
-        GoTo(KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector, door->muwSecondLayer}, 0x1);
+        GoTo(KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector, door->muwSecondLayer},
+             kGoRun);
         return;
     }
     bool anew = substateAtCall != 205 && substateAtCall != 207;

@@ -15,8 +15,9 @@ namespace {
 constexpr uint16_t kFull = 8192;
 constexpr uint16_t kAlmost = 8191;
 enum Level { S = 0, T = 1, Scarecrow = 2, U = 3, Alarm = 4 };
-// The run for help: GoNear adds 0x400 to make 0x4C1.
-constexpr uint16_t kHelpGotoFlags = 0xC1;
+// The run for help (GoNear adds the stop short).
+constexpr uint16_t kHelpGotoFlags = KRArtificialIntelligence::kGoRun | KRArtificialIntelligence::kGoPatrol |
+                                    KRArtificialIntelligence::kGoKeepViewDirection;
 
 // What the music reads of the AI while NPCs exist.
 class MusicAlert : public KRArtificialIntelligenceInterface {

@@ -244,7 +244,7 @@ bool KRArtificialIntelligence::Replay() {
     }
     ++mPatrolPath;
     SetState(2, 122);
-    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | 0x40));
+    GoTo(CurrentWaypoint(), static_cast<uint16_t>(muwPatrolGotoFlags | kGoPatrol));
     return false;
 }
 

@@ -188,7 +188,7 @@ void KRArtificialMalignity::BerserkRave() {
         KRposition to = OwnPosition();
         to.mfX += run.x * length;
         to.mfY += run.y * length;
-        GoTo(to, 21);
+        GoTo(to, kGoRun | kGoKeepSector | kGoStraightOnly);
         SetState(11, 219);
         return;
     }

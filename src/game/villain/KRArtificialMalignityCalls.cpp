@@ -34,7 +34,7 @@ bool KRArtificialMalignity::CallHintStandardProcedure(KRhint hint) {
     KRElementActorNPC& npc = *mpOwner;
     if (hint.mpInformant != nullptr) npc.SetViewTarget(hint.mpInformant, true);
     npc.Halt();
-    GoTo(mposInterest, static_cast<uint16_t>(muwGotoFlags & 1));
+    GoTo(mposInterest, static_cast<uint16_t>(muwGotoFlags & kGoRun));
     return true;
 }
 

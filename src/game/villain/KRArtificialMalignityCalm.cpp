@@ -166,7 +166,8 @@ bool KRArtificialMalignity::ThinkResting(KRStimulus& stimulus) {
             if (mulSubstate != 6) break;
             SetState(2, 122);
             npc.SetViewCone(1);
-            if (KRWaypoint* current = WaypointAt(mPatrolPath, mPatrolPath.mubCurrentWaypoint)) GoTo(current, 68);
+            if (KRWaypoint* current = WaypointAt(mPatrolPath, mPatrolPath.mubCurrentWaypoint))
+                GoTo(current, kGoKeepSector | kGoPatrol);
             break;
         case kGoesBerserk: GoBerserk(); break;
         case kStrollingHorse: EventSeesStrollingHorseStandardProcedure(dynamic_cast<KRElementActorHorse*>(element)); break;
@@ -270,7 +271,7 @@ void KRArtificialMalignity::DutyActionDone() {
                 // Up on the horse he caught, he rides it back to his post.
                 SetState(2, 143);
                 GoTo(KRposition{npc.mPostPosition.x, npc.mPostPosition.y, npc.mpPostSector, npc.mpSprite->muwLevel},
-                     64);
+                     kGoPatrol);
             } else {
                 ReturnToDutyStandardProcedure();
             }
@@ -342,7 +343,7 @@ void KRArtificialMalignity::DutyTimerExpired() {
 
 bool KRArtificialMalignity::PatrolAndPostStep(uint32_t kind) {
     KRElementActorNPC& npc = *mpOwner;
-    const uint16_t walkFlags = npc.IsRiding() ? 64 : 4608;
+    const uint16_t walkFlags = npc.IsRiding() ? kGoPatrol : static_cast<uint16_t>(kGoMayBorrowHorse | kGoAnyHorse);
     switch (mulSubstate) {
         case 122: case 127: return WaypointStep();
         case 123:
@@ -466,8 +467,9 @@ bool KRArtificialMalignity::WaypointStep() {
         ReturnToDutyStandardProcedure();
         return true;
     }
+    const uint16_t way = mulSubstate == 122 ? kGoPatrol | kGoKeepSector : kGoPatrol;
     if (KRWaypoint* next = WaypointAt(mPatrolPath, mPatrolPath.mubCurrentWaypoint))
-        GoTo(next, static_cast<uint16_t>(muwPatrolGotoFlags + (mulSubstate == 122 ? 0x44 : 0x40)));
+        GoTo(next, static_cast<uint16_t>(muwPatrolGotoFlags + way));
     return true;
 }
 

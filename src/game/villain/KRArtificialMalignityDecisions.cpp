@@ -149,7 +149,7 @@ bool KRArtificialMalignity::BattleRegroup(const BattlePicture& picture) {
         SetAlertStatus(1, false);
         SetState(3, 14);
         npc.SetViewCone(2);
-        GoTo(mposInterest, 1);
+        GoTo(mposInterest, kGoRun);
         return true;
     }
     mlistThem.Destroy();
@@ -375,7 +375,7 @@ void KRArtificialMalignity::SurroundTactic(KRSectorSurround* sector, uint16_t ne
     delete way;
     if (!mlistTrail.IsEmpty()) {
         KRposition* first = mlistTrail[0];
-        GoTo(*first, 65);
+        GoTo(*first, kGoRun | kGoPatrol);
         mlistTrail.DeleteFirst();
         delete first;
     }
@@ -387,7 +387,7 @@ void KRArtificialMalignity::CombatPointTactic(KRCombatPoint* combatPoint, const 
     SetState(10, 161);
     combatPoint->mbOccupied = 1;
     mpCoverPoint = combatPoint;
-    GoTo(combatPoint->GetPosition(), 1);
+    GoTo(combatPoint->GetPosition(), kGoRun);
 }
 
 void KRArtificialMalignity::SurrenderTactic(KRElement* target) {
@@ -413,7 +413,7 @@ void KRArtificialMalignity::RallyTactic(KRRallyPoint* rally, bool rallyInside, c
     mbBattleAlarm = 1;
     SetState(6, 208);
     if (rallyInside) ThinkOn(kMoveDone);
-    else GoNear(rally->mPosition, rally->muwValue, 193);
+    else GoNear(rally->mPosition, rally->muwValue, kGoRun | kGoPatrol | kGoKeepViewDirection);
 }
 
 KRElement* KRArtificialMalignity::PickNearRandomEnemy() {

@@ -189,7 +189,7 @@ bool KRArtificialMalignity::BurnBurnBurnStandardProcedure() {
         npc.SetViewCone(11);
         if (mulAlertStatus != 2) SetAlertStatus(1, false);
         SetState(3, 73);
-        GoNear(KRposition{mark.mPoint.x, mark.mPoint.y, mark.mpSector, mark.muwLayer}, 10, 1);
+        GoNear(KRposition{mark.mPoint.x, mark.mPoint.y, mark.mpSector, mark.muwLayer}, 10, kGoRun);
         return true;
     }
     // He runs from where the trail starts; a trail without marks leaves him be.

@@ -18,7 +18,8 @@
 
 namespace fight_reactions {
 // The gait a horseman keeps riding after a lost target.
-constexpr uint16_t kRideAfterFlags = 4673;
+constexpr uint16_t kRideAfterFlags = KRArtificialIntelligence::kGoRun | KRArtificialIntelligence::kGoPatrol |
+                                     KRArtificialIntelligence::kGoMayBorrowHorse | KRArtificialIntelligence::kGoAnyHorse;
 
 KRHotCorner* HotCornerOf(KRCombatPoint* point) {
     auto* corner = dynamic_cast<KRHotCorner*>(point);
@@ -83,7 +84,7 @@ bool KRArtificialMalignity::FightShootingStarted(KRStimulus& stimulus) {
             auto* character = dynamic_cast<KRElementActorPC*>(target);
             uint16_t flags = 0;
             if (character != nullptr && character->IsRiding()) flags = kRideAfterFlags;
-            else flags = AnswerQuestion(15, false) ? 1 : 0;
+            else flags = AnswerQuestion(15, false) ? kGoRun : 0;
             GoTo(mposInterest, flags);
             break;
         }

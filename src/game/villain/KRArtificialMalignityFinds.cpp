@@ -289,7 +289,7 @@ void KRArtificialMalignity::SeesGattling(KRElementObject* gun) {
     mposInterest = Position(gun, false);
     mposInterest.mfX = behind.x;
     mposInterest.mfY = behind.y;
-    GoTo(mposInterest, 1);
+    GoTo(mposInterest, kGoRun);
 }
 
 bool KRArtificialMalignity::EventSeesBodyStandardProcedure(KRElementActorNPC* body) {

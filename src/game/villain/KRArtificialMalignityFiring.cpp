@@ -84,7 +84,7 @@ void KRArtificialMalignity::FiringMoves(KRElement* target) {
                 SetState(10, 160);
                 npc.SetViewCone(0);
                 const auto d = static_cast<int32_t>((targetAt - here).MaxNorm());
-                GoNear(targetAt, static_cast<uint16_t>(d / 2), 1);
+                GoNear(targetAt, static_cast<uint16_t>(d / 2), kGoRun);
                 return;
             }
         }
@@ -123,9 +123,10 @@ void KRArtificialMalignity::FiringWalksToGoodPosition(const KRposition& position
     facing.SetSector0to15(static_cast<uint8_t>(npc.mpSprite->muwDirection & 15), 1.0f);
     const float dot = toward * facing;
     // Ahead he walks on, behind he backs off, to a side he sidesteps.
-    uint16_t flags = 28;
-    if (dot > kFiringCone) flags = 148;
-    else if (dot < -kFiringCone) flags = 150;
+    constexpr uint16_t kStraightOn = kGoKeepSector | kGoStraightOnly;
+    uint16_t flags = kStraightOn | kGoWatching;
+    if (dot > kFiringCone) flags = kStraightOn | kGoKeepViewDirection;
+    else if (dot < -kFiringCone) flags = kStraightOn | kGoKeepViewDirection | kGoBackwards;
     GoTo(position, flags);
     mbAtGoodPosition = 1;
 }
@@ -146,10 +147,10 @@ void KRArtificialMalignity::FiringApproachesOrStrafes(KRElement* target) {
     }
     v.x = v.x * static_cast<float>(step) / static_cast<float>(n);
     v.y = v.y * static_cast<float>(step) / static_cast<float>(n);
-    uint16_t flags = 20;
-    if (step >= 50) flags = 21;
-    else if (step < 0) flags = 22;
-    if (sideways) flags |= 8;
+    uint16_t flags = kGoKeepSector | kGoStraightOnly;
+    if (step >= 50) flags |= kGoRun;
+    else if (step < 0) flags |= kGoBackwards;
+    if (sideways) flags |= kGoWatching;
     SetState(10, sideways ? 157 : 156);
     KRposition goal = here;
     goal.mfX += v.x;

@@ -65,7 +65,7 @@ void KRArtificialMalignity::GiveFirstOrders() {
         SetState(3, 49);
         mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
         npc.SetViewCone(2);
-        GoNear(mposInterest, 80, 513);
+        GoNear(mposInterest, 80, kGoRun | kGoMayBorrowHorse);
         return;
     }
 
@@ -103,11 +103,11 @@ void KRArtificialMalignity::GiveFirstOrders() {
     // A leader outside his own squad has no way: he goes near the point of interest.
     if (mlistTrail.IsEmpty()) {
         SetState(3, 49);
-        GoNear(mposInterest, 80, 513);
+        GoNear(mposInterest, 80, kGoRun | kGoMayBorrowHorse);
         return;
     }
     KRposition* first = *mlistTrail.begin();
-    GoTo(*first, 513);
+    GoTo(*first, kGoRun | kGoMayBorrowHorse);
     mlistTrail.Delete(0);
     delete first;
 }

@@ -17,7 +17,8 @@ namespace {
 constexpr uint32_t kHuntPostureAtGun = 13;
 constexpr uint32_t kHuntGunRow = 68;
 // Go-to flags of a pursuit after a rider.
-constexpr uint16_t kHuntRiderPursuit = 4673;
+constexpr uint16_t kHuntRiderPursuit = KRArtificialIntelligence::kGoRun | KRArtificialIntelligence::kGoPatrol |
+                                       KRArtificialIntelligence::kGoMayBorrowHorse | KRArtificialIntelligence::kGoAnyHorse;
 // Within this squared distance a character can be taken prisoner.
 constexpr float kHuntPrisonerReach = 2500.0f;
 
@@ -191,7 +192,7 @@ void KRArtificialMalignity::HuntTimer() {
             npc.SetViewCone(2);
             const auto* human = dynamic_cast<const KRElementActorHuman*>(target);
             const bool rider = human != nullptr && (human->mulType & 0xF) == KRelementTypePC && human->IsRiding();
-            const uint16_t flags = rider ? kHuntRiderPursuit : (AnswerQuestion(15, false) ? 1 : 0);
+            const uint16_t flags = rider ? kHuntRiderPursuit : (AnswerQuestion(15, false) ? kGoRun : 0);
             GoTo(mposInterest, flags);
             return;
         }
@@ -378,7 +379,7 @@ void KRArtificialMalignity::HuntChase(KRStimulus& stimulus) {
             break;
         case kTimerExpired:
             SetState(3, 14);
-            GoTo(mposInterest, 1);
+            GoTo(mposInterest, kGoRun);
             mbSeekingLostTarget = 1;
             break;
         case kActionDone: ReturnToDutyStandardProcedure(); break;
@@ -412,7 +413,7 @@ void KRArtificialMalignity::HuntSurroundStep() {
     if (!mlistTrail.IsEmpty()) {
         KRposition* next = mlistTrail[0];
         mlistTrail.Delete(0);
-        GoTo(*next, 1);
+        GoTo(*next, kGoRun);
         delete next;
         return;
     }
@@ -421,7 +422,7 @@ void KRArtificialMalignity::HuntSurroundStep() {
         SetState(10, 188);
         mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
         mpOwner->SetViewCone(2);
-        GoNear(mposInterest, 80, 1);
+        GoNear(mposInterest, 80, kGoRun);
     } else {
         SeekArea(OwnPosition(), 300, 8, 666);
     }

@@ -22,7 +22,8 @@
 #include "platform/zarsdlfw.h"
 
 namespace {
-constexpr uint16_t kPanicRunFlags = 21;
+constexpr uint16_t kPanicRunFlags =
+    KRArtificialIntelligence::kGoRun | KRArtificialIntelligence::kGoKeepSector | KRArtificialIntelligence::kGoStraightOnly;
 // A charge with fewer ticks left is not worth picking up.
 constexpr uint16_t kPanicLeastFuse = 16;
 
@@ -147,7 +148,7 @@ void KRArtificialMalignity::Cower() {
 void KRArtificialMalignity::PanicMoveEnded(uint32_t kind) {
     KRElementActorNPC& npc = *mpOwner;
     auto toSeekPoint = [this] {
-        if (KRSeekPoint* point = GetNearestSeekPointToFlee()) GoTo(point->mPosition, 1);
+        if (KRSeekPoint* point = GetNearestSeekPointToFlee()) GoTo(point->mPosition, kGoRun);
         else ThinkOn(kMoveDone);
     };
     switch (mulSubstate) {
@@ -200,7 +201,7 @@ void KRArtificialMalignity::FleeStepWalk(uint32_t kind) {
     --mubFleeStepsLeft;
     if (kind == kMoveFailed) {
         mbLastFleeStepReached = 0;
-        if (KRSeekPoint* point = GetNearestSeekPointToFlee()) GoTo(point->mPosition, 1);
+        if (KRSeekPoint* point = GetNearestSeekPointToFlee()) GoTo(point->mPosition, kGoRun);
         else ThinkOn(kMoveDone);
         return;
     }
@@ -254,7 +255,8 @@ void KRArtificialMalignity::PanicTimer() {
                 KRposition goal = Position(charge, false);
                 goal.mfX = at.x + toVillain.x * 10.0f;
                 goal.mfY = at.y + toVillain.y * 10.0f;
-                GoTo(goal, static_cast<int32_t>(distance) < 11 ? 22 : kPanicRunFlags);
+                constexpr uint16_t kBackOff = kGoBackwards | kGoKeepSector | kGoStraightOnly;
+                GoTo(goal, static_cast<int32_t>(distance) < 11 ? kBackOff : kPanicRunFlags);
             } else {
                 runFromDanger();
             }

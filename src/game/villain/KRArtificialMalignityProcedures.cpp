@@ -66,7 +66,7 @@ void KRArtificialMalignity::WayBack() {
     KRElementActorNPC& npc = *mpOwner;
     if (npc.IsRiding() && mbRidesToPost != 0 && mbMountedPatroller == 0) {
         SetState(2, 143);
-        GoTo(mposPost, 64);
+        GoTo(mposPost, kGoPatrol);
         return;
     }
     const KRPath::Waypoints* waypoints = mPatrolPath.mpWaypoints;
@@ -93,26 +93,27 @@ void KRArtificialMalignity::WayBack() {
         KRWaypoint* current = (*waypoints)[std::min<int>(mPatrolPath.mubCurrentWaypoint, waypoints->Count() - 1)];
         if (mbMountedPatroller == 0 || npc.IsRiding()) {
             SetState(2, 125);
-            GoTo(current, static_cast<uint16_t>(muwPatrolGotoFlags + 64));
+            GoTo(current, static_cast<uint16_t>(muwPatrolGotoFlags + kGoPatrol));
         } else {
             SetState(2, 126);
-            GoNear(KRposition{PointOf(*current).x, PointOf(*current).y, current->mpSector, current->muwLevel}, 10, 4608);
+            GoNear(KRposition{PointOf(*current).x, PointOf(*current).y, current->mpSector, current->muwLevel}, 10,
+                   kGoMayBorrowHorse | kGoAnyHorse);
         }
         return;
     }
     if (mbStationaryPost != 0) {
         if (npc.KRElementActorHuman::GetCurrentAction() == 1) return;
         SetState(2, 123);
-        GoTo(PostOf(npc), 32);
+        GoTo(PostOf(npc), kGoTurnToPost);
         return;
     }
     if (mbMountedPatroller != 0) {
         SetState(2, 124);
-        GoNear(PostOf(npc), 10, 4608);
+        GoNear(PostOf(npc), 10, kGoMayBorrowHorse | kGoAnyHorse);
         return;
     }
     SetState(2, 123);
-    GoTo(PostOf(npc), 64);
+    GoTo(PostOf(npc), kGoPatrol);
 }
 
 void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
@@ -122,7 +123,8 @@ void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
     if (door != nullptr) {
         SetState(8, 205);
         npc.SetViewCone(2);
-        GoTo(KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector, door->muwSecondLayer}, 65);
+        GoTo(KRposition{door->mSecondPoint.x, door->mSecondPoint.y, door->mpSecondSector, door->muwSecondLayer},
+             kGoRun | kGoPatrol);
         return;
     }
     const QLGeoPoint2D from(danger.mfX, danger.mfY);
@@ -131,7 +133,7 @@ void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
         mbDangerPointKnown = 1;
         SetState(8, 204);
         npc.SetViewCone(2);
-        GoTo(hide->GetPosition(), 65);
+        GoTo(hide->GetPosition(), kGoRun | kGoPatrol);
         return;
     }
     if (KRSeekPoint* seek = npc.GetFarestSeekPoint(from, 10000)) {
@@ -139,7 +141,7 @@ void KRArtificialMalignity::FleeStandardProcedure(const KRposition& danger) {
         mbDangerPointKnown = 1;
         SetState(8, 204);
         npc.SetViewCone(2);
-        GoTo(seek->mPosition, 65);
+        GoTo(seek->mPosition, kGoRun | kGoPatrol);
         return;
     }
     Panic(from, 8, 2);

@@ -154,7 +154,7 @@ bool KRArtificialMalignity::FetchMissedComrade() {
     }
     mpOwner->SetViewCone(9);
     SetState(3, 9);
-    GoNear(mposInterest, 30, 1);
+    GoNear(mposInterest, 30, kGoRun);
     return true;
 }
 
@@ -208,7 +208,7 @@ void KRArtificialMalignity::SeekNextPoint() {
                 point->mubState = 1;
                 SetState(3, 70);
                 npc.SetViewCone(9);
-                GoTo(point->mPosition, (muwSeekFlags & 4) != 0 ? 64 : 4609);
+                GoTo(point->mPosition, (muwSeekFlags & 4) != 0 ? kGoPatrol : kGoRun | kGoMayBorrowHorse | kGoAnyHorse);
                 return;
             }
         }
@@ -221,7 +221,7 @@ void KRArtificialMalignity::SeekNextPoint() {
             npc.SetViewCone(2);
             SetState(6, 208);
             mbBattleAlarm = 0;
-            GoNear(rally->mPosition, rally->muwValue, 193);
+            GoNear(rally->mPosition, rally->muwValue, kGoRun | kGoPatrol | kGoKeepViewDirection);
             return;
         }
         ReturnToDutyStandardProcedure();
@@ -284,7 +284,7 @@ void KRArtificialMalignity::SearchCharly() {
     SetState(3, 69);
     npc.SetViewCone(2);
     SetAlertStatus(1, false);
-    GoTo(**mlistTrail.begin(), 1);
+    GoTo(**mlistTrail.begin(), kGoRun);
 }
 
 void KRArtificialMalignity::InitSODWatching() {

@@ -146,7 +146,7 @@ void KRArtificialMalignity::SeekingLosesSight(KRElement* lost) {
     mpLostTarget = lost;
     npc.SetViewTarget(mposInterest, true);
     SetState(3, mulSubstate == 26 ? 27 : 14);
-    GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+    GoTo(mposInterest, AnswerQuestion(15, false) ? kGoRun : 0);
     mbSeekingLostTarget = 1;
 }
 
@@ -240,7 +240,7 @@ void KRArtificialMalignity::SeekingHorseAssigned(KRElement* horse) {
     SetState(3, 68);
     KRposition at = Position(mpKeptActor, false);
     at.muwLevel = mpKeptActor->mpSprite->muwLevel;
-    GoTo(at, 1);
+    GoTo(at, kGoRun);
 }
 
 // The tools the seeking and suspicious reactions share.

@@ -236,20 +236,20 @@ void KRArtificialMalignity::ArriveAtSurroundPost() {
         SetState(3, 45);
         LaunchTimer(30);
     } else {
-        WalkTrailOn(mbBattleAlarm != 0 ? 5 : 1);
+        WalkTrailOn(mbBattleAlarm != 0 ? kGoRun | kGoKeepSector : kGoRun);
     }
 }
 
 void KRArtificialMalignity::ArriveOnTrail() {
     if (mlistTrail.Count() == 1) {
-        GoNear(*mlistTrail[0], muwTrailStopDistance, 5);
+        GoNear(*mlistTrail[0], muwTrailStopDistance, kGoRun | kGoKeepSector);
     } else if (mlistTrail.IsEmpty()) {
         SetState(3, 47);
         Face(mposInterest, false);
         LaunchTimer(muwTrailWait);
     } else {
         KRposition* next = mlistTrail[0];
-        GoTo(*next, 5);
+        GoTo(*next, kGoRun | kGoKeepSector);
         mlistTrail.Delete(0);
         delete next;
     }
@@ -309,7 +309,7 @@ void KRArtificialMalignity::ArriveAtGattling() {
     }
     if ((npc.GetMapPoint() - gun->GetMapPoint()).MaxNorm() > 20.0f) {
         mposInterest = Position(gun, false);
-        GoTo(mposInterest, 1);
+        GoTo(mposInterest, kGoRun);
         return;
     }
     auto* gunner = dynamic_cast<KRElementActorNPC*>(gun->mpHolder);
@@ -391,7 +391,7 @@ void KRArtificialMalignity::ArriveAtFriendCheckStep() {
         mlistTrail.Delete(0);
     }
     if (!mlistTrail.IsEmpty()) {
-        GoTo(*mlistTrail[0], 1);
+        GoTo(*mlistTrail[0], kGoRun);
     } else if (mpFriendCheckTarget != nullptr) {
         SeekArea(OwnPosition(), mpFriendCheckTarget->mbHasPatrolPath != 0 ? 200 : 400, 8, 666);
     } else {

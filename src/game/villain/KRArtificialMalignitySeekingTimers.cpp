@@ -81,7 +81,7 @@ void KRArtificialMalignity::GoToMissedComrade() {
         ++comrade->muwSearchers;
         npc.SetViewCone(9);
         SetState(3, 9);
-        GoNear(mposInterest, 30, 1);
+        GoNear(mposInterest, 30, kGoRun);
     }
 }
 
@@ -90,7 +90,7 @@ void KRArtificialMalignity::GoToComradeInTrouble() {
     npc.SetViewTarget(mposInterest, false);
     npc.SetViewCone(8);
     SetState(3, 12);
-    GoNear(mposInterest, 50, 1);
+    GoNear(mposInterest, 50, kGoRun);
 }
 
 void KRArtificialMalignity::WalkTowardSighting() {
@@ -109,8 +109,10 @@ void KRArtificialMalignity::RunToNoise() {
     npc.SetViewCone(0);
     SetState(3, 16);
     mbRunningSearch = 1;
-    if (mbHearFlag != 0) GoTo(mposInterest, 513);
-    else GoNear(mposInterest, static_cast<uint16_t>(std::max<int16_t>(RandomValue(0, 0, 100), 0)), 513);
+    if (mbHearFlag != 0) GoTo(mposInterest, kGoRun | kGoMayBorrowHorse);
+    else
+        GoNear(mposInterest, static_cast<uint16_t>(std::max<int16_t>(RandomValue(0, 0, 100), 0)),
+               kGoRun | kGoMayBorrowHorse);
 }
 
 void KRArtificialMalignity::RunNearNoise() {
@@ -222,7 +224,7 @@ void KRArtificialMalignity::GoToAlertingVillain() {
         return;
     }
     SetState(3, 36);
-    GoNear(Position(mpAlertedBy, false), 40, 193);
+    GoNear(Position(mpAlertedBy, false), 40, kGoRun | kGoPatrol | kGoKeepViewDirection);
 }
 
 void KRArtificialMalignity::PointOutInterest() {
@@ -266,7 +268,7 @@ void KRArtificialMalignity::PointAlongTrail() {
         mlistPositions.Delete(0);
         LaunchTimer(30);
     } else {
-        WalkTrailOn(mbBattleAlarm != 0 ? 69 : 65);
+        WalkTrailOn(mbBattleAlarm != 0 ? kGoRun | kGoKeepSector | kGoPatrol : kGoRun | kGoPatrol);
     }
 }
 
@@ -275,7 +277,7 @@ void KRArtificialMalignity::WalkToTrailEnd() {
     SetState(3, 49);
     mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
     npc.SetViewCone(2);
-    GoNear(mposInterest, 80, 65);
+    GoNear(mposInterest, 80, kGoRun | kGoPatrol);
 }
 
 void KRArtificialMalignity::WalkNextTrailLeg() {
@@ -288,13 +290,13 @@ void KRArtificialMalignity::WalkNextTrailLeg() {
         mlistTrail.Delete(0);
         delete next;
         muwTaskPriority = 6;
-        if (mbBattleAlarm != 0) GoTo(to, 577);
-        else GoNear(to, 50, 577);
+        if (mbBattleAlarm != 0) GoTo(to, kGoRun | kGoPatrol | kGoMayBorrowHorse);
+        else GoNear(to, 50, kGoRun | kGoPatrol | kGoMayBorrowHorse);
     } else {
         SetState(3, 49);
         mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
         npc.SetViewCone(2);
-        GoNear(mposInterest, 80, 577);
+        GoNear(mposInterest, 80, kGoRun | kGoPatrol | kGoMayBorrowHorse);
     }
 }
 
@@ -315,7 +317,7 @@ void KRArtificialMalignity::GoToSnake() {
     npc.SetViewTarget(mposInterest, false);
     npc.SetViewCone(8);
     SetState(3, 54);
-    if ((mposInterest - OwnPosition()).MaxNorm() > 60.0f) GoNear(mposInterest, 60, 1);
+    if ((mposInterest - OwnPosition()).MaxNorm() > 60.0f) GoNear(mposInterest, 60, kGoRun);
     else ThinkOn(kMoveDone);
 }
 
@@ -357,11 +359,11 @@ void KRArtificialMalignity::ActOnHint() {
         if (KRRallyPoint* rally = GetNearestRallyPoint(inside, true, 0)) {
             SetState(6, 208);
             if (inside) GoSomeStepsToward(rally->mPosition, 10, false);
-            else GoNear(rally->mPosition, rally->muwValue, 193);
+            else GoNear(rally->mPosition, rally->muwValue, kGoRun | kGoPatrol | kGoKeepViewDirection);
         } else {
             npc.SetViewCone(2);
             SetState(3, 14);
-            GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+            GoTo(mposInterest, AnswerQuestion(15, false) ? kGoRun : 0);
         }
         return;
     }
@@ -415,7 +417,7 @@ void KRArtificialMalignity::GoToBurningTrail() {
     SetState(3, 77);
     mpPowderInfo = trail->mlistMarks[burning];
     KRposition at{mpPowderInfo->mPoint.x, mpPowderInfo->mPoint.y, mpPowderInfo->mpSector, mpPowderInfo->muwLayer};
-    GoNear(at, 10, 1);
+    GoNear(at, 10, kGoRun);
 }
 
 void KRArtificialMalignity::ChaseMonkey() {
@@ -443,8 +445,8 @@ void KRArtificialMalignity::ChaseMonkey() {
             moved = true;
             const bool already = RunningCommandOf(&npc) == kWalkCommand && (mposGotoTarget - goal).MaxNorm() <= 1.0f;
             if (!already) {
-                if (runs) GoNear(goal, 20, 1);
-                else GoTo(goal, 1);
+                if (runs) GoNear(goal, 20, kGoRun);
+                else GoTo(goal, kGoRun);
             }
             if (seen) {
                 npc.SetViewTarget(monkey, true);

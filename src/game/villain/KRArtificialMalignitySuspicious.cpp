@@ -235,7 +235,7 @@ void KRArtificialMalignity::LookAroundStep() {
             const int wobble = static_cast<int>(static_cast<uint32_t>(vardrand()) % 3) - 1;
             const auto direction = static_cast<uint16_t>((mvLostTargetDirection.GetSector0to15(1.0f) + wobble) & 15);
             LaunchTimer(ShortWait());
-            GoTo(TenAlong(OwnPosition(), direction), 84);
+            GoTo(TenAlong(OwnPosition(), direction), kGoKeepSector | kGoStraightOnly | kGoPatrol);
             break;
         }
         case 91: {
@@ -245,7 +245,7 @@ void KRArtificialMalignity::LookAroundStep() {
         }
         case 96:
             npc.SetViewCone(17);
-            GoTo(TenAlong(OwnPosition(), mubLookDirection), 21);
+            GoTo(TenAlong(OwnPosition(), mubLookDirection), kGoRun | kGoKeepSector | kGoStraightOnly);
             LaunchTimer(ShortWait());
             break;
         case 102:
@@ -410,14 +410,14 @@ void KRArtificialMalignity::GoToGunOrThrower() {
         mposInterest = Position(gun, false);
         mposInterest.mfX -= facing.x * 15.0f;
         mposInterest.mfY -= facing.y * 15.0f;
-        GoTo(mposInterest, 1);
+        GoTo(mposInterest, kGoRun);
     } else if (mbThrowerLocated != 0) {
         Say(KRremarkWhoThrewDynamite, 0);
         mvLostTargetDirection = QLGeoVector2D(0.0f, 0.0f);
         mpLostTarget = nullptr;
         SetState(3, 14);
         npc.SetViewCone(2);
-        GoTo(mposInterest, AnswerQuestion(15, false) ? 1 : 0);
+        GoTo(mposInterest, AnswerQuestion(15, false) ? kGoRun : 0);
     } else {
         ReturnToDutyStandardProcedure();
     }
@@ -535,7 +535,7 @@ void KRArtificialMalignity::KeepWatchingMonkey() {
         mposInterest = Position(monkey, false);
         SetState(3, 56);
         npc.SetViewTarget(monkey, false);
-        GoNear(mposInterest, 40, 128);
+        GoNear(mposInterest, 40, kGoKeepViewDirection);
         LaunchTimer(20);
     } else {
         mubLookAroundCounter = 0;
