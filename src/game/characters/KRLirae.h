@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "game/characters/KRElementActorPC.h"
+#include "game/sprite/KRposture.h"
 #include "geometry/QLGeoPoint3D.h"
 
 class KRLirae : public KRElementActorPC {
@@ -84,12 +85,12 @@ protected:
     std::span<const KRcharacterCommand> OwnCommands() const override;
 
 private:
-    bool InBarrel() const { return GetPosture() == 3 && mpBarrel != nullptr; }
+    bool InBarrel() const { return GetPosture() == KRpostureInBarrel && mpBarrel != nullptr; }
     bool IsRunningElementValid(bool strict);
     // Whether the aim lies within the squared range from her hand.
     bool ThrowInRange(const QLGeoPoint3D& aim, float rangeSquared) const;
     // Shots and blows shake the barrel she hides in.
-    void ShakeBarrel(KRSequenceElement* element, uint32_t command);
+    void ShakeBarrel(KRSequenceElement* element, KRcommand command);
     // Takes her place at the barrel and is drawn after it.
     void TakeBarrelPlace();
     QLGeoPoint2D ReleasePoint() const;
