@@ -36,7 +36,6 @@ public:
     static void RegisterCreator();
 
     uint16_t MyNumberIs() const override { return 5; }
-    uint16_t CalculateTimeToForbid(uint16_t) const override { return 75; }
 
     // commands: translation, transitions and validity (gating, priorities
     // and transition words are her table's rows)
