@@ -550,6 +550,13 @@ private:
     bool FightMoving(KRStimulus& stimulus);
     bool FightClosingIn(KRStimulus& stimulus);
     bool FightCover(KRStimulus& stimulus);
+    void FightGoingIntoCover(KRStimulus& stimulus);
+    void FightDucking(KRStimulus& stimulus);
+    void FightInCover(KRStimulus& stimulus);
+    void FightShootsFromCover();
+    void FightLeavesCoverToShoot();
+    void FightShootsAgainFromCover();
+    void FightAfterCoverShot();
     bool FightAimingOrWatching(KRStimulus& stimulus);
     // The reactions most substates share; false for a kind they leave.
     bool FightCommonReaction(KRStimulus& stimulus);
