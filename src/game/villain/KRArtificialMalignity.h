@@ -308,6 +308,13 @@ private:
     bool FireGattlingBurst(KRElement* target, const QLGeoPoint2D* point, uint16_t maxShots);
     // The first missed comrade, taken off the list and walked to; false when none is missed.
     bool FetchMissedComrade();
+    // The area search's steps (SeekArea).
+    struct SeekRating;
+    void RateSeekPoints(const KRposition& centre, uint16_t radius, uint16_t direction, SeekRating& rating);
+    // How many points the search visits: n of the effort.
+    int SeekEffort(int inside);
+    void ChooseSeekPoints(const SeekRating& rating, int n);
+    void AddOwnSeekPoints(uint16_t flags, KRSeekPoint* directionPoint);
 
 private:
     bool RunReaction(Reaction reaction, KRStimulus& stimulus);
